@@ -1,0 +1,66 @@
+#pragma once
+
+#include <fmt/format.h>
+
+#include <atomic>
+#include <functional>
+#include <source_location>
+#include <string>
+#include <string_view>
+
+namespace vorel
+{
+
+// The server's one log sink: whole lines on standard output. The benchmark
+// silences it unless --verbose, and tests may capture it.
+class Log
+{
+public:
+    // Writes one line (a newline is added). Thread-safe; lines never interleave.
+    static void Line(std::string_view Text);
+
+    template <typename... Args>
+    static void Format(fmt::format_string<Args...> Pattern, Args&&... Arguments)
+    {
+        if (IsSilenced()) return;
+        Line(fmt::format(Pattern, std::forward<Args>(Arguments)...));
+    }
+
+    // Writes the line only the first time this call site runs in the process.
+    static void OncePerCallSite(std::string_view Text,
+                                std::source_location Site = std::source_location::current());
+
+    // Writes the line only the first time Key is seen (a class name, "key|conn", ...).
+    static void OncePerKey(std::string_view Key, std::string_view Text);
+
+    static void SetSilenced(bool bSilenced);
+    static bool IsSilenced();
+
+    // Redirects every line to Sink (nullptr restores standard output). For tests.
+    using FSink = std::function<void(std::string_view)>;
+    static void SetSink(FSink Sink);
+
+    // "file:line (function)", the form diagnostics name a call site with.
+    static std::string CallSite(std::source_location Site = std::source_location::current());
+};
+
+// Captures log lines for the lifetime of the object (tests).
+class FLogCapture
+{
+public:
+    FLogCapture();
+    ~FLogCapture();
+    FLogCapture(const FLogCapture&) = delete;
+    FLogCapture& operator=(const FLogCapture&) = delete;
+
+    std::string Text() const;
+    bool Contains(std::string_view Needle) const;
+    size_t CountOf(std::string_view Needle) const;
+
+private:
+    struct FState;
+    FState* State;
+    bool bWasSilenced;
+};
+
+} // namespace vorel
