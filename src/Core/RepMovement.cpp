@@ -1,6 +1,7 @@
 #include "Core/RepMovement.h"
 
 #include "Core/BitWriter.h"
+#include "Core/ErederIzuravi.h"
 
 #include <fmt/format.h>
 
@@ -9,13 +10,10 @@ namespace vorel
 namespace
 {
 
-// The one read of REP_MOVEMENT_SCALE from the process settings. The settings
-// layer is not part of this build yet, so the key reads as unset (the fine
-// default); once it is, this becomes
-// ZIvorevIzozuzo::Options().Get("REP_MOVEMENT_SCALE").
+// The one read of REP_MOVEMENT_SCALE: from the process settings, once.
 std::optional<std::string> ReadRepMovementScaleSetting()
 {
-    return std::nullopt;
+    return ZIvorevIzozuzo::Options().Get("REP_MOVEMENT_SCALE");
 }
 
 const char* TrueFalse(bool bValue)
