@@ -6,6 +6,8 @@
 #include "Core/MathUtil.h"
 #include "Core/NumberText.h"
 
+#include <fmt/format.h>
+
 #include <cmath>
 
 namespace vorel
@@ -92,7 +94,7 @@ FVector FRotator::GetForwardVector() const
 
 std::string FRotator::ToString() const
 {
-    return "(P=" + FormatFixed(Pitch, 2) + ", Y=" + FormatFixed(Yaw, 2) + ", R=" + FormatFixed(Roll, 2) + ")";
+    return fmt::format("(P={}, Y={}, R={})", FormatFixed(Pitch, 2), FormatFixed(Yaw, 2), FormatFixed(Roll, 2));
 }
 
 } // namespace vorel

@@ -7,6 +7,8 @@
 #include "Core/MathUtil.h"
 #include "Core/NumberText.h"
 
+#include <fmt/format.h>
+
 #include <algorithm>
 #include <bit>
 #include <cstdlib>
@@ -144,7 +146,7 @@ FVector FVector::NetSerializeReadFixed(FBitReader& Reader, int32_t MaxValue, int
 
 std::string FVector::ToString() const
 {
-    return "(" + FormatFixed(X, 2) + ", " + FormatFixed(Y, 2) + ", " + FormatFixed(Z, 2) + ")";
+    return fmt::format("({}, {}, {})", FormatFixed(X, 2), FormatFixed(Y, 2), FormatFixed(Z, 2));
 }
 
 } // namespace vorel

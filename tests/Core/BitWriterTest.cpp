@@ -95,6 +95,59 @@ TEST(BitWriter, SerializeIntWritesOnlyTheBitsTheMaximumNeeds)
     }
 }
 
+// The early-stop rule written out one bit at a time, as the wire defines it.
+std::string ReferenceBoundedBits(uint32_t Value, uint32_t Max, bool bClamp)
+{
+    const uint32_t V = bClamp && Value >= Max ? Max - 1 : Value;
+    std::string Bits;
+    uint32_t Sent = 0;
+    for (uint32_t Mask = 1; Mask != 0 && uint64_t(Sent) + Mask < Max; Mask <<= 1)
+    {
+        const bool bOne = (V & Mask) != 0;
+        Bits.push_back(bOne ? '1' : '0');
+        if (bOne) Sent += Mask;
+    }
+    return Bits;
+}
+
+TEST(BitWriter, BoundedIntegersFollowTheEarlyStopRuleForEveryValue)
+{
+    std::vector<uint32_t> Maxima;
+    for (uint32_t Max = 2; Max <= 300; ++Max) Maxima.push_back(Max);
+    for (uint32_t Max : {1000u, 1024u, 1025u, 32767u, 65536u, 0x7FFFFFFFu, 0x80000001u, 0xFFFFFFFFu})
+        Maxima.push_back(Max);
+    for (const uint32_t Max : Maxima)
+    {
+        std::vector<uint32_t> Values;
+        for (uint32_t V = 0; V < 40; ++V) Values.push_back(V);
+        for (uint32_t Delta = 1; Delta < 40 && Delta <= Max; ++Delta) Values.push_back(Max - Delta);
+        Values.insert(Values.end(), {Max, Max + 1, 0xFFFFFFFFu});
+        for (const uint32_t Value : Values)
+        {
+            FBitWriter Clamped(0, true);
+            uint32_t In = Value;
+            Clamped.SerializeInt(In, Max);
+            ASSERT_EQ(BitsOf(Clamped), ReferenceBoundedBits(Value, Max, true)) << Max << " " << Value;
+            FBitWriter Wrapped(0, true);
+            Wrapped.WriteIntWrapped(Value, Max);
+            ASSERT_EQ(BitsOf(Wrapped), ReferenceBoundedBits(Value, Max, false)) << Max << " " << Value;
+
+            // Read back from a buffer that ends with the value (the bit-by-bit
+            // path) and from one with room after it (the word path).
+            const uint32_t Expected = Value < Max ? Value : Max - 1;
+            for (const bool bTrailing : {false, true})
+            {
+                FBitWriter Source = Clamped;
+                if (bTrailing)
+                    for (int I = 0; I < 40; ++I) Source.WriteBit(true);
+                FBitReader Reader = test::ReaderOf(Source);
+                ASSERT_EQ(Reader.ReadInt(Max), Expected) << Max << " " << Value;
+                ASSERT_EQ(Reader.Pos, Clamped.GetNumBits());
+            }
+        }
+    }
+}
+
 TEST(BitWriter, SerializeIntBelowTwoIsNotSupported)
 {
     FBitWriter Writer(8, true);
