@@ -1,6 +1,7 @@
 #include "Core/ClassArray.h"
 
 #include "Core/Class.h"
+#include "Core/ErederIzuravi.h"
 #include "Core/ObjectArena.h"
 #include "Core/ObjectPathSetting.h"
 #include "Core/Package.h"
@@ -8,7 +9,6 @@
 
 #include <fmt/format.h>
 
-#include <cstdlib>
 #include <map>
 #include <mutex>
 #include <stdexcept>
@@ -75,14 +75,9 @@ constexpr FClassPathRow FixedRows[] = {
 static_assert(std::size(FixedRows) == 40, "the class-path table has 40 rows");
 
 // TODM_CLASS from the process settings, read once when the table is built.
-// The settings layer has not landed in this tree yet; until it has, this is
-// the one place the class registry reads a setting, and it reads the process
-// environment, the strongest of the settings' sources.
 std::optional<std::string> ReadTimeOfDayManagerSetting()
 {
-    const char* Value = std::getenv("TODM_CLASS");
-    if (Value == nullptr) return std::nullopt;
-    return std::string(Value);
+    return ZIvorevIzozuzo::Options().Get("TODM_CLASS");
 }
 
 struct FClassTable

@@ -1,4 +1,5 @@
 #include "Core/ClassArray.h"
+#include "Core/ErederIzuravi.h"
 #include "Core/Log.h"
 #include "Core/ObjectPathSetting.h"
 
@@ -81,8 +82,10 @@ TEST(ObjectPathSetting, TimeOfDayManagerClass)
         EXPECT_EQ(GUClassArray::TimeOfDayManagerClassPath("BP_Todm_C"), Builtin) << "would fail at world start";
         EXPECT_EQ(Capture.CountOf("TODM_CLASS='BP_Todm_C'"), 1u) << Capture.Text();
     }
-    // The table carries the built-in path (the test run does not set TODM_CLASS).
-    EXPECT_EQ(GUClassArray::ClassPathFor("AZorvTimeOfDayManager"), Builtin);
+    // The table carries what the process settings make of TODM_CLASS.
+    const std::optional<std::string> Setting = ZIvorevIzozuzo::Options().Get("TODM_CLASS");
+    EXPECT_EQ(GUClassArray::ClassPathFor("AZorvTimeOfDayManager"),
+              GUClassArray::TimeOfDayManagerClassPath(Setting ? std::optional<std::string_view>(*Setting) : std::nullopt));
 }
 
 } // namespace
