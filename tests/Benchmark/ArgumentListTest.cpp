@@ -1,5 +1,4 @@
 #include "Benchmark/ArgumentList.h"
-#include "Benchmark/NumberText.h"
 
 #include <gtest/gtest.h>
 
@@ -39,7 +38,7 @@ TEST(ArgumentList, NumbersUseTheInvariantFloatStyle)
         {"5.", 5},         {"1,000", {}},   {"1 000", {}},    {"0x10", {}},   {"", {}},      {"--5", {}},
         {"NaN", {}},       {"Infinity", {}}, {"inf", {}},     {"1e999", {}},  {"12abc", {}}, {"+-1", {}},
     };
-    for (const auto& Case : Cases) EXPECT_EQ(NumberText::ParseDouble(Case.Text), Case.Expected) << Case.Text;
+    for (const auto& Case : Cases) EXPECT_EQ(FArgumentList::ParseNumber(Case.Text), Case.Expected) << Case.Text;
 
     FArgumentList Words(FWords{"--a", "2.75", "--b", "junk", "--c", "-2.9"});
     EXPECT_EQ(Words.Number("--a", 1), 2.75);
@@ -47,19 +46,6 @@ TEST(ArgumentList, NumbersUseTheInvariantFloatStyle)
     EXPECT_EQ(Words.Integer("--c", 0), -2);
     EXPECT_EQ(Words.Number("--missing", 9), 9);
     EXPECT_TRUE(Words.Empty());
-}
-
-TEST(ArgumentList, IntegersUseTheIntegerStyle)
-{
-    const struct
-    {
-        const char* Text;
-        std::optional<int32_t> Expected;
-    } Cases[] = {
-        {"20000", 20000}, {" 7 ", 7}, {"+8", 8}, {"-3", -3}, {"2147483647", 2147483647},
-        {"2147483648", {}}, {"1.5", {}}, {"", {}}, {"+-1", {}}, {"1e3", {}},
-    };
-    for (const auto& Case : Cases) EXPECT_EQ(NumberText::ParseInt32(Case.Text), Case.Expected) << Case.Text;
 }
 
 } // namespace

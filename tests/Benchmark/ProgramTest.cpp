@@ -101,14 +101,9 @@ rapidjson::Document ParseJson(const std::string& Text)
     return Document;
 }
 
-FEnvironment EnvironmentOf(std::map<std::string, std::string> Values)
+FEnvironment EnvironmentOf(const std::map<std::string, std::string>& Values)
 {
-    return [Values = std::move(Values)](std::string_view Name) -> std::optional<std::string>
-    {
-        const auto At = Values.find(std::string(Name));
-        if (At == Values.end()) return std::nullopt;
-        return At->second;
-    };
+    return FEnvironment(Values.begin(), Values.end());
 }
 
 struct FRunResult
@@ -124,7 +119,7 @@ FRunResult RunInProcess(std::vector<std::string> Arguments, std::map<std::string
     FStringConsoleWriter Console;
     FProgramContext Context;
     Context.Console = &Console;
-    Context.Environment = EnvironmentOf(std::move(Environment));
+    Context.Environment = EnvironmentOf(Environment);
     std::stop_source Quiet; // leaves the test process's Ctrl+C alone
     Context.Cancel = Cancel ? Cancel : &Quiet;
     const int ExitCode = Program::Run(std::move(Arguments), Context);
