@@ -399,7 +399,16 @@ int Program::Main(int Argc, char** Argv)
     Context.Environment = RErederIzuravi::ProcessEnvironment();
     std::vector<std::string> Arguments;
     for (int I = 1; I < Argc; ++I) Arguments.emplace_back(Argv[I]);
-    return Run(std::move(Arguments), Context);
+    try
+    {
+        return Run(std::move(Arguments), Context);
+    }
+    catch (...)
+    {
+        // Only the listening servers run outside the report's error handling.
+        Console.WriteLine("failed: " + FailureText(std::current_exception()));
+        return 1;
+    }
 }
 
 int Program::Run(std::vector<std::string> Arguments, FProgramContext& Context)

@@ -1,4 +1,5 @@
 #include "Core/AssetRegistry.h"
+#include "Core/ClassArray.h"
 #include "Core/MapActorRegistry.h"
 #include "Core/ObjectArray.h"
 #include "Core/Package.h"
@@ -147,6 +148,7 @@ TEST(MapActorRegistry, PiecesAndPackages)
 TEST(MapActorRegistry, PathWithoutSeparatorIsRefused)
 {
     UMapActorRegistry Registry;
+    (void)GUClassArray::StaticClass<URegistryTestWall>(); // process-wide, made on first use
     const int32_t LiveBefore = FUObjectArray::NumLive();
     for (std::string_view Path : {"/Game/RegistryTest/Maps/Arena", "", "/Game/Registry.Test/NoDot:Level"})
     {
@@ -167,14 +169,17 @@ TEST(MapActorRegistry, PathWithoutSeparatorIsRefused)
 
 TEST(MapActorRegistry, DisposingTheRegistryFreesItsActors)
 {
+    // The class and the package are process-wide and made on first use.
+    (void)GUClassArray::StaticClass<URegistryTestWall>();
+    (void)UPackageRegistry::GetOrCreate("/Game/RegistryTest/Free");
     const int32_t LiveBefore = FUObjectArray::NumLive();
     {
         UMapActorRegistry Registry;
         for (int i = 0; i < 10; ++i)
             Registry.GetOrCreate<URegistryTestWall>("/Game/RegistryTest/Free.Free:PersistentLevel.Wall_" + std::to_string(i));
-        EXPECT_EQ(FUObjectArray::NumLive(), LiveBefore + 1 /* package */ + 10 * 3);
+        EXPECT_EQ(FUObjectArray::NumLive(), LiveBefore + 10 * 3);
     }
-    EXPECT_EQ(FUObjectArray::NumLive(), LiveBefore + 1) << "only the process-wide package stays";
+    EXPECT_EQ(FUObjectArray::NumLive(), LiveBefore);
 }
 
 } // namespace

@@ -73,6 +73,7 @@ TEST_F(FWeakTest, AReusedSlotDoesNotRevive)
 TEST_F(FWeakTest, DisposingTheOwnerFreesEverything)
 {
     std::vector<TWeakObjectPtr<UWeakTestActor>> Weak;
+    (void)GUClassArray::StaticClass<UWeakTestActor>(); // process-wide, made on first use
     const int32_t LiveBefore = FUObjectArray::NumLive();
     {
         FObjectArena World;
