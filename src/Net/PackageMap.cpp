@@ -3,7 +3,7 @@
 #include "Core/BitReader.h"
 #include "Core/BitWriter.h"
 #include "Core/Name.h"
-#include "Core/WireString.h"
+#include "Core/String.h"
 #include "Net/NetReadGuard.h"
 
 #include <stdexcept>

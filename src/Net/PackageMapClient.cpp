@@ -4,8 +4,8 @@
 #include "Core/BitWriterMark.h"
 #include "Core/Log.h"
 #include "Core/Name.h"
-#include "Net/NetLogGate.h"
-#include "Core/WireString.h"
+#include "Core/NetDebugLog.h"
+#include "Core/String.h"
 #include "Net/NetGuidCache.h"
 #include "Net/NetReadGuard.h"
 #include "Net/ObjectNet.h"
@@ -271,7 +271,7 @@ void UPackageMapClient::WriteNewActorTail(FBitWriter& Writer, const FNewActorTra
 {
     WritePacked(Writer, 0); // no object after the archetype
 
-    constexpr float QuantizeScale = 10.0f;
+    constexpr int32_t QuantizeScale = 10;
     constexpr int32_t QuantizeMaxBits = 24;
 
     const bool bLocation = !NearlyZero(Transform.Location);

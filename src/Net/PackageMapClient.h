@@ -2,6 +2,7 @@
 
 #include "Core/BitWriter.h"
 #include "Core/Object.h"
+#include "Core/Rotator.h"
 #include "Core/Vector.h"
 #include "Net/NetworkGuid.h"
 #include "Net/PackageMap.h"

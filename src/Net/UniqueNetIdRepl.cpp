@@ -2,7 +2,7 @@
 
 #include "Core/BitReader.h"
 #include "Core/BitWriter.h"
-#include "Core/WireString.h"
+#include "Core/String.h"
 #include "Net/NetReadGuard.h"
 
 #include <fmt/format.h>

@@ -2,7 +2,7 @@
 
 #include "Core/ErederIzuravi.h"
 #include "Core/Log.h"
-#include "Core/WireString.h"
+#include "Core/String.h"
 #include "Net/NetGuidCache.h"
 #include "Net/NetTestObjects.h"
 #include "Net/NetTestUtil.h"
