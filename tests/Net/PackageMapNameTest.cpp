@@ -122,7 +122,8 @@ TEST(PackageMapName, MalformedNamesSetTheReaderError)
     }
     for (FCase& Case : Cases)
     {
-        std::vector<uint8_t> Data(Case.Writer.GetData(), Case.Writer.GetData() + Case.Writer.GetNumBytes() + 1);
+        std::vector<uint8_t> Data(Case.Writer.GetData(), Case.Writer.GetData() + Case.Writer.GetNumBytes());
+        Data.push_back(0); // a spare byte past the packet's bits
         NetTest::FReaderOf In(Data, Case.Bits);
         FName Read(FName("Unset"));
         EXPECT_NO_THROW(UPackageMap::StaticSerializeName(In.Reader, Read)) << Case.What;

@@ -62,7 +62,8 @@ struct FReadResult
 
 FReadResult Read(const UPackageMapClient* Map, const FBitWriter& Writer, int64_t CutBits = 0)
 {
-    std::vector<uint8_t> Data(Writer.GetData(), Writer.GetData() + Writer.GetNumBytes() + 1);
+    std::vector<uint8_t> Data(Writer.GetData(), Writer.GetData() + Writer.GetNumBytes());
+    Data.push_back(0); // a spare byte past the packet's bits, as a received buffer may have
     NetTest::FReaderOf In(Data, Writer.GetNumBits() - CutBits);
     FReadResult Result;
     EXPECT_NO_THROW(Result.Object = UPackageMapClient::ReadObjectRef(In.Reader, Map, Result.Guid, Result.Path));
