@@ -2,6 +2,8 @@
 #include "Core/ErederIzuravi.h"
 #include "Core/Name.h"
 #include "Core/Object.h"
+#include "Core/ObjectArena.h"
+#include "Core/Package.h"
 #include "Net/NetGuidCache.h"
 #include "Net/NetPacketNotify.h"
 
@@ -52,14 +54,22 @@ BENCHMARK(BM_WritePacketHeaderWithHistory);
 // already, with a few first assignments mixed in.
 struct FGuidBenchObjects
 {
-    std::unique_ptr<UPackage> Package = std::make_unique<UPackage>(FName("/Game/Maps/Arena"));
-    std::vector<std::unique_ptr<UObject>> Objects;
+    FObjectArena Arena;
+    UPackage* Package = Make<UPackage>(nullptr, "/Game/Maps/Arena", EObjectFlags::NoFlags);
+    std::vector<UObject*> Objects;
     FGuidBenchObjects()
     {
         for (int32_t I = 0; I < 4096; ++I)
-        {
-            Objects.push_back(std::make_unique<UObject>(Package.get(), FName("Thing_" + std::to_string(I)), 0x80001u));
-        }
+            Objects.push_back(Make<UObject>(Package, "Thing_" + std::to_string(I), EObjectFlags::LoadedFromPath));
+    }
+    template <typename T>
+    T* Make(UObject* Outer, const std::string& Name, EObjectFlags Flags)
+    {
+        auto Object = std::make_unique<T>();
+        Object->Outer = Outer;
+        Object->Name = FName(Name);
+        Object->Flags = Flags;
+        return Arena.Adopt(std::move(Object));
     }
 };
 
@@ -77,7 +87,7 @@ void BM_GetOrAssignNetGUID(benchmark::State& State)
     for (auto _ : State)
     {
         Index = (Index + 61) & 4095;
-        benchmark::DoNotOptimize(Cache->GetOrAssignNetGUID(Shared->Objects[Index].get()));
+        benchmark::DoNotOptimize(Cache->GetOrAssignNetGUID(Shared->Objects[Index]));
     }
     State.SetItemsProcessed(State.iterations());
     if (State.thread_index() == 0)

@@ -2,6 +2,7 @@
 
 #include "Core/Name.h"
 #include "Core/Object.h"
+#include "Core/WeakObjectPtr.h"
 #include "Net/ConcurrentMap.h"
 #include "Net/NetworkGuid.h"
 

@@ -12,13 +12,10 @@ namespace vorel
 namespace ObjectNet
 {
 
-inline UObject* OuterOf(const UObject* Obj) { return Obj ? Obj->GetOuter() : nullptr; }
-inline FName NameOf(const UObject* Obj) { return Obj->GetFName(); }
-inline bool IsNameStableForNetworking(const UObject* Obj) { return UObjectBaseUtility::IsNameStableForNetworking(Obj); }
-inline bool IsFullNameStableForNetworking(const UObject* Obj)
-{
-    return UObjectBaseUtility::IsFullNameStableForNetworking(Obj);
-}
+inline UObject* OuterOf(const UObject* Obj) { return Obj ? Obj->Outer : nullptr; }
+inline FName NameOf(const UObject* Obj) { return Obj->Name; }
+inline bool IsNameStableForNetworking(const UObject* Obj) { return Obj->IsNameStableForNetworking(); }
+inline bool IsFullNameStableForNetworking(const UObject* Obj) { return Obj->IsFullNameStableForNetworking(); }
 inline bool IsSupportedForNetworking(const UObject* Obj) { return Obj->IsSupportedForNetworking(); }
 
 } // namespace ObjectNet

@@ -2,6 +2,8 @@
 
 #include "Core/Name.h"
 #include "Core/Object.h"
+#include "Core/ObjectArena.h"
+#include "Core/Package.h"
 #include "Net/PackageMapClient.h"
 
 #include <memory>
@@ -16,37 +18,32 @@ namespace vorel::NetTest
 class FTestActor : public UObject
 {
 public:
-    FTestActor(UObject* InOuter, std::string_view InName) : UObject(InOuter, FName(InName), 0) {}
     bool IsSupportedForNetworking() const override { return true; }
 };
 
-// Owns the objects a test builds; the network layer only points at them.
+// Owns the objects a test builds (through an arena, so that weak pointers to
+// them resolve as they do for world objects); the network layer only points
+// at them.
 struct FObjects
 {
-    std::vector<std::unique_ptr<UObject>> All;
+    FObjectArena Arena;
 
-    UPackage* Package(std::string_view Name)
+    template <typename T>
+    T* Make(UObject* Outer, std::string_view Name, EObjectFlags Flags)
     {
-        All.push_back(std::make_unique<UPackage>(FName(Name)));
-        return static_cast<UPackage*>(All.back().get());
+        auto Object = std::make_unique<T>();
+        Object->Outer = Outer;
+        Object->Name = FName(Name);
+        Object->Flags = Flags;
+        return Arena.Adopt(std::move(Object));
     }
+
+    UPackage* Package(std::string_view Name) { return Make<UPackage>(nullptr, Name, EObjectFlags::NoFlags); }
     // A name-stable object, as made for an asset or map-actor path.
-    UObject* Stable(UObject* Outer, std::string_view Name)
-    {
-        All.push_back(std::make_unique<UObject>(Outer, FName(Name), 0x80001u));
-        return All.back().get();
-    }
+    UObject* Stable(UObject* Outer, std::string_view Name) { return Make<UObject>(Outer, Name, EObjectFlags::LoadedFromPath); }
     // Neither name-stable nor supported for networking.
-    UObject* Plain(UObject* Outer, std::string_view Name)
-    {
-        All.push_back(std::make_unique<UObject>(Outer, FName(Name), 0u));
-        return All.back().get();
-    }
-    UObject* Actor(UObject* Outer, std::string_view Name)
-    {
-        All.push_back(std::make_unique<FTestActor>(Outer, Name));
-        return All.back().get();
-    }
+    UObject* Plain(UObject* Outer, std::string_view Name) { return Make<UObject>(Outer, Name, EObjectFlags::NoFlags); }
+    UObject* Actor(UObject* Outer, std::string_view Name) { return Make<FTestActor>(Outer, Name, EObjectFlags::NoFlags); }
 };
 
 // A connection that only answers the bunch size.
