@@ -20,37 +20,6 @@ void ZenthNetwork1Decoder::RangeDecoder::Start(const uint8_t* InData, int InSize
     Pos = 4;
 }
 
-int ZenthNetwork1Decoder::RangeDecoder::Take(const uint8_t* Cum, uint32_t SymbolCount, uint32_t Start, uint32_t F,
-                                             uint32_t R)
-{
-    // A hint past the last symbol can only come from a damaged state; treat
-    // it as a failed call rather than read past the context.
-    if (Start >= SymbolCount) return -1;
-    uint32_t S = Start;
-    while (S + 1 < SymbolCount && LoadU16(Cum + 2 * (S + 1)) <= F) ++S;
-    const uint32_t Lo = LoadU16(Cum + 2 * S);
-    const uint32_t Hi = S + 1 < SymbolCount ? LoadU16(Cum + 2 * (S + 1)) : ProbabilityTotal;
-    Code -= R * Lo;
-    Range = R * (Hi - Lo);
-    return static_cast<int>(S);
-}
-
-int ZenthNetwork1Decoder::RangeDecoder::DecodeMatchSymbol(const uint8_t* Context)
-{
-    const uint32_t R = Range >> ProbabilityBits;
-    const uint32_t F = (Code / R) & (ProbabilityTotal - 1);
-    const uint32_t Start = LoadU16(Context + MatchHintOffset + 2 * (F >> 6));
-    return Take(Context, MatchSymbolCount, Start, F, R);
-}
-
-int ZenthNetwork1Decoder::RangeDecoder::DecodeLiteralSymbol(const uint8_t* Context)
-{
-    const uint32_t R = Range >> ProbabilityBits;
-    const uint32_t F = (Code / R) & (ProbabilityTotal - 1);
-    const uint32_t Start = Context[LiteralHintOffset + (F >> 6)];
-    return Take(Context, LiteralSymbolCount, Start, F, R);
-}
-
 std::string ZenthNetwork1Decoder::RangeDecoder::ToString() const
 {
     return fmt::format("RangeDecoder {{ Size = {}, Limit = {}, Pos = {}, Code = 0x{:08X}, Range = 0x{:08X} }}", Size,
@@ -95,7 +64,11 @@ int ZenthNetwork1Decoder::DecodeBlock(const FZenthNetwork1Tables& Tables, const 
         uint32_t Entry;
         if (Tables.Lookup(Key, Entry))
         {
-            const int Symbol = Decoder.DecodeMatchSymbol(Tables.MatchContextAt(MatchContext(Entry, Prev)));
+            const uint8_t* Context = Tables.MatchContextAt(MatchContext(Entry, Prev));
+            // The hints are needed as soon as the division is done.
+            __builtin_prefetch(Context + MatchHintOffset);
+            __builtin_prefetch(Context + MatchHintOffset + 64);
+            const int Symbol = Decoder.DecodeMatchSymbol(Context);
             if (Symbol < 0) return InvalidSymbol;
             if (Symbol < 256)
             {

@@ -25,7 +25,7 @@ public:
 
         void Start(const uint8_t* InData, int InSize, int InLimit);
         // Refills Range to at least 2^24; false once Pos reaches Limit.
-        bool Normalize()
+        [[gnu::always_inline]] bool Normalize()
         {
             while (Range < (1u << 24))
             {
@@ -38,10 +38,36 @@ public:
         }
         // Finds the symbol whose interval holds F, from Start upwards, and
         // narrows the range to it. Returns -1 when Start is not a symbol.
-        int Take(const uint8_t* Cum, uint32_t SymbolCount, uint32_t Start, uint32_t F, uint32_t R);
+        [[gnu::always_inline]] int Take(const uint8_t* Cum, uint32_t SymbolCount, uint32_t Start, uint32_t F,
+                                        uint32_t R)
+        {
+            // A hint past the last symbol can only come from a damaged state;
+            // treat it as a failed call rather than read past the context.
+            if (Start >= SymbolCount) return -1;
+            uint32_t S = Start;
+            while (S + 1 < SymbolCount && ZenthNetwork1::LoadU16(Cum + 2 * (S + 1)) <= F) ++S;
+            const uint32_t Lo = ZenthNetwork1::LoadU16(Cum + 2 * S);
+            const uint32_t Hi = S + 1 < SymbolCount ? ZenthNetwork1::LoadU16(Cum + 2 * (S + 1))
+                                                    : ZenthNetwork1::ProbabilityTotal;
+            Code -= R * Lo;
+            Range = R * (Hi - Lo);
+            return static_cast<int>(S);
+        }
         // Decodes one symbol of a context (after Normalize); -1 on a bad hint.
-        int DecodeMatchSymbol(const uint8_t* Context);
-        int DecodeLiteralSymbol(const uint8_t* Context);
+        [[gnu::always_inline]] int DecodeMatchSymbol(const uint8_t* Context)
+        {
+            const uint32_t R = Range >> ZenthNetwork1::ProbabilityBits;
+            const uint32_t F = (Code / R) & (ZenthNetwork1::ProbabilityTotal - 1);
+            const uint32_t Start = ZenthNetwork1::LoadU16(Context + ZenthNetwork1::MatchHintOffset + 2 * (F >> 6));
+            return Take(Context, ZenthNetwork1::MatchSymbolCount, Start, F, R);
+        }
+        [[gnu::always_inline]] int DecodeLiteralSymbol(const uint8_t* Context)
+        {
+            const uint32_t R = Range >> ZenthNetwork1::ProbabilityBits;
+            const uint32_t F = (Code / R) & (ZenthNetwork1::ProbabilityTotal - 1);
+            const uint32_t Start = Context[ZenthNetwork1::LiteralHintOffset + (F >> 6)];
+            return Take(Context, ZenthNetwork1::LiteralSymbolCount, Start, F, R);
+        }
         // Reads N extra bits (after Normalize).
         uint32_t DecodeExtraBits(int N)
         {

@@ -86,7 +86,10 @@ const std::array<float, ProbabilityTotal + 1>& ZenthNetwork1Encoder::BuildCosts(
     return Costs;
 }
 
-float ZenthNetwork1Encoder::SymbolCost(const uint8_t* Cum, uint32_t SymbolCount, uint32_t Symbol)
+namespace
+{
+[[gnu::always_inline]] inline float CostOf(const float* Costs, const uint8_t* Cum, uint32_t SymbolCount,
+                                           uint32_t Symbol)
 {
     const int32_t Lo = LoadU16(Cum + 2 * Symbol);
     const int32_t Hi = Symbol + 1 < SymbolCount ? LoadU16(Cum + 2 * (Symbol + 1)) : int32_t{ProbabilityTotal};
@@ -94,7 +97,13 @@ float ZenthNetwork1Encoder::SymbolCost(const uint8_t* Cum, uint32_t SymbolCount,
     // A frequency outside 0..4096 only comes from a damaged state: uncodable.
     if (Frequency <= 0 || Frequency > static_cast<int32_t>(ProbabilityTotal))
         return std::numeric_limits<float>::infinity();
-    return BuildCosts()[static_cast<size_t>(Frequency)];
+    return Costs[Frequency];
+}
+} // namespace
+
+float ZenthNetwork1Encoder::SymbolCost(const uint8_t* Cum, uint32_t SymbolCount, uint32_t Symbol)
+{
+    return CostOf(BuildCosts().data(), Cum, SymbolCount, Symbol);
 }
 
 float ZenthNetwork1Encoder::Plan(const FZenthNetwork1Tables& Tables, const uint8_t* X, int N)
@@ -106,21 +115,26 @@ float ZenthNetwork1Encoder::Plan(const FZenthNetwork1Tables& Tables, const uint8
     uint32_t* Entry = Scratch.Entry.data();
     uint8_t* HasContext = Scratch.HasContext.data();
     int32_t* MatchLength = Scratch.MatchLength.data();
-    const auto& Costs = BuildCosts();
+    const float* Costs = BuildCosts().data();
     const uint8_t* D = Tables.Dictionary;
     const int64_t DictionaryLength = Tables.DictionaryLength;
 
     Cost[N] = 0.0f;
-    Cost[N - 1] = LiteralCost(Tables, X[N - 2], X[N - 1]);
+    Cost[N - 1] = CostOf(Costs, Tables.LiteralContextAt(X[N - 2]), LiteralSymbolCount, X[N - 1]);
     HasContext[N - 1] = 0;
+    // Every key is known up front, so the table slots of positions a little
+    // ahead are fetched while this one is planned.
+    constexpr int PrefetchDistance = 8;
     for (int C = N - 2; C >= 3; --C)
     {
+        if (C - PrefetchDistance >= 3)
+            __builtin_prefetch(Tables.Table + (Hash(KeyAt(X, static_cast<size_t>(C - PrefetchDistance))) & Tables.Mask));
         uint32_t E;
         if (!Tables.Lookup(KeyAt(X, static_cast<size_t>(C)), E))
         {
             HasContext[C] = 0;
             Length[C] = 0;
-            Cost[C] = LiteralCost(Tables, X[C - 1], X[C]) + Cost[C + 1];
+            Cost[C] = CostOf(Costs, Tables.LiteralContextAt(X[C - 1]), LiteralSymbolCount, X[C]) + Cost[C + 1];
             continue;
         }
         HasContext[C] = 1;
@@ -149,7 +163,7 @@ float ZenthNetwork1Encoder::Plan(const FZenthNetwork1Tables& Tables, const uint8
 
         // Trial order byte, lengths 2..13, buckets 0..13, strict "<": on equal
         // cost the byte beats a copy and a shorter copy beats a longer one.
-        float T = SymbolCost(Context, MatchSymbolCount, X[C]) + Cost[C + 1];
+        float T = CostOf(Costs, Context, MatchSymbolCount, X[C]) + Cost[C + 1];
         int32_t Choice = 0;
         const int ShortEnd = static_cast<int>(std::min<int64_t>(L, MaxShortCopy));
         if (ShortEnd >= MinShortCopy)
@@ -162,8 +176,7 @@ float ZenthNetwork1Encoder::Plan(const FZenthNetwork1Tables& Tables, const uint8
                 const int32_t F = Hi - Lo;
                 Lo = Hi;
                 const float SymbolBits =
-                    F > 0 && F <= static_cast<int32_t>(ProbabilityTotal) ? Costs[static_cast<size_t>(F)]
-                                                                         : std::numeric_limits<float>::infinity();
+                    F > 0 && F <= static_cast<int32_t>(ProbabilityTotal) ? Costs[F] : std::numeric_limits<float>::infinity();
                 const float W = SymbolBits + Cost[C + J];
                 if (W < T)
                 {
@@ -175,7 +188,7 @@ float ZenthNetwork1Encoder::Plan(const FZenthNetwork1Tables& Tables, const uint8
         for (int K = 0; K < UsableLongCopyBuckets && L >= LongCopyBase(K); ++K)
         {
             const int J = static_cast<int>(std::min<int64_t>(LongCopyBase(K) + (2u << K) - 1, L));
-            const float W = (SymbolCost(Context, MatchSymbolCount, FirstLongCopySymbol + K) + static_cast<float>(K + 1)) +
+            const float W = (CostOf(Costs, Context, MatchSymbolCount, FirstLongCopySymbol + K) + static_cast<float>(K + 1)) +
                             Cost[C + J];
             if (W < T)
             {
