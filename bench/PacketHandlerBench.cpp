@@ -3,43 +3,91 @@
 #include "Net/Packets/HandshakeDriver.h"
 #include "Net/Packets/PacketHandler.h"
 #include "Net/Packets/StatelessConnectHandlerComponent.h"
+#include "Net/Packets/ZenthHandlerComponent.h"
+#include "SyntheticPackets.h"
 
 #include <benchmark/benchmark.h>
 
-#include <bit>
-#include <cstring>
-#include <random>
+#include <filesystem>
 #include <vector>
 
 namespace
 {
 using namespace vorel;
 
-// A packet of game-like bytes, sent and received through the default chain.
-void BM_HandlerChainOutgoingIncoming(benchmark::State& State)
+const FPacketCorpus& BenchCorpus()
+{
+    static const FPacketCorpus Corpus =
+        SyntheticPackets::Generate({.Seed = 21, .ServerPackets = 512, .ClientPackets = 512});
+    return Corpus;
+}
+
+// A server packet out through the default chain (Zenth, AES, handshake
+// framing, termination bit), with the coder the process set up.
+void BM_HandlerChainOutgoing(benchmark::State& State)
 {
     Log::SetSilenced(true);
-    FConnectionHandlerChain Sender = InitConnectionHandler(RErederIzuravi{}, nullptr, nullptr);
-    FConnectionHandlerChain Receiver = InitConnectionHandler(RErederIzuravi{}, nullptr, nullptr);
-    const int Bits = static_cast<int>(State.range(0));
-    std::vector<uint8_t> Packet((Bits + 7) / 8);
-    std::mt19937 Random(7);
-    for (uint8_t& B : Packet) B = static_cast<uint8_t>(Random() % 16); // compressible-ish
-    std::vector<uint8_t> Wire(2048);
+    FConnectionHandlerChain Chain = InitConnectionHandler(RErederIzuravi{}, nullptr, nullptr);
+    const auto& Packets = BenchCorpus().ServerToClient;
     FOutPacketTraits Traits;
+    size_t I = 0;
+    int64_t Bytes = 0;
     for (auto _ : State)
     {
-        const ProcessedPacket Out = Sender.Handler->Outgoing_Internal(Packet, Bits, Traits, false, FIpEndpoint{});
-        std::memcpy(Wire.data(), Out.Data.data(), Out.Data.size());
-        FReceivedPacketView View{FIpEndpoint{}, {}, std::span<const uint8_t>(Wire.data(), Out.Data.size()),
-                                 static_cast<int>(Out.Data.size()), static_cast<int>(Out.Data.size()) * 8};
-        benchmark::DoNotOptimize(Receiver.Handler->Incoming_Internal(View));
-        benchmark::DoNotOptimize(View.CountBits);
+        const std::vector<uint8_t>& Packet = Packets[I++ % Packets.size()];
+        const ProcessedPacket Out =
+            Chain.Handler->Outgoing_Internal(Packet, static_cast<int>(Packet.size()) * 8, Traits, false, FIpEndpoint{});
+        benchmark::DoNotOptimize(Out.Data.data());
+        Bytes += static_cast<int64_t>(Packet.size());
     }
-    State.SetBytesProcessed(State.iterations() * static_cast<int64_t>(Packet.size()));
+    State.SetBytesProcessed(Bytes);
+    State.SetLabel(ZenthHandlerComponent::EncoderKind());
     Log::SetSilenced(false);
 }
-BENCHMARK(BM_HandlerChainOutgoingIncoming)->Arg(64)->Arg(1000)->Arg(8000);
+BENCHMARK(BM_HandlerChainOutgoing);
+
+// A client packet in through the default chain. The packets were framed
+// by a client-side chain whose Zenth layer compresses with the model of what
+// clients send.
+void BM_HandlerChainIncoming(benchmark::State& State)
+{
+    Log::SetSilenced(true);
+    const RErederIzuravi Forced{{"ZENTH_MANAGED", "1"}};
+    FZenthSetupSources Sources = FZenthSetupSources::ForProcess();
+    Sources.Settings = &Forced;
+    Sources.LoadManagedModel = [](const std::filesystem::path& Folder, const std::string& Name) {
+        return ZenthDataFiles::LoadManagedModel(Folder, Name == ZenthDataFiles::ClientDictionaryName
+                                                            ? ZenthDataFiles::ServerDictionaryName
+                                                            : ZenthDataFiles::ClientDictionaryName);
+    };
+    const auto ClientCoders = FZenthCoders::Build(Sources);
+    FConnectionHandlerChain Client = InitConnectionHandler(RErederIzuravi{}, nullptr, nullptr);
+    static_cast<ZenthHandlerComponent&>(*Client.Handler->GetComponents()[0]).UseCoders(*ClientCoders);
+    std::vector<std::vector<uint8_t>> Wire;
+    FOutPacketTraits Traits;
+    for (const std::vector<uint8_t>& Packet : BenchCorpus().ClientToServer)
+    {
+        const ProcessedPacket Out =
+            Client.Handler->Outgoing_Internal(Packet, static_cast<int>(Packet.size()) * 8, Traits, false, FIpEndpoint{});
+        Wire.emplace_back(Out.Data.begin(), Out.Data.end());
+    }
+
+    FConnectionHandlerChain Server = InitConnectionHandler(RErederIzuravi{}, nullptr, nullptr);
+    size_t I = 0;
+    int64_t Bytes = 0;
+    for (auto _ : State)
+    {
+        const std::vector<uint8_t>& Datagram = Wire[I++ % Wire.size()];
+        FReceivedPacketView View{FIpEndpoint{}, {}, Datagram, static_cast<int>(Datagram.size()),
+                                 static_cast<int>(Datagram.size()) * 8};
+        if (!Server.Handler->Incoming_Internal(View)) State.SkipWithError("a client packet was refused");
+        Bytes += View.CountBytes;
+    }
+    State.SetBytesProcessed(Bytes);
+    State.SetLabel(ZenthHandlerComponent::DecoderKind());
+    Log::SetSilenced(false);
+}
+BENCHMARK(BM_HandlerChainIncoming);
 
 // The driver side of the handshake without sockets: the send only counts.
 class FCountingDriver final : public IHandshakeDriver
