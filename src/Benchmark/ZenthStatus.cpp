@@ -1,25 +1,27 @@
 #include "Benchmark/ZenthStatus.h"
 
+#include "Net/Packets/ZenthHandlerComponent.h"
+
 namespace vorel
 {
 
 namespace
 {
-// Stands in for ZenthHandlerComponent's static getters until the component is
-// built; then each operation forwards to the getter of the same name.
-class FNoZenthComponent final : public IZenthStatus
+// The process's Zenth component: its one-time set-up picks the native library
+// or the built-in coder the first time any getter is asked.
+class FProcessZenthComponent final : public IZenthStatus
 {
 public:
-    bool BenchmarkAvailable() const override { return false; }
-    std::string DecoderKind() const override { return "none"; }
-    std::string EncoderKind() const override { return "none"; }
-    bool OutgoingCompressionEnabled() const override { return false; }
+    bool BenchmarkAvailable() const override { return ZenthHandlerComponent::BenchmarkAvailable(); }
+    std::string DecoderKind() const override { return ZenthHandlerComponent::DecoderKind(); }
+    std::string EncoderKind() const override { return ZenthHandlerComponent::EncoderKind(); }
+    bool OutgoingCompressionEnabled() const override { return ZenthHandlerComponent::OutgoingCompressionEnabled(); }
 };
 } // namespace
 
 const IZenthStatus& ZenthStatus()
 {
-    static const FNoZenthComponent Component;
+    static const FProcessZenthComponent Component;
     return Component;
 }
 

@@ -22,8 +22,7 @@ public:
     virtual bool OutgoingCompressionEnabled() const = 0;
 };
 
-// The component of this build. Until the Zenth component is part of it, this
-// reports that no coder is loaded at all.
+// The process's Zenth component.
 const IZenthStatus& ZenthStatus();
 
 } // namespace vorel

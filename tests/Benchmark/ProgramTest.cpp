@@ -200,7 +200,9 @@ TEST(Program, SystemWritesItsSectionToTheNamedResultsFile)
     EXPECT_TRUE(System["memoryAvailable"]["value"].IsNumber());
     EXPECT_STREQ(System["memoryAvailable"]["unit"].GetString(), "GiB");
     EXPECT_TRUE(System["zenthDictionaries"].IsBool());
-    EXPECT_STREQ(System["zenthDecoder"].GetString(), "none");
+    // The build puts the native-library stand-in and the trained files beside
+    // the executable, so the native coder is the one that loads.
+    EXPECT_STREQ(System["zenthDecoder"].GetString(), "native");
     EXPECT_FALSE(System.HasMember("tables"));
 }
 
