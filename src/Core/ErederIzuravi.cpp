@@ -1,0 +1,427 @@
+#include "Core/ErederIzuravi.h"
+
+#include "Core/GameModePresets.h"
+#include "Core/InvariantNumber.h"
+#include "Core/Log.h"
+#include "Core/PublishedOnce.h"
+
+#include <rapidjson/error/en.h>
+#include <rapidjson/reader.h>
+
+#include <fcntl.h>
+#include <pwd.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <cerrno>
+#include <filesystem>
+#include <system_error>
+#include <unordered_set>
+
+extern char** environ;
+
+namespace vorel
+{
+
+namespace
+{
+
+const std::string* Lookup(const FEnvironment& Environment, std::string_view Name)
+{
+    for (const FSettingPair& Variable : Environment)
+        if (Variable.first == Name) return &Variable.second;
+    return nullptr;
+}
+
+bool IsBlankText(std::string_view Text)
+{
+    return std::all_of(Text.begin(), Text.end(), [](char C) { return FInvariantNumber::IsBlank(C); });
+}
+
+// An existing file that is not a folder; anything that cannot be looked at
+// counts as missing, as for a file that is simply not there.
+bool IsExistingFile(const std::string& Path)
+{
+    std::error_code Error;
+    const auto Status = std::filesystem::status(Path, Error);
+    return !Error && std::filesystem::exists(Status) && !std::filesystem::is_directory(Status);
+}
+
+bool IsExistingFolder(const std::string& Path)
+{
+    std::error_code Error;
+    return std::filesystem::is_directory(Path, Error);
+}
+
+std::string HomeFolder(const FEnvironment& Environment)
+{
+    if (const std::string* Home = Lookup(Environment, "HOME"); Home && !Home->empty()) return *Home;
+    // No HOME: ask the user database, as a login shell would.
+    std::vector<char> Buffer(16384);
+    passwd Entry{};
+    passwd* Found = nullptr;
+    if (getpwuid_r(getuid(), &Entry, Buffer.data(), Buffer.size(), &Found) == 0 && Found && Found->pw_dir)
+        return Found->pw_dir;
+    return {};
+}
+
+// The user's local application-data folder, or "" when it does not exist.
+std::string LocalApplicationDataFolder(const FEnvironment& Environment)
+{
+    std::string Folder;
+    if (const std::string* DataHome = Lookup(Environment, "XDG_DATA_HOME");
+        DataHome && !DataHome->empty() && DataHome->front() == '/')
+        Folder = *DataHome;
+    else if (std::string Home = HomeFolder(Environment); !Home.empty())
+        Folder = Home + (Home.back() == '/' ? "" : "/") + ".local/share";
+    return !Folder.empty() && IsExistingFolder(Folder) ? Folder : std::string();
+}
+
+// JSON nesting beyond this is refused rather than walked; the settings file is
+// one flat object, so only a broken or hostile file comes near it.
+constexpr int MaxJsonDepth = 64;
+
+// Collects the top-level properties of the settings file. Numbers arrive as
+// the text the file holds (the reader is told to keep them as strings), so
+// "1.50" stays "1.50" and "1e3" stays "1e3".
+class FTopLevelPairs : public rapidjson::BaseReaderHandler<rapidjson::UTF8<>, FTopLevelPairs>
+{
+public:
+    FSettingPairs Pairs;
+    bool bRootIsObject = false;
+    bool bTooDeep = false;
+
+    bool Null() { return true; }
+    bool Bool(bool bValue) { return Take(bValue ? "true" : "false"); }
+    bool RawNumber(const char* Text, rapidjson::SizeType Length, bool) { return Take({Text, Length}); }
+    bool String(const char* Text, rapidjson::SizeType Length, bool) { return Take({Text, Length}); }
+    bool Key(const char* Text, rapidjson::SizeType Length, bool)
+    {
+        if (Depth == 1) PendingKey.assign(Text, Length);
+        return true;
+    }
+    bool StartObject()
+    {
+        if (Depth == 0) bRootIsObject = true;
+        return Open();
+    }
+    bool StartArray() { return Open(); }
+    bool EndObject(rapidjson::SizeType)
+    {
+        --Depth;
+        return true;
+    }
+    bool EndArray(rapidjson::SizeType)
+    {
+        --Depth;
+        return true;
+    }
+
+private:
+    int Depth = 0;
+    std::string PendingKey;
+
+    bool Open()
+    {
+        if (++Depth > MaxJsonDepth)
+        {
+            bTooDeep = true;
+            return false;
+        }
+        return true;
+    }
+    bool Take(std::string_view Value)
+    {
+        // Only values directly inside the top-level object are settings;
+        // nested objects and arrays are skipped whole.
+        if (Depth == 1 && bRootIsObject) Pairs.emplace_back(PendingKey, std::string(Value));
+        return true;
+    }
+};
+
+std::string Position(std::string_view Text, size_t Offset)
+{
+    Offset = std::min(Offset, Text.size());
+    const std::string_view Before = Text.substr(0, Offset);
+    const size_t Line = static_cast<size_t>(std::count(Before.begin(), Before.end(), '\n')) + 1;
+    const size_t LineStart = Before.rfind('\n');
+    const size_t Column = Offset - (LineStart == std::string_view::npos ? 0 : LineStart + 1) + 1;
+    return fmt::format("line {}, column {}", Line, Column);
+}
+
+// Reads the whole file; on failure returns nullopt and the system's reason.
+std::optional<std::string> ReadWholeFile(const std::string& Path, std::string& Failure)
+{
+    const int File = ::open(Path.c_str(), O_RDONLY | O_CLOEXEC);
+    if (File < 0)
+    {
+        Failure = std::system_category().message(errno);
+        return std::nullopt;
+    }
+    std::string Text;
+    char Chunk[16384];
+    for (;;)
+    {
+        const ssize_t Got = ::read(File, Chunk, sizeof(Chunk));
+        if (Got < 0)
+        {
+            if (errno == EINTR) continue;
+            Failure = std::system_category().message(errno);
+            ::close(File);
+            return std::nullopt;
+        }
+        if (Got == 0) break;
+        Text.append(Chunk, static_cast<size_t>(Got));
+    }
+    ::close(File);
+    return Text;
+}
+
+void LogUnreadable(const std::string& Path, std::string_view Reason)
+{
+    Log::Line(fmt::format("RErederIzuravi: {} could not be read and was ignored: {}", Path, Reason));
+}
+
+// The settings file's pairs, loaded by the process's first FromEnvironment and
+// kept for the life of the process: an edit of the file during a run changes
+// nothing.
+TPublishedOnce<FSettingPairs>& ProcessFileValues()
+{
+    static TPublishedOnce<FSettingPairs> Values;
+    return Values;
+}
+
+} // namespace
+
+RErederIzuravi::RErederIzuravi()
+{
+    static const std::shared_ptr<const FMap> Empty = std::make_shared<const FMap>();
+    Values = Empty;
+}
+
+RErederIzuravi::RErederIzuravi(FMap InValues) : Values(std::make_shared<const FMap>(std::move(InValues))) {}
+
+RErederIzuravi::RErederIzuravi(std::initializer_list<FSettingPair> InValues)
+{
+    FMap Map;
+    for (const FSettingPair& Pair : InValues) Map.insert_or_assign(Pair.first, Pair.second);
+    Values = std::make_shared<const FMap>(std::move(Map));
+}
+
+const std::string* RErederIzuravi::Find(std::string_view Key) const
+{
+    const auto Found = Values->find(Key);
+    return Found == Values->end() ? nullptr : &Found->second;
+}
+
+std::optional<std::string> RErederIzuravi::Get(std::string_view Key) const
+{
+    if (const std::string* Value = Find(Key)) return *Value;
+    return std::nullopt;
+}
+
+int32_t RErederIzuravi::Int(std::string_view Key, int32_t Default) const
+{
+    const std::string* Value = Find(Key);
+    return Value ? FInvariantNumber::ParseInt32(*Value).value_or(Default) : Default;
+}
+
+float RErederIzuravi::Float(std::string_view Key, float Default) const
+{
+    const std::string* Value = Find(Key);
+    return Value ? FInvariantNumber::ParseFloat(*Value).value_or(Default) : Default;
+}
+
+bool RErederIzuravi::Flag(std::string_view Key, bool Default) const
+{
+    const std::string* Value = Find(Key);
+    if (!Value) return Default;
+    if (*Value == "0") return false;
+    if (*Value == "1") return true;
+    return Default;
+}
+
+bool RErederIzuravi::IsOnUnlessZero(std::string_view Key) const
+{
+    const std::string* Value = Find(Key);
+    return !Value || *Value != "0";
+}
+
+bool RErederIzuravi::IsOnOnlyIfOne(std::string_view Key) const
+{
+    const std::string* Value = Find(Key);
+    return Value && *Value == "1";
+}
+
+RErederIzuravi RErederIzuravi::With(std::span<const FSettingOverride> Overrides) const
+{
+    FMap Copy = *Values;
+    for (const auto& [Key, Value] : Overrides)
+    {
+        if (Value) Copy.insert_or_assign(Key, *Value);
+        else Copy.erase(Key);
+    }
+    return RErederIzuravi(std::move(Copy));
+}
+
+RErederIzuravi RErederIzuravi::With(std::initializer_list<FSettingOverride> Overrides) const
+{
+    return With(std::span<const FSettingOverride>(Overrides.begin(), Overrides.size()));
+}
+
+bool RErederIzuravi::operator==(const RErederIzuravi& Other) const
+{
+    return Values == Other.Values || *Values == *Other.Values;
+}
+
+std::string RErederIzuravi::ToString() const { return fmt::format("RErederIzuravi {{ Count = {} }}", Count()); }
+
+RErederIzuravi RErederIzuravi::FromSources(const FSettingPairs& FileValues, std::optional<std::string> Mode,
+                                           const FEnvironment& Environment)
+{
+    FMap Map;
+    for (const auto& [Key, Value] : FileValues) Map.insert_or_assign(Key, Value);
+
+    if (!Mode)
+    {
+        if (const std::string* FromEnvironment = Lookup(Environment, "MODE")) Mode = *FromEnvironment;
+        else if (const auto FromFile = Map.find(std::string_view("MODE")); FromFile != Map.end())
+            Mode = FromFile->second;
+    }
+    const bool bHasMode = Mode && !IsBlankText(*Mode);
+
+    if (bHasMode)
+    {
+        if (const FGameModePreset* Preset = FGameModePresets::For(*Mode))
+        {
+            for (const FSettingView& Setting : Preset->Values)
+                Map.insert_or_assign(std::string(Setting.Key), std::string(Setting.Value));
+        }
+        else
+        {
+            Log::Line(fmt::format("RErederIzuravi: MODE '{}' has no preset - only its rules (if any) change", *Mode));
+        }
+        Map.insert_or_assign("MODE", *Mode);
+    }
+
+    for (const auto& [Name, Value] : Environment) Map.insert_or_assign(Name, Value);
+
+    if (bHasMode)
+    {
+        // An explicit mode argument wins over a MODE variable.
+        Map.insert_or_assign("MODE", *Mode);
+        for (const FSettingView& Setting : FGameModePresets::Forced(*Mode))
+        {
+            auto Existing = Map.find(Setting.Key);
+            if (Existing == Map.end())
+            {
+                Map.emplace(std::string(Setting.Key), std::string(Setting.Value));
+                continue;
+            }
+            if (Existing->second != Setting.Value)
+            {
+                Log::Line(fmt::format("RErederIzuravi: MODE '{}' fixes {}={} (the environment said {}).", *Mode,
+                                      Setting.Key, Setting.Value, Existing->second));
+                Existing->second = std::string(Setting.Value);
+            }
+        }
+    }
+    return RErederIzuravi(std::move(Map));
+}
+
+RErederIzuravi RErederIzuravi::FromEnvironment(std::optional<std::string> Mode)
+{
+    const FEnvironment Environment = ProcessEnvironment();
+    const FSettingPairs& FileValues =
+        ProcessFileValues().Get([&Environment] { return ReadFile(FileLocation(Environment)); });
+    return FromSources(FileValues, std::move(Mode), Environment);
+}
+
+RErederIzuravi RErederIzuravi::FromEnvironment(std::optional<std::string> Mode, const FEnvironment& Environment,
+                                               const std::string& FilePath)
+{
+    return FromSources(ReadFile(FilePath), std::move(Mode), Environment);
+}
+
+std::string RErederIzuravi::FileLocation() { return FileLocation(ProcessEnvironment()); }
+
+std::string RErederIzuravi::FileLocation(const FEnvironment& Environment)
+{
+    if (const std::string* Explicit = Lookup(Environment, "VEDIZO_DIZ_EVOZ"); Explicit && !Explicit->empty())
+        return *Explicit;
+    const std::string Data = LocalApplicationDataFolder(Environment);
+    const std::string Folder = Data.empty() ? std::string("Vorel.Server")
+                                            : Data + (Data.back() == '/' ? "" : "/") + "Vorel.Server";
+    const std::string Jsonc = Folder + "/beacon.jsonc";
+    const std::string Json = Folder + "/beacon.json";
+    return IsExistingFile(Jsonc) || !IsExistingFile(Json) ? Jsonc : Json;
+}
+
+FSettingPairs RErederIzuravi::ReadFile(const std::string& Path)
+{
+    if (!IsExistingFile(Path)) return {};
+
+    std::string Failure;
+    std::optional<std::string> Text = ReadWholeFile(Path, Failure);
+    if (!Text)
+    {
+        LogUnreadable(Path, Failure);
+        return {};
+    }
+    std::string_view Json = *Text;
+    if (Json.starts_with("\xEF\xBB\xBF")) Json.remove_prefix(3);
+
+    // Parsed whole before anything is taken, so a broken file never yields the
+    // settings that happened to precede the fault.
+    FTopLevelPairs Handler;
+    rapidjson::Reader Reader;
+    rapidjson::MemoryStream Stream(Json.data(), Json.size());
+    constexpr unsigned Flags = rapidjson::kParseCommentsFlag | rapidjson::kParseTrailingCommasFlag |
+                               rapidjson::kParseNumbersAsStringsFlag | rapidjson::kParseIterativeFlag;
+    rapidjson::ParseResult Result = Reader.Parse<Flags>(Stream, Handler);
+    // The reader takes a NUL byte for the end of the text; whatever follows
+    // one is still part of the file and must not be passed over.
+    if (!Result.IsError() && Stream.Tell() < Json.size())
+        Result.Set(rapidjson::kParseErrorDocumentRootNotSingular, Stream.Tell());
+    if (Result.IsError())
+    {
+        const std::string Reason = Handler.bTooDeep
+                                       ? fmt::format("it nests deeper than {} levels", MaxJsonDepth)
+                                       : std::string(rapidjson::GetParseError_En(Result.Code()));
+        LogUnreadable(Path, fmt::format("{} ({})", Reason, Position(Json, Result.Offset())));
+        return {};
+    }
+    if (!Handler.bRootIsObject)
+    {
+        Log::Line(fmt::format("RErederIzuravi: {} must be a JSON object of NAME: value - ignored", Path));
+        return {};
+    }
+    Log::Line(fmt::format("RErederIzuravi: {} setting(s) from {}", Handler.Pairs.size(), Path));
+    return std::move(Handler.Pairs);
+}
+
+FEnvironment RErederIzuravi::ProcessEnvironment()
+{
+    // A name the process holds twice counts once, with its first value, as
+    // getenv reads it.
+    FEnvironment Environment;
+    std::unordered_set<std::string_view> Seen;
+    for (char** Entry = environ; Entry && *Entry; ++Entry)
+    {
+        const std::string_view Text(*Entry);
+        const size_t Equals = Text.find('=');
+        if (Equals == std::string_view::npos || Equals == 0) continue;
+        if (!Seen.insert(Text.substr(0, Equals)).second) continue;
+        Environment.emplace_back(std::string(Text.substr(0, Equals)), std::string(Text.substr(Equals + 1)));
+    }
+    return Environment;
+}
+
+const RErederIzuravi& ZIvorevIzozuzo::Options()
+{
+    static TPublishedOnce<RErederIzuravi> Instance;
+    return Instance.Get([] { return RErederIzuravi::FromEnvironment(std::nullopt); });
+}
+
+} // namespace vorel
