@@ -113,9 +113,11 @@ std::string_view FInvariantNumber::Trim(std::string_view Text)
 std::optional<int32_t> FInvariantNumber::ParseInt32(std::string_view Text)
 {
     Text = Trim(Text);
+    // After the sign there must be a digit: from_chars would take a "-" that
+    // follows a "+".
+    size_t FirstDigit = 0;
     if (!Text.empty() && Text.front() == '+') Text.remove_prefix(1);
-    // After the sign there must be a digit: from_chars would take a second "-".
-    const size_t FirstDigit = !Text.empty() && Text.front() == '-' ? 1 : 0;
+    else if (!Text.empty() && Text.front() == '-') FirstDigit = 1;
     if (Text.size() <= FirstDigit || Text[FirstDigit] < '0' || Text[FirstDigit] > '9') return std::nullopt;
     int32_t Value = 0;
     const char* const End = Text.data() + Text.size();

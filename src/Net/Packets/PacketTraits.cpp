@@ -1,0 +1,49 @@
+#include "Net/Packets/PacketTraits.h"
+
+#include "Core/BitReader.h"
+
+#include <fmt/format.h>
+
+#include <algorithm>
+
+namespace vorel
+{
+
+namespace
+{
+const char* TrueFalse(bool b) { return b ? "True" : "False"; }
+} // namespace
+
+std::string FInPacketTraits::ToString() const
+{
+    return fmt::format("FInPacketTraits {{ Connectionless = {}, RecentlyDisconnected = {} }}", TrueFalse(bConnectionless),
+                       TrueFalse(bRecentlyDisconnected));
+}
+
+std::string FOutPacketTraits::ToString() const { return "FOutPacketTraits { }"; }
+
+bool ProcessedPacket::operator==(const ProcessedPacket& Other) const
+{
+    return CountBits == Other.CountBits && Error == Other.Error && std::ranges::equal(Data, Other.Data);
+}
+
+std::string ProcessedPacket::ToString() const
+{
+    std::string Hex;
+    Hex.reserve(Data.size() * 2);
+    for (uint8_t Byte : Data) fmt::format_to(std::back_inserter(Hex), "{:02X}", Byte);
+    return fmt::format("ProcessedPacket {{ Data = {}, CountBits = {}, Error = {} }}", Hex, CountBits, TrueFalse(Error));
+}
+
+bool FIncomingPacketRef::operator==(const FIncomingPacketRef& Other) const
+{
+    return &Packet == &Other.Packet && Address == Other.Address && Traits == Other.Traits;
+}
+
+std::string FIncomingPacketRef::ToString() const
+{
+    return fmt::format("FIncomingPacketRef {{ Packet = {} bits at {}, Address = {}, Traits = {} }}", Packet.Num,
+                       Packet.Pos, Address.ToString(), Traits.ToString());
+}
+
+} // namespace vorel
