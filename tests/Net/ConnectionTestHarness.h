@@ -99,12 +99,6 @@ public:
 class FTestDriver : public FConnectionDriver
 {
 public:
-    FTestDriver()
-    {
-        // The client side of these tests accepts the server's actor channels.
-        ChannelDefinitionMap[FName(EName::Actor)].ClientOpen = true;
-    }
-
     double MonotonicSeconds() const override { return Clock; }
 
     std::unique_ptr<UChannel> GetOrCreateChannelByName(FName Name) override
@@ -199,6 +193,8 @@ struct FConnectionPair
         Server.RemoteAddr = FIpEndpoint::V4(127, 0, 0, 1, 7777);
         Server.Out = &ToClient;
 
+        // The client side accepts the server's actor channels.
+        ClientDriver.ChannelDefinitionMap[FName(EName::Actor)].ClientOpen = true;
         Client.InitSequence(ServerSequence, ClientSequence);
         Client.InitBase(ClientDriver, EConnectionState::Open, 1024, 28);
         Client.InitSendBuffer();
