@@ -91,6 +91,11 @@ bool EqualsIgnoringCase(std::string_view A, std::string_view B)
 
 } // namespace
 
+std::string FSettingView::ToString() const
+{
+    return "FSettingView { Key = " + std::string(Key) + ", Value = " + std::string(Value) + " }";
+}
+
 const FGameModePreset* FGameModePresets::For(std::optional<std::string_view> Mode)
 {
     if (!Mode) return nullptr;

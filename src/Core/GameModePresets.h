@@ -2,6 +2,7 @@
 
 #include <optional>
 #include <span>
+#include <string>
 #include <string_view>
 
 namespace vorel
@@ -14,6 +15,7 @@ struct FSettingView
     std::string_view Value;
 
     bool operator==(const FSettingView&) const = default;
+    std::string ToString() const;
 };
 
 // The settings a match mode brings: applied above the settings file and below
