@@ -5,6 +5,7 @@
 
 #include <algorithm>
 #include <cstring>
+#include <stdexcept>
 #include <utility>
 
 namespace vorel
@@ -178,6 +179,14 @@ void FBitWriter::SerializeIntPacked(uint32_t& Value)
         return;
     }
     PutBits(Bytes, 8 * Count);
+}
+
+void FBitWriter::OverwriteBits(int64_t DestBit, const uint8_t* Src, int64_t CountBits)
+{
+    if (CountBits <= 0) return;
+    if (DestBit < 0 || DestBit + CountBits > Num)
+        throw std::out_of_range("FBitWriter.OverwriteBits: range beyond the bits written");
+    FBitUtil::AppBitsCpy(Buffer.data(), DestBit, Src, 0, CountBits);
 }
 
 void FBitWriter::Reset()

@@ -74,6 +74,10 @@ public:
         return Grow(CountBits);
     }
 
+    // Rewrites CountBits already-written bits from DestBit on with Src's bits, without
+    // moving Num: a fixed-size prefix (a packet header) refreshed in place. The range
+    // must lie within what was written.
+    void OverwriteBits(int64_t DestBit, const uint8_t* Src, int64_t CountBits);
     // Num 0 and the buffer cleared; IsError is left as it was.
     void Reset();
     // Gives a pooled buffer back to the calling thread's pool. The writer is

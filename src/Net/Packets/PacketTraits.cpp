@@ -20,7 +20,11 @@ std::string FInPacketTraits::ToString() const
                        TrueFalse(bRecentlyDisconnected));
 }
 
-std::string FOutPacketTraits::ToString() const { return "FOutPacketTraits { }"; }
+std::string FOutPacketTraits::ToString() const
+{
+    return fmt::format("FOutPacketTraits {{ AllowCompression = {}, IsKeepAlive = {}, NumAckBits = {}, NumBunchBits = {} }}",
+                       TrueFalse(bAllowCompression), TrueFalse(bIsKeepAlive), NumAckBits, NumBunchBits);
+}
 
 bool ProcessedPacket::operator==(const ProcessedPacket& Other) const
 {

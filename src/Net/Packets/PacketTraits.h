@@ -27,6 +27,13 @@ struct FInPacketTraits
 // Travels with every sent packet through the chain; no layer reads it yet.
 struct FOutPacketTraits
 {
+    // Filled by the connection for each packet it finishes.
+    bool bAllowCompression = true;
+    // The packet carries no bunch (a keep-alive or a bare acknowledgement).
+    bool bIsKeepAlive = false;
+    int32_t NumAckBits = 0;
+    int32_t NumBunchBits = 0;
+
     bool operator==(const FOutPacketTraits&) const = default;
     std::string ToString() const;
 };

@@ -1,0 +1,118 @@
+#include "Net/Channels/Bunch.h"
+
+#include "Net/Channels/Channel.h"
+#include "Net/NetConnection.h"
+
+#include <fmt/format.h>
+
+namespace vorel
+{
+
+std::string FPacketIdRange::ToString() const
+{
+    return fmt::format("FPacketIdRange {{ First = {}, Last = {} }}", First, Last);
+}
+
+std::string ToString(EChannelCloseReason Reason)
+{
+    switch (Reason)
+    {
+    case EChannelCloseReason::Destroyed: return "Destroyed";
+    case EChannelCloseReason::Dormancy: return "Dormancy";
+    case EChannelCloseReason::LevelUnloaded: return "LevelUnloaded";
+    case EChannelCloseReason::Relevancy: return "Relevancy";
+    case EChannelCloseReason::TearOff: return "TearOff";
+    }
+    return std::to_string(static_cast<int32_t>(Reason));
+}
+
+namespace
+{
+std::string HeaderText(const FBunchHeader& H)
+{
+    return fmt::format("PacketId = {}, ChIndex = {}, ChType = {}, ChName = {}, ChSequence = {}, CloseReason = {}, "
+                       "bOpen = {}, bClose = {}, bDormant = {}, bIsReplicationPaused = {}, bReliable = {}, "
+                       "bPartial = {}, bPartialInitial = {}, bPartialFinal = {}, bHasPackageMapExports = {}, "
+                       "bHasMustBeMappedGUIDs = {}",
+                       H.PacketId, H.ChIndex, H.ChType, H.ChName.ToString(), H.ChSequence, ToString(H.CloseReason),
+                       H.bOpen, H.bClose, H.bDormant, H.bIsReplicationPaused, H.bReliable, H.bPartial,
+                       H.bPartialInitial, H.bPartialFinal, H.bHasPackageMapExports, H.bHasMustBeMappedGUIDs);
+}
+} // namespace
+
+// ---- FInBunch -------------------------------------------------------------------------
+
+FInBunch::FInBunch(UNetConnection& InConnection, const uint8_t* Data, int64_t CountBits)
+    : FBitReader(std::vector<uint8_t>(Data, Data + (CountBits + 7) / 8), CountBits),
+      PackageMap(InConnection.PackageMap), Connection(&InConnection)
+{
+    EngineNetworkVersion = InConnection.EngineNetworkVersion;
+    GameNetworkVersion = InConnection.GameNetworkVersion;
+}
+
+FInBunch::FInBunch(UNetConnection& InConnection)
+    : PackageMap(InConnection.PackageMap), Connection(&InConnection)
+{
+    EngineNetworkVersion = InConnection.EngineNetworkVersion;
+    GameNetworkVersion = InConnection.GameNetworkVersion;
+}
+
+FInBunch::FInBunch(FInBunch& Other, bool bCopyData)
+    : FBunchHeader(Other), PackageMap(Other.PackageMap), Next(Other.Next), Connection(Other.Connection)
+{
+    EngineNetworkVersion = Other.EngineNetworkVersion;
+    GameNetworkVersion = Other.GameNetworkVersion;
+    IsLoading = true;
+    if (bCopyData) SetData(Other, Other.GetBitsLeft());
+}
+
+std::string FInBunch::ToString() const { return "FInBunch { " + HeaderText(*this) + " }"; }
+
+// ---- FOutBunch ------------------------------------------------------------------------
+
+FOutBunch::FOutBunch(UChannel& InChannel, bool bInClose)
+    : FBitWriter(InChannel.Connection->GetMaxSingleBunchSizeBits(), /*bAllowResize=*/true, /*bUsePool=*/true),
+      PackageMap(InChannel.Connection->PackageMap), Channel(&InChannel)
+{
+    ChIndex = InChannel.ChIndex;
+    ChType = InChannel.ChType;
+    ChName = InChannel.ChName;
+    bClose = bInClose;
+    // A channel whose reliable list is full can never send this bunch; a close bunch
+    // may still take the very last place.
+    if (InChannel.NumOutRec >= UNetConnection::ReliableBufferSize - (bInClose ? 0 : 1)) IsError = true;
+}
+
+FOutBunch::FOutBunch(UPackageMapClient* InPackageMap, int64_t MaxBits)
+    : FBitWriter(MaxBits, /*bAllowResize=*/true, /*bUsePool=*/true), PackageMap(InPackageMap)
+{
+}
+
+FOutBunch::FOutBunch(const FOutBunch& Other)
+    : FBitWriter(Other), FBunchHeader(Other), PackageMap(Other.PackageMap), Channel(Other.Channel), Next(Other.Next),
+      ReceivedAck(Other.ReceivedAck), SendTime(Other.SendTime)
+{
+}
+
+std::string FOutBunch::ToString() const
+{
+    return "FOutBunch { " + HeaderText(*this) + fmt::format(", ReceivedAck = {}, NumBits = {} }}", ReceivedAck,
+                                                             GetNumBits());
+}
+
+std::string HexOf(const FOutBunch& Bunch)
+{
+    static constexpr char Digits[] = "0123456789ABCDEF";
+    const int64_t Bytes = (Bunch.GetNumBits() + 7) / 8;
+    const uint8_t* Data = Bunch.GetData();
+    std::string Text;
+    Text.reserve(static_cast<size_t>(Bytes) * 2);
+    for (int64_t Index = 0; Index < Bytes; ++Index)
+    {
+        Text.push_back(Digits[Data[Index] >> 4]);
+        Text.push_back(Digits[Data[Index] & 15]);
+    }
+    return Text;
+}
+
+} // namespace vorel

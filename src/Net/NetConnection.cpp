@@ -1,0 +1,862 @@
+#include "Net/NetConnection.h"
+
+#include "Core/ErederIzuravi.h"
+#include "Core/Log.h"
+#include "Core/Exceptions.h"
+#include "Core/NetDebugLog.h"
+#include "Net/Channels/Channel.h"
+#include "Net/Channels/Control/ControlChannel.h"
+#include "Net/Channels/Control/ControlMessages.h"
+#include "Net/Channels/WireText.h"
+#include "Net/ConnectionDriver.h"
+#include "Net/GravikNetException.h"
+#include "Net/Packets/StatelessConnectHandlerComponent.h"
+
+#if __has_include("Core/Object.h")
+#include "Core/Object.h"
+#define VOREL_HAS_OBJECT_MODEL 1
+#endif
+
+#include <fmt/format.h>
+
+#include <algorithm>
+#include <chrono>
+#include <cmath>
+#include <limits>
+
+namespace vorel
+{
+
+namespace
+{
+const FName& ControlName()
+{
+    static const FName Name(EName::Control);
+    return Name;
+}
+
+double SteadySeconds()
+{
+    return std::chrono::duration<double>(std::chrono::steady_clock::now().time_since_epoch()).count();
+}
+
+// The challenge text is fixed: the handshake already proved the address.
+constexpr const char* FixedChallenge = "5EC7A11E";
+
+// The value congruent to Wrapped modulo Max that lies in Reference - Max/2 .. Reference + Max/2 - 1.
+int32_t MakeRelative(int32_t Wrapped, int32_t Reference, int32_t Max)
+{
+    const int32_t Half = Max / 2;
+    int32_t Delta = (Wrapped - Reference) % Max;
+    if (Delta < 0) Delta += Max;
+    if (Delta >= Half) Delta -= Max;
+    return Reference + Delta;
+}
+
+int32_t ChTypeForName(FName Name)
+{
+    const std::optional<EName> Hardcoded = Name.ToEName();
+    if (!Hardcoded) return 0;
+    switch (*Hardcoded)
+    {
+    case EName::Control: return ChTypeControl;
+    case EName::Actor: return ChTypeActor;
+    case EName::Voice: return ChTypeVoice;
+    default: return 0;
+    }
+}
+
+std::string HexBytes(const uint8_t* Data, int64_t Count)
+{
+    static constexpr char Digits[] = "0123456789ABCDEF";
+    std::string Text;
+    Text.reserve(static_cast<size_t>(Count) * 2);
+    for (int64_t Index = 0; Index < Count; ++Index)
+    {
+        Text.push_back(Digits[Data[Index] >> 4]);
+        Text.push_back(Digits[Data[Index] & 15]);
+    }
+    return Text;
+}
+} // namespace
+
+UNetConnection::UNetConnection()
+    : SendBuffer(0, /*bAllowResize=*/false, /*bUsePool=*/true), Channels(MaxChannelSize, nullptr),
+      OutReliable(MaxChannelSize, 0), InReliable(MaxChannelSize, 0)
+{
+    LastReceiveTime = ConnectTime = SteadySeconds();
+    PacketNotify.Init(SequenceNumber(static_cast<uint32_t>(InPacketId)), SequenceNumber(static_cast<uint32_t>(OutPacketId)));
+}
+
+UNetConnection::~UNetConnection()
+{
+    // Channels may reference each other's connection only; free them before the tables.
+    ChannelsPendingRelease.clear();
+    OpenChannels.clear();
+}
+
+// ---- Lifecycle ------------------------------------------------------------------------
+
+void UNetConnection::InitBase(FConnectionDriver& InDriver, EConnectionState InState, int32_t InMaxPacket,
+                              int32_t InPacketOverhead)
+{
+    Driver = &InDriver;
+    LastReceiveTime = ConnectTime = Driver->MonotonicSeconds();
+    LastSendTime = Driver->Time;
+    State = InState;
+    MaxPacket = InMaxPacket;
+    PacketOverhead = InPacketOverhead;
+    InitHandler();
+    PackageMap = Driver->PackageMapFor(*this);
+}
+
+void UNetConnection::InitHandler()
+{
+    if (Handler) return;
+    if (!Driver) throw GravikNetException("Driver was null");
+    FConnectionHandlerChain Chain = Driver->CreateConnectionHandlerChain(*this);
+    Handler = std::move(Chain.Handler);
+    StatelessConnectComponent = Chain.StatelessConnectComponent;
+    MaxPacketHandlerBits = Chain.ReservedPacketBits;
+}
+
+void UNetConnection::InitSequence(int32_t IncomingSequence, int32_t OutgoingSequence)
+{
+    if (InPacketId != -1) return;
+    InPacketId = IncomingSequence - 1;
+    OutPacketId = OutgoingSequence;
+    OutAckPacketId = LastNotifiedPacketId = OutgoingSequence - 1;
+    InitInReliable = IncomingSequence & (MaxChSequence - 1);
+    InitOutReliable = OutgoingSequence & (MaxChSequence - 1);
+    std::fill(InReliable.begin(), InReliable.end(), InitInReliable);
+    std::fill(OutReliable.begin(), OutReliable.end(), InitOutReliable);
+    PacketNotify.Init(SequenceNumber(static_cast<uint32_t>(InPacketId)), SequenceNumber(static_cast<uint32_t>(OutPacketId)));
+    ChannelRecord.Reset();
+}
+
+void UNetConnection::InitSendBuffer()
+{
+    const int64_t Capacity = static_cast<int64_t>(MaxPacket) * 8 - MaxPacketHandlerBits;
+    if (SendBuffer.GetMaxBits() == Capacity)
+        SendBuffer.Reset();
+    else
+        SendBuffer = FBitWriter(Capacity, /*bAllowResize=*/false, /*bUsePool=*/true);
+    ResetPacketBitCounts();
+}
+
+void UNetConnection::ResetPacketBitCounts()
+{
+    NumBunchBits = 0;
+    NumAckBits = 0;
+}
+
+const RErederIzuravi& UNetConnection::WorldOptions() const
+{
+    if (Driver) return Driver->WorldOptions();
+    return ZIvorevIzozuzo::Options();
+}
+
+double UNetConnection::Now() const { return Driver ? Driver->MonotonicSeconds() : SteadySeconds(); }
+
+float UNetConnection::GetTimeoutValue() const
+{
+    const bool bLoggedIn = PlayerController != nullptr;
+    const float Timeout = bLoggedIn ? WorldOptions().Float("NET_CONNECTION_TIMEOUT", DefaultNetConnectionTimeout)
+                                    : WorldOptions().Float("NET_INITIAL_CONNECT_TIMEOUT", DefaultInitialConnectTimeout);
+    if (!(Timeout > 0.0f)) return std::numeric_limits<float>::infinity();
+    return Timeout;
+}
+
+void UNetConnection::Tick(float DeltaSeconds)
+{
+    ReleaseCleanedUpChannels();
+    if (State != EConnectionState::Closed)
+    {
+        const double Elapsed = Now() - LastReceiveTime;
+        const float Timeout = GetTimeoutValue();
+        if (Elapsed > Timeout)
+        {
+            Close(fmt::format("TIMED OUT - nothing received for {:.1f}s (threshold {:.0f}s, {})", Elapsed, Timeout,
+                              PlayerController ? "NET_CONNECTION_TIMEOUT" : "NET_INITIAL_CONNECT_TIMEOUT"));
+            return;
+        }
+    }
+    if (Driver && (bFlushPending || Driver->Time - LastSendTime > Driver->KeepAliveTime))
+    {
+        if (!Handler || Handler->GetState() == EHandlerState::Ready) FlushNet();
+    }
+    if (Handler) Handler->Tick(DeltaSeconds);
+}
+
+bool UNetConnection::IsClientMsgTypeValid(uint8_t MessageType) const
+{
+    if (ClientLoginState == LoginStateLoggingIn) return MessageType == ExpectedClientLoginMsgType;
+    return MessageType != NMT_Hello::Type && MessageType != NMT_Login::Type;
+}
+
+void UNetConnection::SendChallengeControlMessage()
+{
+    if (State == EConnectionState::Invalid || State == EConnectionState::Closed || !Driver) return;
+    Challenge = FixedChallenge;
+    ExpectedClientLoginMsgType = NMT_Login::Type;
+    NMT_Challenge::Send(*this, Challenge);
+    FlushNet();
+}
+
+bool UNetConnection::HasReceivedClientPacket() const
+{
+    // A driver never has a server connection here, so only the client's first
+    // reliable control bunch counts.
+    return InReliable[0] != InitInReliable;
+}
+
+UChannel* UNetConnection::CreateChannelByName(FName ChName, EChannelCreateFlags Flags, int32_t ChIndex)
+{
+    if (!Driver || !Driver->FindChannelDefinition(ChName)) throw GravikNetException("Unknown channel name was specified.");
+    if (ChIndex == -1)
+    {
+        ChIndex = GetFreeChannelIndex(ChName);
+        if (ChIndex == -1) throw GravikNetException("Exhausted channels");
+    }
+    if (ChIndex < 0 || ChIndex >= MaxChannelSize) throw GravikNetException("Channel index is too high.");
+    if (Channels[ChIndex]) throw GravikNetException("Trying to replace an existing channel.");
+    std::unique_ptr<UChannel> Channel = Driver->GetOrCreateChannelByName(ChName);
+    if (!Channel) throw GravikNetException("Failed to create channel.");
+    Channel->Init(*this, ChIndex, Flags);
+    UChannel* Raw = Channel.get();
+    Channels[ChIndex] = Raw;
+    OpenChannels.push_back(std::move(Channel));
+    return Raw;
+}
+
+int32_t UNetConnection::GetFreeChannelIndex(FName ChName) const
+{
+    const FChannelDefinition* Definition = Driver ? Driver->FindChannelDefinition(ChName) : nullptr;
+    if (!Definition) throw GravikNetException("Unknown channel name was specified.");
+    const int32_t Start = Definition->StaticChannelIndex == -1 ? 1 : Definition->StaticChannelIndex;
+    for (int32_t Index = Start; Index < MaxChannelSize; ++Index)
+        if (!Channels[Index]) return Index;
+    return -1;
+}
+
+void UNetConnection::AcknowledgeEverythingSent()
+{
+    while (LastNotifiedPacketId < OutPacketId - 1)
+    {
+        ++LastNotifiedPacketId;
+        ReceivedAck(LastNotifiedPacketId);
+    }
+    LastReceiveTime = Now();
+    ReleaseCleanedUpChannels();
+}
+
+void UNetConnection::DetachChannel(UChannel& Channel)
+{
+    if (Channel.ChIndex >= 0 && Channel.ChIndex < MaxChannelSize && Channels[Channel.ChIndex] == &Channel)
+        Channels[Channel.ChIndex] = nullptr;
+    auto It = std::find_if(OpenChannels.begin(), OpenChannels.end(),
+                           [&](const std::unique_ptr<UChannel>& Open) { return Open.get() == &Channel; });
+    if (It != OpenChannels.end())
+    {
+        ChannelsPendingRelease.push_back(std::move(*It));
+        OpenChannels.erase(It);
+    }
+}
+
+void UNetConnection::ReleaseCleanedUpChannels() { ChannelsPendingRelease.clear(); }
+
+// ---- Receiving ------------------------------------------------------------------------
+
+void UNetConnection::ReceivedRawPacket(FReceivedPacketView& Packet)
+{
+    LastReceiveTime = Now();
+    // Whatever this datagram does, no client input escapes into the driver's loop:
+    // a packet that makes any step raise is dropped with one line and the
+    // connection carries on (a protocol violation has already requested its close).
+    try
+    {
+        ReceivedRawPacketUnguarded(Packet);
+    }
+    catch (const GravikSerializationException& Error)
+    {
+        Log::Format("UNetConnection.ReceivedRawPacket: dropping a packet that could not be read - {}", Error.what());
+    }
+    catch (const std::exception& Error)
+    {
+        ReportDroppedPacket(Error);
+    }
+    ReleaseCleanedUpChannels();
+}
+
+void UNetConnection::ReportDroppedPacket(const std::exception& Error)
+{
+    // A protocol violation the server does not take from a client (voice data, exports,
+    // a channel index beyond the table, an open on a channel the server opened, ...).
+    // Reported once per kind and connection; the close request that follows is the
+    // usual one without a reason, carried out only with NET_STRICT_CLOSE=1.
+    const char* Kind = dynamic_cast<const GravikNotImplementedException*>(&Error) ? "not implemented"
+                       : dynamic_cast<const GravikNetException*>(&Error)          ? "GravikNetException"
+                                                                                  : "error";
+    std::string Key = std::string(Kind) + ": " + Error.what();
+    if (LoggedReceiveErrors.insert(Key).second)
+        Log::Format("UNetConnection.ReceivedRawPacket: dropped a packet from {} - {} (the rest of the packet is "
+                    "ignored)",
+                    RemoteAddressText(), Key);
+    Close();
+}
+
+void UNetConnection::ReceivedRawPacketUnguarded(FReceivedPacketView& Packet)
+{
+    if (Handler)
+    {
+        if (!Handler->Incoming_Internal(Packet))
+        {
+            NetDebugLog::Flush();
+            Close();
+            return;
+        }
+        if (Packet.CountBytes == 0) return; // a handshake packet
+    }
+    if (Packet.CountBytes <= 0) return;
+    const int32_t CountBytes = Packet.CountBytes;
+    ReceiveScratch.assign(Packet.Data.begin(), Packet.Data.begin() + CountBytes);
+    uint8_t* Data = ReceiveScratch.data();
+    const uint8_t LastByte = Data[CountBytes - 1];
+    if (NetDebugLog::VerboseEnabled())
+        NetDebugLog::Write(fmt::format("ReceivedRawPacket post-handler: count={} NumBits={} lastByte={:02X} data={}",
+                                       CountBytes, Packet.CountBits, LastByte, HexBytes(Data, CountBytes)));
+    if (LastByte == 0) return; // no termination bit
+
+    int32_t BitSize = CountBytes * 8 - 1;
+    for (uint8_t Probe = LastByte; !(Probe & 0x80); Probe <<= 1) --BitSize;
+
+    FBitReader Reader(std::span<uint8_t>(Data, static_cast<size_t>(CountBytes)), BitSize);
+    Reader.EngineNetworkVersion = EngineNetworkVersion;
+    Reader.GameNetworkVersion = GameNetworkVersion;
+    if (BitSize > 0) ReceivedPacket(Reader, false);
+}
+
+void UNetConnection::ReceivedPacket(FBitReader& Reader, bool /*bIsReinjectedPacket*/)
+{
+    const bool bVerbose = NetDebugLog::VerboseEnabled();
+    if (bVerbose)
+        NetDebugLog::Write(fmt::format("ReceivedPacket: IsError={} NumBits={} PosBits={}", Reader.IsError,
+                                       Reader.Num, Reader.Pos));
+    if (Reader.IsError)
+    {
+        NetDebugLog::Flush();
+        return;
+    }
+
+    FNotificationHeader Header;
+    const bool bHeaderOk = PacketNotify.ReadHeader(Header, Reader);
+    if (bVerbose)
+        NetDebugLog::Write(fmt::format("PacketNotify.ReadHeader: ok={} readerError={} posAfter={}", bHeaderOk,
+                                       Reader.IsError, Reader.Pos));
+    if (!bHeaderOk)
+    {
+        NetDebugLog::Flush();
+        Close();
+        return;
+    }
+
+    const int32_t Delta = PacketNotify.GetSequenceDelta(Header);
+    if (bVerbose)
+        NetDebugLog::Write(fmt::format(
+            "GetSequenceDelta: delta={} header.Seq={} header.AckedSeq={} InSeq={} OutSeq={} OutAckSeq={} InAckSeq={}",
+            Delta, Header.Seq.Get(), Header.AckedSeq.Get(), PacketNotify.GetInSeq().Get(),
+            PacketNotify.GetOutSeq().Get(), PacketNotify.GetOutAckSeq().Get(), PacketNotify.GetInAckSeq().Get()));
+    if (Delta < 1)
+    {
+        NetDebugLog::Flush();
+        return;
+    }
+
+    InPacketId += Delta;
+    PacketNotify.Update(Header, [this](SequenceNumber AckedSequence, bool bDelivered) {
+        PacketNotifyUpdate(AckedSequence.Get(), bDelivered);
+    });
+
+    if (!ReadPacketInfo(Reader))
+    {
+        NetDebugLog::Flush();
+        Close();
+        return;
+    }
+
+    if (Reader.AtEnd())
+        NetDebugLog::Discard();
+    else
+        NetDebugLog::Flush();
+
+    ReceivedPacketBody(Reader);
+}
+
+void UNetConnection::ReceivedPacketBody(FBitReader& Reader)
+{
+    bool bSkipAck = false;
+    // Channels the client may not open, or that the world refused, for this packet.
+    boost::container::small_vector<int32_t, 4> RejectedChannels;
+
+    while (!Reader.AtEnd() && State != EConnectionState::Closed)
+    {
+        FInBunch Bunch(*this);
+        const bool bControl = Reader.ReadBit();
+        Bunch.PacketId = InPacketId;
+        Bunch.bOpen = bControl ? Reader.ReadBit() : false;
+        Bunch.bClose = bControl ? Reader.ReadBit() : false;
+        Bunch.CloseReason =
+            Bunch.bClose ? static_cast<EChannelCloseReason>(Reader.ReadInt(MaxCloseReasonOnWire)) : EChannelCloseReason::Destroyed;
+        Bunch.bDormant = Bunch.CloseReason == EChannelCloseReason::Dormancy;
+        Bunch.bIsReplicationPaused = Reader.ReadBit();
+        Bunch.bReliable = Reader.ReadBit();
+
+        uint32_t PackedIndex = 0;
+        Reader.SerializeIntPacked(PackedIndex);
+        if (PackedIndex >= static_cast<uint32_t>(MaxChannelSize))
+            throw GravikNetException("Bunch channel index exceeds channel limit");
+        Bunch.ChIndex = static_cast<int32_t>(PackedIndex);
+
+        Bunch.bHasPackageMapExports = Reader.ReadBit();
+        Bunch.bHasMustBeMappedGUIDs = Reader.ReadBit();
+        Bunch.bPartial = Reader.ReadBit();
+
+        if (Bunch.bReliable)
+        {
+            // The header carries the low 10 bits; take the value nearest the last one seen.
+            const int32_t Wrapped = static_cast<int32_t>(Reader.ReadInt(MaxChSequence));
+            Bunch.ChSequence = MakeRelative(Wrapped, InReliable[Bunch.ChIndex], MaxChSequence);
+        }
+        else
+        {
+            Bunch.ChSequence = Bunch.bPartial ? InPacketId : 0;
+        }
+        Bunch.bPartialInitial = Bunch.bPartial ? Reader.ReadBit() : false;
+        Bunch.bPartialFinal = Bunch.bPartial ? Reader.ReadBit() : false;
+
+        if (Bunch.bReliable || Bunch.bOpen)
+        {
+            FName Name;
+            if (!(WireText::SerializeName(Reader, Name), true) || Reader.IsError)
+            {
+                Close();
+                return;
+            }
+            Bunch.ChName = Name;
+        }
+        Bunch.ChType = ChTypeForName(Bunch.ChName);
+
+        UChannel* Channel = Channels[Bunch.ChIndex];
+        if (Channel && !Bunch.ChName.IsNone() && Bunch.ChName != Channel->ChName)
+        {
+            Close();
+            return;
+        }
+
+        const uint32_t BunchDataBits = Reader.ReadInt(static_cast<uint32_t>(MaxPacket) * 8);
+        if (Reader.IsError)
+        {
+            Close();
+            return;
+        }
+        Bunch.SetData(Reader, BunchDataBits);
+
+        if (Bunch.bHasPackageMapExports)
+            throw GravikNotImplementedException("UNetConnection.ReceivedPacket: package-map exports from a client");
+
+        const bool bForControlSlot = Bunch.ChIndex == 0 && Bunch.ChName == ControlName();
+        if (!Channel && !bForControlSlot)
+        {
+            if (!Channels[0])
+            {
+                Close();
+                return;
+            }
+            if (!PlayerController && Driver && Driver->ContainsClientConnection(*this))
+            {
+                Close();
+                return;
+            }
+        }
+
+        if (Bunch.ChIndex == 0 && !Channel && Bunch.bClose && Bunch.ChName == ControlName())
+        {
+            Close();
+            return;
+        }
+
+        if (Bunch.bReliable && Bunch.ChSequence <= InReliable[Bunch.ChIndex]) continue; // seen before
+
+        if (!Channel)
+        {
+            if (Bunch.bReliable || (Bunch.bOpen && (Bunch.bClose || Bunch.bPartial)))
+            {
+                if (std::find(RejectedChannels.begin(), RejectedChannels.end(), Bunch.ChIndex) != RejectedChannels.end())
+                    continue;
+                const FChannelDefinition* Definition = Driver ? Driver->FindChannelDefinition(Bunch.ChName) : nullptr;
+                if (!Definition)
+                {
+                    Close();
+                    return;
+                }
+                if (!Definition->ClientOpen)
+                {
+                    RejectedChannels.push_back(Bunch.ChIndex);
+                    continue;
+                }
+                Channel = CreateChannelByName(Bunch.ChName, EChannelCreateFlags::OpenedRemotely, Bunch.ChIndex);
+                if (!Driver->NotifyAcceptingChannel(*Channel))
+                {
+                    RejectedChannels.push_back(Bunch.ChIndex);
+                    continue;
+                }
+            }
+            else
+            {
+                bSkipAck = true;
+                continue;
+            }
+        }
+
+        bool bBunchSkipAck = false;
+        Channel->ReceivedRawBunch(Bunch, bBunchSkipAck);
+        bSkipAck |= bBunchSkipAck;
+
+        if (Bunch.IsError)
+        {
+            Close();
+            return;
+        }
+    }
+
+    PacketNotify.AckSeq(SequenceNumber(static_cast<uint32_t>(InPacketId)), !bSkipAck);
+    bFlushPending = true;
+    ++DirtyAckCount;
+    if (DirtyAckCount >= MaxDirtyAcks)
+    {
+        FlushNet();
+        if (DirtyAckCount != 0) FlushNet();
+    }
+}
+
+bool UNetConnection::ReadPacketInfo(FBitReader& Reader)
+{
+    bHasServerFrameTime = Reader.ReadBit();
+    uint8_t RemoteInKBytesPerSecond = 0;
+    Reader.Serialize(&RemoteInKBytesPerSecond, 1); // the client's rate byte; not used
+    return !Reader.IsError;
+}
+
+void UNetConnection::PacketNotifyUpdate(uint16_t AckedSequence, bool bDelivered)
+{
+    ++LastNotifiedPacketId;
+    if ((LastNotifiedPacketId & 16383) != AckedSequence)
+    {
+        Close();
+        return;
+    }
+    if (bDelivered)
+        ReceivedAck(LastNotifiedPacketId);
+    else
+        ReceivedNak(LastNotifiedPacketId);
+}
+
+void UNetConnection::ReceivedAck(int32_t AckPacketId)
+{
+    OutAckPacketId = AckPacketId;
+    ChannelRecord.ConsumeChannelRecordsForPacket(AckPacketId, [this](int32_t PacketId, int32_t ChannelIndex) {
+        if (ChannelIndex >= MaxChannelSize)
+        {
+            Log::Format("Received ack for channel {} but we only have {} channels", ChannelIndex, MaxChannelSize);
+            return;
+        }
+        UChannel* Channel = ChannelIndex >= 0 ? Channels[ChannelIndex] : nullptr;
+        if (!Channel) return;
+        if (PacketId == Channel->OpenPacketId.Last) Channel->OpenAcked = true;
+        for (FOutBunch* Out = Channel->OutRec; Out; Out = Out->Next)
+        {
+            if (Out->bOpen)
+            {
+                // Open only once the reliable opening bunch itself is acknowledged.
+                Channel->OpenAcked = false;
+                if (NetDebugLog::VerboseEnabled())
+                    NetDebugLog::Write(fmt::format("Channel {} reset Ackd because open is reliable", ChannelIndex));
+            }
+            if (Out->PacketId == PacketId) Out->ReceivedAck = true;
+        }
+        Channel->ReceivedAcks();
+    });
+}
+
+void UNetConnection::ReceivedNak(int32_t NakPacketId)
+{
+    ChannelRecord.ConsumeChannelRecordsForPacket(NakPacketId, [this](int32_t PacketId, int32_t ChannelIndex) {
+        if (ChannelIndex < 0 || ChannelIndex >= MaxChannelSize) return;
+        UChannel* Channel = Channels[ChannelIndex];
+        if (!Channel) return;
+        Channel->ReceivedNak(PacketId);
+        if (Channel->OpenPacketId.InRange(PacketId)) Channel->ReceivedAcks();
+    });
+}
+
+void UNetConnection::FlushPacketOrderCache(bool /*bFlushWholeCache*/)
+{
+    // Nothing is cached: a packet newer than the last accepted one is processed at
+    // once, an older one is ignored.
+}
+
+// ---- Sending --------------------------------------------------------------------------
+
+int64_t UNetConnection::GetFreeSendBufferBits() const
+{
+    const int64_t Written = SendBuffer.GetNumBits();
+    return SendBuffer.GetMaxBits() - Written - (Written > 0 ? MaxPacketTrailerBits : MaxPacketHeaderBits + MaxPacketTrailerBits);
+}
+
+int64_t UNetConnection::GetMaxSingleBunchSizeBits() const
+{
+    return static_cast<int64_t>(MaxPacket) * 8 - MaxPacketReliableSequenceHeaderBits - MaxPacketHandlerBits;
+}
+
+void UNetConnection::PrepareWriteBitsToSendBuffer(int64_t SizeInBits, int64_t ExtraSizeInBits)
+{
+    if (GetFreeSendBufferBits() < SizeInBits + ExtraSizeInBits) FlushNet();
+    if (SendBuffer.GetNumBits() == 0)
+    {
+        WritePacketHeader(SendBuffer);
+        WritePacketInfo(SendBuffer);
+        // The header and info without the 14-bit sequence number.
+        NumAckBits += static_cast<int32_t>(SendBuffer.GetNumBits()) - 14;
+    }
+}
+
+int32_t UNetConnection::WriteBitsToSendBufferInternal(const uint8_t* Bits, int64_t SizeInBits, const uint8_t* ExtraBits,
+                                                      int64_t ExtraSizeInBits, EWriteBitsDataType DataType)
+{
+    if (SizeInBits > 0)
+    {
+        if (!Bits) throw GravikNetException("bits should not be null if a size is set");
+        SendBuffer.SerializeBits(Bits, SizeInBits);
+    }
+    if (ExtraSizeInBits > 0)
+    {
+        if (!ExtraBits) throw GravikNetException("extraBits should not be null if a size is set");
+        SendBuffer.SerializeBits(ExtraBits, ExtraSizeInBits);
+    }
+    const int32_t PacketId = OutPacketId;
+    if (DataType == EWriteBitsDataType::Bunch) NumBunchBits += static_cast<int32_t>(SizeInBits + ExtraSizeInBits);
+    if (GetFreeSendBufferBits() == 0) FlushNet();
+    return PacketId;
+}
+
+void UNetConnection::WritePacketHeader(FBitWriter& Writer)
+{
+    if (Writer.GetNumBits() == 0)
+    {
+        PacketNotify.WriteHeader(Writer, false);
+        return;
+    }
+    // Refresh in place: the header keeps its size (the notify refuses to grow it), so
+    // the new one is written aside and copied over the old one; the packet's data
+    // does not move.
+    FBitWriter Header(MaxPacketHeaderBits, /*bAllowResize=*/false, /*bUsePool=*/true);
+    if (PacketNotify.WriteHeader(Header, true))
+    {
+        Writer.OverwriteBits(0, Header.GetData(), Header.GetNumBits());
+        DirtyAckCount = 0;
+    }
+}
+
+void UNetConnection::WritePacketInfo(FBitWriter& Writer)
+{
+    Writer.WriteBit(bHasServerFrameTime);
+    if (bHasServerFrameTime)
+    {
+        // This server never has a server connection, so the frame-time byte is fixed.
+        const uint8_t FrameTimeByte = 255;
+        Writer.Serialize(&FrameTimeByte, 1);
+    }
+    const uint8_t RateByte = 0;
+    Writer.Serialize(&RateByte, 1);
+}
+
+int32_t UNetConnection::SendRawBunch(FOutBunch& Bunch, bool /*bAllowMerge*/)
+{
+    if (!Driver || Bunch.ReceivedAck || Bunch.IsError)
+        throw GravikNetException("UNetConnection.SendRawBunch: no driver, or the bunch is acknowledged or in error");
+    bFlushPending = true;
+
+    FBitWriter Header(MaxBunchHeaderBits, /*bAllowResize=*/false, /*bUsePool=*/true);
+    const bool bIsOpenOrClose = Bunch.bOpen || Bunch.bClose;
+    Header.WriteBit(bIsOpenOrClose);
+    if (bIsOpenOrClose)
+    {
+        Header.WriteBit(Bunch.bOpen);
+        Header.WriteBit(Bunch.bClose);
+        if (Bunch.bClose)
+        {
+            uint32_t Reason = static_cast<uint32_t>(Bunch.CloseReason);
+            Header.SerializeInt(Reason, MaxCloseReasonOnWire);
+        }
+    }
+    Header.WriteBit(Bunch.bIsReplicationPaused);
+    Header.WriteBit(Bunch.bReliable);
+    uint32_t Index = static_cast<uint32_t>(Bunch.ChIndex);
+    Header.SerializeIntPacked(Index);
+    Header.WriteBit(Bunch.bHasPackageMapExports);
+    Header.WriteBit(Bunch.bHasMustBeMappedGUIDs);
+    Header.WriteBit(Bunch.bPartial);
+    if (Bunch.bReliable) Header.WriteIntWrapped(static_cast<uint32_t>(Bunch.ChSequence), MaxChSequence);
+    if (Bunch.bPartial)
+    {
+        Header.WriteBit(Bunch.bPartialInitial);
+        Header.WriteBit(Bunch.bPartialFinal);
+    }
+    if (Bunch.bReliable || Bunch.bOpen)
+    {
+        FName Name = Bunch.ChName;
+        WireText::SerializeName(Header, Name);
+    }
+    Header.WriteIntWrapped(static_cast<uint32_t>(Bunch.GetNumBits()), static_cast<uint32_t>(MaxPacket) * 8);
+
+    if (NetDebugLog::VerboseEnabled())
+        NetDebugLog::Write(fmt::format("SendRawBunch fields: bIsOpenOrClose={} bOpen={} bClose={} bReliable={} "
+                                       "ChIndex={} ChSequence={} ChName={} bPartial={} headerBits={}",
+                                       bIsOpenOrClose, Bunch.bOpen, Bunch.bClose, Bunch.bReliable, Bunch.ChIndex,
+                                       Bunch.ChSequence, Bunch.ChName.ToString(), Bunch.bPartial, Header.GetNumBits()));
+
+    Bunch.SendTime = Driver->Time;
+    PrepareWriteBitsToSendBuffer(Header.GetNumBits(), Bunch.GetNumBits());
+    const int32_t PacketId = WriteBitsToSendBufferInternal(Header.GetData(), Header.GetNumBits(), Bunch.GetData(),
+                                                           Bunch.GetNumBits(), EWriteBitsDataType::Bunch);
+    Bunch.PacketId = PacketId;
+    ChannelRecord.PushChannelRecord(PacketId, Bunch.ChIndex);
+    return PacketId;
+}
+
+void UNetConnection::FlushNet(bool /*bIgnoreSimulation*/)
+{
+    if (!Driver) throw GravikNetException("UNetConnection.FlushNet: no driver");
+    bFlushPending = false;
+    if (SendBuffer.GetNumBits() == 0 && DirtyAckCount == 0)
+    {
+        const bool bKeepAliveDue = Driver->Time - LastSendTime > Driver->KeepAliveTime;
+        if (!bKeepAliveDue || State == EConnectionState::Closed) return;
+    }
+
+    if (HasReceivedClientPacket())
+    {
+        FOutPacketTraits Traits;
+        Traits.bAllowCompression = true;
+        if (SendBuffer.GetNumBits() == 0)
+        {
+            PrepareWriteBitsToSendBuffer(0, 0);
+            WriteBitsToSendBufferInternal(nullptr, 0, nullptr, 0, EWriteBitsDataType::None);
+            Traits.bIsKeepAlive = true;
+        }
+        SendBuffer.WriteBit(true); // termination bit
+        WritePacketHeader(SendBuffer);
+        Traits.NumAckBits = NumAckBits;
+        Traits.NumBunchBits = NumBunchBits;
+        if (!Driver->IsDisposing()) LowLevelSend(SendBuffer.GetWrittenBytes(), SendBuffer.GetNumBits(), Traits);
+        PacketNotify.CommitAndIncrementOutSeq();
+        ChannelRecord.PushPacketId(OutPacketId);
+        ++OutPacketId;
+        LastSendTime = Driver->Time;
+    }
+    else
+    {
+        // The client has not finished its side of the handshake: nothing may go out yet.
+        Close();
+    }
+    InitSendBuffer();
+}
+
+// ---- Closing --------------------------------------------------------------------------
+
+std::string UNetConnection::RemoteAddressText() const
+{
+    // The address no creator set is no address at all.
+    if (RemoteAddr == FIpEndpoint::V4(255, 255, 255, 255, 0)) return {};
+    return RemoteAddr.ToString();
+}
+
+std::string UNetConnection::PlayerControllerName() const
+{
+    if (!PlayerController) return "none";
+#ifdef VOREL_HAS_OBJECT_MODEL
+    return PlayerController->Name.ToString();
+#else
+    return Driver ? Driver->ObjectName(*PlayerController) : std::string("none");
+#endif
+}
+
+size_t UNetConnection::AppendExportBunches(FOutgoingBunchList& /*Outgoing*/)
+{
+    // The package map's pending export bunches go here once connections have one.
+    return 0;
+}
+
+void UNetConnection::PrependMustBeMappedGuids(UChannel& /*Channel*/, FOutBunch& /*Bunch*/)
+{
+    // The package map's must-be-mapped GUIDs go here once connections have one.
+}
+
+void UNetConnection::Close(std::optional<std::string_view> Reason, std::source_location Site)
+{
+    if (!Driver || State == EConnectionState::Closed) return;
+
+    std::string StrictReason;
+    if (!Reason)
+    {
+        const std::string CallSite = Log::CallSite(Site);
+        const bool bStrict = WorldOptions().IsOnOnlyIfOne("NET_STRICT_CLOSE");
+        const bool bFirst = LoggedCloseCallSites.insert(CallSite).second;
+        if (bStrict || bFirst)
+        {
+            Log::Format("UNetConnection.Close {}: requested by {} for {} with no reason - a legacy close that was "
+                        "always a no-op here. {}",
+                        bStrict ? "ENFORCED" : "IGNORED", CallSite, RemoteAddressText(),
+                        bStrict ? "" : "NET_STRICT_CLOSE=1 would disconnect. (Once per call site.)");
+        }
+        if (!bStrict) return;
+        StrictReason = "legacy close at " + CallSite;
+        Reason = StrictReason;
+    }
+
+    Log::Format("UNetConnection.Close: {} (PC={}, channels={}) - {}", RemoteAddressText(), PlayerControllerName(),
+                OpenChannels.size(), *Reason);
+
+    if (UChannel* Control = Channels[0]; Control && Control->ChName == ControlName())
+        Control->Close(EChannelCloseReason::Destroyed);
+    State = EConnectionState::Closed;
+    if ((!Handler || Handler->GetState() == EHandlerState::Ready) && HasReceivedClientPacket()) FlushNet();
+}
+
+void UNetConnection::CleanUp()
+{
+    if (bCleanedUp) return;
+    bCleanedUp = true;
+    if (State != EConnectionState::Closed) Close("cleaned up while still open");
+    if (Driver) Driver->RemoveClientConnection(*this);
+
+    std::vector<UChannel*> Snapshot;
+    Snapshot.reserve(OpenChannels.size());
+    for (const std::unique_ptr<UChannel>& Channel : OpenChannels) Snapshot.push_back(Channel.get());
+    for (UChannel* Channel : Snapshot) Channel->ConditionalCleanUp(true, EChannelCloseReason::Destroyed);
+
+    UObject* Controller = PlayerController;
+    PlayerController = nullptr;
+    if (Controller)
+    {
+        if (Driver) Driver->Logout(*Controller, *this);
+    }
+    else
+    {
+        Log::Format("UNetConnection.CleanUp: {} left before joining (no PlayerController)", RemoteAddressText());
+    }
+    ClientLoginState = LoginStateCleanedUp;
+    ReleaseCleanedUpChannels();
+}
+
+} // namespace vorel

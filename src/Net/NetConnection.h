@@ -1,0 +1,231 @@
+#pragma once
+
+#include "Core/BitReader.h"
+#include "Core/BitWriter.h"
+#include "Core/Name.h"
+#include "Net/Channels/Bunch.h"
+#include "Net/IpEndpoint.h"
+#include "Net/NetPacketNotify.h"
+#include "Net/Packets/PacketHandler.h"
+#include "Net/Packets/PacketTraits.h"
+#include "Net/WrittenChannelsRecord.h"
+
+#include <cstdint>
+#include <memory>
+#include <optional>
+#include <span>
+#include <source_location>
+#include <string>
+#include <string_view>
+#include <unordered_map>
+#include <unordered_set>
+#include <vector>
+
+namespace vorel
+{
+
+class FConnectionDriver;
+class RErederIzuravi;
+class StatelessConnectHandlerComponent;
+class UChannel;
+class UObject;
+class UPackageMapClient;
+
+enum class EConnectionState : int32_t
+{
+    Invalid = 0, // constructed, not initialised
+    Closed = 1,
+    Open = 3,
+};
+
+// Client login states.
+inline constexpr int32_t LoginStateNone = 0;
+inline constexpr int32_t LoginStateLoggingIn = 1;
+inline constexpr int32_t LoginStateWelcomed = 2;
+inline constexpr int32_t LoginStateCleanedUp = 4;
+
+// What kind of data is appended to the send buffer.
+enum class EWriteBitsDataType : int32_t
+{
+    None = 0, // the filler of a keep-alive
+    Bunch = 1,
+};
+
+// One client's connection: its channels, reliable bookkeeping per channel, packet
+// sequence state, the packet being built, the handler chain and the package map.
+// Used on the world's tick thread only (a replication worker may send for it while
+// the tick thread waits).
+class UNetConnection
+{
+public:
+    static constexpr int32_t MaxChannelSize = 32767;
+    // Reliable sequence numbers travel as their low 10 bits.
+    static constexpr int32_t MaxChSequence = 1024;
+    // Largest packet header with packet info: packed word, 8 history words, 17 bits of info.
+    static constexpr int32_t MaxPacketHeaderBits = 305;
+    static constexpr int32_t MaxPacketTrailerBits = 1;
+    static constexpr int32_t MaxBunchHeaderBits = 256;
+    static constexpr int32_t MaxPacketReliableSequenceHeaderBits =
+        MaxPacketHeaderBits + MaxPacketTrailerBits + MaxBunchHeaderBits; // 562
+    // Incoming packets acknowledged without a flush before the receive path flushes.
+    static constexpr int32_t MaxDirtyAcks = 256;
+    // A client may queue this many reliable bunches ahead of a missing one.
+    static constexpr int32_t ReliableBufferSize = 256;
+    static constexpr int32_t DefaultNetConnectionTimeout = 30;
+    static constexpr int32_t DefaultInitialConnectTimeout = 120;
+
+    UNetConnection();
+    virtual ~UNetConnection();
+    UNetConnection(const UNetConnection&) = delete;
+    UNetConnection& operator=(const UNetConnection&) = delete;
+
+    // ---- Fields -------------------------------------------------------------------
+
+    // The client's player controller; set by the world's login, cleared by clean-up.
+    UObject* PlayerController = nullptr;
+    FConnectionDriver* Driver = nullptr;
+    // The connection's package map (owned by whoever made it; null until then).
+    UPackageMapClient* PackageMap = nullptr;
+    std::unique_ptr<PacketHandler> Handler;
+    StatelessConnectHandlerComponent* StatelessConnectComponent = nullptr;
+    // 255.255.255.255:0 until the creator sets it.
+    FIpEndpoint RemoteAddr = FIpEndpoint::V4(255, 255, 255, 255, 0);
+    std::string Challenge;
+
+    FBitWriter SendBuffer;
+
+    // Slot per channel index (non-owning) and the owning list in creation order.
+    std::vector<UChannel*> Channels;
+    std::vector<std::unique_ptr<UChannel>> OpenChannels;
+
+    std::vector<int32_t> OutReliable;
+    std::vector<int32_t> InReliable;
+    int32_t InitOutReliable = 0;
+    int32_t InitInReliable = 0;
+
+    FNetPacketNotify PacketNotify;
+    FWrittenChannelsRecord ChannelRecord;
+
+    int32_t InPacketId = -1;
+    int32_t OutPacketId = 0;
+    int32_t OutAckPacketId = -1;
+    int32_t LastNotifiedPacketId = 0;
+    int32_t DirtyAckCount = 0;
+
+    int32_t EngineNetworkVersion = 11;
+    int32_t GameNetworkVersion = 0;
+
+    int32_t MaxPacket = 0;
+    int32_t PacketOverhead = 0;
+    int32_t MaxPacketHandlerBits = 0;
+
+    EConnectionState State = EConnectionState::Invalid;
+    int32_t ClientLoginState = LoginStateNone;
+    int32_t ExpectedClientLoginMsgType = 0;
+
+    double LastReceiveTime = 0.0; // monotonic seconds
+    double ConnectTime = 0.0;     // monotonic seconds
+    float LastSendTime = 0.0f;    // driver time
+
+    bool bFlushPending = false;
+    bool bHasServerFrameTime = false;
+    bool bCleanedUp = false;
+
+    int32_t NumBunchBits = 0;
+    int32_t NumAckBits = 0;
+
+    std::unordered_set<std::string> LoggedCloseCallSites;
+
+    // Join fields written by the world's control-message handling.
+    std::string ClientResponse;
+    std::string RequestURL;
+    FName PlayerOnlinePlatformName;
+    int32_t CurrentNetSpeed = 0;
+
+    // ---- Lifecycle ----------------------------------------------------------------
+
+    void InitBase(FConnectionDriver& InDriver, EConnectionState InState, int32_t InMaxPacket,
+                  int32_t InPacketOverhead);
+    void InitHandler();
+    // Seeds packet ids and reliable sequences; only the first call counts.
+    void InitSequence(int32_t IncomingSequence, int32_t OutgoingSequence);
+    void InitSendBuffer();
+
+    const RErederIzuravi& WorldOptions() const;
+    void Tick(float DeltaSeconds);
+    virtual float GetTimeoutValue() const;
+    bool IsClientMsgTypeValid(uint8_t MessageType) const;
+    void SendChallengeControlMessage();
+    bool HasReceivedClientPacket() const;
+    UChannel* CreateChannelByName(FName ChName, EChannelCreateFlags Flags, int32_t ChIndex = -1);
+    int32_t GetFreeChannelIndex(FName ChName) const;
+    void AcknowledgeEverythingSent();
+
+    // ---- Receiving ----------------------------------------------------------------
+
+    // One datagram from this client: handler chain, termination bit, then the packet.
+    // Nothing a client sends makes this throw: a packet that cannot be read is
+    // dropped with one line.
+    void ReceivedRawPacket(FReceivedPacketView& Packet);
+    void ReceivedPacket(FBitReader& Reader, bool bIsReinjectedPacket);
+    bool ReadPacketInfo(FBitReader& Reader);
+    void PacketNotifyUpdate(uint16_t AckedSequence, bool bDelivered);
+    void ReceivedAck(int32_t AckPacketId);
+    void ReceivedNak(int32_t NakPacketId);
+    void FlushPacketOrderCache(bool bFlushWholeCache);
+
+    // ---- Sending ------------------------------------------------------------------
+
+    int64_t GetFreeSendBufferBits() const;
+    int64_t GetMaxSingleBunchSizeBits() const;
+    void PrepareWriteBitsToSendBuffer(int64_t SizeInBits, int64_t ExtraSizeInBits);
+    int32_t WriteBitsToSendBufferInternal(const uint8_t* Bits, int64_t SizeInBits, const uint8_t* ExtraBits,
+                                          int64_t ExtraSizeInBits, EWriteBitsDataType DataType);
+    void WritePacketHeader(FBitWriter& Writer);
+    void WritePacketInfo(FBitWriter& Writer);
+    int32_t SendRawBunch(FOutBunch& Bunch, bool bAllowMerge);
+    void FlushNet(bool bIgnoreSimulation = false);
+    // Hands one finished packet to the transport.
+    virtual void LowLevelSend(std::span<const uint8_t> Data, int64_t CountBits, FOutPacketTraits& Traits) = 0;
+
+    // ---- Closing ------------------------------------------------------------------
+
+    // With a reason the close is carried out; without one (malformed client input)
+    // it is reported once per call site and carried out only with NET_STRICT_CLOSE=1.
+    void Close(std::optional<std::string_view> Reason = std::nullopt,
+               std::source_location Site = std::source_location::current());
+    void CleanUp();
+
+    // The remote endpoint as text (empty when there is none).
+    virtual std::string RemoteAddressText() const;
+    std::string PlayerControllerName() const;
+
+    // Frees channel objects cleaned up since the last call (they may be referenced up
+    // the stack while a packet is processed, so they outlive their clean-up briefly).
+    void ReleaseCleanedUpChannels();
+    // Called by UChannel::ConditionalCleanUp: clears the slot, takes the channel out of
+    // OpenChannels and keeps it until the next release point.
+    void DetachChannel(UChannel& Channel);
+
+    // The export bunches waiting in the package map, appended to a send's list.
+    size_t AppendExportBunches(FOutgoingBunchList& Outgoing);
+    // Puts the package map's must-be-mapped GUIDs in front of the bunch.
+    void PrependMustBeMappedGuids(UChannel& Channel, FOutBunch& Bunch);
+
+private:
+    void ReceivedRawPacketUnguarded(FReceivedPacketView& Packet);
+    void ReceivedPacketBody(FBitReader& Reader);
+    void ResetPacketBitCounts();
+    double Now() const;
+    void ReportDroppedPacket(const std::exception& Error);
+
+    // The datagram after the handler chain, copied so that its reader may mask the
+    // last byte; grows once and is reused.
+    std::vector<uint8_t> ReceiveScratch;
+    // Errors already reported by the receive path, per error text.
+    std::unordered_set<std::string> LoggedReceiveErrors;
+
+    std::vector<std::unique_ptr<UChannel>> ChannelsPendingRelease;
+};
+
+} // namespace vorel
