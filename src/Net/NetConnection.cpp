@@ -385,7 +385,7 @@ void UNetConnection::ReceivedPacket(FBitReader& Reader, bool /*bIsReinjectedPack
     }
 
     if (Reader.AtEnd())
-        NetDebugLog::Discard();
+        NetDebugLog::DropBuffer();
     else
         NetDebugLog::Flush();
 
