@@ -29,9 +29,11 @@ bool FReceivedPacket::operator==(const FReceivedPacket& Other) const
 
 std::string FReceivedPacket::ToString() const
 {
-    const auto Micros = std::chrono::time_point_cast<std::chrono::microseconds>(Timestamp);
-    return fmt::format("FReceivedPacket {{ Address = {}, Buffer = uint8_t[{}], Timestamp = {:%Y-%m-%dT%H:%M:%S}+00:00 }}",
-                       Address.ToString(), Buffer.size(), Micros);
+    const auto Seconds = std::chrono::floor<std::chrono::seconds>(Timestamp);
+    const auto Micros = std::chrono::duration_cast<std::chrono::microseconds>(Timestamp - Seconds).count();
+    return fmt::format(
+        "FReceivedPacket {{ Address = {}, Buffer = uint8_t[{}], Timestamp = {:%Y-%m-%dT%H:%M:%S}.{:06}+00:00 }}",
+        Address.ToString(), Buffer.size(), Seconds, Micros);
 }
 
 FReceiveThreadRunnable::FReceiveThreadRunnable(std::shared_ptr<FUdpSocket> InSocket)

@@ -91,8 +91,6 @@ FUdpSocket::FUdpSocket(const FIpEndpoint& Local)
     LocalEndpoint = FromSockaddr(Bound);
 }
 
-FUdpSocket::FUdpSocket(FNoSocket) { bClosed.store(false); }
-
 FUdpSocket::~FUdpSocket()
 {
     if (Descriptor >= 0) ::close(Descriptor);

@@ -86,13 +86,6 @@ public:
     void Close();
     bool IsClosed() const { return bClosed.load(std::memory_order_acquire); }
 
-protected:
-    // For test doubles that never touch the system.
-    struct FNoSocket
-    {
-    };
-    explicit FUdpSocket(FNoSocket);
-
 private:
     int Descriptor = -1;
     int WakeDescriptor = -1;
