@@ -120,7 +120,10 @@ void FReceiveThreadRunnable::Run(std::stop_token Stop)
                 // push only fails when a node cannot be allocated; then the
                 // datagram is lost like one the kernel dropped, and the slot is kept.
                 if (Queue.push(Spare))
+                {
                     Spare = nullptr;
+                    ReceivedCount.fetch_add(1, std::memory_order_relaxed);
+                }
                 else
                     QueuedCount.fetch_sub(1, std::memory_order_relaxed);
             }

@@ -74,6 +74,8 @@ public:
     // Datagrams queued and not yet taken, and the most that ever were.
     int64_t GetQueuedCount() const { return QueuedCount.load(std::memory_order_relaxed); }
     int64_t GetPeakQueuedCount() const { return PeakQueuedCount.load(std::memory_order_relaxed); }
+    // Datagrams ever queued.
+    int64_t GetReceivedCount() const { return ReceivedCount.load(std::memory_order_relaxed); }
     // Datagram slots ever allocated: the memory the queue holds is about
     // this many times sizeof(FReceiveSlot).
     int64_t GetSlotCount() const { return SlotCount.load(std::memory_order_relaxed); }
@@ -101,6 +103,7 @@ private:
 
     std::atomic<int64_t> QueuedCount{0};
     std::atomic<int64_t> PeakQueuedCount{0};
+    std::atomic<int64_t> ReceivedCount{0};
     std::atomic<int64_t> SlotCount{0};
 
     std::jthread Thread;

@@ -20,6 +20,7 @@
 #include <chrono>
 #include <cstdio>
 #include <random>
+#include <thread>
 
 namespace vorel::test
 {
@@ -222,6 +223,29 @@ TEST(NetDriverFuzz, FloodOfRandomAndMutatedDatagramsAdmitsNobodyAndLeavesTheDriv
                 static_cast<long long>(Runnable.GetSlotCount()), static_cast<long long>(SlotBytes / 1024),
                 static_cast<long long>(Lines.load()), static_cast<long long>(DroppedLines.load()));
     ::testing::Test::RecordProperty("QueuePeak", static_cast<int>(Runnable.GetPeakQueuedCount()));
+
+    // The queue has no bound: with the tick stalled it holds whatever the
+    // kernel hands over, and the next tick drains it all.
+    const int64_t SlotsBefore = Runnable.GetSlotCount();
+    const int64_t ReceivedBefore = Runnable.GetReceivedCount();
+    constexpr int Stalled = 5000;
+    for (int Sent = 0; Sent < Stalled; ++Sent)
+    {
+        Sources[static_cast<size_t>(Sent % SourceCount)]->SendTo(Server, RandomBytes(static_cast<size_t>(Uniform(1, 1024))));
+        // Paced so that the kernel's socket buffer does not overflow first.
+        if (Sent % 64 == 63) std::this_thread::sleep_for(std::chrono::microseconds(300));
+    }
+    std::this_thread::sleep_for(std::chrono::milliseconds(100));
+    const int64_t QueuedWhileStalled = Runnable.GetQueuedCount();
+    TimedTick();
+    EXPECT_EQ(Runnable.GetQueuedCount(), 0);
+    EXPECT_GT(QueuedWhileStalled, 0);
+    std::printf("stalled tick: %lld of %d datagrams queued (%lld received), slots %lld -> %lld (%lld KiB)\n",
+                static_cast<long long>(QueuedWhileStalled), Stalled,
+                static_cast<long long>(Runnable.GetReceivedCount() - ReceivedBefore), static_cast<long long>(SlotsBefore),
+                static_cast<long long>(Runnable.GetSlotCount()),
+                static_cast<long long>(Runnable.GetSlotCount() * static_cast<int64_t>(sizeof(FReceiveThreadRunnable::FReceiveSlot)) / 1024));
+    EXPECT_TRUE(Harness.Driver->GetClientConnections().empty());
 
     // A real client still gets in.
     FScriptedClient Client(Server);
