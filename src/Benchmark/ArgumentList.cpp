@@ -1,8 +1,10 @@
 #include "Benchmark/ArgumentList.h"
 
-#include "Benchmark/NumberText.h"
+#include "Core/InvariantNumber.h"
 
 #include <algorithm>
+#include <cmath>
+#include <limits>
 
 namespace vorel
 {
@@ -28,12 +30,28 @@ double FArgumentList::Number(std::string_view Name, double Default)
 {
     const std::optional<std::string> Text = Option(Name);
     if (!Text) return Default;
-    return NumberText::ParseDouble(*Text).value_or(Default);
+    return ParseNumber(*Text).value_or(Default);
 }
 
 int32_t FArgumentList::Integer(std::string_view Name, int32_t Default)
 {
-    return NumberText::TruncateToInt32(Number(Name, Default));
+    return TruncateToInt32(Number(Name, Default));
+}
+
+std::optional<double> FArgumentList::ParseNumber(std::string_view Text)
+{
+    const std::optional<double> Value = FInvariantNumber::ParseDouble(Text);
+    if (!Value || !std::isfinite(*Value)) return std::nullopt;
+    return Value;
+}
+
+int32_t FArgumentList::TruncateToInt32(double Value)
+{
+    if (std::isnan(Value)) return 0;
+    const double Truncated = std::trunc(Value);
+    if (Truncated <= static_cast<double>(std::numeric_limits<int32_t>::min())) return std::numeric_limits<int32_t>::min();
+    if (Truncated >= static_cast<double>(std::numeric_limits<int32_t>::max())) return std::numeric_limits<int32_t>::max();
+    return static_cast<int32_t>(Truncated);
 }
 
 bool FArgumentList::Contains(std::string_view Word) const

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <cstdint>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -28,6 +29,14 @@ public:
     double Number(std::string_view Name, double Default);
     // Number truncated toward zero.
     int32_t Integer(std::string_view Name, int32_t Default);
+
+    // An invariant floating-point number (white space around, a sign, a point,
+    // an exponent; no thousands separators). Only finite values count: "NaN" or
+    // an overflow would give every reader a broken tick rate, budget or duration.
+    static std::optional<double> ParseNumber(std::string_view Text);
+    // Truncates toward zero into the signed 32-bit range; values beyond it are
+    // held at its ends instead of wrapping.
+    static int32_t TruncateToInt32(double Value);
 
     bool Contains(std::string_view Word) const;
     bool Empty() const { return Words.empty(); }

@@ -2,12 +2,13 @@
 
 #include "Benchmark/BenchMatch.h"
 #include "Benchmark/InterruptHandler.h"
-#include "Benchmark/NumberText.h"
 #include "Benchmark/OperationCanceled.h"
 #include "Benchmark/Report.h"
 #include "Benchmark/SyntheticPlayer.h"
 #include "Benchmark/SystemInfo.h"
 #include "Benchmark/ZenthBench.h"
+#include "Core/ErederIzuravi.h"
+#include "Core/InvariantNumber.h"
 #include "Core/Log.h"
 
 #include <fmt/format.h>
@@ -34,11 +35,11 @@ constexpr uint16_t ReflectorDefaultPort = 3479;
 constexpr std::array<std::string_view, 8> Commands = {"all", "system", "matches", "zenth",
                                                       "udp", "relay",  "nat",     "http"};
 
-std::optional<std::string> ProcessEnvironment(std::string_view Name)
+std::optional<std::string> Lookup(const FEnvironment& Environment, std::string_view Name)
 {
-    const char* Value = std::getenv(std::string(Name).c_str());
-    if (!Value) return std::nullopt;
-    return std::string(Value);
+    for (const auto& [Key, Value] : Environment)
+        if (Key == Name) return Value;
+    return std::nullopt;
 }
 
 std::string MachineName()
@@ -51,7 +52,7 @@ std::string MachineName()
 
 int32_t ProfileBytes(const FPlayerTraffic& Traffic)
 {
-    return NumberText::TruncateToInt32(std::clamp(Traffic.BytesPerPacket, 21.0, 1400.0));
+    return FArgumentList::TruncateToInt32(std::clamp(Traffic.BytesPerPacket, 21.0, 1400.0));
 }
 
 std::vector<std::string> SplitList(std::string_view Text)
@@ -60,7 +61,7 @@ std::vector<std::string> SplitList(std::string_view Text)
     while (true)
     {
         const size_t Comma = Text.find(',');
-        const std::string_view Entry = NumberText::Trim(Text.substr(0, Comma));
+        const std::string_view Entry = FInvariantNumber::Trim(Text.substr(0, Comma));
         if (!Entry.empty()) Entries.emplace_back(Entry);
         if (Comma == std::string_view::npos) break;
         Text.remove_prefix(Comma + 1);
@@ -254,7 +255,7 @@ FCommandLine Program::ParseCommandLine(std::vector<std::string> Arguments)
 
     double Rate = 60;
     if (const std::optional<std::string> Text = Words.Option("--tick-rate"))
-        if (const std::optional<double> Parsed = NumberText::ParseDouble(*Text)) Rate = std::max(*Parsed, 10.0);
+        if (const std::optional<double> Parsed = FArgumentList::ParseNumber(*Text)) Rate = std::max(*Parsed, 10.0);
     Options.TickRate = std::min(Rate, 120.0);
 
     Options.bVerbose = Words.Flag("--verbose");
@@ -293,7 +294,7 @@ void Program::ReadRunOptions(FArgumentList& Words, FRunOptions& Options, const F
     Options.MaxPlayers = Words.Integer("--max-players", 5000);
     Options.Http = Words.Option("--http");
     Options.AdminKey = Words.Option("--admin-key");
-    if (!Options.AdminKey && Environment) Options.AdminKey = Environment("VOREL_ADMIN_KEY");
+    if (!Options.AdminKey) Options.AdminKey = Lookup(Environment, "VOREL_ADMIN_KEY");
     if (Options.AdminKey && Options.AdminKey->empty()) Options.AdminKey.reset();
     Options.XmppMax = Words.Integer("--xmpp-max", bQuick ? 200 : 1000);
     Options.Concurrency = Words.Integer("--concurrency", 1024);
@@ -306,7 +307,7 @@ std::vector<int32_t> Program::HubPorts(const std::optional<std::string>& Text, c
         List = *Text;
     else
     {
-        const std::optional<std::string> FromEnvironment = Environment ? Environment("VOREL_HUB_PORTS") : std::nullopt;
+        const std::optional<std::string> FromEnvironment = Lookup(Environment, "VOREL_HUB_PORTS");
         List = FromEnvironment && !FromEnvironment->empty() ? *FromEnvironment : std::string(DefaultHubPorts);
     }
 
@@ -318,17 +319,17 @@ std::vector<int32_t> Program::HubPorts(const std::optional<std::string>& Text, c
     for (const std::string& Entry : SplitList(List))
     {
         const size_t Dash = Entry.find('-');
-        const std::optional<int32_t> Low = NumberText::ParseInt32(std::string_view(Entry).substr(0, Dash));
+        const std::optional<int32_t> Low = FInvariantNumber::ParseInt32(std::string_view(Entry).substr(0, Dash));
         if (!Low) continue;
         std::optional<int32_t> High =
-            Dash == std::string::npos ? std::nullopt : NumberText::ParseInt32(std::string_view(Entry).substr(Dash + 1));
+            Dash == std::string::npos ? std::nullopt : FInvariantNumber::ParseInt32(std::string_view(Entry).substr(Dash + 1));
         const int32_t Last = High.value_or(*Low);
         for (int64_t Port = *Low; Port <= Last && Port <= 65535; ++Port) AddOnce(static_cast<int32_t>(Port));
     }
     if (Text) return Ports;
 
-    const std::optional<std::string> QosText = Environment ? Environment("VOREL_HUB_QOS_PORT") : std::nullopt;
-    const int32_t Qos = QosText ? NumberText::ParseInt32(*QosText).value_or(DefaultQosPort) : DefaultQosPort;
+    const std::optional<std::string> QosText = Lookup(Environment, "VOREL_HUB_QOS_PORT");
+    const int32_t Qos = QosText ? FInvariantNumber::ParseInt32(*QosText).value_or(DefaultQosPort) : DefaultQosPort;
     if (Qos > 0) AddOnce(Qos);
     return Ports;
 }
@@ -341,8 +342,8 @@ UdpBench::Settings Program::UdpSettings(const FRunOptions& Options, const FPlaye
     Settings.PacketSize = Options.Size >= 1 ? Options.Size : ProfileBytes(Traffic);
     Settings.StepDuration = Options.Step;
     std::optional<double> Streams;
-    if (const std::optional<std::string> Text = Rest.Option("--streams")) Streams = NumberText::ParseDouble(*Text);
-    Settings.Streams = Streams ? NumberText::TruncateToInt32(*Streams) : std::clamp(SystemInfo::LogicalCores() / 4, 1, 4);
+    if (const std::optional<std::string> Text = Rest.Option("--streams")) Streams = FArgumentList::ParseNumber(*Text);
+    Settings.Streams = Streams ? FArgumentList::TruncateToInt32(*Streams) : std::clamp(SystemInfo::LogicalCores() / 4, 1, 4);
     Settings.PlayerPacketsPerSecond = Traffic.PacketsPerSecond;
     Settings.Quick = Options.bQuick;
     return Settings;
@@ -352,7 +353,7 @@ RelayBench::Settings Program::RelaySettings(const FRunOptions& Options, const FP
 {
     RelayBench::Settings Settings;
     // nearbyint rounds halves to even in the default rounding mode.
-    Settings.DownPps = NumberText::TruncateToInt32(std::nearbyint(Traffic.PacketsPerSecond));
+    Settings.DownPps = FArgumentList::TruncateToInt32(std::nearbyint(Traffic.PacketsPerSecond));
     Settings.DownBytes = ProfileBytes(Traffic);
     Settings.UpPps = 30;
     Settings.UpBytes = 80;
@@ -395,10 +396,19 @@ int Program::Main(int Argc, char** Argv)
     static FFileConsoleWriter Console(stdout);
     FProgramContext Context;
     Context.Console = &Console;
-    Context.Environment = &ProcessEnvironment;
+    Context.Environment = RErederIzuravi::ProcessEnvironment();
     std::vector<std::string> Arguments;
     for (int I = 1; I < Argc; ++I) Arguments.emplace_back(Argv[I]);
-    return Run(std::move(Arguments), Context);
+    try
+    {
+        return Run(std::move(Arguments), Context);
+    }
+    catch (...)
+    {
+        // Only the listening servers run outside the report's error handling.
+        Console.WriteLine("failed: " + FailureText(std::current_exception()));
+        return 1;
+    }
 }
 
 int Program::Run(std::vector<std::string> Arguments, FProgramContext& Context)

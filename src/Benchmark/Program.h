@@ -7,9 +7,9 @@
 #include "Benchmark/Probes/RelayBench.h"
 #include "Benchmark/Probes/UdpBench.h"
 #include "Benchmark/RecordText.h"
+#include "Core/ErederIzuravi.h"
 
 #include <cstdint>
-#include <functional>
 #include <optional>
 #include <stop_token>
 #include <string>
@@ -22,8 +22,6 @@ namespace vorel
 class FConsoleWriter;
 struct FLocalDateTime;
 
-// Looks an environment variable up; none when it is not set.
-using FEnvironment = std::function<std::optional<std::string>(std::string_view Name)>;
 
 // Everything the command line says about one run, read once.
 struct FRunOptions

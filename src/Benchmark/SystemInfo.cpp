@@ -1,8 +1,8 @@
 #include "Benchmark/SystemInfo.h"
 
-#include "Benchmark/NumberText.h"
 #include "Benchmark/Report.h"
 #include "Benchmark/ZenthStatus.h"
+#include "Core/InvariantNumber.h"
 
 #include <fmt/format.h>
 #include <sched.h>
@@ -76,7 +76,7 @@ std::optional<std::string> ReadWholeFile(const std::string& Path)
 
 std::optional<uint64_t> ParseLimit(std::string_view Text)
 {
-    Text = NumberText::Trim(Text);
+    Text = FInvariantNumber::Trim(Text);
     uint64_t Value = 0;
     const auto [End, Error] = std::from_chars(Text.data(), Text.data() + Text.size(), Value);
     if (Text.empty() || Error != std::errc() || End != Text.data() + Text.size()) return std::nullopt; // also "max"
@@ -160,8 +160,8 @@ std::string SystemInfo::CpuNameFromText(std::string_view CpuInfo)
         CpuInfo.remove_prefix(LineEnd == std::string_view::npos ? CpuInfo.size() : LineEnd + 1);
         const size_t Colon = Line.find(':');
         if (Colon == std::string_view::npos) continue;
-        const std::string_view Key = NumberText::Trim(Line.substr(0, Colon));
-        const std::string_view Value = NumberText::Trim(Line.substr(Colon + 1));
+        const std::string_view Key = FInvariantNumber::Trim(Line.substr(0, Colon));
+        const std::string_view Value = FInvariantNumber::Trim(Line.substr(Colon + 1));
         if (Key == "model name" && !ModelName) ModelName = std::string(Value);
         else if ((Key == "Hardware" || Key == "Model") && !Board) Board = std::string(Value);
         else if (Key == "CPU part" && !CpuPart) CpuPart = std::string(Value);

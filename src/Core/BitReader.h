@@ -3,6 +3,7 @@
 #include "Core/Archive.h"
 #include "Core/BitUtil.h"
 
+#include <bit>
 #include <cstdint>
 #include <span>
 #include <vector>
@@ -97,27 +98,37 @@ private:
 
     uint32_t ReadIntAt(uint32_t Max)
     {
-        uint32_t Value = 0;
-        int64_t At = Pos;
-        // With 32 valid bits ahead in the buffer no bit can overflow, so the
-        // bits come from one word instead of one check per bit.
-        if (At >= 0 && At + 32 <= Num && At + 32 <= NumBytes * 8)
+        if (Max < 2) return 0;
+        // With B = ceil(log2(Max)), the bits below B - 1 are always read and
+        // bit B - 1 only while it could still count; with B bits ahead in
+        // the buffer and below Num they come from one word.
+        const uint32_t Width = uint32_t(std::bit_width(Max - 1));
+        const int64_t At = Pos;
+        if (At >= 0 && At + Width <= Num && At + Width <= NumBytes * 8)
         {
             const int64_t Byte = At >> 3;
             const uint64_t Window = FBitUtil::LoadLE64Partial(Data + Byte, NumBytes - Byte) >> (At & 7);
-            uint32_t Taken = 0;
-            for (uint32_t Mask = 1; Mask != 0 && Value + Mask < Max; Mask <<= 1, ++Taken)
-                if ((Window >> Taken) & 1) Value |= Mask;
+            const uint32_t Low = Width - 1;
+            const uint64_t Top = uint64_t(1) << Low;
+            uint64_t Value = Window & (Top - 1);
+            uint32_t Taken = Low;
+            if (Value + Top < Max)
+            {
+                Value |= Window & Top;
+                ++Taken;
+            }
             Pos = At + Taken;
-            return Value;
+            return uint32_t(Value);
         }
+        uint32_t Value = 0;
+        int64_t Next = At;
         for (uint32_t Mask = 1; Mask != 0 && Value + Mask < Max; Mask <<= 1)
         {
-            if (At >= Num) ThrowSerializeIntOverflow();
-            if (Bit(At)) Value |= Mask;
-            ++At;
+            if (Next >= Num) ThrowSerializeIntOverflow();
+            if (Bit(Next)) Value |= Mask;
+            ++Next;
         }
-        Pos = At;
+        Pos = Next;
         return Value;
     }
 

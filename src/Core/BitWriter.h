@@ -129,15 +129,15 @@ private:
     }
 
     // Bits the early-stop rule writes for V below Max: bit i goes out while
-    // (the bits of V below i) + 2^i < Max, which grows with i, so the count
-    // is the first i where it fails.
+    // (the bits of V below i) + 2^i < Max. With B = ceil(log2(Max)) that
+    // always holds below bit B - 1 and never from bit B on, so only bit B - 1
+    // depends on V.
     static uint32_t BoundedBitCount(uint32_t V, uint32_t Max)
     {
-        uint32_t Count = 0;
-        uint64_t Sent = 0;
-        for (uint64_t Mask = 1; Mask <= 0x80000000u && Sent + Mask < Max; Mask <<= 1, ++Count)
-            Sent |= V & Mask;
-        return Count;
+        if (Max < 2) return 0;
+        const uint32_t Low = uint32_t(std::bit_width(Max - 1)) - 1;
+        const uint64_t Top = uint64_t(1) << Low;
+        return Low + ((uint64_t(V) & (Top - 1)) + Top < Max ? 1 : 0);
     }
 
     // Room for ceil(log2(Max)) bits, the most a bounded integer can take.

@@ -216,6 +216,11 @@ size_t CharacterCount(std::string_view Text)
 
 // --- FName ---------------------------------------------------------------
 
+std::string FNameEntryId::ToString() const
+{
+    return "FNameEntryId { Value = " + std::to_string(Value) + " }";
+}
+
 FName::FName(std::string_view Text, EFindName Mode)
     : FName(FNameHelper::MakeDetectNumber(Text, Mode))
 {

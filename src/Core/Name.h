@@ -29,6 +29,7 @@ struct FNameEntryId
     int32_t Value = 0;
 
     bool operator==(const FNameEntryId&) const = default;
+    std::string ToString() const;
 };
 
 // The server's name value: a pool entry holding the text without its number

@@ -2,7 +2,7 @@
 
 #include "Core/BitReader.h"
 #include "Core/BitWriter.h"
-#include "Net/NetLogGate.h"
+#include "Core/NetDebugLog.h"
 
 #include <fmt/format.h>
 

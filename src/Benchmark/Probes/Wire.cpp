@@ -1,6 +1,6 @@
 #include "Benchmark/Probes/Wire.h"
 
-#include "Benchmark/NumberText.h"
+#include "Core/InvariantNumber.h"
 
 #include <fmt/format.h>
 #include <netdb.h>
@@ -22,7 +22,7 @@ uint16_t CheckedPort(int32_t Port, std::string_view Text)
 }
 
 // A whole decimal number with nothing else: the port part of "host:port".
-std::optional<int32_t> WholeNumber(std::string_view Text) { return NumberText::ParseInt32(Text); }
+std::optional<int32_t> WholeNumber(std::string_view Text) { return FInvariantNumber::ParseInt32(Text); }
 
 std::optional<ip::address> Literal(std::string_view Text)
 {

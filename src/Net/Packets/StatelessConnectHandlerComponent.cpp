@@ -4,6 +4,7 @@
 #include "Core/BitWriter.h"
 #include "Core/Exceptions.h"
 #include "Core/Log.h"
+#include "Core/NetDebugLog.h"
 #include "Net/GravikNetException.h"
 #include "Net/Packets/HandshakeDriver.h"
 #include "Net/Packets/PacketHandler.h"
@@ -146,6 +147,7 @@ void StatelessConnectHandlerComponent::Outgoing(std::unique_ptr<FBitWriter>& Pac
 
 void StatelessConnectHandlerComponent::Incoming(FBitReader& Packet)
 {
+    if (NetDebugLog::VerboseEnabled()) NetDebugLog::Write("StatelessConnectHandlerComponent.Incoming");
     SkipHeaderBits(Packet);
     const bool bHandshakePacket = Packet.ReadBit() && !Packet.IsError;
     if (!bHandshakePacket)

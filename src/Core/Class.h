@@ -1,0 +1,51 @@
+#pragma once
+
+#include "Core/Object.h"
+
+#include <atomic>
+#include <mutex>
+#include <optional>
+#include <string>
+
+namespace vorel
+{
+
+class UStruct : public UObject
+{
+    VOREL_CLASS(UStruct)
+
+    UStruct* SuperStruct = nullptr;
+
+    // False for null; true for this struct and every struct reached from it
+    // through SuperStruct.
+    bool IsChildOf(const UStruct* Other) const;
+};
+
+// A class object: the server class it stands for (from which instances are
+// made) and the client's path of the class. Classes made by the class registry
+// have no SuperStruct, so IsChildOf holds only for the class itself.
+class UClass : public UStruct
+{
+    VOREL_CLASS(UClass)
+
+    const FServerClass* ServerClass = nullptr;
+    std::optional<std::string> ClassPath;
+
+    // A new default object on every call: an instance of the server class
+    // with the flags of a default object (0x71), whose class is this one.
+    // With a ClassPath its outer is the path's package and its name
+    // "Default__" and the class name; without, it has no outer and the name
+    // "Default__" and the server class's name. Default objects belong to the
+    // class registry, so callers that need one per spawn use GetDefaultObject.
+    UObject* CreateDefaultObject();
+
+    // The class's kept default object, made by CreateDefaultObject on the
+    // first request from any thread.
+    UObject* GetDefaultObject();
+
+private:
+    std::once_flag DefaultObjectOnce;
+    std::atomic<UObject*> DefaultObject{nullptr};
+};
+
+} // namespace vorel

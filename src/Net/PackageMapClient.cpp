@@ -1,0 +1,353 @@
+#include "Net/PackageMapClient.h"
+
+#include "Core/BitReader.h"
+#include "Core/BitWriterMark.h"
+#include "Core/Log.h"
+#include "Core/Name.h"
+#include "Core/NetDebugLog.h"
+#include "Core/String.h"
+#include "Net/NetGuidCache.h"
+#include "Net/NetReadGuard.h"
+#include "Net/ObjectNet.h"
+
+#include <fmt/format.h>
+
+#include <algorithm>
+#include <cmath>
+
+namespace vorel
+{
+namespace
+{
+
+// Set while an export writes into an export bunch, so that the reference
+// writer knows to add flags and paths. Per thread: replication workers write
+// for different connections at once.
+thread_local bool GIsExporting = false;
+
+struct FExportingScope
+{
+    FExportingScope() { GIsExporting = true; }
+    ~FExportingScope() { GIsExporting = false; }
+};
+
+void WritePacked(FBitWriter& Writer, uint32_t Value) { Writer.SerializeIntPacked(Value); }
+
+void WriteByte(FBitWriter& Writer, uint8_t Value) { Writer.Serialize(&Value, 1); }
+
+std::string NameTextOf(const UObject* Obj) { return Obj ? ObjectNet::NameOf(Obj).ToString() : std::string(); }
+
+bool NearlyZero(float Value) { return std::fabs(Value) <= 0.001f; }
+
+bool NearlyZero(const FVector& V) { return NearlyZero(V.X) && NearlyZero(V.Y) && NearlyZero(V.Z); }
+
+std::string HexOfFirstBytes(const uint8_t* Data, int64_t Bytes)
+{
+    std::string Text;
+    for (int64_t I = 0; I < std::min<int64_t>(Bytes, 16); ++I) Text += fmt::format("{:02X}", Data[I]);
+    return Text;
+}
+
+} // namespace
+
+FExportBunch::FExportBunch(int64_t MaxBits) : Writer(MaxBits, /*bAllowResize*/ false, /*bUsePool*/ true) {}
+
+UPackageMapClient::UPackageMapClient(IPackageMapConnection* InConnection, FNetGUIDCache* InGuidCache)
+    : Connection(InConnection), GuidCache(InGuidCache)
+{
+}
+
+UPackageMapClient::~UPackageMapClient() = default;
+
+bool UPackageMapClient::IsExporting() { return GIsExporting; }
+
+int64_t UPackageMapClient::MaxBunchBits() const { return Connection ? Connection->GetMaxSingleBunchSizeBits() : 0; }
+
+FNetworkGUID UPackageMapClient::SerializeObject(FBitWriter& Writer, UObject* Obj)
+{
+    const FNetworkGUID Guid = GuidCache ? GuidCache->GetOrAssignNetGUID(Obj) : FNetworkGUID();
+    InternalWriteObject(Writer, Guid, Obj, {}, nullptr);
+    if (!Guid.IsDefault() && Obj && ShouldSendFullPath(Obj, Guid)) ExportNetGUID(Guid, Obj, {}, nullptr);
+    return Guid;
+}
+
+bool UPackageMapClient::ShouldSendFullPath(const UObject* Obj, FNetworkGUID Guid) const
+{
+    if (!Connection || !Guid.IsValid()) return false;
+    if (!ObjectNet::IsNameStableForNetworking(Obj)) return false;
+    if (Guid.IsDefault()) return true;
+    return !ExportedGuids.contains(Guid.Value);
+}
+
+void UPackageMapClient::AddMustBeMapped(FNetworkGUID Guid)
+{
+    if (std::find(MustBeMappedGuids.begin(), MustBeMappedGuids.end(), Guid) == MustBeMappedGuids.end())
+    {
+        MustBeMappedGuids.push_back(Guid);
+    }
+}
+
+void UPackageMapClient::InternalWriteObject(FBitWriter& Writer, FNetworkGUID Guid, UObject* Obj,
+                                            std::string_view PathName, UObject* ObjOuter)
+{
+    const bool bCanLoad = GuidCache && GuidCache->CanClientLoadObject(Obj, Guid);
+    if (GuidCache && GuidCache->ShouldAsyncLoad() && !GIsExporting && bCanLoad) AddMustBeMapped(Guid);
+
+    WritePacked(Writer, Guid.Value);
+    if (!Guid.IsValid()) return;
+    if (Guid.IsDefault())
+    {
+        WriteByte(Writer, ExportFlagHasPath);
+    }
+    else
+    {
+        // Outside an export a reference is its GUID alone.
+        if (!GIsExporting) return;
+        const bool bHasPath = Obj ? ShouldSendFullPath(Obj, Guid) : !PathName.empty();
+        WriteByte(Writer, static_cast<uint8_t>((bHasPath ? ExportFlagHasPath : 0) | (bCanLoad ? 0 : ExportFlagNoLoad)));
+        if (!bHasPath) return;
+    }
+
+    std::string PathText(PathName);
+    if (Obj)
+    {
+        PathText = NameTextOf(Obj);
+        ObjOuter = ObjectNet::OuterOf(Obj);
+    }
+    const FNetworkGUID OuterGuid = GuidCache ? GuidCache->GetOrAssignNetGUID(ObjOuter) : FNetworkGUID();
+    InternalWriteObject(Writer, OuterGuid, ObjOuter, {}, nullptr);
+    FString::Serialize(Writer, PathText);
+
+    if (GuidCache)
+    {
+        const FName Exported = PathText.empty() ? FName() : FNameHelper::MakeDetectNumber(PathText, EFindName::Add);
+        GuidCache->UpdateExportedPath(Guid, Exported, OuterGuid);
+    }
+    if (GIsExporting) CurrentExportNetGuids.push_back(Guid);
+    ExportedGuids.insert(Guid.Value);
+}
+
+bool UPackageMapClient::ExportNetGUID(FNetworkGUID Guid, UObject* Obj, std::string_view PathName, UObject* ObjOuter)
+{
+    for (int32_t Attempt = 0; Attempt < 2; ++Attempt)
+    {
+        if (!CurrentExportBunch)
+        {
+            CurrentExportBunch = std::make_unique<FExportBunch>(MaxBunchBits());
+            CurrentExportBunch->Writer.WriteBit(false); // no replication-layout export
+            const uint8_t Zero[4] = {0, 0, 0, 0};
+            CurrentExportBunch->Writer.Serialize(Zero, 4); // the count, patched when finished
+            ExportNetGUIDCount = 0;
+        }
+        FBitWriter& Bunch = CurrentExportBunch->Writer;
+        const FBitWriterMark Mark(Bunch);
+        {
+            const FExportingScope Exporting;
+            InternalWriteObject(Bunch, Guid, Obj, PathName, ObjOuter);
+        }
+
+        if (NetDebugLog::RepEnabled())
+        {
+            Log::Line(fmt::format("ExportNetGUID: guid={} obj={} pathName='{}' objOuter={} "
+                                  "currentExportNetGuidsCount={} currentExportBunchIsError={} "
+                                  "currentExportBunchNumBits={}",
+                                  Guid.Value, NameTextOf(Obj), PathName, NameTextOf(ObjOuter),
+                                  CurrentExportNetGuids.size(), Bunch.IsError ? "True" : "False",
+                                  Bunch.GetNumBits()));
+        }
+
+        if (CurrentExportNetGuids.empty())
+        {
+            Mark.Pop(Bunch);
+            ExportedGuids.erase(Guid.Value);
+            return false;
+        }
+        if (!Bunch.IsError)
+        {
+            std::vector<FNetworkGUID>& Exported = CurrentExportBunch->ExportNetGUIDs;
+            Exported.insert(Exported.end(), CurrentExportNetGuids.begin(), CurrentExportNetGuids.end());
+            CurrentExportNetGuids.clear();
+            ++ExportNetGUIDCount;
+            return true;
+        }
+
+        // Overflow: take back everything this export wrote and claimed.
+        Mark.Pop(Bunch);
+        for (const FNetworkGUID& Written : CurrentExportNetGuids) ExportedGuids.erase(Written.Value);
+        CurrentExportNetGuids.clear();
+        const std::string PathText = Obj ? NameTextOf(Obj) : std::string(PathName);
+        if (ExportNetGUIDCount > 0 && Attempt == 0)
+        {
+            Log::Line(fmt::format("ExportNetGUID: export bunch full at {} GUID(s) ({} bits) - spilling '{}' into a "
+                                  "new one. This is the path whose absence disconnected a client on 2026-09-04.",
+                                  ExportNetGUIDCount, Bunch.GetNumBits(), PathText));
+            ExportNetGUIDHeader();
+            continue;
+        }
+        Log::Line(fmt::format("ExportNetGUID: '{}' ({}) does not fit in an empty export bunch - dropping it. The "
+                              "client will read this reference as unresolved. Real QZE treats this as fatal; the "
+                              "path is probably malformed.",
+                              PathText, Obj ? NameTextOf(Obj) : std::string("no object")));
+        return false;
+    }
+    return false;
+}
+
+void UPackageMapClient::ExportNetGUIDHeader()
+{
+    if (!CurrentExportBunch) return;
+    PatchExportBunchHeaderCount(*CurrentExportBunch, ExportNetGUIDCount);
+    VerifyExportBunchHeader(*CurrentExportBunch, ExportNetGUIDCount);
+    if (NetDebugLog::RepEnabled())
+    {
+        const FBitWriter& Bunch = CurrentExportBunch->Writer;
+        Log::Line(fmt::format("ExportNetGUIDHeader: finished export bunch - {} guid(s), {}/{} bits{}",
+                              ExportNetGUIDCount, Bunch.GetNumBits(), MaxBunchBits(),
+                              Bunch.IsError ? " *** ERRORED ***" : ""));
+    }
+    if (!CurrentExportBunch->ExportNetGUIDs.empty()) ExportBunches.push_back(std::move(CurrentExportBunch));
+    CurrentExportBunch.reset();
+    ExportNetGUIDCount = 0;
+}
+
+void UPackageMapClient::PatchExportBunchHeaderCount(FExportBunch& Bunch, int32_t Count)
+{
+    // Rewrites the bit 0 and the 32-bit count in front of the exports: the
+    // bits after the header are kept aside, the writer is rewound to its
+    // start and the same number of bits is written again. Once per finished
+    // export bunch, so the copy costs nothing that matters.
+    FBitWriter& Writer = Bunch.Writer;
+    const int64_t Bits = Writer.GetNumBits();
+    if (Bits < ExportBunchHeaderBits) return;
+    const int64_t RestBits = Bits - ExportBunchHeaderBits;
+    std::vector<uint8_t> Whole(Writer.GetData(), Writer.GetData() + Writer.GetNumBytes());
+    std::vector<uint8_t> Rest(static_cast<size_t>((RestBits + 7) / 8) + 1, 0);
+    FBitUtil::AppBitsCpy(Rest.data(), 0, Whole.data(), ExportBunchHeaderBits, RestBits);
+
+    FBitWriterMark Start;
+    Start.Overflowed = Writer.IsError;
+    Start.Num = 0;
+    Start.Pop(Writer);
+    Writer.WriteBit(false);
+    const uint32_t Value = static_cast<uint32_t>(Count);
+    const uint8_t Bytes[4] = {static_cast<uint8_t>(Value), static_cast<uint8_t>(Value >> 8),
+                              static_cast<uint8_t>(Value >> 16), static_cast<uint8_t>(Value >> 24)};
+    Writer.Serialize(Bytes, 4);
+    Writer.SerializeBits(Rest.data(), RestBits);
+}
+
+void UPackageMapClient::VerifyExportBunchHeader(const FExportBunch& Bunch, int32_t Count) const
+{
+    const FBitWriter& Writer = Bunch.Writer;
+    const int64_t Bits = Writer.GetNumBits();
+    if (Bits < ExportBunchHeaderBits)
+    {
+        Log::Line(fmt::format("ExportNetGUIDHeader: BUNCH TOO SHORT to hold its own header - {} bits, expected at "
+                              "least 33 (1 + int32) for count={}",
+                              Bits, Count));
+        return;
+    }
+    const int64_t Bytes = (Bits + 7) / 8;
+    std::vector<uint8_t> Copy(Writer.GetData(), Writer.GetData() + Bytes);
+    FBitReader Reader(std::span<uint8_t>(Copy), Bits);
+    const bool bRepLayoutExport = Reader.ReadBit();
+    int32_t ReadCount = 0;
+    NetReadGuard::ReadInt32(Reader, ReadCount);
+    if (!bRepLayoutExport && ReadCount == Count && Count <= MaxExportsPerBunch) return;
+    Log::Line(fmt::format("ExportNetGUIDHeader: THIS BUNCH WILL DISCONNECT THE CLIENT. Read back bRepLayoutExport={} "
+                          "count={}, expected false/{}. {} bits, {} exported guid(s), error={}, first bytes={}",
+                          bRepLayoutExport ? "True" : "False", ReadCount, Count, Bits, Bunch.ExportNetGUIDs.size(),
+                          Writer.IsError ? "True" : "False", HexOfFirstBytes(Writer.GetData(), Bytes)));
+}
+
+void UPackageMapClient::AppendExportBunches(std::vector<std::unique_ptr<FExportBunch>>& Outgoing)
+{
+    if (ExportNetGUIDCount > 0) ExportNetGUIDHeader();
+    for (std::unique_ptr<FExportBunch>& Bunch : ExportBunches) Outgoing.push_back(std::move(Bunch));
+    ExportBunches.clear();
+}
+
+void UPackageMapClient::WriteNewActorTail(FBitWriter& Writer, const FNewActorTransform& Transform)
+{
+    WritePacked(Writer, 0); // no object after the archetype
+
+    constexpr int32_t QuantizeScale = 10;
+    constexpr int32_t QuantizeMaxBits = 24;
+
+    const bool bLocation = !NearlyZero(Transform.Location);
+    Writer.WriteBit(bLocation);
+    if (bLocation) Transform.Location.NetSerializeWriteQuantized(Writer, QuantizeScale, QuantizeMaxBits);
+
+    const FRotator& R = Transform.Rotation;
+    const bool bRotation = !(NearlyZero(FRotator::NormalizeAxis(R.Pitch)) && NearlyZero(FRotator::NormalizeAxis(R.Yaw)) &&
+                             NearlyZero(FRotator::NormalizeAxis(R.Roll)));
+    Writer.WriteBit(bRotation);
+    if (bRotation) R.NetSerializeWrite(Writer);
+
+    const FVector& S = Transform.Scale;
+    const bool bScale = !(NearlyZero(S.X - 1.0f) && NearlyZero(S.Y - 1.0f) && NearlyZero(S.Z - 1.0f));
+    Writer.WriteBit(bScale);
+    if (bScale) S.NetSerializeWriteQuantized(Writer, QuantizeScale, QuantizeMaxBits);
+
+    const bool bVelocity = !NearlyZero(Transform.Velocity);
+    Writer.WriteBit(bVelocity);
+    if (bVelocity) Transform.Velocity.NetSerializeWriteQuantized(Writer, QuantizeScale, QuantizeMaxBits);
+}
+
+std::string UPackageMapClient::FullPathOf(const UObject* Obj)
+{
+    if (!Obj) return {};
+    const UObject* Outer = ObjectNet::OuterOf(Obj);
+    if (!Outer) return NameTextOf(Obj);
+    return FullPathOf(Outer) + "." + NameTextOf(Obj);
+}
+
+bool UPackageMapClient::ReadObjectReference(FBitReader& Reader, const UPackageMapClient* PackageMap,
+                                            FNetworkGUID& OutGuid, std::string& OutPath, int32_t Depth)
+{
+    OutGuid = FNetworkGUID();
+    OutPath.clear();
+    if (Depth > MaxReadDepth)
+    {
+        Log::Line("ReadObjectReference: recursion limit reached, refusing to follow the outer chain further");
+        Reader.IsError = true;
+        return false;
+    }
+    if (!NetReadGuard::ReadIntPacked(Reader, OutGuid.Value)) return false;
+    if (!OutGuid.IsDefault()) return false;
+
+    uint8_t Flags = 0;
+    if (!NetReadGuard::ReadBytes(Reader, &Flags, 1)) return false;
+    if ((Flags & ExportFlagHasPath) == 0) return false;
+
+    FNetworkGUID OuterGuid;
+    std::string OuterPath;
+    ReadObjectReference(Reader, PackageMap, OuterGuid, OuterPath, Depth + 1);
+    if (Reader.IsError) return true;
+
+    if (OuterPath.empty() && OuterGuid.IsValid() && !OuterGuid.IsDefault() && PackageMap && PackageMap->GuidCache)
+    {
+        if (const UObject* Outer = PackageMap->GuidCache->GetObjectFromNetGUID(OuterGuid)) OuterPath = FullPathOf(Outer);
+    }
+
+    std::string Name;
+    if (!NetReadGuard::Run(Reader, [&] { Name = FString::Deserialize(Reader); })) return true;
+    if ((Flags & ExportFlagHasChecksum) != 0)
+    {
+        uint8_t Checksum[4];
+        if (!NetReadGuard::ReadBytes(Reader, Checksum, 4)) return true;
+    }
+    OutPath = OuterPath.empty() ? std::move(Name) : OuterPath + "." + Name;
+    return true;
+}
+
+UObject* UPackageMapClient::ReadObjectRef(FBitReader& Reader, const UPackageMapClient* PackageMap,
+                                          FNetworkGUID& OutGuid, std::string& OutPath)
+{
+    const bool bPathRead = ReadObjectReference(Reader, PackageMap, OutGuid, OutPath, 0);
+    if (bPathRead || Reader.IsError) return nullptr;
+    if (!PackageMap || !PackageMap->GuidCache) return nullptr;
+    return PackageMap->GuidCache->GetObjectFromNetGUID(OutGuid);
+}
+
+} // namespace vorel

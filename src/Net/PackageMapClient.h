@@ -1,0 +1,157 @@
+#pragma once
+
+#include "Core/BitWriter.h"
+#include "Core/Object.h"
+#include "Core/Rotator.h"
+#include "Core/Vector.h"
+#include "Net/NetworkGuid.h"
+#include "Net/PackageMap.h"
+
+#include <cstdint>
+#include <memory>
+#include <string>
+#include <string_view>
+#include <unordered_set>
+#include <vector>
+
+namespace vorel
+{
+
+class FBitReader;
+class FNetGUIDCache;
+
+// What the package map needs of its connection. The connection implements
+// it; the package map never owns it.
+class IPackageMapConnection
+{
+public:
+    virtual ~IPackageMapConnection() = default;
+    // The largest bunch that fits one packet, in bits.
+    virtual int64_t GetMaxSingleBunchSizeBits() const = 0;
+};
+
+// A bunch that carries exports: a bit 0 (no replication-layout export), a
+// 32-bit export count patched when the bunch is finished, then the exports.
+// The channel sends it in front of the bunch that referred to the paths.
+struct FExportBunch
+{
+    FBitWriter Writer;
+    std::vector<FNetworkGUID> ExportNetGUIDs;
+    bool bHasPackageMapExports = true;
+
+    explicit FExportBunch(int64_t MaxBits);
+};
+
+// The values an actor's new-actor header carries beside its references.
+struct FNewActorTransform
+{
+    FVector Location;
+    FRotator Rotation;
+    FVector Scale{1.0f, 1.0f, 1.0f};
+    FVector Velocity;
+};
+
+// One connection's package map: object references as network GUIDs, the
+// export of each name-stable object's path the first time this client needs
+// it, the must-be-mapped GUIDs of the next bunch, the reading of references
+// a client sends and the new-actor header. Used by one thread at a time.
+class UPackageMapClient : public UPackageMap
+{
+public:
+    static constexpr uint8_t ExportFlagHasPath = 1;
+    static constexpr uint8_t ExportFlagNoLoad = 2;
+    static constexpr uint8_t ExportFlagHasChecksum = 4;
+    static constexpr int32_t MaxReadDepth = 16;
+    static constexpr int32_t MaxExportsPerBunch = 2048;
+    static constexpr int64_t ExportBunchHeaderBits = 33;
+
+    UPackageMapClient() = default;
+    UPackageMapClient(IPackageMapConnection* InConnection, FNetGUIDCache* InGuidCache);
+    ~UPackageMapClient() override;
+
+    UPackageMapClient(const UPackageMapClient&) = delete;
+    UPackageMapClient& operator=(const UPackageMapClient&) = delete;
+
+    void SetConnection(IPackageMapConnection* InConnection) { Connection = InConnection; }
+    void SetGuidCache(FNetGUIDCache* InGuidCache) { GuidCache = InGuidCache; }
+    IPackageMapConnection* GetConnection() const { return Connection; }
+    FNetGUIDCache* GetGuidCache() const { return GuidCache; }
+
+    // Writes a reference to Obj (its packed GUID) and, the first time this
+    // client needs the path of a name-stable object, queues its export.
+    FNetworkGUID SerializeObject(FBitWriter& Writer, UObject* Obj);
+
+    bool ShouldSendFullPath(const UObject* Obj, FNetworkGUID Guid) const;
+
+    // Reads one reference a client sent. True when a path was read. Malformed
+    // input (a truncated reference, a bad name, outers nested deeper than 16)
+    // sets the reader's error flag and never throws.
+    static bool ReadObjectReference(FBitReader& Reader, const UPackageMapClient* PackageMap, FNetworkGUID& OutGuid,
+                                    std::string& OutPath, int32_t Depth);
+    bool ReadObjectReference(FBitReader& Reader, FNetworkGUID& OutGuid, std::string& OutPath, int32_t Depth) const
+    {
+        return ReadObjectReference(Reader, this, OutGuid, OutPath, Depth);
+    }
+
+    // Reads a reference and resolves it through the GUID cache; null when a
+    // path was read, the reader is in error or the GUID is unknown.
+    static UObject* ReadObjectRef(FBitReader& Reader, const UPackageMapClient* PackageMap, FNetworkGUID& OutGuid,
+                                  std::string& OutPath);
+    UObject* ReadObjectRef(FBitReader& Reader, FNetworkGUID& OutGuid, std::string& OutPath) const
+    {
+        return ReadObjectRef(Reader, this, OutGuid, OutPath);
+    }
+
+    static std::string FullPathOf(const UObject* Obj);
+
+    // The header at the start of an actor channel's open bunch. Returns the
+    // actor's GUID for the channel to keep. GetArchetype () -> UObject* is
+    // asked only for a dynamic actor.
+    template <typename FGetArchetype>
+    FNetworkGUID SerializeNewActor(FBitWriter& Writer, UObject* Actor, const FNewActorTransform& Transform,
+                                   FGetArchetype&& GetArchetype)
+    {
+        const FNetworkGUID Guid = SerializeObject(Writer, Actor);
+        // The client finds a static actor by its path.
+        if (!Guid.IsValid() || Guid.IsStatic()) return Guid;
+        SerializeObject(Writer, GetArchetype());
+        WriteNewActorTail(Writer, Transform);
+        return Guid;
+    }
+
+    bool ExportNetGUID(FNetworkGUID Guid, UObject* Obj, std::string_view PathName, UObject* ObjOuter);
+    void ExportNetGUIDHeader();
+    static void PatchExportBunchHeaderCount(FExportBunch& Bunch, int32_t Count);
+    void VerifyExportBunchHeader(const FExportBunch& Bunch, int32_t Count) const;
+    // Moves the pending export bunches (finishing the current one) to the end
+    // of Outgoing. Called before every bunch is sent.
+    void AppendExportBunches(std::vector<std::unique_ptr<FExportBunch>>& Outgoing);
+
+    const std::vector<FNetworkGUID>& GetMustBeMappedGuids() const { return MustBeMappedGuids; }
+    void ClearMustBeMappedGuids() { MustBeMappedGuids.clear(); }
+    bool HasExported(FNetworkGUID Guid) const { return ExportedGuids.contains(Guid.Value); }
+    const FExportBunch* GetCurrentExportBunch() const { return CurrentExportBunch.get(); }
+    int32_t GetExportNetGUIDCount() const { return ExportNetGUIDCount; }
+    size_t NumPendingExportBunches() const { return ExportBunches.size(); }
+
+    // Whether the calling thread is writing an export right now.
+    static bool IsExporting();
+
+private:
+    void InternalWriteObject(FBitWriter& Writer, FNetworkGUID Guid, UObject* Obj, std::string_view PathName,
+                             UObject* ObjOuter);
+    void AddMustBeMapped(FNetworkGUID Guid);
+    static void WriteNewActorTail(FBitWriter& Writer, const FNewActorTransform& Transform);
+    int64_t MaxBunchBits() const;
+
+    IPackageMapConnection* Connection = nullptr;
+    FNetGUIDCache* GuidCache = nullptr;
+    std::unique_ptr<FExportBunch> CurrentExportBunch;
+    int32_t ExportNetGUIDCount = 0;
+    std::vector<FNetworkGUID> CurrentExportNetGuids;
+    std::vector<std::unique_ptr<FExportBunch>> ExportBunches;
+    std::unordered_set<uint32_t> ExportedGuids;
+    std::vector<FNetworkGUID> MustBeMappedGuids;
+};
+
+} // namespace vorel

@@ -1,0 +1,150 @@
+// zenth-train: makes the Zenth coder's data files from captured packets.
+//
+//   zenth-train synthesize OUT.zpk [--seed N] [--server N] [--client N] [--matches N]
+//       writes a capture (format in PacketCapture.h) of synthetic match
+//       packets, the same for the same seed on every machine;
+//   zenth-train train IN.zpk OUTDIR [--dictionary-bytes N] [--bits N] [--passes N]
+//       trains one model per direction and writes KelvoranGameOutput (server
+//       packets) and KelvoranGameInput (client packets) as NAME.raw.udic and
+//       NAME.state.br into OUTDIR.
+//
+//   zenth-train evaluate IN.zpk DIR
+//       codes every packet of a capture with the models in DIR, checks that
+//       each decodes back and prints the compression per direction.
+//
+// retrain.sh beside this file holds the exact commands behind content/Zenth.
+
+#include "Net/Packets/Zenth/ZenthDataFiles.h"
+#include "Net/Packets/Zenth/ZenthNetwork1Decoder.h"
+#include "Net/Packets/Zenth/ZenthNetwork1Encoder.h"
+#include "PacketCapture.h"
+#include "SyntheticPackets.h"
+#include "ZenthTrainer.h"
+
+#include <charconv>
+#include <cstdio>
+#include <exception>
+#include <string>
+#include <string_view>
+#include <vector>
+
+namespace
+{
+using namespace vorel;
+
+template <typename T>
+T ParseNumber(std::string_view Text, std::string_view Option)
+{
+    T Value{};
+    const auto [End, Error] = std::from_chars(Text.data(), Text.data() + Text.size(), Value);
+    if (Error != std::errc() || End != Text.data() + Text.size())
+        throw std::invalid_argument("bad value for " + std::string(Option) + ": " + std::string(Text));
+    return Value;
+}
+
+int Usage()
+{
+    std::fputs("usage: zenth-train synthesize OUT.zpk [--seed N] [--server N] [--client N] [--matches N]\n"
+               "       zenth-train train IN.zpk OUTDIR [--dictionary-bytes N] [--bits N] [--passes N]\n"
+               "       zenth-train evaluate IN.zpk DIR\n",
+               stderr);
+    return 2;
+}
+
+int Run(const std::vector<std::string_view>& Args)
+{
+    if (Args.size() < 2) return Usage();
+    std::vector<std::string_view> Positional;
+    FSyntheticTrafficSettings Traffic;
+    FZenthTrainingSettings Training;
+    for (size_t I = 1; I < Args.size(); ++I)
+    {
+        const std::string_view A = Args[I];
+        if (!A.starts_with("--"))
+        {
+            Positional.push_back(A);
+            continue;
+        }
+        if (I + 1 >= Args.size()) return Usage();
+        const std::string_view V = Args[++I];
+        if (A == "--seed") Traffic.Seed = ParseNumber<uint64_t>(V, A);
+        else if (A == "--server") Traffic.ServerPackets = ParseNumber<int>(V, A);
+        else if (A == "--client") Traffic.ClientPackets = ParseNumber<int>(V, A);
+        else if (A == "--matches") Traffic.Matches = ParseNumber<int>(V, A);
+        else if (A == "--dictionary-bytes") Training.DictionaryBytes = ParseNumber<size_t>(V, A);
+        else if (A == "--bits") Training.HashTableBits = ParseNumber<int>(V, A);
+        else if (A == "--passes") Training.Passes = ParseNumber<int>(V, A);
+        else return Usage();
+    }
+    if (Args[0] == "synthesize" && Positional.size() == 1)
+    {
+        const FPacketCorpus Corpus = SyntheticPackets::Generate(Traffic);
+        PacketCapture::Write(std::string(Positional[0]), Corpus);
+        std::printf("%zu server packets (%zu bytes), %zu client packets (%zu bytes)\n", Corpus.ServerToClient.size(),
+                    Corpus.TotalBytes(true), Corpus.ClientToServer.size(), Corpus.TotalBytes(false));
+        return 0;
+    }
+    if (Args[0] == "train" && Positional.size() == 2)
+    {
+        const FPacketCorpus Corpus = PacketCapture::Read(std::string(Positional[0]));
+        const std::string Folder(Positional[1]);
+        for (const bool bServer : {true, false})
+        {
+            const auto& Packets = bServer ? Corpus.ServerToClient : Corpus.ClientToServer;
+            const std::string Name = bServer ? ZenthDataFiles::ServerDictionaryName : ZenthDataFiles::ClientDictionaryName;
+            const FZenthTrainedModel Model = ZenthTrainer::Train(Packets, Training);
+            ZenthTrainer::WriteFiles(Model, Folder, Name);
+            std::printf("%s: %zu packets, dictionary %zu bytes, hash-table bits %d\n", Name.c_str(), Packets.size(),
+                        Model.Dictionary.size(), Model.HashTableBits);
+        }
+        return 0;
+    }
+    if (Args[0] == "evaluate" && Positional.size() == 2)
+    {
+        const FPacketCorpus Corpus = PacketCapture::Read(std::string(Positional[0]));
+        const std::string Folder(Positional[1]);
+        for (const bool bServer : {true, false})
+        {
+            const auto& Packets = bServer ? Corpus.ServerToClient : Corpus.ClientToServer;
+            const std::string Name = bServer ? ZenthDataFiles::ServerDictionaryName : ZenthDataFiles::ClientDictionaryName;
+            const auto Model = ZenthDataFiles::LoadManagedModel(Folder, Name);
+            const ZenthNetwork1Encoder Encoder(*Model);
+            const ZenthNetwork1Decoder Decoder(*Model);
+            size_t Raw = 0, Sent = 0, Compressed = 0, Failures = 0;
+            std::vector<uint8_t> Block, Back;
+            for (const auto& Packet : Packets)
+            {
+                const int N = static_cast<int>(Packet.size());
+                Block.assign(Packet.size() + 5, 0);
+                Back.assign(Packet.size(), 0);
+                const int Length = Encoder.Encode(Packet.data(), N, Block.data(), N);
+                Raw += Packet.size();
+                Sent += Length > 0 ? static_cast<size_t>(Length) : Packet.size();
+                if (Length <= 0) continue;
+                ++Compressed;
+                if (Decoder.DecodeBlock(Block.data(), Length + 5, Length, Back.data(), N) != Length || Back != Packet)
+                    ++Failures;
+            }
+            std::printf("%s: %zu packets, %zu compressed, %zu -> %zu bytes (ratio %.4f), %zu round-trip failures\n",
+                        Name.c_str(), Packets.size(), Compressed, Raw, Sent, Raw ? double(Sent) / double(Raw) : 0.0,
+                        Failures);
+            if (Failures) return 1;
+        }
+        return 0;
+    }
+    return Usage();
+}
+} // namespace
+
+int main(int Argc, char** Argv)
+{
+    try
+    {
+        return Run(std::vector<std::string_view>(Argv + 1, Argv + Argc));
+    }
+    catch (const std::exception& Error)
+    {
+        std::fprintf(stderr, "zenth-train: %s\n", Error.what());
+        return 1;
+    }
+}
