@@ -2,6 +2,7 @@
 
 #include "Core/Log.h"
 #include "Net/NetConnection.h"
+#include "Net/NetGuidCache.h"
 #include "Net/NetDriverStartupChecks.h"
 #include "Net/NetworkNotify.h"
 #include "Net/Packets/PacketHandler.h"
@@ -30,7 +31,7 @@ const char* TrueFalse(bool bValue) { return bValue ? "True" : "False"; }
 constexpr double FlushTimingThresholdMs = 10.0;
 } // namespace
 
-UNetDriver::UNetDriver()
+UNetDriver::UNetDriver() : GuidCache(std::make_unique<FNetGUIDCache>())
 {
     MappedClientConnections.reserve(31);
 }

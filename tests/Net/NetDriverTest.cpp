@@ -196,8 +196,6 @@ TEST(NetDriver, ClientBackAfterFiveSecondsReplacesItsOldConnection)
     FDriverHarness Harness;
     FScriptedClient Client(Harness.Endpoint());
     ASSERT_TRUE(Harness.ConnectAndHello(Client));
-    const UNetConnection* Old = Harness.Driver->FindConnection(Client.GetLocalEndpoint());
-
     Harness.Driver->ClockOffset = 5.5;
     Client.Restart();
     ASSERT_TRUE(Harness.ConnectAndHello(Client));
@@ -212,7 +210,6 @@ TEST(NetDriver, ClientBackAfterFiveSecondsReplacesItsOldConnection)
     ASSERT_NE(New, nullptr);
     EXPECT_EQ(New, Harness.Driver->GetClientConnections().front());
     EXPECT_EQ(New->ExpectedClientLoginMsgType, 5);
-    (void)Old;
 }
 
 TEST(NetDriver, ResentChallengeResponseIsAcknowledgedAgainAndOnlyThatDatagramIsDropped)

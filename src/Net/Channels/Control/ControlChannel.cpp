@@ -3,6 +3,7 @@
 #include "Core/Log.h"
 #include "Core/Exceptions.h"
 #if __has_include("Core/Object.h")
+#include "Core/Class.h"
 #include "Core/Object.h"
 #define VOREL_HAS_OBJECT_MODEL 1
 #endif
@@ -93,7 +94,7 @@ void UControlChannel::HandleActorChannelFailure(FInBunch& Bunch)
         {
             Text = (Actor->Class ? Actor->Class->Name.ToString() : std::string("None")) + " '" +
                    Actor->Name.ToString() + "'" +
-                   (UObjectBaseUtility::IsNameStableForNetworking(*Actor)
+                   (Actor->IsNameStableForNetworking()
                         ? ", stably named as '" + PathOf(*Actor) + "' - the client could not find that path"
                         : std::string(", dynamically spawned - the client could not build its class"));
         }
