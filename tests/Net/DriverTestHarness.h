@@ -11,6 +11,7 @@
 #include "Net/IpNetDriver.h"
 #include "Net/NetConnection.h"
 #include "Net/NetworkNotify.h"
+#include "Net/UniqueNetIdRepl.h"
 
 #include "ScriptedClient.h"
 

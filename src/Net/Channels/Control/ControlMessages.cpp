@@ -6,8 +6,8 @@
 #include "Net/Channels/Control/ControlChannel.h"
 #include "Net/NetConnection.h"
 #include "Net/Channels/WireText.h"
-#if __has_include("Net/UniqueNetId.h")
-#include "Net/UniqueNetId.h"
+#if __has_include("Net/UniqueNetIdRepl.h")
+#include "Net/UniqueNetIdRepl.h"
 #endif
 
 #include <fmt/format.h>
@@ -64,7 +64,7 @@ constexpr std::array<const char*, 29> Names = {
 };
 } // namespace
 
-#if !__has_include("Net/UniqueNetId.h")
+#if !__has_include("Net/UniqueNetIdRepl.h")
 void FUniqueNetIdRepl::Serialize(FInBunch& Bunch, FUniqueNetIdRepl& Id)
 {
     Id = FUniqueNetIdRepl();

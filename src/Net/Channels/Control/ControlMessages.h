@@ -10,7 +10,7 @@ namespace vorel
 class FInBunch;
 class UNetConnection;
 
-#if __has_include("Net/UniqueNetId.h")
+#if __has_include("Net/UniqueNetIdRepl.h")
 class FUniqueNetIdRepl;
 #else
 // The player's unique id as NMT_Login carries it, until the replicated holder exists:
