@@ -69,18 +69,6 @@ private:
     int Descriptor = -1;
 };
 
-#if defined(__SANITIZE_ADDRESS__)
-constexpr bool bSanitized = true;
-#elif defined(__has_feature)
-#if __has_feature(address_sanitizer)
-constexpr bool bSanitized = true;
-#else
-constexpr bool bSanitized = false;
-#endif
-#else
-constexpr bool bSanitized = false;
-#endif
-
 TEST(NetDriverFuzz, FloodOfRandomAndMutatedDatagramsAdmitsNobodyAndLeavesTheDriverUsable)
 {
     constexpr int DatagramCount = 100000;
@@ -162,7 +150,7 @@ TEST(NetDriverFuzz, FloodOfRandomAndMutatedDatagramsAdmitsNobodyAndLeavesTheDriv
     };
 
     const auto FloodStart = std::chrono::steady_clock::now();
-    const int Total = bSanitized ? DatagramCount / 2 : DatagramCount;
+    const int Total = DatagramCount;
     for (int Sent = 0; Sent < Total; ++Sent)
     {
         const int Source = Uniform(0, SourceCount - 1);
