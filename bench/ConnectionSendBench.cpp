@@ -14,6 +14,17 @@ class FNullConnection : public UNetConnection
 {
 public:
     void LowLevelSend(std::span<const uint8_t>, int64_t CountBits, FOutPacketTraits&) override { Bits += CountBits; }
+
+    // Initialised as the driver does it, with an actor channel at index 3.
+    UChannel* OpenForSending(test::FTestDriver& Driver)
+    {
+        InitSequence(5000, 1000);
+        InitBase(Driver, EConnectionState::Open, 1024, 28);
+        InitSendBuffer();
+        InitInReliable = -1; // as if the client's control bunch had arrived
+        return CreateChannelByName(FName(EName::Actor), EChannelCreateFlags::OpenedLocally, 3);
+    }
+
     int64_t Bits = 0;
 };
 
@@ -23,11 +34,7 @@ void BM_SendUnreliableBunches(benchmark::State& State)
     Log::SetSilenced(true);
     test::FTestDriver Driver;
     FNullConnection Connection;
-    Connection.InitSequence(5000, 1000);
-    Connection.InitBase(Driver, EConnectionState::Open, 1024, 28);
-    Connection.InitSendBuffer();
-    Connection.InitInReliable = -1; // as if the client's control bunch had arrived
-    UChannel* Channel = Connection.CreateChannelByName(FName(EName::Actor), EChannelCreateFlags::OpenedLocally, 3);
+    UChannel* Channel = Connection.OpenForSending(Driver);
     const uint8_t Payload[40] = {1, 2, 3};
     int64_t Count = 0;
     for (auto _ : State)
@@ -49,11 +56,7 @@ void BM_SendReliableBunchesAcked(benchmark::State& State)
     Log::SetSilenced(true);
     test::FTestDriver Driver;
     FNullConnection Connection;
-    Connection.InitSequence(5000, 1000);
-    Connection.InitBase(Driver, EConnectionState::Open, 1024, 28);
-    Connection.InitSendBuffer();
-    Connection.InitInReliable = -1;
-    UChannel* Channel = Connection.CreateChannelByName(FName(EName::Actor), EChannelCreateFlags::OpenedLocally, 3);
+    UChannel* Channel = Connection.OpenForSending(Driver);
     const uint8_t Payload[100] = {7};
     int64_t Count = 0;
     for (auto _ : State)

@@ -15,4 +15,37 @@ struct FTransparentStringHash
     size_t operator()(std::string_view Text) const noexcept { return std::hash<std::string_view>{}(Text); }
 };
 
+// Case-insensitive (ASCII) hash and equality for names that compare without
+// regard to case; transparent like the hash above.
+struct FCaseFoldHash
+{
+    using is_transparent = void;
+    size_t operator()(std::string_view Text) const noexcept
+    {
+        // FNV-1a over the lower-cased bytes.
+        size_t Hash = 14695981039346656037ull;
+        for (const char C : Text)
+        {
+            Hash ^= static_cast<unsigned char>(C >= 'A' && C <= 'Z' ? C + ('a' - 'A') : C);
+            Hash *= 1099511628211ull;
+        }
+        return Hash;
+    }
+};
+
+struct FCaseFoldEqual
+{
+    using is_transparent = void;
+    bool operator()(std::string_view A, std::string_view B) const noexcept
+    {
+        if (A.size() != B.size()) return false;
+        for (size_t Index = 0; Index < A.size(); ++Index)
+        {
+            const auto Fold = [](char C) { return C >= 'A' && C <= 'Z' ? static_cast<char>(C + ('a' - 'A')) : C; };
+            if (Fold(A[Index]) != Fold(B[Index])) return false;
+        }
+        return true;
+    }
+};
+
 } // namespace vorel

@@ -66,10 +66,6 @@ FConnectionHandlerChain FConnectionDriver::CreateConnectionHandlerChain(UNetConn
     return InitConnectionHandler(Connection.WorldOptions(), nullptr, nullptr);
 }
 
-UPackageMapClient* FConnectionDriver::PackageMapFor(UNetConnection&) { return nullptr; }
-
-std::string FConnectionDriver::ObjectName(const UObject&) const { return "?"; }
-
 bool FConnectionDriver::IsDisposing() const { return false; }
 
 } // namespace vorel

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "Net/Channels/Channel.h"
+#include "Net/NetGuidCache.h"
 #include "Net/Packets/PacketHandler.h"
 
 #include <cstdint>
@@ -17,7 +18,6 @@ class RErederIzuravi;
 class UChannel;
 class UNetConnection;
 class UObject;
-class UPackageMapClient;
 
 // What a connection asks of the net driver that owns it: the driver clock, the
 // channel table, channel objects by name, the client list, the world's answers to
@@ -41,6 +41,10 @@ public:
     std::unordered_map<FName, FChannelDefinition> ChannelDefinitionMap;
 
     const FChannelDefinition* FindChannelDefinition(FName Name) const;
+
+    // The map between objects and network GUIDs that every connection's package
+    // map shares.
+    FNetGUIDCache GuidCache;
 
     // The settings of the driver's world, or the process settings.
     virtual const RErederIzuravi& WorldOptions() const;
@@ -66,10 +70,6 @@ public:
     // The handler chain of a new connection; the default builds it from
     // NET_HANDLER_COMPONENTS as every client connection has it.
     virtual FConnectionHandlerChain CreateConnectionHandlerChain(UNetConnection& Connection);
-    // The package map of a new connection (none until the driver provides one).
-    virtual UPackageMapClient* PackageMapFor(UNetConnection& Connection);
-    // The name of an object, for log lines.
-    virtual std::string ObjectName(const UObject& Object) const;
 
     // True while the driver is being disposed: finished packets are not sent.
     virtual bool IsDisposing() const;

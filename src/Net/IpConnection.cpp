@@ -26,8 +26,7 @@ void UIpConnection::InitBase(FConnectionDriver& InDriver, FUdpSocket* InSocket, 
 {
     const int32_t MaxPacketBytes = (InMaxPacket == 0 || InMaxPacket > DefaultMaxPacket) ? DefaultMaxPacket : InMaxPacket;
     const int32_t Overhead = InPacketOverhead == 0 ? DefaultPacketOverhead : InPacketOverhead;
-    URL = InUrl;
-    UNetConnection::InitBase(InDriver, InState, MaxPacketBytes, Overhead);
+    UNetConnection::InitBase(InDriver, InState, MaxPacketBytes, Overhead, InUrl);
     Socket = InSocket;
 }
 

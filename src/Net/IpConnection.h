@@ -30,9 +30,6 @@ public:
 
     // The driver's socket (not owned).
     FUdpSocket* Socket = nullptr;
-    // The connection's own copy of the URL it was made with; its host is the
-    // client's IP address.
-    FUrl URL;
 };
 
 } // namespace vorel

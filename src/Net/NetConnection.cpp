@@ -1,21 +1,19 @@
 #include "Net/NetConnection.h"
 
 #include "Core/ErederIzuravi.h"
+#include "Core/Object.h"
 #include "Core/Log.h"
 #include "Core/Exceptions.h"
 #include "Core/NetDebugLog.h"
 #include "Net/Channels/Channel.h"
 #include "Net/Channels/Control/ControlChannel.h"
 #include "Net/Channels/Control/ControlMessages.h"
-#include "Net/Channels/WireText.h"
 #include "Net/ConnectionDriver.h"
 #include "Net/GravikNetException.h"
+#include "Net/PackageMap.h"
+#include "Net/PackageMapClient.h"
 #include "Net/Packets/StatelessConnectHandlerComponent.h"
 
-#if __has_include("Core/Object.h")
-#include "Core/Object.h"
-#define VOREL_HAS_OBJECT_MODEL 1
-#endif
 
 #include <fmt/format.h>
 
@@ -65,19 +63,6 @@ int32_t ChTypeForName(FName Name)
     default: return 0;
     }
 }
-
-std::string HexBytes(const uint8_t* Data, int64_t Count)
-{
-    static constexpr char Digits[] = "0123456789ABCDEF";
-    std::string Text;
-    Text.reserve(static_cast<size_t>(Count) * 2);
-    for (int64_t Index = 0; Index < Count; ++Index)
-    {
-        Text.push_back(Digits[Data[Index] >> 4]);
-        Text.push_back(Digits[Data[Index] & 15]);
-    }
-    return Text;
-}
 } // namespace
 
 UNetConnection::UNetConnection()
@@ -97,17 +82,24 @@ UNetConnection::~UNetConnection()
 
 // ---- Lifecycle ------------------------------------------------------------------------
 
+std::string FLearnedLevelInstance::ToString() const
+{
+    return fmt::format("FLearnedLevelInstance {{ Path = {}, InstanceName = {}, Location = {} }}", Path, InstanceName,
+                       Location.ToString());
+}
+
 void UNetConnection::InitBase(FConnectionDriver& InDriver, EConnectionState InState, int32_t InMaxPacket,
-                              int32_t InPacketOverhead)
+                              int32_t InPacketOverhead, const FUrl& InUrl)
 {
     Driver = &InDriver;
     LastReceiveTime = ConnectTime = Driver->MonotonicSeconds();
     LastSendTime = Driver->Time;
     State = InState;
+    URL = InUrl;
     MaxPacket = InMaxPacket;
     PacketOverhead = InPacketOverhead;
     InitHandler();
-    PackageMap = Driver->PackageMapFor(*this);
+    PackageMap = std::make_unique<UPackageMapClient>(this, &Driver->GuidCache);
 }
 
 void UNetConnection::InitHandler()
@@ -239,6 +231,14 @@ int32_t UNetConnection::GetFreeChannelIndex(FName ChName) const
     return -1;
 }
 
+void UNetConnection::LearnLevelInstance(std::string_view Path, std::string_view InstanceName, const FVector& Location)
+{
+    std::erase_if(LearnedLevelInstances, [&](const FLearnedLevelInstance& Learned) {
+        return FCaseFoldEqual{}(Learned.InstanceName, InstanceName);
+    });
+    LearnedLevelInstances.push_back(FLearnedLevelInstance{std::string(Path), std::string(InstanceName), Location});
+}
+
 void UNetConnection::AcknowledgeEverythingSent()
 {
     while (LastNotifiedPacketId < OutPacketId - 1)
@@ -324,7 +324,7 @@ void UNetConnection::ReceivedRawPacketUnguarded(FReceivedPacketView& Packet)
     const uint8_t LastByte = Data[CountBytes - 1];
     if (NetDebugLog::VerboseEnabled())
         NetDebugLog::Write(fmt::format("ReceivedRawPacket post-handler: count={} NumBits={} lastByte={:02X} data={}",
-                                       CountBytes, Packet.CountBits, LastByte, HexBytes(Data, CountBytes)));
+                                       CountBytes, Packet.CountBits, LastByte, HexOf(Data, CountBytes)));
     if (LastByte == 0) return; // no termination bit
 
     int32_t BitSize = CountBytes * 8 - 1;
@@ -437,7 +437,7 @@ void UNetConnection::ReceivedPacketBody(FBitReader& Reader)
         if (Bunch.bReliable || Bunch.bOpen)
         {
             FName Name;
-            if (!(WireText::SerializeName(Reader, Name), true) || Reader.IsError)
+            if (!UPackageMap::StaticSerializeName(Reader, Name) || Reader.IsError)
             {
                 Close();
                 return;
@@ -715,7 +715,7 @@ int32_t UNetConnection::SendRawBunch(FOutBunch& Bunch, bool /*bAllowMerge*/)
     if (Bunch.bReliable || Bunch.bOpen)
     {
         FName Name = Bunch.ChName;
-        WireText::SerializeName(Header, Name);
+        UPackageMap::StaticSerializeName(Header, Name);
     }
     Header.WriteIntWrapped(static_cast<uint32_t>(Bunch.GetNumBits()), static_cast<uint32_t>(MaxPacket) * 8);
 
@@ -784,22 +784,7 @@ std::string UNetConnection::RemoteAddressText() const
 std::string UNetConnection::PlayerControllerName() const
 {
     if (!PlayerController) return "none";
-#ifdef VOREL_HAS_OBJECT_MODEL
     return PlayerController->Name.ToString();
-#else
-    return Driver ? Driver->ObjectName(*PlayerController) : std::string("none");
-#endif
-}
-
-size_t UNetConnection::AppendExportBunches(FOutgoingBunchList& /*Outgoing*/)
-{
-    // The package map's pending export bunches go here once connections have one.
-    return 0;
-}
-
-void UNetConnection::PrependMustBeMappedGuids(UChannel& /*Channel*/, FOutBunch& /*Bunch*/)
-{
-    // The package map's must-be-mapped GUIDs go here once connections have one.
 }
 
 void UNetConnection::Close(std::optional<std::string_view> Reason, std::source_location Site)

@@ -3,11 +3,16 @@
 #include "Core/BitReader.h"
 #include "Core/BitWriter.h"
 #include "Core/Name.h"
+#include "Core/TransparentStringHash.h"
+#include "Core/Url.h"
+#include "Core/Vector.h"
 #include "Net/Channels/Bunch.h"
 #include "Net/IpEndpoint.h"
 #include "Net/NetPacketNotify.h"
+#include "Net/PackageMapClient.h"
 #include "Net/Packets/PacketHandler.h"
 #include "Net/Packets/PacketTraits.h"
+#include "Net/UniqueNetIdRepl.h"
 #include "Net/WrittenChannelsRecord.h"
 
 #include <cstdint>
@@ -29,7 +34,6 @@ class RErederIzuravi;
 class StatelessConnectHandlerComponent;
 class UChannel;
 class UObject;
-class UPackageMapClient;
 
 enum class EConnectionState : int32_t
 {
@@ -51,11 +55,27 @@ enum class EWriteBitsDataType : int32_t
     Bunch = 1,
 };
 
+// Where a streamed level instance lies, as this client reported it.
+struct FLearnedLevelInstance
+{
+    std::string Path;
+    std::string InstanceName;
+    FVector Location;
+
+    bool operator==(const FLearnedLevelInstance&) const = default;
+    std::string ToString() const;
+};
+
+// Sets and maps of level names that compare without regard to case.
+using FCaseFoldNameSet = std::unordered_set<std::string, FCaseFoldHash, FCaseFoldEqual>;
+template <typename TValue>
+using TCaseFoldNameMap = std::unordered_map<std::string, TValue, FCaseFoldHash, FCaseFoldEqual>;
+
 // One client's connection: its channels, reliable bookkeeping per channel, packet
 // sequence state, the packet being built, the handler chain and the package map.
 // Used on the world's tick thread only (a replication worker may send for it while
 // the tick thread waits).
-class UNetConnection
+class UNetConnection : public IPackageMapConnection
 {
 public:
     static constexpr int32_t MaxChannelSize = 32767;
@@ -75,7 +95,7 @@ public:
     static constexpr int32_t DefaultInitialConnectTimeout = 120;
 
     UNetConnection();
-    virtual ~UNetConnection();
+    ~UNetConnection() override;
     UNetConnection(const UNetConnection&) = delete;
     UNetConnection& operator=(const UNetConnection&) = delete;
 
@@ -84,13 +104,15 @@ public:
     // The client's player controller; set by the world's login, cleared by clean-up.
     UObject* PlayerController = nullptr;
     FConnectionDriver* Driver = nullptr;
-    // The connection's package map (owned by whoever made it; null until then).
-    UPackageMapClient* PackageMap = nullptr;
+    // The connection's package map over the driver's GUID cache; made by InitBase.
+    std::unique_ptr<UPackageMapClient> PackageMap;
     std::unique_ptr<PacketHandler> Handler;
     StatelessConnectHandlerComponent* StatelessConnectComponent = nullptr;
     // 255.255.255.255:0 until the creator sets it.
     FIpEndpoint RemoteAddr = FIpEndpoint::V4(255, 255, 255, 255, 0);
     std::string Challenge;
+    // The connection's own copy of the URL it was made with.
+    FUrl URL;
 
     FBitWriter SendBuffer;
 
@@ -136,16 +158,38 @@ public:
 
     std::unordered_set<std::string> LoggedCloseCallSites;
 
+    // Kept by the actor channels and the replication: each replicated actor's channel
+    // on this connection, and the actors whose channel was closed for dormancy.
+    std::unordered_map<UObject*, UChannel*> ActorChannels;
+    std::unordered_set<UObject*> DormantActors;
+
+    // Kept by the replication scheduling: where the viewer is, when the next scan
+    // for newly relevant actors is due, and the relevancy epoch of the last scan.
+    std::optional<FVector> ViewLocation;
+    float NextRelevancyScanTime = 0.0f;
+    int32_t LastRelevancyEpoch = -1;
+
+    // What this client knows of streamed level instances; the map-props feature
+    // fills and reads them, the connection only creates them empty.
+    std::vector<FLearnedLevelInstance> LearnedLevelInstances;
+    FCaseFoldNameSet VisibleLevelNames;
+    TCaseFoldNameMap<FCaseFoldNameSet> LevelInstancesByFile;
+    TCaseFoldNameMap<std::string> LatestLevelInstanceByFile;
+
     // Join fields written by the world's control-message handling.
     std::string ClientResponse;
     std::string RequestURL;
+    FUniqueNetIdRepl PlayerId;
     FName PlayerOnlinePlatformName;
     int32_t CurrentNetSpeed = 0;
+    // Split-screen child connections (non-owning); only their count is read.
+    std::vector<UNetConnection*> Children;
 
     // ---- Lifecycle ----------------------------------------------------------------
 
+    // The URL's fields are copied into URL.
     void InitBase(FConnectionDriver& InDriver, EConnectionState InState, int32_t InMaxPacket,
-                  int32_t InPacketOverhead);
+                  int32_t InPacketOverhead, const FUrl& InUrl = FUrl());
     void InitHandler();
     // Seeds packet ids and reliable sequences; only the first call counts.
     void InitSequence(int32_t IncomingSequence, int32_t OutgoingSequence);
@@ -159,6 +203,8 @@ public:
     bool HasReceivedClientPacket() const;
     UChannel* CreateChannelByName(FName ChName, EChannelCreateFlags Flags, int32_t ChIndex = -1);
     int32_t GetFreeChannelIndex(FName ChName) const;
+    // Replaces any entry of the same instance name (ignoring case).
+    void LearnLevelInstance(std::string_view Path, std::string_view InstanceName, const FVector& Location);
     void AcknowledgeEverythingSent();
 
     // ---- Receiving ----------------------------------------------------------------
@@ -177,7 +223,7 @@ public:
     // ---- Sending ------------------------------------------------------------------
 
     int64_t GetFreeSendBufferBits() const;
-    int64_t GetMaxSingleBunchSizeBits() const;
+    int64_t GetMaxSingleBunchSizeBits() const override;
     void PrepareWriteBitsToSendBuffer(int64_t SizeInBits, int64_t ExtraSizeInBits);
     int32_t WriteBitsToSendBufferInternal(const uint8_t* Bits, int64_t SizeInBits, const uint8_t* ExtraBits,
                                           int64_t ExtraSizeInBits, EWriteBitsDataType DataType);
@@ -206,11 +252,6 @@ public:
     // Called by UChannel::ConditionalCleanUp: clears the slot, takes the channel out of
     // OpenChannels and keeps it until the next release point.
     void DetachChannel(UChannel& Channel);
-
-    // The export bunches waiting in the package map, appended to a send's list.
-    size_t AppendExportBunches(FOutgoingBunchList& Outgoing);
-    // Puts the package map's must-be-mapped GUIDs in front of the bunch.
-    void PrependMustBeMappedGuids(UChannel& Channel, FOutBunch& Bunch);
 
 private:
     void ReceivedRawPacketUnguarded(FReceivedPacketView& Packet);

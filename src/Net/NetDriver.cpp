@@ -2,7 +2,6 @@
 
 #include "Core/Log.h"
 #include "Net/NetConnection.h"
-#include "Net/NetGuidCache.h"
 #include "Net/NetDriverStartupChecks.h"
 #include "Net/NetworkNotify.h"
 #include "Net/Packets/PacketHandler.h"
@@ -31,7 +30,7 @@ const char* TrueFalse(bool bValue) { return bValue ? "True" : "False"; }
 constexpr double FlushTimingThresholdMs = 10.0;
 } // namespace
 
-UNetDriver::UNetDriver() : GuidCache(std::make_unique<FNetGUIDCache>())
+UNetDriver::UNetDriver()
 {
     MappedClientConnections.reserve(31);
 }

@@ -14,7 +14,6 @@
 namespace vorel
 {
 
-class FNetGUIDCache;
 class FNetworkNotify;
 class PacketHandler;
 class StatelessConnectHandlerComponent;
@@ -101,8 +100,6 @@ public:
     bool RepTickEnabled();
 
     FNetworkNotify* Notify = nullptr;
-    // The GUIDs of every object the driver's connections refer to.
-    std::unique_ptr<FNetGUIDCache> GuidCache;
     int32_t MaxClientRate = DefaultMaxClientRate;
     // The shared compare frame of the current replication pass.
     int32_t SharedFrame = 0;

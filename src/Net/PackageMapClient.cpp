@@ -50,8 +50,6 @@ std::string HexOfFirstBytes(const uint8_t* Data, int64_t Bytes)
 
 } // namespace
 
-FExportBunch::FExportBunch(int64_t MaxBits) : Writer(MaxBits, /*bAllowResize*/ false, /*bUsePool*/ true) {}
-
 UPackageMapClient::UPackageMapClient(IPackageMapConnection* InConnection, FNetGUIDCache* InGuidCache)
     : Connection(InConnection), GuidCache(InGuidCache)
 {
@@ -133,13 +131,14 @@ bool UPackageMapClient::ExportNetGUID(FNetworkGUID Guid, UObject* Obj, std::stri
     {
         if (!CurrentExportBunch)
         {
-            CurrentExportBunch = std::make_unique<FExportBunch>(MaxBunchBits());
-            CurrentExportBunch->Writer.WriteBit(false); // no replication-layout export
+            CurrentExportBunch = std::make_unique<FOutBunch>(this, MaxBunchBits(), /*bAllowResize=*/false);
+            CurrentExportBunch->bHasPackageMapExports = true;
+            CurrentExportBunch->WriteBit(false); // no replication-layout export
             const uint8_t Zero[4] = {0, 0, 0, 0};
-            CurrentExportBunch->Writer.Serialize(Zero, 4); // the count, patched when finished
+            CurrentExportBunch->Serialize(Zero, 4); // the count, patched when finished
             ExportNetGUIDCount = 0;
         }
-        FBitWriter& Bunch = CurrentExportBunch->Writer;
+        FBitWriter& Bunch = *CurrentExportBunch;
         const FBitWriterMark Mark(Bunch);
         {
             const FExportingScope Exporting;
@@ -200,7 +199,7 @@ void UPackageMapClient::ExportNetGUIDHeader()
     VerifyExportBunchHeader(*CurrentExportBunch, ExportNetGUIDCount);
     if (NetDebugLog::RepEnabled())
     {
-        const FBitWriter& Bunch = CurrentExportBunch->Writer;
+        const FBitWriter& Bunch = *CurrentExportBunch;
         Log::Line(fmt::format("ExportNetGUIDHeader: finished export bunch - {} guid(s), {}/{} bits{}",
                               ExportNetGUIDCount, Bunch.GetNumBits(), MaxBunchBits(),
                               Bunch.IsError ? " *** ERRORED ***" : ""));
@@ -210,13 +209,13 @@ void UPackageMapClient::ExportNetGUIDHeader()
     ExportNetGUIDCount = 0;
 }
 
-void UPackageMapClient::PatchExportBunchHeaderCount(FExportBunch& Bunch, int32_t Count)
+void UPackageMapClient::PatchExportBunchHeaderCount(FOutBunch& Bunch, int32_t Count)
 {
     // Rewrites the bit 0 and the 32-bit count in front of the exports: the
     // bits after the header are kept aside, the writer is rewound to its
     // start and the same number of bits is written again. Once per finished
     // export bunch, so the copy costs nothing that matters.
-    FBitWriter& Writer = Bunch.Writer;
+    FBitWriter& Writer = Bunch;
     const int64_t Bits = Writer.GetNumBits();
     if (Bits < ExportBunchHeaderBits) return;
     const int64_t RestBits = Bits - ExportBunchHeaderBits;
@@ -236,9 +235,9 @@ void UPackageMapClient::PatchExportBunchHeaderCount(FExportBunch& Bunch, int32_t
     Writer.SerializeBits(Rest.data(), RestBits);
 }
 
-void UPackageMapClient::VerifyExportBunchHeader(const FExportBunch& Bunch, int32_t Count) const
+void UPackageMapClient::VerifyExportBunchHeader(const FOutBunch& Bunch, int32_t Count) const
 {
-    const FBitWriter& Writer = Bunch.Writer;
+    const FBitWriter& Writer = Bunch;
     const int64_t Bits = Writer.GetNumBits();
     if (Bits < ExportBunchHeaderBits)
     {
@@ -260,11 +259,13 @@ void UPackageMapClient::VerifyExportBunchHeader(const FExportBunch& Bunch, int32
                           Writer.IsError ? "True" : "False", HexOfFirstBytes(Writer.GetData(), Bytes)));
 }
 
-void UPackageMapClient::AppendExportBunches(std::vector<std::unique_ptr<FExportBunch>>& Outgoing)
+size_t UPackageMapClient::AppendExportBunches(FOutgoingBunchList& Outgoing)
 {
     if (ExportNetGUIDCount > 0) ExportNetGUIDHeader();
-    for (std::unique_ptr<FExportBunch>& Bunch : ExportBunches) Outgoing.push_back(std::move(Bunch));
+    const size_t Count = ExportBunches.size();
+    for (std::unique_ptr<FOutBunch>& Bunch : ExportBunches) Outgoing.push_back(FOutgoingBunch::Own(std::move(Bunch)));
     ExportBunches.clear();
+    return Count;
 }
 
 void UPackageMapClient::WriteNewActorTail(FBitWriter& Writer, const FNewActorTransform& Transform)

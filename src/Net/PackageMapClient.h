@@ -4,6 +4,7 @@
 #include "Core/Object.h"
 #include "Core/Rotator.h"
 #include "Core/Vector.h"
+#include "Net/Channels/Bunch.h"
 #include "Net/NetworkGuid.h"
 #include "Net/PackageMap.h"
 
@@ -30,17 +31,10 @@ public:
     virtual int64_t GetMaxSingleBunchSizeBits() const = 0;
 };
 
-// A bunch that carries exports: a bit 0 (no replication-layout export), a
-// 32-bit export count patched when the bunch is finished, then the exports.
-// The channel sends it in front of the bunch that referred to the paths.
-struct FExportBunch
-{
-    FBitWriter Writer;
-    std::vector<FNetworkGUID> ExportNetGUIDs;
-    bool bHasPackageMapExports = true;
-
-    explicit FExportBunch(int64_t MaxBits);
-};
+// An export bunch is an FOutBunch with bHasPackageMapExports: a bit 0 (no
+// replication-layout export), a 32-bit export count patched when the bunch is
+// finished, then the exports. The channel sends it in front of the bunch that
+// referred to the paths.
 
 // The values an actor's new-actor header carries beside its references.
 struct FNewActorTransform
@@ -121,16 +115,17 @@ public:
 
     bool ExportNetGUID(FNetworkGUID Guid, UObject* Obj, std::string_view PathName, UObject* ObjOuter);
     void ExportNetGUIDHeader();
-    static void PatchExportBunchHeaderCount(FExportBunch& Bunch, int32_t Count);
-    void VerifyExportBunchHeader(const FExportBunch& Bunch, int32_t Count) const;
+    static void PatchExportBunchHeaderCount(FOutBunch& Bunch, int32_t Count);
+    void VerifyExportBunchHeader(const FOutBunch& Bunch, int32_t Count) const;
     // Moves the pending export bunches (finishing the current one) to the end
-    // of Outgoing. Called before every bunch is sent.
-    void AppendExportBunches(std::vector<std::unique_ptr<FExportBunch>>& Outgoing);
+    // of Outgoing, which owns them from then on. Called before every bunch is
+    // sent; returns how many were added.
+    size_t AppendExportBunches(FOutgoingBunchList& Outgoing);
 
     const std::vector<FNetworkGUID>& GetMustBeMappedGuids() const { return MustBeMappedGuids; }
     void ClearMustBeMappedGuids() { MustBeMappedGuids.clear(); }
     bool HasExported(FNetworkGUID Guid) const { return ExportedGuids.contains(Guid.Value); }
-    const FExportBunch* GetCurrentExportBunch() const { return CurrentExportBunch.get(); }
+    const FOutBunch* GetCurrentExportBunch() const { return CurrentExportBunch.get(); }
     int32_t GetExportNetGUIDCount() const { return ExportNetGUIDCount; }
     size_t NumPendingExportBunches() const { return ExportBunches.size(); }
 
@@ -146,10 +141,10 @@ private:
 
     IPackageMapConnection* Connection = nullptr;
     FNetGUIDCache* GuidCache = nullptr;
-    std::unique_ptr<FExportBunch> CurrentExportBunch;
+    std::unique_ptr<FOutBunch> CurrentExportBunch;
     int32_t ExportNetGUIDCount = 0;
     std::vector<FNetworkGUID> CurrentExportNetGuids;
-    std::vector<std::unique_ptr<FExportBunch>> ExportBunches;
+    std::vector<std::unique_ptr<FOutBunch>> ExportBunches;
     std::unordered_set<uint32_t> ExportedGuids;
     std::vector<FNetworkGUID> MustBeMappedGuids;
 };

@@ -59,9 +59,10 @@ struct FParsedBunch
     std::vector<std::unique_ptr<FParsedExport>> Exports;
 };
 
-FParsedBunch ParseBunch(const FExportBunch& Bunch)
+FParsedBunch ParseBunch(const FOutBunch& Bunch)
 {
-    NetTest::FReaderOf In(Bunch.Writer);
+    EXPECT_TRUE(Bunch.bHasPackageMapExports);
+    NetTest::FReaderOf In(Bunch);
     FParsedBunch Parsed;
     Parsed.bRepLayout = In.Reader.ReadBit();
     In.Reader.Serialize(&Parsed.Count, 4);
@@ -70,10 +71,13 @@ FParsedBunch ParseBunch(const FExportBunch& Bunch)
     return Parsed;
 }
 
-std::vector<std::unique_ptr<FExportBunch>> TakeExports(UPackageMapClient& Map)
+std::vector<std::unique_ptr<FOutBunch>> TakeExports(UPackageMapClient& Map)
 {
-    std::vector<std::unique_ptr<FExportBunch>> Out;
-    Map.AppendExportBunches(Out);
+    FOutgoingBunchList Outgoing;
+    const size_t Added = Map.AppendExportBunches(Outgoing);
+    EXPECT_EQ(Added, Outgoing.size());
+    std::vector<std::unique_ptr<FOutBunch>> Out;
+    for (FOutgoingBunch& Entry : Outgoing) Out.push_back(std::move(Entry.Owned));
     return Out;
 }
 
@@ -191,17 +195,17 @@ TEST_F(FPackageMapFixture, FullExportBunchSpillsThenDropsWhatCannotFit)
     const FParsedBunch Spilled = ParseBunch(*Bunches[1]);
     ASSERT_EQ(Spilled.Count, 1);
     EXPECT_EQ(Spilled.Exports[0]->Name, "Scope");
-    for (const auto& Bunch : Bunches) EXPECT_FALSE(Bunch->Writer.IsError);
+    for (const auto& Bunch : Bunches) EXPECT_FALSE(Bunch->IsError);
 }
 
 TEST_F(FPackageMapFixture, VerifyFlagsAnExportCountAboveTheLimit)
 {
-    FExportBunch Bunch(64);
-    Bunch.Writer.WriteBit(false);
+    FOutBunch Bunch(&Map, 64, false);
+    Bunch.WriteBit(false);
     const uint8_t Zero[4] = {};
-    Bunch.Writer.Serialize(Zero, 4);
+    Bunch.Serialize(Zero, 4);
     UPackageMapClient::PatchExportBunchHeaderCount(Bunch, 2049);
-    EXPECT_EQ(Bunch.Writer.GetNumBits(), 33);
+    EXPECT_EQ(Bunch.GetNumBits(), 33);
     FLogCapture Capture;
     Map.VerifyExportBunchHeader(Bunch, 2049);
     EXPECT_TRUE(Capture.Contains("ExportNetGUIDHeader: THIS BUNCH WILL DISCONNECT THE CLIENT. Read back "
@@ -210,8 +214,8 @@ TEST_F(FPackageMapFixture, VerifyFlagsAnExportCountAboveTheLimit)
     UPackageMapClient::PatchExportBunchHeaderCount(Bunch, 2048);
     Map.VerifyExportBunchHeader(Bunch, 2048);
     EXPECT_EQ(Quiet.Text(), "");
-    FExportBunch Short(64);
-    Short.Writer.WriteBit(false);
+    FOutBunch Short(&Map, 64, false);
+    Short.WriteBit(false);
     Map.VerifyExportBunchHeader(Short, 0);
     EXPECT_TRUE(Quiet.Contains("BUNCH TOO SHORT to hold its own header - 1 bits, expected at least 33"));
 }

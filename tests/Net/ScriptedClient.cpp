@@ -2,7 +2,9 @@
 
 #include "Core/BitReader.h"
 #include "Core/Exceptions.h"
-#include "Net/Channels/WireText.h"
+#include "Core/Name.h"
+#include "Core/String.h"
+#include "Net/PackageMap.h"
 
 #include <arpa/inet.h>
 #include <netinet/in.h>
@@ -190,7 +192,7 @@ void FScriptedClient::SendHello(std::string_view EncryptionToken)
     const uint8_t LittleEndian = 1;
     Message.Serialize(&LittleEndian, 1);
     WriteInt32(Message, 11); // network version
-    WireText::WriteString(Message, EncryptionToken);
+    FString::Serialize(Message, EncryptionToken);
     SendControlBunch(Message);
 }
 
@@ -199,11 +201,11 @@ void FScriptedClient::SendLogin(std::string_view RequestUrl, std::string_view Pl
     FBitWriter Message(2048, true);
     const uint8_t Type = 5;
     Message.Serialize(&Type, 1);
-    WireText::WriteString(Message, "");
-    WireText::WriteString(Message, RequestUrl);
+    FString::Serialize(Message, "");
+    FString::Serialize(Message, RequestUrl);
     const uint8_t EmptyId = 0x03; // encoded, empty
     Message.Serialize(&EmptyId, 1);
-    WireText::WriteString(Message, PlayerName);
+    FString::Serialize(Message, PlayerName);
     SendControlBunch(Message);
 }
 
@@ -349,7 +351,7 @@ void FScriptedClient::HandleGamePacket(std::vector<uint8_t>& Bytes, int64_t Firs
         if (bReliable || bOpen)
         {
             FName Name;
-            WireText::SerializeName(Game, Name);
+            UPackageMap::StaticSerializeName(Game, Name);
         }
         const uint32_t DataBits = Game.ReadInt(ServerMaxPacketBits);
         FBitReader Data;
@@ -366,14 +368,14 @@ void FScriptedClient::HandleGamePacket(std::vector<uint8_t>& Bytes, int64_t Firs
             Data.Serialize(&Type, 1);
             if (Type == 3)
             {
-                Challenges.push_back(WireText::ReadString(Data));
+                Challenges.push_back(FString::Deserialize(Data));
             }
             else if (Type == 1)
             {
                 FWelcome Welcome;
-                Welcome.Map = WireText::ReadString(Data);
-                Welcome.GameName = WireText::ReadString(Data);
-                Welcome.Extra = WireText::ReadString(Data);
+                Welcome.Map = FString::Deserialize(Data);
+                Welcome.GameName = FString::Deserialize(Data);
+                Welcome.Extra = FString::Deserialize(Data);
                 Welcomes.push_back(Welcome);
             }
             else

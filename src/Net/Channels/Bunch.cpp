@@ -44,14 +44,14 @@ std::string HeaderText(const FBunchHeader& H)
 
 FInBunch::FInBunch(UNetConnection& InConnection, const uint8_t* Data, int64_t CountBits)
     : FBitReader(std::vector<uint8_t>(Data, Data + (CountBits + 7) / 8), CountBits),
-      PackageMap(InConnection.PackageMap), Connection(&InConnection)
+      PackageMap(InConnection.PackageMap.get()), Connection(&InConnection)
 {
     EngineNetworkVersion = InConnection.EngineNetworkVersion;
     GameNetworkVersion = InConnection.GameNetworkVersion;
 }
 
 FInBunch::FInBunch(UNetConnection& InConnection)
-    : PackageMap(InConnection.PackageMap), Connection(&InConnection)
+    : PackageMap(InConnection.PackageMap.get()), Connection(&InConnection)
 {
     EngineNetworkVersion = InConnection.EngineNetworkVersion;
     GameNetworkVersion = InConnection.GameNetworkVersion;
@@ -72,7 +72,7 @@ std::string FInBunch::ToString() const { return "FInBunch { " + HeaderText(*this
 
 FOutBunch::FOutBunch(UChannel& InChannel, bool bInClose)
     : FBitWriter(InChannel.Connection->GetMaxSingleBunchSizeBits(), /*bAllowResize=*/true, /*bUsePool=*/true),
-      PackageMap(InChannel.Connection->PackageMap), Channel(&InChannel)
+      PackageMap(InChannel.Connection->PackageMap.get()), Channel(&InChannel)
 {
     ChIndex = InChannel.ChIndex;
     ChType = InChannel.ChType;
@@ -83,8 +83,8 @@ FOutBunch::FOutBunch(UChannel& InChannel, bool bInClose)
     if (InChannel.NumOutRec >= UNetConnection::ReliableBufferSize - (bInClose ? 0 : 1)) IsError = true;
 }
 
-FOutBunch::FOutBunch(UPackageMapClient* InPackageMap, int64_t MaxBits)
-    : FBitWriter(MaxBits, /*bAllowResize=*/true, /*bUsePool=*/true), PackageMap(InPackageMap)
+FOutBunch::FOutBunch(UPackageMapClient* InPackageMap, int64_t MaxBits, bool bAllowResize)
+    : FBitWriter(MaxBits, bAllowResize, /*bUsePool=*/true), PackageMap(InPackageMap)
 {
 }
 
@@ -100,19 +100,19 @@ std::string FOutBunch::ToString() const
                                                              GetNumBits());
 }
 
-std::string HexOf(const FOutBunch& Bunch)
+std::string HexOf(const uint8_t* Data, int64_t Count)
 {
     static constexpr char Digits[] = "0123456789ABCDEF";
-    const int64_t Bytes = (Bunch.GetNumBits() + 7) / 8;
-    const uint8_t* Data = Bunch.GetData();
     std::string Text;
-    Text.reserve(static_cast<size_t>(Bytes) * 2);
-    for (int64_t Index = 0; Index < Bytes; ++Index)
+    Text.reserve(static_cast<size_t>(Count) * 2);
+    for (int64_t Index = 0; Index < Count; ++Index)
     {
         Text.push_back(Digits[Data[Index] >> 4]);
         Text.push_back(Digits[Data[Index] & 15]);
     }
     return Text;
 }
+
+std::string HexOf(const FOutBunch& Bunch) { return HexOf(Bunch.GetData(), Bunch.GetNumBytes()); }
 
 } // namespace vorel

@@ -3,10 +3,12 @@
 #include "Core/BitReader.h"
 #include "Core/BitWriter.h"
 #include "Core/Name.h"
+#include "Net/NetworkGuid.h"
 
 #include <boost/container/small_vector.hpp>
 
 #include <cstdint>
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -109,8 +111,10 @@ public:
     // so that it can never be sent.
     FOutBunch(UChannel& InChannel, bool bInClose);
 
-    // An export bunch of the package map.
-    FOutBunch(UPackageMapClient* InPackageMap, int64_t MaxBits);
+    // An export bunch of the package map: no channel, every header field clear. The
+    // package map fills its exports without growth, so that a full bunch shows as
+    // an error instead of outgrowing a packet.
+    FOutBunch(UPackageMapClient* InPackageMap, int64_t MaxBits, bool bAllowResize = true);
 
     // A full copy of the written bits and the header; ExportNetGUIDs starts empty.
     explicit FOutBunch(const FOutBunch& Other);
@@ -124,22 +128,31 @@ public:
     bool ReceivedAck = false;
     // Driver time when the bunch was last written into a packet.
     float SendTime = 0.0f;
-    // Values of the GUIDs exported in an export bunch.
-    std::vector<uint32_t> ExportNetGUIDs;
+    // The GUIDs exported in an export bunch.
+    std::vector<FNetworkGUID> ExportNetGUIDs;
 
     std::string ToString() const;
 };
 
-// The bunches of one send: export bunches, then the bunch or its pieces. Owned
-// entries (pieces, export bunches) are disposed after the send.
+// The bunches of one send: export bunches, then the bunch or its pieces. The
+// pieces and export bunches are owned by the list and disposed with it; the
+// caller's own bunch is only pointed to.
 struct FOutgoingBunch
 {
     FOutBunch* Bunch = nullptr;
-    bool bOwned = false;
+    std::unique_ptr<FOutBunch> Owned;
+
+    static FOutgoingBunch Borrow(FOutBunch& Bunch) { return FOutgoingBunch{&Bunch, nullptr}; }
+    static FOutgoingBunch Own(std::unique_ptr<FOutBunch> Bunch)
+    {
+        FOutBunch* Raw = Bunch.get();
+        return FOutgoingBunch{Raw, std::move(Bunch)};
+    }
 };
 using FOutgoingBunchList = boost::container::small_vector<FOutgoingBunch, 4>;
 
-// The written bits of a bunch as upper-case hexadecimal (diagnostics).
+// Bytes, and the written bits of a bunch, as upper-case hexadecimal (diagnostics).
+std::string HexOf(const uint8_t* Data, int64_t Count);
 std::string HexOf(const FOutBunch& Bunch);
 
 // A received or sent bunch whose bits, in whole bytes, exceed 64 KiB.

@@ -7,6 +7,7 @@
 #include "Core/NetDebugLog.h"
 #include "Core/Exceptions.h"
 #include "Net/GravikNetException.h"
+#include "Net/PackageMapClient.h"
 
 #include <fmt/format.h>
 
@@ -358,7 +359,7 @@ FPacketIdRange UChannel::SendBunch(FOutBunch& Bunch, bool bMerge)
     // Export bunches of the package map go in front of this bunch. The list stays on
     // the stack: a plain send (no exports, no split) allocates nothing.
     FOutgoingBunchList Outgoing;
-    const size_t NumExports = Connection->AppendExportBunches(Outgoing);
+    const size_t NumExports = Connection->PackageMap ? Connection->PackageMap->AppendExportBunches(Outgoing) : 0;
     if (NetDebugLog::VerboseEnabled())
     {
         std::string Line = fmt::format("SendBunch: ChIndex={} outgoingBunches(export)Count={}", ChIndex, NumExports);
@@ -388,24 +389,14 @@ FPacketIdRange UChannel::SendBunch(FOutBunch& Bunch, bool bMerge)
             const int64_t Bits = std::min(PieceBits, TotalBits - Offset);
             auto Piece = std::make_unique<FOutBunch>(*this, false);
             Piece->SerializeBits(Data + Offset / 8, Bits);
-            Outgoing.push_back({Piece.release(), true});
+            Outgoing.push_back(FOutgoingBunch::Own(std::move(Piece)));
         }
         bMerge = false;
     }
     else
     {
-        Outgoing.push_back({&Bunch, false});
+        Outgoing.push_back(FOutgoingBunch::Borrow(Bunch));
     }
-    // Pieces and export bunches are ours to dispose, whatever happens below.
-    struct FDisposeOwned
-    {
-        FOutgoingBunchList& List;
-        ~FDisposeOwned()
-        {
-            for (FOutgoingBunch& Entry : List)
-                if (Entry.bOwned) delete Entry.Bunch;
-        }
-    } DisposeOwned{Outgoing};
 
     const int32_t Count = static_cast<int32_t>(Outgoing.size());
     if (Bunch.bReliable && NumOutRec + Count >= ReliableLimitFor(Bunch.bClose))
@@ -479,7 +470,36 @@ int32_t UChannel::SendRawBunch(FOutBunch& Bunch, bool bMerge)
 
 void UChannel::AppendMustBeMappedGuids(FOutBunch& Bunch)
 {
-    Connection->PrependMustBeMappedGuids(*this, Bunch);
+    UPackageMapClient* PackageMap = Connection->PackageMap.get();
+    if (!PackageMap) return;
+    const std::vector<FNetworkGUID>& Guids = PackageMap->GetMustBeMappedGuids();
+    if (Guids.empty()) return;
+
+    // The client must have loaded these before it reads the bunch, so they go in
+    // front of its content: a 16-bit count, then each GUID packed.
+    const FBitWriter Content(Bunch);
+    Bunch.Reset();
+    const uint16_t Count = static_cast<uint16_t>(Guids.size());
+    const uint8_t CountBytes[2] = {static_cast<uint8_t>(Count), static_cast<uint8_t>(Count >> 8)};
+    Bunch.Serialize(CountBytes, 2);
+    for (const FNetworkGUID& Guid : Guids) Bunch.WriteIntPacked(Guid.Value);
+    Bunch.SerializeBits(Content.GetData(), Content.GetNumBits());
+    Bunch.bHasMustBeMappedGUIDs = true;
+
+    std::string NewOnes;
+    for (const FNetworkGUID& Guid : Guids)
+    {
+        std::string Text = std::to_string(Guid.Value);
+        if (LoggedMustBeMappedGuids.insert(Text).second) NewOnes += (NewOnes.empty() ? "" : ",") + Text;
+    }
+    if (!NewOnes.empty() && NetDebugLog::RepEnabled())
+    {
+        std::string All;
+        for (const FNetworkGUID& Guid : Guids) All += (All.empty() ? "" : ",") + std::to_string(Guid.Value);
+        Log::Format("UChannel.AppendMustBeMappedGuids: ChIndex={} count={} guids=[{}] (first time on this channel: {})",
+                    ChIndex, Guids.size(), All, NewOnes);
+    }
+    PackageMap->ClearMustBeMappedGuids();
 }
 
 void UChannel::Close(EChannelCloseReason Reason)

@@ -1,15 +1,13 @@
 #include "Net/Channels/Control/ControlChannel.h"
 
 #include "Core/Log.h"
-#include "Core/Exceptions.h"
-#if __has_include("Core/Object.h")
 #include "Core/Class.h"
+#include "Core/Exceptions.h"
 #include "Core/Object.h"
-#define VOREL_HAS_OBJECT_MODEL 1
-#endif
 #include "Net/Channels/Control/ControlMessages.h"
 #include "Net/ConnectionDriver.h"
 #include "Net/NetConnection.h"
+#include "Net/NetReadGuard.h"
 
 #include <vector>
 
@@ -48,8 +46,7 @@ void UControlChannel::ReceivedBunch(FInBunch& Bunch)
     while (!Bunch.AtEnd() && Connection && Connection->State != EConnectionState::Closed)
     {
         uint8_t MessageType = 0;
-        Bunch.Serialize(&MessageType, 1);
-        if (Bunch.IsError) break;
+        if (!NetReadGuard::ReadBytes(Bunch, &MessageType, 1)) break;
         const int64_t PosBefore = Bunch.Pos;
 
         switch (static_cast<NMT>(MessageType))
@@ -82,12 +79,11 @@ void UControlChannel::ReceivedBunch(FInBunch& Bunch)
 void UControlChannel::HandleActorChannelFailure(FInBunch& Bunch)
 {
     int32_t Index = 0;
-    Bunch.Serialize(&Index, 4);
+    if (!NetReadGuard::ReadInt32(Bunch, Index)) return;
 
     std::string Text = "no actor on that channel here (already closed?)";
     UChannel* Channel =
         Index >= 0 && Index < UNetConnection::MaxChannelSize ? Connection->Channels[Index] : nullptr;
-#ifdef VOREL_HAS_OBJECT_MODEL
     if (Channel && Channel->ChType == ChTypeActor)
     {
         if (const UObject* Actor = Channel->ChannelActor())
@@ -99,13 +95,9 @@ void UControlChannel::HandleActorChannelFailure(FInBunch& Bunch)
                         : std::string(", dynamically spawned - the client could not build its class"));
         }
     }
-#else
-    (void)Channel;
-#endif
     Log::Format("NMT_ActorChannelFailure: client failed to resolve actor on ChIndex={}: {}", Index, Text);
 }
 
-#ifdef VOREL_HAS_OBJECT_MODEL
 std::string UControlChannel::PathOf(const UObject& Object)
 {
     std::vector<const UObject*> Chain;
@@ -124,7 +116,5 @@ std::string UControlChannel::PathOf(const UObject& Object)
     }
     return Path;
 }
-
-#endif
 
 } // namespace vorel

@@ -1,16 +1,13 @@
 #include "Net/Channels/Control/ControlMessages.h"
 
 #include "Core/Exceptions.h"
+#include "Core/String.h"
 #include "Net/Channels/Bunch.h"
 #include "Net/Channels/Channel.h"
 #include "Net/Channels/Control/ControlChannel.h"
 #include "Net/NetConnection.h"
-#include "Net/Channels/WireText.h"
-#if __has_include("Net/UniqueNetIdRepl.h")
+#include "Net/NetReadGuard.h"
 #include "Net/UniqueNetIdRepl.h"
-#endif
-
-#include <fmt/format.h>
 
 #include <array>
 
@@ -19,26 +16,33 @@ namespace vorel
 
 namespace
 {
+// Client input: a value that runs past the bunch or is refused sets the bunch's
+// error flag, which ends the control channel's loop with a close request.
 int32_t ReadInt32(FInBunch& Bunch)
 {
     int32_t Value = 0;
-    Bunch.Serialize(&Value, 4);
+    NetReadGuard::ReadInt32(Bunch, Value);
     return Value;
 }
 
 uint8_t ReadUInt8(FInBunch& Bunch)
 {
     uint8_t Value = 0;
-    Bunch.Serialize(&Value, 1);
+    NetReadGuard::ReadBytes(Bunch, &Value, 1);
     return Value;
 }
 
-std::string ReadString(FInBunch& Bunch) { return WireText::ReadString(Bunch); }
-
-void ReadUniqueId(FInBunch& Bunch)
+std::string ReadString(FInBunch& Bunch)
 {
-    FUniqueNetIdRepl Discarded;
-    FUniqueNetIdRepl::Serialize(Bunch, Discarded);
+    std::string Text;
+    NetReadGuard::Run(Bunch, [&] { Text = FString::Deserialize(Bunch); });
+    return Text;
+}
+
+void ReadUniqueId(FInBunch& Bunch, FUniqueNetIdRepl& Id)
+{
+    Id = FUniqueNetIdRepl();
+    NetReadGuard::Run(Bunch, [&] { FUniqueNetIdRepl::Serialize(Bunch, Id); });
 }
 
 // Builds and sends one reliable control bunch; Write fills in the payload.
@@ -63,42 +67,6 @@ constexpr std::array<const char*, 29> Names = {
     "NMT_BeaconWelcome", "NMT_BeaconJoin",    "NMT_BeaconAssignGUID",  "NMT_BeaconNetGUIDAck",
 };
 } // namespace
-
-#if !__has_include("Net/UniqueNetIdRepl.h")
-void FUniqueNetIdRepl::Serialize(FInBunch& Bunch, FUniqueNetIdRepl& Id)
-{
-    Id = FUniqueNetIdRepl();
-    uint8_t Flags = 0;
-    Bunch.Serialize(&Flags, 1);
-    const bool bEncoded = (Flags & 1) != 0;
-    if (bEncoded && (Flags & 2)) return; // an empty id
-    const bool bTypeFollows = ((Flags >> 3) & 31) == 31;
-    const std::string Type = bTypeFollows ? WireText::ReadString(Bunch) : std::string("QTL");
-    if (!bEncoded)
-    {
-        Id.Contents = WireText::ReadString(Bunch);
-        Id.Type = Type;
-        Id.bValid = true;
-        return;
-    }
-    if (Type.empty()) return;
-    uint8_t Length = 0;
-    Bunch.Serialize(&Length, 1);
-    std::string Contents;
-    for (uint8_t Index = 0; Index < Length; ++Index)
-    {
-        uint8_t Byte = 0;
-        Bunch.Serialize(&Byte, 1);
-        Contents += fmt::format("{:02x}", Byte);
-    }
-    if (!Contents.empty())
-    {
-        Id.Type = Type;
-        Id.Contents = std::move(Contents);
-        Id.bValid = true;
-    }
-}
-#endif
 
 std::string NMTName(uint8_t Type)
 {
@@ -127,9 +95,9 @@ void NMT_Welcome::Send(UNetConnection& Connection, std::string_view Map, std::st
                        std::string_view Extra)
 {
     SendControlMessage(Connection, Type, [&](FOutBunch& Bunch) {
-        WireText::WriteString(Bunch, Map);
-        WireText::WriteString(Bunch, GameName);
-        WireText::WriteString(Bunch, Extra);
+        FString::Serialize(Bunch, Map);
+        FString::Serialize(Bunch, GameName);
+        FString::Serialize(Bunch, Extra);
     });
 }
 
@@ -142,7 +110,7 @@ void NMT_Welcome::Discard(FInBunch& Bunch)
 
 void NMT_Challenge::Send(UNetConnection& Connection, std::string_view Challenge)
 {
-    SendControlMessage(Connection, Type, [&](FOutBunch& Bunch) { WireText::WriteString(Bunch, Challenge); });
+    SendControlMessage(Connection, Type, [&](FOutBunch& Bunch) { FString::Serialize(Bunch, Challenge); });
 }
 
 bool NMT_Netspeed::Receive(FInBunch& Bunch, int32_t& OutNetSpeed)
@@ -156,8 +124,7 @@ bool NMT_Login::Receive(FInBunch& Bunch, std::string& OutClientResponse, std::st
 {
     OutClientResponse = ReadString(Bunch);
     OutRequestURL = ReadString(Bunch);
-    OutUniqueId = FUniqueNetIdRepl();
-    FUniqueNetIdRepl::Serialize(Bunch, OutUniqueId);
+    ReadUniqueId(Bunch, OutUniqueId);
     OutOnlinePlatformName = ReadString(Bunch);
     return !Bunch.IsError;
 }
@@ -194,9 +161,12 @@ bool DiscardControlMessage(uint8_t Type, FInBunch& Bunch)
     case NMT::BeaconNetGUIDAck: ReadString(Bunch); return true;
     case NMT::JoinSplit:
     case NMT::BeaconJoin:
+    {
         ReadString(Bunch);
-        ReadUniqueId(Bunch);
+        FUniqueNetIdRepl Discarded;
+        ReadUniqueId(Bunch, Discarded);
         return true;
+    }
     case NMT::Join:
     case NMT::EncryptionAck:
     case NMT::BeaconWelcome: return true;

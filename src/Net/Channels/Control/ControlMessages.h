@@ -8,24 +8,8 @@ namespace vorel
 {
 
 class FInBunch;
-class UNetConnection;
-
-#if __has_include("Net/UniqueNetIdRepl.h")
 class FUniqueNetIdRepl;
-#else
-// The player's unique id as NMT_Login carries it, until the replicated holder exists:
-// the type name and the contents text, or nothing.
-struct FUniqueNetIdRepl
-{
-    bool bValid = false;
-    std::string Type;
-    std::string Contents;
-
-    // Reads the compact form: flags byte, type name when the type hash is 31, then
-    // raw hexadecimal bytes (encoded) or a string.
-    static void Serialize(FInBunch& Bunch, FUniqueNetIdRepl& Id);
-};
-#endif
+class UNetConnection;
 
 // Control message types: one unsigned byte in front of each message's payload.
 // 7, 8, 11, 14, 23, 24 and everything above 28 are not message types.
