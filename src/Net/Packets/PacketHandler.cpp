@@ -150,8 +150,12 @@ bool PacketHandler::Incoming_Internal(FReceivedPacketView& View)
         InBytes.resize(CountBytes);
         if (CountBytes > 0) std::memmove(InBytes.data(), View.Data.data(), CountBytes);
     }
+    // The reader is reused, but each datagram gets a fresh one: an error flag a
+    // layer set on the previous packet must not refuse this one (one bad
+    // handshake packet would otherwise shut the handshake for everybody).
     FBitReader& Reader = *WorkReader;
     Reader.SetData(std::span<uint8_t>(InBytes.data(), CountBytes), Bits);
+    Reader.IsError = false;
     FIncomingPacketRef PacketRef{Reader, View.Address, View.Traits};
 
     if (State == EHandlerState::Created) UpdateInitialState();

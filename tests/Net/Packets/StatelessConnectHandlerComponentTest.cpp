@@ -468,5 +468,26 @@ TEST(StatelessHandshake, FloodOfInitialPacketsLeavesNoState)
     EXPECT_LT(After > Before ? After - Before : 0, 64u * 1024u) << "before " << Before << " after " << After;
 }
 
+TEST(StatelessHandshake, ARefusedPacketDoesNotRefuseTheNextOne)
+{
+    // The chain reuses its reader; the error flag of a refused packet must not
+    // carry over, or one bad datagram would close the handshake to everybody.
+    FLogCapture Log;
+    FTestHandshakeDriver Driver;
+    Driver.Time = 2.0f;
+    FBitWriter W(64, true);
+    WriteHeader(W);
+    W.WriteBit(true);
+    for (int I = 0; I < 10; ++I) W.WriteBit(false);
+    EXPECT_FALSE(Driver.Receive(Client, Finish(W)));
+
+    EXPECT_TRUE(Driver.Receive(Client, MakeInitialPacket()));
+    auto Challenge = Driver.TakeLastSent();
+    ASSERT_TRUE(Challenge.has_value());
+    EXPECT_EQ(Challenge->Bytes.size(), 25u);
+    EXPECT_TRUE(Driver.Receive(Client, MakeDataPacket({true})));
+    EXPECT_EQ(Hex(Driver.TakeLastSent()->Bytes), "77");
+}
+
 } // namespace
 } // namespace vorel

@@ -1,0 +1,236 @@
+#include "Net/NetDriver.h"
+
+#include "Core/Log.h"
+#include "Net/NetConnection.h"
+#include "Net/NetDriverStartupChecks.h"
+#include "Net/NetworkNotify.h"
+#include "Net/Packets/PacketHandler.h"
+#include "Net/Packets/StatelessConnectHandlerComponent.h"
+
+#include <fmt/format.h>
+
+#include <algorithm>
+#include <chrono>
+#include <cstdio>
+
+namespace vorel
+{
+
+namespace
+{
+// The address a connection has until its creator sets one.
+bool HasRemoteAddress(const UNetConnection& Connection)
+{
+    return !(Connection.RemoteAddr == FIpEndpoint::V4(255, 255, 255, 255, 0));
+}
+
+const char* TrueFalse(bool bValue) { return bValue ? "True" : "False"; }
+
+// Timing diagnostics stay quiet below this.
+constexpr double FlushTimingThresholdMs = 10.0;
+} // namespace
+
+UNetDriver::UNetDriver()
+{
+    MappedClientConnections.reserve(31);
+}
+
+UNetDriver::~UNetDriver()
+{
+    // Connections refer back to the driver; they go first.
+    ClientConnections.clear();
+    MappedClientConnections.clear();
+    Owned.clear();
+    Removed.clear();
+}
+
+void UNetDriver::SetWorldOptions(RErederIzuravi Options) { WorldSettings = std::move(Options); }
+
+const RErederIzuravi& UNetDriver::WorldOptions() const
+{
+    return WorldSettings ? *WorldSettings : ZIvorevIzozuzo::Options();
+}
+
+bool UNetDriver::RepTickEnabled()
+{
+    if (!CachedRepTick) CachedRepTick = WorldOptions().IsOnUnlessZero("REP_TICK");
+    return *CachedRepTick;
+}
+
+// ---- Start-up --------------------------------------------------------------------------
+
+bool UNetDriver::Init(FNetworkNotify* InNotify)
+{
+    Notify = InNotify;
+    for (const NetDriverStartupChecks::FCheck& Check : NetDriverStartupChecks::SelfChecks()) Check.Run();
+
+    // Loading here means the first tick that touches collision does not stall.
+    const auto Start = std::chrono::steady_clock::now();
+    const NetDriverStartupChecks::FCollisionWarmup Warm = NetDriverStartupChecks::WarmCollisionData();
+    const auto Millis =
+        std::chrono::duration_cast<std::chrono::milliseconds>(std::chrono::steady_clock::now() - Start).count();
+    Log::Format("UNetDriver: collision data warmed in {} ms (landscape={}, placed-mesh grid={}, world hulls={}, "
+                "build pieces={}) - none of it will stall a tick now.",
+                Millis, TrueFalse(Warm.bLandscape), TrueFalse(Warm.bPlacedMeshGrid), TrueFalse(Warm.bWorldHulls),
+                TrueFalse(Warm.bBuildPieces));
+    return true;
+}
+
+void UNetDriver::InitConnectionlessHandler()
+{
+    FConnectionlessHandlerChain Chain = vorel::InitConnectionlessHandler(this);
+    ConnectionlessHandler = std::move(Chain.Handler);
+    StatelessConnectComponent = Chain.StatelessConnectComponent;
+}
+
+// ---- Per tick --------------------------------------------------------------------------
+
+void UNetDriver::TickDispatch(float DeltaSeconds)
+{
+    Time += DeltaSeconds;
+    // Clean-up takes the connection out of the list, hence the backward walk.
+    for (size_t Index = ClientConnections.size(); Index-- > 0;)
+    {
+        if (Index >= ClientConnections.size()) continue;
+        UNetConnection* Connection = ClientConnections[Index];
+        if (Connection->State == EConnectionState::Closed) Connection->CleanUp();
+    }
+}
+
+void UNetDriver::PostTickDispatch()
+{
+    for (UNetConnection* Connection : ClientConnections) Connection->FlushPacketOrderCache(true);
+}
+
+void UNetDriver::TickFlush(float DeltaSeconds)
+{
+    if (!CachedFlushTimingDebug) CachedFlushTimingDebug = WorldOptions().IsOnOnlyIfOne("FLUSH_TIMING_DEBUG");
+    const bool bTiming = *CachedFlushTimingDebug;
+    const auto Start = std::chrono::steady_clock::now();
+
+    if (!ClientConnections.empty()) ServerReplicateActors();
+    const auto Replicated = std::chrono::steady_clock::now();
+
+    // Closed connections are ticked too; they leave the list in the next dispatch.
+    // A tick never removes a connection, so indices stay valid.
+    for (size_t Index = 0; Index < ClientConnections.size(); ++Index) ClientConnections[Index]->Tick(DeltaSeconds);
+
+    if (bTiming)
+    {
+        const auto End = std::chrono::steady_clock::now();
+        const double TotalMs = std::chrono::duration<double, std::milli>(End - Start).count();
+        const double ReplicateMs = std::chrono::duration<double, std::milli>(Replicated - Start).count();
+        if (TotalMs > FlushTimingThresholdMs)
+            std::fputs(fmt::format("FLUSH_TIMING_DEBUG: replicate {:.1f} ms, connection ticks {:.1f} ms\n", ReplicateMs,
+                                   TotalMs - ReplicateMs)
+                           .c_str(),
+                       stderr);
+    }
+
+    if (ConnectionlessHandler) ConnectionlessHandler->Tick(DeltaSeconds);
+}
+
+int32_t UNetDriver::ServerReplicateActors()
+{
+    if (!RepTickEnabled()) return 0;
+    // The replication pass over the network actors goes here once actors replicate.
+    return 0;
+}
+
+// ---- Connections -----------------------------------------------------------------------
+
+UNetConnection* UNetDriver::AddClientConnection(std::unique_ptr<UNetConnection> Connection)
+{
+    UNetConnection* Raw = Connection.get();
+    Owned.push_back(std::move(Connection));
+    ClientConnections.push_back(Raw);
+    if (HasRemoteAddress(*Raw)) MappedClientConnections.insert_or_assign(Raw->RemoteAddr, Raw);
+    CreateInitialServerChannels(*Raw);
+    return Raw;
+}
+
+void UNetDriver::CreateInitialServerChannels(UNetConnection& Connection)
+{
+    for (const FChannelDefinition& Definition : ChannelDefinitions)
+    {
+        if (Definition.InitialServer)
+            Connection.CreateChannelByName(Definition.Name, EChannelCreateFlags::OpenedLocally,
+                                           Definition.StaticChannelIndex);
+    }
+}
+
+void UNetDriver::RemoveClientConnection(UNetConnection& Connection)
+{
+    const auto Listed = std::find(ClientConnections.begin(), ClientConnections.end(), &Connection);
+    if (Listed != ClientConnections.end()) ClientConnections.erase(Listed);
+
+    // The connection is in the middle of its own clean-up: keep it alive until
+    // the dispatch that triggered it has finished.
+    const auto Holder = std::find_if(Owned.begin(), Owned.end(),
+                                     [&](const std::unique_ptr<UNetConnection>& Own) { return Own.get() == &Connection; });
+    if (Holder != Owned.end())
+    {
+        Removed.push_back(std::move(*Holder));
+        Owned.erase(Holder);
+    }
+
+    if (HasRemoteAddress(Connection))
+    {
+        const auto Mapped = MappedClientConnections.find(Connection.RemoteAddr);
+        if (Mapped != MappedClientConnections.end() && Mapped->second == &Connection)
+            MappedClientConnections.erase(Mapped);
+        RecentlyDisconnected.insert_or_assign(Connection.RemoteAddr, MonotonicSeconds());
+        Log::Format("UNetDriver.RemoveClientConnection: {} removed, {} connection(s) left",
+                    Connection.RemoteAddr.ToString(), ClientConnections.size());
+    }
+}
+
+void UNetDriver::ReleaseRemovedConnections() { Removed.clear(); }
+
+bool UNetDriver::ContainsClientConnection(const UNetConnection& Connection) const
+{
+    return std::find(ClientConnections.begin(), ClientConnections.end(), &Connection) != ClientConnections.end();
+}
+
+bool UNetDriver::IsRecentlyDisconnected(const FIpEndpoint& Address)
+{
+    const auto Found = RecentlyDisconnected.find(Address);
+    if (Found == RecentlyDisconnected.end()) return false;
+    if (MonotonicSeconds() - Found->second <= RecentlyDisconnectedSeconds) return true;
+    RecentlyDisconnected.erase(Found);
+    return false;
+}
+
+UNetConnection* UNetDriver::FindConnection(const FIpEndpoint& Address) const
+{
+    const auto Found = MappedClientConnections.find(Address);
+    return Found == MappedClientConnections.end() ? nullptr : Found->second;
+}
+
+// ---- What connections ask --------------------------------------------------------------
+
+FConnectionHandlerChain UNetDriver::CreateConnectionHandlerChain(UNetConnection& Connection)
+{
+    // The connection's own handshake component gets the accepted address and
+    // cookie, so that it can acknowledge again a client whose acknowledgement
+    // was lost, and the driver's raw send to do it with.
+    return InitConnectionHandler(Connection.WorldOptions(), this, StatelessConnectComponent);
+}
+
+bool UNetDriver::NotifyAcceptingChannel(UChannel& Channel)
+{
+    if (Notify) return Notify->NotifyAcceptingChannel(Channel);
+    return FConnectionDriver::NotifyAcceptingChannel(Channel);
+}
+
+void UNetDriver::NotifyControlMessage(UNetConnection& Connection, uint8_t MessageType, FInBunch& Bunch)
+{
+    if (Notify) Notify->NotifyControlMessage(Connection, MessageType, Bunch);
+}
+
+void UNetDriver::Logout(UObject& PlayerController, UNetConnection& Connection)
+{
+    if (Notify) Notify->Logout(PlayerController, Connection);
+}
+
+} // namespace vorel

@@ -1,0 +1,37 @@
+#pragma once
+
+#include <span>
+
+namespace vorel
+{
+
+// The one place where the net driver calls upward into other subsystems at
+// start-up: their self-checks, which only log what they find, and the loading
+// of the collision data that no tick should pay for.
+namespace NetDriverStartupChecks
+{
+struct FCheck
+{
+    const char* Name;
+    void (*Run)();
+};
+
+// In the order Init runs them: the actor channel's lifetime conditions, the
+// RPC tables, the collision of player-built walls, the doorway hulls.
+std::span<const FCheck> SelfChecks();
+
+// What the collision warm-up found loaded.
+struct FCollisionWarmup
+{
+    bool bLandscape = false;
+    bool bPlacedMeshGrid = false;
+    bool bWorldHulls = false;
+    bool bBuildPieces = false;
+};
+
+// Reloads the landscape and placed-mesh height grids if their files changed,
+// loads the world hulls and builds the build-piece hull table.
+FCollisionWarmup WarmCollisionData();
+} // namespace NetDriverStartupChecks
+
+} // namespace vorel

@@ -1,0 +1,155 @@
+#pragma once
+
+// A listening driver on 127.0.0.1 with an ephemeral port, ticked on the test
+// thread by real elapsed time, with a world stand-in that answers the join
+// messages, and helpers that pump the driver and scripted clients together.
+
+#include "Core/ErederIzuravi.h"
+#include "Net/Channels/Bunch.h"
+#include "Net/Channels/Channel.h"
+#include "Net/Channels/Control/ControlMessages.h"
+#include "Net/IpNetDriver.h"
+#include "Net/NetConnection.h"
+#include "Net/NetworkNotify.h"
+#include "Net/UniqueNetIdRepl.h"
+
+#include "ScriptedClient.h"
+
+#include <chrono>
+#include <initializer_list>
+#include <memory>
+#include <thread>
+#include <vector>
+
+namespace vorel::test
+{
+
+// The world's side of a join as far as the network needs it: Hello is
+// answered with the challenge, Login with the welcome; Join is only counted
+// (there is no game mode to spawn a player).
+class FTestWorld final : public FNetworkNotify
+{
+public:
+    bool NotifyAcceptingChannel(UChannel&) override { return true; }
+
+    void NotifyControlMessage(UNetConnection& Connection, uint8_t Type, FInBunch& Bunch) override
+    {
+        Messages.push_back(Type);
+        if (!Connection.IsClientMsgTypeValid(Type))
+        {
+            Bunch.IsError = true;
+            return;
+        }
+        if (Type == NMT_Hello::Type)
+        {
+            uint8_t LittleEndian = 0;
+            int32_t Version = 0;
+            std::string Token;
+            if (NMT_Hello::Receive(Bunch, LittleEndian, Version, Token)) Connection.SendChallengeControlMessage();
+        }
+        else if (Type == NMT_Login::Type)
+        {
+            std::string Response, Url, Name;
+            FUniqueNetIdRepl Id;
+            if (!NMT_Login::Receive(Bunch, Response, Url, Id, Name))
+            {
+                Connection.ClientResponse.clear();
+                return;
+            }
+            Connection.ClientResponse = Response;
+            Connection.RequestURL = Url;
+            NMT_Welcome::Send(Connection, "VideRuvid", "", "");
+            Connection.FlushNet();
+            Connection.ClientLoginState = LoginStateWelcomed;
+        }
+        else if (Type == static_cast<uint8_t>(NMT::Join))
+        {
+            ++Joins;
+        }
+    }
+
+    void Logout(UObject&, UNetConnection&) override { ++Logouts; }
+
+    std::vector<uint8_t> Messages;
+    int Joins = 0;
+    int Logouts = 0;
+};
+
+// The driver with a clock the test can move forward.
+class FTestIpNetDriver final : public UIpNetDriver
+{
+public:
+    using UIpNetDriver::UIpNetDriver;
+    double MonotonicSeconds() const override { return UIpNetDriver::MonotonicSeconds() + ClockOffset; }
+    double ClockOffset = 0.0;
+};
+
+struct FDriverHarness
+{
+    explicit FDriverHarness(std::initializer_list<FSettingOverride> Overrides = {})
+        : Driver(std::make_unique<FTestIpNetDriver>(FIpEndpoint::V4(127, 0, 0, 1, 0)))
+    {
+        Driver->SetWorldOptions(RErederIzuravi().With(Overrides));
+        Driver->Listen(&World);
+        LastTick = std::chrono::steady_clock::now();
+    }
+
+    ~FDriverHarness()
+    {
+        if (Driver) Driver->DisposeAsync();
+    }
+
+    // One world tick's network work, by the real time since the last tick.
+    void Tick()
+    {
+        const auto Now = std::chrono::steady_clock::now();
+        const float Delta = std::chrono::duration<float>(Now - LastTick).count();
+        LastTick = Now;
+        Driver->TickDispatch(Delta);
+        Driver->PostTickDispatch();
+        Driver->TickFlush(Delta);
+    }
+
+    // Ticks and polls the clients until Done() holds or Seconds have passed.
+    template <typename FDone>
+    bool PumpUntil(FDone&& Done, std::initializer_list<FScriptedClient*> Clients, double Seconds = 5.0)
+    {
+        const auto Deadline = std::chrono::steady_clock::now() + std::chrono::duration<double>(Seconds);
+        for (;;)
+        {
+            Tick();
+            for (FScriptedClient* Client : Clients) Client->Poll();
+            if (Done()) return true;
+            if (std::chrono::steady_clock::now() > Deadline) return false;
+            std::this_thread::sleep_for(std::chrono::microseconds(500));
+        }
+    }
+
+    // The handshake: initial connect, the challenge, the response, the ack.
+    bool Handshake(FScriptedClient& Client)
+    {
+        // A challenge made while the driver clock reads 0.0 would echo as a new
+        // initial connect packet; one tick moves the clock on.
+        Tick();
+        Client.SendInitialConnect();
+        if (!PumpUntil([&] { return Client.HasChallenge(); }, {&Client})) return false;
+        Client.SendChallengeResponse();
+        return PumpUntil([&] { return Client.IsAcknowledged(); }, {&Client});
+    }
+
+    // Handshake, then Hello until the challenge text arrives.
+    bool ConnectAndHello(FScriptedClient& Client)
+    {
+        if (!Handshake(Client)) return false;
+        Client.SendHello();
+        return PumpUntil([&] { return !Client.Challenges.empty(); }, {&Client});
+    }
+
+    FIpEndpoint Endpoint() const { return Driver->GetLocalAddr(); }
+
+    FTestWorld World;
+    std::unique_ptr<FTestIpNetDriver> Driver;
+    std::chrono::steady_clock::time_point LastTick;
+};
+
+} // namespace vorel::test

@@ -1,0 +1,110 @@
+#pragma once
+
+// A game client for tests, over a real loopback UDP socket: the client half
+// of the stateless handshake, the packet header with its acknowledgements,
+// and the control messages a joining client sends (NMT_Hello, NMT_Login,
+// NMT_Join). It writes the outer handler layers of the default chain by hand
+// (handshake bit 0, AES flag 0, Zenth flag 0), so it checks the server's
+// framing rather than reusing it.
+
+#include "Core/BitWriter.h"
+#include "Net/IpEndpoint.h"
+#include "Net/NetPacketNotify.h"
+#include "Net/Packets/StatelessConnectHandlerComponent.h"
+
+#include <cstdint>
+#include <optional>
+#include <span>
+#include <string>
+#include <string_view>
+#include <vector>
+
+namespace vorel::test
+{
+
+class FScriptedClient
+{
+public:
+    using FCookie = StatelessConnectHandlerComponent::FCookie;
+
+    // What the server sent in its control messages.
+    struct FWelcome
+    {
+        std::string Map;
+        std::string GameName;
+        std::string Extra;
+    };
+
+    // Binds to 127.0.0.1 on an ephemeral port.
+    explicit FScriptedClient(const FIpEndpoint& InServer);
+    ~FScriptedClient();
+    FScriptedClient(const FScriptedClient&) = delete;
+    FScriptedClient& operator=(const FScriptedClient&) = delete;
+
+    const FIpEndpoint& GetLocalEndpoint() const { return Local; }
+
+    // ---- Handshake ---------------------------------------------------------------
+    void SendInitialConnect();
+    // Echoes the last challenge; false when none has arrived.
+    bool SendChallengeResponse();
+    bool HasChallenge() const { return LastChallenge.has_value(); }
+    bool IsAcknowledged() const { return bAcknowledged; }
+    // Forgets the session (handshake, sequences, control channel) but keeps
+    // the socket: the next handshake comes from the same address.
+    void Restart();
+
+    // ---- Game packets --------------------------------------------------------------
+    // The control channel is opened by the first of these.
+    void SendHello(std::string_view EncryptionToken = {});
+    void SendLogin(std::string_view RequestUrl, std::string_view PlayerName);
+    void SendJoin();
+    // A packet with header and packet info only: carries acknowledgements and
+    // keeps the connection from timing out.
+    void SendKeepAlive();
+    // Any bytes, as they are.
+    void SendRaw(std::span<const uint8_t> Bytes);
+
+    // Reads and handles every datagram waiting on the socket.
+    void Poll();
+
+    // ---- What arrived ----------------------------------------------------------------
+    std::vector<std::string> Challenges;
+    std::vector<FWelcome> Welcomes;
+    int HandshakeChallenges = 0;
+    int HandshakeAcks = 0;
+    int RestartRequests = 0;
+    int DataPackets = 0;
+    // Datagrams the client could not read; a correct server sends none.
+    int Unreadable = 0;
+    // The server's sequence numbers as the acknowledged cookie gives them.
+    int ServerSequence = 0;
+    int ClientSequence = 0;
+
+private:
+    void HandleDatagram(std::vector<uint8_t>& Bytes, int64_t Bits);
+    void HandleGamePacket(std::vector<uint8_t>& Bytes, int64_t FirstBit, int64_t EndBit);
+    // One reliable bunch on the control channel holding Message (type byte
+    // and payload), alone in a packet.
+    void SendControlBunch(const FBitWriter& Message);
+    void SendGamePacket(const FBitWriter* Bunch);
+
+    FIpEndpoint Server;
+    FIpEndpoint Local;
+    int Descriptor = -1;
+
+    struct FChallenge
+    {
+        bool bSecretId = false;
+        float Timestamp = 0.0f;
+        FCookie Cookie{};
+    };
+    std::optional<FChallenge> LastChallenge;
+    bool bAcknowledged = false;
+
+    FNetPacketNotify Notify;
+    bool bControlOpen = false;
+    int32_t OutReliable = 0;
+    int32_t InReliable = 0;
+};
+
+} // namespace vorel::test
