@@ -5,6 +5,7 @@
 #include "Core/Name.h"
 #include "Core/String.h"
 #include "Net/PackageMap.h"
+#include "Net/Packets/ZenthHandlerComponent.h"
 
 #include <arpa/inet.h>
 #include <netinet/in.h>
@@ -289,10 +290,15 @@ void FScriptedClient::HandleDatagram(std::vector<uint8_t>& Bytes, int64_t Bits)
         }
         return;
     }
-    if (Reader.ReadBit() || Reader.ReadBit())
+    if (Reader.ReadBit())
     {
-        // Encrypted or compressed: this client speaks neither.
+        // Encrypted: the server's default chain never turns AES on.
         ++Unreadable;
+        return;
+    }
+    if (Reader.ReadBit())
+    {
+        HandleCompressedPacket(Reader);
         return;
     }
     // The game packet ends with its own termination bit.
@@ -302,6 +308,36 @@ void FScriptedClient::HandleDatagram(std::vector<uint8_t>& Bytes, int64_t Bits)
         return;
     }
     HandleGamePacket(Bytes, Reader.Pos, Bits - 1);
+}
+
+// A Zenth-compressed server packet: the raw size minus one in ten bits, then
+// the coder's bytes. A real client decodes it with the server-direction
+// dictionary, which the build ships beside the tests.
+void FScriptedClient::HandleCompressedPacket(FBitReader& Reader)
+{
+    uint32_t SizeField = 0;
+    Reader.SerializeInt(SizeField, ZenthHandlerComponent::MaxPacketBytes);
+    const std::optional<ZenthDictionary>& Dictionary = ZenthHandlerComponent::ServerDictionary();
+    if (Reader.IsError || !Dictionary)
+    {
+        ++Unreadable;
+        return;
+    }
+    const int64_t CompressedBytes = Reader.GetBytesLeft();
+    // The decoder may look a few bytes past the block.
+    std::vector<uint8_t> Compressed(static_cast<size_t>(CompressedBytes) + 8, 0);
+    Reader.SerializeBits(Compressed.data(), Reader.GetBitsLeft());
+    std::vector<uint8_t> Raw(SizeField + 1);
+    const intptr_t Decoded = Dictionary->Library->Decode(Dictionary->State, Dictionary->Shared, Compressed.data(),
+                                                         CompressedBytes, Raw.data(), static_cast<intptr_t>(Raw.size()));
+    if (Decoded == 0 || Raw.back() == 0)
+    {
+        ++Unreadable;
+        return;
+    }
+    // The game packet inside ends with its own termination bit.
+    const int64_t EndBit = static_cast<int64_t>(Raw.size()) * 8 - 1 - std::countl_zero(Raw.back());
+    HandleGamePacket(Raw, 0, EndBit);
 }
 
 void FScriptedClient::HandleGamePacket(std::vector<uint8_t>& Bytes, int64_t FirstBit, int64_t EndBit)

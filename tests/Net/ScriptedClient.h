@@ -5,8 +5,10 @@
 // and the control messages a joining client sends (NMT_Hello, NMT_Login,
 // NMT_Join). It writes the outer handler layers of the default chain by hand
 // (handshake bit 0, AES flag 0, Zenth flag 0), so it checks the server's
-// framing rather than reusing it.
+// framing rather than reusing it; it reads the server's packets raw or
+// Zenth-compressed.
 
+#include "Core/BitReader.h"
 #include "Core/BitWriter.h"
 #include "Net/IpEndpoint.h"
 #include "Net/NetPacketNotify.h"
@@ -82,6 +84,7 @@ public:
 
 private:
     void HandleDatagram(std::vector<uint8_t>& Bytes, int64_t Bits);
+    void HandleCompressedPacket(FBitReader& Reader);
     void HandleGamePacket(std::vector<uint8_t>& Bytes, int64_t FirstBit, int64_t EndBit);
     // One reliable bunch on the control channel holding Message (type byte
     // and payload), alone in a packet.
