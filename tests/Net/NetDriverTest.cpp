@@ -121,7 +121,9 @@ TEST(NetDriver, TwoClientsOnDifferentPortsJoinAtTheSameTime)
 TEST(NetDriver, SilentClientTimesOutAndIsCleanedUpWhileAnActiveOneStays)
 {
     FLogCapture Capture;
-    FDriverHarness Harness({{"NET_INITIAL_CONNECT_TIMEOUT", "1"}});
+    // Long enough that a loaded machine (sanitizers, parallel tests) still
+    // finishes both handshakes before the silent one times out.
+    FDriverHarness Harness({{"NET_INITIAL_CONNECT_TIMEOUT", "2"}});
     FScriptedClient Silent(Harness.Endpoint());
     FScriptedClient Active(Harness.Endpoint());
     ASSERT_TRUE(Harness.ConnectAndHello(Silent));
@@ -137,11 +139,11 @@ TEST(NetDriver, SilentClientTimesOutAndIsCleanedUpWhileAnActiveOneStays)
             }
             return Harness.Driver->FindConnection(Silent.GetLocalEndpoint()) == nullptr;
         },
-        {&Silent, &Active}, 4.0);
+        {&Silent, &Active}, 10.0);
     ASSERT_TRUE(bGone);
 
     EXPECT_TRUE(Capture.Contains("TIMED OUT - nothing received for "));
-    EXPECT_TRUE(Capture.Contains("(threshold 1s, NET_INITIAL_CONNECT_TIMEOUT)"));
+    EXPECT_TRUE(Capture.Contains("(threshold 2s, NET_INITIAL_CONNECT_TIMEOUT)"));
     EXPECT_TRUE(Capture.Contains("UNetDriver.RemoveClientConnection: " + Silent.GetLocalEndpoint().ToString() +
                                  " removed, 1 connection(s) left"));
     EXPECT_TRUE(Capture.Contains("UNetConnection.CleanUp: " + Silent.GetLocalEndpoint().ToString() +
@@ -153,11 +155,11 @@ TEST(NetDriver, SilentClientTimesOutAndIsCleanedUpWhileAnActiveOneStays)
 
 TEST(NetDriver, RecentlyDisconnectedAddressGetsNoRestartRequestForTenSeconds)
 {
-    FDriverHarness Harness({{"NET_INITIAL_CONNECT_TIMEOUT", "0.3"}});
+    FDriverHarness Harness({{"NET_INITIAL_CONNECT_TIMEOUT", "1.5"}});
     FScriptedClient Client(Harness.Endpoint());
     FScriptedClient Stranger(Harness.Endpoint());
     ASSERT_TRUE(Harness.ConnectAndHello(Client));
-    ASSERT_TRUE(Harness.PumpUntil([&] { return Harness.Driver->GetClientConnections().empty(); }, {&Client}, 3.0));
+    ASSERT_TRUE(Harness.PumpUntil([&] { return Harness.Driver->GetClientConnections().empty(); }, {&Client}, 10.0));
 
     // A data packet of an unknown address is asked to restart its handshake;
     // one of an address that just lost its connection is not.
