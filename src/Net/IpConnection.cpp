@@ -3,7 +3,7 @@
 #include "Core/Log.h"
 #include "Core/NetDebugLog.h"
 #include "Net/GravikNetException.h"
-#include "Net/HexText.h"
+#include "Core/HexText.h"
 #include "Net/Packets/PacketHandler.h"
 #include "Net/UdpSocket.h"
 

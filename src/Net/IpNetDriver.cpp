@@ -3,7 +3,7 @@
 #include "Core/ExceptionText.h"
 #include "Core/Log.h"
 #include "Core/NetDebugLog.h"
-#include "Net/HexText.h"
+#include "Core/HexText.h"
 #include "Net/IpConnection.h"
 #include "Net/Packets/PacketHandler.h"
 #include "Net/Packets/PacketTraits.h"

@@ -2,6 +2,7 @@
 
 #include "Core/BitReader.h"
 #include "Core/BitWriterMark.h"
+#include "Core/HexText.h"
 #include "Core/Log.h"
 #include "Core/Name.h"
 #include "Core/NetDebugLog.h"
@@ -43,9 +44,7 @@ bool NearlyZero(const FVector& V) { return NearlyZero(V.X) && NearlyZero(V.Y) &&
 
 std::string HexOfFirstBytes(const uint8_t* Data, int64_t Bytes)
 {
-    std::string Text;
-    for (int64_t I = 0; I < std::min<int64_t>(Bytes, 16); ++I) Text += fmt::format("{:02X}", Data[I]);
-    return Text;
+    return HexText(std::span<const uint8_t>(Data, static_cast<size_t>(std::clamp<int64_t>(Bytes, 0, 16))));
 }
 
 } // namespace

@@ -1,5 +1,6 @@
 #include "Net/Channels/Bunch.h"
 
+#include "Core/HexText.h"
 #include "Net/Channels/Channel.h"
 #include "Net/NetConnection.h"
 
@@ -102,15 +103,7 @@ std::string FOutBunch::ToString() const
 
 std::string HexOf(const uint8_t* Data, int64_t Count)
 {
-    static constexpr char Digits[] = "0123456789ABCDEF";
-    std::string Text;
-    Text.reserve(static_cast<size_t>(Count) * 2);
-    for (int64_t Index = 0; Index < Count; ++Index)
-    {
-        Text.push_back(Digits[Data[Index] >> 4]);
-        Text.push_back(Digits[Data[Index] & 15]);
-    }
-    return Text;
+    return HexText(std::span<const uint8_t>(Data, static_cast<size_t>(std::max<int64_t>(Count, 0))));
 }
 
 std::string HexOf(const FOutBunch& Bunch) { return HexOf(Bunch.GetData(), Bunch.GetNumBytes()); }
