@@ -95,6 +95,37 @@ TEST(ZenthNetwork1Model, EmptySlotFindsKeyZeroAtPositionZero)
     EXPECT_FALSE(Model->Lookup(0x01020300u, Value));
 }
 
+TEST(ZenthNetwork1Model, FingerprintsNeverChangeALookup)
+{
+    // A small, crowded table (many keys in both slots, many dropped) over a
+    // dictionary of few byte values: every key of every value, present or
+    // not, must look up exactly as the bare table does.
+    std::vector<uint8_t> D(6000);
+    uint32_t Seed = 7;
+    for (auto& B : D)
+    {
+        Seed = Seed * 1103515245u + 12345u;
+        B = static_cast<uint8_t>((Seed >> 16) % 12);
+    }
+    const auto Model = ZenthTest::MakeModel(ZenthTest::FlatFrequencies(), D, 12);
+    ASSERT_NE(Model->GetTables().Fingerprints, nullptr);
+    FZenthNetwork1Tables Bare = Model->GetTables();
+    Bare.Fingerprints = nullptr;
+    int Found = 0;
+    for (uint32_t A = 0; A < 16; ++A)
+        for (uint32_t B = 0; B < 16; ++B)
+            for (uint32_t C = 0; C < 16; ++C)
+            {
+                const uint32_t Key = A << 24 | B << 16 | C << 8;
+                uint32_t WithPrints = 1, Plain = 2;
+                const bool bWithPrints = Model->Lookup(Key, WithPrints);
+                ASSERT_EQ(bWithPrints, Bare.Lookup(Key, Plain)) << std::hex << Key;
+                ASSERT_EQ(WithPrints, Plain) << std::hex << Key;
+                Found += bWithPrints;
+            }
+    EXPECT_GT(Found, 1000);
+}
+
 TEST(ZenthNetwork1Model, CollidingKeysFirstWinsSecondTakesNextSlotThirdDropped)
 {
     // Three keys with the same home slot, placed at positions 4, 8 and 12 of
