@@ -146,7 +146,8 @@ float ZenthNetwork1Encoder::Plan(const FZenthNetwork1Tables& Tables, const uint8
     for (int C = 3; C <= N - 2; ++C)
     {
         uint32_t E;
-        const bool bFound = Tables.LookupInSlot(Keys[C], Slots[C], E);
+        E = 0;
+        const bool bFound = Tables.MayHold(Keys[C], Slots[C]) && Tables.LookupInSlot(Keys[C], Slots[C], E);
         HasContext[C] = bFound;
         Entry[C] = E;
         if (bFound)

@@ -96,7 +96,11 @@ struct FZenthNetwork1Tables
     uint32_t DictionaryLength = 0;
     const uint64_t* Table = nullptr; // Mask + 1 entries
     uint32_t Mask = 0;
-    // Mask + 1 fingerprints of Table's keys (KeyFingerprint), or null.
+    // Mask + 1 fingerprints of Table's keys (KeyFingerprint), or null. The
+    // encoder, which looks up a whole packet's keys ahead of coding, reads
+    // them first; the decoder does not: its next step waits on the lookup,
+    // and a second load in that chain costs more than the table miss, which
+    // the found/not-found prediction mostly hides.
     const uint8_t* Fingerprints = nullptr;
 
     // Found: Value = the entry's low 32 bits (predicted byte, 24-bit position).
@@ -108,15 +112,6 @@ struct FZenthNetwork1Tables
     // Lookup with the key's first slot (Hash(Key) & Mask) already known.
     bool LookupInSlot(uint32_t Key, uint32_t Slot, uint32_t& Value) const
     {
-        if (Fingerprints)
-        {
-            const uint8_t Print = ZenthNetwork1::KeyFingerprint(Key);
-            if (Fingerprints[Slot] != Print && Fingerprints[(Slot + 1) & Mask] != Print)
-            {
-                Value = 0;
-                return false;
-            }
-        }
         const uint64_t First = Table[Slot];
         if (static_cast<uint32_t>(First >> 32) == Key)
         {
@@ -131,6 +126,15 @@ struct FZenthNetwork1Tables
         }
         Value = 0;
         return false;
+    }
+
+    // False when neither of the key's two slots can hold it (no fingerprint
+    // matches): the key is then certainly absent. True says only "maybe".
+    bool MayHold(uint32_t Key, uint32_t Slot) const
+    {
+        if (!Fingerprints) return true;
+        const uint8_t Print = ZenthNetwork1::KeyFingerprint(Key);
+        return Fingerprints[Slot] == Print || Fingerprints[(Slot + 1) & Mask] == Print;
     }
 
     const uint8_t* MatchContextAt(uint32_t Context) const

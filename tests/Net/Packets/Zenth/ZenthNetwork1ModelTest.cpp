@@ -95,11 +95,11 @@ TEST(ZenthNetwork1Model, EmptySlotFindsKeyZeroAtPositionZero)
     EXPECT_FALSE(Model->Lookup(0x01020300u, Value));
 }
 
-TEST(ZenthNetwork1Model, FingerprintsNeverChangeALookup)
+TEST(ZenthNetwork1Model, FingerprintsNeverRuleOutAKeyTheTableHolds)
 {
     // A small, crowded table (many keys in both slots, many dropped) over a
-    // dictionary of few byte values: every key of every value, present or
-    // not, must look up exactly as the bare table does.
+    // dictionary of few byte values: the fingerprints must never rule out a
+    // key that the table holds, and must rule out most that it does not.
     std::vector<uint8_t> D(6000);
     uint32_t Seed = 7;
     for (auto& B : D)
@@ -108,22 +108,23 @@ TEST(ZenthNetwork1Model, FingerprintsNeverChangeALookup)
         B = static_cast<uint8_t>((Seed >> 16) % 12);
     }
     const auto Model = ZenthTest::MakeModel(ZenthTest::FlatFrequencies(), D, 12);
-    ASSERT_NE(Model->GetTables().Fingerprints, nullptr);
-    FZenthNetwork1Tables Bare = Model->GetTables();
-    Bare.Fingerprints = nullptr;
-    int Found = 0;
+    const FZenthNetwork1Tables& Tables = Model->GetTables();
+    ASSERT_NE(Tables.Fingerprints, nullptr);
+    int Found = 0, RuledOut = 0;
     for (uint32_t A = 0; A < 16; ++A)
         for (uint32_t B = 0; B < 16; ++B)
             for (uint32_t C = 0; C < 16; ++C)
             {
                 const uint32_t Key = A << 24 | B << 16 | C << 8;
-                uint32_t WithPrints = 1, Plain = 2;
-                const bool bWithPrints = Model->Lookup(Key, WithPrints);
-                ASSERT_EQ(bWithPrints, Bare.Lookup(Key, Plain)) << std::hex << Key;
-                ASSERT_EQ(WithPrints, Plain) << std::hex << Key;
-                Found += bWithPrints;
+                uint32_t Value = 0;
+                const bool bFound = Tables.Lookup(Key, Value);
+                const bool bMayHold = Tables.MayHold(Key, Hash(Key) & Tables.Mask);
+                if (bFound) { ASSERT_TRUE(bMayHold) << std::hex << Key; }
+                Found += bFound;
+                RuledOut += !bMayHold;
             }
     EXPECT_GT(Found, 1000);
+    EXPECT_GT(RuledOut, 4096 - Found - 200);
 }
 
 TEST(ZenthNetwork1Model, CollidingKeysFirstWinsSecondTakesNextSlotThirdDropped)
