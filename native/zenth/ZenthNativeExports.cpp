@@ -5,9 +5,10 @@
 //
 // State block: a 64-byte header, then the 3,060,736-byte coder state rebuilt
 // from the compacted state. Shared block: a 64-byte header (the window and its
-// length), then the dictionary's hash table, 64-byte aligned. Encode and
-// decode only read both blocks; their scratch is per thread, so any number of
-// threads may code with one pair at once.
+// length), then the dictionary's hash table, 64-byte aligned, and a one-byte
+// fingerprint per table entry. Encode and decode only read both blocks; their
+// scratch is per thread, so any number of threads may code with one pair at
+// once.
 
 #include "Net/Packets/Zenth/ZenthNativeLibrary.h"
 #include "Net/Packets/Zenth/ZenthNetwork1Decoder.h"
@@ -69,6 +70,7 @@ bool TablesOf(const void* State, const void* Shared, FZenthNetwork1Tables& Table
     Tables.DictionaryLength = SharedHeader.WindowLength;
     Tables.Table = reinterpret_cast<const uint64_t*>(static_cast<const uint8_t*>(Shared) + SharedHeader.TableOffset);
     Tables.Mask = (uint32_t{1} << SharedHeader.Bits) - 1;
+    Tables.Fingerprints = reinterpret_cast<const uint8_t*>(Tables.Table + (size_t{1} << SharedHeader.Bits));
     return true;
 }
 
@@ -93,7 +95,7 @@ ZENTH_EXPORT intptr_t ZenthNetwork1UDP_State_Size() { return vorel::HeaderBytes 
 ZENTH_EXPORT intptr_t ZenthNetwork1_Shared_Size(int32_t HashTableBits)
 {
     if (!vorel::ValidBits(HashTableBits)) return -1;
-    return static_cast<intptr_t>(vorel::HeaderBytes + vorel::TableAlignment + (size_t{8} << HashTableBits));
+    return static_cast<intptr_t>(vorel::HeaderBytes + vorel::TableAlignment + (size_t{8 + 1} << HashTableBits));
 }
 
 ZENTH_EXPORT void ZenthNetwork1_Shared_SetWindow(void* Shared, int32_t HashTableBits, const void* Window,
@@ -107,6 +109,7 @@ ZENTH_EXPORT void ZenthNetwork1_Shared_SetWindow(void* Shared, int32_t HashTable
     const size_t Entries = size_t{1} << HashTableBits;
     uint64_t* Table = new (Block + TableOffset) uint64_t[Entries]();
     ZenthNetwork1Model::BuildHashTable({static_cast<const uint8_t*>(Window), Length}, {Table, Entries});
+    ZenthNetwork1Model::BuildFingerprints({Table, Entries}, reinterpret_cast<uint8_t*>(Table + Entries));
     const FSharedHeader Header{SharedMagic, HashTableBits, static_cast<const uint8_t*>(Window),
                                static_cast<uint32_t>(Length), static_cast<uint32_t>(TableOffset)};
     std::memcpy(Block, &Header, sizeof Header);

@@ -58,6 +58,9 @@ void ZenthNetwork1Encoder::FPlanScratch::Reserve(int Positions)
     Entry.resize(Size);
     HasContext.resize(Size);
     MatchLength.resize(Size);
+    Key.resize(Size);
+    Slot.resize(Size);
+    Context.resize(Size);
 }
 
 ZenthNetwork1Encoder::FPlanScratch& ZenthNetwork1Encoder::ThreadScratch()
@@ -115,6 +118,9 @@ float ZenthNetwork1Encoder::Plan(const FZenthNetwork1Tables& Tables, const uint8
     uint32_t* Entry = Scratch.Entry.data();
     uint8_t* HasContext = Scratch.HasContext.data();
     int32_t* MatchLength = Scratch.MatchLength.data();
+    uint32_t* Keys = Scratch.Key.data();
+    uint32_t* Slots = Scratch.Slot.data();
+    uint16_t* Contexts = Scratch.Context.data();
     const float* Costs = BuildCosts().data();
     const uint8_t* D = Tables.Dictionary;
     const int64_t DictionaryLength = Tables.DictionaryLength;
@@ -122,24 +128,51 @@ float ZenthNetwork1Encoder::Plan(const FZenthNetwork1Tables& Tables, const uint8
     Cost[N] = 0.0f;
     Cost[N - 1] = CostOf(Costs, Tables.LiteralContextAt(X[N - 2]), LiteralSymbolCount, X[N - 1]);
     HasContext[N - 1] = 0;
-    // Every key is known up front, so the table slots of positions a little
-    // ahead are fetched while this one is planned.
-    constexpr int PrefetchDistance = 8;
+
+    // First every position's key and table slot, then every lookup, so that
+    // the table and context misses of the whole packet overlap instead of
+    // each stalling its own step of the costing below. The keys roll: each
+    // is the one before shifted up by a byte.
+    uint32_t Key = N - 2 >= 3 ? KeyAt(X, 3) : 0;
+    for (int C = 3; C <= N - 2; ++C)
+    {
+        const uint32_t Slot = Hash(Key) & Tables.Mask;
+        __builtin_prefetch(Tables.Fingerprints ? static_cast<const void*>(Tables.Fingerprints + Slot)
+                                               : static_cast<const void*>(Tables.Table + Slot));
+        Keys[C] = Key;
+        Slots[C] = Slot;
+        Key = (Key | X[C]) << 8;
+    }
+    for (int C = 3; C <= N - 2; ++C)
+    {
+        uint32_t E;
+        E = 0;
+        const bool bFound = Tables.MayHold(Keys[C], Slots[C]) && Tables.LookupInSlot(Keys[C], Slots[C], E);
+        HasContext[C] = bFound;
+        Entry[C] = E;
+        if (bFound)
+        {
+            // Fetch the frequencies the costing reads: the byte's, and those
+            // of the copy symbols 256..281.
+            const uint32_t M = MatchContext(E, X[C - 1]);
+            Contexts[C] = static_cast<uint16_t>(M);
+            const uint8_t* Context = Tables.MatchContextAt(M);
+            __builtin_prefetch(Context + 2 * X[C]);
+            __builtin_prefetch(Context + 2 * FirstShortCopySymbol);
+            __builtin_prefetch(Context + 2 * (FirstLongCopySymbol + UsableLongCopyBuckets));
+        }
+    }
+
     for (int C = N - 2; C >= 3; --C)
     {
-        if (C - PrefetchDistance >= 3)
-            __builtin_prefetch(Tables.Table + (Hash(KeyAt(X, static_cast<size_t>(C - PrefetchDistance))) & Tables.Mask));
-        uint32_t E;
-        if (!Tables.Lookup(KeyAt(X, static_cast<size_t>(C)), E))
+        if (!HasContext[C])
         {
-            HasContext[C] = 0;
             Length[C] = 0;
             Cost[C] = CostOf(Costs, Tables.LiteralContextAt(X[C - 1]), LiteralSymbolCount, X[C]) + Cost[C + 1];
             continue;
         }
-        HasContext[C] = 1;
-        Entry[C] = E;
-        const uint8_t* Context = Tables.MatchContextAt(MatchContext(E, X[C - 1]));
+        const uint32_t E = Entry[C];
+        const uint8_t* Context = Tables.MatchContextAt(Contexts[C]);
 
         // The run of dictionary bytes from the entry's position that the packet
         // repeats. When the next position's entry is the next dictionary

@@ -82,6 +82,9 @@ public:
         std::vector<uint32_t> Entry;     // the Lookup value of the position's key
         std::vector<uint8_t> HasContext; // 1 when the position's key was found
         std::vector<int32_t> MatchLength; // dictionary run at the position (planning aid)
+        std::vector<uint32_t> Key;         // the position's key (planning aid)
+        std::vector<uint32_t> Slot;        // its first hash-table slot (planning aid)
+        std::vector<uint16_t> Context;     // the match context, where HasContext
 
         void Reserve(int Positions);
     };
@@ -139,7 +142,7 @@ void ZenthNetwork1Encoder::WalkPlan(const uint8_t* X, int N, FSink& Sink)
     {
         if (Scratch.HasContext[Off])
         {
-            const uint32_t Context = MatchContext(Scratch.Entry[Off], X[Off - 1]);
+            const uint32_t Context = Scratch.Context[Off];
             const int L = Scratch.Length[Off];
             if (L == 0)
             {

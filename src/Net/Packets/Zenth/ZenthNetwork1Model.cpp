@@ -21,12 +21,21 @@ ZenthNetwork1Model::ZenthNetwork1Model(std::vector<uint8_t> InState, std::vector
     if (Dictionary.size() > ZenthNetwork1::MaxDictionaryLength) Dictionary.resize(ZenthNetwork1::MaxDictionaryLength);
     Table.assign(size_t{1} << Bits, 0);
     BuildHashTable(Dictionary, Table);
+    Fingerprints.resize(Table.size());
+    BuildFingerprints(Table, Fingerprints.data());
 
     Tables.State = State.data();
     Tables.Dictionary = Dictionary.data();
     Tables.DictionaryLength = static_cast<uint32_t>(Dictionary.size());
     Tables.Table = Table.data();
     Tables.Mask = static_cast<uint32_t>(Table.size() - 1);
+    Tables.Fingerprints = Fingerprints.data();
+}
+
+void ZenthNetwork1Model::BuildFingerprints(std::span<const uint64_t> Table, uint8_t* Fingerprints)
+{
+    for (size_t I = 0; I < Table.size(); ++I)
+        Fingerprints[I] = ZenthNetwork1::KeyFingerprint(static_cast<uint32_t>(Table[I] >> 32));
 }
 
 void ZenthNetwork1Model::BuildHashTable(std::span<const uint8_t> Dictionary, std::span<uint64_t> Table)

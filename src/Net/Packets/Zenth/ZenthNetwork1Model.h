@@ -58,6 +58,12 @@ inline constexpr size_t EntryTailExclusion = 256;
 inline constexpr uint32_t HashMultiplier = 0x9E3779B1u;
 inline constexpr int MaxHashTableBits = 26; // 512 MiB of table: far above any trained dictionary
 
+// A one-byte fingerprint per hash-table slot, of the key stored there (key 0
+// for an empty slot): a key found in neither of its two slots -- most keys of
+// a packet -- is told apart in a table an eighth the size, which stays in
+// cache where the table itself does not.
+inline uint8_t KeyFingerprint(uint32_t Key) { return static_cast<uint8_t>((Key * 0x2C1B3C6Du) >> 24); }
+
 inline uint16_t LoadU16(const uint8_t* Bytes)
 {
     // Little-endian on the wire and in the file, whatever the host.
@@ -90,12 +96,22 @@ struct FZenthNetwork1Tables
     uint32_t DictionaryLength = 0;
     const uint64_t* Table = nullptr; // Mask + 1 entries
     uint32_t Mask = 0;
+    // Mask + 1 fingerprints of Table's keys (KeyFingerprint), or null. The
+    // encoder, which looks up a whole packet's keys ahead of coding, reads
+    // them first; the decoder does not: its next step waits on the lookup,
+    // and a second load in that chain costs more than the table miss, which
+    // the found/not-found prediction mostly hides.
+    const uint8_t* Fingerprints = nullptr;
 
     // Found: Value = the entry's low 32 bits (predicted byte, 24-bit position).
     // An empty slot reads as entry 0, so key 0 is "found" there with value 0.
     bool Lookup(uint32_t Key, uint32_t& Value) const
     {
-        const uint32_t Slot = ZenthNetwork1::Hash(Key) & Mask;
+        return LookupInSlot(Key, ZenthNetwork1::Hash(Key) & Mask, Value);
+    }
+    // Lookup with the key's first slot (Hash(Key) & Mask) already known.
+    bool LookupInSlot(uint32_t Key, uint32_t Slot, uint32_t& Value) const
+    {
         const uint64_t First = Table[Slot];
         if (static_cast<uint32_t>(First >> 32) == Key)
         {
@@ -110,6 +126,15 @@ struct FZenthNetwork1Tables
         }
         Value = 0;
         return false;
+    }
+
+    // False when neither of the key's two slots can hold it (no fingerprint
+    // matches): the key is then certainly absent. True says only "maybe".
+    bool MayHold(uint32_t Key, uint32_t Slot) const
+    {
+        if (!Fingerprints) return true;
+        const uint8_t Print = ZenthNetwork1::KeyFingerprint(Key);
+        return Fingerprints[Slot] == Print || Fingerprints[(Slot + 1) & Mask] == Print;
     }
 
     const uint8_t* MatchContextAt(uint32_t Context) const
@@ -144,11 +169,14 @@ public:
     // Fills Table (2^Bits entries, all zero) from Dictionary. Shared with the
     // native stand-in, which builds the same table inside its shared block.
     static void BuildHashTable(std::span<const uint8_t> Dictionary, std::span<uint64_t> Table);
+    // Fills Fingerprints (one per table entry) from a built table.
+    static void BuildFingerprints(std::span<const uint64_t> Table, uint8_t* Fingerprints);
 
 private:
     std::vector<uint8_t> State;
     std::vector<uint8_t> Dictionary;
     std::vector<uint64_t> Table;
+    std::vector<uint8_t> Fingerprints;
     int HashTableBits;
     FZenthNetwork1Tables Tables;
 };

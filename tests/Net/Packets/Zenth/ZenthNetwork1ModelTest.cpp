@@ -95,6 +95,38 @@ TEST(ZenthNetwork1Model, EmptySlotFindsKeyZeroAtPositionZero)
     EXPECT_FALSE(Model->Lookup(0x01020300u, Value));
 }
 
+TEST(ZenthNetwork1Model, FingerprintsNeverRuleOutAKeyTheTableHolds)
+{
+    // A small, crowded table (many keys in both slots, many dropped) over a
+    // dictionary of few byte values: the fingerprints must never rule out a
+    // key that the table holds, and must rule out most that it does not.
+    std::vector<uint8_t> D(6000);
+    uint32_t Seed = 7;
+    for (auto& B : D)
+    {
+        Seed = Seed * 1103515245u + 12345u;
+        B = static_cast<uint8_t>((Seed >> 16) % 12);
+    }
+    const auto Model = ZenthTest::MakeModel(ZenthTest::FlatFrequencies(), D, 12);
+    const FZenthNetwork1Tables& Tables = Model->GetTables();
+    ASSERT_NE(Tables.Fingerprints, nullptr);
+    int Found = 0, RuledOut = 0;
+    for (uint32_t A = 0; A < 16; ++A)
+        for (uint32_t B = 0; B < 16; ++B)
+            for (uint32_t C = 0; C < 16; ++C)
+            {
+                const uint32_t Key = A << 24 | B << 16 | C << 8;
+                uint32_t Value = 0;
+                const bool bFound = Tables.Lookup(Key, Value);
+                const bool bMayHold = Tables.MayHold(Key, Hash(Key) & Tables.Mask);
+                if (bFound) { ASSERT_TRUE(bMayHold) << std::hex << Key; }
+                Found += bFound;
+                RuledOut += !bMayHold;
+            }
+    EXPECT_GT(Found, 1000);
+    EXPECT_GT(RuledOut, 4096 - Found - 200);
+}
+
 TEST(ZenthNetwork1Model, CollidingKeysFirstWinsSecondTakesNextSlotThirdDropped)
 {
     // Three keys with the same home slot, placed at positions 4, 8 and 12 of
