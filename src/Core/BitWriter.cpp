@@ -191,8 +191,11 @@ void FBitWriter::OverwriteBits(int64_t DestBit, const uint8_t* Src, int64_t Coun
 
 void FBitWriter::Reset()
 {
+    // Nothing past the written bytes is ever dirty (writes stay within Num,
+    // pops and the pool clear what they give up), so a per-packet reset of a
+    // large pooled buffer costs only what the packet used.
+    if (Num > 0) std::memset(Buffer.data(), 0, size_t(GetNumBytes()));
     Num = 0;
-    if (!Buffer.empty()) std::memset(Buffer.data(), 0, Buffer.size());
     IsSaving = true;
 }
 

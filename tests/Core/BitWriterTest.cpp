@@ -7,7 +7,10 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <span>
 #include <thread>
+#include <vector>
 
 namespace vorel
 {
@@ -245,6 +248,28 @@ TEST(BitWriter, ResetClearsTheBufferButKeepsTheErrorFlag)
     EXPECT_TRUE(Writer.IsSaving);
     EXPECT_EQ(Writer.GetNumBits(), 0);
     EXPECT_EQ(Writer.GetData()[0], 0);
+}
+
+TEST(BitWriter, ResetLeavesTheWholeBufferClear)
+{
+    for (const bool bPooled : {false, true})
+    {
+        FBitWriter Writer(0, true, bPooled);
+        std::vector<uint8_t> Ones(300, 0xFF);
+        Writer.WriteBit(true);
+        const FBitWriterMark AfterFirstBit(Writer);
+        Writer.Serialize(static_cast<const void*>(Ones.data()), int64_t(Ones.size()));
+        AfterFirstBit.Pop(Writer);
+        // Grows the buffer again past what the pop gave up.
+        Writer.Serialize(static_cast<const void*>(Ones.data()), int64_t(Ones.size()));
+        Writer.Serialize(static_cast<const void*>(Ones.data()), int64_t(Ones.size()));
+        Writer.WriteIntPacked(0xFFFFFFFFu);
+        Writer.Reset();
+        const std::span<const uint8_t> Whole(Writer.GetData(), Writer.GetBufferLength());
+        EXPECT_TRUE(std::all_of(Whole.begin(), Whole.end(), [](uint8_t Byte) { return Byte == 0; })) << bPooled;
+        Writer.WriteBit(false);
+        EXPECT_EQ(HexOf(Writer), "00") << bPooled;
+    }
 }
 
 TEST(BitWriterMark, PopClearsBitsAndRestoresTheErrorFlag)
