@@ -7,6 +7,7 @@
 #include <benchmark/benchmark.h>
 
 #include <random>
+#include <span>
 #include <vector>
 
 namespace
@@ -23,6 +24,16 @@ std::vector<uint32_t> RandomValues(size_t Count, uint32_t Below)
 }
 
 constexpr size_t ValueCount = 1024;
+
+// A reader over its own copy of what Writer wrote, placed after the one lead
+// bit every value bench writes first (an odd offset, as inside a bunch).
+FBitReader ReaderAfterLeadBit(const FBitWriter& Writer)
+{
+    const auto Bytes = Writer.GetWrittenBytes();
+    FBitReader Reader(std::vector<uint8_t>(Bytes.begin(), Bytes.end()), Writer.GetNumBits());
+    Reader.Pos = 1;
+    return Reader;
+}
 
 // One packed integer per iteration into a growing pooled writer that is
 // reset every 1024 values.
@@ -53,10 +64,7 @@ void BM_ReadIntPacked(benchmark::State& State)
     FBitWriter Writer(0, true);
     Writer.WriteBit(true);
     for (const uint32_t Value : Values) Writer.WriteIntPacked(Value);
-    const auto Bytes = Writer.GetWrittenBytes();
-    std::vector<uint8_t> Copy(Bytes.begin(), Bytes.end());
-    FBitReader Reader(Copy, Writer.GetNumBits());
-    Reader.Pos = 1;
+    FBitReader Reader = ReaderAfterLeadBit(Writer);
     size_t I = 0;
     uint32_t Sum = 0;
     for (auto _ : State)
@@ -107,10 +115,7 @@ void BM_ReadSerializeInt(benchmark::State& State)
     FBitWriter Writer(0, true);
     Writer.WriteBit(true);
     for (uint32_t Value : Values) Writer.SerializeInt(Value, Max);
-    const auto Bytes = Writer.GetWrittenBytes();
-    std::vector<uint8_t> Copy(Bytes.begin(), Bytes.end());
-    FBitReader Reader(Copy, Writer.GetNumBits());
-    Reader.Pos = 1;
+    FBitReader Reader = ReaderAfterLeadBit(Writer);
     size_t I = 0;
     uint32_t Sum = 0;
     for (auto _ : State)
@@ -195,16 +200,21 @@ void BM_RepMovementWrite(benchmark::State& State)
 }
 BENCHMARK(BM_RepMovementWrite);
 
+// The received bytes are copied into a buffer kept across iterations, so
+// the figure is the string's own cost, not a heap block per packet.
 void BM_StringRoundTrip(benchmark::State& State)
 {
     FBitWriter Writer(0, true, true);
+    std::vector<uint8_t> Received;
+    FBitReader Reader;
     for (auto _ : State)
     {
         Writer.Reset();
         Writer.WriteBit(true);
         FString::Serialize(Writer, "PlayerController_7");
-        FBitReader Reader(std::vector<uint8_t>(Writer.GetWrittenBytes().begin(), Writer.GetWrittenBytes().end()),
-                          Writer.GetNumBits());
+        const auto Bytes = Writer.GetWrittenBytes();
+        Received.assign(Bytes.begin(), Bytes.end());
+        Reader.SetData(std::span(Received), Writer.GetNumBits());
         Reader.Pos = 1;
         benchmark::DoNotOptimize(FString::Deserialize(Reader));
     }
