@@ -302,7 +302,6 @@ RErederIzuravi RErederIzuravi::FromSources(const FSettingPairs& FileValues, std:
         {
             Log::Line(fmt::format("RErederIzuravi: MODE '{}' has no preset - only its rules (if any) change", *Mode));
         }
-        Map.insert_or_assign("MODE", *Mode);
     }
 
     for (const auto& [Name, Value] : Environment) Map.insert_or_assign(Name, Value);

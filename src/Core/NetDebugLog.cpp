@@ -23,6 +23,21 @@ std::atomic<bool> GRepDefault{true};
 
 thread_local std::optional<std::vector<std::string>> GPending;
 
+// Switch as read from the settings on first use; a value stored meanwhile (by
+// a setter or a concurrent first read) wins.
+template <typename FRead>
+bool ReadOnce(std::atomic<int8_t>& Switch, FRead&& Read)
+{
+    int8_t State = Switch.load(std::memory_order_relaxed);
+    if (State < 0)
+    {
+        State = Read() ? 1 : 0;
+        int8_t Unread = -1;
+        if (!Switch.compare_exchange_strong(Unread, State, std::memory_order_relaxed)) State = Unread;
+    }
+    return State == 1;
+}
+
 } // namespace
 
 bool NetDebugLog::VerboseEnabledFrom(const RErederIzuravi& Settings) { return Settings.IsOnOnlyIfOne("NET_VERBOSE"); }
@@ -34,15 +49,7 @@ bool NetDebugLog::RepEnabledFrom(const RErederIzuravi& Settings, bool bRepDefaul
 
 bool NetDebugLog::VerboseEnabled()
 {
-    int8_t State = GVerbose.load(std::memory_order_relaxed);
-    if (State < 0)
-    {
-        State = VerboseEnabledFrom(ZIvorevIzozuzo::Options()) ? 1 : 0;
-        int8_t Unread = -1;
-        // A value fixed meanwhile by SetVerboseEnabled wins.
-        if (!GVerbose.compare_exchange_strong(Unread, State, std::memory_order_relaxed)) State = Unread;
-    }
-    return State == 1;
+    return ReadOnce(GVerbose, [] { return VerboseEnabledFrom(ZIvorevIzozuzo::Options()); });
 }
 
 void NetDebugLog::SetVerboseEnabled(bool bEnabled) { GVerbose.store(bEnabled ? 1 : 0, std::memory_order_relaxed); }
@@ -75,14 +82,9 @@ bool NetDebugLog::HasBuffer() { return GPending.has_value(); }
 
 bool NetDebugLog::RepEnabled()
 {
-    int8_t State = GRep.load(std::memory_order_relaxed);
-    if (State < 0)
-    {
-        State = RepEnabledFrom(ZIvorevIzozuzo::Options(), GRepDefault.load(std::memory_order_relaxed)) ? 1 : 0;
-        int8_t Unread = -1;
-        if (!GRep.compare_exchange_strong(Unread, State, std::memory_order_relaxed)) State = Unread;
-    }
-    return State == 1;
+    return ReadOnce(GRep, [] {
+        return RepEnabledFrom(ZIvorevIzozuzo::Options(), GRepDefault.load(std::memory_order_relaxed));
+    });
 }
 
 void NetDebugLog::SetRepDefault(bool bEnabled) { GRepDefault.store(bEnabled, std::memory_order_relaxed); }

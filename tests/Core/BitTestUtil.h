@@ -2,6 +2,7 @@
 
 #include "Core/BitReader.h"
 #include "Core/BitWriter.h"
+#include "Core/HexText.h"
 
 #include <cstdint>
 #include <span>
@@ -14,18 +15,7 @@ namespace vorel::test
 {
 
 // "59 04": upper-case bytes separated by single spaces.
-inline std::string ToHex(std::span<const uint8_t> Bytes)
-{
-    static constexpr char Digits[] = "0123456789ABCDEF";
-    std::string Out;
-    for (size_t I = 0; I < Bytes.size(); ++I)
-    {
-        if (I) Out.push_back(' ');
-        Out.push_back(Digits[Bytes[I] >> 4]);
-        Out.push_back(Digits[Bytes[I] & 15]);
-    }
-    return Out;
-}
+inline std::string ToHex(std::span<const uint8_t> Bytes) { return HexText(Bytes, " "); }
 
 // Accepts "59 04", "5904" and any spacing.
 inline std::vector<uint8_t> FromHex(std::string_view Hex)
