@@ -100,7 +100,7 @@ bool FBitWriter::Grow(int64_t CountBits)
         // ever grows here.
         std::vector<uint8_t> Bigger = FBitWriterPool::Rent(Needed);
         const size_t Used = size_t(GetNumBytes());
-        std::memcpy(Bigger.data(), Buffer.data(), Used);
+        if (Used != 0) std::memcpy(Bigger.data(), Buffer.data(), Used); // an empty buffer has no data()
         FBitWriterPool::Return(std::move(Buffer), Used);
         Buffer = std::move(Bigger);
     }
