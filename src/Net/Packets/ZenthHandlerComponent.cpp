@@ -219,7 +219,10 @@ void ZenthHandlerComponent::Incoming(FBitReader& Packet)
     Packet.SerializeBits(Scratch, Packet.GetBitsLeft());
     if (Packet.IsError) return;
 
-    std::vector<uint8_t> Output(Size);
+    // Cleared so that a coder that leaves bytes unwritten shows zeros, never
+    // the previous packet.
+    uint8_t* const Output = Decompressed.data();
+    std::memset(Output, 0, Size);
     bool bDecoded = false;
     try
     {
@@ -227,12 +230,12 @@ void ZenthHandlerComponent::Incoming(FBitReader& Packet)
         {
             const ZenthDictionary& Dictionary = *Coders->ClientDictionary;
             bDecoded = Dictionary.Library->Decode(Dictionary.State, Dictionary.Shared, Scratch, Available,
-                                                  Output.data(), Size) != 0;
+                                                  Output, Size) != 0;
         }
         else if (Available > 0 && Available <= static_cast<int64_t>(Size))
         {
             const int N = static_cast<int>(Available);
-            bDecoded = Coders->BuiltinDecoder->DecodeBlock(Scratch, N + 5, N, Output.data(), static_cast<int>(Size)) == N;
+            bDecoded = Coders->BuiltinDecoder->DecodeBlock(Scratch, N + 5, N, Output, static_cast<int>(Size)) == N;
         }
     }
     catch (const std::exception&)
@@ -245,7 +248,7 @@ void ZenthHandlerComponent::Incoming(FBitReader& Packet)
         Log::Line("ZenthHandlerComponent.Incoming: ZenthNetwork1UDP_Decode failed");
         return;
     }
-    Packet.SetData(std::move(Output), static_cast<int64_t>(Size) * 8);
+    Packet.SetData(std::span<uint8_t>(Output, Size), static_cast<int64_t>(Size) * 8);
 }
 
 } // namespace vorel

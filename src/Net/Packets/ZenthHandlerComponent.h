@@ -3,6 +3,7 @@
 #include "Net/Packets/HandlerComponent.h"
 #include "Net/Packets/Zenth/ZenthDataFiles.h"
 
+#include <array>
 #include <filesystem>
 #include <functional>
 #include <memory>
@@ -104,6 +105,10 @@ private:
     // The framed packet is written here, then exchanged with the chain's
     // writer, so no writer is made per packet.
     std::unique_ptr<FBitWriter> SpareWriter;
+    // A decompressed packet is written here and the chain's reader views it,
+    // so no buffer is made per packet; like the chain's own buffers it holds
+    // until the handler's next incoming packet.
+    std::array<uint8_t, MaxPacketBytes> Decompressed{};
 };
 
 } // namespace vorel
