@@ -152,6 +152,16 @@ TEST(ConnectionWire, The256thUnflushedAcknowledgementFlushesFromTheReceivePath)
     EXPECT_EQ(Pair.Server.DirtyAckCount, 0);
 }
 
+// The server's actor channel, made locally and marked as if its open bunch had gone
+// out, so that the client's bunches on it are taken as they come.
+FRecordingChannel* OpenServerActorChannel(FConnectionPair& Pair)
+{
+    UChannel* Channel =
+        Pair.Server.CreateChannelByName(FName(EName::Actor), EChannelCreateFlags::OpenedLocally, ActorIndex);
+    Channel->OpenPacketId = FPacketIdRange{0, 0};
+    return dynamic_cast<FRecordingChannel*>(Channel);
+}
+
 // Writes one raw bunch into the client's packet and sends it to the server at once.
 void SendRawToServer(FConnectionPair& Pair, FOutBunch& Bunch)
 {
@@ -165,10 +175,8 @@ TEST(ConnectionWire, ReliableBunchesAheadOfAMissingOneAreQueuedAndReleased)
     FLogCapture Capture;
     FConnectionPair Pair;
     Pair.OpenControl();
-    Pair.Server.CreateChannelByName(FName(EName::Actor), EChannelCreateFlags::OpenedLocally, ActorIndex);
-    auto* Channel = dynamic_cast<FRecordingChannel*>(Pair.Server.Channels[ActorIndex]);
+    FRecordingChannel* Channel = OpenServerActorChannel(Pair);
     ASSERT_NE(Channel, nullptr);
-    Channel->OpenPacketId = FPacketIdRange{0, 0}; // as if its open bunch had gone out
     Pair.Server.InReliable[ActorIndex] = 4;
 
     for (const int32_t Sequence : {5, 7, 7, 6})
@@ -224,10 +232,8 @@ TEST(ConnectionWire, JoinedPartialBunchesMayReach65536BytesButNoMore)
         FLogCapture Capture;
         FConnectionPair Pair;
         Pair.OpenControl();
-        Pair.Server.CreateChannelByName(FName(EName::Actor), EChannelCreateFlags::OpenedLocally, ActorIndex);
-        auto* Channel = dynamic_cast<FRecordingChannel*>(Pair.Server.Channels[ActorIndex]);
+        FRecordingChannel* Channel = OpenServerActorChannel(Pair);
         ASSERT_NE(Channel, nullptr);
-        Channel->OpenPacketId = FPacketIdRange{0, 0};
 
         SendJoined(Pair, Pieces, PieceBytes, FinalBytes);
         if (FinalBytes == 156)

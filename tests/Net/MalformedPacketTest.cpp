@@ -112,9 +112,7 @@ TEST(MalformedClientPackets, EachIsReportedOnceTheRestIsDroppedAndTheConnectionS
             if (Repeat == 0) ReportsAfterFirst = Capture.CountOf("UNetConnection.Close IGNORED");
         }
         EXPECT_TRUE(Capture.Contains(Case.Expected)) << Capture.Text();
-        EXPECT_TRUE(Pair.ServerDriver.ControlMessages.empty() ||
-                    std::find(Pair.ServerDriver.ControlMessages.begin(), Pair.ServerDriver.ControlMessages.end(),
-                              uint8_t{9}) == Pair.ServerDriver.ControlMessages.end())
+        EXPECT_EQ(std::ranges::count(Pair.ServerDriver.ControlMessages, uint8_t{9}), 0)
             << "the rest of the offending packet was dropped";
         // Reported once per call site and connection, however often it comes.
         EXPECT_EQ(Capture.CountOf("UNetConnection.Close IGNORED"), ReportsAfterFirst) << Capture.Text();

@@ -81,7 +81,7 @@ FOutBunch::FOutBunch(UChannel& InChannel, bool bInClose)
     bClose = bInClose;
     // A channel whose reliable list is full can never send this bunch; a close bunch
     // may still take the very last place.
-    if (InChannel.NumOutRec >= UNetConnection::ReliableBufferSize - (bInClose ? 0 : 1)) IsError = true;
+    if (InChannel.NumOutRec + 1 >= UChannel::ReliableLimitFor(bInClose)) IsError = true;
 }
 
 FOutBunch::FOutBunch(UPackageMapClient* InPackageMap, int64_t MaxBits, bool bAllowResize)

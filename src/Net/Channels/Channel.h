@@ -110,6 +110,8 @@ public:
 
     static bool IsBunchTooLarge(const FInBunch* Bunch);
     static bool IsBunchTooLarge(const FOutBunch* Bunch);
+    // NumOutRec plus a send's bunch count may not reach this (one more for a close).
+    static int32_t ReliableLimitFor(bool bClose);
 
 protected:
     // Asks the connection to close without a reason (reported once per call site).
@@ -117,8 +119,6 @@ protected:
 
 private:
     void FreeQueues();
-    // NumOutRec plus a send's bunch count may not reach this (one more for a close).
-    static int32_t ReliableLimitFor(bool bClose);
 };
 
 } // namespace vorel

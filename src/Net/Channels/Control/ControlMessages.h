@@ -51,7 +51,7 @@ std::string NMTName(uint8_t Type);
 
 struct NMT_Hello
 {
-    static constexpr uint8_t Type = 0;
+    static constexpr uint8_t Type = static_cast<uint8_t>(NMT::Hello);
     static bool Receive(FInBunch& Bunch, uint8_t& OutIsLittleEndian, int32_t& OutRemoteNetworkVersion,
                         std::string& OutEncryptionToken);
     static void Discard(FInBunch& Bunch);
@@ -59,7 +59,7 @@ struct NMT_Hello
 
 struct NMT_Welcome
 {
-    static constexpr uint8_t Type = 1;
+    static constexpr uint8_t Type = static_cast<uint8_t>(NMT::Welcome);
     static void Send(UNetConnection& Connection, std::string_view Map, std::string_view GameName,
                      std::string_view Extra);
     static void Discard(FInBunch& Bunch);
@@ -67,19 +67,19 @@ struct NMT_Welcome
 
 struct NMT_Challenge
 {
-    static constexpr uint8_t Type = 3;
+    static constexpr uint8_t Type = static_cast<uint8_t>(NMT::Challenge);
     static void Send(UNetConnection& Connection, std::string_view Challenge);
 };
 
 struct NMT_Netspeed
 {
-    static constexpr uint8_t Type = 4;
+    static constexpr uint8_t Type = static_cast<uint8_t>(NMT::Netspeed);
     static bool Receive(FInBunch& Bunch, int32_t& OutNetSpeed);
 };
 
 struct NMT_Login
 {
-    static constexpr uint8_t Type = 5;
+    static constexpr uint8_t Type = static_cast<uint8_t>(NMT::Login);
     static bool Receive(FInBunch& Bunch, std::string& OutClientResponse, std::string& OutRequestURL,
                         FUniqueNetIdRepl& OutUniqueId, std::string& OutOnlinePlatformName);
     static void Discard(FInBunch& Bunch);
@@ -87,25 +87,25 @@ struct NMT_Login
 
 struct NMT_Skip
 {
-    static constexpr uint8_t Type = 12;
+    static constexpr uint8_t Type = static_cast<uint8_t>(NMT::Skip);
     [[noreturn]] static void Discard(FInBunch& Bunch);
 };
 
 struct NMT_Abort
 {
-    static constexpr uint8_t Type = 13;
+    static constexpr uint8_t Type = static_cast<uint8_t>(NMT::Abort);
     [[noreturn]] static void Discard(FInBunch& Bunch);
 };
 
 struct NMT_NetGUIDAssign
 {
-    static constexpr uint8_t Type = 18;
+    static constexpr uint8_t Type = static_cast<uint8_t>(NMT::NetGUIDAssign);
     [[noreturn]] static void Discard(FInBunch& Bunch);
 };
 
 struct NMT_BeaconAssignGUID
 {
-    static constexpr uint8_t Type = 27;
+    static constexpr uint8_t Type = static_cast<uint8_t>(NMT::BeaconAssignGUID);
     [[noreturn]] static void Discard(FInBunch& Bunch);
 };
 
