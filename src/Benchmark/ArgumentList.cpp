@@ -54,9 +54,4 @@ int32_t FArgumentList::TruncateToInt32(double Value)
     return static_cast<int32_t>(Truncated);
 }
 
-bool FArgumentList::Contains(std::string_view Word) const
-{
-    return std::find(Words.begin(), Words.end(), Word) != Words.end();
-}
-
 } // namespace vorel

@@ -38,7 +38,6 @@ public:
     // held at its ends instead of wrapping.
     static int32_t TruncateToInt32(double Value);
 
-    bool Contains(std::string_view Word) const;
     bool Empty() const { return Words.empty(); }
     const std::string& Front() const { return Words.front(); }
     void PopFront() { Words.erase(Words.begin()); }

@@ -1,5 +1,7 @@
 #include "Benchmark/Report.h"
 
+#include "Core/NumberText.h"
+
 #include <fmt/format.h>
 #include <rapidjson/prettywriter.h>
 #include <rapidjson/stringbuffer.h>
@@ -113,13 +115,7 @@ std::atomic<FConsoleWriter*> GOut{nullptr};
 
 std::string FormatDouble(double Value)
 {
-    if (std::isnan(Value)) return "NaN";
-    if (std::isinf(Value)) return Value > 0 ? "Infinity" : "-Infinity";
-    const int Decimals = Value >= 100 ? 0 : Value >= 10 ? 1 : 2;
-    // The C locale is never changed, so the point is the decimal separator.
-    char Buffer[400];
-    const int Length = std::snprintf(Buffer, sizeof(Buffer), "%.*f", Decimals, Value);
-    return std::string(Buffer, static_cast<size_t>(Length > 0 ? Length : 0));
+    return FormatFixed(Value, Value >= 100 ? 0 : Value >= 10 ? 1 : 2);
 }
 
 // Texts from the machine (processor names, kernel strings) are not guaranteed

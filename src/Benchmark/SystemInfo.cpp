@@ -10,7 +10,6 @@
 #include <unistd.h>
 
 #include <charconv>
-#include <filesystem>
 #include <fstream>
 #include <sstream>
 #include <thread>
@@ -144,8 +143,6 @@ void SystemInfo::Run(Report& Target, const IZenthStatus& Zenth)
 
 std::string SystemInfo::CpuName()
 {
-    std::error_code Error;
-    if (!std::filesystem::exists("/proc/cpuinfo", Error)) return "unknown";
     const std::optional<std::string> Text = ReadWholeFile("/proc/cpuinfo");
     return Text ? CpuNameFromText(*Text) : "unknown";
 }
