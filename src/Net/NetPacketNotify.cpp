@@ -2,6 +2,7 @@
 
 #include "Core/BitReader.h"
 #include "Core/BitWriter.h"
+#include "Core/LittleEndian.h"
 #include "Core/NetDebugLog.h"
 
 #include <fmt/format.h>
@@ -15,28 +16,12 @@ namespace
 
 constexpr int32_t PackedHeaderBits = 32;
 
-// Words travel as four bytes, lowest first, whatever the host order.
-void WriteWord(FBitWriter& Writer, uint32_t Word)
-{
-    const uint8_t Bytes[4] = {static_cast<uint8_t>(Word), static_cast<uint8_t>(Word >> 8),
-                              static_cast<uint8_t>(Word >> 16), static_cast<uint8_t>(Word >> 24)};
-    Writer.Serialize(Bytes, 4);
-}
-
-uint32_t ReadWord(FBitReader& Reader)
-{
-    uint8_t Bytes[4] = {};
-    Reader.Serialize(Bytes, 4);
-    return static_cast<uint32_t>(Bytes[0]) | (static_cast<uint32_t>(Bytes[1]) << 8) |
-           (static_cast<uint32_t>(Bytes[2]) << 16) | (static_cast<uint32_t>(Bytes[3]) << 24);
-}
-
 } // namespace
 
 void SequenceHistory::Write(FBitWriter& Writer, int32_t Count) const
 {
     const int32_t N = std::min(Count, WordCount);
-    for (int32_t I = 0; I < N; ++I) WriteWord(Writer, Words[static_cast<size_t>(I)]);
+    for (int32_t I = 0; I < N; ++I) WriteLittleEndian(Writer, Words[static_cast<size_t>(I)]);
 }
 
 std::string SequenceHistory::ToString() const
@@ -93,7 +78,7 @@ bool FNetPacketNotify::WriteHeader(FBitWriter& Writer, bool bRefresh)
     WrittenHistoryWordCount = Count;
     WrittenInAckSeq = InAckSeq;
 
-    WriteWord(Writer, FPackedHeader::Pack(OutSeq, InAckSeq, Count));
+    WriteLittleEndian(Writer, FPackedHeader::Pack(OutSeq, InAckSeq, Count));
     InSeqHistory.Write(Writer, Count);
     return true;
 }
@@ -107,7 +92,7 @@ bool FNetPacketNotify::ReadHeader(FNotificationHeader& OutHeader, FBitReader& Re
         Reader.IsError = true;
         return false;
     }
-    const uint32_t Packed = ReadWord(Reader);
+    const uint32_t Packed = ReadLittleEndian<uint32_t>(Reader);
     OutHeader.Seq = FPackedHeader::GetSeq(Packed);
     OutHeader.AckedSeq = FPackedHeader::GetAckedSeq(Packed);
     OutHeader.HistoryWordCount = FPackedHeader::GetHistoryWordCount(Packed);
@@ -129,7 +114,7 @@ bool FNetPacketNotify::ReadHeader(FNotificationHeader& OutHeader, FBitReader& Re
         Reader.IsError = true;
         return false;
     }
-    for (int32_t I = 0; I < Words; ++I) OutHeader.History.SetWord(I, ReadWord(Reader));
+    for (int32_t I = 0; I < Words; ++I) OutHeader.History.SetWord(I, ReadLittleEndian<uint32_t>(Reader));
     return !Reader.IsError;
 }
 

@@ -2,6 +2,7 @@
 
 #include "Core/BitReader.h"
 #include "Core/BitWriter.h"
+#include "Core/LittleEndian.h"
 #include "Core/Name.h"
 #include "Core/String.h"
 #include "Net/NetReadGuard.h"
@@ -19,16 +20,12 @@ void WriteName(FBitWriter& Writer, const FName& Name)
         Hardcoded && static_cast<int32_t>(*Hardcoded) <= UPackageMap::MaxNetworkedHardcodedName)
     {
         Writer.WriteBit(true);
-        uint32_t Number = static_cast<uint32_t>(*Hardcoded);
-        Writer.SerializeIntPacked(Number);
+        Writer.WriteIntPacked(static_cast<uint32_t>(*Hardcoded));
         return;
     }
     Writer.WriteBit(false);
     FString::Serialize(Writer, Name.PlainText());
-    const uint32_t Number = static_cast<uint32_t>(Name.Number());
-    const uint8_t Bytes[4] = {static_cast<uint8_t>(Number), static_cast<uint8_t>(Number >> 8),
-                              static_cast<uint8_t>(Number >> 16), static_cast<uint8_t>(Number >> 24)};
-    Writer.Serialize(Bytes, 4);
+    WriteLittleEndian(Writer, static_cast<int32_t>(Name.Number()));
 }
 
 void ReadName(FBitReader& Reader, FName& Name)

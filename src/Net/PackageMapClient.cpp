@@ -3,6 +3,7 @@
 #include "Core/BitReader.h"
 #include "Core/BitWriterMark.h"
 #include "Core/HexText.h"
+#include "Core/LittleEndian.h"
 #include "Core/Log.h"
 #include "Core/Name.h"
 #include "Core/NetDebugLog.h"
@@ -31,8 +32,6 @@ struct FExportingScope
     FExportingScope() { GIsExporting = true; }
     ~FExportingScope() { GIsExporting = false; }
 };
-
-void WritePacked(FBitWriter& Writer, uint32_t Value) { Writer.SerializeIntPacked(Value); }
 
 void WriteByte(FBitWriter& Writer, uint8_t Value) { Writer.Serialize(&Value, 1); }
 
@@ -90,7 +89,7 @@ void UPackageMapClient::InternalWriteObject(FBitWriter& Writer, FNetworkGUID Gui
     const bool bCanLoad = GuidCache && GuidCache->CanClientLoadObject(Obj, Guid);
     if (GuidCache && GuidCache->ShouldAsyncLoad() && !GIsExporting && bCanLoad) AddMustBeMapped(Guid);
 
-    WritePacked(Writer, Guid.Value);
+    Writer.WriteIntPacked(Guid.Value);
     if (!Guid.IsValid()) return;
     if (Guid.IsDefault())
     {
@@ -133,8 +132,7 @@ bool UPackageMapClient::ExportNetGUID(FNetworkGUID Guid, UObject* Obj, std::stri
             CurrentExportBunch = std::make_unique<FOutBunch>(this, MaxBunchBits(), /*bAllowResize=*/false);
             CurrentExportBunch->bHasPackageMapExports = true;
             CurrentExportBunch->WriteBit(false); // no replication-layout export
-            const uint8_t Zero[4] = {0, 0, 0, 0};
-            CurrentExportBunch->Serialize(Zero, 4); // the count, patched when finished
+            WriteLittleEndian(*CurrentExportBunch, int32_t{0}); // the count, patched when finished
             ExportNetGUIDCount = 0;
         }
         FBitWriter& Bunch = *CurrentExportBunch;
@@ -210,28 +208,16 @@ void UPackageMapClient::ExportNetGUIDHeader()
 
 void UPackageMapClient::PatchExportBunchHeaderCount(FOutBunch& Bunch, int32_t Count)
 {
-    // Rewrites the bit 0 and the 32-bit count in front of the exports: the
-    // bits after the header are kept aside, the writer is rewound to its
-    // start and the same number of bits is written again. Once per finished
-    // export bunch, so the copy costs nothing that matters.
+    // The bit 0 and the 32-bit count in front of the exports are rewritten in
+    // place; the exports behind them stay where they are.
     FBitWriter& Writer = Bunch;
-    const int64_t Bits = Writer.GetNumBits();
-    if (Bits < ExportBunchHeaderBits) return;
-    const int64_t RestBits = Bits - ExportBunchHeaderBits;
-    std::vector<uint8_t> Whole(Writer.GetData(), Writer.GetData() + Writer.GetNumBytes());
-    std::vector<uint8_t> Rest(static_cast<size_t>((RestBits + 7) / 8) + 1, 0);
-    FBitUtil::AppBitsCpy(Rest.data(), 0, Whole.data(), ExportBunchHeaderBits, RestBits);
-
-    FBitWriterMark Start;
-    Start.Overflowed = Writer.IsError;
-    Start.Num = 0;
-    Start.Pop(Writer);
-    Writer.WriteBit(false);
+    if (Writer.GetNumBits() < ExportBunchHeaderBits) return;
+    const uint8_t NoRepLayoutExport = 0;
+    Writer.OverwriteBits(0, &NoRepLayoutExport, 1);
     const uint32_t Value = static_cast<uint32_t>(Count);
     const uint8_t Bytes[4] = {static_cast<uint8_t>(Value), static_cast<uint8_t>(Value >> 8),
                               static_cast<uint8_t>(Value >> 16), static_cast<uint8_t>(Value >> 24)};
-    Writer.Serialize(Bytes, 4);
-    Writer.SerializeBits(Rest.data(), RestBits);
+    Writer.OverwriteBits(1, Bytes, 32);
 }
 
 void UPackageMapClient::VerifyExportBunchHeader(const FOutBunch& Bunch, int32_t Count) const
@@ -269,7 +255,7 @@ size_t UPackageMapClient::AppendExportBunches(FOutgoingBunchList& Outgoing)
 
 void UPackageMapClient::WriteNewActorTail(FBitWriter& Writer, const FNewActorTransform& Transform)
 {
-    WritePacked(Writer, 0); // no object after the archetype
+    Writer.WriteIntPacked(0); // no object after the archetype
 
     constexpr int32_t QuantizeScale = 10;
     constexpr int32_t QuantizeMaxBits = 24;

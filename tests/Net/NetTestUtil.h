@@ -1,7 +1,9 @@
 #pragma once
 
 #include "Core/BitReader.h"
+#include "Core/BitTestUtil.h"
 #include "Core/BitWriter.h"
+#include "Core/HexText.h"
 
 #include <cstdint>
 #include <span>
@@ -12,36 +14,16 @@
 namespace vorel::NetTest
 {
 
-// The written bytes of a writer as upper-case hex pairs separated by spaces.
+// Bytes as upper-case hex pairs separated by spaces.
 inline std::string Hex(const uint8_t* Data, int64_t Bytes)
 {
-    static constexpr char Digits[] = "0123456789ABCDEF";
-    std::string Text;
-    for (int64_t I = 0; I < Bytes; ++I)
-    {
-        if (I) Text += ' ';
-        Text += Digits[Data[I] >> 4];
-        Text += Digits[Data[I] & 15];
-    }
-    return Text;
+    return HexText(std::span<const uint8_t>(Data, static_cast<size_t>(Bytes)), " ");
 }
 
-inline std::string Hex(const FBitWriter& Writer) { return Hex(Writer.GetData(), (Writer.GetNumBits() + 7) / 8); }
+inline std::string Hex(const FBitWriter& Writer) { return HexText(Writer.GetWrittenBytes(), " "); }
 
-// "30 00 14 00" -> bytes.
-inline std::vector<uint8_t> Bytes(std::string_view HexText)
-{
-    std::vector<uint8_t> Out;
-    auto Value = [](char C) { return C <= '9' ? C - '0' : (C & ~0x20) - 'A' + 10; };
-    std::string Digits;
-    for (const char C : HexText)
-        if (C != ' ') Digits += C;
-    for (size_t I = 0; I + 1 < Digits.size(); I += 2)
-    {
-        Out.push_back(static_cast<uint8_t>((Value(Digits[I]) << 4) | Value(Digits[I + 1])));
-    }
-    return Out;
-}
+// "30 00 14 00" -> bytes; a bad digit or an odd count throws.
+inline std::vector<uint8_t> Bytes(std::string_view Text) { return test::FromHex(Text); }
 
 // The bits of a writer, first written first, as '0'/'1' characters.
 inline std::string Bits(const FBitWriter& Writer)
