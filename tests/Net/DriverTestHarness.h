@@ -111,8 +111,10 @@ struct FDriverHarness
     }
 
     // Ticks and polls the clients until Done() holds or Seconds have passed.
+    // Returns as soon as Done holds; the deadline only bounds a failing test,
+    // so it is generous for loaded machines.
     template <typename FDone>
-    bool PumpUntil(FDone&& Done, std::initializer_list<FScriptedClient*> Clients, double Seconds = 5.0)
+    bool PumpUntil(FDone&& Done, std::initializer_list<FScriptedClient*> Clients, double Seconds = 15.0)
     {
         const auto Deadline = std::chrono::steady_clock::now() + std::chrono::duration<double>(Seconds);
         for (;;)

@@ -121,13 +121,15 @@ TEST(NetDriver, TwoClientsOnDifferentPortsJoinAtTheSameTime)
 TEST(NetDriver, SilentClientTimesOutAndIsCleanedUpWhileAnActiveOneStays)
 {
     FLogCapture Capture;
-    // Long enough that a loaded machine (sanitizers, parallel tests) still
-    // finishes both handshakes before the silent one times out.
-    FDriverHarness Harness({{"NET_INITIAL_CONNECT_TIMEOUT", "2"}});
+    FDriverHarness Harness;
     FScriptedClient Silent(Harness.Endpoint());
     FScriptedClient Active(Harness.Endpoint());
     ASSERT_TRUE(Harness.ConnectAndHello(Silent));
     ASSERT_TRUE(Harness.ConnectAndHello(Active));
+    // The short timeout only once both are in, so that a loaded machine
+    // (sanitizers, parallel tests) cannot time a client out mid-handshake;
+    // connections read it on every tick.
+    Harness.Driver->SetWorldOptions(RErederIzuravi().With({{"NET_INITIAL_CONNECT_TIMEOUT", "2"}}));
 
     auto LastKeepAlive = std::chrono::steady_clock::now();
     const bool bGone = Harness.PumpUntil(
@@ -155,10 +157,11 @@ TEST(NetDriver, SilentClientTimesOutAndIsCleanedUpWhileAnActiveOneStays)
 
 TEST(NetDriver, RecentlyDisconnectedAddressGetsNoRestartRequestForTenSeconds)
 {
-    FDriverHarness Harness({{"NET_INITIAL_CONNECT_TIMEOUT", "1.5"}});
+    FDriverHarness Harness;
     FScriptedClient Client(Harness.Endpoint());
     FScriptedClient Stranger(Harness.Endpoint());
     ASSERT_TRUE(Harness.ConnectAndHello(Client));
+    Harness.Driver->SetWorldOptions(RErederIzuravi().With({{"NET_INITIAL_CONNECT_TIMEOUT", "1"}}));
     ASSERT_TRUE(Harness.PumpUntil([&] { return Harness.Driver->GetClientConnections().empty(); }, {&Client}, 10.0));
 
     // A data packet of an unknown address is asked to restart its handshake;
