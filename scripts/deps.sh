@@ -25,11 +25,12 @@ install_missing_packages() {
   "${sudo[@]}" env DEBIAN_FRONTEND=noninteractive apt-get install -y -q --no-install-recommends "${missing[@]}"
 }
 
-# Configure (once) and build one flavour into build/<name>.
+# Configure (once) and build one flavour into build/<name>. VOREL_JOBS caps
+# the parallel compile jobs (default: every core).
 build_tree() {
   local dir="$1"; shift
   if [ ! -f "$dir/build.ninja" ]; then
     cmake -S "$ROOT" -B "$dir" -G Ninja "$@"
   fi
-  cmake --build "$dir" --parallel "$(nproc)"
+  cmake --build "$dir" --parallel "${VOREL_JOBS:-$(nproc)}"
 }
