@@ -3,6 +3,7 @@
 
 #include <benchmark/benchmark.h>
 
+#include <algorithm>
 #include <string>
 #include <vector>
 
@@ -41,18 +42,26 @@ const FTagBenchNames& TagBenchNames()
     return Names;
 }
 
+// Names drawn from a working set of `names` distinct tags (16: the few a
+// match keeps replicating, all in cache; 1038: spread over the whole table,
+// so most lookups miss the caches), spelt as their rows or in upper case.
 void BM_TagIndexOf(benchmark::State& State)
 {
-    const std::vector<std::string>& Names = State.range(0) ? TagBenchNames().Upper : TagBenchNames().AsRows;
+    const std::vector<std::string>& All = State.range(1) ? TagBenchNames().Upper : TagBenchNames().AsRows;
+    const size_t WorkingSet = std::min(All.size(), static_cast<size_t>(State.range(0)));
     size_t Next = static_cast<size_t>(State.thread_index()) * 97;
     for (auto _ : State)
     {
-        benchmark::DoNotOptimize(ZorvGameplayTags::IndexOf(Names[Next % Names.size()]));
+        benchmark::DoNotOptimize(ZorvGameplayTags::IndexOf(All[Next % WorkingSet]));
         ++Next;
     }
     State.SetItemsProcessed(State.iterations());
 }
-BENCHMARK(BM_TagIndexOf)->ArgName("upper")->Arg(0)->Arg(1)->ThreadRange(1, 4)->UseRealTime();
+BENCHMARK(BM_TagIndexOf)
+    ->ArgNames({"names", "upper"})
+    ->ArgsProduct({{16, 1038}, {0, 1}})
+    ->ThreadRange(1, 4)
+    ->UseRealTime();
 
 // A repeated miss: the lookup plus one shared probe of the warned set.
 void BM_TagIndexOrWarnRepeatedMiss(benchmark::State& State)

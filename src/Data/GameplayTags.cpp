@@ -66,18 +66,14 @@ FGameplayTagLookup ZorvGameplayTags::BuildLookup() { return BuildLookup(Rows());
 
 FGameplayTagLookup ZorvGameplayTags::BuildLookup(std::span<const FGameplayTagRow> Rows)
 {
-    FGameplayTagLookup Dictionary;
-    // Room for every row up front, so the dictionary never rehashes while it fills.
-    Dictionary.reserve(Rows.size());
-    for (const FGameplayTagRow& Row : Rows)
-    {
-        // A name equal to an earlier one ignoring case takes its entry over.
-        Dictionary.insert_or_assign(Row.Name, Row.NetIndex);
-    }
+    // Room for every row up front, so the dictionary never grows while it fills.
+    FGameplayTagLookup Dictionary(Rows.size());
+    // A name equal to an earlier one ignoring case takes its entry over.
+    for (const FGameplayTagRow& Row : Rows) Dictionary.Set(Row.Name, Row.NetIndex);
     // The bit width and the empty tag are what the wire uses by default; the
     // line states them as fixed figures and does not read the setting.
     Log::Line(fmt::format("ZorvGameplayTags: {} tag net indices loaded ({} bits each, empty tag = {})",
-                          Dictionary.size(), 14, EmptyTag));
+                          Dictionary.Num(), 14, EmptyTag));
     return Dictionary;
 }
 
@@ -90,10 +86,9 @@ const FGameplayTagLookup& ZorvGameplayTags::Lookup()
 std::optional<int32_t> ZorvGameplayTags::IndexOf(std::string_view Name)
 {
     RequireTagName(Name);
-    const FGameplayTagLookup& Dictionary = Lookup();
-    const auto Found = Dictionary.find(Name);
-    if (Found == Dictionary.end()) return std::nullopt;
-    return static_cast<int32_t>(Found->second);
+    const std::optional<uint16_t> Found = Lookup().Find(Name);
+    if (!Found) return std::nullopt;
+    return static_cast<int32_t>(*Found);
 }
 
 int32_t ZorvGameplayTags::IndexOrWarn(std::string_view Name)

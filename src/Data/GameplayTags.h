@@ -1,13 +1,12 @@
 #pragma once
 
-#include "Core/TransparentStringHash.h"
+#include "Data/GameplayTagLookup.h"
 
 #include <cstdint>
 #include <optional>
 #include <span>
 #include <string>
 #include <string_view>
-#include <unordered_map>
 #include <vector>
 
 namespace vorel
@@ -23,9 +22,6 @@ struct FGameplayTagRow
     bool operator==(const FGameplayTagRow&) const = default;
     std::string ToString() const;
 };
-
-// Name to net index, names compared by ordinal comparison ignoring case.
-using FGameplayTagLookup = std::unordered_map<std::string_view, uint16_t, FCaseFoldHash, FCaseFoldEqual>;
 
 // Net index to name: one slot per index up to the largest one a row carries,
 // empty where no row carries that index. (The table's indices are 0 to 13501

@@ -140,9 +140,9 @@ TEST(GameplayTags, LookupDictionaryHoldsEveryRowAndTheLoadLineCountsIt)
 {
     FLogCapture Capture;
     const FGameplayTagLookup Built = ZorvGameplayTags::BuildLookup();
-    EXPECT_EQ(Built.size(), 13502u);
+    EXPECT_EQ(Built.Num(), 13502u);
     EXPECT_EQ(Capture.Text(), std::string(TagLoadLine) + "\n");
-    EXPECT_EQ(ZorvGameplayTags::Lookup().size(), 13502u);
+    EXPECT_EQ(ZorvGameplayTags::Lookup().Num(), 13502u);
 }
 
 TEST(GameplayTags, BuildLookupLetsTheLaterOfTwoCaseVariantsWin)
@@ -150,8 +150,9 @@ TEST(GameplayTags, BuildLookupLetsTheLaterOfTwoCaseVariantsWin)
     const std::vector<FGameplayTagRow> Rows = {{"A.B", 0}, {"A.C", 1}, {"a.b", 2}};
     FLogCapture Capture;
     const FGameplayTagLookup Built = ZorvGameplayTags::BuildLookup(Rows);
-    EXPECT_EQ(Built.size(), 2u);
-    EXPECT_EQ(Built.at("A.B"), 2);
+    EXPECT_EQ(Built.Num(), 2u);
+    EXPECT_EQ(Built.Find("A.B"), 2);
+    EXPECT_EQ(Built.Find("a.c"), 1);
     EXPECT_EQ(Capture.Text(), "ZorvGameplayTags: 2 tag net indices loaded (14 bits each, empty tag = 13503)\n");
 }
 
