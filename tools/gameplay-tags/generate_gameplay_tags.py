@@ -294,15 +294,11 @@ def add_roots(rng, tree):
 def grow(rng, tree):
     """Adds rows until the row and leaf counts are met: a child under a leaf
     keeps the leaf count, a child under a row with children adds one."""
-    extend_left = None
-    while True:
-        rows = len(tree.nodes)
-        leaves = tree.leaf_count()
-        branch_left = LEAF_COUNT - leaves
-        extend_left = ROW_COUNT - rows - branch_left
-        if branch_left < 0 or extend_left < 0:
-            raise RuntimeError("cannot reach the shape: %d rows, %d leaves" % (rows, leaves))
-        break
+    rows = len(tree.nodes)
+    branch_left = LEAF_COUNT - tree.leaf_count()
+    extend_left = ROW_COUNT - rows - branch_left
+    if branch_left < 0 or extend_left < 0:
+        raise RuntimeError("cannot reach the shape from %d rows and %d leaves" % (rows, tree.leaf_count()))
 
     def open_to_children(node):
         return (not node.fixed and node.depth < MAX_SEGMENTS - 1 and node.length <= MAX_NAME_LENGTH - 12
@@ -416,12 +412,15 @@ def check(names, required):
     assert all(set(n) <= allowed | {" ", "?"} for n in names)
     for name in required:
         assert name.lower() in present, name
-    # Each row's descendants follow it without a gap.
-    for i, name in enumerate(lowered):
-        j = i + 1
-        while j < len(lowered) and lowered[j].startswith(name + "."):
-            j += 1
-        assert not any(lowered[k].startswith(name + ".") for k in range(j, min(j + 64, len(lowered)))), name
+    # Each row's descendants follow it without a gap: walking in order with
+    # the chain of open ancestors, a row's parent is the innermost open one.
+    open_rows = []
+    for name in lowered:
+        while open_rows and not name.startswith(open_rows[-1] + "."):
+            open_rows.pop()
+        parent = name[:name.rfind(".")] if "." in name else None
+        assert (open_rows[-1] if open_rows else None) == parent, name
+        open_rows.append(name)
 
 
 def read_required(path):
