@@ -1,0 +1,320 @@
+#include "Replication/NativeClassNetCache.h"
+
+#include "Core/ErederIzuravi.h"
+#include "Core/BitTestUtil.h"
+#include "Replication/NetFieldIndex.h"
+
+#include <gtest/gtest.h>
+
+#include <map>
+
+namespace vorel
+{
+namespace
+{
+
+using L = ENativeChainLevel;
+
+const FClassNetCache& NativeLevel(L Level) { return NativeClassNetCache::Level(Level); }
+
+TEST(NativeClassNetCache, ChainOrderIgnoresCaseThenComparesUtf16Units)
+{
+    struct FOrderCase
+    {
+        const char* A;
+        const char* B;
+        bool bALess;
+        bool bBLess;
+    };
+    const FOrderCase Cases[] = {
+        {"RemoteRole", "ReplicatedMovement", true, false}, // "rem" < "rep"
+        {"IsActive", "isDisabled", true, false},           // case does not count
+        {"bIsCrouched", "Bisa", false, true},
+        {"Server_SpawnProjectile", "Spawn Server Projectile Involuntary", true, false},
+        {"Mutator1", "Mutator_", true, false}, // a digit before "_"
+        {"Mutator_", "MutatorA", true, false}, // "_" before every letter
+        {"Mutator_", "Mutatora", true, false},
+        {"Mutator Z", "Mutator0", true, false}, // a space before all of them
+        {"Role", "RoleX", true, false},         // a prefix first
+        {"ServerMove", "servermove", false, false},
+        {"", "a", true, false},
+        {"\xC3\x89t", "f", false, true},               // É lower-cases to é (U+00E9), after "f"
+        {"\xC3\x89" "a", "\xC3\xA9" "b", true, false}, // Éa, éb: equal first letters
+        // U+10000 is D800 DC00 in UTF-16 and sorts before U+FF21 there,
+        // although its UTF-8 bytes are the larger ones.
+        {"\xF0\x90\x80\x80", "\xEF\xBC\xA1", true, false},
+    };
+    for (const FOrderCase& Case : Cases)
+    {
+        EXPECT_EQ(NativeClassNetCache::ChainOrderLess(Case.A, Case.B), Case.bALess) << Case.A << " < " << Case.B;
+        EXPECT_EQ(NativeClassNetCache::ChainOrderLess(Case.B, Case.A), Case.bBLess) << Case.B << " < " << Case.A;
+    }
+}
+
+TEST(NativeClassNetCache, OwnFieldsSortedCopiesAndCollisionsAreFound)
+{
+    const std::vector<std::string> Declared = {"isDisabled", "MeshComponent", "IsActive", "EnableSafeZone"};
+    const std::vector<std::string> Sorted = NativeClassNetCache::OwnFieldsSorted(Declared);
+    EXPECT_EQ(Sorted, (std::vector<std::string>{"EnableSafeZone", "IsActive", "isDisabled", "MeshComponent"}));
+    EXPECT_EQ(Declared[0], "isDisabled") << "the declared list keeps its order";
+    EXPECT_FALSE(NativeClassNetCache::FindOrderCollision(Sorted));
+
+    const std::vector<std::string> Clash =
+        NativeClassNetCache::OwnFieldsSorted(std::vector<std::string>{"Hit", "mech", "Mech"});
+    const auto Collision = NativeClassNetCache::FindOrderCollision(Clash);
+    ASSERT_TRUE(Collision);
+    EXPECT_EQ(NativeClassNetCache::ChainOrderLess(Collision->first, Collision->second), false);
+
+    NativeClassNetCache::FDeclaredLists Lists = NativeClassNetCache::DeclaredLists();
+    Lists[size_t(L::OstrichShieldBubbleLevel)].push_back("MECH");
+    EXPECT_THROW(NativeClassNetCache::BuildLevels(Lists), std::logic_error);
+}
+
+// The table as transcribed: levels after their supers, the bases the rows
+// state, names already in chain order and unique under it, and the sizes.
+TEST(NativeClassNetCache, TableRowsAreConsistent)
+{
+    const auto Rows = NativeChainLevels::Rows();
+    ASSERT_EQ(Rows.size(), 85u);
+    size_t Names = 0;
+    for (size_t Index = 0; Index < Rows.size(); ++Index)
+    {
+        const FNativeChainLevelRow& Row = Rows[Index];
+        SCOPED_TRACE(std::string(Row.Name));
+        EXPECT_EQ(size_t(Row.Level), Index);
+        if (Row.Super)
+        {
+            EXPECT_LT(size_t(*Row.Super), Index);
+        }
+        const FClassNetCache& Level = NativeLevel(Row.Level);
+        EXPECT_EQ(Level.GetFieldsBase(), Row.Base);
+        EXPECT_EQ(Level.GetSuper(), Row.Super ? &NativeLevel(*Row.Super) : nullptr);
+        const std::vector<std::string> Declared(Row.Fields.begin(), Row.Fields.end());
+        EXPECT_EQ(NativeClassNetCache::OwnFieldsSorted(Declared), Declared);
+        EXPECT_FALSE(NativeClassNetCache::FindOrderCollision(Declared));
+        Names += Row.Fields.size();
+    }
+    EXPECT_EQ(Names, 1262u);
+
+    const std::pair<L, int32_t> ChainCounts[] = {
+        {L::PlayerControllerOrvaneLevel, 402}, {L::PlayerPawnBlueprintLevel, 183}, {L::MechBlueprintLevel, 200},
+        {L::OrvaneVehicleLevel, 100}, {L::RaduriPawnLevel, 118}, {L::GameStateOrvaneLevel, 180},
+        {L::PlayerStateOrvaneLevel, 118}, {L::ControllerLevel, 14}, {L::BroadcastRemoteClientInfoLevel, 37},
+        {L::InventoryLevel, 13}, {L::MinigamePropHuntLevel, 54}, {L::VendingMachineLevel, 47},
+        {L::SupplyDropLevel, 39}, {L::RaduriRiftLevel, 38}, {L::HookProjectileLevel, 27},
+        {L::ZorvAbilitySystemLevel, 53}, {L::InteractionComponentLevel, 3}, {L::MarkerComponentLevel, 7},
+        {L::TrajectoryThrowLevel, 2}, {L::AbilityInstanceLevel, 1}, {L::ActorLevel, 10},
+        // Empty levels add no index.
+        {L::JunkRiftDroneBoxLevel, 36}, {L::PhysicsGameplayLevel, 36}, {L::AiPawnExtraLevel, 117},
+        {L::ControllerComponentLevel, 2}, {L::BuildingGameplayLevel, 32},
+    };
+    for (const auto& [Level, Count] : ChainCounts)
+        EXPECT_EQ(NativeLevel(Level).GetMaxIndex(), Count) << NativeChainLevels::Row(Level).Name;
+}
+
+// Every index of every chain resolves, and every name resolves to its most
+// derived occurrence (derived levels hold the higher indices).
+TEST(NativeClassNetCache, NameAndIndexLookupsAgreeForEveryFieldOfEveryChain)
+{
+    size_t Checked = 0;
+    for (const FNativeChainLevelRow& Row : NativeChainLevels::Rows())
+    {
+        SCOPED_TRACE(std::string(Row.Name));
+        const FClassNetCache& Chain = NativeLevel(Row.Level);
+        std::map<std::string, int32_t> Highest;
+        for (int32_t Index = 0; Index < Chain.GetMaxIndex(); ++Index)
+        {
+            const FFieldNetCache* Field = Chain.GetFromIndex(Index);
+            ASSERT_NE(Field, nullptr) << Index;
+            ASSERT_EQ(Field->FieldNetIndex, Index);
+            Highest[Field->Name] = Index;
+        }
+        for (const auto& [Name, Index] : Highest)
+        {
+            const FFieldNetCache* Found = Chain.GetFromName(Name);
+            ASSERT_NE(Found, nullptr) << Name;
+            EXPECT_EQ(Found->FieldNetIndex, Index) << Name;
+            EXPECT_EQ(Found, Chain.GetFromIndex(Index)) << Name;
+            ++Checked;
+        }
+        EXPECT_EQ(Chain.GetFromIndex(-1), nullptr);
+        EXPECT_EQ(Chain.GetFromIndex(Chain.GetMaxIndex()), nullptr);
+        // Own names of the level itself are found on this level.
+        for (size_t Position = 0; Position < Row.Fields.size(); ++Position)
+            EXPECT_EQ(Chain.GetFromName(Row.Fields[Position])->FieldNetIndex, Row.Base + int32_t(Position));
+    }
+    EXPECT_GT(Checked, 1262u);
+}
+
+TEST(NativeClassNetCache, IndicesTheClientUses)
+{
+    struct FIndexCase
+    {
+        L Chain;
+        const char* Name;
+        int32_t Index; // -1: not in the chain
+    };
+    const FIndexCase Cases[] = {
+        {L::ActorLevel, "AttachmentReplication", 0},
+        {L::ActorLevel, "RemoteRole", 7},
+        {L::ActorLevel, "ReplicatedMovement", 8},
+        {L::ActorLevel, "Role", 9},
+        {L::DudeBroVentLevel, "IsActive", 34},
+        {L::DudeBroVentLevel, "isDisabled", 35},
+        {L::TrajectoryThrowLevel, "Server_SpawnProjectile", 0},
+        {L::TrajectoryThrowLevel, "Spawn Server Projectile Involuntary", 1},
+        {L::PlayerControllerOrvaneLevel, "ClientReceiveKillNotification", 298},
+        {L::PlayerControllerOrvaneLevel, "VoiceChatChannel", 297},
+        {L::PlayerControllerOrvaneLevel, "bCanUseTamerix", 299},
+        {L::PlayerControllerOrvaneLevel, "ViewTargetInventory", 401},
+        {L::PlayerPawnBlueprintLevel, "ServerMoveNoBase", 36},
+        {L::MechBlueprintLevel, "ServerMoveNoBase", 36},
+        {L::RaduriPawnLevel, "ServerMoveNoBase", 36},
+        {L::AiPawnLevel, "ServerMoveNoBase", 36},
+        {L::OrvaneVehicleLevel, "ServerMoveNoBase", 36},
+        // The vehicle base level repeats two character names: the derived
+        // occurrence wins by name.
+        {L::OrvaneVehicleLevel, "ClientAckGoodMove", 83},
+        {L::OrvaneVehicleLevel, "ServerMove", 87},
+        {L::OrvaneVehicleLevel, "servermove", -1},
+        {L::OrvaneVehicleLevel, "SERVERMOVE", -1},
+        {L::JunkRiftDroneBoxLevel, "RepCollision", 35},
+        {L::MechBlueprintLevel, "UpdateDamageState", 199},
+        {L::ZorvAbilitySystemLevel, "RepSharedAnimInfo", 52},
+        {L::InteractionComponentLevel, "ServerAttemptInteract", 2},
+        {L::MarkerComponentLevel, "ServerRemoveMapMarker", 6},
+        {L::ActorLevel, "ClientRestart", -1},
+    };
+    for (const FIndexCase& Case : Cases)
+    {
+        const FFieldNetCache* Field = NativeLevel(Case.Chain).GetFromName(Case.Name);
+        if (Case.Index < 0)
+            EXPECT_EQ(Field, nullptr) << Case.Name;
+        else
+        {
+            ASSERT_NE(Field, nullptr) << Case.Name;
+            EXPECT_EQ(Field->FieldNetIndex, Case.Index) << Case.Name;
+        }
+    }
+    EXPECT_EQ(NativeLevel(L::OrvaneVehicleLevel).GetFromIndex(16)->Name, "ClientAckGoodMove");
+    EXPECT_EQ(NativeLevel(L::OrvaneVehicleLevel).GetFromIndex(32)->Name, "ServerMove");
+
+    EXPECT_EQ(&NativeClassNetCache::ActorLevel(), &NativeLevel(L::ActorLevel));
+    EXPECT_EQ(&NativeClassNetCache::OrvaneVehicleLevel(), &NativeLevel(L::OrvaneVehicleLevel));
+    EXPECT_EQ(&NativeClassNetCache::ZorvAbilitySystemLevel(), &NativeLevel(L::ZorvAbilitySystemLevel));
+    EXPECT_EQ(&NativeClassNetCache::InteractionComponentLevel(), &NativeLevel(L::InteractionComponentLevel));
+    EXPECT_EQ(&NativeClassNetCache::MarkerComponentLevel(), &NativeLevel(L::MarkerComponentLevel));
+}
+
+TEST(NativeClassNetCache, AbilityInstanceChainByExactClassName)
+{
+    EXPECT_EQ(&NativeClassNetCache::ForAbilityInstance("GA_Orvane_TNT_WithTrajectory_C"),
+              &NativeLevel(L::TrajectoryThrowLevel));
+    for (const std::optional<std::string_view> Other :
+         {std::optional<std::string_view>("ga_orvane_tnt_withtrajectory_c"),
+          std::optional<std::string_view>("GA_Orvane_TNT_WithTrajectory"), std::optional<std::string_view>(""),
+          std::optional<std::string_view>()})
+        EXPECT_EQ(&NativeClassNetCache::ForAbilityInstance(Other), &NativeLevel(L::AbilityInstanceLevel));
+}
+
+TEST(NativeClassNetCache, StartupCheckPrintsItsVerdictAndReports)
+{
+    const std::vector<std::string> Expected = {
+        "NativeClassNetCache: all 51 capture-known FieldNetIndex values match (PlayerController and Pawn chains).",
+        "NativeClassNetCache: the M.A.R.D.O. chain has 200 fields (the player pawn has 183); ServerMoveNoBase is 36 "
+        "on the mech and 36 on a player.",
+        "NativeClassNetCache: ClientReceiveKillNotification is NOT among the capture-verified indices - we compute "
+        "FieldNetIndex=298. If the elimination feed does not appear, this number is the first thing to doubt.",
+    };
+    EXPECT_EQ(NativeClassNetCache::StartupReport(RErederIzuravi{}), Expected);
+    EXPECT_EQ(NativeClassNetCache::StartupReport(RErederIzuravi{{"VERIFY_NET_FIELDS", "1"}}), Expected);
+    EXPECT_EQ(NativeClassNetCache::StartupReport(RErederIzuravi{{"VERIFY_NET_FIELDS", "false"}}), Expected);
+    EXPECT_TRUE(NativeClassNetCache::StartupReport(RErederIzuravi{{"VERIFY_NET_FIELDS", "0"}}).empty());
+    EXPECT_EQ(NativeClassNetCache::CaptureTable().size(), 51u);
+}
+
+TEST(NativeClassNetCache, StartupCheckMechLineFlagsDisagreement)
+{
+    // A pawn chain without the character level: the mech still has the name.
+    const std::vector<std::string> Lines =
+        NativeClassNetCache::VerifyLines(NativeLevel(L::PlayerControllerOrvaneLevel),
+                                         NativeLevel(L::PlayerPawnBlueprintLevel), NativeLevel(L::ActorLevel));
+    ASSERT_EQ(Lines.size(), 3u);
+    EXPECT_EQ(Lines[1], "NativeClassNetCache: the M.A.R.D.O. chain has 10 fields (the player pawn has 183); "
+                        "ServerMoveNoBase is MISSING on the mech and 36 on a player - THOSE SHOULD MATCH, a chain "
+                        "level is wrong.");
+}
+
+// A declared name renamed so that it sorts elsewhere in its level shifts every
+// capture name between its old and new place; the check names each of them
+// and prints no report lines.
+TEST(NativeClassNetCache, StartupCheckFailsOnARenamedControllerField)
+{
+    NativeClassNetCache::FDeclaredLists Lists = NativeClassNetCache::DeclaredLists();
+    std::vector<std::string>& Controller = Lists[size_t(L::ZorvPlayerControllerLevel)];
+    const auto Renamed = std::find(Controller.begin(), Controller.end(), "ClientActivateSlot");
+    ASSERT_NE(Renamed, Controller.end());
+    *Renamed = "ZClientActivateSlot"; // now between ..._GetConsoleVariable and ZorvClientPlaySound
+    const auto Levels = NativeClassNetCache::BuildLevels(Lists);
+    const auto Chain = [&](L Level) -> const FClassNetCache& { return *Levels[size_t(Level)]; };
+    const int32_t NewPlace = Chain(L::PlayerControllerOrvaneLevel).GetFromName("ZClientActivateSlot")->FieldNetIndex;
+    EXPECT_EQ(NewPlace, 244);
+
+    std::vector<std::string> Expected = {
+        "NativeClassNetCache: FIELD INDEX CHECK FAILED against the VR3.0 capture. Every RPC on the affected chain is "
+        "landing on the wrong UFunction - fix the field tables before trusting anything else. (VERIFY_NET_FIELDS=0 "
+        "silences this.)"};
+    for (const NativeClassNetCache::FCapturePair& Pair : NativeClassNetCache::CaptureTable())
+    {
+        if (Pair.Index > 109 && Pair.Index <= NewPlace)
+            Expected.push_back("  MISMATCH " + std::string(Pair.Name) + ": capture says " +
+                               std::to_string(Pair.Index) + ", we have PC=" + std::to_string(Pair.Index - 1) +
+                               " Pawn=-");
+    }
+    Expected.push_back("  MISSING  ClientActivateSlot: in the capture, in neither of our field tables");
+    EXPECT_EQ(NativeClassNetCache::VerifyLines(Chain(L::PlayerControllerOrvaneLevel),
+                                               Chain(L::PlayerPawnBlueprintLevel), Chain(L::MechBlueprintLevel)),
+              Expected);
+    EXPECT_EQ(Expected.size(), 26u);
+}
+
+TEST(NativeClassNetCache, FieldIndexWidthIsTheChainCountPlusOne)
+{
+    struct FWireCase
+    {
+        L Chain;
+        const char* Name;
+        const char* Bits;
+    };
+    const FWireCase Cases[] = {
+        // 403 values: nine bits at most, fewer where a one could not stay below 403.
+        {L::PlayerControllerOrvaneLevel, "ClientRestart", "111001000"},
+        {L::PlayerControllerOrvaneLevel, "ViewTargetInventory", "100010011"},
+        // 11 values: 9 stops after four bits.
+        {L::ActorLevel, "Role", "1001"},
+        {L::ActorLevel, "AttachmentReplication", "0000"},
+        // 3 values.
+        {L::TrajectoryThrowLevel, "Spawn Server Projectile Involuntary", "1"},
+    };
+    for (const FWireCase& Case : Cases)
+    {
+        const FClassNetCache& Chain = NativeLevel(Case.Chain);
+        EXPECT_EQ(NetFieldIndex::WireMax(Chain), uint32_t(Chain.GetMaxIndex() + 1));
+        FBitWriter Writer(0, true);
+        NetFieldIndex::Write(Writer, Chain, *Chain.GetFromName(Case.Name));
+        EXPECT_EQ(test::BitsOf(Writer), Case.Bits) << Case.Name;
+        FBitReader Reader(std::vector<uint8_t>(Writer.GetData(), Writer.GetData() + Writer.GetNumBytes()),
+                          Writer.GetNumBits());
+        EXPECT_EQ(NetFieldIndex::Read(Reader, Chain), Chain.GetFromName(Case.Name));
+    }
+    // The one value past the last field names nothing.
+    FBitWriter Writer(0, true);
+    uint32_t PastEnd = 402;
+    Writer.SerializeInt(PastEnd, 403);
+    FBitReader Reader(std::vector<uint8_t>(Writer.GetData(), Writer.GetData() + Writer.GetNumBytes()),
+                      Writer.GetNumBits());
+    EXPECT_EQ(NetFieldIndex::Read(Reader, NativeLevel(L::PlayerControllerOrvaneLevel)), nullptr);
+}
+
+} // namespace
+} // namespace vorel
