@@ -2,6 +2,7 @@
 
 #include "Core/ErederIzuravi.h"
 #include "Core/BitTestUtil.h"
+#include "Core/Log.h"
 #include "Replication/NetFieldIndex.h"
 
 #include <gtest/gtest.h>
@@ -231,6 +232,18 @@ TEST(NativeClassNetCache, StartupCheckPrintsItsVerdictAndReports)
     EXPECT_EQ(NativeClassNetCache::StartupReport(RErederIzuravi{{"VERIFY_NET_FIELDS", "false"}}), Expected);
     EXPECT_TRUE(NativeClassNetCache::StartupReport(RErederIzuravi{{"VERIFY_NET_FIELDS", "0"}}).empty());
     EXPECT_EQ(NativeClassNetCache::CaptureTable().size(), 51u);
+}
+
+// ctest runs every test in a process of its own, where this is the first use.
+TEST(NativeClassNetCache, FirstUsePrintsTheStartupCheck)
+{
+    FLogCapture Capture;
+    NativeClassNetCache::ActorLevel();
+    if (Capture.Text().empty())
+        GTEST_SKIP() << "the chains were built before this test ran, or VERIFY_NET_FIELDS is 0";
+    std::string Expected;
+    for (const std::string& Line : NativeClassNetCache::StartupReport(RErederIzuravi{})) Expected += Line + "\n";
+    EXPECT_EQ(Capture.Text(), Expected);
 }
 
 TEST(NativeClassNetCache, StartupCheckMechLineFlagsDisagreement)
