@@ -20,6 +20,8 @@ public:
     // The SerializeInt maximum for indices of this chain.
     static uint32_t WireMax(const FClassNetCache& Chain);
 
+    // Field must be an entry of Chain (as GetFromName returns it); any other
+    // throws std::logic_error.
     static void Write(FBitWriter& Writer, const FClassNetCache& Chain, const FFieldNetCache& Field);
     // The field whose index was read, or null when the value names no field
     // of this chain (the one value past the last field). A read past the end

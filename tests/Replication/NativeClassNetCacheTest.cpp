@@ -320,6 +320,13 @@ TEST(NativeClassNetCache, FieldIndexWidthIsTheChainCountPlusOne)
                           Writer.GetNumBits());
         EXPECT_EQ(NetFieldIndex::Read(Reader, Chain), Chain.GetFromName(Case.Name));
     }
+    // A field of another chain is refused, not written at the wrong width.
+    FBitWriter Refused(0, true);
+    EXPECT_THROW(NetFieldIndex::Write(Refused, NativeLevel(L::PlayerControllerOrvaneLevel),
+                                      *NativeLevel(L::PlayerPawnBlueprintLevel).GetFromName("ServerMoveNoBase")),
+                 std::logic_error);
+    EXPECT_EQ(Refused.GetNumBits(), 0);
+
     // The one value past the last field names nothing.
     FBitWriter Writer(0, true);
     uint32_t PastEnd = 402;
