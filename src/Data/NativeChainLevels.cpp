@@ -8,20 +8,20 @@ namespace
 {
 
 // Plain arrays of literals: the whole table compiles to read-only data.
-constexpr const char* const ActorLevelFields[] = {
+constexpr const char* const NativeChainActorLevelNames[] = {
     "AttachmentReplication", "bCanBeDamaged", "bHidden", "bReplicateMovement", "bTearOff", "Instigator", "Owner",
     "RemoteRole", "ReplicatedMovement", "Role",
 };
-constexpr const char* const SpecialActorReplicationInfoLevelFields[] = {
+constexpr const char* const NativeChainSpecialActorReplicationInfoLevelNames[] = {
     "SpecialActorRepList",
 };
-constexpr const char* const PropertyOverrideReplSharedLevelFields[] = {
+constexpr const char* const NativeChainPropertyOverrideReplSharedLevelNames[] = {
     "ReplOverrides",
 };
-constexpr const char* const VolumeManagerLevelFields[] = {
+constexpr const char* const NativeChainVolumeManagerLevelNames[] = {
     "bInSpawningStartup", "VolumeActivePlayers",
 };
-constexpr const char* const BuildingActorLevelFields[] = {
+constexpr const char* const NativeChainBuildingActorLevelNames[] = {
     "AssociatedMissionParam", "BaselineScale", "bCollisionBlockedByPawns", "bDestroyed",
     "bDestroyOnPlayerBuildingPlacement", "bDoNotBlockBuildings", "bForceBlockBuildings", "bForceReplayRollback",
     "bInstantDeath", "bIsInvulnerable", "bPlayerPlaced", "bUseCentroidForBlockBuildingsCheck", "CurrentBuildingLevel",
@@ -29,66 +29,66 @@ constexpr const char* const BuildingActorLevelFields[] = {
     "OriginatingPlacementActor", "OwnerPersistentID", "ReplicatedAbilitySystemComponent",
     "ReplicatedBuildingAttributeSet", "TeamIndex",
 };
-constexpr const char* const RiftPortalLevelFields[] = {
+constexpr const char* const NativeChainRiftPortalLevelNames[] = {
     "DestroyRift", "PlayerPawn", "PlayTeleportFX", "PortalOpened", "ResetFX",
 };
-constexpr const char* const RiftPortalItemLevelFields[] = {
+constexpr const char* const NativeChainRiftPortalItemLevelNames[] = {
     "PlayerPawn", "PlayTeleportFX",
 };
-constexpr const char* const JunkRiftSpawnerLevelFields[] = {
+constexpr const char* const NativeChainJunkRiftSpawnerLevelNames[] = {
     "CleanUpAndKill",
 };
-constexpr const char* const CreativeBarrelLevelFields[] = {
+constexpr const char* const NativeChainCreativeBarrelLevelNames[] = {
     "CollisionForcedDuringGame", "PlayBarrelFX", "VisibilityForcedDuringGame",
 };
-constexpr const char* const JunkRiftAmmoBoxLevelFields[] = {
+constexpr const char* const NativeChainJunkRiftAmmoBoxLevelNames[] = {
     "HiddenInGame", "SetRotation",
 };
-constexpr const char* const JunkRiftResourceBoxLevelFields[] = {
+constexpr const char* const NativeChainJunkRiftResourceBoxLevelNames[] = {
     "HiddenInGame", "ItemCountToSpawn", "ItemDefToSpawn", "MeshIndex", "RepRotation", "ResourceType",
 };
-constexpr const char* const PhysicsGameplayLevelFields[] = {
+constexpr const char* const NativeChainPhysicsGameplayLevelNames[] = {
     "bResumeSimulation", "HandleBinding", "PlayHitFX", "RepCollision",
 };
-constexpr const char* const DidodezoMineLevelFields[] = {
+constexpr const char* const NativeChainDidodezoMineLevelNames[] = {
     "Destroyed", "Explode", "ImpactNormal", "StopBeep", "TriggerBeep",
 };
-constexpr const char* const SleepyStarLevelFields[] = {
+constexpr const char* const NativeChainSleepyStarLevelNames[] = {
     "Hide", "Landed", "PuffPickup",
 };
-constexpr const char* const DudeBroVentLevelFields[] = {
+constexpr const char* const NativeChainDudeBroVentLevelNames[] = {
     "EnableSafeZone", "GroundLocation", "IsActive", "isDisabled", "MeshComponent",
 };
-constexpr const char* const PossessedPropLevelFields[] = {
+constexpr const char* const NativeChainPossessedPropLevelNames[] = {
     "bHasScalingResetData", "bShouldBeHiding", "CopiedProp", "MulticastSetStaticMesh", "NewCapsuleRadius", "NewScale",
     "OldCapsuleHeight", "OldCapsuleRadius", "OldScale", "PawnAttachedTo", "ScalePercent", "ServerSetPlaced",
     "SoundTimeRemaining", "StartHidingHintSound", "Terminate",
 };
-constexpr const char* const JunkRiftDropLevelFields[] = {
+constexpr const char* const NativeChainJunkRiftDropLevelNames[] = {
     "FoundHit", "GroundLocation", "HideAndKill", "MeshHidden", "MeshInt", "SpawnedProp",
 };
-constexpr const char* const OstrichDropLevelFields[] = {
+constexpr const char* const NativeChainOstrichDropLevelNames[] = {
     "DestroyOnDrop", "GroundLocation", "HideAndKill", "InitialLoc", "InitialRot", "MoveFromOffsetPosition",
     "SpawnedOst", "StartSecondStage",
 };
-constexpr const char* const OstrichShieldBubbleLevelFields[] = {
+constexpr const char* const NativeChainOstrichShieldBubbleLevelNames[] = {
     "CanOvercharge", "CurrentShield", "EndSounds", "ForceCancelOvercharge", "IsOvercharged", "mech", "MechGunner",
     "OverchargeFailed", "RegenShield", "ShieldActive", "ShieldDestroyed",
 };
-constexpr const char* const CollectorUnitLevelFields[] = {
+constexpr const char* const NativeChainCollectorUnitLevelNames[] = {
     "ActiveInputItem", "bUseInstanceLootValueOverrides", "ControllingPlayer", "ItemCollections", "ItemCollectorState",
     "OverrideOutputItems", "ServerSpawnItem", "StartingGoalLevel", "TrackedInteractionData", "TrackingType",
 };
-constexpr const char* const VendingMachineLevelFields[] = {
+constexpr const char* const NativeChainVendingMachineLevelNames[] = {
     "DoVendDeath", "OverrideVendingMachineRarity", "PlayVendFailFX", "PlayVendFX", "WasHit",
 };
-constexpr const char* const SpecialActorIdLevelFields[] = {
+constexpr const char* const NativeChainSpecialActorIdLevelNames[] = {
     "SpecialActorID",
 };
-constexpr const char* const SupplyDropLevelFields[] = {
+constexpr const char* const NativeChainSupplyDropLevelNames[] = {
     "BalloonPopped", "FallHeight", "FallSpeed", "LandingLocation", "Multicast_ApplyGravityForFall", "Opened",
 };
-constexpr const char* const BuildingMeshLevelFields[] = {
+constexpr const char* const NativeChainBuildingMeshLevelNames[] = {
     "AltMeshIdx", "bAttachmentPlacementBlockedBack", "bAttachmentPlacementBlockedFront", "bHiddenDueToTrapPlacement",
     "bIsForPreviewing", "bIsInitiallyBuilding", "bMirrored", "bNoCameraCollision", "bNoCollision",
     "bNoPhysicsCollision", "bSupportsRepairing", "BuildingAnimation", "BuildingReplacementType", "bUnderConstruction",
@@ -101,19 +101,19 @@ constexpr const char* const BuildingMeshLevelFields[] = {
     "NetMulticast_InvokeGameplayCuesExecuted_WithParams", "ProxyGameplayCueDamagePhysical", "RelevantBASE",
     "ReplicatedDrawScale3D", "ResourceType", "StaticMesh", "TextureData",
 };
-constexpr const char* const CreativeTriggerLevelFields[] = {
+constexpr const char* const NativeChainCreativeTriggerLevelNames[] = {
     "ChannelIndex", "CurrentState", "Hit",
 };
-constexpr const char* const CreativeButtonLevelFields[] = {
+constexpr const char* const NativeChainCreativeButtonLevelNames[] = {
     "CurrentState", "Hit",
 };
-constexpr const char* const RaduriRiftBaseLevelFields[] = {
+constexpr const char* const NativeChainRaduriRiftBaseLevelNames[] = {
     "bRiftIsActive", "bRiftIsVisible", "BroadcastRiftSpawningAI", "CosmeticState",
 };
-constexpr const char* const RaduriRiftStateLevelFields[] = {
+constexpr const char* const NativeChainRaduriRiftStateLevelNames[] = {
     "DamageState", "SpawnEffects",
 };
-constexpr const char* const MinigameLevelFields[] = {
+constexpr const char* const NativeChainMinigameLevelNames[] = {
     "AutoStartDelay", "bAllowJoinInProgress", "bSortScoreboardEntries", "bStableTeamCosmetics", "bStopwatchMode",
     "bTeamMinigame", "bTeamsAreStable", "bTimerCountsDown", "bVolumeNavigationHasBuilt", "ClassSlotArray",
     "CurrentRound", "CurrentState", "DisplayName", "EndConditionArray", "GameScoreDisplayTime", "GameStats",
@@ -123,39 +123,39 @@ constexpr const char* const MinigameLevelFields[] = {
     "SpectatingPlayerArray", "TeamArray", "TeamRotationCount", "TimeLimit", "TotalRounds", "TrackedStats",
     "UIExtensionTags", "Volume", "WarmupDuration", "WinCondition",
 };
-constexpr const char* const MinigamePropHuntLevelFields[] = {
+constexpr const char* const NativeChainMinigamePropHuntLevelNames[] = {
     "NumberOfHidersGameStart", "NumberOfHidersInProgress", "PropHuntSettings",
 };
-constexpr const char* const ProjectileLevelFields[] = {
+constexpr const char* const NativeChainProjectileLevelNames[] = {
     "bHasExploded", "bIsBeingKilled", "BroadcastExplosion", "SpawnContext",
 };
-constexpr const char* const PhysicsProjectileLevelFields[] = {
+constexpr const char* const NativeChainPhysicsProjectileLevelNames[] = {
     "ChargePercent", "CurrentSkyTube", "GravityScale", "ReplicatedMaxSpeed", "ResumeSimulationCount",
     "SimulationStoppingHit",
 };
-constexpr const char* const AttachedProjectileLevelFields[] = {
+constexpr const char* const NativeChainAttachedProjectileLevelNames[] = {
     "AttachedInfo",
 };
-constexpr const char* const HookProjectileLevelFields[] = {
+constexpr const char* const NativeChainHookProjectileLevelNames[] = {
     "HookStopped", "LaunchCheck", "Momentum", "StruckActor", "Target", "Travel",
 };
-constexpr const char* const ProximityGrenadeLevelFields[] = {
+constexpr const char* const NativeChainProximityGrenadeLevelNames[] = {
     "RepCollision",
 };
-constexpr const char* const SimulatedProjectileLevelFields[] = {
+constexpr const char* const NativeChainSimulatedProjectileLevelNames[] = {
     "bSimulationRunning",
 };
-constexpr const char* const ZavudUdavodProjectileLevelFields[] = {
+constexpr const char* const NativeChainZavudUdavodProjectileLevelNames[] = {
     "FXandSounds", "HideAndKill",
 };
-constexpr const char* const BadgerBangsProjectileLevelFields[] = {
+constexpr const char* const NativeChainBadgerBangsProjectileLevelNames[] = {
     "bTargetAcquired", "HitActor", "HitExplosionTrigger", "HitPlayerNotify", "HitWorld", "ProjectileHitLoc",
     "ShieldTarget", "SpawnZOV",
 };
-constexpr const char* const InventoryLevelFields[] = {
+constexpr const char* const NativeChainInventoryLevelNames[] = {
     "Inventory", "InventoryType", "ReplayPawn",
 };
-constexpr const char* const BroadcastRemoteClientInfoLevelFields[] = {
+constexpr const char* const NativeChainBroadcastRemoteClientInfoLevelNames[] = {
     "bActive", "bRemoteCanDBNORevive", "bRemoteIsFullScreenMapActive", "bRemoteIsInteracting",
     "bRemoteIsInventoryActive", "ClientRemotePlayerAddMapMarker", "ClientRemotePlayerDamagedResourceBuilding",
     "ClientRemotePlayerHitMarkers", "ClientRemotePlayerRemoveMapMarker", "RemoteBuildableClass",
@@ -165,10 +165,10 @@ constexpr const char* const BroadcastRemoteClientInfoLevelFields[] = {
     "ServerSetPlayerEventScore", "ServerSetPlayerFullScreenMapActive", "ServerSetPlayerHitMarkers",
     "ServerSetPlayerInteracting", "ServerSetPlayerInventoryActive",
 };
-constexpr const char* const ControllerLevelFields[] = {
+constexpr const char* const NativeChainControllerLevelNames[] = {
     "ClientSetLocation", "ClientSetRotation", "Pawn", "PlayerState",
 };
-constexpr const char* const PlayerControllerLevelFields[] = {
+constexpr const char* const NativeChainPlayerControllerLevelNames[] = {
     "ClientAddTextureStreamingLoc", "ClientCancelPendingMapChange", "ClientCapBandwidth",
     "ClientClearCameraLensEffects", "ClientCommitMapChange", "ClientEnableNetworkVoice", "ClientEndOnlineSession",
     "ClientFlushLevelStreaming", "ClientForceGarbageCollection", "ClientGameEnded", "ClientGotoState",
@@ -190,7 +190,7 @@ constexpr const char* const PlayerControllerLevelFields[] = {
     "ServerVerifyViewTarget", "ServerViewNextPlayer", "ServerViewPrevPlayer", "ServerViewSelf", "SpawnLocation",
     "TargetViewRotation",
 };
-constexpr const char* const ZorvPlayerControllerLevelFields[] = {
+constexpr const char* const NativeChainZorvPlayerControllerLevelNames[] = {
     "AimHelpMode", "bAutoEquipBetterItems", "bBuildFree", "bCheatFly", "bCheatGhost", "bCraftFree",
     "bEnableShotLogging", "bFailedToRespawn", "bFinalXPUpdateFailed", "bHasInitiallySpawned",
     "bHasServerFinishedLoading", "bHasUnsavedPrimaryMissionProgress", "bInfiniteAmmo", "bInfiniteDurability",
@@ -238,7 +238,7 @@ constexpr const char* const ZorvPlayerControllerLevelFields[] = {
     "TutorialCompletedState", "UpdatedObjectiveStats", "WorldInventory", "ZorvClientPlaySound",
     "ZorvClientPlaySoundAtLocation",
 };
-constexpr const char* const PlayerControllerCreativeLevelFields[] = {
+constexpr const char* const NativeChainPlayerControllerCreativeLevelNames[] = {
     "bDisplayNPCNumbers", "bIsCreativeModeEnabled", "bIsCreativeQuickbarEnabled", "bIsFlightSprinting",
     "ClientCreativePhoneCreated", "ClientCreativeStopFly", "ClientReceiveCreativeAssetsByCategory",
     "CreativeQuickbarComponent", "FlyingModifierIndex", "GhostModeRepData", "PoiTagContainerTableID",
@@ -247,7 +247,7 @@ constexpr const char* const PlayerControllerCreativeLevelFields[] = {
     "ServerCreativeStopFlyDown", "ServerCreativeStopFlyUp", "ServerCreativeStopGhost", "ServerCreativeToggleFly",
     "ServerMaxNumNPCs", "ServerNumNPCs", "ServerQueryCreativeAssetsByCategory", "ServerRPCSetDisplayNPCNumbers",
 };
-constexpr const char* const PlayerControllerWorldLevelFields[] = {
+constexpr const char* const NativeChainPlayerControllerWorldLevelNames[] = {
     "ClientAckLoadoutConfig", "ClientClearDeathNotification", "ClientOnPawnDied", "ClientOnPawnRevived",
     "ClientOnPawnSpawned", "ClientOnZoneEndScoreReports", "ClientPresentGameplayVote",
     "ClientSendPartyJoinInfoToPlayer", "ClientVoiceChatSendJoinToken", "DesyncNotifyList", "ServerActivateMission",
@@ -257,10 +257,10 @@ constexpr const char* const PlayerControllerWorldLevelFields[] = {
     "ServerSetShouldDisablePlayerTeleportingDuringMissionResults", "ServerSpectatePlayer",
     "ServerSpectatePlayerState", "ServerSubmitGameplayVote", "ServerVoiceChatRequestJoinToken", "VoiceChatChannel",
 };
-constexpr const char* const PlayerControllerKillFeedLevelFields[] = {
+constexpr const char* const NativeChainPlayerControllerKillFeedLevelNames[] = {
     "ClientReceiveKillNotification",
 };
-constexpr const char* const PlayerControllerOrvaneLevelFields[] = {
+constexpr const char* const NativeChainPlayerControllerOrvaneLevelNames[] = {
     "bCanUseTamerix", "bIsAllowedToPublish", "bMarkedAlive", "bNextRespawnInAir", "BroadcastRemoteClientInfo",
     "CachedPurchasedItems", "Client_DisplayQuestUpdate_Assist", "Client_DisplayQuestUpdate_Self",
     "ClientAddProfileGoCollection", "ClientAlertLeaveIsland", "ClientAutoEquipFirstItem", "ClientBotStartDogpile",
@@ -293,10 +293,10 @@ constexpr const char* const PlayerControllerOrvaneLevelFields[] = {
     "TellServer_ClientReceivedPlaysetDataForVolume", "UpdateCreativePlotData", "UpdateCreativePlotName",
     "ViewTargetInventory",
 };
-constexpr const char* const PawnLevelFields[] = {
+constexpr const char* const NativeChainPawnLevelNames[] = {
     "Controller", "PlayerState", "RemoteViewPitch",
 };
-constexpr const char* const CharacterLevelFields[] = {
+constexpr const char* const NativeChainCharacterLevelNames[] = {
     "AnimRootMotionTranslationScale", "bIsCrouched", "bProxyIsJumpForceApplied", "ClientAckGoodMove",
     "ClientAdjustPosition", "ClientAdjustRootMotionPosition", "ClientAdjustRootMotionSourcePosition",
     "ClientCheatFly", "ClientCheatGhost", "ClientCheatWalk", "ClientVeryShortAdjustPosition", "JumpMaxCount",
@@ -305,7 +305,7 @@ constexpr const char* const CharacterLevelFields[] = {
     "ServerMove", "ServerMoveDual", "ServerMoveDualHybridRootMotion", "ServerMoveDualNoBase", "ServerMoveNoBase",
     "ServerMoveOld",
 };
-constexpr const char* const ZorvPawnLevelFields[] = {
+constexpr const char* const NativeChainZorvPawnLevelNames[] = {
     "bIgnoreNextFallingDamage", "bIsDBNO", "bIsDying", "bIsHiddenForDeath", "bIsInvulnerable", "bIsKnockedback",
     "bIsStaggered", "bIsStunned", "bMovingEmote", "bMovingEmoteForwardOnly", "bSpotted", "bWeaponActivated",
     "bWeaponHolstered", "ClientInternalEquipWeapon", "CurrentCalloutTag", "CurrentMovementStyle", "CurrentSentence",
@@ -319,7 +319,7 @@ constexpr const char* const ZorvPawnLevelFields[] = {
     "PlaySound", "PushMomentum", "ServerInternalEquipWeapon", "ServerTeleportNearLocation", "SpawnImmunityTime",
     "StormShieldComponent", "TeleportCounter", "VocalChords",
 };
-constexpr const char* const ZorvPlayerPawnLevelFields[] = {
+constexpr const char* const NativeChainZorvPlayerPawnLevelNames[] = {
     "AccelerationPack", "AccelerationZPack", "AnimBPOverride", "AttachmentMesh", "BalloonActiveCount",
     "bCanPredictJumpApex", "bInGliderRedeploy", "bIsInAnyStorm", "bIsInsideSafeZone", "bIsInWaterVolume",
     "bIsNearSafeZoneEdge", "bIsParachuteForcedOpen", "bIsParachuteOpen", "bIsPlayingEmote",
@@ -340,29 +340,29 @@ constexpr const char* const ZorvPlayerPawnLevelFields[] = {
     "ServerUpdateVehicleInputStateUnreliable", "StasisMode", "StoredControlRotation", "VehicleInputStateReliable",
     "VehicleInputStateUnreliable", "VehicleStateRep", "VortexParams", "ZiplineState",
 };
-constexpr const char* const PlayerPawnOrvaneLevelFields[] = {
+constexpr const char* const NativeChainPlayerPawnOrvaneLevelNames[] = {
     "AttributeReplicationProxy", "bIsCreativeGhostModeActivated", "CapsuleHalfHeightOrvane", "CapsuleRadiusOrvane",
     "DBNORevivalStacking", "EncryptedPawnReplayData", "FastReplicationMinimalReplicationTags",
     "FastSharedReplication", "ItemInteractionActor", "ItemSpecialActorCategoryTag", "ItemSpecialActorID",
     "MeshHeightAdjustOrvane", "NetMulticast_SuccessfulBuildingEdit", "ReplayRepAnimMontageInfo",
     "ServerSetInteractingItem", "ServerSuicide", "SimulatedProxyGameplayCues",
 };
-constexpr const char* const PlayerPawnBlueprintLevelFields[] = {
+constexpr const char* const NativeChainPlayerPawnBlueprintLevelNames[] = {
     "AddSafeZoneGameplayCue", "ClientRunSnowGC", "PlayResOut", "PlayRespawnFXOnSpawn",
     "RemoveSafeZoneGameplayCueServerToClient",
 };
-constexpr const char* const MechAbilityOverrideLevelFields[] = {
+constexpr const char* const NativeChainMechAbilityOverrideLevelNames[] = {
     "OverrideAbilitySystemComponent",
 };
-constexpr const char* const MechLevelFields[] = {
+constexpr const char* const NativeChainMechLevelNames[] = {
     "bAutomaticallyFiringShotgun", "bChargingJump", "bChargingRockets", "bDashing", "bKickRep", "CachedWeaponState",
     "DetonationState", "MulticastDriverInput", "ServerNotifyDriverInput", "ServerSetJumpCharging", "ShieldActor",
 };
-constexpr const char* const MechBlueprintLevelFields[] = {
+constexpr const char* const NativeChainMechBlueprintLevelNames[] = {
     "bGroundSlam", "ChargeJumping", "Dashed", "Dashing", "DriverPawn", "HideQuickbar", "Kicking", "PassengerPawn",
     "SetJumpApex", "UpdateDamageState",
 };
-constexpr const char* const AiPawnLevelFields[] = {
+constexpr const char* const NativeChainAiPawnLevelNames[] = {
     "AIDifficultyLevel", "AIType", "AppearanceOverrideEntryIndex", "AttributeReplicationProxy", "bCanInteract",
     "bCanLookAtGoal", "bEnableBlockingCollisionWithOtherAI", "bFrozen", "bHasGoalActor", "bIsCharging", "bIsCowering",
     "bIsSleeping", "bShouldStartSleeping", "CurrentAimTarget", "CurrentAIRotationRate", "CurrentZorvAILODLevel",
@@ -372,28 +372,28 @@ constexpr const char* const AiPawnLevelFields[] = {
     "RepSharedAnimInfo", "SimulatedProxyGameplayCues", "SpawnModifierDefinitions", "SpawnRift", "Team",
     "UpgradeUIData",
 };
-constexpr const char* const RaduriPawnLevelFields[] = {
+constexpr const char* const NativeChainRaduriPawnLevelNames[] = {
     "AnimateDeathMaterial",
 };
-constexpr const char* const VehicleBaseLevelFields[] = {
+constexpr const char* const NativeChainVehicleBaseLevelNames[] = {
     "ClientAckGoodMove", "ClientBroadcastHitDetection", "GravityMultiplier", "SafeTeleportInfo", "ServerMove",
     "ServerUpdateStateSync",
 };
-constexpr const char* const OrvaneVehicleLevelFields[] = {
+constexpr const char* const NativeChainOrvaneVehicleLevelNames[] = {
     "bHasDriver", "bPendingDeath", "CorrectTargetOrientation", "EmptyDriverInputState", "IgnoredBuildingActors",
     "ServerOnAttemptInteract", "ServerSetIgnoreAllFallingDamage", "ServerSetIgnoreNextFallingDamage",
     "ServerStartFire", "ServerUsingRiftPortal", "VehicleAttributes",
 };
-constexpr const char* const GameStateBaseLevelFields[] = {
+constexpr const char* const NativeChainGameStateBaseLevelNames[] = {
     "bReplicatedHasBegunPlay", "GameModeClass", "ReplicatedWorldTimeSeconds", "SpectatorClass",
 };
-constexpr const char* const GameStateLevelFields[] = {
+constexpr const char* const NativeChainGameStateLevelNames[] = {
     "ElapsedTime", "MatchState",
 };
-constexpr const char* const ZorvGameStateBaseLevelFields[] = {
+constexpr const char* const NativeChainZorvGameStateBaseLevelNames[] = {
     "StormShield", "ZorvTimeOfDayManager",
 };
-constexpr const char* const ZorvGameStateLevelFields[] = {
+constexpr const char* const NativeChainZorvGameStateLevelNames[] = {
     "AdditionalPlaylistLevelsStreamed", "AmmoBoxInfos", "AnnouncementManager", "bDBNOEnabledForGameMode",
     "bPlayerRespawningBlocked_Temporarily", "Client_InitiateEndOfDayRecap", "Client_RefreshEventCalendar",
     "CraftingBonus", "CurrentReadyToContinueTimer", "CurrentWUID", "DbgBoxSendToAllInternal_DoNotCall",
@@ -403,7 +403,7 @@ constexpr const char* const ZorvGameStateLevelFields[] = {
     "PendingTeamChangeRequests", "PoiManager", "RecorderPlayerState", "RunPerfMemCheatScript", "TeamCount", "Teams",
     "TreasureChestInfos", "VisibilityManager", "WorldDaysElapsed", "WorldLevel", "WorldManager",
 };
-constexpr const char* const GameStateWorldLevelFields[] = {
+constexpr const char* const NativeChainGameStateWorldLevelNames[] = {
     "ActiveGameplayModifiers", "AllSpawnGroupUpgradeModifierDefs", "bAllowBuildingAtLayoutRequirements",
     "bAllowBuildingWithoutLayoutRequirements", "bAllowLayoutRequirementsFeature", "bDBNODeathEnabled",
     "bGlobalCeaseFire", "bInvitesRestricted", "bIsGroupContent", "ClientPreloadMissionClasses", "CompletionResult",
@@ -417,7 +417,7 @@ constexpr const char* const GameStateWorldLevelFields[] = {
     "SpawnPointsAllocated", "SpawnPointsCap", "TheaterUniqueId", "ThreatParticleActor", "ThreatVisualsManager",
     "TotalPlayerStructures", "UIMapManager", "WaitingToLeaveZoneTimeLeft", "ZoneDifficultyInfoRow", "ZoneTheme",
 };
-constexpr const char* const GameStateOrvaneLevelFields[] = {
+constexpr const char* const NativeChainGameStateOrvaneLevelNames[] = {
     "ActiveTeamNums", "AirCraftBehavior", "Aircrafts", "AircraftStartTime", "bAircraftIsLocked",
     "bAllowUserPickedCosmeticBattleBus", "bCheatRespawnEnabled", "bGameModeWillSkipAircraft", "bIsInCountdown",
     "bIsInFinalCountdown", "bIsLargeTeamGame", "bPlaylistStoppedSafeZonePhases", "BroadcastSpectatorInfo",
@@ -438,11 +438,11 @@ constexpr const char* const GameStateOrvaneLevelFields[] = {
     "WarmupCountdownEndTime", "WarmupCountdownStartTime", "WinningPlayerList", "WinningPlayerState", "WinningScore",
     "WinningTeam", "WinningTeamsCN",
 };
-constexpr const char* const PlayerStateLevelFields[] = {
+constexpr const char* const NativeChainPlayerStateLevelNames[] = {
     "bFromPreviousLevel", "bIsABot", "bIsInactive", "bIsSpectator", "bOnlySpectator", "Ping", "PlayerID",
     "PlayerNamePrivate", "Score", "StartTime", "UniqueId",
 };
-constexpr const char* const ZorvPlayerStateLevelFields[] = {
+constexpr const char* const NativeChainZorvPlayerStateLevelNames[] = {
     "bAreZoneStatsFinalized", "bHasFinishedLoading", "bHasStartedPlaying", "bIsGameSessionAdmin",
     "bIsGameSessionOwner", "bIsReadyToContinue", "bIsWorldDataOwner", "bRepFlag1", "bShowHeroBackpack",
     "bShowHeroHeadAccessories", "CharacterBodyType", "CharacterColorSwatches", "CharacterData", "CharacterGender",
@@ -452,13 +452,13 @@ constexpr const char* const ZorvPlayerStateLevelFields[] = {
     "ReadyCheckState", "ReplicatedStats_Campaign", "ReplicatedStats_Zone", "ServerSetShowHeroBackpack",
     "ServerSetShowHeroHeadAccessories", "WorldPlayerId",
 };
-constexpr const char* const PlayerStateWorldLevelFields[] = {
+constexpr const char* const NativeChainPlayerStateWorldLevelNames[] = {
     "AccumulatedItems", "bHasEverSkydivedFromBus", "bHasEverSkydivedFromBusAndLanded", "bInvincibleDueToUI",
     "CarriedObject", "CurrentHealth", "CurrentShield", "CurrentSignalInStorm", "KickedFromSessionReason", "MaxHealth",
     "MaxShield", "MaxSignalInStorm", "MulticastTriggerOnGadgetTrackedAttributeDestroyedFX", "NumRejoins",
     "QuickbarEquippedItems", "SimulatedAttributes", "SpectatingTarget", "Spectators",
 };
-constexpr const char* const PlayerStateOrvaneLevelFields[] = {
+constexpr const char* const NativeChainPlayerStateOrvaneLevelNames[] = {
     "Banner", "bHoldsRebootVanLock", "bInAircraft", "bIsDisconnected", "bResurrectingNow", "bThankedBusDriver",
     "bUsingAnonymousCharacterMode", "bUsingAnonymousMode", "ChangeTeamInfo", "ClientAddKillFeedErrorMessage",
     "ClientNotifyMatchEntered", "ClientReportDBNO", "ClientReportKill", "ClientReportTeamKill", "DeathInfo",
@@ -469,13 +469,13 @@ constexpr const char* const PlayerStateOrvaneLevelFields[] = {
     "ServerSetInAircraft", "SquadId", "StormSurgeEffectCount", "StreamerModeName", "TeamAverageDamageDealt",
     "TeamIndex", "TeamKillScore", "TeamScore", "TeamScorePlacement", "TotalPlayerScore",
 };
-constexpr const char* const ActorComponentLevelFields[] = {
+constexpr const char* const NativeChainActorComponentLevelNames[] = {
     "bIsActive", "bReplicates",
 };
-constexpr const char* const GameplayTasksLevelFields[] = {
+constexpr const char* const NativeChainGameplayTasksLevelNames[] = {
     "SimulatedTasks",
 };
-constexpr const char* const AbilitySystemLevelFields[] = {
+constexpr const char* const NativeChainAbilitySystemLevelNames[] = {
     "ActivatableAbilities", "ActiveGameplayCues", "ActiveGameplayEffects", "AvatarActor", "BlockedAbilityBindings",
     "ClientActivateAbilityFailed", "ClientActivateAbilitySucceed", "ClientActivateAbilitySucceedWithEventData",
     "ClientCancelAbility", "ClientDebugStrings", "ClientEndAbility", "ClientPrintDebug_Response",
@@ -494,136 +494,162 @@ constexpr const char* const AbilitySystemLevelFields[] = {
     "ServerSetReplicatedTargetDataCancelled", "ServerTryActivateAbility", "ServerTryActivateAbilityWithEventData",
     "SpawnedAttributes",
 };
-constexpr const char* const ZorvAbilitySystemLevelFields[] = {
+constexpr const char* const NativeChainZorvAbilitySystemLevelNames[] = {
     "LandingMontagePair", "NetMulticast_RefreshActiveGameplayEffectCueEvents", "RepSharedAnimInfo",
 };
-constexpr const char* const InteractionComponentLevelFields[] = {
+constexpr const char* const NativeChainInteractionComponentLevelNames[] = {
     "ServerAttemptInteract",
 };
-constexpr const char* const MarkerComponentLevelFields[] = {
+constexpr const char* const NativeChainMarkerComponentLevelNames[] = {
     "ClientAddMarker", "ClientCancelMarker", "ReplayMarkers", "ServerAddMapMarker", "ServerRemoveMapMarker",
 };
-constexpr const char* const AbilityInstanceLevelFields[] = {
+constexpr const char* const NativeChainAbilityInstanceLevelNames[] = {
     "Server_SpawnProjectile",
 };
-constexpr const char* const TrajectoryThrowLevelFields[] = {
+constexpr const char* const NativeChainTrajectoryThrowLevelNames[] = {
     "Spawn Server Projectile Involuntary",
 };
-
-using L = ENativeChainLevel;
-
-constexpr FNativeChainLevelRow NativeChainLevelRowTable[] = {
-    {L::ActorLevel, std::nullopt, "ActorLevel", 0, ActorLevelFields},
-    {L::SpecialActorReplicationInfoLevel, L::ActorLevel, "SpecialActorReplicationInfoLevel",
-     10, SpecialActorReplicationInfoLevelFields},
-    {L::PropertyOverrideReplSharedLevel, L::ActorLevel, "PropertyOverrideReplSharedLevel",
-     10, PropertyOverrideReplSharedLevelFields},
-    {L::VolumeManagerLevel, L::ActorLevel, "VolumeManagerLevel", 10, VolumeManagerLevelFields},
-    {L::BuildingActorLevel, L::ActorLevel, "BuildingActorLevel", 10, BuildingActorLevelFields},
-    {L::BuildingGameplayLevel, L::BuildingActorLevel, "BuildingGameplayLevel", 32, {}},
-    {L::RiftPortalLevel, L::BuildingGameplayLevel, "RiftPortalLevel", 32, RiftPortalLevelFields},
-    {L::RiftPortalItemLevel, L::BuildingGameplayLevel, "RiftPortalItemLevel", 32, RiftPortalItemLevelFields},
-    {L::JunkRiftSpawnerLevel, L::BuildingGameplayLevel, "JunkRiftSpawnerLevel", 32, JunkRiftSpawnerLevelFields},
-    {L::CreativeBarrelLevel, L::BuildingGameplayLevel, "CreativeBarrelLevel", 32, CreativeBarrelLevelFields},
-    {L::JunkRiftAmmoBoxLevel, L::BuildingGameplayLevel, "JunkRiftAmmoBoxLevel", 32, JunkRiftAmmoBoxLevelFields},
-    {L::JunkRiftResourceBoxLevel, L::BuildingGameplayLevel, "JunkRiftResourceBoxLevel",
-     32, JunkRiftResourceBoxLevelFields},
-    {L::PhysicsGameplayLevel, L::BuildingGameplayLevel, "PhysicsGameplayLevel", 32, PhysicsGameplayLevelFields},
-    {L::JunkRiftDroneBoxLevel, L::PhysicsGameplayLevel, "JunkRiftDroneBoxLevel", 36, {}},
-    {L::DidodezoMineLevel, L::PhysicsGameplayLevel, "DidodezoMineLevel", 36, DidodezoMineLevelFields},
-    {L::SleepyStarLevel, L::PhysicsGameplayLevel, "SleepyStarLevel", 36, SleepyStarLevelFields},
-    {L::DudeBroVentLevel, L::BuildingGameplayLevel, "DudeBroVentLevel", 32, DudeBroVentLevelFields},
-    {L::PossessedPropLevel, L::BuildingGameplayLevel, "PossessedPropLevel", 32, PossessedPropLevelFields},
-    {L::JunkRiftDropLevel, L::BuildingGameplayLevel, "JunkRiftDropLevel", 32, JunkRiftDropLevelFields},
-    {L::OstrichDropLevel, L::BuildingGameplayLevel, "OstrichDropLevel", 32, OstrichDropLevelFields},
-    {L::OstrichShieldBubbleLevel, L::BuildingGameplayLevel, "OstrichShieldBubbleLevel",
-     32, OstrichShieldBubbleLevelFields},
-    {L::CollectorUnitLevel, L::BuildingGameplayLevel, "CollectorUnitLevel", 32, CollectorUnitLevelFields},
-    {L::VendingMachineLevel, L::CollectorUnitLevel, "VendingMachineLevel", 42, VendingMachineLevelFields},
-    {L::SpecialActorIdLevel, L::BuildingGameplayLevel, "SpecialActorIdLevel", 32, SpecialActorIdLevelFields},
-    {L::SupplyDropLevel, L::SpecialActorIdLevel, "SupplyDropLevel", 33, SupplyDropLevelFields},
-    {L::BuildingMeshLevel, L::BuildingActorLevel, "BuildingMeshLevel", 32, BuildingMeshLevelFields},
-    {L::CreativeTriggerLevel, L::BuildingMeshLevel, "CreativeTriggerLevel", 68, CreativeTriggerLevelFields},
-    {L::CreativeButtonLevel, L::BuildingMeshLevel, "CreativeButtonLevel", 68, CreativeButtonLevelFields},
-    {L::RaduriRiftBaseLevel, L::BuildingActorLevel, "RaduriRiftBaseLevel", 32, RaduriRiftBaseLevelFields},
-    {L::RaduriRiftStateLevel, L::RaduriRiftBaseLevel, "RaduriRiftStateLevel", 36, RaduriRiftStateLevelFields},
-    {L::RaduriRiftLevel, L::RaduriRiftStateLevel, "RaduriRiftLevel", 38, {}},
-    {L::MinigameLevel, L::ActorLevel, "MinigameLevel", 10, MinigameLevelFields},
-    {L::MinigamePropHuntLevel, L::MinigameLevel, "MinigamePropHuntLevel", 51, MinigamePropHuntLevelFields},
-    {L::ProjectileLevel, L::ActorLevel, "ProjectileLevel", 10, ProjectileLevelFields},
-    {L::PhysicsProjectileLevel, L::ProjectileLevel, "PhysicsProjectileLevel", 14, PhysicsProjectileLevelFields},
-    {L::AttachedProjectileLevel, L::PhysicsProjectileLevel, "AttachedProjectileLevel",
-     20, AttachedProjectileLevelFields},
-    {L::HookProjectileLevel, L::AttachedProjectileLevel, "HookProjectileLevel", 21, HookProjectileLevelFields},
-    {L::ProximityGrenadeLevel, L::PhysicsProjectileLevel, "ProximityGrenadeLevel", 20, ProximityGrenadeLevelFields},
-    {L::SimulatedProjectileLevel, L::PhysicsProjectileLevel, "SimulatedProjectileLevel",
-     20, SimulatedProjectileLevelFields},
-    {L::ZavudUdavodProjectileLevel, L::SimulatedProjectileLevel, "ZavudUdavodProjectileLevel",
-     21, ZavudUdavodProjectileLevelFields},
-    {L::BadgerBangsProjectileLevel, L::PhysicsProjectileLevel, "BadgerBangsProjectileLevel",
-     20, BadgerBangsProjectileLevelFields},
-    {L::InventoryLevel, L::ActorLevel, "InventoryLevel", 10, InventoryLevelFields},
-    {L::BroadcastRemoteClientInfoLevel, L::ActorLevel, "BroadcastRemoteClientInfoLevel",
-     10, BroadcastRemoteClientInfoLevelFields},
-    {L::ControllerLevel, L::ActorLevel, "ControllerLevel", 10, ControllerLevelFields},
-    {L::PlayerControllerLevel, L::ControllerLevel, "PlayerControllerLevel", 14, PlayerControllerLevelFields},
-    {L::ZorvPlayerControllerLevel, L::PlayerControllerLevel, "ZorvPlayerControllerLevel",
-     88, ZorvPlayerControllerLevelFields},
-    {L::PlayerControllerCreativeLevel, L::ZorvPlayerControllerLevel, "PlayerControllerCreativeLevel",
-     247, PlayerControllerCreativeLevelFields},
-    {L::PlayerControllerWorldLevel, L::PlayerControllerCreativeLevel, "PlayerControllerWorldLevel",
-     273, PlayerControllerWorldLevelFields},
-    {L::PlayerControllerKillFeedLevel, L::PlayerControllerWorldLevel, "PlayerControllerKillFeedLevel",
-     298, PlayerControllerKillFeedLevelFields},
-    {L::PlayerControllerOrvaneLevel, L::PlayerControllerKillFeedLevel, "PlayerControllerOrvaneLevel",
-     299, PlayerControllerOrvaneLevelFields},
-    {L::PawnLevel, L::ActorLevel, "PawnLevel", 10, PawnLevelFields},
-    {L::CharacterLevel, L::PawnLevel, "CharacterLevel", 13, CharacterLevelFields},
-    {L::ZorvPawnLevel, L::CharacterLevel, "ZorvPawnLevel", 38, ZorvPawnLevelFields},
-    {L::ZorvPlayerPawnLevel, L::ZorvPawnLevel, "ZorvPlayerPawnLevel", 83, ZorvPlayerPawnLevelFields},
-    {L::PlayerPawnOrvaneLevel, L::ZorvPlayerPawnLevel, "PlayerPawnOrvaneLevel", 161, PlayerPawnOrvaneLevelFields},
-    {L::PlayerPawnBlueprintLevel, L::PlayerPawnOrvaneLevel, "PlayerPawnBlueprintLevel",
-     178, PlayerPawnBlueprintLevelFields},
-    {L::MechAbilityOverrideLevel, L::PlayerPawnOrvaneLevel, "MechAbilityOverrideLevel",
-     178, MechAbilityOverrideLevelFields},
-    {L::MechLevel, L::MechAbilityOverrideLevel, "MechLevel", 179, MechLevelFields},
-    {L::MechBlueprintLevel, L::MechLevel, "MechBlueprintLevel", 190, MechBlueprintLevelFields},
-    {L::AiPawnLevel, L::ZorvPawnLevel, "AiPawnLevel", 83, AiPawnLevelFields},
-    {L::AiPawnExtraLevel, L::AiPawnLevel, "AiPawnExtraLevel", 117, {}},
-    {L::RaduriPawnLevel, L::AiPawnExtraLevel, "RaduriPawnLevel", 117, RaduriPawnLevelFields},
-    {L::VehicleBaseLevel, L::ZorvPawnLevel, "VehicleBaseLevel", 83, VehicleBaseLevelFields},
-    {L::OrvaneVehicleLevel, L::VehicleBaseLevel, "OrvaneVehicleLevel", 89, OrvaneVehicleLevelFields},
-    {L::GameStateBaseLevel, L::ActorLevel, "GameStateBaseLevel", 10, GameStateBaseLevelFields},
-    {L::GameStateLevel, L::GameStateBaseLevel, "GameStateLevel", 14, GameStateLevelFields},
-    {L::ZorvGameStateBaseLevel, L::GameStateLevel, "ZorvGameStateBaseLevel", 16, ZorvGameStateBaseLevelFields},
-    {L::ZorvGameStateLevel, L::ZorvGameStateBaseLevel, "ZorvGameStateLevel", 18, ZorvGameStateLevelFields},
-    {L::ZorvGameStateExtraLevel, L::ZorvGameStateLevel, "ZorvGameStateExtraLevel", 52, {}},
-    {L::GameStateWorldLevel, L::ZorvGameStateExtraLevel, "GameStateWorldLevel", 52, GameStateWorldLevelFields},
-    {L::GameStateWorldExtraLevel, L::GameStateWorldLevel, "GameStateWorldExtraLevel", 100, {}},
-    {L::GameStateOrvaneLevel, L::GameStateWorldExtraLevel, "GameStateOrvaneLevel", 100, GameStateOrvaneLevelFields},
-    {L::PlayerStateLevel, L::ActorLevel, "PlayerStateLevel", 10, PlayerStateLevelFields},
-    {L::ZorvPlayerStateLevel, L::PlayerStateLevel, "ZorvPlayerStateLevel", 21, ZorvPlayerStateLevelFields},
-    {L::PlayerStateWorldLevel, L::ZorvPlayerStateLevel, "PlayerStateWorldLevel", 57, PlayerStateWorldLevelFields},
-    {L::PlayerStateOrvaneLevel, L::PlayerStateWorldLevel, "PlayerStateOrvaneLevel", 75, PlayerStateOrvaneLevelFields},
-    {L::ActorComponentLevel, std::nullopt, "ActorComponentLevel", 0, ActorComponentLevelFields},
-    {L::GameplayTasksLevel, L::ActorComponentLevel, "GameplayTasksLevel", 2, GameplayTasksLevelFields},
-    {L::AbilitySystemLevel, L::GameplayTasksLevel, "AbilitySystemLevel", 3, AbilitySystemLevelFields},
-    {L::ZorvAbilitySystemLevel, L::AbilitySystemLevel, "ZorvAbilitySystemLevel", 50, ZorvAbilitySystemLevelFields},
-    {L::ControllerComponentLevel, L::ActorComponentLevel, "ControllerComponentLevel", 2, {}},
-    {L::InteractionComponentLevel, L::ControllerComponentLevel, "InteractionComponentLevel",
-     2, InteractionComponentLevelFields},
-    {L::MarkerComponentLevel, L::ActorComponentLevel, "MarkerComponentLevel", 2, MarkerComponentLevelFields},
-    {L::AbilityInstanceLevel, std::nullopt, "AbilityInstanceLevel", 0, AbilityInstanceLevelFields},
-    {L::TrajectoryThrowLevel, L::AbilityInstanceLevel, "TrajectoryThrowLevel", 1, TrajectoryThrowLevelFields},
-};
-
-static_assert(std::size(NativeChainLevelRowTable) == NativeChainLevelCount);
 
 } // namespace
 
 std::span<const FNativeChainLevelRow> NativeChainLevels::Rows()
 {
-    return NativeChainLevelRowTable;
+    using Id = ENativeChainLevel;
+    static constexpr FNativeChainLevelRow Table[] = {
+        {Id::ActorLevel, std::nullopt, "ActorLevel", 0, NativeChainActorLevelNames},
+        {Id::SpecialActorReplicationInfoLevel, Id::ActorLevel,
+         "SpecialActorReplicationInfoLevel", 10, NativeChainSpecialActorReplicationInfoLevelNames},
+        {Id::PropertyOverrideReplSharedLevel, Id::ActorLevel,
+         "PropertyOverrideReplSharedLevel", 10, NativeChainPropertyOverrideReplSharedLevelNames},
+        {Id::VolumeManagerLevel, Id::ActorLevel, "VolumeManagerLevel", 10, NativeChainVolumeManagerLevelNames},
+        {Id::BuildingActorLevel, Id::ActorLevel, "BuildingActorLevel", 10, NativeChainBuildingActorLevelNames},
+        {Id::BuildingGameplayLevel, Id::BuildingActorLevel, "BuildingGameplayLevel", 32, {}},
+        {Id::RiftPortalLevel, Id::BuildingGameplayLevel, "RiftPortalLevel", 32, NativeChainRiftPortalLevelNames},
+        {Id::RiftPortalItemLevel, Id::BuildingGameplayLevel,
+         "RiftPortalItemLevel", 32, NativeChainRiftPortalItemLevelNames},
+        {Id::JunkRiftSpawnerLevel, Id::BuildingGameplayLevel,
+         "JunkRiftSpawnerLevel", 32, NativeChainJunkRiftSpawnerLevelNames},
+        {Id::CreativeBarrelLevel, Id::BuildingGameplayLevel,
+         "CreativeBarrelLevel", 32, NativeChainCreativeBarrelLevelNames},
+        {Id::JunkRiftAmmoBoxLevel, Id::BuildingGameplayLevel,
+         "JunkRiftAmmoBoxLevel", 32, NativeChainJunkRiftAmmoBoxLevelNames},
+        {Id::JunkRiftResourceBoxLevel, Id::BuildingGameplayLevel,
+         "JunkRiftResourceBoxLevel", 32, NativeChainJunkRiftResourceBoxLevelNames},
+        {Id::PhysicsGameplayLevel, Id::BuildingGameplayLevel,
+         "PhysicsGameplayLevel", 32, NativeChainPhysicsGameplayLevelNames},
+        {Id::JunkRiftDroneBoxLevel, Id::PhysicsGameplayLevel, "JunkRiftDroneBoxLevel", 36, {}},
+        {Id::DidodezoMineLevel, Id::PhysicsGameplayLevel, "DidodezoMineLevel", 36, NativeChainDidodezoMineLevelNames},
+        {Id::SleepyStarLevel, Id::PhysicsGameplayLevel, "SleepyStarLevel", 36, NativeChainSleepyStarLevelNames},
+        {Id::DudeBroVentLevel, Id::BuildingGameplayLevel, "DudeBroVentLevel", 32, NativeChainDudeBroVentLevelNames},
+        {Id::PossessedPropLevel, Id::BuildingGameplayLevel,
+         "PossessedPropLevel", 32, NativeChainPossessedPropLevelNames},
+        {Id::JunkRiftDropLevel, Id::BuildingGameplayLevel, "JunkRiftDropLevel", 32, NativeChainJunkRiftDropLevelNames},
+        {Id::OstrichDropLevel, Id::BuildingGameplayLevel, "OstrichDropLevel", 32, NativeChainOstrichDropLevelNames},
+        {Id::OstrichShieldBubbleLevel, Id::BuildingGameplayLevel,
+         "OstrichShieldBubbleLevel", 32, NativeChainOstrichShieldBubbleLevelNames},
+        {Id::CollectorUnitLevel, Id::BuildingGameplayLevel,
+         "CollectorUnitLevel", 32, NativeChainCollectorUnitLevelNames},
+        {Id::VendingMachineLevel, Id::CollectorUnitLevel,
+         "VendingMachineLevel", 42, NativeChainVendingMachineLevelNames},
+        {Id::SpecialActorIdLevel, Id::BuildingGameplayLevel,
+         "SpecialActorIdLevel", 32, NativeChainSpecialActorIdLevelNames},
+        {Id::SupplyDropLevel, Id::SpecialActorIdLevel, "SupplyDropLevel", 33, NativeChainSupplyDropLevelNames},
+        {Id::BuildingMeshLevel, Id::BuildingActorLevel, "BuildingMeshLevel", 32, NativeChainBuildingMeshLevelNames},
+        {Id::CreativeTriggerLevel, Id::BuildingMeshLevel,
+         "CreativeTriggerLevel", 68, NativeChainCreativeTriggerLevelNames},
+        {Id::CreativeButtonLevel, Id::BuildingMeshLevel,
+         "CreativeButtonLevel", 68, NativeChainCreativeButtonLevelNames},
+        {Id::RaduriRiftBaseLevel, Id::BuildingActorLevel,
+         "RaduriRiftBaseLevel", 32, NativeChainRaduriRiftBaseLevelNames},
+        {Id::RaduriRiftStateLevel, Id::RaduriRiftBaseLevel,
+         "RaduriRiftStateLevel", 36, NativeChainRaduriRiftStateLevelNames},
+        {Id::RaduriRiftLevel, Id::RaduriRiftStateLevel, "RaduriRiftLevel", 38, {}},
+        {Id::MinigameLevel, Id::ActorLevel, "MinigameLevel", 10, NativeChainMinigameLevelNames},
+        {Id::MinigamePropHuntLevel, Id::MinigameLevel,
+         "MinigamePropHuntLevel", 51, NativeChainMinigamePropHuntLevelNames},
+        {Id::ProjectileLevel, Id::ActorLevel, "ProjectileLevel", 10, NativeChainProjectileLevelNames},
+        {Id::PhysicsProjectileLevel, Id::ProjectileLevel,
+         "PhysicsProjectileLevel", 14, NativeChainPhysicsProjectileLevelNames},
+        {Id::AttachedProjectileLevel, Id::PhysicsProjectileLevel,
+         "AttachedProjectileLevel", 20, NativeChainAttachedProjectileLevelNames},
+        {Id::HookProjectileLevel, Id::AttachedProjectileLevel,
+         "HookProjectileLevel", 21, NativeChainHookProjectileLevelNames},
+        {Id::ProximityGrenadeLevel, Id::PhysicsProjectileLevel,
+         "ProximityGrenadeLevel", 20, NativeChainProximityGrenadeLevelNames},
+        {Id::SimulatedProjectileLevel, Id::PhysicsProjectileLevel,
+         "SimulatedProjectileLevel", 20, NativeChainSimulatedProjectileLevelNames},
+        {Id::ZavudUdavodProjectileLevel, Id::SimulatedProjectileLevel,
+         "ZavudUdavodProjectileLevel", 21, NativeChainZavudUdavodProjectileLevelNames},
+        {Id::BadgerBangsProjectileLevel, Id::PhysicsProjectileLevel,
+         "BadgerBangsProjectileLevel", 20, NativeChainBadgerBangsProjectileLevelNames},
+        {Id::InventoryLevel, Id::ActorLevel, "InventoryLevel", 10, NativeChainInventoryLevelNames},
+        {Id::BroadcastRemoteClientInfoLevel, Id::ActorLevel,
+         "BroadcastRemoteClientInfoLevel", 10, NativeChainBroadcastRemoteClientInfoLevelNames},
+        {Id::ControllerLevel, Id::ActorLevel, "ControllerLevel", 10, NativeChainControllerLevelNames},
+        {Id::PlayerControllerLevel, Id::ControllerLevel,
+         "PlayerControllerLevel", 14, NativeChainPlayerControllerLevelNames},
+        {Id::ZorvPlayerControllerLevel, Id::PlayerControllerLevel,
+         "ZorvPlayerControllerLevel", 88, NativeChainZorvPlayerControllerLevelNames},
+        {Id::PlayerControllerCreativeLevel, Id::ZorvPlayerControllerLevel,
+         "PlayerControllerCreativeLevel", 247, NativeChainPlayerControllerCreativeLevelNames},
+        {Id::PlayerControllerWorldLevel, Id::PlayerControllerCreativeLevel,
+         "PlayerControllerWorldLevel", 273, NativeChainPlayerControllerWorldLevelNames},
+        {Id::PlayerControllerKillFeedLevel, Id::PlayerControllerWorldLevel,
+         "PlayerControllerKillFeedLevel", 298, NativeChainPlayerControllerKillFeedLevelNames},
+        {Id::PlayerControllerOrvaneLevel, Id::PlayerControllerKillFeedLevel,
+         "PlayerControllerOrvaneLevel", 299, NativeChainPlayerControllerOrvaneLevelNames},
+        {Id::PawnLevel, Id::ActorLevel, "PawnLevel", 10, NativeChainPawnLevelNames},
+        {Id::CharacterLevel, Id::PawnLevel, "CharacterLevel", 13, NativeChainCharacterLevelNames},
+        {Id::ZorvPawnLevel, Id::CharacterLevel, "ZorvPawnLevel", 38, NativeChainZorvPawnLevelNames},
+        {Id::ZorvPlayerPawnLevel, Id::ZorvPawnLevel, "ZorvPlayerPawnLevel", 83, NativeChainZorvPlayerPawnLevelNames},
+        {Id::PlayerPawnOrvaneLevel, Id::ZorvPlayerPawnLevel,
+         "PlayerPawnOrvaneLevel", 161, NativeChainPlayerPawnOrvaneLevelNames},
+        {Id::PlayerPawnBlueprintLevel, Id::PlayerPawnOrvaneLevel,
+         "PlayerPawnBlueprintLevel", 178, NativeChainPlayerPawnBlueprintLevelNames},
+        {Id::MechAbilityOverrideLevel, Id::PlayerPawnOrvaneLevel,
+         "MechAbilityOverrideLevel", 178, NativeChainMechAbilityOverrideLevelNames},
+        {Id::MechLevel, Id::MechAbilityOverrideLevel, "MechLevel", 179, NativeChainMechLevelNames},
+        {Id::MechBlueprintLevel, Id::MechLevel, "MechBlueprintLevel", 190, NativeChainMechBlueprintLevelNames},
+        {Id::AiPawnLevel, Id::ZorvPawnLevel, "AiPawnLevel", 83, NativeChainAiPawnLevelNames},
+        {Id::AiPawnExtraLevel, Id::AiPawnLevel, "AiPawnExtraLevel", 117, {}},
+        {Id::RaduriPawnLevel, Id::AiPawnExtraLevel, "RaduriPawnLevel", 117, NativeChainRaduriPawnLevelNames},
+        {Id::VehicleBaseLevel, Id::ZorvPawnLevel, "VehicleBaseLevel", 83, NativeChainVehicleBaseLevelNames},
+        {Id::OrvaneVehicleLevel, Id::VehicleBaseLevel, "OrvaneVehicleLevel", 89, NativeChainOrvaneVehicleLevelNames},
+        {Id::GameStateBaseLevel, Id::ActorLevel, "GameStateBaseLevel", 10, NativeChainGameStateBaseLevelNames},
+        {Id::GameStateLevel, Id::GameStateBaseLevel, "GameStateLevel", 14, NativeChainGameStateLevelNames},
+        {Id::ZorvGameStateBaseLevel, Id::GameStateLevel,
+         "ZorvGameStateBaseLevel", 16, NativeChainZorvGameStateBaseLevelNames},
+        {Id::ZorvGameStateLevel, Id::ZorvGameStateBaseLevel,
+         "ZorvGameStateLevel", 18, NativeChainZorvGameStateLevelNames},
+        {Id::ZorvGameStateExtraLevel, Id::ZorvGameStateLevel, "ZorvGameStateExtraLevel", 52, {}},
+        {Id::GameStateWorldLevel, Id::ZorvGameStateExtraLevel,
+         "GameStateWorldLevel", 52, NativeChainGameStateWorldLevelNames},
+        {Id::GameStateWorldExtraLevel, Id::GameStateWorldLevel, "GameStateWorldExtraLevel", 100, {}},
+        {Id::GameStateOrvaneLevel, Id::GameStateWorldExtraLevel,
+         "GameStateOrvaneLevel", 100, NativeChainGameStateOrvaneLevelNames},
+        {Id::PlayerStateLevel, Id::ActorLevel, "PlayerStateLevel", 10, NativeChainPlayerStateLevelNames},
+        {Id::ZorvPlayerStateLevel, Id::PlayerStateLevel,
+         "ZorvPlayerStateLevel", 21, NativeChainZorvPlayerStateLevelNames},
+        {Id::PlayerStateWorldLevel, Id::ZorvPlayerStateLevel,
+         "PlayerStateWorldLevel", 57, NativeChainPlayerStateWorldLevelNames},
+        {Id::PlayerStateOrvaneLevel, Id::PlayerStateWorldLevel,
+         "PlayerStateOrvaneLevel", 75, NativeChainPlayerStateOrvaneLevelNames},
+        {Id::ActorComponentLevel, std::nullopt, "ActorComponentLevel", 0, NativeChainActorComponentLevelNames},
+        {Id::GameplayTasksLevel, Id::ActorComponentLevel, "GameplayTasksLevel", 2, NativeChainGameplayTasksLevelNames},
+        {Id::AbilitySystemLevel, Id::GameplayTasksLevel, "AbilitySystemLevel", 3, NativeChainAbilitySystemLevelNames},
+        {Id::ZorvAbilitySystemLevel, Id::AbilitySystemLevel,
+         "ZorvAbilitySystemLevel", 50, NativeChainZorvAbilitySystemLevelNames},
+        {Id::ControllerComponentLevel, Id::ActorComponentLevel, "ControllerComponentLevel", 2, {}},
+        {Id::InteractionComponentLevel, Id::ControllerComponentLevel,
+         "InteractionComponentLevel", 2, NativeChainInteractionComponentLevelNames},
+        {Id::MarkerComponentLevel, Id::ActorComponentLevel,
+         "MarkerComponentLevel", 2, NativeChainMarkerComponentLevelNames},
+        {Id::AbilityInstanceLevel, std::nullopt, "AbilityInstanceLevel", 0, NativeChainAbilityInstanceLevelNames},
+        {Id::TrajectoryThrowLevel, Id::AbilityInstanceLevel,
+         "TrajectoryThrowLevel", 1, NativeChainTrajectoryThrowLevelNames},
+    };
+    static_assert(std::size(Table) == NativeChainLevelCount);
+    return Table;
 }
 
 } // namespace vorel

@@ -5,45 +5,45 @@ namespace vorel
 namespace
 {
 
-constexpr const char* const ZorvWeaponFields[] = {
+constexpr const char* const NativeWeaponZorvWeaponNames[] = {
     "ActiveAbility", "AmmoCount", "AppliedAlterations", "bIsChargingWeapon", "bIsEquippingWeapon",
     "bIsReloadingWeapon", "ChargeStatusPack", "ClientGivenTo", "ClientReportShotFlags", "CosmeticOverrideWeaponData",
     "EquippedWeaponDestroyWrapperRepCounter", "ImpactAbilitySpecHandle", "ItemEntryGuid", "LastFireTimeVerified",
     "PrimaryAbilitySpecHandle", "ReloadAbilitySpecHandle", "SecondaryAbilitySpecHandle", "ServerReleaseWeaponAbility",
     "ServerResetShotReport", "ServerSetChargeState", "WeaponData", "WeaponLevel",
 };
-constexpr const char* const ZorvWeaponRangedFields[] = {
+constexpr const char* const NativeWeaponZorvWeaponRangedNames[] = {
     "bIsMuzzleTraceNearWall", "OverheatState", "ServerSetMuzzleTraceNearWall", "TimeOverheatedBegan",
 };
-constexpr const char* const ZorvWeaponRangedDualForVehicleFields[] = {
+constexpr const char* const NativeWeaponZorvWeaponRangedDualForVehicleNames[] = {
     "MountedWeaponInfoRepped",
 };
-constexpr const char* const ZorvWeaponRangedForVehicleFields[] = {
+constexpr const char* const NativeWeaponZorvWeaponRangedForVehicleNames[] = {
     "MountedWeaponInfoRepped",
 };
-constexpr const char* const ZorvWeaponRangedMountedCannonFields[] = {
+constexpr const char* const NativeWeaponZorvWeaponRangedMountedCannonNames[] = {
     "ServerFireActorInCannon",
 };
-constexpr const char* const ZorvWeaponRanged_OstrichFields[] = {
+constexpr const char* const NativeWeaponZorvWeaponRanged_OstrichNames[] = {
     "bRocketsOnCooldown", "ServerSetCharging", "ServerSetFiringRockets",
 };
-constexpr const char* const ZorvWeap_BuildingToolFields[] = {
+constexpr const char* const NativeWeaponZorvWeap_BuildingToolNames[] = {
     "DefaultMetadata",
 };
-constexpr const char* const ZorvWeap_EditingToolFields[] = {
+constexpr const char* const NativeWeaponZorvWeap_EditingToolNames[] = {
     "EditActor",
 };
-constexpr const char* const ZorvDecoToolFields[] = {
+constexpr const char* const NativeWeaponZorvDecoToolNames[] = {
     "CarriedActor", "ClientDestroyDecoPreview", "ItemDefinition", "ServerCreateBuildingAndSpawnDeco",
     "ServerSpawnDeco",
 };
-constexpr const char* const ZorvCustomizableAbilityDecoToolFields[] = {
+constexpr const char* const NativeWeaponZorvCustomizableAbilityDecoToolNames[] = {
     "ServerPressSecondaryFire", "ServerPressTrigger", "ServerReleaseSecondaryFire", "ServerReleaseTrigger",
 };
-constexpr const char* const ZorvDecoTool_ContextTrapFields[] = {
+constexpr const char* const NativeWeaponZorvDecoTool_ContextTrapNames[] = {
     "ContextTrapItemDefinition",
 };
-constexpr const char* const ZorvCreativeMoveToolFields[] = {
+constexpr const char* const NativeWeaponZorvCreativeMoveToolNames[] = {
     "bAllowGravityOnPlace", "bClientNeedsToProcessNewlyPlacedActors", "bIsPreviewingMove",
     "ClientDeactiveWeaponAndState", "ClientStartInteracting", "ClientStopInteracting", "CutActors",
     "DeleteObjectsInteractionBehavior", "InteractionBehaviors", "MulticastForceMoveActor",
@@ -59,27 +59,27 @@ constexpr const char* const ZorvCreativeMoveToolFields[] = {
 };
 
 constexpr FNativeWeaponLevelRow NativeWeaponLevelRowTable[] = {
-    {"ZorvWeapon", "", ZorvWeaponFields},
-    {"ZorvWeaponRanged", "ZorvWeapon", ZorvWeaponRangedFields},
+    {"ZorvWeapon", "", NativeWeaponZorvWeaponNames},
+    {"ZorvWeaponRanged", "ZorvWeapon", NativeWeaponZorvWeaponRangedNames},
     {"ZorvWeaponRangedDual", "ZorvWeaponRanged", {}},
-    {"ZorvWeaponRangedDualForVehicle", "ZorvWeaponRangedDual", ZorvWeaponRangedDualForVehicleFields},
+    {"ZorvWeaponRangedDualForVehicle", "ZorvWeaponRangedDual", NativeWeaponZorvWeaponRangedDualForVehicleNames},
     {"ZorvWeaponRangedDualFerret", "ZorvWeaponRangedDualForVehicle", {}},
     {"ZorvWeaponRangedDualMountedTurret", "ZorvWeaponRangedDualForVehicle", {}},
-    {"ZorvWeaponRangedForVehicle", "ZorvWeaponRanged", ZorvWeaponRangedForVehicleFields},
-    {"ZorvWeaponRangedMountedCannon", "ZorvWeaponRangedForVehicle", ZorvWeaponRangedMountedCannonFields},
+    {"ZorvWeaponRangedForVehicle", "ZorvWeaponRanged", NativeWeaponZorvWeaponRangedForVehicleNames},
+    {"ZorvWeaponRangedMountedCannon", "ZorvWeaponRangedForVehicle", NativeWeaponZorvWeaponRangedMountedCannonNames},
     {"ZorvWeaponRangedOctopusTowhook", "ZorvWeaponRangedForVehicle", {}},
-    {"ZorvWeaponRanged_Ostrich", "ZorvWeaponRangedForVehicle", ZorvWeaponRanged_OstrichFields},
+    {"ZorvWeaponRanged_Ostrich", "ZorvWeaponRangedForVehicle", NativeWeaponZorvWeaponRanged_OstrichNames},
     {"ZorvWeaponPickaxeOrvane", "ZorvWeapon", {}},
     {"ZorvWeaponPickaxeDualWieldOrvane", "ZorvWeaponPickaxeOrvane", {}},
     {"ZorvWeap_BuildingToolBase", "ZorvWeapon", {}},
-    {"ZorvWeap_BuildingTool", "ZorvWeap_BuildingToolBase", ZorvWeap_BuildingToolFields},
-    {"ZorvWeap_EditingTool", "ZorvWeap_BuildingToolBase", ZorvWeap_EditingToolFields},
-    {"ZorvDecoTool", "ZorvWeapon", ZorvDecoToolFields},
+    {"ZorvWeap_BuildingTool", "ZorvWeap_BuildingToolBase", NativeWeaponZorvWeap_BuildingToolNames},
+    {"ZorvWeap_EditingTool", "ZorvWeap_BuildingToolBase", NativeWeaponZorvWeap_EditingToolNames},
+    {"ZorvDecoTool", "ZorvWeapon", NativeWeaponZorvDecoToolNames},
     {"ZorvAbilityDecoTool", "ZorvDecoTool", {}},
-    {"ZorvCustomizableAbilityDecoTool", "ZorvAbilityDecoTool", ZorvCustomizableAbilityDecoToolFields},
+    {"ZorvCustomizableAbilityDecoTool", "ZorvAbilityDecoTool", NativeWeaponZorvCustomizableAbilityDecoToolNames},
     {"ZorvTrapTool", "ZorvDecoTool", {}},
-    {"ZorvDecoTool_ContextTrap", "ZorvTrapTool", ZorvDecoTool_ContextTrapFields},
-    {"ZorvCreativeMoveTool", "ZorvWeapon", ZorvCreativeMoveToolFields},
+    {"ZorvDecoTool_ContextTrap", "ZorvTrapTool", NativeWeaponZorvDecoTool_ContextTrapNames},
+    {"ZorvCreativeMoveTool", "ZorvWeapon", NativeWeaponZorvCreativeMoveToolNames},
 };
 
 } // namespace

@@ -20,33 +20,33 @@ namespace vorel
 namespace
 {
 
-constexpr const char* const AntelopeVehicleFields[] = {
+constexpr const char* const VehicleNetAntelopeVehicleNames[] = {
     "ApplyImpulse", "AttachedPickups", "DoorMesh", "HonkMulticast", "HonkToServer", "ImpactLocation",
     "ImpulseVector", "Update Damage State", "ZorvPickup",
 };
-constexpr const char* const FerretVehicleFields[] = {
+constexpr const char* const VehicleNetFerretVehicleNames[] = {
     "AttachedPickups", "DoorMesh", "ImpactLocation", "ImpulseVector", "Update Damage State", "ZorvPickup",
 };
-constexpr const char* const GolfCartVehicleFields[] = {
+constexpr const char* const VehicleNetGolfCartVehicleNames[] = {
     "ApplyImpulse", "AttachedPickups", "DoorMesh", "ImpactLocation", "ImpulseVector", "Update Damage State",
     "ZorvPickup",
 };
-constexpr const char* const OctopusVehicleFields[] = {"HitWithPickaxe"};
-constexpr const char* const PushCannonFields[] = {
+constexpr const char* const VehicleNetOctopusVehicleNames[] = {"HitWithPickaxe"};
+constexpr const char* const VehicleNetPushCannonNames[] = {
     "ApplyImpulse", "AttachedPickups", "DoorMesh", "ImpulseVector", "PawnLaunchedCosmetics", "Update Damage State",
     "ZorvPickup",
 };
-constexpr const char* const ShoppingCartVehicleFields[] = {
+constexpr const char* const VehicleNetShoppingCartVehicleNames[] = {
     "ApplyImpulse", "AttachedPickups", "ImpulseVector", "Update Damage State", "ZorvPickup",
 };
 
 constexpr FVehicleFieldRow VehicleFieldRowTable[] = {
-    {"AntelopeVehicle_C", AntelopeVehicleFields},
-    {"FerretVehicle_C", FerretVehicleFields},
-    {"GolfCartVehicleSK_C", GolfCartVehicleFields},
-    {"OctopusVehicle_C", OctopusVehicleFields},
-    {"PushCannon_C", PushCannonFields},
-    {"ShoppingCartVehicleSK_C", ShoppingCartVehicleFields},
+    {"AntelopeVehicle_C", VehicleNetAntelopeVehicleNames},
+    {"FerretVehicle_C", VehicleNetFerretVehicleNames},
+    {"GolfCartVehicleSK_C", VehicleNetGolfCartVehicleNames},
+    {"OctopusVehicle_C", VehicleNetOctopusVehicleNames},
+    {"PushCannon_C", VehicleNetPushCannonNames},
+    {"ShoppingCartVehicleSK_C", VehicleNetShoppingCartVehicleNames},
 };
 
 struct FVehicleChainCache

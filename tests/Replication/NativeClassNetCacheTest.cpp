@@ -14,9 +14,9 @@ namespace vorel
 namespace
 {
 
-using L = ENativeChainLevel;
+using NCL = ENativeChainLevel;
 
-const FClassNetCache& NativeLevel(L Level) { return NativeClassNetCache::Level(Level); }
+const FClassNetCache& NativeLevel(NCL Level) { return NativeClassNetCache::Level(Level); }
 
 TEST(NativeClassNetCache, ChainOrderIgnoresCaseThenComparesUtf16Units)
 {
@@ -67,7 +67,7 @@ TEST(NativeClassNetCache, OwnFieldsSortedCopiesAndCollisionsAreFound)
     EXPECT_EQ(NativeClassNetCache::ChainOrderLess(Collision->first, Collision->second), false);
 
     NativeClassNetCache::FDeclaredLists Lists = NativeClassNetCache::DeclaredLists();
-    Lists[size_t(L::OstrichShieldBubbleLevel)].push_back("MECH");
+    Lists[size_t(NCL::OstrichShieldBubbleLevel)].push_back("MECH");
     EXPECT_THROW(NativeClassNetCache::BuildLevels(Lists), std::logic_error);
 }
 
@@ -97,17 +97,17 @@ TEST(NativeClassNetCache, TableRowsAreConsistent)
     }
     EXPECT_EQ(Names, 1262u);
 
-    const std::pair<L, int32_t> ChainCounts[] = {
-        {L::PlayerControllerOrvaneLevel, 402}, {L::PlayerPawnBlueprintLevel, 183}, {L::MechBlueprintLevel, 200},
-        {L::OrvaneVehicleLevel, 100}, {L::RaduriPawnLevel, 118}, {L::GameStateOrvaneLevel, 180},
-        {L::PlayerStateOrvaneLevel, 118}, {L::ControllerLevel, 14}, {L::BroadcastRemoteClientInfoLevel, 37},
-        {L::InventoryLevel, 13}, {L::MinigamePropHuntLevel, 54}, {L::VendingMachineLevel, 47},
-        {L::SupplyDropLevel, 39}, {L::RaduriRiftLevel, 38}, {L::HookProjectileLevel, 27},
-        {L::ZorvAbilitySystemLevel, 53}, {L::InteractionComponentLevel, 3}, {L::MarkerComponentLevel, 7},
-        {L::TrajectoryThrowLevel, 2}, {L::AbilityInstanceLevel, 1}, {L::ActorLevel, 10},
+    const std::pair<NCL, int32_t> ChainCounts[] = {
+        {NCL::PlayerControllerOrvaneLevel, 402}, {NCL::PlayerPawnBlueprintLevel, 183}, {NCL::MechBlueprintLevel, 200},
+        {NCL::OrvaneVehicleLevel, 100}, {NCL::RaduriPawnLevel, 118}, {NCL::GameStateOrvaneLevel, 180},
+        {NCL::PlayerStateOrvaneLevel, 118}, {NCL::ControllerLevel, 14}, {NCL::BroadcastRemoteClientInfoLevel, 37},
+        {NCL::InventoryLevel, 13}, {NCL::MinigamePropHuntLevel, 54}, {NCL::VendingMachineLevel, 47},
+        {NCL::SupplyDropLevel, 39}, {NCL::RaduriRiftLevel, 38}, {NCL::HookProjectileLevel, 27},
+        {NCL::ZorvAbilitySystemLevel, 53}, {NCL::InteractionComponentLevel, 3}, {NCL::MarkerComponentLevel, 7},
+        {NCL::TrajectoryThrowLevel, 2}, {NCL::AbilityInstanceLevel, 1}, {NCL::ActorLevel, 10},
         // Empty levels add no index.
-        {L::JunkRiftDroneBoxLevel, 36}, {L::PhysicsGameplayLevel, 36}, {L::AiPawnExtraLevel, 117},
-        {L::ControllerComponentLevel, 2}, {L::BuildingGameplayLevel, 32},
+        {NCL::JunkRiftDroneBoxLevel, 36}, {NCL::PhysicsGameplayLevel, 36}, {NCL::AiPawnExtraLevel, 117},
+        {NCL::ControllerComponentLevel, 2}, {NCL::BuildingGameplayLevel, 32},
     };
     for (const auto& [Level, Count] : ChainCounts)
         EXPECT_EQ(NativeLevel(Level).GetMaxIndex(), Count) << NativeChainLevels::Row(Level).Name;
@@ -151,40 +151,40 @@ TEST(NativeClassNetCache, IndicesTheClientUses)
 {
     struct FIndexCase
     {
-        L Chain;
+        NCL Chain;
         const char* Name;
         int32_t Index; // -1: not in the chain
     };
     const FIndexCase Cases[] = {
-        {L::ActorLevel, "AttachmentReplication", 0},
-        {L::ActorLevel, "RemoteRole", 7},
-        {L::ActorLevel, "ReplicatedMovement", 8},
-        {L::ActorLevel, "Role", 9},
-        {L::DudeBroVentLevel, "IsActive", 34},
-        {L::DudeBroVentLevel, "isDisabled", 35},
-        {L::TrajectoryThrowLevel, "Server_SpawnProjectile", 0},
-        {L::TrajectoryThrowLevel, "Spawn Server Projectile Involuntary", 1},
-        {L::PlayerControllerOrvaneLevel, "ClientReceiveKillNotification", 298},
-        {L::PlayerControllerOrvaneLevel, "VoiceChatChannel", 297},
-        {L::PlayerControllerOrvaneLevel, "bCanUseTamerix", 299},
-        {L::PlayerControllerOrvaneLevel, "ViewTargetInventory", 401},
-        {L::PlayerPawnBlueprintLevel, "ServerMoveNoBase", 36},
-        {L::MechBlueprintLevel, "ServerMoveNoBase", 36},
-        {L::RaduriPawnLevel, "ServerMoveNoBase", 36},
-        {L::AiPawnLevel, "ServerMoveNoBase", 36},
-        {L::OrvaneVehicleLevel, "ServerMoveNoBase", 36},
+        {NCL::ActorLevel, "AttachmentReplication", 0},
+        {NCL::ActorLevel, "RemoteRole", 7},
+        {NCL::ActorLevel, "ReplicatedMovement", 8},
+        {NCL::ActorLevel, "Role", 9},
+        {NCL::DudeBroVentLevel, "IsActive", 34},
+        {NCL::DudeBroVentLevel, "isDisabled", 35},
+        {NCL::TrajectoryThrowLevel, "Server_SpawnProjectile", 0},
+        {NCL::TrajectoryThrowLevel, "Spawn Server Projectile Involuntary", 1},
+        {NCL::PlayerControllerOrvaneLevel, "ClientReceiveKillNotification", 298},
+        {NCL::PlayerControllerOrvaneLevel, "VoiceChatChannel", 297},
+        {NCL::PlayerControllerOrvaneLevel, "bCanUseTamerix", 299},
+        {NCL::PlayerControllerOrvaneLevel, "ViewTargetInventory", 401},
+        {NCL::PlayerPawnBlueprintLevel, "ServerMoveNoBase", 36},
+        {NCL::MechBlueprintLevel, "ServerMoveNoBase", 36},
+        {NCL::RaduriPawnLevel, "ServerMoveNoBase", 36},
+        {NCL::AiPawnLevel, "ServerMoveNoBase", 36},
+        {NCL::OrvaneVehicleLevel, "ServerMoveNoBase", 36},
         // The vehicle base level repeats two character names: the derived
         // occurrence wins by name.
-        {L::OrvaneVehicleLevel, "ClientAckGoodMove", 83},
-        {L::OrvaneVehicleLevel, "ServerMove", 87},
-        {L::OrvaneVehicleLevel, "servermove", -1},
-        {L::OrvaneVehicleLevel, "SERVERMOVE", -1},
-        {L::JunkRiftDroneBoxLevel, "RepCollision", 35},
-        {L::MechBlueprintLevel, "UpdateDamageState", 199},
-        {L::ZorvAbilitySystemLevel, "RepSharedAnimInfo", 52},
-        {L::InteractionComponentLevel, "ServerAttemptInteract", 2},
-        {L::MarkerComponentLevel, "ServerRemoveMapMarker", 6},
-        {L::ActorLevel, "ClientRestart", -1},
+        {NCL::OrvaneVehicleLevel, "ClientAckGoodMove", 83},
+        {NCL::OrvaneVehicleLevel, "ServerMove", 87},
+        {NCL::OrvaneVehicleLevel, "servermove", -1},
+        {NCL::OrvaneVehicleLevel, "SERVERMOVE", -1},
+        {NCL::JunkRiftDroneBoxLevel, "RepCollision", 35},
+        {NCL::MechBlueprintLevel, "UpdateDamageState", 199},
+        {NCL::ZorvAbilitySystemLevel, "RepSharedAnimInfo", 52},
+        {NCL::InteractionComponentLevel, "ServerAttemptInteract", 2},
+        {NCL::MarkerComponentLevel, "ServerRemoveMapMarker", 6},
+        {NCL::ActorLevel, "ClientRestart", -1},
     };
     for (const FIndexCase& Case : Cases)
     {
@@ -197,25 +197,25 @@ TEST(NativeClassNetCache, IndicesTheClientUses)
             EXPECT_EQ(Field->FieldNetIndex, Case.Index) << Case.Name;
         }
     }
-    EXPECT_EQ(NativeLevel(L::OrvaneVehicleLevel).GetFromIndex(16)->Name, "ClientAckGoodMove");
-    EXPECT_EQ(NativeLevel(L::OrvaneVehicleLevel).GetFromIndex(32)->Name, "ServerMove");
+    EXPECT_EQ(NativeLevel(NCL::OrvaneVehicleLevel).GetFromIndex(16)->Name, "ClientAckGoodMove");
+    EXPECT_EQ(NativeLevel(NCL::OrvaneVehicleLevel).GetFromIndex(32)->Name, "ServerMove");
 
-    EXPECT_EQ(&NativeClassNetCache::ActorLevel(), &NativeLevel(L::ActorLevel));
-    EXPECT_EQ(&NativeClassNetCache::OrvaneVehicleLevel(), &NativeLevel(L::OrvaneVehicleLevel));
-    EXPECT_EQ(&NativeClassNetCache::ZorvAbilitySystemLevel(), &NativeLevel(L::ZorvAbilitySystemLevel));
-    EXPECT_EQ(&NativeClassNetCache::InteractionComponentLevel(), &NativeLevel(L::InteractionComponentLevel));
-    EXPECT_EQ(&NativeClassNetCache::MarkerComponentLevel(), &NativeLevel(L::MarkerComponentLevel));
+    EXPECT_EQ(&NativeClassNetCache::ActorLevel(), &NativeLevel(NCL::ActorLevel));
+    EXPECT_EQ(&NativeClassNetCache::OrvaneVehicleLevel(), &NativeLevel(NCL::OrvaneVehicleLevel));
+    EXPECT_EQ(&NativeClassNetCache::ZorvAbilitySystemLevel(), &NativeLevel(NCL::ZorvAbilitySystemLevel));
+    EXPECT_EQ(&NativeClassNetCache::InteractionComponentLevel(), &NativeLevel(NCL::InteractionComponentLevel));
+    EXPECT_EQ(&NativeClassNetCache::MarkerComponentLevel(), &NativeLevel(NCL::MarkerComponentLevel));
 }
 
 TEST(NativeClassNetCache, AbilityInstanceChainByExactClassName)
 {
     EXPECT_EQ(&NativeClassNetCache::ForAbilityInstance("GA_Orvane_TNT_WithTrajectory_C"),
-              &NativeLevel(L::TrajectoryThrowLevel));
+              &NativeLevel(NCL::TrajectoryThrowLevel));
     for (const std::optional<std::string_view> Other :
          {std::optional<std::string_view>("ga_orvane_tnt_withtrajectory_c"),
           std::optional<std::string_view>("GA_Orvane_TNT_WithTrajectory"), std::optional<std::string_view>(""),
           std::optional<std::string_view>()})
-        EXPECT_EQ(&NativeClassNetCache::ForAbilityInstance(Other), &NativeLevel(L::AbilityInstanceLevel));
+        EXPECT_EQ(&NativeClassNetCache::ForAbilityInstance(Other), &NativeLevel(NCL::AbilityInstanceLevel));
 }
 
 TEST(NativeClassNetCache, StartupCheckPrintsItsVerdictAndReports)
@@ -250,8 +250,8 @@ TEST(NativeClassNetCache, StartupCheckMechLineFlagsDisagreement)
 {
     // A pawn chain without the character level: the mech still has the name.
     const std::vector<std::string> Lines =
-        NativeClassNetCache::VerifyLines(NativeLevel(L::PlayerControllerOrvaneLevel),
-                                         NativeLevel(L::PlayerPawnBlueprintLevel), NativeLevel(L::ActorLevel));
+        NativeClassNetCache::VerifyLines(NativeLevel(NCL::PlayerControllerOrvaneLevel),
+                                         NativeLevel(NCL::PlayerPawnBlueprintLevel), NativeLevel(NCL::ActorLevel));
     ASSERT_EQ(Lines.size(), 3u);
     EXPECT_EQ(Lines[1], "NativeClassNetCache: the M.A.R.D.O. chain has 10 fields (the player pawn has 183); "
                         "ServerMoveNoBase is MISSING on the mech and 36 on a player - THOSE SHOULD MATCH, a chain "
@@ -264,13 +264,13 @@ TEST(NativeClassNetCache, StartupCheckMechLineFlagsDisagreement)
 TEST(NativeClassNetCache, StartupCheckFailsOnARenamedControllerField)
 {
     NativeClassNetCache::FDeclaredLists Lists = NativeClassNetCache::DeclaredLists();
-    std::vector<std::string>& Controller = Lists[size_t(L::ZorvPlayerControllerLevel)];
+    std::vector<std::string>& Controller = Lists[size_t(NCL::ZorvPlayerControllerLevel)];
     const auto Renamed = std::find(Controller.begin(), Controller.end(), "ClientActivateSlot");
     ASSERT_NE(Renamed, Controller.end());
     *Renamed = "ZClientActivateSlot"; // now between ..._GetConsoleVariable and ZorvClientPlaySound
     const auto Levels = NativeClassNetCache::BuildLevels(Lists);
-    const auto Chain = [&](L Level) -> const FClassNetCache& { return *Levels[size_t(Level)]; };
-    const int32_t NewPlace = Chain(L::PlayerControllerOrvaneLevel).GetFromName("ZClientActivateSlot")->FieldNetIndex;
+    const auto Chain = [&](NCL Level) -> const FClassNetCache& { return *Levels[size_t(Level)]; };
+    const int32_t NewPlace = Chain(NCL::PlayerControllerOrvaneLevel).GetFromName("ZClientActivateSlot")->FieldNetIndex;
     EXPECT_EQ(NewPlace, 244);
 
     std::vector<std::string> Expected = {
@@ -285,8 +285,8 @@ TEST(NativeClassNetCache, StartupCheckFailsOnARenamedControllerField)
                                " Pawn=-");
     }
     Expected.push_back("  MISSING  ClientActivateSlot: in the capture, in neither of our field tables");
-    EXPECT_EQ(NativeClassNetCache::VerifyLines(Chain(L::PlayerControllerOrvaneLevel),
-                                               Chain(L::PlayerPawnBlueprintLevel), Chain(L::MechBlueprintLevel)),
+    EXPECT_EQ(NativeClassNetCache::VerifyLines(Chain(NCL::PlayerControllerOrvaneLevel),
+                                               Chain(NCL::PlayerPawnBlueprintLevel), Chain(NCL::MechBlueprintLevel)),
               Expected);
     EXPECT_EQ(Expected.size(), 26u);
 }
@@ -295,19 +295,19 @@ TEST(NativeClassNetCache, FieldIndexWidthIsTheChainCountPlusOne)
 {
     struct FWireCase
     {
-        L Chain;
+        NCL Chain;
         const char* Name;
         const char* Bits;
     };
     const FWireCase Cases[] = {
         // 403 values: nine bits at most, fewer where a one could not stay below 403.
-        {L::PlayerControllerOrvaneLevel, "ClientRestart", "111001000"},
-        {L::PlayerControllerOrvaneLevel, "ViewTargetInventory", "100010011"},
+        {NCL::PlayerControllerOrvaneLevel, "ClientRestart", "111001000"},
+        {NCL::PlayerControllerOrvaneLevel, "ViewTargetInventory", "100010011"},
         // 11 values: 9 stops after four bits.
-        {L::ActorLevel, "Role", "1001"},
-        {L::ActorLevel, "AttachmentReplication", "0000"},
+        {NCL::ActorLevel, "Role", "1001"},
+        {NCL::ActorLevel, "AttachmentReplication", "0000"},
         // 3 values.
-        {L::TrajectoryThrowLevel, "Spawn Server Projectile Involuntary", "1"},
+        {NCL::TrajectoryThrowLevel, "Spawn Server Projectile Involuntary", "1"},
     };
     for (const FWireCase& Case : Cases)
     {
@@ -322,8 +322,8 @@ TEST(NativeClassNetCache, FieldIndexWidthIsTheChainCountPlusOne)
     }
     // A field of another chain is refused, not written at the wrong width.
     FBitWriter Refused(0, true);
-    EXPECT_THROW(NetFieldIndex::Write(Refused, NativeLevel(L::PlayerControllerOrvaneLevel),
-                                      *NativeLevel(L::PlayerPawnBlueprintLevel).GetFromName("ServerMoveNoBase")),
+    EXPECT_THROW(NetFieldIndex::Write(Refused, NativeLevel(NCL::PlayerControllerOrvaneLevel),
+                                      *NativeLevel(NCL::PlayerPawnBlueprintLevel).GetFromName("ServerMoveNoBase")),
                  std::logic_error);
     EXPECT_EQ(Refused.GetNumBits(), 0);
 
@@ -333,7 +333,7 @@ TEST(NativeClassNetCache, FieldIndexWidthIsTheChainCountPlusOne)
     Writer.SerializeInt(PastEnd, 403);
     FBitReader Reader(std::vector<uint8_t>(Writer.GetData(), Writer.GetData() + Writer.GetNumBytes()),
                       Writer.GetNumBits());
-    EXPECT_EQ(NetFieldIndex::Read(Reader, NativeLevel(L::PlayerControllerOrvaneLevel)), nullptr);
+    EXPECT_EQ(NetFieldIndex::Read(Reader, NativeLevel(NCL::PlayerControllerOrvaneLevel)), nullptr);
 }
 
 } // namespace
