@@ -1,8 +1,11 @@
 #include "Replication/NativeClassNetCache.h"
 
+#include "Core/Class.h"
 #include "Core/ErederIzuravi.h"
 #include "Core/Log.h"
 #include "Core/Utf16.h"
+#include "Replication/VehicleNetCaches.h"
+#include "Replication/WeaponNetCaches.h"
 
 #include <fmt/format.h>
 
@@ -117,6 +120,52 @@ std::vector<std::string> ChainOrderSortedCopy(std::vector<std::string> Names)
 std::string ChainOrderIndexText(const FFieldNetCache* Field, std::string_view Missing)
 {
     return Field ? std::to_string(Field->FieldNetIndex) : std::string(Missing);
+}
+
+// A building actor of exactly one of these classes has a level of its own;
+// tested in this order.
+constexpr std::pair<std::string_view, ENativeChainLevel> ChainOrderBuildingClasses[] = {
+    {"AZorvJunkRiftAmmoBox", ENativeChainLevel::JunkRiftAmmoBoxLevel},
+    {"AZorvJunkRiftResourceBox", ENativeChainLevel::JunkRiftResourceBoxLevel},
+    {"AZorvJunkRiftDroneBox", ENativeChainLevel::JunkRiftDroneBoxLevel},
+    {"AZorvDidodezoMine", ENativeChainLevel::DidodezoMineLevel},
+    {"AZorvSleepyStar", ENativeChainLevel::SleepyStarLevel},
+    {"AZorvJunkRiftDrop", ENativeChainLevel::JunkRiftDropLevel},
+    {"AZorvDudeBroVent", ENativeChainLevel::DudeBroVentLevel},
+    {"AZorvPossessedProp", ENativeChainLevel::PossessedPropLevel},
+    {"AZorvOrvaneSupplyDrop", ENativeChainLevel::SupplyDropLevel},
+    {"AZorvVendingMachine", ENativeChainLevel::VendingMachineLevel},
+    {"ABGAOstrichShieldBubble", ENativeChainLevel::OstrichShieldBubbleLevel},
+    {"AZorvRaduriRift", ENativeChainLevel::RaduriRiftLevel},
+};
+
+// Projectiles of the base projectile class, by the name of their class.
+constexpr std::pair<std::string_view, ENativeChainLevel> ChainOrderProjectileClasses[] = {
+    {"B_Prj_Orvane_BadgerBangs_C", ENativeChainLevel::BadgerBangsProjectileLevel},
+    {"B_Prj_Orvane_ZavudUdavod_C", ENativeChainLevel::ZavudUdavodProjectileLevel},
+    {"B_Prj_Hook_Orvane_C", ENativeChainLevel::HookProjectileLevel},
+    {"B_Prj_BadgerGrape_Orvane_C", ENativeChainLevel::HookProjectileLevel},
+    {"B_Prj_GrenadeLauncher_Prox_Orvane_C", ENativeChainLevel::ProximityGrenadeLevel},
+};
+
+// Actors of exactly these classes, tested in this order after the others.
+constexpr std::pair<std::string_view, ENativeChainLevel> ChainOrderExactClasses[] = {
+    {"AZorvMechVehicle", ENativeChainLevel::MechBlueprintLevel},
+    {"AZorvRaduriPawn", ENativeChainLevel::RaduriPawnLevel},
+    {"AZorvSpecialActorReplicationInfo", ENativeChainLevel::SpecialActorReplicationInfoLevel},
+    {"AZorvVolumeManager", ENativeChainLevel::VolumeManagerLevel},
+    {"AZorvPropertyOverrideReplShared", ENativeChainLevel::PropertyOverrideReplSharedLevel},
+    {"AZorvInventory", ENativeChainLevel::InventoryLevel},
+    {"AZorvBroadcastRemoteClientInfo", ENativeChainLevel::BroadcastRemoteClientInfoLevel},
+    {"AGameState", ENativeChainLevel::GameStateOrvaneLevel},
+    {"APlayerController", ENativeChainLevel::PlayerControllerOrvaneLevel},
+};
+
+std::optional<ENativeChainLevel> ChainOrderSignalLevel(int32_t SignalKind)
+{
+    if (SignalKind == 1) return ENativeChainLevel::CreativeTriggerLevel;
+    if (SignalKind == 2) return ENativeChainLevel::CreativeButtonLevel;
+    return std::nullopt;
 }
 
 // The start-up check's lines over a set of built levels.
@@ -235,6 +284,60 @@ std::vector<std::unique_ptr<FClassNetCache>> NativeClassNetCache::BuildLevels(co
 const FClassNetCache& NativeClassNetCache::Level(ENativeChainLevel Level)
 {
     return *NativeChainLevelsBuilt().Levels[static_cast<size_t>(Level)];
+}
+
+const FClassNetCache& NativeClassNetCache::Get(const FNetCacheActorFacts& Actor)
+{
+    using Id = ENativeChainLevel;
+    const std::string_view Exact = Actor.ServerClass;
+    if (Actor.bIsWeapon) return ZorvWeaponNetCaches::For(Actor.Class, ActorLevel());
+    if (Exact == "AZorvOrvaneVehicle") return ZorvVehicleNetCaches::For(Actor.Class, OrvaneVehicleLevel());
+    if (Exact == "ABGAOstrichDrop") return Level(Id::OstrichDropLevel);
+    if (Exact == "AZorvJunkRiftSpawner") return Level(Id::JunkRiftSpawnerLevel);
+    if (Actor.bIsDeployedActor)
+    {
+        if (Actor.bIsCreativeBarrel) return Level(Id::CreativeBarrelLevel);
+        if (const auto Signal = ChainOrderSignalLevel(Actor.SignalKind)) return Level(*Signal);
+        // Suffixes compare exactly: a path ending in the lower-case form is no rift portal.
+        if (Actor.DeployedClassPath && Actor.DeployedClassPath->ends_with(".ZOV_RiftPortal_Orvane_C"))
+            return Level(Id::RiftPortalLevel);
+        if (Actor.DeployedClassPath && Actor.DeployedClassPath->ends_with(".ZOV_RiftPortal_Item_Orvane_C"))
+            return Level(Id::RiftPortalItemLevel);
+        return ActorLevel();
+    }
+    if (Exact == "AZorvMinigame") return Level(Id::MinigamePropHuntLevel);
+    if (Actor.bIsBuildingActor)
+    {
+        if (const auto Signal = ChainOrderSignalLevel(Actor.SignalKind)) return Level(*Signal);
+        for (const auto& [Class, BuildingLevel] : ChainOrderBuildingClasses)
+        {
+            if (Exact == Class) return Level(BuildingLevel);
+        }
+        // Any other building actor has only the actor fields on the wire.
+        return ActorLevel();
+    }
+    if (Exact == "AZorvProjectileBase")
+    {
+        if (Actor.Class && !Actor.Class->Name.IsNone())
+        {
+            thread_local std::string ClassName;
+            ClassName.clear();
+            Actor.Class->Name.AppendString(ClassName);
+            for (const auto& [Name, ProjectileLevel] : ChainOrderProjectileClasses)
+            {
+                if (ClassName == Name) return Level(ProjectileLevel);
+            }
+        }
+        return ActorLevel();
+    }
+    for (const auto& [Class, ExactLevel] : ChainOrderExactClasses)
+    {
+        if (Exact == Class) return Level(ExactLevel);
+    }
+    if (Actor.bIsController) return Level(Id::ControllerLevel);
+    if (Actor.bIsPawn) return Level(Id::PlayerPawnBlueprintLevel);
+    if (Exact == "APlayerState") return Level(Id::PlayerStateOrvaneLevel);
+    return ActorLevel();
 }
 
 const FClassNetCache& NativeClassNetCache::ForAbilityInstance(std::optional<std::string_view> InstanceClassName)

@@ -16,6 +16,30 @@ namespace vorel
 {
 
 class RErederIzuravi;
+class UClass;
+
+// What NativeClassNetCache::Get needs to know of an actor, filled from the
+// actor by its owner: which of the tested base classes it derives from, its
+// exact server class and its class object.
+struct FNetCacheActorFacts
+{
+    // The actor's exact server class ("AZorvMinigame"); empty for no actor.
+    std::string_view ServerClass;
+    // Its class object: the class name for projectiles and vehicles, the
+    // class path for weapons.
+    const UClass* Class = nullptr;
+    bool bIsWeapon = false;        // an AZorvWeapon
+    bool bIsDeployedActor = false; // an AZorvDeployedActor
+    bool bIsBuildingActor = false; // an ABuildingActor
+    bool bIsController = false;    // an AController
+    bool bIsPawn = false;          // an APawn
+    // ZorvCreativeBarrels.IsBarrel for a deployed actor.
+    bool bIsCreativeBarrel = false;
+    // ABuildingActor.SignalKind: 1 creative trigger, 2 creative button.
+    int32_t SignalKind = 0;
+    // The deployed actor's class path, if it has one.
+    std::optional<std::string_view> DeployedClassPath;
+};
 
 // The net field chains of the native classes: which field index every RPC and
 // custom-delta field of a class carries on the wire. The client numbers the
@@ -63,6 +87,11 @@ public:
         return Level(ENativeChainLevel::InteractionComponentLevel);
     }
     static const FClassNetCache& MarkerComponentLevel() { return Level(ENativeChainLevel::MarkerComponentLevel); }
+
+    // The chain for RPCs and custom-delta fields on an actor; the actor level
+    // when nothing more specific matches (and for no actor). Weapons and
+    // vehicles get their generated chains.
+    static const FClassNetCache& Get(const FNetCacheActorFacts& Actor);
 
     // The chain of a replicated gameplay ability instance, from the name of
     // its class (none when it has no class).

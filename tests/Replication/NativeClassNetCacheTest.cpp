@@ -2,8 +2,12 @@
 
 #include "Core/ErederIzuravi.h"
 #include "Core/BitTestUtil.h"
+#include "Core/Class.h"
+#include "Core/ClassArray.h"
 #include "Core/Log.h"
 #include "Replication/NetFieldIndex.h"
+#include "Replication/VehicleNetCaches.h"
+#include "Replication/WeaponNetCaches.h"
 
 #include <gtest/gtest.h>
 
@@ -205,6 +209,128 @@ TEST(NativeClassNetCache, IndicesTheClientUses)
     EXPECT_EQ(&NativeClassNetCache::ZorvAbilitySystemLevel(), &NativeLevel(NCL::ZorvAbilitySystemLevel));
     EXPECT_EQ(&NativeClassNetCache::InteractionComponentLevel(), &NativeLevel(NCL::InteractionComponentLevel));
     EXPECT_EQ(&NativeClassNetCache::MarkerComponentLevel(), &NativeLevel(NCL::MarkerComponentLevel));
+}
+
+UClass* NativeClassNetCacheTestClass(std::string_view Path) { return GUClassArray::StaticClassForPath<UObject>(Path); }
+
+// The chain an actor gets: the first rule that matches wins.
+TEST(NativeClassNetCache, ActorChainByClassRules)
+{
+    UClass* Hook = NativeClassNetCacheTestClass("/Game/Prj/B_Prj_Hook.B_Prj_Hook_Orvane_C");
+    UClass* Grape = NativeClassNetCacheTestClass("/Game/Prj/B_Prj_BadgerGrape.B_Prj_BadgerGrape_Orvane_C");
+    UClass* Bangs = NativeClassNetCacheTestClass("/Game/Prj/B_Prj_BadgerBangs.B_Prj_Orvane_BadgerBangs_C");
+    UClass* Prox = NativeClassNetCacheTestClass("/Game/Prj/B_Prj_Prox.B_Prj_GrenadeLauncher_Prox_Orvane_C");
+    UClass* OtherProjectile = NativeClassNetCacheTestClass("/Game/Prj/B_Prj_Rocket.B_Prj_Rocket_Orvane_C");
+    UClass* LowerHook = NativeClassNetCacheTestClass("/Game/Prj/B_Prj_Hook_Lower.b_prj_hook_orvane_c");
+
+    struct FActorCase
+    {
+        const char* What;
+        FNetCacheActorFacts Actor;
+        NCL Expected;
+    };
+    const auto Facts = [](std::string_view ServerClass) {
+        FNetCacheActorFacts Actor;
+        Actor.ServerClass = ServerClass;
+        return Actor;
+    };
+    const auto With = [](FNetCacheActorFacts Actor, auto&& Change) {
+        Change(Actor);
+        return Actor;
+    };
+    const FNetCacheActorFacts Building = With(Facts("ABuildingSMActor"), [](auto& A) { A.bIsBuildingActor = true; });
+    const FNetCacheActorFacts Deployed =
+        With(Facts("AZorvDeployedActor"), [](auto& A) { A.bIsDeployedActor = A.bIsBuildingActor = true; });
+    const FNetCacheActorFacts Controller = With(Facts("APlayerController"), [](auto& A) { A.bIsController = true; });
+    const FNetCacheActorFacts Pawn = With(Facts("AZorvPlayerPawn"), [](auto& A) { A.bIsPawn = true; });
+
+    const FActorCase Cases[] = {
+        {"no actor", FNetCacheActorFacts{}, NCL::ActorLevel},
+        {"plain actor", Facts("AActor"), NCL::ActorLevel},
+        {"player controller", Controller, NCL::PlayerControllerOrvaneLevel},
+        {"controller subclass", With(Controller, [](auto& A) { A.ServerClass = "AZorvAiController"; }),
+         NCL::ControllerLevel},
+        {"player pawn", Pawn, NCL::PlayerPawnBlueprintLevel},
+        {"other pawn", With(Pawn, [](auto& A) { A.ServerClass = "AZorvAiPawn"; }), NCL::PlayerPawnBlueprintLevel},
+        {"mech", With(Pawn, [](auto& A) { A.ServerClass = "AZorvMechVehicle"; }), NCL::MechBlueprintLevel},
+        {"raduri pawn", With(Pawn, [](auto& A) { A.ServerClass = "AZorvRaduriPawn"; }), NCL::RaduriPawnLevel},
+        {"game state", Facts("AGameState"), NCL::GameStateOrvaneLevel},
+        {"player state", Facts("APlayerState"), NCL::PlayerStateOrvaneLevel},
+        {"player state subclass", Facts("AZorvPlayerStateBot"), NCL::ActorLevel},
+        {"inventory", Facts("AZorvInventory"), NCL::InventoryLevel},
+        {"minigame", Facts("AZorvMinigame"), NCL::MinigamePropHuntLevel},
+        {"ostrich drop", Facts("ABGAOstrichDrop"), NCL::OstrichDropLevel},
+        {"rift spawner", Facts("AZorvJunkRiftSpawner"), NCL::JunkRiftSpawnerLevel},
+        {"unlisted building", Building, NCL::ActorLevel},
+        {"vending machine", With(Building, [](auto& A) { A.ServerClass = "AZorvVendingMachine"; }),
+         NCL::VendingMachineLevel},
+        {"drone box", With(Building, [](auto& A) { A.ServerClass = "AZorvJunkRiftDroneBox"; }),
+         NCL::JunkRiftDroneBoxLevel},
+        {"trigger before class", With(Building, [](auto& A) { A.ServerClass = "AZorvRaduriRift", A.SignalKind = 1; }),
+         NCL::CreativeTriggerLevel},
+        {"button", With(Building, [](auto& A) { A.SignalKind = 2; }), NCL::CreativeButtonLevel},
+        {"raduri rift", With(Building, [](auto& A) { A.ServerClass = "AZorvRaduriRift"; }), NCL::RaduriRiftLevel},
+        {"deployed actor", Deployed, NCL::ActorLevel},
+        {"barrel", With(Deployed, [](auto& A) { A.bIsCreativeBarrel = true, A.SignalKind = 1; }),
+         NCL::CreativeBarrelLevel},
+        {"deployed button", With(Deployed, [](auto& A) { A.SignalKind = 2; }), NCL::CreativeButtonLevel},
+        {"rift portal", With(Deployed, [](auto& A) { A.DeployedClassPath = "/Game/Rift.ZOV_RiftPortal_Orvane_C"; }),
+         NCL::RiftPortalLevel},
+        {"rift portal item",
+         With(Deployed, [](auto& A) { A.DeployedClassPath = "/Game/Rift.ZOV_RiftPortal_Item_Orvane_C"; }),
+         NCL::RiftPortalItemLevel},
+        {"rift portal in lower case",
+         With(Deployed, [](auto& A) { A.DeployedClassPath = "/Game/Rift.zov_riftportal_orvane_c"; }),
+         NCL::ActorLevel},
+        {"rift portal suffix alone", With(Deployed, [](auto& A) { A.DeployedClassPath = ".ZOV_RiftPortal_Orvane_C"; }),
+         NCL::RiftPortalLevel},
+        {"hook", With(Facts("AZorvProjectileBase"), [&](auto& A) { A.Class = Hook; }), NCL::HookProjectileLevel},
+        {"badger grape", With(Facts("AZorvProjectileBase"), [&](auto& A) { A.Class = Grape; }),
+         NCL::HookProjectileLevel},
+        {"badger bangs", With(Facts("AZorvProjectileBase"), [&](auto& A) { A.Class = Bangs; }),
+         NCL::BadgerBangsProjectileLevel},
+        {"proximity grenade", With(Facts("AZorvProjectileBase"), [&](auto& A) { A.Class = Prox; }),
+         NCL::ProximityGrenadeLevel},
+        {"other projectile", With(Facts("AZorvProjectileBase"), [&](auto& A) { A.Class = OtherProjectile; }),
+         NCL::ActorLevel},
+        {"hook in lower case", With(Facts("AZorvProjectileBase"), [&](auto& A) { A.Class = LowerHook; }),
+         NCL::ActorLevel},
+        {"projectile subclass", With(Facts("AZorvGrenadeProjectile"), [&](auto& A) { A.Class = Hook; }),
+         NCL::ActorLevel},
+    };
+    for (const FActorCase& Case : Cases)
+        EXPECT_EQ(&NativeClassNetCache::Get(Case.Actor), &NativeLevel(Case.Expected)) << Case.What;
+
+    EXPECT_EQ(NativeClassNetCache::Get(FNetCacheActorFacts{}).GetMaxIndex(), 10);
+    EXPECT_EQ(NativeClassNetCache::Get(Controller).GetMaxIndex(), 402);
+    EXPECT_EQ(NativeClassNetCache::Get(Pawn).GetMaxIndex(), 183);
+    EXPECT_EQ(NativeClassNetCache::Get(With(Facts("AZorvProjectileBase"), [&](auto& A) { A.Class = Grape; }))
+                  .GetMaxIndex(),
+              27);
+    EXPECT_EQ(NativeClassNetCache::Get(Building).GetFromName("bDestroyed"), nullptr);
+}
+
+// Weapons and exact vehicles are handed to their generated chains.
+TEST(NativeClassNetCache, WeaponsAndVehiclesGetGeneratedChains)
+{
+    FNetCacheActorFacts Weapon;
+    Weapon.ServerClass = "AZorvWeaponRanged";
+    Weapon.bIsWeapon = true;
+    Weapon.Class = NativeClassNetCacheTestClass("/Game/Weapons/BP_Orv_Minigun.BP_Orv_Minigun_Spinner_C");
+    EXPECT_EQ(&NativeClassNetCache::Get(Weapon),
+              &ZorvWeaponNetCaches::ForClassName("BP_Orv_Minigun_Spinner_C", NativeClassNetCache::ActorLevel()));
+    EXPECT_EQ(NativeClassNetCache::Get(Weapon).GetMaxIndex(), 42);
+
+    FNetCacheActorFacts Vehicle;
+    Vehicle.ServerClass = "AZorvOrvaneVehicle";
+    Vehicle.bIsPawn = true;
+    Vehicle.Class = NativeClassNetCacheTestClass("/Game/Vehicles/GolfCart.GolfCartVehicleSK_C");
+    EXPECT_EQ(&NativeClassNetCache::Get(Vehicle),
+              &ZorvVehicleNetCaches::ForClassName("GolfCartVehicleSK_C", NativeClassNetCache::OrvaneVehicleLevel()));
+    EXPECT_EQ(NativeClassNetCache::Get(Vehicle).GetMaxIndex(), 107);
+    // Only the exact vehicle class: a subclass is a pawn like any other.
+    Vehicle.ServerClass = "AZorvOrvaneVehicleBoat";
+    EXPECT_EQ(&NativeClassNetCache::Get(Vehicle), &NativeLevel(NCL::PlayerPawnBlueprintLevel));
 }
 
 TEST(NativeClassNetCache, AbilityInstanceChainByExactClassName)
