@@ -12,6 +12,7 @@
 #include <fstream>
 #include <map>
 #include <set>
+#include <thread>
 #include <unistd.h>
 
 namespace vorel
@@ -227,6 +228,28 @@ TEST_F(WeaponNetCachesTest, RangedByTheLevelsOfEitherTable)
     const FClassNetCache& Dual = WeaponChainOf("BP_Orv_Pistol_Dual_Extra_C");
     EXPECT_EQ(Dual.GetMaxIndex(), 38); // actor 10 + 22 + ranged 4 + dual 0 + pierce 2 + the class 0
     EXPECT_EQ(Dual.GetFromName("SetWeaponPierceThrough_ClientRep")->FieldNetIndex, 37);
+}
+
+// Concurrent first requests get one chain per level list and one warning per class.
+TEST_F(WeaponNetCachesTest, ConcurrentRequestsShareChainsAndWarnOnce)
+{
+    FLogCapture Capture;
+    constexpr int Threads = 4;
+    std::vector<const FClassNetCache*> Chains(Threads * 2);
+    {
+        std::vector<std::jthread> Workers;
+        for (int Thread = 0; Thread < Threads; ++Thread)
+            Workers.emplace_back([&, Thread] {
+                Chains[Thread * 2] = &WeaponChainOf("BP_Orv_Towhook_Grapple_C");
+                Chains[Thread * 2 + 1] = &WeaponChainOf("BP_WeaponNetCachesTest_Concurrent_C");
+            });
+    }
+    for (int Thread = 1; Thread < Threads; ++Thread)
+    {
+        EXPECT_EQ(Chains[Thread * 2], Chains[0]);
+        EXPECT_EQ(Chains[Thread * 2 + 1], Chains[1]);
+    }
+    EXPECT_EQ(Capture.CountOf("'BP_WeaponNetCachesTest_Concurrent_C'"), 1u);
 }
 
 class WeaponNetCachesFileTest : public ::testing::Test
