@@ -124,7 +124,7 @@ std::string ChainOrderIndexText(const FFieldNetCache* Field, std::string_view Mi
 
 // A building actor of exactly one of these classes has a level of its own;
 // tested in this order.
-constexpr std::pair<std::string_view, ENativeChainLevel> ChainOrderBuildingClasses[] = {
+constexpr std::pair<std::string_view, ENativeChainLevel> NetCacheGetBuildingClasses[] = {
     {"AZorvJunkRiftAmmoBox", ENativeChainLevel::JunkRiftAmmoBoxLevel},
     {"AZorvJunkRiftResourceBox", ENativeChainLevel::JunkRiftResourceBoxLevel},
     {"AZorvJunkRiftDroneBox", ENativeChainLevel::JunkRiftDroneBoxLevel},
@@ -140,7 +140,7 @@ constexpr std::pair<std::string_view, ENativeChainLevel> ChainOrderBuildingClass
 };
 
 // Projectiles of the base projectile class, by the name of their class.
-constexpr std::pair<std::string_view, ENativeChainLevel> ChainOrderProjectileClasses[] = {
+constexpr std::pair<std::string_view, ENativeChainLevel> NetCacheGetProjectileClasses[] = {
     {"B_Prj_Orvane_BadgerBangs_C", ENativeChainLevel::BadgerBangsProjectileLevel},
     {"B_Prj_Orvane_ZavudUdavod_C", ENativeChainLevel::ZavudUdavodProjectileLevel},
     {"B_Prj_Hook_Orvane_C", ENativeChainLevel::HookProjectileLevel},
@@ -149,7 +149,7 @@ constexpr std::pair<std::string_view, ENativeChainLevel> ChainOrderProjectileCla
 };
 
 // Actors of exactly these classes, tested in this order after the others.
-constexpr std::pair<std::string_view, ENativeChainLevel> ChainOrderExactClasses[] = {
+constexpr std::pair<std::string_view, ENativeChainLevel> NetCacheGetExactClasses[] = {
     {"AZorvMechVehicle", ENativeChainLevel::MechBlueprintLevel},
     {"AZorvRaduriPawn", ENativeChainLevel::RaduriPawnLevel},
     {"AZorvSpecialActorReplicationInfo", ENativeChainLevel::SpecialActorReplicationInfoLevel},
@@ -161,7 +161,7 @@ constexpr std::pair<std::string_view, ENativeChainLevel> ChainOrderExactClasses[
     {"APlayerController", ENativeChainLevel::PlayerControllerOrvaneLevel},
 };
 
-std::optional<ENativeChainLevel> ChainOrderSignalLevel(int32_t SignalKind)
+std::optional<ENativeChainLevel> NetCacheGetSignalLevel(int32_t SignalKind)
 {
     if (SignalKind == 1) return ENativeChainLevel::CreativeTriggerLevel;
     if (SignalKind == 2) return ENativeChainLevel::CreativeButtonLevel;
@@ -297,7 +297,7 @@ const FClassNetCache& NativeClassNetCache::Get(const FNetCacheActorFacts& Actor)
     if (Actor.bIsDeployedActor)
     {
         if (Actor.bIsCreativeBarrel) return Level(Id::CreativeBarrelLevel);
-        if (const auto Signal = ChainOrderSignalLevel(Actor.SignalKind)) return Level(*Signal);
+        if (const auto Signal = NetCacheGetSignalLevel(Actor.SignalKind)) return Level(*Signal);
         // Suffixes compare exactly: a path ending in the lower-case form is no rift portal.
         if (Actor.DeployedClassPath && Actor.DeployedClassPath->ends_with(".ZOV_RiftPortal_Orvane_C"))
             return Level(Id::RiftPortalLevel);
@@ -308,8 +308,8 @@ const FClassNetCache& NativeClassNetCache::Get(const FNetCacheActorFacts& Actor)
     if (Exact == "AZorvMinigame") return Level(Id::MinigamePropHuntLevel);
     if (Actor.bIsBuildingActor)
     {
-        if (const auto Signal = ChainOrderSignalLevel(Actor.SignalKind)) return Level(*Signal);
-        for (const auto& [Class, BuildingLevel] : ChainOrderBuildingClasses)
+        if (const auto Signal = NetCacheGetSignalLevel(Actor.SignalKind)) return Level(*Signal);
+        for (const auto& [Class, BuildingLevel] : NetCacheGetBuildingClasses)
         {
             if (Exact == Class) return Level(BuildingLevel);
         }
@@ -323,14 +323,14 @@ const FClassNetCache& NativeClassNetCache::Get(const FNetCacheActorFacts& Actor)
             thread_local std::string ClassName;
             ClassName.clear();
             Actor.Class->Name.AppendString(ClassName);
-            for (const auto& [Name, ProjectileLevel] : ChainOrderProjectileClasses)
+            for (const auto& [Name, ProjectileLevel] : NetCacheGetProjectileClasses)
             {
                 if (ClassName == Name) return Level(ProjectileLevel);
             }
         }
         return ActorLevel();
     }
-    for (const auto& [Class, ExactLevel] : ChainOrderExactClasses)
+    for (const auto& [Class, ExactLevel] : NetCacheGetExactClasses)
     {
         if (Exact == Class) return Level(ExactLevel);
     }
