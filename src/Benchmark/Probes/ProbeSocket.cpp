@@ -8,8 +8,10 @@
 #include <sys/time.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <string>
 #include <system_error>
+#include <vector>
 
 namespace vorel
 {
@@ -41,6 +43,48 @@ FIpEndpoint ProbeSocketEndpoint(const sockaddr_in& Address)
     return Endpoint;
 }
 } // namespace
+
+struct FProbeBatch::FStorage
+{
+    std::vector<uint8_t> Bytes;
+    std::vector<iovec> Vectors;
+    std::vector<sockaddr_in> Addresses;
+    std::vector<mmsghdr> Headers;
+};
+
+FProbeBatch::FProbeBatch(size_t Slots, size_t BufferBytes)
+    : SlotCount(Slots), BufferBytes(BufferBytes), Storage(std::make_unique<FStorage>())
+{
+    Storage->Bytes.assign(Slots * BufferBytes, 0);
+    Storage->Vectors.resize(Slots);
+    Storage->Addresses.resize(Slots);
+    Storage->Headers.resize(Slots);
+    for (size_t I = 0; I < Slots; ++I)
+    {
+        Storage->Vectors[I] = {Storage->Bytes.data() + I * BufferBytes, BufferBytes};
+        mmsghdr& Header = Storage->Headers[I];
+        Header = {};
+        Header.msg_hdr.msg_iov = &Storage->Vectors[I];
+        Header.msg_hdr.msg_iovlen = 1;
+    }
+}
+
+FProbeBatch::~FProbeBatch() = default;
+
+std::span<uint8_t> FProbeBatch::Buffer(size_t Slot)
+{
+    return std::span(Storage->Bytes).subspan(Slot * BufferBytes, BufferBytes);
+}
+
+std::span<uint8_t> FProbeBatch::Datagram(size_t Slot)
+{
+    return Buffer(Slot).first(std::min<size_t>(Storage->Headers[Slot].msg_len, BufferBytes));
+}
+
+void FProbeBatch::SetLength(size_t Slot, size_t Length)
+{
+    Storage->Headers[Slot].msg_len = static_cast<unsigned>(std::min(Length, BufferBytes));
+}
 
 FProbeSocket FProbeSocket::OpenIPv4()
 {
@@ -144,6 +188,50 @@ FProbeReceived FProbeSocket::Receive(std::span<uint8_t> Buffer)
     Result.Size = static_cast<size_t>(Got);
     Result.Sender = ProbeSocketEndpoint(From);
     return Result;
+}
+
+size_t FProbeSocket::ReceiveBatch(FProbeBatch& Batch, EProbeReceive& Status)
+{
+    Status = EProbeReceive::Closed;
+    if (bShutdown.load(std::memory_order_acquire) || Descriptor < 0) return 0;
+    FProbeBatch::FStorage& Storage = *Batch.Storage;
+    for (size_t I = 0; I < Batch.SlotCount; ++I)
+    {
+        msghdr& Header = Storage.Headers[I].msg_hdr;
+        Storage.Vectors[I].iov_len = Batch.BufferBytes;
+        Header.msg_name = &Storage.Addresses[I];
+        Header.msg_namelen = sizeof(sockaddr_in);
+        Header.msg_flags = 0;
+    }
+    // MSG_WAITFORONE: block (up to SO_RCVTIMEO) for the first only.
+    const int Got = ::recvmmsg(Descriptor, Storage.Headers.data(), static_cast<unsigned>(Batch.SlotCount),
+                               MSG_WAITFORONE, nullptr);
+    if (Got < 0)
+    {
+        const int Error = errno;
+        Status = Error == EAGAIN || Error == EWOULDBLOCK ? EProbeReceive::TimedOut
+                 : Error == EBADF                        ? EProbeReceive::Closed
+                                                         : EProbeReceive::Error;
+        return 0;
+    }
+    if (Got == 0 || (Got == 1 && Storage.Headers[0].msg_len == 0 && bShutdown.load(std::memory_order_acquire)))
+        return 0;
+    Status = EProbeReceive::Datagram;
+    return static_cast<size_t>(Got);
+}
+
+size_t FProbeSocket::SendBatch(FProbeBatch& Batch, size_t First, size_t Count, bool bToSenders)
+{
+    FProbeBatch::FStorage& Storage = *Batch.Storage;
+    for (size_t I = First; I < First + Count; ++I)
+    {
+        msghdr& Header = Storage.Headers[I].msg_hdr;
+        Storage.Vectors[I].iov_len = Storage.Headers[I].msg_len;
+        Header.msg_name = bToSenders ? &Storage.Addresses[I] : nullptr;
+        Header.msg_namelen = bToSenders ? sizeof(sockaddr_in) : 0;
+    }
+    const int Sent = ::sendmmsg(Descriptor, Storage.Headers.data() + First, static_cast<unsigned>(Count), MSG_NOSIGNAL);
+    return Sent < 0 ? 0 : static_cast<size_t>(Sent);
 }
 
 void FProbeSocket::Shutdown()

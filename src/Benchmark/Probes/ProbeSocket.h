@@ -6,6 +6,7 @@
 #include <chrono>
 #include <cstddef>
 #include <cstdint>
+#include <memory>
 #include <span>
 
 namespace vorel
@@ -26,6 +27,34 @@ struct FProbeReceived
     size_t Size = 0;
     FIpEndpoint Sender; // for a Datagram
     int Error = 0;      // errno, for TimedOut and Error
+};
+
+// Buffers and message headers for the batched calls (recvmmsg / sendmmsg), made
+// once so the loops that use them allocate nothing per datagram. Slot i has a
+// buffer of its own, a length and an address: a batch received from an
+// unconnected socket can be sent straight back to its senders, and a batch
+// for a connected socket ignores the addresses.
+class FProbeBatch
+{
+public:
+    FProbeBatch(size_t Slots, size_t BufferBytes);
+    ~FProbeBatch();
+    FProbeBatch(const FProbeBatch&) = delete;
+    FProbeBatch& operator=(const FProbeBatch&) = delete;
+
+    size_t Slots() const { return SlotCount; }
+    std::span<uint8_t> Buffer(size_t Slot);
+    // The received datagram of a slot (cut to its buffer), or what SetLength set.
+    std::span<uint8_t> Datagram(size_t Slot);
+    void SetLength(size_t Slot, size_t Length);
+
+private:
+    friend class FProbeSocket;
+    struct FStorage;
+
+    size_t SlotCount;
+    size_t BufferBytes;
+    std::unique_ptr<FStorage> Storage;
 };
 
 // One IPv4 UDP socket of the probes over plain POSIX calls: blocking, owned,
@@ -69,6 +98,15 @@ public:
     bool SendTo(std::span<const uint8_t> Data, const FIpEndpoint& To);
     // Waits for one datagram (up to the receive time-out).
     FProbeReceived Receive(std::span<uint8_t> Buffer);
+
+    // Receives up to Batch.Slots() datagrams: waits (up to the receive
+    // time-out) for the first, then takes what else is queued without
+    // waiting. Returns the count; when it is 0, Status says why.
+    size_t ReceiveBatch(FProbeBatch& Batch, EProbeReceive& Status);
+    // Sends slots First..First+Count-1 (on the connected socket, or each to
+    // the address its slot received from when bToSenders). Returns how many
+    // went out before the first refused one (which is then not sent).
+    size_t SendBatch(FProbeBatch& Batch, size_t First, size_t Count, bool bToSenders);
 
     // Wakes a receive in progress on another thread; it and every later
     // receive report Closed. The descriptor stays open until Close.

@@ -28,6 +28,9 @@ constexpr auto UdpEchoReceiveTimeout = std::chrono::milliseconds(500);
 constexpr int64_t UdpEchoProgressTicks = 5 * 10'000'000; // 5 s in 100 ns units
 constexpr size_t UdpReceiveBufferBytes = 2048;
 constexpr int32_t UdpSamplesPerSecond = 2000;
+// Datagrams per recvmmsg / sendmmsg: enough to halve the per-datagram cost of
+// the system calls at high rates, small enough to keep a burst's buffers in cache.
+constexpr size_t UdpBatchSlots = 32;
 
 constexpr int32_t UdpNormalRamp[] = {5000, 10000, 25000, 50000, 100000, 200000, 400000, 800000};
 constexpr int32_t UdpQuickRamp[] = {10000, 50000, 150000};
@@ -81,11 +84,14 @@ FProbeSocket UdpOpenStream(const FUdpStepState& State, int32_t Stream)
 
 // Paces this stream's share of the rate on the step clock. The schedule is
 // absolute from the clock's start: after a stall the backlog goes out back to
-// back. It never sleeps (a sleep's wake-up is far coarser than the gaps at
+// back, in batches of one sendmmsg each, every datagram stamped as it is
+// written. It never sleeps (a sleep's wake-up is far coarser than the gaps at
 // these rates); ahead of schedule it yields.
 void UdpSendLoop(FUdpStepState& State, FProbeSocket& Socket, int32_t Stream)
 {
-    std::vector<uint8_t> Buffer(std::max<size_t>(Wire::HeaderSize, static_cast<size_t>(std::max(State.PacketSize, 0))));
+    const size_t Size = std::max<size_t>(Wire::HeaderSize, static_cast<size_t>(std::max(State.PacketSize, 0)));
+    FProbeBatch Batch(UdpBatchSlots, Size); // zero-filled once: the padding stays zero
+    for (size_t Slot = 0; Slot < Batch.Slots(); ++Slot) Batch.SetLength(Slot, Size);
     const double PerStream = static_cast<double>(State.Rate) / State.Streams;
     int64_t Issued = 0;
     while (State.ElapsedTicks() < State.DurationTicks)
@@ -97,31 +103,46 @@ void UdpSendLoop(FUdpStepState& State, FProbeSocket& Socket, int32_t Stream)
             std::this_thread::yield();
             continue;
         }
-        for (; Issued < Due; ++Issued)
+        while (Issued < Due)
         {
-            Wire::Write(Buffer, EProbeKind::EchoRequest, static_cast<uint32_t>(Stream), static_cast<uint32_t>(Issued));
+            const size_t Count = static_cast<size_t>(std::min<int64_t>(Due - Issued, UdpBatchSlots));
+            for (size_t Slot = 0; Slot < Count; ++Slot)
+                Wire::Write(Batch.Buffer(Slot), EProbeKind::EchoRequest, static_cast<uint32_t>(Stream),
+                            static_cast<uint32_t>(Issued + static_cast<int64_t>(Slot)));
             // A refused send (the far port reported unreachable) is not counted,
             // and its sequence number is used up.
-            if (Socket.Send(Buffer)) State.Sent.fetch_add(1);
+            int64_t Sent = 0;
+            for (size_t Next = 0; Next < Count;)
+            {
+                const size_t Went = Socket.SendBatch(Batch, Next, Count - Next, false);
+                Sent += static_cast<int64_t>(Went);
+                Next += Went + (Next + Went < Count ? 1 : 0);
+            }
+            State.Sent.fetch_add(Sent);
+            Issued += static_cast<int64_t>(Count);
         }
     }
 }
 
 void UdpReceiveLoop(FUdpStepState& State, FProbeSocket& Socket)
 {
-    std::vector<uint8_t> Buffer(UdpReceiveBufferBytes);
+    FProbeBatch Batch(UdpBatchSlots, UdpReceiveBufferBytes);
     FProbeHeader Header;
+    const auto Interval = static_cast<uint32_t>(State.SampleInterval);
     while (!State.bStop.load(std::memory_order_acquire))
     {
-        const FProbeReceived Got = Socket.Receive(Buffer);
-        if (Got.Status == EProbeReceive::Closed) return;
-        if (Got.Status != EProbeReceive::Datagram) continue;
-        const size_t Size = std::min(Got.Size, Buffer.size());
-        if (!Wire::TryRead(std::span(Buffer).first(Size), Header)) continue;
-        if (Header.Kind != static_cast<uint8_t>(EProbeKind::EchoReply)) continue;
-        State.Received.fetch_add(1);
-        if (Header.Sequence % static_cast<uint32_t>(State.SampleInterval) != 0) continue;
-        State.RoundTrips.Add(Wire::MillisecondsSince(Header.Timestamp));
+        EProbeReceive Status;
+        const size_t Count = Socket.ReceiveBatch(Batch, Status);
+        if (Status == EProbeReceive::Closed) return;
+        int64_t Replies = 0;
+        for (size_t Slot = 0; Slot < Count; ++Slot)
+        {
+            if (!Wire::TryRead(Batch.Datagram(Slot), Header)) continue;
+            if (Header.Kind != static_cast<uint8_t>(EProbeKind::EchoReply)) continue;
+            ++Replies;
+            if (Header.Sequence % Interval == 0) State.RoundTrips.Add(Wire::MillisecondsSince(Header.Timestamp));
+        }
+        if (Replies) State.Received.fetch_add(Replies);
     }
 }
 
@@ -277,7 +298,9 @@ void UdpBench::Listen(int32_t Port, std::stop_token Cancel, FConsoleWriter* Cons
     if (Console)
         Console->WriteLine("udp echo server on UDP " + Socket.LocalEndpoint().ToString() + " - Ctrl+C to stop");
 
-    std::vector<uint8_t> Buffer(UdpReceiveBufferBytes);
+    // Received and answered in batches: each reply goes back from the slot it
+    // arrived in, to the address it came from.
+    FProbeBatch Batch(UdpBatchSlots, UdpReceiveBufferBytes);
     int64_t Echoed = 0;
     int64_t IntervalStart = Wire::NowNanoseconds();
     Socket.SetReceiveTimeout(UdpEchoReceiveTimeout);
@@ -288,16 +311,34 @@ void UdpBench::Listen(int32_t Port, std::stop_token Cancel, FConsoleWriter* Cons
     FProbeHeader Header;
     while (!Cancel.stop_requested())
     {
-        const FProbeReceived Got = Socket.Receive(Buffer);
-        if (Got.Status == EProbeReceive::Closed) break;
-        if (Got.Status != EProbeReceive::Datagram) continue;
-        // A longer datagram is handled as its first 2048 bytes.
-        const std::span<uint8_t> Datagram = std::span(Buffer).first(std::min(Got.Size, Buffer.size()));
-        if (!Wire::TryRead(Datagram, Header) || Header.Kind != static_cast<uint8_t>(EProbeKind::EchoRequest)) continue;
-        Datagram[Wire::KindOffset] = static_cast<uint8_t>(EProbeKind::EchoReply);
-        if (Socket.SendTo(Datagram, Got.Sender)) ++Echoed;
+        EProbeReceive Status;
+        const size_t Count = Socket.ReceiveBatch(Batch, Status);
+        if (Status == EProbeReceive::Closed) break;
+        if (Count == 0) continue;
+        bool bAnswered = false;
+        // Runs of echo requests go back in one call each; anything else is dropped.
+        for (size_t Slot = 0; Slot < Count;)
+        {
+            size_t End = Slot;
+            for (; End < Count; ++End)
+            {
+                // A longer datagram is handled as its first 2048 bytes.
+                const std::span<uint8_t> Datagram = Batch.Datagram(End);
+                if (!Wire::TryRead(Datagram, Header) || Header.Kind != static_cast<uint8_t>(EProbeKind::EchoRequest))
+                    break;
+                Datagram[Wire::KindOffset] = static_cast<uint8_t>(EProbeKind::EchoReply);
+            }
+            for (size_t Next = Slot; Next < End;)
+            {
+                const size_t Went = Socket.SendBatch(Batch, Next, End - Next, true);
+                Echoed += static_cast<int64_t>(Went);
+                Next += Went + (Next + Went < End ? 1 : 0); // a refused reply is lost, not counted
+            }
+            bAnswered = bAnswered || End > Slot;
+            Slot = End + 1;
+        }
         const int64_t Now = Wire::NowNanoseconds();
-        if ((Now - IntervalStart) / 100 > UdpEchoProgressTicks)
+        if (bAnswered && (Now - IntervalStart) / 100 > UdpEchoProgressTicks)
         {
             if (Console) Console->WriteLine(fmt::format("  echoed {} packet(s)", Echoed));
             IntervalStart = Now;
