@@ -4,7 +4,10 @@
 # The UDP probe beside sockperf on loopback, with the same datagram size and
 # the same core placement: the echo side (sockperf server, `udp listen`) on
 # SERVER_CPUS, the sending side (sockperf client, `udp --target`) on
-# CLIENT_CPUS. Prints the idle round trip (sockperf ping-pong --full-rtt
+# CLIENT_CPUS (default: any processor; the probe's stream is two threads, a
+# sender that spins and a receiver, where sockperf's client is one, so pinning
+# both to few processors of a busy machine measures the scheduler rather than
+# the path). Prints the idle round trip (sockperf ping-pong --full-rtt
 # against the probe's idle step) and the message rate (sockperf throughput
 # against the probe's highest clean step) side by side, with the machine's
 # load, since a busy machine moves both figures.
@@ -16,7 +19,7 @@ ROOT="$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)"
 SECONDS_PER_TEST="${1:-3}"
 SIZE="${SIZE:-400}"
 SERVER_CPUS="${SERVER_CPUS:-2}"
-CLIENT_CPUS="${CLIENT_CPUS:-3}"
+CLIENT_CPUS="${CLIENT_CPUS:-0-$(($(nproc) - 1))}"
 STEP="${STEP:-1}"
 
 if ! command -v sockperf >/dev/null; then
@@ -50,12 +53,17 @@ sleep 0.5
 timeout $((SECONDS_PER_TEST + 20)) taskset -c "$CLIENT_CPUS" \
   sockperf ping-pong -i 127.0.0.1 -p "$PORT" -m "$SIZE" -t "$SECONDS_PER_TEST" --full-rtt >"$WORK/pp.log" 2>&1
 timeout $((SECONDS_PER_TEST + 20)) taskset -c "$CLIENT_CPUS" \
+  sockperf ping-pong -i 127.0.0.1 -p "$PORT" -m "$SIZE" -t "$SECONDS_PER_TEST" --full-rtt --mps 1000 \
+  >"$WORK/pp1000.log" 2>&1
+timeout $((SECONDS_PER_TEST + 20)) taskset -c "$CLIENT_CPUS" \
   sockperf throughput -i 127.0.0.1 -p "$PORT" -m "$SIZE" -t "$SECONDS_PER_TEST" >"$WORK/tp.log" 2>&1
 kill "${PIDS[0]}" 2>/dev/null || true
 
-percentile() { sed -n "s/.*percentile $1 = *\([0-9.]*\).*/\1/p" "$WORK/pp.log" | head -1; }
-SP_P50_US="$(percentile 50.000)"
-SP_P99_US="$(percentile 99.000)"
+percentile() { sed -n "s/.*percentile $1 = *\([0-9.]*\).*/\1/p" "$WORK/$2" | head -1; }
+SP_P50_US="$(percentile 50.000 pp.log)"
+SP_P99_US="$(percentile 99.000 pp.log)"
+SP1000_P50_US="$(percentile 50.000 pp1000.log)"
+SP1000_P99_US="$(percentile 99.000 pp1000.log)"
 SP_RATE="$(sed -n 's/.*Message Rate is \([0-9]*\).*/\1/p' "$WORK/tp.log" | head -1)"
 
 # --- the probe -----------------------------------------------------------------
@@ -90,12 +98,16 @@ ratio() { awk -v a="$1" -v b="$2" 'BEGIN { if (b + 0 == 0 || a == "") print "-";
 echo "UDP on loopback, $SIZE-byte datagrams; echo side on CPU $SERVER_CPUS, sending side on CPU $CLIENT_CPUS"
 echo "  machine: $(nproc) logical processors; before: $LOAD_BEFORE; after: $LOAD_AFTER"
 echo
-printf '  %-34s %14s %14s %8s\n' "" "sockperf" "vorel udp" "ratio"
-printf '  %-34s %14s %14s %8s\n' "idle round trip p50 (us)" "$SP_P50_US" "$VB_P50_US" "$(ratio "$VB_P50_US" "$SP_P50_US")"
-printf '  %-34s %14s %14s %8s\n' "idle round trip p99 (us)" "$SP_P99_US" "$VB_P99_US" "$(ratio "$VB_P99_US" "$SP_P99_US")"
-printf '  %-34s %14s %14s %8s\n' "messages/s (throughput / clean)" "$SP_RATE" "${VB_RATE:--}" "$(ratio "${VB_RATE:-}" "$SP_RATE")"
+printf '  %-40s %12s %12s %8s\n' "" "sockperf" "vorel udp" "ratio"
+row() { printf '  %-40s %12s %12s %8s\n' "$1" "$2" "$3" "$(ratio "$3" "$2")"; }
+row "round trip p50 (us), back to back" "$SP_P50_US" "$VB_P50_US"
+row "round trip p99 (us), back to back" "$SP_P99_US" "$VB_P99_US"
+row "round trip p50 (us), 1000/s" "$SP1000_P50_US" "$VB_P50_US"
+row "round trip p99 (us), 1000/s" "$SP1000_P99_US" "$VB_P99_US"
+row "messages/s (throughput / clean echoes)" "$SP_RATE" "${VB_RATE:-}"
 echo
-echo "  sockperf ping-pong runs back to back (next after the reply); the probe's idle step sends 1000/s."
+echo "  The probe's idle round trip is its 1000/s step, against both sockperf ping-pong runs: back to back (the"
+echo "  next message right after the reply) and paced at 1000/s (--mps 1000), where both ends sleep in between."
 echo "  sockperf throughput counts one-way sends; the probe's clean rate counts echoes back with <= 2 % loss"
 echo "  at the highest ramp step (5000 ... 800000) that stayed clean. The probe's ramp:"
 grep ' pps target: ' "$WORK/udp.log" || true

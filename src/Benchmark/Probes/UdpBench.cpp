@@ -201,7 +201,7 @@ UdpBench::FLoopbackEchoes::FLoopbackEchoes(std::vector<int32_t> EchoPorts) : Por
     Failures.resize(Ports.size());
     Threads.reserve(Ports.size());
     for (size_t I = 0; I < Ports.size(); ++I)
-        Threads.emplace_back([this, I, Token = Cancel.get_token()] { Serve(I, Token); });
+        Threads.emplace_back([this, I](std::stop_token Token) { Serve(I, Token); });
 }
 
 UdpBench::FLoopbackEchoes::~FLoopbackEchoes() { Stop(); }
@@ -215,7 +215,8 @@ std::vector<FIpEndpoint> UdpBench::FLoopbackEchoes::Endpoints() const
 
 void UdpBench::FLoopbackEchoes::Stop()
 {
-    Cancel.request_stop();
+    // Every server is asked first, so they wind down together.
+    for (std::jthread& Thread : Threads) Thread.request_stop();
     Threads.clear();
 }
 

@@ -89,11 +89,13 @@ public:
     private:
         void Serve(size_t Index, std::stop_token Token);
 
-        std::stop_source Cancel;
         std::vector<int32_t> Ports;
         std::mutex Lock;
         std::vector<std::string> Failures;
-        std::vector<std::jthread> Threads; // last: joined before the rest goes
+        // Last: on every path (also a constructor that fails part-way) each
+        // thread is asked to stop through its own token and joined before the
+        // rest goes.
+        std::vector<std::jthread> Threads;
     };
 
     static constexpr int32_t DefaultPort = 7788;

@@ -8,6 +8,7 @@
 #include <netinet/in.h>
 #include <sys/socket.h>
 
+#include <bit>
 #include <cstring>
 #include <ctime>
 #include <memory>
@@ -28,7 +29,12 @@ void WireStoreLittle(uint8_t* At, T Value)
 {
     using U = std::make_unsigned_t<T>;
     U Bits = static_cast<U>(Value);
-    for (size_t I = 0; I < sizeof(T); ++I, Bits = static_cast<U>(Bits >> 8)) At[I] = static_cast<uint8_t>(Bits);
+    if constexpr (std::endian::native != std::endian::little)
+    {
+        for (size_t I = 0; I < sizeof(T); ++I, Bits = static_cast<U>(Bits >> 8)) At[I] = static_cast<uint8_t>(Bits);
+        return;
+    }
+    std::memcpy(At, &Bits, sizeof(Bits));
 }
 
 template <typename T>
@@ -36,7 +42,12 @@ T WireLoadLittle(const uint8_t* At)
 {
     using U = std::make_unsigned_t<T>;
     U Bits = 0;
-    for (size_t I = sizeof(T); I-- > 0;) Bits = static_cast<U>((Bits << 8) | At[I]);
+    if constexpr (std::endian::native != std::endian::little)
+    {
+        for (size_t I = sizeof(T); I-- > 0;) Bits = static_cast<U>((Bits << 8) | At[I]);
+        return static_cast<T>(Bits);
+    }
+    std::memcpy(&Bits, At, sizeof(Bits));
     return static_cast<T>(Bits);
 }
 
