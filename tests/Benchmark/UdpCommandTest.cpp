@@ -159,6 +159,17 @@ TEST(UdpCommand, ListenOnPortZeroPrintsItsPortEchoesAndStopsOnCtrlC)
     EXPECT_EQ(Listener.ReadAll(1s), "") << "no closing line";
 }
 
+TEST(UdpCommand, ListenOnAPortInUseSaysSoAndExitsWithOne)
+{
+    FProbeSocket Taken = FProbeSocket::OpenIPv4();
+    Taken.Bind(FIpEndpoint::V4(0, 0, 0, 0, 0));
+    const std::string Port = std::to_string(Taken.LocalEndpoint().Port);
+    FUdpCommandChild Listener({"udp", "listen", "--port", Port});
+    const std::string Console = Listener.ReadAll(10s);
+    EXPECT_EQ(Listener.Wait(5s), std::optional<int>(1));
+    EXPECT_EQ(Console, "failed: cannot bind UDP 0.0.0.0:" + Port + ": Address already in use\n");
+}
+
 TEST(UdpCommand, TargetMeasuresAgainstASeparatelyStartedListener)
 {
     FUdpCommandChild Listener({"udp", "listen", "--port", "0"});
