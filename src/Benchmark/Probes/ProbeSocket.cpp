@@ -86,6 +86,8 @@ void FProbeBatch::SetLength(size_t Slot, size_t Length)
     Storage->Headers[Slot].msg_len = static_cast<unsigned>(std::min(Length, BufferBytes));
 }
 
+FIpEndpoint FProbeBatch::Sender(size_t Slot) const { return ProbeSocketEndpoint(Storage->Addresses[Slot]); }
+
 FProbeSocket FProbeSocket::OpenIPv4()
 {
     const int Descriptor = ::socket(AF_INET, SOCK_DGRAM | SOCK_CLOEXEC, IPPROTO_UDP);
@@ -214,8 +216,8 @@ size_t FProbeSocket::ReceiveBatch(FProbeBatch& Batch, EProbeReceive& Status)
                                                          : EProbeReceive::Error;
         return 0;
     }
-    if (Got == 0 || (Got == 1 && Storage.Headers[0].msg_len == 0 && bShutdown.load(std::memory_order_acquire)))
-        return 0;
+    // A shut-down socket reads as empty datagrams, as many as there are slots.
+    if (Got == 0 || (Storage.Headers[0].msg_len == 0 && bShutdown.load(std::memory_order_acquire))) return 0;
     Status = EProbeReceive::Datagram;
     return static_cast<size_t>(Got);
 }

@@ -47,6 +47,8 @@ public:
     // The received datagram of a slot (cut to its buffer), or what SetLength set.
     std::span<uint8_t> Datagram(size_t Slot);
     void SetLength(size_t Slot, size_t Length);
+    // Where the slot's datagram came from (a batch received on an unconnected socket).
+    FIpEndpoint Sender(size_t Slot) const;
 
 private:
     friend class FProbeSocket;
