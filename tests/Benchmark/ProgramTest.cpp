@@ -112,10 +112,28 @@ struct FRunResult
     std::string Console;
 };
 
+// In-process runs measure no real UDP traffic: every probe step reports its
+// target rate as sent and received, so the ramp runs through at once.
+class FProgramTestCleanUdpSteps
+{
+public:
+    FProgramTestCleanUdpSteps()
+        : Previous(UdpBench::ReplaceStepRunner(
+              [](std::span<const FIpEndpoint>, const UdpBench::Settings&, int32_t Rate, FTimeSpan)
+              { return UdpBench::StepResult{double(Rate), double(Rate), 0, 0.05, 0.1}; }))
+    {
+    }
+    ~FProgramTestCleanUdpSteps() { UdpBench::ReplaceStepRunner(std::move(Previous)); }
+
+private:
+    UdpBench::FStepRunner Previous;
+};
+
 // Runs the program in this process with its own console and environment.
 FRunResult RunInProcess(std::vector<std::string> Arguments, std::map<std::string, std::string> Environment = {},
                         std::stop_source* Cancel = nullptr)
 {
+    const FProgramTestCleanUdpSteps CleanUdpSteps;
     FStringConsoleWriter Console;
     FProgramContext Context;
     Context.Console = &Console;
@@ -409,14 +427,14 @@ TEST(Program, UdpStreamsAndTargetAreReadWhenTheProbeRuns)
     {
         std::vector<std::string> Arguments;
         int32_t Streams;
-        std::optional<FUdpEndPoint> Target;
+        std::optional<FIpEndpoint> Target;
     } Cases[] = {
         {{}, DefaultStreams, std::nullopt},
         {{"--streams", "2.9"}, 2, std::nullopt},
         {{"--streams", "0"}, 0, std::nullopt},
         {{"--streams", "many"}, DefaultStreams, std::nullopt},
-        {{"--target", "9000"}, DefaultStreams, FUdpEndPoint(boost::asio::ip::make_address("127.0.0.1"), 9000)},
-        {{"--target", "10.0.0.2"}, DefaultStreams, FUdpEndPoint(boost::asio::ip::make_address("10.0.0.2"), 7788)},
+        {{"--target", "9000"}, DefaultStreams, FIpEndpoint::V4(127, 0, 0, 1, 9000)},
+        {{"--target", "10.0.0.2"}, DefaultStreams, FIpEndpoint::V4(10, 0, 0, 2, 7788)},
     };
     for (const auto& Case : Cases)
     {
@@ -436,7 +454,7 @@ TEST(Program, NatSettingsSplitTheStunListAndParseTheReflector)
     Program::ReadRunOptions(Line.Rest, Line.Options, EnvironmentOf({}));
     const NatBench::Settings Nat = Program::NatSettings(Line.Options, EnvironmentOf({}));
     EXPECT_EQ(Nat.StunServers, (std::vector<std::string>{"a.example:3478", "b.example"}));
-    EXPECT_EQ(Nat.Reflector, FUdpEndPoint(boost::asio::ip::make_address("10.1.2.3"), 3479));
+    EXPECT_EQ(Nat.Reflector, FIpEndpoint::V4(10, 1, 2, 3, 3479));
     EXPECT_EQ(Nat.Ports, (std::vector<int32_t>{5000, 5001}));
 
     FCommandLine Plain = Program::ParseCommandLine({"nat"});
@@ -506,7 +524,7 @@ TEST(Program, EachCommandRunsItsSectionsInOrder)
         const FRunResult Result = RunInProcess(Arguments);
         EXPECT_EQ(Result.ExitCode, 0) << Result.Console;
         EXPECT_TRUE(Result.Console.starts_with(Case.Header)) << Result.Console;
-        if (Case.Sections != std::vector<std::string>{"system"})
+        if (Case.Sections != std::vector<std::string>{"system"} && Case.Sections != std::vector<std::string>{"udp"})
         {
             EXPECT_NE(Result.Console.find("not built yet"), std::string::npos) << Result.Console;
         }
@@ -552,8 +570,9 @@ TEST(Program, ProbesUseWhatTheMatchRampMeasuredOnlyAfterItRan)
     MatchBench::SetLastPerPlayer(std::nullopt);
 
     const rapidjson::Document All = ParseJson(ReadFile(AllPath));
-    EXPECT_NE(NotesOf(All, "udp").find("PacketSize = 250, "), std::string::npos) << NotesOf(All, "udp");
-    EXPECT_NE(NotesOf(All, "udp").find("PlayerPacketsPerSecond = 30, "), std::string::npos);
+    EXPECT_EQ(All["sections"]["udp"]["packetSize"]["value"].GetInt(), 250);
+    EXPECT_NE(NotesOf(All, "udp").find("playersBySendRate assumes 30 packets/s per player"), std::string::npos)
+        << NotesOf(All, "udp");
     EXPECT_NE(NotesOf(All, "relay").find("DownPps = 30, DownBytes = 250, "), std::string::npos);
     const rapidjson::Document Relay = ParseJson(ReadFile(RelayPath));
     EXPECT_NE(NotesOf(Relay, "relay").find("DownPps = 60, DownBytes = 400, "), std::string::npos)
@@ -566,9 +585,10 @@ TEST(Program, ListeningServersWriteNoReport)
     const fs::path Path = Folder.Path / "r.json";
     std::stop_source Cancel;
     Cancel.request_stop();
-    const FRunResult Udp = RunInProcess({"udp", "listen", "--port", "7001", "--json", Path.string()}, {}, &Cancel);
+    const FRunResult Udp = RunInProcess({"udp", "listen", "--port", "0", "--json", Path.string()}, {}, &Cancel);
     EXPECT_EQ(Udp.ExitCode, 0);
-    EXPECT_EQ(Udp.Console, "The UDP echo server (port 7001) is not built yet.\n");
+    EXPECT_TRUE(Udp.Console.starts_with("udp echo server on UDP 0.0.0.0:")) << Udp.Console;
+    EXPECT_TRUE(Udp.Console.ends_with(" - Ctrl+C to stop\n")) << Udp.Console;
     const FRunResult Nat = RunInProcess({"nat", "reflect", "--json", Path.string()}, {}, &Cancel);
     EXPECT_EQ(Nat.ExitCode, 0);
     EXPECT_EQ(Nat.Console, "The NAT reflector (port 3479) is not built yet.\n");

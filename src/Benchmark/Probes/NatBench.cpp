@@ -11,7 +11,7 @@ namespace vorel
 std::string NatBench::Settings::ToString() const
 {
     return fmt::format("Settings {{ Ports = {}, Reflector = {}, StunServers = {} }}", RecordText::List(Ports),
-                       Reflector ? Wire::ToString(*Reflector) : "none", RecordText::List(StunServers));
+                       Reflector ? Reflector->ToString() : "none", RecordText::List(StunServers));
 }
 
 const std::vector<std::string>& NatBench::DefaultStunServers()

@@ -21,7 +21,7 @@ public:
     struct Settings
     {
         std::vector<int32_t> Ports;
-        std::optional<FUdpEndPoint> Reflector;
+        std::optional<FIpEndpoint> Reflector;
         std::vector<std::string> StunServers; // "host" or "host:port"
 
         bool operator==(const Settings&) const = default;
