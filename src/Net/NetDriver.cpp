@@ -4,6 +4,7 @@
 #include "Net/NetConnection.h"
 #include "Net/NetDriverStartupChecks.h"
 #include "Net/NetworkNotify.h"
+#include "Net/RelevancyEpoch.h"
 #include "Net/Packets/PacketHandler.h"
 #include "Net/Packets/StatelessConnectHandlerComponent.h"
 
@@ -136,6 +137,19 @@ int32_t UNetDriver::ServerReplicateActors()
     // The replication pass over the network actors goes here once actors replicate.
     return 0;
 }
+
+// ---- Network actors ---------------------------------------------------------------------
+
+bool UNetDriver::AddNetworkActor(AActor& Actor)
+{
+    if (!NetworkObjects.Add(&Actor)) return false;
+    FRelevancyEpoch::Advance();
+    return true;
+}
+
+bool UNetDriver::RemoveNetworkActor(AActor& Actor) { return NetworkObjects.Remove(&Actor); }
+
+void UNetDriver::NotifyActorDestroyed(AActor&) {}
 
 // ---- Connections -----------------------------------------------------------------------
 

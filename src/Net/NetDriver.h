@@ -3,6 +3,7 @@
 #include "Core/ErederIzuravi.h"
 #include "Net/ConnectionDriver.h"
 #include "Net/IpEndpoint.h"
+#include "Net/NetworkObjectList.h"
 #include "Net/Packets/HandshakeDriver.h"
 
 #include <cstdint>
@@ -14,6 +15,7 @@
 namespace vorel
 {
 
+class AActor;
 class FNetworkNotify;
 class PacketHandler;
 class StatelessConnectHandlerComponent;
@@ -82,6 +84,19 @@ public:
     size_t GetMappedConnectionCount() const { return MappedClientConnections.size(); }
     size_t GetRecentlyDisconnectedCount() const { return RecentlyDisconnected.size(); }
 
+    // ---- Network actors ---------------------------------------------------------------
+
+    // Adds the actor to the set that replicates; a new member advances the
+    // relevancy epoch so that every connection looks for it on the next pass.
+    bool AddNetworkActor(AActor& Actor);
+    // Takes the actor out of the set (destroyed, or torn off and finished).
+    bool RemoveNetworkActor(AActor& Actor);
+    // An actor is being destroyed, still in the set: the clients that hold
+    // it dormant must still be told. The replication pass owns what goes out;
+    // until it exists there is nothing to tell.
+    void NotifyActorDestroyed(AActor& Actor);
+    const FNetworkObjectList& GetNetworkObjects() const { return NetworkObjects; }
+
     // ---- What connections and the handshake ask of the driver -----------------------
 
     FConnectionHandlerChain CreateConnectionHandlerChain(UNetConnection& Connection) override;
@@ -123,6 +138,7 @@ protected:
     std::unordered_map<FIpEndpoint, UNetConnection*> MappedClientConnections;
     // Monotonic second of each address's last connection removal.
     std::unordered_map<FIpEndpoint, double> RecentlyDisconnected;
+    FNetworkObjectList NetworkObjects;
 
 private:
     std::vector<std::unique_ptr<UNetConnection>> Owned;
