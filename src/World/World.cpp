@@ -252,6 +252,8 @@ AActor* UWorld::SpawnActor(UClass* Class, const FActorSpawnParameters& Params)
         throw std::runtime_error("Actor spawned with the incorrect level");
     }
 
+    // The level lists its actors in spawn order (Destroy takes them out).
+    Level->Actors.push_back(Actor);
     Actor->SpawnCollisionHandlingMethod = Method;
     if (Params.Owner != nullptr) Actor->Owner = Params.Owner;
     if (APawn* Instigator = dynamic_cast<APawn*>(Params.Instigator)) Actor->Instigator = Instigator;

@@ -13,6 +13,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <typeinfo>
 
 using namespace vorel;
@@ -186,6 +187,7 @@ TEST(ActorLifetime, DestroyedActorLeavesAtOnceAndIsFreedAtTheEndOfTheTick)
     EXPECT_EQ(Weak.Get(), nullptr);
     EXPECT_TRUE(Weak.IsStale());
     EXPECT_FALSE(World->NetDriver->GetNetworkObjects().Contains(Actor));
+    EXPECT_EQ(std::count(World->CurrentLevel->Actors.begin(), World->CurrentLevel->Actors.end(), Actor), 0);
     EXPECT_EQ(World->NumLiveObjects(), LiveBefore - 1);
     EXPECT_EQ(ASpawnTestCountedActor::Freed, FreedBefore);
 

@@ -1,3 +1,4 @@
+#include "Core/ClassArray.h"
 #include "Core/Level.h"
 #include "Core/Log.h"
 #include "Core/ObjectArray.h"
@@ -38,6 +39,46 @@ struct FLifecycleCounterState : FWorldSubsystem
 {
     int Ticks = 0;
 };
+
+// Counts InitGame calls.
+class ALifecycleCountingGameMode : public AGameModeBase
+{
+    VOREL_CLASS(ALifecycleCountingGameMode)
+    void InitGame(const std::string& MapName, const std::string& OptionsText, std::string&) override
+    {
+        ++InitGames;
+        SeenMap = MapName;
+        SeenOptions = OptionsText;
+    }
+    int InitGames = 0;
+    std::string SeenMap;
+    std::string SeenOptions;
+};
+
+class ULifecycleCountingInstance : public UGameInstance
+{
+public:
+    AGameModeBase* CreateGameModeForURL(const FUrl&, UWorld& World) override
+    {
+        return World.SpawnActor<AGameModeBase>(GUClassArray::StaticClass<ALifecycleCountingGameMode>());
+    }
+};
+
+TEST(WorldLifecycle, TheGameModeIsInitialisedOnceTheActorsAreInPlay)
+{
+    UWorld World;
+    World.SetGameInstance(std::make_unique<ULifecycleCountingInstance>());
+    EXPECT_FALSE(World.AreActorsInitialized());
+    ASSERT_TRUE(World.SetGameMode(FUrl{}));
+    auto* Mode = static_cast<ALifecycleCountingGameMode*>(World.GameMode);
+    EXPECT_EQ(World.PersistentLevel->Actors, std::vector<AActor*>{Mode});
+    World.InitializeActorsForPlay(FUrl::FromString("Arena?Name=Player?Bots"), true);
+    EXPECT_TRUE(World.AreActorsInitialized());
+    World.InitializeActorsForPlay(FUrl::FromString("Arena"), true);
+    EXPECT_EQ(Mode->InitGames, 1);
+    EXPECT_EQ(Mode->SeenMap, "Arena");
+    EXPECT_EQ(Mode->SeenOptions, "?Name=Player?Bots");
+}
 
 TEST(WorldLifecycle, FreshWorldHasOnePersistentLevelThatIsCurrent)
 {
