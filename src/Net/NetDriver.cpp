@@ -5,6 +5,8 @@
 #include "Net/NetDriverStartupChecks.h"
 #include "Net/NetworkNotify.h"
 #include "Net/RelevancyEpoch.h"
+// The driver reads its world's settings: the one upward include of the net layer.
+#include "World/World.h"
 #include "Net/Packets/PacketHandler.h"
 #include "Net/Packets/StatelessConnectHandlerComponent.h"
 
@@ -45,11 +47,9 @@ UNetDriver::~UNetDriver()
     Removed.clear();
 }
 
-void UNetDriver::SetWorldOptions(RErederIzuravi Options) { WorldSettings = std::move(Options); }
-
 const RErederIzuravi& UNetDriver::WorldOptions() const
 {
-    return WorldSettings ? *WorldSettings : ZIvorevIzozuzo::Options();
+    return World != nullptr ? World->Options : ZIvorevIzozuzo::Options();
 }
 
 bool UNetDriver::RepTickEnabled()

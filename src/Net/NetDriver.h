@@ -17,6 +17,7 @@ namespace vorel
 
 class AActor;
 class FNetworkNotify;
+class UWorld;
 class PacketHandler;
 class StatelessConnectHandlerComponent;
 class UNetConnection;
@@ -43,9 +44,8 @@ public:
 
     // ---- Start-up ------------------------------------------------------------------
 
-    // The settings of the world that owns the driver (the world sets them
-    // after construction). Without them the process settings apply.
-    void SetWorldOptions(RErederIzuravi Options);
+    // The settings of the world that owns the driver; without a world the
+    // process settings apply.
     const RErederIzuravi& WorldOptions() const override;
 
     // Sets the notify target, then runs the other subsystems' start-up
@@ -115,6 +115,9 @@ public:
     bool RepTickEnabled();
 
     FNetworkNotify* Notify = nullptr;
+    // The match world that owns the driver, set by the world after
+    // construction; null for a driver on its own.
+    UWorld* World = nullptr;
     int32_t MaxClientRate = DefaultMaxClientRate;
     // The shared compare frame of the current replication pass.
     int32_t SharedFrame = 0;
@@ -143,7 +146,6 @@ protected:
 private:
     std::vector<std::unique_ptr<UNetConnection>> Owned;
     std::vector<std::unique_ptr<UNetConnection>> Removed;
-    std::optional<RErederIzuravi> WorldSettings;
     std::optional<bool> CachedRepTick;
     std::optional<bool> CachedFlushTimingDebug;
     bool bDisposing = false;

@@ -148,7 +148,7 @@ bool UWorld::Listen()
     if (!Local) throw std::invalid_argument("UWorld.Listen: '" + URL.Host + "' port " + std::to_string(URL.Port) +
                                             " is not an address to listen on");
     NetDriver = std::make_unique<UIpNetDriver>(*Local);
-    NetDriver->SetWorldOptions(Options);
+    NetDriver->World = this;
     if (!NetDriver->Listen(this))
     {
         NetDriver.reset();

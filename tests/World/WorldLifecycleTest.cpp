@@ -166,6 +166,8 @@ TEST(WorldLifecycle, ListenTwiceKeepsTheFirstDriver)
     ASSERT_NE(Driver, nullptr);
     EXPECT_NE(Driver->GetLocalAddr().Port, 0);
     EXPECT_EQ(Driver->Notify, World.get());
+    EXPECT_EQ(Driver->World, World.get());
+    EXPECT_EQ(&Driver->WorldOptions(), &World->Options);
     EXPECT_FALSE(World->Listen());
     EXPECT_EQ(World->NetDriver.get(), Driver);
     World->DisposeAsync().get();
