@@ -18,7 +18,7 @@ bool LevelStandIns::ClientHasLevel(const UWorld& World, const AActor* Viewer, st
     const std::string Package(LevelPath->substr(0, Dot));
     if (!World.NetDriver) return false;
     for (const UNetConnection* Connection : World.NetDriver->GetClientConnections())
-        if (Connection->PlayerController == Viewer) return Connection->VisibleLevelNames.contains(Package);
+        if (Connection->PlayerController.Get() == Viewer) return Connection->VisibleLevelNames.contains(Package);
     return false;
 }
 
