@@ -31,7 +31,7 @@ struct FActorRemoteRoleOverride
 thread_local FActorRemoteRoleOverride ActorRemoteRoleOverride;
 
 // A move shorter than this in time gives no velocity estimate.
-constexpr float MinGatherInterval = 0.0001f;
+constexpr float ActorMinGatherInterval = 0.0001f;
 
 std::string ActorWeakText(const UObject* Object) { return Object != nullptr ? Object->Name.ToString() : "null"; }
 } // namespace
@@ -70,7 +70,7 @@ void AActor::GatherCurrentMovement(float Now)
     {
         if (const std::optional<FVector> Override = ReplicatedVelocityOverride())
             ReplicatedMovement.LinearVelocity = *Override;
-        else if (LastGatheredLocation && Now - LastGatherTime > MinGatherInterval)
+        else if (LastGatheredLocation && Now - LastGatherTime > ActorMinGatherInterval)
         {
             const float Elapsed = Now - LastGatherTime;
             ReplicatedMovement.LinearVelocity = FVector{(Location.X - LastGatheredLocation->X) / Elapsed,

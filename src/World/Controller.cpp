@@ -33,7 +33,7 @@ constexpr std::string_view ControllerGrenadeRethrowPath =
 constexpr std::string_view ControllerSurfaceChangePath =
     "/Game/Abilities/Player/GAB_SurfaceChange.Default__GAB_SurfaceChange_C";
 
-std::string_view AbilityShortName(std::string_view Path)
+std::string_view ControllerAbilityShortName(std::string_view Path)
 {
     const size_t Dot = Path.rfind('.');
     return Dot == std::string_view::npos ? Path : Path.substr(Dot + 1);
@@ -76,7 +76,7 @@ void AController::GrantDefaultAbilities()
     {
         const FGameplayAbilitySpec Spec = UZorvAbilitySystemComponent::GrantAbility(
             *Component, UAssetRegistry::GetOrCreate(Path), nullptr, -1, false);
-        Log::Format("AController.Possess: granted {} as spec handle {}", AbilityShortName(Path), Spec.Handle);
+        Log::Format("AController.Possess: granted {} as spec handle {}", ControllerAbilityShortName(Path), Spec.Handle);
     }
     const FGameplayAbilitySpec Rethrow = UZorvAbilitySystemComponent::GrantAbility(
         *Component, UAssetRegistry::GetOrCreate(ControllerGrenadeRethrowPath), nullptr, -1, true);

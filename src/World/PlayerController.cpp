@@ -14,7 +14,7 @@ namespace vorel
 
 namespace
 {
-constexpr int32_t DefaultBackpackSize = 5;
+constexpr int32_t ControllerDefaultBackpackSize = 5;
 
 void ReleaseControllerSubObject(UObject* Object)
 {
@@ -52,7 +52,7 @@ int32_t APlayerController::OverriddenBackpackSize()
     return BackpackSize.Get([&] {
         const std::string* Text = WorldOptions().Find("BACKPACK_SIZE");
         const std::optional<int32_t> Size = Text != nullptr ? FInvariantNumber::ParseInt32(*Text) : std::nullopt;
-        return Size && *Size > 0 ? *Size : DefaultBackpackSize;
+        return Size && *Size > 0 ? *Size : ControllerDefaultBackpackSize;
     });
 }
 

@@ -30,7 +30,7 @@ namespace vorel
 namespace
 {
 // The world refreshes the game state's replicated server time this often.
-constexpr float ServerTimeUpdateInterval = 5.0f;
+constexpr float WorldServerTimeUpdateInterval = 5.0f;
 
 // A count with thousands separators and no decimals ("1,024").
 std::string WorldCountText(int64_t Value)
@@ -172,7 +172,7 @@ void UWorld::Tick(float InDeltaSeconds)
 
     if (GameMode != nullptr && GameMode->GameState != nullptr && TimeSeconds >= NextServerTimeUpdate)
     {
-        NextServerTimeUpdate = TimeSeconds + ServerTimeUpdateInterval;
+        NextServerTimeUpdate = TimeSeconds + WorldServerTimeUpdateInterval;
         GameMode->GameState->UpdateServerTimeSeconds();
     }
 
