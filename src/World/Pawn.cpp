@@ -30,7 +30,9 @@
 #include <fmt/format.h>
 
 #include <algorithm>
+#include <atomic>
 #include <cfloat>
+#include <chrono>
 #include <cmath>
 #include <typeinfo>
 
@@ -62,6 +64,25 @@ constexpr double PawnDirectionStepsPerRadian = 40.58451;
 constexpr int32_t PawnVehicleExitReportMoves = 20;
 constexpr float PawnDefaultFallDamageScale = 100.0f;
 constexpr float PawnDefaultDeployDistance = 10000.0f;
+
+// Client-driven diagnostic lines: per pawn per window of world time, and
+// across the process per wall-clock second.
+constexpr float PawnMoveLineWindow = 10.0f;
+constexpr int32_t PawnMoveLinesPerWindow = 20;
+constexpr int32_t PawnMoveLinesPerSecondOverall = 200;
+
+bool PawnOverallLineBudgetAllows()
+{
+    static std::atomic<int64_t> BudgetSecond{-1};
+    static std::atomic<int32_t> BudgetUsed{0};
+    const int64_t Second = std::chrono::duration_cast<std::chrono::seconds>(
+                               std::chrono::steady_clock::now().time_since_epoch())
+                               .count();
+    int64_t Seen = BudgetSecond.load(std::memory_order_relaxed);
+    if (Seen != Second && BudgetSecond.compare_exchange_strong(Seen, Second, std::memory_order_relaxed))
+        BudgetUsed.store(0, std::memory_order_relaxed);
+    return BudgetUsed.fetch_add(1, std::memory_order_relaxed) < PawnMoveLinesPerSecondOverall;
+}
 
 constexpr std::string_view PawnMoveFlagNames[8] = {"JumpPressed", "WantsToCrouch", "Reserved_1", "Reserved_2",
                                                    "Custom_0",    "Custom_1",      "Custom_2",   "Custom_3"};
@@ -108,6 +129,27 @@ bool PawnStartsWithIgnoreCase(std::string_view Text, std::string_view Prefix)
 
 uint8_t PawnBumpFlashCount(uint8_t Packed) { return static_cast<uint8_t>((((Packed >> 4) + 1) % 16) * 16 + 1); }
 } // namespace
+
+bool APawn::AllowMoveLine()
+{
+    const float Now = WorldTimeSeconds();
+    if (Now < MoveLineWindowStart || !(Now - MoveLineWindowStart < PawnMoveLineWindow))
+    {
+        if (MoveLinesSuppressed > 0)
+            Log::Format("APawn: {} more line(s) driven by the client moves of {} were suppressed (at most {} per {} s)",
+                        MoveLinesSuppressed, Name.ToString(), PawnMoveLinesPerWindow, FormatFixed(PawnMoveLineWindow, 0));
+        MoveLineWindowStart = Now;
+        MoveLinesInWindow = 0;
+        MoveLinesSuppressed = 0;
+    }
+    if (MoveLinesInWindow >= PawnMoveLinesPerWindow || !PawnOverallLineBudgetAllows())
+    {
+        ++MoveLinesSuppressed;
+        return false;
+    }
+    ++MoveLinesInWindow;
+    return true;
+}
 
 APawn::APawn()
 {
@@ -254,7 +296,8 @@ void APawn::TrackMoveFlags(uint8_t Flags, uint8_t Mode)
                     "movementMode={}",
                     PawnMoveFlagNames[Bit], Mask, Flags, Mode);
     }
-    if (Flags != LastMoveFlags && MoveFlagTrace.Get([&] { return WorldOptions().IsOnUnlessZero("MOVE_FLAG_TRACE"); }))
+    if (Flags != LastMoveFlags && MoveFlagTrace.Get([&] { return WorldOptions().IsOnUnlessZero("MOVE_FLAG_TRACE"); }) &&
+        AllowMoveLine())
         Log::Format("APawn.TrackMoveFlags: flags 0x{:02X} -> 0x{:02X} (movementMode={})", LastMoveFlags, Flags, Mode);
     LastMoveFlags = Flags;
     if ((Flags & 0x01) != 0 && !bJumpPressLogged)
@@ -263,7 +306,7 @@ void APawn::TrackMoveFlags(uint8_t Flags, uint8_t Mode)
         Log::Line("APawn.TrackMoveFlags: the client PRESSED JUMP - so ACharacter::Jump() ran and anything still wrong "
                   "is on this side, not in the client's own CanJump().");
     }
-    if (!bMovementModeLogged || LastLoggedMovementMode != Mode)
+    if ((!bMovementModeLogged || LastLoggedMovementMode != Mode) && AllowMoveLine())
     {
         Log::Format("APawn.TrackMoveFlags: ClientMovementMode {} -> {} (1=Walking 2=NavWalking 3=Falling 4=Swimming "
                     "5=Flying 6=Custom)",
@@ -324,7 +367,7 @@ void APawn::TrackFallDamage(const FVector& MoveLocation, uint8_t Mode)
     }
     if (Mode != MoveWalking && Mode != MoveNavWalking && Mode != MoveSwimming)
     {
-        if (bFallTracking)
+        if (bFallTracking && AllowMoveLine())
             Log::Format("APawn.TrackFallDamage: {} left free fall for movement mode {} (skydive/glide) - that fall does "
                         "no damage.",
                         Name.ToString(), Mode);
@@ -365,24 +408,28 @@ void APawn::TrackFallDamage(const FVector& MoveLocation, uint8_t Mode)
             const bool bOff = Multiplier->size() == 3 && PawnStartsWithIgnoreCase(*Multiplier, "off");
             if (bOff || *Multiplier == "0" || *Multiplier == "0.0")
             {
-                Log::Format("APawn.TrackFallDamage: {} fell {}uu on an island with fall damage off - no damage.",
-                            Name.ToString(), DropText);
+                if (AllowMoveLine())
+                    Log::Format("APawn.TrackFallDamage: {} fell {}uu on an island with fall damage off - no damage.",
+                                Name.ToString(), DropText);
                 return;
             }
         }
     }
     if (bFallDamageImmune)
     {
-        Log::Format("APawn.TrackFallDamage: {} fell {}uu but is fall-damage immune - no damage.", Name.ToString(), DropText);
+        if (AllowMoveLine())
+            Log::Format("APawn.TrackFallDamage: {} fell {}uu but is fall-damage immune - no damage.", Name.ToString(), DropText);
         return;
     }
     if (WorldTimeSeconds() < ShockwaveImmuneUntil)
     {
-        Log::Format("APawn.TrackFallDamage: {} fell {}uu but is shockwave-immune - no damage.", Name.ToString(), DropText);
+        if (AllowMoveLine())
+            Log::Format("APawn.TrackFallDamage: {} fell {}uu but is shockwave-immune - no damage.", Name.ToString(), DropText);
         return;
     }
-    Log::Format("APawn.TrackFallDamage: {} fell {}uu ({} storeys) - {} damage", Name.ToString(), DropText,
-                FormatFixed(Drop / PawnStoreyHeight, 1), FormatFixed(Damage, 0));
+    if (AllowMoveLine())
+        Log::Format("APawn.TrackFallDamage: {} fell {}uu ({} storeys) - {} damage", Name.ToString(), DropText,
+                    FormatFixed(Drop / PawnStoreyHeight, 1), FormatFixed(Damage, 0));
     ZorvDamageSystem::ApplyDamage(State, EDeathCause::FallDamage, nullptr, Damage);
 }
 

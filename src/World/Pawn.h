@@ -220,6 +220,15 @@ class APawn : public AActor
     bool bIsInsideSafeZone = true;
 
 private:
+    // Whether one more line that a client's moves can trigger may be printed:
+    // a budget per pawn per 10 s of world time, and one per second across
+    // every pawn, so that no client controls the log's volume. What is held
+    // back is counted in one line when the pawn's next window opens.
+    bool AllowMoveLine();
+
+    float MoveLineWindowStart = NeverTime;
+    int32_t MoveLinesInWindow = 0;
+    int32_t MoveLinesSuppressed = 0;
     bool bZiplineStateSeen = false;
     bool bVehicleSeen = false;
     bool bMovementBaseSeen = false;

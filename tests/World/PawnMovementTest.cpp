@@ -242,6 +242,24 @@ TEST(PawnMovement, MoveFlagsSetTargetingStyleAndCrouch)
     EXPECT_EQ(Capture.CountOf("ClientMovementMode"), 1u);
 }
 
+TEST(PawnMovement, LinesAClientsMovesTriggerAreRateLimited)
+{
+    auto World = MakeWorldForTest();
+    APawn* Pawn = MovementSpawnPawn(*World);
+    FLogCapture Capture;
+    // A client that toggles its flags and mode on every move.
+    for (int Move = 0; Move < 300; ++Move)
+        Pawn->TrackMoveFlags(static_cast<uint8_t>(Move % 2 == 0 ? 0x02 : 0x00),
+                             Move % 2 == 0 ? APawn::MoveWalking : APawn::MoveFalling);
+    const size_t Limited = Capture.CountOf("APawn.TrackMoveFlags: flags 0x") + Capture.CountOf("ClientMovementMode");
+    EXPECT_EQ(Limited, 20u);
+    World->Tick(10.0f);
+    Pawn->TrackMoveFlags(0x02, APawn::MoveWalking);
+    EXPECT_TRUE(Capture.Contains("more line(s) driven by the client moves of " + Pawn->Name.ToString() +
+                                 " were suppressed (at most 20 per 10 s)"));
+    EXPECT_GT(Capture.CountOf("APawn.TrackMoveFlags: flags 0x") + Capture.CountOf("ClientMovementMode"), Limited);
+}
+
 TEST(PawnMovement, ForcedSkydiveHoldsForOneAndAHalfSeconds)
 {
     auto World = MakeWorldForTest();
