@@ -173,6 +173,21 @@ TEST(WorldLifecycle, ListenTwiceKeepsTheFirstDriver)
     World->DisposeAsync().get();
 }
 
+TEST(WorldLifecycle, ABindFailureThrowsFromListenAndLeavesNoDriver)
+{
+    auto First = MakeWorldForTest();
+    First->InitializeActorsForPlay(LoopbackUrlForTest(), true);
+    ASSERT_TRUE(First->Listen());
+    FUrl Taken = LoopbackUrlForTest();
+    Taken.Port = First->NetDriver->GetLocalAddr().Port;
+    auto Second = MakeWorldForTest();
+    Second->InitializeActorsForPlay(Taken, true);
+    EXPECT_ANY_THROW(Second->Listen());
+    EXPECT_EQ(Second->NetDriver, nullptr);
+    Second->Tick(0.1f); // ticks without network work
+    First->DisposeAsync().get();
+}
+
 TEST(WorldLifecycle, DisposeWithoutListeningCompletesAtOnce)
 {
     auto World = MakeWorldForTest();
