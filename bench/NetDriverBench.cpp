@@ -8,6 +8,7 @@
 #include "Net/NetworkNotify.h"
 #include "Net/ReceiveThreadRunnable.h"
 #include "Net/UdpSocket.h"
+#include "World/World.h"
 
 // The scripted test client speaks the client half of the protocol; the
 // benchmark reuses it rather than keep a second copy.
@@ -89,8 +90,10 @@ void BM_ReceiveLoopIntoTickDispatch_Connection(benchmark::State& State)
 {
     FSilence Silence;
     FQuietWorld World;
+    UWorld HostWorld;
+    HostWorld.Options = RErederIzuravi{};
     UIpNetDriver Driver(FIpEndpoint::V4(127, 0, 0, 1, 0));
-    Driver.SetWorldOptions(RErederIzuravi{});
+    Driver.World = &HostWorld;
     Driver.Listen(&World);
     test::FScriptedClient Client(Driver.GetLocalAddr());
 

@@ -10,6 +10,7 @@
 #include "Net/Packets/StatelessConnectHandlerComponent.h"
 #include "Net/ReceiveThreadRunnable.h"
 #include "Net/UdpSocket.h"
+#include "World/World.h"
 
 #include <arpa/inet.h>
 #include <fmt/format.h>
@@ -190,8 +191,7 @@ UNetConnection* UIpNetDriver::ProcessConnectionlessPacket(FReceivedPacketView& P
                 int ClientSequence = 0;
                 Stateless.GetChallengeSequences(ServerSequence, ClientSequence);
                 Connection->InitSequence(ClientSequence, ServerSequence);
-                // The world's URL once a world owns the driver.
-                Connection->InitBase(*this, Socket.get(), FUrl{}, EConnectionState::Open,
+                Connection->InitBase(*this, Socket.get(), World != nullptr ? World->URL : FUrl{}, EConnectionState::Open,
                                      UIpConnection::DefaultMaxPacket, UIpConnection::DefaultPacketOverhead);
                 Connection->RemoteAddr = Packet.Address;
                 Connection->URL.Host = AddressText(Packet.Address);

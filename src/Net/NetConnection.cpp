@@ -13,7 +13,8 @@
 #include "Net/PackageMap.h"
 #include "Net/PackageMapClient.h"
 #include "Net/Packets/StatelessConnectHandlerComponent.h"
-
+// The connection knows its player controller by type: an upward include of the net layer.
+#include "World/PlayerController.h"
 
 #include <fmt/format.h>
 
@@ -152,7 +153,7 @@ double UNetConnection::Now() const { return Driver ? Driver->MonotonicSeconds() 
 
 float UNetConnection::GetTimeoutValue() const
 {
-    const bool bLoggedIn = PlayerController != nullptr;
+    const bool bLoggedIn = PlayerController.IsValid();
     const float Timeout = bLoggedIn ? WorldOptions().Float("NET_CONNECTION_TIMEOUT", DefaultNetConnectionTimeout)
                                     : WorldOptions().Float("NET_INITIAL_CONNECT_TIMEOUT", DefaultInitialConnectTimeout);
     if (!(Timeout > 0.0f)) return std::numeric_limits<float>::infinity();
@@ -830,7 +831,7 @@ void UNetConnection::CleanUp()
     for (const std::unique_ptr<UChannel>& Channel : OpenChannels) Snapshot.push_back(Channel.get());
     for (UChannel* Channel : Snapshot) Channel->ConditionalCleanUp(true, EChannelCloseReason::Destroyed);
 
-    UObject* Controller = PlayerController;
+    APlayerController* Controller = PlayerController.Get();
     PlayerController = nullptr;
     if (Controller)
     {

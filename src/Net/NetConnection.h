@@ -6,6 +6,7 @@
 #include "Core/TransparentStringHash.h"
 #include "Core/Url.h"
 #include "Core/Vector.h"
+#include "Core/WeakObjectPtr.h"
 #include "Net/Channels/Bunch.h"
 #include "Net/IpEndpoint.h"
 #include "Net/NetPacketNotify.h"
@@ -29,6 +30,7 @@
 namespace vorel
 {
 
+class APlayerController;
 class FConnectionDriver;
 class RErederIzuravi;
 class StatelessConnectHandlerComponent;
@@ -101,8 +103,9 @@ public:
 
     // ---- Fields -------------------------------------------------------------------
 
-    // The client's player controller; set by the world's login, cleared by clean-up.
-    UObject* PlayerController = nullptr;
+    // The client's player controller; set by the world's login, cleared by
+    // clean-up. Weak: the controller may be destroyed while the connection lives.
+    TWeakObjectPtr<APlayerController> PlayerController;
     FConnectionDriver* Driver = nullptr;
     // The connection's package map over the driver's GUID cache; made by InitBase.
     std::unique_ptr<UPackageMapClient> PackageMap;

@@ -4,6 +4,9 @@
 #include "Net/NetConnection.h"
 #include "Net/NetDriverStartupChecks.h"
 #include "Net/NetworkNotify.h"
+#include "Net/RelevancyEpoch.h"
+// The driver reads its world's settings: the one upward include of the net layer.
+#include "World/World.h"
 #include "Net/Packets/PacketHandler.h"
 #include "Net/Packets/StatelessConnectHandlerComponent.h"
 
@@ -44,11 +47,9 @@ UNetDriver::~UNetDriver()
     Removed.clear();
 }
 
-void UNetDriver::SetWorldOptions(RErederIzuravi Options) { WorldSettings = std::move(Options); }
-
 const RErederIzuravi& UNetDriver::WorldOptions() const
 {
-    return WorldSettings ? *WorldSettings : ZIvorevIzozuzo::Options();
+    return World != nullptr ? World->Options : ZIvorevIzozuzo::Options();
 }
 
 bool UNetDriver::RepTickEnabled()
@@ -136,6 +137,19 @@ int32_t UNetDriver::ServerReplicateActors()
     // The replication pass over the network actors goes here once actors replicate.
     return 0;
 }
+
+// ---- Network actors ---------------------------------------------------------------------
+
+bool UNetDriver::AddNetworkActor(AActor& Actor)
+{
+    if (!NetworkObjects.Add(&Actor)) return false;
+    FRelevancyEpoch::Advance();
+    return true;
+}
+
+bool UNetDriver::RemoveNetworkActor(AActor& Actor) { return NetworkObjects.Remove(&Actor); }
+
+void UNetDriver::NotifyActorDestroyed(AActor&) {}
 
 // ---- Connections -----------------------------------------------------------------------
 

@@ -3,6 +3,7 @@
 #include "Core/ErederIzuravi.h"
 #include "Net/ConnectionDriver.h"
 #include "Net/IpEndpoint.h"
+#include "Net/NetworkObjectList.h"
 #include "Net/Packets/HandshakeDriver.h"
 
 #include <cstdint>
@@ -14,7 +15,9 @@
 namespace vorel
 {
 
+class AActor;
 class FNetworkNotify;
+class UWorld;
 class PacketHandler;
 class StatelessConnectHandlerComponent;
 class UNetConnection;
@@ -41,9 +44,8 @@ public:
 
     // ---- Start-up ------------------------------------------------------------------
 
-    // The settings of the world that owns the driver (the world sets them
-    // after construction). Without them the process settings apply.
-    void SetWorldOptions(RErederIzuravi Options);
+    // The settings of the world that owns the driver; without a world the
+    // process settings apply.
     const RErederIzuravi& WorldOptions() const override;
 
     // Sets the notify target, then runs the other subsystems' start-up
@@ -82,6 +84,19 @@ public:
     size_t GetMappedConnectionCount() const { return MappedClientConnections.size(); }
     size_t GetRecentlyDisconnectedCount() const { return RecentlyDisconnected.size(); }
 
+    // ---- Network actors ---------------------------------------------------------------
+
+    // Adds the actor to the set that replicates; a new member advances the
+    // relevancy epoch so that every connection looks for it on the next pass.
+    bool AddNetworkActor(AActor& Actor);
+    // Takes the actor out of the set (destroyed, or torn off and finished).
+    bool RemoveNetworkActor(AActor& Actor);
+    // An actor is being destroyed, still in the set: the clients that hold
+    // it dormant must still be told. The replication pass owns what goes out;
+    // until it exists there is nothing to tell.
+    void NotifyActorDestroyed(AActor& Actor);
+    const FNetworkObjectList& GetNetworkObjects() const { return NetworkObjects; }
+
     // ---- What connections and the handshake ask of the driver -----------------------
 
     FConnectionHandlerChain CreateConnectionHandlerChain(UNetConnection& Connection) override;
@@ -100,6 +115,9 @@ public:
     bool RepTickEnabled();
 
     FNetworkNotify* Notify = nullptr;
+    // The match world that owns the driver, set by the world after
+    // construction; null for a driver on its own.
+    UWorld* World = nullptr;
     int32_t MaxClientRate = DefaultMaxClientRate;
     // The shared compare frame of the current replication pass.
     int32_t SharedFrame = 0;
@@ -123,11 +141,11 @@ protected:
     std::unordered_map<FIpEndpoint, UNetConnection*> MappedClientConnections;
     // Monotonic second of each address's last connection removal.
     std::unordered_map<FIpEndpoint, double> RecentlyDisconnected;
+    FNetworkObjectList NetworkObjects;
 
 private:
     std::vector<std::unique_ptr<UNetConnection>> Owned;
     std::vector<std::unique_ptr<UNetConnection>> Removed;
-    std::optional<RErederIzuravi> WorldSettings;
     std::optional<bool> CachedRepTick;
     std::optional<bool> CachedFlushTimingDebug;
     bool bDisposing = false;

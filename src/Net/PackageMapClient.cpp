@@ -2,6 +2,7 @@
 
 #include "Core/BitReader.h"
 #include "Core/BitWriterMark.h"
+#include "Core/Class.h"
 #include "Core/HexText.h"
 #include "Core/LittleEndian.h"
 #include "Core/Log.h"
@@ -251,6 +252,17 @@ size_t UPackageMapClient::AppendExportBunches(FOutgoingBunchList& Outgoing)
     for (std::unique_ptr<FOutBunch>& Bunch : ExportBunches) Outgoing.push_back(FOutgoingBunch::Own(std::move(Bunch)));
     ExportBunches.clear();
     return Count;
+}
+
+FNetworkGUID UPackageMapClient::SerializeNewActor(FBitWriter& Writer, UObject* Actor, const FNewActorTransform& Transform)
+{
+    const FNetworkGUID Guid = SerializeObject(Writer, Actor);
+    // The client finds a static actor by its path.
+    if (!Guid.IsValid() || Guid.IsStatic()) return Guid;
+    UObject* Archetype = Actor->Class != nullptr ? Actor->Class->GetDefaultObject() : nullptr;
+    SerializeObject(Writer, Archetype);
+    WriteNewActorTail(Writer, Transform);
+    return Guid;
 }
 
 void UPackageMapClient::WriteNewActorTail(FBitWriter& Writer, const FNewActorTransform& Transform)

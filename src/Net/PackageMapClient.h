@@ -99,19 +99,10 @@ public:
     static std::string FullPathOf(const UObject* Obj);
 
     // The header at the start of an actor channel's open bunch. Returns the
-    // actor's GUID for the channel to keep. GetArchetype () -> UObject* is
-    // asked only for a dynamic actor.
-    template <typename FGetArchetype>
-    FNetworkGUID SerializeNewActor(FBitWriter& Writer, UObject* Actor, const FNewActorTransform& Transform,
-                                   FGetArchetype&& GetArchetype)
-    {
-        const FNetworkGUID Guid = SerializeObject(Writer, Actor);
-        // The client finds a static actor by its path.
-        if (!Guid.IsValid() || Guid.IsStatic()) return Guid;
-        SerializeObject(Writer, GetArchetype());
-        WriteNewActorTail(Writer, Transform);
-        return Guid;
-    }
+    // actor's GUID for the channel to keep. A dynamic actor is followed by
+    // its archetype, the default object of its class (none without a class),
+    // and its transform.
+    FNetworkGUID SerializeNewActor(FBitWriter& Writer, UObject* Actor, const FNewActorTransform& Transform);
 
     bool ExportNetGUID(FNetworkGUID Guid, UObject* Obj, std::string_view PathName, UObject* ObjOuter);
     void ExportNetGUIDHeader();

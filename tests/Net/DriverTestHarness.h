@@ -12,6 +12,7 @@
 #include "Net/NetConnection.h"
 #include "Net/NetworkNotify.h"
 #include "Net/UniqueNetIdRepl.h"
+#include "World/World.h"
 
 #include "ScriptedClient.h"
 
@@ -89,7 +90,8 @@ struct FDriverHarness
     explicit FDriverHarness(std::initializer_list<FSettingOverride> Overrides = {})
         : Driver(std::make_unique<FTestIpNetDriver>(FIpEndpoint::V4(127, 0, 0, 1, 0)))
     {
-        Driver->SetWorldOptions(RErederIzuravi().With(Overrides));
+        HostWorld.Options = RErederIzuravi().With(Overrides);
+        Driver->World = &HostWorld;
         Driver->Listen(&World);
         LastTick = std::chrono::steady_clock::now();
     }
@@ -150,6 +152,8 @@ struct FDriverHarness
     FIpEndpoint Endpoint() const { return Driver->GetLocalAddr(); }
 
     FTestWorld World;
+    // The match world the driver reads its settings from; it outlives the driver.
+    UWorld HostWorld;
     std::unique_ptr<FTestIpNetDriver> Driver;
     std::chrono::steady_clock::time_point LastTick;
 };

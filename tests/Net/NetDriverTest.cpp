@@ -129,7 +129,7 @@ TEST(NetDriver, SilentClientTimesOutAndIsCleanedUpWhileAnActiveOneStays)
     // The short timeout only once both are in, so that a loaded machine
     // (sanitizers, parallel tests) cannot time a client out mid-handshake;
     // connections read it on every tick.
-    Harness.Driver->SetWorldOptions(RErederIzuravi().With({{"NET_INITIAL_CONNECT_TIMEOUT", "2"}}));
+    Harness.HostWorld.Options = RErederIzuravi().With({{"NET_INITIAL_CONNECT_TIMEOUT", "2"}});
 
     auto LastKeepAlive = std::chrono::steady_clock::now();
     const bool bGone = Harness.PumpUntil(
@@ -161,7 +161,7 @@ TEST(NetDriver, RecentlyDisconnectedAddressGetsNoRestartRequestForTenSeconds)
     FScriptedClient Client(Harness.Endpoint());
     FScriptedClient Stranger(Harness.Endpoint());
     ASSERT_TRUE(Harness.ConnectAndHello(Client));
-    Harness.Driver->SetWorldOptions(RErederIzuravi().With({{"NET_INITIAL_CONNECT_TIMEOUT", "1"}}));
+    Harness.HostWorld.Options = RErederIzuravi().With({{"NET_INITIAL_CONNECT_TIMEOUT", "1"}});
     ASSERT_TRUE(Harness.PumpUntil([&] { return Harness.Driver->GetClientConnections().empty(); }, {&Client}, 10.0));
 
     // A data packet of an unknown address is asked to restart its handshake;

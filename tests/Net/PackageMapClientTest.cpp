@@ -1,11 +1,14 @@
 #include "Net/PackageMapClient.h"
 
+#include "Core/Class.h"
+#include "Core/ClassArray.h"
 #include "Core/ErederIzuravi.h"
 #include "Core/Log.h"
 #include "Core/String.h"
 #include "Net/NetGuidCache.h"
 #include "Net/NetTestObjects.h"
 #include "Net/NetTestUtil.h"
+#include "World/Actor.h"
 
 #include <gtest/gtest.h>
 
@@ -226,12 +229,7 @@ std::string NewActorTail(UPackageMapClient& Map, UObject* Actor, UObject* Archet
 {
     FBitWriter Refs(256, true, false);
     FBitWriter Writer(256, true, false);
-    int32_t Asked = 0;
-    Map.SerializeNewActor(Writer, Actor, T, [&] {
-        ++Asked;
-        return Archetype;
-    });
-    EXPECT_EQ(Asked, 1);
+    Map.SerializeNewActor(Writer, Actor, T);
     Map.SerializeObject(Refs, Actor);
     Map.SerializeObject(Refs, Archetype);
     const std::string All = Bits(Writer);
@@ -243,7 +241,10 @@ TEST_F(FPackageMapFixture, NewActorHeader)
 {
     UObject* Level = Objects.Stable(Package, "PersistentLevel");
     UObject* Actor = Objects.Actor(Level, "Pawn");
-    UObject* Archetype = Objects.Stable(Objects.Package("/Game/Pawn"), "Default__Pawn_C");
+    // The archetype is the default object of the actor's class.
+    Actor->Class = GUClassArray::StaticClassForPath<AActor>("/Game/Pawn.Pawn_C");
+    UObject* Archetype = Actor->Class->GetDefaultObject();
+    ASSERT_EQ(UPackageMapClient::FullPathOf(Archetype), "/Game/Pawn.Default__Pawn_C");
 
     FNewActorTransform Still;
     EXPECT_EQ(NewActorTail(Map, Actor, Archetype, Still), "00000000" "0" "0" "0" "0");
@@ -279,13 +280,8 @@ TEST_F(FPackageMapFixture, StaticActorHeaderIsItsReferenceOnly)
 {
     UObject* MapActor = Objects.Stable(Objects.Stable(Package, "PersistentLevel"), "Wall_3");
     FBitWriter Writer(256, true, false);
-    bool bAsked = false;
-    const FNetworkGUID Guid = Map.SerializeNewActor(Writer, MapActor, FNewActorTransform{}, [&] {
-        bAsked = true;
-        return static_cast<UObject*>(nullptr);
-    });
+    const FNetworkGUID Guid = Map.SerializeNewActor(Writer, MapActor, FNewActorTransform{});
     EXPECT_TRUE(Guid.IsStatic());
-    EXPECT_FALSE(bAsked);
     FBitWriter Ref(64, true, false);
     Map.SerializeObject(Ref, MapActor);
     EXPECT_EQ(Bits(Writer), Bits(Ref));

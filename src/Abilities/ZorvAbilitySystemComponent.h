@@ -1,0 +1,55 @@
+#pragma once
+
+#include "Core/Object.h"
+#include "Core/WeakObjectPtr.h"
+
+#include <cstdint>
+#include <string>
+#include <vector>
+
+namespace vorel
+{
+
+class AActor;
+
+// One ability granted to a component.
+struct FGameplayAbilitySpec
+{
+    int32_t Handle = -1;
+    // The ability's default object (process-wide; never freed).
+    UObject* Ability = nullptr;
+    TWeakObjectPtr<UObject> SourceObject;
+    int32_t Level = -1;
+    bool bInstantiated = false;
+
+    bool operator==(const FGameplayAbilitySpec&) const = default;
+    std::string ToString() const;
+};
+
+// A player state's ability-system component: the abilities granted to the
+// player and the attribute sets. The ability system builds on it; what the
+// world and the pawn need is granting and clearing abilities and finding the
+// attribute sets.
+class UZorvAbilitySystemComponent : public UObject
+{
+    VOREL_CLASS(UZorvAbilitySystemComponent)
+
+    // Adds a spec with a new handle (1, 2, ... per component).
+    static FGameplayAbilitySpec GrantAbility(UZorvAbilitySystemComponent& Component, UObject* Ability,
+                                             UObject* SourceObject, int32_t Level, bool bInstantiate);
+    // Removes the spec of that handle, if any.
+    static void ClearAbility(UZorvAbilitySystemComponent& Component, int32_t Handle);
+
+    const FGameplayAbilitySpec* FindSpec(int32_t Handle) const;
+
+    TWeakObjectPtr<AActor> OwnerActor;
+    TWeakObjectPtr<AActor> AvatarActor;
+    // In order of creation; owned by the world like the component.
+    std::vector<UObject*> SpawnedAttributes;
+    std::vector<FGameplayAbilitySpec> ActivatableAbilities;
+
+private:
+    int32_t NextHandle = 1;
+};
+
+} // namespace vorel

@@ -1,0 +1,32 @@
+#pragma once
+
+#include <optional>
+#include <string>
+#include <string_view>
+
+namespace vorel
+{
+
+class UClass;
+class UObject;
+
+// What the item catalogue says of an item's weapon actor: its class, the
+// abilities it fires with and reloads with, and a building tool's metadata.
+// The catalogue proper comes with the item tables; until then a small table of
+// the project's own items answers, keyed by the definition's name.
+class ZorvWeaponActorClasses
+{
+public:
+    // The weapon actor class of the item, or null when none is known.
+    static UClass* ClassFor(const UObject* ItemDefinition);
+    static UObject* FireAbilityFor(const UObject* ItemDefinition);
+    static UObject* SecondaryAbilityFor(const UObject* ItemDefinition);
+    // The item's reload ability path; none when the item names none (the
+    // generic reload applies), the empty text when it has no reload at all.
+    static std::optional<std::string> ReloadAbilityFor(const UObject* ItemDefinition);
+    static UObject* BuildingMetadataFor(const UObject* ItemDefinition);
+    // Whether the item's weapon is a ranged one.
+    static bool IsRangedItem(const UObject* ItemDefinition);
+};
+
+} // namespace vorel

@@ -1,0 +1,20 @@
+#pragma once
+
+#include "Game/Items/ZorvItemEntry.h"
+#include "World/Actor.h"
+
+#include <vector>
+
+namespace vorel
+{
+
+// A player's inventory actor (the controller's WorldInventory) with its
+// replicated item rows.
+class AZorvInventory : public AActor
+{
+    VOREL_CLASS(AZorvInventory)
+
+    std::vector<FZorvItemEntry> ReplicatedEntries;
+};
+
+} // namespace vorel

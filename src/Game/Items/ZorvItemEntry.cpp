@@ -1,0 +1,18 @@
+#include "Game/Items/ZorvItemEntry.h"
+
+#include "Core/Object.h"
+
+#include <fmt/format.h>
+
+namespace vorel
+{
+
+std::string FZorvItemEntry::ToString() const
+{
+    return fmt::format("FZorvItemEntry {{ ItemDefinition = {}, ReplicationID = {}, Count = {}, Level = {}, "
+                       "LoadedAmmo = {}, Durability = {}, AbilitySpecHandle = {}, OrderIndex = {}, ItemGuid = {} }}",
+                       ItemDefinition != nullptr ? ItemDefinition->Name.ToString() : "null", ReplicationID, Count,
+                       Level, LoadedAmmo, Durability, AbilitySpecHandle, OrderIndex, ItemGuid.ToString());
+}
+
+} // namespace vorel

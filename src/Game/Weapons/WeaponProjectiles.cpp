@@ -1,0 +1,18 @@
+#include "Game/Weapons/WeaponProjectiles.h"
+
+#include <algorithm>
+#include <cctype>
+
+namespace vorel
+{
+
+bool ZorvWeaponProjectiles::IsGrappler(std::string_view ItemName)
+{
+    constexpr std::string_view Needle = "grappler";
+    const auto Found = std::search(ItemName.begin(), ItemName.end(), Needle.begin(), Needle.end(), [](char A, char B) {
+        return std::tolower(static_cast<unsigned char>(A)) == static_cast<unsigned char>(B);
+    });
+    return Found != ItemName.end();
+}
+
+} // namespace vorel

@@ -1,0 +1,17 @@
+#pragma once
+
+#include <string_view>
+
+namespace vorel
+{
+
+// The weapon code's projectiles. What the pawn needs: whether an item is a
+// grappling hook.
+class ZorvWeaponProjectiles
+{
+public:
+    // Item names of grappling hooks contain "Grappler" (any case).
+    static bool IsGrappler(std::string_view ItemName);
+};
+
+} // namespace vorel

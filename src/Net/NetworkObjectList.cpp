@@ -1,0 +1,44 @@
+#include "Net/NetworkObjectList.h"
+
+namespace vorel
+{
+
+bool FNetworkObjectList::Add(AActor* Actor)
+{
+    if (Actor == nullptr || Slots.contains(Actor)) return false;
+    int32_t Slot;
+    if (!FreeSlots.empty())
+    {
+        Slot = FreeSlots.back();
+        FreeSlots.pop_back();
+        Ordered[static_cast<size_t>(Slot)] = Actor;
+    }
+    else
+    {
+        Slot = static_cast<int32_t>(Ordered.size());
+        Ordered.push_back(Actor);
+    }
+    Slots.emplace(Actor, Slot);
+    return true;
+}
+
+bool FNetworkObjectList::Remove(AActor* Actor)
+{
+    const auto Found = Slots.find(Actor);
+    if (Found == Slots.end()) return false;
+    const int32_t Slot = Found->second;
+    Slots.erase(Found);
+    Ordered[static_cast<size_t>(Slot)] = nullptr;
+    FreeSlots.push_back(Slot);
+    return true;
+}
+
+void FNetworkObjectList::Snapshot(std::vector<AActor*>& Out) const
+{
+    Out.clear();
+    Out.reserve(Slots.size());
+    for (AActor* Actor : Ordered)
+        if (Actor != nullptr) Out.push_back(Actor);
+}
+
+} // namespace vorel

@@ -1,0 +1,10 @@
+#include "Physics/TerrainWalls.h"
+
+namespace vorel
+{
+
+void TerrainWalls::EnsureLoaded() {}
+bool TerrainWalls::IsLoaded() { return false; }
+int32_t TerrainWalls::SpanCount() { return 0; }
+
+} // namespace vorel

@@ -1,0 +1,241 @@
+#pragma once
+
+#include "Core/CachedSetting.h"
+#include "Core/Name.h"
+#include "Core/WeakObjectPtr.h"
+#include "Game/Cosmetics/CosmeticVariantChannel.h"
+#include "World/Actor.h"
+
+#include <cstdint>
+#include <limits>
+#include <optional>
+#include <string>
+#include <string_view>
+#include <vector>
+
+namespace vorel
+{
+
+class AController;
+class APlayerState;
+class AZorvWeapon;
+struct FZorvItemEntry;
+
+// A player's body (AI enemies and the mech derive from it). The server does
+// not simulate movement: every accepted client move reports a location, a
+// movement mode, move flags, view pitch and acceleration, and the pawn turns
+// them into its replicated movement state, a velocity estimate for the other
+// clients, fall damage and a few diagnostics. It also holds what it carries
+// (the weapon and its abilities) and the glider rules.
+//
+// Everything here runs on the tick thread, inside the driver's dispatch; the
+// moves come from clients and are taken as they come (nothing raises).
+class APawn : public AActor
+{
+    VOREL_CLASS(APawn)
+
+    static constexpr float NeverTime = -std::numeric_limits<float>::infinity();
+
+    // Movement modes as clients send them; 16 and above are custom modes.
+    static constexpr uint8_t MoveWalking = 1;
+    static constexpr uint8_t MoveNavWalking = 2;
+    static constexpr uint8_t MoveFalling = 3;
+    static constexpr uint8_t MoveSwimming = 4;
+    static constexpr uint8_t MoveFlying = 5;
+    static constexpr uint8_t MoveCustom = 6;
+    static constexpr uint8_t MoveCustomBase = 16;
+    static constexpr uint8_t MoveParachuting = 19;
+    static constexpr uint8_t MoveSkydiving = 20;
+
+    APawn();
+
+    // ---- Per accepted move, in the move handler's order -------------------------------
+
+    void MarkGoodMove(float Time);
+    void ReportMoveAfterExit(std::string_view MoveDescription, int32_t PackedMode,
+                             std::optional<std::string_view> BaseDescription);
+    void NoteMoveFlags(uint8_t Flags);
+    void TrackMoveFlags(uint8_t Flags, uint8_t MovementMode);
+    // The pitch as a byte of 255 steps per turn, rounded half to even.
+    void SetRemoteViewPitch(float Pitch);
+    // The horizontal acceleration packed as magnitude byte * 256 + direction byte.
+    void SetAcceleration(const FVector& Acceleration);
+    void RecordMoveSample(const FVector& MoveLocation, float Time);
+    void TrackMovementSpeed(const FVector& MoveLocation, float Now);
+    void TrackFallDamage(const FVector& MoveLocation, uint8_t MovementMode);
+
+    // ---- Velocity and corrections ------------------------------------------------------
+
+    // The estimate from the moves while the client reports fresh unbased
+    // locations and the pawn is not in a vehicle; horizontal when walking.
+    std::optional<FVector> ReplicatedVelocityOverride() const override;
+    bool HasFreshUnbasedLocation() const;
+    void ObserveCameraBoom(float Length, float Time);
+    void RequestMovementModeCorrection(uint8_t Mode, const std::optional<FVector>& CorrectionAt);
+    void ForgetMoveTimestamps();
+    void SetZiplineState(AActor* Zipline, bool bZiplining, bool bJumped, int32_t Value, const FVector& SocketOffset);
+    void SetVehicleState(AActor* Vehicle, uint8_t Seat, float EntryTime);
+    void SetMovementBase(AActor* Base, const std::optional<FVector>& RelativeLocation,
+                         const std::optional<FRotator>& RelativeRotation);
+    void BeginVehicleExitReport();
+
+    // The fraction of a fall's damage for a drop, piecewise linear.
+    static float EvalFallingDamage(float Drop);
+    // The actor's world option as a float (thousands separators allowed), else Default.
+    static float Env(const AActor& Actor, std::string_view Key, float Default);
+
+    // ---- Equipment and glider ---------------------------------------------------------------
+
+    // Spawns the entry's weapon actor, gives it the entry's identity and
+    // ammunition and grants its abilities; the next replication pass opens
+    // its channel. The entry already held is left alone.
+    void EquipInventoryItem(const FZorvItemEntry& Entry);
+    // Clears the held weapon's abilities and destroys it.
+    void UnequipCurrentWeapon();
+    // 1 editing, 0 building or placing traps, 2 neither.
+    uint8_t BuildingState() const;
+    void PushGliderOverride(UObject* GliderItem, bool bClearOnLanding);
+    void RemoveGliderOverride(UObject* GliderItem);
+    void UpdateGliderOverride(bool bAirborne);
+    void UpdateForcedGlider();
+    // Keeps the pawn skydiving for 1.5 s (a vehicle exit into the air).
+    void ForceOwnerSkydive(float Now);
+    bool ReplicatedParachuteForcedOpen() const;
+    // The default glider asset, process-wide.
+    static UObject* DefaultGlider();
+
+    // ---- Fields ---------------------------------------------------------------------------------
+
+    FVector PushMomentum;
+    TWeakObjectPtr<AController> Controller;
+    TWeakObjectPtr<APlayerState> PlayerState;
+    TWeakObjectPtr<AZorvWeapon> CurrentWeapon;
+    std::optional<FVector> SpeedSampleLocation;
+    // Glider items (process-wide assets), the last one in force.
+    std::vector<UObject*> GliderOverrideStack;
+    FVector EstimatedVelocity;
+    std::optional<FVector> MoveSampleLocation;
+    float MoveSampleTime = 0.0f;
+
+    struct FBasedMovementInfo
+    {
+        TWeakObjectPtr<AActor> MovementBase;
+        FVector Location;
+        FRotator Rotation;
+        bool bRelativeRotation = false;
+        FName BoneName;
+    } ReplicatedBasedMovement;
+
+    struct FZiplinePawnState
+    {
+        TWeakObjectPtr<AActor> Zipline;
+        FVector SocketOffset;
+        bool bIsZiplining = false;
+        bool bJumped = false;
+        int32_t AuthoritativeValue = 0;
+    } ZiplineState;
+
+    struct FVehiclePawnState
+    {
+        TWeakObjectPtr<AActor> Vehicle;
+        uint8_t SeatIndex = 0;
+        uint8_t ExitSocketIndex = 0;
+        bool bOverrideVehicleExit = false;
+        float VehicleApexZ = 0.0f;
+        float EntryTime = 0.0f;
+        FVector ExitOffset;
+    } VehicleStateRep;
+
+    struct FCosmeticLoadout
+    {
+        UObject* Glider = nullptr;
+        std::vector<FCosmeticVariantChannel> CharacterVariantChannels;
+    } CosmeticLoadout;
+
+    struct FRepAnimMontageInfo
+    {
+        bool IsStopped = true;
+    } RepAnimMontageInfo;
+
+    std::optional<FVector> CorrectionLocation;
+    std::optional<FVector> CorrectionVelocity;
+    bool bMovementModeCorrectionPending = false;
+    uint8_t CorrectionMovementMode = 0;
+
+    float LastJumpPressTime = NeverTime;
+    float ReloadMontageTime = NeverTime;
+    float SpeedWindowStart = 0.0f;
+    float SpeedWindowDistance = 0.0f;
+    float GliderOverrideTime = 0.0f;
+    float ParachuteForcedOpenUntil = NeverTime;
+    int32_t CustomMovementMode = -1;
+    float ForcedSkydiveUntil = NeverTime;
+    float ForcedGliderTime = 0.0f;
+    float LaunchTime = 0.0f;
+    float ShockwaveImmuneUntil = NeverTime;
+    float LastGoodMoveTime = 0.0f;
+    float LastGoodMoveTime2 = 0.0f;
+    float SmoothedMoveTime = NeverTime;
+    float LastUnbasedLocationTime = NeverTime;
+    float CameraBoomTime = NeverTime;
+    float CameraBoomLength = 0.0f;
+    bool bCameraBoomSeen = false;
+    int32_t VehicleExitMovesLeft = 0;
+
+    uint16_t AccelerationPack = 0;
+    uint8_t RemoteViewPitch = 0;
+    uint8_t JumpFlashCountPacked = 0;
+    uint8_t LandingFlashCountPacked = 0;
+    bool bIsTargeting = false;
+    uint8_t CurrentMovementStyle = 0;
+    uint8_t ReplicatedMovementMode = 0;
+    bool bIsCrouched = false;
+    bool bIsSkydiving = false;
+    bool bIsParachuteOpen = false;
+    bool bIsSkydivingFromBus = false;
+    bool bIsSkydivingFromLaunchPad = false;
+    bool bInGliderRedeploy = false;
+
+    bool bRedeployActive = false;
+    bool bRedeployBlocked = false;
+    bool bRedeployPropertiesActive = false;
+    bool bAirborneSinceLaunch = false;
+    bool bLaunchActive = false;
+    bool bFallTrackingArmed = false;
+    bool bFallDamageImmune = false;
+    bool bFallTracking = false;
+    float FallApexZ = 0.0f;
+
+    uint8_t MoveFlagsSeen = 0;
+    uint8_t LastMoveFlags = 0;
+    bool bJumpPressLogged = false;
+    bool bMovementModeLogged = false;
+    uint8_t LastLoggedMovementMode = 0;
+
+    bool bClearOverrideOnLanding = false;
+    bool bOverrideAirborne = false;
+    bool bParachuteForcedOpen = false;
+    bool bForcedGliderCorrected = false;
+
+    bool bIsInsideSafeZone = true;
+
+private:
+    // Whether one more line that a client's moves can trigger may be printed:
+    // a budget per pawn per 10 s of world time, and one per second across
+    // every pawn, so that no client controls the log's volume. What is held
+    // back is counted in one line when the pawn's next window opens.
+    bool AllowMoveLine();
+
+    float MoveLineWindowStart = NeverTime;
+    int32_t MoveLinesInWindow = 0;
+    int32_t MoveLinesSuppressed = 0;
+    bool bZiplineStateSeen = false;
+    bool bVehicleSeen = false;
+    bool bMovementBaseSeen = false;
+    TCachedSetting<float> FallDamageScale;
+    TCachedSetting<bool> MoveFlagTrace;
+    TCachedSetting<bool> GliderAutoDeploy;
+    TCachedSetting<bool> GliderForceMode;
+};
+
+} // namespace vorel

@@ -1,0 +1,69 @@
+#include "World/PlayerController.h"
+
+#include "Core/BitWriter.h"
+#include "Core/ClassArray.h"
+#include "Core/ErederIzuravi.h"
+#include "Core/InvariantNumber.h"
+#include "Core/ObjectArena.h"
+#include "Core/ObjectGlobals.h"
+#include "Game/Cosmetics/OrvaneMarkerComponent.h"
+#include "World/ZorvControllerComponent_Interaction.h"
+
+namespace vorel
+{
+
+namespace
+{
+constexpr int32_t ControllerDefaultBackpackSize = 5;
+
+void ReleaseControllerSubObject(UObject* Object)
+{
+    if (Object != nullptr && Object->OwningArena() != nullptr) Object->OwningArena()->MarkForRelease(Object);
+}
+} // namespace
+
+APlayerController::APlayerController() { bOnlyRelevantToOwner = true; }
+
+UObject* APlayerController::ResolveNamedSubObject(std::string_view SubObjectName) const
+{
+    if (SubObjectName == "InteractionComp") return InteractionComponent;
+    if (SubObjectName == "MarkerComponent") return MarkerComponent;
+    return nullptr;
+}
+
+void APlayerController::CreateInteractionComponent()
+{
+    if (InteractionComponent == nullptr)
+    {
+        InteractionComponent = UObjectGlobals::NewObject<UZorvControllerComponent_Interaction>(
+            this, GUClassArray::StaticClass<UZorvControllerComponent_Interaction>(), FName("InteractionComp"));
+        InteractionComponent->Owner = this;
+    }
+    if (MarkerComponent == nullptr)
+    {
+        MarkerComponent = UObjectGlobals::NewObject<UOrvaneMarkerComponent>(
+            this, GUClassArray::StaticClass<UOrvaneMarkerComponent>(), FName("MarkerComponent"));
+        MarkerComponent->Owner = this;
+    }
+}
+
+int32_t APlayerController::OverriddenBackpackSize()
+{
+    return BackpackSize.Get([&] {
+        const std::string* Text = WorldOptions().Find("BACKPACK_SIZE");
+        const std::optional<int32_t> Size = Text != nullptr ? FInvariantNumber::ParseInt32(*Text) : std::nullopt;
+        return Size && *Size > 0 ? *Size : ControllerDefaultBackpackSize;
+    });
+}
+
+void APlayerController::OnSerializeNewActor(FBitWriter& Writer) { Writer.Serialize(&NetPlayerIndex, 1); }
+
+void APlayerController::Destroyed()
+{
+    ReleaseControllerSubObject(InteractionComponent);
+    ReleaseControllerSubObject(MarkerComponent);
+    InteractionComponent = nullptr;
+    MarkerComponent = nullptr;
+}
+
+} // namespace vorel

@@ -1,0 +1,55 @@
+#pragma once
+
+#include "Core/CachedSetting.h"
+#include "Core/WeakObjectPtr.h"
+#include "World/Controller.h"
+
+#include <cstdint>
+#include <string_view>
+#include <vector>
+
+namespace vorel
+{
+
+class AZorvBroadcastRemoteClientInfo;
+class AZorvInventory;
+class UNetConnection;
+class UOrvaneMarkerComponent;
+class UZorvControllerComponent_Interaction;
+
+// A connected player's controller: its connection, its two named
+// sub-objects, its inventory and broadcast info. Relevant only to its owner.
+class APlayerController : public AController
+{
+    VOREL_CLASS(APlayerController)
+
+    APlayerController();
+
+    // "InteractionComp" and "MarkerComponent" (exact case); anything else null.
+    UObject* ResolveNamedSubObject(std::string_view SubObjectName) const;
+    // Makes the two named sub-objects that do not exist yet.
+    void CreateInteractionComponent();
+    // BACKPACK_SIZE when it is an integer above 0, else 5; read once.
+    int32_t OverriddenBackpackSize();
+
+    // The player's index byte follows the actor when its channel opens.
+    void OnSerializeNewActor(FBitWriter& Writer) override;
+    // The named sub-objects go with the controller.
+    void Destroyed() override;
+
+    // The player's connection; cleared by the connection's clean-up.
+    UNetConnection* NetConnection = nullptr;
+    UZorvControllerComponent_Interaction* InteractionComponent = nullptr;
+    UOrvaneMarkerComponent* MarkerComponent = nullptr;
+    TWeakObjectPtr<AZorvInventory> WorldInventory;
+    TWeakObjectPtr<AZorvBroadcastRemoteClientInfo> BroadcastRemoteClientInfo;
+    std::vector<TWeakObjectPtr<AActor>> CreativeIslands;
+    int32_t FlyingModifierIndex = 1;
+    uint8_t NetPlayerIndex = 0;
+    bool bMarkedAlive = true;
+
+private:
+    TCachedSetting<int32_t> BackpackSize;
+};
+
+} // namespace vorel

@@ -1,0 +1,235 @@
+#pragma once
+
+#include "Core/ErederIzuravi.h"
+#include "Core/MapActorRegistry.h"
+#include "Core/ObjectArena.h"
+#include "Core/TickWatchdog.h"
+#include "Core/Url.h"
+#include "Net/NetworkNotify.h"
+#include "World/ActorSpawnParameters.h"
+#include "Game/Cosmetics/LockerSelection.h"
+#include "World/WorldSubsystem.h"
+
+#include <atomic>
+#include <concepts>
+#include <cstddef>
+#include <functional>
+#include <future>
+#include <memory>
+#include <mutex>
+#include <optional>
+#include <string>
+#include <string_view>
+#include <typeinfo>
+#include <vector>
+
+namespace vorel
+{
+
+class AActor;
+class AGameModeBase;
+class UChannel;
+class UClass;
+class UGameInstance;
+class UIpNetDriver;
+class ULevel;
+
+// One running match: its levels and the actors spawned into them, its game
+// instance and game mode, its own copy of the server settings, the per-world
+// state of every game feature, its tick watchdog, its travel URL and, once it
+// listens, its UDP net driver. A host builds it in a fixed order (construct,
+// game instance, SetGameMode, InitializeActorsForPlay, Listen), ticks it on
+// one thread and ends it with DisposeAsync. There is no per-actor tick and no
+// actor list walked by the world: the driver's network-actor set is what
+// replicates.
+//
+// The world owns every object made in it (through its object arena): an
+// actor that is destroyed leaves every list at once and its memory goes at
+// the end of the tick, so a pointer taken during a tick stays good for the
+// rest of it; anything kept across ticks holds a TWeakObjectPtr.
+class UWorld final : public FNetworkNotify
+{
+public:
+    // Answers the locker selection of an account; set by the host.
+    using FLockerProvider = std::function<std::optional<FLockerSelection>(std::string_view AccountId)>;
+
+    // In this order: the map-actor registry, the settings from the
+    // environment, the subsystem table, the tick watchdog, the empty level
+    // list, a default URL, then the persistent level, which is also the
+    // current level.
+    UWorld();
+    ~UWorld() override;
+    UWorld(const UWorld&) = delete;
+    UWorld& operator=(const UWorld&) = delete;
+
+    // ---- Start-up ------------------------------------------------------------------
+
+    // The game instance; throws "Attempted to retrieve null UGameInstance"
+    // when the host has set none.
+    UGameInstance& GetGameInstance() const;
+    void SetGameInstance(std::unique_ptr<UGameInstance> Instance);
+
+    // False, doing nothing, when the world is a client world or already has a
+    // game mode; otherwise the game instance makes one, and the answer is
+    // whether it did.
+    bool SetGameMode(const FUrl& Url);
+
+    // Prints what collision data is loaded, resets the clocks when asked,
+    // takes the URL (unless it asks to load another map), then, the first
+    // time, initialises the game mode.
+    void InitializeActorsForPlay(const FUrl& Url, bool bResetTime);
+    bool AreActorsInitialized() const;
+
+    // Creates the UDP net driver on the URL's host and port and starts it:
+    // Init with this world as notify target, the connectionless handler, the
+    // receive loop. False when the world already listens or Init failed (the
+    // world then has no driver). A bind failure throws.
+    bool Listen();
+
+    // ---- Per tick ------------------------------------------------------------------
+
+    // The frame: the watchdog begins, the clocks advance, the game state's
+    // server time is refreshed every 5 s, the game features tick, then the
+    // network work (dispatch, then replication and sending), and the watchdog
+    // ends. Actors destroyed during the tick are freed at its very end, even
+    // when a step throws.
+    void Tick(float DeltaSeconds);
+
+    // ---- Subsystems ------------------------------------------------------------------
+
+    // The one state object of feature type T in this world, created on the
+    // first request (under the world's lock, which the same thread may take
+    // again), its World set and then Initialize run. An instance whose
+    // Initialize threw stays and is returned from then on.
+    template <std::derived_from<FWorldSubsystem> T>
+    T& GetSubsystem()
+    {
+        const size_t Slot = SubsystemSlotOf<T>();
+        std::lock_guard Guard(SubsystemLock);
+        if (Slot < Subsystems.size() && Subsystems[Slot]) return static_cast<T&>(*Subsystems[Slot]);
+        auto Instance = std::make_unique<T>();
+        T& Created = *Instance;
+        Created.World = this;
+        StoreSubsystem(Slot, std::move(Instance));
+        Created.Initialize();
+        return Created;
+    }
+
+    // ---- Spawning --------------------------------------------------------------------
+
+    // A new actor of Class in OverrideLevel, else the owner's level, else the
+    // current level, with the owner, the instigator (when it is a pawn), the
+    // name and the flags of Params, added to the driver's network-actor set.
+    // Null for a null class. Throws for what is not supported (an unnamed
+    // spawn from a custom template, "do not spawn if colliding") and for
+    // "Failed to create actor" / "Actor spawned with the incorrect level";
+    // callers catch and log, or use TrySpawnActor.
+    AActor* SpawnActor(UClass* Class, const FActorSpawnParameters& Params = {});
+
+    // The same, as T; an actor of another type is a std::bad_cast.
+    template <typename T>
+    T* SpawnActor(UClass* Class, const FActorSpawnParameters& Params = {})
+    {
+        AActor* Actor = SpawnActor(Class, Params);
+        if (Actor == nullptr) return nullptr;
+        T* Typed = dynamic_cast<T*>(Actor);
+        if (Typed == nullptr) throw std::bad_cast();
+        return Typed;
+    }
+
+    // SpawnActor that catches: a failure prints one line that names Caller,
+    // the class and the error, and gives null; the world goes on.
+    AActor* TrySpawnActor(UClass* Class, const FActorSpawnParameters& Params, std::string_view Caller);
+    template <typename T>
+    T* TrySpawnActor(UClass* Class, const FActorSpawnParameters& Params, std::string_view Caller)
+    {
+        return dynamic_cast<T*>(TrySpawnActor(Class, Params, Caller));
+    }
+
+    // Adds the actor to the driver's network-actor set, unless it is null or
+    // being destroyed, has no level or one that is not this world's, or the
+    // world does not listen.
+    void AddNetworkActor(AActor* Actor);
+
+    // Whether a client may open a channel of this channel's name: the
+    // ClientOpen flag of the driver's definition (control and voice only).
+    bool NotifyAcceptingChannel(UChannel& Channel) override;
+    // The world's side of the join; it lands with the game mode's login.
+    void NotifyControlMessage(UNetConnection& Connection, uint8_t MessageType, FInBunch& Bunch) override;
+    void Logout(UObject& PlayerController, UNetConnection& Connection) override;
+
+    // ---- Disposal --------------------------------------------------------------------
+
+    // Disposes the driver (workers, socket, receive loop: every thread joined)
+    // and then releases everything the world owns: the subsystems, the
+    // driver, every actor and level. Completes when that is done; an error of
+    // the driver's disposal is handed to the waiter (the rest is released all
+    // the same). Afterwards the world has no levels and ticks nothing.
+    std::future<void> DisposeAsync();
+    bool IsDisposed() const { return bDisposed; }
+
+    // Frees the actors destroyed since the last call (the tick does this at
+    // its end).
+    void ReleaseDestroyedActors();
+
+    // The objects this world owns (actors, levels, components).
+    // Null once the world is disposed.
+    FObjectArena* ObjectArena() { return Arena.get(); }
+    size_t NumLiveObjects() const { return Arena ? Arena->Num() : 0; }
+
+    // ---- Fields ----------------------------------------------------------------------
+
+private:
+    // First, so that it goes last: everything below may point into it.
+    std::unique_ptr<FObjectArena> Arena = std::make_unique<FObjectArena>();
+
+public:
+    UMapActorRegistry MapActorRegistry;
+    RErederIzuravi Options;
+
+private:
+    std::recursive_mutex SubsystemLock;
+    std::vector<std::unique_ptr<FWorldSubsystem>> Subsystems;
+    // Slots in creation order, so that disposal frees the newest first.
+    std::vector<size_t> SubsystemOrder;
+    std::unique_ptr<UGameInstance> GameInstance;
+
+public:
+    FTickWatchdog TickWatchdog;
+    AGameModeBase* GameMode = nullptr;
+    std::vector<ULevel*> Levels;
+    FUrl URL;
+    ULevel* PersistentLevel = nullptr;
+    ULevel* CurrentLevel = nullptr;
+    std::unique_ptr<UIpNetDriver> NetDriver;
+    FLockerProvider LockerProvider;
+    // CLIENT_INIT_RPCS parsed on first use by the join.
+    std::optional<std::vector<std::string>> ClientInitRpcs;
+
+    // World time and its three companions, which advance and reset with it.
+    float TimeSeconds = 0.0f;
+    float RealTimeSeconds = 0.0f;
+    float AudioTimeSeconds = 0.0f;
+    float UnpausedTimeSeconds = 0.0f;
+    float DeltaSeconds = 0.0f;
+    float NextServerTimeUpdate = 0.0f;
+    bool bActorsInitialized = false;
+
+private:
+    // One slot per subsystem type for the life of the process, so that a
+    // lookup is an index rather than a hash of the type.
+    static size_t NextSubsystemSlot();
+    template <typename T>
+    static size_t SubsystemSlotOf()
+    {
+        static const size_t Slot = NextSubsystemSlot();
+        return Slot;
+    }
+    void StoreSubsystem(size_t Slot, std::unique_ptr<FWorldSubsystem> Instance);
+    void ReleaseEverything();
+    void PrintCollisionSummary() const;
+
+    bool bDisposed = false;
+};
+
+} // namespace vorel

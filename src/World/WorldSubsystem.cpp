@@ -1,0 +1,10 @@
+#include "World/WorldSubsystem.h"
+
+namespace vorel
+{
+
+FWorldSubsystem::~FWorldSubsystem() = default;
+
+void FWorldSubsystem::Initialize() {}
+
+} // namespace vorel
