@@ -264,6 +264,11 @@ FDecodedFastArrayDelta FFastArrayDeltaReader::Read(FBitReader& Reader) const
     return Delta;
 }
 
+std::vector<FDecodedCommand> FFastArrayDeltaReader::ReadItemCommands(FBitReader& Reader) const
+{
+    return ReadMemberCommands(Reader, Members, FRepBlockReader(EmptyRepLayout()));
+}
+
 FItemMembers PropertyOverrideMembers()
 {
     return {{1, MemberDef("OptionName", ERepPropertyKind::String)}, {2, MemberDef("OptionValue", ERepPropertyKind::String)}};

@@ -125,6 +125,9 @@ public:
     FFastArrayDeltaReader(FItemMembers InMembers, FPlainItemReader InPlain);
 
     FDecodedFastArrayDelta Read(FBitReader& Reader) const;
+    // The member commands of one delta-struct item (after its 1 bit), up to
+    // and including the closing packed 0.
+    std::vector<FDecodedCommand> ReadItemCommands(FBitReader& Reader) const;
 
 private:
     FItemMembers Members;
