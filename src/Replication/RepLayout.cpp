@@ -196,7 +196,6 @@ void FRepLayout::CommitShadowState(const FRepChangeList& Changes, FRepShadow& Sh
         const int32_t Index = bSameLayout ? Changes.Layout->FirstIndexOfName(Change.Index) : -1;
         Shadow.Store(*Change.Name, Change.Value, Index);
     }
-    Shadow.SyncedFrame = -1;
 }
 
 void FRepLayout::SeedShadowState(const UObject& Object, const FRepNameSet& Set, FRepShadow& Shadow) const
@@ -211,7 +210,6 @@ void FRepLayout::SeedShadowState(const UObject& Object, const FRepNameSet& Set, 
         if (Value.IsMissing()) continue;
         Shadow.Store(Cmds[size_t(Index)].Def->Name, Value, bSameLayout ? FirstIndexOfName(Index) : -1);
     }
-    Shadow.SyncedFrame = -1;
 }
 
 void FRepLayout::WriteChangedProperties(FRepWriter& Writer, const UObject& Object, const FRepNameSet& Set) const

@@ -29,7 +29,8 @@ public:
     std::vector<FRepValue> ValuesByIndex;
     std::vector<uint8_t> HasValue;
     // The record and frame of the last skip-unchanged comparison that found
-    // nothing to send; every change to the shadow drops SyncedFrame to -1.
+    // nothing to send; every change to the shadow drops SyncedFrame to -1
+    // (committing an empty change list changes nothing).
     const FCandidates* LastCandidates = nullptr;
     int32_t SyncedFrame = -1;
 
