@@ -1,10 +1,13 @@
 #include "Replication/RepGameplayTags.h"
 
 #include "Core/Log.h"
+#include "Core/TransparentStringHash.h"
 
 #include <array>
+#include <functional>
+#include <mutex>
 #include <string>
-#include <utility>
+#include <unordered_set>
 
 namespace vorel
 {
@@ -39,9 +42,15 @@ std::optional<uint16_t> FRepGameplayTags::IndexOf(std::string_view TagName)
 int32_t FRepGameplayTags::IndexOrWarn(std::string_view TagName)
 {
     if (const std::optional<uint16_t> Index = IndexOf(TagName)) return *Index;
-    std::string Key = "RepGameplayTags|";
-    Key.append(TagName);
-    Log::OncePerKey(Key, "ZorvGameplayTags: no net index for tag '" + std::string(TagName) + "'; sending the empty tag.");
+    // Once per name; a name already reported costs a lookup, not an allocation.
+    static std::mutex Lock;
+    static std::unordered_set<std::string, FTransparentStringHash, std::equal_to<>> Reported;
+    {
+        std::lock_guard Guard(Lock);
+        if (Reported.find(TagName) != Reported.end()) return EmptyTagIndex;
+        Reported.emplace(TagName);
+    }
+    Log::Line("ZorvGameplayTags: no net index for tag '" + std::string(TagName) + "'; sending the empty tag.");
     return EmptyTagIndex;
 }
 
