@@ -2,6 +2,7 @@
 
 #include "Core/ErederIzuravi.h"
 #include "Replication/PropertyBlock.h"
+#include "Replication/ReplicationSettings.h"
 
 namespace vorel
 {
@@ -13,7 +14,7 @@ bool FFastArraySerializerWriter::UseDeltaStruct()
 
 bool FFastArraySerializerWriter::UseDeltaStruct(const RErederIzuravi& Settings)
 {
-    return Settings.IsOnUnlessZero("FASTARRAY_DELTA_STRUCT");
+    return Settings.IsOnUnlessZero(ReplicationSettings::FastArrayDeltaStruct);
 }
 
 std::vector<uint32_t>& FFastArraySerializerWriter::ScratchChanged()

@@ -119,7 +119,8 @@ FVector VectorOrOrigin(const FRepPropertyDef& Def, FRepObject Object, const UObj
 void WriteTagList(FBitWriter& Bits, std::span<const std::string> Tags)
 {
     const size_t Count = std::min(Tags.size(), FPropertyBlock::MaxMinimalTags);
-    Bits.SerializeBits(&Count, 5);
+    const uint8_t CountBits = uint8_t(Count);
+    Bits.SerializeBits(&CountBits, 5);
     for (size_t Index = 0; Index < Count; ++Index)
         FGameplayTypes::WriteTag(Bits, FRepGameplayTags::IndexOrWarn(Tags[Index]));
 }
@@ -135,7 +136,8 @@ void WriteTagContainer(FBitWriter& Bits, std::span<const std::string> Tags)
         return;
     }
     Bits.WriteBit(false);
-    Bits.SerializeBits(&Kept, 7);
+    const uint8_t KeptBits = uint8_t(Kept);
+    Bits.SerializeBits(&KeptBits, 7);
     size_t Written = 0;
     for (const std::string& Tag : Tags)
     {

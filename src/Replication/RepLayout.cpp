@@ -6,6 +6,7 @@
 #include "Replication/RepComparable.h"
 #include "Replication/RepNameSet.h"
 #include "Replication/RepShadow.h"
+#include "Replication/ReplicationSettings.h"
 #include "Replication/SharedCompareFrame.h"
 
 #include <array>
@@ -242,7 +243,7 @@ int32_t FRepLayout::NewSharedFrame()
 
 int32_t FRepLayout::NewSharedFrame(const RErederIzuravi& Settings)
 {
-    const std::string* Value = Settings.Find("REP_SHARED_COMPARE");
+    const std::string* Value = Settings.Find(ReplicationSettings::SharedCompare);
     if (Value && *Value == "0") return 0;
     int32_t Frame = GSharedFrameCounter.fetch_add(1, std::memory_order_relaxed) + 1;
     // After two billion passes the counter would wrap to 0, which means no
@@ -256,7 +257,7 @@ bool FRepLayout::SkipUnchangedEnabled()
     int32_t Value = GSkipUnchanged.load(std::memory_order_acquire);
     if (Value < 0)
     {
-        Value = ZIvorevIzozuzo::Options().IsOnUnlessZero("REP_SKIP_UNCHANGED") ? 1 : 0;
+        Value = ZIvorevIzozuzo::Options().IsOnUnlessZero(ReplicationSettings::SkipUnchanged) ? 1 : 0;
         int32_t Expected = -1;
         if (!GSkipUnchanged.compare_exchange_strong(Expected, Value, std::memory_order_acq_rel)) Value = Expected;
     }

@@ -69,7 +69,11 @@ public:
     // in command order; false (Out empty) when nothing changed. Binds the
     // shadow; leaves its values unchanged.
     bool CompareProperties(const UObject& Object, const FRepNameSet& Set, FRepShadow& Shadow, FRepChangeList& Out) const;
-    // Stores what was sent into the shadow, in list order.
+    // Stores what was sent into the shadow, in list order. Callers commit
+    // once the bunch that carried the changes went out: the lost-packet path
+    // only re-sends what a sent packet carried, so values committed for a
+    // bunch that never left would never reach the client. A list that is not
+    // committed is simply found again by the next comparison.
     static void CommitShadowState(const FRepChangeList& Changes, FRepShadow& Shadow);
     // Stores the current values of the set's properties without comparing
     // (missing values are skipped).
