@@ -10,6 +10,8 @@
 #include "Replication/RepTestObjects.h"
 #include "Replication/RepTestReader.h"
 #include "Game/Items/ItemEntry.h"
+#include "Abilities/GameplayAbilitySpec.h"
+#include "Abilities/PredictionKeyItem.h"
 
 #include <gtest/gtest.h>
 
@@ -271,6 +273,55 @@ TEST(FastArrayTest, PlaylistCustomDeltaIsFixed)
     FRepWriter Writer(Bits, nullptr);
     FFastArraySerializerWriter::WritePlaylistPropertyArrayDelta(Writer, nullptr);
     EXPECT_EQ(BitString(Bits), "01" + P(0) + U(0, 31));
+}
+
+} // namespace
+} // namespace vorel
+
+namespace vorel
+{
+namespace
+{
+
+using namespace RepTest;
+
+TEST(FastArrayTest, AbilitySpecFormsAndPredictionKeysForOwnersAndOthers)
+{
+    FRepTestConnection Net;
+    UObject* Ability = Net.NewObject("Ability");
+    UObject* Instance = Net.NewObject("Instance");
+    const uint32_t AbilityGuid = Net.Cache.GetOrAssignNetGUID(Ability).Value;
+    const uint32_t InstanceGuid = Net.Cache.GetOrAssignNetGUID(Instance).Value;
+    FGameplayAbilitySpec Spec;
+    Spec.Handle = 12;
+    Spec.Ability = Ability;
+    Spec.ReplicatedInstances = {Instance};
+
+    FBitWriter Plain(0, true);
+    FRepWriter PlainWriter(Plain, &Net.Map);
+    FFastArrayItemWriters::WriteAbilitySpec(PlainWriter, Spec);
+    EXPECT_EQ(BitString(Plain), U(12, 32) + P(AbilityGuid) + U(1, 32) + U(0xFFFFFFFFu, 32) + P(0) + U(1, 16) + P(InstanceGuid));
+
+    FBitWriter Delta(0, true);
+    FRepWriter DeltaWriter(Delta, &Net.Map);
+    FFastArrayItemWriters::WriteAbilitySpecDeltaStruct(DeltaWriter, Spec);
+    EXPECT_EQ(BitString(Delta), P(1) + U(12, 32) + P(2) + P(AbilityGuid) + P(3) + U(1, 32) + P(4) + U(0xFFFFFFFFu, 32) +
+                                    P(5) + P(0) + P(6) + U(1, 16) + P(1) + P(InstanceGuid) + P(0));
+
+    FReplicatedPredictionKeyItem Item;
+    Item.PredictionKey.Current = 5;
+    Item.PredictionKey.Base = 3;
+    FBitWriter Owner(0, true);
+    FRepWriter OwnerWriter(Owner, nullptr);
+    FFastArrayItemWriters::WritePredictionKeyItemDeltaStruct(OwnerWriter, Item);
+    EXPECT_EQ(BitString(Owner), P(1) + "110" + U(5, 16) + U(3, 16));
+
+    FPredictionKey::SetOmitOnThisThread(true);
+    FBitWriter Other(0, true);
+    FRepWriter OtherWriter(Other, nullptr);
+    FFastArrayItemWriters::WritePredictionKeyItem(OtherWriter, Item);
+    FPredictionKey::SetOmitOnThisThread(false);
+    EXPECT_EQ(BitString(Other), "00");
 }
 
 } // namespace
