@@ -26,24 +26,24 @@ namespace vorel
 namespace
 {
 
-void ItemHandle(FRepWriter& Writer, uint32_t Handle)
+void FastItemHandle(FRepWriter& Writer, uint32_t Handle)
 {
     Writer.Bits.WriteIntPacked(Handle);
 }
 
-void ItemEmptyArray(FRepWriter& Writer, bool bDeltaStruct)
+void FastItemEmptyArray(FRepWriter& Writer, bool bDeltaStruct)
 {
     WriteLittleEndian(Writer.Bits, uint16_t(0));
     if (bDeltaStruct) Writer.Bits.WriteIntPacked(0);
 }
 
-void ItemTag(FRepWriter& Writer, std::string_view TagName)
+void FastItemTag(FRepWriter& Writer, std::string_view TagName)
 {
     FGameplayTypes::WriteTag(Writer.Bits, TagName.empty() ? FRepGameplayTags::EmptyTagIndex
                                                           : FRepGameplayTags::IndexOrWarn(TagName));
 }
 
-void ItemEntryField(FRepWriter& Writer, const FZorvItemEntry& Item, int32_t Field)
+void FastItemEntryField(FRepWriter& Writer, const FZorvItemEntry& Item, int32_t Field)
 {
     FBitWriter& Bits = Writer.Bits;
     static const auto Words = [](const FZorvItemEntry& Entry) {
@@ -72,9 +72,9 @@ void ItemEntryField(FRepWriter& Writer, const FZorvItemEntry& Item, int32_t Fiel
     }
 }
 
-constexpr int32_t ItemEntryFields = 20;
+constexpr int32_t FastItemEntryFields = 20;
 
-bool IsItemEntryEmptyArray(int32_t Field)
+bool IsFastItemEntryEmptyArray(int32_t Field)
 {
     return Field == 16 || Field == 19 || Field == 20;
 }
@@ -83,24 +83,24 @@ bool IsItemEntryEmptyArray(int32_t Field)
 
 void FFastArrayItemWriters::WriteItemEntry(FRepWriter& Writer, const FZorvItemEntry& Item)
 {
-    for (int32_t Field = 1; Field <= ItemEntryFields; ++Field)
+    for (int32_t Field = 1; Field <= FastItemEntryFields; ++Field)
     {
-        if (IsItemEntryEmptyArray(Field))
-            ItemEmptyArray(Writer, false);
+        if (IsFastItemEntryEmptyArray(Field))
+            FastItemEmptyArray(Writer, false);
         else
-            ItemEntryField(Writer, Item, Field);
+            FastItemEntryField(Writer, Item, Field);
     }
 }
 
 void FFastArrayItemWriters::WriteItemEntryDeltaStruct(FRepWriter& Writer, const FZorvItemEntry& Item)
 {
-    for (int32_t Field = 1; Field <= ItemEntryFields; ++Field)
+    for (int32_t Field = 1; Field <= FastItemEntryFields; ++Field)
     {
-        ItemHandle(Writer, uint32_t(Field));
-        if (IsItemEntryEmptyArray(Field))
-            ItemEmptyArray(Writer, true);
+        FastItemHandle(Writer, uint32_t(Field));
+        if (IsFastItemEntryEmptyArray(Field))
+            FastItemEmptyArray(Writer, true);
         else
-            ItemEntryField(Writer, Item, Field);
+            FastItemEntryField(Writer, Item, Field);
     }
 }
 
@@ -116,17 +116,17 @@ void FFastArrayItemWriters::WriteAbilitySpec(FRepWriter& Writer, const FGameplay
 
 void FFastArrayItemWriters::WriteAbilitySpecDeltaStruct(FRepWriter& Writer, const FGameplayAbilitySpec& Item)
 {
-    ItemHandle(Writer, 1);
+    FastItemHandle(Writer, 1);
     WriteLittleEndian(Writer.Bits, Item.Handle);
-    ItemHandle(Writer, 2);
+    FastItemHandle(Writer, 2);
     Writer.WriteObject(Item.Ability);
-    ItemHandle(Writer, 3);
+    FastItemHandle(Writer, 3);
     WriteLittleEndian(Writer.Bits, Item.FirstField);
-    ItemHandle(Writer, 4);
+    FastItemHandle(Writer, 4);
     WriteLittleEndian(Writer.Bits, Item.SecondField);
-    ItemHandle(Writer, 5);
+    FastItemHandle(Writer, 5);
     Writer.WriteObject(Item.SourceObject);
-    ItemHandle(Writer, 6);
+    FastItemHandle(Writer, 6);
     const size_t Count = std::min(Item.ReplicatedInstances.size(), size_t(65535));
     WriteLittleEndian(Writer.Bits, uint16_t(Count));
     for (size_t Index = 0; Index < Count; ++Index)
@@ -169,35 +169,35 @@ void FFastArrayItemWriters::WriteActiveGameplayEffectDeltaStruct(FRepWriter& Wri
 {
     FBitWriter& Bits = Writer.Bits;
     const FGameplayEffectSpecForActiveEffect& Spec = Item.Spec;
-    ItemHandle(Writer, 1);
+    FastItemHandle(Writer, 1);
     Writer.WriteObject(Spec.Def);
-    ItemHandle(Writer, 2);
+    FastItemHandle(Writer, 2);
     WriteLittleEndian(Bits, uint16_t(Spec.ModifiedAttributes.size()));
     for (size_t Index = 0; Index < Spec.ModifiedAttributes.size(); ++Index)
     {
         const FGameplayEffectModifiedAttribute& Modified = Spec.ModifiedAttributes[Index];
         const uint32_t Base = uint32_t(Index) * 4;
-        ItemHandle(Writer, Base + 1);
+        FastItemHandle(Writer, Base + 1);
         FString::Serialize(Bits, Modified.AttributeName);
-        ItemHandle(Writer, Base + 2);
+        FastItemHandle(Writer, Base + 2);
         Writer.WriteObject(Modified.First);
-        ItemHandle(Writer, Base + 3);
+        FastItemHandle(Writer, Base + 3);
         Writer.WriteObject(Modified.Second);
-        ItemHandle(Writer, Base + 4);
+        FastItemHandle(Writer, Base + 4);
         WriteLittleEndian(Bits, Modified.Magnitude);
     }
     Bits.WriteIntPacked(0);
-    ItemHandle(Writer, 3);
+    FastItemHandle(Writer, 3);
     WriteLittleEndian(Bits, Spec.Duration);
-    ItemHandle(Writer, 4);
+    FastItemHandle(Writer, 4);
     WriteLittleEndian(Bits, Spec.SecondFloat);
-    ItemHandle(Writer, 5);
+    FastItemHandle(Writer, 5);
     WriteLittleEndian(Bits, Spec.ThirdFloat);
-    ItemHandle(Writer, 6);
+    FastItemHandle(Writer, 6);
     Bits.WriteBit(true);
-    ItemHandle(Writer, 7);
+    FastItemHandle(Writer, 7);
     Bits.WriteBit(true);
-    ItemHandle(Writer, 8);
+    FastItemHandle(Writer, 8);
     WriteLittleEndian(Bits, uint16_t(Spec.Magnitudes.size()));
     for (size_t Index = 0; Index < Spec.Magnitudes.size(); ++Index)
     {
@@ -205,34 +205,34 @@ void FFastArrayItemWriters::WriteActiveGameplayEffectDeltaStruct(FRepWriter& Wri
         WriteLittleEndian(Bits, Spec.Magnitudes[Index]);
     }
     Bits.WriteIntPacked(0);
-    ItemHandle(Writer, 9);
+    FastItemHandle(Writer, 9);
     WriteLittleEndian(Bits, Spec.IntField);
-    ItemHandle(Writer, 10);
-    ItemEmptyArray(Writer, true);
-    ItemHandle(Writer, 11);
+    FastItemHandle(Writer, 10);
+    FastItemEmptyArray(Writer, true);
+    FastItemHandle(Writer, 11);
     Bits.WriteBit(false);
-    ItemHandle(Writer, 12);
+    FastItemHandle(Writer, 12);
     WriteLittleEndian(Bits, Spec.LastFloat);
-    ItemHandle(Writer, 13);
+    FastItemHandle(Writer, 13);
     FPredictionKey::Write(Bits, Item.PredictionKey);
-    ItemHandle(Writer, 14);
+    FastItemHandle(Writer, 14);
     WriteLittleEndian(Bits, Item.StartWorldTime);
 }
 
 void FFastArrayItemWriters::WriteActiveGameplayCue(FRepWriter& Writer, const FActiveGameplayCue& Item)
 {
-    ItemTag(Writer, Item.TagName);
+    FastItemTag(Writer, Item.TagName);
     FPredictionKey::Write(Writer.Bits, Item.PredictionKey);
     FGameplayTypes::WriteCueParameters(Writer, Item.Object, Item.Location);
 }
 
 void FFastArrayItemWriters::WriteActiveGameplayCueDeltaStruct(FRepWriter& Writer, const FActiveGameplayCue& Item)
 {
-    ItemHandle(Writer, 1);
-    ItemTag(Writer, Item.TagName);
-    ItemHandle(Writer, 2);
+    FastItemHandle(Writer, 1);
+    FastItemTag(Writer, Item.TagName);
+    FastItemHandle(Writer, 2);
     FPredictionKey::Write(Writer.Bits, Item.PredictionKey);
-    ItemHandle(Writer, 3);
+    FastItemHandle(Writer, 3);
     FGameplayTypes::WriteCueParameters(Writer, Item.Object, Item.Location);
 }
 
@@ -244,7 +244,7 @@ void FFastArrayItemWriters::WritePredictionKeyItem(FRepWriter& Writer, const FRe
 void FFastArrayItemWriters::WritePredictionKeyItemDeltaStruct(FRepWriter& Writer,
                                                               const FReplicatedPredictionKeyItem& Item)
 {
-    ItemHandle(Writer, 1);
+    FastItemHandle(Writer, 1);
     FPredictionKey::Write(Writer.Bits, Item.PredictionKey);
 }
 
@@ -256,29 +256,29 @@ void FFastArrayItemWriters::WriteSpecialActorPlain(FRepWriter&, const FSpecialAc
 void FFastArrayItemWriters::WriteSpecialActorDeltaStruct(FRepWriter& Writer, const FSpecialActorRepData& Item)
 {
     FBitWriter& Bits = Writer.Bits;
-    ItemHandle(Writer, 1);
+    FastItemHandle(Writer, 1);
     Writer.WriteName(FNameHelper::MakeDetectNumber(Item.Identifier, EFindName::Add));
-    ItemHandle(Writer, 2);
-    ItemTag(Writer, Item.TagName);
+    FastItemHandle(Writer, 2);
+    FastItemTag(Writer, Item.TagName);
     if (!Item.IconTexturePath.empty())
     {
-        ItemHandle(Writer, 4);
+        FastItemHandle(Writer, 4);
         WriteLittleEndian(Bits, Item.IconSize);
         WriteLittleEndian(Bits, Item.IconSize);
-        ItemHandle(Writer, 14);
+        FastItemHandle(Writer, 14);
         Writer.WriteObject(UAssetRegistry::GetOrCreate(Item.IconTexturePath));
-        ItemHandle(Writer, 19);
+        FastItemHandle(Writer, 19);
         uint32_t Three = 3;
         Bits.SerializeInt(Three, 4);
-        ItemHandle(Writer, 25);
+        FastItemHandle(Writer, 25);
         WriteLittleEndian(Bits, 1.0f);
         WriteLittleEndian(Bits, 1.0f);
     }
-    ItemHandle(Writer, 54);
+    FastItemHandle(Writer, 54);
     WriteLittleEndian(Bits, Item.SecondValue);
-    ItemHandle(Writer, 55);
+    FastItemHandle(Writer, 55);
     Item.Location.NetSerializeWriteQuantized(Bits, 100, 30);
-    ItemHandle(Writer, 56);
+    FastItemHandle(Writer, 56);
     WriteLittleEndian(Bits, Item.ThirdValue);
 }
 
@@ -290,9 +290,9 @@ void FFastArrayItemWriters::WritePropertyOverridePlain(FRepWriter& Writer, const
 
 void FFastArrayItemWriters::WritePropertyOverrideDeltaStruct(FRepWriter& Writer, const FPropertyOverrideRepl& Item)
 {
-    ItemHandle(Writer, 1);
+    FastItemHandle(Writer, 1);
     FString::Serialize(Writer.Bits, Item.OptionName);
-    ItemHandle(Writer, 2);
+    FastItemHandle(Writer, 2);
     FString::Serialize(Writer.Bits, Item.OptionValue);
 }
 
@@ -316,9 +316,9 @@ void FFastArrayItemWriters::WriteVolumePlayerPlain(FRepWriter& Writer, const FVo
 
 void FFastArrayItemWriters::WriteVolumePlayerDeltaStruct(FRepWriter& Writer, const FVolumePlayerStateInfo& Item)
 {
-    ItemHandle(Writer, 1);
+    FastItemHandle(Writer, 1);
     Item.PlayerId.NetSerializeSave(Writer.Bits);
-    ItemHandle(Writer, 2);
+    FastItemHandle(Writer, 2);
     Writer.WriteObject(Item.PlayerState.Get());
 }
 

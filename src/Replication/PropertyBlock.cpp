@@ -27,12 +27,12 @@ namespace vorel
 namespace
 {
 
-[[noreturn]] void RefuseProperty(const FRepPropertyDef& Def, std::string_view What)
+[[noreturn]] void RepRefuseProperty(const FRepPropertyDef& Def, std::string_view What)
 {
     throw GravikNetException(fmt::format("FRepLayout: '{}' has no {} yet, can't be in a changed set.", Def.Name, What));
 }
 
-std::string_view RefusalWhat(ERepPropertyKind Kind)
+std::string_view RepRefusalWhat(ERepPropertyKind Kind)
 {
     switch (Kind)
     {
@@ -80,43 +80,43 @@ private:
     std::unordered_set<std::string, FTransparentStringHash, std::equal_to<>> Names;
 };
 
-FRepOnceNames& NullVectorNames()
+FRepOnceNames& RepNullVectorNames()
 {
     static FRepOnceNames Names;
     return Names;
 }
 
-FRepOnceNames& FirstStringNames()
+FRepOnceNames& RepFirstStringNames()
 {
     static FRepOnceNames Names;
     return Names;
 }
 
-std::string ShortClassName(const UObject* Root)
+std::string RepShortClassName(const UObject* Root)
 {
     if (!Root) return "struct";
     if (Root->Class) return Root->Class->Name.ToString();
     return "UObject";
 }
 
-void WriteCount(FBitWriter& Bits, size_t Count)
+void RepWriteCount(FBitWriter& Bits, size_t Count)
 {
     WriteLittleEndian(Bits, uint16_t(std::min(Count, FPropertyBlock::MaxArrayCount)));
 }
 
-FVector VectorOrOrigin(const FRepPropertyDef& Def, FRepObject Object, const UObject* Root)
+FVector RepVectorOrOrigin(const FRepPropertyDef& Def, FRepObject Object, const UObject* Root)
 {
     if (const std::optional<FVector> Value = Def.GetVectorValue(Object, Def.GetterParam)) return *Value;
-    if (NullVectorNames().First(Def.Name))
+    if (RepNullVectorNames().First(Def.Name))
     {
         Log::Line(fmt::format("FRepLayout: '{}' is null on {} - sending the origin instead. A null here used to crash "
                               "ServerReplicateActors; whatever left it null is still a bug worth finding.",
-                              Def.Name, ShortClassName(Root)));
+                              Def.Name, RepShortClassName(Root)));
     }
     return {};
 }
 
-void WriteTagList(FBitWriter& Bits, std::span<const std::string> Tags)
+void RepWriteTagList(FBitWriter& Bits, std::span<const std::string> Tags)
 {
     const size_t Count = std::min(Tags.size(), FPropertyBlock::MaxMinimalTags);
     const uint8_t CountBits = uint8_t(Count);
@@ -125,7 +125,7 @@ void WriteTagList(FBitWriter& Bits, std::span<const std::string> Tags)
         FGameplayTypes::WriteTag(Bits, FRepGameplayTags::IndexOrWarn(Tags[Index]));
 }
 
-void WriteTagContainer(FBitWriter& Bits, std::span<const std::string> Tags)
+void RepWriteTagContainer(FBitWriter& Bits, std::span<const std::string> Tags)
 {
     size_t Kept = 0;
     for (const std::string& Tag : Tags)
@@ -181,11 +181,11 @@ void FPropertyBlock::WriteCommand(FRepWriter& Writer, const FRepPropertyDef& Def
     {
     case ERepPropertyKind::ObjectRefArray:
     {
-        if (!Def.GetObjectArrayValue) RefuseProperty(Def, RefusalWhat(Def.Kind));
+        if (!Def.GetObjectArrayValue) RepRefuseProperty(Def, RepRefusalWhat(Def.Kind));
         const std::span<UObject* const> Elements = Def.GetObjectArrayValue(Object, Param);
         const size_t Count = std::min(Elements.size(), MaxArrayCount);
         Bits.WriteIntPacked(Handle);
-        WriteCount(Bits, Count);
+        RepWriteCount(Bits, Count);
         for (size_t Index = 0; Index < Count; ++Index)
         {
             Bits.WriteIntPacked(uint32_t(Index + 1));
@@ -196,12 +196,12 @@ void FPropertyBlock::WriteCommand(FRepWriter& Writer, const FRepPropertyDef& Def
     }
     case ERepPropertyKind::StructArray:
     {
-        if (!Def.GetStructArrayValue || Def.Children.empty()) RefuseProperty(Def, RefusalWhat(Def.Kind));
+        if (!Def.GetStructArrayValue || Def.Children.empty()) RepRefuseProperty(Def, RepRefusalWhat(Def.Kind));
         const FRepStructArrayView Elements = Def.GetStructArrayValue(Object, Param);
         const size_t Count = std::min(Elements.Num, MaxArrayCount);
         const uint32_t Members = uint32_t(Def.Children.size());
         Bits.WriteIntPacked(Handle);
-        WriteCount(Bits, Count);
+        RepWriteCount(Bits, Count);
         for (size_t Index = 0; Index < Count; ++Index)
         {
             const FRepObject Element = Elements.Element(Index);
@@ -216,14 +216,14 @@ void FPropertyBlock::WriteCommand(FRepWriter& Writer, const FRepPropertyDef& Def
     }
     case ERepPropertyKind::EmptyDynamicArray:
         Bits.WriteIntPacked(Handle);
-        WriteCount(Bits, 0);
+        RepWriteCount(Bits, 0);
         Bits.WriteIntPacked(0);
         return;
     default: break;
     }
 
     Bits.WriteIntPacked(Handle);
-    if (!Def.HasGetter() && Def.Kind != ERepPropertyKind::GameplayTagContainer) RefuseProperty(Def, RefusalWhat(Def.Kind));
+    if (!Def.HasGetter() && Def.Kind != ERepPropertyKind::GameplayTagContainer) RepRefuseProperty(Def, RepRefusalWhat(Def.Kind));
     switch (Def.Kind)
     {
     case ERepPropertyKind::Bool: Bits.WriteBit((Def.GetByteValue(Object, Param) & 1) != 0); return;
@@ -240,12 +240,12 @@ void FPropertyBlock::WriteCommand(FRepWriter& Writer, const FRepPropertyDef& Def
     case ERepPropertyKind::String:
     {
         const std::string_view Value = Def.GetStringValue(Object, Param).value_or(std::string_view());
-        if (FirstStringNames().First(Def.Name))
+        if (RepFirstStringNames().First(Def.Name))
         {
             const int64_t StartBit = Bits.GetNumBits() + 32;
             Log::Line(fmt::format("FRepLayout: '{}' = \"{}\" - string bytes start at bit {} of this payload ({} mod 8). "
                                   "Compare with what the client reports for it (console: GetAll {} {}).",
-                                  Def.Name, Value, StartBit, StartBit % 8, ShortClassName(Root), Def.Name));
+                                  Def.Name, Value, StartBit, StartBit % 8, RepShortClassName(Root), Def.Name));
         }
         FString::Serialize(Bits, Value);
         return;
@@ -259,25 +259,25 @@ void FPropertyBlock::WriteCommand(FRepWriter& Writer, const FRepPropertyDef& Def
         return;
     case ERepPropertyKind::Int: WriteLittleEndian(Bits, Def.GetIntValue(Object, Param)); return;
     case ERepPropertyKind::Float: WriteLittleEndian(Bits, Def.GetFloatValue(Object, Param)); return;
-    case ERepPropertyKind::VectorQuantize10: VectorOrOrigin(Def, Object, Root).NetSerializeWriteQuantized(Bits, 10, 24); return;
-    case ERepPropertyKind::VectorQuantize: VectorOrOrigin(Def, Object, Root).NetSerializeWriteQuantized(Bits, 1, 20); return;
-    case ERepPropertyKind::VectorQuantize100: VectorOrOrigin(Def, Object, Root).NetSerializeWriteQuantized(Bits, 100, 30); return;
+    case ERepPropertyKind::VectorQuantize10: RepVectorOrOrigin(Def, Object, Root).NetSerializeWriteQuantized(Bits, 10, 24); return;
+    case ERepPropertyKind::VectorQuantize: RepVectorOrOrigin(Def, Object, Root).NetSerializeWriteQuantized(Bits, 1, 20); return;
+    case ERepPropertyKind::VectorQuantize100: RepVectorOrOrigin(Def, Object, Root).NetSerializeWriteQuantized(Bits, 100, 30); return;
     case ERepPropertyKind::VectorNormal:
     {
-        const FVector Value = VectorOrOrigin(Def, Object, Root);
+        const FVector Value = RepVectorOrOrigin(Def, Object, Root);
         FVector::WriteFixedCompressedFloat(Bits, 1, 16, Value.X);
         FVector::WriteFixedCompressedFloat(Bits, 1, 16, Value.Y);
         FVector::WriteFixedCompressedFloat(Bits, 1, 16, Value.Z);
         return;
     }
-    case ERepPropertyKind::Vector: VectorOrOrigin(Def, Object, Root).NetSerializeWrite(Bits); return;
+    case ERepPropertyKind::Vector: RepVectorOrOrigin(Def, Object, Root).NetSerializeWrite(Bits); return;
     case ERepPropertyKind::Rotator: Def.GetRotatorValue(Object, Param).value_or(FRotator()).NetSerializeWrite(Bits); return;
     case ERepPropertyKind::UInt16: WriteLittleEndian(Bits, uint16_t(Def.GetIntValue(Object, Param))); return;
     case ERepPropertyKind::QuantizedBuildingAttribute:
         WriteLittleEndian(Bits, QuantizeBuildingAttribute(Def.GetFloatValue(Object, Param)));
         return;
     case ERepPropertyKind::Int64: WriteLittleEndian(Bits, Def.GetLongValue(Object, Param)); return;
-    case ERepPropertyKind::MinimalTagCountMap: WriteTagList(Bits, Def.GetTagListValue(Object, Param)); return;
+    case ERepPropertyKind::MinimalTagCountMap: RepWriteTagList(Bits, Def.GetTagListValue(Object, Param)); return;
     case ERepPropertyKind::GameplayTag:
     {
         const std::optional<std::string_view> Tag = Def.GetTagValue(Object, Param);
@@ -286,9 +286,9 @@ void FPropertyBlock::WriteCommand(FRepWriter& Writer, const FRepPropertyDef& Def
         return;
     }
     case ERepPropertyKind::GameplayTagContainer:
-        WriteTagContainer(Bits, Def.GetTagListValue ? Def.GetTagListValue(Object, Param) : std::span<const std::string>());
+        RepWriteTagContainer(Bits, Def.GetTagListValue ? Def.GetTagListValue(Object, Param) : std::span<const std::string>());
         return;
-    default: RefuseProperty(Def, RefusalWhat(Def.Kind));
+    default: RepRefuseProperty(Def, RepRefusalWhat(Def.Kind));
     }
 }
 

@@ -31,43 +31,43 @@ enum : uint8_t
     SnapTagUnsnapshottable,
 };
 
-void AppendRaw(std::string& Out, const void* Data, size_t Size)
+void RepAppendRaw(std::string& Out, const void* Data, size_t Size)
 {
     Out.append(static_cast<const char*>(Data), Size);
 }
 
-void AppendI64(std::string& Out, int64_t Value) { AppendRaw(Out, &Value, sizeof(Value)); }
+void RepAppendI64(std::string& Out, int64_t Value) { RepAppendRaw(Out, &Value, sizeof(Value)); }
 
-void AppendText(std::string& Out, std::string_view Text)
+void RepAppendText(std::string& Out, std::string_view Text)
 {
     const uint32_t Size = uint32_t(Text.size());
-    AppendRaw(Out, &Size, sizeof(Size));
+    RepAppendRaw(Out, &Size, sizeof(Size));
     Out.append(Text);
 }
 
-void AppendHundredths(std::string& Out, float X, float Y, float Z)
+void RepAppendHundredths(std::string& Out, float X, float Y, float Z)
 {
-    AppendI64(Out, FRepValue::Hundredths(X));
-    AppendI64(Out, FRepValue::Hundredths(Y));
-    AppendI64(Out, FRepValue::Hundredths(Z));
+    RepAppendI64(Out, FRepValue::Hundredths(X));
+    RepAppendI64(Out, FRepValue::Hundredths(Y));
+    RepAppendI64(Out, FRepValue::Hundredths(Z));
 }
 
 // bRepPhysics, bSimulatedPhysicSleep, then the hundredths of location,
 // rotation, linear velocity and (only with physics) angular velocity.
-void AppendMovement(std::string& Out, const FRepMovement& Movement)
+void RepAppendMovement(std::string& Out, const FRepMovement& Movement)
 {
     Out.push_back(char(Movement.bRepPhysics ? 1 : 0));
     Out.push_back(char(Movement.bSimulatedPhysicSleep ? 1 : 0));
-    AppendHundredths(Out, Movement.Location.X, Movement.Location.Y, Movement.Location.Z);
-    AppendHundredths(Out, Movement.Rotation.Pitch, Movement.Rotation.Yaw, Movement.Rotation.Roll);
-    AppendHundredths(Out, Movement.LinearVelocity.X, Movement.LinearVelocity.Y, Movement.LinearVelocity.Z);
+    RepAppendHundredths(Out, Movement.Location.X, Movement.Location.Y, Movement.Location.Z);
+    RepAppendHundredths(Out, Movement.Rotation.Pitch, Movement.Rotation.Yaw, Movement.Rotation.Roll);
+    RepAppendHundredths(Out, Movement.LinearVelocity.X, Movement.LinearVelocity.Y, Movement.LinearVelocity.Z);
     if (Movement.bRepPhysics)
-        AppendHundredths(Out, Movement.AngularVelocity.X, Movement.AngularVelocity.Y, Movement.AngularVelocity.Z);
+        RepAppendHundredths(Out, Movement.AngularVelocity.X, Movement.AngularVelocity.Y, Movement.AngularVelocity.Z);
     else
-        AppendHundredths(Out, 0.0f, 0.0f, 0.0f);
+        RepAppendHundredths(Out, 0.0f, 0.0f, 0.0f);
 }
 
-void AppendNetIdText(std::string& Out, const FUniqueNetIdRepl& Id)
+void RepAppendNetIdText(std::string& Out, const FUniqueNetIdRepl& Id)
 {
     if (!Id.IsValid())
     {
@@ -79,12 +79,12 @@ void AppendNetIdText(std::string& Out, const FUniqueNetIdRepl& Id)
     Out.append(Id.Get()->Contents);
 }
 
-int64_t NamePacked(const FName& Name)
+int64_t RepNamePacked(const FName& Name)
 {
     return int64_t((uint64_t(uint32_t(Name.ComparisonIndex().Value)) << 32) | uint32_t(Name.Number()));
 }
 
-void WarnUnsnapshottable(const FRepPropertyDef& Member)
+void RepWarnUnsnapshottable(const FRepPropertyDef& Member)
 {
     static std::mutex Lock;
     static std::unordered_set<std::string> Warned;
@@ -101,10 +101,10 @@ void WarnUnsnapshottable(const FRepPropertyDef& Member)
                           Member.Name, RepPropertyKindName(Member.Kind)));
 }
 
-void AppendElements(std::string& Out, const FRepPropertyDef& Def, FRepObject Object);
+void RepAppendElements(std::string& Out, const FRepPropertyDef& Def, FRepObject Object);
 
 // One member of a struct-array element.
-void AppendMemberSnapshot(std::string& Out, const FRepPropertyDef& Member, FRepObject Element)
+void RepAppendMemberSnapshot(std::string& Out, const FRepPropertyDef& Member, FRepObject Element)
 {
     const int64_t Param = Member.GetterParam;
     switch (Member.Kind)
@@ -112,16 +112,16 @@ void AppendMemberSnapshot(std::string& Out, const FRepPropertyDef& Member, FRepO
     case ERepPropertyKind::Bool:
     case ERepPropertyKind::ByteEnum:
         Out.push_back(char(SnapTagInt));
-        AppendI64(Out, Member.GetByteValue(Element, Param));
+        RepAppendI64(Out, Member.GetByteValue(Element, Param));
         return;
     case ERepPropertyKind::Int:
     case ERepPropertyKind::UInt16:
         Out.push_back(char(SnapTagInt));
-        AppendI64(Out, Member.GetIntValue(Element, Param));
+        RepAppendI64(Out, Member.GetIntValue(Element, Param));
         return;
     case ERepPropertyKind::Int64:
         Out.push_back(char(SnapTagInt));
-        AppendI64(Out, Member.GetLongValue(Element, Param));
+        RepAppendI64(Out, Member.GetLongValue(Element, Param));
         return;
     case ERepPropertyKind::Float:
     {
@@ -130,18 +130,18 @@ void AppendMemberSnapshot(std::string& Out, const FRepPropertyDef& Member, FRepO
         float Value = Member.GetFloatValue(Element, Param);
         if (std::isnan(Value)) Value = std::numeric_limits<float>::quiet_NaN();
         Out.push_back(char(SnapTagFloat));
-        AppendRaw(Out, &Value, sizeof(Value));
+        RepAppendRaw(Out, &Value, sizeof(Value));
         return;
     }
     case ERepPropertyKind::RepMovement:
         Out.push_back(char(SnapTagMovement));
-        AppendMovement(Out, Member.GetRepMovementValue(Element, Param));
+        RepAppendMovement(Out, Member.GetRepMovementValue(Element, Param));
         return;
     case ERepPropertyKind::Rotator:
         if (const std::optional<FRotator> Value = Member.GetRotatorValue(Element, Param))
         {
             Out.push_back(char(SnapTagHundredths));
-            AppendHundredths(Out, Value->Pitch, Value->Yaw, Value->Roll);
+            RepAppendHundredths(Out, Value->Pitch, Value->Yaw, Value->Roll);
         }
         else
         {
@@ -155,7 +155,7 @@ void AppendMemberSnapshot(std::string& Out, const FRepPropertyDef& Member, FRepO
         if (const std::optional<FVector> Value = Member.GetVectorValue(Element, Param))
         {
             Out.push_back(char(SnapTagHundredths));
-            AppendHundredths(Out, Value->X, Value->Y, Value->Z);
+            RepAppendHundredths(Out, Value->X, Value->Y, Value->Z);
         }
         else
         {
@@ -164,24 +164,24 @@ void AppendMemberSnapshot(std::string& Out, const FRepPropertyDef& Member, FRepO
         return;
     case ERepPropertyKind::ObjectRef:
         Out.push_back(char(SnapTagInt));
-        AppendI64(Out, int64_t(FRepComparable::IdentityOf(Member.GetObjectValue(Element, Param))));
+        RepAppendI64(Out, int64_t(FRepComparable::IdentityOf(Member.GetObjectValue(Element, Param))));
         return;
     case ERepPropertyKind::Name:
         Out.push_back(char(SnapTagInt));
-        AppendI64(Out, NamePacked(Member.GetNameValue(Element, Param)));
+        RepAppendI64(Out, RepNamePacked(Member.GetNameValue(Element, Param)));
         return;
     case ERepPropertyKind::String:
     case ERepPropertyKind::Text:
         Out.push_back(char(SnapTagText));
-        AppendText(Out, Member.GetStringValue(Element, Param).value_or(std::string_view()));
+        RepAppendText(Out, Member.GetStringValue(Element, Param).value_or(std::string_view()));
         return;
     case ERepPropertyKind::NetId:
     {
         Out.push_back(char(SnapTagText));
         const size_t SizeAt = Out.size();
-        AppendText(Out, {});
+        RepAppendText(Out, {});
         if (const FUniqueNetIdRepl* Id = Member.GetNetIdValue(Element, Param))
-            AppendNetIdText(Out, *Id);
+            RepAppendNetIdText(Out, *Id);
         else
             Out.append("null");
         const uint32_t Size = uint32_t(Out.size() - SizeAt - sizeof(uint32_t));
@@ -191,36 +191,36 @@ void AppendMemberSnapshot(std::string& Out, const FRepPropertyDef& Member, FRepO
     case ERepPropertyKind::StructArray:
         if (!Member.GetStructArrayValue || Member.Children.empty()) break;
         Out.push_back(char(SnapTagArray));
-        AppendElements(Out, Member, Element);
+        RepAppendElements(Out, Member, Element);
         return;
     case ERepPropertyKind::GameplayTag:
         Out.push_back(char(SnapTagText));
-        AppendText(Out, Member.GetTagValue(Element, Param).value_or(std::string_view()));
+        RepAppendText(Out, Member.GetTagValue(Element, Param).value_or(std::string_view()));
         return;
     case ERepPropertyKind::GameplayTagContainer: Out.push_back(char(SnapTagEmpty)); return;
     default: break;
     }
-    WarnUnsnapshottable(Member);
+    RepWarnUnsnapshottable(Member);
     Out.push_back(char(SnapTagUnsnapshottable));
 }
 
 // The element count, then each element's modelled members in member order.
-void AppendElements(std::string& Out, const FRepPropertyDef& Def, FRepObject Object)
+void RepAppendElements(std::string& Out, const FRepPropertyDef& Def, FRepObject Object)
 {
     const FRepStructArrayView Elements = Def.GetStructArrayValue(Object, Def.GetterParam);
-    AppendI64(Out, int64_t(Elements.Num));
+    RepAppendI64(Out, int64_t(Elements.Num));
     for (size_t Index = 0; Index < Elements.Num; ++Index)
     {
         const FRepObject Element = Elements.Element(Index);
         for (const FRepPropertyDef& Member : Def.Children)
-            if (Member.IsModelled()) AppendMemberSnapshot(Out, Member, Element);
+            if (Member.IsModelled()) RepAppendMemberSnapshot(Out, Member, Element);
     }
 }
 
-void AppendTagList(std::string& Out, std::span<const std::string> Tags)
+void RepAppendTagList(std::string& Out, std::span<const std::string> Tags)
 {
-    AppendI64(Out, int64_t(Tags.size()));
-    for (const std::string& Tag : Tags) AppendText(Out, Tag);
+    RepAppendI64(Out, int64_t(Tags.size()));
+    for (const std::string& Tag : Tags) RepAppendText(Out, Tag);
 }
 
 } // namespace
@@ -247,7 +247,7 @@ void FRepComparable::Evaluate(const FRepPropertyDef& Def, FRepObject Object, FRe
         return;
     case ERepPropertyKind::RepMovement:
         if (!Def.GetRepMovementValue) break;
-        AppendMovement(Out.ResetBytes(), Def.GetRepMovementValue(Object, Param));
+        RepAppendMovement(Out.ResetBytes(), Def.GetRepMovementValue(Object, Param));
         return;
     case ERepPropertyKind::HitResult:
         if (!Def.GetHitResultValue) break;
@@ -257,7 +257,7 @@ void FRepComparable::Evaluate(const FRepPropertyDef& Def, FRepObject Object, FRe
     {
         if (!Def.GetObjectArrayValue) break;
         std::string& Bytes = Out.ResetBytes();
-        for (const UObject* Element : Def.GetObjectArrayValue(Object, Param)) AppendI64(Bytes, int64_t(IdentityOf(Element)));
+        for (const UObject* Element : Def.GetObjectArrayValue(Object, Param)) RepAppendI64(Bytes, int64_t(IdentityOf(Element)));
         return;
     }
     case ERepPropertyKind::ObjectRef:
@@ -266,7 +266,7 @@ void FRepComparable::Evaluate(const FRepPropertyDef& Def, FRepObject Object, FRe
         return;
     case ERepPropertyKind::Name:
         if (!Def.GetNameValue) break;
-        Out.SetInt(NamePacked(Def.GetNameValue(Object, Param)));
+        Out.SetInt(RepNamePacked(Def.GetNameValue(Object, Param)));
         return;
     case ERepPropertyKind::String:
     case ERepPropertyKind::Text:
@@ -283,7 +283,7 @@ void FRepComparable::Evaluate(const FRepPropertyDef& Def, FRepObject Object, FRe
     {
         if (!Def.GetNetIdValue) break;
         if (const FUniqueNetIdRepl* Id = Def.GetNetIdValue(Object, Param))
-            AppendNetIdText(Out.ResetBytes(), *Id);
+            RepAppendNetIdText(Out.ResetBytes(), *Id);
         else
             Out.SetNone();
         return;
@@ -328,11 +328,11 @@ void FRepComparable::Evaluate(const FRepPropertyDef& Def, FRepObject Object, FRe
         return;
     case ERepPropertyKind::StructArray:
         if (!Def.GetStructArrayValue || Def.Children.empty()) break;
-        AppendElements(Out.ResetBytes(), Def, Object);
+        RepAppendElements(Out.ResetBytes(), Def, Object);
         return;
     case ERepPropertyKind::MinimalTagCountMap:
         if (!Def.GetTagListValue) break;
-        AppendTagList(Out.ResetBytes(), Def.GetTagListValue(Object, Param));
+        RepAppendTagList(Out.ResetBytes(), Def.GetTagListValue(Object, Param));
         return;
     case ERepPropertyKind::GameplayTag:
         if (!Def.GetTagValue) break;
@@ -340,9 +340,9 @@ void FRepComparable::Evaluate(const FRepPropertyDef& Def, FRepObject Object, FRe
         return;
     case ERepPropertyKind::GameplayTagContainer:
         if (Def.GetTagListValue)
-            AppendTagList(Out.ResetBytes(), Def.GetTagListValue(Object, Param));
+            RepAppendTagList(Out.ResetBytes(), Def.GetTagListValue(Object, Param));
         else
-            AppendTagList(Out.ResetBytes(), {});
+            RepAppendTagList(Out.ResetBytes(), {});
         return;
     case ERepPropertyKind::StructAtomic:
     case ERepPropertyKind::StructRecurse:

@@ -17,14 +17,14 @@ namespace vorel
 namespace
 {
 
-std::atomic<int32_t> GSharedFrameCounter{0};
+std::atomic<int32_t> GRepSharedFrameCounter{0};
 
 // -1 unread, else 0 or 1.
-std::atomic<int32_t> GSkipUnchanged{-1};
+std::atomic<int32_t> GRepSkipUnchanged{-1};
 
 // Creating an object's shared state locks the object; a small table of
 // locks picked by address stands in for a lock in every object.
-std::mutex& ObjectStateCreationLock(const UObject& Object)
+std::mutex& RepObjectStateCreationLock(const UObject& Object)
 {
     static std::array<std::mutex, 64> Locks;
     return Locks[(reinterpret_cast<uintptr_t>(&Object) >> 4) % Locks.size()];
@@ -32,7 +32,7 @@ std::mutex& ObjectStateCreationLock(const UObject& Object)
 
 // The calling thread's value that a comparison evaluates into before it
 // knows whether it differs.
-FRepValue& ScratchValue()
+FRepValue& RepScratchValue()
 {
     thread_local FRepValue Scratch;
     return Scratch;
@@ -40,7 +40,7 @@ FRepValue& ScratchValue()
 
 // The shadow comparison of one value: a missing value is skipped, an equal
 // one too; anything else is a change.
-inline void CompareWithShadow(const FRepLayout& Layout, int32_t Index, const FRepValue& Value, FRepShadow& Shadow,
+inline void RepCompareWithShadow(const FRepLayout& Layout, int32_t Index, const FRepValue& Value, FRepShadow& Shadow,
                               FRepChangeList& Out)
 {
     if (Value.IsMissing()) return;
@@ -158,25 +158,25 @@ bool FRepLayout::CompareProperties(const UObject& Object, const FRepNameSet& Set
 void FRepLayout::CompareDirect(FRepObject Object, const FCandidates& Candidates, FRepShadow& Shadow,
                                FRepChangeList& Out) const
 {
-    FRepValue& Value = ScratchValue();
+    FRepValue& Value = RepScratchValue();
     for (const int32_t Index : Candidates.Indices)
     {
         FRepComparable::Evaluate(*Cmds[size_t(Index)].Def, Object, Value);
-        CompareWithShadow(*this, Index, Value, Shadow, Out);
+        RepCompareWithShadow(*this, Index, Value, Shadow, Out);
     }
 }
 
 void FRepLayout::CompareWithFrame(FRepObject Object, FFrameValues& Frame, const FCandidates& Candidates,
                                   FRepShadow& Shadow, FRepChangeList& Out) const
 {
-    FRepValue& Scratch = ScratchValue();
+    FRepValue& Scratch = RepScratchValue();
     for (const int32_t Index : Candidates.Indices)
     {
         const FRepPropertyDef& Def = *Cmds[size_t(Index)].Def;
         if (IsPerConnection(Index))
         {
             FRepComparable::Evaluate(Def, Object, Scratch);
-            CompareWithShadow(*this, Index, Scratch, Shadow, Out);
+            RepCompareWithShadow(*this, Index, Scratch, Shadow, Out);
             continue;
         }
         FRepValue& Value = Frame.Values[size_t(Index)];
@@ -185,7 +185,7 @@ void FRepLayout::CompareWithFrame(FRepObject Object, FFrameValues& Frame, const 
             FRepComparable::Evaluate(Def, Object, Value);
             Frame.Has[size_t(Index)] = 1;
         }
-        CompareWithShadow(*this, Index, Value, Shadow, Out);
+        RepCompareWithShadow(*this, Index, Value, Shadow, Out);
     }
 }
 
@@ -203,7 +203,7 @@ void FRepLayout::SeedShadowState(const UObject& Object, const FRepNameSet& Set, 
 {
     const FCandidates& Candidates = CandidatesFor(Set);
     const FRepObject Target = static_cast<const UObject*>(&Object);
-    FRepValue& Value = ScratchValue();
+    FRepValue& Value = RepScratchValue();
     const bool bSameLayout = Shadow.Layout == this;
     for (const int32_t Index : Candidates.Indices)
     {
@@ -245,28 +245,28 @@ int32_t FRepLayout::NewSharedFrame(const RErederIzuravi& Settings)
 {
     const std::string* Value = Settings.Find(ReplicationSettings::SharedCompare);
     if (Value && *Value == "0") return 0;
-    int32_t Frame = GSharedFrameCounter.fetch_add(1, std::memory_order_relaxed) + 1;
+    int32_t Frame = GRepSharedFrameCounter.fetch_add(1, std::memory_order_relaxed) + 1;
     // After two billion passes the counter would wrap to 0, which means no
     // sharing; skip it.
-    if (Frame <= 0) Frame = GSharedFrameCounter.fetch_add(1, std::memory_order_relaxed) + 1;
+    if (Frame <= 0) Frame = GRepSharedFrameCounter.fetch_add(1, std::memory_order_relaxed) + 1;
     return Frame;
 }
 
 bool FRepLayout::SkipUnchangedEnabled()
 {
-    int32_t Value = GSkipUnchanged.load(std::memory_order_acquire);
+    int32_t Value = GRepSkipUnchanged.load(std::memory_order_acquire);
     if (Value < 0)
     {
         Value = ZIvorevIzozuzo::Options().IsOnUnlessZero(ReplicationSettings::SkipUnchanged) ? 1 : 0;
         int32_t Expected = -1;
-        if (!GSkipUnchanged.compare_exchange_strong(Expected, Value, std::memory_order_acq_rel)) Value = Expected;
+        if (!GRepSkipUnchanged.compare_exchange_strong(Expected, Value, std::memory_order_acq_rel)) Value = Expected;
     }
     return Value != 0;
 }
 
 void FRepLayout::SetSkipUnchangedEnabled(bool bEnabled)
 {
-    GSkipUnchanged.store(bEnabled ? 1 : 0, std::memory_order_release);
+    GRepSkipUnchanged.store(bEnabled ? 1 : 0, std::memory_order_release);
 }
 
 FFrameValues* FRepLayout::SharedFrameFor(const UObject& Object) const
@@ -280,7 +280,7 @@ FObjectState& FRepLayout::ObjectStateFor(const UObject& Object) const
     FObjectReplicationState* Current = Mutable.ReplicationState.load(std::memory_order_acquire);
     // Only this engine puts states into the slot, and only FObjectStates.
     if (Current && static_cast<FObjectState*>(Current)->Layout == this) return *static_cast<FObjectState*>(Current);
-    std::lock_guard Guard(ObjectStateCreationLock(Object));
+    std::lock_guard Guard(RepObjectStateCreationLock(Object));
     Current = Mutable.ReplicationState.load(std::memory_order_acquire);
     if (Current && static_cast<FObjectState*>(Current)->Layout == this) return *static_cast<FObjectState*>(Current);
     auto* State = new FObjectState(*this, std::unique_ptr<FObjectReplicationState>(Current));
@@ -301,17 +301,17 @@ bool FRepLayout::CompareTracked(const UObject& Object, const FCandidates& Candid
     const bool bQuiet = Shadow.SyncedFrame >= State.ChangedFrame.load(std::memory_order_acquire) &&
                         Shadow.LastCandidates == &Candidates;
     const FRepObject Target = static_cast<const UObject*>(&Object);
-    FRepValue& Scratch = ScratchValue();
+    FRepValue& Scratch = RepScratchValue();
     for (const int32_t Index : bQuiet ? Candidates.PerConnection : Candidates.Indices)
     {
         if (IsPerConnection(Index))
         {
             FRepComparable::Evaluate(*Cmds[size_t(Index)].Def, Target, Scratch);
-            CompareWithShadow(*this, Index, Scratch, Shadow, Out);
+            RepCompareWithShadow(*this, Index, Scratch, Shadow, Out);
         }
         else
         {
-            CompareWithShadow(*this, Index, State.Values[size_t(Index)], Shadow, Out);
+            RepCompareWithShadow(*this, Index, State.Values[size_t(Index)], Shadow, Out);
         }
     }
     if (Out.IsEmpty() && !bQuiet)
@@ -329,7 +329,7 @@ void FRepLayout::Evaluate(FObjectState& State, const UObject& Object, const FCan
     if (State.EvaluatedFrame.load(std::memory_order_relaxed) != Frame)
     {
         bool bChanged = State.EvaluatedFrame.load(std::memory_order_relaxed) == -1;
-        FRepValue& Scratch = ScratchValue();
+        FRepValue& Scratch = RepScratchValue();
         for (const int32_t Index : State.TrackedIndices())
         {
             FRepComparable::Evaluate(*Cmds[size_t(Index)].Def, Target, Scratch);

@@ -22,14 +22,14 @@ namespace
 
 using namespace RepTest;
 
-const auto OverridePlain = [](FRepWriter& Writer, const FPropertyOverrideRepl& Item) {
+const auto OverrideItemPlain = [](FRepWriter& Writer, const FPropertyOverrideRepl& Item) {
     FFastArrayItemWriters::WritePropertyOverridePlain(Writer, Item);
 };
-const auto OverrideDelta = [](FRepWriter& Writer, const FPropertyOverrideRepl& Item) {
+const auto OverrideItemDelta = [](FRepWriter& Writer, const FPropertyOverrideRepl& Item) {
     FFastArrayItemWriters::WritePropertyOverrideDeltaStruct(Writer, Item);
 };
 
-FPropertyOverrideRepl Override(std::string Name, std::string Value)
+FPropertyOverrideRepl OverrideItem(std::string Name, std::string Value)
 {
     FPropertyOverrideRepl Item;
     Item.OptionName = std::move(Name);
@@ -43,7 +43,7 @@ std::string OverrideItemBits(const FPropertyOverrideRepl& Item)
     return U(uint32_t(Item.ReplicationId), 32) + "1" + P(1) + S(Item.OptionName) + P(2) + S(Item.OptionValue) + P(0);
 }
 
-std::string Header(bool bDeltaStruct, int32_t Key, int32_t Base, uint32_t Deletes, uint32_t Changed)
+std::string FastArrayHeader(bool bDeltaStruct, int32_t Key, int32_t Base, uint32_t Deletes, uint32_t Changed)
 {
     return std::string(bDeltaStruct ? "1" : "0") + U(uint32_t(Key), 32) + U(uint32_t(Base), 32) + U(Deletes, 32) +
            U(Changed, 32);
@@ -57,9 +57,9 @@ struct FFastArrayFixture : ::testing::Test
 
     FFastArrayFixture()
     {
-        Array.Add(Override("MaxPlayers", "16"));
-        Array.Add(Override("Storm", "Off"));
-        Array.Add(Override("Gravity", "Low"));
+        Array.Add(OverrideItem("MaxPlayers", "16"));
+        Array.Add(OverrideItem("Storm", "Off"));
+        Array.Add(OverrideItem("Gravity", "Low"));
     }
 
     // The delta's bits, or "" when there was nothing to write.
@@ -67,7 +67,7 @@ struct FFastArrayFixture : ::testing::Test
     {
         FBitWriter Bits(0, true);
         FRepWriter Writer(Bits, &Net.Map);
-        if (!FFastArraySerializerWriter::WriteDelta(Writer, Array, State, OverridePlain, OverrideDelta))
+        if (!FFastArraySerializerWriter::WriteDelta(Writer, Array, State, OverrideItemPlain, OverrideItemDelta))
         {
             EXPECT_EQ(Bits.GetNumBits(), 0);
             return {};
@@ -80,13 +80,13 @@ TEST_F(FFastArrayFixture, NewClientGetsEveryItemAgainstTheNeverSentBase)
 {
     ASSERT_EQ(Array.ArrayReplicationKey, 3);
     const std::string Bits = Delta(Base);
-    EXPECT_EQ(Bits, Header(true, 3, -1, 0, 3) + OverrideItemBits(Array.Items[0]) + OverrideItemBits(Array.Items[1]) +
+    EXPECT_EQ(Bits, FastArrayHeader(true, 3, -1, 0, 3) + OverrideItemBits(Array.Items[0]) + OverrideItemBits(Array.Items[1]) +
                         OverrideItemBits(Array.Items[2]));
     EXPECT_TRUE(Base.HasPending);
 
     FBitWriter Copy(0, true);
     FRepWriter Writer(Copy, &Net.Map);
-    FFastArraySerializerWriter::WriteDelta(Writer, Array, Base, OverridePlain, OverrideDelta);
+    FFastArraySerializerWriter::WriteDelta(Writer, Array, Base, OverrideItemPlain, OverrideItemDelta);
     NetTest::FReaderOf Reader(Copy);
     const FDecodedFastArrayDelta Decoded = FFastArrayDeltaReader(PropertyOverrideMembers(), nullptr).Read(Reader.Reader);
     ASSERT_EQ(Decoded.Changed.size(), 3u);
@@ -106,7 +106,7 @@ TEST_F(FFastArrayFixture, DirtyItemRemovalAndUnsentDeltas)
 
     Array.Items[1].OptionValue = "On";
     Array.MarkItemDirty(Array.Items[1]);
-    const std::string Dirty = Header(true, 4, 3, 0, 1) + OverrideItemBits(Array.Items[1]);
+    const std::string Dirty = FastArrayHeader(true, 4, 3, 0, 1) + OverrideItemBits(Array.Items[1]);
     EXPECT_EQ(Delta(Base), Dirty);
     Base.Commit();
     EXPECT_EQ(Delta(Late), Dirty);
@@ -117,7 +117,7 @@ TEST_F(FFastArrayFixture, DirtyItemRemovalAndUnsentDeltas)
 
     Array.Items.erase(Array.Items.begin());
     Array.MarkArrayDirty();
-    const std::string Removal = Header(true, 5, 4, 1, 0) + U(1, 32);
+    const std::string Removal = FastArrayHeader(true, 5, 4, 1, 0) + U(1, 32);
     EXPECT_EQ(Delta(Base), Removal);
     EXPECT_EQ(Delta(Late), Removal);
     Base.Commit();
@@ -132,9 +132,9 @@ TEST_F(FFastArrayFixture, FilteredItemsCountAsDeletedForThatClient)
     FBitWriter Bits(0, true);
     FRepWriter Writer(Bits, &Net.Map);
     ASSERT_TRUE(FFastArraySerializerWriter::WriteDelta(
-        Writer, Array, Base, OverridePlain, OverrideDelta,
+        Writer, Array, Base, OverrideItemPlain, OverrideItemDelta,
         [](const FPropertyOverrideRepl& Item) { return Item.OptionName != "Storm"; }));
-    EXPECT_EQ(BitString(Bits), Header(true, 4, 3, 1, 1) + U(2, 32) + OverrideItemBits(Array.Items[2]));
+    EXPECT_EQ(BitString(Bits), FastArrayHeader(true, 4, 3, 1, 1) + U(2, 32) + OverrideItemBits(Array.Items[2]));
 }
 
 TEST(FastArrayTest, ArrayKeySkipsMinusOneAndIdsComeFromTheTickThread)
@@ -146,12 +146,12 @@ TEST(FastArrayTest, ArrayKeySkipsMinusOneAndIdsComeFromTheTickThread)
 
     // An item put in directly has no id: no writer gives it one, and it is
     // left out until the array is marked dirty, which hands out the id.
-    Array.Items.push_back(Override("Direct", "1"));
+    Array.Items.push_back(OverrideItem("Direct", "1"));
     FNetFastTArrayBaseState Base;
     FBitWriter Bits(0, true);
     FRepWriter Writer(Bits, nullptr);
-    ASSERT_TRUE(FFastArraySerializerWriter::WriteDelta(Writer, Array, Base, OverridePlain, OverrideDelta));
-    EXPECT_EQ(BitString(Bits), Header(true, 0, -1, 0, 0));
+    ASSERT_TRUE(FFastArraySerializerWriter::WriteDelta(Writer, Array, Base, OverrideItemPlain, OverrideItemDelta));
+    EXPECT_EQ(BitString(Bits), FastArrayHeader(true, 0, -1, 0, 0));
     EXPECT_EQ(Array.Items[0].ReplicationId, -1);
     Base.Commit();
     Array.MarkArrayDirty();
@@ -165,12 +165,12 @@ TEST(FastArrayTest, EmptyArrayIsWrittenOnceToANewClient)
     FNetFastTArrayBaseState Base;
     FBitWriter Bits(0, true);
     FRepWriter Writer(Bits, nullptr);
-    ASSERT_TRUE(FFastArraySerializerWriter::WriteDelta(Writer, Array, Base, OverridePlain, OverrideDelta));
-    EXPECT_EQ(BitString(Bits), Header(true, 0, -1, 0, 0));
+    ASSERT_TRUE(FFastArraySerializerWriter::WriteDelta(Writer, Array, Base, OverrideItemPlain, OverrideItemDelta));
+    EXPECT_EQ(BitString(Bits), FastArrayHeader(true, 0, -1, 0, 0));
     Base.Commit();
     FBitWriter Again(0, true);
     FRepWriter AgainWriter(Again, nullptr);
-    EXPECT_FALSE(FFastArraySerializerWriter::WriteDelta(AgainWriter, Array, Base, OverridePlain, OverrideDelta));
+    EXPECT_FALSE(FFastArraySerializerWriter::WriteDelta(AgainWriter, Array, Base, OverrideItemPlain, OverrideItemDelta));
 }
 
 TEST(FastArrayTest, PlainFormWithoutADeltaStructWriterOrWhenSwitchedOff)
@@ -190,7 +190,7 @@ TEST(FastArrayTest, PlainFormWithoutADeltaStructWriterOrWhenSwitchedOff)
     FRepWriter Writer(Bits, nullptr);
     ASSERT_TRUE(FFastArraySerializerWriter::WriteDelta(
         Writer, Members, Base, [](FRepWriter& W, const FGameMemberInfo& Item) { FFastArrayItemWriters::WriteGameMemberInfo(W, Item); }));
-    EXPECT_EQ(BitString(Bits), Header(false, 1, -1, 0, 1) + U(1, 32) + U(4, 8) + U(9, 8) + U(0xF9, 8) + S("QUAR") +
+    EXPECT_EQ(BitString(Bits), FastArrayHeader(false, 1, -1, 0, 1) + U(1, 32) + U(4, 8) + U(9, 8) + U(0xF9, 8) + S("QUAR") +
                                    U(1, 8) + U(0xAB, 8));
     NetTest::FReaderOf Reader(Bits);
     const FDecodedFastArrayDelta Decoded = FFastArrayDeltaReader({}, ReadGameMemberInfoPlain).Read(Reader.Reader);

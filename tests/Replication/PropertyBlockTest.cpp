@@ -22,7 +22,7 @@ using namespace RepTest;
 
 // One kind on the wire: the object's value, the value's bits (between the
 // handle and the terminator), and what the client decodes.
-struct FGoldenRow
+struct FRepGoldenRow
 {
     const char* Label;
     ERepPropertyKind Kind;
@@ -32,7 +32,7 @@ struct FGoldenRow
     void (*Check)(const FDecodedValue& Value, uint32_t OtherGuid);
 };
 
-const FGoldenRow GoldenRows[] = {
+const FRepGoldenRow RepGoldenRows[] = {
     {"Bool takes the low bit", ERepPropertyKind::Bool, 0, [](FRepTestObject& O, UObject*) { O.Byte = 3; },
      [](uint32_t) { return std::string("1"); }, [](const FDecodedValue& V, uint32_t) { EXPECT_EQ(V.Int, 1); }},
     {"ByteEnum of 4 values in 2 bits", ERepPropertyKind::ByteEnum, 4, [](FRepTestObject& O, UObject*) { O.Byte = 2; },
@@ -161,7 +161,7 @@ struct FPropertyBlockFixture : ::testing::Test
 TEST_F(FPropertyBlockFixture, EveryWireKindIsBitExactAndDecodes)
 {
     const uint32_t OtherGuid = Net.Cache.GetOrAssignNetGUID(Other).Value;
-    for (const FGoldenRow& Row : GoldenRows)
+    for (const FRepGoldenRow& Row : RepGoldenRows)
     {
         SCOPED_TRACE(Row.Label);
         Object = Net.NewObject("Golden");
