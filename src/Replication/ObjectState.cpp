@@ -8,7 +8,7 @@ namespace vorel
 {
 
 FObjectState::FObjectState(const FRepLayout& InLayout, std::unique_ptr<FObjectReplicationState> InPrevious)
-    : Layout(&InLayout), Values(InLayout.Cmds.size()), Tracked(InLayout.Cmds.size(), 0), Previous(std::move(InPrevious))
+    : Layout(&InLayout), LayoutId(InLayout.Id()), Values(InLayout.Cmds.size()), Tracked(InLayout.Cmds.size(), 0), Previous(std::move(InPrevious))
 {
     TrackedLists.push_back(std::make_unique<const std::vector<int32_t>>());
     SeenLists.push_back(std::make_unique<const std::vector<const FCandidates*>>());

@@ -32,6 +32,7 @@ public:
     FObjectState(const FRepLayout& InLayout, std::unique_ptr<FObjectReplicationState> InPrevious);
 
     const FRepLayout* Layout;
+    uint64_t LayoutId;
     std::mutex Lock;
     std::vector<FRepValue> Values;
     std::vector<uint8_t> Tracked;

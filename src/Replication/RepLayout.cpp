@@ -11,6 +11,7 @@
 
 #include <array>
 #include <atomic>
+#include <deque>
 
 namespace vorel
 {
@@ -18,6 +19,17 @@ namespace
 {
 
 std::atomic<int32_t> GRepSharedFrameCounter{0};
+std::atomic<uint64_t> GRepLayoutIds{0};
+
+// Every candidate record ever made: a name set may keep a pointer to one
+// after its layout is gone, and a deque never moves what it holds.
+FCandidates& RepNewCandidateRecord()
+{
+    static std::mutex Lock;
+    static std::deque<FCandidates> Records;
+    std::lock_guard Guard(Lock);
+    return Records.emplace_back();
+}
 
 // -1 unread, else 0 or 1.
 std::atomic<int32_t> GRepSkipUnchanged{-1};
@@ -53,7 +65,8 @@ inline void RepCompareWithShadow(const FRepLayout& Layout, int32_t Index, const 
 
 } // namespace
 
-FRepLayout::FRepLayout(std::span<const FRepPropertyDef> InDefinitions) : Definitions(InDefinitions.begin(), InDefinitions.end())
+FRepLayout::FRepLayout(std::span<const FRepPropertyDef> InDefinitions)
+    : Definitions(InDefinitions.begin(), InDefinitions.end()), LayoutId(GRepLayoutIds.fetch_add(1) + 1)
 {
     for (const FRepPropertyDef& Def : Definitions) Flatten(Def);
     FirstOfName.reserve(Cmds.size());
@@ -93,7 +106,7 @@ int32_t FRepLayout::IndexOf(std::string_view Name) const
 
 const FCandidates& FRepLayout::CandidatesFor(const FRepNameSet& Set) const
 {
-    if (const FCandidates* Cached = Set.CachedCandidatesFor(this)) return *Cached;
+    if (const FCandidates* Cached = Set.CachedCandidatesFor(LayoutId)) return *Cached;
     const FCandidates& Built = BuildCandidates(Set);
     Set.StoreCachedCandidates(&Built);
     return Built;
@@ -115,15 +128,15 @@ const FCandidates& FRepLayout::BuildCandidates(const FRepNameSet& Set) const
 
     std::lock_guard Guard(CandidateLock);
     if (const auto It = CandidatesByKey.find(Key); It != CandidatesByKey.end()) return *It->second;
-    auto Record = std::make_unique<FCandidates>();
-    Record->Layout = this;
-    Record->Count = Set.Size();
+    FCandidates& Record = RepNewCandidateRecord();
+    Record.Layout = this;
+    Record.LayoutId = LayoutId;
+    Record.Count = Set.Size();
     for (const int32_t Index : Indices)
-        if (IsPerConnection(Index)) Record->PerConnection.push_back(Index);
-    Record->Indices = std::move(Indices);
-    const FCandidates& Result = *Record;
-    CandidatesByKey.emplace(std::move(Key), std::move(Record));
-    return Result;
+        if (IsPerConnection(Index)) Record.PerConnection.push_back(Index);
+    Record.Indices = std::move(Indices);
+    CandidatesByKey.emplace(std::move(Key), &Record);
+    return Record;
 }
 
 void FRepLayout::GetComparableValue(const FRepLayoutCmd& Cmd, FRepObject Object, FRepValue& Out) const
@@ -146,7 +159,7 @@ bool FRepLayout::CompareProperties(const UObject& Object, const FRepNameSet& Set
     FSharedCompareFrame& Thread = FSharedCompareFrame::Current();
     if (Thread.SharedPassActive && SkipUnchangedEnabled()) return CompareTracked(Object, Candidates, Shadow, Out);
 
-    if (Shadow.Layout != this) Shadow.Bind(*this);
+    if (!Shadow.IsBoundTo(*this)) Shadow.Bind(*this);
     const FRepObject Target = static_cast<const UObject*>(&Object);
     if (FFrameValues* Frame = Thread.ValuesFor(*this, Target))
         CompareWithFrame(Target, *Frame, Candidates, Shadow, Out);
@@ -191,7 +204,7 @@ void FRepLayout::CompareWithFrame(FRepObject Object, FFrameValues& Frame, const 
 
 void FRepLayout::CommitShadowState(const FRepChangeList& Changes, FRepShadow& Shadow)
 {
-    const bool bSameLayout = Shadow.Layout != nullptr && Shadow.Layout == Changes.Layout;
+    const bool bSameLayout = Changes.Layout != nullptr && Shadow.IsBoundTo(*Changes.Layout);
     for (const FRepChange& Change : Changes)
     {
         const int32_t Index = bSameLayout ? Changes.Layout->FirstIndexOfName(Change.Index) : -1;
@@ -204,7 +217,7 @@ void FRepLayout::SeedShadowState(const UObject& Object, const FRepNameSet& Set, 
     const FCandidates& Candidates = CandidatesFor(Set);
     const FRepObject Target = static_cast<const UObject*>(&Object);
     FRepValue& Value = RepScratchValue();
-    const bool bSameLayout = Shadow.Layout == this;
+    const bool bSameLayout = Shadow.IsBoundTo(*this);
     for (const int32_t Index : Candidates.Indices)
     {
         FRepComparable::Evaluate(*Cmds[size_t(Index)].Def, Target, Value);
@@ -279,10 +292,10 @@ FObjectState& FRepLayout::ObjectStateFor(const UObject& Object) const
     UObject& Mutable = const_cast<UObject&>(Object);
     FObjectReplicationState* Current = Mutable.ReplicationState.load(std::memory_order_acquire);
     // Only this engine puts states into the slot, and only FObjectStates.
-    if (Current && static_cast<FObjectState*>(Current)->Layout == this) return *static_cast<FObjectState*>(Current);
+    if (Current && static_cast<FObjectState*>(Current)->LayoutId == LayoutId) return *static_cast<FObjectState*>(Current);
     std::lock_guard Guard(RepObjectStateCreationLock(Object));
     Current = Mutable.ReplicationState.load(std::memory_order_acquire);
-    if (Current && static_cast<FObjectState*>(Current)->Layout == this) return *static_cast<FObjectState*>(Current);
+    if (Current && static_cast<FObjectState*>(Current)->LayoutId == LayoutId) return *static_cast<FObjectState*>(Current);
     auto* State = new FObjectState(*this, std::unique_ptr<FObjectReplicationState>(Current));
     Mutable.ReplicationState.store(State, std::memory_order_release);
     return *State;
@@ -297,7 +310,7 @@ bool FRepLayout::CompareTracked(const UObject& Object, const FCandidates& Candid
     if (State.EvaluatedFrame.load(std::memory_order_acquire) != Frame || !State.HasSeen(&Candidates))
         Evaluate(State, Object, Candidates, Frame);
 
-    if (Shadow.Layout != this) Shadow.Bind(*this);
+    if (!Shadow.IsBoundTo(*this)) Shadow.Bind(*this);
     const bool bQuiet = Shadow.SyncedFrame >= State.ChangedFrame.load(std::memory_order_acquire) &&
                         Shadow.LastCandidates == &Candidates;
     const FRepObject Target = static_cast<const UObject*>(&Object);

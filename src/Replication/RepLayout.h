@@ -59,6 +59,8 @@ public:
     // The first command index of the command's name (itself unless a name repeats).
     int32_t FirstIndexOfName(int32_t Index) const { return FirstOfName[size_t(Index)]; }
     bool IsPerConnection(int32_t Index) const { return PerConnectionFlags[size_t(Index)] != 0; }
+    // Unique in the process, never reused by a later layout.
+    uint64_t Id() const { return LayoutId; }
 
     // The commands the set selects, cached in the set while it is unchanged.
     const FCandidates& CandidatesFor(const FRepNameSet& Set) const;
@@ -122,9 +124,10 @@ private:
     std::vector<int32_t> FirstOfName;
     std::vector<uint8_t> PerConnectionFlags;
 
+    uint64_t LayoutId;
     mutable std::mutex CandidateLock;
-    mutable std::unordered_map<std::string, std::unique_ptr<FCandidates>, FTransparentStringHash, std::equal_to<>>
-        CandidatesByKey;
+    // The records live in a process-wide store (see FCandidates).
+    mutable std::unordered_map<std::string, const FCandidates*, FTransparentStringHash, std::equal_to<>> CandidatesByKey;
 };
 
 } // namespace vorel

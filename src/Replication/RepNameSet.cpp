@@ -51,10 +51,10 @@ void FRepNameSet::Clear()
     Changed();
 }
 
-const FCandidates* FRepNameSet::CachedCandidatesFor(const FRepLayout* Layout) const
+const FCandidates* FRepNameSet::CachedCandidatesFor(uint64_t LayoutId) const
 {
     const FCandidates* Cached = CachedCandidates.load(std::memory_order_acquire);
-    if (!Cached || Cached->Layout != Layout) return nullptr;
+    if (!Cached || Cached->LayoutId != LayoutId) return nullptr;
     if (CachedVersion.load(std::memory_order_acquire) != VersionCounter) return nullptr;
     return Cached;
 }

@@ -48,8 +48,8 @@ public:
         for (const std::string& Name : Names) Visit(Name);
     }
 
-    // The record cached for Layout at the current version, or null.
-    const FCandidates* CachedCandidatesFor(const FRepLayout* Layout) const;
+    // The record cached for the layout of this id at the current version, or null.
+    const FCandidates* CachedCandidatesFor(uint64_t LayoutId) const;
     void StoreCachedCandidates(const FCandidates* Candidates) const;
 
 private:

@@ -5,9 +5,15 @@
 namespace vorel
 {
 
+bool FRepShadow::IsBoundTo(const FRepLayout& InLayout) const
+{
+    return Layout != nullptr && LayoutId == InLayout.Id();
+}
+
 void FRepShadow::Bind(const FRepLayout& InLayout)
 {
     Layout = &InLayout;
+    LayoutId = InLayout.Id();
     const size_t Num = InLayout.Cmds.size();
     ValuesByIndex.assign(Num, FRepValue());
     HasValue.assign(Num, 0);

@@ -26,6 +26,8 @@ class FRepShadow
 public:
     std::unordered_map<std::string, FRepValue, FTransparentStringHash, std::equal_to<>> ValuesByName;
     const FRepLayout* Layout = nullptr;
+    // The id of Layout (a later layout may reuse its address, never its id).
+    uint64_t LayoutId = 0;
     std::vector<FRepValue> ValuesByIndex;
     std::vector<uint8_t> HasValue;
     // The record and frame of the last skip-unchanged comparison that found
@@ -36,6 +38,7 @@ public:
 
     // Rebuilds the index arrays for Layout from the name map.
     void Bind(const FRepLayout& InLayout);
+    bool IsBoundTo(const FRepLayout& InLayout) const;
     // Forgets one property so that the next comparison sends it again; false
     // when nothing was held for the name.
     bool Remove(std::string_view Name);

@@ -33,10 +33,10 @@ FFrameValues* FSharedCompareFrame::ValuesFor(const FRepLayout& Layout, const voi
     }
     std::unique_ptr<FFrameValues>& Entry = FrameValuesByObject[Object];
     const size_t Num = Layout.Cmds.size();
-    if (!Entry || Entry->Layout != &Layout || Entry->Values.size() != Num)
+    if (!Entry || Entry->LayoutId != Layout.Id() || Entry->Values.size() != Num)
     {
         if (!Entry) Entry = std::make_unique<FFrameValues>();
-        Entry->Layout = &Layout;
+        Entry->LayoutId = Layout.Id();
         Entry->Values.assign(Num, FRepValue());
         Entry->Has.assign(Num, 0);
         Entry->Frame = -1;

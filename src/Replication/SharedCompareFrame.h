@@ -16,7 +16,7 @@ class FRepLayout;
 class FFrameValues
 {
 public:
-    const FRepLayout* Layout = nullptr;
+    uint64_t LayoutId = 0;
     std::vector<FRepValue> Values;
     std::vector<uint8_t> Has;
     int32_t Frame = -1;

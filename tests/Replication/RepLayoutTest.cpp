@@ -6,6 +6,8 @@
 
 #include <gtest/gtest.h>
 
+#include <memory>
+
 namespace vorel
 {
 namespace
@@ -113,7 +115,26 @@ TEST(RepLayoutTest, EqualSelectionsShareOneCandidateRecord)
     EXPECT_EQ(&Layout.CandidatesFor(First), &Layout.CandidatesFor(Second));
     EXPECT_NE(&Layout.CandidatesFor(First), &Layout.CandidatesFor(FRepNameSet{"A"}));
     // The cached record is the one handed out before.
-    EXPECT_EQ(First.CachedCandidatesFor(&Layout), &Layout.CandidatesFor(First));
+    EXPECT_EQ(First.CachedCandidatesFor(Layout.Id()), &Layout.CandidatesFor(First));
+}
+
+TEST(RepLayoutTest, NameSetsAndShadowsOutliveTheirLayouts)
+{
+    const FRepNameSet Set{"A", "B"};
+    RepTest::FRepTestConnection Net;
+    RepTest::FRepTestObject* Object = Net.NewObject("Outlived");
+    FRepShadow Shadow;
+    FRepChangeList Changes;
+    for (int Round = 0; Round < 3; ++Round)
+    {
+        // Each layout may take the address of the one before, never its id.
+        auto Layout = std::make_unique<FRepLayout>(std::vector<FRepPropertyDef>(
+            Round % 2 ? std::vector<FRepPropertyDef>{TestDef("B", ERepPropertyKind::Int)}
+                      : std::vector<FRepPropertyDef>{TestDef("A", ERepPropertyKind::Int), TestDef("B", ERepPropertyKind::Float)}));
+        Layout->CompareProperties(*Object, Set, Shadow, Changes);
+        EXPECT_EQ(Layout->CandidatesFor(Set).LayoutId, Layout->Id());
+        FRepLayout::CommitShadowState(Changes, Shadow);
+    }
 }
 
 } // namespace
