@@ -12,6 +12,7 @@ namespace vorel
 UObjectBase::~UObjectBase()
 {
     FUObjectArray::Unregister(Handle);
+    delete ReplicationState.load(std::memory_order_acquire);
     if (bHasUniqueNameCounters.load(std::memory_order_relaxed)) UObjectGlobals::ForgetUniqueNameCounters(this);
 }
 

@@ -46,6 +46,15 @@ constexpr EObjectFlags& operator|=(EObjectFlags& A, EObjectFlags B)
     return A = A | B;
 }
 
+// What the replication engine keeps in an object (its shared comparison
+// state). Declared here so that an object owns and frees it without knowing
+// the engine; only the engine makes and reads one.
+class FObjectReplicationState
+{
+public:
+    virtual ~FObjectReplicationState() = default;
+};
+
 // The record every named object carries: its class, its outer, its flags and
 // its name. Objects are made by UObjectGlobals::NewObject or a registry and
 // owned by an arena (a world, or a process-wide registry); every other pointer
@@ -65,6 +74,11 @@ public:
     FName Name;
 
     bool HasAnyFlags(EObjectFlags Mask) const { return (Flags & Mask) != EObjectFlags::NoFlags; }
+
+    // The replication engine's slot: set once under the engine's lock for this
+    // object, read without a lock by every thread that compares the object;
+    // owned by the object.
+    std::atomic<FObjectReplicationState*> ReplicationState{nullptr};
 
     // The object's slot in the object table; unset until an arena owns it, and
     // again once the arena has let it go.

@@ -1,0 +1,35 @@
+#include "Abilities/GameplayTypes.h"
+
+#include "Core/BitWriter.h"
+#include "Core/ErederIzuravi.h"
+#include "Replication/RepWriter.h"
+
+namespace vorel
+{
+
+int32_t FGameplayTypes::TagNetIndexBits()
+{
+    static const int32_t Bits = [] {
+        const int32_t Value = ZIvorevIzozuzo::Options().Int("TAG_NET_INDEX_BITS", 14);
+        return Value >= 1 && Value <= 16 ? Value : 14;
+    }();
+    return Bits;
+}
+
+void FGameplayTypes::WriteTag(FBitWriter& Writer, int32_t NetIndex)
+{
+    uint32_t Value = uint32_t(NetIndex < 0 ? 0 : NetIndex);
+    Writer.SerializeInt(Value, uint32_t(1) << TagNetIndexBits());
+}
+
+void FGameplayTypes::WriteCueParameters(FRepWriter& Writer, UObject* Object, const FVector& Location)
+{
+    constexpr uint32_t ObjectBit = 1u << 6;
+    constexpr uint32_t LocationBit = 1u << 8;
+    const uint32_t Mask = (Object ? ObjectBit : 0u) | LocationBit;
+    Writer.Bits.WriteIntWrapped(Mask, 1u << 12);
+    if (Object) Writer.WriteObject(Object);
+    Location.NetSerializeWriteQuantized(Writer.Bits, 10, 24);
+}
+
+} // namespace vorel

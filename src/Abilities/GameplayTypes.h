@@ -1,0 +1,32 @@
+#pragma once
+
+#include "Core/Vector.h"
+
+#include <cstdint>
+
+namespace vorel
+{
+
+class FBitWriter;
+class FRepWriter;
+class UObject;
+
+// Wire forms of gameplay values that several writers share. A stand-in
+// with the parts the replication engine calls until the ability system lands.
+class FGameplayTypes
+{
+public:
+    // TAG_NET_INDEX_BITS from the process settings, read once; 14 unless it
+    // parses as 1 to 16.
+    static int32_t TagNetIndexBits();
+
+    // A tag's net index, bounded by 2 to the power TagNetIndexBits.
+    static void WriteTag(FBitWriter& Writer, int32_t NetIndex);
+
+    // Cue parameters with only an object and a location as inputs: a 12-bit
+    // presence mask (bit 6 the object, bit 8 the location), then the object
+    // reference and the location as a packed vector at scale 10, 24 bits.
+    static void WriteCueParameters(FRepWriter& Writer, UObject* Object, const FVector& Location);
+};
+
+} // namespace vorel

@@ -1,0 +1,60 @@
+#pragma once
+
+#include "Replication/RepValue.h"
+
+#include <cstddef>
+#include <cstdint>
+#include <string>
+#include <vector>
+
+namespace vorel
+{
+
+class FRepLayout;
+
+// One changed property: its command, its name (owned by the layout) and
+// the value to commit once it was sent.
+struct FRepChange
+{
+    int32_t Index = -1;
+    const std::string* Name = nullptr;
+    FRepValue Value;
+};
+
+// The changes a comparison found, in ascending command order. The caller
+// keeps one list and hands it to every comparison; its slots (and their
+// value buffers) are reused, so a comparison allocates nothing once the list
+// has grown.
+class FRepChangeList
+{
+public:
+    const FRepLayout* Layout = nullptr;
+
+    void Reset(const FRepLayout* InLayout)
+    {
+        Layout = InLayout;
+        Count = 0;
+    }
+
+    // A slot for the next change; its value still holds an older one.
+    FRepChange& Append()
+    {
+        if (Count == Slots.size()) Slots.emplace_back();
+        return Slots[Count++];
+    }
+
+    size_t Num() const { return Count; }
+    bool IsEmpty() const { return Count == 0; }
+    const FRepChange& operator[](size_t Index) const { return Slots[Index]; }
+    const FRepChange* begin() const { return Slots.data(); }
+    const FRepChange* end() const { return Slots.data() + Count; }
+
+    // The changed names, in order (tests and logs).
+    std::vector<std::string> Names() const;
+
+private:
+    std::vector<FRepChange> Slots;
+    size_t Count = 0;
+};
+
+} // namespace vorel

@@ -1,0 +1,377 @@
+#include "Replication/RepLayout.h"
+
+#include "Core/ErederIzuravi.h"
+#include "Replication/ObjectState.h"
+#include "Replication/PropertyBlock.h"
+#include "Replication/RepComparable.h"
+#include "Replication/RepNameSet.h"
+#include "Replication/RepShadow.h"
+#include "Replication/ReplicationSettings.h"
+#include "Replication/SharedCompareFrame.h"
+
+#include <array>
+#include <atomic>
+#include <deque>
+
+namespace vorel
+{
+namespace
+{
+
+std::atomic<int32_t> GRepSharedFrameCounter{0};
+std::atomic<uint64_t> GRepLayoutIds{0};
+
+// Every candidate record ever made: a name set may keep a pointer to one
+// after its layout is gone, and a deque never moves what it holds.
+FCandidates& RepNewCandidateRecord()
+{
+    static std::mutex Lock;
+    static std::deque<FCandidates> Records;
+    std::lock_guard Guard(Lock);
+    return Records.emplace_back();
+}
+
+// -1 unread, else 0 or 1.
+std::atomic<int32_t> GRepSkipUnchanged{-1};
+
+// Creating an object's shared state locks the object; a small table of
+// locks picked by address stands in for a lock in every object.
+std::mutex& RepObjectStateCreationLock(const UObject& Object)
+{
+    static std::array<std::mutex, 64> Locks;
+    return Locks[(reinterpret_cast<uintptr_t>(&Object) >> 4) % Locks.size()];
+}
+
+// The calling thread's value that a comparison evaluates into before it
+// knows whether it differs.
+FRepValue& RepScratchValue()
+{
+    thread_local FRepValue Scratch;
+    return Scratch;
+}
+
+// The shadow comparison of one value: a missing value is skipped, an equal
+// one too; anything else is a change.
+inline void RepCompareWithShadow(const FRepLayout& Layout, int32_t Index, const FRepValue& Value, FRepShadow& Shadow,
+                              FRepChangeList& Out)
+{
+    if (Value.IsMissing()) return;
+    if (Shadow.HasValue[size_t(Index)] && Shadow.ValuesByIndex[size_t(Index)] == Value) return;
+    FRepChange& Change = Out.Append();
+    Change.Index = Index;
+    Change.Name = &Layout.Cmds[size_t(Index)].Def->Name;
+    Change.Value = Value;
+}
+
+} // namespace
+
+FRepLayout::FRepLayout(std::span<const FRepPropertyDef> InDefinitions)
+    : Definitions(InDefinitions.begin(), InDefinitions.end()), LayoutId(GRepLayoutIds.fetch_add(1) + 1)
+{
+    for (const FRepPropertyDef& Def : Definitions) Flatten(Def);
+    FirstOfName.reserve(Cmds.size());
+    PerConnectionFlags.reserve(Cmds.size());
+    for (const FRepLayoutCmd& Cmd : Cmds)
+    {
+        Names.push_back(Cmd.Def->Name);
+        FirstOfName.push_back(NameToIndex.find(Cmd.Def->Name)->second);
+        PerConnectionFlags.push_back(Cmd.Def->PerConnection() ? 1 : 0);
+    }
+}
+
+FRepLayout::FRepLayout(std::initializer_list<FRepPropertyDef> InDefinitions)
+    : FRepLayout(std::span<const FRepPropertyDef>(InDefinitions.begin(), InDefinitions.size()))
+{
+}
+
+FRepLayout::~FRepLayout() = default;
+
+void FRepLayout::Flatten(const FRepPropertyDef& Def)
+{
+    if (Def.Kind == ERepPropertyKind::StructRecurse)
+    {
+        for (const FRepPropertyDef& Child : Def.Children) Flatten(Child);
+        return;
+    }
+    const int32_t Index = int32_t(Cmds.size());
+    NameToIndex.try_emplace(Def.Name, Index);
+    Cmds.push_back({&Def, Index + 1});
+}
+
+int32_t FRepLayout::IndexOf(std::string_view Name) const
+{
+    const auto It = NameToIndex.find(Name);
+    return It == NameToIndex.end() ? -1 : It->second;
+}
+
+const FCandidates& FRepLayout::CandidatesFor(const FRepNameSet& Set) const
+{
+    if (const FCandidates* Cached = Set.CachedCandidatesFor(LayoutId)) return *Cached;
+    const FCandidates& Built = BuildCandidates(Set);
+    Set.StoreCachedCandidates(&Built);
+    return Built;
+}
+
+const FCandidates& FRepLayout::BuildCandidates(const FRepNameSet& Set) const
+{
+    std::vector<int32_t> Indices;
+    std::string Key;
+    for (size_t Index = 0; Index < Cmds.size(); ++Index)
+    {
+        if (!Set.Contains(Cmds[Index].Def->Name)) continue;
+        if (!Indices.empty()) Key.push_back(',');
+        Key.append(std::to_string(Index));
+        Indices.push_back(int32_t(Index));
+    }
+    Key.push_back('/');
+    Key.append(std::to_string(Set.Size()));
+
+    std::lock_guard Guard(CandidateLock);
+    if (const auto It = CandidatesByKey.find(Key); It != CandidatesByKey.end()) return *It->second;
+    FCandidates& Record = RepNewCandidateRecord();
+    Record.Layout = this;
+    Record.LayoutId = LayoutId;
+    Record.Count = Set.Size();
+    for (const int32_t Index : Indices)
+        if (IsPerConnection(Index)) Record.PerConnection.push_back(Index);
+    Record.Indices = std::move(Indices);
+    CandidatesByKey.emplace(std::move(Key), &Record);
+    return Record;
+}
+
+void FRepLayout::GetComparableValue(const FRepLayoutCmd& Cmd, FRepObject Object, FRepValue& Out) const
+{
+    FRepComparable::Evaluate(*Cmd.Def, Object, Out);
+}
+
+FRepValue FRepLayout::GetComparableValue(const FRepLayoutCmd& Cmd, FRepObject Object) const
+{
+    FRepValue Value;
+    GetComparableValue(Cmd, Object, Value);
+    return Value;
+}
+
+bool FRepLayout::CompareProperties(const UObject& Object, const FRepNameSet& Set, FRepShadow& Shadow,
+                                   FRepChangeList& Out) const
+{
+    Out.Reset(this);
+    const FCandidates& Candidates = CandidatesFor(Set);
+    FSharedCompareFrame& Thread = FSharedCompareFrame::Current();
+    if (Thread.SharedPassActive && SkipUnchangedEnabled()) return CompareTracked(Object, Candidates, Shadow, Out);
+
+    if (!Shadow.IsBoundTo(*this)) Shadow.Bind(*this);
+    const FRepObject Target = static_cast<const UObject*>(&Object);
+    if (FFrameValues* Frame = Thread.ValuesFor(*this, Target))
+        CompareWithFrame(Target, *Frame, Candidates, Shadow, Out);
+    else
+        CompareDirect(Target, Candidates, Shadow, Out);
+    return !Out.IsEmpty();
+}
+
+void FRepLayout::CompareDirect(FRepObject Object, const FCandidates& Candidates, FRepShadow& Shadow,
+                               FRepChangeList& Out) const
+{
+    FRepValue& Value = RepScratchValue();
+    for (const int32_t Index : Candidates.Indices)
+    {
+        FRepComparable::Evaluate(*Cmds[size_t(Index)].Def, Object, Value);
+        RepCompareWithShadow(*this, Index, Value, Shadow, Out);
+    }
+}
+
+void FRepLayout::CompareWithFrame(FRepObject Object, FFrameValues& Frame, const FCandidates& Candidates,
+                                  FRepShadow& Shadow, FRepChangeList& Out) const
+{
+    FRepValue& Scratch = RepScratchValue();
+    for (const int32_t Index : Candidates.Indices)
+    {
+        const FRepPropertyDef& Def = *Cmds[size_t(Index)].Def;
+        if (IsPerConnection(Index))
+        {
+            FRepComparable::Evaluate(Def, Object, Scratch);
+            RepCompareWithShadow(*this, Index, Scratch, Shadow, Out);
+            continue;
+        }
+        FRepValue& Value = Frame.Values[size_t(Index)];
+        if (!Frame.Has[size_t(Index)])
+        {
+            FRepComparable::Evaluate(Def, Object, Value);
+            Frame.Has[size_t(Index)] = 1;
+        }
+        RepCompareWithShadow(*this, Index, Value, Shadow, Out);
+    }
+}
+
+void FRepLayout::CommitShadowState(const FRepChangeList& Changes, FRepShadow& Shadow)
+{
+    const bool bSameLayout = Changes.Layout != nullptr && Shadow.IsBoundTo(*Changes.Layout);
+    for (const FRepChange& Change : Changes)
+    {
+        const int32_t Index = bSameLayout ? Changes.Layout->FirstIndexOfName(Change.Index) : -1;
+        Shadow.Store(*Change.Name, Change.Value, Index);
+    }
+}
+
+void FRepLayout::SeedShadowState(const UObject& Object, const FRepNameSet& Set, FRepShadow& Shadow) const
+{
+    const FCandidates& Candidates = CandidatesFor(Set);
+    const FRepObject Target = static_cast<const UObject*>(&Object);
+    FRepValue& Value = RepScratchValue();
+    const bool bSameLayout = Shadow.IsBoundTo(*this);
+    for (const int32_t Index : Candidates.Indices)
+    {
+        FRepComparable::Evaluate(*Cmds[size_t(Index)].Def, Target, Value);
+        if (Value.IsMissing()) continue;
+        Shadow.Store(Cmds[size_t(Index)].Def->Name, Value, bSameLayout ? FirstIndexOfName(Index) : -1);
+    }
+}
+
+void FRepLayout::WriteChangedProperties(FRepWriter& Writer, const UObject& Object, const FRepNameSet& Set) const
+{
+    FPropertyBlock::WriteChangedProperties(*this, Writer, static_cast<const UObject*>(&Object), CandidatesFor(Set).Indices);
+}
+
+void FRepLayout::WriteChangedProperties(FRepWriter& Writer, const UObject& Object, const FRepChangeList& Changes) const
+{
+    // Every command whose name is among the changes, so a name that two
+    // commands share sends both.
+    thread_local std::vector<uint8_t> Marked;
+    thread_local std::vector<int32_t> Indices;
+    Marked.assign(Cmds.size(), 0);
+    Indices.clear();
+    for (const FRepChange& Change : Changes)
+    {
+        const int32_t Index = Changes.Layout == this ? Change.Index : IndexOf(*Change.Name);
+        if (Index >= 0) Marked[size_t(FirstIndexOfName(Index))] = 1;
+    }
+    for (size_t Index = 0; Index < Cmds.size(); ++Index)
+        if (Marked[size_t(FirstOfName[Index])]) Indices.push_back(int32_t(Index));
+    FPropertyBlock::WriteChangedProperties(*this, Writer, static_cast<const UObject*>(&Object), Indices);
+}
+
+int32_t FRepLayout::NewSharedFrame()
+{
+    return NewSharedFrame(ZIvorevIzozuzo::Options());
+}
+
+int32_t FRepLayout::NewSharedFrame(const RErederIzuravi& Settings)
+{
+    const std::string* Value = Settings.Find(ReplicationSettings::SharedCompare);
+    if (Value && *Value == "0") return 0;
+    int32_t Frame = GRepSharedFrameCounter.fetch_add(1, std::memory_order_relaxed) + 1;
+    // After two billion passes the counter would wrap to 0, which means no
+    // sharing; skip it.
+    if (Frame <= 0) Frame = GRepSharedFrameCounter.fetch_add(1, std::memory_order_relaxed) + 1;
+    return Frame;
+}
+
+bool FRepLayout::SkipUnchangedEnabled()
+{
+    int32_t Value = GRepSkipUnchanged.load(std::memory_order_acquire);
+    if (Value < 0)
+    {
+        Value = ZIvorevIzozuzo::Options().IsOnUnlessZero(ReplicationSettings::SkipUnchanged) ? 1 : 0;
+        int32_t Expected = -1;
+        if (!GRepSkipUnchanged.compare_exchange_strong(Expected, Value, std::memory_order_acq_rel)) Value = Expected;
+    }
+    return Value != 0;
+}
+
+void FRepLayout::SetSkipUnchangedEnabled(bool bEnabled)
+{
+    GRepSkipUnchanged.store(bEnabled ? 1 : 0, std::memory_order_release);
+}
+
+FFrameValues* FRepLayout::SharedFrameFor(const UObject& Object) const
+{
+    return FSharedCompareFrame::Current().ValuesFor(*this, static_cast<const UObject*>(&Object));
+}
+
+FObjectState& FRepLayout::ObjectStateFor(const UObject& Object) const
+{
+    UObject& Mutable = const_cast<UObject&>(Object);
+    FObjectReplicationState* Current = Mutable.ReplicationState.load(std::memory_order_acquire);
+    // Only this engine puts states into the slot, and only FObjectStates.
+    if (Current && static_cast<FObjectState*>(Current)->LayoutId == LayoutId) return *static_cast<FObjectState*>(Current);
+    std::lock_guard Guard(RepObjectStateCreationLock(Object));
+    Current = Mutable.ReplicationState.load(std::memory_order_acquire);
+    if (Current && static_cast<FObjectState*>(Current)->LayoutId == LayoutId) return *static_cast<FObjectState*>(Current);
+    auto* State = new FObjectState(*this, std::unique_ptr<FObjectReplicationState>(Current));
+    Mutable.ReplicationState.store(State, std::memory_order_release);
+    return *State;
+}
+
+bool FRepLayout::CompareTracked(const UObject& Object, const FCandidates& Candidates, FRepShadow& Shadow,
+                                FRepChangeList& Out) const
+{
+    Out.Reset(this);
+    const int32_t Frame = FSharedCompareFrame::Current().SharedFrame;
+    FObjectState& State = ObjectStateFor(Object);
+    if (State.EvaluatedFrame.load(std::memory_order_acquire) != Frame || !State.HasSeen(&Candidates))
+        Evaluate(State, Object, Candidates, Frame);
+
+    if (!Shadow.IsBoundTo(*this)) Shadow.Bind(*this);
+    const bool bQuiet = Shadow.SyncedFrame >= State.ChangedFrame.load(std::memory_order_acquire) &&
+                        Shadow.LastCandidates == &Candidates;
+    const FRepObject Target = static_cast<const UObject*>(&Object);
+    FRepValue& Scratch = RepScratchValue();
+    for (const int32_t Index : bQuiet ? Candidates.PerConnection : Candidates.Indices)
+    {
+        if (IsPerConnection(Index))
+        {
+            FRepComparable::Evaluate(*Cmds[size_t(Index)].Def, Target, Scratch);
+            RepCompareWithShadow(*this, Index, Scratch, Shadow, Out);
+        }
+        else
+        {
+            RepCompareWithShadow(*this, Index, State.Values[size_t(Index)], Shadow, Out);
+        }
+    }
+    if (Out.IsEmpty() && !bQuiet)
+    {
+        Shadow.SyncedFrame = Frame;
+        Shadow.LastCandidates = &Candidates;
+    }
+    return !Out.IsEmpty();
+}
+
+void FRepLayout::Evaluate(FObjectState& State, const UObject& Object, const FCandidates& Candidates, int32_t Frame) const
+{
+    const FRepObject Target = static_cast<const UObject*>(&Object);
+    std::lock_guard Guard(State.Lock);
+    if (State.EvaluatedFrame.load(std::memory_order_relaxed) != Frame)
+    {
+        bool bChanged = State.EvaluatedFrame.load(std::memory_order_relaxed) == -1;
+        FRepValue& Scratch = RepScratchValue();
+        for (const int32_t Index : State.TrackedIndices())
+        {
+            FRepComparable::Evaluate(*Cmds[size_t(Index)].Def, Target, Scratch);
+            FRepValue& Stored = State.Values[size_t(Index)];
+            if (Scratch == Stored) continue;
+            std::swap(Stored, Scratch);
+            bChanged = true;
+        }
+        if (bChanged) State.ChangedFrame.store(Frame, std::memory_order_release);
+        State.EvaluatedFrame.store(Frame, std::memory_order_release);
+    }
+    if (State.HasSeen(&Candidates)) return;
+    std::vector<int32_t> Tracked;
+    bool bAdded = false;
+    for (const int32_t Index : Candidates.Indices)
+    {
+        if (State.Tracked[size_t(Index)] || IsPerConnection(Index)) continue;
+        if (!bAdded) Tracked = State.TrackedIndices();
+        FRepComparable::Evaluate(*Cmds[size_t(Index)].Def, Target, State.Values[size_t(Index)]);
+        State.Tracked[size_t(Index)] = 1;
+        Tracked.push_back(Index);
+        bAdded = true;
+    }
+    if (bAdded)
+    {
+        State.PublishTracked(std::move(Tracked));
+        State.ChangedFrame.store(Frame, std::memory_order_release);
+    }
+    State.PublishSeen(&Candidates);
+}
+
+} // namespace vorel

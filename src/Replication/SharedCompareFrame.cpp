@@ -1,0 +1,52 @@
+#include "Replication/SharedCompareFrame.h"
+
+#include "Replication/RepLayout.h"
+
+namespace vorel
+{
+
+FSharedCompareFrame& FSharedCompareFrame::Current()
+{
+    thread_local FSharedCompareFrame State;
+    return State;
+}
+
+void FSharedCompareFrame::BeginPass(int32_t Frame)
+{
+    FSharedCompareFrame& State = Current();
+    State.SharedFrame = Frame;
+    State.SharedPassActive = Frame != 0;
+}
+
+void FSharedCompareFrame::EndPass()
+{
+    Current().SharedPassActive = false;
+}
+
+FFrameValues* FSharedCompareFrame::ValuesFor(const FRepLayout& Layout, const void* Object)
+{
+    if (!SharedPassActive) return nullptr;
+    if (SharedFrame - FramesClearedAt > ClearAfterFrames || SharedFrame < FramesClearedAt)
+    {
+        FrameValuesByObject.clear();
+        FramesClearedAt = SharedFrame;
+    }
+    std::unique_ptr<FFrameValues>& Entry = FrameValuesByObject[Object];
+    const size_t Num = Layout.Cmds.size();
+    if (!Entry || Entry->LayoutId != Layout.Id() || Entry->Values.size() != Num)
+    {
+        if (!Entry) Entry = std::make_unique<FFrameValues>();
+        Entry->LayoutId = Layout.Id();
+        Entry->Values.assign(Num, FRepValue());
+        Entry->Has.assign(Num, 0);
+        Entry->Frame = -1;
+    }
+    if (Entry->Frame != SharedFrame)
+    {
+        std::fill(Entry->Has.begin(), Entry->Has.end(), uint8_t(0));
+        Entry->Frame = SharedFrame;
+    }
+    return Entry.get();
+}
+
+} // namespace vorel

@@ -1,0 +1,62 @@
+#pragma once
+
+#include "Replication/RepValue.h"
+
+#include <cstdint>
+#include <memory>
+#include <unordered_map>
+#include <vector>
+
+namespace vorel
+{
+
+class FRepLayout;
+
+// One thread's cached getter values of one object in one shared frame.
+class FFrameValues
+{
+public:
+    uint64_t LayoutId = 0;
+    std::vector<FRepValue> Values;
+    std::vector<uint8_t> Has;
+    int32_t Frame = -1;
+};
+
+// The calling thread's part of a replication pass with shared comparison:
+// the frame it works in, whether a shared pass runs on it, and its frame
+// values per object. Each thread has its own, so nothing here takes a lock.
+class FSharedCompareFrame
+{
+public:
+    // Entries of objects that are no longer replicated go once this many
+    // frames have passed since the table was last emptied.
+    static constexpr int32_t ClearAfterFrames = 600;
+
+    int32_t SharedFrame = 0;
+    bool SharedPassActive = false;
+    std::unordered_map<const void*, std::unique_ptr<FFrameValues>> FrameValuesByObject;
+    int32_t FramesClearedAt = 0;
+
+    static FSharedCompareFrame& Current();
+
+    // What the net driver does on every thread that replicates in a pass:
+    // the pass's frame (0: no sharing), then the end of the thread's part.
+    static void BeginPass(int32_t Frame);
+    static void EndPass();
+
+    // The frame values of Object for Layout in the current frame, or null
+    // outside a shared pass.
+    FFrameValues* ValuesFor(const FRepLayout& Layout, const void* Object);
+};
+
+// Begins a thread's part of a shared pass and ends it on scope exit.
+class FSharedPassScope
+{
+public:
+    explicit FSharedPassScope(int32_t Frame) { FSharedCompareFrame::BeginPass(Frame); }
+    ~FSharedPassScope() { FSharedCompareFrame::EndPass(); }
+    FSharedPassScope(const FSharedPassScope&) = delete;
+    FSharedPassScope& operator=(const FSharedPassScope&) = delete;
+};
+
+} // namespace vorel

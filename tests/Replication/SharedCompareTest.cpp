@@ -1,0 +1,367 @@
+#include "Replication/RepLayout.h"
+
+#include "Core/ErederIzuravi.h"
+#include "Replication/ObjectState.h"
+#include "Replication/RepNameSet.h"
+#include "Replication/RepShadow.h"
+#include "Replication/RepTestObjects.h"
+#include "Replication/SharedCompareFrame.h"
+
+#include <gtest/gtest.h>
+
+#include <atomic>
+#include <barrier>
+#include <random>
+#include <thread>
+
+namespace vorel
+{
+namespace
+{
+
+using namespace RepTest;
+
+// An object whose Int getter counts its calls.
+class FCountingObject : public FRepTestObject
+{
+public:
+    mutable std::atomic<int32_t> IntReads{0};
+};
+
+FRepPropertyDef CountingIntDef(std::string Name)
+{
+    FRepPropertyDef Def(std::move(Name), ERepPropertyKind::Int);
+    Def.GetIntValue = RepGetter<FCountingObject, [](const FCountingObject& Object) {
+        Object.IntReads.fetch_add(1, std::memory_order_relaxed);
+        return Object.Int;
+    }>();
+    return Def;
+}
+
+// Runs Body on a thread of its own, so that its frame values start empty.
+template <typename FBody>
+void OnFreshThread(FBody&& Body)
+{
+    std::thread Thread(std::forward<FBody>(Body));
+    Thread.join();
+}
+
+// Restores the process's skip-unchanged switch after a test.
+struct FSkipUnchangedGuard
+{
+    bool bWas = FRepLayout::SkipUnchangedEnabled();
+    explicit FSkipUnchangedGuard(bool bEnabled) { FRepLayout::SetSkipUnchangedEnabled(bEnabled); }
+    ~FSkipUnchangedGuard() { FRepLayout::SetSkipUnchangedEnabled(bWas); }
+};
+
+TEST(SharedCompareTest, SwitchedOffFramesAreZeroAndShareNothing)
+{
+    EXPECT_EQ(FRepLayout::NewSharedFrame(RErederIzuravi{{"REP_SHARED_COMPARE", "0"}}), 0);
+    const int32_t First = FRepLayout::NewSharedFrame(RErederIzuravi{});
+    EXPECT_GT(First, 0);
+    EXPECT_EQ(FRepLayout::NewSharedFrame(RErederIzuravi{{"REP_SHARED_COMPARE", "no"}}), First + 1);
+
+    FRepTestConnection Net;
+    auto* Object = Net.Objects.Make<FCountingObject>(nullptr, "Counted", EObjectFlags::NoFlags);
+    const FRepLayout Layout{CountingIntDef("Ammo")};
+    OnFreshThread([&] {
+        FSharedPassScope Pass(0);
+        EXPECT_EQ(Layout.SharedFrameFor(*Object), nullptr);
+        FRepShadow A, B;
+        FRepChangeList Changes;
+        Layout.CompareProperties(*Object, FRepNameSet{"Ammo"}, A, Changes);
+        Layout.CompareProperties(*Object, FRepNameSet{"Ammo"}, B, Changes);
+        EXPECT_EQ(Changes.Names(), std::vector<std::string>{"Ammo"});
+    });
+    EXPECT_EQ(Object->IntReads.load(), 2);
+    EXPECT_EQ(Object->ReplicationState.load(), nullptr);
+}
+
+TEST(SharedCompareTest, GettersRunOncePerThreadWithFrameValuesAndOncePerFrameWithSkipUnchanged)
+{
+    FRepTestConnection Net;
+    auto* Object = Net.Objects.Make<FCountingObject>(nullptr, "Counted", EObjectFlags::NoFlags);
+    const FRepLayout Layout{CountingIntDef("Ammo")};
+    const FRepNameSet Set{"Ammo"};
+    for (const bool bSkip : {false, true})
+    {
+        FSkipUnchangedGuard Skip(bSkip);
+        Object->IntReads = 0;
+        const int32_t Frame = FRepLayout::NewSharedFrame(RErederIzuravi{});
+        auto Pass = [&] {
+            FSharedPassScope Scope(Frame);
+            FRepChangeList Changes;
+            for (int Connection = 0; Connection < 5; ++Connection)
+            {
+                FRepShadow Shadow;
+                Layout.CompareProperties(*Object, Set, Shadow, Changes);
+                EXPECT_EQ(Changes.Num(), 1u);
+            }
+        };
+        std::thread First(Pass), Second(Pass);
+        First.join();
+        Second.join();
+        EXPECT_EQ(Object->IntReads.load(), bSkip ? 1 : 2) << (bSkip ? "skip-unchanged" : "frame values");
+    }
+}
+
+struct FQuietFixture : ::testing::Test
+{
+    FSkipUnchangedGuard Skip{true};
+    FRepTestConnection Net;
+    FRepTestObject* Object = Net.NewObject("Pawn");
+    const FRepLayout Layout{TestDef("Health", ERepPropertyKind::Float), TestDef("RemoteRole", ERepPropertyKind::ByteEnum)};
+    FRepNameSet Set{"Health", "RemoteRole"};
+    FRepChangeList Changes;
+
+    std::vector<std::string> Pass(int32_t Frame, FRepShadow& Shadow, int32_t Role)
+    {
+        GRepTestRemoteRole = Role;
+        FSharedPassScope Scope(Frame);
+        Layout.CompareProperties(*Object, Set, Shadow, Changes);
+        FRepLayout::CommitShadowState(Changes, Shadow);
+        GRepTestRemoteRole = -1;
+        return Changes.Names();
+    }
+};
+
+TEST_F(FQuietFixture, QuietShadowsStayQuietUntilATrackedValueChanges)
+{
+    OnFreshThread([&] {
+        FRepShadow Shadow;
+        EXPECT_EQ(Pass(10, Shadow, 1), (std::vector<std::string>{"Health", "RemoteRole"}));
+        EXPECT_TRUE(Pass(11, Shadow, 1).empty());
+        EXPECT_EQ(Shadow.SyncedFrame, 11);
+        EXPECT_EQ(Shadow.LastCandidates, &Layout.CandidatesFor(Set));
+        // Quiet: only the per-connection property is looked at, and the shadow
+        // keeps the frame it was last found in step.
+        EXPECT_TRUE(Pass(12, Shadow, 1).empty());
+        EXPECT_EQ(Shadow.SyncedFrame, 11);
+        Object->Float = 50.0f;
+        EXPECT_EQ(Pass(13, Shadow, 1), std::vector<std::string>{"Health"});
+        EXPECT_EQ(Shadow.SyncedFrame, -1);
+    });
+}
+
+TEST_F(FQuietFixture, EachConnectionSeesItsOwnRemoteRoleAlsoWhenQuiet)
+{
+    OnFreshThread([&] {
+        FRepShadow Owner, Other;
+        Pass(20, Owner, 2);
+        Pass(20, Other, 1);
+        Pass(21, Owner, 2);
+        Pass(21, Other, 1);
+        // Both quiet; the roles swap.
+        EXPECT_EQ(Pass(22, Owner, 1), std::vector<std::string>{"RemoteRole"});
+        EXPECT_EQ(Pass(22, Other, 2), std::vector<std::string>{"RemoteRole"});
+        EXPECT_EQ(Owner.Find("RemoteRole")->A, 1);
+        EXPECT_EQ(Other.Find("RemoteRole")->A, 2);
+    });
+}
+
+TEST_F(FQuietFixture, ANewNameGivesANewRecordAndIsTrackedFromThen)
+{
+    const FRepLayout Wider{TestDef("Health", ERepPropertyKind::Float), TestDef("Ammo", ERepPropertyKind::Int)};
+    OnFreshThread([&] {
+        FRepShadow Shadow;
+        FRepNameSet Names{"Health"};
+        auto Run = [&](int32_t Frame) {
+            FSharedPassScope Scope(Frame);
+            Wider.CompareProperties(*Object, Names, Shadow, Changes);
+            FRepLayout::CommitShadowState(Changes, Shadow);
+            return Changes.Names();
+        };
+        Run(30);
+        EXPECT_TRUE(Run(31).empty());
+        Names.Add("Ammo");
+        EXPECT_EQ(Run(32), std::vector<std::string>{"Ammo"});
+        auto* State = static_cast<FObjectState*>(Object->ReplicationState.load());
+        ASSERT_NE(State, nullptr);
+        EXPECT_EQ(State->TrackedIndices(), (std::vector<int32_t>{0, 1}));
+        Object->Int = 4;
+        EXPECT_EQ(Run(33), std::vector<std::string>{"Ammo"});
+    });
+}
+
+TEST(SharedCompareTest, FrameValuesAreDroppedOnlyAfterMoreThan600Frames)
+{
+    FRepTestConnection Net;
+    FRepTestObject* Old = Net.NewObject("Old");
+    FRepTestObject* New = Net.NewObject("New");
+    const FRepLayout Layout{TestDef("Ammo", ERepPropertyKind::Int)};
+    OnFreshThread([&] {
+        FSharedCompareFrame& Thread = FSharedCompareFrame::Current();
+        FSharedCompareFrame::BeginPass(1000);
+        ASSERT_NE(Layout.SharedFrameFor(*Old), nullptr);
+        EXPECT_EQ(Thread.FramesClearedAt, 1000);
+        FSharedCompareFrame::BeginPass(1600);
+        Layout.SharedFrameFor(*New);
+        EXPECT_EQ(Thread.FrameValuesByObject.count(Old), 1u);
+        FSharedCompareFrame::BeginPass(1601);
+        Layout.SharedFrameFor(*New);
+        EXPECT_EQ(Thread.FrameValuesByObject.count(Old), 0u);
+        EXPECT_EQ(Thread.FrameValuesByObject.count(New), 1u);
+        EXPECT_EQ(Thread.FramesClearedAt, 1601);
+        FSharedCompareFrame::EndPass();
+        EXPECT_EQ(Layout.SharedFrameFor(*New), nullptr);
+    });
+}
+
+// The same changes, replicated to owners and non-owners three ways (every
+// getter per connection; frame values; skip-unchanged on worker threads),
+// give the same property blocks. Some bunches are "not sent" (no commit).
+TEST(SharedCompareTest, SharingAndSkippingNeverChangeWhatIsSent)
+{
+    constexpr int32_t NumConnections = 8;
+    constexpr int32_t NumWorkers = 4;
+    constexpr int32_t NumFrames = 150;
+
+    FRepTestConnection Net;
+    FRepTestObject* Pawn = Net.NewObject("Pawn");
+    UObject* Weapon = Net.NewObject("Weapon");
+    const FRepLayout Layout{
+        TestDef("Role", ERepPropertyKind::ByteEnum),
+        TestDef("Bool", ERepPropertyKind::Bool),
+        TestDef("RemoteRole", ERepPropertyKind::ByteEnum),
+        TestDef("ReplicatedMovement", ERepPropertyKind::RepMovement),
+        TestDef("Health", ERepPropertyKind::Float),
+        TestDef("Ammo", ERepPropertyKind::Int),
+        TestDef("Location", ERepPropertyKind::VectorQuantize100),
+        TestDef("Aim", ERepPropertyKind::Rotator),
+        TestDef("PlayerName", ERepPropertyKind::String),
+        TestDef("Tags", ERepPropertyKind::GameplayTagContainer),
+        TestDef("Score", ERepPropertyKind::Int64),
+        TestDef("CurrentWeapon", ERepPropertyKind::ObjectRef),
+        TestDef("Slots", ERepPropertyKind::StructArray),
+        FRepPropertyDef("Placeholder", ERepPropertyKind::Int),
+    };
+    // Owners are also sent Score and Tags, and later Slots.
+    FRepNameSet Owners{"Role", "Bool", "RemoteRole", "ReplicatedMovement", "Health", "Ammo", "Location", "Aim",
+                       "PlayerName", "CurrentWeapon", "Score", "Tags", "Placeholder"};
+    FRepNameSet Others{"Role", "Bool", "RemoteRole", "ReplicatedMovement", "Health", "Ammo", "Location", "Aim",
+                       "PlayerName", "CurrentWeapon"};
+    auto IsOwner = [](int32_t Connection) { return Connection % 3 == 0; };
+    auto SetFor = [&](int32_t Connection) -> const FRepNameSet& { return IsOwner(Connection) ? Owners : Others; };
+    auto RoleFor = [&](int32_t Connection, int32_t Frame) { return IsOwner(Connection) ? 2 : (Frame / 40) % 2; };
+    // Whether the bunch of this frame and connection goes out; the same in every mode.
+    auto IsSent = [](int32_t Connection, int32_t Frame) { return (Connection * 7 + Frame * 13) % 5 != 0; };
+
+    enum EMode
+    {
+        Direct,
+        FrameValues,
+        SkipUnchanged,
+        NumModes
+    };
+    struct FConnectionState
+    {
+        FRepShadow Shadow;
+        FRepChangeList Changes;
+        std::string Bits;
+    };
+    std::vector<FConnectionState> States(size_t(NumModes * NumConnections));
+    auto StateOf = [&](int32_t Mode, int32_t Connection) -> FConnectionState& {
+        return States[size_t(Mode * NumConnections + Connection)];
+    };
+    auto Replicate = [&](int32_t Mode, int32_t Connection, int32_t Frame) {
+        FConnectionState& State = StateOf(Mode, Connection);
+        GRepTestRemoteRole = RoleFor(Connection, Frame);
+        State.Bits.clear();
+        if (Layout.CompareProperties(*Pawn, SetFor(Connection), State.Shadow, State.Changes))
+        {
+            FBitWriter Bits(0, true);
+            FRepWriter Writer(Bits, nullptr);
+            Layout.WriteChangedProperties(Writer, *Pawn, State.Changes);
+            State.Bits = BitString(Bits);
+            if (IsSent(Connection, Frame)) FRepLayout::CommitShadowState(State.Changes, State.Shadow);
+        }
+        GRepTestRemoteRole = -1;
+    };
+
+    std::atomic<int32_t> CurrentFrame{0};
+    std::atomic<int32_t> CurrentStep{0};
+    std::atomic<bool> bDone{false};
+    std::barrier Start(NumWorkers + 1);
+    std::barrier Finish(NumWorkers + 1);
+    std::vector<std::jthread> Workers;
+    for (int32_t Worker = 0; Worker < NumWorkers; ++Worker)
+    {
+        Workers.emplace_back([&, Worker] {
+            for (;;)
+            {
+                Start.arrive_and_wait();
+                if (bDone.load()) return;
+                {
+                    FSharedPassScope Pass(CurrentFrame.load());
+                    for (int32_t Connection = Worker; Connection < NumConnections; Connection += NumWorkers)
+                        Replicate(SkipUnchanged, Connection, CurrentStep.load());
+                }
+                Finish.arrive_and_wait();
+            }
+        });
+    }
+
+    const bool bSkipWas = FRepLayout::SkipUnchangedEnabled();
+    std::mt19937 Random(1234);
+    auto Chance = [&](int Percent) { return int(Random() % 100) < Percent; };
+    int32_t Reported = 0;
+    for (int32_t Step = 0; Step < NumFrames; ++Step)
+    {
+        // Changes made on the tick thread between passes: most frames touch
+        // little, some move a value below a hundredth or change it and back.
+        if (Chance(30)) Pawn->Float = float(Random() % 5) * 25.0f;
+        if (Chance(20)) Pawn->Int = int32_t(Random() % 4);
+        if (Chance(25))
+            Pawn->Vector = FVector{float(Random() % 3) + (Chance(50) ? 0.001f : 0.0f), 0.0f, float(Step % 2)};
+        if (Chance(10)) Pawn->Rotator = Chance(50) ? std::optional<FRotator>(FRotator{0, float(Random() % 360), 0}) : std::nullopt;
+        if (Chance(10)) Pawn->String = Chance(50) ? std::optional<std::string>("Bench" + std::to_string(Random() % 3)) : std::nullopt;
+        if (Chance(10)) Pawn->Tags = Chance(50) ? std::vector<std::string>{"Gameplay.Test.Alpha"} : std::vector<std::string>{};
+        if (Chance(10)) Pawn->Long = int64_t(Random() % 3);
+        if (Chance(10)) Pawn->Object = Chance(50) ? Weapon : nullptr;
+        if (Chance(10)) Pawn->Movement.Location.X = float(Random() % 4) * 0.004f;
+        if (Chance(10)) Pawn->Elements = {{int32_t(Random() % 2), 1, 0.5f, {}}};
+        if (Chance(10)) Pawn->Byte = uint8_t(Random() % 2);
+        if (Step == 60) Owners.Add("Slots");
+        if (Step == 90)
+        {
+            // Same size, different names.
+            Others.Remove("Aim");
+            Others.Add("Score");
+        }
+
+        FRepLayout::SetSkipUnchangedEnabled(false);
+        {
+            FSharedPassScope Pass(0);
+            for (int32_t Connection = 0; Connection < NumConnections; ++Connection) Replicate(Direct, Connection, Step);
+        }
+        const int32_t Frame = FRepLayout::NewSharedFrame(RErederIzuravi{});
+        {
+            FSharedPassScope Pass(Frame);
+            for (int32_t Connection = 0; Connection < NumConnections; ++Connection)
+                Replicate(FrameValues, Connection, Step);
+        }
+        FRepLayout::SetSkipUnchangedEnabled(true);
+        CurrentFrame.store(Frame);
+        CurrentStep.store(Step);
+        Start.arrive_and_wait();
+        Finish.arrive_and_wait();
+
+        for (int32_t Connection = 0; Connection < NumConnections; ++Connection)
+        {
+            const std::string& Expected = StateOf(Direct, Connection).Bits;
+            EXPECT_EQ(StateOf(FrameValues, Connection).Bits, Expected) << "frame " << Step << " connection " << Connection;
+            EXPECT_EQ(StateOf(SkipUnchanged, Connection).Bits, Expected) << "frame " << Step << " connection " << Connection;
+            if (!Expected.empty()) ++Reported;
+        }
+    }
+    bDone.store(true);
+    Start.arrive_and_wait();
+    Workers.clear();
+    FRepLayout::SetSkipUnchangedEnabled(bSkipWas);
+    // The run sends something most frames but not every time.
+    EXPECT_GT(Reported, NumFrames);
+    EXPECT_LT(Reported, NumFrames * NumConnections);
+}
+
+} // namespace
+} // namespace vorel
