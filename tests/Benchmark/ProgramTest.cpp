@@ -455,13 +455,13 @@ TEST(Program, HttpUrlsGetASchemeAndDefaults)
         std::string Server;
         FTimeSpan Step;
     } Cases[] = {
-        {{"http"}, "http://127.0.0.1:8000", FTimeSpan(8)},
-        {{"http", "--quick"}, "http://127.0.0.1:8000", FTimeSpan(3)},
-        {{"http", "localhost:9000", "--duration", "2.5"}, "http://localhost:9000", FTimeSpan(2.5)},
-        {{"http", "https://api.example"}, "https://api.example", FTimeSpan(8)},
-        {{"http", "--http", "backend:1"}, "http://backend:1", FTimeSpan(8)},
-        {{"http", "first:1", "--http", "second:2"}, "http://first:1", FTimeSpan(8)},
-        {{"--http", "all.example", "--quick"}, "http://all.example", FTimeSpan(3)},
+        {{"http"}, "http://127.0.0.1:8000/", FTimeSpan(8)},
+        {{"http", "--quick"}, "http://127.0.0.1:8000/", FTimeSpan(3)},
+        {{"http", "localhost:9000", "--duration", "2.5"}, "http://localhost:9000/", FTimeSpan(2.5)},
+        {{"http", "https://api.example"}, "https://api.example/", FTimeSpan(8)},
+        {{"http", "--http", "backend:1"}, "http://backend:1/", FTimeSpan(8)},
+        {{"http", "first:1", "--http", "second:2"}, "http://first:1/", FTimeSpan(8)},
+        {{"--http", "all.example", "--quick"}, "http://all.example/", FTimeSpan(3)},
     };
     for (const auto& Case : Cases)
     {
