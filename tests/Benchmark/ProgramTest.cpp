@@ -477,6 +477,33 @@ TEST(Program, HttpUrlsGetASchemeAndDefaults)
     }
 }
 
+TEST(Program, HttpRefusesAnAddressOrDurationItCannotUse)
+{
+    const struct
+    {
+        std::vector<std::string> Arguments;
+        std::string Message;
+    } Cases[] = {
+        {{"http", "http://[oops"}, "failed: the server address is not an absolute http or https address"},
+        {{"http", "ftp://host/"}, "failed: the server address is not an absolute http or https address"},
+        {{"http", "--duration", "1e300"}, "failed: --duration must be a finite number of seconds"},
+    };
+    for (const auto& Case : Cases)
+    {
+        FTempFolder Folder;
+        std::vector<std::string> Arguments = Case.Arguments;
+        Arguments.insert(Arguments.end(), {"--json", (Folder.Path / "r.json").string()});
+        const FRunResult Result = RunInProcess(Arguments);
+        EXPECT_EQ(Result.ExitCode, 1);
+        EXPECT_NE(Result.Console.find(Case.Message), std::string::npos) << Result.Console;
+        EXPECT_EQ(Result.Console.find("== Vorel.Server.Http capacity =="), std::string::npos) << Result.Console;
+    }
+    // Durations are whole 100 ns ticks, truncated.
+    FCommandLine Line = Program::ParseCommandLine({"http", "--duration", "0.00000019"});
+    Program::ReadRunOptions(Line.Rest, Line.Options, EnvironmentOf({}));
+    EXPECT_EQ(Program::HttpSettings("h", Line.Options, Line.Rest).StepDuration, FTimeSpan(1e-7));
+}
+
 // --- run order ---------------------------------------------------------------
 
 TEST(Program, EachCommandRunsItsSectionsInOrder)

@@ -204,12 +204,14 @@ public:
 
     FHttpExchangeResult Run(const FHttpRequest& Request, std::stop_token Cancel, bool bWhole, size_t KeepAtMost)
     {
-        std::promise<FHttpExchangeResult> Promise;
-        std::future<FHttpExchangeResult> Future = Promise.get_future();
+        // Shared with the completion, so the waiting caller may return while
+        // the I/O thread is still leaving set_value.
+        auto Promise = std::make_shared<std::promise<FHttpExchangeResult>>();
+        std::future<FHttpExchangeResult> Future = Promise->get_future();
         Start(Request, std::move(Cancel), bWhole, KeepAtMost,
-              [&Promise](std::exception_ptr Failure, FHttpExchangeResult Result) {
-                  if (Failure) Promise.set_exception(Failure);
-                  else Promise.set_value(std::move(Result));
+              [Promise](std::exception_ptr Failure, FHttpExchangeResult Result) {
+                  if (Failure) Promise->set_exception(Failure);
+                  else Promise->set_value(std::move(Result));
               });
         return Future.get();
     }

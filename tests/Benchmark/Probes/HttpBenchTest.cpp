@@ -3,6 +3,9 @@
 #include "Benchmark/Report.h"
 
 #include <gtest/gtest.h>
+#include <arpa/inet.h>
+#include <ifaddrs.h>
+#include <netdb.h>
 #include <unistd.h>
 
 #include <set>
@@ -136,6 +139,32 @@ TEST(HttpBench, IsLocalKnowsLoopbackAndThisMachine)
     char Name[256] = {};
     ASSERT_EQ(gethostname(Name, sizeof(Name) - 1), 0);
     EXPECT_TRUE(HttpBench::IsLocal(UrlOf(std::string("http://") + Name + ":8000/")));
+
+    // An interface address that the host name does not resolve to is another
+    // machine by this rule.
+    std::set<std::string> Named;
+    if (addrinfo* List = nullptr; getaddrinfo(Name, nullptr, nullptr, &List) == 0)
+    {
+        for (const addrinfo* Each = List; Each; Each = Each->ai_next)
+            if (Each->ai_family == AF_INET)
+            {
+                char Text[INET_ADDRSTRLEN] = {};
+                inet_ntop(AF_INET, &reinterpret_cast<const sockaddr_in*>(Each->ai_addr)->sin_addr, Text, sizeof(Text));
+                Named.insert(Text);
+            }
+        freeaddrinfo(List);
+    }
+    ifaddrs* Interfaces = nullptr;
+    ASSERT_EQ(getifaddrs(&Interfaces), 0);
+    for (const ifaddrs* Each = Interfaces; Each; Each = Each->ifa_next)
+    {
+        if (!Each->ifa_addr || Each->ifa_addr->sa_family != AF_INET) continue;
+        char Text[INET_ADDRSTRLEN] = {};
+        inet_ntop(AF_INET, &reinterpret_cast<const sockaddr_in*>(Each->ifa_addr)->sin_addr, Text, sizeof(Text));
+        if (Named.count(Text) || std::string_view(Text).starts_with("127.")) continue;
+        EXPECT_FALSE(HttpBench::IsLocal(UrlOf(std::string("http://") + Text + "/"))) << Text;
+    }
+    freeifaddrs(Interfaces);
 }
 
 TEST(HttpBench, CleartextWarningOnlyForPlainHttpElsewhere)

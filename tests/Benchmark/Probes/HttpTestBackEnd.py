@@ -100,8 +100,9 @@ class State:
 STATE = None
 
 
-def profile_body(account, profile_id, rvn, as_float):
-    revision = float(account["revision"]) if as_float else account["revision"]
+def profile_body(account, profile_id, rvn, revision_float):
+    # A revision written as a JSON number with a fraction ("8.0") when scripted.
+    revision = float(revision_float) if revision_float is not None else account["revision"]
     if rvn == account["revision"]:
         changes = []
     else:
@@ -222,6 +223,11 @@ class Handler(BaseHTTPRequestHandler):
         self.dispatch()
 
     def dispatch(self):
+        # The target as sent: http.server folds a leading "//" (the XMPP
+        # endpoint's path) into "/".
+        parts = self.requestline.split(" ")
+        if len(parts) >= 2:
+            self.path = parts[1]
         if self.command == "GET" and (self.headers.get("Upgrade") or "").lower() == "websocket":
             self.record(b"")
             return self.websocket()
@@ -300,7 +306,8 @@ class Handler(BaseHTTPRequestHandler):
     def websocket(self):
         key = self.headers.get("Sec-WebSocket-Key")
         protocols = [p.strip() for p in (self.headers.get("Sec-WebSocket-Protocol") or "").split(",")]
-        if urllib.parse.urlsplit(self.path).path != "//" or not key or "xmpp" not in protocols:
+        # The path is two slashes, which a URL parser would read as an empty authority.
+        if self.path.split("?", 1)[0] != "//" or not key or "xmpp" not in protocols:
             return self.json_answer(400, {"errorCode": "websocket"})
         accept = base64.b64encode(hashlib.sha1((key + WEBSOCKET_GUID).encode()).digest()).decode()
         self.send_response(101)
