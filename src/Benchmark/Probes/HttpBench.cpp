@@ -24,14 +24,14 @@ constexpr std::string_view HttpVersionCheckPath = "/kelvoran/api/v2/versioncheck
 constexpr std::string_view HttpTokenPath = "/account/api/oauth/token";
 constexpr std::string_view HttpProfilePrefix = "/kelvoran/api/game/v2/profile/";
 
-bool IsLowerHexText(std::string_view Text)
+bool IsCredentialHexText(std::string_view Text)
 {
     return std::all_of(Text.begin(), Text.end(), [](char C) { return (C >= '0' && C <= '9') || (C >= 'a' && C <= 'f'); });
 }
 
 bool IsClientCredentialForm(std::string_view Text)
 {
-    return Text.size() == 65 && Text[32] == ':' && IsLowerHexText(Text.substr(0, 32)) && IsLowerHexText(Text.substr(33));
+    return Text.size() == 65 && Text[32] == ':' && IsCredentialHexText(Text.substr(0, 32)) && IsCredentialHexText(Text.substr(33));
 }
 
 std::string ReplaceAccountId(std::string_view Template, std::string_view AccountId)
@@ -48,29 +48,29 @@ std::string ReplaceAccountId(std::string_view Template, std::string_view Account
     }
 }
 
-std::string BearerOf(const BenchAccounts::Account& Account) { return "bearer " + Account.Token; }
+std::string HttpBearerOf(const BenchAccounts::Account& Account) { return "bearer " + Account.Token; }
 
 // Every address a name resolves to, in the resolver's order; nullopt when the
 // look-up fails.
-struct FHostAddress
+struct FHttpHostAddress
 {
     int Family = 0;
     std::array<unsigned char, 16> Bytes{};
     uint32_t Scope = 0;
-    bool operator==(const FHostAddress&) const = default;
+    bool operator==(const FHttpHostAddress&) const = default;
 };
 
-std::optional<std::vector<FHostAddress>> ResolveHostAddresses(const std::string& Host)
+std::optional<std::vector<FHttpHostAddress>> ResolveHttpHostAddresses(const std::string& Host)
 {
     addrinfo Hints{};
     Hints.ai_family = AF_UNSPEC;
     Hints.ai_socktype = SOCK_STREAM;
     addrinfo* List = nullptr;
     if (getaddrinfo(Host.c_str(), nullptr, &Hints, &List) != 0 || !List) return std::nullopt;
-    std::vector<FHostAddress> Addresses;
+    std::vector<FHttpHostAddress> Addresses;
     for (const addrinfo* Each = List; Each; Each = Each->ai_next)
     {
-        FHostAddress Address;
+        FHttpHostAddress Address;
         Address.Family = Each->ai_family;
         if (Each->ai_family == AF_INET)
         {
@@ -93,9 +93,9 @@ std::optional<std::vector<FHostAddress>> ResolveHostAddresses(const std::string&
     return Addresses;
 }
 
-std::optional<FHostAddress> HostAddressLiteral(const std::string& Host)
+std::optional<FHttpHostAddress> HttpHostAddressLiteral(const std::string& Host)
 {
-    FHostAddress Address;
+    FHttpHostAddress Address;
     if (inet_pton(AF_INET, Host.c_str(), Address.Bytes.data()) == 1)
     {
         Address.Family = AF_INET;
@@ -234,7 +234,7 @@ Outcome HttpBench::Send(FHttpClient& Client, std::string_view Method, std::strin
 Outcome HttpBench::RunLoginSequence(FHttpClient& Client, const BenchAccounts::Account& Account, std::stop_token Cancel)
 {
     int64_t Total = 0;
-    const std::string Authorization = BearerOf(Account);
+    const std::string Authorization = HttpBearerOf(Account);
     for (const LoginRow& Row : LoginSequence())
     {
         const bool bPost = Row.Method == "POST";
@@ -264,8 +264,8 @@ void HttpBench::ProfileSize(Report::Section& Section, FHttpClient& Client, const
                             std::stop_token Cancel)
 {
     const std::string Path = FullProfilePath(Account);
-    const Outcome Plain = Send(Client, "POST", Path, Json("{}"), BearerOf(Account), false, Cancel);
-    const Outcome Gzip = Send(Client, "POST", Path, Json("{}"), BearerOf(Account), true, Cancel);
+    const Outcome Plain = Send(Client, "POST", Path, Json("{}"), HttpBearerOf(Account), false, Cancel);
+    const Outcome Gzip = Send(Client, "POST", Path, Json("{}"), HttpBearerOf(Account), true, Cancel);
     if (Plain.Ok && Gzip.Ok)
     {
         Section.Add("orvaneProfileSize", static_cast<double>(Plain.Bytes) * (1.0 / 1024), "KiB");
@@ -281,7 +281,7 @@ bool HttpBench::IsLoopbackHost(std::string_view Host)
     for (char& C : Lower) C = static_cast<char>(std::tolower(static_cast<unsigned char>(C)));
     if (Lower.starts_with('[') && Lower.ends_with(']')) Lower = Lower.substr(1, Lower.size() - 2);
     if (Lower == "localhost" || Lower == "loopback") return true;
-    const std::optional<FHostAddress> Literal = HostAddressLiteral(Lower);
+    const std::optional<FHttpHostAddress> Literal = HttpHostAddressLiteral(Lower);
     if (!Literal) return false;
     if (Literal->Family == AF_INET) return Literal->Bytes[0] == 127;
     static constexpr std::array<unsigned char, 16> V6Loopback = {0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 1};
@@ -295,17 +295,17 @@ bool HttpBench::IsLocal(const FHttpUrl& Server)
     if (IsLoopbackHost(Server.Host)) return true;
     char Name[256] = {};
     if (gethostname(Name, sizeof(Name) - 1) != 0 || Name[0] == '\0') return false;
-    const std::optional<std::vector<FHostAddress>> Own = ResolveHostAddresses(Name);
+    const std::optional<std::vector<FHttpHostAddress>> Own = ResolveHttpHostAddresses(Name);
     if (!Own) return false;
-    std::vector<FHostAddress> Theirs;
-    if (const std::optional<FHostAddress> Literal = HostAddressLiteral(Server.Host))
+    std::vector<FHttpHostAddress> Theirs;
+    if (const std::optional<FHttpHostAddress> Literal = HttpHostAddressLiteral(Server.Host))
     {
         // The unspecified address names no machine.
         if (std::all_of(Literal->Bytes.begin(), Literal->Bytes.end(), [](unsigned char B) { return B == 0; }))
             return false;
         Theirs.push_back(*Literal);
     }
-    else if (const std::optional<std::vector<FHostAddress>> Resolved = ResolveHostAddresses(Server.Host))
+    else if (const std::optional<std::vector<FHttpHostAddress>> Resolved = ResolveHttpHostAddresses(Server.Host))
     {
         Theirs = *Resolved;
     }
@@ -313,7 +313,7 @@ bool HttpBench::IsLocal(const FHttpUrl& Server)
     {
         return false;
     }
-    for (const FHostAddress& Address : Theirs)
+    for (const FHttpHostAddress& Address : Theirs)
         if (std::find(Own->begin(), Own->end(), Address) != Own->end()) return true;
     return false;
 }
@@ -391,7 +391,7 @@ std::vector<HttpBench::RequestKind> HttpBench::RequestKinds(const LoadContext& C
                      [Shared](int32_t W, int64_t N, std::stop_token Cancel) {
                          const BenchAccounts::Account& Account =
                              Shared->Accounts[ProfileAccount(W, N, Shared->Accounts.size())];
-                         return Send(*Shared->Client, "POST", FullProfilePath(Account), Json("{}"), BearerOf(Account),
+                         return Send(*Shared->Client, "POST", FullProfilePath(Account), Json("{}"), HttpBearerOf(Account),
                                      true, Cancel);
                      }});
     Kinds.push_back({"queryProfileUnchanged", "POST QueryProfile orvane, client already up to date", 2147483647,
@@ -399,7 +399,7 @@ std::vector<HttpBench::RequestKind> HttpBench::RequestKinds(const LoadContext& C
                          const BenchAccounts::Account& Account =
                              Shared->Accounts[ProfileAccount(W, N, Shared->Accounts.size())];
                          return Send(*Shared->Client, "POST", UnchangedProfilePath(Account), Json("{}"),
-                                     BearerOf(Account), true, Cancel);
+                                     HttpBearerOf(Account), true, Cancel);
                      }});
     Kinds.push_back({"loginSequence",
                      fmt::format("a game client's sign-in: {} requests after the token (row = logins/s)",

@@ -18,10 +18,7 @@ using testing::FHttpTestBackEnd;
 using testing::FLoggedRequest;
 using namespace std::chrono_literals;
 
-#define VOREL_NEED_HTTP_BACK_END()                                                                                     \
-    if (const auto Why = FHttpTestBackEnd::Unavailable()) GTEST_SKIP() << *Why
-
-FHttpClientOptions BenchTestClientOptions()
+FHttpClientOptions HttpBenchTestClientOptions()
 {
     FHttpClientOptions Options;
     Options.RequestTimeout = 5000ms;
@@ -29,7 +26,7 @@ FHttpClientOptions BenchTestClientOptions()
     return Options;
 }
 
-FHttpUrl UrlOf(std::string_view Text) { return *FHttpUrl::Parse(Text); }
+FHttpUrl HttpUrlOf(std::string_view Text) { return *FHttpUrl::Parse(Text); }
 
 // --- fixed data --------------------------------------------------------------
 
@@ -74,7 +71,7 @@ TEST(HttpBench, OutcomeAndSettingsTextForms)
     EXPECT_EQ((Outcome{false, 120, "HTTP 404"}).ToString(), "Outcome { Ok = False, Bytes = 120, Error = HTTP 404 }");
 
     HttpBench::Settings Settings;
-    Settings.Server = UrlOf("http://127.0.0.1:9000");
+    Settings.Server = HttpUrlOf("http://127.0.0.1:9000");
     Settings.XmppMax = 30;
     Settings.StepDuration = FTimeSpan(0.5);
     EXPECT_EQ(Settings.ToString(), "Settings { Server = http://127.0.0.1:9000/, AdminKey = , XmppMax = 30, "
@@ -96,8 +93,8 @@ TEST(HttpBench, OutcomeAndSettingsTextForms)
 
     // Equality: the address without user information and fragment; the key exactly.
     HttpBench::Settings A, B;
-    A.Server = UrlOf("http://u:p@h:1/x#one");
-    B.Server = UrlOf("http://h:1/x#two");
+    A.Server = HttpUrlOf("http://u:p@h:1/x#one");
+    B.Server = HttpUrlOf("http://h:1/x#two");
     EXPECT_EQ(A, B);
     A.AdminKey = "Key";
     B.AdminKey = "key";
@@ -133,12 +130,12 @@ TEST(HttpBench, IsLocalKnowsLoopbackAndThisMachine)
         {"http://no-such-host.invalid/", false},
         {"http://192.0.2.1/", false}, // documentation range: no machine here has it
     };
-    for (const auto& Case : Cases) EXPECT_EQ(HttpBench::IsLocal(UrlOf(Case.Url)), Case.bLocal) << Case.Url;
+    for (const auto& Case : Cases) EXPECT_EQ(HttpBench::IsLocal(HttpUrlOf(Case.Url)), Case.bLocal) << Case.Url;
 
     // This machine's own name resolves to its own addresses.
     char Name[256] = {};
     ASSERT_EQ(gethostname(Name, sizeof(Name) - 1), 0);
-    EXPECT_TRUE(HttpBench::IsLocal(UrlOf(std::string("http://") + Name + ":8000/")));
+    EXPECT_TRUE(HttpBench::IsLocal(HttpUrlOf(std::string("http://") + Name + ":8000/")));
 
     // An interface address that the host name does not resolve to is another
     // machine by this rule.
@@ -162,16 +159,16 @@ TEST(HttpBench, IsLocalKnowsLoopbackAndThisMachine)
         char Text[INET_ADDRSTRLEN] = {};
         inet_ntop(AF_INET, &reinterpret_cast<const sockaddr_in*>(Each->ifa_addr)->sin_addr, Text, sizeof(Text));
         if (Named.count(Text) || std::string_view(Text).starts_with("127.")) continue;
-        EXPECT_FALSE(HttpBench::IsLocal(UrlOf(std::string("http://") + Text + "/"))) << Text;
+        EXPECT_FALSE(HttpBench::IsLocal(HttpUrlOf(std::string("http://") + Text + "/"))) << Text;
     }
     freeifaddrs(Interfaces);
 }
 
 TEST(HttpBench, CleartextWarningOnlyForPlainHttpElsewhere)
 {
-    EXPECT_TRUE(HttpBench::CleartextWarning(UrlOf("http://backend.example/"), false).has_value());
-    EXPECT_FALSE(HttpBench::CleartextWarning(UrlOf("http://backend.example/"), true).has_value());
-    EXPECT_FALSE(HttpBench::CleartextWarning(UrlOf("https://backend.example/"), false).has_value());
+    EXPECT_TRUE(HttpBench::CleartextWarning(HttpUrlOf("http://backend.example/"), false).has_value());
+    EXPECT_FALSE(HttpBench::CleartextWarning(HttpUrlOf("http://backend.example/"), true).has_value());
+    EXPECT_FALSE(HttpBench::CleartextWarning(HttpUrlOf("https://backend.example/"), false).has_value());
 }
 
 TEST(HttpBench, FailureAndProblemTexts)
@@ -234,10 +231,10 @@ TEST(HttpBench, ProfilePathsPutTheAccountInAsItIs)
 
 TEST(HttpBench, LoginReplaySendsTheRowsInOrder)
 {
-    VOREL_NEED_HTTP_BACK_END();
+    VOREL_NEED_HTTP_TEST_BACK_END();
     FHttpTestBackEnd BackEnd;
     const BenchAccounts::Account Account = BackEnd.AddAccount("vbench0001", "pw");
-    FHttpClient Client(BackEnd.Url(), BenchTestClientOptions());
+    FHttpClient Client(BackEnd.Url(), HttpBenchTestClientOptions());
 
     const Outcome Whole = HttpBench::RunLoginSequence(Client, Account, {});
     const std::vector<FLoggedRequest> Log = BackEnd.Requests();
@@ -306,10 +303,10 @@ TEST(HttpBench, LoginReplaySendsTheRowsInOrder)
 
 TEST(HttpBench, ProfileSizeAddsBothSizesOrANote)
 {
-    VOREL_NEED_HTTP_BACK_END();
+    VOREL_NEED_HTTP_TEST_BACK_END();
     FHttpTestBackEnd BackEnd;
     const BenchAccounts::Account Account = BackEnd.AddAccount("vbench0001", "pw");
-    FHttpClient Client(BackEnd.Url(), BenchTestClientOptions());
+    FHttpClient Client(BackEnd.Url(), HttpBenchTestClientOptions());
     {
         Report::Section Section("http");
         HttpBench::ProfileSize(Section, Client, Account, {});
@@ -357,10 +354,10 @@ TEST(HttpBench, ProfileSizeAddsBothSizesOrANote)
 
 TEST(HttpBench, RequestKindsSendTheirRequests)
 {
-    VOREL_NEED_HTTP_BACK_END();
+    VOREL_NEED_HTTP_TEST_BACK_END();
     FHttpTestBackEnd BackEnd;
     HttpBench::LoadContext Context;
-    FHttpClient Client(BackEnd.Url("127.0.0.1", "/base/"), BenchTestClientOptions());
+    FHttpClient Client(BackEnd.Url("127.0.0.1", "/base/"), HttpBenchTestClientOptions());
     Context.Client = &Client;
     Context.Preparation = BenchAccounts::Result{{}, "shared-Password-1", {}};
     for (const char* Name : {"vbench0001", "vbench0002", "vbench0003"})

@@ -20,7 +20,7 @@ using testing::FTestCertificateAuthority;
 using namespace std::chrono_literals;
 
 // Short limits, so the time-out cases take a fraction of a second.
-FHttpClientOptions QuickClientOptions()
+FHttpClientOptions QuickHttpClientOptions()
 {
     FHttpClientOptions Options;
     Options.ConnectTimeout = 2000ms;
@@ -31,11 +31,8 @@ FHttpClientOptions QuickClientOptions()
     return Options;
 }
 
-#define VOREL_NEED_BACK_END()                                                                                          \
-    if (const auto Why = FHttpTestBackEnd::Unavailable()) GTEST_SKIP() << *Why
-
 // What a send should come to: an outcome, or a failure of one kind.
-enum class EClientFailure
+enum class EHttpClientFailure
 {
     None,
     Request,
@@ -43,13 +40,13 @@ enum class EClientFailure
     Timeout,
 };
 
-struct FClientCase
+struct FHttpClientCase
 {
     const char* Name;
     const char* Fault; // fault fields, or "" for the route's own answer
     const char* Path;
     bool bGzip;
-    EClientFailure Failure;
+    EHttpClientFailure Failure;
     bool bOk;
     int64_t Bytes; // -1: the bytes the back end logged for its last answer
     const char* Error;
@@ -57,34 +54,34 @@ struct FClientCase
 
 TEST(HttpClient, SendsAgainstTheTestBackEnd)
 {
-    VOREL_NEED_BACK_END();
-    const FClientCase Cases[] = {
-        {"landing page", "", "/", false, EClientFailure::None, true, 1000, nullptr},
-        {"204 no body", R"("path": "/t", "status": 204)", "/t", false, EClientFailure::None, true, 0, nullptr},
-        {"299 is a success", R"("path": "/t", "status": 299, "body_bytes": 3)", "/t", false, EClientFailure::None, true, 3, nullptr},
-        {"300 is not", R"("path": "/t", "status": 300, "body_bytes": 5)", "/t", false, EClientFailure::None, false, 5, "HTTP 300"},
-        {"404 with a body", R"("path": "/t", "status": 404, "body_bytes": 120)", "/t", false, EClientFailure::None, false, 120, "HTTP 404"},
-        {"503 short body", R"("path": "/t", "status": 503, "body_bytes": 20)", "/t", false, EClientFailure::None, false, 20, "HTTP 503"},
-        {"large body, many reads", R"("path": "/t", "status": 200, "body_bytes": 100000)", "/t", false, EClientFailure::None, true, 100000, nullptr},
-        {"gzip counted compressed", "", "/", true, EClientFailure::None, true, -1, nullptr},
-        {"redirect then 200", R"("path": "/old", "redirect": "/")", "/old", false, EClientFailure::None, true, 1000, nullptr},
-        {"308 keeps going", R"("path": "/old", "redirect": "/", "status": 308)", "/old", false, EClientFailure::None, true, 1000, nullptr},
-        {"reset mid-body", R"("path": "/t", "status": 200, "body_bytes": 200000, "reset_after": 1000)", "/t", false, EClientFailure::Io, false, 0, nullptr},
-        {"stalled body cut", R"("path": "/t", "status": 200, "body_bytes": 5000, "stall_after": 100, "stall": 5)", "/t", false, EClientFailure::Io, false, 0, nullptr},
-        {"no head in time", R"("path": "/t", "delay": 1.5)", "/t", false, EClientFailure::Timeout, false, 0, nullptr},
+    VOREL_NEED_HTTP_TEST_BACK_END();
+    const FHttpClientCase Cases[] = {
+        {"landing page", "", "/", false, EHttpClientFailure::None, true, 1000, nullptr},
+        {"204 no body", R"("path": "/t", "status": 204)", "/t", false, EHttpClientFailure::None, true, 0, nullptr},
+        {"299 is a success", R"("path": "/t", "status": 299, "body_bytes": 3)", "/t", false, EHttpClientFailure::None, true, 3, nullptr},
+        {"300 is not", R"("path": "/t", "status": 300, "body_bytes": 5)", "/t", false, EHttpClientFailure::None, false, 5, "HTTP 300"},
+        {"404 with a body", R"("path": "/t", "status": 404, "body_bytes": 120)", "/t", false, EHttpClientFailure::None, false, 120, "HTTP 404"},
+        {"503 short body", R"("path": "/t", "status": 503, "body_bytes": 20)", "/t", false, EHttpClientFailure::None, false, 20, "HTTP 503"},
+        {"large body, many reads", R"("path": "/t", "status": 200, "body_bytes": 100000)", "/t", false, EHttpClientFailure::None, true, 100000, nullptr},
+        {"gzip counted compressed", "", "/", true, EHttpClientFailure::None, true, -1, nullptr},
+        {"redirect then 200", R"("path": "/old", "redirect": "/")", "/old", false, EHttpClientFailure::None, true, 1000, nullptr},
+        {"308 keeps going", R"("path": "/old", "redirect": "/", "status": 308)", "/old", false, EHttpClientFailure::None, true, 1000, nullptr},
+        {"reset mid-body", R"("path": "/t", "status": 200, "body_bytes": 200000, "reset_after": 1000)", "/t", false, EHttpClientFailure::Io, false, 0, nullptr},
+        {"stalled body cut", R"("path": "/t", "status": 200, "body_bytes": 5000, "stall_after": 100, "stall": 5)", "/t", false, EHttpClientFailure::Io, false, 0, nullptr},
+        {"no head in time", R"("path": "/t", "delay": 1.5)", "/t", false, EHttpClientFailure::Timeout, false, 0, nullptr},
     };
     FHttpTestBackEnd BackEnd;
-    for (const FClientCase& Case : Cases)
+    for (const FHttpClientCase& Case : Cases)
     {
         SCOPED_TRACE(Case.Name);
         BackEnd.Clear();
         if (*Case.Fault) BackEnd.Fault(Case.Fault);
-        FHttpClient Client(BackEnd.Url(), QuickClientOptions());
+        FHttpClient Client(BackEnd.Url(), QuickHttpClientOptions());
         const auto Started = std::chrono::steady_clock::now();
         try
         {
             const Outcome Result = HttpBench::Send(Client, "GET", Case.Path, std::nullopt, std::nullopt, Case.bGzip, {});
-            ASSERT_EQ(Case.Failure, EClientFailure::None) << Result.ToString();
+            ASSERT_EQ(Case.Failure, EHttpClientFailure::None) << Result.ToString();
             EXPECT_EQ(Result.Ok, Case.bOk);
             const std::vector<FLoggedRequest> Log = BackEnd.Requests();
             ASSERT_FALSE(Log.empty());
@@ -98,22 +95,22 @@ TEST(HttpClient, SendsAgainstTheTestBackEnd)
         }
         catch (const FHttpTimeoutException& Error)
         {
-            EXPECT_EQ(Case.Failure, EClientFailure::Timeout) << Error.what();
+            EXPECT_EQ(Case.Failure, EHttpClientFailure::Timeout) << Error.what();
         }
         catch (const FHttpIoException& Error)
         {
-            EXPECT_EQ(Case.Failure, EClientFailure::Io) << Error.what();
+            EXPECT_EQ(Case.Failure, EHttpClientFailure::Io) << Error.what();
         }
         catch (const FHttpRequestException& Error)
         {
-            EXPECT_EQ(Case.Failure, EClientFailure::Request) << Error.what();
+            EXPECT_EQ(Case.Failure, EHttpClientFailure::Request) << Error.what();
         }
         // Every case ends well within the back end's own stall and delay.
         EXPECT_LT(std::chrono::steady_clock::now() - Started, 1500ms);
     }
 }
 
-uint16_t ClosedLoopbackPort()
+uint16_t ClosedHttpLoopbackPort()
 {
     const int Socket = socket(AF_INET, SOCK_STREAM, 0);
     sockaddr_in Address{};
@@ -128,8 +125,8 @@ uint16_t ClosedLoopbackPort()
 
 TEST(HttpClient, RefusedConnectionIsARequestError)
 {
-    FHttpClient Client(*FHttpUrl::Parse("http://127.0.0.1:" + std::to_string(ClosedLoopbackPort()) + "/"),
-                       QuickClientOptions());
+    FHttpClient Client(*FHttpUrl::Parse("http://127.0.0.1:" + std::to_string(ClosedHttpLoopbackPort()) + "/"),
+                       QuickHttpClientOptions());
     try
     {
         HttpBench::Send(Client, "GET", "/", std::nullopt, std::nullopt, false, {});
@@ -143,16 +140,16 @@ TEST(HttpClient, RefusedConnectionIsARequestError)
 
 TEST(HttpClient, KeepsConnectionsAliveUpToTheirAge)
 {
-    VOREL_NEED_BACK_END();
+    VOREL_NEED_HTTP_TEST_BACK_END();
     FHttpTestBackEnd BackEnd;
     {
-        FHttpClient Client(BackEnd.Url(), QuickClientOptions());
+        FHttpClient Client(BackEnd.Url(), QuickHttpClientOptions());
         for (int I = 0; I < 5; ++I) EXPECT_TRUE(HttpBench::Send(Client, "GET", "/", std::nullopt, std::nullopt, false, {}).Ok);
         EXPECT_EQ(Client.ConnectionsOpened(), 1);
         EXPECT_EQ(Client.IdleConnections(), 1);
     }
     {
-        FHttpClientOptions Options = QuickClientOptions();
+        FHttpClientOptions Options = QuickHttpClientOptions();
         Options.MaxConnectionAge = 0s;
         FHttpClient Client(BackEnd.Url(), Options);
         for (int I = 0; I < 3; ++I) EXPECT_TRUE(HttpBench::Send(Client, "GET", "/", std::nullopt, std::nullopt, false, {}).Ok);
@@ -161,7 +158,7 @@ TEST(HttpClient, KeepsConnectionsAliveUpToTheirAge)
     {
         // An answer that closes its connection is not pooled.
         BackEnd.Fault(R"("path": "/", "close": true, "times": 1)");
-        FHttpClient Client(BackEnd.Url(), QuickClientOptions());
+        FHttpClient Client(BackEnd.Url(), QuickHttpClientOptions());
         EXPECT_TRUE(HttpBench::Send(Client, "GET", "/", std::nullopt, std::nullopt, false, {}).Ok);
         EXPECT_EQ(Client.IdleConnections(), 0);
         EXPECT_TRUE(HttpBench::Send(Client, "GET", "/", std::nullopt, std::nullopt, false, {}).Ok);
@@ -169,11 +166,37 @@ TEST(HttpClient, KeepsConnectionsAliveUpToTheirAge)
     }
 }
 
+TEST(HttpClient, APooledConnectionTheServerClosedIsReplacedOnce)
+{
+    VOREL_NEED_HTTP_TEST_BACK_END();
+    FHttpTestBackEnd BackEnd;
+    BackEnd.Fault(R"("path": "/", "drop_after": true, "times": 1)");
+    FHttpClient Client(BackEnd.Url(), QuickHttpClientOptions());
+    EXPECT_TRUE(HttpBench::Send(Client, "GET", "/", std::nullopt, std::nullopt, false, {}).Ok);
+    std::this_thread::sleep_for(50ms); // the server's close has arrived
+    EXPECT_EQ(HttpBench::Send(Client, "POST", "/t", HttpBench::Json("{}"), std::nullopt, false, {}).Error, "HTTP 404");
+    EXPECT_EQ(Client.ConnectionsOpened(), 2);
+}
+
+TEST(HttpClient, AnEndlessBodyIsCutByTheBodyLimit)
+{
+    VOREL_NEED_HTTP_TEST_BACK_END();
+    FHttpTestBackEnd BackEnd;
+    // Never idle for long, never done.
+    BackEnd.Fault(R"("path": "/t", "status": 200, "body_bytes": 1000000, "trickle": 0.02, "trickle_bytes": 10)");
+    FHttpClientOptions Options = QuickHttpClientOptions();
+    Options.BodyTimeout = 500ms;
+    FHttpClient Client(BackEnd.Url(), Options);
+    const auto Started = std::chrono::steady_clock::now();
+    EXPECT_THROW(HttpBench::Send(Client, "GET", "/t", std::nullopt, std::nullopt, false, {}), FHttpIoException);
+    EXPECT_LT(std::chrono::steady_clock::now() - Started, 1500ms);
+}
+
 TEST(HttpClient, ManyThreadsShareOneClient)
 {
-    VOREL_NEED_BACK_END();
+    VOREL_NEED_HTTP_TEST_BACK_END();
     FHttpTestBackEnd BackEnd;
-    FHttpClientOptions Options = QuickClientOptions();
+    FHttpClientOptions Options = QuickHttpClientOptions();
     Options.RequestTimeout = 5000ms;
     Options.IoThreads = 2;
     FHttpClient Client(BackEnd.Url(), Options);
@@ -193,11 +216,11 @@ TEST(HttpClient, ManyThreadsShareOneClient)
 
 TEST(HttpClient, CancellationEndsARequestAtOnce)
 {
-    VOREL_NEED_BACK_END();
+    VOREL_NEED_HTTP_TEST_BACK_END();
     FHttpTestBackEnd BackEnd;
     BackEnd.Fault(R"("path": "/slow", "delay": 3)");
     BackEnd.Fault(R"("path": "/stall", "status": 200, "body_bytes": 5000, "stall_after": 10, "stall": 3)");
-    FHttpClientOptions Options = QuickClientOptions();
+    FHttpClientOptions Options = QuickHttpClientOptions();
     Options.RequestTimeout = 10s;
     Options.BodyIdleTimeout = 10s;
     FHttpClient Client(BackEnd.Url(), Options);
@@ -222,9 +245,9 @@ TEST(HttpClient, CancellationEndsARequestAtOnce)
 
 TEST(HttpClient, PathsReplaceTheBaseAddressPath)
 {
-    VOREL_NEED_BACK_END();
+    VOREL_NEED_HTTP_TEST_BACK_END();
     FHttpTestBackEnd BackEnd;
-    FHttpClient Client(BackEnd.Url("127.0.0.1", "/base/?q=1"), QuickClientOptions());
+    FHttpClient Client(BackEnd.Url("127.0.0.1", "/base/?q=1"), QuickHttpClientOptions());
     HttpBench::Send(Client, "GET", "/", std::nullopt, std::nullopt, false, {});
     HttpBench::Send(Client, "POST", "/account/api/oauth/token", HttpBench::Json("{}"), std::nullopt, false, {});
     HttpBench::Send(Client, "GET", "", std::nullopt, std::nullopt, false, {});
@@ -244,7 +267,7 @@ TEST(HttpClient, PathsReplaceTheBaseAddressPath)
 
 TEST(HttpClient, CredentialsNeverFollowARedirectToAnotherOrigin)
 {
-    VOREL_NEED_BACK_END();
+    VOREL_NEED_HTTP_TEST_BACK_END();
     FHttpTestBackEnd First;
     FHttpTestBackEnd Second;
     const std::string Elsewhere = Second.Url().ToString() + "landing";
@@ -252,7 +275,7 @@ TEST(HttpClient, CredentialsNeverFollowARedirectToAnotherOrigin)
     First.Fault(R"("path": "/here", "status": 200, "body_bytes": 5)");
     First.Fault(R"("path": "/away", "redirect": ")" + Elsewhere + R"(", "status": 307)");
     Second.Fault(R"("path": "/landing", "status": 200, "body_bytes": 7)");
-    FHttpClient Client(First.Url(), QuickClientOptions());
+    FHttpClient Client(First.Url(), QuickHttpClientOptions());
     FHttpRequest Request;
     Request.Method = "POST";
     Request.Content = HttpBench::Json("{}");
@@ -278,10 +301,10 @@ TEST(HttpClient, CredentialsNeverFollowARedirectToAnotherOrigin)
 
 TEST(HttpClient, RedirectsStopAtTheirLimit)
 {
-    VOREL_NEED_BACK_END();
+    VOREL_NEED_HTTP_TEST_BACK_END();
     FHttpTestBackEnd BackEnd;
     BackEnd.Fault(R"("path": "/loop", "redirect": "/loop")");
-    FHttpClientOptions Options = QuickClientOptions();
+    FHttpClientOptions Options = QuickHttpClientOptions();
     Options.MaxRedirects = 3;
     Options.RequestTimeout = 5s;
     FHttpClient Client(BackEnd.Url(), Options);
@@ -292,10 +315,10 @@ TEST(HttpClient, RedirectsStopAtTheirLimit)
 
 TEST(HttpClient, FetchKeepsABoundedBody)
 {
-    VOREL_NEED_BACK_END();
+    VOREL_NEED_HTTP_TEST_BACK_END();
     FHttpTestBackEnd BackEnd;
     BackEnd.Fault(R"("path": "/big", "status": 500, "body_bytes": 50000)");
-    FHttpClient Client(BackEnd.Url(), QuickClientOptions());
+    FHttpClient Client(BackEnd.Url(), QuickHttpClientOptions());
     FHttpRequest Request;
     Request.Path = "/big";
     const FHttpWhole Whole = Client.Fetch(Request, {}, 1000);
@@ -307,15 +330,15 @@ TEST(HttpClient, FetchKeepsABoundedBody)
 }
 
 // Trusts the test authority for the clients made while it lives.
-class FTrustedAuthority
+class FTrustedTestAuthority
 {
 public:
-    explicit FTrustedAuthority(const std::filesystem::path& File)
+    explicit FTrustedTestAuthority(const std::filesystem::path& File)
     {
         if (const char* Was = std::getenv("SSL_CERT_FILE")) Previous = Was;
         setenv("SSL_CERT_FILE", File.c_str(), 1);
     }
-    ~FTrustedAuthority()
+    ~FTrustedTestAuthority()
     {
         if (Previous) setenv("SSL_CERT_FILE", Previous->c_str(), 1);
         else unsetenv("SSL_CERT_FILE");
@@ -327,7 +350,7 @@ private:
 
 TEST(HttpClient, HttpsVerifiesTheChainAndTheHostName)
 {
-    VOREL_NEED_BACK_END();
+    VOREL_NEED_HTTP_TEST_BACK_END();
     if (std::system("openssl version >/dev/null 2>&1") != 0) GTEST_SKIP() << "openssl is not installed";
     FTestCertificateAuthority Authority;
     FHttpTestBackEnd Good({Authority.Server("localhost"), std::nullopt});
@@ -350,10 +373,10 @@ TEST(HttpClient, HttpsVerifiesTheChainAndTheHostName)
     for (const auto& Case : Cases)
     {
         SCOPED_TRACE(Case.Name);
-        std::optional<FTrustedAuthority> Trust;
+        std::optional<FTrustedTestAuthority> Trust;
         if (Case.bTrusted) Trust.emplace(Authority.Authority());
         else Trust.emplace(std::filesystem::path("/nonexistent/ca.pem"));
-        FHttpClient Client(Case.Url, QuickClientOptions());
+        FHttpClient Client(Case.Url, QuickHttpClientOptions());
         try
         {
             const Outcome Result = HttpBench::Send(Client, "GET", "/", std::nullopt, std::nullopt, false, {});

@@ -5,6 +5,8 @@
 // it; and a throwaway certificate authority for its https mode.
 
 #include "Benchmark/Probes/BenchAccounts.h"
+#include "Benchmark/Probes/HttpBench.h"
+#include "Benchmark/Probes/HttpClient.h"
 #include "Benchmark/Probes/HttpUrl.h"
 
 #include <fcntl.h>
@@ -22,6 +24,7 @@
 #include <filesystem>
 #include <fstream>
 #include <optional>
+#include <ostream>
 #include <stdexcept>
 #include <string>
 #include <thread>
@@ -29,6 +32,20 @@
 #include <vector>
 
 extern char** environ;
+
+// Skips a test, saying why, where this machine cannot run the test back end.
+#define VOREL_NEED_HTTP_TEST_BACK_END()                                                                                \
+    if (const auto Why = ::vorel::testing::FHttpTestBackEnd::Unavailable()) GTEST_SKIP() << *Why
+
+namespace vorel
+{
+// Readable failure messages for the records the tests compare.
+inline void PrintTo(const Outcome& Value, std::ostream* Out) { *Out << Value.ToString(); }
+inline void PrintTo(const FHttpCounted& Value, std::ostream* Out)
+{
+    *Out << "FHttpCounted { Status = " << Value.Status << ", BodyBytes = " << Value.BodyBytes << " }";
+}
+} // namespace vorel
 
 namespace vorel::testing
 {

@@ -12,7 +12,7 @@ on standard output. End of input stops the server.
   {"op": "log"}         {"requests": [{method, target, headers, body, status, answer_bytes}]}
   {"op": "account", "name": "n", "password": "p"}   {"id", "token", "revision"}
 Fault fields: status, body, body_bytes, delay, stall_after, stall, reset_after,
-redirect, no_access_token, revision_float, close.
+trickle, trickle_bytes, drop_after, redirect, no_access_token, revision_float, close.
 
 Python standard library only.
 """
@@ -203,7 +203,22 @@ class Handler(BaseHTTPRequestHandler):
             STATE.stopping.wait(float(fault.get("stall", 5)))
             self.close_connection = True
             return
+        trickle = fault.get("trickle")
+        if trickle is not None:
+            step = int(fault.get("trickle_bytes", 100))
+            for at in range(0, len(body), step):
+                if STATE.stopping.is_set():
+                    break
+                self.wfile.write(body[at:at + step])
+                self.wfile.flush()
+                time.sleep(float(trickle))
+            self.close_connection = True
+            return
         self.wfile.write(body)
+        if fault.get("drop_after"):
+            # Close the kept-alive connection without having said so, as an
+            # idle time-out of a real server does.
+            self.close_connection = True
 
     def json_answer(self, status, value, **kwargs):
         self.answer(status, json.dumps(value).encode(), **kwargs)

@@ -91,7 +91,7 @@ int32_t TestXmppClients(FHttpClient& Client)
 
 TEST(HttpTestBackEnd, SpeaksTheXmppExchangeOverWebSocket)
 {
-    if (const auto Why = FHttpTestBackEnd::Unavailable()) GTEST_SKIP() << *Why;
+    VOREL_NEED_HTTP_TEST_BACK_END();
     FHttpTestBackEnd BackEnd({std::nullopt, "admin-k"});
     const BenchAccounts::Account Account = BackEnd.AddAccount("vbench0001", "pw");
     FHttpClient Client(BackEnd.Url());
@@ -132,7 +132,7 @@ TEST(HttpTestBackEnd, SpeaksTheXmppExchangeOverWebSocket)
 
 TEST(HttpTestBackEnd, AdminApiCreatesAccountsThatSignIn)
 {
-    if (const auto Why = FHttpTestBackEnd::Unavailable()) GTEST_SKIP() << *Why;
+    VOREL_NEED_HTTP_TEST_BACK_END();
     FHttpTestBackEnd BackEnd({std::nullopt, "admin-k"});
     FHttpClient Client(BackEnd.Url());
     const auto Create = [&](const char* Key) {
