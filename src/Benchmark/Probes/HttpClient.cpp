@@ -416,6 +416,11 @@ private:
     {
         std::optional<FHttpUrl> Resolved = Request.Path.empty() ? std::optional<FHttpUrl>(Base) : Base.Resolve(Request.Path);
         if (!Resolved) throw FHttpRequestException("invalid request address", "'" + Request.Path + "' is no http(s) address");
+        // A value from elsewhere (a token from an answer) must not be able to
+        // add headers or end the head early.
+        for (const auto& [Name, Value] : Request.Headers)
+            if (Name.find_first_of("\r\n:\0", 0, 4) != std::string::npos || Value.find_first_of("\r\n\0", 0, 3) != std::string::npos)
+                throw FHttpRequestException("invalid request header", "the value of '" + Name + "' holds a line break");
         FHttpUrl Url = std::move(*Resolved);
         // Nothing that cancellation reaches may outlive this frame.
         struct FActiveReset

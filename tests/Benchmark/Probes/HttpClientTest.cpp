@@ -138,6 +138,15 @@ TEST(HttpClient, RefusedConnectionIsARequestError)
     }
 }
 
+TEST(HttpClient, RefusesHeaderValuesWithLineBreaks)
+{
+    FHttpClient Client(*FHttpUrl::Parse("http://127.0.0.1:" + std::to_string(ClosedHttpLoopbackPort()) + "/"),
+                       QuickHttpClientOptions());
+    for (const char* Token : {"abc\r\nX-Injected: 1", "abc\ndef"})
+        EXPECT_THROW(HttpBench::Send(Client, "GET", "/", std::nullopt, "bearer " + std::string(Token), false, {}),
+                     FHttpRequestException);
+}
+
 TEST(HttpClient, KeepsConnectionsAliveUpToTheirAge)
 {
     VOREL_NEED_HTTP_TEST_BACK_END();
