@@ -7,6 +7,8 @@
 #include <fmt/format.h>
 #include <netdb.h>
 #include <openssl/evp.h>
+#include <rapidjson/stringbuffer.h>
+#include <rapidjson/writer.h>
 #include <unistd.h>
 
 #include <algorithm>
@@ -20,10 +22,6 @@ namespace vorel
 
 namespace
 {
-constexpr std::string_view HttpVersionCheckPath = "/kelvoran/api/v2/versioncheck/Windows";
-constexpr std::string_view HttpTokenPath = "/account/api/oauth/token";
-constexpr std::string_view HttpProfilePrefix = "/kelvoran/api/game/v2/profile/";
-
 bool IsCredentialHexText(std::string_view Text)
 {
     return std::all_of(Text.begin(), Text.end(), [](char C) { return (C >= '0' && C <= '9') || (C >= 'a' && C <= 'f'); });
@@ -47,8 +45,6 @@ std::string ReplaceAccountId(std::string_view Template, std::string_view Account
         Template.remove_prefix(At + Marker.size());
     }
 }
-
-std::string HttpBearerOf(const BenchAccounts::Account& Account) { return "bearer " + Account.Token; }
 
 // Every address a name resolves to, in the resolver's order; nullopt when the
 // look-up fails.
@@ -216,6 +212,26 @@ FHttpContent HttpBench::Form(const std::vector<std::pair<std::string, std::strin
     return FHttpContent{std::move(Body), "application/x-www-form-urlencoded"};
 }
 
+FHttpContent HttpBench::PasswordGrant(std::string_view Name, std::string_view Password)
+{
+    return Form({{"grant_type", "password"}, {"username", std::string(Name)}, {"password", std::string(Password)}});
+}
+
+FHttpContent HttpBench::AccountCreation(std::string_view Name, std::string_view Password)
+{
+    rapidjson::StringBuffer Text;
+    rapidjson::Writer<rapidjson::StringBuffer> Writer(Text);
+    Writer.StartObject();
+    Writer.Key("username");
+    Writer.String(Name.data(), static_cast<rapidjson::SizeType>(Name.size()));
+    Writer.Key("password");
+    Writer.String(Password.data(), static_cast<rapidjson::SizeType>(Password.size()));
+    Writer.EndObject();
+    return Json(std::string_view(Text.GetString(), Text.GetSize()));
+}
+
+std::string HttpBench::BearerAuthorization(const BenchAccounts::Account& Account) { return "bearer " + Account.Token; }
+
 Outcome HttpBench::Send(FHttpClient& Client, std::string_view Method, std::string Path,
                         std::optional<FHttpContent> Content, std::optional<std::string> Authorization, bool bGzip,
                         std::stop_token Cancel)
@@ -234,7 +250,7 @@ Outcome HttpBench::Send(FHttpClient& Client, std::string_view Method, std::strin
 Outcome HttpBench::RunLoginSequence(FHttpClient& Client, const BenchAccounts::Account& Account, std::stop_token Cancel)
 {
     int64_t Total = 0;
-    const std::string Authorization = HttpBearerOf(Account);
+    const std::string Authorization = BearerAuthorization(Account);
     for (const LoginRow& Row : LoginSequence())
     {
         const bool bPost = Row.Method == "POST";
@@ -251,12 +267,12 @@ Outcome HttpBench::RunLoginSequence(FHttpClient& Client, const BenchAccounts::Ac
 
 std::string HttpBench::FullProfilePath(const BenchAccounts::Account& Account)
 {
-    return std::string(HttpProfilePrefix) + Account.AccountId + "/client/QueryProfile?profileId=orvane&rvn=-1";
+    return std::string(HttpBench::ProfilePathPrefix) + Account.AccountId + "/client/QueryProfile?profileId=orvane&rvn=-1";
 }
 
 std::string HttpBench::UnchangedProfilePath(const BenchAccounts::Account& Account)
 {
-    return std::string(HttpProfilePrefix) + Account.AccountId +
+    return std::string(HttpBench::ProfilePathPrefix) + Account.AccountId +
            "/client/QueryProfile?profileId=orvane&rvn=" + std::to_string(Account.OrvaneRevision);
 }
 
@@ -264,8 +280,8 @@ void HttpBench::ProfileSize(Report::Section& Section, FHttpClient& Client, const
                             std::stop_token Cancel)
 {
     const std::string Path = FullProfilePath(Account);
-    const Outcome Plain = Send(Client, "POST", Path, Json("{}"), HttpBearerOf(Account), false, Cancel);
-    const Outcome Gzip = Send(Client, "POST", Path, Json("{}"), HttpBearerOf(Account), true, Cancel);
+    const Outcome Plain = Send(Client, "POST", Path, Json("{}"), BearerAuthorization(Account), false, Cancel);
+    const Outcome Gzip = Send(Client, "POST", Path, Json("{}"), BearerAuthorization(Account), true, Cancel);
     if (Plain.Ok && Gzip.Ok)
     {
         Section.Add("orvaneProfileSize", static_cast<double>(Plain.Bytes) * (1.0 / 1024), "KiB");
@@ -371,11 +387,12 @@ std::vector<HttpBench::RequestKind> HttpBench::RequestKinds(const LoadContext& C
     std::vector<RequestKind> Kinds;
     Kinds.push_back({"staticPage", "GET / (the landing page, a static file)", 2147483647,
                      [Shared](int32_t, int64_t, std::stop_token Cancel) {
-                         return Send(*Shared->Client, "GET", "/", std::nullopt, std::nullopt, false, Cancel);
+                         return Send(*Shared->Client, "GET", std::string(LandingPath), std::nullopt, std::nullopt,
+                                     false, Cancel);
                      }});
     Kinds.push_back({"lightApi", "GET version check (no account, no database)", 2147483647,
                      [Shared](int32_t, int64_t, std::stop_token Cancel) {
-                         return Send(*Shared->Client, "GET", std::string(HttpVersionCheckPath), std::nullopt,
+                         return Send(*Shared->Client, "GET", std::string(VersionCheckPath), std::nullopt,
                                      std::nullopt, false, Cancel);
                      }});
     Kinds.push_back({"passwordLogin", "POST oauth/token, password grant (PBKDF2)", 64,
@@ -383,15 +400,14 @@ std::vector<HttpBench::RequestKind> HttpBench::RequestKinds(const LoadContext& C
                          const BenchAccounts::Account& Account =
                              Shared->Accounts[PasswordLoginAccount(W, N, Shared->Accounts.size())];
                          const std::string& Password = Shared->Preparation->Password;
-                         return Send(*Shared->Client, "POST", std::string(HttpTokenPath),
-                                     Form({{"grant_type", "password"}, {"username", Account.Name}, {"password", Password}}),
+                         return Send(*Shared->Client, "POST", std::string(TokenPath), PasswordGrant(Account.Name, Password),
                                      ClientAuthorization(), false, Cancel);
                      }});
     Kinds.push_back({"queryProfileFull", "POST QueryProfile orvane, whole profile (gzip)", 2147483647,
                      [Shared](int32_t W, int64_t N, std::stop_token Cancel) {
                          const BenchAccounts::Account& Account =
                              Shared->Accounts[ProfileAccount(W, N, Shared->Accounts.size())];
-                         return Send(*Shared->Client, "POST", FullProfilePath(Account), Json("{}"), HttpBearerOf(Account),
+                         return Send(*Shared->Client, "POST", FullProfilePath(Account), Json("{}"), BearerAuthorization(Account),
                                      true, Cancel);
                      }});
     Kinds.push_back({"queryProfileUnchanged", "POST QueryProfile orvane, client already up to date", 2147483647,
@@ -399,7 +415,7 @@ std::vector<HttpBench::RequestKind> HttpBench::RequestKinds(const LoadContext& C
                          const BenchAccounts::Account& Account =
                              Shared->Accounts[ProfileAccount(W, N, Shared->Accounts.size())];
                          return Send(*Shared->Client, "POST", UnchangedProfilePath(Account), Json("{}"),
-                                     HttpBearerOf(Account), true, Cancel);
+                                     BearerAuthorization(Account), true, Cancel);
                      }});
     Kinds.push_back({"loginSequence",
                      fmt::format("a game client's sign-in: {} requests after the token (row = logins/s)",

@@ -48,6 +48,16 @@ public:
         std::string ToString() const;
     };
 
+    // The back end's routes as the load test calls them. Paths begin with
+    // "/", so they replace any path of the server address.
+    static constexpr std::string_view LandingPath = "/";
+    static constexpr std::string_view VersionCheckPath = "/kelvoran/api/v2/versioncheck/Windows";
+    static constexpr std::string_view TokenPath = "/account/api/oauth/token";
+    static constexpr std::string_view ProfilePathPrefix = "/kelvoran/api/game/v2/profile/";
+    static constexpr std::string_view AdminOverviewPath = "/admin/api/overview";
+    static constexpr std::string_view AdminUsersPath = "/admin/api/users";
+    static constexpr std::string_view AdminKeyHeader = "X-Vorel-Admin-Key";
+
     // One row of a game client's requests after it holds its token.
     struct LoginRow
     {
@@ -92,6 +102,13 @@ public:
     // Sizes of the account's full profile, plain and gzip, into the section.
     static void ProfileSize(Report::Section& Section, FHttpClient& Client, const BenchAccounts::Account& Account,
                             std::stop_token Cancel);
+
+    // The token request's form: the password grant of one account.
+    static FHttpContent PasswordGrant(std::string_view Name, std::string_view Password);
+    // The account-creation body: {"username":...,"password":...}, no blanks.
+    static FHttpContent AccountCreation(std::string_view Name, std::string_view Password);
+    // "bearer " and the account's token.
+    static std::string BearerAuthorization(const BenchAccounts::Account& Account);
 
     // The profile query paths of an account.
     static std::string FullProfilePath(const BenchAccounts::Account& Account);

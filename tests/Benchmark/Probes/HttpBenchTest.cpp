@@ -51,6 +51,17 @@ TEST(HttpBench, BodiesCarryTheirContentTypes)
                             "application/x-www-form-urlencoded"}));
 }
 
+TEST(HttpBench, AccountBodiesAreTheBackEndsForms)
+{
+    EXPECT_EQ(HttpBench::PasswordGrant("vbench0001", "vbp-0a1b"),
+              (FHttpContent{"grant_type=password&username=vbench0001&password=vbp-0a1b", "application/x-www-form-urlencoded"}));
+    EXPECT_EQ(HttpBench::AccountCreation("vbench0001", "vbp-0a1b"),
+              (FHttpContent{R"({"username":"vbench0001","password":"vbp-0a1b"})", "application/json; charset=utf-8"}));
+    // Whatever the text, the body stays one JSON object of two strings.
+    EXPECT_EQ(HttpBench::AccountCreation("a\"b", "c\\d").Bytes, R"({"username":"a\"b","password":"c\\d"})");
+    EXPECT_EQ(HttpBench::BearerAuthorization(BenchAccounts::Account{"n", "i", "tok", 0}), "bearer tok");
+}
+
 TEST(HttpBench, LoginSequenceHasFourteenRowsWithTwoPosts)
 {
     const auto& Rows = HttpBench::LoginSequence();
