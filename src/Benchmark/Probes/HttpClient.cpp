@@ -75,6 +75,7 @@ struct FHttpConnection
     std::unique_ptr<HttpTlsStream> Tls;
     HttpBeast::flat_buffer Buffer;
     HttpClock::time_point OpenedAt;
+    HttpClock::time_point IdleSince;
     bool bReused = false;
 
     HttpPlainStream& Lowest() { return Tls ? HttpBeast::get_lowest_layer(*Tls) : *Plain; }
@@ -270,7 +271,9 @@ private:
                 FHttpConnectionPtr Connection = std::move(Found->second.back());
                 Found->second.pop_back();
                 IdleCount.fetch_sub(1, std::memory_order_relaxed);
-                if (HttpClock::now() - Connection->OpenedAt < Settings.MaxConnectionAge)
+                const HttpClock::time_point Now = HttpClock::now();
+                if (Now - Connection->OpenedAt < Settings.MaxConnectionAge &&
+                    Now - Connection->IdleSince < Settings.MaxIdleTime)
                 {
                     Connection->bReused = true;
                     co_return Connection;
@@ -402,6 +405,7 @@ private:
         if (bKeepAlive && HttpClock::now() - Connection->OpenedAt < Settings.MaxConnectionAge)
         {
             Connection->Lowest().expires_never();
+            Connection->IdleSince = HttpClock::now();
             State.Worker->Idle[OriginKey(Url)].push_back(std::move(Connection));
             IdleCount.fetch_add(1, std::memory_order_relaxed);
             return;

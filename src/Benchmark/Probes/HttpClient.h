@@ -106,8 +106,11 @@ struct FHttpClientOptions
     // ...and be over within this one, so a stalled or endless body cannot
     // hold a worker for ever.
     std::chrono::milliseconds BodyTimeout{300'000};
-    // A pooled connection is not reused once it is this old.
+    // A pooled connection is not reused once it is this old...
     std::chrono::seconds MaxConnectionAge{600};
+    // ...or once it has waited this long unused: servers close idle
+    // connections on their own, and a closed one costs a retry.
+    std::chrono::seconds MaxIdleTime{60};
     int32_t MaxRedirects = 50;
     // Threads that run the client's connections; 0 picks from the processor count.
     int32_t IoThreads = 0;

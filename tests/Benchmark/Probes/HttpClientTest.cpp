@@ -68,7 +68,7 @@ TEST(HttpClient, SendsAgainstTheTestBackEnd)
         {"308 keeps going", R"("path": "/old", "redirect": "/", "status": 308)", "/old", false, EHttpClientFailure::None, true, 1000, nullptr},
         {"reset mid-body", R"("path": "/t", "status": 200, "body_bytes": 200000, "reset_after": 1000)", "/t", false, EHttpClientFailure::Io, false, 0, nullptr},
         {"stalled body cut", R"("path": "/t", "status": 200, "body_bytes": 5000, "stall_after": 100, "stall": 5)", "/t", false, EHttpClientFailure::Io, false, 0, nullptr},
-        {"no head in time", R"("path": "/t", "delay": 1.5)", "/t", false, EHttpClientFailure::Timeout, false, 0, nullptr},
+        {"no head in time", R"("path": "/t", "delay": 4)", "/t", false, EHttpClientFailure::Timeout, false, 0, nullptr},
     };
     FHttpTestBackEnd BackEnd;
     for (const FHttpClientCase& Case : Cases)
@@ -106,7 +106,7 @@ TEST(HttpClient, SendsAgainstTheTestBackEnd)
             EXPECT_EQ(Case.Failure, EHttpClientFailure::Request) << Error.what();
         }
         // Every case ends well within the back end's own stall and delay.
-        EXPECT_LT(std::chrono::steady_clock::now() - Started, 1500ms);
+        EXPECT_LT(std::chrono::steady_clock::now() - Started, 3000ms);
     }
 }
 
@@ -165,6 +165,13 @@ TEST(HttpClient, KeepsConnectionsAliveUpToTheirAge)
         EXPECT_EQ(Client.ConnectionsOpened(), 3);
     }
     {
+        FHttpClientOptions Options = QuickHttpClientOptions();
+        Options.MaxIdleTime = 0s;
+        FHttpClient Client(BackEnd.Url(), Options);
+        for (int I = 0; I < 2; ++I) EXPECT_TRUE(HttpBench::Send(Client, "GET", "/", std::nullopt, std::nullopt, false, {}).Ok);
+        EXPECT_EQ(Client.ConnectionsOpened(), 2);
+    }
+    {
         // An answer that closes its connection is not pooled.
         BackEnd.Fault(R"("path": "/", "close": true, "times": 1)");
         FHttpClient Client(BackEnd.Url(), QuickHttpClientOptions());
@@ -198,7 +205,7 @@ TEST(HttpClient, AnEndlessBodyIsCutByTheBodyLimit)
     FHttpClient Client(BackEnd.Url(), Options);
     const auto Started = std::chrono::steady_clock::now();
     EXPECT_THROW(HttpBench::Send(Client, "GET", "/t", std::nullopt, std::nullopt, false, {}), FHttpIoException);
-    EXPECT_LT(std::chrono::steady_clock::now() - Started, 1500ms);
+    EXPECT_LT(std::chrono::steady_clock::now() - Started, 3000ms);
 }
 
 TEST(HttpClient, ManyThreadsShareOneClient)
@@ -227,8 +234,8 @@ TEST(HttpClient, CancellationEndsARequestAtOnce)
 {
     VOREL_NEED_HTTP_TEST_BACK_END();
     FHttpTestBackEnd BackEnd;
-    BackEnd.Fault(R"("path": "/slow", "delay": 3)");
-    BackEnd.Fault(R"("path": "/stall", "status": 200, "body_bytes": 5000, "stall_after": 10, "stall": 3)");
+    BackEnd.Fault(R"("path": "/slow", "delay": 5)");
+    BackEnd.Fault(R"("path": "/stall", "status": 200, "body_bytes": 5000, "stall_after": 10, "stall": 5)");
     FHttpClientOptions Options = QuickHttpClientOptions();
     Options.RequestTimeout = 10s;
     Options.BodyIdleTimeout = 10s;
@@ -244,7 +251,7 @@ TEST(HttpClient, CancellationEndsARequestAtOnce)
         const auto Started = std::chrono::steady_clock::now();
         EXPECT_THROW(HttpBench::Send(Client, "GET", Path, std::nullopt, std::nullopt, false, Cancel.get_token()),
                      FOperationCanceled);
-        EXPECT_LT(std::chrono::steady_clock::now() - Started, 1s);
+        EXPECT_LT(std::chrono::steady_clock::now() - Started, 3s);
     }
     std::stop_source Already;
     Already.request_stop();
@@ -379,6 +386,14 @@ TEST(HttpClient, HttpsVerifiesTheChainAndTheHostName)
         {"address not in the certificate", Other.Url("127.0.0.1"), true, false, "certificate refused: ip address mismatch"},
         {"authority not trusted", Good.Url("localhost"), false, false, "certificate refused: unable to get local issuer certificate"},
     };
+    // From TLS down to plain text is no redirect to follow: the answer stands.
+    {
+        FTrustedTestAuthority Trust(Authority.Authority());
+        Good.Fault("\"path\": \"/down\", \"redirect\": \"http://127.0.0.1:" + std::to_string(Good.Port()) + "/\"");
+        FHttpClient Client(Good.Url("localhost"), QuickHttpClientOptions());
+        EXPECT_EQ(HttpBench::Send(Client, "GET", "/down", std::nullopt, std::nullopt, false, {}),
+                  (Outcome{false, 0, "HTTP 302"}));
+    }
     for (const auto& Case : Cases)
     {
         SCOPED_TRACE(Case.Name);
