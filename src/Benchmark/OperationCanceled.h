@@ -1,6 +1,7 @@
 #pragma once
 
 #include <stdexcept>
+#include <string>
 
 namespace vorel
 {
@@ -12,6 +13,10 @@ class FOperationCanceled : public std::runtime_error
 {
 public:
     FOperationCanceled() : std::runtime_error("the operation was canceled") {}
+
+protected:
+    // For kinds of cancellation that say what ended them (a time limit).
+    explicit FOperationCanceled(const std::string& Message) : std::runtime_error(Message) {}
 };
 
 } // namespace vorel

@@ -20,6 +20,7 @@
 #include <cstdlib>
 #include <filesystem>
 #include <memory>
+#include <stdexcept>
 
 namespace vorel
 {
@@ -375,10 +376,18 @@ NatBench::Settings Program::NatSettings(const FRunOptions& Options, const FEnvir
 HttpBench::Settings Program::HttpSettings(std::string Url, const FRunOptions& Options, FArgumentList& Rest)
 {
     HttpBench::Settings Settings;
-    Settings.Server = Url.find("://") == std::string::npos ? "http://" + Url : std::move(Url);
+    if (Url.find("://") == std::string::npos) Url = "http://" + Url;
+    // The address is not echoed: it may carry user information.
+    const std::optional<FHttpUrl> Server = FHttpUrl::Parse(Url);
+    if (!Server) throw std::invalid_argument("the server address is not an absolute http or https address");
+    Settings.Server = *Server;
     Settings.AdminKey = Options.AdminKey;
     Settings.XmppMax = Options.XmppMax;
-    Settings.StepDuration = FTimeSpan(Rest.Number("--duration", Options.bQuick ? 3 : 8));
+    // Whole 100 ns ticks, truncated toward zero, within a 64-bit tick count.
+    const double Seconds = Rest.Number("--duration", Options.bQuick ? 3 : 8);
+    if (!std::isfinite(Seconds) || std::fabs(Seconds) * 1e7 >= 9.2e18)
+        throw std::invalid_argument("--duration must be a finite number of seconds");
+    Settings.StepDuration = FTimeSpan(std::trunc(Seconds * 1e7) / 1e7);
     Settings.MaxConcurrency = Options.Concurrency;
     Settings.Quick = Options.bQuick;
     return Settings;

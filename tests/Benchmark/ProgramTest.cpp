@@ -473,13 +473,13 @@ TEST(Program, HttpUrlsGetASchemeAndDefaults)
         std::string Server;
         FTimeSpan Step;
     } Cases[] = {
-        {{"http"}, "http://127.0.0.1:8000", FTimeSpan(8)},
-        {{"http", "--quick"}, "http://127.0.0.1:8000", FTimeSpan(3)},
-        {{"http", "localhost:9000", "--duration", "2.5"}, "http://localhost:9000", FTimeSpan(2.5)},
-        {{"http", "https://api.example"}, "https://api.example", FTimeSpan(8)},
-        {{"http", "--http", "backend:1"}, "http://backend:1", FTimeSpan(8)},
-        {{"http", "first:1", "--http", "second:2"}, "http://first:1", FTimeSpan(8)},
-        {{"--http", "all.example", "--quick"}, "http://all.example", FTimeSpan(3)},
+        {{"http"}, "http://127.0.0.1:8000/", FTimeSpan(8)},
+        {{"http", "--quick"}, "http://127.0.0.1:8000/", FTimeSpan(3)},
+        {{"http", "localhost:9000", "--duration", "2.5"}, "http://localhost:9000/", FTimeSpan(2.5)},
+        {{"http", "https://api.example"}, "https://api.example/", FTimeSpan(8)},
+        {{"http", "--http", "backend:1"}, "http://backend:1/", FTimeSpan(8)},
+        {{"http", "first:1", "--http", "second:2"}, "http://first:1/", FTimeSpan(8)},
+        {{"--http", "all.example", "--quick"}, "http://all.example/", FTimeSpan(3)},
     };
     for (const auto& Case : Cases)
     {
@@ -493,6 +493,33 @@ TEST(Program, HttpUrlsGetASchemeAndDefaults)
         EXPECT_NE(Notes.find("Server = " + Case.Server + ","), std::string::npos) << Notes;
         EXPECT_NE(Notes.find("StepDuration = " + RecordText::TimeSpan(Case.Step) + ","), std::string::npos) << Notes;
     }
+}
+
+TEST(Program, HttpRefusesAnAddressOrDurationItCannotUse)
+{
+    const struct
+    {
+        std::vector<std::string> Arguments;
+        std::string Message;
+    } Cases[] = {
+        {{"http", "http://[oops"}, "failed: the server address is not an absolute http or https address"},
+        {{"http", "ftp://host/"}, "failed: the server address is not an absolute http or https address"},
+        {{"http", "--duration", "1e300"}, "failed: --duration must be a finite number of seconds"},
+    };
+    for (const auto& Case : Cases)
+    {
+        FTempFolder Folder;
+        std::vector<std::string> Arguments = Case.Arguments;
+        Arguments.insert(Arguments.end(), {"--json", (Folder.Path / "r.json").string()});
+        const FRunResult Result = RunInProcess(Arguments);
+        EXPECT_EQ(Result.ExitCode, 1);
+        EXPECT_NE(Result.Console.find(Case.Message), std::string::npos) << Result.Console;
+        EXPECT_EQ(Result.Console.find("== Vorel.Server.Http capacity =="), std::string::npos) << Result.Console;
+    }
+    // Durations are whole 100 ns ticks, truncated.
+    FCommandLine Line = Program::ParseCommandLine({"http", "--duration", "0.00000019"});
+    Program::ReadRunOptions(Line.Rest, Line.Options, EnvironmentOf({}));
+    EXPECT_EQ(Program::HttpSettings("h", Line.Options, Line.Rest).StepDuration, FTimeSpan(1e-7));
 }
 
 // --- run order ---------------------------------------------------------------
