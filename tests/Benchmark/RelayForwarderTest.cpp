@@ -79,6 +79,7 @@ TEST(RelayForwarder, ForwardsDataWholeBetweenTheRegisteredSidesOfAPair)
     Client.Send(To, EProbeKind::EchoRequest, 10);
     EXPECT_EQ(Host.Next().size(), Wire::HeaderSize);
 
+    Relay.Stop(); // a thread counts after its send returns: read the counts once it has ended
     EXPECT_EQ(Relay.Counts(0).Forwarded.load() + Relay.Counts(1).Forwarded.load(), 3);
     EXPECT_EQ(Relay.Counts(0).Registrations.load() + Relay.Counts(1).Registrations.load(), 2);
 }
@@ -102,13 +103,15 @@ TEST(RelayForwarder, DropsDataForAMissingPeerAndWhatIsNoProbeDatagram)
     EXPECT_TRUE(Host.Socket.SendTo(Foreign, To));
     EXPECT_TRUE(Client.Next().empty());
     EXPECT_TRUE(Host.Next().empty());
-    EXPECT_EQ(Relay.Counts(0).Unrouted.load(), 3);
 
     // The loop went on: pair 3's host registers and data flows.
     Host.Send(To, EProbeKind::RelayRegistration, 7);
     RelayForwarderTestAwait(Relay, 7);
     Host.Send(To, EProbeKind::RelayData, 7, 400);
     EXPECT_EQ(Client.Next().size(), 400u);
+    Relay.Stop();
+    EXPECT_EQ(Relay.Counts(0).Unrouted.load(), 3);
+    EXPECT_EQ(Relay.Counts(0).Forwarded.load(), 1);
 }
 
 TEST(RelayForwarder, StopEndsIdleThreadsAtOnceAndIsIdempotent)
