@@ -129,11 +129,31 @@ private:
     UdpBench::FStepRunner Previous;
 };
 
+// Likewise every relay step delivers all its pairs are due, at once.
+class FProgramTestCleanRelaySteps
+{
+public:
+    FProgramTestCleanRelaySteps()
+        : Previous(RelayBench::ReplaceStepRunner(
+              [](const RelayBench::Settings& Options, int32_t Pairs)
+              {
+                  const double Due = double(Pairs) * (Options.DownPps + Options.UpPps);
+                  return RelayBench::StepResult{Pairs, Due, 0, 0, 0.1, 0.2, 5, Due};
+              }))
+    {
+    }
+    ~FProgramTestCleanRelaySteps() { RelayBench::ReplaceStepRunner(std::move(Previous)); }
+
+private:
+    RelayBench::FStepRunner Previous;
+};
+
 // Runs the program in this process with its own console and environment.
 FRunResult RunInProcess(std::vector<std::string> Arguments, std::map<std::string, std::string> Environment = {},
                         std::stop_source* Cancel = nullptr)
 {
     const FProgramTestCleanUdpSteps CleanUdpSteps;
+    const FProgramTestCleanRelaySteps CleanRelaySteps;
     FStringConsoleWriter Console;
     FProgramContext Context;
     Context.Console = &Console;
@@ -551,7 +571,8 @@ TEST(Program, EachCommandRunsItsSectionsInOrder)
         const FRunResult Result = RunInProcess(Arguments);
         EXPECT_EQ(Result.ExitCode, 0) << Result.Console;
         EXPECT_TRUE(Result.Console.starts_with(Case.Header)) << Result.Console;
-        if (Case.Sections != std::vector<std::string>{"system"} && Case.Sections != std::vector<std::string>{"udp"})
+        if (Case.Sections != std::vector<std::string>{"system"} && Case.Sections != std::vector<std::string>{"udp"} &&
+            Case.Sections != std::vector<std::string>{"relay"})
         {
             EXPECT_NE(Result.Console.find("not built yet"), std::string::npos) << Result.Console;
         }
@@ -600,10 +621,9 @@ TEST(Program, ProbesUseWhatTheMatchRampMeasuredOnlyAfterItRan)
     EXPECT_EQ(All["sections"]["udp"]["packetSize"]["value"].GetInt(), 250);
     EXPECT_NE(NotesOf(All, "udp").find("playersBySendRate assumes 30 packets/s per player"), std::string::npos)
         << NotesOf(All, "udp");
-    EXPECT_NE(NotesOf(All, "relay").find("DownPps = 30, DownBytes = 250, "), std::string::npos);
+    EXPECT_STREQ(All["sections"]["relay"]["perPlayerDown"].GetString(), "30 pkt/s x 250 B");
     const rapidjson::Document Relay = ParseJson(ReadFile(RelayPath));
-    EXPECT_NE(NotesOf(Relay, "relay").find("DownPps = 60, DownBytes = 400, "), std::string::npos)
-        << NotesOf(Relay, "relay");
+    EXPECT_STREQ(Relay["sections"]["relay"]["perPlayerDown"].GetString(), "60 pkt/s x 400 B");
 }
 
 TEST(Program, ListeningServersWriteNoReport)

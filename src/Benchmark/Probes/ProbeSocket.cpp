@@ -88,6 +88,11 @@ void FProbeBatch::SetLength(size_t Slot, size_t Length)
 
 FIpEndpoint FProbeBatch::Sender(size_t Slot) const { return ProbeSocketEndpoint(Storage->Addresses[Slot]); }
 
+void FProbeBatch::SetAddress(size_t Slot, const FIpEndpoint& To)
+{
+    Storage->Addresses[Slot] = ProbeSocketAddress(To, "cannot send to");
+}
+
 FProbeSocket FProbeSocket::OpenIPv4()
 {
     const int Descriptor = ::socket(AF_INET, SOCK_DGRAM | SOCK_CLOEXEC, IPPROTO_UDP);

@@ -49,6 +49,9 @@ public:
     void SetLength(size_t Slot, size_t Length);
     // Where the slot's datagram came from (a batch received on an unconnected socket).
     FIpEndpoint Sender(size_t Slot) const;
+    // Where SendBatch(..., bToSenders) sends the slot: a sender that spreads
+    // one batch over several destinations sets each slot's own. IPv4 only.
+    void SetAddress(size_t Slot, const FIpEndpoint& To);
 
 private:
     friend class FProbeSocket;
