@@ -33,7 +33,6 @@ namespace
 {
 
 using FNatClock = std::chrono::steady_clock;
-using namespace std::chrono_literals;
 
 // RFC 5389: the Binding method, its success response, the magic cookie and
 // the two attributes that carry the mapped address.
@@ -45,9 +44,9 @@ constexpr uint16_t NatStunXorMappedAddress = 0x0020;
 
 constexpr size_t NatPortListHeaderBytes = Wire::HeaderSize + 2;
 constexpr size_t NatReceiveBytes = 2048;
-constexpr auto NatPollPause = 20ms;
-constexpr auto NatInboundTimeout = 100ms;
-constexpr auto NatReflectorTimeout = 500ms;
+constexpr std::chrono::milliseconds NatPollPause{20};
+constexpr std::chrono::milliseconds NatInboundTimeout{100};
+constexpr std::chrono::milliseconds NatReflectorTimeout{500};
 constexpr int NatProbeCopies = 3;
 
 uint16_t NatReadBigEndian16(std::span<const uint8_t> Bytes, size_t At)
