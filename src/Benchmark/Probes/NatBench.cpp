@@ -114,24 +114,6 @@ void NatSendOrThrow(FProbeSocket& Socket, std::span<const uint8_t> Bytes, const 
         throw std::system_error(errno, std::generic_category(), fmt::format("cannot send {} to {}", What, To.ToString()));
 }
 
-// One server's answer to the probe's STUN socket.
-struct FNatStunAnswer
-{
-    std::string Server;  // as listed
-    FIpEndpoint Address; // the server it resolved to, port 0
-    FIpEndpoint Mapped;
-};
-
-// The host of an answer is the server it reached, not its text: "127.0.0.1"
-// and "localhost" name one server, and asking it twice tells nothing about
-// the mapping.
-size_t NatDistinctHosts(const std::vector<FNatStunAnswer>& Answers)
-{
-    std::set<std::array<uint8_t, 16>> Hosts;
-    for (const FNatStunAnswer& Answer : Answers) Hosts.insert(Answer.Address.Address);
-    return Hosts.size();
-}
-
 std::string NatJoinPorts(const std::vector<int32_t>& Ports)
 {
     return fmt::format("{}", fmt::join(Ports, ","));
@@ -261,6 +243,27 @@ FLocalAddressSet NatBench::LocalAddresses(const std::function<int(ifaddrs**)>& R
 
 // --- the probe -------------------------------------------------------------
 
+FIpEndpoint NatBench::StunHost(const FStunAnswer& Answer) { return Answer.Host; }
+
+std::pair<FProbeSocket, int32_t> NatBench::OpenHubPort(int32_t Port)
+{
+    FProbeSocket Socket = UdpBench::NewSocket();
+    Socket.Bind(FIpEndpoint::V4(0, 0, 0, 0, static_cast<uint16_t>(Port)));
+    Socket.SetReceiveTimeout(NatInboundTimeout);
+    return {std::move(Socket), Port};
+}
+
+bool NatBench::SameMapping(std::span<const FStunAnswer> Answers, const FStunAnswer& Answer)
+{
+    return Answer.Mapped == Answers.front().Mapped;
+}
+
+std::optional<FIpEndpoint> NatBench::StunOnHubPort(FProbeSocket& HubSocket, std::string_view Server,
+                                                   std::chrono::milliseconds AttemptTimeout)
+{
+    return Stun(HubSocket, Server, AttemptTimeout);
+}
+
 void NatBench::Run(Report& Target, const Settings& Options) { Run(Target, Options, FTimings{}); }
 
 void NatBench::Run(Report& Target, const Settings& Options, const FTimings& Timings)
@@ -268,7 +271,7 @@ void NatBench::Run(Report& Target, const Settings& Options, const FTimings& Timi
     Report::Section& Section = Target.Begin("nat", "NAT, hole punching and ports");
 
     // Phase A: the public mapping of one socket, seen by up to two servers.
-    std::vector<FNatStunAnswer> Answers;
+    std::vector<FStunAnswer> Answers;
     uint16_t LocalPort = 0;
     {
         FProbeSocket StunSocket = UdpBench::NewSocket();
@@ -276,15 +279,17 @@ void NatBench::Run(Report& Target, const Settings& Options, const FTimings& Timi
         LocalPort = StunSocket.LocalEndpoint().Port;
         for (const std::string& Server : Options.StunServers)
         {
-            if (Answers.size() >= 2 && NatDistinctHosts(Answers) >= 2) break;
+            // Two answers from two servers tell the mapping; more add nothing.
+            std::set<std::array<uint8_t, 16>> Hosts;
+            for (const FStunAnswer& Answer : Answers) Hosts.insert(StunHost(Answer).Address);
+            if (Answers.size() >= 2 && Hosts.size() >= 2) break;
             const std::optional<FIpEndpoint> Endpoint = NatStunServerEndpoint(Server);
             if (!Endpoint) continue;
-            if (const std::optional<FIpEndpoint> Mapped = Stun(StunSocket, *Endpoint, Timings.StunAttempt))
-            {
-                FIpEndpoint Host = *Endpoint;
-                Host.Port = 0;
-                Answers.push_back({Server, Host, *Mapped});
-            }
+            const std::optional<FIpEndpoint> Mapped = Stun(StunSocket, *Endpoint, Timings.StunAttempt);
+            if (!Answered(Mapped)) continue;
+            FIpEndpoint Host = *Endpoint;
+            Host.Port = 0;
+            Answers.push_back({Server, Host, *Mapped});
         }
     }
 
@@ -304,14 +309,14 @@ void NatBench::Run(Report& Target, const Settings& Options, const FTimings& Timi
     }
     else
     {
-        const FNatStunAnswer& First = Answers.front();
+        const FStunAnswer& First = Answers.front();
         FLocalAddress Public;
         Public.Address = First.Mapped;
         Public.Address.Port = 0;
         const bool bBehindNat = !LocalAddresses().contains(Public);
         const bool bOneAnswer = Answers.size() == 1;
-        const bool bConsistent =
-            std::all_of(Answers.begin(), Answers.end(), [&First](const FNatStunAnswer& A) { return A.Mapped == First.Mapped; });
+        const bool bConsistent = std::all_of(Answers.begin(), Answers.end(),
+                                             [&Answers](const FStunAnswer& A) { return SameMapping(Answers, A); });
 
         Section.Add("udpToInternet", true);
         Section.Add("publicAddress", NatAddressText(First.Mapped));
@@ -326,7 +331,7 @@ void NatBench::Run(Report& Target, const Settings& Options, const FTimings& Timi
                                         : bConsistent ? "likely to work"
                                                       : "likely to FAIL - use a relay");
         }
-        for (const FNatStunAnswer& Answer : Answers)
+        for (const FStunAnswer& Answer : Answers)
             Section.Note(fmt::format("{} saw this socket (local port {}) as {}", Answer.Server, LocalPort,
                                      Answer.Mapped.ToString()));
     }
@@ -361,11 +366,10 @@ void NatBench::Run(Report& Target, const Settings& Options, const FTimings& Timi
         HubSocket.Bind(FIpEndpoint::V4(0, 0, 0, 0, static_cast<uint16_t>(Free.front())));
         for (const std::string& Server : Options.StunServers)
         {
-            if (const std::optional<FIpEndpoint> Mapped = Stun(HubSocket, Server, Timings.StunAttempt))
-            {
-                Section.Add("hubPortMapping", fmt::format("{} -> {}", Free.front(), Mapped->ToString()));
-                break;
-            }
+            const std::optional<FIpEndpoint> Mapped = StunOnHubPort(HubSocket, Server, Timings.StunAttempt);
+            if (!Answered(Mapped)) continue;
+            Section.Add("hubPortMapping", fmt::format("{} -> {}", Free.front(), Mapped->ToString()));
+            break;
         }
     }
 
@@ -381,15 +385,9 @@ void NatBench::Run(Report& Target, const Settings& Options, const FTimings& Timi
 
     // Every inbound socket is bound before the request leaves, so none misses
     // its datagram.
-    std::vector<FProbeSocket> Inbound;
+    std::vector<std::pair<FProbeSocket, int32_t>> Inbound;
     Inbound.reserve(Tested.size());
-    for (const int32_t Port : Tested)
-    {
-        FProbeSocket Socket = UdpBench::NewSocket();
-        Socket.Bind(FIpEndpoint::V4(0, 0, 0, 0, static_cast<uint16_t>(Port)));
-        Socket.SetReceiveTimeout(NatInboundTimeout);
-        Inbound.push_back(std::move(Socket));
-    }
+    for (const int32_t Port : Tested) Inbound.push_back(OpenHubPort(Port));
 
     {
         std::vector<uint8_t> Request(NatPortListHeaderBytes + 2 * Tested.size(), 0);
@@ -410,38 +408,35 @@ void NatBench::Run(Report& Target, const Settings& Options, const FTimings& Timi
     }
 
     std::vector<uint8_t> Buffer(NatReceiveBytes);
-    std::vector<bool> Heard(Tested.size(), false);
-    size_t HeardCount = 0;
+    std::unordered_set<int32_t> Heard;
     const FNatClock::time_point InboundDeadline = FNatClock::now() + Timings.InboundWait;
-    while (FNatClock::now() < InboundDeadline && HeardCount < Tested.size())
+    while (FNatClock::now() < InboundDeadline && Heard.size() < Tested.size())
     {
-        for (size_t I = 0; I < Inbound.size(); ++I)
+        for (auto& [Socket, Port] : Inbound)
         {
-            if (Heard[I] || !NatBytesWaiting(Inbound[I])) continue;
-            const FProbeReceived Got = Inbound[I].Receive(Buffer);
+            if (!NotHeard(Heard, Port) || !NatBytesWaiting(Socket)) continue;
+            const FProbeReceived Got = Socket.Receive(Buffer);
             if (Got.Status != EProbeReceive::Datagram) continue;
             FProbeHeader Header;
             if (Wire::TryRead(std::span(Buffer).first(std::min(Got.Size, Buffer.size())), Header) &&
                 Header.Kind == static_cast<uint8_t>(EProbeKind::PortCheckAnswer))
-            {
-                Heard[I] = true;
-                ++HeardCount;
-            }
+                Heard.insert(Port);
         }
-        if (HeardCount < Tested.size()) std::this_thread::sleep_for(NatPollPause);
+        if (Heard.size() < Tested.size()) std::this_thread::sleep_for(NatPollPause);
     }
+    const size_t HeardCount = Heard.size();
 
-    std::vector<int32_t> NotHeard;
-    for (size_t I = 0; I < Tested.size(); ++I)
-        if (!Heard[I]) NotHeard.push_back(Tested[I]);
+    std::vector<int32_t> NotHeardPorts;
+    for (const int32_t Port : Tested)
+        if (NotHeard(Heard, Port)) NotHeardPorts.push_back(Port);
     const std::string OpenText = fmt::format("{} of {}", HeardCount, Tested.size());
     auto AddInbound = [&]()
     {
         Section.Add("inboundOpenPorts", OpenText);
-        if (!NotHeard.empty()) Section.Add("inboundClosedPorts", NatJoinPorts(NotHeard));
+        if (!NotHeardPorts.empty()) Section.Add("inboundClosedPorts", NatJoinPorts(NotHeardPorts));
         if (Tested.empty())
             Section.Note("No hub port is free here, so none could be tested from the internet.");
-        else if (NotHeard.empty())
+        else if (NotHeardPorts.empty())
             Section.Note("Every hub port received an unsolicited packet from the internet: players can connect "
                          "directly.");
         else
@@ -456,7 +451,7 @@ void NatBench::Run(Report& Target, const Settings& Options, const FTimings& Timi
     if (Tested.empty()) return;
     std::array<uint8_t, Wire::HeaderSize> Probe{};
     Wire::Write(Probe, EProbeKind::FilteringCheck, 0, 0);
-    FProbeSocket& First = Inbound.front();
+    FProbeSocket& First = Inbound.front().first;
     for (int Copy = 0; Copy < NatProbeCopies; ++Copy) NatSendOrThrow(First, Probe, Reflector, "the filtering probe");
     bool bFilteringAnswer = false;
     const FNatClock::time_point FilteringDeadline = FNatClock::now() + Timings.FilteringWait;

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "Benchmark/Probes/ProbeSocket.h"
 #include "Benchmark/Probes/Wire.h"
 
 #include <chrono>
@@ -11,6 +12,7 @@
 #include <string>
 #include <string_view>
 #include <unordered_set>
+#include <utility>
 #include <vector>
 
 struct ifaddrs;
@@ -18,7 +20,6 @@ struct ifaddrs;
 namespace vorel
 {
 
-class FProbeSocket;
 class Report;
 
 // An address one of this machine's interfaces holds. A link-local IPv6
@@ -120,6 +121,30 @@ public:
     // port outside 0..65534 and std::system_error when a port cannot be bound,
     // before its first line.
     static void Reflect(int32_t Port, std::stop_token Cancel);
+
+private:
+    // One server's answer to the run's STUN socket.
+    struct FStunAnswer
+    {
+        std::string Server; // as listed
+        FIpEndpoint Host;   // the server it resolved to, port 0
+        FIpEndpoint Mapped;
+    };
+
+    // The small steps of Run.
+    // The server an answer came from. Its address, not its text: "127.0.0.1"
+    // and "localhost" name one server, and asking it twice tells nothing
+    // about the mapping.
+    static FIpEndpoint StunHost(const FStunAnswer& Answer);
+    static bool Answered(const std::optional<FIpEndpoint>& Mapped) { return Mapped.has_value(); }
+    // A probe socket on 0.0.0.0 and Port with a 100 ms receive time-out.
+    // Throws when the port cannot be bound.
+    static std::pair<FProbeSocket, int32_t> OpenHubPort(int32_t Port);
+    // Whether Answer saw the same endpoint as the first of Answers.
+    static bool SameMapping(std::span<const FStunAnswer> Answers, const FStunAnswer& Answer);
+    static std::optional<FIpEndpoint> StunOnHubPort(FProbeSocket& HubSocket, std::string_view Server,
+                                                    std::chrono::milliseconds AttemptTimeout);
+    static bool NotHeard(const std::unordered_set<int32_t>& Heard, int32_t Port) { return !Heard.contains(Port); }
 };
 
 } // namespace vorel
