@@ -217,6 +217,7 @@ const std::string& Program::UsageText()
     "  relay                  players a hub proxy could relay   --max-players 5000  --step 3\n"
     "  nat                    public address, NAT type (hole punching), hub ports free/open\n"
     "                           --ports 20000-20019,22222  --reflector host:port  --stun host:port,...\n"
+    "                           (without --stun: VOREL_STUN_HOSTS=host,host,host, ports 3478, 19302, 19302)\n"
     "  nat reflect            the far end of `nat --reflector`, on a machine on the internet   --port 3479\n"
     "  http [url]             a RUNNING Vorel.Server.Http (default http://127.0.0.1:8000): requests/s and latency per\n"
     "                         kind of request, sign-ins/s, and how many XMPP connections it holds\n"
@@ -369,7 +370,11 @@ NatBench::Settings Program::NatSettings(const FRunOptions& Options, const FEnvir
     NatBench::Settings Settings;
     Settings.Ports = HubPorts(Options.Ports, Environment);
     if (Options.Reflector) Settings.Reflector = Wire::ParseEndPoint(*Options.Reflector, ReflectorDefaultPort);
-    Settings.StunServers = Options.Stun ? SplitList(*Options.Stun) : NatBench::DefaultStunServers();
+    // The default servers' host names are a setting: nothing public is built
+    // in, so a run without --stun or VOREL_STUN_HOSTS asks nobody.
+    Settings.StunServers = Options.Stun ? SplitList(*Options.Stun)
+                                        : NatBench::DefaultStunServers(
+                                              SplitList(Lookup(Environment, "VOREL_STUN_HOSTS").value_or("")));
     return Settings;
 }
 

@@ -1,9 +1,11 @@
 #include "Benchmark/Program.h"
 
 #include "Benchmark/BenchMatch.h"
+#include "Benchmark/Probes/UdpBench.h"
 #include "Benchmark/Report.h"
 #include "Benchmark/SystemInfo.h"
 
+#include <fmt/format.h>
 #include <gtest/gtest.h>
 #include <rapidjson/document.h>
 
@@ -41,6 +43,7 @@ const std::vector<std::string> UsageLines = {
     "  relay                  players a hub proxy could relay   --max-players 5000  --step 3",
     "  nat                    public address, NAT type (hole punching), hub ports free/open",
     "                           --ports 20000-20019,22222  --reflector host:port  --stun host:port,...",
+    "                           (without --stun: VOREL_STUN_HOSTS=host,host,host, ports 3478, 19302, 19302)",
     "  nat reflect            the far end of `nat --reflector`, on a machine on the internet   --port 3479",
     "  http [url]             a RUNNING Vorel.Server.Http (default http://127.0.0.1:8000): requests/s and latency per",
     "                         kind of request, sign-ins/s, and how many XMPP connections it holds",
@@ -480,9 +483,20 @@ TEST(Program, NatSettingsSplitTheStunListAndParseTheReflector)
     FCommandLine Plain = Program::ParseCommandLine({"nat"});
     Program::ReadRunOptions(Plain.Rest, Plain.Options, EnvironmentOf({}));
     const NatBench::Settings Defaults = Program::NatSettings(Plain.Options, EnvironmentOf({}));
-    EXPECT_EQ(Defaults.StunServers, NatBench::DefaultStunServers());
+    EXPECT_EQ(Defaults.StunServers, std::vector<std::string>{}); // no public server is built in
     EXPECT_EQ(Defaults.Reflector, std::nullopt);
     EXPECT_EQ(Defaults.Ports.size(), 21u);
+
+    // The default servers' hosts are a setting; their ports are the services'.
+    const NatBench::Settings FromSetting =
+        Program::NatSettings(Plain.Options, EnvironmentOf({{"VOREL_STUN_HOSTS", " one.example, two.example,,three.example,four.example"}}));
+    EXPECT_EQ(FromSetting.StunServers,
+              (std::vector<std::string>{"one.example:3478", "two.example:19302", "three.example:19302"}));
+    // --stun replaces the defaults, even when it names nobody.
+    FCommandLine Blank = Program::ParseCommandLine({"nat", "--stun", " , "});
+    Program::ReadRunOptions(Blank.Rest, Blank.Options, EnvironmentOf({}));
+    EXPECT_EQ(Program::NatSettings(Blank.Options, EnvironmentOf({{"VOREL_STUN_HOSTS", "one.example"}})).StunServers,
+              std::vector<std::string>{});
 }
 
 TEST(Program, HttpUrlsGetASchemeAndDefaults)
@@ -572,7 +586,7 @@ TEST(Program, EachCommandRunsItsSectionsInOrder)
         EXPECT_EQ(Result.ExitCode, 0) << Result.Console;
         EXPECT_TRUE(Result.Console.starts_with(Case.Header)) << Result.Console;
         if (Case.Sections != std::vector<std::string>{"system"} && Case.Sections != std::vector<std::string>{"udp"} &&
-            Case.Sections != std::vector<std::string>{"relay"})
+            Case.Sections != std::vector<std::string>{"relay"} && Case.Sections != std::vector<std::string>{"nat"})
         {
             EXPECT_NE(Result.Console.find("not built yet"), std::string::npos) << Result.Console;
         }
@@ -636,9 +650,13 @@ TEST(Program, ListeningServersWriteNoReport)
     EXPECT_EQ(Udp.ExitCode, 0);
     EXPECT_TRUE(Udp.Console.starts_with("udp echo server on UDP 0.0.0.0:")) << Udp.Console;
     EXPECT_TRUE(Udp.Console.ends_with(" - Ctrl+C to stop\n")) << Udp.Console;
-    const FRunResult Nat = RunInProcess({"nat", "reflect", "--json", Path.string()}, {}, &Cancel);
+    const int32_t ReflectorPort = UdpBench::FreeUdpPort();
+    const FRunResult Nat =
+        RunInProcess({"nat", "reflect", "--port", std::to_string(ReflectorPort), "--json", Path.string()}, {}, &Cancel);
     EXPECT_EQ(Nat.ExitCode, 0);
-    EXPECT_EQ(Nat.Console, "The NAT reflector (port 3479) is not built yet.\n");
+    EXPECT_EQ(Nat.Console, fmt::format("nat reflector on UDP {} (answers from {}) - open both in any firewall; Ctrl+C "
+                                       "to stop\n",
+                                       ReflectorPort, ReflectorPort + 1));
     EXPECT_FALSE(fs::exists(Path));
 }
 
