@@ -16,7 +16,7 @@
 #include "Replication/FastArraySerializerWriter.h"
 #include "Replication/GameMemberInfo.h"
 #include "Replication/PropertyOverrideRepl.h"
-#include "Replication/RepGameplayTags.h"
+#include "Data/GameplayTags.h"
 #include "Replication/RepWriter.h"
 #include "Replication/SpecialActorRepData.h"
 #include "Replication/VolumePlayerStateInfo.h"
@@ -39,8 +39,8 @@ void FastItemEmptyArray(FRepWriter& Writer, bool bDeltaStruct)
 
 void FastItemTag(FRepWriter& Writer, std::string_view TagName)
 {
-    FGameplayTypes::WriteTag(Writer.Bits, TagName.empty() ? FRepGameplayTags::EmptyTagIndex
-                                                          : FRepGameplayTags::IndexOrWarn(TagName));
+    FGameplayTypes::WriteTag(Writer.Bits, TagName.empty() ? ZorvGameplayTags::EmptyTag
+                                                          : ZorvGameplayTags::IndexOrWarn(TagName));
 }
 
 void FastItemEntryField(FRepWriter& Writer, const FZorvItemEntry& Item, int32_t Field)

@@ -10,7 +10,7 @@
 #include "Core/Text.h"
 #include "Net/GravikNetException.h"
 #include "Net/UniqueNetIdRepl.h"
-#include "Replication/RepGameplayTags.h"
+#include "Data/GameplayTags.h"
 #include "Replication/RepLayout.h"
 #include "Replication/RepWriter.h"
 
@@ -122,14 +122,14 @@ void RepWriteTagList(FBitWriter& Bits, std::span<const std::string> Tags)
     const uint8_t CountBits = uint8_t(Count);
     Bits.SerializeBits(&CountBits, 5);
     for (size_t Index = 0; Index < Count; ++Index)
-        FGameplayTypes::WriteTag(Bits, FRepGameplayTags::IndexOrWarn(Tags[Index]));
+        FGameplayTypes::WriteTag(Bits, ZorvGameplayTags::IndexOrWarn(Tags[Index]));
 }
 
 void RepWriteTagContainer(FBitWriter& Bits, std::span<const std::string> Tags)
 {
     size_t Kept = 0;
     for (const std::string& Tag : Tags)
-        if (Kept < FPropertyBlock::MaxContainerTags && FRepGameplayTags::IndexOf(Tag)) ++Kept;
+        if (Kept < FPropertyBlock::MaxContainerTags && ZorvGameplayTags::IndexOf(Tag)) ++Kept;
     if (Kept == 0)
     {
         Bits.WriteBit(true);
@@ -142,7 +142,7 @@ void RepWriteTagContainer(FBitWriter& Bits, std::span<const std::string> Tags)
     for (const std::string& Tag : Tags)
     {
         if (Written == Kept) break;
-        if (const std::optional<uint16_t> Index = FRepGameplayTags::IndexOf(Tag))
+        if (const std::optional<int32_t> Index = ZorvGameplayTags::IndexOf(Tag))
         {
             FGameplayTypes::WriteTag(Bits, *Index);
             ++Written;
@@ -281,8 +281,8 @@ void FPropertyBlock::WriteCommand(FRepWriter& Writer, const FRepPropertyDef& Def
     case ERepPropertyKind::GameplayTag:
     {
         const std::optional<std::string_view> Tag = Def.GetTagValue(Object, Param);
-        FGameplayTypes::WriteTag(Bits, !Tag || Tag->empty() ? FRepGameplayTags::EmptyTagIndex
-                                                            : FRepGameplayTags::IndexOrWarn(*Tag));
+        FGameplayTypes::WriteTag(Bits, !Tag || Tag->empty() ? ZorvGameplayTags::EmptyTag
+                                                            : ZorvGameplayTags::IndexOrWarn(*Tag));
         return;
     }
     case ERepPropertyKind::GameplayTagContainer:

@@ -241,7 +241,7 @@ TEST(FastArrayTest, SpecialActorsTravelOnlyAsDeltaStructsAndSkipTheIconWithoutAP
 {
     FSpecialActorRepData Item;
     Item.Identifier = "SupplyDrop_3";
-    Item.TagName = "Map.Test.SupplyDrop";
+    Item.TagName = RepTest::KnownSupplyDropTag;
     Item.Location = {1, 2, 3};
     Item.ThirdValue = 90.0f;
     FBitWriter Bits(0, true);
@@ -261,7 +261,7 @@ TEST(FastArrayTest, SpecialActorsTravelOnlyAsDeltaStructsAndSkipTheIconWithoutAP
     for (const FDecodedCommand& Command : Commands) Handles.push_back(Command.Handle);
     ASSERT_EQ(Commands.size(), 5u);
     EXPECT_EQ(Commands[0].Value.Name.ToString(), "SupplyDrop_3");
-    EXPECT_EQ(Commands[1].Value.Int, 777);
+    EXPECT_EQ(Commands[1].Value.Int, RepTest::TagIndexOf(RepTest::KnownSupplyDropTag));
     EXPECT_EQ(Commands[3].Value.Vector, (FVector{1, 2, 3}));
     EXPECT_EQ(Commands[4].Value.Float, 90.0f);
     EXPECT_EQ(Handles, (std::vector<uint32_t>{1, 2, 54, 55, 56}));

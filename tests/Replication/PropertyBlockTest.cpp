@@ -127,17 +127,17 @@ const FRepGoldenRow RepGoldenRows[] = {
          EXPECT_EQ(V.Elements[1][2].Value.Float, 2.0f);
      }},
     {"MinimalTagCountMap", ERepPropertyKind::MinimalTagCountMap, 0,
-     [](FRepTestObject& O, UObject*) { O.Tags = {"Gameplay.Test.Alpha", "Gameplay.Test.Nope"}; },
-     [](uint32_t) { return U(2, 5) + U(101, 14) + U(13503, 14); },
-     [](const FDecodedValue& V, uint32_t) { EXPECT_EQ(V.Tags, (std::vector<uint32_t>{101, 13503})); }},
-    {"GameplayTag", ERepPropertyKind::GameplayTag, 0, [](FRepTestObject& O, UObject*) { O.Tag = "Gameplay.Test.Beta"; },
-     [](uint32_t) { return U(102, 14); }, [](const FDecodedValue& V, uint32_t) { EXPECT_EQ(V.Int, 102); }},
+     [](FRepTestObject& O, UObject*) { O.Tags = {std::string(KnownTagA), "Gameplay.Test.Nope"}; },
+     [](uint32_t) { return U(2, 5) + U(TagIndexOf(KnownTagA), 14) + U(13503, 14); },
+     [](const FDecodedValue& V, uint32_t) { EXPECT_EQ(V.Tags, (std::vector<uint32_t>{TagIndexOf(KnownTagA), 13503})); }},
+    {"GameplayTag", ERepPropertyKind::GameplayTag, 0, [](FRepTestObject& O, UObject*) { O.Tag = KnownTagB; },
+     [](uint32_t) { return U(TagIndexOf(KnownTagB), 14); }, [](const FDecodedValue& V, uint32_t) { EXPECT_EQ(V.Int, TagIndexOf(KnownTagB)); }},
     {"GameplayTag none is the empty tag", ERepPropertyKind::GameplayTag, 0, [](FRepTestObject&, UObject*) {},
      [](uint32_t) { return U(13503, 14); }, [](const FDecodedValue& V, uint32_t) { EXPECT_EQ(V.Int, 13503); }},
     {"GameplayTagContainer keeps the tags with an index", ERepPropertyKind::GameplayTagContainer, 0,
-     [](FRepTestObject& O, UObject*) { O.Tags = {"Gameplay.Test.Nope", "Gameplay.Test.Beta"}; },
-     [](uint32_t) { return "0" + U(1, 7) + U(102, 14); },
-     [](const FDecodedValue& V, uint32_t) { EXPECT_EQ(V.Tags, std::vector<uint32_t>{102}); }},
+     [](FRepTestObject& O, UObject*) { O.Tags = {"Gameplay.Test.Nope", std::string(KnownTagB)}; },
+     [](uint32_t) { return "0" + U(1, 7) + U(TagIndexOf(KnownTagB), 14); },
+     [](const FDecodedValue& V, uint32_t) { EXPECT_EQ(V.Tags, std::vector<uint32_t>{TagIndexOf(KnownTagB)}); }},
     {"GameplayTagContainer without a known tag", ERepPropertyKind::GameplayTagContainer, 0,
      [](FRepTestObject& O, UObject*) { O.Tags = {"Gameplay.Test.Nope"}; }, [](uint32_t) { return std::string("1"); },
      [](const FDecodedValue& V, uint32_t) { EXPECT_TRUE(V.bEmptyContainer); }},
@@ -263,9 +263,9 @@ TEST(PropertyBlockTest, BuildingAttributesQuantizeAndClamp)
 TEST_F(FPropertyBlockFixture, MinimalTagCountMapSendsAtMost31Tags)
 {
     const FRepLayout Layout{TestDef("Tags", ERepPropertyKind::MinimalTagCountMap)};
-    Object->Tags.assign(40, "Gameplay.Test.Alpha");
+    Object->Tags.assign(40, std::string(KnownTagA));
     std::string Expected = "0" + P(1) + U(31, 5);
-    for (int I = 0; I < 31; ++I) Expected += U(101, 14);
+    for (int I = 0; I < 31; ++I) Expected += U(TagIndexOf(KnownTagA), 14);
     EXPECT_EQ(Block(Layout, FRepNameSet{"Tags"}), Expected + P(0));
 }
 
@@ -278,7 +278,7 @@ TEST_F(FPropertyBlockFixture, UnknownTagsWarnOnlyWhereTheLookupWarns)
     Object->Tag = "";
     EXPECT_EQ(Block(Layout, FRepNameSet{"Container", "Tag"}), "0" + P(1) + "1" + P(2) + U(13503, 14) + P(0));
     EXPECT_EQ(Log.CountOf("OnlyInAContainer"), 0u);
-    EXPECT_EQ(Log.CountOf("ZorvGameplayTags"), 0u);
+    EXPECT_EQ(Log.CountOf("has no derivable net index"), 0u);
 }
 
 TEST_F(FPropertyBlockFixture, NullVectorsSendTheOriginAndLogOncePerName)

@@ -166,7 +166,7 @@ TEST_F(FRepCompareFixture, ComparableValuesOfTheTextAndListKinds)
         {"Id", [](RepTest::FRepTestObject& O, UObject*) { O.NetId = FUniqueNetIdRepl(FName("QUAR"), "ab12"); }},
         {"Objs", [](RepTest::FRepTestObject& O, UObject*) { O.Objects = {nullptr}; }},
         {"Objs", [](RepTest::FRepTestObject& O, UObject* Other) { O.Objects = {Other}; }},
-        {"Tag", [](RepTest::FRepTestObject& O, UObject*) { O.Tag = "Gameplay.Test.Alpha"; }},
+        {"Tag", [](RepTest::FRepTestObject& O, UObject*) { O.Tag = RepTest::KnownTagA; }},
         {"Map", [](RepTest::FRepTestObject& O, UObject*) { O.Tags = {"A", "B"}; }},
         {"Map", [](RepTest::FRepTestObject& O, UObject*) { O.Tags = {"B", "A"}; }},
         {"Els", [](RepTest::FRepTestObject& O, UObject*) { O.Elements = {{1, 0, 0.5f, {}}}; }},

@@ -40,7 +40,7 @@ TEST(RepSteadyStateTest, ReplicatingChangesAllocatesNothingOnceWarm)
     const FRepNameSet Set{"RemoteRole", "ReplicatedMovement", "Health", "Ammo", "Location", "PlayerName", "Tags", "Slots",
                           "Weapon"};
     UObject* Weapon = Net.NewObject("Weapon");
-    Pawn->Tags = {"Gameplay.Test.Alpha", "Gameplay.Test.Unknown.For.Steady.State"};
+    Pawn->Tags = {std::string(RepTest::KnownTagA), "Gameplay.Test.Unknown.For.Steady.State"};
     Pawn->Elements = {{1, 0, 0.5f, {}}, {2, 1, 1.5f, {}}};
 
     FFastArraySerializer<FPropertyOverrideRepl> Overrides;

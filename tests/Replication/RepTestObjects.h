@@ -3,6 +3,7 @@
 #include "Core/BitWriter.h"
 #include "Core/ErederIzuravi.h"
 #include "Core/Object.h"
+#include "Data/GameplayTags.h"
 #include "Net/NetGuidCache.h"
 #include "Net/NetTestObjects.h"
 #include "Net/PackageMapClient.h"
@@ -12,6 +13,7 @@
 
 #include <cstdint>
 #include <optional>
+#include <string_view>
 #include <string>
 #include <vector>
 
@@ -87,5 +89,15 @@ std::string P(uint32_t Value);
 std::string F32(float Value);
 // An FString of ASCII text.
 std::string S(std::string_view Text);
+
+// Two rows of the real gameplay tag table that the tests send, and the net
+// index each travels as; looked up, so a regenerated table keeps them right.
+inline constexpr std::string_view KnownTagA = "Event.Damage.Died";
+inline constexpr std::string_view KnownTagB = "Abilities.Traps.Cooldown";
+inline constexpr std::string_view KnownSupplyDropTag = "SpecialActor.SupplyDrop.Default";
+inline uint32_t TagIndexOf(std::string_view Name)
+{
+    return static_cast<uint32_t>(ZorvGameplayTags::IndexOf(Name).value());
+}
 
 } // namespace vorel::RepTest

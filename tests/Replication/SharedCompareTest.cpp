@@ -315,7 +315,7 @@ TEST(SharedCompareTest, SharingAndSkippingNeverChangeWhatIsSent)
             Pawn->Vector = FVector{float(Random() % 3) + (Chance(50) ? 0.001f : 0.0f), 0.0f, float(Step % 2)};
         if (Chance(10)) Pawn->Rotator = Chance(50) ? std::optional<FRotator>(FRotator{0, float(Random() % 360), 0}) : std::nullopt;
         if (Chance(10)) Pawn->String = Chance(50) ? std::optional<std::string>("Bench" + std::to_string(Random() % 3)) : std::nullopt;
-        if (Chance(10)) Pawn->Tags = Chance(50) ? std::vector<std::string>{"Gameplay.Test.Alpha"} : std::vector<std::string>{};
+        if (Chance(10)) Pawn->Tags = Chance(50) ? std::vector<std::string>{std::string(RepTest::KnownTagA)} : std::vector<std::string>{};
         if (Chance(10)) Pawn->Long = int64_t(Random() % 3);
         if (Chance(10)) Pawn->Object = Chance(50) ? Weapon : nullptr;
         if (Chance(10)) Pawn->Movement.Location.X = float(Random() % 4) * 0.004f;
