@@ -116,12 +116,13 @@ void UIpNetDriver::DispatchDatagramUnguarded(FReceivedPacketView& Packet)
 
     UNetConnection* Connection = FindConnection(Packet.Address);
     if (Connection && MonotonicSeconds() - Connection->ConnectTime > ReconnectGraceSeconds &&
-        StatelessConnectHandlerComponent::IsInitialConnectPacket(Packet))
+        IsNewHandshakeFrom(Packet, *Connection))
     {
-        Log::Line("UIpNetDriver: " + Packet.Address.ToString() + " started a NEW handshake while its old connection is " +
-                  "still " + (Connection->State == EConnectionState::Closed ? "closing" : "open") + " - " +
-                  "the client is back; cleaning the old connection up first");
-        Connection->CleanUp();
+        // A client that came back, or anyone who can write its address: the
+        // stateless handshake answers either without touching the admitted
+        // connection, which is replaced only once a challenge response with a
+        // cookie for this address completes the handshake (the cookie proves
+        // the sender receives at the address).
         Connection = nullptr;
     }
     else if (Connection && Connection->State == EConnectionState::Closed)
@@ -138,6 +139,17 @@ void UIpNetDriver::DispatchDatagramUnguarded(FReceivedPacketView& Packet)
         if (!Connection || bNothingLeft) return;
     }
     Connection->ReceivedRawPacket(Packet);
+}
+
+bool UIpNetDriver::IsNewHandshakeFrom(const FReceivedPacketView& Packet, const UNetConnection& Connection)
+{
+    if (StatelessConnectHandlerComponent::IsInitialConnectPacket(Packet)) return true;
+    const std::optional<StatelessConnectHandlerComponent::FCookie> Cookie =
+        StatelessConnectHandlerComponent::ChallengeResponseCookie(Packet);
+    if (!Cookie) return false;
+    // The response that admitted this connection, sent again because its
+    // acknowledgement was lost, is the connection's own to acknowledge.
+    return !Connection.StatelessConnectComponent || Connection.StatelessConnectComponent->GetAcceptedCookie() != *Cookie;
 }
 
 UNetConnection* UIpNetDriver::ProcessConnectionlessPacket(FReceivedPacketView& Packet)
@@ -185,6 +197,14 @@ UNetConnection* UIpNetDriver::ProcessConnectionlessPacket(FReceivedPacketView& P
 
             if (!bRestart)
             {
+                if (UNetConnection* Old = FindConnection(Packet.Address))
+                {
+                    Log::Line("UIpNetDriver: " + Packet.Address.ToString() +
+                              " started a NEW handshake while its old connection is still " +
+                              (Old->State == EConnectionState::Closed ? "closing" : "open") + " - " +
+                              "the client is back; cleaning the old connection up first");
+                    Old->CleanUp();
+                }
                 auto Connection = std::make_unique<UIpConnection>();
                 int ServerSequence = 0;
                 int ClientSequence = 0;

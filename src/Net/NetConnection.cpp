@@ -269,7 +269,6 @@ void UNetConnection::ReleaseCleanedUpChannels() { ChannelsPendingRelease.clear()
 
 void UNetConnection::ReceivedRawPacket(FReceivedPacketView& Packet)
 {
-    LastReceiveTime = Now();
     // Whatever this datagram does, no client input escapes into the driver's loop:
     // a packet that makes any step raise is dropped with one line and the
     // connection carries on (a protocol violation has already requested its close).
@@ -372,6 +371,10 @@ void UNetConnection::ReceivedPacket(FBitReader& Reader, bool /*bIsReinjectedPack
         return;
     }
 
+    // Only a packet that passed the chain and carries a header newer than the
+    // last one counts as a sign of life: junk from the client's address (or
+    // from anyone writing it) must not keep a dead connection open.
+    LastReceiveTime = Now();
     InPacketId += Delta;
     PacketNotify.Update(Header, [this](SequenceNumber AckedSequence, bool bDelivered) {
         PacketNotifyUpdate(AckedSequence.Get(), bDelivered);

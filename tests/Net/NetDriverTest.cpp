@@ -217,6 +217,51 @@ TEST(NetDriver, ClientBackAfterFiveSecondsReplacesItsOldConnection)
     EXPECT_EQ(New->ExpectedClientLoginMsgType, 5);
 }
 
+TEST(NetDriver, SpoofedInitialConnectLeavesTheAdmittedClientPlaying)
+{
+    FLogCapture Capture;
+    FDriverHarness Harness;
+    FScriptedClient Client(Harness.Endpoint());
+    ASSERT_TRUE(Harness.ConnectAndHello(Client));
+    UNetConnection* Admitted = Harness.Driver->FindConnection(Client.GetLocalEndpoint());
+    ASSERT_NE(Admitted, nullptr);
+
+    // Anyone can write the client's address into an initial connect packet;
+    // the challenge goes to the real client, who never answers it.
+    Harness.Driver->ClockOffset = 5.5;
+    const int ChallengesBefore = Client.HandshakeChallenges;
+    Client.SendInitialConnect();
+    ASSERT_TRUE(Harness.PumpUntil([&] { return Client.HandshakeChallenges > ChallengesBefore; }, {&Client}));
+    EXPECT_FALSE(Capture.Contains("started a NEW handshake"));
+    EXPECT_EQ(Harness.Driver->FindConnection(Client.GetLocalEndpoint()), Admitted);
+    EXPECT_EQ(Admitted->State, EConnectionState::Open);
+
+    // The admitted client carries on with its join on the same connection.
+    Client.SendLogin("/Game/Maps/Test?Name=Player", "Player");
+    ASSERT_TRUE(Harness.PumpUntil([&] { return !Client.Welcomes.empty(); }, {&Client}));
+    EXPECT_EQ(Harness.Driver->GetClientConnections().size(), 1u);
+    EXPECT_EQ(Harness.Driver->FindConnection(Client.GetLocalEndpoint()), Admitted);
+}
+
+TEST(NetDriver, JunkFromAClientsAddressDoesNotStopItsTimeout)
+{
+    FDriverHarness Harness;
+    FScriptedClient Client(Harness.Endpoint());
+    ASSERT_TRUE(Harness.ConnectAndHello(Client));
+    Harness.Driver->SetWorldOptions(RErederIzuravi().With({{"NET_INITIAL_CONNECT_TIMEOUT", "1"}}));
+
+    // Datagrams the chain or the packet header refuses, sent all the while.
+    const std::vector<std::vector<uint8_t>> Junk = {
+        {0x27}, {0x07, 0x00, 0x01}, {0xE7, 0x12, 0x34, 0x56, 0x78, 0x9A, 0x01}, {0x00, 0x00}};
+    size_t Next = 0;
+    EXPECT_TRUE(Harness.PumpUntil(
+        [&] {
+            Client.SendRaw(Junk[Next++ % Junk.size()]);
+            return Harness.Driver->GetClientConnections().empty();
+        },
+        {&Client}, 10.0));
+}
+
 TEST(NetDriver, ResentChallengeResponseIsAcknowledgedAgainAndOnlyThatDatagramIsDropped)
 {
     FLogCapture Capture;

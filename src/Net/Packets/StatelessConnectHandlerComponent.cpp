@@ -272,24 +272,54 @@ StatelessConnectHandlerComponent::FHandshakeFields StatelessConnectHandlerCompon
     return Fields;
 }
 
+namespace
+{
+// The fields of a 25-byte handshake datagram (initial connect or challenge
+// response), read from a copy: the reader clears the bits above its end in
+// the buffer it reads.
+struct FStatelessDatagramFields
+{
+    float Timestamp = 0.0f;
+    StatelessConnectHandlerComponent::FCookie Cookie{};
+};
+
+std::optional<FStatelessDatagramFields> ReadStatelessHandshakeDatagram(const FReceivedPacketView& View)
+{
+    constexpr int HandshakeDatagramBytes = 25;
+    if (View.CountBytes != HandshakeDatagramBytes || View.Data.size() < HandshakeDatagramBytes) return std::nullopt;
+    const uint8_t LastByte = View.Data[HandshakeDatagramBytes - 1];
+    if (LastByte == 0) return std::nullopt;
+    const int HighestSetBit = 7 - std::countl_zero(LastByte);
+    std::array<uint8_t, HandshakeDatagramBytes> Bytes;
+    std::memcpy(Bytes.data(), View.Data.data(), HandshakeDatagramBytes);
+    FBitReader Reader(std::span<uint8_t>(Bytes), (HandshakeDatagramBytes - 1) * 8 + HighestSetBit);
+    SkipHeaderBits(Reader);
+    if (!Reader.ReadBit() || Reader.IsError ||
+        Reader.GetBitsLeft() != StatelessConnectHandlerComponent::HandshakeBodyBits)
+        return std::nullopt;
+    const bool bRestart = Reader.ReadBit();
+    if (bRestart) return std::nullopt;
+    Reader.ReadBit(); // secret id
+    FStatelessDatagramFields Fields;
+    Fields.Timestamp = ReadFloat(Reader);
+    Reader.Serialize(Fields.Cookie.data(), StatelessConnectHandlerComponent::CookieByteCount);
+    if (Reader.IsError) return std::nullopt;
+    return Fields;
+}
+} // namespace
+
 bool StatelessConnectHandlerComponent::IsInitialConnectPacket(const FReceivedPacketView& View)
 {
-    constexpr int InitialPacketBytes = 25;
-    if (View.CountBytes != InitialPacketBytes || View.Data.size() < InitialPacketBytes) return false;
-    const uint8_t LastByte = View.Data[InitialPacketBytes - 1];
-    if (LastByte == 0) return false;
-    const int HighestSetBit = 7 - std::countl_zero(LastByte);
-    // A copy: the reader clears the bits above its end in the buffer it reads.
-    std::array<uint8_t, InitialPacketBytes> Bytes;
-    std::memcpy(Bytes.data(), View.Data.data(), InitialPacketBytes);
-    FBitReader Reader(std::span<uint8_t>(Bytes), (InitialPacketBytes - 1) * 8 + HighestSetBit);
-    SkipHeaderBits(Reader);
-    if (!Reader.ReadBit() || Reader.IsError || Reader.GetBitsLeft() != HandshakeBodyBits) return false;
-    const bool bRestart = Reader.ReadBit();
-    if (bRestart) return false;
-    Reader.ReadBit(); // secret id
-    const float Timestamp = ReadFloat(Reader);
-    return !Reader.IsError && Timestamp == 0.0f;
+    const std::optional<FStatelessDatagramFields> Fields = ReadStatelessHandshakeDatagram(View);
+    return Fields && Fields->Timestamp == 0.0f;
+}
+
+std::optional<StatelessConnectHandlerComponent::FCookie>
+StatelessConnectHandlerComponent::ChallengeResponseCookie(const FReceivedPacketView& View)
+{
+    const std::optional<FStatelessDatagramFields> Fields = ReadStatelessHandshakeDatagram(View);
+    if (!Fields || Fields->Timestamp == 0.0f) return std::nullopt;
+    return Fields->Cookie;
 }
 
 void StatelessConnectHandlerComponent::GetChallengeSequences(int& ServerSequence, int& ClientSequence) const
