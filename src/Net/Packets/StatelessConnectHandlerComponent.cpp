@@ -123,6 +123,7 @@ StatelessConnectHandlerComponent::StatelessConnectHandlerComponent(PacketHandler
 {
     bActive = true;
     bNeedsHandshake = true;
+    bHandshakeFraming = true;
 }
 
 StatelessConnectHandlerComponent::~StatelessConnectHandlerComponent()
