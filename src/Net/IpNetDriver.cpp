@@ -77,8 +77,10 @@ void UIpNetDriver::TickDispatch(float DeltaSeconds)
 
 void UIpNetDriver::DispatchDatagram(FReceivedPacketView& Packet)
 {
-    // Lines written while this datagram is handled are printed only if it fails.
+    // Lines written while this datagram is handled are printed only if it fails,
+    // and those it triggers count against its address's share of the log.
     NetDebugLog::BeginBuffer();
+    const FPeerLog::FSourceScope LogSource(std::hash<FIpEndpoint>{}(Packet.Address));
     if (NetDebugLog::VerboseEnabled())
         NetDebugLog::Write(fmt::format("Recv {} {}, {}", Packet.CountBytes, Packet.Address.ToString(),
                                        HexPairs(Packet.Data.first(static_cast<size_t>(Packet.CountBytes)))));
@@ -91,14 +93,16 @@ void UIpNetDriver::DispatchDatagram(FReceivedPacketView& Packet)
     catch (const std::exception& Error)
     {
         NetDebugLog::Flush();
-        Log::Line("UIpNetDriver: dropped a malformed packet from " + Packet.Address.ToString() + " - " +
-                  ExceptionFullText(Error));
+        if (Log::WantsPeerLine())
+            Log::Line("UIpNetDriver: dropped a malformed packet from " + Packet.Address.ToString() + " - " +
+                      ExceptionFullText(Error));
     }
     catch (...)
     {
         NetDebugLog::Flush();
-        Log::Line("UIpNetDriver: dropped a malformed packet from " + Packet.Address.ToString() +
-                  " - an error of unknown type");
+        if (Log::WantsPeerLine())
+            Log::Line("UIpNetDriver: dropped a malformed packet from " + Packet.Address.ToString() +
+                      " - an error of unknown type");
     }
     NetDebugLog::DropBuffer();
 }
@@ -158,7 +162,7 @@ UNetConnection* UIpNetDriver::ProcessConnectionlessPacket(FReceivedPacketView& P
     bool bIgnore = true;
     if (!ConnectionlessHandler || !StatelessConnectComponent)
     {
-        Log::Line("Invalid ConnectionlessHandler or StatelessConnectComponent, can't accept connections");
+        Log::LineFromPeer("Invalid ConnectionlessHandler or StatelessConnectComponent, can't accept connections");
     }
     else if (ConnectionlessHandler->IncomingConnectionless(Packet))
     {
@@ -199,10 +203,11 @@ UNetConnection* UIpNetDriver::ProcessConnectionlessPacket(FReceivedPacketView& P
             {
                 if (UNetConnection* Old = FindConnection(Packet.Address))
                 {
-                    Log::Line("UIpNetDriver: " + Packet.Address.ToString() +
-                              " started a NEW handshake while its old connection is still " +
-                              (Old->State == EConnectionState::Closed ? "closing" : "open") + " - " +
-                              "the client is back; cleaning the old connection up first");
+                    if (Log::WantsPeerLine())
+                        Log::Line("UIpNetDriver: " + Packet.Address.ToString() +
+                                  " started a NEW handshake while its old connection is still " +
+                                  (Old->State == EConnectionState::Closed ? "closing" : "open") + " - " +
+                                  "the client is back; cleaning the old connection up first");
                     Old->CleanUp();
                 }
                 auto Connection = std::make_unique<UIpConnection>();

@@ -20,6 +20,7 @@
 #include <algorithm>
 #include <chrono>
 #include <cmath>
+#include <cstring>
 #include <limits>
 
 namespace vorel
@@ -269,47 +270,23 @@ void UNetConnection::ReleaseCleanedUpChannels() { ChannelsPendingRelease.clear()
 
 void UNetConnection::ReceivedRawPacket(FReceivedPacketView& Packet)
 {
-    // Whatever this datagram does, no client input escapes into the driver's loop:
-    // a packet that makes any step raise is dropped with one line and the
-    // connection carries on (a protocol violation has already requested its close).
-    try
-    {
-        ReceivedRawPacketUnguarded(Packet);
-    }
-    catch (const GravikSerializationException& Error)
-    {
-        Log::Format("UNetConnection.ReceivedRawPacket: dropping a packet that could not be read - {}", Error.what());
-    }
-    catch (const std::exception& Error)
-    {
-        ReportDroppedPacket(Error);
-    }
-    ReleaseCleanedUpChannels();
-}
-
-void UNetConnection::ReportDroppedPacket(const std::exception& Error)
-{
-    // A protocol violation the server does not take from a client (voice data, exports,
-    // a channel index beyond the table, an open on a channel the server opened, ...).
-    // Reported once per kind and connection; the close request that follows is the
-    // usual one without a reason, carried out only with NET_STRICT_CLOSE=1.
-    const char* Kind = dynamic_cast<const GravikNotImplementedException*>(&Error) ? "not implemented"
-                       : dynamic_cast<const GravikNetException*>(&Error)          ? "GravikNetException"
-                                                                                  : "error";
-    std::string Key = std::string(Kind) + ": " + Error.what();
-    if (LoggedReceiveErrors.insert(Key).second)
-        Log::Format("UNetConnection.ReceivedRawPacket: dropped a packet from {} - {} (the rest of the packet is "
-                    "ignored)",
-                    RemoteAddressText(), Key);
-    Close();
-}
-
-void UNetConnection::ReceivedRawPacketUnguarded(FReceivedPacketView& Packet)
-{
+    const FPeerLog::FSourceScope LogSource(std::hash<FIpEndpoint>{}(RemoteAddr));
+    ++Stats.PacketsIn;
+    Stats.BytesIn += Packet.CountBytes;
+    // Error policy at this boundary (one datagram from the client):
+    // - the handler chain reports a bad packet by failing (a reasonless close
+    //   request); a read past the datagram raised inside it is left to the
+    //   driver's per-datagram guard, which drops it with its own line;
+    // - everything after the chain reads through ReceivedPacket, whose bit-reader
+    //   errors and protocol errors are caught below: the rest of the datagram
+    //   is dropped with one (rate-limited) line and the connection carries on;
+    // - malformed fields the readers can tell set the reader's error flag and
+    //   end in a reasonless close request (Close), never an exception.
     if (Handler)
     {
         if (!Handler->Incoming_Internal(Packet))
         {
+            ++Stats.RefusedPackets;
             NetDebugLog::Flush();
             Close();
             return;
@@ -324,7 +301,11 @@ void UNetConnection::ReceivedRawPacketUnguarded(FReceivedPacketView& Packet)
     if (NetDebugLog::VerboseEnabled())
         NetDebugLog::Write(fmt::format("ReceivedRawPacket post-handler: count={} NumBits={} lastByte={:02X} data={}",
                                        CountBytes, Packet.CountBits, LastByte, HexOf(Data, CountBytes)));
-    if (LastByte == 0) return; // no termination bit
+    if (LastByte == 0)
+    {
+        ++Stats.RefusedPackets; // no termination bit
+        return;
+    }
 
     int32_t BitSize = CountBytes * 8 - 1;
     for (uint8_t Probe = LastByte; !(Probe & 0x80); Probe <<= 1) --BitSize;
@@ -332,7 +313,49 @@ void UNetConnection::ReceivedRawPacketUnguarded(FReceivedPacketView& Packet)
     FBitReader Reader(std::span<uint8_t>(Data, static_cast<size_t>(CountBytes)), BitSize);
     Reader.EngineNetworkVersion = EngineNetworkVersion;
     Reader.GameNetworkVersion = GameNetworkVersion;
-    if (BitSize > 0) ReceivedPacket(Reader, false);
+    if (BitSize > 0)
+    {
+        try
+        {
+            ReceivedPacket(Reader, false);
+        }
+        catch (const GravikSerializationException& Error)
+        {
+            ++Stats.MalformedDrops;
+            Log::FormatFromPeer("UNetConnection.ReceivedRawPacket: dropping a packet that could not be read - {}",
+                                Error.what());
+        }
+        catch (const std::exception& Error)
+        {
+            ++Stats.MalformedDrops;
+            ReportDroppedPacket(Error);
+        }
+    }
+    // Channels cleaned up by this packet may be referenced up to here only.
+    ReleaseCleanedUpChannels();
+}
+
+void UNetConnection::ReportDroppedPacket(const std::exception& Error)
+{
+    // A protocol violation the server does not take from a client (voice data, exports,
+    // a channel index beyond the table, an open on a channel the server opened, ...).
+    // Reported once per kind and connection (and within the peer-line budget); the
+    // close request that follows is the usual one without a reason, carried out
+    // only with NET_STRICT_CLOSE=1.
+    const uint64_t Kind = std::hash<std::string_view>{}(Error.what());
+    const bool bFirst = std::find(LoggedReceiveErrors.begin(), LoggedReceiveErrors.end(), Kind) == LoggedReceiveErrors.end();
+    // The record is bounded: past it, kinds are only rate-limited.
+    if (bFirst && LoggedReceiveErrors.size() < MaxLoggedReceiveErrors) LoggedReceiveErrors.push_back(Kind);
+    if (bFirst && Log::WantsPeerLine())
+    {
+        const char* Kind = dynamic_cast<const GravikNotImplementedException*>(&Error) ? "not implemented"
+                           : dynamic_cast<const GravikNetException*>(&Error)          ? "GravikNetException"
+                                                                                      : "error";
+        Log::Line(fmt::format("UNetConnection.ReceivedRawPacket: dropped a packet from {} - {}: {} (the rest of the "
+                              "packet is ignored)",
+                              RemoteAddressText(), Kind, Error.what()));
+    }
+    Close();
 }
 
 void UNetConnection::ReceivedPacket(FBitReader& Reader, bool /*bIsReinjectedPacket*/)
@@ -343,6 +366,7 @@ void UNetConnection::ReceivedPacket(FBitReader& Reader, bool /*bIsReinjectedPack
                                        Reader.Num, Reader.Pos));
     if (Reader.IsError)
     {
+        ++Stats.RefusedPackets;
         NetDebugLog::Flush();
         return;
     }
@@ -354,6 +378,7 @@ void UNetConnection::ReceivedPacket(FBitReader& Reader, bool /*bIsReinjectedPack
                                        Reader.IsError, Reader.Pos));
     if (!bHeaderOk)
     {
+        ++Stats.RefusedPackets;
         NetDebugLog::Flush();
         Close();
         return;
@@ -367,6 +392,7 @@ void UNetConnection::ReceivedPacket(FBitReader& Reader, bool /*bIsReinjectedPack
             PacketNotify.GetOutSeq().Get(), PacketNotify.GetOutAckSeq().Get(), PacketNotify.GetInAckSeq().Get()));
     if (Delta < 1)
     {
+        ++Stats.RefusedPackets;
         NetDebugLog::Flush();
         return;
     }
@@ -382,6 +408,7 @@ void UNetConnection::ReceivedPacket(FBitReader& Reader, bool /*bIsReinjectedPack
 
     if (!ReadPacketInfo(Reader))
     {
+        ++Stats.RefusedPackets;
         NetDebugLog::Flush();
         Close();
         return;
@@ -404,6 +431,7 @@ void UNetConnection::ReceivedPacketBody(FBitReader& Reader)
     while (!Reader.AtEnd() && State != EConnectionState::Closed)
     {
         FInBunch Bunch(*this);
+        ++Stats.BunchesIn;
         const bool bControl = Reader.ReadBit();
         Bunch.PacketId = InPacketId;
         Bunch.bOpen = bControl ? Reader.ReadBit() : false;
@@ -566,6 +594,7 @@ void UNetConnection::PacketNotifyUpdate(uint16_t AckedSequence, bool bDelivered)
 
 void UNetConnection::ReceivedAck(int32_t AckPacketId)
 {
+    ++Stats.Acks;
     OutAckPacketId = AckPacketId;
     ChannelRecord.ConsumeChannelRecordsForPacket(AckPacketId, [this](int32_t PacketId, int32_t ChannelIndex) {
         if (ChannelIndex >= MaxChannelSize)
@@ -593,6 +622,7 @@ void UNetConnection::ReceivedAck(int32_t AckPacketId)
 
 void UNetConnection::ReceivedNak(int32_t NakPacketId)
 {
+    ++Stats.Naks;
     ChannelRecord.ConsumeChannelRecordsForPacket(NakPacketId, [this](int32_t PacketId, int32_t ChannelIndex) {
         if (ChannelIndex < 0 || ChannelIndex >= MaxChannelSize) return;
         UChannel* Channel = Channels[ChannelIndex];
@@ -734,6 +764,7 @@ int32_t UNetConnection::SendRawBunch(FOutBunch& Bunch, bool /*bAllowMerge*/)
                                                            Bunch.GetNumBits(), EWriteBitsDataType::Bunch);
     Bunch.PacketId = PacketId;
     ChannelRecord.PushChannelRecord(PacketId, Bunch.ChIndex);
+    ++Stats.BunchesOut;
     return PacketId;
 }
 
@@ -761,7 +792,12 @@ void UNetConnection::FlushNet(bool /*bIgnoreSimulation*/)
         WritePacketHeader(SendBuffer);
         Traits.NumAckBits = NumAckBits;
         Traits.NumBunchBits = NumBunchBits;
-        if (!Driver->IsDisposing()) LowLevelSend(SendBuffer.GetWrittenBytes(), SendBuffer.GetNumBits(), Traits);
+        if (!Driver->IsDisposing())
+        {
+            ++Stats.PacketsOut;
+            Stats.BytesOut += SendBuffer.GetNumBytes();
+            LowLevelSend(SendBuffer.GetWrittenBytes(), SendBuffer.GetNumBits(), Traits);
+        }
         PacketNotify.CommitAndIncrementOutSeq();
         ChannelRecord.PushPacketId(OutPacketId);
         ++OutPacketId;
@@ -797,12 +833,19 @@ void UNetConnection::Close(std::optional<std::string_view> Reason, std::source_l
     std::string StrictReason;
     if (!Reason)
     {
-        const std::string CallSite = Log::CallSite(Site);
+        ++Stats.ReasonlessCloseRequests;
         const bool bStrict = WorldOptions().IsOnOnlyIfOne("NET_STRICT_CLOSE");
-        const bool bFirst = LoggedCloseCallSites.insert(CallSite).second;
+        const bool bFirst = std::none_of(LoggedCloseCallSites.begin(), LoggedCloseCallSites.end(),
+                                         [&](const FCloseCallSite& Logged) {
+                                             return Logged.Line == Site.line() &&
+                                                    (Logged.File == Site.file_name() ||
+                                                     std::strcmp(Logged.File, Site.file_name()) == 0);
+                                         });
+        if (bFirst) LoggedCloseCallSites.push_back(FCloseCallSite{Site.file_name(), Site.line()});
+        const std::string CallSite = bStrict || bFirst ? Log::CallSite(Site) : std::string();
         if (bStrict || bFirst)
         {
-            Log::Format("UNetConnection.Close {}: requested by {} for {} with no reason - a legacy close that was "
+            Log::FormatFromPeer("UNetConnection.Close {}: requested by {} for {} with no reason - a legacy close that was "
                         "always a no-op here. {}",
                         bStrict ? "ENFORCED" : "IGNORED", CallSite, RemoteAddressText(),
                         bStrict ? "" : "NET_STRICT_CLOSE=1 would disconnect. (Once per call site.)");
@@ -812,7 +855,7 @@ void UNetConnection::Close(std::optional<std::string_view> Reason, std::source_l
         Reason = StrictReason;
     }
 
-    Log::Format("UNetConnection.Close: {} (PC={}, channels={}) - {}", RemoteAddressText(), PlayerControllerName(),
+    Log::FormatFromPeer("UNetConnection.Close: {} (PC={}, channels={}) - {}", RemoteAddressText(), PlayerControllerName(),
                 OpenChannels.size(), *Reason);
 
     if (UChannel* Control = Channels[0]; Control && Control->ChName == ControlName())
@@ -841,7 +884,7 @@ void UNetConnection::CleanUp()
     }
     else
     {
-        Log::Format("UNetConnection.CleanUp: {} left before joining (no PlayerController)", RemoteAddressText());
+        Log::FormatFromPeer("UNetConnection.CleanUp: {} left before joining (no PlayerController)", RemoteAddressText());
     }
     ClientLoginState = LoginStateCleanedUp;
     ReleaseCleanedUpChannels();

@@ -8,6 +8,7 @@
 #include "Core/Vector.h"
 #include "Net/Channels/Bunch.h"
 #include "Net/IpEndpoint.h"
+#include "Net/NetConnectionStats.h"
 #include "Net/NetPacketNotify.h"
 #include "Net/PackageMapClient.h"
 #include "Net/Packets/PacketHandler.h"
@@ -156,7 +157,18 @@ public:
     int32_t NumBunchBits = 0;
     int32_t NumAckBits = 0;
 
-    std::unordered_set<std::string> LoggedCloseCallSites;
+    // What this connection carried and refused (tests and the benchmark read it).
+    FNetConnectionStats Stats;
+
+    // The call sites whose reasonless close was reported on this connection: a
+    // source position (file, line) names one, so noting a call site that a
+    // flood of bad packets repeats builds no text.
+    struct FCloseCallSite
+    {
+        const char* File = nullptr;
+        uint32_t Line = 0;
+    };
+    boost::container::small_vector<FCloseCallSite, 4> LoggedCloseCallSites;
 
     // Kept by the actor channels and the replication: each replicated actor's channel
     // on this connection, and the actors whose channel was closed for dormancy.
@@ -210,8 +222,10 @@ public:
     // ---- Receiving ----------------------------------------------------------------
 
     // One datagram from this client: handler chain, termination bit, then the packet.
-    // Nothing a client sends makes this throw: a packet that cannot be read is
-    // dropped with one line.
+    // Errors raised while the packet is read are caught here: the rest of the
+    // datagram is dropped with one rate-limited line. A read past the datagram
+    // inside the handler chain is left to the caller (the driver drops the
+    // datagram with its own line), as are the caller's own errors.
     void ReceivedRawPacket(FReceivedPacketView& Packet);
     void ReceivedPacket(FBitReader& Reader, bool bIsReinjectedPacket);
     bool ReadPacketInfo(FBitReader& Reader);
@@ -254,7 +268,6 @@ public:
     void DetachChannel(UChannel& Channel);
 
 private:
-    void ReceivedRawPacketUnguarded(FReceivedPacketView& Packet);
     void ReceivedPacketBody(FBitReader& Reader);
     void ResetPacketBitCounts();
     double Now() const;
@@ -263,8 +276,9 @@ private:
     // The datagram after the handler chain, copied so that its reader may mask the
     // last byte; grows once and is reused.
     std::vector<uint8_t> ReceiveScratch;
-    // Errors already reported by the receive path, per error text.
-    std::unordered_set<std::string> LoggedReceiveErrors;
+    // Errors already reported by the receive path, by the hash of their text.
+    static constexpr size_t MaxLoggedReceiveErrors = 16;
+    boost::container::small_vector<uint64_t, 4> LoggedReceiveErrors;
 
     std::vector<std::unique_ptr<UChannel>> ChannelsPendingRelease;
 };

@@ -128,6 +128,7 @@ void UNetDriver::TickFlush(float DeltaSeconds)
     }
 
     if (ConnectionlessHandler) ConnectionlessHandler->Tick(DeltaSeconds);
+    FPeerLog::ReportSuppressed();
 }
 
 int32_t UNetDriver::ServerReplicateActors()
@@ -180,7 +181,7 @@ void UNetDriver::RemoveClientConnection(UNetConnection& Connection)
         if (Mapped != MappedClientConnections.end() && Mapped->second == &Connection)
             MappedClientConnections.erase(Mapped);
         RecentlyDisconnected.insert_or_assign(Connection.RemoteAddr, MonotonicSeconds());
-        Log::Format("UNetDriver.RemoveClientConnection: {} removed, {} connection(s) left",
+        Log::FormatFromPeer("UNetDriver.RemoveClientConnection: {} removed, {} connection(s) left",
                     Connection.RemoteAddr.ToString(), ClientConnections.size());
     }
 }

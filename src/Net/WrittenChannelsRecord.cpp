@@ -31,12 +31,12 @@ void FWrittenChannelsRecord::Reset()
 
 void FWrittenChannelsRecord::LogEmpty(int32_t PacketId)
 {
-    Log::Format("FWrittenChannelsRecord: no record to consume for PacketId={} (queue empty)", PacketId);
+    Log::FormatFromPeer("FWrittenChannelsRecord: no record to consume for PacketId={} (queue empty)", PacketId);
 }
 
 void FWrittenChannelsRecord::LogDesync(int32_t PacketId, const FChannelRecordEntry& Entry)
 {
-    Log::Format("FWrittenChannelsRecord: record desync - expected packet entry for PacketId={}, got IsSequence={} "
+    Log::FormatFromPeer("FWrittenChannelsRecord: record desync - expected packet entry for PacketId={}, got IsSequence={} "
                 "Value={}",
                 PacketId, Entry.IsSequence ? "True" : "False", Entry.Value);
 }

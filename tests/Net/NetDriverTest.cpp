@@ -271,11 +271,14 @@ TEST(NetDriver, ResentChallengeResponseIsAcknowledgedAgainAndOnlyThatDatagramIsD
 
     // The acknowledgement was "lost": the response reaches the connection,
     // whose handshake component acknowledges again; the later layers then run
-    // out of packet and the connection drops the datagram with a line.
+    // out of packet inside the handler chain, which the driver's per-datagram
+    // guard reports with its line.
     Client.SendChallengeResponse();
     ASSERT_TRUE(Harness.PumpUntil([&] { return Client.HandshakeAcks == 2; }, {&Client}));
-    Harness.PumpUntil([&] { return Capture.Contains("dropping a packet that could not be read"); }, {&Client}, 1.0);
-    EXPECT_EQ(Capture.CountOf("dropping a packet that could not be read"), 1u);
+    const std::string Dropped = "UIpNetDriver: dropped a malformed packet from " + Client.GetLocalEndpoint().ToString();
+    Harness.PumpUntil([&] { return Capture.Contains(Dropped); }, {&Client}, 1.0);
+    EXPECT_EQ(Capture.CountOf(Dropped), 1u) << Capture.Text();
+    EXPECT_FALSE(Capture.Contains("dropping a packet that could not be read"));
 
     Client.SendHello();
     ASSERT_TRUE(Harness.PumpUntil([&] { return !Client.Challenges.empty(); }, {&Client}));

@@ -109,16 +109,17 @@ void UChannel::ReceivedRawBunch(FInBunch& Bunch, bool& bOutSkipAck)
             if ((*Link)->ChSequence > Bunch.ChSequence) break;
             Link = &(*Link)->Next;
         }
+        ++Connection->Stats.OutOfOrderReliable;
         FInBunch* Copy = new FInBunch(Bunch, true);
         Copy->Next = *Link;
         *Link = Copy;
         ++NumInRec;
-        Log::Format("UChannel.ReceivedRawBunch: ChIndex={} queued reliable bunch {} waiting for {} ({} queued)", ChIndex,
+        Log::FormatFromPeer("UChannel.ReceivedRawBunch: ChIndex={} queued reliable bunch {} waiting for {} ({} queued)", ChIndex,
                     Bunch.ChSequence, Expected, NumInRec);
         if (NumInRec >= UNetConnection::ReliableBufferSize)
         {
             Bunch.IsError = true;
-            Log::Format("UChannel.ReceivedRawBunch: ChIndex={} too many reliable bunches queued up", ChIndex);
+            Log::FormatFromPeer("UChannel.ReceivedRawBunch: ChIndex={} too many reliable bunches queued up", ChIndex);
         }
         return;
     }
@@ -135,7 +136,7 @@ void UChannel::ReceivedRawBunch(FInBunch& Bunch, bool& bOutSkipAck)
         InRec = Release->Next;
         Release->Next = nullptr;
         --NumInRec;
-        Log::Format("UChannel.ReceivedRawBunch: ChIndex={} releasing queued reliable bunch {}", ChIndex,
+        Log::FormatFromPeer("UChannel.ReceivedRawBunch: ChIndex={} releasing queued reliable bunch {}", ChIndex,
                     Release->ChSequence);
         bool bIgnoredSkipAck = false;
         bool bReleaseClosed = false;
@@ -486,13 +487,18 @@ void UChannel::AppendMustBeMappedGuids(FOutBunch& Bunch)
     Bunch.SerializeBits(Content.GetData(), Content.GetNumBits());
     Bunch.bHasMustBeMappedGUIDs = true;
 
+    // Diagnostics only: the bookkeeping of GUIDs already reported stays behind
+    // the replication log's switch, so that a quiet server builds no text here.
     std::string NewOnes;
-    for (const FNetworkGUID& Guid : Guids)
+    if (NetDebugLog::RepEnabled())
     {
-        std::string Text = std::to_string(Guid.Value);
-        if (LoggedMustBeMappedGuids.insert(Text).second) NewOnes += (NewOnes.empty() ? "" : ",") + Text;
+        for (const FNetworkGUID& Guid : Guids)
+        {
+            std::string Text = std::to_string(Guid.Value);
+            if (LoggedMustBeMappedGuids.insert(Text).second) NewOnes += (NewOnes.empty() ? "" : ",") + Text;
+        }
     }
-    if (!NewOnes.empty() && NetDebugLog::RepEnabled())
+    if (!NewOnes.empty())
     {
         std::string All;
         for (const FNetworkGUID& Guid : Guids) All += (All.empty() ? "" : ",") + std::to_string(Guid.Value);
@@ -548,7 +554,7 @@ void UChannel::ReceivedAcks()
             if (!bComplete)
             {
                 if (NumOutRec > 128)
-                    Log::Format("UChannel.ReceivedAcks: ChIndex={} reliable queue is not draining - the channel-open "
+                    Log::FormatFromPeer("UChannel.ReceivedAcks: ChIndex={} reliable queue is not draining - the channel-open "
                                 "bunch (Seq {}, PacketId {}) is still unacked while NumOutRec={}/{}.",
                                 ChIndex, OutRec->ChSequence, OutRec->PacketId, NumOutRec,
                                 UNetConnection::ReliableBufferSize);
@@ -597,6 +603,7 @@ void UChannel::ReceivedNak(int32_t PacketId)
             if (NetDebugLog::VerboseEnabled())
                 NetDebugLog::Write(
                     fmt::format("UChannel.ReceivedNak: ChIndex={} resending ChSequence={}", ChIndex, It->ChSequence));
+            ++Connection->Stats.Resends;
             Connection->SendRawBunch(*It, false);
         }
     }

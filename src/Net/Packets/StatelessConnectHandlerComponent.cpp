@@ -154,7 +154,7 @@ void StatelessConnectHandlerComponent::Incoming(FBitReader& Packet)
     if (!bHandshakePacket)
     {
         if (Packet.IsError)
-            Log::Line("Incoming: Error reading handshake bit from packet");
+            Log::LineFromPeer("Incoming: Error reading handshake bit from packet");
         else
             // The client has moved on to data packets: later handshake
             // packets on this connection are no longer acknowledged.
@@ -166,7 +166,7 @@ void StatelessConnectHandlerComponent::Incoming(FBitReader& Packet)
     if (!Fields.bOk)
     {
         Packet.IsError = true;
-        Log::Line("Incoming: Error reading handshake packet");
+        Log::LineFromPeer("Incoming: Error reading handshake packet");
         return;
     }
     // A challenge response that arrives again: its acknowledgement was lost.
@@ -176,7 +176,7 @@ void StatelessConnectHandlerComponent::Incoming(FBitReader& Packet)
 void StatelessConnectHandlerComponent::IncomingConnectionless(FIncomingPacketRef& PacketRef)
 {
     FBitReader& Packet = PacketRef.Packet;
-    Log::Line("IncomingConnectionless");
+    Log::LineFromPeer("IncomingConnectionless");
     SkipHeaderBits(Packet);
     const bool bHandshakePacket = Packet.ReadBit() && !Packet.IsError;
     AcceptedAddress.reset();
@@ -184,20 +184,20 @@ void StatelessConnectHandlerComponent::IncomingConnectionless(FIncomingPacketRef
     if (!bHandshakePacket)
     {
         if (Packet.IsError)
-            Log::Line("Error reading handshake bit from packet");
+            Log::LineFromPeer("Error reading handshake bit from packet");
         else if (!PacketRef.Traits.bRecentlyDisconnected)
             SendRestartHandshakeRequest(PacketRef.Address);
         return;
     }
 
     const FHandshakeFields Fields = ParseHandshakePacket(Packet);
-    if (!Log::IsSilenced())
+    if (Log::WantsPeerLine())
         Log::Line(fmt::format("bHandshakePacket: {}, bRestartHandshake: {}, secretId: {}, timestamp: {}",
                               TrueFalse(Fields.bOk), TrueFalse(Fields.bRestart), Fields.SecretId, Fields.Timestamp));
     if (!Fields.bOk)
     {
         Packet.IsError = true;
-        Log::Line("Error reading handshake packet");
+        Log::LineFromPeer("Error reading handshake packet");
         return;
     }
 
@@ -216,7 +216,7 @@ void StatelessConnectHandlerComponent::IncomingConnectionless(FIncomingPacketRef
     // rotation, one signed with the other secret older.
     const bool bValidSecretIdTimestamp =
         Fields.SecretId == ActiveSecretIndex ? SecretDelta >= 0.0f : SecretDelta <= 0.0f;
-    if (!Log::IsSilenced())
+    if (Log::WantsPeerLine())
         Log::Line(fmt::format("cookieDelta: {}, secretDelta: {}, bValidCookieLifetime: {}, bValidSecretIdTimestamp: {}",
                               CookieDelta, SecretDelta, TrueFalse(bValidCookieLifetime),
                               TrueFalse(bValidSecretIdTimestamp)));
@@ -236,7 +236,7 @@ void StatelessConnectHandlerComponent::IncomingConnectionless(FIncomingPacketRef
         // The accepted cookie authorises re-acknowledgement and, as a prior
         // cookie, rebinding a connection to a new address: only a prefix is
         // logged, and it says no more than the sequences after it.
-        if (!Log::IsSilenced())
+        if (Log::WantsPeerLine())
             Log::Line(fmt::format(
                 "Cookie hex={:02X}{:02X}{:02X}{:02X}... seqA(raw)={} seqB(raw)={} LastServerSequence={} "
                 "LastClientSequence={}",
@@ -327,7 +327,7 @@ void StatelessConnectHandlerComponent::GetChallengeSequences(int& ServerSequence
 {
     ServerSequence = LastServerSequence;
     ClientSequence = LastClientSequence;
-    Log::Line(fmt::format("GetChallengeSequences: serverSequence={} clientSequence={}", ServerSequence, ClientSequence));
+    Log::FormatFromPeer("GetChallengeSequences: serverSequence={} clientSequence={}", ServerSequence, ClientSequence);
 }
 
 void StatelessConnectHandlerComponent::ResetChallengeData()
@@ -451,7 +451,7 @@ void StatelessConnectHandlerComponent::SendHandshakePacket(const FIpEndpoint& Ad
 
 void StatelessConnectHandlerComponent::SendConnectChallenge(const FIpEndpoint& Address)
 {
-    Log::Line("SendConnectChallenge");
+    Log::LineFromPeer("SendConnectChallenge");
     if (Driver == nullptr) return;
     const float Timestamp = Driver->GetElapsedTime();
     const FCookie Cookie = GenerateCookie(Address, ActiveSecretIndex, Timestamp);
@@ -466,7 +466,7 @@ void StatelessConnectHandlerComponent::SendConnectChallenge(const FIpEndpoint& A
 
 void StatelessConnectHandlerComponent::SendChallengeAck(const FIpEndpoint& Address, const FCookie& Cookie)
 {
-    Log::Line("SendChallengeAck");
+    Log::LineFromPeer("SendChallengeAck");
     SendHandshakePacket(Address, HeaderBitCount + 196, [&](FBitWriter& Writer) {
         Writer.WriteBit(true);  // handshake
         Writer.WriteBit(false); // restart

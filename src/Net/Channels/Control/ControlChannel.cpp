@@ -95,7 +95,7 @@ void UControlChannel::HandleActorChannelFailure(FInBunch& Bunch)
                         : std::string(", dynamically spawned - the client could not build its class"));
         }
     }
-    Log::Format("NMT_ActorChannelFailure: client failed to resolve actor on ChIndex={}: {}", Index, Text);
+    Log::FormatFromPeer("NMT_ActorChannelFailure: client failed to resolve actor on ChIndex={}: {}", Index, Text);
 }
 
 std::string UControlChannel::PathOf(const UObject& Object)
