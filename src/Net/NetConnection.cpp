@@ -658,6 +658,9 @@ void UNetConnection::PrepareWriteBitsToSendBuffer(int64_t SizeInBits, int64_t Ex
     {
         WritePacketHeader(SendBuffer);
         WritePacketInfo(SendBuffer);
+        if (SendBuffer.IsError)
+            throw GravikNetException("UNetConnection.PrepareWriteBitsToSendBuffer: the packet header does not fit in "
+                                     "the send buffer");
         // The header and info without the 14-bit sequence number.
         NumAckBits += static_cast<int32_t>(SendBuffer.GetNumBits()) - 14;
     }
@@ -751,6 +754,12 @@ int32_t UNetConnection::SendRawBunch(FOutBunch& Bunch, bool /*bAllowMerge*/)
         UPackageMap::StaticSerializeName(Header, Name);
     }
     Header.WriteIntWrapped(static_cast<uint32_t>(Bunch.GetNumBits()), static_cast<uint32_t>(MaxPacket) * 8);
+    // The header is the server's own data: one that does not fit is a bug in the
+    // caller (a channel name too long for a header, say), never a packet to send.
+    if (Header.IsError)
+        throw GravikNetException(fmt::format("UNetConnection.SendRawBunch: the bunch header of ChIndex={} (ChName={}) "
+                                             "does not fit in {} bits",
+                                             Bunch.ChIndex, Bunch.ChName.ToString(), MaxBunchHeaderBits));
 
     if (NetDebugLog::VerboseEnabled())
         NetDebugLog::Write(fmt::format("SendRawBunch fields: bIsOpenOrClose={} bOpen={} bClose={} bReliable={} "
@@ -790,6 +799,10 @@ void UNetConnection::FlushNet(bool /*bIgnoreSimulation*/)
         }
         SendBuffer.WriteBit(true); // termination bit
         WritePacketHeader(SendBuffer);
+        // Every write into the send buffer was sized by GetFreeSendBufferBits; a
+        // buffer in error is a bug here, and its packet must not go out.
+        if (SendBuffer.IsError)
+            throw GravikNetException("UNetConnection.FlushNet: the packet overran the send buffer");
         Traits.NumAckBits = NumAckBits;
         Traits.NumBunchBits = NumBunchBits;
         if (!Driver->IsDisposing())
