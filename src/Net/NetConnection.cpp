@@ -899,6 +899,8 @@ void UNetConnection::CleanUp()
     {
         Log::FormatFromPeer("UNetConnection.CleanUp: {} left before joining (no PlayerController)", RemoteAddressText());
     }
+    ActorChannels.clear();
+    DormantActors.clear();
     ClientLoginState = LoginStateCleanedUp;
     ReleaseCleanedUpChannels();
 }

@@ -6,6 +6,7 @@
 #include "Core/TransparentStringHash.h"
 #include "Core/Url.h"
 #include "Core/Vector.h"
+#include "Core/WeakObjectPtr.h"
 #include "Net/Channels/Bunch.h"
 #include "Net/IpEndpoint.h"
 #include "Net/NetConnectionStats.h"
@@ -171,9 +172,11 @@ public:
     boost::container::small_vector<FCloseCallSite, 4> LoggedCloseCallSites;
 
     // Kept by the actor channels and the replication: each replicated actor's channel
-    // on this connection, and the actors whose channel was closed for dormancy.
-    std::unordered_map<UObject*, UChannel*> ActorChannels;
-    std::unordered_set<UObject*> DormantActors;
+    // on this connection, and the actors whose channel was closed for dormancy. They
+    // live across ticks, so they key actors by weak pointer: a destroyed actor's
+    // entry no longer matches anything, not even a new actor in its memory.
+    std::unordered_map<TWeakObjectPtr<UObject>, UChannel*> ActorChannels;
+    std::unordered_set<TWeakObjectPtr<UObject>> DormantActors;
 
     // Kept by the replication scheduling: where the viewer is, when the next scan
     // for newly relevant actors is due, and the relevancy epoch of the last scan.
