@@ -530,7 +530,11 @@ void UNetConnection::ReceivedPacketBody(FBitReader& Reader)
                     Close();
                     return;
                 }
-                if (!Definition->ClientOpen)
+                // A client opens only what the channel definitions let it, where they
+                // put it: a channel with a fixed index exists once, at that index.
+                // Without this a client could fill every free index with one.
+                if (!Definition->ClientOpen ||
+                    (Definition->StaticChannelIndex != -1 && Definition->StaticChannelIndex != Bunch.ChIndex))
                 {
                     RejectedChannels.push_back(Bunch.ChIndex);
                     continue;

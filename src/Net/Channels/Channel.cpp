@@ -95,6 +95,9 @@ void UChannel::ReceivedRawBunch(FInBunch& Bunch, bool& bOutSkipAck)
     bOutSkipAck = false;
     if (Bunch.bHasPackageMapExports)
         throw GravikNotImplementedException("UChannel.ReceivedRawBunch: package-map exports from a client");
+    // A bunch whose handling raised still took its sequence number; what was
+    // queued behind it follows on before anything new.
+    ReleaseQueuedBunches();
 
     const int32_t Expected = Connection->InReliable[ChIndex] + 1;
     if (Bunch.bReliable && Bunch.ChSequence != Expected)
@@ -110,23 +113,34 @@ void UChannel::ReceivedRawBunch(FInBunch& Bunch, bool& bOutSkipAck)
             Link = &(*Link)->Next;
         }
         ++Connection->Stats.OutOfOrderReliable;
+        // The limit is checked before the bunch is queued: a client decides how
+        // many it sends ahead, so a full queue refuses (the packet goes
+        // unacknowledged and the client sends it again once the gap is filled).
+        if (NumInRec + 1 >= UNetConnection::ReliableBufferSize)
+        {
+            Bunch.IsError = true;
+            Log::FormatFromPeer("UChannel.ReceivedRawBunch: ChIndex={} too many reliable bunches queued up", ChIndex);
+            return;
+        }
         FInBunch* Copy = new FInBunch(Bunch, true);
         Copy->Next = *Link;
         *Link = Copy;
         ++NumInRec;
-        Log::FormatFromPeer("UChannel.ReceivedRawBunch: ChIndex={} queued reliable bunch {} waiting for {} ({} queued)", ChIndex,
-                    Bunch.ChSequence, Expected, NumInRec);
-        if (NumInRec >= UNetConnection::ReliableBufferSize)
-        {
-            Bunch.IsError = true;
-            Log::FormatFromPeer("UChannel.ReceivedRawBunch: ChIndex={} too many reliable bunches queued up", ChIndex);
-        }
+        Log::FormatFromPeer("UChannel.ReceivedRawBunch: ChIndex={} queued reliable bunch {} waiting for {} ({} queued)",
+                            ChIndex, Bunch.ChSequence, Expected, NumInRec);
         return;
     }
 
     const bool bClosed = ReceivedNextBunch(Bunch, bOutSkipAck);
-    if (Bunch.IsError || bClosed) return;
+    // An in-order reliable bunch in error still took its sequence number, so the
+    // bunches queued behind it follow on now: leaving them would block the
+    // channel's queue for good.
+    if (bClosed) return;
+    ReleaseQueuedBunches();
+}
 
+void UChannel::ReleaseQueuedBunches()
+{
     // Release the queued bunches that now follow on. ReceivedNextBunch may clean the
     // channel up, but the object itself stays alive until the connection's next
     // release point, so walking on is safe.
