@@ -67,8 +67,7 @@ int32_t ChTypeForName(FName Name)
 } // namespace
 
 UNetConnection::UNetConnection()
-    : SendBuffer(0, /*bAllowResize=*/false, /*bUsePool=*/true), Channels(MaxChannelSize, nullptr),
-      OutReliable(MaxChannelSize, 0), InReliable(MaxChannelSize, 0)
+    : SendBuffer(0, /*bAllowResize=*/false, /*bUsePool=*/true)
 {
     LastReceiveTime = ConnectTime = SteadySeconds();
     PacketNotify.Init(SequenceNumber(static_cast<uint32_t>(InPacketId)), SequenceNumber(static_cast<uint32_t>(OutPacketId)));
@@ -121,8 +120,8 @@ void UNetConnection::InitSequence(int32_t IncomingSequence, int32_t OutgoingSequ
     OutAckPacketId = LastNotifiedPacketId = OutgoingSequence - 1;
     InitInReliable = IncomingSequence & (MaxChSequence - 1);
     InitOutReliable = OutgoingSequence & (MaxChSequence - 1);
-    std::fill(InReliable.begin(), InReliable.end(), InitInReliable);
-    std::fill(OutReliable.begin(), OutReliable.end(), InitOutReliable);
+    InReliable.Reset(InitInReliable);
+    OutReliable.Reset(InitOutReliable);
     PacketNotify.Init(SequenceNumber(static_cast<uint32_t>(InPacketId)), SequenceNumber(static_cast<uint32_t>(OutPacketId)));
     ChannelRecord.Reset();
 }
@@ -200,7 +199,7 @@ bool UNetConnection::HasReceivedClientPacket() const
 {
     // A driver never has a server connection here, so only the client's first
     // reliable control bunch counts.
-    return InReliable[0] != InitInReliable;
+    return InReliable.Get(0) != InitInReliable;
 }
 
 UChannel* UNetConnection::CreateChannelByName(FName ChName, EChannelCreateFlags Flags, int32_t ChIndex)
@@ -212,7 +211,7 @@ UChannel* UNetConnection::CreateChannelByName(FName ChName, EChannelCreateFlags 
         if (ChIndex == -1) throw GravikNetException("Exhausted channels");
     }
     if (ChIndex < 0 || ChIndex >= MaxChannelSize) throw GravikNetException("Channel index is too high.");
-    if (Channels[ChIndex]) throw GravikNetException("Trying to replace an existing channel.");
+    if (Channels.Get(ChIndex)) throw GravikNetException("Trying to replace an existing channel.");
     std::unique_ptr<UChannel> Channel = Driver->GetOrCreateChannelByName(ChName);
     if (!Channel) throw GravikNetException("Failed to create channel.");
     Channel->Init(*this, ChIndex, Flags);
@@ -228,7 +227,7 @@ int32_t UNetConnection::GetFreeChannelIndex(FName ChName) const
     if (!Definition) throw GravikNetException("Unknown channel name was specified.");
     const int32_t Start = Definition->StaticChannelIndex == -1 ? 1 : Definition->StaticChannelIndex;
     for (int32_t Index = Start; Index < MaxChannelSize; ++Index)
-        if (!Channels[Index]) return Index;
+        if (!Channels.Get(Index)) return Index;
     return -1;
 }
 
@@ -253,7 +252,7 @@ void UNetConnection::AcknowledgeEverythingSent()
 
 void UNetConnection::DetachChannel(UChannel& Channel)
 {
-    if (Channel.ChIndex >= 0 && Channel.ChIndex < MaxChannelSize && Channels[Channel.ChIndex] == &Channel)
+    if (Channels.Get(Channel.ChIndex) == &Channel)
         Channels[Channel.ChIndex] = nullptr;
     auto It = std::find_if(OpenChannels.begin(), OpenChannels.end(),
                            [&](const std::unique_ptr<UChannel>& Open) { return Open.get() == &Channel; });
@@ -456,7 +455,7 @@ void UNetConnection::ReceivedPacketBody(FBitReader& Reader)
         {
             // The header carries the low 10 bits; take the value nearest the last one seen.
             const int32_t Wrapped = static_cast<int32_t>(Reader.ReadInt(MaxChSequence));
-            Bunch.ChSequence = MakeRelative(Wrapped, InReliable[Bunch.ChIndex], MaxChSequence);
+            Bunch.ChSequence = MakeRelative(Wrapped, InReliable.Get(Bunch.ChIndex), MaxChSequence);
         }
         else
         {
@@ -477,7 +476,7 @@ void UNetConnection::ReceivedPacketBody(FBitReader& Reader)
         }
         Bunch.ChType = ChTypeForName(Bunch.ChName);
 
-        UChannel* Channel = Channels[Bunch.ChIndex];
+        UChannel* Channel = Channels.Get(Bunch.ChIndex);
         if (Channel && !Bunch.ChName.IsNone() && Bunch.ChName != Channel->ChName)
         {
             Close();
@@ -498,7 +497,7 @@ void UNetConnection::ReceivedPacketBody(FBitReader& Reader)
         const bool bForControlSlot = Bunch.ChIndex == 0 && Bunch.ChName == ControlName();
         if (!Channel && !bForControlSlot)
         {
-            if (!Channels[0])
+            if (!Channels.Get(0))
             {
                 Close();
                 return;
@@ -516,7 +515,7 @@ void UNetConnection::ReceivedPacketBody(FBitReader& Reader)
             return;
         }
 
-        if (Bunch.bReliable && Bunch.ChSequence <= InReliable[Bunch.ChIndex]) continue; // seen before
+        if (Bunch.bReliable && Bunch.ChSequence <= InReliable.Get(Bunch.ChIndex)) continue; // seen before
 
         if (!Channel)
         {
@@ -606,7 +605,7 @@ void UNetConnection::ReceivedAck(int32_t AckPacketId)
             Log::Format("Received ack for channel {} but we only have {} channels", ChannelIndex, MaxChannelSize);
             return;
         }
-        UChannel* Channel = ChannelIndex >= 0 ? Channels[ChannelIndex] : nullptr;
+        UChannel* Channel = Channels.Get(ChannelIndex);
         if (!Channel) return;
         if (PacketId == Channel->OpenPacketId.Last) Channel->OpenAcked = true;
         for (FOutBunch* Out = Channel->OutRec; Out; Out = Out->Next)
@@ -629,7 +628,7 @@ void UNetConnection::ReceivedNak(int32_t NakPacketId)
     ++Stats.Naks;
     ChannelRecord.ConsumeChannelRecordsForPacket(NakPacketId, [this](int32_t PacketId, int32_t ChannelIndex) {
         if (ChannelIndex < 0 || ChannelIndex >= MaxChannelSize) return;
-        UChannel* Channel = Channels[ChannelIndex];
+        UChannel* Channel = Channels.Get(ChannelIndex);
         if (!Channel) return;
         Channel->ReceivedNak(PacketId);
         if (Channel->OpenPacketId.InRange(PacketId)) Channel->ReceivedAcks();
@@ -875,7 +874,7 @@ void UNetConnection::Close(std::optional<std::string_view> Reason, std::source_l
     Log::FormatFromPeer("UNetConnection.Close: {} (PC={}, channels={}) - {}", RemoteAddressText(), PlayerControllerName(),
                 OpenChannels.size(), *Reason);
 
-    if (UChannel* Control = Channels[0]; Control && Control->ChName == ControlName())
+    if (UChannel* Control = Channels.Get(0); Control && Control->ChName == ControlName())
         Control->Close(EChannelCloseReason::Destroyed);
     State = EConnectionState::Closed;
     if ((!Handler || Handler->GetState() == EHandlerState::Ready) && HasReceivedClientPacket()) FlushNet();

@@ -7,6 +7,7 @@
 #include "Core/Url.h"
 #include "Core/Vector.h"
 #include "Core/WeakObjectPtr.h"
+#include "Net/ChannelIndexTable.h"
 #include "Net/Channels/Bunch.h"
 #include "Net/IpEndpoint.h"
 #include "Net/NetConnectionStats.h"
@@ -119,11 +120,13 @@ public:
     FBitWriter SendBuffer;
 
     // Slot per channel index (non-owning) and the owning list in creation order.
-    std::vector<UChannel*> Channels;
+    // The per-index tables grow to the highest index in use.
+    TChannelIndexTable<UChannel*> Channels{nullptr};
     std::vector<std::unique_ptr<UChannel>> OpenChannels;
 
-    std::vector<int32_t> OutReliable;
-    std::vector<int32_t> InReliable;
+    // The last reliable sequence sent and received per channel index.
+    TChannelIndexTable<int32_t> OutReliable{0};
+    TChannelIndexTable<int32_t> InReliable{0};
     int32_t InitOutReliable = 0;
     int32_t InitInReliable = 0;
 

@@ -92,7 +92,7 @@ TEST(ConnectionWire, ReliableSequence1030TravelsAs6AndIsResolvedBack)
     Pair.Server.FlushNet();
     Pair.Pump();
     EXPECT_EQ(Pair.Client.InReliable[ActorIndex], 1030);
-    auto* Received = dynamic_cast<FRecordingChannel*>(Pair.Client.Channels[ActorIndex]);
+    auto* Received = dynamic_cast<FRecordingChannel*>(Pair.Client.Channels.Get(ActorIndex));
     ASSERT_NE(Received, nullptr);
     EXPECT_EQ(Received->Received, (std::vector<std::vector<uint8_t>>{{0x5A}}));
 }

@@ -99,11 +99,11 @@ void UChannel::ReceivedRawBunch(FInBunch& Bunch, bool& bOutSkipAck)
     // queued behind it follows on before anything new.
     ReleaseQueuedBunches();
 
-    const int32_t Expected = Connection->InReliable[ChIndex] + 1;
+    const int32_t Expected = Connection->InReliable.Get(ChIndex) + 1;
     if (Bunch.bReliable && Bunch.ChSequence != Expected)
     {
         // It arrived ahead of a missing one: queue it in sequence order.
-        if (Bunch.ChSequence <= Connection->InReliable[ChIndex]) throw GravikNetException("Invalid bunch");
+        if (Bunch.ChSequence <= Connection->InReliable.Get(ChIndex)) throw GravikNetException("Invalid bunch");
 
         FInBunch** Link = &InRec;
         while (*Link)
@@ -144,7 +144,7 @@ void UChannel::ReleaseQueuedBunches()
     // Release the queued bunches that now follow on. ReceivedNextBunch may clean the
     // channel up, but the object itself stays alive until the connection's next
     // release point, so walking on is safe.
-    while (InRec && InRec->ChSequence == Connection->InReliable[ChIndex] + 1)
+    while (InRec && InRec->ChSequence == Connection->InReliable.Get(ChIndex) + 1)
     {
         FInBunch* Release = InRec;
         InRec = Release->Next;
@@ -173,7 +173,7 @@ bool UChannel::ReceivedNextBunch(FInBunch& Bunch, bool& bOutSkipAck)
     bOutSkipAck = false;
     if (Bunch.bReliable)
     {
-        if (Bunch.ChSequence != Connection->InReliable[Bunch.ChIndex] + 1)
+        if (Bunch.ChSequence != Connection->InReliable.Get(Bunch.ChIndex) + 1)
             throw GravikNetException("Reliables should be ordered properly at this point");
         Connection->InReliable[Bunch.ChIndex] = Bunch.ChSequence;
     }
@@ -320,7 +320,7 @@ bool UChannel::ReceivedSequencedBunch(FInBunch& Bunch)
 void UChannel::ConditionalCleanUp(bool bForDestroy, EChannelCloseReason Reason)
 {
     if (CleanedUp || !Connection) return;
-    if (Connection->Channels[ChIndex] != this && Connection->Channels[ChIndex] != nullptr) return;
+    if (UChannel* Slot = Connection->Channels.Get(ChIndex); Slot != this && Slot != nullptr) return;
     CleanedUp = true;
     UNetConnection& Owner = *Connection;
     // The class step runs while the channel is still listed, so that it can still reach
@@ -350,7 +350,7 @@ FPacketIdRange UChannel::SendBunch(FOutBunch& Bunch, bool bMerge)
         return {};
     }
 
-    const bool bMismatch = Connection->Channels[ChIndex] != this;
+    const bool bMismatch = Connection->Channels.Get(ChIndex) != this;
     if (Closing || bMismatch || Bunch.IsError || Bunch.bHasPackageMapExports)
     {
         throw GravikNetException(fmt::format(
@@ -524,7 +524,7 @@ void UChannel::AppendMustBeMappedGuids(FOutBunch& Bunch)
 
 void UChannel::Close(EChannelCloseReason Reason)
 {
-    if (!Connection || Closing || Connection->Channels[ChIndex] != this) return;
+    if (!Connection || Closing || Connection->Channels.Get(ChIndex) != this) return;
     FOutBunch CloseBunch(*this, true);
     CloseBunch.bReliable = true;
     CloseBunch.CloseReason = Reason;

@@ -83,7 +83,7 @@ void UControlChannel::HandleActorChannelFailure(FInBunch& Bunch)
 
     std::string Text = "no actor on that channel here (already closed?)";
     UChannel* Channel =
-        Index >= 0 && Index < UNetConnection::MaxChannelSize ? Connection->Channels[Index] : nullptr;
+        Index >= 0 && Index < UNetConnection::MaxChannelSize ? Connection->Channels.Get(Index) : nullptr;
     if (Channel && Channel->ChType == ChTypeActor)
     {
         if (const UObject* Actor = Channel->ChannelActor())
