@@ -46,6 +46,10 @@ public:
     // Takes the next CountBits bits of Source as this reader's own data
     // (advancing Source) and inherits its network versions.
     void SetData(FBitReader& Source, int64_t CountBits);
+    // The same into Storage, a buffer of the caller's of at least
+    // (CountBits + 7) / 8 bytes that outlives this reader's use: the reader
+    // views it, so taking a bunch's bits allocates nothing.
+    void SetData(FBitReader& Source, int64_t CountBits, std::span<uint8_t> Storage);
 
     // The bit at Index without moving Pos; any bit of the buffer may be read,
     // also those at and above Num.

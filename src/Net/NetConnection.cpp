@@ -78,6 +78,36 @@ UNetConnection::~UNetConnection()
     // Channels may reference each other's connection only; free them before the tables.
     ChannelsPendingRelease.clear();
     OpenChannels.clear();
+    while (SpareOutBunches)
+    {
+        FOutBunch* Next = SpareOutBunches->Next;
+        delete SpareOutBunches;
+        SpareOutBunches = Next;
+    }
+}
+
+FOutBunch* UNetConnection::AcquireReliableCopy(const FOutBunch& Source)
+{
+    if (!SpareOutBunches) return new FOutBunch(Source);
+    FOutBunch* Copy = SpareOutBunches;
+    SpareOutBunches = Copy->Next;
+    --NumSpareOutBunches;
+    Copy->CopyFrom(Source);
+    return Copy;
+}
+
+void UNetConnection::RecycleReliableCopy(FOutBunch* Bunch)
+{
+    if (!Bunch) return;
+    if (NumSpareOutBunches >= MaxSpareOutBunches)
+    {
+        delete Bunch;
+        return;
+    }
+    Bunch->Dispose(); // the bits go back to the pool until the bunch is reused
+    Bunch->Next = SpareOutBunches;
+    SpareOutBunches = Bunch;
+    ++NumSpareOutBunches;
 }
 
 // ---- Lifecycle ------------------------------------------------------------------------
@@ -489,7 +519,12 @@ void UNetConnection::ReceivedPacketBody(FBitReader& Reader)
             Close();
             return;
         }
-        Bunch.SetData(Reader, BunchDataBits);
+        // The bunch views the connection's scratch copy of its bits: one bunch is
+        // handled at a time, and a channel that keeps one (queued ahead of a gap,
+        // joined from parts) makes its own copy.
+        const auto BunchBytes = static_cast<size_t>((static_cast<int64_t>(BunchDataBits) + 7) / 8);
+        if (BunchScratch.size() < BunchBytes) BunchScratch.resize(std::max<size_t>(BunchBytes, static_cast<size_t>(MaxPacket)));
+        Bunch.SetData(Reader, BunchDataBits, std::span<uint8_t>(BunchScratch.data(), BunchBytes));
 
         if (Bunch.bHasPackageMapExports)
             throw GravikNotImplementedException("UNetConnection.ReceivedPacket: package-map exports from a client");

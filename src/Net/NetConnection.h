@@ -273,6 +273,12 @@ public:
     // OpenChannels and keeps it until the next release point.
     void DetachChannel(UChannel& Channel);
 
+    // The kept copy of a reliable bunch (a channel's OutRec entry), made from a spare
+    // when there is one, and its return once acknowledged: reliable sending then
+    // allocates no bunch objects in the steady state.
+    FOutBunch* AcquireReliableCopy(const FOutBunch& Source);
+    void RecycleReliableCopy(FOutBunch* Bunch);
+
 private:
     void ReceivedPacketBody(FBitReader& Reader);
     void ResetPacketBitCounts();
@@ -282,11 +288,19 @@ private:
     // The datagram after the handler chain, copied so that its reader may mask the
     // last byte; grows once and is reused.
     std::vector<uint8_t> ReceiveScratch;
+    // The bits of the bunch being handled; grows once to a packet's size.
+    std::vector<uint8_t> BunchScratch;
     // Errors already reported by the receive path, by the hash of their text.
     static constexpr size_t MaxLoggedReceiveErrors = 16;
     boost::container::small_vector<uint64_t, 4> LoggedReceiveErrors;
 
     std::vector<std::unique_ptr<UChannel>> ChannelsPendingRelease;
+
+    // Acknowledged reliable copies kept for reuse (linked through Next), at most
+    // MaxSpareOutBunches, their bits given back to the writer pool.
+    static constexpr int32_t MaxSpareOutBunches = 64;
+    FOutBunch* SpareOutBunches = nullptr;
+    int32_t NumSpareOutBunches = 0;
 };
 
 } // namespace vorel

@@ -13,19 +13,35 @@ std::string FChannelRecordEntry::ToString() const
 void FWrittenChannelsRecord::PushPacketId(int32_t PacketId)
 {
     if (PacketId == LastPacketId) return;
-    Entries.push_back({PacketId, true});
+    Push({PacketId, true});
     LastPacketId = PacketId;
 }
 
 void FWrittenChannelsRecord::PushChannelRecord(int32_t PacketId, int32_t ChannelIndex)
 {
     PushPacketId(PacketId);
-    Entries.push_back({ChannelIndex, false});
+    Push({ChannelIndex, false});
+}
+
+void FWrittenChannelsRecord::Push(FChannelRecordEntry Entry)
+{
+    if (Count == Ring.size())
+    {
+        // Unroll into a ring twice the size (a power of two, so that positions wrap
+        // with a mask).
+        std::vector<FChannelRecordEntry> Grown(Ring.empty() ? InitialCapacity : Ring.size() * 2);
+        for (size_t Index = 0; Index < Count; ++Index) Grown[Index] = Ring[(Head + Index) & (Ring.size() - 1)];
+        Ring = std::move(Grown);
+        Head = 0;
+    }
+    Ring[(Head + Count) & (Ring.size() - 1)] = Entry;
+    ++Count;
 }
 
 void FWrittenChannelsRecord::Reset()
 {
-    Entries.clear();
+    Head = 0;
+    Count = 0;
     LastPacketId = -1;
 }
 

@@ -467,7 +467,7 @@ FOutBunch* UChannel::PrepBunch(FOutBunch* Bunch, FOutBunch* /*OutBunch*/, bool /
     Bunch->Next = nullptr;
     Bunch->ChSequence = ++Connection->OutReliable[ChIndex];
     ++NumOutRec;
-    FOutBunch* Copy = new FOutBunch(*Bunch);
+    FOutBunch* Copy = Connection->AcquireReliableCopy(*Bunch);
     FOutBunch** Link = &OutRec;
     while (*Link) Link = &(*Link)->Next;
     *Link = Copy;
@@ -595,7 +595,7 @@ void UChannel::ReceivedAcks()
                             "PacketId {}); NumOutRec now {}.",
                             ChIndex, Released->ChSequence, Released->PacketId, NumOutRec);
         }
-        delete Released;
+        Connection->RecycleReliableCopy(Released);
     }
 
     if (bCleanup || (OpenTemporary && OpenAcked))
