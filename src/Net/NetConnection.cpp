@@ -183,8 +183,13 @@ double UNetConnection::Now() const { return Driver ? Driver->MonotonicSeconds() 
 float UNetConnection::GetTimeoutValue() const
 {
     const bool bLoggedIn = PlayerController != nullptr;
-    const float Timeout = bLoggedIn ? WorldOptions().Float("NET_CONNECTION_TIMEOUT", DefaultNetConnectionTimeout)
-                                    : WorldOptions().Float("NET_INITIAL_CONNECT_TIMEOUT", DefaultInitialConnectTimeout);
+    float Timeout = 0.0f;
+    if (Driver)
+        Timeout = bLoggedIn ? Driver->ConnectionTimeoutSetting(DefaultNetConnectionTimeout)
+                            : Driver->InitialConnectTimeoutSetting(DefaultInitialConnectTimeout);
+    else
+        Timeout = bLoggedIn ? WorldOptions().Float("NET_CONNECTION_TIMEOUT", DefaultNetConnectionTimeout)
+                            : WorldOptions().Float("NET_INITIAL_CONNECT_TIMEOUT", DefaultInitialConnectTimeout);
     if (!(Timeout > 0.0f)) return std::numeric_limits<float>::infinity();
     return Timeout;
 }

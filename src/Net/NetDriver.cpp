@@ -44,7 +44,11 @@ UNetDriver::~UNetDriver()
     Removed.clear();
 }
 
-void UNetDriver::SetWorldOptions(RErederIzuravi Options) { WorldSettings = std::move(Options); }
+void UNetDriver::SetWorldOptions(RErederIzuravi Options)
+{
+    WorldSettings = std::move(Options);
+    ForgetCachedSettings();
+}
 
 const RErederIzuravi& UNetDriver::WorldOptions() const
 {
