@@ -19,7 +19,8 @@ namespace vorel
 // Reading beyond the buffer throws GravikOutOfRangeException ("Read past the
 // end of the bit buffer."); a bounded integer that needs a bit at or beyond
 // Num throws GravikSerializationException ("BitReader::SerializeInt
-// Overflow."). A reader never sets IsError.
+// Overflow."). The reader's own reads never set IsError; the code reading a
+// field sets it when the field is malformed (see FArchive::IsError).
 class FBitReader : public FArchive
 {
 public:
