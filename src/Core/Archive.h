@@ -20,8 +20,10 @@ public:
 
     bool IsLoading = false;
     bool IsSaving = false;
-    // Set when a write does not fit a writer that may not grow. Readers never
-    // set it: a read past the end throws instead.
+    // Set when a write does not fit a writer that may not grow. A reader's own
+    // reads never set it (a read past the end throws instead); code that reads
+    // a field from a peer and finds it malformed sets it on the reader, and the
+    // receive path then ends that packet with a close request without a reason.
     bool IsError = false;
 
     // Stamped on readers by the connection that makes them and inherited by

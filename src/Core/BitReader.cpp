@@ -136,6 +136,20 @@ void FBitReader::SetData(FBitReader& Source, int64_t CountBits)
     TakeOwned(std::move(Bytes), CountBits);
 }
 
+void FBitReader::SetData(FBitReader& Source, int64_t CountBits, std::span<uint8_t> Storage)
+{
+    const int64_t Left = Source.GetBitsLeft();
+    if (CountBits < 0 || Left < CountBits)
+        throw GravikSerializationException("SetData overflow. (" + std::to_string(Left) + " < " +
+                                           std::to_string(CountBits) + ")");
+    const auto Bytes = size_t((CountBits + 7) >> 3);
+    if (Storage.size() < Bytes) throw GravikNotSupportedException("FBitReader.SetData: the storage is too small.");
+    EngineNetworkVersion = Source.EngineNetworkVersion;
+    GameNetworkVersion = Source.GameNetworkVersion;
+    if (CountBits > 0) Source.SerializeBits(Storage.data(), CountBits);
+    TakeView(Storage.data(), int64_t(Bytes), CountBits);
+}
+
 void FBitReader::SerializeBits(void* Dest, int64_t CountBits)
 {
     if (CountBits <= 0) return;

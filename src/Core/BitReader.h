@@ -19,7 +19,8 @@ namespace vorel
 // Reading beyond the buffer throws GravikOutOfRangeException ("Read past the
 // end of the bit buffer."); a bounded integer that needs a bit at or beyond
 // Num throws GravikSerializationException ("BitReader::SerializeInt
-// Overflow."). A reader never sets IsError.
+// Overflow."). The reader's own reads never set IsError; the code reading a
+// field sets it when the field is malformed (see FArchive::IsError).
 class FBitReader : public FArchive
 {
 public:
@@ -46,6 +47,10 @@ public:
     // Takes the next CountBits bits of Source as this reader's own data
     // (advancing Source) and inherits its network versions.
     void SetData(FBitReader& Source, int64_t CountBits);
+    // The same into Storage, a buffer of the caller's of at least
+    // (CountBits + 7) / 8 bytes that outlives this reader's use: the reader
+    // views it, so taking a bunch's bits allocates nothing.
+    void SetData(FBitReader& Source, int64_t CountBits, std::span<uint8_t> Storage);
 
     // The bit at Index without moving Pos; any bit of the buffer may be read,
     // also those at and above Num.

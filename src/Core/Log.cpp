@@ -28,8 +28,11 @@ bool FirstTime(std::string Key)
 }
 } // namespace
 
+std::atomic<bool> Log::GQuiet{false};
+
 void Log::Line(std::string_view Text)
 {
+    if (IsSilenced()) return;
     std::lock_guard Guard(GSinkLock);
     if (GSink)
     {
@@ -52,25 +55,35 @@ void Log::OncePerKey(std::string_view Key, std::string_view Text)
     if (FirstTime("key:" + std::string(Key))) Line(Text);
 }
 
-void Log::SetSilenced(bool bSilenced) { GSilenced.store(bSilenced); }
-bool Log::IsSilenced()
+void Log::SetSilenced(bool bSilenced)
 {
-    // A capturing sink always wants the lines.
-    if (!GSilenced.load(std::memory_order_relaxed)) return false;
     std::lock_guard Guard(GSinkLock);
-    return !GSink;
+    GSilenced.store(bSilenced);
+    GQuiet.store(bSilenced && !GSink, std::memory_order_relaxed);
 }
 
 void Log::SetSink(FSink Sink)
 {
     std::lock_guard Guard(GSinkLock);
     GSink = std::move(Sink);
+    GQuiet.store(GSilenced.load(std::memory_order_relaxed) && !GSink, std::memory_order_relaxed);
+}
+
+std::string_view Log::BareFunctionName(std::string_view Signature)
+{
+    // "void vorel::UNetConnection::ReceivedPacket(vorel::FBitReader&, bool)":
+    // the name is what stands between the last scope or space and the first
+    // parameter list (a lambda's text follows its function's list).
+    std::string_view Name = Signature.substr(0, Signature.find('('));
+    if (const size_t Scope = Name.rfind("::"); Scope != std::string_view::npos) Name.remove_prefix(Scope + 2);
+    if (const size_t Space = Name.rfind(' '); Space != std::string_view::npos) Name.remove_prefix(Space + 1);
+    return Name.empty() ? Signature : Name;
 }
 
 std::string Log::CallSite(std::source_location Site)
 {
     return fmt::format("{}:{} ({})", std::filesystem::path(Site.file_name()).filename().string(), Site.line(),
-                       Site.function_name());
+                       BareFunctionName(Site.function_name()));
 }
 
 struct FLogCapture::FState
@@ -81,6 +94,8 @@ struct FLogCapture::FState
 
 FLogCapture::FLogCapture() : State(new FState), bWasSilenced(Log::IsSilenced())
 {
+    // A capture counts what one test triggers, from a fresh peer-line budget.
+    FPeerLog::Reset();
     Log::SetSink([S = State](std::string_view Text) {
         std::lock_guard Guard(S->Lock);
         S->Lines.append(Text);

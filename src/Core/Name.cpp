@@ -353,4 +353,21 @@ FName FNameHelper::Make(std::string_view Text, EFindName Mode, int32_t Number)
                            " is not implemented");
 }
 
+std::optional<FName> FNameHelper::FindExisting(std::string_view Text, int32_t Number)
+{
+    if (CharacterCount(Text) >= MaxNameLength) return Make(Text, EFindName::Find, Number);
+    const FNameEntryId Id = FNamePool::Find(Text);
+    if (Id.Value == 0 && Text != FNamePool::Resolve(FNameEntryId{0})) return std::nullopt;
+    return FName(Id, Number);
+}
+
+std::optional<FName> FNameHelper::FindExistingDetectNumber(std::string_view Text)
+{
+    if (Text.empty()) return FName();
+    size_t Length = Text.size();
+    const int32_t Number = ParseNumber(Text, Length);
+    if (Length == 0) return FName();
+    return FindExisting(Text.substr(0, Length), Number);
+}
+
 } // namespace vorel

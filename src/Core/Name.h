@@ -150,6 +150,15 @@ public:
     // of MaxNameLength characters or more becomes ErrorNameSizeExceeded, always
     // added and with Number 0.
     static FName Make(std::string_view Text, EFindName Mode, int32_t Number);
+
+    // Lookups that never add, for text from outside the process: the name
+    // {entry of Text, Number} when the pool already holds Text ("None" is
+    // always there), nothing when it does not. Texts too long for a name give
+    // ErrorNameSizeExceeded as Make does.
+    static std::optional<FName> FindExisting(std::string_view Text, int32_t Number);
+    // The same after splitting off the number suffix (MakeDetectNumber's
+    // rules); an empty text, or one that is only a suffix, is "None".
+    static std::optional<FName> FindExistingDetectNumber(std::string_view Text);
 };
 
 } // namespace vorel

@@ -2,6 +2,9 @@
 
 #include "Core/ObjectArray.h"
 
+#include <cstddef>
+#include <cstdint>
+#include <functional>
 #include <type_traits>
 
 namespace vorel
@@ -81,3 +84,15 @@ private:
 };
 
 } // namespace vorel
+
+// Weak pointers key maps kept across ticks: by slot and serial, so that a new
+// object in a reused slot (or reused memory) is never taken for an old one.
+template <typename T>
+struct std::hash<vorel::TWeakObjectPtr<T>>
+{
+    size_t operator()(const vorel::TWeakObjectPtr<T>& Pointer) const noexcept
+    {
+        const vorel::FObjectHandle Handle = Pointer.ObjectHandle();
+        return (static_cast<size_t>(static_cast<uint32_t>(Handle.Index)) << 32) ^ static_cast<uint32_t>(Handle.Serial);
+    }
+};

@@ -78,8 +78,10 @@ void UIpNetDriver::TickDispatch(float DeltaSeconds)
 
 void UIpNetDriver::DispatchDatagram(FReceivedPacketView& Packet)
 {
-    // Lines written while this datagram is handled are printed only if it fails.
+    // Lines written while this datagram is handled are printed only if it fails,
+    // and those it triggers count against its address's share of the log.
     NetDebugLog::BeginBuffer();
+    const FPeerLog::FSourceScope LogSource(std::hash<FIpEndpoint>{}(Packet.Address));
     if (NetDebugLog::VerboseEnabled())
         NetDebugLog::Write(fmt::format("Recv {} {}, {}", Packet.CountBytes, Packet.Address.ToString(),
                                        HexPairs(Packet.Data.first(static_cast<size_t>(Packet.CountBytes)))));
@@ -92,14 +94,16 @@ void UIpNetDriver::DispatchDatagram(FReceivedPacketView& Packet)
     catch (const std::exception& Error)
     {
         NetDebugLog::Flush();
-        Log::Line("UIpNetDriver: dropped a malformed packet from " + Packet.Address.ToString() + " - " +
-                  ExceptionFullText(Error));
+        if (Log::WantsPeerLine())
+            Log::Line("UIpNetDriver: dropped a malformed packet from " + Packet.Address.ToString() + " - " +
+                      ExceptionFullText(Error));
     }
     catch (...)
     {
         NetDebugLog::Flush();
-        Log::Line("UIpNetDriver: dropped a malformed packet from " + Packet.Address.ToString() +
-                  " - an error of unknown type");
+        if (Log::WantsPeerLine())
+            Log::Line("UIpNetDriver: dropped a malformed packet from " + Packet.Address.ToString() +
+                      " - an error of unknown type");
     }
     NetDebugLog::DropBuffer();
 }
@@ -117,12 +121,13 @@ void UIpNetDriver::DispatchDatagramUnguarded(FReceivedPacketView& Packet)
 
     UNetConnection* Connection = FindConnection(Packet.Address);
     if (Connection && MonotonicSeconds() - Connection->ConnectTime > ReconnectGraceSeconds &&
-        StatelessConnectHandlerComponent::IsInitialConnectPacket(Packet))
+        IsNewHandshakeFrom(Packet, *Connection))
     {
-        Log::Line("UIpNetDriver: " + Packet.Address.ToString() + " started a NEW handshake while its old connection is " +
-                  "still " + (Connection->State == EConnectionState::Closed ? "closing" : "open") + " - " +
-                  "the client is back; cleaning the old connection up first");
-        Connection->CleanUp();
+        // A client that came back, or anyone who can write its address: the
+        // stateless handshake answers either without touching the admitted
+        // connection, which is replaced only once a challenge response with a
+        // cookie for this address completes the handshake (the cookie proves
+        // the sender receives at the address).
         Connection = nullptr;
     }
     else if (Connection && Connection->State == EConnectionState::Closed)
@@ -141,13 +146,24 @@ void UIpNetDriver::DispatchDatagramUnguarded(FReceivedPacketView& Packet)
     Connection->ReceivedRawPacket(Packet);
 }
 
+bool UIpNetDriver::IsNewHandshakeFrom(const FReceivedPacketView& Packet, const UNetConnection& Connection)
+{
+    if (StatelessConnectHandlerComponent::IsInitialConnectPacket(Packet)) return true;
+    const std::optional<StatelessConnectHandlerComponent::FCookie> Cookie =
+        StatelessConnectHandlerComponent::ChallengeResponseCookie(Packet);
+    if (!Cookie) return false;
+    // The response that admitted this connection, sent again because its
+    // acknowledgement was lost, is the connection's own to acknowledge.
+    return !Connection.StatelessConnectComponent || Connection.StatelessConnectComponent->GetAcceptedCookie() != *Cookie;
+}
+
 UNetConnection* UIpNetDriver::ProcessConnectionlessPacket(FReceivedPacketView& Packet)
 {
     UNetConnection* Result = nullptr;
     bool bIgnore = true;
     if (!ConnectionlessHandler || !StatelessConnectComponent)
     {
-        Log::Line("Invalid ConnectionlessHandler or StatelessConnectComponent, can't accept connections");
+        Log::LineFromPeer("Invalid ConnectionlessHandler or StatelessConnectComponent, can't accept connections");
     }
     else if (ConnectionlessHandler->IncomingConnectionless(Packet))
     {
@@ -186,6 +202,15 @@ UNetConnection* UIpNetDriver::ProcessConnectionlessPacket(FReceivedPacketView& P
 
             if (!bRestart)
             {
+                if (UNetConnection* Old = FindConnection(Packet.Address))
+                {
+                    if (Log::WantsPeerLine())
+                        Log::Line("UIpNetDriver: " + Packet.Address.ToString() +
+                                  " started a NEW handshake while its old connection is still " +
+                                  (Old->State == EConnectionState::Closed ? "closing" : "open") + " - " +
+                                  "the client is back; cleaning the old connection up first");
+                    Old->CleanUp();
+                }
                 auto Connection = std::make_unique<UIpConnection>();
                 int ServerSequence = 0;
                 int ClientSequence = 0;

@@ -13,6 +13,7 @@ namespace vorel
 
 class FReceiveThreadRunnable;
 class FUdpSocket;
+class UNetConnection;
 struct FReceivedPacketView;
 
 // The net driver over a UDP socket: the socket, the receive loop that feeds
@@ -64,6 +65,9 @@ protected:
 private:
     void DispatchDatagram(FReceivedPacketView& Packet);
     void DispatchDatagramUnguarded(FReceivedPacketView& Packet);
+    // An initial connect packet, or a challenge response other than the one
+    // that admitted Connection: a handshake for the connectionless path.
+    static bool IsNewHandshakeFrom(const FReceivedPacketView& Packet, const UNetConnection& Connection);
 
     FIpEndpoint LocalAddr;
     std::shared_ptr<FUdpSocket> Socket;

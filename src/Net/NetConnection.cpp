@@ -21,6 +21,7 @@
 #include <algorithm>
 #include <chrono>
 #include <cmath>
+#include <cstring>
 #include <limits>
 
 namespace vorel
@@ -67,8 +68,7 @@ int32_t ChTypeForName(FName Name)
 } // namespace
 
 UNetConnection::UNetConnection()
-    : SendBuffer(0, /*bAllowResize=*/false, /*bUsePool=*/true), Channels(MaxChannelSize, nullptr),
-      OutReliable(MaxChannelSize, 0), InReliable(MaxChannelSize, 0)
+    : SendBuffer(0, /*bAllowResize=*/false, /*bUsePool=*/true)
 {
     LastReceiveTime = ConnectTime = SteadySeconds();
     PacketNotify.Init(SequenceNumber(static_cast<uint32_t>(InPacketId)), SequenceNumber(static_cast<uint32_t>(OutPacketId)));
@@ -79,6 +79,36 @@ UNetConnection::~UNetConnection()
     // Channels may reference each other's connection only; free them before the tables.
     ChannelsPendingRelease.clear();
     OpenChannels.clear();
+    while (SpareOutBunches)
+    {
+        FOutBunch* Next = SpareOutBunches->Next;
+        delete SpareOutBunches;
+        SpareOutBunches = Next;
+    }
+}
+
+FOutBunch* UNetConnection::AcquireReliableCopy(const FOutBunch& Source)
+{
+    if (!SpareOutBunches) return new FOutBunch(Source);
+    FOutBunch* Copy = SpareOutBunches;
+    SpareOutBunches = Copy->Next;
+    --NumSpareOutBunches;
+    Copy->CopyFrom(Source);
+    return Copy;
+}
+
+void UNetConnection::RecycleReliableCopy(FOutBunch* Bunch)
+{
+    if (!Bunch) return;
+    if (NumSpareOutBunches >= MaxSpareOutBunches)
+    {
+        delete Bunch;
+        return;
+    }
+    Bunch->Dispose(); // the bits go back to the pool until the bunch is reused
+    Bunch->Next = SpareOutBunches;
+    SpareOutBunches = Bunch;
+    ++NumSpareOutBunches;
 }
 
 // ---- Lifecycle ------------------------------------------------------------------------
@@ -121,8 +151,8 @@ void UNetConnection::InitSequence(int32_t IncomingSequence, int32_t OutgoingSequ
     OutAckPacketId = LastNotifiedPacketId = OutgoingSequence - 1;
     InitInReliable = IncomingSequence & (MaxChSequence - 1);
     InitOutReliable = OutgoingSequence & (MaxChSequence - 1);
-    std::fill(InReliable.begin(), InReliable.end(), InitInReliable);
-    std::fill(OutReliable.begin(), OutReliable.end(), InitOutReliable);
+    InReliable.Reset(InitInReliable);
+    OutReliable.Reset(InitOutReliable);
     PacketNotify.Init(SequenceNumber(static_cast<uint32_t>(InPacketId)), SequenceNumber(static_cast<uint32_t>(OutPacketId)));
     ChannelRecord.Reset();
 }
@@ -154,8 +184,13 @@ double UNetConnection::Now() const { return Driver ? Driver->MonotonicSeconds() 
 float UNetConnection::GetTimeoutValue() const
 {
     const bool bLoggedIn = PlayerController.IsValid();
-    const float Timeout = bLoggedIn ? WorldOptions().Float("NET_CONNECTION_TIMEOUT", DefaultNetConnectionTimeout)
-                                    : WorldOptions().Float("NET_INITIAL_CONNECT_TIMEOUT", DefaultInitialConnectTimeout);
+    float Timeout = 0.0f;
+    if (Driver)
+        Timeout = bLoggedIn ? Driver->ConnectionTimeoutSetting(DefaultNetConnectionTimeout)
+                            : Driver->InitialConnectTimeoutSetting(DefaultInitialConnectTimeout);
+    else
+        Timeout = bLoggedIn ? WorldOptions().Float("NET_CONNECTION_TIMEOUT", DefaultNetConnectionTimeout)
+                            : WorldOptions().Float("NET_INITIAL_CONNECT_TIMEOUT", DefaultInitialConnectTimeout);
     if (!(Timeout > 0.0f)) return std::numeric_limits<float>::infinity();
     return Timeout;
 }
@@ -200,7 +235,7 @@ bool UNetConnection::HasReceivedClientPacket() const
 {
     // A driver never has a server connection here, so only the client's first
     // reliable control bunch counts.
-    return InReliable[0] != InitInReliable;
+    return InReliable.Get(0) != InitInReliable;
 }
 
 UChannel* UNetConnection::CreateChannelByName(FName ChName, EChannelCreateFlags Flags, int32_t ChIndex)
@@ -212,7 +247,7 @@ UChannel* UNetConnection::CreateChannelByName(FName ChName, EChannelCreateFlags 
         if (ChIndex == -1) throw GravikNetException("Exhausted channels");
     }
     if (ChIndex < 0 || ChIndex >= MaxChannelSize) throw GravikNetException("Channel index is too high.");
-    if (Channels[ChIndex]) throw GravikNetException("Trying to replace an existing channel.");
+    if (Channels.Get(ChIndex)) throw GravikNetException("Trying to replace an existing channel.");
     std::unique_ptr<UChannel> Channel = Driver->GetOrCreateChannelByName(ChName);
     if (!Channel) throw GravikNetException("Failed to create channel.");
     Channel->Init(*this, ChIndex, Flags);
@@ -228,7 +263,7 @@ int32_t UNetConnection::GetFreeChannelIndex(FName ChName) const
     if (!Definition) throw GravikNetException("Unknown channel name was specified.");
     const int32_t Start = Definition->StaticChannelIndex == -1 ? 1 : Definition->StaticChannelIndex;
     for (int32_t Index = Start; Index < MaxChannelSize; ++Index)
-        if (!Channels[Index]) return Index;
+        if (!Channels.Get(Index)) return Index;
     return -1;
 }
 
@@ -253,7 +288,7 @@ void UNetConnection::AcknowledgeEverythingSent()
 
 void UNetConnection::DetachChannel(UChannel& Channel)
 {
-    if (Channel.ChIndex >= 0 && Channel.ChIndex < MaxChannelSize && Channels[Channel.ChIndex] == &Channel)
+    if (Channels.Get(Channel.ChIndex) == &Channel)
         Channels[Channel.ChIndex] = nullptr;
     auto It = std::find_if(OpenChannels.begin(), OpenChannels.end(),
                            [&](const std::unique_ptr<UChannel>& Open) { return Open.get() == &Channel; });
@@ -270,48 +305,23 @@ void UNetConnection::ReleaseCleanedUpChannels() { ChannelsPendingRelease.clear()
 
 void UNetConnection::ReceivedRawPacket(FReceivedPacketView& Packet)
 {
-    LastReceiveTime = Now();
-    // Whatever this datagram does, no client input escapes into the driver's loop:
-    // a packet that makes any step raise is dropped with one line and the
-    // connection carries on (a protocol violation has already requested its close).
-    try
-    {
-        ReceivedRawPacketUnguarded(Packet);
-    }
-    catch (const GravikSerializationException& Error)
-    {
-        Log::Format("UNetConnection.ReceivedRawPacket: dropping a packet that could not be read - {}", Error.what());
-    }
-    catch (const std::exception& Error)
-    {
-        ReportDroppedPacket(Error);
-    }
-    ReleaseCleanedUpChannels();
-}
-
-void UNetConnection::ReportDroppedPacket(const std::exception& Error)
-{
-    // A protocol violation the server does not take from a client (voice data, exports,
-    // a channel index beyond the table, an open on a channel the server opened, ...).
-    // Reported once per kind and connection; the close request that follows is the
-    // usual one without a reason, carried out only with NET_STRICT_CLOSE=1.
-    const char* Kind = dynamic_cast<const GravikNotImplementedException*>(&Error) ? "not implemented"
-                       : dynamic_cast<const GravikNetException*>(&Error)          ? "GravikNetException"
-                                                                                  : "error";
-    std::string Key = std::string(Kind) + ": " + Error.what();
-    if (LoggedReceiveErrors.insert(Key).second)
-        Log::Format("UNetConnection.ReceivedRawPacket: dropped a packet from {} - {} (the rest of the packet is "
-                    "ignored)",
-                    RemoteAddressText(), Key);
-    Close();
-}
-
-void UNetConnection::ReceivedRawPacketUnguarded(FReceivedPacketView& Packet)
-{
+    const FPeerLog::FSourceScope LogSource(std::hash<FIpEndpoint>{}(RemoteAddr));
+    ++Stats.PacketsIn;
+    Stats.BytesIn += Packet.CountBytes;
+    // Error policy at this boundary (one datagram from the client):
+    // - the handler chain reports a bad packet by failing (a reasonless close
+    //   request); a read past the datagram raised inside it is left to the
+    //   driver's per-datagram guard, which drops it with its own line;
+    // - everything after the chain reads through ReceivedPacket, whose bit-reader
+    //   errors and protocol errors are caught below: the rest of the datagram
+    //   is dropped with one (rate-limited) line and the connection carries on;
+    // - malformed fields the readers can tell set the reader's error flag and
+    //   end in a reasonless close request (Close), never an exception.
     if (Handler)
     {
         if (!Handler->Incoming_Internal(Packet))
         {
+            ++Stats.RefusedPackets;
             NetDebugLog::Flush();
             Close();
             return;
@@ -326,7 +336,11 @@ void UNetConnection::ReceivedRawPacketUnguarded(FReceivedPacketView& Packet)
     if (NetDebugLog::VerboseEnabled())
         NetDebugLog::Write(fmt::format("ReceivedRawPacket post-handler: count={} NumBits={} lastByte={:02X} data={}",
                                        CountBytes, Packet.CountBits, LastByte, HexOf(Data, CountBytes)));
-    if (LastByte == 0) return; // no termination bit
+    if (LastByte == 0)
+    {
+        ++Stats.RefusedPackets; // no termination bit
+        return;
+    }
 
     int32_t BitSize = CountBytes * 8 - 1;
     for (uint8_t Probe = LastByte; !(Probe & 0x80); Probe <<= 1) --BitSize;
@@ -334,7 +348,49 @@ void UNetConnection::ReceivedRawPacketUnguarded(FReceivedPacketView& Packet)
     FBitReader Reader(std::span<uint8_t>(Data, static_cast<size_t>(CountBytes)), BitSize);
     Reader.EngineNetworkVersion = EngineNetworkVersion;
     Reader.GameNetworkVersion = GameNetworkVersion;
-    if (BitSize > 0) ReceivedPacket(Reader, false);
+    if (BitSize > 0)
+    {
+        try
+        {
+            ReceivedPacket(Reader, false);
+        }
+        catch (const GravikSerializationException& Error)
+        {
+            ++Stats.MalformedDrops;
+            Log::FormatFromPeer("UNetConnection.ReceivedRawPacket: dropping a packet that could not be read - {}",
+                                Error.what());
+        }
+        catch (const std::exception& Error)
+        {
+            ++Stats.MalformedDrops;
+            ReportDroppedPacket(Error);
+        }
+    }
+    // Channels cleaned up by this packet may be referenced up to here only.
+    ReleaseCleanedUpChannels();
+}
+
+void UNetConnection::ReportDroppedPacket(const std::exception& Error)
+{
+    // A protocol violation the server does not take from a client (voice data, exports,
+    // a channel index beyond the table, an open on a channel the server opened, ...).
+    // Reported once per kind and connection (and within the peer-line budget); the
+    // close request that follows is the usual one without a reason, carried out
+    // only with NET_STRICT_CLOSE=1.
+    const uint64_t Kind = std::hash<std::string_view>{}(Error.what());
+    const bool bFirst = std::find(LoggedReceiveErrors.begin(), LoggedReceiveErrors.end(), Kind) == LoggedReceiveErrors.end();
+    // The record is bounded: past it, kinds are only rate-limited.
+    if (bFirst && LoggedReceiveErrors.size() < MaxLoggedReceiveErrors) LoggedReceiveErrors.push_back(Kind);
+    if (bFirst && Log::WantsPeerLine())
+    {
+        const char* Kind = dynamic_cast<const GravikNotImplementedException*>(&Error) ? "not implemented"
+                           : dynamic_cast<const GravikNetException*>(&Error)          ? "GravikNetException"
+                                                                                      : "error";
+        Log::Line(fmt::format("UNetConnection.ReceivedRawPacket: dropped a packet from {} - {}: {} (the rest of the "
+                              "packet is ignored)",
+                              RemoteAddressText(), Kind, Error.what()));
+    }
+    Close();
 }
 
 void UNetConnection::ReceivedPacket(FBitReader& Reader, bool /*bIsReinjectedPacket*/)
@@ -345,6 +401,7 @@ void UNetConnection::ReceivedPacket(FBitReader& Reader, bool /*bIsReinjectedPack
                                        Reader.Num, Reader.Pos));
     if (Reader.IsError)
     {
+        ++Stats.RefusedPackets;
         NetDebugLog::Flush();
         return;
     }
@@ -356,6 +413,7 @@ void UNetConnection::ReceivedPacket(FBitReader& Reader, bool /*bIsReinjectedPack
                                        Reader.IsError, Reader.Pos));
     if (!bHeaderOk)
     {
+        ++Stats.RefusedPackets;
         NetDebugLog::Flush();
         Close();
         return;
@@ -369,10 +427,15 @@ void UNetConnection::ReceivedPacket(FBitReader& Reader, bool /*bIsReinjectedPack
             PacketNotify.GetOutSeq().Get(), PacketNotify.GetOutAckSeq().Get(), PacketNotify.GetInAckSeq().Get()));
     if (Delta < 1)
     {
+        ++Stats.RefusedPackets;
         NetDebugLog::Flush();
         return;
     }
 
+    // Only a packet that passed the chain and carries a header newer than the
+    // last one counts as a sign of life: junk from the client's address (or
+    // from anyone writing it) must not keep a dead connection open.
+    LastReceiveTime = Now();
     InPacketId += Delta;
     PacketNotify.Update(Header, [this](SequenceNumber AckedSequence, bool bDelivered) {
         PacketNotifyUpdate(AckedSequence.Get(), bDelivered);
@@ -380,6 +443,7 @@ void UNetConnection::ReceivedPacket(FBitReader& Reader, bool /*bIsReinjectedPack
 
     if (!ReadPacketInfo(Reader))
     {
+        ++Stats.RefusedPackets;
         NetDebugLog::Flush();
         Close();
         return;
@@ -402,6 +466,7 @@ void UNetConnection::ReceivedPacketBody(FBitReader& Reader)
     while (!Reader.AtEnd() && State != EConnectionState::Closed)
     {
         FInBunch Bunch(*this);
+        ++Stats.BunchesIn;
         const bool bControl = Reader.ReadBit();
         Bunch.PacketId = InPacketId;
         Bunch.bOpen = bControl ? Reader.ReadBit() : false;
@@ -426,7 +491,7 @@ void UNetConnection::ReceivedPacketBody(FBitReader& Reader)
         {
             // The header carries the low 10 bits; take the value nearest the last one seen.
             const int32_t Wrapped = static_cast<int32_t>(Reader.ReadInt(MaxChSequence));
-            Bunch.ChSequence = MakeRelative(Wrapped, InReliable[Bunch.ChIndex], MaxChSequence);
+            Bunch.ChSequence = MakeRelative(Wrapped, InReliable.Get(Bunch.ChIndex), MaxChSequence);
         }
         else
         {
@@ -447,7 +512,7 @@ void UNetConnection::ReceivedPacketBody(FBitReader& Reader)
         }
         Bunch.ChType = ChTypeForName(Bunch.ChName);
 
-        UChannel* Channel = Channels[Bunch.ChIndex];
+        UChannel* Channel = Channels.Get(Bunch.ChIndex);
         if (Channel && !Bunch.ChName.IsNone() && Bunch.ChName != Channel->ChName)
         {
             Close();
@@ -460,7 +525,12 @@ void UNetConnection::ReceivedPacketBody(FBitReader& Reader)
             Close();
             return;
         }
-        Bunch.SetData(Reader, BunchDataBits);
+        // The bunch views the connection's scratch copy of its bits: one bunch is
+        // handled at a time, and a channel that keeps one (queued ahead of a gap,
+        // joined from parts) makes its own copy.
+        const auto BunchBytes = static_cast<size_t>((static_cast<int64_t>(BunchDataBits) + 7) / 8);
+        if (BunchScratch.size() < BunchBytes) BunchScratch.resize(std::max<size_t>(BunchBytes, static_cast<size_t>(MaxPacket)));
+        Bunch.SetData(Reader, BunchDataBits, std::span<uint8_t>(BunchScratch.data(), BunchBytes));
 
         if (Bunch.bHasPackageMapExports)
             throw GravikNotImplementedException("UNetConnection.ReceivedPacket: package-map exports from a client");
@@ -468,7 +538,7 @@ void UNetConnection::ReceivedPacketBody(FBitReader& Reader)
         const bool bForControlSlot = Bunch.ChIndex == 0 && Bunch.ChName == ControlName();
         if (!Channel && !bForControlSlot)
         {
-            if (!Channels[0])
+            if (!Channels.Get(0))
             {
                 Close();
                 return;
@@ -486,7 +556,7 @@ void UNetConnection::ReceivedPacketBody(FBitReader& Reader)
             return;
         }
 
-        if (Bunch.bReliable && Bunch.ChSequence <= InReliable[Bunch.ChIndex]) continue; // seen before
+        if (Bunch.bReliable && Bunch.ChSequence <= InReliable.Get(Bunch.ChIndex)) continue; // seen before
 
         if (!Channel)
         {
@@ -500,7 +570,11 @@ void UNetConnection::ReceivedPacketBody(FBitReader& Reader)
                     Close();
                     return;
                 }
-                if (!Definition->ClientOpen)
+                // A client opens only what the channel definitions let it, where they
+                // put it: a channel with a fixed index exists once, at that index.
+                // Without this a client could fill every free index with one.
+                if (!Definition->ClientOpen ||
+                    (Definition->StaticChannelIndex != -1 && Definition->StaticChannelIndex != Bunch.ChIndex))
                 {
                     RejectedChannels.push_back(Bunch.ChIndex);
                     continue;
@@ -564,6 +638,7 @@ void UNetConnection::PacketNotifyUpdate(uint16_t AckedSequence, bool bDelivered)
 
 void UNetConnection::ReceivedAck(int32_t AckPacketId)
 {
+    ++Stats.Acks;
     OutAckPacketId = AckPacketId;
     ChannelRecord.ConsumeChannelRecordsForPacket(AckPacketId, [this](int32_t PacketId, int32_t ChannelIndex) {
         if (ChannelIndex >= MaxChannelSize)
@@ -571,7 +646,7 @@ void UNetConnection::ReceivedAck(int32_t AckPacketId)
             Log::Format("Received ack for channel {} but we only have {} channels", ChannelIndex, MaxChannelSize);
             return;
         }
-        UChannel* Channel = ChannelIndex >= 0 ? Channels[ChannelIndex] : nullptr;
+        UChannel* Channel = Channels.Get(ChannelIndex);
         if (!Channel) return;
         if (PacketId == Channel->OpenPacketId.Last) Channel->OpenAcked = true;
         for (FOutBunch* Out = Channel->OutRec; Out; Out = Out->Next)
@@ -591,9 +666,10 @@ void UNetConnection::ReceivedAck(int32_t AckPacketId)
 
 void UNetConnection::ReceivedNak(int32_t NakPacketId)
 {
+    ++Stats.Naks;
     ChannelRecord.ConsumeChannelRecordsForPacket(NakPacketId, [this](int32_t PacketId, int32_t ChannelIndex) {
         if (ChannelIndex < 0 || ChannelIndex >= MaxChannelSize) return;
-        UChannel* Channel = Channels[ChannelIndex];
+        UChannel* Channel = Channels.Get(ChannelIndex);
         if (!Channel) return;
         Channel->ReceivedNak(PacketId);
         if (Channel->OpenPacketId.InRange(PacketId)) Channel->ReceivedAcks();
@@ -626,6 +702,9 @@ void UNetConnection::PrepareWriteBitsToSendBuffer(int64_t SizeInBits, int64_t Ex
     {
         WritePacketHeader(SendBuffer);
         WritePacketInfo(SendBuffer);
+        if (SendBuffer.IsError)
+            throw GravikNetException("UNetConnection.PrepareWriteBitsToSendBuffer: the packet header does not fit in "
+                                     "the send buffer");
         // The header and info without the 14-bit sequence number.
         NumAckBits += static_cast<int32_t>(SendBuffer.GetNumBits()) - 14;
     }
@@ -719,6 +798,12 @@ int32_t UNetConnection::SendRawBunch(FOutBunch& Bunch, bool /*bAllowMerge*/)
         UPackageMap::StaticSerializeName(Header, Name);
     }
     Header.WriteIntWrapped(static_cast<uint32_t>(Bunch.GetNumBits()), static_cast<uint32_t>(MaxPacket) * 8);
+    // The header is the server's own data: one that does not fit is a bug in the
+    // caller (a channel name too long for a header, say), never a packet to send.
+    if (Header.IsError)
+        throw GravikNetException(fmt::format("UNetConnection.SendRawBunch: the bunch header of ChIndex={} (ChName={}) "
+                                             "does not fit in {} bits",
+                                             Bunch.ChIndex, Bunch.ChName.ToString(), MaxBunchHeaderBits));
 
     if (NetDebugLog::VerboseEnabled())
         NetDebugLog::Write(fmt::format("SendRawBunch fields: bIsOpenOrClose={} bOpen={} bClose={} bReliable={} "
@@ -732,6 +817,7 @@ int32_t UNetConnection::SendRawBunch(FOutBunch& Bunch, bool /*bAllowMerge*/)
                                                            Bunch.GetNumBits(), EWriteBitsDataType::Bunch);
     Bunch.PacketId = PacketId;
     ChannelRecord.PushChannelRecord(PacketId, Bunch.ChIndex);
+    ++Stats.BunchesOut;
     return PacketId;
 }
 
@@ -757,9 +843,18 @@ void UNetConnection::FlushNet(bool /*bIgnoreSimulation*/)
         }
         SendBuffer.WriteBit(true); // termination bit
         WritePacketHeader(SendBuffer);
+        // Every write into the send buffer was sized by GetFreeSendBufferBits; a
+        // buffer in error is a bug here, and its packet must not go out.
+        if (SendBuffer.IsError)
+            throw GravikNetException("UNetConnection.FlushNet: the packet overran the send buffer");
         Traits.NumAckBits = NumAckBits;
         Traits.NumBunchBits = NumBunchBits;
-        if (!Driver->IsDisposing()) LowLevelSend(SendBuffer.GetWrittenBytes(), SendBuffer.GetNumBits(), Traits);
+        if (!Driver->IsDisposing())
+        {
+            ++Stats.PacketsOut;
+            Stats.BytesOut += SendBuffer.GetNumBytes();
+            LowLevelSend(SendBuffer.GetWrittenBytes(), SendBuffer.GetNumBits(), Traits);
+        }
         PacketNotify.CommitAndIncrementOutSeq();
         ChannelRecord.PushPacketId(OutPacketId);
         ++OutPacketId;
@@ -795,12 +890,19 @@ void UNetConnection::Close(std::optional<std::string_view> Reason, std::source_l
     std::string StrictReason;
     if (!Reason)
     {
-        const std::string CallSite = Log::CallSite(Site);
+        ++Stats.ReasonlessCloseRequests;
         const bool bStrict = WorldOptions().IsOnOnlyIfOne("NET_STRICT_CLOSE");
-        const bool bFirst = LoggedCloseCallSites.insert(CallSite).second;
+        const bool bFirst = std::none_of(LoggedCloseCallSites.begin(), LoggedCloseCallSites.end(),
+                                         [&](const FCloseCallSite& Logged) {
+                                             return Logged.Line == Site.line() &&
+                                                    (Logged.File == Site.file_name() ||
+                                                     std::strcmp(Logged.File, Site.file_name()) == 0);
+                                         });
+        if (bFirst) LoggedCloseCallSites.push_back(FCloseCallSite{Site.file_name(), Site.line()});
+        const std::string CallSite = bStrict || bFirst ? Log::CallSite(Site) : std::string();
         if (bStrict || bFirst)
         {
-            Log::Format("UNetConnection.Close {}: requested by {} for {} with no reason - a legacy close that was "
+            Log::FormatFromPeer("UNetConnection.Close {}: requested by {} for {} with no reason - a legacy close that was "
                         "always a no-op here. {}",
                         bStrict ? "ENFORCED" : "IGNORED", CallSite, RemoteAddressText(),
                         bStrict ? "" : "NET_STRICT_CLOSE=1 would disconnect. (Once per call site.)");
@@ -810,10 +912,10 @@ void UNetConnection::Close(std::optional<std::string_view> Reason, std::source_l
         Reason = StrictReason;
     }
 
-    Log::Format("UNetConnection.Close: {} (PC={}, channels={}) - {}", RemoteAddressText(), PlayerControllerName(),
+    Log::FormatFromPeer("UNetConnection.Close: {} (PC={}, channels={}) - {}", RemoteAddressText(), PlayerControllerName(),
                 OpenChannels.size(), *Reason);
 
-    if (UChannel* Control = Channels[0]; Control && Control->ChName == ControlName())
+    if (UChannel* Control = Channels.Get(0); Control && Control->ChName == ControlName())
         Control->Close(EChannelCloseReason::Destroyed);
     State = EConnectionState::Closed;
     if ((!Handler || Handler->GetState() == EHandlerState::Ready) && HasReceivedClientPacket()) FlushNet();
@@ -839,8 +941,10 @@ void UNetConnection::CleanUp()
     }
     else
     {
-        Log::Format("UNetConnection.CleanUp: {} left before joining (no PlayerController)", RemoteAddressText());
+        Log::FormatFromPeer("UNetConnection.CleanUp: {} left before joining (no PlayerController)", RemoteAddressText());
     }
+    ActorChannels.clear();
+    DormantActors.clear();
     ClientLoginState = LoginStateCleanedUp;
     ReleaseCleanedUpChannels();
 }

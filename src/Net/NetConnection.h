@@ -7,8 +7,10 @@
 #include "Core/Url.h"
 #include "Core/Vector.h"
 #include "Core/WeakObjectPtr.h"
+#include "Net/ChannelIndexTable.h"
 #include "Net/Channels/Bunch.h"
 #include "Net/IpEndpoint.h"
+#include "Net/NetConnectionStats.h"
 #include "Net/NetPacketNotify.h"
 #include "Net/PackageMapClient.h"
 #include "Net/Packets/PacketHandler.h"
@@ -120,11 +122,13 @@ public:
     FBitWriter SendBuffer;
 
     // Slot per channel index (non-owning) and the owning list in creation order.
-    std::vector<UChannel*> Channels;
+    // The per-index tables grow to the highest index in use.
+    TChannelIndexTable<UChannel*> Channels{nullptr};
     std::vector<std::unique_ptr<UChannel>> OpenChannels;
 
-    std::vector<int32_t> OutReliable;
-    std::vector<int32_t> InReliable;
+    // The last reliable sequence sent and received per channel index.
+    TChannelIndexTable<int32_t> OutReliable{0};
+    TChannelIndexTable<int32_t> InReliable{0};
     int32_t InitOutReliable = 0;
     int32_t InitInReliable = 0;
 
@@ -159,12 +163,25 @@ public:
     int32_t NumBunchBits = 0;
     int32_t NumAckBits = 0;
 
-    std::unordered_set<std::string> LoggedCloseCallSites;
+    // What this connection carried and refused (tests and the benchmark read it).
+    FNetConnectionStats Stats;
+
+    // The call sites whose reasonless close was reported on this connection: a
+    // source position (file, line) names one, so noting a call site that a
+    // flood of bad packets repeats builds no text.
+    struct FCloseCallSite
+    {
+        const char* File = nullptr;
+        uint32_t Line = 0;
+    };
+    boost::container::small_vector<FCloseCallSite, 4> LoggedCloseCallSites;
 
     // Kept by the actor channels and the replication: each replicated actor's channel
-    // on this connection, and the actors whose channel was closed for dormancy.
-    std::unordered_map<UObject*, UChannel*> ActorChannels;
-    std::unordered_set<UObject*> DormantActors;
+    // on this connection, and the actors whose channel was closed for dormancy. They
+    // live across ticks, so they key actors by weak pointer: a destroyed actor's
+    // entry no longer matches anything, not even a new actor in its memory.
+    std::unordered_map<TWeakObjectPtr<UObject>, UChannel*> ActorChannels;
+    std::unordered_set<TWeakObjectPtr<UObject>> DormantActors;
 
     // Kept by the replication scheduling: where the viewer is, when the next scan
     // for newly relevant actors is due, and the relevancy epoch of the last scan.
@@ -213,8 +230,10 @@ public:
     // ---- Receiving ----------------------------------------------------------------
 
     // One datagram from this client: handler chain, termination bit, then the packet.
-    // Nothing a client sends makes this throw: a packet that cannot be read is
-    // dropped with one line.
+    // Errors raised while the packet is read are caught here: the rest of the
+    // datagram is dropped with one rate-limited line. A read past the datagram
+    // inside the handler chain is left to the caller (the driver drops the
+    // datagram with its own line), as are the caller's own errors.
     void ReceivedRawPacket(FReceivedPacketView& Packet);
     void ReceivedPacket(FBitReader& Reader, bool bIsReinjectedPacket);
     bool ReadPacketInfo(FBitReader& Reader);
@@ -256,8 +275,13 @@ public:
     // OpenChannels and keeps it until the next release point.
     void DetachChannel(UChannel& Channel);
 
+    // The kept copy of a reliable bunch (a channel's OutRec entry), made from a spare
+    // when there is one, and its return once acknowledged: reliable sending then
+    // allocates no bunch objects in the steady state.
+    FOutBunch* AcquireReliableCopy(const FOutBunch& Source);
+    void RecycleReliableCopy(FOutBunch* Bunch);
+
 private:
-    void ReceivedRawPacketUnguarded(FReceivedPacketView& Packet);
     void ReceivedPacketBody(FBitReader& Reader);
     void ResetPacketBitCounts();
     double Now() const;
@@ -266,10 +290,19 @@ private:
     // The datagram after the handler chain, copied so that its reader may mask the
     // last byte; grows once and is reused.
     std::vector<uint8_t> ReceiveScratch;
-    // Errors already reported by the receive path, per error text.
-    std::unordered_set<std::string> LoggedReceiveErrors;
+    // The bits of the bunch being handled; grows once to a packet's size.
+    std::vector<uint8_t> BunchScratch;
+    // Errors already reported by the receive path, by the hash of their text.
+    static constexpr size_t MaxLoggedReceiveErrors = 16;
+    boost::container::small_vector<uint64_t, 4> LoggedReceiveErrors;
 
     std::vector<std::unique_ptr<UChannel>> ChannelsPendingRelease;
+
+    // Acknowledged reliable copies kept for reuse (linked through Next), at most
+    // MaxSpareOutBunches, their bits given back to the writer pool.
+    static constexpr int32_t MaxSpareOutBunches = 64;
+    FOutBunch* SpareOutBunches = nullptr;
+    int32_t NumSpareOutBunches = 0;
 };
 
 } // namespace vorel

@@ -89,6 +89,7 @@ void UNetDriver::InitConnectionlessHandler()
 void UNetDriver::TickDispatch(float DeltaSeconds)
 {
     Time += DeltaSeconds;
+    PruneRecentlyDisconnected();
     // Clean-up takes the connection out of the list, hence the backward walk.
     for (size_t Index = ClientConnections.size(); Index-- > 0;)
     {
@@ -129,6 +130,7 @@ void UNetDriver::TickFlush(float DeltaSeconds)
     }
 
     if (ConnectionlessHandler) ConnectionlessHandler->Tick(DeltaSeconds);
+    FPeerLog::ReportSuppressed();
 }
 
 int32_t UNetDriver::ServerReplicateActors()
@@ -194,7 +196,7 @@ void UNetDriver::RemoveClientConnection(UNetConnection& Connection)
         if (Mapped != MappedClientConnections.end() && Mapped->second == &Connection)
             MappedClientConnections.erase(Mapped);
         RecentlyDisconnected.insert_or_assign(Connection.RemoteAddr, MonotonicSeconds());
-        Log::Format("UNetDriver.RemoveClientConnection: {} removed, {} connection(s) left",
+        Log::FormatFromPeer("UNetDriver.RemoveClientConnection: {} removed, {} connection(s) left",
                     Connection.RemoteAddr.ToString(), ClientConnections.size());
     }
 }
@@ -204,6 +206,19 @@ void UNetDriver::ReleaseRemovedConnections() { Removed.clear(); }
 bool UNetDriver::ContainsClientConnection(const UNetConnection& Connection) const
 {
     return std::find(ClientConnections.begin(), ClientConnections.end(), &Connection) != ClientConnections.end();
+}
+
+void UNetDriver::PruneRecentlyDisconnected()
+{
+    // Departed addresses are pruned by age on the tick, at most once a second:
+    // an address that never comes back must not stay for good.
+    if (RecentlyDisconnected.empty()) return;
+    const double Now = MonotonicSeconds();
+    if (Now - LastRecentlyDisconnectedPrune < 1.0) return;
+    LastRecentlyDisconnectedPrune = Now;
+    std::erase_if(RecentlyDisconnected, [Now](const auto& Entry) {
+        return Now - Entry.second > RecentlyDisconnectedSeconds;
+    });
 }
 
 bool UNetDriver::IsRecentlyDisconnected(const FIpEndpoint& Address)

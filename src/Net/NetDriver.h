@@ -78,6 +78,7 @@ public:
     void RemoveClientConnection(UNetConnection& Connection) override;
     bool ContainsClientConnection(const UNetConnection& Connection) const override;
     bool IsRecentlyDisconnected(const FIpEndpoint& Address);
+    void PruneRecentlyDisconnected();
 
     const std::vector<UNetConnection*>& GetClientConnections() const { return ClientConnections; }
     UNetConnection* FindConnection(const FIpEndpoint& Address) const;
@@ -139,9 +140,11 @@ protected:
     // Only the tick thread reads and writes it, one call at a time, so a
     // plain map serves; the address of every datagram is looked up here.
     std::unordered_map<FIpEndpoint, UNetConnection*> MappedClientConnections;
-    // Monotonic second of each address's last connection removal.
+    // Monotonic second of each address's last connection removal; entries older
+    // than RecentlyDisconnectedSeconds are pruned on the tick.
     std::unordered_map<FIpEndpoint, double> RecentlyDisconnected;
     FNetworkObjectList NetworkObjects;
+    double LastRecentlyDisconnectedPrune = -1.0e9;
 
 private:
     std::vector<std::unique_ptr<UNetConnection>> Owned;

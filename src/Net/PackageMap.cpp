@@ -53,10 +53,28 @@ void ReadName(FBitReader& Reader, FName& Name)
     int32_t Number = 0;
     if (!NetReadGuard::ReadInt32(Reader, Number)) return;
     if (Text.empty()) return; // "None"
-    Name = FNameHelper::Make(Text, EFindName::Add, Number);
+    const std::optional<FName> Found = FNameHelper::FindExisting(Text, Number);
+    if (!Found)
+    {
+        Reader.IsError = true; // a text no name of this process has
+        return;
+    }
+    Name = *Found;
 }
 
 } // namespace
+
+bool UPackageMap::StaticSerializeName(FBitReader& Reader, FName& Name)
+{
+    ReadName(Reader, Name);
+    return true;
+}
+
+bool UPackageMap::StaticSerializeName(FBitWriter& Writer, FName& Name)
+{
+    WriteName(Writer, Name);
+    return true;
+}
 
 bool UPackageMap::StaticSerializeName(FArchive& Ar, FName& Name)
 {

@@ -307,7 +307,7 @@ bool UPackageMapClient::ReadObjectReference(FBitReader& Reader, const UPackageMa
     OutPath.clear();
     if (Depth > MaxReadDepth)
     {
-        Log::Line("ReadObjectReference: recursion limit reached, refusing to follow the outer chain further");
+        Log::LineFromPeer("ReadObjectReference: recursion limit reached, refusing to follow the outer chain further");
         Reader.IsError = true;
         return false;
     }

@@ -23,12 +23,22 @@ FName ReadTypeName(FBitReader& Reader, uint8_t Flags, bool& bOutOk)
     bOutOk = true;
     if (FUniqueNetIdRepl::GetTypeHashFromEncoding(Flags) != EUniqueIdEncodingFlags::TypeHashOther)
     {
-        return FName(FUniqueNetIdRepl::DefaultTypeName, EFindName::Add);
+        static const FName DefaultType(FUniqueNetIdRepl::DefaultTypeName, EFindName::Add);
+        return DefaultType;
     }
     std::string Text;
     bOutOk = NetReadGuard::Run(Reader, [&] { Text = FString::Deserialize(Reader); });
     if (!bOutOk || Text.empty()) return FName();
-    return FNameHelper::MakeDetectNumber(Text, EFindName::Add);
+    // Looked up, never added: a peer must not grow the process's name pool.
+    // A type no name of this process has is unreadable.
+    const std::optional<FName> Found = FNameHelper::FindExistingDetectNumber(Text);
+    if (!Found)
+    {
+        bOutOk = false;
+        Reader.IsError = true;
+        return FName();
+    }
+    return *Found;
 }
 
 } // namespace

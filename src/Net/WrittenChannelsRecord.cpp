@@ -13,30 +13,46 @@ std::string FChannelRecordEntry::ToString() const
 void FWrittenChannelsRecord::PushPacketId(int32_t PacketId)
 {
     if (PacketId == LastPacketId) return;
-    Entries.push_back({PacketId, true});
+    Push({PacketId, true});
     LastPacketId = PacketId;
 }
 
 void FWrittenChannelsRecord::PushChannelRecord(int32_t PacketId, int32_t ChannelIndex)
 {
     PushPacketId(PacketId);
-    Entries.push_back({ChannelIndex, false});
+    Push({ChannelIndex, false});
+}
+
+void FWrittenChannelsRecord::Push(FChannelRecordEntry Entry)
+{
+    if (Count == Ring.size())
+    {
+        // Unroll into a ring twice the size (a power of two, so that positions wrap
+        // with a mask).
+        std::vector<FChannelRecordEntry> Grown(Ring.empty() ? InitialCapacity : Ring.size() * 2);
+        for (size_t Index = 0; Index < Count; ++Index) Grown[Index] = Ring[(Head + Index) & (Ring.size() - 1)];
+        Ring = std::move(Grown);
+        Head = 0;
+    }
+    Ring[(Head + Count) & (Ring.size() - 1)] = Entry;
+    ++Count;
 }
 
 void FWrittenChannelsRecord::Reset()
 {
-    Entries.clear();
+    Head = 0;
+    Count = 0;
     LastPacketId = -1;
 }
 
 void FWrittenChannelsRecord::LogEmpty(int32_t PacketId)
 {
-    Log::Format("FWrittenChannelsRecord: no record to consume for PacketId={} (queue empty)", PacketId);
+    Log::FormatFromPeer("FWrittenChannelsRecord: no record to consume for PacketId={} (queue empty)", PacketId);
 }
 
 void FWrittenChannelsRecord::LogDesync(int32_t PacketId, const FChannelRecordEntry& Entry)
 {
-    Log::Format("FWrittenChannelsRecord: record desync - expected packet entry for PacketId={}, got IsSequence={} "
+    Log::FormatFromPeer("FWrittenChannelsRecord: record desync - expected packet entry for PacketId={}, got IsSequence={} "
                 "Value={}",
                 PacketId, Entry.IsSequence ? "True" : "False", Entry.Value);
 }

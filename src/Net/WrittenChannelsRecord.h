@@ -1,8 +1,9 @@
 #pragma once
 
 #include <cstdint>
-#include <deque>
+#include <cstddef>
 #include <string>
+#include <vector>
 
 namespace vorel
 {
@@ -20,7 +21,8 @@ struct FChannelRecordEntry
 
 // Which channels wrote into which sent packet, so that a packet's acknowledgement or
 // loss reaches exactly those channels. Reports arrive in packet order, so each report
-// consumes the head of the queue.
+// consumes the head of the queue. The queue is a ring that doubles when full and is
+// never shrunk, so the steady state of sending and acknowledging allocates nothing.
 class FWrittenChannelsRecord
 {
 public:
@@ -33,39 +35,52 @@ public:
     void ConsumeChannelRecordsForPacket(int32_t PacketId, FAction&& Action);
 
     void Reset();
-    bool IsEmpty() const { return Entries.empty(); }
-    size_t Num() const { return Entries.size(); }
+    bool IsEmpty() const { return Count == 0; }
+    size_t Num() const { return Count; }
     int32_t GetLastPacketId() const { return LastPacketId; }
 
 private:
+    // Entries the ring holds before its first growth: a few packets' worth.
+    static constexpr size_t InitialCapacity = 64;
+
     static void LogEmpty(int32_t PacketId);
     static void LogDesync(int32_t PacketId, const FChannelRecordEntry& Entry);
 
-    std::deque<FChannelRecordEntry> Entries;
+    void Push(FChannelRecordEntry Entry);
+    const FChannelRecordEntry& Front() const { return Ring[Head]; }
+    void PopFront()
+    {
+        Head = (Head + 1) & (Ring.size() - 1);
+        --Count;
+    }
+
+    std::vector<FChannelRecordEntry> Ring;
+    size_t Head = 0;
+    size_t Count = 0;
     int32_t LastPacketId = -1;
 };
 
 template <typename FAction>
 void FWrittenChannelsRecord::ConsumeChannelRecordsForPacket(int32_t PacketId, FAction&& Action)
 {
-    if (Entries.empty())
+    if (Count == 0)
     {
         LogEmpty(PacketId);
         return;
     }
-    const FChannelRecordEntry Head = Entries.front();
-    Entries.pop_front();
-    if (!Head.IsSequence || Head.Value != PacketId)
+    const FChannelRecordEntry First = Front();
+    PopFront();
+    if (!First.IsSequence || First.Value != PacketId)
     {
-        LogDesync(PacketId, Head);
+        LogDesync(PacketId, First);
         return;
     }
     int32_t Previous = -1;
     bool bAny = false;
-    while (!Entries.empty() && !Entries.front().IsSequence)
+    while (Count != 0 && !Front().IsSequence)
     {
-        const int32_t ChannelIndex = Entries.front().Value;
-        Entries.pop_front();
+        const int32_t ChannelIndex = Front().Value;
+        PopFront();
         if (bAny && ChannelIndex == Previous) continue;
         bAny = true;
         Previous = ChannelIndex;

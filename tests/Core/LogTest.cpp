@@ -22,11 +22,21 @@ TEST(Log, OncePerCallSiteAndKey)
     EXPECT_EQ(Capture.CountOf("key B"), 1u);
 }
 
+std::string LogTestCallSiteHere() { return Log::CallSite(); }
+
 TEST(Log, CallSiteNamesFileLineAndFunction)
 {
-    const std::string Site = Log::CallSite();
-    EXPECT_NE(Site.find("LogTest.cpp:"), std::string::npos) << Site;
-    EXPECT_NE(Site.find("("), std::string::npos) << Site;
+    const std::string Site = LogTestCallSiteHere();
+    EXPECT_EQ(Site, "LogTest.cpp:25 (LogTestCallSiteHere)");
+
+    const std::pair<std::string_view, std::string_view> Cases[] = {
+        {"void vorel::UNetConnection::ReceivedRawPacket(vorel::FReceivedPacketView&)", "ReceivedRawPacket"},
+        {"bool vorel::UControlChannel::ReceivedMessage(vorel::FInBunch&, uint8_t)", "ReceivedMessage"},
+        {"vorel::UNetConnection::ReceivedAck(int32_t)::<lambda(int32_t, int32_t)>", "ReceivedAck"},
+        {"int main()", "main"},
+        {"Plain", "Plain"},
+    };
+    for (const auto& [Signature, Bare] : Cases) EXPECT_EQ(Log::BareFunctionName(Signature), Bare) << Signature;
 }
 
 } // namespace

@@ -7,6 +7,8 @@
 #include <gtest/gtest.h>
 
 #include <memory>
+#include <unordered_map>
+#include <unordered_set>
 #include <vector>
 
 namespace vorel
@@ -51,6 +53,27 @@ TEST_F(FWeakTest, GoesStaleWhenTheObjectIsDestroyed)
 
     Arena.ReleasePending();
     EXPECT_EQ(Weak.Get(), nullptr);
+}
+
+TEST_F(FWeakTest, MapsKeyedAcrossTicksNeverMatchANewObjectInOldMemory)
+{
+    // What a connection keeps per actor (its channel, its dormancy) outlives
+    // ticks; a destroyed actor's memory may hold the next one.
+    std::unordered_map<TWeakObjectPtr<UObject>, int> ChannelOf;
+    std::unordered_set<TWeakObjectPtr<UObject>> Dormant;
+    for (int Round = 0; Round < 8; ++Round)
+    {
+        UWeakTestActor* Old = Spawn();
+        ChannelOf[TWeakObjectPtr<UObject>(Old)] = Round;
+        Dormant.insert(TWeakObjectPtr<UObject>(Old));
+        ASSERT_TRUE(Arena.MarkForRelease(Old));
+        Arena.ReleasePending();
+        UWeakTestActor* New = Spawn();
+        EXPECT_FALSE(ChannelOf.contains(TWeakObjectPtr<UObject>(New))) << "round " << Round;
+        EXPECT_FALSE(Dormant.contains(TWeakObjectPtr<UObject>(New))) << "round " << Round;
+        ChannelOf[TWeakObjectPtr<UObject>(New)] = 100 + Round;
+        EXPECT_EQ(ChannelOf.at(TWeakObjectPtr<UObject>(New)), 100 + Round);
+    }
 }
 
 TEST_F(FWeakTest, AReusedSlotDoesNotRevive)

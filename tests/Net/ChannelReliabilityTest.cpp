@@ -24,7 +24,7 @@ std::vector<uint8_t> MakePayload(uint32_t Index, size_t Size)
 
 FRecordingChannel* ClientActorChannel(FConnectionPair& Pair)
 {
-    return dynamic_cast<FRecordingChannel*>(Pair.Client.Channels[ActorIndex]);
+    return dynamic_cast<FRecordingChannel*>(Pair.Client.Channels.Get(ActorIndex));
 }
 
 // Sends one reliable bunch with Payload on the server's actor channel.

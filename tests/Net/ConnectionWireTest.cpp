@@ -4,6 +4,7 @@
 #include "Net/ConnectionTestHarness.h"
 
 #include "Core/Log.h"
+#include "Net/GravikNetException.h"
 #include "Net/NetTestUtil.h"
 
 #include <gtest/gtest.h>
@@ -44,6 +45,28 @@ TEST(ConnectionWire, UnreliableBunchHeaderIs27BitsBeforeItsData)
     EXPECT_EQ(BitsFrom(Pair.Server.SendBuffer, Start + 27, 16), "1111111100000000");
 }
 
+TEST(ConnectionWire, ABunchHeaderThatDoesNotFitFailsLoudlyAndSendsNothing)
+{
+    FConnectionPair Pair;
+    Pair.OpenControl();
+    UChannel* Channel =
+        Pair.Server.CreateChannelByName(FName(EName::Actor), EChannelCreateFlags::OpenedLocally, ActorIndex);
+    Channel->OpenPacketId = FPacketIdRange{0, 0};
+    const size_t SentBefore = Pair.Server.Sent.size();
+    const int64_t BitsBefore = Pair.Server.SendBuffer.GetNumBits();
+
+    // A name of 62 characters travels as text: 67 bytes, more than a header holds.
+    FOutBunch Bunch(*Channel, false);
+    Bunch.bReliable = true;
+    Bunch.ChName = FName(std::string(62, 'n'));
+    const uint8_t Payload = 0x5A;
+    Bunch.Serialize(&Payload, 1);
+    EXPECT_THROW(Pair.Server.SendRawBunch(Bunch, false), GravikNetException);
+    EXPECT_EQ(Pair.Server.SendBuffer.GetNumBits(), BitsBefore);
+    EXPECT_EQ(Pair.Server.Stats.BunchesOut, 0);
+    EXPECT_EQ(Pair.Server.Sent.size(), SentBefore);
+}
+
 TEST(ConnectionWire, ReliableSequence1030TravelsAs6AndIsResolvedBack)
 {
     FConnectionPair Pair;
@@ -69,7 +92,7 @@ TEST(ConnectionWire, ReliableSequence1030TravelsAs6AndIsResolvedBack)
     Pair.Server.FlushNet();
     Pair.Pump();
     EXPECT_EQ(Pair.Client.InReliable[ActorIndex], 1030);
-    auto* Received = dynamic_cast<FRecordingChannel*>(Pair.Client.Channels[ActorIndex]);
+    auto* Received = dynamic_cast<FRecordingChannel*>(Pair.Client.Channels.Get(ActorIndex));
     ASSERT_NE(Received, nullptr);
     EXPECT_EQ(Received->Received, (std::vector<std::vector<uint8_t>>{{0x5A}}));
 }

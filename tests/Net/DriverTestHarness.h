@@ -96,6 +96,13 @@ struct FDriverHarness
         LastTick = std::chrono::steady_clock::now();
     }
 
+    // Replaces the world's settings of the running driver, which reads them once.
+    void SetWorldOptions(RErederIzuravi Options)
+    {
+        HostWorld.Options = std::move(Options);
+        Driver->ForgetCachedSettings();
+    }
+
     ~FDriverHarness()
     {
         if (Driver) Driver->DisposeAsync();

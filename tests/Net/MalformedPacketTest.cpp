@@ -279,3 +279,26 @@ TEST(ConnectionLifecycle, ChannelSlotsAndMessageTypes)
 
 } // namespace
 } // namespace vorel::test
+
+namespace vorel::test
+{
+namespace
+{
+
+TEST(MalformedClientPackets, CloseLinesNameTheCallSiteByItsBareFunctionName)
+{
+    FLogCapture Capture;
+    FConnectionPair Pair;
+    Pair.OpenControl();
+    const FNetConnectionStats Before = Pair.Server.Stats;
+    Deliver(Pair.Server, {0x12, 0x80}); // too short for a packet header
+    EXPECT_TRUE(Capture.Contains("UNetConnection.Close IGNORED: requested by NetConnection.cpp:")) << Capture.Text();
+    EXPECT_TRUE(Capture.Contains(" (ReceivedPacket) for 127.0.0.1:7777 with no reason")) << Capture.Text();
+    EXPECT_FALSE(Capture.Contains("vorel::")) << Capture.Text();
+    EXPECT_EQ(Pair.Server.Stats.RefusedPackets, Before.RefusedPackets + 1);
+    EXPECT_EQ(Pair.Server.Stats.ReasonlessCloseRequests, Before.ReasonlessCloseRequests + 1);
+    EXPECT_EQ(Pair.Server.Stats.PacketsIn, Before.PacketsIn + 1);
+}
+
+} // namespace
+} // namespace vorel::test

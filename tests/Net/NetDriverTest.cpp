@@ -129,7 +129,7 @@ TEST(NetDriver, SilentClientTimesOutAndIsCleanedUpWhileAnActiveOneStays)
     // The short timeout only once both are in, so that a loaded machine
     // (sanitizers, parallel tests) cannot time a client out mid-handshake;
     // connections read it on every tick.
-    Harness.HostWorld.Options = RErederIzuravi().With({{"NET_INITIAL_CONNECT_TIMEOUT", "2"}});
+    Harness.SetWorldOptions(RErederIzuravi().With({{"NET_INITIAL_CONNECT_TIMEOUT", "2"}}));
 
     auto LastKeepAlive = std::chrono::steady_clock::now();
     const bool bGone = Harness.PumpUntil(
@@ -161,7 +161,7 @@ TEST(NetDriver, RecentlyDisconnectedAddressGetsNoRestartRequestForTenSeconds)
     FScriptedClient Client(Harness.Endpoint());
     FScriptedClient Stranger(Harness.Endpoint());
     ASSERT_TRUE(Harness.ConnectAndHello(Client));
-    Harness.HostWorld.Options = RErederIzuravi().With({{"NET_INITIAL_CONNECT_TIMEOUT", "1"}});
+    Harness.SetWorldOptions(RErederIzuravi().With({{"NET_INITIAL_CONNECT_TIMEOUT", "1"}}));
     ASSERT_TRUE(Harness.PumpUntil([&] { return Harness.Driver->GetClientConnections().empty(); }, {&Client}, 10.0));
 
     // A data packet of an unknown address is asked to restart its handshake;
@@ -217,6 +217,51 @@ TEST(NetDriver, ClientBackAfterFiveSecondsReplacesItsOldConnection)
     EXPECT_EQ(New->ExpectedClientLoginMsgType, 5);
 }
 
+TEST(NetDriver, SpoofedInitialConnectLeavesTheAdmittedClientPlaying)
+{
+    FLogCapture Capture;
+    FDriverHarness Harness;
+    FScriptedClient Client(Harness.Endpoint());
+    ASSERT_TRUE(Harness.ConnectAndHello(Client));
+    UNetConnection* Admitted = Harness.Driver->FindConnection(Client.GetLocalEndpoint());
+    ASSERT_NE(Admitted, nullptr);
+
+    // Anyone can write the client's address into an initial connect packet;
+    // the challenge goes to the real client, who never answers it.
+    Harness.Driver->ClockOffset = 5.5;
+    const int ChallengesBefore = Client.HandshakeChallenges;
+    Client.SendInitialConnect();
+    ASSERT_TRUE(Harness.PumpUntil([&] { return Client.HandshakeChallenges > ChallengesBefore; }, {&Client}));
+    EXPECT_FALSE(Capture.Contains("started a NEW handshake"));
+    EXPECT_EQ(Harness.Driver->FindConnection(Client.GetLocalEndpoint()), Admitted);
+    EXPECT_EQ(Admitted->State, EConnectionState::Open);
+
+    // The admitted client carries on with its join on the same connection.
+    Client.SendLogin("/Game/Maps/Test?Name=Player", "Player");
+    ASSERT_TRUE(Harness.PumpUntil([&] { return !Client.Welcomes.empty(); }, {&Client}));
+    EXPECT_EQ(Harness.Driver->GetClientConnections().size(), 1u);
+    EXPECT_EQ(Harness.Driver->FindConnection(Client.GetLocalEndpoint()), Admitted);
+}
+
+TEST(NetDriver, JunkFromAClientsAddressDoesNotStopItsTimeout)
+{
+    FDriverHarness Harness;
+    FScriptedClient Client(Harness.Endpoint());
+    ASSERT_TRUE(Harness.ConnectAndHello(Client));
+    Harness.SetWorldOptions(RErederIzuravi().With({{"NET_INITIAL_CONNECT_TIMEOUT", "1"}}));
+
+    // Datagrams the chain or the packet header refuses, sent all the while.
+    const std::vector<std::vector<uint8_t>> Junk = {
+        {0x27}, {0x07, 0x00, 0x01}, {0xE7, 0x12, 0x34, 0x56, 0x78, 0x9A, 0x01}, {0x00, 0x00}};
+    size_t Next = 0;
+    EXPECT_TRUE(Harness.PumpUntil(
+        [&] {
+            Client.SendRaw(Junk[Next++ % Junk.size()]);
+            return Harness.Driver->GetClientConnections().empty();
+        },
+        {&Client}, 10.0));
+}
+
 TEST(NetDriver, ResentChallengeResponseIsAcknowledgedAgainAndOnlyThatDatagramIsDropped)
 {
     FLogCapture Capture;
@@ -226,11 +271,14 @@ TEST(NetDriver, ResentChallengeResponseIsAcknowledgedAgainAndOnlyThatDatagramIsD
 
     // The acknowledgement was "lost": the response reaches the connection,
     // whose handshake component acknowledges again; the later layers then run
-    // out of packet and the connection drops the datagram with a line.
+    // out of packet inside the handler chain, which the driver's per-datagram
+    // guard reports with its line.
     Client.SendChallengeResponse();
     ASSERT_TRUE(Harness.PumpUntil([&] { return Client.HandshakeAcks == 2; }, {&Client}));
-    Harness.PumpUntil([&] { return Capture.Contains("dropping a packet that could not be read"); }, {&Client}, 1.0);
-    EXPECT_EQ(Capture.CountOf("dropping a packet that could not be read"), 1u);
+    const std::string Dropped = "UIpNetDriver: dropped a malformed packet from " + Client.GetLocalEndpoint().ToString();
+    Harness.PumpUntil([&] { return Capture.Contains(Dropped); }, {&Client}, 1.0);
+    EXPECT_EQ(Capture.CountOf(Dropped), 1u) << Capture.Text();
+    EXPECT_FALSE(Capture.Contains("dropping a packet that could not be read"));
 
     Client.SendHello();
     ASSERT_TRUE(Harness.PumpUntil([&] { return !Client.Challenges.empty(); }, {&Client}));

@@ -5,7 +5,7 @@
 #include "Replication/FastArrayItemWriters.h"
 #include "Replication/FastArraySerializerWriter.h"
 #include "Replication/PropertyOverrideRepl.h"
-#include "Replication/RepAllocationCounter.h"
+#include "Net/AllocationCounter.h"
 #include "Replication/RepNameSet.h"
 #include "Replication/RepShadow.h"
 #include "Replication/RepTestObjects.h"
@@ -70,7 +70,7 @@ TEST(RepSteadyStateTest, ReplicatingChangesAllocatesNothingOnceWarm)
         Overrides.MarkItemDirty(Overrides.Items[Step % 4]);
         const int32_t Frame = FRepLayout::NewSharedFrame(RErederIzuravi{});
 
-        std::optional<test::FAllocationCounter> Counter;
+        std::optional<test::FAllocationScope> Counter;
         if (bCount) Counter.emplace();
         for (int Mode = 0; Mode < 3; ++Mode)
         {
@@ -91,13 +91,13 @@ TEST(RepSteadyStateTest, ReplicatingChangesAllocatesNothingOnceWarm)
             Bases[Mode].Commit();
             EXPECT_GT(Bits.GetNumBits(), 0);
         }
-        return Counter ? Counter->Count() : 0;
+        return Counter ? Counter->Allocations() : 0;
     };
     {
         // The counter sees this thread's allocations.
-        test::FAllocationCounter Probe;
+        test::FAllocationScope Probe;
         auto Allocated = std::make_unique<int>(3);
-        EXPECT_EQ(Probe.Count(), 1);
+        EXPECT_EQ(Probe.Allocations(), 1);
     }
     const bool bSkipWas = FRepLayout::SkipUnchangedEnabled();
     for (int I = 0; I < 8; ++I) Tick(false);

@@ -95,6 +95,18 @@ FOutBunch::FOutBunch(const FOutBunch& Other)
 {
 }
 
+void FOutBunch::CopyFrom(const FOutBunch& Other)
+{
+    FBitWriter::operator=(static_cast<const FBitWriter&>(Other));
+    static_cast<FBunchHeader&>(*this) = static_cast<const FBunchHeader&>(Other);
+    PackageMap = Other.PackageMap;
+    Channel = Other.Channel;
+    Next = Other.Next;
+    ReceivedAck = Other.ReceivedAck;
+    SendTime = Other.SendTime;
+    ExportNetGUIDs.clear();
+}
+
 std::string FOutBunch::ToString() const
 {
     return "FOutBunch { " + HeaderText(*this) + fmt::format(", ReceivedAck = {}, NumBits = {} }}", ReceivedAck,

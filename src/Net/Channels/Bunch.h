@@ -120,6 +120,10 @@ public:
     explicit FOutBunch(const FOutBunch& Other);
     FOutBunch& operator=(const FOutBunch&) = delete;
 
+    // Makes this (spare) bunch what the copy constructor would make of Other,
+    // reusing the object: its bits come from the thread's writer pool.
+    void CopyFrom(const FOutBunch& Other);
+
     UPackageMapClient* PackageMap = nullptr;
     UChannel* Channel = nullptr;
     // Next in a channel's list of unacknowledged reliable bunches.

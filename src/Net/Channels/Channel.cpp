@@ -95,12 +95,15 @@ void UChannel::ReceivedRawBunch(FInBunch& Bunch, bool& bOutSkipAck)
     bOutSkipAck = false;
     if (Bunch.bHasPackageMapExports)
         throw GravikNotImplementedException("UChannel.ReceivedRawBunch: package-map exports from a client");
+    // A bunch whose handling raised still took its sequence number; what was
+    // queued behind it follows on before anything new.
+    ReleaseQueuedBunches();
 
-    const int32_t Expected = Connection->InReliable[ChIndex] + 1;
+    const int32_t Expected = Connection->InReliable.Get(ChIndex) + 1;
     if (Bunch.bReliable && Bunch.ChSequence != Expected)
     {
         // It arrived ahead of a missing one: queue it in sequence order.
-        if (Bunch.ChSequence <= Connection->InReliable[ChIndex]) throw GravikNetException("Invalid bunch");
+        if (Bunch.ChSequence <= Connection->InReliable.Get(ChIndex)) throw GravikNetException("Invalid bunch");
 
         FInBunch** Link = &InRec;
         while (*Link)
@@ -109,33 +112,45 @@ void UChannel::ReceivedRawBunch(FInBunch& Bunch, bool& bOutSkipAck)
             if ((*Link)->ChSequence > Bunch.ChSequence) break;
             Link = &(*Link)->Next;
         }
+        ++Connection->Stats.OutOfOrderReliable;
+        // The limit is checked before the bunch is queued: a client decides how
+        // many it sends ahead, so a full queue refuses (the packet goes
+        // unacknowledged and the client sends it again once the gap is filled).
+        if (NumInRec + 1 >= UNetConnection::ReliableBufferSize)
+        {
+            Bunch.IsError = true;
+            Log::FormatFromPeer("UChannel.ReceivedRawBunch: ChIndex={} too many reliable bunches queued up", ChIndex);
+            return;
+        }
         FInBunch* Copy = new FInBunch(Bunch, true);
         Copy->Next = *Link;
         *Link = Copy;
         ++NumInRec;
-        Log::Format("UChannel.ReceivedRawBunch: ChIndex={} queued reliable bunch {} waiting for {} ({} queued)", ChIndex,
-                    Bunch.ChSequence, Expected, NumInRec);
-        if (NumInRec >= UNetConnection::ReliableBufferSize)
-        {
-            Bunch.IsError = true;
-            Log::Format("UChannel.ReceivedRawBunch: ChIndex={} too many reliable bunches queued up", ChIndex);
-        }
+        Log::FormatFromPeer("UChannel.ReceivedRawBunch: ChIndex={} queued reliable bunch {} waiting for {} ({} queued)",
+                            ChIndex, Bunch.ChSequence, Expected, NumInRec);
         return;
     }
 
     const bool bClosed = ReceivedNextBunch(Bunch, bOutSkipAck);
-    if (Bunch.IsError || bClosed) return;
+    // An in-order reliable bunch in error still took its sequence number, so the
+    // bunches queued behind it follow on now: leaving them would block the
+    // channel's queue for good.
+    if (bClosed) return;
+    ReleaseQueuedBunches();
+}
 
+void UChannel::ReleaseQueuedBunches()
+{
     // Release the queued bunches that now follow on. ReceivedNextBunch may clean the
     // channel up, but the object itself stays alive until the connection's next
     // release point, so walking on is safe.
-    while (InRec && InRec->ChSequence == Connection->InReliable[ChIndex] + 1)
+    while (InRec && InRec->ChSequence == Connection->InReliable.Get(ChIndex) + 1)
     {
         FInBunch* Release = InRec;
         InRec = Release->Next;
         Release->Next = nullptr;
         --NumInRec;
-        Log::Format("UChannel.ReceivedRawBunch: ChIndex={} releasing queued reliable bunch {}", ChIndex,
+        Log::FormatFromPeer("UChannel.ReceivedRawBunch: ChIndex={} releasing queued reliable bunch {}", ChIndex,
                     Release->ChSequence);
         bool bIgnoredSkipAck = false;
         bool bReleaseClosed = false;
@@ -158,7 +173,7 @@ bool UChannel::ReceivedNextBunch(FInBunch& Bunch, bool& bOutSkipAck)
     bOutSkipAck = false;
     if (Bunch.bReliable)
     {
-        if (Bunch.ChSequence != Connection->InReliable[Bunch.ChIndex] + 1)
+        if (Bunch.ChSequence != Connection->InReliable.Get(Bunch.ChIndex) + 1)
             throw GravikNetException("Reliables should be ordered properly at this point");
         Connection->InReliable[Bunch.ChIndex] = Bunch.ChSequence;
     }
@@ -305,7 +320,7 @@ bool UChannel::ReceivedSequencedBunch(FInBunch& Bunch)
 void UChannel::ConditionalCleanUp(bool bForDestroy, EChannelCloseReason Reason)
 {
     if (CleanedUp || !Connection) return;
-    if (Connection->Channels[ChIndex] != this && Connection->Channels[ChIndex] != nullptr) return;
+    if (UChannel* Slot = Connection->Channels.Get(ChIndex); Slot != this && Slot != nullptr) return;
     CleanedUp = true;
     UNetConnection& Owner = *Connection;
     // The class step runs while the channel is still listed, so that it can still reach
@@ -335,7 +350,7 @@ FPacketIdRange UChannel::SendBunch(FOutBunch& Bunch, bool bMerge)
         return {};
     }
 
-    const bool bMismatch = Connection->Channels[ChIndex] != this;
+    const bool bMismatch = Connection->Channels.Get(ChIndex) != this;
     if (Closing || bMismatch || Bunch.IsError || Bunch.bHasPackageMapExports)
     {
         throw GravikNetException(fmt::format(
@@ -452,7 +467,7 @@ FOutBunch* UChannel::PrepBunch(FOutBunch* Bunch, FOutBunch* /*OutBunch*/, bool /
     Bunch->Next = nullptr;
     Bunch->ChSequence = ++Connection->OutReliable[ChIndex];
     ++NumOutRec;
-    FOutBunch* Copy = new FOutBunch(*Bunch);
+    FOutBunch* Copy = Connection->AcquireReliableCopy(*Bunch);
     FOutBunch** Link = &OutRec;
     while (*Link) Link = &(*Link)->Next;
     *Link = Copy;
@@ -486,13 +501,18 @@ void UChannel::AppendMustBeMappedGuids(FOutBunch& Bunch)
     Bunch.SerializeBits(Content.GetData(), Content.GetNumBits());
     Bunch.bHasMustBeMappedGUIDs = true;
 
+    // Diagnostics only: the bookkeeping of GUIDs already reported stays behind
+    // the replication log's switch, so that a quiet server builds no text here.
     std::string NewOnes;
-    for (const FNetworkGUID& Guid : Guids)
+    if (NetDebugLog::RepEnabled())
     {
-        std::string Text = std::to_string(Guid.Value);
-        if (LoggedMustBeMappedGuids.insert(Text).second) NewOnes += (NewOnes.empty() ? "" : ",") + Text;
+        for (const FNetworkGUID& Guid : Guids)
+        {
+            std::string Text = std::to_string(Guid.Value);
+            if (LoggedMustBeMappedGuids.insert(Text).second) NewOnes += (NewOnes.empty() ? "" : ",") + Text;
+        }
     }
-    if (!NewOnes.empty() && NetDebugLog::RepEnabled())
+    if (!NewOnes.empty())
     {
         std::string All;
         for (const FNetworkGUID& Guid : Guids) All += (All.empty() ? "" : ",") + std::to_string(Guid.Value);
@@ -504,7 +524,7 @@ void UChannel::AppendMustBeMappedGuids(FOutBunch& Bunch)
 
 void UChannel::Close(EChannelCloseReason Reason)
 {
-    if (!Connection || Closing || Connection->Channels[ChIndex] != this) return;
+    if (!Connection || Closing || Connection->Channels.Get(ChIndex) != this) return;
     FOutBunch CloseBunch(*this, true);
     CloseBunch.bReliable = true;
     CloseBunch.CloseReason = Reason;
@@ -548,7 +568,7 @@ void UChannel::ReceivedAcks()
             if (!bComplete)
             {
                 if (NumOutRec > 128)
-                    Log::Format("UChannel.ReceivedAcks: ChIndex={} reliable queue is not draining - the channel-open "
+                    Log::FormatFromPeer("UChannel.ReceivedAcks: ChIndex={} reliable queue is not draining - the channel-open "
                                 "bunch (Seq {}, PacketId {}) is still unacked while NumOutRec={}/{}.",
                                 ChIndex, OutRec->ChSequence, OutRec->PacketId, NumOutRec,
                                 UNetConnection::ReliableBufferSize);
@@ -575,7 +595,7 @@ void UChannel::ReceivedAcks()
                             "PacketId {}); NumOutRec now {}.",
                             ChIndex, Released->ChSequence, Released->PacketId, NumOutRec);
         }
-        delete Released;
+        Connection->RecycleReliableCopy(Released);
     }
 
     if (bCleanup || (OpenTemporary && OpenAcked))
@@ -597,6 +617,7 @@ void UChannel::ReceivedNak(int32_t PacketId)
             if (NetDebugLog::VerboseEnabled())
                 NetDebugLog::Write(
                     fmt::format("UChannel.ReceivedNak: ChIndex={} resending ChSequence={}", ChIndex, It->ChSequence));
+            ++Connection->Stats.Resends;
             Connection->SendRawBunch(*It, false);
         }
     }

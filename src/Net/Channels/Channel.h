@@ -119,6 +119,8 @@ protected:
 
 private:
     void FreeQueues();
+    // Hands on the queued reliable bunches that follow the last one received.
+    void ReleaseQueuedBunches();
 };
 
 } // namespace vorel

@@ -47,6 +47,10 @@ public:
     bool IsActive() const { return bActive; }
     bool IsReady() const { return bReady; }
     bool NeedsHandshake() const { return bNeedsHandshake; }
+    // The stateless handshake's framing layer: it reads on from where the
+    // socket's bits start instead of from a realigned packet. A flag, so that
+    // the per-packet loop asks no type question.
+    bool IsHandshakeFraming() const { return bHandshakeFraming; }
 
     // Empties a packet writer for the next packet, error flag included: a
     // writer's Reset keeps the flag, and the chain's writers live across
@@ -68,6 +72,7 @@ protected:
     bool bActive = false;
     bool bReady = false;
     bool bNeedsHandshake = false;
+    bool bHandshakeFraming = false;
 };
 
 } // namespace vorel

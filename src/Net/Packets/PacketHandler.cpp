@@ -167,7 +167,7 @@ bool PacketHandler::Incoming_Internal(FReceivedPacketView& View)
         // own packet. Nothing else is checked before a layer is called: a
         // layer that finds nothing left reads past the packet, which gives
         // zeros inside the buffer and fails beyond it.
-        if (Reader.Pos != 0 && dynamic_cast<StatelessConnectHandlerComponent*>(&Component) == nullptr)
+        if (Reader.Pos != 0 && !Component.IsHandshakeFraming())
             RealignPacket(Reader);
         if (View.Traits.bConnectionless)
             Component.IncomingConnectionless(PacketRef);

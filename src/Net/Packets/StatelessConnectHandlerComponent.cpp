@@ -123,6 +123,7 @@ StatelessConnectHandlerComponent::StatelessConnectHandlerComponent(PacketHandler
 {
     bActive = true;
     bNeedsHandshake = true;
+    bHandshakeFraming = true;
 }
 
 StatelessConnectHandlerComponent::~StatelessConnectHandlerComponent()
@@ -153,7 +154,7 @@ void StatelessConnectHandlerComponent::Incoming(FBitReader& Packet)
     if (!bHandshakePacket)
     {
         if (Packet.IsError)
-            Log::Line("Incoming: Error reading handshake bit from packet");
+            Log::LineFromPeer("Incoming: Error reading handshake bit from packet");
         else
             // The client has moved on to data packets: later handshake
             // packets on this connection are no longer acknowledged.
@@ -165,7 +166,7 @@ void StatelessConnectHandlerComponent::Incoming(FBitReader& Packet)
     if (!Fields.bOk)
     {
         Packet.IsError = true;
-        Log::Line("Incoming: Error reading handshake packet");
+        Log::LineFromPeer("Incoming: Error reading handshake packet");
         return;
     }
     // A challenge response that arrives again: its acknowledgement was lost.
@@ -175,7 +176,7 @@ void StatelessConnectHandlerComponent::Incoming(FBitReader& Packet)
 void StatelessConnectHandlerComponent::IncomingConnectionless(FIncomingPacketRef& PacketRef)
 {
     FBitReader& Packet = PacketRef.Packet;
-    Log::Line("IncomingConnectionless");
+    Log::LineFromPeer("IncomingConnectionless");
     SkipHeaderBits(Packet);
     const bool bHandshakePacket = Packet.ReadBit() && !Packet.IsError;
     AcceptedAddress.reset();
@@ -183,20 +184,20 @@ void StatelessConnectHandlerComponent::IncomingConnectionless(FIncomingPacketRef
     if (!bHandshakePacket)
     {
         if (Packet.IsError)
-            Log::Line("Error reading handshake bit from packet");
+            Log::LineFromPeer("Error reading handshake bit from packet");
         else if (!PacketRef.Traits.bRecentlyDisconnected)
             SendRestartHandshakeRequest(PacketRef.Address);
         return;
     }
 
     const FHandshakeFields Fields = ParseHandshakePacket(Packet);
-    if (!Log::IsSilenced())
+    if (Log::WantsPeerLine())
         Log::Line(fmt::format("bHandshakePacket: {}, bRestartHandshake: {}, secretId: {}, timestamp: {}",
                               TrueFalse(Fields.bOk), TrueFalse(Fields.bRestart), Fields.SecretId, Fields.Timestamp));
     if (!Fields.bOk)
     {
         Packet.IsError = true;
-        Log::Line("Error reading handshake packet");
+        Log::LineFromPeer("Error reading handshake packet");
         return;
     }
 
@@ -215,7 +216,7 @@ void StatelessConnectHandlerComponent::IncomingConnectionless(FIncomingPacketRef
     // rotation, one signed with the other secret older.
     const bool bValidSecretIdTimestamp =
         Fields.SecretId == ActiveSecretIndex ? SecretDelta >= 0.0f : SecretDelta <= 0.0f;
-    if (!Log::IsSilenced())
+    if (Log::WantsPeerLine())
         Log::Line(fmt::format("cookieDelta: {}, secretDelta: {}, bValidCookieLifetime: {}, bValidSecretIdTimestamp: {}",
                               CookieDelta, SecretDelta, TrueFalse(bValidCookieLifetime),
                               TrueFalse(bValidSecretIdTimestamp)));
@@ -235,7 +236,7 @@ void StatelessConnectHandlerComponent::IncomingConnectionless(FIncomingPacketRef
         // The accepted cookie authorises re-acknowledgement and, as a prior
         // cookie, rebinding a connection to a new address: only a prefix is
         // logged, and it says no more than the sequences after it.
-        if (!Log::IsSilenced())
+        if (Log::WantsPeerLine())
             Log::Line(fmt::format(
                 "Cookie hex={:02X}{:02X}{:02X}{:02X}... seqA(raw)={} seqB(raw)={} LastServerSequence={} "
                 "LastClientSequence={}",
@@ -272,31 +273,61 @@ StatelessConnectHandlerComponent::FHandshakeFields StatelessConnectHandlerCompon
     return Fields;
 }
 
+namespace
+{
+// The fields of a 25-byte handshake datagram (initial connect or challenge
+// response), read from a copy: the reader clears the bits above its end in
+// the buffer it reads.
+struct FStatelessDatagramFields
+{
+    float Timestamp = 0.0f;
+    StatelessConnectHandlerComponent::FCookie Cookie{};
+};
+
+std::optional<FStatelessDatagramFields> ReadStatelessHandshakeDatagram(const FReceivedPacketView& View)
+{
+    constexpr int HandshakeDatagramBytes = 25;
+    if (View.CountBytes != HandshakeDatagramBytes || View.Data.size() < HandshakeDatagramBytes) return std::nullopt;
+    const uint8_t LastByte = View.Data[HandshakeDatagramBytes - 1];
+    if (LastByte == 0) return std::nullopt;
+    const int HighestSetBit = 7 - std::countl_zero(LastByte);
+    std::array<uint8_t, HandshakeDatagramBytes> Bytes;
+    std::memcpy(Bytes.data(), View.Data.data(), HandshakeDatagramBytes);
+    FBitReader Reader(std::span<uint8_t>(Bytes), (HandshakeDatagramBytes - 1) * 8 + HighestSetBit);
+    SkipHeaderBits(Reader);
+    if (!Reader.ReadBit() || Reader.IsError ||
+        Reader.GetBitsLeft() != StatelessConnectHandlerComponent::HandshakeBodyBits)
+        return std::nullopt;
+    const bool bRestart = Reader.ReadBit();
+    if (bRestart) return std::nullopt;
+    Reader.ReadBit(); // secret id
+    FStatelessDatagramFields Fields;
+    Fields.Timestamp = ReadFloat(Reader);
+    Reader.Serialize(Fields.Cookie.data(), StatelessConnectHandlerComponent::CookieByteCount);
+    if (Reader.IsError) return std::nullopt;
+    return Fields;
+}
+} // namespace
+
 bool StatelessConnectHandlerComponent::IsInitialConnectPacket(const FReceivedPacketView& View)
 {
-    constexpr int InitialPacketBytes = 25;
-    if (View.CountBytes != InitialPacketBytes || View.Data.size() < InitialPacketBytes) return false;
-    const uint8_t LastByte = View.Data[InitialPacketBytes - 1];
-    if (LastByte == 0) return false;
-    const int HighestSetBit = 7 - std::countl_zero(LastByte);
-    // A copy: the reader clears the bits above its end in the buffer it reads.
-    std::array<uint8_t, InitialPacketBytes> Bytes;
-    std::memcpy(Bytes.data(), View.Data.data(), InitialPacketBytes);
-    FBitReader Reader(std::span<uint8_t>(Bytes), (InitialPacketBytes - 1) * 8 + HighestSetBit);
-    SkipHeaderBits(Reader);
-    if (!Reader.ReadBit() || Reader.IsError || Reader.GetBitsLeft() != HandshakeBodyBits) return false;
-    const bool bRestart = Reader.ReadBit();
-    if (bRestart) return false;
-    Reader.ReadBit(); // secret id
-    const float Timestamp = ReadFloat(Reader);
-    return !Reader.IsError && Timestamp == 0.0f;
+    const std::optional<FStatelessDatagramFields> Fields = ReadStatelessHandshakeDatagram(View);
+    return Fields && Fields->Timestamp == 0.0f;
+}
+
+std::optional<StatelessConnectHandlerComponent::FCookie>
+StatelessConnectHandlerComponent::ChallengeResponseCookie(const FReceivedPacketView& View)
+{
+    const std::optional<FStatelessDatagramFields> Fields = ReadStatelessHandshakeDatagram(View);
+    if (!Fields || Fields->Timestamp == 0.0f) return std::nullopt;
+    return Fields->Cookie;
 }
 
 void StatelessConnectHandlerComponent::GetChallengeSequences(int& ServerSequence, int& ClientSequence) const
 {
     ServerSequence = LastServerSequence;
     ClientSequence = LastClientSequence;
-    Log::Line(fmt::format("GetChallengeSequences: serverSequence={} clientSequence={}", ServerSequence, ClientSequence));
+    Log::FormatFromPeer("GetChallengeSequences: serverSequence={} clientSequence={}", ServerSequence, ClientSequence);
 }
 
 void StatelessConnectHandlerComponent::ResetChallengeData()
@@ -420,7 +451,7 @@ void StatelessConnectHandlerComponent::SendHandshakePacket(const FIpEndpoint& Ad
 
 void StatelessConnectHandlerComponent::SendConnectChallenge(const FIpEndpoint& Address)
 {
-    Log::Line("SendConnectChallenge");
+    Log::LineFromPeer("SendConnectChallenge");
     if (Driver == nullptr) return;
     const float Timestamp = Driver->GetElapsedTime();
     const FCookie Cookie = GenerateCookie(Address, ActiveSecretIndex, Timestamp);
@@ -435,7 +466,7 @@ void StatelessConnectHandlerComponent::SendConnectChallenge(const FIpEndpoint& A
 
 void StatelessConnectHandlerComponent::SendChallengeAck(const FIpEndpoint& Address, const FCookie& Cookie)
 {
-    Log::Line("SendChallengeAck");
+    Log::LineFromPeer("SendChallengeAck");
     SendHandshakePacket(Address, HeaderBitCount + 196, [&](FBitWriter& Writer) {
         Writer.WriteBit(true);  // handshake
         Writer.WriteBit(false); // restart

@@ -58,6 +58,10 @@ public:
 
     // Whether a received datagram is a client's initial connect packet.
     static bool IsInitialConnectPacket(const FReceivedPacketView& View);
+    // The cookie a client's challenge response echoes (not a restart, a
+    // non-zero timestamp), or nothing when the datagram is no such response.
+    // Nothing is checked: only the connectionless chain can tell a good one.
+    static std::optional<FCookie> ChallengeResponseCookie(const FReceivedPacketView& View);
 
     void GetChallengeSequences(int& ServerSequence, int& ClientSequence) const;
     void ResetChallengeData();

@@ -195,21 +195,21 @@ void ZenthHandlerComponent::Incoming(FBitReader& Packet)
     if (Packet.IsError || Size >= MaxPacketBytes)
     {
         Packet.IsError = true;
-        Log::Line(fmt::format("ZenthHandlerComponent.Incoming: invalid decompressed length {}", Size));
+        Log::FormatFromPeer("ZenthHandlerComponent.Incoming: invalid decompressed length {}", Size);
         return;
     }
     if (!Coders->ClientDictionary && !Coders->BuiltinDecoder)
     {
         Packet.IsError = true;
-        Log::Line("ZenthHandlerComponent.Incoming: received compressed packet but no client dictionary is loaded");
+        Log::LineFromPeer("ZenthHandlerComponent.Incoming: received compressed packet but no client dictionary is loaded");
         return;
     }
     const int64_t Compressed = Packet.GetBytesLeft();
     if (Compressed > static_cast<int64_t>(MaxPacketBytes))
     {
         Packet.IsError = true;
-        Log::Line(fmt::format("ZenthHandlerComponent.Incoming: {}-byte compressed payload is larger than a packet",
-                              Compressed));
+        Log::FormatFromPeer("ZenthHandlerComponent.Incoming: {}-byte compressed payload is larger than a packet",
+                            Compressed);
         return;
     }
 
@@ -245,7 +245,7 @@ void ZenthHandlerComponent::Incoming(FBitReader& Packet)
     if (!bDecoded)
     {
         Packet.IsError = true;
-        Log::Line("ZenthHandlerComponent.Incoming: ZenthNetwork1UDP_Decode failed");
+        Log::LineFromPeer("ZenthHandlerComponent.Incoming: ZenthNetwork1UDP_Decode failed");
         return;
     }
     Packet.SetData(std::span<uint8_t>(Output, Size), static_cast<int64_t>(Size) * 8);

@@ -83,7 +83,7 @@ void UControlChannel::HandleActorChannelFailure(FInBunch& Bunch)
 
     std::string Text = "no actor on that channel here (already closed?)";
     UChannel* Channel =
-        Index >= 0 && Index < UNetConnection::MaxChannelSize ? Connection->Channels[Index] : nullptr;
+        Index >= 0 && Index < UNetConnection::MaxChannelSize ? Connection->Channels.Get(Index) : nullptr;
     if (Channel && Channel->ChType == ChTypeActor)
     {
         if (const UObject* Actor = Channel->ChannelActor())
@@ -95,7 +95,7 @@ void UControlChannel::HandleActorChannelFailure(FInBunch& Bunch)
                         : std::string(", dynamically spawned - the client could not build its class"));
         }
     }
-    Log::Format("NMT_ActorChannelFailure: client failed to resolve actor on ChIndex={}: {}", Index, Text);
+    Log::FormatFromPeer("NMT_ActorChannelFailure: client failed to resolve actor on ChIndex={}: {}", Index, Text);
 }
 
 std::string UControlChannel::PathOf(const UObject& Object)

@@ -49,7 +49,7 @@ void ReadUniqueId(FInBunch& Bunch, FUniqueNetIdRepl& Id)
 template <typename FWrite>
 void SendControlMessage(UNetConnection& Connection, uint8_t Type, FWrite&& Write)
 {
-    UChannel* Channel = Connection.Channels[0];
+    UChannel* Channel = Connection.Channels.Get(0);
     if (!Channel || Channel->Closing) return;
     FControlChannelOutBunch Bunch(*Channel, false);
     Bunch.bReliable = true;

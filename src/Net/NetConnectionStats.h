@@ -1,0 +1,44 @@
+#pragma once
+
+#include <cstdint>
+#include <string>
+
+namespace vorel
+{
+
+// What one connection has carried and refused, counted where it happens, so
+// that tests, the match benchmark and the packet anatomy read numbers rather
+// than log text. Plain counters: a connection is used by one thread at a time.
+struct FNetConnectionStats
+{
+    // Datagrams handed to the connection and their bytes as received (before
+    // the handler chain); packets sent and their bytes as handed to the chain.
+    int64_t PacketsIn = 0;
+    int64_t BytesIn = 0;
+    int64_t PacketsOut = 0;
+    int64_t BytesOut = 0;
+    // Bunch headers read from accepted packets; bunches written into packets
+    // (a resend counts again).
+    int64_t BunchesIn = 0;
+    int64_t BunchesOut = 0;
+    // Delivery reports for the connection's own packets.
+    int64_t Acks = 0;
+    int64_t Naks = 0;
+    // Reliable bunches written again after their packet was lost.
+    int64_t Resends = 0;
+    // Datagrams whose reading raised an error and was cut short.
+    int64_t MalformedDrops = 0;
+    // Datagrams refused before their bunches: by the handler chain, without a
+    // termination bit, with an unreadable or not newer header or packet info.
+    int64_t RefusedPackets = 0;
+    // Close requests without a reason (malformed or unexpected client input).
+    int64_t ReasonlessCloseRequests = 0;
+    // Reliable bunches that arrived ahead of a missing one (queued or, beyond
+    // the queue's limit, refused).
+    int64_t OutOfOrderReliable = 0;
+
+    bool operator==(const FNetConnectionStats&) const = default;
+    std::string ToString() const;
+};
+
+} // namespace vorel
