@@ -25,6 +25,8 @@ constexpr uint32_t FuzzMaxChSequence = 1024;
 constexpr uint32_t FuzzServerMaxPacketBits = 1024 * 8;
 // How long a Receive waits before it lets the loop look at its stop request.
 constexpr auto FuzzReceivePoll = std::chrono::milliseconds(10);
+// How long a Receive looks for the next datagram before it sleeps.
+constexpr auto FuzzReceiveSpin = std::chrono::microseconds(500);
 } // namespace
 
 // ---- Socket ---------------------------------------------------------------------------------
@@ -38,14 +40,21 @@ FFuzzSocket::FFuzzSocket() : FUdpSocket(FIpEndpoint::V4(127, 0, 0, 1, 0))
 
 FUdpReceiveResult FFuzzSocket::Receive(std::span<uint8_t> Buffer)
 {
-    std::unique_lock Lock(Mutex);
     FUdpReceiveResult Result;
+    // The fuzzer hands the next datagram over as soon as its tick is done:
+    // a short spin catches it without the latency of a sleep and a wake-up,
+    // which would otherwise bound the target's speed on a busy machine.
+    const auto SpinUntil = std::chrono::steady_clock::now() + FuzzReceiveSpin;
+    while (!bPendingFlag.load(std::memory_order_acquire) && std::chrono::steady_clock::now() < SpinUntil)
+        std::this_thread::yield();
+    std::unique_lock Lock(Mutex);
     if (!Arrived.wait_for(Lock, FuzzReceivePoll, [this] { return bPending; }))
     {
         Result.Status = EUdpReceiveStatus::Cancelled;
         return Result;
     }
     bPending = false;
+    bPendingFlag.store(false, std::memory_order_relaxed);
     const size_t Copied = std::min(Buffer.size(), Pending.size());
     std::memcpy(Buffer.data(), Pending.data(), Copied);
     Result.Status = EUdpReceiveStatus::Datagram;
@@ -61,6 +70,7 @@ void FFuzzSocket::Deliver(std::span<const uint8_t> Datagram, const FIpEndpoint& 
         Pending.assign(Datagram.begin(), Datagram.end());
         PendingFrom = From;
         bPending = true;
+        bPendingFlag.store(true, std::memory_order_release);
     }
     Arrived.notify_one();
 }

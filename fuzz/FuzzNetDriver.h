@@ -18,6 +18,7 @@
 
 #include "Net/DriverTestHarness.h"
 
+#include <atomic>
 #include <condition_variable>
 #include <cstdint>
 #include <memory>
@@ -46,6 +47,8 @@ private:
     std::vector<uint8_t> Pending;
     FIpEndpoint PendingFrom;
     bool bPending = false;
+    // bPending for the receive loop's spin, read without the lock.
+    std::atomic<bool> bPendingFlag{false};
 };
 
 class FFuzzNetDriver final : public UIpNetDriver
