@@ -39,6 +39,17 @@ namespace
 std::unique_ptr<FFuzzNetDriver> GReceiveDriver;
 std::unique_ptr<FFuzzClient> GHandshakenClient;
 std::unique_ptr<FFuzzClient> GLoggedInClient;
+// How often a session had to be made again, told at the end of the run: a
+// target that mostly shakes hands would not be fuzzing an established
+// connection.
+int64_t GReceiveInputs = 0;
+int64_t GReceiveSessions = 0;
+
+void ReportReceiveSessions()
+{
+    std::fprintf(stderr, "ConnectionReceiveFuzz: %lld sessions for %lld inputs\n", static_cast<long long>(GReceiveSessions),
+                 static_cast<long long>(GReceiveInputs));
+}
 
 bool IsReceiveSessionUsable(const FFuzzClient& Client, bool bLoggedIn)
 {
@@ -53,6 +64,7 @@ void EnsureReceiveSession(FFuzzClient& Client, bool bLoggedIn)
     if (IsReceiveSessionUsable(Client, bLoggedIn)) return;
     if (UNetConnection* Old = Client.Connection()) Old->CleanUp();
     GReceiveDriver->Tick();
+    ++GReceiveSessions;
     if (Client.Handshake() && (!bLoggedIn || Client.Login())) return;
     std::fprintf(stderr, "ConnectionReceiveFuzz: the driver no longer admits a client from %s\n",
                  Client.GetAddress().ToString().c_str());
@@ -73,6 +85,7 @@ extern "C" int LLVMFuzzerInitialize(int*, char***)
         std::make_unique<fuzz::FFuzzClient>(*fuzz::GReceiveDriver, FIpEndpoint::V4(127, 0, 0, 1, 41002));
     fuzz::EnsureReceiveSession(*fuzz::GHandshakenClient, false);
     fuzz::EnsureReceiveSession(*fuzz::GLoggedInClient, true);
+    std::atexit(fuzz::ReportReceiveSessions);
     return 0;
 }
 
@@ -84,6 +97,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* Data, size_t Size)
     const bool bLoggedIn = (Control & 2) != 0;
     fuzz::FFuzzClient& Client = bLoggedIn ? *fuzz::GLoggedInClient : *fuzz::GHandshakenClient;
     fuzz::EnsureReceiveSession(Client, bLoggedIn);
+    ++fuzz::GReceiveInputs;
 
     const std::span<const uint8_t> Payload(Data + 1, Size - 1);
     if (Control & 1)
