@@ -112,12 +112,14 @@ void WriteConnectionlessSeeds()
                   WithControl(static_cast<uint8_t>(4 | Source), test::MakeResponse(Blank)));
         Blank.bSecretIdOrAck = !Blank.bSecretIdOrAck;
     }
+    Blank.bSecretIdOrAck = false;
     WriteSeed(Target, "signed-restart-response", WithControl(4, test::MakeResponse(Blank, &Prior)));
+    // A restart naming the resident connection's cookie, from a new address.
+    WriteSeed(Target, "signed-restart-of-resident", WithControl(4 | 8, test::MakeResponse(Blank, &Prior)));
+    // A new handshake from the address of an admitted connection.
+    WriteSeed(Target, "initial-connect-resident", WithControl(16, test::MakeInitialPacket()));
+    WriteSeed(Target, "signed-response-resident", WithControl(4 | 16, test::MakeResponse(Blank)));
     WriteSeed(Target, "unsigned-response", WithControl(1, test::MakeResponse(Blank)));
-    // A response with a game packet behind it, as a client may send its first.
-    FSeedBytes WithGame = test::MakeResponse(Blank);
-    WithGame.push_back(0x27);
-    WriteSeed(Target, "signed-response-and-more", WithControl(4, WithGame));
     WriteSeed(Target, "stray-data-packet", WithControl(0, test::MakeDataPacket({true, false, true, true, false})));
     WriteSeed(Target, "empty-packet", WithControl(0, {0x27}));
     WriteSeed(Target, "restart-request", WithControl(1, {0x77}));
