@@ -126,12 +126,6 @@ void FFuzzNetDriver::Tick()
     TickFlush(TickSeconds);
 }
 
-void FFuzzNetDriver::CleanUpConnections()
-{
-    while (!ClientConnections.empty()) ClientConnections.back()->CleanUp();
-    ReleaseRemovedConnections();
-}
-
 // ---- Client ---------------------------------------------------------------------------------
 
 bool FFuzzClient::Handshake()

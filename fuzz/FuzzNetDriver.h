@@ -76,9 +76,6 @@ public:
     // Moves the clock without ticking (past the recently-disconnected window).
     void Advance(double Seconds) { Clock += Seconds; }
 
-    // Cleans up every connection and releases it (the next dispatch would).
-    void CleanUpConnections();
-
     StatelessConnectHandlerComponent& Stateless() { return *StatelessConnectComponent; }
     std::optional<std::vector<uint8_t>> TakeLastSent();
 
