@@ -1,0 +1,254 @@
+// Writes the seed corpus of every fuzz target: the golden packets of the
+// tests (the handshake packets of the test kit, the default chain's empty
+// packet, a join's control messages as a client sends them) in the input
+// form each target takes, compressed forms of them for the Zenth decoder,
+// and settings files in the shapes the settings tests use.
+//
+// Usage: vorel_fuzz_seeds <folder>; writes <folder>/<Target>/<seed>.
+
+#include "FuzzNetDriver.h"
+
+#include "Core/BitWriter.h"
+#include "Net/NetPacketNotify.h"
+#include "Net/Packets/HandshakeTestClient.h"
+#include "Net/Packets/Zenth/ZenthDataFiles.h"
+#include "Net/Packets/Zenth/ZenthNetwork1Encoder.h"
+#include "Net/Packets/Zenth/ZenthNetwork1Model.h"
+#include "Net/Packets/ZenthHandlerComponent.h"
+
+#include <cstdint>
+#include <cstdio>
+#include <filesystem>
+#include <fstream>
+#include <string>
+#include <string_view>
+#include <vector>
+
+namespace vorel::fuzz
+{
+namespace
+{
+
+using FSeedBytes = std::vector<uint8_t>;
+
+std::filesystem::path GSeedRoot;
+int GSeedCount = 0;
+
+void WriteSeed(const char* Target, const std::string& Name, const FSeedBytes& Bytes)
+{
+    const std::filesystem::path Folder = GSeedRoot / Target;
+    std::filesystem::create_directories(Folder);
+    std::ofstream(Folder / Name, std::ios::binary).write(reinterpret_cast<const char*>(Bytes.data()),
+                                                       static_cast<std::streamsize>(Bytes.size()));
+    ++GSeedCount;
+}
+
+FSeedBytes WithControl(uint8_t Control, const FSeedBytes& Body)
+{
+    FSeedBytes Out{Control};
+    Out.insert(Out.end(), Body.begin(), Body.end());
+    return Out;
+}
+
+FSeedBytes WrittenBytes(const FBitWriter& Writer)
+{
+    return FSeedBytes(Writer.GetWrittenBytes().begin(), Writer.GetWrittenBytes().end());
+}
+
+// Packet info and the bunch, ended by a termination bit: the payload of a
+// framed ConnectionReceiveFuzz input.
+FSeedBytes FramedPayload(const FBitWriter* Bunch)
+{
+    FBitWriter Payload(8192, true);
+    WritePacketInfo(Payload, Bunch);
+    Payload.WriteBit(true);
+    return WrittenBytes(Payload);
+}
+
+FSeedBytes ControlBunchPayload(const FBitWriter& Message, bool bOpen, int32_t Sequence)
+{
+    FBitWriter Bunch(8192, true);
+    WriteControlBunch(Bunch, Message, bOpen, Sequence);
+    return FramedPayload(&Bunch);
+}
+
+// A whole client datagram: the default chain's outer bits, a packet header
+// from Notify, the packet info and bunch, both termination bits.
+FBitWriter GamePacket(FNetPacketNotify& Notify, const FBitWriter* Bunch)
+{
+    FBitWriter Game(8192, true);
+    Notify.WriteHeader(Game, false);
+    WritePacketInfo(Game, Bunch);
+    Game.WriteBit(true);
+    Notify.CommitAndIncrementOutSeq();
+    return Game;
+}
+
+FSeedBytes RawDatagram(const FBitWriter& Game)
+{
+    FBitWriter Writer(8192 + 64, true);
+    Writer.WriteBit(true);
+    Writer.WriteBit(true);
+    Writer.WriteBit(true);
+    Writer.WriteBit(false);
+    Writer.WriteBit(false); // not a handshake packet
+    Writer.WriteBit(false); // AES: not encrypted
+    Writer.WriteBit(false); // Zenth: not compressed
+    Writer.SerializeBits(Game.GetData(), Game.GetNumBits());
+    Writer.WriteBit(true);
+    return WrittenBytes(Writer);
+}
+
+void WriteConnectionlessSeeds()
+{
+    constexpr const char* Target = "ConnectionlessFuzz";
+    for (uint8_t Source = 0; Source < 4; ++Source)
+        WriteSeed(Target, "initial-connect-" + std::to_string(Source), WithControl(Source, test::MakeInitialPacket()));
+    test::FServerHandshake Blank;
+    const test::FCookie Prior{};
+    for (uint8_t Source = 0; Source < 3; ++Source)
+    {
+        WriteSeed(Target, "signed-response-" + std::to_string(Source),
+                  WithControl(static_cast<uint8_t>(4 | Source), test::MakeResponse(Blank)));
+        Blank.bSecretIdOrAck = !Blank.bSecretIdOrAck;
+    }
+    Blank.bSecretIdOrAck = false;
+    WriteSeed(Target, "signed-restart-response", WithControl(4, test::MakeResponse(Blank, &Prior)));
+    // A restart naming the resident connection's cookie, from a new address.
+    WriteSeed(Target, "signed-restart-of-resident", WithControl(4 | 8, test::MakeResponse(Blank, &Prior)));
+    // A new handshake from the address of an admitted connection.
+    WriteSeed(Target, "initial-connect-resident", WithControl(16, test::MakeInitialPacket()));
+    WriteSeed(Target, "signed-response-resident", WithControl(4 | 16, test::MakeResponse(Blank)));
+    WriteSeed(Target, "unsigned-response", WithControl(1, test::MakeResponse(Blank)));
+    WriteSeed(Target, "stray-data-packet", WithControl(0, test::MakeDataPacket({true, false, true, true, false})));
+    WriteSeed(Target, "empty-packet", WithControl(0, {0x27}));
+    WriteSeed(Target, "restart-request", WithControl(1, {0x77}));
+    WriteSeed(Target, "termination-only", WithControl(2, {0x01}));
+}
+
+void WriteConnectionReceiveSeeds(const ZenthNetwork1Encoder* Encoder)
+{
+    constexpr const char* Target = "ConnectionReceiveFuzz";
+    const FBitWriter Hello = MakeHelloMessage();
+    const FBitWriter Login = MakeLoginMessage();
+    const FBitWriter Join = MakeJoinMessage();
+    for (uint8_t Client = 0; Client < 2; ++Client)
+    {
+        const uint8_t Framed = static_cast<uint8_t>(1 | Client << 1);
+        const std::string Suffix = Client ? "-logged-in" : "-handshaken";
+        WriteSeed(Target, "keep-alive" + Suffix, WithControl(Framed, FramedPayload(nullptr)));
+        WriteSeed(Target, "hello" + Suffix, WithControl(Framed, ControlBunchPayload(Hello, Client == 0, 1)));
+        WriteSeed(Target, "login" + Suffix, WithControl(Framed, ControlBunchPayload(Login, false, 2)));
+        WriteSeed(Target, "join" + Suffix, WithControl(Framed, ControlBunchPayload(Join, false, 3)));
+        WriteSeed(Target, "empty-packet" + Suffix, WithControl(static_cast<uint8_t>(Client << 1), {0x27}));
+    }
+
+    // Whole datagrams, raw and Zenth-compressed.
+    FNetPacketNotify Notify;
+    Notify.Init(SequenceNumber(0), SequenceNumber(1));
+    FBitWriter Bunch(8192, true);
+    WriteControlBunch(Bunch, Hello, true, 1);
+    const FBitWriter Game = GamePacket(Notify, &Bunch);
+    WriteSeed(Target, "raw-hello", WithControl(0, RawDatagram(Game)));
+    WriteSeed(Target, "raw-keep-alive", WithControl(2, RawDatagram(GamePacket(Notify, nullptr))));
+    if (!Encoder) return;
+    const FSeedBytes Plain = WrittenBytes(Game);
+    std::vector<uint8_t> Block(Plain.size() + 5, 0);
+    const int Length = Encoder->Encode(Plain.data(), static_cast<int>(Plain.size()), Block.data(),
+                                       static_cast<int>(Plain.size()));
+    if (Length <= 0) return;
+    FBitWriter Writer(8192 + 64, true);
+    Writer.WriteBit(true);
+    Writer.WriteBit(true);
+    Writer.WriteBit(true);
+    Writer.WriteBit(false);
+    Writer.WriteBit(false); // not a handshake packet
+    Writer.WriteBit(false); // AES: not encrypted
+    Writer.WriteBit(true);  // Zenth: compressed
+    uint32_t SizeField = static_cast<uint32_t>(Plain.size()) - 1;
+    Writer.SerializeInt(SizeField, ZenthHandlerComponent::MaxPacketBytes);
+    Writer.Serialize(Block.data(), Length);
+    Writer.WriteBit(true);
+    WriteSeed(Target, "zenth-hello", WithControl(0, WrittenBytes(Writer)));
+}
+
+void WriteZenthDecoderSeeds(const ZenthNetwork1Encoder* Encoder)
+{
+    constexpr const char* Target = "ZenthDecoderFuzz";
+    // Never empty: the decoder target needs its control and size bytes.
+    WriteSeed(Target, "empty-block", {0, 0, 0});
+    if (!Encoder) return;
+    FNetPacketNotify Notify;
+    Notify.Init(SequenceNumber(100), SequenceNumber(200));
+    const FBitWriter Messages[] = {MakeHelloMessage(), MakeLoginMessage(), MakeJoinMessage()};
+    int Index = 0;
+    for (const FBitWriter& Message : Messages)
+    {
+        FBitWriter Bunch(8192, true);
+        WriteControlBunch(Bunch, Message, Index == 0, Index + 1);
+        const FSeedBytes Plain = RawDatagram(GamePacket(Notify, &Bunch));
+        std::vector<uint8_t> Block(Plain.size() + 5, 0);
+        const int Length = Encoder->Encode(Plain.data(), static_cast<int>(Plain.size()), Block.data(),
+                                           static_cast<int>(Plain.size()));
+        if (Length <= 0) continue;
+        const uint32_t SizeField = static_cast<uint32_t>(Plain.size()) - 1;
+        for (uint8_t Padded = 0; Padded < 2; ++Padded)
+        {
+            FSeedBytes Seed{Padded, static_cast<uint8_t>(SizeField), static_cast<uint8_t>(SizeField >> 8)};
+            Seed.insert(Seed.end(), Block.begin(), Block.begin() + Length);
+            WriteSeed(Target, "message-" + std::to_string(Index) + (Padded ? "-padded" : "-bare"), Seed);
+        }
+        ++Index;
+    }
+}
+
+void WriteSettingsSeeds()
+{
+    constexpr const char* Target = "SettingsParserFuzz";
+    const std::string_view Files[] = {
+        R"({
+  "WARMUP_SECONDS": 45,
+  "MODE": "lategame", // the mode may come from the file
+  /* a block comment */
+  "KEEP": "file",
+})",
+        R"({"A": 1.50, "B": 1e3, "C": -0, "D": 7.10E+02, "E": 12345678901234567890123})",
+        R"({"T": true, "F": false, "N": null, "O": {"X": 1}, "L": [1, 2], "S": "text", })",
+        R"({"A": "1", "A": "2", "MODE": "creative", "INT": " -17 ", "FLOAT": "2,5", "HEX": "0x10"})",
+        "\xEF\xBB\xBF{\"BOM\": \"1\"}",
+        "{\n  \"BEFORE\": \"1\"\n  \"AFTER\": \"2\"\n}",
+        "[1, 2, 3]",
+        "",
+    };
+    int Index = 0;
+    for (const std::string_view File : Files)
+        WriteSeed(Target, "settings-" + std::to_string(Index++), FSeedBytes(File.begin(), File.end()));
+    const std::string_view WithNul("{\"BEFORE\": 1}\0{\"X\":2}", 22);
+    WriteSeed(Target, "settings-nul", FSeedBytes(WithNul.begin(), WithNul.end()));
+}
+
+} // namespace
+} // namespace vorel::fuzz
+
+int main(int Argc, char** Argv)
+{
+    using namespace vorel;
+    if (Argc != 2)
+    {
+        std::fprintf(stderr, "usage: vorel_fuzz_seeds <folder>\n");
+        return 2;
+    }
+    fuzz::GSeedRoot = Argv[1];
+    // The client direction's model, as the server decodes with it; without it
+    // the compressed seeds are left out.
+    std::unique_ptr<ZenthNetwork1Model> Model =
+        ZenthDataFiles::LoadManagedModel(ZenthDataFiles::DefaultFolder(), ZenthDataFiles::ClientDictionaryName);
+    std::unique_ptr<ZenthNetwork1Encoder> Encoder;
+    if (Model) Encoder = std::make_unique<ZenthNetwork1Encoder>(*Model);
+    fuzz::WriteConnectionlessSeeds();
+    fuzz::WriteConnectionReceiveSeeds(Encoder.get());
+    fuzz::WriteZenthDecoderSeeds(Encoder.get());
+    fuzz::WriteSettingsSeeds();
+    std::printf("vorel_fuzz_seeds: %d seeds in %s\n", fuzz::GSeedCount, Argv[1]);
+    return 0;
+}
