@@ -1,13 +1,29 @@
 #pragma once
 
+#include "Core/WeakObjectPtr.h"
 #include "World/Info.h"
 
+#include <array>
+#include <atomic>
+#include <cstdint>
+#include <map>
+#include <set>
 #include <string>
+#include <string_view>
+#include <utility>
+#include <vector>
 
 namespace vorel
 {
 
+class AGameSession;
 class AGameState;
+class APawn;
+class APlayerController;
+class AZorvOrvaneAircraft;
+class AZorvTeamPrivateInfo;
+class UNetConnection;
+class UWorld;
 
 // The rules of a match. The world makes it through its game instance and
 // initialises it once the actors are in play; the set-up, the login and the
@@ -18,11 +34,50 @@ class AGameModeBase : public AInfo
 
     // Called once by UWorld::InitializeActorsForPlay with the URL's map and
     // its options text; Error receives what went wrong (nobody reads it).
+    // Spawns the session, then builds the game state.
     virtual void InitGame(const std::string& MapName, const std::string& OptionsText, std::string& Error);
     // A cleaned-up connection's player leaves.
     virtual void Logout(UObject& PlayerController);
 
+    // The game state from the settings, the time-of-day manager and the five
+    // management actors; InitGame only.
+    void InitGameState();
+    // MANAGEMENT_ACTORS is not exactly "0".
+    bool ManagementActorsEnabled() const;
+    // One management actor of class T (null when they are switched off or it
+    // failed to spawn, which is logged).
+    template <typename T>
+    T* SpawnManagementActor(UWorld& World);
+
+    // Every player of the process draws the next id; the first gets 256.
+    static std::atomic<int32_t> NextPlayerId;
+    // When the bus camera is probed after boarding, in seconds.
+    static constexpr std::array<float, 5> BusCameraProbeTimes{0.5f, 1.5f, 3.0f, 6.0f, 12.0f};
+
+    float WarmupEndTime = 0.0f;
+    std::string OptionsString;
+    AGameSession* GameSession = nullptr;
     AGameState* GameState = nullptr;
+    std::map<uint8_t, TWeakObjectPtr<AZorvTeamPrivateInfo>> TeamPrivateInfos;
+    std::vector<TWeakObjectPtr<AActor>> AlwaysOpenActors;
+    TWeakObjectPtr<AZorvOrvaneAircraft> LaunchedAircraft;
+    // Keyed by identity; the entries go when their player logs out.
+    std::set<const UNetConnection*> BusBoarded;
+    std::map<const UNetConnection*, std::pair<float, int32_t>> BusBoardedAt;
+    std::map<const UNetConnection*, float> BusBoardingHoldUntil;
+    std::set<const APawn*> BusHandedPawns;
+    std::map<const APlayerController*, float> LateSpectateAt;
+    std::set<const APlayerController*> LateJoiners;
+    std::map<const UNetConnection*, float> BusPawnDestroyAt;
+    std::map<const UNetConnection*, float> BusGotoStateAt;
+    std::map<const UNetConnection*, float> BusViewTargetProbeAt;
+    TWeakObjectPtr<AZorvOrvaneAircraft> Aircraft;
+    int32_t NumJoined = 0;
+    bool bWarmupClockStarted = false;
+    bool bWarmupEnded = false;
+    bool bDropWindowClosed = false;
+    bool bAircraftYawChosen = false;
+    float AircraftYaw = 0.0f;
 };
 
 } // namespace vorel
