@@ -214,6 +214,4 @@ void AGameModeBase::InitGameState()
                           GameState->DefaultGliderRedeployCanRedeploy > 0.0f ? "on" : "off"));
 }
 
-void AGameModeBase::Logout(UObject&) {}
-
 } // namespace vorel

@@ -21,7 +21,9 @@ class AGameState;
 class APawn;
 class APlayerController;
 class AZorvOrvaneAircraft;
+class APlayerState;
 class AZorvTeamPrivateInfo;
+class FUniqueNetIdRepl;
 class UNetConnection;
 class UWorld;
 
@@ -36,8 +38,10 @@ class AGameModeBase : public AInfo
     // its options text; Error receives what went wrong (nobody reads it).
     // Spawns the session, then builds the game state.
     virtual void InitGame(const std::string& MapName, const std::string& OptionsText, std::string& Error);
-    // A cleaned-up connection's player leaves.
-    virtual void Logout(UObject& PlayerController);
+    // A cleaned-up connection's player leaves: its pawn, inventory,
+    // broadcast info, player state and controller go; the roster and the
+    // counters follow. Anything but a player controller is ignored.
+    virtual void Logout(UObject& PlayerController, const UNetConnection* Connection);
 
     // The game state from the settings, the time-of-day manager and the five
     // management actors; InitGame only.
@@ -48,6 +52,37 @@ class AGameModeBase : public AInfo
     // failed to spawn, which is logged).
     template <typename T>
     T* SpawnManagementActor(UWorld& World);
+
+    // ---- Login ----------------------------------------------------------------------
+
+    // Turns an accepted connection into a player: controller, inventory,
+    // broadcast info, player state with name, team and squad, team record,
+    // ability component and sets; starts the warmup clock on the first
+    // login. Null with Error set when there is no session or world or the
+    // controller does not spawn.
+    APlayerController* Login(std::string_view Options, const FUniqueNetIdRepl& UniqueId, std::string& Error);
+    // Puts the new player's first pawn on the warmup island (or at
+    // SPAWN_LOCATION).
+    void PostLogin(APlayerController& Controller);
+    // The next warmup start begins the countdown; acts once per world with a
+    // game state.
+    void StartWarmupClock(float Now);
+    // The team-change request of a client: teams below 3 and the current one
+    // are ignored.
+    void SetTeam(UWorld& World, APlayerState& PlayerState, uint8_t Team);
+    AZorvTeamPrivateInfo* GetOrCreateTeamPrivateInfo(UWorld& World, uint8_t Team);
+
+    // The value of option Key ("?Key=value", key case ignored), else empty.
+    static std::string ParseOption(std::string_view Options, std::string_view Key);
+    // White space and control characters collapse, the ends are trimmed and
+    // the name is cut to PLAYER_NAME_MAX_LENGTH UTF-16 units.
+    std::string SanitizePlayerName(std::string_view Name) const;
+    // The world setting Key as a float, else Default.
+    float EnvFloat(std::string_view Key, float Default) const;
+
+    static constexpr std::array<std::string_view, 10> AttributeSetNames{
+        "HealthSet",       "ControlResistanceSet", "DamageSet",     "MovementSet",    "AdvancedMovementSet",
+        "ConstructionSet", "PlayerAttrSet",        "CharacterAttrSet", "WeaponAttrSet", "HomebaseSet"};
 
     // Every player of the process draws the next id; the first gets 256.
     static std::atomic<int32_t> NextPlayerId;

@@ -10,7 +10,7 @@ namespace vorel
 std::string FGameMemberInfo::ToString() const
 {
     return fmt::format("FGameMemberInfo {{ ReplicationKey = {}, SquadId = {}, TeamIndex = {}, MemberUniqueId = {} }}",
-                       ReplicationKey, SquadId, TeamIndex, MemberUniqueId);
+                       ReplicationKey, SquadId, TeamIndex, MemberUniqueId.ToDebugString());
 }
 
 AGameState::AGameState() { bAlwaysRelevant = true; }

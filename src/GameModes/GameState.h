@@ -3,6 +3,7 @@
 #include "Core/Name.h"
 #include "Core/WeakObjectPtr.h"
 #include "GameModes/AircraftFlightInfo.h"
+#include "Net/UniqueNetIdRepl.h"
 #include "World/Info.h"
 
 #include <cstdint>
@@ -41,7 +42,7 @@ struct FGameMemberInfo
     int32_t ReplicationKey = -1;
     uint8_t SquadId = 0;
     uint8_t TeamIndex = 0;
-    std::string MemberUniqueId;
+    FUniqueNetIdRepl MemberUniqueId;
 
     bool operator==(const FGameMemberInfo&) const = default;
     std::string ToString() const;
