@@ -294,8 +294,6 @@ bool UWorld::NotifyAcceptingChannel(UChannel& Channel)
     return Definition->ClientOpen;
 }
 
-void UWorld::NotifyControlMessage(UNetConnection&, uint8_t, FInBunch&) {}
-
 void UWorld::Logout(UObject& PlayerController, UNetConnection& Connection)
 {
     if (GameMode != nullptr) GameMode->Logout(PlayerController, &Connection);
