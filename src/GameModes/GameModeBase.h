@@ -7,6 +7,7 @@
 #include <atomic>
 #include <cstdint>
 #include <map>
+#include <optional>
 #include <set>
 #include <string>
 #include <string_view>
@@ -64,6 +65,14 @@ class AGameModeBase : public AInfo
     // Puts the new player's first pawn on the warmup island (or at
     // SPAWN_LOCATION).
     void PostLogin(APlayerController& Controller);
+    // A new pawn for the controller at Location, possessed; with SPAWN_EQUIP
+    // "1" it holds the first inventory row. Null when it does not spawn.
+    static APawn* SpawnAndPossessPawn(UWorld& World, APlayerController& Controller, const FVector& Location);
+    // Three numbers "X,Y,Z"; none for unset or blank text, and none with a
+    // line for anything else.
+    static std::optional<FVector> ParseSpawnLocation(std::optional<std::string_view> Text);
+    // SPAWN_LOCATION, parsed each time it is asked.
+    std::optional<FVector> SpawnLocationOverride() const;
     // The next warmup start begins the countdown; acts once per world with a
     // game state.
     void StartWarmupClock(float Now);

@@ -484,30 +484,77 @@ void AGameModeBase::SetTeam(UWorld& World, APlayerState& PlayerState, uint8_t Te
                           OldTeam, Team));
 }
 
+std::optional<FVector> AGameModeBase::ParseSpawnLocation(std::optional<std::string_view> Text)
+{
+    if (!Text || FInvariantNumber::Trim(*Text).empty()) return std::nullopt;
+    std::vector<float> Values;
+    bool bParsed = true;
+    std::string_view Rest = *Text;
+    while (true)
+    {
+        const size_t Comma = Rest.find(',');
+        const std::string_view Piece = FInvariantNumber::Trim(Rest.substr(0, Comma));
+        if (!Piece.empty())
+        {
+            const std::optional<float> Value = FInvariantNumber::ParseFloat(Piece, true);
+            if (!Value) bParsed = false;
+            else Values.push_back(*Value);
+        }
+        if (Comma == std::string_view::npos) break;
+        Rest.remove_prefix(Comma + 1);
+    }
+    if (bParsed && Values.size() == 3) return FVector{Values[0], Values[1], Values[2]};
+    Log::Line(fmt::format("AGameModeBase: SPAWN_LOCATION='{}' is not \"X,Y,Z\" - using the spawn island instead.", *Text));
+    return std::nullopt;
+}
+
+std::optional<FVector> AGameModeBase::SpawnLocationOverride() const
+{
+    const std::optional<std::string> Value = WorldOptions().Get("SPAWN_LOCATION");
+    return ParseSpawnLocation(Value ? std::optional<std::string_view>(*Value) : std::nullopt);
+}
+
+APawn* AGameModeBase::SpawnAndPossessPawn(UWorld& World, APlayerController& Controller, const FVector& Location)
+{
+    auto* Pawn = World.TrySpawnActor<APawn>(GUClassArray::StaticClass<APawn>(), LoginSpawnParams(),
+                                            "AGameModeBase.SpawnAndPossessPawn");
+    if (Pawn == nullptr) return nullptr;
+    Pawn->Role = ENetRole::Authority;
+    Pawn->SetReplicates(true);
+    Pawn->RemoteRole = ENetRole::AutonomousProxy;
+    Pawn->SetActorLocation(Location);
+    if (!Pawn->bReplicateMovement)
+    {
+        Pawn->bReplicateMovement = true;
+        Pawn->MarkReplicatedPropertySetChanged();
+    }
+    Controller.Possess(Pawn);
+    if (APlayerState* PlayerState = Controller.PlayerState.Get())
+        if (PlayerState->AbilitySystemComponent != nullptr) PlayerState->AbilitySystemComponent->AvatarActor = Pawn;
+    if (World.Options.IsOnOnlyIfOne("SPAWN_EQUIP"))
+    {
+        const AZorvInventory* Inventory = Controller.WorldInventory.Get();
+        if (Inventory != nullptr && !Inventory->ReplicatedEntries.empty())
+            Pawn->EquipInventoryItem(Inventory->ReplicatedEntries.front());
+    }
+    else
+    {
+        Log::Line("AGameModeBase: not pre-equipping - the real server lets the client's own "
+                  "ServerExecuteInventoryItem choose the first weapon (SPAWN_EQUIP=1 to restore)");
+    }
+    return Pawn;
+}
+
 void AGameModeBase::PostLogin(APlayerController& Controller)
 {
     UWorld* World = GetWorld();
     if (World == nullptr) return;
-    const FVector Location = ZorvWarmupStarts::Next(*World);
-    auto* Pawn = World->TrySpawnActor<APawn>(GUClassArray::StaticClass<APawn>(), LoginSpawnParams(),
-                                             "AGameModeBase.SpawnAndPossessPawn");
-    if (Pawn != nullptr)
-    {
-        Pawn->Role = ENetRole::Authority;
-        Pawn->SetReplicates(true);
-        Pawn->RemoteRole = ENetRole::AutonomousProxy;
-        Pawn->SetActorLocation(Location);
-        if (!Pawn->bReplicateMovement)
-        {
-            Pawn->bReplicateMovement = true;
-            Pawn->MarkReplicatedPropertySetChanged();
-        }
-        Controller.Possess(Pawn);
-        if (APlayerState* PlayerState = Controller.PlayerState.Get())
-            if (PlayerState->AbilitySystemComponent != nullptr) PlayerState->AbilitySystemComponent->AvatarActor = Pawn;
-    }
-    Log::Line(fmt::format("AGameModeBase.RestartPlayer: pawn starts at {} (spawn island, 1 of {} warmup starts)",
-                          Location.ToString(), 121));
+    const std::optional<FVector> Override = SpawnLocationOverride();
+    const FVector Location = Override ? *Override : ZorvWarmupStarts::Next(*World);
+    SpawnAndPossessPawn(*World, Controller, Location);
+    Log::Line(fmt::format("AGameModeBase.RestartPlayer: pawn starts at {}{}", Location.ToString(),
+                          SpawnLocationOverride() ? " (SPAWN_LOCATION override)"
+                                                  : " (spawn island, 1 of 121 warmup starts)"));
 }
 
 void AGameModeBase::Logout(UObject& PlayerControllerObject, const UNetConnection* Connection)

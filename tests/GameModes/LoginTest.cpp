@@ -180,3 +180,28 @@ TEST(Login, PostLoginAndLogoutRemoveEverythingThePlayerOwned)
     EXPECT_GT(World->NumLiveObjects(), Before);
     EXPECT_TRUE(Staying->Pawn.IsValid());
 }
+
+TEST(Login, SpawnLocationTakesExactlyThreeNumbers)
+{
+    struct SpawnCase
+    {
+        std::optional<std::string_view> Text;
+        std::optional<FVector> Expected;
+    };
+    const SpawnCase Cases[] = {
+        {std::nullopt, std::nullopt},
+        {"   ", std::nullopt},
+        {"100 , -200.5 , 3e2", FVector{100.0f, -200.5f, 300.0f}},
+        {"1,2", std::nullopt},
+        {"1,2,3,4", std::nullopt},
+        {"here", std::nullopt},
+    };
+    for (const SpawnCase& Case : Cases)
+        EXPECT_EQ(AGameModeBase::ParseSpawnLocation(Case.Text), Case.Expected) << Case.Text.value_or("(unset)");
+
+    auto World = MakeLoginWorld({{"SPAWN_LOCATION", "10,20,30"}});
+    APlayerController* Controller = LoginForTest(*World, "");
+    World->GameMode->PostLogin(*Controller);
+    EXPECT_EQ(Controller->Pawn->Location, (FVector{10.0f, 20.0f, 30.0f}));
+    EXPECT_EQ(ZorvWarmupStarts::Next(*World), ZorvWarmupStarts::At(0)) << "the override takes no warmup start";
+}
