@@ -208,3 +208,35 @@ TEST(SyntheticJoin, HundredPlayersJoinOneWorldAndASecondWorldIsIndependent)
     Second->DisposeAsync().get();
     Log::SetSilenced(false);
 }
+
+TEST_F(PlayerJoinOverUdp, ALoginUrlWithoutOptionsKeepsOnlyTheWorldsMap)
+{
+    FScriptedClient Client(World->NetDriver->GetLocalAddr());
+    UNetConnection* Connection = JoinOverUdp(Client, "SomeOtherMap");
+    ASSERT_NE(Connection, nullptr);
+    EXPECT_EQ(Connection->RequestURL, World->URL.Map + "?SplitscreenCount=1");
+    EXPECT_EQ(Connection->PlayerController->PlayerState->PlayerNamePrivate, "Player1");
+}
+
+TEST(PlayerJoinSettings, ClientInitRpcsAreTrimmedAndParsedOnce)
+{
+    struct RpcCase
+    {
+        std::initializer_list<FSettingPair> Settings;
+        std::vector<std::string> Expected;
+    };
+    const RpcCase Cases[] = {
+        {{}, {"ClientOnGenericPlayerInitialization"}},
+        {{{"CLIENT_INIT_RPCS", " A, ,B "}}, {"A", "B"}},
+        {{{"CLIENT_INIT_RPCS", ""}}, {}},
+    };
+    for (const RpcCase& Case : Cases)
+    {
+        auto World = MakeWorldForTest(Case.Settings);
+        EXPECT_EQ(World->GetClientInitRpcs(), Case.Expected);
+        World->Options = RErederIzuravi({{"CLIENT_INIT_RPCS", "Later"}});
+        EXPECT_EQ(World->GetClientInitRpcs(), Case.Expected) << "kept for the world's life";
+    }
+    EXPECT_EQ(MakeWorldForTest()->HudClassPath(), "/Script/KelvoranGame.ZorvUIPvP");
+    EXPECT_EQ(MakeWorldForTest({{"HUD_CLASS", ""}})->HudClassPath(), "");
+}
