@@ -86,6 +86,10 @@ class AGameModeBase : public AInfo
     // White space and control characters collapse, the ends are trimmed and
     // the name is cut to PLAYER_NAME_MAX_LENGTH UTF-16 units.
     std::string SanitizePlayerName(std::string_view Name) const;
+    // With NAME_PRECOMPENSATE an integer K, each UTF-16 unit is shifted down
+    // by ((index + pad) x 3 + K) mod 8, for clients that shift the names of
+    // their squad list up again; unchanged otherwise.
+    std::string PreCompensateName(std::string_view Name) const;
     // The world setting Key as a float, else Default.
     float EnvFloat(std::string_view Key, float Default) const;
 

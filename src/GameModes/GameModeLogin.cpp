@@ -158,7 +158,8 @@ std::string LoginToUtf8(const std::u16string& Units)
         }
         else
         {
-            FUtf16::AppendUtf8(Out, Unit);
+            // A lone surrogate has no UTF-8 form.
+            FUtf16::AppendUtf8(Out, Unit >= 0xD800 && Unit <= 0xDFFF ? char32_t(0xFFFD) : char32_t(Unit));
         }
     }
     return Out;
@@ -221,6 +222,50 @@ std::string AGameModeBase::SanitizePlayerName(std::string_view Name) const
         LoginTrim(Out);
     }
     return LoginToUtf8(Out);
+}
+
+std::string AGameModeBase::PreCompensateName(std::string_view Name) const
+{
+    const std::optional<std::string> Setting = WorldOptions().Get("NAME_PRECOMPENSATE");
+    if (!Setting) return std::string(Name);
+    const std::optional<int32_t> Shift = FInvariantNumber::ParseInt32(*Setting);
+    if (!Shift) return std::string(Name);
+
+    std::u16string Units;
+    FUtf16::ForEachUnit(Name, [&](char16_t Unit) { Units.push_back(Unit); });
+    const int64_t Pad = (4 - static_cast<int64_t>(Units.size() % 4)) % 4;
+    int32_t Swaps = 0;
+    for (size_t Index = 0; Index < Units.size(); ++Index)
+    {
+        const int64_t Offset = ((static_cast<int64_t>(Index) + Pad) * 3 + *Shift) % 8;
+        const int32_t Down = static_cast<int32_t>(Offset < 0 ? Offset + 8 : Offset);
+        char16_t Unit = Units[Index];
+        // Shifted below the printable range the client would show a control
+        // character: a lookalike from higher up survives the shift.
+        if (static_cast<int32_t>(Unit) - Down < 32)
+        {
+            if (Unit == u' ')
+            {
+                Unit = u'\u3000';
+                ++Swaps;
+            }
+            else if (Unit >= u'!' && Unit <= u'&')
+            {
+                Unit = static_cast<char16_t>(Unit + 0xFEE0);
+                ++Swaps;
+            }
+        }
+        Units[Index] = static_cast<char16_t>(Unit - Down);
+    }
+    const std::string Output = LoginToUtf8(Units);
+    if (Swaps > 0)
+        Log::Line(fmt::format("AGameModeBase: NAME_PRECOMPENSATE swapped {} character(s) for printable lookalikes - "
+                              "compensated as-is they would have been sent as control characters",
+                              Swaps));
+    Log::Line(fmt::format("AGameModeBase: NAME_PRECOMPENSATE={} - sending \"{}\" so the client's squad list should read "
+                          "\"{}\"",
+                          *Shift, Output, Name));
+    return Output;
 }
 
 float AGameModeBase::EnvFloat(std::string_view Key, float Default) const
@@ -341,7 +386,7 @@ APlayerController* AGameModeBase::Login(std::string_view Options, const FUniqueN
     const std::optional<std::string> FixedName = Settings.Get("PLAYER_NAME");
     std::string Name = SanitizePlayerName(FixedName && !FixedName->empty() ? *FixedName : ParseOption(Options, "Name"));
     if (Name.empty()) Name = "Player" + std::to_string(NumJoined);
-    PlayerState->PlayerNamePrivate = Name;
+    PlayerState->PlayerNamePrivate = PreCompensateName(Name);
 
     StartWarmupClock(World->TimeSeconds);
 

@@ -205,3 +205,25 @@ TEST(Login, SpawnLocationTakesExactlyThreeNumbers)
     EXPECT_EQ(Controller->Pawn->Location, (FVector{10.0f, 20.0f, 30.0f}));
     EXPECT_EQ(ZorvWarmupStarts::Next(*World), ZorvWarmupStarts::At(0)) << "the override takes no warmup start";
 }
+
+TEST(Login, PreCompensatedNamesAreShiftedDownByTheirPosition)
+{
+    struct ShiftCase
+    {
+        std::string Name;
+        std::string Expected;
+    };
+    const ShiftCase Cases[] = {
+        {"abcd", "a_]c"},
+        // Pad 1: the space's shift of 6 would make it a control character,
+        // so it goes as the ideographic space, shifted to U+2FFA.
+        {"a b", "^\xE2\xBF\xBA" "a"},
+    };
+    for (const ShiftCase& Case : Cases)
+    {
+        auto World = MakeLoginWorld({{"NAME_PRECOMPENSATE", "0"}});
+        EXPECT_EQ(World->GameMode->PreCompensateName(Case.Name), Case.Expected) << Case.Name;
+    }
+    auto Off = MakeLoginWorld({{"NAME_PRECOMPENSATE", "x"}});
+    EXPECT_EQ(Off->GameMode->PreCompensateName("abcd"), "abcd");
+}
