@@ -227,3 +227,59 @@ TEST(Login, PreCompensatedNamesAreShiftedDownByTheirPosition)
     auto Off = MakeLoginWorld({{"NAME_PRECOMPENSATE", "x"}});
     EXPECT_EQ(Off->GameMode->PreCompensateName("abcd"), "abcd");
 }
+
+TEST(Login, StartingLoadoutFollowsTheSettings)
+{
+    struct LoadoutCase
+    {
+        std::initializer_list<FSettingPair> Settings;
+        size_t Rows;
+        int32_t ResourceCount;
+        int32_t LastCount;
+    };
+    const LoadoutCase Cases[] = {
+        // Resources of count 0; no extra ammo.
+        {{{"STARTING_RESOURCES", "0"}, {"STARTING_EXTRA_AMMO", "none"}}, 11, 0, 120},
+        // Two pieces for one item merge into one row of the larger count.
+        {{{"STARTING_EXTRA_AMMO", "/Game/A/Ammo.Ammo:5 /Game/A/Ammo.Ammo:9"}}, 12, 500, 9},
+        // A count that does not parse gives 60; a bad resource count the default.
+        {{{"STARTING_EXTRA_AMMO", "/Game/A/Ammo.Ammo:many"}, {"STARTING_RESOURCES", "-4"}}, 12, 500, 60},
+        // An extra piece for the rifle's own ammunition raises that row.
+        {{{"STARTING_EXTRA_AMMO", "/Game/Orvane/Items/Ammo/AmmoDataBulletsMedium.AmmoDataBulletsMedium:400"}}, 11, 500, 400},
+    };
+    for (const LoadoutCase& Case : Cases)
+    {
+        auto World = MakeLoginWorld(Case.Settings);
+        const AZorvInventory& Inventory = *LoginForTest(*World, "")->WorldInventory;
+        const std::string Label = RErederIzuravi(Case.Settings).ToString();
+        ASSERT_EQ(Inventory.ReplicatedEntries.size(), Case.Rows) << Label;
+        EXPECT_EQ(Inventory.ReplicatedEntries[6].Count, Case.ResourceCount) << Label;
+        EXPECT_EQ(Inventory.ReplicatedEntries.back().Count, Case.LastCount) << Label;
+    }
+}
+
+TEST(Login, ALateJoinerSpectatesUnlessLateJoinPlays)
+{
+    auto World = MakeLoginWorld();
+    AGameModeBase& Mode = *World->GameMode;
+    LoginForTest(*World, "");
+    Mode.bWarmupEnded = true;
+    APlayerController* Late = LoginForTest(*World, "");
+    EXPECT_FALSE(Late->bMarkedAlive);
+    EXPECT_TRUE(Mode.LateJoiners.contains(Late));
+    EXPECT_EQ(Mode.GameState->TeamCount, 2);
+    EXPECT_EQ(Mode.GameState->TotalPlayers, 1);
+    EXPECT_EQ(Mode.GameState->PlayersLeft, 1);
+    // Leaving as a spectator changes no count.
+    Mode.Logout(*Late, nullptr);
+    EXPECT_EQ(Mode.GameState->PlayersLeft, 1);
+    EXPECT_FALSE(Mode.LateJoiners.contains(Late));
+
+    auto Playing = MakeLoginWorld({{"LATE_JOIN", "play"}});
+    LoginForTest(*Playing, "");
+    Playing->GameMode->bWarmupEnded = true;
+    APlayerController* InAircraft = LoginForTest(*Playing, "");
+    EXPECT_TRUE(InAircraft->bMarkedAlive);
+    EXPECT_TRUE(InAircraft->PlayerState->bInAircraft);
+    EXPECT_EQ(Playing->GameMode->GameState->PlayersLeft, 2);
+}
