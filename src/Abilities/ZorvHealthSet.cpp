@@ -14,4 +14,19 @@ UZorvHealthSet* UZorvHealthSet::Of(const APlayerState* PlayerState)
     return nullptr;
 }
 
+void UZorvHealthSet::Set(UZorvHealthSet& HealthSet, EAttribute Attribute, float Value)
+{
+    float* Field = nullptr;
+    switch (Attribute)
+    {
+    case EAttribute::Health: Field = &HealthSet.Health; break;
+    case EAttribute::MaxHealth: Field = &HealthSet.MaxHealth; break;
+    case EAttribute::Shield: Field = &HealthSet.Shield; break;
+    case EAttribute::MaxShield: Field = &HealthSet.MaxShield; break;
+    }
+    if (*Field == Value) return;
+    *Field = Value;
+    if (auto* PlayerState = dynamic_cast<APlayerState*>(HealthSet.Outer)) PlayerState->ForceNetUpdate();
+}
+
 } // namespace vorel

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "Core/Object.h"
+#include "Abilities/ZorvAttributeSet.h"
 
 namespace vorel
 {
@@ -8,12 +8,23 @@ namespace vorel
 class APlayerState;
 
 // A player's health and shield.
-class UZorvHealthSet : public UObject
+class UZorvHealthSet : public UZorvAttributeSet
 {
     VOREL_CLASS(UZorvHealthSet)
 
+    enum class EAttribute
+    {
+        Health,
+        MaxHealth,
+        Shield,
+        MaxShield,
+    };
+
     // The health set among the player state's attribute sets, or null.
     static UZorvHealthSet* Of(const APlayerState* PlayerState);
+    // Sets one attribute; a change of a set that belongs to a player state
+    // forces a net update of it.
+    static void Set(UZorvHealthSet& HealthSet, EAttribute Attribute, float Value);
 
     float Health = 100.0f;
     float MaxHealth = 100.0f;

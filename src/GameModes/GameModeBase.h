@@ -1,13 +1,32 @@
 #pragma once
 
+#include "Core/WeakObjectPtr.h"
 #include "World/Info.h"
 
+#include <array>
+#include <atomic>
+#include <cstdint>
+#include <map>
+#include <optional>
+#include <set>
 #include <string>
+#include <string_view>
+#include <utility>
+#include <vector>
 
 namespace vorel
 {
 
+class AGameSession;
 class AGameState;
+class APawn;
+class APlayerController;
+class AZorvOrvaneAircraft;
+class APlayerState;
+class AZorvTeamPrivateInfo;
+class FUniqueNetIdRepl;
+class UNetConnection;
+class UWorld;
 
 // The rules of a match. The world makes it through its game instance and
 // initialises it once the actors are in play; the set-up, the login and the
@@ -18,11 +37,95 @@ class AGameModeBase : public AInfo
 
     // Called once by UWorld::InitializeActorsForPlay with the URL's map and
     // its options text; Error receives what went wrong (nobody reads it).
+    // Spawns the session, then builds the game state.
     virtual void InitGame(const std::string& MapName, const std::string& OptionsText, std::string& Error);
-    // A cleaned-up connection's player leaves.
-    virtual void Logout(UObject& PlayerController);
+    // A cleaned-up connection's player leaves: its pawn, inventory,
+    // broadcast info, player state and controller go; the roster and the
+    // counters follow. Anything but a player controller is ignored.
+    virtual void Logout(UObject& PlayerController, const UNetConnection* Connection);
 
+    // The game state from the settings, the time-of-day manager and the five
+    // management actors; InitGame only.
+    void InitGameState();
+    // MANAGEMENT_ACTORS is not exactly "0".
+    bool ManagementActorsEnabled() const;
+    // One management actor of class T (null when they are switched off or it
+    // failed to spawn, which is logged).
+    template <typename T>
+    T* SpawnManagementActor(UWorld& World);
+
+    // ---- Login ----------------------------------------------------------------------
+
+    // Turns an accepted connection into a player: controller, inventory,
+    // broadcast info, player state with name, team and squad, team record,
+    // ability component and sets; starts the warmup clock on the first
+    // login. Null with Error set when there is no session or world or the
+    // controller does not spawn.
+    APlayerController* Login(std::string_view Options, const FUniqueNetIdRepl& UniqueId, std::string& Error);
+    // Puts the new player's first pawn on the warmup island (or at
+    // SPAWN_LOCATION).
+    void PostLogin(APlayerController& Controller);
+    // A new pawn for the controller at Location, possessed; with SPAWN_EQUIP
+    // "1" it holds the first inventory row. Null when it does not spawn.
+    static APawn* SpawnAndPossessPawn(UWorld& World, APlayerController& Controller, const FVector& Location);
+    // Three numbers "X,Y,Z"; none for unset or blank text, and none with a
+    // line for anything else.
+    static std::optional<FVector> ParseSpawnLocation(std::optional<std::string_view> Text);
+    // SPAWN_LOCATION, parsed each time it is asked.
+    std::optional<FVector> SpawnLocationOverride() const;
+    // The next warmup start begins the countdown; acts once per world with a
+    // game state.
+    void StartWarmupClock(float Now);
+    // The team-change request of a client: teams below 3 and the current one
+    // are ignored.
+    void SetTeam(UWorld& World, APlayerState& PlayerState, uint8_t Team);
+    AZorvTeamPrivateInfo* GetOrCreateTeamPrivateInfo(UWorld& World, uint8_t Team);
+
+    // The value of option Key ("?Key=value", key case ignored), else empty.
+    static std::string ParseOption(std::string_view Options, std::string_view Key);
+    // White space and control characters collapse, the ends are trimmed and
+    // the name is cut to PLAYER_NAME_MAX_LENGTH UTF-16 units.
+    std::string SanitizePlayerName(std::string_view Name) const;
+    // With NAME_PRECOMPENSATE an integer K, each UTF-16 unit is shifted down
+    // by ((index + pad) x 3 + K) mod 8, for clients that shift the names of
+    // their squad list up again; unchanged otherwise.
+    std::string PreCompensateName(std::string_view Name) const;
+    // The world setting Key as a float, else Default.
+    float EnvFloat(std::string_view Key, float Default) const;
+
+    static constexpr std::array<std::string_view, 10> AttributeSetNames{
+        "HealthSet",       "ControlResistanceSet", "DamageSet",     "MovementSet",    "AdvancedMovementSet",
+        "ConstructionSet", "PlayerAttrSet",        "CharacterAttrSet", "WeaponAttrSet", "HomebaseSet"};
+
+    // Every player of the process draws the next id; the first gets 256.
+    static std::atomic<int32_t> NextPlayerId;
+    // When the bus camera is probed after boarding, in seconds.
+    static constexpr std::array<float, 5> BusCameraProbeTimes{0.5f, 1.5f, 3.0f, 6.0f, 12.0f};
+
+    float WarmupEndTime = 0.0f;
+    std::string OptionsString;
+    AGameSession* GameSession = nullptr;
     AGameState* GameState = nullptr;
+    std::map<uint8_t, TWeakObjectPtr<AZorvTeamPrivateInfo>> TeamPrivateInfos;
+    std::vector<TWeakObjectPtr<AActor>> AlwaysOpenActors;
+    TWeakObjectPtr<AZorvOrvaneAircraft> LaunchedAircraft;
+    // Keyed by identity; the entries go when their player logs out.
+    std::set<const UNetConnection*> BusBoarded;
+    std::map<const UNetConnection*, std::pair<float, int32_t>> BusBoardedAt;
+    std::map<const UNetConnection*, float> BusBoardingHoldUntil;
+    std::set<const APawn*> BusHandedPawns;
+    std::map<const APlayerController*, float> LateSpectateAt;
+    std::set<const APlayerController*> LateJoiners;
+    std::map<const UNetConnection*, float> BusPawnDestroyAt;
+    std::map<const UNetConnection*, float> BusGotoStateAt;
+    std::map<const UNetConnection*, float> BusViewTargetProbeAt;
+    TWeakObjectPtr<AZorvOrvaneAircraft> Aircraft;
+    int32_t NumJoined = 0;
+    bool bWarmupClockStarted = false;
+    bool bWarmupEnded = false;
+    bool bDropWindowClosed = false;
+    bool bAircraftYawChosen = false;
+    float AircraftYaw = 0.0f;
 };
 
 } // namespace vorel

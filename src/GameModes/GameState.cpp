@@ -2,8 +2,16 @@
 
 #include "World/World.h"
 
+#include <fmt/format.h>
+
 namespace vorel
 {
+
+std::string FGameMemberInfo::ToString() const
+{
+    return fmt::format("FGameMemberInfo {{ ReplicationKey = {}, SquadId = {}, TeamIndex = {}, MemberUniqueId = {} }}",
+                       ReplicationKey, SquadId, TeamIndex, MemberUniqueId.ToDebugString());
+}
 
 AGameState::AGameState() { bAlwaysRelevant = true; }
 

@@ -31,6 +31,10 @@ void APlayerState::Destroyed()
     for (UObject* Set : AbilitySystemComponent->SpawnedAttributes) ReleasePlayerStateSubObject(Set);
     ReleasePlayerStateSubObject(AbilitySystemComponent);
     AbilitySystemComponent = nullptr;
+    MovementSet = nullptr;
+    AdvancedMovementSet = nullptr;
+    StaminaSet = nullptr;
+    HealthSet = nullptr;
 }
 
 } // namespace vorel

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "Core/WeakObjectPtr.h"
+#include "Net/UniqueNetIdRepl.h"
 #include "World/Info.h"
 
 #include <array>
@@ -13,6 +14,10 @@ namespace vorel
 class APawn;
 class AZorvTeamPrivateInfo;
 class UZorvAbilitySystemComponent;
+class UZorvAdvancedMovementSet;
+class UZorvHealthSet;
+class UZorvMovementSet;
+class UZorvPlayerAttrSet;
 
 // What every client knows of one player. Always relevant.
 class APlayerState : public AInfo
@@ -35,14 +40,32 @@ class APlayerState : public AInfo
     {
         // Part assets (process-wide; never freed); empty when made.
         std::array<UObject*, CharacterPartCount> Parts{};
+        // Bit i set: part i is sent.
+        uint8_t WasPartReplicatedFlags = 0;
     } CharacterData;
+    // The hero definition asset (process-wide).
+    UObject* HeroType = nullptr;
+    FUniqueNetIdRepl UniqueId;
+    // Also replicated as WorldPlayerId.
+    int32_t PlayerID = 0;
     uint8_t TeamIndex = 3;
+    uint8_t SquadId = 0;
+    bool bInAircraft = false;
+    bool bHasFinishedLoading = false;
+    bool bHasStartedPlaying = false;
+    // Set once by an elimination, cleared by a respawn.
+    bool bEliminated = false;
     struct FDeathInfo
     {
         uint8_t DeathCause = 48;
     } DeathInfo;
     // Set by the login; owned by the world like the player state.
     UZorvAbilitySystemComponent* AbilitySystemComponent = nullptr;
+    // Sets of that component the player state refers to.
+    UZorvMovementSet* MovementSet = nullptr;
+    UZorvAdvancedMovementSet* AdvancedMovementSet = nullptr;
+    UZorvPlayerAttrSet* StaminaSet = nullptr;
+    UZorvHealthSet* HealthSet = nullptr;
     TWeakObjectPtr<AZorvTeamPrivateInfo> PlayerTeamPrivate;
 };
 

@@ -294,11 +294,9 @@ bool UWorld::NotifyAcceptingChannel(UChannel& Channel)
     return Definition->ClientOpen;
 }
 
-void UWorld::NotifyControlMessage(UNetConnection&, uint8_t, FInBunch&) {}
-
-void UWorld::Logout(UObject& PlayerController, UNetConnection&)
+void UWorld::Logout(UObject& PlayerController, UNetConnection& Connection)
 {
-    if (GameMode != nullptr) GameMode->Logout(PlayerController);
+    if (GameMode != nullptr) GameMode->Logout(PlayerController, &Connection);
 }
 
 // ---- Disposal --------------------------------------------------------------------------------------------

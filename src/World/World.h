@@ -28,6 +28,8 @@ namespace vorel
 
 class AActor;
 class AGameModeBase;
+class APlayerController;
+class FUniqueNetIdRepl;
 class UChannel;
 class UClass;
 class UGameInstance;
@@ -154,8 +156,27 @@ public:
     // Whether a client may open a channel of this channel's name: the
     // ClientOpen flag of the driver's definition (control and voice only).
     bool NotifyAcceptingChannel(UChannel& Channel) override;
-    // The world's side of the join; it lands with the game mode's login.
+    // The world's side of the join: Hello is answered with the challenge,
+    // Netspeed sets the connection's rate, Login is welcomed, Join makes the
+    // player. A type the connection's login state does not allow marks the
+    // bunch in error.
     void NotifyControlMessage(UNetConnection& Connection, uint8_t MessageType, FInBunch& Bunch) override;
+
+    // NMT_Welcome with the map and the game mode's class path, flushed; the
+    // connection is then welcomed.
+    void WelcomePlayer(UNetConnection& Connection);
+    // The game mode's login and post-login for a connection; the controller
+    // (or null, with Error set by the login) is the connection's.
+    APlayerController* SpawnPlayActor(UNetConnection& Connection, int32_t RemoteRole, const FUrl& Url,
+                                      const FUniqueNetIdRepl& PlayerId, std::string& Error, uint8_t NetPlayerIndex);
+    // The benchmark's player without a handshake: the same welcome and
+    // SpawnPlayActor, with the options given.
+    APlayerController* LoginSyntheticPlayer(UNetConnection& Connection, const FUniqueNetIdRepl& PlayerId,
+                                            std::string_view Options);
+    // CLIENT_INIT_RPCS: trimmed, empty entries dropped; parsed once.
+    const std::vector<std::string>& GetClientInitRpcs();
+    // HUD_CLASS, even when empty; the built-in HUD class when unset.
+    std::string HudClassPath() const;
     void Logout(UObject& PlayerController, UNetConnection& Connection) override;
 
     // ---- Disposal --------------------------------------------------------------------

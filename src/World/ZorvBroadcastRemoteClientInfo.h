@@ -10,6 +10,8 @@ namespace vorel
 class AZorvBroadcastRemoteClientInfo : public AActor
 {
     VOREL_CLASS(AZorvBroadcastRemoteClientInfo)
+
+    bool bActive = false;
 };
 
 } // namespace vorel

@@ -19,7 +19,7 @@ namespace
 class AConnectionTestGameMode : public AGameModeBase
 {
     VOREL_CLASS(AConnectionTestGameMode)
-    void Logout(UObject& PlayerController) override { LoggedOut.push_back(&PlayerController); }
+    void Logout(UObject& PlayerController, const UNetConnection*) override { LoggedOut.push_back(&PlayerController); }
     std::vector<UObject*> LoggedOut;
 };
 

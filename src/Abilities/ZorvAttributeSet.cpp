@@ -1,0 +1,10 @@
+#include "Abilities/ZorvAttributeSet.h"
+
+namespace vorel
+{
+
+void UZorvMovementSet::ApplyOptions(UZorvMovementSet&, const RErederIzuravi&) {}
+
+void UZorvPlayerAttrSet::ApplyOptions(UZorvPlayerAttrSet&, const RErederIzuravi&) {}
+
+} // namespace vorel

@@ -1,0 +1,107 @@
+#include "GameModes/GameModeBase.h"
+#include "GameModes/GameSession.h"
+#include "GameModes/GameState.h"
+#include "GameModes/ZorvClientAnnouncementManager.h"
+#include "GameModes/ZorvPoiManager.h"
+#include "GameModes/ZorvPropertyOverrideReplShared.h"
+#include "GameModes/ZorvSpecialActorReplicationInfo.h"
+#include "GameModes/ZorvTimeOfDayManager.h"
+#include "GameModes/ZorvVolumeManager.h"
+#include "World/World.h"
+#include "../World/WorldTestKit.h"
+
+#include <gtest/gtest.h>
+
+using namespace vorel;
+
+namespace
+{
+
+std::unique_ptr<UWorld> MakeSetupWorld(std::initializer_list<FSettingPair> Settings)
+{
+    auto World = test::MakeWorldForTest(Settings);
+    EXPECT_TRUE(World->SetGameMode(FUrl{}));
+    World->InitializeActorsForPlay(FUrl{}, true);
+    return World;
+}
+
+} // namespace
+
+TEST(GameModeSetup, WithNoSettingsTheGameStateHasItsDefaults)
+{
+    auto World = MakeSetupWorld({});
+    AGameModeBase& Mode = *World->GameMode;
+    ASSERT_NE(Mode.GameSession, nullptr);
+    ASSERT_NE(Mode.GameState, nullptr);
+    const AGameState& State = *Mode.GameState;
+    EXPECT_EQ(State.MatchState.ToString(), "WaitingToStart");
+    EXPECT_EQ(State.GamePhase, static_cast<uint8_t>(EOrvaneGamePhase::Warmup));
+    EXPECT_EQ(State.CurrentPlaylistId, 2);
+    EXPECT_TRUE(State.bReplicatedHasBegunPlay);
+    EXPECT_TRUE(State.bReplicates);
+    EXPECT_EQ(State.RemoteRole, ENetRole::SimulatedProxy);
+    EXPECT_NE(State.WorldManager, nullptr);
+    EXPECT_NE(State.MapInfo, nullptr);
+    EXPECT_NE(State.CurrentPlaylistInfo.BasePlaylist, nullptr);
+    EXPECT_NE(State.GameModeClass, nullptr);
+    EXPECT_TRUE(State.ZorvTimeOfDayManager.IsValid());
+    EXPECT_TRUE(State.PoiManager.IsValid());
+    EXPECT_TRUE(State.AnnouncementManager.IsValid());
+    EXPECT_TRUE(State.SpecialActorData.IsValid());
+    EXPECT_TRUE(State.ReplOverrideData.IsValid());
+    EXPECT_TRUE(State.VolumeManager.IsValid());
+    EXPECT_EQ(State.DefaultParachuteDeployTraceForGroundDistance, 10000.0f);
+    EXPECT_EQ(State.DefaultGliderRedeployCanRedeploy, 0.0f);
+    EXPECT_EQ(State.WarmupCountdownEndTime, 99999.9f);
+    EXPECT_EQ(State.AircraftStartTime, 9999.9f);
+}
+
+TEST(GameModeSetup, SettingsShapeTheGameState)
+{
+    struct SetupCase
+    {
+        std::initializer_list<FSettingPair> Settings;
+        uint8_t Phase;
+        bool bManagementActors;
+        bool bMapInfo;
+        bool bGameModeClass;
+        float GliderDistance;
+        int32_t PlaylistId;
+    };
+    const SetupCase Cases[] = {
+        {{{"GAME_PHASE", "safezones"}}, 4, true, true, true, 10000.0f, 2},
+        {{{"GAME_PHASE", "7"}}, 7, true, true, true, 10000.0f, 2},
+        {{{"GAME_PHASE", "Lobby"}}, 2, true, true, true, 10000.0f, 2},
+        {{{"MANAGEMENT_ACTORS", "0"}}, 2, false, true, true, 10000.0f, 2},
+        {{{"MAP_INFO_ACTOR", "0"}}, 2, true, false, true, 10000.0f, 2},
+        {{{"GAME_MODE_CLASS", "-"}}, 2, true, true, false, 10000.0f, 2},
+        {{{"GLIDER_DEPLOY_DISTANCE", "-5"}}, 2, true, true, true, 10000.0f, 2},
+        {{{"GLIDER_DEPLOY_DISTANCE", "2500"}, {"PLAYLIST_ID", "290"}}, 2, true, true, true, 2500.0f, 290},
+        // A path the registry cannot take falls back instead of failing the start.
+        {{{"WORLD_MANAGER_ACTOR", ""}, {"GAME_MODE_CLASS", "NoDot"}}, 2, true, true, true, 10000.0f, 2},
+    };
+    for (const SetupCase& Case : Cases)
+    {
+        auto World = MakeSetupWorld(Case.Settings);
+        const AGameState& State = *World->GameMode->GameState;
+        const std::string Label = RErederIzuravi(Case.Settings).ToString();
+        EXPECT_EQ(State.GamePhase, Case.Phase) << Label;
+        EXPECT_EQ(State.PoiManager.IsValid(), Case.bManagementActors) << Label;
+        EXPECT_EQ(State.VolumeManager.IsValid(), Case.bManagementActors) << Label;
+        EXPECT_EQ(State.MapInfo != nullptr, Case.bMapInfo) << Label;
+        EXPECT_EQ(State.GameModeClass != nullptr, Case.bGameModeClass) << Label;
+        EXPECT_NE(State.WorldManager, nullptr) << Label;
+        EXPECT_EQ(State.DefaultParachuteDeployTraceForGroundDistance, Case.GliderDistance) << Label;
+        EXPECT_EQ(State.CurrentPlaylistId, Case.PlaylistId) << Label;
+    }
+}
+
+TEST(GameModeSetup, AdditionalLevelsAreTrimmedAndEmptyPiecesDropped)
+{
+    auto World = MakeSetupWorld({{"ADDITIONAL_LEVELS", " LevelA ,, LevelB_2 ,"}, {"MATCH_STATE", "InProgress_3"}});
+    const AGameState& State = *World->GameMode->GameState;
+    ASSERT_EQ(State.AdditionalPlaylistLevelsStreamed.size(), 2u);
+    EXPECT_EQ(State.AdditionalPlaylistLevelsStreamed[0].ToString(), "LevelA");
+    EXPECT_EQ(State.AdditionalPlaylistLevelsStreamed[1].ToString(), "LevelB_2");
+    EXPECT_EQ(State.MatchState.Number(), 4);
+}

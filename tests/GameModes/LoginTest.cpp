@@ -1,0 +1,285 @@
+#include "Abilities/ZorvAbilitySystemComponent.h"
+#include "Abilities/ZorvHealthSet.h"
+#include "Game/Items/ZorvInventory.h"
+#include "GameModes/GameModeBase.h"
+#include "GameModes/GameState.h"
+#include "GameModes/WarmupStarts.h"
+#include "GameModes/ZorvTeamPrivateInfo.h"
+#include "World/Pawn.h"
+#include "World/PlayerController.h"
+#include "World/PlayerState.h"
+#include "World/ZorvBroadcastRemoteClientInfo.h"
+#include "../World/WorldTestKit.h"
+
+#include <gtest/gtest.h>
+
+using namespace vorel;
+
+namespace
+{
+
+std::unique_ptr<UWorld> MakeLoginWorld(std::initializer_list<FSettingPair> Settings = {})
+{
+    auto World = test::MakeWorldForTest(Settings);
+    EXPECT_TRUE(World->SetGameMode(FUrl{}));
+    World->InitializeActorsForPlay(FUrl{}, true);
+    return World;
+}
+
+APlayerController* LoginForTest(UWorld& World, std::string_view Options, const FUniqueNetIdRepl& Id = {})
+{
+    std::string Error;
+    APlayerController* Controller = World.GameMode->Login(Options, Id, Error);
+    EXPECT_EQ(Error, "");
+    return Controller;
+}
+
+} // namespace
+
+TEST(Login, TheFirstPlayerGetsTeam3Squad0AndEverythingAPlayerOwns)
+{
+    auto World = MakeLoginWorld();
+    AGameModeBase& Mode = *World->GameMode;
+    APlayerController* Controller = LoginForTest(*World, "?Game=Solo", FUniqueNetIdRepl(FName("QTL"), "ab12"));
+    ASSERT_NE(Controller, nullptr);
+    APlayerState* State = Controller->PlayerState.Get();
+    ASSERT_NE(State, nullptr);
+    EXPECT_EQ(State->TeamIndex, 3);
+    EXPECT_EQ(State->SquadId, 0);
+    EXPECT_EQ(State->PlayerNamePrivate, "Player1");
+    EXPECT_EQ(State->Owner.Get(), Controller);
+    EXPECT_TRUE(State->bHasFinishedLoading);
+    EXPECT_EQ(State->CharacterData.WasPartReplicatedFlags, 11);
+    EXPECT_GT(State->PlayerID, 255);
+    EXPECT_TRUE(Mode.bWarmupClockStarted);
+
+    AZorvInventory* Inventory = Controller->WorldInventory.Get();
+    ASSERT_NE(Inventory, nullptr);
+    // Pickaxe, five building tools, three resources, rifle, its ammo, and
+    // the five extra ammo kinds of which the rifle's own merges.
+    EXPECT_EQ(Inventory->ReplicatedEntries.size(), 1u + 5u + 3u + 1u + 1u + 4u);
+    EXPECT_EQ(Inventory->ReplicatedEntries[6].Count, 500);
+    EXPECT_EQ(Inventory->ReplicatedEntries[10].Count, 150) << "the rifle's ammo row takes the larger count";
+    ASSERT_TRUE(Controller->BroadcastRemoteClientInfo.IsValid());
+    EXPECT_TRUE(Controller->BroadcastRemoteClientInfo->bActive);
+
+    ASSERT_NE(State->AbilitySystemComponent, nullptr);
+    EXPECT_EQ(State->AbilitySystemComponent->SpawnedAttributes.size(), 10u);
+    ASSERT_NE(State->HealthSet, nullptr);
+    EXPECT_EQ(UZorvHealthSet::Of(State), State->HealthSet);
+    EXPECT_EQ(State->HealthSet->Health, 100.0f);
+    EXPECT_NE(State->MovementSet, nullptr);
+    EXPECT_NE(State->StaminaSet, nullptr);
+
+    ASSERT_TRUE(State->PlayerTeamPrivate.IsValid());
+    EXPECT_EQ(State->PlayerTeamPrivate->TeamIndex, 3);
+    const AGameState& Game = *Mode.GameState;
+    ASSERT_EQ(Game.GameMemberInfoArray.Members.size(), 1u);
+    EXPECT_EQ(Game.GameMemberInfoArray.Members[0].MemberUniqueId, State->UniqueId);
+    EXPECT_EQ(Game.TotalPlayers, 1);
+    EXPECT_EQ(Game.PlayersLeft, 1);
+}
+
+TEST(Login, TeamsGrowTo255AndSquadsWrap)
+{
+    auto World = MakeLoginWorld();
+    std::vector<APlayerController*> Controllers;
+    for (int32_t Index = 0; Index < 257; ++Index) Controllers.push_back(LoginForTest(*World, ""));
+    EXPECT_EQ(Controllers[251]->PlayerState->TeamIndex, 254);
+    EXPECT_EQ(Controllers[252]->PlayerState->TeamIndex, 255);
+    EXPECT_EQ(Controllers[256]->PlayerState->TeamIndex, 255);
+    EXPECT_EQ(Controllers[255]->PlayerState->SquadId, 255);
+    EXPECT_EQ(Controllers[256]->PlayerState->SquadId, 0);
+    EXPECT_EQ(World->GameMode->GameState->PlayersLeft, 257);
+}
+
+TEST(Login, NamesAreSanitised)
+{
+    struct NameCase
+    {
+        std::initializer_list<FSettingPair> Settings;
+        std::string Options;
+        std::string Expected;
+    };
+    const NameCase Cases[] = {
+        {{}, "?Name=  a\t\tb  ", "a b"},
+        {{}, "?name=ABCDEFGHIJKLMNOPQRSTUVWXY", "ABCDEFGHIJKLMNOPQRST"},
+        {{{"PLAYER_NAME", "Fixed"}}, "?Name=Other", "Fixed"},
+        // The third unit would start a surrogate pair: cut before it.
+        {{{"PLAYER_NAME_MAX_LENGTH", "3"}}, "?Name=ab\xF0\x9F\x98\x80", "ab"},
+        {{}, "?Name=\x01\x02", "Player1"},
+    };
+    for (const NameCase& Case : Cases)
+    {
+        auto World = MakeLoginWorld(Case.Settings);
+        EXPECT_EQ(LoginForTest(*World, Case.Options)->PlayerState->PlayerNamePrivate, Case.Expected) << Case.Options;
+    }
+}
+
+TEST(Login, WithoutManagementActorsNoTeamRecord)
+{
+    auto World = MakeLoginWorld({{"MANAGEMENT_ACTORS", "0"}});
+    APlayerController* Controller = LoginForTest(*World, "");
+    EXPECT_FALSE(Controller->PlayerState->PlayerTeamPrivate.IsValid());
+    EXPECT_TRUE(World->GameMode->TeamPrivateInfos.empty());
+}
+
+TEST(Login, SetTeamMovesTheRosterEntryOfThatPlayer)
+{
+    auto World = MakeLoginWorld();
+    AGameModeBase& Mode = *World->GameMode;
+    APlayerState& First = *LoginForTest(*World, "", FUniqueNetIdRepl(FName("QTL"), "aa"))->PlayerState;
+    LoginForTest(*World, "", FUniqueNetIdRepl(FName("QTL"), "bb"));
+    Mode.SetTeam(*World, First, 2);
+    Mode.SetTeam(*World, First, 3);
+    EXPECT_EQ(First.TeamIndex, 3);
+    Mode.SetTeam(*World, First, 9);
+    EXPECT_EQ(First.TeamIndex, 9);
+    EXPECT_EQ(First.SquadId, 6);
+    EXPECT_EQ(First.PlayerTeamPrivate->TeamIndex, 9);
+    const auto& Members = Mode.GameState->GameMemberInfoArray.Members;
+    ASSERT_EQ(Members.size(), 2u);
+    EXPECT_EQ(Members[0].MemberUniqueId.ToDebugString(), "QTL:bb");
+    EXPECT_EQ(Members[1].TeamIndex, 9);
+}
+
+TEST(Login, PostLoginAndLogoutRemoveEverythingThePlayerOwned)
+{
+    auto World = MakeLoginWorld();
+    AGameModeBase& Mode = *World->GameMode;
+    const size_t Before = World->NumLiveObjects();
+    APlayerController* Staying = LoginForTest(*World, "", FUniqueNetIdRepl(FName("QTL"), "aa"));
+    Mode.PostLogin(*Staying);
+    APlayerController* Leaving = LoginForTest(*World, "", FUniqueNetIdRepl(FName("QTL"), "bb"));
+    Mode.PostLogin(*Leaving);
+    APawn* Pawn = Leaving->Pawn.Get();
+    ASSERT_NE(Pawn, nullptr);
+    EXPECT_EQ(Pawn->Location, ZorvWarmupStarts::At(1));
+    EXPECT_EQ(Pawn->RemoteRole, ENetRole::AutonomousProxy);
+    EXPECT_EQ(Leaving->PlayerState->AbilitySystemComponent->AvatarActor.Get(), Pawn);
+    // Both in one team and squad: the leaver's entry goes, not the other's.
+    Leaving->PlayerState->TeamIndex = 3;
+    Leaving->PlayerState->SquadId = 0;
+    Mode.GameState->GameMemberInfoArray.Members[1].TeamIndex = 3;
+    Mode.GameState->GameMemberInfoArray.Members[1].SquadId = 0;
+    const size_t WithBoth = World->NumLiveObjects();
+
+    TWeakObjectPtr<AActor> Inventory = Leaving->WorldInventory.Get();
+    TWeakObjectPtr<AActor> State = Leaving->PlayerState.Get();
+    TWeakObjectPtr<AActor> PawnRef = Pawn;
+    Mode.Logout(*Leaving, nullptr);
+    World->ReleaseDestroyedActors();
+    EXPECT_FALSE(Inventory.IsValid());
+    EXPECT_FALSE(State.IsValid());
+    EXPECT_FALSE(PawnRef.IsValid());
+    ASSERT_EQ(Mode.GameState->GameMemberInfoArray.Members.size(), 1u);
+    EXPECT_EQ(Mode.GameState->GameMemberInfoArray.Members[0].MemberUniqueId.ToDebugString(), "QTL:aa");
+    EXPECT_EQ(Mode.GameState->PlayersLeft, 1);
+    // Everything of the leaver is gone; the team record of its team stays.
+    EXPECT_LT(World->NumLiveObjects(), WithBoth);
+    EXPECT_GT(World->NumLiveObjects(), Before);
+    EXPECT_TRUE(Staying->Pawn.IsValid());
+}
+
+TEST(Login, SpawnLocationTakesExactlyThreeNumbers)
+{
+    struct SpawnCase
+    {
+        std::optional<std::string_view> Text;
+        std::optional<FVector> Expected;
+    };
+    const SpawnCase Cases[] = {
+        {std::nullopt, std::nullopt},
+        {"   ", std::nullopt},
+        {"100 , -200.5 , 3e2", FVector{100.0f, -200.5f, 300.0f}},
+        {"1,2", std::nullopt},
+        {"1,2,3,4", std::nullopt},
+        {"here", std::nullopt},
+    };
+    for (const SpawnCase& Case : Cases)
+        EXPECT_EQ(AGameModeBase::ParseSpawnLocation(Case.Text), Case.Expected) << Case.Text.value_or("(unset)");
+
+    auto World = MakeLoginWorld({{"SPAWN_LOCATION", "10,20,30"}});
+    APlayerController* Controller = LoginForTest(*World, "");
+    World->GameMode->PostLogin(*Controller);
+    EXPECT_EQ(Controller->Pawn->Location, (FVector{10.0f, 20.0f, 30.0f}));
+    EXPECT_EQ(ZorvWarmupStarts::Next(*World), ZorvWarmupStarts::At(0)) << "the override takes no warmup start";
+}
+
+TEST(Login, PreCompensatedNamesAreShiftedDownByTheirPosition)
+{
+    struct ShiftCase
+    {
+        std::string Name;
+        std::string Expected;
+    };
+    const ShiftCase Cases[] = {
+        {"abcd", "a_]c"},
+        // Pad 1: the space's shift of 6 would make it a control character,
+        // so it goes as the ideographic space, shifted to U+2FFA.
+        {"a b", "^\xE2\xBF\xBA" "a"},
+    };
+    for (const ShiftCase& Case : Cases)
+    {
+        auto World = MakeLoginWorld({{"NAME_PRECOMPENSATE", "0"}});
+        EXPECT_EQ(World->GameMode->PreCompensateName(Case.Name), Case.Expected) << Case.Name;
+    }
+    auto Off = MakeLoginWorld({{"NAME_PRECOMPENSATE", "x"}});
+    EXPECT_EQ(Off->GameMode->PreCompensateName("abcd"), "abcd");
+}
+
+TEST(Login, StartingLoadoutFollowsTheSettings)
+{
+    struct LoadoutCase
+    {
+        std::initializer_list<FSettingPair> Settings;
+        size_t Rows;
+        int32_t ResourceCount;
+        int32_t LastCount;
+    };
+    const LoadoutCase Cases[] = {
+        // Resources of count 0; no extra ammo.
+        {{{"STARTING_RESOURCES", "0"}, {"STARTING_EXTRA_AMMO", "none"}}, 11, 0, 120},
+        // Two pieces for one item merge into one row of the larger count.
+        {{{"STARTING_EXTRA_AMMO", "/Game/A/Ammo.Ammo:5 /Game/A/Ammo.Ammo:9"}}, 12, 500, 9},
+        // A count that does not parse gives 60; a bad resource count the default.
+        {{{"STARTING_EXTRA_AMMO", "/Game/A/Ammo.Ammo:many"}, {"STARTING_RESOURCES", "-4"}}, 12, 500, 60},
+        // An extra piece for the rifle's own ammunition raises that row.
+        {{{"STARTING_EXTRA_AMMO", "/Game/Orvane/Items/Ammo/AmmoDataBulletsMedium.AmmoDataBulletsMedium:400"}}, 11, 500, 400},
+    };
+    for (const LoadoutCase& Case : Cases)
+    {
+        auto World = MakeLoginWorld(Case.Settings);
+        const AZorvInventory& Inventory = *LoginForTest(*World, "")->WorldInventory;
+        const std::string Label = RErederIzuravi(Case.Settings).ToString();
+        ASSERT_EQ(Inventory.ReplicatedEntries.size(), Case.Rows) << Label;
+        EXPECT_EQ(Inventory.ReplicatedEntries[6].Count, Case.ResourceCount) << Label;
+        EXPECT_EQ(Inventory.ReplicatedEntries.back().Count, Case.LastCount) << Label;
+    }
+}
+
+TEST(Login, ALateJoinerSpectatesUnlessLateJoinPlays)
+{
+    auto World = MakeLoginWorld();
+    AGameModeBase& Mode = *World->GameMode;
+    LoginForTest(*World, "");
+    Mode.bWarmupEnded = true;
+    APlayerController* Late = LoginForTest(*World, "");
+    EXPECT_FALSE(Late->bMarkedAlive);
+    EXPECT_TRUE(Mode.LateJoiners.contains(Late));
+    EXPECT_EQ(Mode.GameState->TeamCount, 2);
+    EXPECT_EQ(Mode.GameState->TotalPlayers, 1);
+    EXPECT_EQ(Mode.GameState->PlayersLeft, 1);
+    // Leaving as a spectator changes no count.
+    Mode.Logout(*Late, nullptr);
+    EXPECT_EQ(Mode.GameState->PlayersLeft, 1);
+    EXPECT_FALSE(Mode.LateJoiners.contains(Late));
+
+    auto Playing = MakeLoginWorld({{"LATE_JOIN", "play"}});
+    LoginForTest(*Playing, "");
+    Playing->GameMode->bWarmupEnded = true;
+    APlayerController* InAircraft = LoginForTest(*Playing, "");
+    EXPECT_TRUE(InAircraft->bMarkedAlive);
+    EXPECT_TRUE(InAircraft->PlayerState->bInAircraft);
+    EXPECT_EQ(Playing->GameMode->GameState->PlayersLeft, 2);
+}
