@@ -90,26 +90,29 @@ std::string XmppClient::Authentication(std::string_view AccountId, std::string_v
     return "<auth xmlns=\"urn:ietf:params:xml:ns:xmpp-sasl\" mechanism=\"PLAIN\">" + XmppBase64(Plain) + "</auth>";
 }
 
+// Stanzas name their content namespace themselves: over a WebSocket no stream
+// header supplies it, and standard servers (prosody among them) refuse an
+// unqualified bind request.
 std::string XmppClient::BindRequest(std::string_view Guid)
 {
-    return "<iq id=\"_xmpp_bind1\" type=\"set\"><bind xmlns=\"urn:ietf:params:xml:ns:xmpp-bind\"><resource>V2:Kelvoran:WIN::" +
+    return "<iq id=\"_xmpp_bind1\" type=\"set\" xmlns=\"jabber:client\"><bind xmlns=\"urn:ietf:params:xml:ns:xmpp-bind\"><resource>V2:Kelvoran:WIN::" +
            std::string(Guid) + "</resource></bind></iq>";
 }
 
 std::string_view XmppClient::SessionRequest()
 {
-    return "<iq id=\"_xmpp_session1\" type=\"set\"><session xmlns=\"urn:ietf:params:xml:ns:xmpp-session\"/></iq>";
+    return "<iq id=\"_xmpp_session1\" type=\"set\" xmlns=\"jabber:client\"><session xmlns=\"urn:ietf:params:xml:ns:xmpp-session\"/></iq>";
 }
 
 std::string_view XmppClient::Presence()
 {
-    return "<presence><status>{\"Status\":\"\",\"bIsPlaying\":false,\"bIsJoinable\":false,\"bHasVoiceSupport\":false,"
+    return "<presence xmlns=\"jabber:client\"><status>{\"Status\":\"\",\"bIsPlaying\":false,\"bIsJoinable\":false,\"bHasVoiceSupport\":false,"
            "\"SessionId\":\"\",\"Properties\":{}}</status></presence>";
 }
 
 std::string XmppClient::PingRequest(std::string_view Id)
 {
-    return "<iq id=\"" + std::string(Id) + "\" type=\"get\"><ping xmlns=\"urn:xmpp:ping\"/></iq>";
+    return "<iq id=\"" + std::string(Id) + "\" type=\"get\" xmlns=\"jabber:client\"><ping xmlns=\"urn:xmpp:ping\"/></iq>";
 }
 
 std::string_view XmppClient::StreamClose() { return "<close xmlns=\"urn:ietf:params:xml:ns:xmpp-framing\"/>"; }

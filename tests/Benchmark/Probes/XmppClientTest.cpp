@@ -61,11 +61,11 @@ TEST(XmppClientWire, ElementsAreTheExactTexts)
     XmppClient Client(Io, "vorel");
     EXPECT_EQ(Client.StreamOpen(), R"(<open xmlns="urn:ietf:params:xml:ns:xmpp-framing" to="vorel" version="1.0"/>)");
     EXPECT_EQ(Client.StreamOpen().size(), 71u + 5u);
-    EXPECT_EQ(XmppClient::BindRequest("0123456789abcdef0123456789abcdef").size(), 161u);
-    EXPECT_EQ(XmppClient::SessionRequest().size(), 94u);
-    EXPECT_EQ(XmppClient::Presence().size(), 146u);
+    EXPECT_EQ(XmppClient::BindRequest("0123456789abcdef0123456789abcdef").size(), 161u + 22u);
+    EXPECT_EQ(XmppClient::SessionRequest().size(), 94u + 22u);
+    EXPECT_EQ(XmppClient::Presence().size(), 146u + 22u);
     EXPECT_EQ(XmppClient::StreamClose().size(), 52u);
-    EXPECT_EQ(XmppClient::PingRequest("bench-7"), R"(<iq id="bench-7" type="get"><ping xmlns="urn:xmpp:ping"/></iq>)");
+    EXPECT_EQ(XmppClient::PingRequest("bench-7"), R"(<iq id="bench-7" type="get" xmlns="jabber:client"><ping xmlns="urn:xmpp:ping"/></iq>)");
     // "\0id\0tok" and a non-ASCII id in its UTF-8 form.
     EXPECT_EQ(XmppClient::Authentication("id", "tok"),
               R"(<auth xmlns="urn:ietf:params:xml:ns:xmpp-sasl" mechanism="PLAIN">AGlkAHRvaw==</auth>)");
