@@ -281,6 +281,39 @@ TEST(XmppClient, LateAndSilentPingsTimeOut)
     }
 }
 
+TEST(XmppClient, WssVerifiesTheServer)
+{
+    VOREL_NEED_HTTP_TEST_BACK_END();
+    if (std::system("openssl version >/dev/null 2>&1") != 0) GTEST_SKIP() << "openssl is not installed";
+    testing::FTestCertificateAuthority Authority;
+    FHttpTestBackEnd Good({Authority.Server("localhost"), std::nullopt});
+    FHttpTestBackEnd Other({Authority.Server("other"), std::nullopt});
+    const BenchAccounts::Account Account = Good.AddAccount("vbench0001", "pw");
+    std::optional<std::string> Previous;
+    if (const char* Was = std::getenv("SSL_CERT_FILE")) Previous = Was;
+    setenv("SSL_CERT_FILE", Authority.Authority().c_str(), 1);
+    FXmppIo Io(1); // reads the trust store now
+    if (Previous) setenv("SSL_CERT_FILE", Previous->c_str(), 1);
+    else unsetenv("SSL_CERT_FILE");
+    {
+        XmppClient Client(Io, "vorel", XmppTestLimits());
+        Client.Connect("wss://localhost:" + std::to_string(Good.Port()) + "//", Account, {});
+        EXPECT_GT(Client.Ping({}), 0.0);
+        Client.Dispose();
+    }
+    XmppClient Refused(Io, "vorel", XmppTestLimits());
+    try
+    {
+        Refused.Connect("wss://localhost:" + std::to_string(Other.Port()) + "//", Account, {});
+        ADD_FAILURE() << "a certificate for another name was taken";
+    }
+    catch (const FWebSocketException& Failure)
+    {
+        EXPECT_NE(std::string(Failure.what()).find("certificate refused: hostname mismatch"), std::string::npos)
+            << Failure.what();
+    }
+}
+
 TEST(XmppClient, FailedConnectsAreClosed)
 {
     FXmppIo Io(1);
