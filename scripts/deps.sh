@@ -4,7 +4,7 @@ PACKAGES=(
   g++ cmake ninja-build ccache pkg-config
   libssl-dev libbrotli-dev zlib1g-dev libfmt-dev rapidjson-dev
   libboost1.81-dev libgtest-dev libgmock-dev libbenchmark-dev
-  coturn nftables
+  coturn nftables prosody
 )
 
 install_missing_packages() {

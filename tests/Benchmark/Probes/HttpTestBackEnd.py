@@ -11,6 +11,10 @@ on standard output. End of input stops the server.
   {"op": "clear"}                                   drop faults and the request log
   {"op": "log"}         {"requests": [{method, target, headers, body, status, answer_bytes}]}
   {"op": "account", "name": "n", "password": "p"}   {"id", "token", "revision"}
+  {"op": "xmpp", ...}   script the XMPP exchange of the connections that follow
+XMPP script fields: close_after_open, sasl_keep_open, bind_error, session_error,
+close_after_presence, ping ("double", "single", "silent"), ping_delay (s, the first ping's answer only),
+ping_pair (hold one ping and answer it with the next in one message).
 Fault fields: status, body, body_bytes, delay, stall_after, stall, reset_after,
 trickle, trickle_bytes, drop_after, redirect, no_access_token, revision_float, close.
 
@@ -65,6 +69,7 @@ class State:
         self.faults = []
         self.log = []
         self.xmpp_clients = 0
+        self.xmpp_script = {}
         self.stopping = threading.Event()
 
     def add_account(self, name, password):
@@ -389,13 +394,20 @@ class Handler(BaseHTTPRequestHandler):
 
     def xmpp(self):
         framing = "urn:ietf:params:xml:ns:xmpp-framing"
+        with STATE.lock:
+            script = dict(STATE.xmpp_script)
         account = None
+        held_ping = None
+        late_done = False
         while True:
             text = self.ws_receive()
             if text is None:
                 return
             if text.startswith("<open"):
                 self.ws_send('<open xmlns="%s" from="vorel" id="%s" version="1.0" xml:lang="en"/>' % (framing, secrets.token_hex(8)))
+                if script.get("close_after_open"):
+                    self.ws_send('<close xmlns="%s"/>' % framing)
+                    continue
                 if account is None:
                     self.ws_send('<stream:features xmlns:stream="http://etherx.jabber.org/streams">'
                                  '<mechanisms xmlns="urn:ietf:params:xml:ns:xmpp-sasl"><mechanism>PLAIN</mechanism></mechanisms>'
@@ -417,16 +429,45 @@ class Handler(BaseHTTPRequestHandler):
                     self.ws_send('<success xmlns="urn:ietf:params:xml:ns:xmpp-sasl"/>')
                 else:
                     self.ws_send('<failure xmlns="urn:ietf:params:xml:ns:xmpp-sasl"><not-authorized/></failure>')
-                    self.ws_send('<close xmlns="%s"/>' % framing)
-                    return
+                    if not script.get("sasl_keep_open"):
+                        self.ws_send('<close xmlns="%s"/>' % framing)
+                        return
             elif text.startswith("<iq"):
                 iq_id = text.split('id="', 1)[1].split('"', 1)[0] if 'id="' in text else ""
                 if "urn:ietf:params:xml:ns:xmpp-bind" in text:
+                    if script.get("bind_error"):
+                        self.ws_send('<iq id="%s" type="error"><error type="cancel"><not-allowed '
+                                     'xmlns="urn:ietf:params:xml:ns:xmpp-stanzas"/></error></iq>' % iq_id)
+                        continue
                     resource = text.split("<resource>", 1)[1].split("</resource>", 1)[0] if "<resource>" in text else "r"
                     self.ws_send('<iq id="%s" type="result"><bind xmlns="urn:ietf:params:xml:ns:xmpp-bind">'
                                  '<jid>%s@vorel/%s</jid></bind></iq>' % (iq_id, account["id"] if account else "", resource))
+                elif "urn:ietf:params:xml:ns:xmpp-session" in text and script.get("session_error"):
+                    self.ws_send("<iq id='%s' type='error'/>" % iq_id)
+                elif "urn:xmpp:ping" in text:
+                    mode = script.get("ping", "double")
+                    if mode == "silent":
+                        continue
+                    if script.get("ping_pair"):
+                        if held_ping is None:
+                            held_ping = iq_id
+                            continue
+                        self.ws_send('<iq id="%s" type="result"/><iq id="%s" type="result"/>' % (held_ping, iq_id))
+                        held_ping = None
+                        continue
+                    if script.get("ping_delay") and not late_done:
+                        late_done = True
+                        time.sleep(float(script["ping_delay"]))
+                    if mode == "single":
+                        self.ws_send("<iq from='vorel' id='%s' type='result'/>" % iq_id)
+                    else:
+                        self.ws_send('<iq id="%s" type="result"/>' % iq_id)
                 else:
                     self.ws_send('<iq id="%s" type="result"/>' % iq_id)
+            elif text.startswith("<presence") and script.get("close_after_presence"):
+                self.ws_send('<close xmlns="%s"/>' % framing)
+                self.ws_send(struct.pack(">H", 1000), opcode=8)
+                return
             elif text.startswith("<close"):
                 self.ws_send('<close xmlns="%s"/>' % framing)
             # presence and anything else: dropped
@@ -460,6 +501,10 @@ def control(server):
             elif op == "log":
                 with STATE.lock:
                     reply = {"requests": list(STATE.log)}
+            elif op == "xmpp":
+                with STATE.lock:
+                    STATE.xmpp_script = command
+                reply = {"ok": True}
             elif op == "account":
                 account = STATE.add_account(command["name"], command["password"]) or STATE.accounts[command["name"]]
                 reply = {"id": account["id"], "token": STATE.sign_in(account), "revision": account["revision"]}

@@ -1,0 +1,436 @@
+#include "Benchmark/Probes/XmppWebSocket.h"
+
+#include "Benchmark/Probes/HttpUrl.h"
+
+#include <boost/asio/as_tuple.hpp>
+#include <boost/asio/co_spawn.hpp>
+#include <boost/asio/executor_work_guard.hpp>
+#include <boost/asio/io_context.hpp>
+#include <boost/asio/ip/tcp.hpp>
+#include <boost/asio/post.hpp>
+#include <boost/asio/ssl.hpp>
+#include <boost/asio/steady_timer.hpp>
+#include <boost/asio/strand.hpp>
+#include <boost/asio/use_awaitable.hpp>
+#include <boost/beast/core.hpp>
+#include <boost/beast/ssl.hpp>
+#include <boost/beast/websocket.hpp>
+#include <boost/beast/websocket/ssl.hpp>
+#include <openssl/ssl.h>
+#include <openssl/x509v3.h>
+
+#include <algorithm>
+#include <arpa/inet.h>
+#include <atomic>
+#include <future>
+#include <limits>
+#include <thread>
+
+namespace vorel
+{
+
+namespace
+{
+namespace XwsAsio = boost::asio;
+namespace XwsBeast = boost::beast;
+namespace XwsSocket = boost::beast::websocket;
+using XwsTcp = boost::asio::ip::tcp;
+using XwsErrorCode = boost::system::error_code;
+using XwsStrand = boost::asio::strand<boost::asio::io_context::executor_type>;
+using XwsPlain = XwsSocket::stream<XwsBeast::tcp_stream>;
+using XwsSecure = XwsSocket::stream<XwsBeast::ssl_stream<XwsBeast::tcp_stream>>;
+constexpr auto XwsTuple = boost::asio::as_tuple(boost::asio::use_awaitable);
+
+struct FXwsNothing
+{
+};
+
+bool IsXwsIpLiteral(const std::string& Host)
+{
+    unsigned char Bytes[16];
+    return inet_pton(AF_INET, Host.c_str(), Bytes) == 1 || inet_pton(AF_INET6, Host.c_str(), Bytes) == 1;
+}
+
+[[noreturn]] void ThrowXws(const std::string& What, const XwsErrorCode& Error)
+{
+    throw FWebSocketException(What + ": " + Error.message());
+}
+} // namespace
+
+class FXmppIo::FImpl
+{
+public:
+    explicit FImpl(int32_t Threads) : Guard(XwsAsio::make_work_guard(Io)), Tls(XwsAsio::ssl::context::tls_client)
+    {
+        Tls.set_default_verify_paths();
+        Tls.set_verify_mode(XwsAsio::ssl::verify_peer);
+        SSL_CTX_set_min_proto_version(Tls.native_handle(), TLS1_2_VERSION);
+        if (Threads <= 0) Threads = std::clamp(static_cast<int32_t>(std::thread::hardware_concurrency()) / 2, 1, 4);
+        for (int32_t I = 0; I < Threads; ++I) Workers.emplace_back([this] { Io.run(); });
+    }
+
+    ~FImpl()
+    {
+        Guard.reset();
+        Io.stop();
+        Workers.clear(); // joins
+    }
+
+    XwsAsio::io_context Io;
+    XwsAsio::executor_work_guard<XwsAsio::io_context::executor_type> Guard;
+    XwsAsio::ssl::context Tls;
+    std::vector<std::jthread> Workers;
+};
+
+FXmppIo::FXmppIo(int32_t Threads) : ImplPtr(std::make_unique<FImpl>(Threads)) {}
+FXmppIo::~FXmppIo() = default;
+
+std::shared_ptr<void> FXmppIo::After(std::chrono::milliseconds Delay, std::function<void()> Fire)
+{
+    auto Timer = std::make_shared<XwsAsio::steady_timer>(XwsAsio::make_strand(ImplPtr->Io), Delay);
+    Timer->async_wait([Timer, Fire = std::move(Fire)](const XwsErrorCode& Error) {
+        if (!Error) Fire();
+    });
+    return std::shared_ptr<void>(Timer.get(), [Timer](void*) {
+        XwsAsio::post(Timer->get_executor(), [Timer] { Timer->cancel(); });
+    });
+}
+
+class FXmppWebSocket::FImpl : public std::enable_shared_from_this<FXmppWebSocket::FImpl>
+{
+public:
+    explicit FImpl(FXmppIo::FImpl& Io) : Shared(Io), Strand(XwsAsio::make_strand(Io.Io)), Resolver(Strand) {}
+
+    FXmppIo::FImpl& Shared;
+    XwsStrand Strand;
+    XwsTcp::resolver Resolver;
+    std::unique_ptr<XwsPlain> Plain;
+    std::unique_ptr<XwsSecure> Secure;
+    std::vector<std::string> Protocols;
+    std::string Selected;
+    std::atomic<EState> StateValue{EState::None};
+    std::atomic<bool> bDisposed{false};
+
+    XwsBeast::tcp_stream* Lowest()
+    {
+        if (Plain) return &XwsBeast::get_lowest_layer(*Plain);
+        if (Secure) return &XwsBeast::get_lowest_layer(*Secure);
+        return nullptr;
+    }
+
+    // On the strand: ends the connection at once; every operation in flight
+    // completes with a failure.
+    void Abort()
+    {
+        Resolver.cancel();
+        if (XwsBeast::tcp_stream* Stream = Lowest())
+        {
+            XwsErrorCode Ignored;
+            Stream->socket().shutdown(XwsTcp::socket::shutdown_both, Ignored);
+            Stream->socket().close(Ignored);
+        }
+        const EState Now = StateValue.load();
+        if (Now != EState::Closed) StateValue = EState::Aborted;
+    }
+
+    void PostAbort()
+    {
+        XwsAsio::post(Strand, [Self = shared_from_this()] { Self->Abort(); });
+    }
+
+    void ThrowIfUnusable(bool bForReceive) const
+    {
+        if (bDisposed) throw FXmppObjectDisposed("the WebSocket is disposed");
+        const EState Now = StateValue.load();
+        if (Now == EState::None || Now == EState::Connecting)
+            throw FXmppInvalidOperation("the WebSocket is not connected");
+        if (Now == EState::Open || (bForReceive && Now == EState::CloseSent)) return;
+        throw FWebSocketException("the WebSocket is no longer open");
+    }
+
+    // Runs one operation on the strand and waits for it. A fired token aborts
+    // the connection; the operation then ends as cancelled.
+    template <typename T, typename TMake>
+    T Run(TMake&& Make, std::stop_token Cancel)
+    {
+        if (Cancel.stop_requested())
+        {
+            PostAbort();
+            throw FOperationCanceled();
+        }
+        auto Promise = std::make_shared<std::promise<T>>();
+        std::future<T> Future = Promise->get_future();
+        std::stop_callback OnStop(Cancel, [this] { PostAbort(); });
+        XwsAsio::co_spawn(Strand, Make(), [Promise](std::exception_ptr Failure, T Value) {
+            if (Failure) Promise->set_exception(Failure);
+            else Promise->set_value(std::move(Value));
+        });
+        try
+        {
+            return Future.get();
+        }
+        catch (const FXmppInvalidOperation&)
+        {
+            throw;
+        }
+        catch (const std::exception&)
+        {
+            if (Cancel.stop_requested()) throw FOperationCanceled();
+            throw;
+        }
+    }
+
+    template <typename TStream>
+    XwsAsio::awaitable<FXwsNothing> OpenOn(std::shared_ptr<FImpl> Self, TStream& Stream, FHttpUrl Url, bool bTls)
+    {
+        auto [ResolveError, Endpoints] = co_await Resolver.async_resolve(Url.Host, std::to_string(Url.Port), XwsTuple);
+        if (ResolveError) ThrowXws("could not resolve " + Url.Host, ResolveError);
+        if (StateValue == EState::Aborted) throw FOperationCanceled();
+        XwsBeast::tcp_stream& Tcp = XwsBeast::get_lowest_layer(Stream);
+        auto [ConnectError, Endpoint] = co_await Tcp.async_connect(Endpoints, XwsTuple);
+        if (ConnectError) ThrowXws("could not connect to " + Url.Authority(), ConnectError);
+        if (StateValue == EState::Aborted) throw FOperationCanceled();
+        XwsErrorCode Ignored;
+        Tcp.socket().set_option(XwsTcp::no_delay(true), Ignored);
+        if constexpr (std::is_same_v<TStream, XwsSecure>)
+        {
+            SSL* Session = Stream.next_layer().native_handle();
+            if (IsXwsIpLiteral(Url.Host))
+            {
+                X509_VERIFY_PARAM_set1_ip_asc(SSL_get0_param(Session), Url.Host.c_str());
+            }
+            else
+            {
+                SSL_set_tlsext_host_name(Session, Url.Host.c_str());
+                SSL_set_hostflags(Session, X509_CHECK_FLAG_NO_PARTIAL_WILDCARDS);
+                SSL_set1_host(Session, Url.Host.c_str());
+            }
+            auto [TlsError] = co_await Stream.next_layer().async_handshake(XwsAsio::ssl::stream_base::client, XwsTuple);
+            if (TlsError)
+            {
+                const long Verify = SSL_get_verify_result(Session);
+                if (Verify != X509_V_OK)
+                    throw FWebSocketException("the TLS handshake with " + Url.Authority() +
+                                              " failed: certificate refused: " + X509_verify_cert_error_string(Verify));
+                ThrowXws("the TLS handshake with " + Url.Authority() + " failed", TlsError);
+            }
+        }
+        (void)bTls;
+        Tcp.expires_never();
+        XwsSocket::stream_base::timeout Timeouts{};
+        Timeouts.handshake_timeout = XwsSocket::stream_base::none();
+        Timeouts.idle_timeout = XwsSocket::stream_base::none();
+        Timeouts.keep_alive_pings = false;
+        Stream.set_option(Timeouts);
+        std::string Offer;
+        for (const std::string& Each : Protocols) Offer += (Offer.empty() ? "" : ", ") + Each;
+        Stream.set_option(XwsSocket::stream_base::decorator([Offer](XwsSocket::request_type& Request) {
+            if (!Offer.empty()) Request.set(XwsBeast::http::field::sec_websocket_protocol, Offer);
+        }));
+        Stream.auto_fragment(false);
+        Stream.read_message_max(static_cast<size_t>(std::numeric_limits<int32_t>::max()));
+        XwsSocket::response_type Answer;
+        auto [UpgradeError] = co_await Stream.async_handshake(Answer, Url.Authority(), Url.Target(), XwsTuple);
+        if (UpgradeError) ThrowXws("the WebSocket upgrade at " + Url.ToString() + " failed", UpgradeError);
+        if (StateValue == EState::Aborted) throw FOperationCanceled();
+        Selected = std::string(Answer[XwsBeast::http::field::sec_websocket_protocol]);
+        StateValue = EState::Open;
+        (void)Self;
+        co_return FXwsNothing{};
+    }
+
+    template <typename TStream>
+    XwsAsio::awaitable<FXwsNothing> WriteOn(std::shared_ptr<FImpl> Self, TStream& Stream, std::string Text)
+    {
+        Stream.text(true);
+        auto [Error, Written] = co_await Stream.async_write(XwsAsio::buffer(Text), XwsTuple);
+        (void)Written;
+        if (Error)
+        {
+            if (StateValue == EState::Open) StateValue = EState::Aborted;
+            ThrowXws("the WebSocket send failed", Error);
+        }
+        (void)Self;
+        co_return FXwsNothing{};
+    }
+
+    template <typename TStream>
+    XwsAsio::awaitable<std::optional<std::string>> ReadOn(std::shared_ptr<FImpl> Self, TStream& Stream)
+    {
+        XwsBeast::flat_buffer Buffer;
+        auto [Error, Read] = co_await Stream.async_read(Buffer, XwsTuple);
+        (void)Read;
+        (void)Self;
+        if (Error == XwsSocket::error::closed)
+        {
+            // Our close went out first, or the peer's close was just answered.
+            StateValue = EState::Closed;
+            co_return std::nullopt;
+        }
+        if (Error)
+        {
+            if (StateValue != EState::Closed) StateValue = EState::Aborted;
+            ThrowXws("the WebSocket receive failed", Error);
+        }
+        std::string Text = XwsBeast::buffers_to_string(Buffer.data());
+        if (!Stream.got_text()) Text = XmppRepairUtf8(Text);
+        co_return std::optional<std::string>(std::move(Text));
+    }
+
+    template <typename TStream>
+    XwsAsio::awaitable<FXwsNothing> CloseOn(std::shared_ptr<FImpl> Self, TStream& Stream, uint16_t Code)
+    {
+        auto [Error] = co_await Stream.async_close(XwsSocket::close_reason(Code), XwsTuple);
+        (void)Self;
+        if (Error && Error != XwsSocket::error::closed)
+        {
+            if (StateValue != EState::Closed) StateValue = EState::Aborted;
+            ThrowXws("the WebSocket close failed", Error);
+        }
+        StateValue = EState::Closed;
+        co_return FXwsNothing{};
+    }
+
+    template <typename TOp>
+    auto OnStream(TOp&& Op)
+    {
+        if (Plain) return Op(*Plain);
+        return Op(*Secure);
+    }
+};
+
+FXmppWebSocket::FXmppWebSocket(FXmppIo& Io) : Impl(std::make_shared<FImpl>(Io.Impl())) {}
+
+FXmppWebSocket::~FXmppWebSocket() { Dispose(); }
+
+void FXmppWebSocket::AddSubProtocol(std::string Name) { Impl->Protocols.push_back(std::move(Name)); }
+
+void FXmppWebSocket::Connect(std::string_view Address, std::stop_token Cancel)
+{
+    if (Impl->bDisposed) throw FXmppObjectDisposed("the WebSocket is disposed");
+    EState Expected = EState::None;
+    if (!Impl->StateValue.compare_exchange_strong(Expected, EState::Connecting))
+        throw FXmppInvalidOperation("the WebSocket was already connected");
+    bool bTls = false;
+    std::optional<FHttpUrl> Url;
+    if (Address.starts_with("wss://")) bTls = true, Url = FHttpUrl::Parse("https://" + std::string(Address.substr(6)));
+    else if (Address.starts_with("ws://")) Url = FHttpUrl::Parse("http://" + std::string(Address.substr(5)));
+    if (!Url)
+    {
+        Impl->StateValue = EState::Aborted;
+        throw FWebSocketException("not a ws or wss address: " + std::string(Address));
+    }
+    if (bTls) Impl->Secure = std::make_unique<XwsSecure>(Impl->Strand, Impl->Shared.Tls);
+    else Impl->Plain = std::make_unique<XwsPlain>(Impl->Strand);
+    std::shared_ptr<FImpl> Self = Impl;
+    Impl->Run<FXwsNothing>(
+        [&] {
+            return Self->OnStream([&](auto& Stream) { return Self->OpenOn(Self, Stream, *Url, bTls); });
+        },
+        Cancel);
+}
+
+void FXmppWebSocket::SendText(std::string_view Text, std::stop_token Cancel)
+{
+    Impl->ThrowIfUnusable(false);
+    std::shared_ptr<FImpl> Self = Impl;
+    Impl->Run<FXwsNothing>(
+        [&] { return Self->OnStream([&](auto& Stream) { return Self->WriteOn(Self, Stream, std::string(Text)); }); },
+        Cancel);
+}
+
+std::optional<std::string> FXmppWebSocket::Receive(std::stop_token Cancel)
+{
+    Impl->ThrowIfUnusable(true);
+    std::shared_ptr<FImpl> Self = Impl;
+    return Impl->Run<std::optional<std::string>>(
+        [&] { return Self->OnStream([&](auto& Stream) { return Self->ReadOn(Self, Stream); }); }, Cancel);
+}
+
+void FXmppWebSocket::ReceiveAsync(FReceived Done)
+{
+    try
+    {
+        Impl->ThrowIfUnusable(true);
+    }
+    catch (...)
+    {
+        Done(std::current_exception(), std::nullopt);
+        return;
+    }
+    std::shared_ptr<FImpl> Self = Impl;
+    XwsAsio::co_spawn(Impl->Strand, Self->OnStream([&](auto& Stream) { return Self->ReadOn(Self, Stream); }),
+                      [Done = std::move(Done)](std::exception_ptr Failure, std::optional<std::string> Text) {
+                          Done(Failure, std::move(Text));
+                      });
+}
+
+FXmppWebSocket::EState FXmppWebSocket::State() const { return Impl->StateValue.load(); }
+
+void FXmppWebSocket::CloseOutput(uint16_t StatusCode, std::stop_token Cancel)
+{
+    Impl->ThrowIfUnusable(false);
+    Impl->StateValue = EState::CloseSent;
+    std::shared_ptr<FImpl> Self = Impl;
+    Impl->Run<FXwsNothing>(
+        [&] { return Self->OnStream([&](auto& Stream) { return Self->CloseOn(Self, Stream, StatusCode); }); }, Cancel);
+}
+
+void FXmppWebSocket::Dispose()
+{
+    if (Impl->bDisposed.exchange(true)) return;
+    if (Impl->StateValue != EState::Closed) Impl->StateValue = EState::Aborted;
+    Impl->PostAbort();
+}
+
+std::string FXmppWebSocket::SelectedSubProtocol() const { return Impl->Selected; }
+
+std::string XmppRepairUtf8(std::string_view Bytes)
+{
+    std::string Out;
+    Out.reserve(Bytes.size());
+    const auto* Data = reinterpret_cast<const unsigned char*>(Bytes.data());
+    const size_t Size = Bytes.size();
+    size_t I = 0;
+    while (I < Size)
+    {
+        const unsigned char Lead = Data[I];
+        size_t Length = 0;
+        uint32_t Low = 0x80, High = 0xBF; // allowed range of the second byte
+        if (Lead < 0x80) Length = 1;
+        else if (Lead >= 0xC2 && Lead <= 0xDF) Length = 2;
+        else if (Lead >= 0xE0 && Lead <= 0xEF)
+        {
+            Length = 3;
+            if (Lead == 0xE0) Low = 0xA0;
+            if (Lead == 0xED) High = 0x9F;
+        }
+        else if (Lead >= 0xF0 && Lead <= 0xF4)
+        {
+            Length = 4;
+            if (Lead == 0xF0) Low = 0x90;
+            if (Lead == 0xF4) High = 0x8F;
+        }
+        if (Length == 0)
+        {
+            Out += "\xEF\xBF\xBD";
+            ++I;
+            continue;
+        }
+        // The longest valid prefix of a broken sequence becomes one U+FFFD.
+        size_t Good = 1;
+        while (Good < Length && I + Good < Size)
+        {
+            const unsigned char Next = Data[I + Good];
+            const uint32_t Min = Good == 1 ? Low : 0x80, Max = Good == 1 ? High : 0xBF;
+            if (Next < Min || Next > Max) break;
+            ++Good;
+        }
+        if (Good == Length) Out.append(Bytes.substr(I, Length));
+        else Out += "\xEF\xBF\xBD";
+        I += Good;
+    }
+    return Out;
+}
+
+} // namespace vorel
