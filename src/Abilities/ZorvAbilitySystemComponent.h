@@ -1,5 +1,6 @@
 #pragma once
 
+#include "Abilities/GameplayAbilitySpec.h"
 #include "Core/Object.h"
 #include "Core/WeakObjectPtr.h"
 
@@ -11,20 +12,6 @@ namespace vorel
 {
 
 class AActor;
-
-// One ability granted to a component.
-struct FGameplayAbilitySpec
-{
-    int32_t Handle = -1;
-    // The ability's default object (process-wide; never freed).
-    UObject* Ability = nullptr;
-    TWeakObjectPtr<UObject> SourceObject;
-    int32_t Level = -1;
-    bool bInstantiated = false;
-
-    bool operator==(const FGameplayAbilitySpec&) const = default;
-    std::string ToString() const;
-};
 
 // A player state's ability-system component: the abilities granted to the
 // player and the attribute sets. The ability system builds on it; what the

@@ -476,9 +476,7 @@ APlayerController* AGameModeBase::Login(std::string_view Options, const FUniqueN
 
     if (GameState != nullptr)
     {
-        GameState->GameMemberInfoArray.Members.push_back(
-            FGameMemberInfo{-1, PlayerState->SquadId, PlayerState->TeamIndex, UniqueId});
-        GameState->GameMemberInfoArray.MarkItemDirty(GameState->GameMemberInfoArray.Members.back());
+        GameState->GameMemberInfoArray.Add(FGameMemberInfo::For(UniqueId, PlayerState->SquadId, PlayerState->TeamIndex));
     }
 
     PlayerState->bHasFinishedLoading = true;
@@ -507,7 +505,7 @@ void AGameModeBase::SetTeam(UWorld& World, APlayerState& PlayerState, uint8_t Te
 
     if (GameState != nullptr)
     {
-        std::vector<FGameMemberInfo>& Members = GameState->GameMemberInfoArray.Members;
+        std::vector<FGameMemberInfo>& Members = GameState->GameMemberInfoArray.Items;
         auto Found = std::find_if(Members.begin(), Members.end(), [&](const FGameMemberInfo& Item) {
             return Item.TeamIndex == OldTeam && Item.SquadId == OldSquad && Item.MemberUniqueId == PlayerState.UniqueId;
         });
@@ -520,8 +518,7 @@ void AGameModeBase::SetTeam(UWorld& World, APlayerState& PlayerState, uint8_t Te
             Members.erase(Found);
             GameState->GameMemberInfoArray.MarkArrayDirty();
         }
-        Members.push_back(FGameMemberInfo{-1, PlayerState.SquadId, Team, PlayerState.UniqueId});
-        GameState->GameMemberInfoArray.MarkItemDirty(Members.back());
+        GameState->GameMemberInfoArray.Add(FGameMemberInfo::For(PlayerState.UniqueId, PlayerState.SquadId, Team));
         GameState->FlushNetDormancy();
     }
     Log::Line(fmt::format("AGameModeBase: {} moved from team {} to team {}.",
@@ -627,7 +624,7 @@ void AGameModeBase::Logout(UObject& PlayerControllerObject, const UNetConnection
         {
             // By the player's unique id first: two players of one team and
             // squad would otherwise lose each other's roster entry.
-            std::vector<FGameMemberInfo>& Members = GameState->GameMemberInfoArray.Members;
+            std::vector<FGameMemberInfo>& Members = GameState->GameMemberInfoArray.Items;
             auto Found = std::find_if(Members.begin(), Members.end(), [&](const FGameMemberInfo& Item) {
                 return Item.TeamIndex == PlayerState->TeamIndex && Item.SquadId == PlayerState->SquadId &&
                        Item.MemberUniqueId == PlayerState->UniqueId;

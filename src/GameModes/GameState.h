@@ -4,6 +4,8 @@
 #include "Core/WeakObjectPtr.h"
 #include "GameModes/AircraftFlightInfo.h"
 #include "Net/UniqueNetIdRepl.h"
+#include "Replication/FastArraySerializer.h"
+#include "Replication/GameMemberInfo.h"
 #include "World/Info.h"
 
 #include <cstdint>
@@ -36,28 +38,9 @@ enum class EOrvaneGamePhase : uint8_t
     EOrvaneGamePhase_MAX = 6,
 };
 
-// One player as the match roster lists it.
-struct FGameMemberInfo
-{
-    int32_t ReplicationKey = -1;
-    uint8_t SquadId = 0;
-    uint8_t TeamIndex = 0;
-    FUniqueNetIdRepl MemberUniqueId;
-
-    bool operator==(const FGameMemberInfo&) const = default;
-    std::string ToString() const;
-};
-
-// The roster as a fast array: the items and a dirty count the replication
-// engine compares.
-struct FGameMemberInfoArray
-{
-    std::vector<FGameMemberInfo> Members;
-    int32_t ArrayReplicationKey = 0;
-
-    void MarkArrayDirty() { ++ArrayReplicationKey; }
-    void MarkItemDirty(FGameMemberInfo& Item) { Item.ReplicationKey = ++ArrayReplicationKey; }
-};
+// The match roster: one fast-array item per player, which the game state
+// replicates by deltas.
+using FGameMemberInfoArray = FFastArraySerializer<FGameMemberInfo>;
 
 // What every client knows of the match. Always relevant.
 class AGameState : public AInfo

@@ -11,7 +11,9 @@
 #include "Core/Name.h"
 #include "Core/String.h"
 #include "Game/Creative/MinigamePlayer.h"
-#include "Game/Items/ItemEntry.h"
+#include "Game/Items/ZorvItemEntry.h"
+
+#include <array>
 #include "Net/GravikNetException.h"
 #include "Replication/FastArraySerializerWriter.h"
 #include "Replication/GameMemberInfo.h"
@@ -46,28 +48,27 @@ void FastItemTag(FRepWriter& Writer, std::string_view TagName)
 void FastItemEntryField(FRepWriter& Writer, const FZorvItemEntry& Item, int32_t Field)
 {
     FBitWriter& Bits = Writer.Bits;
-    static const auto Words = [](const FZorvItemEntry& Entry) {
-        return FFastArraySerializerWriter::GuidToAbcd(std::span<const uint8_t, 16>(Entry.ItemGuid));
-    };
+    const std::array<uint32_t, 4> Words = {Item.ItemGuid.A, Item.ItemGuid.B, Item.ItemGuid.C, Item.ItemGuid.D};
     switch (Field)
     {
     case 1: WriteLittleEndian(Bits, Item.Count); return;
-    case 2: Writer.WriteObject(Item.ItemDefinition.Get()); return;
-    case 3: WriteLittleEndian(Bits, Item.OrderIndex); return;
+    case 2: Writer.WriteObject(Item.ItemDefinition); return;
+    // The entry keeps a 32-bit order; the wire carries its low 16 bits.
+    case 3: WriteLittleEndian(Bits, static_cast<int16_t>(Item.OrderIndex)); return;
     case 4: WriteLittleEndian(Bits, Item.Durability); return;
     case 5: WriteLittleEndian(Bits, Item.Level); return;
     case 6: WriteLittleEndian(Bits, Item.LoadedAmmo); return;
     case 7:
     case 8:
     case 9:
-    case 10: WriteLittleEndian(Bits, Words(Item)[size_t(Field - 7)]); return;
+    case 10: WriteLittleEndian(Bits, Words[size_t(Field - 7)]); return;
     case 11: Bits.WriteBit(Item.inventory_overflow_date); return;
     case 12: Bits.WriteBit(Item.bWasGifted); return;
     case 13: Bits.WriteBit(Item.bIsReplicatedCopy); return;
     case 14: Bits.WriteBit(Item.bIsDirty); return;
     case 15: Bits.WriteBit(Item.bUpdateStatsOnCollection); return;
     case 17: Writer.WriteObject(Item.ParentInventory.Get()); return;
-    case 18: WriteLittleEndian(Bits, Item.GameplayAbilitySpecHandle); return;
+    case 18: WriteLittleEndian(Bits, Item.AbilitySpecHandle); return;
     default: return;
     }
 }
@@ -110,7 +111,7 @@ void FFastArrayItemWriters::WriteAbilitySpec(FRepWriter& Writer, const FGameplay
     Writer.WriteObject(Item.Ability);
     WriteLittleEndian(Writer.Bits, Item.FirstField);
     WriteLittleEndian(Writer.Bits, Item.SecondField);
-    Writer.WriteObject(Item.SourceObject);
+    Writer.WriteObject(Item.SourceObject.Get());
     FFastArraySerializerWriter::WriteObjectArray(Writer, Item.ReplicatedInstances);
 }
 
@@ -125,7 +126,7 @@ void FFastArrayItemWriters::WriteAbilitySpecDeltaStruct(FRepWriter& Writer, cons
     FastItemHandle(Writer, 4);
     WriteLittleEndian(Writer.Bits, Item.SecondField);
     FastItemHandle(Writer, 5);
-    Writer.WriteObject(Item.SourceObject);
+    Writer.WriteObject(Item.SourceObject.Get());
     FastItemHandle(Writer, 6);
     const size_t Count = std::min(Item.ReplicatedInstances.size(), size_t(65535));
     WriteLittleEndian(Writer.Bits, uint16_t(Count));

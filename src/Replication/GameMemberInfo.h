@@ -4,6 +4,8 @@
 #include "Replication/FastArraySerializer.h"
 
 #include <cstdint>
+#include <string>
+#include <utility>
 
 namespace vorel
 {
@@ -16,7 +18,17 @@ struct FGameMemberInfo : IFastArrayItem
     uint8_t SquadId = 0;
     uint8_t TeamIndex = 0;
 
+    static FGameMemberInfo For(FUniqueNetIdRepl Id, uint8_t Squad, uint8_t Team)
+    {
+        FGameMemberInfo Info;
+        Info.MemberUniqueId = std::move(Id);
+        Info.SquadId = Squad;
+        Info.TeamIndex = Team;
+        return Info;
+    }
+
     bool operator==(const FGameMemberInfo&) const = default;
+    std::string ToString() const;
 };
 
 } // namespace vorel

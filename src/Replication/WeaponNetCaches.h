@@ -14,6 +14,8 @@
 namespace vorel
 {
 
+class AZorvWeapon;
+
 class FClassNetCache;
 class UClass;
 
@@ -75,6 +77,10 @@ public:
     // Whether a weapon of this class is ranged (its levels include
     // ZorvWeaponRanged); false for a class the tables do not list.
     static bool IsRanged(const UClass* WeaponClass);
+    // Whether a weapon actor is ranged: its class when the tables list it as
+    // ranged, else what the item catalogue says of the weapon's item (the
+    // synthetic weapon classes have no chains of their own yet).
+    static bool IsRanged(const AZorvWeapon& Weapon);
     static bool IsRangedClassName(std::optional<std::string_view> ClassName);
 
 private:

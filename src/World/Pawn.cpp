@@ -17,7 +17,7 @@
 #include "Game/Items/ZorvDecoTool.h"
 #include "Game/Items/ZorvItemEntry.h"
 #include "Game/Items/ZorvWeapon.h"
-#include "Game/Weapons/WeaponNetCaches.h"
+#include "Replication/WeaponNetCaches.h"
 #include "Game/Weapons/WeaponProjectiles.h"
 #include "GameModes/GameModeBase.h"
 #include "GameModes/GameState.h"

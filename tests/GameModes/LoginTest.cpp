@@ -74,8 +74,8 @@ TEST(Login, TheFirstPlayerGetsTeam3Squad0AndEverythingAPlayerOwns)
     ASSERT_TRUE(State->PlayerTeamPrivate.IsValid());
     EXPECT_EQ(State->PlayerTeamPrivate->TeamIndex, 3);
     const AGameState& Game = *Mode.GameState;
-    ASSERT_EQ(Game.GameMemberInfoArray.Members.size(), 1u);
-    EXPECT_EQ(Game.GameMemberInfoArray.Members[0].MemberUniqueId, State->UniqueId);
+    ASSERT_EQ(Game.GameMemberInfoArray.Items.size(), 1u);
+    EXPECT_EQ(Game.GameMemberInfoArray.Items[0].MemberUniqueId, State->UniqueId);
     EXPECT_EQ(Game.TotalPlayers, 1);
     EXPECT_EQ(Game.PlayersLeft, 1);
 }
@@ -137,7 +137,7 @@ TEST(Login, SetTeamMovesTheRosterEntryOfThatPlayer)
     EXPECT_EQ(First.TeamIndex, 9);
     EXPECT_EQ(First.SquadId, 6);
     EXPECT_EQ(First.PlayerTeamPrivate->TeamIndex, 9);
-    const auto& Members = Mode.GameState->GameMemberInfoArray.Members;
+    const auto& Members = Mode.GameState->GameMemberInfoArray.Items;
     ASSERT_EQ(Members.size(), 2u);
     EXPECT_EQ(Members[0].MemberUniqueId.ToDebugString(), "QTL:bb");
     EXPECT_EQ(Members[1].TeamIndex, 9);
@@ -160,8 +160,8 @@ TEST(Login, PostLoginAndLogoutRemoveEverythingThePlayerOwned)
     // Both in one team and squad: the leaver's entry goes, not the other's.
     Leaving->PlayerState->TeamIndex = 3;
     Leaving->PlayerState->SquadId = 0;
-    Mode.GameState->GameMemberInfoArray.Members[1].TeamIndex = 3;
-    Mode.GameState->GameMemberInfoArray.Members[1].SquadId = 0;
+    Mode.GameState->GameMemberInfoArray.Items[1].TeamIndex = 3;
+    Mode.GameState->GameMemberInfoArray.Items[1].SquadId = 0;
     const size_t WithBoth = World->NumLiveObjects();
 
     TWeakObjectPtr<AActor> Inventory = Leaving->WorldInventory.Get();
@@ -172,8 +172,8 @@ TEST(Login, PostLoginAndLogoutRemoveEverythingThePlayerOwned)
     EXPECT_FALSE(Inventory.IsValid());
     EXPECT_FALSE(State.IsValid());
     EXPECT_FALSE(PawnRef.IsValid());
-    ASSERT_EQ(Mode.GameState->GameMemberInfoArray.Members.size(), 1u);
-    EXPECT_EQ(Mode.GameState->GameMemberInfoArray.Members[0].MemberUniqueId.ToDebugString(), "QTL:aa");
+    ASSERT_EQ(Mode.GameState->GameMemberInfoArray.Items.size(), 1u);
+    EXPECT_EQ(Mode.GameState->GameMemberInfoArray.Items[0].MemberUniqueId.ToDebugString(), "QTL:aa");
     EXPECT_EQ(Mode.GameState->PlayersLeft, 1);
     // Everything of the leaver is gone; the team record of its team stays.
     EXPECT_LT(World->NumLiveObjects(), WithBoth);

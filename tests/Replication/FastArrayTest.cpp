@@ -9,7 +9,7 @@
 #include "Replication/SpecialActorRepData.h"
 #include "Replication/RepTestObjects.h"
 #include "Replication/RepTestReader.h"
-#include "Game/Items/ItemEntry.h"
+#include "Game/Items/ZorvItemEntry.h"
 #include "Abilities/GameplayAbilitySpec.h"
 #include "Abilities/PredictionKeyItem.h"
 
@@ -215,7 +215,7 @@ TEST(FastArrayTest, ItemEntryDeltaStructRoundTrips)
     Entry.Count = 30;
     Entry.OrderIndex = 2;
     Entry.bWasGifted = true;
-    Entry.ItemGuid = {0x33, 0x22, 0x11, 0x00, 0x55, 0x44, 0x77, 0x66, 0x88, 0x99, 0xAA, 0xBB, 0xCC, 0xDD, 0xEE, 0xFF};
+    Entry.ItemGuid = FGuid{0x00112233u, 0x66774455u, 0xBBAA9988u, 0xFFEEDDCCu};
     Inventory.Add(Entry);
     FNetFastTArrayBaseState Base;
     FBitWriter Bits(0, true);

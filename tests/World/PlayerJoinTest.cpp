@@ -122,7 +122,7 @@ TEST_F(PlayerJoinOverUdp, ATimedOutPlayerLeavesNothingBehind)
         Controller, Controller->Pawn.Get(), Controller->PlayerState.Get(), Controller->WorldInventory.Get(),
         Controller->BroadcastRemoteClientInfo.Get()};
     for (const TWeakObjectPtr<AActor>& Actor : Owned) ASSERT_TRUE(Actor.IsValid());
-    ASSERT_EQ(World->GameMode->GameState->GameMemberInfoArray.Members.size(), 1u);
+    ASSERT_EQ(World->GameMode->GameState->GameMemberInfoArray.Items.size(), 1u);
 
     // Silence from the client for longer than NET_CONNECTION_TIMEOUT: the
     // connection's tick closes it, the next dispatch cleans it up.
@@ -131,7 +131,7 @@ TEST_F(PlayerJoinOverUdp, ATimedOutPlayerLeavesNothingBehind)
     World->Tick(0.01f);
     World->Tick(0.01f);
     for (const TWeakObjectPtr<AActor>& Actor : Owned) EXPECT_FALSE(Actor.IsValid());
-    EXPECT_TRUE(World->GameMode->GameState->GameMemberInfoArray.Members.empty());
+    EXPECT_TRUE(World->GameMode->GameState->GameMemberInfoArray.Items.empty());
     EXPECT_TRUE(World->NetDriver->GetClientConnections().empty());
 }
 
@@ -191,7 +191,7 @@ TEST(SyntheticJoin, HundredPlayersJoinOneWorldAndASecondWorldIsIndependent)
     }
     First->Tick(0.03f);
     EXPECT_EQ(First->GameMode->NumJoined, 100);
-    EXPECT_EQ(First->GameMode->GameState->GameMemberInfoArray.Members.size(), 100u);
+    EXPECT_EQ(First->GameMode->GameState->GameMemberInfoArray.Items.size(), 100u);
     EXPECT_EQ(First->GameMode->GameState->PlayersLeft, 100);
     EXPECT_EQ(First->NetDriver->GetClientConnections().size(), 100u);
 

@@ -9,9 +9,9 @@ namespace vorel
 
 std::string FZorvItemEntry::ToString() const
 {
-    return fmt::format("FZorvItemEntry {{ ItemDefinition = {}, ReplicationID = {}, Count = {}, Level = {}, "
+    return fmt::format("FZorvItemEntry {{ ItemDefinition = {}, ReplicationId = {}, Count = {}, Level = {}, "
                        "LoadedAmmo = {}, Durability = {}, AbilitySpecHandle = {}, OrderIndex = {}, ItemGuid = {} }}",
-                       ItemDefinition != nullptr ? ItemDefinition->Name.ToString() : "null", ReplicationID, Count,
+                       ItemDefinition != nullptr ? ItemDefinition->Name.ToString() : "null", ReplicationId, Count,
                        Level, LoadedAmmo, Durability, AbilitySpecHandle, OrderIndex, ItemGuid.ToString());
 }
 

@@ -1,6 +1,8 @@
 #pragma once
 
 #include "Core/Guid.h"
+#include "Core/WeakObjectPtr.h"
+#include "Replication/FastArraySerializer.h"
 
 #include <cstdint>
 #include <string>
@@ -11,13 +13,12 @@ namespace vorel
 class UObject;
 
 // One inventory row.
-struct FZorvItemEntry
+struct FZorvItemEntry : IFastArrayItem
 {
     FZorvItemEntry() : ItemGuid(FGuid::NewGuid()) {}
 
     // The item's definition asset (process-wide; never freed).
     UObject* ItemDefinition = nullptr;
-    int32_t ReplicationID = -1;
     int32_t Count = 1;
     int32_t Level = 0;
     int32_t LoadedAmmo = 0;
@@ -25,6 +26,13 @@ struct FZorvItemEntry
     int32_t AbilitySpecHandle = -1;
     int32_t OrderIndex = -1;
     FGuid ItemGuid;
+    // The inventory that holds the entry, and the flags its fast array sends.
+    TWeakObjectPtr<UObject> ParentInventory;
+    bool inventory_overflow_date = false;
+    bool bWasGifted = false;
+    bool bIsReplicatedCopy = false;
+    bool bIsDirty = false;
+    bool bUpdateStatsOnCollection = false;
 
     bool operator==(const FZorvItemEntry&) const = default;
     std::string ToString() const;

@@ -1,4 +1,4 @@
-#include "Game/Weapons/WeaponNetCaches.h"
+#include "Replication/WeaponNetCaches.h"
 
 #include "Game/Items/WeaponActorClasses.h"
 #include "Game/Items/ZorvWeapon.h"
@@ -8,7 +8,7 @@ namespace vorel
 
 bool ZorvWeaponNetCaches::IsRanged(const AZorvWeapon& Weapon)
 {
-    return ZorvWeaponActorClasses::IsRangedItem(Weapon.WeaponData);
+    return IsRanged(Weapon.Class) || ZorvWeaponActorClasses::IsRangedItem(Weapon.WeaponData);
 }
 
 } // namespace vorel
