@@ -118,7 +118,10 @@ TEST(HttpRun, NoAccountReadyEndsAfterTheProblems)
     const Report::Section& Section = Results.Sections()[0];
     EXPECT_EQ(Section.Metrics().back().Name, "benchAccounts");
     EXPECT_EQ(Section.Metrics().back().Value, FReportValue(0));
-    EXPECT_EQ(Section.Notes().back(), "64 benchmark accounts could not be created - first: creating vbench0001: 503 later");
+    // Eight accounts are in flight, so any of the first may be the first refused.
+    const std::string& Problem = Section.Notes().back();
+    EXPECT_EQ(Problem.rfind("64 benchmark accounts could not be created - first: creating vbench00", 0), 0u) << Problem;
+    EXPECT_TRUE(Problem.ends_with(": 503 later")) << Problem;
     EXPECT_NE(Console.Text().find("  preparing 64 benchmark accounts (vbench0001...) ...\n"), std::string::npos);
 }
 
