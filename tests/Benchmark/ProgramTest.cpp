@@ -5,6 +5,7 @@
 #include "Benchmark/Report.h"
 #include "Benchmark/SystemInfo.h"
 
+#include <algorithm>
 #include <fmt/format.h>
 #include <gtest/gtest.h>
 #include <rapidjson/document.h>
@@ -517,15 +518,15 @@ TEST(Program, HttpUrlsGetASchemeAndDefaults)
     };
     for (const auto& Case : Cases)
     {
-        FTempFolder Folder;
-        std::vector<std::string> Arguments = Case.Arguments;
-        Arguments.insert(Arguments.end(), {"--json", (Folder.Path / "r.json").string()});
-        const FRunResult Result = RunInProcess(Arguments);
-        EXPECT_EQ(Result.ExitCode, 0);
-        const rapidjson::Document Document = ParseJson(ReadFile(Folder.Path / "r.json"));
-        const std::string Notes = NotesOf(Document, "http");
-        EXPECT_NE(Notes.find("Server = " + Case.Server + ","), std::string::npos) << Notes;
-        EXPECT_NE(Notes.find("StepDuration = " + RecordText::TimeSpan(Case.Step) + ","), std::string::npos) << Notes;
+        // The settings as the run gets them; the run itself would reach out.
+        FCommandLine Line = Program::ParseCommandLine(Case.Arguments);
+        Program::ReadRunOptions(Line.Rest, Line.Options, EnvironmentOf({}));
+        const std::string Url = Line.Options.Command == "http" && Line.Options.SubArgument ? *Line.Options.SubArgument
+                                : Line.Options.Http                                     ? *Line.Options.Http
+                                                                                        : "http://127.0.0.1:8000";
+        const HttpBench::Settings Settings = Program::HttpSettings(Url, Line.Options, Line.Rest);
+        EXPECT_EQ(Settings.Server.ToString(), Case.Server) << ::testing::PrintToString(Case.Arguments);
+        EXPECT_EQ(Settings.StepDuration, Case.Step) << ::testing::PrintToString(Case.Arguments);
     }
 }
 
@@ -567,7 +568,7 @@ TEST(Program, EachCommandRunsItsSectionsInOrder)
         std::string Header;
     } Cases[] = {
         {{}, {"system", "matches", "zenth", "udp", "relay", "nat"}, "Vorel.Benchmark - all\n"},
-        {{"--quick", "--http", "h:1"}, {"system", "matches", "zenth", "udp", "relay", "nat", "http"},
+        {{"--quick", "--http", "127.0.0.1:1"}, {"system", "matches", "zenth", "udp", "relay", "nat", "http"},
          "Vorel.Benchmark - all (quick)\n"},
         {{"system"}, {"system"}, "Vorel.Benchmark - system\n"},
         {{"matches"}, {"system", "matches"}, "Vorel.Benchmark - matches\n"},
@@ -575,7 +576,7 @@ TEST(Program, EachCommandRunsItsSectionsInOrder)
         {{"udp"}, {"udp"}, "Vorel.Benchmark - udp\n"},
         {{"relay"}, {"relay"}, "Vorel.Benchmark - relay\n"},
         {{"nat"}, {"nat"}, "Vorel.Benchmark - nat\n"},
-        {{"http"}, {"http"}, "Vorel.Benchmark - http\n"},
+        {{"http", "127.0.0.1:1"}, {"http"}, "Vorel.Benchmark - http\n"},
     };
     for (const auto& Case : Cases)
     {
@@ -585,8 +586,9 @@ TEST(Program, EachCommandRunsItsSectionsInOrder)
         const FRunResult Result = RunInProcess(Arguments);
         EXPECT_EQ(Result.ExitCode, 0) << Result.Console;
         EXPECT_TRUE(Result.Console.starts_with(Case.Header)) << Result.Console;
-        if (Case.Sections != std::vector<std::string>{"system"} && Case.Sections != std::vector<std::string>{"udp"} &&
-            Case.Sections != std::vector<std::string>{"relay"} && Case.Sections != std::vector<std::string>{"nat"})
+        // The commands that measure today; the others say they are not built yet.
+        static const std::vector<std::vector<std::string>> Measured = {{"system"}, {"udp"}, {"relay"}, {"nat"}, {"http"}};
+        if (std::find(Measured.begin(), Measured.end(), Case.Sections) == Measured.end())
         {
             EXPECT_NE(Result.Console.find("not built yet"), std::string::npos) << Result.Console;
         }
@@ -704,9 +706,9 @@ TEST(Program, TheAdminKeyNeverReachesTheConsoleOrTheResultsFile)
         std::vector<std::string> Arguments;
         std::map<std::string, std::string> Environment;
     } Cases[] = {
-        {{"http", "--admin-key", Key}, {}},
-        {{"http"}, {{"VOREL_ADMIN_KEY", Key}}},
-        {{"--http", "h:1", "--admin-key", Key, "--verbose"}, {}},
+        {{"http", "127.0.0.1:1", "--admin-key", Key}, {}},
+        {{"http", "127.0.0.1:1"}, {{"VOREL_ADMIN_KEY", Key}}},
+        {{"--http", "127.0.0.1:1", "--admin-key", Key, "--verbose"}, {}},
     };
     for (const auto& Case : Cases)
     {
@@ -718,7 +720,7 @@ TEST(Program, TheAdminKeyNeverReachesTheConsoleOrTheResultsFile)
         EXPECT_EQ(Result.Console.find(Key), std::string::npos) << Result.Console;
         const std::string File = ReadFile(Folder.Path / "r.json");
         EXPECT_EQ(File.find(Key), std::string::npos) << File;
-        EXPECT_NE(File.find("AdminKey = ***"), std::string::npos) << File;
+        EXPECT_NE(File.find("Could not reach http://127.0.0.1:1/"), std::string::npos) << File;
     }
 
     // The key reaches the load test's settings, and only there.

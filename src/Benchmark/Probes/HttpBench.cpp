@@ -1,6 +1,8 @@
 #include "Benchmark/Probes/HttpBench.h"
 
 #include "Benchmark/OperationCanceled.h"
+#include "Benchmark/Probes/Ramp.h"
+#include "Benchmark/Probes/ServerStats.h"
 #include "Benchmark/Report.h"
 
 #include <arpa/inet.h>
@@ -428,12 +430,136 @@ std::vector<HttpBench::RequestKind> HttpBench::RequestKinds(const LoadContext& C
     return Kinds;
 }
 
+namespace
+{
+// A failure that is not a cancellation (a broken answer, a transport failure
+// outside a ramp's counted kinds) ends only the part that met it, so the run
+// and `all` still write everything measured; cancellations pass.
+template <typename FPart>
+bool HttpRunPart(Report::Section& Section, const std::string& What, FPart&& Part)
+{
+    try
+    {
+        Part();
+        return true;
+    }
+    catch (const FOperationCanceled&)
+    {
+        throw;
+    }
+    catch (const std::exception& Failure)
+    {
+        Section.Note(What + " stopped by an error: " + HttpBench::FailureText(Failure));
+        return false;
+    }
+}
+
+std::optional<ServerStats::Snapshot> HttpReadStats(Report::Section& Section, const ServerStats::BackEnd& Stats,
+                                                   std::stop_token Cancel)
+{
+    std::optional<ServerStats::Snapshot> Reading;
+    HttpRunPart(Section, "Reading the server's process stats", [&] { Reading = ServerStats::ReadAsync(Stats, Cancel); });
+    return Reading;
+}
+} // namespace
+
 void HttpBench::RunAsync(Report& Target, const Settings& Options, std::stop_token Cancel)
 {
+    // A malformed client credential fails here, before anything is sent.
+    (void)ClientAuthorization();
     Report::Section& Section = Target.Begin("http", "Vorel.Server.Http capacity");
-    if (Cancel.stop_requested()) throw FOperationCanceled();
-    Section.Note("The HTTP load test is not built yet, so nothing was sent. It would run with " +
-                 Options.ToString() + ".");
+    Section.Add("server", Options.Server.ToString());
+
+    const std::unique_ptr<FHttpClient> Client = NewClient(Options.Server);
+    const ServerStats::BackEnd Stats{Client.get(), Options.AdminKey};
+
+    {
+        FHttpRequest Check;
+        Check.Path = std::string(VersionCheckPath);
+        FHttpWhole Answer;
+        try
+        {
+            Answer = Client->Fetch(Check, Cancel, 64 << 10);
+        }
+        catch (const FHttpRequestException& Failure)
+        {
+            Section.Note("Could not reach " + Options.Server.ToString() + ": " + Failure.what());
+            return;
+        }
+        catch (const FHttpIoException& Failure)
+        {
+            Section.Note("Could not reach " + Options.Server.ToString() + ": " + Failure.what());
+            return;
+        }
+        if (Answer.Status < 200 || Answer.Status > 299)
+        {
+            Section.Note(fmt::format("The server answered {} to a version check - is this Vorel.Server.Http?", Answer.Status));
+            return;
+        }
+    }
+
+    const bool bSameMachine = IsLocal(Options.Server);
+    Section.Add("sameMachine", bSameMachine);
+    if (bSameMachine) Section.Note("Server and load generator share this machine's CPU, so every figure is a floor.");
+
+    const std::optional<ServerStats::Snapshot> Start = HttpReadStats(Section, Stats, Cancel);
+    if (Options.AdminKey && !Start)
+        Section.Note("The admin key was not accepted (or the server is too old to report process stats) - server CPU "
+                     "and memory are not measured.");
+    if (Start)
+    {
+        Section.Add("serverWorkingSetAtStart", Start->WorkingSetMiB, "MiB");
+        Section.Add("serverProcessors", Start->Processors);
+    }
+
+    const Ramp::Context Ramped{&Section, Stats, Options};
+    LoadContext Load;
+    Load.Client = Client.get();
+    const std::vector<RequestKind> Kinds = RequestKinds(Load);
+    auto RunKind = [&](size_t Index) {
+        const RequestKind& Kind = Kinds[Index];
+        HttpRunPart(Section, "The " + Kind.Key + " ramp",
+                    [&] { Ramp::RunAsync(Ramped, Kind.Key, Kind.Title, Kind.Operation, Cancel, Kind.Ceiling); });
+    };
+    RunKind(0); // staticPage
+    RunKind(1); // lightApi
+
+    if (!Options.AdminKey || !Start)
+    {
+        Section.Note("Pass --admin-key (or set VOREL_ADMIN_KEY) to also measure sign-in, profiles, the login sequence "
+                     "and XMPP.");
+        return;
+    }
+
+    const int32_t Count = std::max(Options.XmppMax, 64);
+    Report::WriteLine(fmt::format("  preparing {} benchmark accounts (vbench0001...) ...", Count));
+    if (!HttpRunPart(Section, "Preparing the benchmark accounts", [&] {
+            Load.Preparation = BenchAccounts::PrepareAsync(*Client, *Options.AdminKey, Count, Cancel);
+        }))
+        return;
+    Section.Add("benchAccounts", static_cast<int32_t>(Load.Preparation->Ready.size()));
+    for (const std::string& Problem : Load.Preparation->Problems) Section.Note(Problem);
+    if (Load.Preparation->Ready.empty()) return;
+    Load.Accounts = Load.Preparation->Ready;
+
+    RunKind(2); // passwordLogin
+    HttpRunPart(Section, "Measuring the profile size", [&] { ProfileSize(Section, *Client, Load.Accounts.front(), Cancel); });
+    RunKind(3); // queryProfileFull
+    RunKind(4); // queryProfileUnchanged
+    RunKind(5); // loginSequence
+    Section.Note("A step is kept while errors stay under 1% and the 99th percentile under 1 s; the ramp stops when two "
+                 "steps in a row add under 10% throughput.");
+
+    // The XMPP connection ramp comes here once it is built; until then the
+    // run has no "xmpp" section.
+
+    const std::optional<ServerStats::Snapshot> End = HttpReadStats(Section, Stats, Cancel);
+    if (!End) return;
+    Report::Section& After = Target.Begin("httpEnd", "Vorel.Server.Http after the run");
+    After.Add("serverWorkingSet", End->WorkingSetMiB, "MiB");
+    After.Add("serverGcHeap", End->GcHeapMiB, "MiB");
+    After.Note("Access tokens are never removed from the server's memory (Global.AuthTokens / ClientTokens), so every "
+               "sign-in - including this run's - stays there until Http restarts.");
 }
 
 } // namespace vorel
