@@ -10,6 +10,10 @@ namespace vorel
 class AZorvBroadcastRemoteClientInfo : public AActor
 {
     VOREL_CLASS(AZorvBroadcastRemoteClientInfo)
+
+    // The class of what the player is about to build (a process-wide asset).
+    UObject* RemoteBuildableClass = nullptr;
+    bool bActive = false;
 };
 
 } // namespace vorel

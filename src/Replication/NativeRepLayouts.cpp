@@ -1,0 +1,235 @@
+#include "Replication/NativeRepLayouts.h"
+
+#include "Core/ErederIzuravi.h"
+#include "Core/InvariantNumber.h"
+#include "Game/Items/ZorvInventory.h"
+#include "Game/Vehicles/ZiplineHarness.h"
+#include "Replication/NativeRepDecl.h"
+#include "World/Controller.h"
+#include "World/PlayerController.h"
+#include "World/ZorvBroadcastRemoteClientInfo.h"
+
+#include <stdexcept>
+#include <typeinfo>
+#include <unordered_set>
+
+namespace vorel
+{
+
+namespace RepDecl
+{
+// The own entries of each list, from the tables beside their classes.
+std::vector<FRepPropertyDef> ActorOwn();
+std::vector<FRepPropertyDef> ControllerOwn();
+std::vector<FRepPropertyDef> CreativeIslandElements();
+std::vector<FRepPropertyDef> PlayerControllerOwn(const std::vector<FRepPropertyDef>& CreativeIslands);
+std::vector<FRepPropertyDef> InventoryOwn();
+std::vector<FRepPropertyDef> BroadcastRemoteClientInfoOwn();
+std::vector<FRepPropertyDef> ZiplineHarnessOwn();
+} // namespace RepDecl
+
+namespace
+{
+
+constexpr std::string_view RepDeclHealthBarKey = "HEALTH_BAR_DIFFICULTY";
+
+void RepDeclFail(std::string_view ListName, const std::string& What)
+{
+    throw std::logic_error("NativeRepLayouts: " + std::string(ListName) + ": " + What);
+}
+
+template <typename T>
+bool RepDeclIsExactly(const AActor& Actor)
+{
+    return typeid(Actor) == typeid(T);
+}
+
+std::unique_ptr<FRepLayout> RepDeclLayout(NativeRepLayouts::FTables& Tables, std::string_view Name,
+                                          const std::vector<FRepPropertyDef>& List, int32_t ExpectedHandles)
+{
+    auto Layout = std::make_unique<FRepLayout>(std::span<const FRepPropertyDef>(List));
+    if (int32_t(Layout->Cmds.size()) != ExpectedHandles)
+        RepDeclFail(Name, "the layout has " + std::to_string(Layout->Cmds.size()) + " handles, its table states " +
+                              std::to_string(ExpectedHandles));
+    Tables.Index.push_back({Name, Layout.get(), ExpectedHandles});
+    return Layout;
+}
+
+std::unique_ptr<NativeRepLayouts::FTables> RepDeclBuildTables()
+{
+    auto Tables = std::make_unique<NativeRepLayouts::FTables>();
+    NativeRepLayouts::FTables& T = *Tables;
+
+    T.ActorProps = RepDecl::ActorOwn();
+    T.ControllerProps = JoinRepDeclLists(T.ActorProps, RepDecl::ControllerOwn());
+    T.CreativeIslandProps = RepDecl::CreativeIslandElements();
+    T.PlayerControllerProps = JoinRepDeclLists(T.ControllerProps, RepDecl::PlayerControllerOwn(T.CreativeIslandProps));
+    T.InventoryProps = JoinRepDeclLists(T.ActorProps, RepDecl::InventoryOwn());
+    T.BroadcastRemoteClientInfoProps = JoinRepDeclLists(T.ActorProps, RepDecl::BroadcastRemoteClientInfoOwn());
+    T.ZiplineHarnessProps = JoinRepDeclLists(T.ActorProps, RepDecl::ZiplineHarnessOwn());
+
+    T.HealthBarDifficultyRating = NativeRepLayouts::ParseHealthBarDifficulty(ZIvorevIzozuzo::Options());
+
+    T.Actor = RepDeclLayout(T, "Actor", T.ActorProps, 15);
+    T.Controller = RepDeclLayout(T, "Controller", T.ControllerProps, 17);
+    T.PlayerController = RepDeclLayout(T, "PlayerController", T.PlayerControllerProps, 82);
+    T.Inventory = RepDeclLayout(T, "Inventory", T.InventoryProps, 18);
+    T.BroadcastRemoteClientInfo = RepDeclLayout(T, "BroadcastRemoteClientInfo", T.BroadcastRemoteClientInfoProps, 21);
+    T.ZiplineHarness = RepDeclLayout(T, "ZiplineHarness", T.ZiplineHarnessProps, 17);
+
+    for (const NativeRepLayouts::FLayoutEntry& Entry : T.Index)
+        for (const std::string& Name : Entry.Layout->PropertyNames()) T.AllNames.push_back(Name);
+    return Tables;
+}
+
+} // namespace
+
+std::vector<FRepPropertyDef> BuildRepDeclList(std::string_view ListName, int32_t FirstHandle,
+                                              std::span<const FRepDeclRow> Rows,
+                                              std::span<const FRepDeclSource> Sources,
+                                              std::span<const FRepDeclElements> Elements)
+{
+    std::vector<FRepPropertyDef> List;
+    std::unordered_set<std::string_view> Used;
+    int32_t Next = FirstHandle;
+    FRepPropertyDef* Struct = nullptr;
+    for (const FRepDeclRow& Row : Rows)
+    {
+        if (Row.Type == ERepDeclRow::Struct)
+        {
+            if (Row.Kind != ERepPropertyKind::StructRecurse) RepDeclFail(ListName, std::string(Row.Name) + " is no struct");
+            List.emplace_back(Row.Name, Row.Kind);
+            Struct = &List.back();
+            continue;
+        }
+        if (Row.Handle != 0 && Row.Handle != Next)
+            RepDeclFail(ListName, std::string(Row.Name) + " states handle " + std::to_string(Row.Handle) +
+                                      " but lands on " + std::to_string(Next));
+        ++Next;
+        FRepPropertyDef Def(Row.Name, Row.Kind);
+        Def.EnumMaxValue = Row.EnumMax;
+        if (Row.Kind == ERepPropertyKind::ByteEnum && Row.Type == ERepDeclRow::Modelled && Row.EnumMax < 2)
+            RepDeclFail(ListName, std::string(Row.Name) + " is an enum without a maximum");
+        if (Row.Type == ERepDeclRow::Modelled)
+        {
+            const FRepDeclSource* Source = nullptr;
+            for (const FRepDeclSource& Candidate : Sources)
+                if (std::string_view(Candidate.Name) == Row.Name) Source = &Candidate;
+            if (Source == nullptr) RepDeclFail(ListName, std::string(Row.Name) + " has no value source");
+            Source->Apply(Def);
+            Used.insert(Source->Name);
+            if (!Def.HasGetter())
+                RepDeclFail(ListName, std::string(Row.Name) + " has a value source of another kind than " +
+                                          std::string(RepPropertyKindName(Row.Kind)));
+        }
+        if (Row.Kind == ERepPropertyKind::StructArray)
+        {
+            bool bFound = false;
+            for (const FRepDeclElements& Element : Elements)
+                if (std::string_view(Element.Name) == Row.Name)
+                {
+                    Def.Children = *Element.Elements;
+                    bFound = true;
+                }
+            if (!bFound) RepDeclFail(ListName, std::string(Row.Name) + " has no element list");
+        }
+        const std::string_view Name = Row.Name;
+        if (Struct != nullptr && Name.starts_with(Struct->Name + "."))
+            Struct->Children.push_back(std::move(Def));
+        else
+        {
+            Struct = nullptr;
+            List.push_back(std::move(Def));
+        }
+    }
+    for (const FRepDeclSource& Source : Sources)
+        if (!Used.contains(Source.Name)) RepDeclFail(ListName, std::string(Source.Name) + " is a value source of no property");
+    return List;
+}
+
+std::vector<FRepPropertyDef> JoinRepDeclLists(std::vector<FRepPropertyDef> Head, const std::vector<FRepPropertyDef>& Tail)
+{
+    Head.insert(Head.end(), Tail.begin(), Tail.end());
+    return Head;
+}
+
+FRepPropertyDef NativeRepLayouts::Reserved(std::string Name, ERepPropertyKind Kind)
+{
+    return FRepPropertyDef(std::move(Name), Kind);
+}
+
+int32_t NativeRepLayouts::HandleCount(const FRepPropertyDef& Def)
+{
+    if (Def.Kind != ERepPropertyKind::StructRecurse) return 1;
+    int32_t Count = 0;
+    for (const FRepPropertyDef& Child : Def.Children) Count += HandleCount(Child);
+    return Count;
+}
+
+std::vector<FRepPropertyDef> NativeRepLayouts::HandlePrefix(std::span<const FRepPropertyDef> List, int32_t Handles)
+{
+    std::vector<FRepPropertyDef> Taken;
+    int32_t Total = 0;
+    for (const FRepPropertyDef& Def : List)
+    {
+        const int32_t Count = HandleCount(Def);
+        if (Total + Count > Handles) break;
+        Taken.push_back(Def);
+        Total += Count;
+    }
+    if (Total != Handles)
+        throw std::logic_error("HandlePrefix: cannot cut this table at handle " + std::to_string(Handles) +
+                               " - the nearest entry boundary is " + std::to_string(Total) +
+                               ". A struct property must straddle the cut.");
+    return Taken;
+}
+
+const NativeRepLayouts::FTables& NativeRepLayouts::Tables()
+{
+    // Built on first use; a thread that arrives while another builds waits.
+    static const std::unique_ptr<FTables> Built = RepDeclBuildTables();
+    return *Built;
+}
+
+const FRepLayout& NativeRepLayouts::Get(const AActor* Actor)
+{
+    const FTables& T = Tables();
+    if (Actor == nullptr) return *T.Actor;
+    if (RepDeclIsExactly<AZiplineHarness>(*Actor)) return *T.ZiplineHarness;
+    if (RepDeclIsExactly<AZorvInventory>(*Actor)) return *T.Inventory;
+    if (RepDeclIsExactly<AZorvBroadcastRemoteClientInfo>(*Actor)) return *T.BroadcastRemoteClientInfo;
+    if (RepDeclIsExactly<APlayerController>(*Actor)) return *T.PlayerController;
+    if (dynamic_cast<const AController*>(Actor) != nullptr) return *T.Controller;
+    return *T.Actor;
+}
+
+const std::vector<std::string>& NativeRepLayouts::AllPropertyNames()
+{
+    return Tables().AllNames;
+}
+
+std::span<const NativeRepLayouts::FLayoutEntry> NativeRepLayouts::Layouts()
+{
+    return Tables().Index;
+}
+
+const FRepLayout* NativeRepLayouts::Find(std::string_view Name)
+{
+    for (const FLayoutEntry& Entry : Tables().Index)
+        if (Entry.Name == Name) return Entry.Layout;
+    return nullptr;
+}
+
+int32_t NativeRepLayouts::ParseHealthBarDifficulty(const RErederIzuravi& Settings)
+{
+    const std::optional<std::string> Text = Settings.Get(RepDeclHealthBarKey);
+    const std::optional<int32_t> Value = Text ? FInvariantNumber::ParseInt32(*Text) : std::nullopt;
+    return Value.value_or(1);
+}
+
+int32_t NativeRepLayouts::HealthBarDifficultyRating()
+{
+    return Tables().HealthBarDifficultyRating;
+}
+
+} // namespace vorel
