@@ -69,7 +69,7 @@ std::vector<FRepPropertyDef> JoinRepDeclLists(std::vector<FRepPropertyDef> Head,
     FRepDeclSource                                                                           \
     {                                                                                        \
         PropName, +[](FRepPropertyDef& Def) {                                                \
-            Def.Member = RepGetter<Type, [](const Type& Self) { return Expr; }>();           \
+            Def.Member = RepGetter<Type, []([[maybe_unused]] const Type& Self) { return Expr; }>(); \
         }                                                                                    \
     }
 #define VOREL_REP_BYTE(PropName, Type, Expr) VOREL_REP_SOURCE(PropName, GetByteValue, Type, uint8_t(Expr))

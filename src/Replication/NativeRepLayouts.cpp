@@ -2,11 +2,16 @@
 
 #include "Core/ErederIzuravi.h"
 #include "Core/InvariantNumber.h"
+#include "Game/Ai/ZorvRaduriPawn.h"
 #include "Game/Items/ZorvInventory.h"
+#include "Game/Vehicles/ZorvMechVehicle.h"
+#include "GameModes/GameState.h"
 #include "Game/Vehicles/ZiplineHarness.h"
 #include "Replication/NativeRepDecl.h"
 #include "World/Controller.h"
+#include "World/Pawn.h"
 #include "World/PlayerController.h"
+#include "World/PlayerState.h"
 #include "World/ZorvBroadcastRemoteClientInfo.h"
 
 #include <stdexcept>
@@ -26,6 +31,15 @@ std::vector<FRepPropertyDef> PlayerControllerOwn(const std::vector<FRepPropertyD
 std::vector<FRepPropertyDef> InventoryOwn();
 std::vector<FRepPropertyDef> BroadcastRemoteClientInfoOwn();
 std::vector<FRepPropertyDef> ZiplineHarnessOwn();
+std::vector<FRepPropertyDef> QtlVariantChannelElements();
+std::vector<FRepPropertyDef> PawnOwn(const std::vector<FRepPropertyDef>& VariantChannels);
+std::vector<FRepPropertyDef> MechOwn();
+std::vector<FRepPropertyDef> RaduriPawnOwn();
+std::vector<FRepPropertyDef> PlayerStateOwn();
+std::vector<FRepPropertyDef> NameElements();
+std::vector<FRepPropertyDef> AircraftFlightInfoElements();
+std::vector<FRepPropertyDef> GameStateOwn(const std::vector<FRepPropertyDef>& Names,
+                                          const std::vector<FRepPropertyDef>& FlightPaths);
 } // namespace RepDecl
 
 namespace
@@ -67,6 +81,15 @@ std::unique_ptr<NativeRepLayouts::FTables> RepDeclBuildTables()
     T.InventoryProps = JoinRepDeclLists(T.ActorProps, RepDecl::InventoryOwn());
     T.BroadcastRemoteClientInfoProps = JoinRepDeclLists(T.ActorProps, RepDecl::BroadcastRemoteClientInfoOwn());
     T.ZiplineHarnessProps = JoinRepDeclLists(T.ActorProps, RepDecl::ZiplineHarnessOwn());
+    T.QtlVariantChannelInfoProps = RepDecl::QtlVariantChannelElements();
+    T.PawnProps = JoinRepDeclLists(T.ActorProps, RepDecl::PawnOwn(T.QtlVariantChannelInfoProps));
+    T.MechProps = JoinRepDeclLists(T.PawnProps, RepDecl::MechOwn());
+    T.RaduriPawnProps = JoinRepDeclLists(NativeRepLayouts::HandlePrefix(T.PawnProps, 86), RepDecl::RaduriPawnOwn());
+    T.PlayerStateProps = JoinRepDeclLists(T.ActorProps, RepDecl::PlayerStateOwn());
+    T.NameElementProps = RepDecl::NameElements();
+    T.AircraftFlightInfoProps = RepDecl::AircraftFlightInfoElements();
+    T.GameStateProps =
+        JoinRepDeclLists(T.ActorProps, RepDecl::GameStateOwn(T.NameElementProps, T.AircraftFlightInfoProps));
 
     T.HealthBarDifficultyRating = NativeRepLayouts::ParseHealthBarDifficulty(ZIvorevIzozuzo::Options());
 
@@ -76,6 +99,11 @@ std::unique_ptr<NativeRepLayouts::FTables> RepDeclBuildTables()
     T.Inventory = RepDeclLayout(T, "Inventory", T.InventoryProps, 18);
     T.BroadcastRemoteClientInfo = RepDeclLayout(T, "BroadcastRemoteClientInfo", T.BroadcastRemoteClientInfoProps, 21);
     T.ZiplineHarness = RepDeclLayout(T, "ZiplineHarness", T.ZiplineHarnessProps, 17);
+    T.Pawn = RepDeclLayout(T, "Pawn", NativeRepLayouts::HandlePrefix(T.MechProps, 232), 232);
+    T.Mech = RepDeclLayout(T, "Mech", T.MechProps, 240);
+    T.RaduriPawn = RepDeclLayout(T, "RaduriPawn", T.RaduriPawnProps, 108);
+    T.PlayerState = RepDeclLayout(T, "PlayerState", T.PlayerStateProps, 263);
+    T.GameState = RepDeclLayout(T, "GameState", T.GameStateProps, 185);
 
     for (const NativeRepLayouts::FLayoutEntry& Entry : T.Index)
         for (const std::string& Name : Entry.Layout->PropertyNames()) T.AllNames.push_back(Name);
@@ -200,6 +228,11 @@ const FRepLayout& NativeRepLayouts::Get(const AActor* Actor)
     if (RepDeclIsExactly<AZorvBroadcastRemoteClientInfo>(*Actor)) return *T.BroadcastRemoteClientInfo;
     if (RepDeclIsExactly<APlayerController>(*Actor)) return *T.PlayerController;
     if (dynamic_cast<const AController*>(Actor) != nullptr) return *T.Controller;
+    if (RepDeclIsExactly<AZorvMechVehicle>(*Actor)) return *T.Mech;
+    if (RepDeclIsExactly<AZorvRaduriPawn>(*Actor)) return *T.RaduriPawn;
+    if (dynamic_cast<const APawn*>(Actor) != nullptr) return *T.Pawn;
+    if (RepDeclIsExactly<AGameState>(*Actor)) return *T.GameState;
+    if (RepDeclIsExactly<APlayerState>(*Actor)) return *T.PlayerState;
     return *T.Actor;
 }
 

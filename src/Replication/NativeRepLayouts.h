@@ -49,6 +49,14 @@ public:
         std::vector<FRepPropertyDef> InventoryProps;
         std::vector<FRepPropertyDef> BroadcastRemoteClientInfoProps;
         std::vector<FRepPropertyDef> ZiplineHarnessProps;
+        std::vector<FRepPropertyDef> QtlVariantChannelInfoProps;
+        std::vector<FRepPropertyDef> PawnProps;
+        std::vector<FRepPropertyDef> MechProps;
+        std::vector<FRepPropertyDef> RaduriPawnProps;
+        std::vector<FRepPropertyDef> PlayerStateProps;
+        std::vector<FRepPropertyDef> NameElementProps;
+        std::vector<FRepPropertyDef> AircraftFlightInfoProps;
+        std::vector<FRepPropertyDef> GameStateProps;
 
         std::unique_ptr<FRepLayout> Actor;
         std::unique_ptr<FRepLayout> Controller;
@@ -56,6 +64,11 @@ public:
         std::unique_ptr<FRepLayout> Inventory;
         std::unique_ptr<FRepLayout> BroadcastRemoteClientInfo;
         std::unique_ptr<FRepLayout> ZiplineHarness;
+        std::unique_ptr<FRepLayout> Pawn;
+        std::unique_ptr<FRepLayout> Mech;
+        std::unique_ptr<FRepLayout> RaduriPawn;
+        std::unique_ptr<FRepLayout> PlayerState;
+        std::unique_ptr<FRepLayout> GameState;
 
         std::vector<FLayoutEntry> Index;
         std::vector<std::string> AllNames;

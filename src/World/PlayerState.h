@@ -1,10 +1,12 @@
 #pragma once
 
 #include "Core/WeakObjectPtr.h"
+#include "Net/UniqueNetIdRepl.h"
 #include "World/Info.h"
 
 #include <array>
 #include <cstdint>
+#include <optional>
 #include <string>
 
 namespace vorel
@@ -35,12 +37,31 @@ class APlayerState : public AInfo
     {
         // Part assets (process-wide; never freed); empty when made.
         std::array<UObject*, CharacterPartCount> Parts{};
+        uint8_t WasPartReplicatedFlags = 0;
     } CharacterData;
     uint8_t TeamIndex = 3;
     struct FDeathInfo
     {
+        TWeakObjectPtr<AActor> FinisherOrDowner;
+        float Distance = 0.0f;
         uint8_t DeathCause = 48;
+        bool bDBNO = false;
+        bool bInitialized = false;
     } DeathInfo;
+
+    // Replicated state the player state's declarations read.
+    std::optional<FUniqueNetIdRepl> UniqueId;
+    // The hero asset (process-wide).
+    UObject* HeroType = nullptr;
+    int32_t PlayerId = 0;
+    int32_t TeamKillScore = 0;
+    int32_t Place = 0;
+    int32_t KillScore = 0;
+    uint8_t SquadId = 0;
+    bool bHasFinishedLoading = false;
+    bool bHasStartedPlaying = false;
+    bool bInAircraft = false;
+    bool bThankedBusDriver = false;
     // Set by the login; owned by the world like the player state.
     UZorvAbilitySystemComponent* AbilitySystemComponent = nullptr;
     TWeakObjectPtr<AZorvTeamPrivateInfo> PlayerTeamPrivate;
