@@ -6,6 +6,8 @@
 #include "Game/Items/ZorvInventory.h"
 #include "Game/Vehicles/ZorvMechVehicle.h"
 #include "GameModes/GameState.h"
+#include "GameModes/ZorvOrvaneAircraft.h"
+#include "GameModes/ZorvSafeZoneIndicator.h"
 #include "Game/Vehicles/ZiplineHarness.h"
 #include "Replication/NativeRepDecl.h"
 #include "World/Controller.h"
@@ -40,6 +42,8 @@ std::vector<FRepPropertyDef> NameElements();
 std::vector<FRepPropertyDef> AircraftFlightInfoElements();
 std::vector<FRepPropertyDef> GameStateOwn(const std::vector<FRepPropertyDef>& Names,
                                           const std::vector<FRepPropertyDef>& FlightPaths);
+std::vector<FRepPropertyDef> AircraftOwn();
+std::vector<FRepPropertyDef> SafeZoneIndicatorOwn();
 } // namespace RepDecl
 
 namespace
@@ -90,6 +94,8 @@ std::unique_ptr<NativeRepLayouts::FTables> RepDeclBuildTables()
     T.AircraftFlightInfoProps = RepDecl::AircraftFlightInfoElements();
     T.GameStateProps =
         JoinRepDeclLists(T.ActorProps, RepDecl::GameStateOwn(T.NameElementProps, T.AircraftFlightInfoProps));
+    T.AircraftProps = JoinRepDeclLists(T.ActorProps, RepDecl::AircraftOwn());
+    T.SafeZoneIndicatorProps = JoinRepDeclLists(T.ActorProps, RepDecl::SafeZoneIndicatorOwn());
 
     T.HealthBarDifficultyRating = NativeRepLayouts::ParseHealthBarDifficulty(ZIvorevIzozuzo::Options());
 
@@ -104,6 +110,8 @@ std::unique_ptr<NativeRepLayouts::FTables> RepDeclBuildTables()
     T.RaduriPawn = RepDeclLayout(T, "RaduriPawn", T.RaduriPawnProps, 108);
     T.PlayerState = RepDeclLayout(T, "PlayerState", T.PlayerStateProps, 263);
     T.GameState = RepDeclLayout(T, "GameState", T.GameStateProps, 185);
+    T.Aircraft = RepDeclLayout(T, "Aircraft", T.AircraftProps, 28);
+    T.SafeZoneIndicator = RepDeclLayout(T, "SafeZoneIndicator", T.SafeZoneIndicatorProps, 32);
 
     for (const NativeRepLayouts::FLayoutEntry& Entry : T.Index)
         for (const std::string& Name : Entry.Layout->PropertyNames()) T.AllNames.push_back(Name);
@@ -224,6 +232,8 @@ const FRepLayout& NativeRepLayouts::Get(const AActor* Actor)
     const FTables& T = Tables();
     if (Actor == nullptr) return *T.Actor;
     if (RepDeclIsExactly<AZiplineHarness>(*Actor)) return *T.ZiplineHarness;
+    if (RepDeclIsExactly<AZorvOrvaneAircraft>(*Actor)) return *T.Aircraft;
+    if (RepDeclIsExactly<AZorvSafeZoneIndicator>(*Actor)) return *T.SafeZoneIndicator;
     if (RepDeclIsExactly<AZorvInventory>(*Actor)) return *T.Inventory;
     if (RepDeclIsExactly<AZorvBroadcastRemoteClientInfo>(*Actor)) return *T.BroadcastRemoteClientInfo;
     if (RepDeclIsExactly<APlayerController>(*Actor)) return *T.PlayerController;

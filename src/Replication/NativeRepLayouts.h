@@ -57,6 +57,8 @@ public:
         std::vector<FRepPropertyDef> NameElementProps;
         std::vector<FRepPropertyDef> AircraftFlightInfoProps;
         std::vector<FRepPropertyDef> GameStateProps;
+        std::vector<FRepPropertyDef> AircraftProps;
+        std::vector<FRepPropertyDef> SafeZoneIndicatorProps;
 
         std::unique_ptr<FRepLayout> Actor;
         std::unique_ptr<FRepLayout> Controller;
@@ -69,6 +71,8 @@ public:
         std::unique_ptr<FRepLayout> RaduriPawn;
         std::unique_ptr<FRepLayout> PlayerState;
         std::unique_ptr<FRepLayout> GameState;
+        std::unique_ptr<FRepLayout> Aircraft;
+        std::unique_ptr<FRepLayout> SafeZoneIndicator;
 
         std::vector<FLayoutEntry> Index;
         std::vector<std::string> AllNames;

@@ -72,6 +72,10 @@ const std::vector<FDeclLayoutCase>& DeclLayoutCases()
                             {129, "FlightPathMidLine.FlightStartLocation", K::VectorQuantize100},
                             {152, "GamePhase", K::ByteEnum, 7}, {157, "SafeZonePhase", K::ByteEnum, 256},
                             {159, "Aircrafts", K::ObjectRefArray}, {185, "VolumeManager", K::ObjectRef}}},
+        {"Aircraft", 28, {{16, "JumpFlashCount", K::Int}, {17, "FlightInfo.FlightStartLocation", K::VectorQuantize100},
+                          {18, "FlightInfo.FlightStartRotation", K::Rotator}, {28, "AircraftIndex", K::Int}}},
+        {"SafeZoneIndicator", 32, {{16, "LastRadius", K::Float}, {19, "LastCenter", K::VectorQuantize100},
+                                   {29, "MegaStormDelayTimeBeforeDestruction", K::Float}, {32, "Radius", K::Float}}},
     };
     return Cases;
 }

@@ -6,6 +6,8 @@
 #include "Game/Ai/ZorvRaduriPawn.h"
 #include "Game/Vehicles/ZorvMechVehicle.h"
 #include "GameModes/GameState.h"
+#include "GameModes/ZorvOrvaneAircraft.h"
+#include "GameModes/ZorvSafeZoneIndicator.h"
 #include "Replication/NativeRepLayouts.h"
 #include "Replication/RepChangeList.h"
 #include "Replication/RepNameSet.h"
@@ -199,6 +201,8 @@ TEST(NativeRepValues, GetPicksTheMechTheFiendAndTheStates)
     EXPECT_EQ(Layout(World->SpawnActor<APawn>(GUClassArray::StaticClass<APawn>())), 232);
     EXPECT_EQ(Layout(World->SpawnActor<APlayerState>(GUClassArray::StaticClass<APlayerState>())), 263);
     EXPECT_EQ(Layout(World->SpawnActor<AGameState>(GUClassArray::StaticClass<AGameState>())), 185);
+    EXPECT_EQ(Layout(World->SpawnActor<AZorvOrvaneAircraft>(GUClassArray::StaticClass<AZorvOrvaneAircraft>())), 28);
+    EXPECT_EQ(Layout(World->SpawnActor<AZorvSafeZoneIndicator>(GUClassArray::StaticClass<AZorvSafeZoneIndicator>())), 32);
 }
 
 namespace
