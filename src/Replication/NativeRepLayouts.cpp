@@ -3,7 +3,9 @@
 #include "Core/ErederIzuravi.h"
 #include "Core/InvariantNumber.h"
 #include "Game/Ai/ZorvRaduriPawn.h"
+#include "Game/Items/ZorvDecoTool.h"
 #include "Game/Items/ZorvInventory.h"
+#include "Game/Items/ZorvWeapon.h"
 #include "Game/Vehicles/ZorvMechVehicle.h"
 #include "GameModes/GameState.h"
 #include "GameModes/ZorvOrvaneAircraft.h"
@@ -44,6 +46,10 @@ std::vector<FRepPropertyDef> GameStateOwn(const std::vector<FRepPropertyDef>& Na
                                           const std::vector<FRepPropertyDef>& FlightPaths);
 std::vector<FRepPropertyDef> AircraftOwn();
 std::vector<FRepPropertyDef> SafeZoneIndicatorOwn();
+std::vector<FRepPropertyDef> WeaponOwn();
+std::vector<FRepPropertyDef> DecoToolOwn();
+std::vector<FRepPropertyDef> VehicleWeaponOwn();
+std::vector<FRepPropertyDef> OstrichWeaponOwn();
 } // namespace RepDecl
 
 namespace
@@ -96,6 +102,11 @@ std::unique_ptr<NativeRepLayouts::FTables> RepDeclBuildTables()
         JoinRepDeclLists(T.ActorProps, RepDecl::GameStateOwn(T.NameElementProps, T.AircraftFlightInfoProps));
     T.AircraftProps = JoinRepDeclLists(T.ActorProps, RepDecl::AircraftOwn());
     T.SafeZoneIndicatorProps = JoinRepDeclLists(T.ActorProps, RepDecl::SafeZoneIndicatorOwn());
+    T.WeaponProps = JoinRepDeclLists(T.ActorProps, RepDecl::WeaponOwn());
+    T.DecoToolProps = JoinRepDeclLists(NativeRepLayouts::HandlePrefix(T.WeaponProps, 35), RepDecl::DecoToolOwn());
+    T.VehicleWeaponProps =
+        JoinRepDeclLists(NativeRepLayouts::HandlePrefix(T.WeaponProps, 35), RepDecl::VehicleWeaponOwn());
+    T.OstrichWeaponProps = JoinRepDeclLists(T.VehicleWeaponProps, RepDecl::OstrichWeaponOwn());
 
     T.HealthBarDifficultyRating = NativeRepLayouts::ParseHealthBarDifficulty(ZIvorevIzozuzo::Options());
 
@@ -112,6 +123,10 @@ std::unique_ptr<NativeRepLayouts::FTables> RepDeclBuildTables()
     T.GameState = RepDeclLayout(T, "GameState", T.GameStateProps, 185);
     T.Aircraft = RepDeclLayout(T, "Aircraft", T.AircraftProps, 28);
     T.SafeZoneIndicator = RepDeclLayout(T, "SafeZoneIndicator", T.SafeZoneIndicatorProps, 32);
+    T.Weapon = RepDeclLayout(T, "Weapon", T.WeaponProps, 36);
+    T.DecoTool = RepDeclLayout(T, "DecoTool", T.DecoToolProps, 38);
+    T.VehicleWeapon = RepDeclLayout(T, "VehicleWeapon", T.VehicleWeaponProps, 40);
+    T.OstrichWeapon = RepDeclLayout(T, "OstrichWeapon", T.OstrichWeaponProps, 41);
 
     for (const NativeRepLayouts::FLayoutEntry& Entry : T.Index)
         for (const std::string& Name : Entry.Layout->PropertyNames()) T.AllNames.push_back(Name);
@@ -234,6 +249,14 @@ const FRepLayout& NativeRepLayouts::Get(const AActor* Actor)
     if (RepDeclIsExactly<AZiplineHarness>(*Actor)) return *T.ZiplineHarness;
     if (RepDeclIsExactly<AZorvOrvaneAircraft>(*Actor)) return *T.Aircraft;
     if (RepDeclIsExactly<AZorvSafeZoneIndicator>(*Actor)) return *T.SafeZoneIndicator;
+    if (RepDeclIsExactly<AZorvDecoTool>(*Actor)) return *T.DecoTool;
+    if (const auto* Weapon = dynamic_cast<const AZorvWeapon*>(Actor))
+    {
+        // A weapon changes layout when it is mounted on a vehicle.
+        const AActor* Host = Weapon->HostVehicleCachedActor.Get();
+        if (Host == nullptr) return *T.Weapon;
+        return RepDeclIsExactly<AZorvMechVehicle>(*Host) ? *T.OstrichWeapon : *T.VehicleWeapon;
+    }
     if (RepDeclIsExactly<AZorvInventory>(*Actor)) return *T.Inventory;
     if (RepDeclIsExactly<AZorvBroadcastRemoteClientInfo>(*Actor)) return *T.BroadcastRemoteClientInfo;
     if (RepDeclIsExactly<APlayerController>(*Actor)) return *T.PlayerController;
@@ -261,6 +284,19 @@ const FRepLayout* NativeRepLayouts::Find(std::string_view Name)
     for (const FLayoutEntry& Entry : Tables().Index)
         if (Entry.Name == Name) return Entry.Layout;
     return nullptr;
+}
+
+int32_t NativeRepLayouts::WeaponGuidPart(const AZorvWeapon& Weapon, int32_t Part)
+{
+    const FGuid& Guid = Weapon.ItemEntryGuid;
+    switch (Part)
+    {
+    case 0: return int32_t(Guid.A);
+    case 1: return int32_t(Guid.B);
+    case 2: return int32_t(Guid.C);
+    case 3: return int32_t(Guid.D);
+    default: throw std::out_of_range("WeaponGuidPart: part " + std::to_string(Part) + " is not 0 to 3");
+    }
 }
 
 int32_t NativeRepLayouts::ParseHealthBarDifficulty(const RErederIzuravi& Settings)

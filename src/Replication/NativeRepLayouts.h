@@ -14,6 +14,7 @@ namespace vorel
 {
 
 class AActor;
+class AZorvWeapon;
 class RErederIzuravi;
 
 // The per-class replication declarations: for every class the server
@@ -59,6 +60,10 @@ public:
         std::vector<FRepPropertyDef> GameStateProps;
         std::vector<FRepPropertyDef> AircraftProps;
         std::vector<FRepPropertyDef> SafeZoneIndicatorProps;
+        std::vector<FRepPropertyDef> WeaponProps;
+        std::vector<FRepPropertyDef> DecoToolProps;
+        std::vector<FRepPropertyDef> VehicleWeaponProps;
+        std::vector<FRepPropertyDef> OstrichWeaponProps;
 
         std::unique_ptr<FRepLayout> Actor;
         std::unique_ptr<FRepLayout> Controller;
@@ -73,6 +78,10 @@ public:
         std::unique_ptr<FRepLayout> GameState;
         std::unique_ptr<FRepLayout> Aircraft;
         std::unique_ptr<FRepLayout> SafeZoneIndicator;
+        std::unique_ptr<FRepLayout> Weapon;
+        std::unique_ptr<FRepLayout> DecoTool;
+        std::unique_ptr<FRepLayout> VehicleWeapon;
+        std::unique_ptr<FRepLayout> OstrichWeapon;
 
         std::vector<FLayoutEntry> Index;
         std::vector<std::string> AllNames;
@@ -97,6 +106,11 @@ public:
     // A layout by its name, or null.
     static const FRepLayout* Find(std::string_view Name);
     static const FTables& Tables();
+
+    // Word Part (0 to 3) of the GUID of the weapon's inventory entry, read
+    // from its 16-byte form as four little-endian signed 32-bit words. The
+    // server keeps the GUID as those four words, so word N is field N.
+    static int32_t WeaponGuidPart(const AZorvWeapon& Weapon, int32_t Part);
 
     // HEALTH_BAR_DIFFICULTY as an integer, else 1.
     static int32_t ParseHealthBarDifficulty(const RErederIzuravi& Settings);

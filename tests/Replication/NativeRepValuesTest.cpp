@@ -4,6 +4,8 @@
 #include "Core/ClassArray.h"
 #include "Core/ObjectGlobals.h"
 #include "Game/Ai/ZorvRaduriPawn.h"
+#include "Game/Items/ZorvDecoTool.h"
+#include "Game/Items/ZorvWeapon.h"
 #include "Game/Vehicles/ZorvMechVehicle.h"
 #include "GameModes/GameState.h"
 #include "GameModes/ZorvOrvaneAircraft.h"
@@ -303,4 +305,35 @@ TEST(NativeRepValues, PawnPlayerStateAndGameStateDecodeToTheirFields)
     for (const FDecodedCommand& Member : Paths[0]) PathFloats[Member.Name] = Member.Value.Float;
     EXPECT_FLOAT_EQ(PathFloats.at("FlightSpeed"), 900.0f);
     EXPECT_FLOAT_EQ(PathFloats.at("TimeTillDropEnd"), 60.0f);
+}
+
+TEST(NativeRepValues, WeaponsPickTheirLayoutByTheirHostAndSendTheirGuidAndMetadata)
+{
+    auto World = test::MakeWorldForTest();
+    const auto Handles = [&](const AActor* Actor) { return int32_t(NativeRepLayouts::Get(Actor).Cmds.size()); };
+    auto* Weapon = World->SpawnActor<AZorvWeapon>(GUClassArray::StaticClass<AZorvWeapon>());
+    EXPECT_EQ(Handles(Weapon), 36);
+    Weapon->HostVehicleCachedActor = World->SpawnActor<AZorvMechVehicle>(GUClassArray::StaticClass<AZorvMechVehicle>());
+    EXPECT_EQ(Handles(Weapon), 41);
+    Weapon->HostVehicleCachedActor = World->SpawnActor<AActor>(GUClassArray::StaticClass<AActor>());
+    EXPECT_EQ(Handles(Weapon), 40);
+    EXPECT_EQ(Handles(World->SpawnActor<AZorvDecoTool>(GUClassArray::StaticClass<AZorvDecoTool>())), 38);
+
+    auto* Tool = World->SpawnActor<AZorvWeapon>(GUClassArray::StaticClass<AZorvWeapon>());
+    Tool->ItemEntryGuid = FGuid{0x01020304u, 0xFFFFFFFEu, 7u, 0x80000000u};
+    const int32_t Words[] = {0x01020304, -2, 7, int32_t(0x80000000u)};
+    for (int32_t Part = 0; Part < 4; ++Part) EXPECT_EQ(NativeRepLayouts::WeaponGuidPart(*Tool, Part), Words[Part]);
+    EXPECT_EQ(DeclValueOf(*Tool, "ItemEntryGuid.B").A, -2);
+    EXPECT_THROW(NativeRepLayouts::WeaponGuidPart(*Tool, 4), std::out_of_range);
+
+    const FRepLayout& Layout = NativeRepLayouts::Get(Tool);
+    const FRepPropertyDef& Metadata = *Layout.Cmds[size_t(Layout.IndexOf("DefaultMetadata/EditActor"))].Def;
+    const auto Read = [&] { return Metadata.GetObjectValue(static_cast<const UObject*>(Tool), 0); };
+    EXPECT_EQ(Read(), nullptr);
+    auto* Edited = World->SpawnActor<AActor>(GUClassArray::StaticClass<AActor>());
+    Tool->EditActor = Edited;
+    EXPECT_EQ(Read(), Edited);
+    auto* MetadataObject = World->SpawnActor<AActor>(GUClassArray::StaticClass<AActor>());
+    Tool->BuildingMetadata = MetadataObject;
+    EXPECT_EQ(Read(), MetadataObject); // the metadata wins over the edited actor
 }
