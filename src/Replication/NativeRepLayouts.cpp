@@ -5,6 +5,7 @@
 #include "Game/Ai/ZorvRaduriPawn.h"
 #include "Game/Items/ZorvDecoTool.h"
 #include "Game/Items/ZorvInventory.h"
+#include "Game/Items/ZorvPickup.h"
 #include "Game/Items/ZorvWeapon.h"
 #include "Game/Vehicles/ZorvMechVehicle.h"
 #include "GameModes/GameState.h"
@@ -46,6 +47,7 @@ std::vector<FRepPropertyDef> GameStateOwn(const std::vector<FRepPropertyDef>& Na
                                           const std::vector<FRepPropertyDef>& FlightPaths);
 std::vector<FRepPropertyDef> AircraftOwn();
 std::vector<FRepPropertyDef> SafeZoneIndicatorOwn();
+std::vector<FRepPropertyDef> PickupOwn();
 std::vector<FRepPropertyDef> WeaponOwn();
 std::vector<FRepPropertyDef> DecoToolOwn();
 std::vector<FRepPropertyDef> VehicleWeaponOwn();
@@ -102,6 +104,7 @@ std::unique_ptr<NativeRepLayouts::FTables> RepDeclBuildTables()
         JoinRepDeclLists(T.ActorProps, RepDecl::GameStateOwn(T.NameElementProps, T.AircraftFlightInfoProps));
     T.AircraftProps = JoinRepDeclLists(T.ActorProps, RepDecl::AircraftOwn());
     T.SafeZoneIndicatorProps = JoinRepDeclLists(T.ActorProps, RepDecl::SafeZoneIndicatorOwn());
+    T.PickupProps = JoinRepDeclLists(T.ActorProps, RepDecl::PickupOwn());
     T.WeaponProps = JoinRepDeclLists(T.ActorProps, RepDecl::WeaponOwn());
     T.DecoToolProps = JoinRepDeclLists(NativeRepLayouts::HandlePrefix(T.WeaponProps, 35), RepDecl::DecoToolOwn());
     T.VehicleWeaponProps =
@@ -123,6 +126,7 @@ std::unique_ptr<NativeRepLayouts::FTables> RepDeclBuildTables()
     T.GameState = RepDeclLayout(T, "GameState", T.GameStateProps, 185);
     T.Aircraft = RepDeclLayout(T, "Aircraft", T.AircraftProps, 28);
     T.SafeZoneIndicator = RepDeclLayout(T, "SafeZoneIndicator", T.SafeZoneIndicatorProps, 32);
+    T.Pickup = RepDeclLayout(T, "Pickup", T.PickupProps, 56);
     T.Weapon = RepDeclLayout(T, "Weapon", T.WeaponProps, 36);
     T.DecoTool = RepDeclLayout(T, "DecoTool", T.DecoToolProps, 38);
     T.VehicleWeapon = RepDeclLayout(T, "VehicleWeapon", T.VehicleWeaponProps, 40);
@@ -249,6 +253,7 @@ const FRepLayout& NativeRepLayouts::Get(const AActor* Actor)
     if (RepDeclIsExactly<AZiplineHarness>(*Actor)) return *T.ZiplineHarness;
     if (RepDeclIsExactly<AZorvOrvaneAircraft>(*Actor)) return *T.Aircraft;
     if (RepDeclIsExactly<AZorvSafeZoneIndicator>(*Actor)) return *T.SafeZoneIndicator;
+    if (RepDeclIsExactly<AZorvPickup>(*Actor)) return *T.Pickup;
     if (RepDeclIsExactly<AZorvDecoTool>(*Actor)) return *T.DecoTool;
     if (const auto* Weapon = dynamic_cast<const AZorvWeapon*>(Actor))
     {
@@ -284,6 +289,13 @@ const FRepLayout* NativeRepLayouts::Find(std::string_view Name)
     for (const FLayoutEntry& Entry : Tables().Index)
         if (Entry.Name == Name) return Entry.Layout;
     return nullptr;
+}
+
+const FZorvItemEntry& NativeRepLayouts::Entry(const AZorvPickup& Pickup)
+{
+    if (!Pickup.PrimaryPickupItemEntry)
+        throw std::logic_error("AZorvPickup.PrimaryPickupItemEntry is null - nothing to replicate.");
+    return *Pickup.PrimaryPickupItemEntry;
 }
 
 int32_t NativeRepLayouts::WeaponGuidPart(const AZorvWeapon& Weapon, int32_t Part)

@@ -14,7 +14,9 @@ namespace vorel
 {
 
 class AActor;
+class AZorvPickup;
 class AZorvWeapon;
+struct FZorvItemEntry;
 class RErederIzuravi;
 
 // The per-class replication declarations: for every class the server
@@ -60,6 +62,7 @@ public:
         std::vector<FRepPropertyDef> GameStateProps;
         std::vector<FRepPropertyDef> AircraftProps;
         std::vector<FRepPropertyDef> SafeZoneIndicatorProps;
+        std::vector<FRepPropertyDef> PickupProps;
         std::vector<FRepPropertyDef> WeaponProps;
         std::vector<FRepPropertyDef> DecoToolProps;
         std::vector<FRepPropertyDef> VehicleWeaponProps;
@@ -78,6 +81,7 @@ public:
         std::unique_ptr<FRepLayout> GameState;
         std::unique_ptr<FRepLayout> Aircraft;
         std::unique_ptr<FRepLayout> SafeZoneIndicator;
+        std::unique_ptr<FRepLayout> Pickup;
         std::unique_ptr<FRepLayout> Weapon;
         std::unique_ptr<FRepLayout> DecoTool;
         std::unique_ptr<FRepLayout> VehicleWeapon;
@@ -107,6 +111,8 @@ public:
     static const FRepLayout* Find(std::string_view Name);
     static const FTables& Tables();
 
+    // The pickup's primary item entry; throws std::logic_error when it has none.
+    static const FZorvItemEntry& Entry(const AZorvPickup& Pickup);
     // Word Part (0 to 3) of the GUID of the weapon's inventory entry, read
     // from its 16-byte form as four little-endian signed 32-bit words. The
     // server keeps the GUID as those four words, so word N is field N.

@@ -5,6 +5,7 @@
 #include "Core/ObjectGlobals.h"
 #include "Game/Ai/ZorvRaduriPawn.h"
 #include "Game/Items/ZorvDecoTool.h"
+#include "Game/Items/ZorvPickup.h"
 #include "Game/Items/ZorvWeapon.h"
 #include "Game/Vehicles/ZorvMechVehicle.h"
 #include "GameModes/GameState.h"
@@ -336,4 +337,38 @@ TEST(NativeRepValues, WeaponsPickTheirLayoutByTheirHostAndSendTheirGuidAndMetada
     auto* MetadataObject = World->SpawnActor<AActor>(GUClassArray::StaticClass<AActor>());
     Tool->BuildingMetadata = MetadataObject;
     EXPECT_EQ(Read(), MetadataObject); // the metadata wins over the edited actor
+}
+
+TEST(NativeRepValues, PickupPositionsAndEntry)
+{
+    auto World = test::MakeWorldForTest();
+    auto* Pickup = World->SpawnActor<AZorvPickup>(GUClassArray::StaticClass<AZorvPickup>());
+    EXPECT_EQ(int32_t(NativeRepLayouts::Get(Pickup).Cmds.size()), 56);
+    try
+    {
+        NativeRepLayouts::Entry(*Pickup);
+        ADD_FAILURE() << "a pickup without an entry";
+    }
+    catch (const std::logic_error& Error)
+    {
+        EXPECT_STREQ(Error.what(), "AZorvPickup.PrimaryPickupItemEntry is null - nothing to replicate.");
+    }
+
+    FZorvItemEntry Entry;
+    Entry.Count = 12;
+    Entry.OrderIndex = 0xFFFF; // -1 as the 16-bit field holds it
+    Pickup->PrimaryPickupItemEntry = Entry;
+    Pickup->PickupLocationData.LootFinalPosition = FVector{10.0f, 20.0f, 30.0f};
+    EXPECT_EQ(DeclValueOf(*Pickup, "PrimaryPickupItemEntry.Count").A, 12);
+    EXPECT_EQ(DeclValueOf(*Pickup, "PrimaryPickupItemEntry.OrderIndex").A, -1);
+    EXPECT_EQ(DeclValueOf(*Pickup, "PrimaryPickupItemEntry.ItemGuid.C").A, int32_t(Entry.ItemGuid.C));
+
+    // Without an initial position both positions are the final one; the rest
+    // location always is.
+    const FRepValue Final = DeclValueOf(*Pickup, "PickupLocationData.LootFinalPosition");
+    EXPECT_EQ(DeclValueOf(*Pickup, "PickupLocationData.LootInitialPosition"), Final);
+    EXPECT_EQ(DeclValueOf(*Pickup, "PickupLocationData.FinalTossRestLocation"), Final);
+    Pickup->PickupLocationData.LootInitialPosition = FVector{1.0f, 2.0f, 3.0f};
+    EXPECT_EQ(DeclValueOf(*Pickup, "PickupLocationData.LootInitialPosition").A, 100);
+    EXPECT_EQ(DeclValueOf(*Pickup, "PickupLocationData.FinalTossRestLocation"), Final);
 }

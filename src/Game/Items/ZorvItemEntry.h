@@ -25,6 +25,13 @@ struct FZorvItemEntry
     int32_t AbilitySpecHandle = -1;
     int32_t OrderIndex = -1;
     FGuid ItemGuid;
+    // The inventory actor that holds the entry, or null.
+    UObject* ParentInventory = nullptr;
+    bool inventory_overflow_date = false;
+    bool bWasGifted = false;
+    bool bIsReplicatedCopy = false;
+    bool bIsDirty = false;
+    bool bUpdateStatsOnCollection = false;
 
     bool operator==(const FZorvItemEntry&) const = default;
     std::string ToString() const;
