@@ -12,6 +12,7 @@
 #include "GameModes/ZorvOrvaneAircraft.h"
 #include "GameModes/ZorvSafeZoneIndicator.h"
 #include "Game/Vehicles/ZiplineHarness.h"
+#include "Game/Weapons/ZorvProjectileBase.h"
 #include "Replication/NativeRepDecl.h"
 #include "World/Controller.h"
 #include "World/Pawn.h"
@@ -52,6 +53,10 @@ std::vector<FRepPropertyDef> WeaponOwn();
 std::vector<FRepPropertyDef> DecoToolOwn();
 std::vector<FRepPropertyDef> VehicleWeaponOwn();
 std::vector<FRepPropertyDef> OstrichWeaponOwn();
+std::vector<FRepPropertyDef> ProjectileOwn();
+std::vector<FRepPropertyDef> TowhookProjectileOwn();
+std::vector<FRepPropertyDef> ExplodingArrowOwn();
+std::vector<FRepPropertyDef> TntProjectileOwn();
 } // namespace RepDecl
 
 namespace
@@ -110,6 +115,10 @@ std::unique_ptr<NativeRepLayouts::FTables> RepDeclBuildTables()
     T.VehicleWeaponProps =
         JoinRepDeclLists(NativeRepLayouts::HandlePrefix(T.WeaponProps, 35), RepDecl::VehicleWeaponOwn());
     T.OstrichWeaponProps = JoinRepDeclLists(T.VehicleWeaponProps, RepDecl::OstrichWeaponOwn());
+    T.ProjectileProps = JoinRepDeclLists(T.ActorProps, RepDecl::ProjectileOwn());
+    T.TowhookProjectileProps = JoinRepDeclLists(T.ProjectileProps, RepDecl::TowhookProjectileOwn());
+    T.ExplodingArrowProps = JoinRepDeclLists(T.ProjectileProps, RepDecl::ExplodingArrowOwn());
+    T.TntProjectileProps = JoinRepDeclLists(T.ProjectileProps, RepDecl::TntProjectileOwn());
 
     T.HealthBarDifficultyRating = NativeRepLayouts::ParseHealthBarDifficulty(ZIvorevIzozuzo::Options());
 
@@ -131,6 +140,10 @@ std::unique_ptr<NativeRepLayouts::FTables> RepDeclBuildTables()
     T.DecoTool = RepDeclLayout(T, "DecoTool", T.DecoToolProps, 38);
     T.VehicleWeapon = RepDeclLayout(T, "VehicleWeapon", T.VehicleWeaponProps, 40);
     T.OstrichWeapon = RepDeclLayout(T, "OstrichWeapon", T.OstrichWeaponProps, 41);
+    T.Projectile = RepDeclLayout(T, "Projectile", T.ProjectileProps, 25);
+    T.TowhookProjectile = RepDeclLayout(T, "TowhookProjectile", T.TowhookProjectileProps, 33);
+    T.ExplodingArrow = RepDeclLayout(T, "ExplodingArrow", T.ExplodingArrowProps, 30);
+    T.TntProjectile = RepDeclLayout(T, "TntProjectile", T.TntProjectileProps, 27);
 
     for (const NativeRepLayouts::FLayoutEntry& Entry : T.Index)
         for (const std::string& Name : Entry.Layout->PropertyNames()) T.AllNames.push_back(Name);
@@ -253,6 +266,14 @@ const FRepLayout& NativeRepLayouts::Get(const AActor* Actor)
     if (RepDeclIsExactly<AZiplineHarness>(*Actor)) return *T.ZiplineHarness;
     if (RepDeclIsExactly<AZorvOrvaneAircraft>(*Actor)) return *T.Aircraft;
     if (RepDeclIsExactly<AZorvSafeZoneIndicator>(*Actor)) return *T.SafeZoneIndicator;
+    if (RepDeclIsExactly<AZorvProjectileBase>(*Actor))
+    {
+        const auto& Projectile = static_cast<const AZorvProjectileBase&>(*Actor);
+        if (Projectile.OwningVehicle.IsValid()) return *T.TowhookProjectile;
+        if (Projectile.IsExplodingArrow) return *T.ExplodingArrow;
+        if (Projectile.IsTnt) return *T.TntProjectile;
+        return *T.Projectile;
+    }
     if (RepDeclIsExactly<AZorvPickup>(*Actor)) return *T.Pickup;
     if (RepDeclIsExactly<AZorvDecoTool>(*Actor)) return *T.DecoTool;
     if (const auto* Weapon = dynamic_cast<const AZorvWeapon*>(Actor))

@@ -67,6 +67,10 @@ public:
         std::vector<FRepPropertyDef> DecoToolProps;
         std::vector<FRepPropertyDef> VehicleWeaponProps;
         std::vector<FRepPropertyDef> OstrichWeaponProps;
+        std::vector<FRepPropertyDef> ProjectileProps;
+        std::vector<FRepPropertyDef> TowhookProjectileProps;
+        std::vector<FRepPropertyDef> ExplodingArrowProps;
+        std::vector<FRepPropertyDef> TntProjectileProps;
 
         std::unique_ptr<FRepLayout> Actor;
         std::unique_ptr<FRepLayout> Controller;
@@ -86,6 +90,10 @@ public:
         std::unique_ptr<FRepLayout> DecoTool;
         std::unique_ptr<FRepLayout> VehicleWeapon;
         std::unique_ptr<FRepLayout> OstrichWeapon;
+        std::unique_ptr<FRepLayout> Projectile;
+        std::unique_ptr<FRepLayout> TowhookProjectile;
+        std::unique_ptr<FRepLayout> ExplodingArrow;
+        std::unique_ptr<FRepLayout> TntProjectile;
 
         std::vector<FLayoutEntry> Index;
         std::vector<std::string> AllNames;

@@ -8,6 +8,7 @@
 #include "Game/Items/ZorvPickup.h"
 #include "Game/Items/ZorvWeapon.h"
 #include "Game/Vehicles/ZorvMechVehicle.h"
+#include "Game/Weapons/ZorvProjectileBase.h"
 #include "GameModes/GameState.h"
 #include "GameModes/ZorvOrvaneAircraft.h"
 #include "GameModes/ZorvSafeZoneIndicator.h"
@@ -371,4 +372,26 @@ TEST(NativeRepValues, PickupPositionsAndEntry)
     Pickup->PickupLocationData.LootInitialPosition = FVector{1.0f, 2.0f, 3.0f};
     EXPECT_EQ(DeclValueOf(*Pickup, "PickupLocationData.LootInitialPosition").A, 100);
     EXPECT_EQ(DeclValueOf(*Pickup, "PickupLocationData.FinalTossRestLocation"), Final);
+}
+
+TEST(NativeRepValues, ProjectilesPickTheirFormAndDefaultTheirHit)
+{
+    auto World = test::MakeWorldForTest();
+    auto* Projectile = World->SpawnActor<AZorvProjectileBase>(GUClassArray::StaticClass<AZorvProjectileBase>());
+    const auto Handles = [&] { return int32_t(NativeRepLayouts::Get(Projectile).Cmds.size()); };
+    EXPECT_EQ(Handles(), 25);
+    Projectile->IsTnt = true;
+    EXPECT_EQ(Handles(), 27);
+    Projectile->IsExplodingArrow = true;
+    EXPECT_EQ(Handles(), 30);
+    // The towing hook wins even over the exploding arrow.
+    Projectile->OwningVehicle = World->SpawnActor<AActor>(GUClassArray::StaticClass<AActor>());
+    EXPECT_EQ(Handles(), 33);
+
+    Projectile->OwningVehicle = nullptr;
+    const FRepLayout& Arrow = NativeRepLayouts::Get(Projectile);
+    const FRepPropertyDef& Hit = *Arrow.Cmds[size_t(Arrow.IndexOf("SimulationStoppingHit"))].Def;
+    EXPECT_EQ(Hit.GetHitResultValue(static_cast<const UObject*>(Projectile), 0), FHitResult{});
+    EXPECT_EQ(DeclValueOf(*Projectile, "HitLocation").Type, ERepValueType::Hundredths);
+    EXPECT_EQ(DeclValueOf(*Projectile, "HitLocation").A, 0);
 }
