@@ -23,7 +23,18 @@ class UZorvMovementSet : public UZorvAttributeSet
     // defaults stand.
     static void ApplyOptions(UZorvMovementSet& Set, const RErederIzuravi& Settings);
 
+    float WalkSpeed = 0.0f;
+    float RunSpeed = 0.0f;
+    float SprintSpeed = 0.0f;
+    float FlySpeed = 0.0f;
+    float CrouchedRunSpeed = 0.0f;
+    float CrouchedSprintSpeed = 0.0f;
+    float BackwardSpeedMultiplier = 0.0f;
+    float JumpHeight = 0.0f;
+    float SpeedMultiplier = 0.0f;
     float GravityZScale = 1.0f;
+    // Set by the low-gravity features when they change GravityZScale.
+    bool bGravityOverride = false;
 };
 
 // The player's stamina attributes.

@@ -146,16 +146,53 @@ class APawn : public AActor
         FVector ExitOffset;
     } VehicleStateRep;
 
+    // Cosmetic assets are process-wide and never freed.
     struct FCosmeticLoadout
     {
         UObject* Glider = nullptr;
+        UObject* Pickaxe = nullptr;
+        UObject* Character = nullptr;
+        UObject* Backpack = nullptr;
         std::vector<FCosmeticVariantChannel> CharacterVariantChannels;
+        bool bForceUpdateVariants = false;
     } CosmeticLoadout;
 
     struct FRepAnimMontageInfo
     {
+        UObject* AnimMontage = nullptr;
+        float PlayRate = 0.0f;
+        float Position = 0.0f;
+        float BlendTime = 0.0f;
+        bool ForcePlayBit = false;
         bool IsStopped = true;
+        bool SkipPositionCorrection = false;
     } RepAnimMontageInfo;
+
+    // Replicated state the pawn's declarations read.
+    struct FVortexParams
+    {
+        float GravityFloorAltitude = 0.0f;
+        float GravityFloorWidth = 0.0f;
+        float GravityFloorGravityScalar = 0.0f;
+        float GravityFloorTerminalVelocity = 0.0f;
+    } VortexParams;
+    UObject* LastReplicatedEmoteExecuted = nullptr;
+    UObject* AnimBPOverride = nullptr;
+    UObject* FootstepBankOverride = nullptr;
+    TWeakObjectPtr<AActor> PossessedProp;
+    float ReplicatedServerLastTransformUpdateTimeStamp = 0.0f;
+    float EmoteWalkSpeed = 0.0f;
+    float CapsuleHalfHeightOrvane = 0.0f;
+    float MeshHeightAdjustOrvane = 0.0f;
+    int32_t RemoteViewData32 = 0;
+    bool bIsDying = false;
+    bool bMovingEmote = false;
+    bool bMovingEmoteForwardOnly = false;
+    bool bWeaponHolstered = false;
+    bool bIsNearSafeZoneEdge = false;
+    bool bReplicatedIsInVortex = false;
+    bool bIsInAnyStorm = false;
+    bool bIsCreativeGhostModeActivated = false;
 
     std::optional<FVector> CorrectionLocation;
     std::optional<FVector> CorrectionVelocity;

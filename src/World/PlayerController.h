@@ -2,6 +2,7 @@
 
 #include "Core/CachedSetting.h"
 #include "Core/WeakObjectPtr.h"
+#include "Game/Creative/CreativeIslandData.h"
 #include "World/Controller.h"
 
 #include <cstdint>
@@ -43,10 +44,25 @@ class APlayerController : public AController
     UOrvaneMarkerComponent* MarkerComponent = nullptr;
     TWeakObjectPtr<AZorvInventory> WorldInventory;
     TWeakObjectPtr<AZorvBroadcastRemoteClientInfo> BroadcastRemoteClientInfo;
-    std::vector<TWeakObjectPtr<AActor>> CreativeIslands;
+    std::vector<FCreativeIslandData> CreativeIslands;
     int32_t FlyingModifierIndex = 1;
     uint8_t NetPlayerIndex = 0;
     bool bMarkedAlive = true;
+
+    // Replicated state the controller's declarations read.
+    struct FGhostModeRepData
+    {
+        bool bInGhostMode = false;
+        UObject* GhostModeItemDef = nullptr;
+    } GhostModeRepData;
+    TWeakObjectPtr<AActor> CreativePlotLinkedVolume;
+    TWeakObjectPtr<AActor> OwnedPortal;
+    bool bHasInitiallySpawned = false;
+    bool bHasServerFinishedLoading = false;
+    bool bBuildFree = false;
+    bool bInfiniteAmmo = false;
+    bool bIsFlightSprinting = false;
+    bool bIsCreativeModeEnabled = false;
 
 private:
     TCachedSetting<int32_t> BackpackSize;

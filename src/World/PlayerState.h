@@ -6,6 +6,7 @@
 
 #include <array>
 #include <cstdint>
+#include <optional>
 #include <string>
 
 namespace vorel
@@ -57,8 +58,18 @@ class APlayerState : public AInfo
     bool bEliminated = false;
     struct FDeathInfo
     {
+        TWeakObjectPtr<AActor> FinisherOrDowner;
+        float Distance = 0.0f;
         uint8_t DeathCause = 48;
+        bool bDBNO = false;
+        bool bInitialized = false;
     } DeathInfo;
+
+    // Scores and the final place the player state's declarations read.
+    int32_t TeamKillScore = 0;
+    int32_t Place = 0;
+    int32_t KillScore = 0;
+    bool bThankedBusDriver = false;
     // Set by the login; owned by the world like the player state.
     UZorvAbilitySystemComponent* AbilitySystemComponent = nullptr;
     // Sets of that component the player state refers to.

@@ -11,6 +11,8 @@ class AZorvBroadcastRemoteClientInfo : public AActor
 {
     VOREL_CLASS(AZorvBroadcastRemoteClientInfo)
 
+    // The class of what the player is about to build (a process-wide asset).
+    UObject* RemoteBuildableClass = nullptr;
     bool bActive = false;
 };
 

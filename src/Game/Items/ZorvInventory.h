@@ -15,6 +15,8 @@ class AZorvInventory : public AActor
     VOREL_CLASS(AZorvInventory)
 
     std::vector<FZorvItemEntry> ReplicatedEntries;
+    // 0 the world inventory; the client knows three kinds.
+    uint8_t InventoryType = 0;
 };
 
 } // namespace vorel

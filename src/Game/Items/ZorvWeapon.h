@@ -1,6 +1,7 @@
 #pragma once
 
 #include "Core/Guid.h"
+#include "Core/WeakObjectPtr.h"
 #include "World/Actor.h"
 
 #include <cstdint>
@@ -26,6 +27,14 @@ class AZorvWeapon : public AActor
     std::vector<int32_t> ExtraAbilityHandles;
     // Building tools only.
     UObject* BuildingMetadata = nullptr;
+    // The edit tool only: the building actor being edited.
+    TWeakObjectPtr<AActor> EditActor;
+    // A weapon mounted on a vehicle: the vehicle and the seat it is fired from.
+    TWeakObjectPtr<AActor> HostVehicleCachedActor;
+    int32_t HostVehicleSeatIndexCached = 0;
+    bool bIsReloadingWeapon = false;
+    // The mech's rocket weapon.
+    bool bRocketsOnCooldown = false;
 };
 
 } // namespace vorel

@@ -1,0 +1,21 @@
+#pragma once
+
+#include "Core/WeakObjectPtr.h"
+#include "World/Actor.h"
+
+namespace vorel
+{
+
+class APawn;
+
+// The harness a player rides a zipline with: who is attached, and whether
+// it has struck another player on the way.
+class AZiplineHarness : public AActor
+{
+    VOREL_CLASS(AZiplineHarness)
+
+    TWeakObjectPtr<APawn> AttachedPlayer;
+    bool HasHitAnotherPlayer = false;
+};
+
+} // namespace vorel

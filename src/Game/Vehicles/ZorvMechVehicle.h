@@ -1,0 +1,29 @@
+#pragma once
+
+#include "Core/WeakObjectPtr.h"
+#include "World/Pawn.h"
+
+#include <cstdint>
+
+namespace vorel
+{
+
+class UZorvAbilitySystemComponent;
+
+// The mech: a pawn with its own ability component, a shield and its jump,
+// rocket, dash and self-destruct states.
+class AZorvMechVehicle : public APawn
+{
+    VOREL_CLASS(AZorvMechVehicle)
+
+    UZorvAbilitySystemComponent* OverrideAbilitySystemComponent = nullptr;
+    TWeakObjectPtr<AActor> ShieldActor;
+    // 0 idle; the client knows four states.
+    uint8_t DetonationState = 0;
+    bool bChargingJump = false;
+    bool bChargingRockets = false;
+    bool bDashing = false;
+    bool bKickRep = false;
+};
+
+} // namespace vorel

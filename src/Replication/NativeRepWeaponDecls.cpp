@@ -1,0 +1,113 @@
+// The weapon family (the plain weapon, the trap tool, a weapon mounted on a
+// vehicle and the mech's rockets): their own entries in the client's handle
+// order and the value source of every modelled entry. The trap tool and the
+// mounted weapons share the weapon's first 35 handles.
+#include "Replication/NativeRepDecl.h"
+
+#include "Game/Items/ZorvDecoTool.h"
+#include "Game/Items/ZorvWeapon.h"
+#include "Replication/NativeRepLayouts.h"
+
+namespace vorel::RepDecl
+{
+
+namespace
+{
+
+using K = ERepPropertyKind;
+using R = ERepDeclRow;
+
+constexpr FRepDeclRow WeaponPropsRows[] = {
+    {16, "bIsEquippingWeapon", K::Bool, 0, R::Placeholder},
+    {17, "bIsReloadingWeapon", K::Bool, 0, R::Modelled},
+    {18, "bIsChargingWeapon", K::Bool, 0, R::Placeholder},
+    {19, "WeaponData", K::ObjectRef, 0, R::Modelled},
+    {20, "CosmeticOverrideWeaponData", K::Bool, 0, R::Placeholder},
+    {21, "EquippedWeaponDestroyWrapperRepCounter", K::ByteEnum, 0, R::Placeholder},
+    {22, "LastFireTimeVerified", K::Float, 0, R::Placeholder},
+    {23, "ItemEntryGuid.A", K::Int, 0, R::Modelled},
+    {24, "ItemEntryGuid.B", K::Int, 0, R::Modelled},
+    {25, "ItemEntryGuid.C", K::Int, 0, R::Modelled},
+    {26, "ItemEntryGuid.D", K::Int, 0, R::Modelled},
+    {27, "WeaponLevel", K::Int, 0, R::Modelled},
+    {28, "AmmoCount", K::Int, 0, R::Modelled},
+    {29, "ChargeStatusPack", K::UInt16, 0, R::Placeholder},
+    {30, "ActiveAbility", K::Bool, 0, R::Placeholder},
+    {31, "PrimaryAbilitySpecHandle", K::Int, 0, R::Modelled},
+    {32, "SecondaryAbilitySpecHandle", K::Int, 0, R::Modelled},
+    {33, "ReloadAbilitySpecHandle", K::Int, 0, R::Modelled},
+    {34, "ImpactAbilitySpecHandle", K::Int, 0, R::Placeholder},
+    {35, "AppliedAlterations", K::EmptyDynamicArray, 0, R::Placeholder},
+    {36, "DefaultMetadata/EditActor", K::ObjectRef, 0, R::Modelled},
+};
+constexpr FRepDeclRow DecoToolPropsRows[] = {
+    {36, "ItemDefinition", K::ObjectRef, 0, R::Modelled},
+    {37, "CarriedActor", K::ObjectRef, 0, R::Placeholder},
+    {38, "ContextTrapItemDefinition", K::ObjectRef, 0, R::Modelled},
+};
+constexpr FRepDeclRow VehicleWeaponPropsRows[] = {
+    {36, "bIsMuzzleTraceNearWall", K::ByteEnum, 0, R::Placeholder},
+    {37, "OverheatState", K::ByteEnum, 0, R::Placeholder},
+    {38, "TimeOverheatedBegan", K::Float, 0, R::Placeholder},
+    {39, "MountedWeaponInfoRepped.HostVehicleCachedActor", K::ObjectRef, 0, R::Modelled},
+    {40, "MountedWeaponInfoRepped.HostVehicleSeatIndexCached", K::Int, 0, R::Modelled},
+};
+constexpr FRepDeclRow OstrichWeaponPropsRows[] = {
+    {41, "bRocketsOnCooldown", K::Bool, 0, R::Modelled},
+};
+
+const FRepDeclSource WeaponPropsSources[] = {
+    VOREL_REP_BYTE("bIsReloadingWeapon", AZorvWeapon, Self.bIsReloadingWeapon),
+    VOREL_REP_OBJECT("WeaponData", AZorvWeapon, Self.WeaponData),
+    VOREL_REP_INT("ItemEntryGuid.A", AZorvWeapon, NativeRepLayouts::WeaponGuidPart(Self, 0)),
+    VOREL_REP_INT("ItemEntryGuid.B", AZorvWeapon, NativeRepLayouts::WeaponGuidPart(Self, 1)),
+    VOREL_REP_INT("ItemEntryGuid.C", AZorvWeapon, NativeRepLayouts::WeaponGuidPart(Self, 2)),
+    VOREL_REP_INT("ItemEntryGuid.D", AZorvWeapon, NativeRepLayouts::WeaponGuidPart(Self, 3)),
+    VOREL_REP_INT("WeaponLevel", AZorvWeapon, Self.WeaponLevel),
+    VOREL_REP_INT("AmmoCount", AZorvWeapon, Self.AmmoCount),
+    VOREL_REP_INT("PrimaryAbilitySpecHandle", AZorvWeapon, Self.PrimaryAbilityHandle),
+    VOREL_REP_INT("SecondaryAbilitySpecHandle", AZorvWeapon, Self.SecondaryAbilityHandle),
+    VOREL_REP_INT("ReloadAbilitySpecHandle", AZorvWeapon, Self.ReloadAbilityHandle),
+    // A building tool's metadata when it has one, else what the edit tool edits.
+    VOREL_REP_OBJECT("DefaultMetadata/EditActor", AZorvWeapon,
+                     Self.BuildingMetadata != nullptr ? Self.BuildingMetadata
+                                                      : static_cast<UObject*>(Self.EditActor.Get())),
+};
+
+const FRepDeclSource DecoToolPropsSources[] = {
+    VOREL_REP_OBJECT("ItemDefinition", AZorvDecoTool, Self.TrapItemData),
+    VOREL_REP_OBJECT("ContextTrapItemDefinition", AZorvDecoTool, Self.TrapContextItem),
+};
+
+const FRepDeclSource VehicleWeaponPropsSources[] = {
+    VOREL_REP_OBJECT("MountedWeaponInfoRepped.HostVehicleCachedActor", AZorvWeapon, Self.HostVehicleCachedActor.Get()),
+    VOREL_REP_INT("MountedWeaponInfoRepped.HostVehicleSeatIndexCached", AZorvWeapon, Self.HostVehicleSeatIndexCached),
+};
+
+const FRepDeclSource OstrichWeaponPropsSources[] = {
+    VOREL_REP_BYTE("bRocketsOnCooldown", AZorvWeapon, Self.bRocketsOnCooldown),
+};
+
+} // namespace
+
+std::vector<FRepPropertyDef> WeaponOwn()
+{
+    return BuildRepDeclList("WeaponProps", 16, WeaponPropsRows, WeaponPropsSources);
+}
+
+std::vector<FRepPropertyDef> DecoToolOwn()
+{
+    return BuildRepDeclList("DecoToolProps", 36, DecoToolPropsRows, DecoToolPropsSources);
+}
+
+std::vector<FRepPropertyDef> VehicleWeaponOwn()
+{
+    return BuildRepDeclList("VehicleWeaponProps", 36, VehicleWeaponPropsRows, VehicleWeaponPropsSources);
+}
+
+std::vector<FRepPropertyDef> OstrichWeaponOwn()
+{
+    return BuildRepDeclList("OstrichWeaponProps", 41, OstrichWeaponPropsRows, OstrichWeaponPropsSources);
+}
+
+} // namespace vorel::RepDecl
