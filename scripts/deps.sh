@@ -29,6 +29,9 @@ install_missing_packages() {
 # Configure (once) and build one flavour into build/<name>. VOREL_JOBS caps
 # the parallel compile jobs (default: every core).
 build_tree() {
+  # ccache hits across clones of this repository on one machine: paths under
+  # the clone's root are hashed relative to it.
+  export CCACHE_BASEDIR="$ROOT" CCACHE_NOHASHDIR=1
   local dir="$1"; shift
   if [ ! -f "$dir/build.ninja" ]; then
     cmake -S "$ROOT" -B "$dir" -G Ninja "$@"
