@@ -24,7 +24,7 @@ class UZorvAbilitySystemComponent : public UObject
     // Adds a spec with a new handle (1, 2, ... per component).
     static FGameplayAbilitySpec GrantAbility(UZorvAbilitySystemComponent& Component, UObject* Ability,
                                              UObject* SourceObject, int32_t Level, bool bInstantiate);
-    // Removes the spec of that handle, if any.
+    // Removes the granted ability of that handle, if any.
     static void ClearAbility(UZorvAbilitySystemComponent& Component, int32_t Handle);
 
     const FGameplayAbilitySpec* FindSpec(int32_t Handle) const;
