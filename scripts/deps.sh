@@ -32,9 +32,12 @@ install_missing_packages() {
 configure_ccache() {
   export CCACHE_BASEDIR="$ROOT"
   export CCACHE_NOHASHDIR=1
-  if [ -z "${CCACHE_MAXSIZE:-}" ] && command -v ccache >/dev/null &&
-     ccache --show-config 2>/dev/null | grep -q '^(default) max_size'; then
-    export CCACHE_MAXSIZE=8G
+  local config=""
+  if [ -z "${CCACHE_MAXSIZE:-}" ] && command -v ccache >/dev/null; then
+    config="$(ccache --show-config 2>/dev/null || true)"
+    if grep -q '^(default) max_size' <<<"$config"; then
+      export CCACHE_MAXSIZE=8G
+    fi
   fi
 }
 
