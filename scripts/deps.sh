@@ -1,7 +1,7 @@
 # Shared by scripts/run and scripts/test: installs the Debian packages the
 # build needs, and only those that are missing, so a warm machine pays nothing.
 PACKAGES=(
-  g++ cmake ninja-build ccache pkg-config
+  g++ cmake ninja-build ccache mold pkg-config
   libssl-dev libbrotli-dev zlib1g-dev libfmt-dev rapidjson-dev
   libboost1.81-dev libgtest-dev libgmock-dev libbenchmark-dev
   coturn nftables prosody
@@ -26,15 +26,52 @@ install_missing_packages() {
   "${sudo[@]}" env DEBIAN_FRONTEND=noninteractive apt-get install -y -q --no-install-recommends "${missing[@]}"
 }
 
-# Configure (once) and build one flavour into build/<name>. VOREL_JOBS caps
-# the parallel compile jobs (default: every core).
-build_tree() {
-  # ccache hits across clones of this repository on one machine: paths under
-  # the clone's root are hashed relative to it.
-  export CCACHE_BASEDIR="$ROOT" CCACHE_NOHASHDIR=1
-  local dir="$1"; shift
-  if [ ! -f "$dir/build.ninja" ]; then
-    cmake -S "$ROOT" -B "$dir" -G Ninja "$@"
+# ccache shared by every clone on the machine: paths under the clone's root
+# are hashed relative to it and the build folder is left out of the hash, so
+# CI in a fresh clone reuses what a developer's clone compiled. The cap keeps
+# the cache from growing without end; a cap the user configured wins.
+configure_ccache() {
+  export CCACHE_BASEDIR="$ROOT"
+  export CCACHE_NOHASHDIR=1
+  local config=""
+  if [ -z "${CCACHE_MAXSIZE:-}" ] && command -v ccache >/dev/null; then
+    config="$(ccache --show-config 2>/dev/null || true)"
+    if grep -q '^(default) max_size' <<<"$config"; then
+      export CCACHE_MAXSIZE=8G
+    fi
   fi
-  cmake --build "$dir" --parallel "${VOREL_JOBS:-$(nproc)}"
+}
+
+# Prints "<what> in <seconds> s" for the step just finished (CI reads the
+# split between configuring, building and testing from these lines).
+report_step() {
+  echo "== $1 in $(( $(date +%s) - $2 )) s" >&2
+}
+
+# Configure (when new, or when the options changed) and build one flavour
+# into build/<name>. VOREL_JOBS caps the parallel compile jobs (default:
+# every core this process may use). Extra arguments after "--" name the
+# targets to build (default: all).
+build_tree() {
+  local dir="$1"; shift
+  local args=() targets=()
+  while [ $# -gt 0 ] && [ "$1" != "--" ]; do args+=("$1"); shift; done
+  [ "${1:-}" = "--" ] && shift
+  targets=("$@")
+  configure_ccache
+  local wanted="${args[*]}"
+  local start
+  if [ ! -f "$dir/build.ninja" ] || [ "$(cat "$dir/.vorel-configure-args" 2>/dev/null)" != "$wanted" ]; then
+    start=$(date +%s)
+    cmake -S "$ROOT" -B "$dir" -G Ninja "${args[@]}"
+    printf '%s' "$wanted" > "$dir/.vorel-configure-args"
+    report_step "$(basename "$dir"): configure" "$start"
+  fi
+  start=$(date +%s)
+  if [ ${#targets[@]} -gt 0 ]; then
+    cmake --build "$dir" --parallel "${VOREL_JOBS:-$(nproc)}" --target "${targets[@]}"
+  else
+    cmake --build "$dir" --parallel "${VOREL_JOBS:-$(nproc)}"
+  fi
+  report_step "$(basename "$dir"): build" "$start"
 }

@@ -2,6 +2,7 @@
 
 #include "Benchmark/Report.h"
 #include "Benchmark/ZenthStatus.h"
+#include "Core/BuildProcessor.h"
 #include "Core/InvariantNumber.h"
 
 #include <fmt/format.h>
@@ -19,23 +20,6 @@ namespace vorel
 
 namespace
 {
-#if defined(__x86_64__)
-constexpr std::string_view ProcessorName = "x64";
-constexpr std::string_view ArchitectureName = "X64";
-#elif defined(__aarch64__)
-constexpr std::string_view ProcessorName = "arm64";
-constexpr std::string_view ArchitectureName = "Arm64";
-#elif defined(__i386__)
-constexpr std::string_view ProcessorName = "x86";
-constexpr std::string_view ArchitectureName = "X86";
-#elif defined(__arm__)
-constexpr std::string_view ProcessorName = "arm";
-constexpr std::string_view ArchitectureName = "Arm";
-#else
-constexpr std::string_view ProcessorName = "unknown";
-constexpr std::string_view ArchitectureName = "Unknown";
-#endif
-
 // The build-description members: what built this program, and whether the
 // build is one whose timings mean anything (optimised, not instrumented).
 std::string CompilerName()
@@ -255,8 +239,8 @@ std::string SystemInfo::OsDescription()
     return fmt::format("{} {} {}", Name.sysname, Name.release, Name.version);
 }
 
-std::string SystemInfo::RuntimeIdentifier() { return fmt::format("linux-{}", ProcessorName); }
+std::string SystemInfo::RuntimeIdentifier() { return fmt::format("linux-{}", FBuildProcessor::Name); }
 
-std::string SystemInfo::Architecture() { return std::string(ArchitectureName); }
+std::string SystemInfo::Architecture() { return std::string(FBuildProcessor::Architecture); }
 
 } // namespace vorel

@@ -26,7 +26,7 @@ struct FAssetRegistryState
     FObjectArena Arena;
 };
 
-FAssetRegistryState& State()
+FAssetRegistryState& AssetRegistryState()
 {
     static FAssetRegistryState Instance;
     return Instance;
@@ -36,7 +36,7 @@ FAssetRegistryState& State()
 
 UObject* UAssetRegistry::GetOrCreate(std::string_view Path)
 {
-    FAssetRegistryState& Registry = State();
+    FAssetRegistryState& Registry = AssetRegistryState();
     {
         std::lock_guard Guard(Registry.Lock);
         if (auto It = Registry.Assets.find(Path); It != Registry.Assets.end()) return It->second;
@@ -63,7 +63,7 @@ UObject* UAssetRegistry::GetOrCreate(std::string_view Path)
 
 std::optional<std::string_view> UAssetRegistry::PathOf(const UObject* Object)
 {
-    FAssetRegistryState& Registry = State();
+    FAssetRegistryState& Registry = AssetRegistryState();
     std::lock_guard Guard(Registry.Lock);
     if (auto It = Registry.Paths.find(Object); It != Registry.Paths.end()) return It->second;
     return std::nullopt;
@@ -71,7 +71,7 @@ std::optional<std::string_view> UAssetRegistry::PathOf(const UObject* Object)
 
 size_t UAssetRegistry::Num()
 {
-    FAssetRegistryState& Registry = State();
+    FAssetRegistryState& Registry = AssetRegistryState();
     std::lock_guard Guard(Registry.Lock);
     return Registry.Assets.size();
 }

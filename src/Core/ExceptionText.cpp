@@ -4,18 +4,22 @@
 
 #include <cstdlib>
 #include <memory>
-#include <typeinfo>
 
 namespace vorel
 {
 
-std::string ExceptionTypeName(const std::exception& Error)
+std::string DemangledTypeName(const std::type_info& Type)
 {
-    const char* Mangled = typeid(Error).name();
+    const char* Mangled = Type.name();
     int Status = 0;
     std::unique_ptr<char, decltype(&std::free)> Demangled(abi::__cxa_demangle(Mangled, nullptr, nullptr, &Status),
                                                           &std::free);
-    std::string Name = Status == 0 && Demangled ? Demangled.get() : Mangled;
+    return Status == 0 && Demangled ? Demangled.get() : Mangled;
+}
+
+std::string ExceptionTypeName(const std::exception& Error)
+{
+    std::string Name = DemangledTypeName(typeid(Error));
     // Only the last component: "vorel::GravikNetException" -> "GravikNetException".
     // Template arguments never appear in the error types thrown here.
     const size_t Colon = Name.rfind("::");

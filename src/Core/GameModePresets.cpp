@@ -1,6 +1,7 @@
 #include "Core/GameModePresets.h"
 
 #include "Core/InvariantNumber.h"
+#include "Core/TransparentStringHash.h"
 
 #include <array>
 
@@ -78,17 +79,6 @@ constexpr std::array<FGameModePreset, 2> Presets{{
     {"creative", Creative},
 }};
 
-bool EqualsIgnoringCase(std::string_view A, std::string_view B)
-{
-    if (A.size() != B.size()) return false;
-    for (size_t I = 0; I < A.size(); ++I)
-    {
-        auto Lower = [](char C) { return C >= 'A' && C <= 'Z' ? static_cast<char>(C - 'A' + 'a') : C; };
-        if (Lower(A[I]) != Lower(B[I])) return false;
-    }
-    return true;
-}
-
 } // namespace
 
 std::string FSettingView::ToString() const
@@ -101,13 +91,13 @@ const FGameModePreset* FGameModePresets::For(std::optional<std::string_view> Mod
     if (!Mode) return nullptr;
     const std::string_view Name = FInvariantNumber::Trim(*Mode);
     for (const FGameModePreset& Preset : Presets)
-        if (EqualsIgnoringCase(Preset.Name, Name)) return &Preset;
+        if (FCaseFoldEqual{}(Preset.Name, Name)) return &Preset;
     return nullptr;
 }
 
 std::span<const FSettingView> FGameModePresets::Forced(std::optional<std::string_view> Mode)
 {
-    if (Mode && EqualsIgnoringCase(FInvariantNumber::Trim(*Mode), "creative")) return CreativeForced;
+    if (Mode && FCaseFoldEqual{}(FInvariantNumber::Trim(*Mode), "creative")) return CreativeForced;
     return {};
 }
 

@@ -10,7 +10,7 @@ namespace vorel
 namespace
 {
 
-constexpr FGravikNameRow Table[] = {
+constexpr FGravikNameRow GravikRows[] = {
     {EName::None, "None"},
     {EName::ByteProperty, "ByteProperty"},
     {EName::IntProperty, "IntProperty"},
@@ -186,15 +186,15 @@ constexpr FGravikNameRow Table[] = {
     {EName::Root, "Root"},
 };
 
-constexpr size_t RowCount = std::size(Table);
-static_assert(RowCount == 173, "the hard-coded name table has 173 rows");
-static_assert(static_cast<int32_t>(Table[RowCount - 1].Number) + 1 == GravikNames::MaxHardcodedNameIndex,
+constexpr size_t GravikRowCount = std::size(GravikRows);
+static_assert(GravikRowCount == 173, "the hard-coded name table has 173 rows");
+static_assert(static_cast<int32_t>(GravikRows[GravikRowCount - 1].Number) + 1 == GravikNames::MaxHardcodedNameIndex,
               "the bound of hard-coded numbers is one more than the last row's number");
 
 constexpr bool RowsAscend()
 {
-    for (size_t i = 1; i < RowCount; ++i)
-        if (static_cast<int32_t>(Table[i - 1].Number) >= static_cast<int32_t>(Table[i].Number)) return false;
+    for (size_t i = 1; i < GravikRowCount; ++i)
+        if (static_cast<int32_t>(GravikRows[i - 1].Number) >= static_cast<int32_t>(GravikRows[i].Number)) return false;
     return true;
 }
 static_assert(RowsAscend(), "hard-coded numbers ascend in table order and are unique");
@@ -204,7 +204,8 @@ constexpr std::array<int16_t, GravikNames::MaxHardcodedNameIndex> BuildRowOfNumb
 {
     std::array<int16_t, GravikNames::MaxHardcodedNameIndex> RowOfNumber{};
     for (auto& Row : RowOfNumber) Row = -1;
-    for (size_t i = 0; i < RowCount; ++i) RowOfNumber[static_cast<size_t>(Table[i].Number)] = static_cast<int16_t>(i);
+    for (size_t i = 0; i < GravikRowCount; ++i)
+        RowOfNumber[static_cast<size_t>(GravikRows[i].Number)] = static_cast<int16_t>(i);
     return RowOfNumber;
 }
 constexpr std::array<int16_t, GravikNames::MaxHardcodedNameIndex> RowOfNumber = BuildRowOfNumber();
@@ -213,7 +214,7 @@ constexpr std::array<int16_t, GravikNames::MaxHardcodedNameIndex> RowOfNumber = 
 
 std::span<const FGravikNameRow> GravikNames::Rows()
 {
-    return Table;
+    return GravikRows;
 }
 
 std::optional<int32_t> GravikNames::RowOf(int32_t Number)
@@ -228,7 +229,7 @@ std::string_view GravikNames::TextOf(EName Name)
 {
     const std::optional<int32_t> Row = RowOf(static_cast<int32_t>(Name));
     if (!Row) throw std::out_of_range("GravikNames: " + std::to_string(static_cast<int32_t>(Name)) + " is not a hard-coded name");
-    return Table[static_cast<size_t>(*Row)].Text;
+    return GravikRows[static_cast<size_t>(*Row)].Text;
 }
 
 } // namespace vorel

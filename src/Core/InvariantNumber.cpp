@@ -1,5 +1,7 @@
 #include "Core/InvariantNumber.h"
 
+#include "Core/TransparentStringHash.h"
+
 #include <charconv>
 #include <cmath>
 #include <cstdlib>
@@ -11,19 +13,6 @@ namespace vorel
 
 namespace
 {
-
-bool EqualsIgnoringCase(std::string_view A, std::string_view B)
-{
-    if (A.size() != B.size()) return false;
-    for (size_t I = 0; I < A.size(); ++I)
-    {
-        char X = A[I], Y = B[I];
-        if (X >= 'A' && X <= 'Z') X = static_cast<char>(X - 'A' + 'a');
-        if (Y >= 'A' && Y <= 'Z') Y = static_cast<char>(Y - 'A' + 'a');
-        if (X != Y) return false;
-    }
-    return true;
-}
 
 // Only digits, one decimal point and an exponent may reach std::from_chars:
 // it would also take "inf", "nan(...)" and a second sign, which are not numbers
@@ -72,8 +61,8 @@ std::optional<T> ParseReal(std::string_view Text, bool bAllowThousands)
         Text.remove_prefix(1);
     }
     const T Sign = bNegative ? T(-1) : T(1);
-    if (EqualsIgnoringCase(Text, "infinity")) return Sign * std::numeric_limits<T>::infinity();
-    if (EqualsIgnoringCase(Text, "nan")) return std::numeric_limits<T>::quiet_NaN();
+    if (FCaseFoldEqual{}(Text, "infinity")) return Sign * std::numeric_limits<T>::infinity();
+    if (FCaseFoldEqual{}(Text, "nan")) return std::numeric_limits<T>::quiet_NaN();
 
     std::string Stripped;
     if (bAllowThousands && Text.find(',') != std::string_view::npos)

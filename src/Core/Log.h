@@ -2,7 +2,7 @@
 
 #include "Core/PeerLog.h"
 
-#include <fmt/format.h>
+#include <fmt/core.h>
 
 #include <atomic>
 #include <functional>

@@ -107,7 +107,7 @@ private:
     int32_t Live = 0;
 };
 
-FObjectTable& Table()
+FObjectTable& ObjectTable()
 {
     // Never destroyed: process-wide registries free their objects while the
     // process exits, and those objects leave the table as they go.
@@ -124,22 +124,22 @@ std::string FObjectHandle::ToString() const
 
 FObjectHandle FUObjectArray::Register(UObjectBase* Object)
 {
-    return Table().Register(Object);
+    return ObjectTable().Register(Object);
 }
 
 void FUObjectArray::Unregister(FObjectHandle Handle)
 {
-    Table().Unregister(Handle);
+    ObjectTable().Unregister(Handle);
 }
 
 UObjectBase* FUObjectArray::Resolve(FObjectHandle Handle)
 {
-    return Table().Resolve(Handle);
+    return ObjectTable().Resolve(Handle);
 }
 
 int32_t FUObjectArray::NumLive()
 {
-    return Table().NumLive();
+    return ObjectTable().NumLive();
 }
 
 } // namespace vorel

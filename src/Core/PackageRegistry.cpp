@@ -22,7 +22,7 @@ struct FPackageRegistryState
     FObjectArena Arena;
 };
 
-FPackageRegistryState& State()
+FPackageRegistryState& PackageRegistryState()
 {
     static FPackageRegistryState Instance;
     return Instance;
@@ -35,7 +35,7 @@ UPackage* UPackageRegistry::GetOrCreate(std::string_view Name)
     // Resolved before the lock: the class registry's lock is never taken while
     // this one is held.
     UClass* const PackageClass = GUClassArray::StaticClass<UPackage>();
-    FPackageRegistryState& Registry = State();
+    FPackageRegistryState& Registry = PackageRegistryState();
     std::lock_guard Guard(Registry.Lock);
     if (auto It = Registry.Packages.find(Name); It != Registry.Packages.end()) return It->second;
 
@@ -49,7 +49,7 @@ UPackage* UPackageRegistry::GetOrCreate(std::string_view Name)
 
 size_t UPackageRegistry::Num()
 {
-    FPackageRegistryState& Registry = State();
+    FPackageRegistryState& Registry = PackageRegistryState();
     std::lock_guard Guard(Registry.Lock);
     return Registry.Packages.size();
 }

@@ -1,6 +1,7 @@
 #include "Core/RepMovement.h"
 
 #include "Core/BitWriter.h"
+#include "Core/BoolText.h"
 #include "Core/ErederIzuravi.h"
 
 #include <fmt/format.h>
@@ -14,11 +15,6 @@ namespace
 std::optional<std::string> ReadRepMovementScaleSetting()
 {
     return ZIvorevIzozuzo::Options().Get("REP_MOVEMENT_SCALE");
-}
-
-const char* TrueFalse(bool bValue)
-{
-    return bValue ? "True" : "False";
 }
 
 } // namespace
@@ -65,7 +61,7 @@ void FRepMovement::NetSerializeWrite(FBitWriter& Writer) const
 std::string FRepMovement::ToString() const
 {
     return fmt::format("{}|{}|{}|{}|{}|{}", Location.ToString(), Rotation.ToString(), LinearVelocity.ToString(),
-                       TrueFalse(bRepPhysics), TrueFalse(bSimulatedPhysicSleep),
+                       BoolText(bRepPhysics), BoolText(bSimulatedPhysicSleep),
                        bRepPhysics ? AngularVelocity.ToString() : std::string());
 }
 

@@ -1,5 +1,6 @@
 #include "Net/NetDriver.h"
 
+#include "Core/BoolText.h"
 #include "Core/Log.h"
 #include "Net/NetConnection.h"
 #include "Net/NetDriverStartupChecks.h"
@@ -26,8 +27,6 @@ bool HasRemoteAddress(const UNetConnection& Connection)
 {
     return !(Connection.RemoteAddr == FIpEndpoint::V4(255, 255, 255, 255, 0));
 }
-
-const char* TrueFalse(bool bValue) { return bValue ? "True" : "False"; }
 
 // Timing diagnostics stay quiet below this.
 constexpr double FlushTimingThresholdMs = 10.0;
@@ -72,8 +71,8 @@ bool UNetDriver::Init(FNetworkNotify* InNotify)
         std::chrono::duration_cast<std::chrono::milliseconds>(std::chrono::steady_clock::now() - Start).count();
     Log::Format("UNetDriver: collision data warmed in {} ms (landscape={}, placed-mesh grid={}, world hulls={}, "
                 "build pieces={}) - none of it will stall a tick now.",
-                Millis, TrueFalse(Warm.bLandscape), TrueFalse(Warm.bPlacedMeshGrid), TrueFalse(Warm.bWorldHulls),
-                TrueFalse(Warm.bBuildPieces));
+                Millis, BoolText(Warm.bLandscape), BoolText(Warm.bPlacedMeshGrid), BoolText(Warm.bWorldHulls),
+                BoolText(Warm.bBuildPieces));
     return true;
 }
 

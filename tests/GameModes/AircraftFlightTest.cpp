@@ -7,9 +7,8 @@
 
 using namespace vorel;
 
-namespace
-{
-
+// Outside an anonymous namespace: the generated test classes derive from the
+// fixture, and in a unity batch g++ warns about a base of internal linkage.
 struct BusFlightCase
 {
     std::string Label;
@@ -24,8 +23,6 @@ struct BusFlightCase
 class BusFlightTable : public ::testing::TestWithParam<BusFlightCase>
 {
 };
-
-} // namespace
 
 TEST_P(BusFlightTable, CrossesThroughTheMapCentre)
 {

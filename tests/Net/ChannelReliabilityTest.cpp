@@ -12,8 +12,6 @@ namespace vorel::test
 namespace
 {
 
-constexpr int32_t ActorIndex = 3;
-
 std::vector<uint8_t> MakePayload(uint32_t Index, size_t Size)
 {
     std::vector<uint8_t> Bytes(std::max<size_t>(Size, 4));

@@ -177,6 +177,9 @@ inline void Deliver(FPipeConnection& To, std::vector<uint8_t> Bytes)
     To.ReceivedRawPacket(View);
 }
 
+// The channel index the connection tests open their actor channels on.
+constexpr int32_t ActorIndex = 3;
+
 // A server connection and a client peer, each with its own driver, joined by two pipes.
 struct FConnectionPair
 {

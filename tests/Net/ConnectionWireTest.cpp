@@ -14,8 +14,6 @@ namespace vorel::test
 namespace
 {
 
-constexpr int32_t ActorIndex = 3;
-
 // The bits the send buffer gained from Begin on, first written first.
 std::string BitsFrom(const FBitWriter& Writer, int64_t Begin, int64_t Count)
 {

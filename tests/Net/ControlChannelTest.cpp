@@ -16,8 +16,6 @@ namespace vorel::test
 namespace
 {
 
-constexpr int32_t ActorIndex = 3;
-
 // One reliable control bunch from the client holding Payload (message type bytes
 // and their payloads).
 void SendControl(FConnectionPair& Pair, std::vector<uint8_t> Payload)

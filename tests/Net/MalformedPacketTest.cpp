@@ -13,7 +13,6 @@ namespace vorel::test
 namespace
 {
 
-constexpr int32_t ActorIndex = 3;
 constexpr int32_t VoiceIndex = 1;
 
 // Writes one bunch straight into the client's packet, bypassing its channel's rules.

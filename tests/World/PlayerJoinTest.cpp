@@ -22,9 +22,6 @@
 using namespace vorel;
 using namespace vorel::test;
 
-namespace
-{
-
 // A listening match world and a scripted client speaking to it over
 // loopback UDP, ticked together.
 class PlayerJoinOverUdp : public ::testing::Test
@@ -80,8 +77,6 @@ protected:
 
     std::unique_ptr<UWorld> World;
 };
-
-} // namespace
 
 TEST_F(PlayerJoinOverUdp, HelloChallengeLoginWelcomeJoinMakeThePlayer)
 {

@@ -1,5 +1,6 @@
 #include "Net/Channels/Channel.h"
 
+#include "Core/BoolText.h"
 #include "Core/ErederIzuravi.h"
 #include "Core/Log.h"
 #include "Net/ConnectionDriver.h"
@@ -16,8 +17,6 @@ namespace vorel
 
 namespace
 {
-const char* TrueFalse(bool bValue) { return bValue ? "True" : "False"; }
-
 void FreeInList(FInBunch*& Head)
 {
     while (Head)
@@ -356,8 +355,8 @@ FPacketIdRange UChannel::SendBunch(FOutBunch& Bunch, bool bMerge)
         throw GravikNetException(fmt::format(
             "UChannel.SendBunch refused to send on ChIndex={}: Closing={}, ChannelMismatch={}, BunchIsError={}, "
             "bHasPackageMapExports={}, NumOutRec={}/{}, OldestUnackedSeq={}",
-            ChIndex, TrueFalse(Closing), TrueFalse(bMismatch), TrueFalse(Bunch.IsError),
-            TrueFalse(Bunch.bHasPackageMapExports), NumOutRec, UNetConnection::ReliableBufferSize,
+            ChIndex, BoolText(Closing), BoolText(bMismatch), BoolText(Bunch.IsError),
+            BoolText(Bunch.bHasPackageMapExports), NumOutRec, UNetConnection::ReliableBufferSize,
             OutRec ? std::to_string(OutRec->ChSequence) : std::string("none")));
     }
 
@@ -555,8 +554,8 @@ void UChannel::ReceivedAcks()
                 {
                     if (bVerbose)
                         NetDebugLog::Write(fmt::format("Channel {} open partials {} ackd {} final {}", ChIndex,
-                                                        It->PacketId, TrueFalse(It->ReceivedAck),
-                                                        TrueFalse(It->bPartialFinal)));
+                                                        It->PacketId, BoolText(It->ReceivedAck),
+                                                        BoolText(It->bPartialFinal)));
                     if (!It->ReceivedAck)
                     {
                         bComplete = false;

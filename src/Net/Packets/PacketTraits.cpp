@@ -1,6 +1,7 @@
 #include "Net/Packets/PacketTraits.h"
 
 #include "Core/BitReader.h"
+#include "Core/BoolText.h"
 
 #include <fmt/format.h>
 
@@ -9,21 +10,16 @@
 namespace vorel
 {
 
-namespace
-{
-const char* TrueFalse(bool b) { return b ? "True" : "False"; }
-} // namespace
-
 std::string FInPacketTraits::ToString() const
 {
-    return fmt::format("FInPacketTraits {{ Connectionless = {}, RecentlyDisconnected = {} }}", TrueFalse(bConnectionless),
-                       TrueFalse(bRecentlyDisconnected));
+    return fmt::format("FInPacketTraits {{ Connectionless = {}, RecentlyDisconnected = {} }}", BoolText(bConnectionless),
+                       BoolText(bRecentlyDisconnected));
 }
 
 std::string FOutPacketTraits::ToString() const
 {
     return fmt::format("FOutPacketTraits {{ AllowCompression = {}, IsKeepAlive = {}, NumAckBits = {}, NumBunchBits = {} }}",
-                       TrueFalse(bAllowCompression), TrueFalse(bIsKeepAlive), NumAckBits, NumBunchBits);
+                       BoolText(bAllowCompression), BoolText(bIsKeepAlive), NumAckBits, NumBunchBits);
 }
 
 bool ProcessedPacket::operator==(const ProcessedPacket& Other) const
@@ -36,7 +32,7 @@ std::string ProcessedPacket::ToString() const
     std::string Hex;
     Hex.reserve(Data.size() * 2);
     for (uint8_t Byte : Data) fmt::format_to(std::back_inserter(Hex), "{:02X}", Byte);
-    return fmt::format("ProcessedPacket {{ Data = {}, CountBits = {}, Error = {} }}", Hex, CountBits, TrueFalse(Error));
+    return fmt::format("ProcessedPacket {{ Data = {}, CountBits = {}, Error = {} }}", Hex, CountBits, BoolText(Error));
 }
 
 bool FIncomingPacketRef::operator==(const FIncomingPacketRef& Other) const

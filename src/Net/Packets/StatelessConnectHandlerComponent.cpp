@@ -2,6 +2,7 @@
 
 #include "Core/BitReader.h"
 #include "Core/BitWriter.h"
+#include "Core/BoolText.h"
 #include "Core/Exceptions.h"
 #include "Core/Log.h"
 #include "Core/NetDebugLog.h"
@@ -33,8 +34,6 @@ constexpr int RestartResponsePacketBits = 1 + StatelessConnectHandlerComponent::
 
 // The acknowledgement's timestamp: a client tells it from a challenge by it.
 constexpr float AckTimestamp = -1.0f;
-
-const char* TrueFalse(bool b) { return b ? "True" : "False"; }
 
 void WriteFloat(FBitWriter& Writer, float Value)
 {
@@ -193,7 +192,7 @@ void StatelessConnectHandlerComponent::IncomingConnectionless(FIncomingPacketRef
     const FHandshakeFields Fields = ParseHandshakePacket(Packet);
     if (Log::WantsPeerLine())
         Log::Line(fmt::format("bHandshakePacket: {}, bRestartHandshake: {}, secretId: {}, timestamp: {}",
-                              TrueFalse(Fields.bOk), TrueFalse(Fields.bRestart), Fields.SecretId, Fields.Timestamp));
+                              BoolText(Fields.bOk), BoolText(Fields.bRestart), Fields.SecretId, Fields.Timestamp));
     if (!Fields.bOk)
     {
         Packet.IsError = true;
@@ -218,8 +217,8 @@ void StatelessConnectHandlerComponent::IncomingConnectionless(FIncomingPacketRef
         Fields.SecretId == ActiveSecretIndex ? SecretDelta >= 0.0f : SecretDelta <= 0.0f;
     if (Log::WantsPeerLine())
         Log::Line(fmt::format("cookieDelta: {}, secretDelta: {}, bValidCookieLifetime: {}, bValidSecretIdTimestamp: {}",
-                              CookieDelta, SecretDelta, TrueFalse(bValidCookieLifetime),
-                              TrueFalse(bValidSecretIdTimestamp)));
+                              CookieDelta, SecretDelta, BoolText(bValidCookieLifetime),
+                              BoolText(bValidSecretIdTimestamp)));
     if (!bValidCookieLifetime || !bValidSecretIdTimestamp) return;
 
     const FCookie Expected = GenerateCookie(PacketRef.Address, Fields.SecretId, Fields.Timestamp);

@@ -1,21 +1,15 @@
 #include "Net/Packets/Zenth/ZenthErrors.h"
 
-#include <cxxabi.h>
+#include "Core/ExceptionText.h"
 
-#include <cstdlib>
-#include <memory>
-#include <typeinfo>
+#include <string_view>
 
 namespace vorel
 {
 
 std::string ZenthErrorTypeName(const std::exception& Error)
 {
-    const char* Mangled = typeid(Error).name();
-    int Status = 0;
-    std::unique_ptr<char, decltype(&std::free)> Demangled(abi::__cxa_demangle(Mangled, nullptr, nullptr, &Status),
-                                                          &std::free);
-    std::string Name = Status == 0 && Demangled ? Demangled.get() : Mangled;
+    std::string Name = DemangledTypeName(typeid(Error));
     // Namespaces that say nothing to a reader of the log.
     for (const std::string_view Noise : {std::string_view("vorel::"), std::string_view("__cxx11::")})
     {

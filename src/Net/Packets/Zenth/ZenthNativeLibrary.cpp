@@ -1,5 +1,6 @@
 #include "Net/Packets/Zenth/ZenthNativeLibrary.h"
 
+#include "Core/BuildProcessor.h"
 #include "Net/Packets/Zenth/ZenthErrors.h"
 
 #include <dlfcn.h>
@@ -116,17 +117,6 @@ std::filesystem::path ZenthNativeLibrary::ProgramFolder()
 
 std::string ZenthNativeLibrary::PlatformIdentifier()
 {
-#if defined(__aarch64__)
-    constexpr const char* Processor = "arm64";
-#elif defined(__x86_64__)
-    constexpr const char* Processor = "x64";
-#elif defined(__i386__)
-    constexpr const char* Processor = "x86";
-#elif defined(__arm__)
-    constexpr const char* Processor = "arm";
-#else
-    constexpr const char* Processor = "unknown";
-#endif
 #if defined(__ANDROID__)
     constexpr const char* System = "android";
 #elif defined(__linux__)
@@ -134,7 +124,7 @@ std::string ZenthNativeLibrary::PlatformIdentifier()
 #else
     constexpr const char* System = "unix";
 #endif
-    return std::string(System) + "-" + Processor;
+    return std::string(System) + "-" + std::string(FBuildProcessor::Name);
 }
 
 } // namespace vorel
