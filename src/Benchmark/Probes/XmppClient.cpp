@@ -73,7 +73,18 @@ XmppClient::XmppClient(FXmppIo& InIo, std::string Domain, Limits InBounds)
     PendingPings.reserve(31);
 }
 
-XmppClient::~XmppClient() { Dispose(); }
+XmppClient::~XmppClient()
+{
+    // The socket is freed however the closing exchange ends; a failure of it
+    // has no one to go to here.
+    try
+    {
+        Dispose();
+    }
+    catch (...)
+    {
+    }
+}
 
 std::string XmppClient::StreamOpen() const
 {

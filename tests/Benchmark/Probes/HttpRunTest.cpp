@@ -125,14 +125,14 @@ TEST(HttpRun, NoAccountReadyEndsAfterTheProblems)
     EXPECT_NE(Console.Text().find("  preparing 64 benchmark accounts (vbench0001...) ...\n"), std::string::npos);
 }
 
-TEST(HttpRun, AWholeRunWritesHttpAndHttpEnd)
+TEST(HttpRun, AWholeRunWritesHttpXmppAndHttpEnd)
 {
     VOREL_NEED_HTTP_TEST_BACK_END();
     testing::FHttpTestBackEnd BackEnd({.Tls = std::nullopt, .AdminKey = "right"});
     FHttpRunConsole Console;
     Report Results;
     HttpBench::RunAsync(Results, HttpRunSettings(BackEnd.Url(), "right"), {});
-    ASSERT_EQ(HttpRunSectionKeys(Results), (std::vector<std::string>{"http", "httpEnd"}));
+    ASSERT_EQ(HttpRunSectionKeys(Results), (std::vector<std::string>{"http", "xmpp", "httpEnd"}));
     const Report::Section& Section = Results.Sections()[0];
     EXPECT_EQ(HttpRunTableNames(Section), (std::vector<std::string>{"staticPage", "lightApi", "passwordLogin",
                                                                      "queryProfileFull", "queryProfileUnchanged",
@@ -144,7 +144,16 @@ TEST(HttpRun, AWholeRunWritesHttpAndHttpEnd)
         EXPECT_NE(std::find(Metrics.begin(), Metrics.end(), Name), Metrics.end()) << Name;
     EXPECT_EQ(Section.Notes().back(), "A step is kept while errors stay under 1% and the 99th percentile under 1 s; the "
                                       "ramp stops when two steps in a row add under 10% throughput.");
-    const Report::Section& End = Results.Sections()[1];
+    // The XMPP ramp is the last measurement: one step up to --xmpp-max, every
+    // connection closed again.
+    const Report::Section& Xmpp = Results.Sections()[1];
+    ASSERT_EQ(Xmpp.Tables().size(), 1u);
+    ASSERT_EQ(Xmpp.Tables()[0].Rows.size(), 1u);
+    EXPECT_EQ(Xmpp.Tables()[0].Rows[0][0], FReportValue(5));
+    ASSERT_FALSE(Xmpp.Metrics().empty());
+    EXPECT_EQ(Xmpp.Metrics()[0].Name, "connectionsHeld");
+    EXPECT_NE(Console.Text().find("  closing 5 XMPP connections ...\n"), std::string::npos);
+    const Report::Section& End = Results.Sections()[2];
     ASSERT_EQ(End.Metrics().size(), 2u);
     EXPECT_EQ(End.Metrics()[0].Name, "serverWorkingSet");
     EXPECT_EQ(End.Metrics()[1].Name, "serverGcHeap");
