@@ -327,7 +327,15 @@ TEST(XmppClient, FailedConnectsAreClosed)
         std::stop_source Stop;
         Stop.request_stop();
         XmppClient Client(Io);
-        EXPECT_THROW(Client.Connect("ws://127.0.0.1:1//", {}, Stop.get_token()), FOperationCanceled);
+        try
+        {
+            Client.Connect("ws://127.0.0.1:1//", {}, Stop.get_token());
+            ADD_FAILURE() << "the connect succeeded";
+        }
+        catch (const FOperationCanceled& Failure)
+        {
+            EXPECT_EQ(dynamic_cast<const FXmppHandshakeTimeLimit*>(&Failure), nullptr);
+        }
     }
     {
         // A listener that never accepts: the upgrade cannot finish, and the deadline ends it.
@@ -343,8 +351,15 @@ TEST(XmppClient, FailedConnectsAreClosed)
         Limits.Connect = 300ms;
         XmppClient Client(Io, "vorel", Limits);
         const auto Start = XmppTestClock::now();
-        EXPECT_THROW(Client.Connect("ws://127.0.0.1:" + std::to_string(ntohs(Address.sin_port)) + "//", {}, {}),
-                     FOperationCanceled);
+        try
+        {
+            Client.Connect("ws://127.0.0.1:" + std::to_string(ntohs(Address.sin_port)) + "//", {}, {});
+            ADD_FAILURE() << "the connect succeeded";
+        }
+        catch (const FXmppHandshakeTimeLimit& Failure)
+        {
+            EXPECT_STREQ(Failure.what(), "no XMPP handshake within 300 ms");
+        }
         EXPECT_LT(XmppSecondsSince(Start), 1.5);
         Client.Dispose();
         close(Listener);
