@@ -35,7 +35,7 @@ XmppBench::FOptions XmppBenchTestOptions()
 {
     XmppBench::FOptions Options;
     Options.Client.Connect = 5s;
-    Options.Client.Ping = 300ms;
+    Options.Client.Ping = 3s; // a busy machine must not fail a step
     Options.Client.Close = 1s;
     Options.Client.Reader = 1s;
     Options.IoThreads = 2;
@@ -407,7 +407,9 @@ TEST(XmppBenchRamp, UnansweredPingsFailTheStep)
     BackEnd.Command("xmpp", R"("ping": "silent")");
     FXmppBenchConsole Console;
     FXmppBenchRun Ramp(BackEnd);
-    const Report::Section& Section = Ramp.Run(XmppBenchSettings(BackEnd, 5, true, 0.1), Accounts);
+    XmppBench::FOptions Options = XmppBenchTestOptions();
+    Options.Client.Ping = 300ms;
+    const Report::Section& Section = Ramp.Run(XmppBenchSettings(BackEnd, 5, true, 0.1), Accounts, {}, Options);
 
     ASSERT_EQ(Section.Tables()[0].Rows.size(), 1u);
     const std::vector<FReportValue>& Row = Section.Tables()[0].Rows[0];
@@ -479,12 +481,15 @@ TEST(XmppBenchRamp, CancellingClosesEveryConnection)
         FXmppBenchRun Ramp(BackEnd);
         std::stop_source Stop;
         std::jthread Canceller([&] {
-            // Cancel once the back end holds sessions mid-ping, or at once
-            // while the sign-ins wait.
+            // Cancel once the back end holds every session (mid-ping), or
+            // once the first 32 sign-ins wait for their answer (mid-connect).
             const auto Until = std::chrono::steady_clock::now() + 5s;
-            while (Case.StepSeconds > 1 && BackEnd.XmppSessions().Live < 40 && std::chrono::steady_clock::now() < Until)
-                std::this_thread::sleep_for(10ms);
-            std::this_thread::sleep_for(300ms);
+            const auto Reached = [&] {
+                const FHttpTestBackEnd::FXmppSessions Now = BackEnd.XmppSessions();
+                return Case.StepSeconds > 1 ? Now.Live >= 40 : Now.Sockets >= 32;
+            };
+            while (!Reached() && std::chrono::steady_clock::now() < Until) std::this_thread::sleep_for(10ms);
+            std::this_thread::sleep_for(100ms);
             Stop.request_stop();
         });
         const auto Start = std::chrono::steady_clock::now();
@@ -493,6 +498,7 @@ TEST(XmppBenchRamp, CancellingClosesEveryConnection)
             << Case.Script;
         EXPECT_LT(std::chrono::steady_clock::now() - Start, 6s) << Case.Script;
         const Report::Section& Section = Ramp.Results.Sections().back();
+        ASSERT_EQ(Section.Tables().size(), 1u) << Case.Script;
         EXPECT_TRUE(Section.Tables()[0].Rows.empty()) << Case.Script;
         EXPECT_TRUE(Section.Metrics().empty()) << Case.Script;
         EXPECT_EQ(Section.Notes(), std::vector<std::string>{}) << Case.Script;
