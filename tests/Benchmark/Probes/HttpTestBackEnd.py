@@ -31,6 +31,7 @@ import json
 import os
 import resource
 import secrets
+import select
 import socket
 import ssl
 import struct
@@ -355,6 +356,19 @@ class Handler(BaseHTTPRequestHandler):
                 if self.xmpp_account is not None:
                     STATE.sessions[self.xmpp_account] -= 1
 
+    def hold_back(self, seconds):
+        """Waits before an answer; a client that gives up meanwhile ends the
+        connection at once (it sends nothing else while it waits)."""
+        poller = select.poll()
+        poller.register(self.connection, select.POLLIN)
+        until = time.monotonic() + seconds
+        while not STATE.stopping.is_set():
+            left = until - time.monotonic()
+            if left <= 0:
+                return
+            if poller.poll(min(left, 0.1) * 1000):
+                raise ValueError("the client left")
+
     def ws_send(self, text, opcode=1):
         data = text.encode() if isinstance(text, str) else text
         head = bytes([0x80 | opcode])
@@ -433,7 +447,7 @@ class Handler(BaseHTTPRequestHandler):
                 with STATE.lock:
                     holder = STATE.tokens.get(token)
                 if script.get("auth_delay"):
-                    STATE.stopping.wait(float(script["auth_delay"]))
+                    self.hold_back(float(script["auth_delay"]))
                 if holder is not None and holder["id"] == account_id:
                     account = holder
                     self.xmpp_account = account_id
