@@ -12,10 +12,11 @@ on standard output. End of input stops the server.
   {"op": "log"}         {"requests": [{method, target, headers, body, status, answer_bytes}]}
   {"op": "account", "name": "n", "password": "p"}   {"id", "token", "revision"}
   {"op": "xmpp", ...}   script the XMPP exchange of the connections that follow
+  {"op": "xmpp_log"}    {"messages": [{text, bytes}]}: what the clients sent, with "record" in the script
   {"op": "sessions"}    {"live": signed-in XMPP sessions now, "most_per_account": the most one account ever had
                         at once, "sockets": open XMPP WebSockets now}
 XMPP script fields: close_after_open, sasl_keep_open, bind_error, session_error,
-close_after_presence, auth_delay (s before the SASL answer), ping ("double", "single", "silent"), ping_delay (s, the first ping's answer only),
+record (keep every message the clients send, for "xmpp_log"), close_after_presence, auth_delay (s before the SASL answer), ping ("double", "single", "silent"), ping_delay (s, the first ping's answer only),
 ping_pair (hold one ping and answer it with the next in one message).
 Fault fields: status, body, body_bytes, delay, stall_after, stall, reset_after,
 trickle, trickle_bytes, drop_after, redirect, no_access_token, revision_float, close.
@@ -74,6 +75,7 @@ class State:
         self.log = []
         self.xmpp_clients = 0
         self.xmpp_script = {}
+        self.xmpp_received = []  # whole messages, with "record" in the script
         self.sessions = {}  # account id -> signed-in XMPP sessions now
         self.most_per_account = 0
         self.stopping = threading.Event()
@@ -425,6 +427,10 @@ class Handler(BaseHTTPRequestHandler):
             text = self.ws_receive()
             if text is None:
                 return
+            if script.get("record"):
+                with STATE.lock:
+                    STATE.xmpp_received.append({"text": text, "bytes": len(text.encode())})
+                    del STATE.xmpp_received[:-MAX_LOG]
             if text.startswith("<open"):
                 self.ws_send('<open xmlns="%s" from="vorel" id="%s" version="1.0" xml:lang="en"/>' % (framing, secrets.token_hex(8)))
                 if script.get("close_after_open"):
@@ -534,6 +540,9 @@ def control(server):
                 with STATE.lock:
                     STATE.xmpp_script = command
                 reply = {"ok": True}
+            elif op == "xmpp_log":
+                with STATE.lock:
+                    reply = {"messages": list(STATE.xmpp_received)}
             elif op == "sessions":
                 with STATE.lock:
                     reply = {"live": sum(STATE.sessions.values()), "most_per_account": STATE.most_per_account,
