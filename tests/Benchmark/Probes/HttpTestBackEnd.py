@@ -16,7 +16,7 @@ on standard output. End of input stops the server.
   {"op": "sessions"}    {"live": signed-in XMPP sessions now, "most_per_account": the most one account ever had
                         at once, "sockets": open XMPP WebSockets now}
 XMPP script fields: close_after_open, sasl_keep_open, bind_error, session_error,
-record (keep every message the clients send, for "xmpp_log"), close_after_presence, auth_delay (s before the SASL answer), ping ("double", "single", "silent"), ping_delay (s, the first ping's answer only),
+record (keep every message the clients send, for "xmpp_log"), close_after_presence, auth_delay (s before the SASL answer; only for the accounts of auth_delay_names when given), ping ("double", "single", "silent"), ping_delay (s, the first ping's answer only),
 ping_pair (hold one ping and answer it with the next in one message).
 Fault fields: status, body, body_bytes, delay, stall_after, stall, reset_after,
 trickle, trickle_bytes, drop_after, redirect, no_access_token, revision_float, close.
@@ -452,7 +452,8 @@ class Handler(BaseHTTPRequestHandler):
                     account_id, token = "", ""
                 with STATE.lock:
                     holder = STATE.tokens.get(token)
-                if script.get("auth_delay"):
+                held_names = script.get("auth_delay_names")
+                if script.get("auth_delay") and (held_names is None or (holder and holder["name"] in held_names)):
                     self.hold_back(float(script["auth_delay"]))
                 if holder is not None and holder["id"] == account_id:
                     account = holder

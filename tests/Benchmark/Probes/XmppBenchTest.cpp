@@ -467,14 +467,23 @@ TEST(XmppBenchRamp, CancellingClosesEveryConnection)
     const std::vector<BenchAccounts::Account> Accounts = XmppBenchAccounts(BackEnd, 40);
     struct FCase
     {
-        const char* Script;
+        std::string Script;
         double StepSeconds;
+        int32_t CancelAtLive;
+        int32_t CancelAtSockets;
         const char* Closing;
     };
-    // Mid-connect (every sign-in held 20 s) and mid-ping (a 20 s step).
+    std::string LastEight;
+    for (int32_t I = 33; I <= 40; ++I) LastEight += fmt::format("{}\"vbench{:04}\"", I > 33 ? ", " : "", I);
     const FCase Cases[] = {
-        {R"("auth_delay": 20)", 0.1, "  closing 0 XMPP connections ..."},
-        {R"("ping": "double")", 20, "  closing 40 XMPP connections ..."},
+        // Mid-connect, every sign-in held 20 s: the first 32 wait.
+        {R"("auth_delay": 20)", 0.1, 0, 32, "  closing 0 XMPP connections ..."},
+        // Mid-connect, the last eight held: the 32 the stopped phase had
+        // connected are closed with the rest.
+        {R"("auth_delay": 20, "auth_delay_names": [)" + LastEight + "]", 0.1, 32, 40,
+         "  closing 32 XMPP connections ..."},
+        // Mid-ping in a 20 s step.
+        {R"("ping": "double")", 20, 40, 40, "  closing 40 XMPP connections ..."},
     };
     for (const FCase& Case : Cases)
     {
@@ -483,12 +492,10 @@ TEST(XmppBenchRamp, CancellingClosesEveryConnection)
         FXmppBenchRun Ramp(BackEnd);
         std::stop_source Stop;
         std::jthread Canceller([&] {
-            // Cancel once the back end holds every session (mid-ping), or
-            // once the first 32 sign-ins wait for their answer (mid-connect).
             const auto Until = std::chrono::steady_clock::now() + 15s;
             const auto Reached = [&] {
                 const FHttpTestBackEnd::FXmppSessions Now = BackEnd.XmppSessions();
-                return Case.StepSeconds > 1 ? Now.Live >= 40 : Now.Sockets >= 32;
+                return Now.Live >= Case.CancelAtLive && Now.Sockets >= Case.CancelAtSockets;
             };
             while (!Reached() && std::chrono::steady_clock::now() < Until) std::this_thread::sleep_for(10ms);
             std::this_thread::sleep_for(100ms);
