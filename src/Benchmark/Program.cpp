@@ -387,6 +387,9 @@ HttpBench::Settings Program::HttpSettings(std::string Url, const FRunOptions& Op
     if (!Server) throw std::invalid_argument("the server address is not an absolute http or https address");
     Settings.Server = *Server;
     Settings.AdminKey = Options.AdminKey;
+    // The most XMPP connections to hold, and at least as many accounts are
+    // made: below one there is nothing to ramp.
+    if (Options.XmppMax < 1) throw std::invalid_argument("--xmpp-max must be at least 1");
     Settings.XmppMax = Options.XmppMax;
     // Whole 100 ns ticks, truncated toward zero, within a 64-bit tick count.
     const double Seconds = Rest.Number("--duration", Options.bQuick ? 3 : 8);

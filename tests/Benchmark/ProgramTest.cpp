@@ -540,6 +540,8 @@ TEST(Program, HttpRefusesAnAddressOrDurationItCannotUse)
         {{"http", "http://[oops"}, "failed: the server address is not an absolute http or https address"},
         {{"http", "ftp://host/"}, "failed: the server address is not an absolute http or https address"},
         {{"http", "--duration", "1e300"}, "failed: --duration must be a finite number of seconds"},
+        {{"http", "--xmpp-max", "0"}, "failed: --xmpp-max must be at least 1"},
+        {{"http", "--xmpp-max", "-20"}, "failed: --xmpp-max must be at least 1"},
     };
     for (const auto& Case : Cases)
     {

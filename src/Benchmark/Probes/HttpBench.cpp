@@ -3,6 +3,7 @@
 #include "Benchmark/OperationCanceled.h"
 #include "Benchmark/Probes/Ramp.h"
 #include "Benchmark/Probes/ServerStats.h"
+#include "Benchmark/Probes/XmppBench.h"
 #include "Benchmark/Report.h"
 
 #include <arpa/inet.h>
@@ -550,8 +551,7 @@ void HttpBench::RunAsync(Report& Target, const Settings& Options, std::stop_toke
     Section.Note("A step is kept while errors stay under 1% and the 99th percentile under 1 s; the ramp stops when two "
                  "steps in a row add under 10% throughput.");
 
-    // The XMPP connection ramp comes here once it is built; until then the
-    // run has no "xmpp" section.
+    HttpRunPart(Section, "The XMPP ramp", [&] { XmppBench::RunAsync(Target, Stats, Options, Load.Accounts, Cancel); });
 
     const std::optional<ServerStats::Snapshot> End = HttpReadStats(Section, Stats, Cancel);
     if (!End) return;

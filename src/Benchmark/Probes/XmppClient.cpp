@@ -73,7 +73,18 @@ XmppClient::XmppClient(FXmppIo& InIo, std::string Domain, Limits InBounds)
     PendingPings.reserve(31);
 }
 
-XmppClient::~XmppClient() { Dispose(); }
+XmppClient::~XmppClient()
+{
+    // The socket is freed however the closing exchange ends; a failure of it
+    // has no one to go to here.
+    try
+    {
+        Dispose();
+    }
+    catch (...)
+    {
+    }
+}
 
 std::string XmppClient::StreamOpen() const
 {
@@ -193,6 +204,21 @@ void XmppClient::Connect(std::string_view Address, const BenchAccounts::Account&
     const std::stop_token Token = Handshake.get_token();
     if (Token.stop_requested()) throw FOperationCanceled();
 
+    try
+    {
+        RunHandshake(Address, Account, Token);
+    }
+    catch (const FOperationCanceled&)
+    {
+        // The deadline, not the caller, ended it: say so in the failure.
+        if (!Cancel.stop_requested())
+            throw FXmppHandshakeTimeLimit("no XMPP handshake within " + XmppSecondsText(Bounds.Connect));
+        throw;
+    }
+}
+
+void XmppClient::RunHandshake(std::string_view Address, const BenchAccounts::Account& Account, std::stop_token Token)
+{
     Socket.AddSubProtocol("xmpp");
     Socket.Connect(Address, Token);
     const std::string Open = StreamOpen();

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "Benchmark/OperationCanceled.h"
 #include "Benchmark/Probes/BenchAccounts.h"
 #include "Benchmark/Probes/XmppWebSocket.h"
 
@@ -44,6 +45,13 @@ struct FXmppClientLimits
     std::chrono::milliseconds Reader{2'000};
 };
 
+// A handshake that ran out of its time limit: a cancellation that says so.
+class FXmppHandshakeTimeLimit : public FOperationCanceled
+{
+public:
+    explicit FXmppHandshakeTimeLimit(const std::string& Message) : FOperationCanceled(Message) {}
+};
+
 class XmppClient
 {
 public:
@@ -59,7 +67,8 @@ public:
 
     // Opens the WebSocket (subprotocol "xmpp") and runs the stream handshake:
     // open, SASL PLAIN, restart, bind, session, presence; then starts the
-    // read loop. The whole exchange has 15 s.
+    // read loop. The whole exchange has 15 s; running out of it throws
+    // FXmppHandshakeTimeLimit.
     void Connect(std::string_view Address, const BenchAccounts::Account& Account, std::stop_token Cancel);
 
     // Milliseconds from just before the ping is sent until its answer was read.
@@ -101,6 +110,7 @@ private:
         void Set();
     };
 
+    void RunHandshake(std::string_view Address, const BenchAccounts::Account& Account, std::stop_token Token);
     std::optional<std::string> Receive(std::stop_token Cancel);
     // Reads messages until one contains Marker and returns it. A message that
     // begins with Refusal (when given) ends the wait as a refusal.

@@ -125,14 +125,14 @@ TEST(HttpRun, NoAccountReadyEndsAfterTheProblems)
     EXPECT_NE(Console.Text().find("  preparing 64 benchmark accounts (vbench0001...) ...\n"), std::string::npos);
 }
 
-TEST(HttpRun, AWholeRunWritesHttpAndHttpEnd)
+TEST(HttpRun, AWholeRunWritesHttpXmppAndHttpEnd)
 {
     VOREL_NEED_HTTP_TEST_BACK_END();
     testing::FHttpTestBackEnd BackEnd({.Tls = std::nullopt, .AdminKey = "right"});
     FHttpRunConsole Console;
     Report Results;
     HttpBench::RunAsync(Results, HttpRunSettings(BackEnd.Url(), "right"), {});
-    ASSERT_EQ(HttpRunSectionKeys(Results), (std::vector<std::string>{"http", "httpEnd"}));
+    ASSERT_EQ(HttpRunSectionKeys(Results), (std::vector<std::string>{"http", "xmpp", "httpEnd"}));
     const Report::Section& Section = Results.Sections()[0];
     EXPECT_EQ(HttpRunTableNames(Section), (std::vector<std::string>{"staticPage", "lightApi", "passwordLogin",
                                                                      "queryProfileFull", "queryProfileUnchanged",
@@ -140,11 +140,26 @@ TEST(HttpRun, AWholeRunWritesHttpAndHttpEnd)
     std::vector<std::string> Metrics;
     for (const Report::FMetric& Each : Section.Metrics()) Metrics.push_back(Each.Name);
     for (const char* Name : {"server", "sameMachine", "serverWorkingSetAtStart", "serverProcessors", "staticPageMaxPerSecond",
-                             "lightApiP99AtMax", "benchAccounts", "passwordLoginMaxPerSecond", "loginSequenceP99AtMax"})
+                             "lightApiP99AtMax", "benchAccounts", "passwordLoginMaxPerSecond"})
         EXPECT_NE(std::find(Metrics.begin(), Metrics.end(), Name), Metrics.end()) << Name;
+    // Fourteen requests in a row may take over a second on a busy machine:
+    // then the ramp says so instead of giving its best step.
+    const std::vector<std::string>& Notes = Section.Notes();
+    EXPECT_TRUE(std::find(Metrics.begin(), Metrics.end(), "loginSequenceP99AtMax") != Metrics.end() ||
+                std::find(Notes.begin(), Notes.end(),
+                          "loginSequence: even one request at a time failed or took over a second.") != Notes.end());
     EXPECT_EQ(Section.Notes().back(), "A step is kept while errors stay under 1% and the 99th percentile under 1 s; the "
                                       "ramp stops when two steps in a row add under 10% throughput.");
-    const Report::Section& End = Results.Sections()[1];
+    // The XMPP ramp is the last measurement: one step up to --xmpp-max, every
+    // connection closed again.
+    const Report::Section& Xmpp = Results.Sections()[1];
+    ASSERT_EQ(Xmpp.Tables().size(), 1u);
+    ASSERT_EQ(Xmpp.Tables()[0].Rows.size(), 1u);
+    EXPECT_EQ(Xmpp.Tables()[0].Rows[0][0], FReportValue(5));
+    ASSERT_FALSE(Xmpp.Metrics().empty());
+    EXPECT_EQ(Xmpp.Metrics()[0].Name, "connectionsHeld");
+    EXPECT_NE(Console.Text().find("  closing 5 XMPP connections ...\n"), std::string::npos);
+    const Report::Section& End = Results.Sections()[2];
     ASSERT_EQ(End.Metrics().size(), 2u);
     EXPECT_EQ(End.Metrics()[0].Name, "serverWorkingSet");
     EXPECT_EQ(End.Metrics()[1].Name, "serverGcHeap");

@@ -192,6 +192,20 @@ public:
         return List;
     }
 
+    // Signed-in XMPP sessions now, the most that one account ever had at the
+    // same time, and the open XMPP WebSockets (signed in or not).
+    struct FXmppSessions
+    {
+        int32_t Live = 0;
+        int32_t MostPerAccount = 0;
+        int32_t Sockets = 0;
+    };
+    FXmppSessions XmppSessions()
+    {
+        const rapidjson::Document Answer = Command("sessions");
+        return FXmppSessions{Answer["live"].GetInt(), Answer["most_per_account"].GetInt(), Answer["sockets"].GetInt()};
+    }
+
     BenchAccounts::Account AddAccount(const std::string& Name, const std::string& Password)
     {
         const rapidjson::Document Answer =

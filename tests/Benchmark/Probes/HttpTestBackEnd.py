@@ -12,8 +12,11 @@ on standard output. End of input stops the server.
   {"op": "log"}         {"requests": [{method, target, headers, body, status, answer_bytes}]}
   {"op": "account", "name": "n", "password": "p"}   {"id", "token", "revision"}
   {"op": "xmpp", ...}   script the XMPP exchange of the connections that follow
+  {"op": "xmpp_log"}    {"messages": [{text, bytes}]}: what the clients sent, with "record" in the script
+  {"op": "sessions"}    {"live": signed-in XMPP sessions now, "most_per_account": the most one account ever had
+                        at once, "sockets": open XMPP WebSockets now}
 XMPP script fields: close_after_open, sasl_keep_open, bind_error, session_error,
-close_after_presence, ping ("double", "single", "silent"), ping_delay (s, the first ping's answer only),
+record (keep every message the clients send, for "xmpp_log"), close_after_presence, auth_delay (s before the SASL answer; only for the accounts of auth_delay_names when given), ping ("double", "single", "silent"), ping_delay (s, the first ping's answer only),
 ping_pair (hold one ping and answer it with the next in one message).
 Fault fields: status, body, body_bytes, delay, stall_after, stall, reset_after,
 trickle, trickle_bytes, drop_after, redirect, no_access_token, revision_float, close.
@@ -27,7 +30,9 @@ import gzip
 import hashlib
 import json
 import os
+import resource
 import secrets
+import select
 import socket
 import ssl
 import struct
@@ -70,6 +75,9 @@ class State:
         self.log = []
         self.xmpp_clients = 0
         self.xmpp_script = {}
+        self.xmpp_received = []  # whole messages, with "record" in the script
+        self.sessions = {}  # account id -> signed-in XMPP sessions now
+        self.most_per_account = 0
         self.stopping = threading.Event()
 
     def add_account(self, name, password):
@@ -339,6 +347,7 @@ class Handler(BaseHTTPRequestHandler):
         self.close_connection = True
         with STATE.lock:
             STATE.xmpp_clients += 1
+        self.xmpp_account = None
         try:
             self.xmpp()
         except (OSError, ValueError):
@@ -346,6 +355,21 @@ class Handler(BaseHTTPRequestHandler):
         finally:
             with STATE.lock:
                 STATE.xmpp_clients -= 1
+                if self.xmpp_account is not None:
+                    STATE.sessions[self.xmpp_account] -= 1
+
+    def hold_back(self, seconds):
+        """Waits before an answer; a client that gives up meanwhile ends the
+        connection at once (it sends nothing else while it waits)."""
+        poller = select.poll()
+        poller.register(self.connection, select.POLLIN)
+        until = time.monotonic() + seconds
+        while not STATE.stopping.is_set():
+            left = until - time.monotonic()
+            if left <= 0:
+                return
+            if poller.poll(min(left, 0.1) * 1000):
+                raise ValueError("the client left")
 
     def ws_send(self, text, opcode=1):
         data = text.encode() if isinstance(text, str) else text
@@ -403,6 +427,10 @@ class Handler(BaseHTTPRequestHandler):
             text = self.ws_receive()
             if text is None:
                 return
+            if script.get("record"):
+                with STATE.lock:
+                    STATE.xmpp_received.append({"text": text, "bytes": len(text.encode())})
+                    del STATE.xmpp_received[:-MAX_LOG]
             if text.startswith("<open"):
                 self.ws_send('<open xmlns="%s" from="vorel" id="%s" version="1.0" xml:lang="en"/>' % (framing, secrets.token_hex(8)))
                 if script.get("close_after_open"):
@@ -424,8 +452,16 @@ class Handler(BaseHTTPRequestHandler):
                     account_id, token = "", ""
                 with STATE.lock:
                     holder = STATE.tokens.get(token)
+                held_names = script.get("auth_delay_names")
+                if script.get("auth_delay") and (held_names is None or (holder and holder["name"] in held_names)):
+                    self.hold_back(float(script["auth_delay"]))
                 if holder is not None and holder["id"] == account_id:
                     account = holder
+                    self.xmpp_account = account_id
+                    with STATE.lock:
+                        live = STATE.sessions.get(account_id, 0) + 1
+                        STATE.sessions[account_id] = live
+                        STATE.most_per_account = max(STATE.most_per_account, live)
                     self.ws_send('<success xmlns="urn:ietf:params:xml:ns:xmpp-sasl"/>')
                 else:
                     self.ws_send('<failure xmlns="urn:ietf:params:xml:ns:xmpp-sasl"><not-authorized/></failure>')
@@ -505,6 +541,13 @@ def control(server):
                 with STATE.lock:
                     STATE.xmpp_script = command
                 reply = {"ok": True}
+            elif op == "xmpp_log":
+                with STATE.lock:
+                    reply = {"messages": list(STATE.xmpp_received)}
+            elif op == "sessions":
+                with STATE.lock:
+                    reply = {"live": sum(STATE.sessions.values()), "most_per_account": STATE.most_per_account,
+                             "sockets": STATE.xmpp_clients}
             elif op == "account":
                 account = STATE.add_account(command["name"], command["password"]) or STATE.accounts[command["name"]]
                 reply = {"id": account["id"], "token": STATE.sign_in(account), "revision": account["revision"]}
@@ -526,6 +569,12 @@ def main():
     parser.add_argument("--client-credential", default=DEFAULT_CREDENTIAL)
     options = parser.parse_args()
     STATE = State(options.admin_key, options.client_credential)
+    # One thread and one open file per connection: room for the ramp's
+    # ten thousand held XMPP connections.
+    soft, hard = resource.getrlimit(resource.RLIMIT_NOFILE)
+    if hard != resource.RLIM_INFINITY and soft < hard:
+        resource.setrlimit(resource.RLIMIT_NOFILE, (hard, hard))
+    threading.stack_size(256 * 1024)
     server = Server(("127.0.0.1", 0), Handler)
     if options.tls:
         context = ssl.SSLContext(ssl.PROTOCOL_TLS_SERVER)

@@ -314,6 +314,64 @@ TEST(XmppClient, WssVerifiesTheServer)
     }
 }
 
+TEST(XmppClientSend, EachTextIsOneWholeMessageOneSenderAtATime)
+{
+    VOREL_NEED_HTTP_TEST_BACK_END();
+    FHttpTestBackEnd BackEnd;
+    BackEnd.Command("xmpp", R"("record": true)");
+    const BenchAccounts::Account Account = BackEnd.AddAccount("vbench0001", "pw");
+    FXmppIo Io(2);
+    XmppClient Client(Io, "vorel", XmppTestLimits());
+    Client.Connect(XmppTestAddress(BackEnd), Account, {});
+
+    // A token that has already fired sends nothing and leaves the lock free.
+    std::stop_source Stop;
+    Stop.request_stop();
+    EXPECT_THROW(Client.Send("<never/>", Stop.get_token()), FOperationCanceled);
+    Client.Send("", {});
+    Client.Send("<m>\xC3\xA9\xE2\x82\xAC</m>", {}); // 9 characters, 12 bytes
+    const std::string OfA(100'000, 'a');
+    const std::string OfB(100'000, 'b');
+    {
+        std::jthread One([&] {
+            for (int I = 0; I < 4; ++I) Client.Send(OfA, {});
+        });
+        std::jthread Two([&] {
+            for (int I = 0; I < 4; ++I) Client.Send(OfB, {});
+        });
+    }
+    Client.Send("<last/>", {});
+
+    std::vector<std::pair<std::string, int64_t>> Messages;
+    const auto Until = XmppTestClock::now() + 10s;
+    while (XmppTestClock::now() < Until)
+    {
+        Messages.clear();
+        const rapidjson::Document Log = BackEnd.Command("xmpp_log");
+        for (const auto& Each : Log["messages"].GetArray())
+            Messages.emplace_back(Each["text"].GetString(), Each["bytes"].GetInt64());
+        if (!Messages.empty() && Messages.back().first == "<last/>") break;
+        std::this_thread::sleep_for(20ms);
+    }
+    Client.Dispose();
+    // After the handshake's six: the empty one, the two-byte and three-byte
+    // characters, eight whole big ones of one letter each, the last.
+    ASSERT_EQ(Messages.size(), 6u + 2u + 8u + 1u);
+    EXPECT_TRUE(Messages[5].first.starts_with("<presence"));
+    EXPECT_EQ(Messages[6], (std::pair<std::string, int64_t>{"", 0}));
+    EXPECT_EQ(Messages[7], (std::pair<std::string, int64_t>{"<m>\xC3\xA9\xE2\x82\xAC</m>", 12}));
+    int32_t As = 0, Bs = 0;
+    for (size_t I = 8; I < 16; ++I)
+    {
+        EXPECT_EQ(Messages[I].second, 100'000);
+        if (Messages[I].first == OfA) ++As;
+        else if (Messages[I].first == OfB) ++Bs;
+        else ADD_FAILURE() << "message " << I << " mixes two sends";
+    }
+    EXPECT_EQ(As, 4);
+    EXPECT_EQ(Bs, 4);
+}
+
 TEST(XmppClient, FailedConnectsAreClosed)
 {
     FXmppIo Io(1);
@@ -327,7 +385,15 @@ TEST(XmppClient, FailedConnectsAreClosed)
         std::stop_source Stop;
         Stop.request_stop();
         XmppClient Client(Io);
-        EXPECT_THROW(Client.Connect("ws://127.0.0.1:1//", {}, Stop.get_token()), FOperationCanceled);
+        try
+        {
+            Client.Connect("ws://127.0.0.1:1//", {}, Stop.get_token());
+            ADD_FAILURE() << "the connect succeeded";
+        }
+        catch (const FOperationCanceled& Failure)
+        {
+            EXPECT_EQ(dynamic_cast<const FXmppHandshakeTimeLimit*>(&Failure), nullptr);
+        }
     }
     {
         // A listener that never accepts: the upgrade cannot finish, and the deadline ends it.
@@ -343,8 +409,15 @@ TEST(XmppClient, FailedConnectsAreClosed)
         Limits.Connect = 300ms;
         XmppClient Client(Io, "vorel", Limits);
         const auto Start = XmppTestClock::now();
-        EXPECT_THROW(Client.Connect("ws://127.0.0.1:" + std::to_string(ntohs(Address.sin_port)) + "//", {}, {}),
-                     FOperationCanceled);
+        try
+        {
+            Client.Connect("ws://127.0.0.1:" + std::to_string(ntohs(Address.sin_port)) + "//", {}, {});
+            ADD_FAILURE() << "the connect succeeded";
+        }
+        catch (const FXmppHandshakeTimeLimit& Failure)
+        {
+            EXPECT_STREQ(Failure.what(), "no XMPP handshake within 300 ms");
+        }
         EXPECT_LT(XmppSecondsSince(Start), 1.5);
         Client.Dispose();
         close(Listener);
