@@ -657,7 +657,8 @@ const FRepLayout& NativeRepLayouts::Get(const AActor* Actor)
         {
         case ERepDeclPick::Layout: return *Rule->Layout;
         case ERepDeclPick::Vehicle:
-            return static_cast<const AZorvOrvaneVehicle&>(*Actor).IsOctopus ? *T.OctopusVehicle : *T.Vehicle;
+            return AZorvOrvaneVehicle::IsOctopus(static_cast<const AZorvOrvaneVehicle&>(*Actor)) ? *T.OctopusVehicle
+                                                                                                : *T.Vehicle;
         case ERepDeclPick::ForagedItem:
             return static_cast<const AZorvForagedItem&>(*Actor).bGravity ? *T.ForagedGravity : *T.Deployed;
         case ERepDeclPick::Trap: return RepDeclTrapLayout(T, static_cast<const ABuildingTrap&>(*Actor));

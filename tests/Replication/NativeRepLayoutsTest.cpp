@@ -607,11 +607,16 @@ TEST(NativeRepLayouts, GetPicksEveryFamilyByItsRule)
         {"a vehicle", [](UWorld& W) { return DeclSpawn<AZorvOrvaneVehicle>(W); }, "Vehicle"},
         {"the ball vehicle",
          [](UWorld& W) {
-             auto* Vehicle = DeclSpawn<AZorvOrvaneVehicle>(W);
-             Vehicle->IsOctopus = true;
-             return Vehicle;
+             return W.SpawnActor<AZorvOrvaneVehicle>(GUClassArray::StaticClassForPath<AZorvOrvaneVehicle>(
+                 "/Game/Vehicles/Octopus/OctopusVehicle.OctopusVehicle_C"));
          },
          "OctopusVehicle"},
+        {"a car of another Blueprint",
+         [](UWorld& W) {
+             return W.SpawnActor<AZorvOrvaneVehicle>(GUClassArray::StaticClassForPath<AZorvOrvaneVehicle>(
+                 "/Game/Vehicles/Sedan/OctopusVehicleSedan.OctopusVehicleSedan_C"));
+         },
+         "Vehicle"},
         {"the creative phone", [](UWorld& W) { return DeclSpawn<AZorvCreativeMoveTool>(W); }, "MoveTool"},
         {"the creative phone on a vehicle stays the phone",
          [](UWorld& W) {

@@ -16,9 +16,9 @@ class AZorvOrvaneVehicle : public AActor
 {
     VOREL_CLASS(AZorvOrvaneVehicle)
 
-    // The ball vehicle ("OctopusVehicle_C") replicates more: set by whoever
-    // spawns it from its class, as for the projectile kinds.
-    bool IsOctopus = false;
+    // The ball vehicle: its class is named "OctopusVehicle_C". It replicates
+    // more than the other vehicles.
+    static bool IsOctopus(const AZorvOrvaneVehicle& Vehicle);
 
     UZorvVehicleSeatComponent* SeatComponent = nullptr;
     UZorvHealthSet* HealthSet = nullptr;
