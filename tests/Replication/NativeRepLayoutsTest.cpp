@@ -253,6 +253,11 @@ const std::vector<FDeclLayoutCase>& DeclLayoutCases()
 
 TEST(NativeRepLayouts, EveryLayoutHasItsHandleCountAndSpotHandles)
 {
+    // Every layout the tables declare has a case here.
+    for (const NativeRepLayouts::FLayoutEntry& Entry : NativeRepLayouts::Layouts())
+        EXPECT_TRUE(std::any_of(DeclLayoutCases().begin(), DeclLayoutCases().end(),
+                                [&](const FDeclLayoutCase& Case) { return Entry.Name == Case.Layout; }))
+            << Entry.Name;
     for (const FDeclLayoutCase& Case : DeclLayoutCases())
     {
         SCOPED_TRACE(Case.Layout);
