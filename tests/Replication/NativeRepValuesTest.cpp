@@ -3,6 +3,7 @@
 #include "Abilities/ZorvAttributeSet.h"
 #include "Game/Building/BuildingActor.h"
 #include "Game/Building/BuildingContainer.h"
+#include "Game/Building/BuildingTrap.h"
 #include "Game/Creative/ZorvCreativeMoveTool.h"
 #include "Game/Creative/ZorvMinigame.h"
 #include "Game/Creative/ZorvMinigameComponents.h"
@@ -33,6 +34,7 @@
 #include "World/PlayerController.h"
 #include "World/PlayerState.h"
 
+#include "../Net/AllocationCounter.h"
 #include "../Net/NetTestUtil.h"
 #include "../World/WorldTestKit.h"
 #include "RepTestObjects.h"
@@ -43,6 +45,8 @@
 #include <functional>
 #include <typeinfo>
 #include <map>
+#include <memory>
+#include <optional>
 #include <string>
 
 using namespace vorel;
@@ -785,4 +789,75 @@ TEST(NativeRepValues, TheMoveToolMakesItsBehavioursOnceOnFirstUse)
     const auto Values = DeclReplicateWith(Net, NativeRepLayouts::Get(Tool), *Tool);
     EXPECT_EQ(Values.at("InteractionBehaviors").Guids.size(), 3u);
     EXPECT_EQ(Values.at("DeleteObjectsInteractionBehavior").Guid, Values.at("InteractionBehaviors").Guids[2]);
+}
+
+TEST(NativeRepValues, DeclaredFamiliesCompareAndWriteWithoutAllocatingOnceWarm)
+{
+    // Plain sources are a field read and struct arrays are views of the live
+    // lists, so once the shadows have grown a pass allocates nothing.
+    auto World = test::MakeWorldForTest();
+    FRepTestConnection Net;
+    auto* Piece = DeclValuesNew<ABuildingTrap>(*World);
+    auto* Minigame = DeclValuesNew<AZorvMinigame>(*World);
+    Minigame->PlayerBuckets.resize(2);
+    Minigame->PlayerBuckets[0].PlayerIds = {FUniqueNetIdRepl(FName("T"), "AB01")};
+    Minigame->RoundWinHistory = {1, 0, 1};
+    auto* Machine = DeclValuesNew<AZorvVendingMachine>(*World);
+    Machine->ItemCollections.resize(3);
+    auto* Vehicle = DeclValuesNew<AZorvOrvaneVehicle>(*World);
+    auto* Health = DeclValuesNew<UZorvHealthSet>(*World);
+    auto* Spawner = DeclValuesSpawner(*World, 3);
+    struct FSubject
+    {
+        const FRepLayout* Layout;
+        const UObject* Object;
+        FRepNameSet All;
+        FRepShadow Shadow;
+    };
+    std::vector<std::unique_ptr<FSubject>> Subjects;
+    const auto Add = [&](const FRepLayout& Layout, const UObject* Object)
+    {
+        auto Subject = std::make_unique<FSubject>();
+        Subject->Layout = &Layout;
+        Subject->Object = Object;
+        for (const std::string& Name : Layout.PropertyNames()) Subject->All.Add(Name);
+        Subjects.push_back(std::move(Subject));
+    };
+    Add(NativeRepLayouts::Get(Piece), Piece);
+    Add(NativeRepLayouts::Get(Minigame), Minigame);
+    Add(NativeRepLayouts::Get(Machine), Machine);
+    Add(NativeRepLayouts::Get(Vehicle), Vehicle);
+    Add(*NativeRepLayouts::Find("HealthSet"), Health);
+    Add(*NativeRepLayouts::Find("MinigameSpawnerComponent"), Spawner);
+
+    FRepChangeList Changes;
+    const auto Pass = [&](int32_t Step, bool bCount)
+    {
+        Piece->Health = Step;
+        Piece->TrapLevel = Step % 3;
+        Minigame->CurrentRound = Step;
+        Minigame->PlayerBuckets[1].DesiredTeamSizePercent = float(Step % 4);
+        Machine->WasHit = Step % 2 == 0;
+        Vehicle->CorrectTargetOrientationLocation = FVector{float(Step), 0.0f, 0.0f};
+        Health->Health = float(Step % 100);
+        Spawner->ToSpawnList[1].PickupQuantity = Step % 5;
+        std::optional<test::FAllocationScope> Counter;
+        if (bCount) Counter.emplace();
+        for (const auto& Subject : Subjects)
+        {
+            FBitWriter Bits(64, true, true);
+            FRepWriter Writer(Bits, &Net.Map);
+            if (Subject->Layout->CompareProperties(*Subject->Object, Subject->All, Subject->Shadow, Changes))
+            {
+                Subject->Layout->WriteChangedProperties(Writer, *Subject->Object, Changes);
+                FRepLayout::CommitShadowState(Changes, Subject->Shadow);
+            }
+            Net.Map.ClearMustBeMappedGuids();
+        }
+        return Counter ? Counter->Allocations() : 0;
+    };
+    for (int32_t Step = 0; Step < 8; ++Step) Pass(Step, false);
+    int64_t Allocations = 0;
+    for (int32_t Step = 8; Step < 24; ++Step) Allocations += Pass(Step, true);
+    EXPECT_EQ(Allocations, 0);
 }
