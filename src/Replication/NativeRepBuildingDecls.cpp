@@ -630,7 +630,8 @@ std::vector<FRepPropertyDef> OstrichDropOwn()
 
 std::vector<FRepPropertyDef> OstrichShieldBubbleOwn()
 {
-    return BuildRepDeclList("OstrichShieldBubbleProps", 38, OstrichShieldBubblePropsRows, OstrichShieldBubblePropsSources);
+    return BuildRepDeclList("OstrichShieldBubbleProps", 38, OstrichShieldBubblePropsRows,
+                            OstrichShieldBubblePropsSources);
 }
 
 std::vector<FRepPropertyDef> ZiplineOwn()
@@ -681,7 +682,8 @@ std::vector<FRepPropertyDef> JunkRiftAmmoBoxOwn()
 
 std::vector<FRepPropertyDef> JunkRiftResourceBoxOwn()
 {
-    return BuildRepDeclList("JunkRiftResourceBoxProps", 38, JunkRiftResourceBoxPropsRows, JunkRiftResourceBoxPropsSources);
+    return BuildRepDeclList("JunkRiftResourceBoxProps", 38, JunkRiftResourceBoxPropsRows,
+                            JunkRiftResourceBoxPropsSources);
 }
 
 std::vector<FRepPropertyDef> DidodezoMineOwn()

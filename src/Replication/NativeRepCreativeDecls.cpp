@@ -405,7 +405,8 @@ const FRepDeclSource PlaysetLevelStreamComponentSources[] = {
 };
 
 const FRepDeclSource LevelSaveComponentSources[] = {
-    VOREL_REP_SOURCE("AccountIdOfOwner", GetNetIdValue, UZorvLevelSaveComponent, CreativeDeclNetId(Self.AccountIdOfOwner)),
+    VOREL_REP_SOURCE("AccountIdOfOwner", GetNetIdValue, UZorvLevelSaveComponent,
+                     CreativeDeclNetId(Self.AccountIdOfOwner)),
     VOREL_REP_BYTE("bIsLoaded", UZorvLevelSaveComponent, Self.bIsLoaded),
 };
 
@@ -466,20 +467,21 @@ std::vector<FRepPropertyDef> MinigameStatElements()
 std::vector<FRepPropertyDef> MinigamePlayerStatsElements(const std::vector<FRepPropertyDef>& Stats)
 {
     const FRepDeclElements Elements[] = {{"Stats", &Stats}};
-    return BuildRepDeclList("MinigamePlayerStatsProps", 1, MinigamePlayerStatsPropsRows, MinigamePlayerStatsPropsSources,
-                            Elements);
+    return BuildRepDeclList("MinigamePlayerStatsProps", 1, MinigamePlayerStatsPropsRows,
+                            MinigamePlayerStatsPropsSources, Elements);
 }
 
 std::vector<FRepPropertyDef> MinigameBucketStatsElements(const std::vector<FRepPropertyDef>& Stats)
 {
     const FRepDeclElements Elements[] = {{"Stats", &Stats}};
-    return BuildRepDeclList("MinigameBucketStatsProps", 1, MinigameBucketStatsPropsRows, MinigameBucketStatsPropsSources,
-                            Elements);
+    return BuildRepDeclList("MinigameBucketStatsProps", 1, MinigameBucketStatsPropsRows,
+                            MinigameBucketStatsPropsSources, Elements);
 }
 
 std::vector<FRepPropertyDef> MinigameRoundWinnerElements()
 {
-    return BuildRepDeclList("MinigameRoundWinnerProps", 1, MinigameRoundWinnerPropsRows, MinigameRoundWinnerPropsSources);
+    return BuildRepDeclList("MinigameRoundWinnerProps", 1, MinigameRoundWinnerPropsRows,
+                            MinigameRoundWinnerPropsSources);
 }
 
 std::vector<FRepPropertyDef> MinigameBucketPlayerIdElements()

@@ -372,7 +372,8 @@ std::unique_ptr<NativeRepLayouts::FTables> NativeRepLayouts::BuildTables()
                                                                       T.MinigameRoundWinnerProps,
                                                                       T.MinigamePlayerBucketProps)),
                                64);
-    T.MinigameVolumeComponent = RepDeclLayout(T, "MinigameVolumeComponent", Own(RepDecl::MinigameVolumeComponentOwn()), 4);
+    T.MinigameVolumeComponent =
+        RepDeclLayout(T, "MinigameVolumeComponent", Own(RepDecl::MinigameVolumeComponentOwn()), 4);
     T.MinigameLogicComponent = RepDeclLayout(T, "MinigameLogicComponent", Own(RepDecl::MinigameLogicComponentOwn()), 4);
     T.MinigameSpawnerComponent = RepDeclLayout(
         T, "MinigameSpawnerComponent", Own(RepDecl::MinigameSpawnerComponentOwn(T.MinigameSpawnerSpawnProps)), 3);

@@ -95,7 +95,8 @@ const FRepDeclSource DecoToolPropsSources[] = {
 // The phone's behaviour sub-objects are made the first time they are asked for.
 const FRepDeclSource MoveToolPropsSources[] = {
     VOREL_REP_OBJECTS("InteractionBehaviors", AZorvCreativeMoveTool, AZorvCreativeMoveTool::InteractionBehaviors(Self)),
-    VOREL_REP_OBJECT("DeleteObjectsInteractionBehavior", AZorvCreativeMoveTool, AZorvCreativeMoveTool::DeleteObjects(Self)),
+    VOREL_REP_OBJECT("DeleteObjectsInteractionBehavior", AZorvCreativeMoveTool,
+                     AZorvCreativeMoveTool::DeleteObjects(Self)),
     VOREL_REP_BYTE("bAllowGravityOnPlace", AZorvCreativeMoveTool, Self.bAllowGravityOnPlace),
 };
 
