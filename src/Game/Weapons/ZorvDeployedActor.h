@@ -3,6 +3,7 @@
 #include "Game/Building/BuildingActor.h"
 
 #include <cstdint>
+#include <string>
 
 namespace vorel
 {
@@ -12,6 +13,13 @@ namespace vorel
 class AZorvDeployedActor : public ABuildingActor
 {
     VOREL_CLASS(AZorvDeployedActor)
+
+    // The Blueprint class path it was deployed from; empty until deployed.
+    std::string DeployedClassPath;
+    // Set by a disguise: its bHidden, resp. its Owner and Instigator, go to
+    // the client too.
+    bool bReplicateHidden = false;
+    bool bReplicateOwner = false;
 };
 
 } // namespace vorel
