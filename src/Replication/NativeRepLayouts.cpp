@@ -518,6 +518,8 @@ enum class ERepDeclPick : uint8_t
     ForagedItem,
     Trap,
     Projectile,
+    Signal,
+    Weapon,
 };
 
 struct FRepDeclExactRule
@@ -550,8 +552,9 @@ struct FRepDeclExactRules
 };
 
 // The exact-class rules of Get. Each class is named once, and none of them
-// derives from a class an earlier is-a rule tests, so one lookup gives what
-// testing the rules in their order would.
+// derives from a class an earlier is-a rule tests (the is-a classes
+// themselves give what their rule gives), so one lookup gives what testing
+// the rules in their order would.
 template <typename T>
 struct TRepDeclClass
 {
@@ -616,6 +619,14 @@ const FRepDeclExactRules& RepDeclExactRules(const NativeRepLayouts::FTables& T)
         Add(TRepDeclClass<AZorvRaduriPawn>{}, T.RaduriPawn.get());
         Add(TRepDeclClass<AGameState>{}, T.GameState.get());
         Add(TRepDeclClass<APlayerState>{}, T.PlayerState.get());
+        // The base classes of the is-a rules, as their own exact rules: a
+        // building piece, a weapon, a plain pawn are what a match holds most
+        // of, and the lookup answers them without a cast.
+        Add(TRepDeclClass<AZorvDeployedActor>{}, T.Deployed.get());
+        Add(TRepDeclClass<ABuildingActor>{}, nullptr, P::Signal);
+        Add(TRepDeclClass<AZorvWeapon>{}, nullptr, P::Weapon);
+        Add(TRepDeclClass<AController>{}, T.Controller.get());
+        Add(TRepDeclClass<APawn>{}, T.Pawn.get());
         return Map;
     }();
     return Rules;
@@ -632,6 +643,14 @@ const FRepLayout& RepDeclTrapLayout(const NativeRepLayouts::FTables& T, const AB
     case ETrapKind::NoWeaponZone: return *T.TrapVolume;
     default: return *T.Trap;
     }
+}
+
+// A weapon changes layout when it is mounted on a vehicle.
+const FRepLayout& RepDeclWeaponLayout(const NativeRepLayouts::FTables& T, const AZorvWeapon& Weapon)
+{
+    const AActor* Host = Weapon.HostVehicleCachedActor.Get();
+    if (Host == nullptr) return *T.Weapon;
+    return RepDeclIsExactly<AZorvMechVehicle>(*Host) ? *T.OstrichWeapon : *T.VehicleWeapon;
 }
 
 const FRepLayout& RepDeclSignalLayout(const NativeRepLayouts::FTables& T, const ABuildingActor& Actor)
@@ -671,6 +690,8 @@ const FRepLayout& NativeRepLayouts::Get(const AActor* Actor)
             if (Projectile.IsTnt) return *T.TntProjectile;
             return *T.Projectile;
         }
+        case ERepDeclPick::Signal: return RepDeclSignalLayout(T, static_cast<const ABuildingActor&>(*Actor));
+        case ERepDeclPick::Weapon: return RepDeclWeaponLayout(T, static_cast<const AZorvWeapon&>(*Actor));
         }
     }
     // The is-a rules, in their order.
@@ -679,13 +700,7 @@ const FRepLayout& NativeRepLayouts::Get(const AActor* Actor)
         if (dynamic_cast<const AZorvDeployedActor*>(Building) != nullptr) return *T.Deployed;
         return RepDeclSignalLayout(T, *Building);
     }
-    if (const auto* Weapon = dynamic_cast<const AZorvWeapon*>(Actor))
-    {
-        // A weapon changes layout when it is mounted on a vehicle.
-        const AActor* Host = Weapon->HostVehicleCachedActor.Get();
-        if (Host == nullptr) return *T.Weapon;
-        return RepDeclIsExactly<AZorvMechVehicle>(*Host) ? *T.OstrichWeapon : *T.VehicleWeapon;
-    }
+    if (const auto* Weapon = dynamic_cast<const AZorvWeapon*>(Actor)) return RepDeclWeaponLayout(T, *Weapon);
     if (dynamic_cast<const AController*>(Actor) != nullptr) return *T.Controller;
     if (dynamic_cast<const APawn*>(Actor) != nullptr) return *T.Pawn;
     return *T.Actor;
