@@ -37,7 +37,7 @@ target_include_directories(vorel_zenth_training PUBLIC ${CMAKE_SOURCE_DIR}/tools
 target_link_libraries(vorel_zenth_training PUBLIC vorel_server)
 
 add_executable(zenth-train ${CMAKE_SOURCE_DIR}/tools/zenth-train/Main.cpp)
-target_link_libraries(zenth-train PRIVATE vorel_zenth_training)
+target_link_libraries(zenth-train PRIVATE vorel_zenth_training vorel_bench)
 
 # The test and benchmark targets are defined after this fragment is read.
 function(vorel_zenth_attach_to_tests)

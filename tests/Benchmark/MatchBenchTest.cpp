@@ -50,10 +50,11 @@ public:
             return;
         }
         const double Seconds = std::chrono::duration<double>(FRampClock::now() - WindowStart).count();
-        const double Rate = 1.0 / static_cast<double>(BenchMatch::TickSeconds) * (Behaviour.bHealthy ? 1.0 : 0.5);
-        // A tick more than the window holds, so the rate never falls short of
-        // the benchmark's by rounding alone.
-        TickCount = static_cast<int32_t>(Seconds * Rate) + 1;
+        // A second's worth of ticks more than the window holds: the ramp's
+        // window is a little longer than the one this match sees, and a
+        // preempted test must not turn a healthy match into a slow one.
+        const double Rate = 1.0 / static_cast<double>(BenchMatch::TickSeconds);
+        TickCount = static_cast<int32_t>((Seconds + 1.0) * Rate);
         if (Behaviour.bRecordsTicks)
             for (int I = 0; I < 20; ++I) TickSamples.Add(Behaviour.bHealthy ? 1.0 : 1000.0);
         Sent += TickCount * Behaviour.PacketsPerPlayerPerTick * Spec.PlayersWanted;
