@@ -201,7 +201,20 @@ MatchBench::StepResult MatchBench::RunStepAsync(const Settings& Options, const R
     std::vector<const IBenchMatch*> View;
     for (const std::unique_ptr<IBenchMatch>& Match : Owned) View.push_back(Match.get());
 
+    // Whatever ends the step, its matches are stopped before their loops
+    // are waited for (a future of a running loop would wait forever).
     std::vector<std::future<void>> Loops;
+    struct FStopOnExit
+    {
+        std::stop_source& Source;
+        std::vector<std::future<void>>& Waiting;
+        ~FStopOnExit()
+        {
+            Source.request_stop();
+            for (std::future<void>& Loop : Waiting)
+                if (Loop.valid()) Loop.wait();
+        }
+    } StopOnExit{Cancel, Loops};
     for (const std::unique_ptr<IBenchMatch>& Match : Owned) Loops.push_back(Match->RunAsync(JoinRamp, Cancel.get_token()));
 
     SleepFor(Options.Warmup);

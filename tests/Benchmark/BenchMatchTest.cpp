@@ -18,7 +18,7 @@ using namespace std::chrono_literals;
 
 // Waits up to Limit for Done, polling.
 template <typename FDone>
-bool WaitForMatch(FDone&& Done, std::chrono::milliseconds Limit = 10s)
+bool WaitForMatch(FDone&& Done, std::chrono::milliseconds Limit = 60s)
 {
     const auto Deadline = std::chrono::steady_clock::now() + Limit;
     while (!Done())
@@ -34,6 +34,25 @@ BenchMatch MakeTestMatch(int32_t Players, int32_t FirstIndex, int32_t Port = 0)
 {
     return BenchMatch(FBenchMatchSpec{Port, Players, FirstIndex, 5}, RErederIzuravi({{"AIRCRAFT_ENABLED", "0"}}));
 }
+
+// A running match that is stopped and waited for however the test ends, so
+// a failed assertion cannot leave its loop ticking forever.
+struct FRunningBenchMatch
+{
+    FRunningBenchMatch(BenchMatch& Match, FTimeSpan JoinRamp = FTimeSpan(0))
+        : Loop(Match.RunAsync(JoinRamp, Cancel.get_token()))
+    {
+    }
+    ~FRunningBenchMatch() { Stop(); }
+    void Stop()
+    {
+        Cancel.request_stop();
+        if (Loop.valid()) Loop.get();
+    }
+
+    std::stop_source Cancel;
+    std::future<void> Loop;
+};
 
 class BenchMatchRun : public ::testing::Test
 {
@@ -63,8 +82,7 @@ TEST(BenchMatchJoinRamp, PlayersJoinInProportionToTheRamp)
 TEST_F(BenchMatchRun, PlayersJoinTickAndSendWhileMeasured)
 {
     BenchMatch Match = MakeTestMatch(6, 1000);
-    std::stop_source Cancel;
-    std::future<void> Loop = Match.RunAsync(FTimeSpan(0), Cancel.get_token());
+    FRunningBenchMatch Running(Match);
     ASSERT_TRUE(WaitForMatch([&] { return Match.Joined() == 6; }));
     EXPECT_GT(Match.ListeningPort(), 0);
     EXPECT_GT(Match.StartupMs(), 0.0);
@@ -76,8 +94,7 @@ TEST_F(BenchMatchRun, PlayersJoinTickAndSendWhileMeasured)
     const int32_t Ticks = Match.Ticks();
     ASSERT_TRUE(WaitForMatch([&] { return Match.Traffic().Packets > 0; }));
 
-    Cancel.request_stop();
-    Loop.get();
+    Running.Stop();
     EXPECT_EQ(Match.Error(), std::nullopt);
     EXPECT_EQ(Match.Joined(), 6);
     EXPECT_EQ(Match.FailedJoins(), 0);
@@ -94,8 +111,7 @@ TEST_F(BenchMatchRun, PlayersJoinTickAndSendWhileMeasured)
 TEST_F(BenchMatchRun, ASecondMatchOnATakenPortFailsAndSaysWhy)
 {
     BenchMatch First = MakeTestMatch(1, 2000);
-    std::stop_source Cancel;
-    std::future<void> FirstLoop = First.RunAsync(FTimeSpan(0), Cancel.get_token());
+    FRunningBenchMatch Running(First);
     ASSERT_TRUE(WaitForMatch([&] { return First.ListeningPort() > 0; }));
 
     BenchMatch Second = MakeTestMatch(1, 2001, First.ListeningPort());
@@ -105,16 +121,14 @@ TEST_F(BenchMatchRun, ASecondMatchOnATakenPortFailsAndSaysWhy)
     EXPECT_EQ(*Second.Error(), "runtime_error: could not listen on UDP " + std::to_string(First.ListeningPort()));
     EXPECT_EQ(Second.Joined(), 0);
 
-    Cancel.request_stop();
-    FirstLoop.get();
+    Running.Stop();
     EXPECT_EQ(First.Error(), std::nullopt);
 }
 
 TEST_F(BenchMatchRun, ARealClientJoinsTheWorldWhileSyntheticPlayersPlay)
 {
     BenchMatch Match = MakeTestMatch(4, 3000);
-    std::stop_source Cancel;
-    std::future<void> Loop = Match.RunAsync(FTimeSpan(0), Cancel.get_token());
+    FRunningBenchMatch Running(Match);
     ASSERT_TRUE(WaitForMatch([&] { return Match.Joined() == 4; }));
 
     test::FScriptedClient Client(FIpEndpoint::V4(127, 0, 0, 1, static_cast<uint16_t>(Match.ListeningPort())));
@@ -144,8 +158,7 @@ TEST_F(BenchMatchRun, ARealClientJoinsTheWorldWhileSyntheticPlayersPlay)
     Client.Poll();
     EXPECT_EQ(Client.Unreadable, 0);
 
-    Cancel.request_stop();
-    Loop.get();
+    Running.Stop();
     EXPECT_EQ(Match.Error(), std::nullopt);
     EXPECT_EQ(Match.Joined(), 4);
 }

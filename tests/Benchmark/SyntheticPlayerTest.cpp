@@ -224,6 +224,35 @@ TEST_F(SyntheticPlayerWorld, APacketTheChainRefusesCountsOnlyAsRefused)
     EXPECT_EQ(Traffic.RawBytes.load(), Raw);
 }
 
+TEST_F(SyntheticPlayerWorld, TwoPlayersInOneMatchGetEachOthersPawns)
+{
+    std::unique_ptr<SyntheticPlayer> First = SyntheticPlayer::Join(*World, 10, Random);
+    std::unique_ptr<SyntheticPlayer> Second = SyntheticPlayer::Join(*World, 11, Random);
+    ASSERT_NE(First, nullptr);
+    ASSERT_NE(Second, nullptr);
+    for (int Tick = 0; Tick < 60; ++Tick)
+    {
+        for (SyntheticPlayer* Player : {First.get(), Second.get()}) Player->Move(*World, 1.0f / 60.0f);
+        World->Tick(1.0f / 60.0f);
+        for (SyntheticPlayer* Player : {First.get(), Second.get()}) Player->AcknowledgeEverythingSent();
+    }
+    if (First->Connection->ActorChannels.empty() && Second->Connection->ActorChannels.empty())
+        GTEST_SKIP() << "this world opens no actor channels yet, so nothing replicates to a synthetic player";
+
+    // Each connection carries the other player's pawn, and what it counted is
+    // more than keep-alives.
+    const TWeakObjectPtr<UObject> FirstPawn(static_cast<UObject*>(First->Controller->Pawn.Get()));
+    const TWeakObjectPtr<UObject> SecondPawn(static_cast<UObject*>(Second->Controller->Pawn.Get()));
+    EXPECT_TRUE(First->Connection->ActorChannels.contains(SecondPawn));
+    EXPECT_TRUE(Second->Connection->ActorChannels.contains(FirstPawn));
+    for (SyntheticPlayer* Player : {First.get(), Second.get()})
+    {
+        const FSyntheticTraffic& Traffic = Player->Traffic();
+        ASSERT_GT(Traffic.PacketsSent.load(), 0);
+        EXPECT_GT(Traffic.RawBytes.load() / Traffic.PacketsSent.load(), 16) << "bytes per packet";
+    }
+}
+
 TEST(PacketSampleQueue, KeepsTheNewestFourThousand)
 {
     FPacketSampleQueue Queue;
