@@ -45,6 +45,11 @@ function(vorel_zenth_attach_to_tests)
     add_dependencies(vorel_tests vorel_zenth_native)
     target_link_libraries(vorel_tests PRIVATE vorel_zenth_training)
   endif()
+  # The threaded tests join worlds over loopback, whose packets the native
+  # coder compresses, as in the main test binary.
+  if(TARGET vorel_tsan_tests)
+    add_dependencies(vorel_tsan_tests vorel_zenth_native)
+  endif()
   if(TARGET vorel_microbench)
     add_dependencies(vorel_microbench vorel_zenth_native)
     target_link_libraries(vorel_microbench PRIVATE vorel_zenth_training)
