@@ -48,7 +48,7 @@ std::unique_ptr<SyntheticPlayer> SyntheticPlayer::Join(UWorld& World, int32_t In
     if (!World.NetDriver) throw std::runtime_error("the world is not listening");
     UIpNetDriver& Driver = *World.NetDriver;
 
-    auto Player = std::unique_ptr<SyntheticPlayer>(new SyntheticPlayer());
+    auto Player = std::make_unique<SyntheticPlayer>();
     auto Connection = std::make_unique<SyntheticConnection>(Player->Counters);
     const int32_t IncomingSequence = Random.NextInt(SyntheticSequenceRange);
     const int32_t OutgoingSequence = Random.NextInt(SyntheticSequenceRange);

@@ -38,7 +38,6 @@ public:
 
     std::future<void> RunAsync(FTimeSpan, std::stop_token) override
     {
-        Started = FRampClock::now();
         return std::async(std::launch::deferred, [] {});
     }
     void SetMeasuring(bool bMeasuring) override
@@ -75,7 +74,6 @@ private:
     FBenchMatchSpec Spec;
     FFakeMatchBehaviour Behaviour;
     mutable std::mutex Lock;
-    FRampClock::time_point Started;
     FRampClock::time_point WindowStart;
     int32_t TickCount = 0;
     int64_t Sent = 0;
