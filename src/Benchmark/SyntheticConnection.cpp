@@ -19,18 +19,19 @@ void FPacketSampleQueue::Push(std::span<const uint8_t> Packet)
         Entries.emplace_back(Packet.begin(), Packet.end());
         return;
     }
-    // Full: the oldest entry's storage becomes the newest sample, so a long
-    // ramp stops allocating once the queue has filled.
-    std::vector<uint8_t> Reused = std::move(Entries.front());
-    Entries.pop_front();
-    Reused.assign(Packet.begin(), Packet.end());
-    Entries.push_back(std::move(Reused));
+    // Full: the oldest sample's storage takes the newest, so a long ramp stops
+    // allocating once the queue has filled.
+    Entries[Oldest].assign(Packet.begin(), Packet.end());
+    Oldest = (Oldest + 1) % MaxEntries;
 }
 
 std::vector<std::vector<uint8_t>> FPacketSampleQueue::Snapshot() const
 {
     std::lock_guard Guard(Lock);
-    return {Entries.begin(), Entries.end()};
+    std::vector<std::vector<uint8_t>> Copy;
+    Copy.reserve(Entries.size());
+    for (size_t I = 0; I < Entries.size(); ++I) Copy.push_back(Entries[(Oldest + I) % Entries.size()]);
+    return Copy;
 }
 
 size_t FPacketSampleQueue::Size() const
@@ -43,6 +44,7 @@ void FPacketSampleQueue::Clear()
 {
     std::lock_guard Guard(Lock);
     Entries.clear();
+    Oldest = 0;
 }
 
 std::vector<uint8_t> FPacketSampleQueue::CaptureFileBytes(const std::vector<std::vector<uint8_t>>& Packets)

@@ -4,7 +4,6 @@
 
 #include <atomic>
 #include <cstdint>
-#include <deque>
 #include <filesystem>
 #include <memory>
 #include <mutex>
@@ -53,7 +52,10 @@ public:
 
 private:
     mutable std::mutex Lock;
-    std::deque<std::vector<uint8_t>> Entries;
+    // A ring of at most MaxEntries copies; once full, Oldest is the next slot
+    // to overwrite, so a push reuses that slot's storage instead of allocating.
+    std::vector<std::vector<uint8_t>> Entries;
+    size_t Oldest = 0;
 };
 
 // A server connection without a socket, for a synthetic player: every packet

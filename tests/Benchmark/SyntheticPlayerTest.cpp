@@ -1,3 +1,4 @@
+#include "../Net/AllocationCounter.h"
 #include "../World/WorldTestKit.h"
 
 #include "Benchmark/SyntheticConnection.h"
@@ -251,6 +252,28 @@ TEST_F(SyntheticPlayerWorld, TwoPlayersInOneMatchGetEachOthersPawns)
         ASSERT_GT(Traffic.PacketsSent.load(), 0);
         EXPECT_GT(Traffic.RawBytes.load() / Traffic.PacketsSent.load(), 16) << "bytes per packet";
     }
+}
+
+TEST_F(SyntheticPlayerWorld, CountingAndSamplingAllocateNothingOnceTheQueueIsFull)
+{
+    std::unique_ptr<SyntheticPlayer> Player = SyntheticPlayer::Join(*World, 5, Random);
+    ASSERT_NE(Player, nullptr);
+    const std::vector<uint8_t> Packet = PacketOf(300, 1);
+    FOutPacketTraits Traits;
+    // A full queue of packets as large as the ones sent next: a sample then
+    // reuses the storage of the entry it pushes out.
+    for (size_t I = 0; I < FPacketSampleQueue::MaxEntries; ++I) SyntheticConnection::Captured().Push(Packet);
+    for (int I = 0; I < 16; ++I)
+        Player->Connection->LowLevelSend(Packet, static_cast<int64_t>(Packet.size()) * 8, Traits);
+
+    const int64_t Sent = Player->Traffic().PacketsSent.load();
+    const test::FAllocationScope Scope;
+    // 64 samples: enough to cross the blocks of a deque-like queue.
+    for (int I = 0; I < 512; ++I)
+        Player->Connection->LowLevelSend(Packet, static_cast<int64_t>(Packet.size()) * 8, Traits);
+    EXPECT_EQ(Scope.Allocations(), 0);
+    EXPECT_EQ(Player->Traffic().PacketsSent.load(), Sent + 512);
+    EXPECT_EQ(SyntheticConnection::Captured().Size(), FPacketSampleQueue::MaxEntries);
 }
 
 TEST(PacketSampleQueue, KeepsTheNewestFourThousand)
