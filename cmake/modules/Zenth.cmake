@@ -37,13 +37,18 @@ target_include_directories(vorel_zenth_training PUBLIC ${CMAKE_SOURCE_DIR}/tools
 target_link_libraries(vorel_zenth_training PUBLIC vorel_server)
 
 add_executable(zenth-train ${CMAKE_SOURCE_DIR}/tools/zenth-train/Main.cpp)
-target_link_libraries(zenth-train PRIVATE vorel_zenth_training)
+target_link_libraries(zenth-train PRIVATE vorel_zenth_training vorel_bench)
 
 # The test and benchmark targets are defined after this fragment is read.
 function(vorel_zenth_attach_to_tests)
   if(TARGET vorel_tests)
     add_dependencies(vorel_tests vorel_zenth_native)
     target_link_libraries(vorel_tests PRIVATE vorel_zenth_training)
+  endif()
+  # The threaded tests join worlds over loopback, whose packets the native
+  # coder compresses, as in the main test binary.
+  if(TARGET vorel_tsan_tests)
+    add_dependencies(vorel_tsan_tests vorel_zenth_native)
   endif()
   if(TARGET vorel_microbench)
     add_dependencies(vorel_microbench vorel_zenth_native)

@@ -1,15 +1,20 @@
 #pragma once
 
+#include "Benchmark/BenchMatch.h"
 #include "Benchmark/RecordText.h"
+#include "Benchmark/Report.h"
+#include "Core/ErederIzuravi.h"
 
 #include <cstdint>
+#include <functional>
+#include <memory>
 #include <optional>
+#include <span>
 #include <string>
+#include <vector>
 
 namespace vorel
 {
-
-class Report;
 
 // Per-player traffic: what the match ramp measured, and what the UDP and relay
 // probes derive their packet rate and size from.
@@ -22,8 +27,10 @@ struct FPlayerTraffic
     std::string ToString() const;
 };
 
-// The match-capacity ramp. Its measuring part is not in this build yet: the
-// command keeps its place in the run and its section, and says so there.
+// The match-capacity ramp: how many synthetic players one match world carries
+// within the tick budget, and how many matches of that size fit side by side.
+// Each step starts its matches at once, lets them warm up, measures a fixed
+// window, stops them and judges the step.
 class MatchBench
 {
 public:
@@ -42,13 +49,84 @@ public:
         std::string ToString() const;
     };
 
+    struct StepResult
+    {
+        int32_t Matches = 0;
+        int32_t PlayersPerMatch = 0;
+        int32_t Joined = 0;
+        double TickP50 = 0;
+        double TickP95 = 0;
+        double TickP99 = 0;
+        double TickMax = 0;
+        double TickRate = 0;
+        double CpuPercent = 0;
+        double MemoryMiB = 0;
+        double StartupMs = 0;
+        double OutMbps = 0;
+        double KbpsPerPlayer = 0;
+        double PacketsPerPlayer = 0;
+        int32_t Dropped = 0;
+        std::optional<std::string> Error;
+
+        // No error, nobody dropped, every player joined, the p95 tick within
+        // the budget (NaN fails) and at least 95% of the tick rate kept.
+        bool Healthy(double BudgetMs) const;
+        // The 16 values under Columns, in their order.
+        std::vector<FReportValue> Row() const;
+
+        // Value equality; NaN tick figures compare equal to NaN.
+        bool operator==(const StepResult& Other) const;
+        std::string ToString() const;
+    };
+
+    // Makes one match of a step (tests give matches that only pretend).
+    using FMatchFactory =
+        std::function<std::unique_ptr<IBenchMatch>(const FBenchMatchSpec& Spec, const RErederIzuravi& ServerSettings)>;
+
+    // Runs one step (tests of the front end replace the real one).
+    using FStepRunner = std::function<StepResult(const Settings& Options, const RErederIzuravi& ServerSettings,
+                                                 int32_t Matches, int32_t PlayersPerMatch)>;
+
     // Runs the whole ramp into the section "matches"; returns when it is done.
     // Ctrl+C does not stop it.
     static void RunAsync(Report& Target, const Settings& Options);
+    // The same over matches from Factory, with the given server settings.
+    static void RunAsync(Report& Target, const Settings& Options, const RErederIzuravi& ServerSettings,
+                         const FMatchFactory& Factory);
+    // The ramp's plan and judgement over steps from Step.
+    static void RunRamp(Report& Target, const Settings& Options, const RErederIzuravi& ServerSettings,
+                        const FStepRunner& Step);
+    // Makes RunAsync use Step instead of real matches (none restores them);
+    // returns the runner it replaced.
+    static FStepRunner ReplaceStepRunner(FStepRunner Step);
+
+    // One step: Matches matches of PlayersPerMatch players each, side by side.
+    static StepResult RunStepAsync(const Settings& Options, const RErederIzuravi& ServerSettings, int32_t Matches,
+                                   int32_t PlayersPerMatch, const FMatchFactory& Factory);
+
+    static void PrintProgress(const StepResult& Step, double BudgetMs);
+    // Why nothing was sent, when nothing was: refused packets, else no packet at all.
+    static std::optional<std::string> NothingSent(std::span<const IBenchMatch* const> Matches);
+
+    // The player counts of the one-match ramp, and the side-by-side match counts.
+    static std::vector<int32_t> PlayerSteps(int32_t PlayersPerMatch, bool bQuick);
+    static std::vector<int32_t> MatchCounts(int32_t MaxMatches);
+
+    static const std::vector<std::string>& Columns();
 
     // The per-player traffic of the ramp's reference step, once a ramp set it.
     static std::optional<FPlayerTraffic> LastPerPlayer();
     static void SetLastPerPlayer(std::optional<FPlayerTraffic> Value);
+
+    // Process-wide counters of the ramp (only its flow touches them): ports
+    // cycle through PortBase .. PortBase + 1999, player indices never repeat.
+    static inline int32_t MatchesStarted = 0;
+    static inline int32_t NextPlayerIndex = 0;
+    static inline double BaselineMiB = 0;
+
+    // What the process has used: CPU seconds over all threads, resident MiB.
+    static double ProcessCpuSeconds();
+    static double WorkingSetMiB();
 };
 
 } // namespace vorel

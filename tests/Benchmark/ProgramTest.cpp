@@ -3,7 +3,9 @@
 #include "Benchmark/BenchMatch.h"
 #include "Benchmark/Probes/UdpBench.h"
 #include "Benchmark/Report.h"
+#include "Benchmark/SyntheticConnection.h"
 #include "Benchmark/SystemInfo.h"
+#include "Benchmark/ZenthBench.h"
 
 #include <algorithm>
 #include <fmt/format.h>
@@ -152,12 +154,65 @@ private:
     RelayBench::FStepRunner Previous;
 };
 
-// Runs the program in this process with its own console and environment.
+// Every match step is healthy at once and sends nothing, so the ramp runs
+// through without a world and leaves the per-player profile alone.
+class FProgramTestHealthyMatchSteps
+{
+public:
+    FProgramTestHealthyMatchSteps()
+        : Previous(MatchBench::ReplaceStepRunner(
+              [](const MatchBench::Settings&, const RErederIzuravi&, int32_t Matches, int32_t Players)
+              {
+                  MatchBench::StepResult Step;
+                  Step.Matches = Matches;
+                  Step.PlayersPerMatch = Players;
+                  Step.Joined = Matches * Players;
+                  Step.TickP50 = Step.TickP95 = Step.TickP99 = Step.TickMax = 1.0;
+                  Step.TickRate = 1.0 / static_cast<double>(BenchMatch::TickSeconds);
+                  return Step;
+              }))
+    {
+    }
+    ~FProgramTestHealthyMatchSteps() { MatchBench::ReplaceStepRunner(std::move(Previous)); }
+
+private:
+    MatchBench::FStepRunner Previous;
+};
+
+// The compression benchmark only notes what it was asked to do.
+class FProgramTestZenthNote
+{
+public:
+    FProgramTestZenthNote()
+        : Previous(ZenthBench::ReplaceRunner(
+              [](Report& Target, FTimeSpan Duration, int32_t PortBase)
+              {
+                  Target.Begin("zenth", "Zenth packet compression")
+                      .Note(fmt::format("The test would run for {} per measurement with port base {}.",
+                                        RecordText::TimeSpan(Duration), PortBase));
+              }))
+    {
+    }
+    ~FProgramTestZenthNote() { ZenthBench::ReplaceRunner(std::move(Previous)); }
+
+private:
+    ZenthBench::FRunner Previous;
+};
+
+// Runs the program in this process with its own console and environment;
+// real match worlds and compression only when asked for.
 FRunResult RunInProcess(std::vector<std::string> Arguments, std::map<std::string, std::string> Environment = {},
-                        std::stop_source* Cancel = nullptr)
+                        std::stop_source* Cancel = nullptr, bool bRealMatches = false)
 {
     const FProgramTestCleanUdpSteps CleanUdpSteps;
     const FProgramTestCleanRelaySteps CleanRelaySteps;
+    std::optional<FProgramTestHealthyMatchSteps> HealthyMatchSteps;
+    std::optional<FProgramTestZenthNote> ZenthNote;
+    if (!bRealMatches)
+    {
+        HealthyMatchSteps.emplace();
+        ZenthNote.emplace();
+    }
     FStringConsoleWriter Console;
     FProgramContext Context;
     Context.Console = &Console;
@@ -588,12 +643,6 @@ TEST(Program, EachCommandRunsItsSectionsInOrder)
         const FRunResult Result = RunInProcess(Arguments);
         EXPECT_EQ(Result.ExitCode, 0) << Result.Console;
         EXPECT_TRUE(Result.Console.starts_with(Case.Header)) << Result.Console;
-        // The commands that measure today; the others say they are not built yet.
-        static const std::vector<std::vector<std::string>> Measured = {{"system"}, {"udp"}, {"relay"}, {"nat"}, {"http"}};
-        if (std::find(Measured.begin(), Measured.end(), Case.Sections) == Measured.end())
-        {
-            EXPECT_NE(Result.Console.find("not built yet"), std::string::npos) << Result.Console;
-        }
         EXPECT_EQ(SectionKeys(ParseJson(ReadFile(Folder.Path / "r.json"))), Case.Sections)
             << ::testing::PrintToString(Case.Arguments);
     }
@@ -623,6 +672,44 @@ TEST(Program, ZenthRunsForItsDurationAloneAndForAFixedOneInAll)
                   std::string::npos)
             << Notes;
     }
+}
+
+TEST(Program, MatchesAndZenthMeasureRealMatches)
+{
+    FTempFolder Folder;
+    const std::string MatchesPath = (Folder.Path / "matches.json").string();
+    const std::string ZenthPath = (Folder.Path / "zenth.json").string();
+    const std::string PortBase = std::to_string(UdpBench::FreeUdpPort());
+    MatchBench::SetLastPerPlayer(std::nullopt);
+    SyntheticConnection::Captured().Clear();
+    const FRunResult Matches =
+        RunInProcess({"matches", "--quick", "--players", "2", "--max-matches", "1", "--warmup", "0.5", "--measure",
+                      "1", "--port-base", PortBase, "--json", MatchesPath},
+                     {}, nullptr, true);
+    ASSERT_EQ(Matches.ExitCode, 0) << Matches.Console;
+    EXPECT_NE(Matches.Console.find("\n  one match, growing:\n      1 x   2 players: tick p50 "), std::string::npos)
+        << Matches.Console;
+    const rapidjson::Document Ramp = ParseJson(ReadFile(MatchesPath));
+    const rapidjson::Value& Section = Ramp["sections"]["matches"];
+    for (const char* Metric : {"tickBudget", "bandwidthPerPlayer", "packetsPerPlayer", "matchStartup",
+                               "maxPlayersInOneMatch", "tickP99With2Players"})
+        EXPECT_TRUE(Section.HasMember(Metric)) << Metric << "\n" << Matches.Console;
+    // The probes get a profile exactly when the reference step counted packets.
+    EXPECT_EQ(MatchBench::LastPerPlayer().has_value(), Section["packetsPerPlayer"]["value"].GetDouble() > 0)
+        << Matches.Console;
+    EXPECT_GT(SyntheticConnection::Captured().Size(), 0u);
+
+    // Run after the ramp, the compression benchmark uses its packets.
+    const FRunResult Zenth =
+        RunInProcess({"zenth", "--duration", "0.05", "--port-base", PortBase, "--json", ZenthPath}, {}, nullptr, true);
+    ASSERT_EQ(Zenth.ExitCode, 0) << Zenth.Console;
+    EXPECT_EQ(Zenth.Console.find("collecting real packets"), std::string::npos) << Zenth.Console;
+    const rapidjson::Document Compression = ParseJson(ReadFile(ZenthPath));
+    const rapidjson::Value& ZenthSection = Compression["sections"]["zenth"];
+    for (const char* Metric : {"samplePackets", "averagePacket", "compressedShare", "sizeAfterZenth", "encodePerCore",
+                               "encodePerCoreThroughput", "encodeAllCores"})
+        EXPECT_TRUE(ZenthSection.HasMember(Metric)) << Metric << "\n" << Zenth.Console;
+    MatchBench::SetLastPerPlayer(std::nullopt);
 }
 
 TEST(Program, ProbesUseWhatTheMatchRampMeasuredOnlyAfterItRan)

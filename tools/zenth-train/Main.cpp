@@ -8,12 +8,21 @@
 //       packets) and KelvoranGameInput (client packets) as NAME.raw.udic and
 //       NAME.state.br into OUTDIR.
 //
+//   zenth-train collect OUT.zpk [--players N] [--seconds N] [--seed N] [--client N]
+//       runs one benchmark match of synthetic players on loopback and writes
+//       the server packets it sampled (every eighth per connection, the
+//       newest 4000), with N synthetic client packets (seeded) beside them
+//       so that the capture trains both directions;
+//
 //   zenth-train evaluate IN.zpk DIR
 //       codes every packet of a capture with the models in DIR, checks that
 //       each decodes back and prints the compression per direction.
 //
 // retrain.sh beside this file holds the exact commands behind content/Zenth.
 
+#include "Benchmark/BenchMatch.h"
+#include "Benchmark/SyntheticConnection.h"
+#include "Core/Log.h"
 #include "Net/Packets/Zenth/ZenthDataFiles.h"
 #include "Net/Packets/Zenth/ZenthNetwork1Decoder.h"
 #include "Net/Packets/Zenth/ZenthNetwork1Encoder.h"
@@ -21,7 +30,12 @@
 #include "SyntheticPackets.h"
 #include "ZenthTrainer.h"
 
+#include <algorithm>
 #include <charconv>
+#include <chrono>
+#include <future>
+#include <stop_token>
+#include <thread>
 #include <cstdio>
 #include <exception>
 #include <string>
@@ -46,6 +60,7 @@ int Usage()
 {
     std::fputs("usage: zenth-train synthesize OUT.zpk [--seed N] [--server N] [--client N] [--matches N]\n"
                "       zenth-train train IN.zpk OUTDIR [--dictionary-bytes N] [--bits N] [--passes N]\n"
+               "       zenth-train collect OUT.zpk [--players N] [--seconds N] [--seed N] [--client N]\n"
                "       zenth-train evaluate IN.zpk DIR\n",
                stderr);
     return 2;
@@ -57,6 +72,8 @@ int Run(const std::vector<std::string_view>& Args)
     std::vector<std::string_view> Positional;
     FSyntheticTrafficSettings Traffic;
     FZenthTrainingSettings Training;
+    int32_t Players = 30;
+    double Seconds = 20;
     for (size_t I = 1; I < Args.size(); ++I)
     {
         const std::string_view A = Args[I];
@@ -74,6 +91,8 @@ int Run(const std::vector<std::string_view>& Args)
         else if (A == "--dictionary-bytes") Training.DictionaryBytes = ParseNumber<size_t>(V, A);
         else if (A == "--bits") Training.HashTableBits = ParseNumber<int>(V, A);
         else if (A == "--passes") Training.Passes = ParseNumber<int>(V, A);
+        else if (A == "--players") Players = ParseNumber<int32_t>(V, A);
+        else if (A == "--seconds") Seconds = ParseNumber<double>(V, A);
         else return Usage();
     }
     if (Args[0] == "synthesize" && Positional.size() == 1)
@@ -82,6 +101,27 @@ int Run(const std::vector<std::string_view>& Args)
         PacketCapture::Write(std::string(Positional[0]), Corpus);
         std::printf("%zu server packets (%zu bytes), %zu client packets (%zu bytes)\n", Corpus.ServerToClient.size(),
                     Corpus.TotalBytes(true), Corpus.ClientToServer.size(), Corpus.TotalBytes(false));
+        return 0;
+    }
+    if (Args[0] == "collect" && Positional.size() == 1)
+    {
+        Log::SetSilenced(true);
+        BenchMatch Match(FBenchMatchSpec{0, Players, 0, static_cast<uint32_t>(Traffic.Seed)},
+                         RErederIzuravi::FromEnvironment(std::nullopt).With({{"AIRCRAFT_ENABLED", "0"}}));
+        std::stop_source Cancel;
+        std::future<void> Loop = Match.RunAsync(FTimeSpan(std::min(Seconds / 4, 5.0)), Cancel.get_token());
+        std::this_thread::sleep_for(FTimeSpan(Seconds));
+        Cancel.request_stop();
+        Loop.get();
+        if (Match.Error()) throw std::runtime_error("the match failed: " + *Match.Error());
+        FPacketCorpus Corpus;
+        Corpus.ServerToClient = SyntheticConnection::Captured().Snapshot();
+        Traffic.ServerPackets = 0;
+        Corpus.ClientToServer = SyntheticPackets::Generate(Traffic).ClientToServer;
+        PacketCapture::Write(std::string(Positional[0]), Corpus);
+        std::printf("%d players: %zu server packets (%zu bytes) sampled, %zu synthetic client packets (%zu bytes)\n",
+                    Match.Joined(), Corpus.ServerToClient.size(), Corpus.TotalBytes(true),
+                    Corpus.ClientToServer.size(), Corpus.TotalBytes(false));
         return 0;
     }
     if (Args[0] == "train" && Positional.size() == 2)
