@@ -6,6 +6,8 @@
 #include "Core/String.h"
 #include "Net/PackageMap.h"
 #include "Net/Packets/ZenthHandlerComponent.h"
+#include "Net/Packets/Zenth/ZenthNetwork1Decoder.h"
+#include "Net/Packets/Zenth/ZenthNetwork1Encoder.h"
 
 #include <arpa/inet.h>
 #include <netinet/in.h>
@@ -318,19 +320,34 @@ void FScriptedClient::HandleCompressedPacket(FBitReader& Reader)
     uint32_t SizeField = 0;
     Reader.SerializeInt(SizeField, ZenthHandlerComponent::MaxPacketBytes);
     const std::optional<ZenthDictionary>& Dictionary = ZenthHandlerComponent::ServerDictionary();
-    if (Reader.IsError || !Dictionary)
+    const ZenthNetwork1Encoder* BuiltinEncoder = ZenthHandlerComponent::ProcessCoders().BuiltinEncoder.get();
+    if (Reader.IsError || (!Dictionary && !BuiltinEncoder))
     {
         ++Unreadable;
         return;
     }
     const int64_t CompressedBytes = Reader.GetBytesLeft();
     // The decoder may look a few bytes past the block.
-    std::vector<uint8_t> Compressed(static_cast<size_t>(CompressedBytes) + 8, 0);
+    constexpr int64_t SpareBytes = 8;
+    std::vector<uint8_t> Compressed(static_cast<size_t>(CompressedBytes + SpareBytes), 0);
     Reader.SerializeBits(Compressed.data(), Reader.GetBitsLeft());
     std::vector<uint8_t> Raw(SizeField + 1);
-    const intptr_t Decoded = Dictionary->Library->Decode(Dictionary->State, Dictionary->Shared, Compressed.data(),
-                                                         CompressedBytes, Raw.data(), static_cast<intptr_t>(Raw.size()));
-    if (Decoded == 0 || Raw.back() == 0)
+    bool bDecoded = false;
+    if (Dictionary)
+    {
+        bDecoded = Dictionary->Library->Decode(Dictionary->State, Dictionary->Shared, Compressed.data(),
+                                               CompressedBytes, Raw.data(), static_cast<intptr_t>(Raw.size())) != 0;
+    }
+    else
+    {
+        // ZENTH_MANAGED=1 (or no native library): the server compressed with
+        // its own encoder, so a decoder on that encoder's model reads it.
+        const ZenthNetwork1Decoder Decoder(BuiltinEncoder->GetModel());
+        const int N = static_cast<int>(CompressedBytes);
+        bDecoded = Decoder.DecodeBlock(Compressed.data(), N + static_cast<int>(SpareBytes), N, Raw.data(),
+                                       static_cast<int>(Raw.size())) == N;
+    }
+    if (!bDecoded || Raw.back() == 0)
     {
         ++Unreadable;
         return;
