@@ -48,6 +48,10 @@ class APlayerController : public AController
     int32_t FlyingModifierIndex = 1;
     uint8_t NetPlayerIndex = 0;
     bool bMarkedAlive = true;
+    // Whom the player watches after an elimination; cleared by a respawn.
+    TWeakObjectPtr<AActor> SpectateTarget;
+    // The client reported its pawn loaded (ServerClientPawnLoaded).
+    bool bIsPawnLoaded = false;
 
     // Replicated state the controller's declarations read.
     struct FGhostModeRepData
