@@ -90,7 +90,7 @@ void ZorvDamageSystem::Tick(UWorld& World, float Now)
 void ZorvDamageSystem::BeginSpectating(UWorld&, APlayerController& Controller, float)
 {
     // Nobody to watch is chosen yet: the client keeps its own camera.
-    Controller.SpectateTarget = nullptr;
+    Controller.SpectatingTarget = nullptr;
 }
 
 } // namespace vorel

@@ -133,7 +133,7 @@ void AGameModeBase::TickLateSpectators(UWorld& World, float Now)
             LateSpectateAt.erase(Key);
             continue;
         }
-        if (Now < Due || (!Controller->bIsPawnLoaded && Now < Due + PhasesPawnLoadedGrace)) continue;
+        if (Now < Due || (!Controller->bPawnIsLoaded && Now < Due + PhasesPawnLoadedGrace)) continue;
         UChannel* Channel = ZorvClientCalls::ChannelFor(*Connection, Controller);
         if (Channel == nullptr) continue;
         LateSpectateAt.erase(Key);
@@ -148,7 +148,7 @@ void AGameModeBase::TickLateSpectators(UWorld& World, float Now)
         }
         ZorvDamageSystem::BeginSpectating(World, *Controller, Now);
         Log::Line(fmt::format("AGameModeBase: {} joined after warmup and is now a spectator{}", Controller->Name.ToString(),
-                              Controller->bIsPawnLoaded
+                              Controller->bPawnIsLoaded
                                   ? ""
                                   : " (the client never reported its pawn loaded - went ahead after the timeout)"));
     }

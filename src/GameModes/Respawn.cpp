@@ -156,7 +156,7 @@ void ZorvRespawn::Spawn(UWorld& World, FRespawnState& State, FPendingRespawn& En
     PlayerState->DeathInfo.bInitialized = false;
     PlayerState->FlushNetDormancy();
     Controller->bMarkedAlive = true;
-    Controller->SpectateTarget = nullptr;
+    Controller->SpectatingTarget = nullptr;
 
     APawn* Pawn = AGameModeBase::SpawnAndPossessPawn(World, *Controller, *Point);
     if (Pawn == nullptr)
