@@ -78,6 +78,8 @@ void JumpDiagnostics::Tick(UWorld& World, float Now)
             State.bDone = true;
             return;
         }
+        // The report is only text: a silenced log skips building it.
+        if (Log::IsSilenced()) continue;
         const APlayerState* PlayerState = Controller->PlayerState.Get();
         const UZorvAbilitySystemComponent* Component = PlayerState != nullptr ? PlayerState->AbilitySystemComponent : nullptr;
         bool bJumpGranted = false;

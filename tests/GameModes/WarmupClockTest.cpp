@@ -6,9 +6,14 @@
 #include <gtest/gtest.h>
 
 #include <limits>
+#include <type_traits>
 
 using namespace vorel;
 using namespace vorel::test;
+
+// The phase travels as one byte in the game state.
+static_assert(std::is_same_v<std::underlying_type_t<EOrvaneGamePhase>, uint8_t>);
+static_assert(std::is_same_v<decltype(AGameState::GamePhase), uint8_t>);
 
 TEST(WarmupClock, TheFirstLoginStartsItAndLaterOnesLeaveItAlone)
 {
