@@ -5,6 +5,16 @@
 namespace vorel
 {
 
+namespace
+{
+// Large seeds drive the table below zero, where a difference can leave the
+// 32-bit range; the sequence is defined with two's-complement wrapping.
+int32_t SubtractiveWrappingSub(int32_t A, int32_t B)
+{
+    return static_cast<int32_t>(static_cast<uint32_t>(A) - static_cast<uint32_t>(B));
+}
+} // namespace
+
 FSubtractiveRandom::FSubtractiveRandom(int32_t Seed)
 {
     const int32_t Magnitude = Seed == std::numeric_limits<int32_t>::min() ? MBig : (Seed < 0 ? -Seed : Seed);
@@ -17,7 +27,7 @@ FSubtractiveRandom::FSubtractiveRandom(int32_t Seed)
         K += 21;
         if (K >= 55) K -= 55;
         Table[K] = Mk;
-        Mk = Mj - Mk;
+        Mk = SubtractiveWrappingSub(Mj, Mk);
         if (Mk < 0) Mk += MBig;
         Mj = Table[K];
     }
@@ -26,7 +36,7 @@ FSubtractiveRandom::FSubtractiveRandom(int32_t Seed)
         {
             int32_t N = I + 30;
             if (N >= 55) N -= 55;
-            Table[I] -= Table[1 + N];
+            Table[I] = SubtractiveWrappingSub(Table[I], Table[1 + N]);
             if (Table[I] < 0) Table[I] += MBig;
         }
 }
@@ -35,7 +45,7 @@ int32_t FSubtractiveRandom::Next()
 {
     if (++Cursor >= 56) Cursor = 1;
     if (++Lagged >= 56) Lagged = 1;
-    int32_t Value = Table[Cursor] - Table[Lagged];
+    int32_t Value = SubtractiveWrappingSub(Table[Cursor], Table[Lagged]);
     if (Value == MBig) --Value;
     if (Value < 0) Value += MBig;
     Table[Cursor] = Value;

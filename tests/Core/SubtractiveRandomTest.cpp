@@ -29,6 +29,9 @@ TEST(SubtractiveRandom, ReplaysTheKnownSequencesOfASeed)
     const FCase Cases[] = {
         {0, {1559595546, 1755192844, 1649316166, 1198642031, 442452829}},
         {12345, {143337951, 150666398, 1663795458, 1097663221}},
+        // The largest seed drives the table through 32-bit wrap-around and
+        // lands next to seed 0.
+        {2147483647, {1559595546, 1755192844, 1649316172, 1198642031}},
     };
     for (const FCase& Case : Cases) EXPECT_EQ(FirstDraws(Case.Seed, Case.Expected.size()), Case.Expected) << Case.Seed;
 }
