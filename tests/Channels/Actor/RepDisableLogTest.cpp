@@ -71,8 +71,10 @@ TEST(RepDisableLog, ARunWritesABoundedNumberOfLines)
     FRepDisableLog::Flush();
     std::ifstream In(File);
     size_t Count = 0;
-    for (std::string Line; std::getline(In, Line);) ++Count;
+    std::string Last;
+    for (std::string Line; std::getline(In, Line); ++Count) Last = Line;
     EXPECT_LE(Count, FRepDisableLog::MaxLinesPerRun);
     EXPECT_GE(Count, FRepDisableLog::MaxLinesPerRun - 10);
+    EXPECT_TRUE(Last.starts_with("REP_DISABLE.log is full for this run")) << Last;
     std::filesystem::remove(File, Ignored);
 }
