@@ -14,8 +14,7 @@ class FSubtractiveRandom
 public:
     explicit FSubtractiveRandom(int32_t Seed);
 
-    // The next value: in [0, 2147483646] for every seed but the largest few,
-    // which wrap around as the sequence is defined to.
+    // The next draw, in [0, 2147483646].
     int32_t Next();
     // The next value divided by 2147483647, in [0, 1).
     double NextDouble();

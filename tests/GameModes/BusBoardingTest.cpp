@@ -1,6 +1,7 @@
 #include "MatchTestKit.h"
 
 #include "Abilities/ZorvHealthSet.h"
+#include "Channels/Actor/ActorChannel.h"
 #include "Core/AssetRegistry.h"
 #include "Game/Items/ZorvInventory.h"
 #include "GameModes/ClientCalls.h"
@@ -266,5 +267,26 @@ TEST(BusLaunch, WithoutTheBusSwitchTheWarmupEndsOnTheIsland)
     const std::string Ended = "but AIRCRAFT_ENABLED is not 1, so there is no bus and the player STAYS ON THE SPAWN ISLAND";
     ASSERT_NE(Text.find(Ended), std::string::npos);
     EXPECT_EQ(Text.find(Ended, Text.find(Ended) + 1), std::string::npos) << "once";
+    World->DisposeAsync().get();
+}
+
+TEST(BusLaunch, BoardingCallsTravelAsReliableBunchesOnTheControllersActorChannel)
+{
+    FQuietMatchLog Quiet;
+    auto World = MakeBusWorld({{"WARMUP_SECONDS", "0"}, {"BUS_GOTO_STATE_REPEAT", "0"}});
+    APlayerController* Player = AddMatchPlayer(*World, 0);
+    UNetConnection& Connection = *ZorvClientCalls::ConnectionOf(*World, Player);
+    UChannel* ControllerChannel = ZorvClientCalls::ChannelFor(Connection, Player);
+    ASSERT_NE(dynamic_cast<UActorChannel*>(ControllerChannel), nullptr) << "the join opened the controller's channel";
+    World->Tick(0.25f);
+    AZorvOrvaneAircraft* Bus = World->GameMode->Aircraft.Get();
+    ASSERT_NE(Bus, nullptr);
+    ASSERT_NE(World->OpenActorChannelFor(Connection, *Bus), nullptr);
+    const int32_t Before = ControllerChannel->NumOutRec;
+    World->Tick(0.25f);
+    ASSERT_TRUE(World->GameMode->BusBoarded.contains(&Connection));
+    // View target (controller), camera mode, state, view target (bus): each
+    // waits for its acknowledgement, which a synthetic client never sends.
+    EXPECT_EQ(ControllerChannel->NumOutRec - Before, 4);
     World->DisposeAsync().get();
 }

@@ -55,7 +55,10 @@ TEST(Victory, TheLastEliminationDecidesTheWinnerWithTheFinishingWeapon)
     EXPECT_EQ(GameState.WinningScore, 1);
     EXPECT_NE(Capture.Text().find("elimination(s)), last elimination with WID_Pistol_Vorel"), std::string::npos);
 
-    // The client has no channel yet: nothing is sent, and it is retried.
+    // The client has no channel for its controller yet: nothing is sent,
+    // and it is retried.
+    UNetConnection& WinnerConnection = *ZorvClientCalls::ConnectionOf(*World, Players[0]);
+    WinnerConnection.ActorChannels.erase(TWeakObjectPtr<UObject>(Players[0]));
     World->Tick(0.1f);
     EXPECT_FALSE(State.bNotified);
     Channels.OpenAll(*World);

@@ -73,6 +73,8 @@ TEST(WelcomeMessage, APlayerWithoutAChannelAtTheDueTimeIsDroppedAndTwoSchedulesR
     World->GetSubsystem<ZorvClientCalls::FRecord>().bRecording = true;
     APlayerController* Gone = AddMatchPlayer(*World, 0);
     APlayerController* Twice = AddMatchPlayer(*World, 1);
+    // The first player's client has no channel for its controller.
+    ZorvClientCalls::ConnectionOf(*World, Gone)->ActorChannels.erase(TWeakObjectPtr<UObject>(Gone));
     Channels.Open(*ZorvClientCalls::ConnectionOf(*World, Twice), Twice);
     ZorvWelcomeMessage::Schedule(*Gone, 0.0f);
     ZorvWelcomeMessage::Schedule(*Twice, 0.0f);
