@@ -290,3 +290,46 @@ TEST(BusLaunch, BoardingCallsTravelAsReliableBunchesOnTheControllersActorChannel
     EXPECT_EQ(ControllerChannel->NumOutRec - Before, 4);
     World->DisposeAsync().get();
 }
+
+TEST(BusLaunch, ALateJoinerWhoPlaysAfterTheDropEndIsDroppedOnTheNextTick)
+{
+    FQuietMatchLog Quiet;
+    FMatchChannels Channels;
+    auto World = MakeBusWorld({{"WARMUP_SECONDS", "0"}, {"LATE_JOIN", "play"}});
+    AddMatchPlayer(*World, 0);
+    AGameModeBase& Mode = *World->GameMode;
+    TickFor(*World, Channels, 0.25f);
+    while (!Mode.bDropWindowClosed) TickFor(*World, Channels, 0.25f);
+    APlayerController* Late = AddMatchPlayer(*World, 1);
+    ASSERT_TRUE(Late->PlayerState->bInAircraft) << "a late player starts on the bus";
+    World->Tick(0.25f);
+    EXPECT_FALSE(Late->PlayerState->bInAircraft);
+    EXPECT_TRUE(Late->Pawn.IsValid());
+    World->DisposeAsync().get();
+}
+
+TEST(BusLaunch, TheCameraIsProbedAtFixedTimesAfterBoardingThenNeverAgain)
+{
+    FLogCapture Capture;
+    FMatchChannels Channels;
+    auto World = MakeBusWorld({{"WARMUP_SECONDS", "0"}});
+    APlayerController* Player = AddMatchPlayer(*World, 0);
+    AGameModeBase& Mode = *World->GameMode;
+    TickFor(*World, Channels, 0.5f);
+    const UNetConnection* Connection = ZorvClientCalls::ConnectionOf(*World, Player);
+    ASSERT_TRUE(Mode.BusBoarded.contains(Connection));
+    for (int Tick = 0; Tick < 60; ++Tick)
+    {
+        TickFor(*World, Channels, 0.25f);
+        Mode.ProbeBusCamera(Connection, FVector{0.0f, -25600.0f, 80000.0f});
+    }
+    const std::string Text = Capture.Text();
+    size_t Probes = 0;
+    for (size_t At = Text.find("AGameModeBase: bus camera +"); At != std::string::npos;
+         At = Text.find("AGameModeBase: bus camera +", At + 1))
+        ++Probes;
+    EXPECT_EQ(Probes, 5u);
+    EXPECT_NE(Text.find("AGameModeBase: bus camera +0.5s - camera "), std::string::npos);
+    EXPECT_NE(Text.find("AGameModeBase: bus camera +12.0s - camera "), std::string::npos);
+    World->DisposeAsync().get();
+}

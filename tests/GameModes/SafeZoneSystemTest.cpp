@@ -225,3 +225,17 @@ TEST(SafeZoneStorm, ThePhaseTableRowsPrintAsRecords)
     EXPECT_EQ(FStorm::ClampStartPhase(-4), 0);
     EXPECT_EQ(FStorm::ClampStartPhase(9), 8);
 }
+
+TEST(SafeZoneStorm, WithoutABusTheStormArmsAtTheBusTimeButDoesNoDamageInWarmup)
+{
+    FQuietMatchLog Quiet;
+    auto World = MakeStormWorld();
+    AGameState& GameState = *World->GameMode->GameState;
+    GameState.AircraftStartTime = 30.0f;
+    FStorm::Tick(*World, 29.5f);
+    EXPECT_FALSE(GameState.SafeZoneIndicator.IsValid());
+    FStorm::Tick(*World, 30.0f);
+    EXPECT_TRUE(GameState.SafeZoneIndicator.IsValid());
+    EXPECT_EQ(GameState.GamePhase, static_cast<uint8_t>(EOrvaneGamePhase::Warmup));
+    EXPECT_EQ(World->GetSubsystem<FStorm::FSafeZoneState>().NextDamageTime, 0.0f) << "no damage pass in warmup";
+}
