@@ -2,6 +2,7 @@
 
 #include "Abilities/DamageSystem.h"
 #include "GameModes/ClientCalls.h"
+#include "GameModes/GameState.h"
 #include "GameModes/Respawn.h"
 
 #include <gtest/gtest.h>
@@ -75,5 +76,21 @@ TEST(Respawn, TheTestKillEliminatesEveryLivingPlayerAtItsInterval)
     EXPECT_EQ(First->PlayerState->DeathInfo.DeathCause, 48);
     EXPECT_FALSE(First->bMarkedAlive) << "without RESPAWN nobody comes back";
     EXPECT_EQ(World->GetSubsystem<ZorvRespawn::FRespawnState>().NextTestKillTime, 31.0f);
+    World->DisposeAsync().get();
+}
+
+TEST(Respawn, APlayerWaitingToComeBackLeavesAsAlive)
+{
+    FLogCapture Capture;
+    auto World = MakeMatchWorld({{"RESPAWN", "1"}});
+    APlayerController* Waiting = AddMatchPlayer(*World, 0);
+    AddMatchPlayer(*World, 1);
+    ZorvDamageSystem::Kill(Waiting->PlayerState.Get(), EDeathCause::Unspecified, nullptr);
+    World->Tick(0.1f);
+    ASSERT_TRUE(ZorvRespawn::IsPending(*World, *Waiting));
+    Waiting->bMarkedAlive = false; // only the queued respawn keeps them in the match
+    World->GameMode->Logout(*Waiting, ZorvClientCalls::ConnectionOf(*World, Waiting));
+    EXPECT_NE(Capture.Text().find("left the match (alive)"), std::string::npos);
+    EXPECT_EQ(World->GameMode->GameState->PlayersLeft, 1);
     World->DisposeAsync().get();
 }
