@@ -26,15 +26,6 @@ namespace
 {
 using namespace ActorChannelWriters;
 
-FNetCacheActorFacts ActorLossFactsOf(const AActor& Actor)
-{
-    FNetCacheActorFacts Facts;
-    Facts.ServerClass = ServerClassName(&Actor);
-    Facts.Class = Actor.Class;
-    Facts.bIsController = dynamic_cast<const AController*>(&Actor) != nullptr;
-    Facts.bIsPawn = dynamic_cast<const APawn*>(&Actor) != nullptr;
-    return Facts;
-}
 } // namespace
 
 void UActorChannel::ReceivedNak(int32_t PacketId)
@@ -120,7 +111,7 @@ bool UActorChannel::WriteCustomDeltaProperties(FRepWriter& Writer)
     if (typeid(*Bound) != typeid(AGameState)) return false;
 
     auto& GameState = static_cast<AGameState&>(*Bound);
-    const FClassNetCache& Cache = NativeClassNetCache::Get(ActorLossFactsOf(*Bound));
+    const FClassNetCache& Cache = NativeClassNetCache::Get(NetCacheFactsOf(*Bound));
     bool bWritten = false;
     if (!GameState.GameMemberInfoArray.Items.empty())
     {
