@@ -41,6 +41,8 @@ class UZorvAbilitySystemComponent : public UObject
     std::vector<UObject*> SpawnedAttributes;
     std::vector<FGameplayAbilitySpec> ActivatableAbilities;
     std::vector<FActiveGameplayCue> ActiveGameplayCues;
+    // The tags every client is told the owner has, by tag name.
+    std::vector<std::string> MinimalReplicationTags;
 
 private:
     int32_t NextHandle = 1;

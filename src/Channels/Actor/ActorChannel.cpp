@@ -9,6 +9,7 @@
 #include "World/Pawn.h"
 #include "World/PlayerController.h"
 #include "Game/Vehicles/ZorvMechVehicle.h"
+#include "Game/Vehicles/ZorvOrvaneVehicle.h"
 
 #include <fmt/format.h>
 
@@ -206,6 +207,11 @@ const FRepNameSet& UActorChannel::InitiallySentProperties()
 
 ELifetimeCondition UActorChannel::ConditionFor(std::string_view Name)
 {
+    return ConditionFor(Name, ActorChannelUnmatchedKeys());
+}
+
+ELifetimeCondition UActorChannel::ConditionFor(std::string_view Name, std::span<const std::string_view> Unmatched)
+{
     std::string_view Key = Name;
     std::optional<ELifetimeCondition> Found = ActorChannelFindCondition(Name);
     if (!Found)
@@ -220,7 +226,6 @@ ELifetimeCondition UActorChannel::ConditionFor(std::string_view Name)
     if (!Found) return ELifetimeCondition::None;
     // A key the declarations do not know restricts nothing it was meant to;
     // fail closed so that what it names never reaches other players.
-    const std::vector<std::string_view>& Unmatched = ActorChannelUnmatchedKeys();
     if (!Unmatched.empty() && std::find(Unmatched.begin(), Unmatched.end(), Key) != Unmatched.end())
         return ELifetimeCondition::OwnerOnly;
     return *Found;
@@ -298,8 +303,7 @@ bool UActorChannel::IsSimulatedHere() const
     const AActor* Bound = Actor.Get();
     if (Bound == nullptr) return true;
     if (Bound->GetRemoteRole() == ENetRole::AutonomousProxy) return false;
-    // Driven vehicles are pawns here, so the pawn test covers them.
-    if (dynamic_cast<const APawn*>(Bound) != nullptr) return false;
+    if (typeid(*Bound) == typeid(AZorvOrvaneVehicle) || dynamic_cast<const APawn*>(Bound) != nullptr) return false;
     return true;
 }
 
@@ -335,9 +339,10 @@ std::string UActorChannel::ConnectionName() const
 
 // ---- Start-up check -------------------------------------------------------------------
 
-std::string UActorChannel::LifetimeConditionsReport()
+std::string UActorChannel::LifetimeConditionsReport() { return LifetimeConditionsReport(ActorChannelUnmatchedKeys()); }
+
+std::string UActorChannel::LifetimeConditionsReport(std::span<const std::string_view> Bad)
 {
-    const std::vector<std::string_view>& Bad = ActorChannelUnmatchedKeys();
     if (Bad.empty())
         return fmt::format("UActorChannel: all {} replication conditions match a real property.",
                            ActorChannelConditionTable.size());

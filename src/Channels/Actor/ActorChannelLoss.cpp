@@ -26,15 +26,6 @@ namespace
 {
 using namespace ActorChannelWriters;
 
-FNetCacheActorFacts ActorLossFactsOf(const AActor& Actor)
-{
-    FNetCacheActorFacts Facts;
-    Facts.ServerClass = ServerClassName(&Actor);
-    Facts.Class = Actor.Class;
-    Facts.bIsController = dynamic_cast<const AController*>(&Actor) != nullptr;
-    Facts.bIsPawn = dynamic_cast<const APawn*>(&Actor) != nullptr;
-    return Facts;
-}
 } // namespace
 
 void UActorChannel::ReceivedNak(int32_t PacketId)
@@ -45,13 +36,17 @@ void UActorChannel::ReceivedNak(int32_t PacketId)
     Entry->PacketId = -1;
     // The next comparison finds these changed and sends their current values.
     for (const std::string* Name : Entry->Names) ActorShadow.Remove(*Name);
+    // A client decides which packets count as lost, so the line is within the
+    // peer-line budget.
+    if (!Log::WantsPeerLine()) return;
     std::string Names;
     for (const std::string* Name : Entry->Names)
     {
         if (!Names.empty()) Names += ", ";
         Names += *Name;
     }
-    Log::Format("UActorChannel.ReceivedNak: ChIndex={} packet {} was lost, re-dirtying [{}]", ChIndex, PacketId, Names);
+    Log::Line(fmt::format("UActorChannel.ReceivedNak: ChIndex={} packet {} was lost, re-dirtying [{}]", ChIndex,
+                          PacketId, Names));
 }
 
 bool UActorChannel::SendDestructionInfo(AActor& Target)
@@ -116,7 +111,7 @@ bool UActorChannel::WriteCustomDeltaProperties(FRepWriter& Writer)
     if (typeid(*Bound) != typeid(AGameState)) return false;
 
     auto& GameState = static_cast<AGameState&>(*Bound);
-    const FClassNetCache& Cache = NativeClassNetCache::Get(ActorLossFactsOf(*Bound));
+    const FClassNetCache& Cache = NativeClassNetCache::Get(NetCacheFactsOf(*Bound));
     bool bWritten = false;
     if (!GameState.GameMemberInfoArray.Items.empty())
     {
@@ -157,7 +152,7 @@ bool UActorChannel::ReplicateCustomDeltaUpdate()
     Bunch.WriteBit(true);
     Bunch.WriteIntPacked(Payload.NumBits());
     AppendBits(Bunch, Payload.Bits);
-    if (NetDebugLog::RepEnabled())
+    if (RepLogOn())
         Log::Format("ReplicateCustomDeltaUpdate: {} ChIndex={} numPayloadBits={} payloadHex={}", ServerClassName(Bound),
                     ChIndex, Payload.NumBits(), Payload.Hex());
     FPacketIdRange PacketIds;

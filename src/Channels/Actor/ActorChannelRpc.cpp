@@ -14,7 +14,9 @@
 #include "Net/PackageMapClient.h"
 #include "Physics/HitResult.h"
 #include "Replication/NativeClassNetCache.h"
+#include "Game/Building/BuildingActor.h"
 #include "Game/Items/ZorvWeapon.h"
+#include "Game/Weapons/ZorvDeployedActor.h"
 #include "World/Controller.h"
 #include "World/Pawn.h"
 #include "World/PlayerState.h"
@@ -43,14 +45,8 @@ std::string_view ServerClassName(const UObject* Object)
     if (Object == nullptr || Object->Class == nullptr || Object->Class->ServerClass == nullptr) return {};
     return Object->Class->ServerClass->Name;
 }
-} // namespace ActorChannelWriters
 
-namespace
-{
-using namespace ActorChannelWriters;
-
-// What the net field chains need to know of an actor.
-FNetCacheActorFacts ActorRpcFactsOf(const AActor& Actor)
+FNetCacheActorFacts NetCacheFactsOf(const AActor& Actor)
 {
     FNetCacheActorFacts Facts;
     Facts.ServerClass = ServerClassName(&Actor);
@@ -58,8 +54,23 @@ FNetCacheActorFacts ActorRpcFactsOf(const AActor& Actor)
     Facts.bIsWeapon = dynamic_cast<const AZorvWeapon*>(&Actor) != nullptr;
     Facts.bIsController = dynamic_cast<const AController*>(&Actor) != nullptr;
     Facts.bIsPawn = dynamic_cast<const APawn*>(&Actor) != nullptr;
+    if (const auto* Building = dynamic_cast<const ABuildingActor*>(&Actor))
+    {
+        Facts.bIsBuildingActor = true;
+        Facts.SignalKind = Building->SignalKind();
+    }
+    if (dynamic_cast<const AZorvDeployedActor*>(&Actor) != nullptr)
+    {
+        Facts.bIsDeployedActor = true;
+        if (Actor.Class != nullptr && Actor.Class->ClassPath) Facts.DeployedClassPath = *Actor.Class->ClassPath;
+    }
     return Facts;
 }
+} // namespace ActorChannelWriters
+
+namespace
+{
+using namespace ActorChannelWriters;
 
 // The RPC payload: an empty property block, then one field.
 void ActorRpcBuildPayload(FPayload& Payload, uint32_t FieldIndex, const FClassNetCache& Cache,
@@ -165,7 +176,7 @@ bool UActorChannel::WriteCustomDeltaField(FRepWriter& Writer, const FClassNetCac
     FPayload Field(Writer.PackageMap, 256);
     if (!FieldWriter(Field.Writer)) return false;
     WriteFieldFrame(Writer.Bits, uint32_t(Entry->FieldNetIndex), Cache, Field.Bits);
-    if (NetDebugLog::RepEnabled())
+    if (RepLogOn())
         Log::Format("WriteCustomDeltaProperties: {} fieldIndex={} maxIndex={} fieldBits={}", FieldName,
                     Entry->FieldNetIndex, Cache.GetMaxIndex(), Field.NumBits());
     return true;
@@ -175,7 +186,7 @@ bool UActorChannel::SendRpc(std::string_view RpcName, FRpcParameterWriter Parame
 {
     AActor* Bound = Actor.Get();
     if (Bound == nullptr || Connection == nullptr || Closing) return false;
-    const FClassNetCache& Cache = NativeClassNetCache::Get(ActorRpcFactsOf(*Bound));
+    const FClassNetCache& Cache = NativeClassNetCache::Get(NetCacheFactsOf(*Bound));
     const FFieldNetCache* Entry = Cache.GetFromName(RpcName);
     if (Entry == nullptr)
     {
@@ -190,7 +201,7 @@ bool UActorChannel::SendRpc(std::string_view RpcName, FRpcParameterWriter Parame
     Bunch.WriteBit(true);
     Bunch.WriteBit(true);
     Bunch.WriteIntPacked(Payload.NumBits());
-    if (bReliable || NetDebugLog::VerboseEnabled())
+    if (!Log::IsSilenced() && (bReliable || NetDebugLog::VerboseEnabled()))
         Log::Format("SendRpc: {} fieldIndex={} numPayloadBits={} payloadHex={}", RpcName, Entry->FieldNetIndex,
                     Payload.NumBits(), Payload.Hex());
     AppendBits(Bunch, Payload.Bits);
@@ -217,7 +228,7 @@ bool UActorChannel::SendSubObjectRpc(UObject& SubObject, const FClassNetCache& C
     WriteContentBlockHeader(&SubObject, BunchWriter, true);
     Bunch.WriteIntPacked(Payload.NumBits());
     AppendBits(Bunch, Payload.Bits);
-    if (NetDebugLog::RepEnabled())
+    if (RepLogOn())
         Log::Format("SendSubObjectRpc: {} on {} ChIndex={} to={} actor={} fieldIndex={} numPayloadBits={} "
                     "payloadHex={}",
                     RpcName, SubObject.Name.ToString(), ChIndex, ConnectionName(), ActorName(), Entry->FieldNetIndex,

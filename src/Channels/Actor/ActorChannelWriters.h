@@ -3,6 +3,8 @@
 #include "Core/BitWriter.h"
 #include "Core/Object.h"
 #include "Core/Class.h"
+#include "Core/Log.h"
+#include "Core/NetDebugLog.h"
 #include "Net/Channels/Bunch.h"
 #include "Replication/RepWriter.h"
 
@@ -23,6 +25,8 @@ class UPackageMapClient;
 // The pieces every sender of the actor channel shares: a payload writer
 // with its package map, the raw value forms, and the class names log lines
 // print. Internal to the channel's files.
+struct FNetCacheActorFacts;
+
 namespace ActorChannelWriters
 {
 
@@ -45,6 +49,10 @@ struct FPayload
 
 UPackageMapClient* PackageMapOf(const UNetConnection* Connection);
 
+// The replication log is wanted and someone reads it: the payload's hex and
+// the name lists are only built then (a silenced log costs one load).
+inline bool RepLogOn() { return !Log::IsSilenced() && NetDebugLog::RepEnabled(); }
+
 // 4 raw little-endian bytes.
 inline void WriteUInt32(FBitWriter& Writer, uint32_t Value)
 {
@@ -65,6 +73,9 @@ void WriteFieldFrame(FBitWriter& Writer, uint32_t FieldIndex, const FClassNetCac
 
 // The server class of an object ("APlayerState"), or "" when it has none.
 std::string_view ServerClassName(const UObject* Object);
+
+// What the net field chains need to know of the channel's actor.
+FNetCacheActorFacts NetCacheFactsOf(const AActor& Actor);
 
 } // namespace ActorChannelWriters
 } // namespace vorel

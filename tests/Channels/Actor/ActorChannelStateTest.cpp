@@ -42,6 +42,20 @@ TEST(ActorChannelConditions, EveryKeyMatchesADeclaredProperty)
               "UActorChannel: all 37 replication conditions match a real property.");
 }
 
+// A key that matches no declared property is reported and fails closed: what
+// it names goes to the owner only instead of to everyone.
+TEST(ActorChannelConditions, AKeyThatMatchesNothingFailsClosed)
+{
+    const std::string_view Unmatched[] = {"RemoteViewPitch", "ReplicatedMovement"};
+    EXPECT_EQ(UActorChannel::ConditionFor("RemoteViewPitch", Unmatched), ELifetimeCondition::OwnerOnly);
+    EXPECT_EQ(UActorChannel::ConditionFor("ReplicatedMovement.Location", Unmatched), ELifetimeCondition::OwnerOnly);
+    EXPECT_EQ(UActorChannel::ConditionFor("Ping", Unmatched), ELifetimeCondition::SkipOwner);
+    EXPECT_EQ(UActorChannel::ConditionFor("Owner", Unmatched), ELifetimeCondition::None);
+    const std::string Report = UActorChannel::LifetimeConditionsReport(Unmatched);
+    EXPECT_TRUE(Report.starts_with("UActorChannel: REPLICATION CONDITION KEYS MATCH NOTHING")) << Report;
+    EXPECT_NE(Report.find(": RemoteViewPitch, ReplicatedMovement"), std::string::npos) << Report;
+}
+
 // An initial-only name goes out when the channel opens and never again; a
 // never name goes nowhere.
 TEST(ActorChannelConditions, InitialOnlyAndNeverNamesInTheTwoSets)
