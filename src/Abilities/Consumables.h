@@ -1,18 +1,41 @@
 #pragma once
 
+#include <optional>
+#include <span>
+#include <string>
 #include <string_view>
 
 namespace vorel
 {
 
-// The consumables catalogue. What the pawn needs: which items' abilities need
-// a replicated instance. No consumable is part of the server yet.
+// The consumables catalogue. The catalogue proper comes with the item
+// tables; until then a small table of the project's own consumables answers,
+// keyed by short name.
 class ZorvConsumables
 {
 public:
+    struct FConsumableRow
+    {
+        std::string_view ShortName;
+        std::string_view CanonicalName;
+        std::string_view AbilityPath;
+        // Empty for a consumable that is not thrown.
+        std::string_view ProjectileTemplate;
+        std::string_view ItemPath;
+    };
+
     static bool NeedsReplicatedAbilityInstance(std::string_view CanonicalName);
     // The second set: items whose alternate ability needs an instance.
     static bool AlternateNeedsReplicatedAbilityInstance(std::string_view CanonicalName);
+
+    // The short names of the tool-class table, with their rows.
+    static std::span<const FConsumableRow> Rows();
+    // The canonical name of a short or canonical name (case ignored), else
+    // the name itself.
+    static std::string Canonical(std::string_view Name);
+    static std::optional<std::string> ItemPathFor(std::string_view ShortName);
+    static std::optional<std::string_view> ProjectileTemplateFor(std::string_view CanonicalName);
+    static std::optional<std::string_view> AbilityPathFor(std::string_view ShortName);
 };
 
 } // namespace vorel

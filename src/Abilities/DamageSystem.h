@@ -1,11 +1,19 @@
 #pragma once
 
+#include "Core/Vector.h"
+#include "Core/WeakObjectPtr.h"
+#include "World/WorldSubsystem.h"
+
 #include <cstdint>
+#include <optional>
+#include <vector>
 
 namespace vorel
 {
 
+class APlayerController;
 class APlayerState;
+class UWorld;
 
 // Why a player took damage or died.
 enum class EDeathCause : uint8_t
@@ -16,14 +24,39 @@ enum class EDeathCause : uint8_t
 };
 
 // The damage rules. What the world needs of them today: applying an amount
-// to a player's health set.
+// to a player's health set, eliminating a player, and the per-tick death
+// handling that follows an elimination.
 class ZorvDamageSystem
 {
 public:
+    // An elimination waiting for its report on the next damage tick.
+    struct FEliminationReport
+    {
+        TWeakObjectPtr<APlayerController> Controller;
+        std::optional<FVector> PlaceOfDeath;
+        float RespawnTime = 0.0f;
+        bool bRespawn = false;
+    };
+    struct FDamageState : FWorldSubsystem
+    {
+        std::vector<FEliminationReport> Reports;
+    };
+
     // Nothing for amounts not above 0, for a victim without a health set and
-    // for a dead one; causes after FallDamage take the shield first. Returns
-    // the damage dealt.
+    // for a dead one; causes after FallDamage take the shield first. A hit
+    // that empties the health eliminates the victim. Returns the damage dealt.
     static float ApplyDamage(APlayerState* Victim, EDeathCause Cause, APlayerState* Instigator, float Amount);
+    // Eliminates the player once: the eliminated flag, the respawn decision
+    // (a player who will not come back is no longer marked alive), the
+    // report for the next tick and the victory check.
+    static void Kill(APlayerState* Victim, EDeathCause Cause, APlayerState* Killer);
+    // Reports the eliminations: the dead pawn goes, and the player either
+    // waits for the respawn or spectates.
+    static void Tick(UWorld& World, float Now);
+    // The health debug ramp; not part of the server yet.
+    static void DebugRamp(UWorld&, float) {}
+    // The player watches the match without a pawn.
+    static void BeginSpectating(UWorld& World, APlayerController& Controller, float Now);
 };
 
 } // namespace vorel

@@ -43,4 +43,20 @@ const FGameplayAbilitySpec* UZorvAbilitySystemComponent::FindSpec(int32_t Handle
     return Found != ActivatableAbilities.end() ? &*Found : nullptr;
 }
 
+bool UZorvAbilitySystemComponent::AddGameplayCue(UZorvAbilitySystemComponent& Component, std::string_view CueTag)
+{
+    const bool bActive = std::any_of(Component.ActiveGameplayCues.begin(), Component.ActiveGameplayCues.end(),
+                                     [&](const FActiveGameplayCue& Cue) { return Cue.TagName == CueTag; });
+    if (bActive) return false;
+    FActiveGameplayCue Cue;
+    Cue.TagName = std::string(CueTag);
+    Component.ActiveGameplayCues.push_back(std::move(Cue));
+    return true;
+}
+
+void UZorvAbilitySystemComponent::RemoveGameplayCue(UZorvAbilitySystemComponent& Component, std::string_view CueTag)
+{
+    std::erase_if(Component.ActiveGameplayCues, [&](const FActiveGameplayCue& Cue) { return Cue.TagName == CueTag; });
+}
+
 } // namespace vorel

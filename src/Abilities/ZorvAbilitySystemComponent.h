@@ -1,11 +1,13 @@
 #pragma once
 
+#include "Abilities/ActiveGameplayCue.h"
 #include "Abilities/GameplayAbilitySpec.h"
 #include "Core/Object.h"
 #include "Core/WeakObjectPtr.h"
 
 #include <cstdint>
 #include <string>
+#include <string_view>
 #include <vector>
 
 namespace vorel
@@ -29,11 +31,16 @@ class UZorvAbilitySystemComponent : public UObject
 
     const FGameplayAbilitySpec* FindSpec(int32_t Handle) const;
 
+    // Adds a free cue unless one of that tag is active; true when added.
+    static bool AddGameplayCue(UZorvAbilitySystemComponent& Component, std::string_view CueTag);
+    static void RemoveGameplayCue(UZorvAbilitySystemComponent& Component, std::string_view CueTag);
+
     TWeakObjectPtr<AActor> OwnerActor;
     TWeakObjectPtr<AActor> AvatarActor;
     // In order of creation; owned by the world like the component.
     std::vector<UObject*> SpawnedAttributes;
     std::vector<FGameplayAbilitySpec> ActivatableAbilities;
+    std::vector<FActiveGameplayCue> ActiveGameplayCues;
     // The tags every client is told the owner has, by tag name.
     std::vector<std::string> MinimalReplicationTags;
 

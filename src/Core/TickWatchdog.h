@@ -51,6 +51,9 @@ public:
     void End();
 
     int32_t TotalTicks() const { return Total; }
+    // The labels marked since the last Begin, in order.
+    size_t NumMarks() const { return MarkCount; }
+    std::string_view MarkLabel(size_t Index) const { return Marks[Index].Label; }
     int32_t SlowTicks() const { return Slow; }
 
 private:

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "Core/WeakObjectPtr.h"
+#include "GameModes/AircraftFlightInfo.h"
 #include "World/Info.h"
 
 #include <array>
@@ -73,9 +74,33 @@ class AGameModeBase : public AInfo
     static std::optional<FVector> ParseSpawnLocation(std::optional<std::string_view> Text);
     // SPAWN_LOCATION, parsed each time it is asked.
     std::optional<FVector> SpawnLocationOverride() const;
-    // The next warmup start begins the countdown; acts once per world with a
-    // game state.
+    // The first login begins the countdown (a creative world gets none);
+    // acts once per world with a game state.
     void StartWarmupClock(float Now);
+
+    // ---- Phases, bus and boarding -------------------------------------------------
+
+    // The game mode's part of the world tick: boarding, late spectators, the
+    // second list of feature ticks, then the end of the warmup.
+    void TickPhases(UWorld& World, float Now);
+    void TickLateSpectators(UWorld& World, float Now);
+    // The bus heading in degrees: AIRCRAFT_YAW, else drawn once per match.
+    float GetAircraftYaw();
+    FAircraftFlightInfo PlanBus(UWorld& World);
+    void PublishBusRoute();
+    void SpawnAircraft(UWorld& World);
+    void LaunchAircraft(UWorld& World);
+    void ClearInventoryForBus(UWorld& World, APlayerController& Controller);
+    void ResetVitalsForBus(UWorld& World, APlayerState& PlayerState);
+    void TickDropDeadline(UWorld& World, AZorvOrvaneAircraft& Bus);
+    void TickBoarding(UWorld& World);
+    void TickBusPawnDestroy(UWorld& World);
+    void TickBusGotoState(UWorld& World);
+    void TickBusViewTargetProbe(UWorld& World, AZorvOrvaneAircraft& Bus);
+    void DestroyWarmupPawnForBus(APlayerController& Controller);
+    // A diagnostic of where the client's camera is after boarding, at most
+    // five lines per boarded connection.
+    void ProbeBusCamera(const UNetConnection* Connection, const FVector& CameraLocation);
     // The team-change request of a client: teams below 3 and the current one
     // are ignored.
     void SetTeam(UWorld& World, APlayerState& PlayerState, uint8_t Team);

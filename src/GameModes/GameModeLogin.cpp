@@ -12,6 +12,8 @@
 #include "Game/Items/ZorvInventory.h"
 #include "GameModes/GameModeBase.h"
 #include "GameModes/GameState.h"
+#include "GameModes/Respawn.h"
+#include "GameModes/Victory.h"
 #include "GameModes/WarmupStarts.h"
 #include "GameModes/ZorvTeamPrivateInfo.h"
 #include "Net/UniqueNetIdRepl.h"
@@ -292,21 +294,6 @@ AZorvTeamPrivateInfo* AGameModeBase::GetOrCreateTeamPrivateInfo(UWorld& World, u
     TeamPrivateInfos[Team] = Info;
     Log::Line(fmt::format("AGameModeBase: spawned AZorvTeamPrivateInfo '{}' for team {}", Info->Name.ToString(), Team));
     return Info;
-}
-
-void AGameModeBase::StartWarmupClock(float Now)
-{
-    if (bWarmupClockStarted || GameState == nullptr) return;
-    bWarmupClockStarted = true;
-    const float WarmupSeconds = EnvFloat("WARMUP_SECONDS", 60.0f);
-    WarmupEndTime = Now + WarmupSeconds;
-    GameState->GamePhase = static_cast<uint8_t>(EOrvaneGamePhase::Warmup);
-    GameState->WarmupCountdownStartTime = Now;
-    GameState->WarmupCountdownEndTime = WarmupEndTime;
-    GameState->AircraftStartTime = WarmupEndTime;
-    Log::Line(fmt::format("AGameModeBase: warmup started at {:.1f}, ends at {:.1f} (WARMUP_SECONDS={:.0f}), "
-                          "GamePhase=Warmup",
-                          Now, WarmupEndTime, EnvFloat("WARMUP_SECONDS", 60.0f)));
 }
 
 APlayerController* AGameModeBase::Login(std::string_view Options, const FUniqueNetIdRepl& UniqueId, std::string& Error)
@@ -605,7 +592,10 @@ void AGameModeBase::Logout(UObject& PlayerControllerObject, const UNetConnection
     if (Controller == nullptr) return;
     APlayerState* PlayerState = Controller->PlayerState.Get();
     const std::string Name = PlayerState != nullptr ? PlayerState->PlayerNamePrivate : Controller->Name.ToString();
-    const bool bAlive = Controller->bMarkedAlive && (PlayerState == nullptr || !PlayerState->bEliminated);
+    UWorld* World = GetWorld();
+    // A player waiting to come back still counts as in the match.
+    const bool bAlive = (Controller->bMarkedAlive && (PlayerState == nullptr || !PlayerState->bEliminated)) ||
+                        (World != nullptr && ZorvRespawn::IsPending(*World, *Controller));
 
     if (APawn* Pawn = Controller->Pawn.Get())
     {
@@ -651,6 +641,7 @@ void AGameModeBase::Logout(UObject& PlayerControllerObject, const UNetConnection
     }
     LateSpectateAt.erase(Controller);
     LateJoiners.erase(Controller);
+    if (bAlive && World != nullptr) ZorvVictory::OnPlayerOut(*World, nullptr, 48);
 
     Log::Line(fmt::format("AGameModeBase.Logout: \"{}\" left the match ({}) - controller, pawn, PlayerState and inventory "
                           "destroyed; PlayersLeft={}",

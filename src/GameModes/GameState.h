@@ -38,6 +38,10 @@ enum class EOrvaneGamePhase : uint8_t
     EOrvaneGamePhase_MAX = 6,
 };
 
+// A phase by its member name ("SafeZones"); a value past the last member as
+// its number.
+std::string GamePhaseName(uint8_t Phase);
+
 // The match roster: one fast-array item per player, which the game state
 // replicates by deltas.
 using FGameMemberInfoArray = FFastArraySerializer<FGameMemberInfo>;

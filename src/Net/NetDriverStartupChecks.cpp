@@ -1,5 +1,6 @@
 #include "Net/NetDriverStartupChecks.h"
 
+#include "Channels/Actor/ActorChannel.h"
 #include "Replication/NativeRepLayouts.h"
 
 namespace vorel::NetDriverStartupChecks
@@ -18,7 +19,7 @@ void BuildDeclarationTables()
 
 // The subsystems these belong to are not part of the server yet; each entry
 // becomes a call into its subsystem when that subsystem lands.
-void VerifyLifetimeConditions() {}
+void VerifyLifetimeConditions() { UActorChannel::VerifyLifetimeConditions(); }
 void VerifyRpcTables() {}
 void VerifyCollisionGeometry() {}
 void VerifyDoorway() {}

@@ -5,7 +5,11 @@
 #include "Game/Creative/CreativeIslandData.h"
 #include "World/Controller.h"
 
+#include "Core/Vector.h"
+
 #include <cstdint>
+#include <limits>
+#include <optional>
 #include <string_view>
 #include <vector>
 
@@ -47,6 +51,11 @@ class APlayerController : public AController
     std::vector<FCreativeIslandData> CreativeIslands;
     int32_t FlyingModifierIndex = 1;
     uint8_t NetPlayerIndex = 0;
+    // The pawn the client last acknowledged (ServerAcknowledgePossession);
+    // possession is complete while it is the controller's pawn.
+    TWeakObjectPtr<APawn> AcknowledgedPawn;
+    // The client reported its pawn as loaded.
+    bool bPawnIsLoaded = false;
     bool bMarkedAlive = true;
 
     // Replicated state the controller's declarations read.
@@ -63,6 +72,15 @@ class APlayerController : public AController
     bool bInfiniteAmmo = false;
     bool bIsFlightSprinting = false;
     bool bIsCreativeModeEnabled = false;
+
+    // What the replication pass reads of the viewer. The camera point the
+    // client last reported (none until it reports one) and the world time of
+    // that report; the pawn a dead player watches; the pawn whose possession
+    // the client acknowledged and its report that the pawn is loaded (above).
+    // Until the client has taken its pawn only the player's own actors open.
+    std::optional<FVector> CameraLocation;
+    float CameraUpdateTime = -std::numeric_limits<float>::infinity();
+    TWeakObjectPtr<APawn> SpectatingTarget;
 
 private:
     TCachedSetting<int32_t> BackpackSize;

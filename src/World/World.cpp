@@ -1,5 +1,6 @@
 #include "World/World.h"
 
+#include "Abilities/DamageSystem.h"
 #include "Core/Class.h"
 #include "Core/ExceptionText.h"
 #include "Core/GravikNames.h"
@@ -8,6 +9,15 @@
 #include "Core/ObjectGlobals.h"
 #include "GameModes/GameModeBase.h"
 #include "GameModes/GameState.h"
+#include "GameModes/MeteorZone.h"
+#include "GameModes/Respawn.h"
+#include "GameModes/SafeZoneSystem.h"
+#include "GameModes/Victory.h"
+#include "GameModes/WarmupTestItems.h"
+#include "GameModes/WarmupThrowables.h"
+#include "GameModes/WelcomeMessage.h"
+#include "Game/Creative/Creative.h"
+#include "Game/Weapons/WeaponProjectiles.h"
 #include "Net/Channels/Channel.h"
 #include "Net/IpEndpoint.h"
 #include "Net/IpNetDriver.h"
@@ -16,7 +26,9 @@
 #include "Physics/TerrainWalls.h"
 #include "Physics/WorldCollision.h"
 #include "World/Actor.h"
+#include "World/FeatureTickStandIns.h"
 #include "World/GameInstance.h"
+#include "World/JumpDiagnostics.h"
 #include "World/Pawn.h"
 
 #include <fmt/format.h>
@@ -176,7 +188,82 @@ void UWorld::Tick(float InDeltaSeconds)
         GameMode->GameState->UpdateServerTimeSeconds();
     }
 
-    // The game features tick here, group by group, as they land.
+    // The gameplay frame is this fixed list; each group ends at a watchdog
+    // mark so that a slow tick names the group that made it slow. Every
+    // feature reads the world time, never a step.
+    UWorld& World = *this;
+    GetSubsystem<BuildingStructuralSupportSystem>().Tick(TimeSeconds);
+    GetSubsystem<ZorvMapStructures>().Tick(TimeSeconds);
+    ZorvHydrants::Tick(World, TimeSeconds);
+    AZorvDoorbell::Tick(World, TimeSeconds);
+    ABuildingWall::TickCollisionWindows(World, TimeSeconds);
+    ZorvVentZones::Tick(World);
+    ZorvRiftZones::Tick(World);
+    ZorvMeteorZone::Tick(World);
+    ZorvRaduri::Tick(World);
+    ZorvSpeedSigns::Tick(World);
+    ZorvCreative::Tick(World);
+    ZorvPropPossession::Tick(World);
+    ZorvSleepyStars::Tick(World);
+    ZorvVictory::Tick(World);
+    ZorvEnvCampfires::Tick(World, TimeSeconds);
+    TickWatchdog.Mark("BuildingStructuralSupport");
+
+    ZorvDamageSystem::Tick(World, TimeSeconds);
+    ZorvRespawn::Tick(World, TimeSeconds);
+    TickWatchdog.Mark("ZorvDamage");
+
+    ZorvPickupFlightSystem::Tick(World, TimeSeconds);
+    TickWatchdog.Mark("ZorvPickupFlight");
+
+    ZorvWelcomeMessage::Tick(World, TimeSeconds);
+    TickWatchdog.Mark("ZorvWelcomeMessage");
+
+    GetSubsystem<ZorvPickupToss>().Tick(TimeSeconds);
+    TickWatchdog.Mark("ZorvPickupToss");
+
+    ZorvEmoteSystem::Tick(World, TimeSeconds);
+    TickWatchdog.Mark("ZorvEmote");
+
+    ZorvSafeZoneSystem::Tick(World, TimeSeconds);
+    TickWatchdog.Mark("ZorvSafeZone");
+
+    ZorvFloorLoot::Tick(World, TimeSeconds);
+    TickWatchdog.Mark("ZorvFloorLoot");
+
+    ZorvVehicleSpawns::Tick(World, TimeSeconds);
+    TickWatchdog.Mark("ZorvVehicleSpawns");
+
+    ZorvSupplyLlamas::Tick(World, TimeSeconds);
+    ZorvSupplyDrops::Tick(World, TimeSeconds);
+    ZorvVendingMachines::Tick(World, TimeSeconds);
+    ZorvWeaponProjectiles::Tick(World);
+    ZorvC4System::Tick(World);
+    ZorvPortAZorv::Tick(World);
+    ZorvRiftSystem::Tick(World);
+    ZorvChill::Tick(World);
+    ZorvCreativeSpeedPads::Tick(World);
+    ZorvChugSplash::Tick(World);
+    ZorvJunkRift::Tick(World);
+    ZorvDidodezo::Tick(World);
+    ZorvDynamicFoundations::Tick(World);
+    ZorvForagedItems::Tick(World);
+    TickWatchdog.Mark("ZorvSupplyLlamas");
+
+    ZorvWarmupThrowables::Tick(World);
+    ZorvWarmupTestItems::Tick(World);
+    TickWatchdog.Mark("ZorvWarmupThrowables");
+
+    JumpDiagnostics::Tick(World, TimeSeconds);
+    TickWatchdog.Mark("JumpDiagnostics");
+
+    TerrainGroundTruth::Tick(static_cast<double>(TimeSeconds));
+    TickWatchdog.Mark("TerrainGroundTruth");
+
+    ZorvDamageSystem::DebugRamp(World, TimeSeconds);
+    TickWatchdog.Mark("DebugRamp");
+
+    if (GameMode != nullptr) GameMode->TickPhases(World, TimeSeconds);
     TickWatchdog.Mark("TickPhases");
 
     if (NetDriver)

@@ -176,10 +176,11 @@ TEST(ActorLifetime, DestroyedActorLeavesAtOnceAndIsFreedAtTheEndOfTheTick)
     auto* Actor = World->SpawnActor<ASpawnTestCountedActor>(GUClassArray::StaticClass<ASpawnTestCountedActor>());
     const TWeakObjectPtr<AActor> Weak(Actor);
     const int FreedBefore = ASpawnTestCountedActor::Freed;
-    const size_t LiveBefore = World->NumLiveObjects();
 
     World->Tick(0.1f);
     EXPECT_EQ(Weak.Get(), Actor); // kept across a tick while alive
+    // Counted after the first tick, which lays out the warmup pickups.
+    const size_t LiveBefore = World->NumLiveObjects();
 
     Actor->Destroy();
     Actor->Destroy(); // once only

@@ -23,6 +23,9 @@ class ZorvTraps
 {
 public:
     static std::optional<FZorvTrapRow> For(std::string_view ItemName);
+    // The item-definition path of the trap a name or path names; no trap
+    // definitions are part of the server yet.
+    static std::optional<std::string> ForPath(std::string_view) { return std::nullopt; }
 };
 
 } // namespace vorel

@@ -1,7 +1,40 @@
 #include "Game/Creative/Creative.h"
 
+#include "World/World.h"
+
+#include <algorithm>
+#include <cctype>
+
 namespace vorel
 {
+
+namespace
+{
+// The island group whose streaming makes a world a creative one.
+constexpr std::string_view CreativeIslandGroupPath = "/Game/Playgrounds/Maps/Test/Islands/PG_Island_GroupMaster";
+} // namespace
+
+bool ZorvCreative::Enabled(const UWorld& World)
+{
+    const std::string* Plots = World.Options.Find("CREATIVE_PLOTS");
+    if (Plots != nullptr && *Plots == "0") return false;
+    const std::string* Levels = World.Options.Find("ADDITIONAL_LEVELS");
+    if (Levels == nullptr) return false;
+    const auto Found = std::search(Levels->begin(), Levels->end(), CreativeIslandGroupPath.begin(),
+                                   CreativeIslandGroupPath.end(), [](char A, char B) {
+                                       return std::tolower(static_cast<unsigned char>(A)) ==
+                                              std::tolower(static_cast<unsigned char>(B));
+                                   });
+    return Found != Levels->end();
+}
+
+std::optional<float> ZorvCreative::SettingNumber(UWorld&, const FVector&, std::string_view) { return std::nullopt; }
+
+std::optional<FVector> ZorvCreative::RespawnPoint(UWorld&, APlayerController&, const std::optional<FVector>&, bool& bSkyStart)
+{
+    bSkyStart = false;
+    return std::nullopt;
+}
 
 std::optional<std::string> ZorvCreative::Setting(UWorld&, const FVector&, std::string_view) { return std::nullopt; }
 

@@ -9,14 +9,28 @@
 namespace vorel
 {
 
+class APawn;
+class APlayerController;
+class APlayerState;
 class UWorld;
 
-// The creative islands. What the pawn needs: an island setting at a place.
-// No island is part of the server yet, so no place has one.
+// The creative islands. What the rest of the server needs: whether the world
+// has creative plots, an island setting at a place, and the respawn hooks.
+// No island is part of the server yet, so no place has a setting, a
+// checkpoint or vitals of its own.
 class ZorvCreative
 {
 public:
+    static void Tick(UWorld&) {}
+    // CREATIVE_PLOTS is not exactly "0" and ADDITIONAL_LEVELS names (case
+    // ignored) the playground island group.
+    static bool Enabled(const UWorld& World);
     static std::optional<std::string> Setting(UWorld& World, const FVector& Location, std::string_view Key);
+    static std::optional<float> SettingNumber(UWorld& World, const FVector& Location, std::string_view Key);
+    static std::optional<FVector> RespawnPoint(UWorld& World, APlayerController& Controller,
+                                               const std::optional<FVector>& PlaceOfDeath, bool& bSkyStart);
+    static void ApplyVitals(UWorld&, APlayerState&, const FVector&, bool) {}
+    static void OnRespawned(UWorld&, APawn&, bool) {}
 };
 
 } // namespace vorel

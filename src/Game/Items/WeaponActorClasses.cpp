@@ -104,4 +104,12 @@ bool ZorvWeaponActorClasses::IsRangedItem(const UObject* ItemDefinition)
     return Row != nullptr && Row->bRanged;
 }
 
+FZorvItemEntry ZorvWeaponActorClasses::WorldLootEntry(std::string_view ItemDefinitionPath, int32_t Count)
+{
+    FZorvItemEntry Entry;
+    Entry.ItemDefinition = UAssetRegistry::GetOrCreate(ItemDefinitionPath);
+    Entry.Count = Count;
+    return Entry;
+}
+
 } // namespace vorel

@@ -1,0 +1,18 @@
+#include "Game/Items/ItemStacks.h"
+
+#include "Abilities/Consumables.h"
+#include "Core/Object.h"
+
+namespace vorel
+{
+
+ZorvItemStacks::FStackRule ZorvItemStacks::StackRule(const UObject* ItemDefinition)
+{
+    if (ItemDefinition == nullptr) return {};
+    const std::string Name = ItemDefinition->Name.ToString();
+    for (const ZorvConsumables::FConsumableRow& Row : ZorvConsumables::Rows())
+        if (!Row.ProjectileTemplate.empty() && Row.ItemPath.ends_with("." + Name)) return FStackRule{6, false};
+    return {};
+}
+
+} // namespace vorel

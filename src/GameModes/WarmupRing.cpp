@@ -1,0 +1,96 @@
+#include "GameModes/WarmupRing.h"
+
+#include "Core/Log.h"
+#include "GameModes/WarmupStarts.h"
+#include "Physics/WorldCollision.h"
+#include "World/World.h"
+
+#include <fmt/format.h>
+
+#include <cmath>
+#include <limits>
+#include <numbers>
+
+namespace vorel
+{
+
+namespace
+{
+constexpr float RingSearchBelow = 3000.0f;
+constexpr float RingSearchAbove = 1500.0f;
+// Only start points within 4000 units of the anchor are candidates.
+constexpr float RingCandidateDistanceSquared = 16000000.0f;
+constexpr int32_t RingSamples = 24;
+constexpr int32_t RingStartCount = 121;
+} // namespace
+
+FVector ZorvWarmupRing::Center(UWorld& World, float RingRadius)
+{
+    FRingState& State = World.GetSubsystem<FRingState>();
+    if (State.Centre) return *State.Centre;
+    const std::optional<std::string> Choice = World.Options.Get("WARMUP_RING_CENTER");
+    FVector Chosen;
+    if (Choice == std::optional<std::string>("centroid"))
+        Chosen = ZorvWarmupStarts::Centroid();
+    else if (Choice == std::optional<std::string>("first"))
+        Chosen = ZorvWarmupStarts::Anchor();
+    else
+        Chosen = FlattestStart(RingRadius);
+    State.Centre = FVector{Chosen.X + World.Options.Float("WARMUP_RING_OFFSET_X", 0.0f),
+                           Chosen.Y + World.Options.Float("WARMUP_RING_OFFSET_Y", 0.0f), Chosen.Z};
+    Log::Line(fmt::format("ZorvWarmupRing: test rings centred on {} (WARMUP_RING_CENTER / WARMUP_RING_OFFSET_X/Y).",
+                          State.Centre->ToString()));
+    return *State.Centre;
+}
+
+FVector ZorvWarmupRing::FlattestStart(float RingRadius)
+{
+    const FVector Anchor = ZorvWarmupStarts::Anchor();
+    FVector Best = Anchor;
+    float BestSpread = std::numeric_limits<float>::max();
+    for (int32_t Row = 0; Row < RingStartCount; ++Row)
+    {
+        const FVector Start = ZorvWarmupStarts::At(Row);
+        const float Dx = Start.X - Anchor.X;
+        const float Dy = Start.Y - Anchor.Y;
+        if (Dx * Dx + Dy * Dy > RingCandidateDistanceSquared) continue;
+        float Lowest = std::numeric_limits<float>::max();
+        float Highest = std::numeric_limits<float>::lowest();
+        for (int32_t Sample = 0; Sample < RingSamples; ++Sample)
+        {
+            const float Angle = static_cast<float>(Sample) * 2.0f * std::numbers::pi_v<float> / RingSamples;
+            const float Height =
+                GroundAt(Start.X + std::cos(Angle) * RingRadius, Start.Y + std::sin(Angle) * RingRadius, Start.Z);
+            Lowest = std::min(Lowest, Height);
+            Highest = std::max(Highest, Height);
+        }
+        const float Spread = Highest - Lowest;
+        if (Spread < BestSpread)
+        {
+            BestSpread = Spread;
+            Best = Start;
+        }
+    }
+    Log::Line(fmt::format("ZorvWarmupRing: flattest start near the first is {} - ground varies {:.0f}u around its ring.",
+                          Best.ToString(), BestSpread));
+    return Best;
+}
+
+float ZorvWarmupRing::GroundAt(float X, float Y, float Z)
+{
+    // Of the ground sources only the hull collision is part of the server
+    // yet; the baked landscape and the voxel walls join when they are.
+    const float Low = Z - RingSearchBelow;
+    const float High = Z + RingSearchAbove;
+    float Result = Z;
+    bool bFound = false;
+    const FSweepHit Hit = WorldCollision::Sweep(FVector{X, Y, High}, FVector{X, Y, Low});
+    if (Hit.bHit && Hit.Location.Z >= Low && Hit.Location.Z <= High)
+    {
+        Result = Hit.Location.Z;
+        bFound = true;
+    }
+    return bFound ? Result : Z;
+}
+
+} // namespace vorel

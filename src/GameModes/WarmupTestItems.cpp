@@ -1,0 +1,128 @@
+#include "GameModes/WarmupTestItems.h"
+
+#include "Core/ClassArray.h"
+#include "Core/InvariantNumber.h"
+#include "Core/Log.h"
+#include "Game/Items/ItemStacks.h"
+#include "Game/Items/WeaponActorClasses.h"
+#include "Game/Items/ZorvPickup.h"
+#include "GameModes/WarmupRing.h"
+#include "GameModes/WarmupThrowables.h"
+#include "World/World.h"
+
+#include <fmt/format.h>
+
+#include <algorithm>
+#include <array>
+#include <cmath>
+#include <numbers>
+
+namespace vorel
+{
+
+namespace
+{
+
+constexpr uint32_t TestItemsSpawnFlags = 64;
+constexpr float TestItemsHeight = 40.0f;
+
+// This project's own test items, in ring order: thirteen consumables and
+// thrown consumables, one backpack gadget, eleven special and explosive
+// weapons.
+constexpr std::array<std::string_view, 25> TestItemsBuiltIn{
+    "/Game/Orvane/Items/Consumables/ShieldTonic/WID_ShieldTonic.WID_ShieldTonic",
+    "/Game/Orvane/Items/Consumables/ShieldSip/WID_ShieldSip.WID_ShieldSip",
+    "/Game/Orvane/Items/Consumables/MendWrap/WID_MendWrap.WID_MendWrap",
+    "/Game/Orvane/Items/Consumables/MendTonic/WID_MendTonic.WID_MendTonic",
+    "/Game/Orvane/Items/Consumables/DashFizz/WID_DashFizz.WID_DashFizz",
+    "/Game/Orvane/Items/Consumables/FeatherBerry/WID_FeatherBerry.WID_FeatherBerry",
+    "/Game/Orvane/Items/Consumables/GlowMoss/WID_GlowMoss.WID_GlowMoss",
+    "/Game/Orvane/Items/Consumables/ClapGrenade/WID_ClapGrenade.WID_ClapGrenade",
+    "/Game/Orvane/Items/Consumables/DriftOrb/WID_DriftOrb.WID_DriftOrb",
+    "/Game/Orvane/Items/Consumables/FogCan/WID_FogCan.WID_FogCan",
+    "/Game/Orvane/Items/Consumables/StickyBurst/WID_StickyBurst.WID_StickyBurst",
+    "/Game/Orvane/Items/Consumables/HopPad/WID_HopPad.WID_HopPad",
+    "/Game/Orvane/Items/Consumables/BounceBall/WID_BounceBall.WID_BounceBall",
+    "/Game/Orvane/Items/Gadgets/GlidePack/AGID_GlidePack.AGID_GlidePack",
+    "/Game/Orvane/Items/Weapons/WID_Launcher_Vorel_Rocket.WID_Launcher_Vorel_Rocket",
+    "/Game/Orvane/Items/Weapons/WID_Launcher_Vorel_Grenade.WID_Launcher_Vorel_Grenade",
+    "/Game/Orvane/Items/Weapons/WID_Launcher_Vorel_Quad.WID_Launcher_Vorel_Quad",
+    "/Game/Orvane/Items/Weapons/WID_Special_Vorel_Grappler.WID_Special_Vorel_Grappler",
+    "/Game/Orvane/Items/Weapons/WID_Special_Vorel_Harpoon.WID_Special_Vorel_Harpoon",
+    "/Game/Orvane/Items/Weapons/WID_Special_Vorel_Bow.WID_Special_Vorel_Bow",
+    "/Game/Orvane/Items/Weapons/WID_Special_Vorel_Minigun.WID_Special_Vorel_Minigun",
+    "/Game/Orvane/Items/Weapons/WID_Explosive_Vorel_Charge.WID_Explosive_Vorel_Charge",
+    "/Game/Orvane/Items/Weapons/WID_Explosive_Vorel_Mine.WID_Explosive_Vorel_Mine",
+    "/Game/Orvane/Items/Weapons/WID_Explosive_Vorel_Dynamite.WID_Explosive_Vorel_Dynamite",
+    "/Game/Orvane/Items/Weapons/WID_Special_Vorel_Flare.WID_Special_Vorel_Flare",
+};
+
+} // namespace
+
+std::vector<std::string> ZorvWarmupTestItems::ItemsFor(UWorld& World)
+{
+    const std::optional<std::string> Setting = World.Options.Get("WARMUP_TEST_ITEMS");
+    const std::string_view Trimmed = Setting ? FInvariantNumber::Trim(*Setting) : std::string_view{};
+    std::vector<std::string> Items;
+    if (Setting && *Setting == "0") return Items;
+    if (Trimmed.empty() || *Setting == "1")
+    {
+        Items.assign(TestItemsBuiltIn.begin(), TestItemsBuiltIn.end());
+        return Items;
+    }
+    std::string_view Rest = *Setting;
+    while (true)
+    {
+        const size_t Comma = Rest.find(',');
+        const std::string_view Piece = FInvariantNumber::Trim(Rest.substr(0, Comma));
+        if (!Piece.empty()) Items.emplace_back(Piece);
+        if (Comma == std::string_view::npos) break;
+        Rest.remove_prefix(Comma + 1);
+    }
+    return Items;
+}
+
+bool ZorvWarmupTestItems::Spawn(UWorld& World, std::string_view ItemPath, const FVector& Point)
+{
+    FActorSpawnParameters Params;
+    Params.ObjectFlags = TestItemsSpawnFlags;
+    auto* Pickup = World.TrySpawnActor<AZorvPickup>(GUClassArray::StaticClass<AZorvPickup>(), Params,
+                                                    "ZorvWarmupTestItems.Spawn");
+    if (Pickup == nullptr) return false;
+    Pickup->SetActorLocation(Point);
+    Pickup->PickupLocationData.LootFinalPosition = Point;
+    Pickup->Role = ENetRole::Authority;
+    FZorvItemEntry Entry = ZorvWeaponActorClasses::WorldLootEntry(ItemPath, 1);
+    Entry.Count = std::max(ZorvItemStacks::StackRule(Entry.ItemDefinition).MaxStack, 1);
+    Pickup->PrimaryPickupItemEntry = std::move(Entry);
+    Pickup->SetReplicates(true);
+    return true;
+}
+
+void ZorvWarmupTestItems::Tick(UWorld& World)
+{
+    FTestItemsState& State = World.GetSubsystem<FTestItemsState>();
+    if (State.bPlaced) return;
+    State.bPlaced = true;
+    const ZorvWarmupThrowables::FLayout Layout = ZorvWarmupThrowables::Layout(World);
+    if (Layout.Count > 0) return;
+    const std::vector<std::string> Items = ItemsFor(World);
+    if (Items.empty()) return;
+    const float Radius = Layout.Radius;
+    const FVector Centre = ZorvWarmupRing::Center(World, Radius);
+    int32_t Placed = 0;
+    const size_t Count = Items.size();
+    for (size_t Index = 0; Index < Count; ++Index)
+    {
+        const float Angle = static_cast<float>(Index) * 2.0f * std::numbers::pi_v<float> / static_cast<float>(Count);
+        const float X = Centre.X + std::cos(Angle) * Radius;
+        const float Y = Centre.Y + std::sin(Angle) * Radius;
+        if (Spawn(World, Items[Index], FVector{X, Y, ZorvWarmupRing::GroundAt(X, Y, Centre.Z) + TestItemsHeight}))
+            ++Placed;
+    }
+    Log::Line(fmt::format("ZorvWarmupTestItems: {} of {} test item(s) in a {:.0f}u ring around {}. WARMUP_TEST_ITEMS=0 "
+                          "turns this off.",
+                          Placed, Count, Radius, Centre.ToString()));
+}
+
+} // namespace vorel

@@ -1,0 +1,101 @@
+#include "MatchTestKit.h"
+
+#include "Core/Level.h"
+#include "Game/Items/ZorvPickup.h"
+#include "GameModes/WarmupRing.h"
+#include "GameModes/WarmupStarts.h"
+#include "GameModes/WarmupTestItems.h"
+#include "GameModes/WarmupThrowables.h"
+
+#include <gtest/gtest.h>
+
+#include <cmath>
+
+using namespace vorel;
+using namespace vorel::test;
+
+namespace
+{
+std::vector<AZorvPickup*> PickupsOf(UWorld& World)
+{
+    std::vector<AZorvPickup*> Pickups;
+    for (AActor* Actor : World.PersistentLevel->Actors)
+        if (auto* Pickup = dynamic_cast<AZorvPickup*>(Actor)) Pickups.push_back(Pickup);
+    return Pickups;
+}
+
+bool IsThrownItem(const AZorvPickup& Pickup)
+{
+    const std::string Name = Pickup.PrimaryPickupItemEntry->ItemDefinition->Name.ToString();
+    return Name == "WID_ClapGrenade" || Name == "WID_DriftOrb" || Name == "WID_FogCan";
+}
+} // namespace
+
+TEST(WarmupItems, OneRingOnTheFirstTickWithThrowablesSpreadAmongTheTestItems)
+{
+    FQuietMatchLog Quiet;
+    auto World = MakeMatchWorld({{"WARMUP_TEST_ITEMS", "/Game/A.A, /Game/B.B,,/Game/C.C , /Game/D.D"}});
+    World->Tick(0.1f);
+    World->Tick(0.1f);
+    const std::vector<AZorvPickup*> Pickups = PickupsOf(*World);
+    // Three throwables (the playset and the drinks are not thrown) and four
+    // test items: throwable, test, test, throwable, test, throwable, test.
+    ASSERT_EQ(Pickups.size(), 7u);
+    std::string Order;
+    for (const AZorvPickup* Pickup : Pickups) Order += IsThrownItem(*Pickup) ? 'T' : 'i';
+    EXPECT_EQ(Order, "TiiTiTi");
+    const FVector Centre = ZorvWarmupRing::Center(*World, 700.0f);
+    for (const AZorvPickup* Pickup : Pickups)
+    {
+        EXPECT_NEAR(std::hypot(Pickup->Location.X - Centre.X, Pickup->Location.Y - Centre.Y), 700.0f, 0.5f);
+        EXPECT_EQ(Pickup->PickupLocationData.LootFinalPosition, Pickup->Location);
+        EXPECT_TRUE(Pickup->bReplicates);
+        EXPECT_EQ(Pickup->PrimaryPickupItemEntry->Count, IsThrownItem(*Pickup) ? 6 : 1);
+    }
+    World->DisposeAsync().get();
+}
+
+TEST(WarmupItems, EachRingCanBeSwitchedOff)
+{
+    FQuietMatchLog Quiet;
+    struct FCase
+    {
+        std::initializer_list<FSettingPair> Settings;
+        size_t Pickups;
+    };
+    const FCase Cases[] = {
+        {{{"WARMUP_THROWABLES", "0"}}, 25},
+        {{{"WARMUP_TEST_ITEMS", "0"}}, 3},
+        {{{"WARMUP_TEST_ITEMS", "1"}}, 28},
+        {{{"WARMUP_TEST_ITEMS", " "}}, 28},
+        {{{"WARMUP_THROWABLES", "0"}, {"WARMUP_TEST_ITEMS", "0"}}, 0},
+    };
+    for (const FCase& Case : Cases)
+    {
+        auto World = MakeMatchWorld(Case.Settings);
+        World->Tick(0.1f);
+        EXPECT_EQ(PickupsOf(*World).size(), Case.Pickups);
+        World->DisposeAsync().get();
+    }
+}
+
+TEST(WarmupItems, TheTestRingAloneStandsFortyUnitsAboveTheGround)
+{
+    FQuietMatchLog Quiet;
+    auto World = MakeMatchWorld({{"WARMUP_THROWABLES", "0"}, {"WARMUP_RING_CENTER", "first"}, {"WARMUP_THROWABLE_Z", "500"}});
+    World->Tick(0.1f);
+    const FVector Centre = ZorvWarmupRing::Center(*World, 700.0f);
+    EXPECT_EQ(Centre, ZorvWarmupStarts::Anchor());
+    for (const AZorvPickup* Pickup : PickupsOf(*World))
+        EXPECT_EQ(Pickup->Location.Z, ZorvWarmupRing::GroundAt(Pickup->Location.X, Pickup->Location.Y, Centre.Z) + 40.0f);
+    World->DisposeAsync().get();
+}
+
+TEST(WarmupItems, OnlyThrownConsumablesThatAreNotPlaysetsCount)
+{
+    EXPECT_TRUE(ZorvWarmupThrowables::IsThrowable("ClapGrenade"));
+    EXPECT_TRUE(ZorvWarmupThrowables::IsThrowable("DriftOrb"));
+    EXPECT_FALSE(ZorvWarmupThrowables::IsThrowable("HutPlayset"));
+    EXPECT_FALSE(ZorvWarmupThrowables::IsThrowable("ShieldTonic"));
+    EXPECT_FALSE(ZorvWarmupThrowables::IsThrowable("NoSuchThing"));
+}
