@@ -1,5 +1,6 @@
 #include "ActorChannelTestKit.h"
 
+#include "../../Net/AllocationCounter.h"
 #include "Game/Creative/MinigamePlayer.h"
 #include "Game/Creative/ZorvMinigame.h"
 #include "Game/Items/ZorvPickup.h"
@@ -262,4 +263,25 @@ TEST(ActorChannelCustomDelta, AFastArrayIsSentOnceAndAgainOnlyAfterAChange)
     Minigame->PlayerArray.MarkItemDirty(Minigame->PlayerArray.Items.front());
     EXPECT_TRUE(Channel->ReplicateCustomDeltaUpdate());
     Log::SetSilenced(false);
+}
+
+// Once warm, an update pass that sends a bunch allocates nothing: the change
+// list, the payload writers, the bunch and the record of what it carried are
+// all reused. (The flush is left out: the test connection keeps a copy of
+// every datagram.)
+TEST_F(ActorChannelUpdate, AWarmPassThatSendsAllocatesNothing)
+{
+    Channel->bCaptureBunches = false;
+    const auto Pass = [&] {
+        ++Pawn->RemoteViewPitch;
+        Pawn->ForceNetUpdate();
+        FAllocationScope Scope;
+        EXPECT_TRUE(Channel->ReplicateActorUpdate(false));
+        const int64_t Allocations = Scope.Allocations();
+        Rig.Pair.Server.FlushNet();
+        Rig.Pair.Server.AcknowledgeEverythingSent();
+        return Allocations;
+    };
+    for (int Warm = 0; Warm < 8; ++Warm) Pass();
+    for (int Measured = 0; Measured < 4; ++Measured) EXPECT_EQ(Pass(), 0) << Measured;
 }
