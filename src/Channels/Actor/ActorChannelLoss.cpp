@@ -4,6 +4,7 @@
 #include "Core/ErederIzuravi.h"
 #include "Core/Log.h"
 #include "Core/NetDebugLog.h"
+#include "Game/Creative/ZorvMinigame.h"
 #include "GameModes/GameState.h"
 #include "Net/ClassNetCache.h"
 #include "Net/NetConnection.h"
@@ -108,6 +109,19 @@ bool UActorChannel::WriteCustomDeltaProperties(FRepWriter& Writer)
     if (Connection == nullptr) return false;
     AActor* Bound = Actor.Get();
     if (Bound == nullptr) return false;
+    if (typeid(*Bound) == typeid(AZorvMinigame))
+    {
+        // A minigame that never changed its players has nothing to send.
+        auto& Minigame = static_cast<AZorvMinigame&>(*Bound);
+        if (Minigame.PlayerArray.ArrayReplicationKey == 0) return false;
+        FNetFastTArrayBaseState& Base = BaseStateFor("PlayerArray");
+        return WriteCustomDeltaField(Writer, NativeClassNetCache::Get(NetCacheFactsOf(*Bound)), "PlayerArray",
+                                     [&](FRepWriter& Field) {
+                                         return FFastArraySerializerWriter::WriteDelta(
+                                             Field, Minigame.PlayerArray, Base,
+                                             &FFastArrayItemWriters::WriteMinigamePlayerPlain);
+                                     });
+    }
     if (typeid(*Bound) != typeid(AGameState)) return false;
 
     auto& GameState = static_cast<AGameState&>(*Bound);
@@ -142,7 +156,8 @@ bool UActorChannel::ReplicateCustomDeltaUpdate()
 {
     AActor* Bound = Actor.Get();
     // Only these classes carry custom-delta fields; the rest pay one type test.
-    if (Bound == nullptr || typeid(*Bound) != typeid(AGameState)) return false;
+    if (Bound == nullptr || (typeid(*Bound) != typeid(AGameState) && typeid(*Bound) != typeid(AZorvMinigame)))
+        return false;
     UPackageMapClient* PackageMap = PackageMapOf(Connection);
     FPayload Payload(PackageMap, 256);
     if (!WriteCustomDeltaProperties(Payload.Writer)) return false;

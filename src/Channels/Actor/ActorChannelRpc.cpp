@@ -62,7 +62,8 @@ FNetCacheActorFacts NetCacheFactsOf(const AActor& Actor)
     if (dynamic_cast<const AZorvDeployedActor*>(&Actor) != nullptr)
     {
         Facts.bIsDeployedActor = true;
-        if (Actor.Class != nullptr && Actor.Class->ClassPath) Facts.DeployedClassPath = *Actor.Class->ClassPath;
+        const std::string& Path = static_cast<const AZorvDeployedActor&>(Actor).DeployedClassPath;
+        if (!Path.empty()) Facts.DeployedClassPath = Path;
     }
     return Facts;
 }

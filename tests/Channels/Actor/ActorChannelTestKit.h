@@ -42,6 +42,7 @@ public:
 
     FPacketIdRange SendBunch(FOutBunch& Bunch, bool bMerge) override
     {
+        if (!bCaptureBunches) return UActorChannel::SendBunch(Bunch, bMerge);
         FSentBunch Sent;
         Sent.Hex = HexOf(Bunch.GetData(), Bunch.GetNumBytes());
         Sent.NumBits = Bunch.GetNumBits();
@@ -54,6 +55,8 @@ public:
     }
 
     std::vector<FSentBunch> SentBunches;
+    // Off where a test counts allocations: keeping a copy allocates.
+    bool bCaptureBunches = true;
 };
 
 // What a client reads from an actor channel's opening bunch.

@@ -1,5 +1,8 @@
 #include "ActorChannelTestKit.h"
 
+#include "../../Net/AllocationCounter.h"
+#include "Game/Creative/MinigamePlayer.h"
+#include "Game/Creative/ZorvMinigame.h"
 #include "Game/Items/ZorvPickup.h"
 #include "Replication/NativeRepLayouts.h"
 #include "World/Pawn.h"
@@ -231,4 +234,54 @@ TEST(ActorChannelDestruction, ADestroyedActorsChannelClosesWithItsNotice)
     // A closing channel sends nothing more.
     EXPECT_FALSE(Notice->SendDestructionInfo(*Pawn));
     Log::SetSilenced(false);
+}
+
+// A fast array goes out as a custom-delta field in a reliable bunch without a
+// property block, and only when it changed since what this client holds.
+TEST(ActorChannelCustomDelta, AFastArrayIsSentOnceAndAgainOnlyAfterAChange)
+{
+    Log::SetSilenced(true);
+    FActorChannelRig Rig;
+    auto* Minigame = Rig.Spawn<AZorvMinigame>();
+    FCapturingActorChannel* Channel = Rig.Open(*Minigame);
+    Rig.Take(*Channel);
+    Rig.Pair.ServerDriver.Time = 1.0f;
+    EXPECT_FALSE(Channel->ReplicateCustomDeltaUpdate()) << "a minigame that never changed its players sends nothing";
+
+    Minigame->PlayerArray.Add(FMinigamePlayer{});
+    ASSERT_TRUE(Channel->ReplicateCustomDeltaUpdate());
+    const auto Sent = Rig.Take(*Channel);
+    ASSERT_EQ(Sent.size(), 1u);
+    EXPECT_TRUE(Sent[0].bReliable);
+    std::vector<uint8_t> Bytes = Sent[0].Bytes;
+    FBitReader Reader(std::span<uint8_t>(Bytes), Sent[0].NumBits);
+    EXPECT_FALSE(Reader.ReadBit()) << "no property block";
+    EXPECT_TRUE(Reader.ReadBit());
+    EXPECT_TRUE(Channel->BaseStateFor("PlayerArray").WasSent());
+
+    EXPECT_FALSE(Channel->ReplicateCustomDeltaUpdate()) << "the client holds the array";
+    Minigame->PlayerArray.MarkItemDirty(Minigame->PlayerArray.Items.front());
+    EXPECT_TRUE(Channel->ReplicateCustomDeltaUpdate());
+    Log::SetSilenced(false);
+}
+
+// Once warm, an update pass that sends a bunch allocates nothing: the change
+// list, the payload writers, the bunch and the record of what it carried are
+// all reused. (The flush is left out: the test connection keeps a copy of
+// every datagram.)
+TEST_F(ActorChannelUpdate, AWarmPassThatSendsAllocatesNothing)
+{
+    Channel->bCaptureBunches = false;
+    const auto Pass = [&] {
+        ++Pawn->RemoteViewPitch;
+        Pawn->ForceNetUpdate();
+        FAllocationScope Scope;
+        EXPECT_TRUE(Channel->ReplicateActorUpdate(false));
+        const int64_t Allocations = Scope.Allocations();
+        Rig.Pair.Server.FlushNet();
+        Rig.Pair.Server.AcknowledgeEverythingSent();
+        return Allocations;
+    };
+    for (int Warm = 0; Warm < 8; ++Warm) Pass();
+    for (int Measured = 0; Measured < 4; ++Measured) EXPECT_EQ(Pass(), 0) << Measured;
 }
