@@ -29,7 +29,9 @@ class PlayerJoinOverUdp : public ::testing::Test
 protected:
     void SetUp() override
     {
-        World = MakeWorldForTest({{"NET_CONNECTION_TIMEOUT", "0.4"}});
+        // Default timeouts while joining: a short one would race a slow
+        // (sanitized, loaded) machine; the timeout test shortens it later.
+        World = MakeWorldForTest();
         ASSERT_TRUE(World->SetGameMode(FUrl{}));
         World->InitializeActorsForPlay(LoopbackUrlForTest(), true);
         ASSERT_TRUE(World->Listen());
@@ -121,6 +123,8 @@ TEST_F(PlayerJoinOverUdp, ATimedOutPlayerLeavesNothingBehind)
 
     // Silence from the client for longer than NET_CONNECTION_TIMEOUT: the
     // connection's tick closes it, the next dispatch cleans it up.
+    World->Options = RErederIzuravi({{"NET_CONNECTION_TIMEOUT", "0.4"}});
+    World->NetDriver->ForgetCachedSettings();
     std::this_thread::sleep_for(std::chrono::milliseconds(500));
     World->Tick(0.01f);
     World->Tick(0.01f);
