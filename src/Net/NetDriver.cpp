@@ -1,12 +1,14 @@
 #include "Net/NetDriver.h"
 
+#include "Channels/Actor/ActorChannel.h"
 #include "Core/BoolText.h"
 #include "Core/Log.h"
 #include "Net/NetConnection.h"
 #include "Net/NetDriverStartupChecks.h"
 #include "Net/NetworkNotify.h"
 #include "Net/RelevancyEpoch.h"
-// The driver reads its world's settings: the one upward include of the net layer.
+// The driver reads its world's settings and makes actor channels: the upward
+// includes of the net layer.
 #include "World/World.h"
 #include "Net/Packets/PacketHandler.h"
 #include "Net/Packets/StatelessConnectHandlerComponent.h"
@@ -140,6 +142,12 @@ int32_t UNetDriver::ServerReplicateActors()
 }
 
 // ---- Network actors ---------------------------------------------------------------------
+
+std::unique_ptr<UChannel> UNetDriver::GetOrCreateChannelByName(FName Name)
+{
+    if (Name == FName(EName::Actor)) return std::make_unique<UActorChannel>();
+    return FConnectionDriver::GetOrCreateChannelByName(Name);
+}
 
 bool UNetDriver::AddNetworkActor(AActor& Actor)
 {

@@ -101,6 +101,8 @@ public:
     // ---- What connections and the handshake ask of the driver -----------------------
 
     FConnectionHandlerChain CreateConnectionHandlerChain(UNetConnection& Connection) override;
+    // Control, Voice and Actor channels.
+    std::unique_ptr<UChannel> GetOrCreateChannelByName(FName Name) override;
     bool NotifyAcceptingChannel(UChannel& Channel) override;
     void NotifyControlMessage(UNetConnection& Connection, uint8_t MessageType, FInBunch& Bunch) override;
     void Logout(UObject& PlayerController, UNetConnection& Connection) override;

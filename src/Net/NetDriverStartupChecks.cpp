@@ -1,5 +1,7 @@
 #include "Net/NetDriverStartupChecks.h"
 
+#include "Channels/Actor/ActorChannel.h"
+
 namespace vorel::NetDriverStartupChecks
 {
 
@@ -7,7 +9,7 @@ namespace
 {
 // The subsystems these belong to are not part of the server yet; each entry
 // becomes a call into its subsystem when that subsystem lands.
-void VerifyLifetimeConditions() {}
+void VerifyLifetimeConditions() { UActorChannel::VerifyLifetimeConditions(); }
 void VerifyRpcTables() {}
 void VerifyCollisionGeometry() {}
 void VerifyDoorway() {}

@@ -47,6 +47,11 @@ class APlayerController : public AController
     std::vector<FCreativeIslandData> CreativeIslands;
     int32_t FlyingModifierIndex = 1;
     uint8_t NetPlayerIndex = 0;
+    // The pawn the client last acknowledged (ServerAcknowledgePossession);
+    // possession is complete while it is the controller's pawn.
+    TWeakObjectPtr<APawn> AcknowledgedPawn;
+    // The client reported its pawn as loaded.
+    bool bPawnIsLoaded = false;
     bool bMarkedAlive = true;
 
     // Replicated state the controller's declarations read.

@@ -1,0 +1,361 @@
+#include "Channels/Actor/ActorChannel.h"
+
+#include "Core/ErederIzuravi.h"
+#include "Core/Log.h"
+#include "Net/NetConnection.h"
+#include "Net/NetGuidCache.h"
+#include "Net/PackageMapClient.h"
+#include "Replication/NativeRepLayouts.h"
+#include "World/Pawn.h"
+#include "World/PlayerController.h"
+#include "Game/Vehicles/ZorvMechVehicle.h"
+
+#include <fmt/format.h>
+
+#include <array>
+#include <typeinfo>
+
+namespace vorel
+{
+
+namespace
+{
+struct FActorChannelConditionRow
+{
+    std::string_view Key;
+    ELifetimeCondition Condition;
+};
+
+using LC = ELifetimeCondition;
+
+// Properties restricted to some connections. A key also governs every member
+// name that begins with it and a point ("ReplicatedMovement.Location").
+constexpr std::array<FActorChannelConditionRow, 37> ActorChannelConditionTable{{
+    {"ReplicatedMovement", LC::SimulatedOnly},
+    {"RemoteViewPitch", LC::SkipOwner},
+    {"RemoteViewData32", LC::SkipOwner},
+    {"BuildingState", LC::SkipOwner},
+    {"bIsTargeting", LC::SkipOwner},
+    {"CurrentMovementStyle", LC::SkipOwner},
+    {"RepAnimMontageInfo", LC::SkipOwner},
+    {"bWeaponHolstered", LC::SkipOwner},
+    {"AttributeReplicationProxy.WalkSpeed", LC::SkipOwner},
+    {"AttributeReplicationProxy.RunSpeed", LC::SkipOwner},
+    {"AttributeReplicationProxy.SprintSpeed", LC::SkipOwner},
+    {"AttributeReplicationProxy.FlySpeed", LC::SkipOwner},
+    {"AttributeReplicationProxy.CrouchedRunSpeed", LC::SkipOwner},
+    {"AttributeReplicationProxy.CrouchedSprintSpeed", LC::SkipOwner},
+    {"AccelerationPack", LC::SkipOwner},
+    {"JumpFlashCountPacked", LC::SkipOwner},
+    {"LandingFlashCountPacked", LC::SkipOwner},
+    {"RepRootMotion", LC::SimulatedOnly},
+    {"ReplicatedBasedMovement", LC::SimulatedOnly},
+    {"ReplicatedMovementMode", LC::SimulatedOnly},
+    {"bIsCrouched", LC::SimulatedOnly},
+    {"bProxyIsJumpForceApplied", LC::SimulatedOnly},
+    {"AnimRootMotionTranslationScale", LC::SimulatedOnly},
+    {"ReplicatedServerLastTransformUpdateTimeStamp", LC::SimulatedOnly},
+    {"ReplayLastTransformUpdateTimeStamp", LC::Never},
+    {"TargetViewRotation", LC::OwnerOnly},
+    {"SpawnLocation", LC::OwnerOnly},
+    {"Ping", LC::SkipOwner},
+    {"PlayerID", LC::InitialOnly},
+    {"bIsABot", LC::InitialOnly},
+    {"bIsInactive", LC::InitialOnly},
+    {"UniqueId", LC::InitialOnly},
+    {"GameModeClass", LC::InitialOnly},
+    {"ElapsedTime", LC::InitialOnly},
+    {"bIsSkydiving", LC::SimulatedOnly},
+    {"bIsParachuteOpen", LC::SimulatedOnly},
+    {"ZiplineState", LC::SkipOwner},
+}};
+
+constexpr std::array<std::string_view, 18> ActorChannelAlwaysAtOpen{
+    "bIsDying",
+    "LastReplicatedEmoteExecuted",
+    "AnimBPOverride",
+    "FootstepBankOverride",
+    "CapsuleHalfHeightOrvane",
+    "MeshHeightAdjustOrvane",
+    "GhostModeRepData.bInGhostMode",
+    "GhostModeRepData.GhostModeItemDef",
+    "bIsCreativeGhostModeActivated",
+    "DeathInfo.FinisherOrDowner",
+    "DeathInfo.bDBNO",
+    "DeathInfo.DeathCause",
+    "DeathInfo.Distance",
+    "DeathInfo.bInitialized",
+    "Place",
+    "KillScore",
+    "TeamKillScore",
+    "OverrideAbilitySystemComponent",
+};
+
+std::optional<ELifetimeCondition> ActorChannelFindCondition(std::string_view Key)
+{
+    for (const FActorChannelConditionRow& Row : ActorChannelConditionTable)
+        if (Row.Key == Key) return Row.Condition;
+    return std::nullopt;
+}
+
+// A key that matches no declared property would restrict nothing, so the
+// data it names would go to every connection. The start-up check reports
+// such keys; until a key is fixed, the names under it are held back from
+// everyone but the owner (see ConditionFor).
+const std::vector<std::string_view>& ActorChannelUnmatchedKeys()
+{
+    static const std::vector<std::string_view> Unmatched = [] {
+        const std::vector<std::string>& All = NativeRepLayouts::AllPropertyNames();
+        std::unordered_set<std::string_view> Names(All.begin(), All.end());
+        std::vector<std::string_view> Bad;
+        for (const FActorChannelConditionRow& Row : ActorChannelConditionTable)
+        {
+            if (Names.contains(Row.Key)) continue;
+            bool bPrefix = false;
+            for (const std::string& Name : All)
+            {
+                if (Name.size() > Row.Key.size() && Name.compare(0, Row.Key.size(), Row.Key) == 0 &&
+                    Name[Row.Key.size()] == '.')
+                {
+                    bPrefix = true;
+                    break;
+                }
+            }
+            if (!bPrefix) Bad.push_back(Row.Key);
+        }
+        return Bad;
+    }();
+    return Unmatched;
+}
+} // namespace
+
+UActorChannel::UActorChannel()
+{
+    ChType = ChTypeActor;
+    ChName = FName(EName::Actor);
+}
+
+UActorChannel::~UActorChannel() = default;
+
+UObject* UActorChannel::ChannelActor() const { return Actor.Get(); }
+
+void UActorChannel::SetChannelActor(AActor& InActor)
+{
+    Actor = &InActor;
+    if (Connection == nullptr) return;
+    if (Connection->PackageMap != nullptr && Connection->PackageMap->GetGuidCache() != nullptr)
+        ActorNetGUID = Connection->PackageMap->GetGuidCache()->GetOrAssignNetGUID(&InActor);
+    Connection->ActorChannels[TWeakObjectPtr<UObject>(&InActor)] = this;
+}
+
+void UActorChannel::CleanUp(bool bForDestroy, EChannelCloseReason Reason)
+{
+    UChannel::CleanUp(bForDestroy, Reason);
+    if (Connection == nullptr || !Actor.ObjectHandle().IsSet()) return;
+    // Only our own entry: a newer channel of the same actor keeps its entry.
+    auto It = Connection->ActorChannels.find(TWeakObjectPtr<UObject>(Actor));
+    if (It != Connection->ActorChannels.end() && It->second == this) Connection->ActorChannels.erase(It);
+}
+
+void UActorChannel::ReceivedBunch(FInBunch&)
+{
+    // The client sends nothing on actor channels that the server acts on yet;
+    // its RPCs arrive here once their handlers exist.
+}
+
+// ---- Property sets -------------------------------------------------------------------
+
+void UActorChannel::RefreshDeclaredProperties()
+{
+    const AActor* Bound = Actor.Get();
+    if (Bound == nullptr) return;
+    if (DeclaredProperties && SeenPropertySetVersion == Bound->ReplicatedPropertySetVersion) return;
+    SeenPropertySetVersion = Bound->ReplicatedPropertySetVersion;
+    DeclaredProperties = GetInitialReplicatedProperties(*Bound);
+    CachedReplicatedProperties.reset();
+    CachedInitiallySentProperties.reset();
+}
+
+const FRepNameSet& UActorChannel::ReplicatedProperties()
+{
+    RefreshDeclaredProperties();
+    if (!CachedReplicatedProperties)
+    {
+        FRepNameSet Set;
+        if (DeclaredProperties)
+            for (const std::string& Name : *DeclaredProperties)
+                if (AllowedInUpdate(Name)) Set.Add(Name);
+        CachedReplicatedProperties = std::move(Set);
+    }
+    return *CachedReplicatedProperties;
+}
+
+const FRepNameSet& UActorChannel::InitiallySentProperties()
+{
+    if (CachedInitiallySentProperties) return *CachedInitiallySentProperties;
+    ReplicatedProperties();
+    FRepNameSet Set;
+    if (DeclaredProperties)
+        for (const std::string& Name : *DeclaredProperties)
+            if (AllowedAtOpen(Name) && !HoldsMechAbilitySystemRef(Name)) Set.Add(Name);
+    for (std::string_view Name : ActorChannelAlwaysAtOpen)
+        if (!GadgetBodyAlreadySet(Name)) Set.Add(Name);
+    CachedInitiallySentProperties = std::move(Set);
+    return *CachedInitiallySentProperties;
+}
+
+ELifetimeCondition UActorChannel::ConditionFor(std::string_view Name)
+{
+    std::string_view Key = Name;
+    std::optional<ELifetimeCondition> Found = ActorChannelFindCondition(Name);
+    if (!Found)
+    {
+        const size_t Dot = Name.find('.');
+        if (Dot != std::string_view::npos && Dot > 0)
+        {
+            Key = Name.substr(0, Dot);
+            Found = ActorChannelFindCondition(Key);
+        }
+    }
+    if (!Found) return ELifetimeCondition::None;
+    // A key the declarations do not know restricts nothing it was meant to;
+    // fail closed so that what it names never reaches other players.
+    const std::vector<std::string_view>& Unmatched = ActorChannelUnmatchedKeys();
+    if (!Unmatched.empty() && std::find(Unmatched.begin(), Unmatched.end(), Key) != Unmatched.end())
+        return ELifetimeCondition::OwnerOnly;
+    return *Found;
+}
+
+bool UActorChannel::AllowedAtOpen(std::string_view Name) const
+{
+    switch (ConditionFor(Name))
+    {
+    case ELifetimeCondition::OwnerOnly: return IsNetOwner();
+    case ELifetimeCondition::SkipOwner: return !IsNetOwner();
+    case ELifetimeCondition::SimulatedOnly: return IsSimulatedHere();
+    case ELifetimeCondition::Never: return false;
+    case ELifetimeCondition::None:
+    case ELifetimeCondition::InitialOnly: return true;
+    }
+    return true;
+}
+
+bool UActorChannel::AllowedInUpdate(std::string_view Name) const
+{
+    if (HoldsMechAbilitySystemRef(Name)) return false;
+    const auto* Pawn = dynamic_cast<const APawn*>(Actor.Get());
+    if (Pawn != nullptr && (Name == "bIsParachuteOpen" || Name == "bIsSkydiving") && Pawn->bParachuteForcedOpen)
+        return true;
+    if (Pawn != nullptr && Name == "bIsSkydiving" && Pawn->bRedeployPropertiesActive &&
+        Pawn->WorldOptions().Get("GLIDER_REDEPLOY_OWNER") != std::optional<std::string>("0"))
+        return true;
+    switch (ConditionFor(Name))
+    {
+    case ELifetimeCondition::OwnerOnly: return IsNetOwner();
+    case ELifetimeCondition::SkipOwner: return !IsNetOwner();
+    case ELifetimeCondition::SimulatedOnly: return IsSimulatedHere();
+    case ELifetimeCondition::InitialOnly:
+    case ELifetimeCondition::Never: return false;
+    case ELifetimeCondition::None: return true;
+    }
+    return true;
+}
+
+bool UActorChannel::HoldsMechAbilitySystemRef(std::string_view Name) const
+{
+    if (Name != "OverrideAbilitySystemComponent" || bMechAbilitySystemRefRefreshed) return false;
+    const AActor* Bound = Actor.Get();
+    if (Bound == nullptr || typeid(*Bound) != typeid(AZorvMechVehicle)) return false;
+    return Bound->WorldOptions().Get("MECH_ASC_REF_DELAY") != std::optional<std::string>("0");
+}
+
+bool UActorChannel::GadgetBodyAlreadySet(std::string_view Name) const
+{
+    const auto* Pawn = dynamic_cast<const APawn*>(Actor.Get());
+    if (Pawn == nullptr) return false;
+    if (Name == "AnimBPOverride") return Pawn->AnimBPOverride != nullptr;
+    if (Name == "FootstepBankOverride") return Pawn->FootstepBankOverride != nullptr;
+    if (Name == "CapsuleHalfHeightOrvane") return Pawn->CapsuleHalfHeightOrvane != 0.0f;
+    if (Name == "MeshHeightAdjustOrvane") return Pawn->MeshHeightAdjustOrvane != 0.0f;
+    return false;
+}
+
+bool UActorChannel::IsNetOwner() const
+{
+    if (Connection == nullptr) return false;
+    const APlayerController* Controller = Connection->PlayerController.Get();
+    const AActor* Bound = Actor.Get();
+    if (Controller == nullptr || Bound == nullptr) return false;
+    if (Bound == Controller || Bound->IsOwnedBy(Controller)) return true;
+    if (const auto* Pawn = dynamic_cast<const APawn*>(Bound))
+        return Pawn->Controller.Get() == static_cast<const AController*>(Controller);
+    return false;
+}
+
+bool UActorChannel::IsSimulatedHere() const
+{
+    if (!IsNetOwner()) return true;
+    const AActor* Bound = Actor.Get();
+    if (Bound == nullptr) return true;
+    if (Bound->GetRemoteRole() == ENetRole::AutonomousProxy) return false;
+    // Driven vehicles are pawns here, so the pawn test covers them.
+    if (dynamic_cast<const APawn*>(Bound) != nullptr) return false;
+    return true;
+}
+
+bool UActorChannel::PossessionComplete() const
+{
+    if (Connection == nullptr) return true;
+    const APlayerController* Controller = Connection->PlayerController.Get();
+    if (Controller == nullptr) return true;
+    const APawn* Pawn = Controller->Pawn.Get();
+    if (Pawn == nullptr || Controller->bPawnIsLoaded) return true;
+    return Controller->AcknowledgedPawn.Get() == Pawn;
+}
+
+std::string UActorChannel::ActorName() const
+{
+    const AActor* Bound = Actor.Get();
+    if (Bound == nullptr) return "no actor";
+    const FNetGUIDCache* Cache = (Connection != nullptr && Connection->PackageMap != nullptr)
+                                     ? Connection->PackageMap->GetGuidCache()
+                                     : nullptr;
+    if (Cache == nullptr) return Bound->Name.ToString() + "<?>";
+    return fmt::format("{}<{}>", Bound->Name.ToString(), Cache->GetNetGUID(Bound).Value);
+}
+
+std::string UActorChannel::ConnectionName() const
+{
+    if (Connection == nullptr) return "no connection";
+    if (const APlayerController* Controller = Connection->PlayerController.Get())
+        return Controller->Name.ToString() + (IsNetOwner() ? " (OWNER)" : "");
+    std::string Address = Connection->RemoteAddressText();
+    return Address.empty() ? std::string("no connection") : Address;
+}
+
+// ---- Start-up check -------------------------------------------------------------------
+
+std::string UActorChannel::LifetimeConditionsReport()
+{
+    const std::vector<std::string_view>& Bad = ActorChannelUnmatchedKeys();
+    if (Bad.empty())
+        return fmt::format("UActorChannel: all {} replication conditions match a real property.",
+                           ActorChannelConditionTable.size());
+    return fmt::format("UActorChannel: REPLICATION CONDITION KEYS MATCH NOTHING and are therefore doing nothing - the "
+                       "properties they name will go to connections that should not get them: {} (held back from "
+                       "every connection but the owner until the key is fixed)",
+                       fmt::join(Bad, ", "));
+}
+
+void UActorChannel::VerifyLifetimeConditions() { Log::Line(LifetimeConditionsReport()); }
+
+std::vector<std::string_view> UActorChannel::LifetimeConditionKeys()
+{
+    std::vector<std::string_view> Keys;
+    for (const FActorChannelConditionRow& Row : ActorChannelConditionTable) Keys.push_back(Row.Key);
+    return Keys;
+}
+
+std::span<const std::string_view> UActorChannel::AlwaysSentAtOpenNames() { return ActorChannelAlwaysAtOpen; }
+
+} // namespace vorel

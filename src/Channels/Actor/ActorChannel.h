@@ -1,0 +1,363 @@
+#pragma once
+
+#include "Channels/Actor/ReplicatedPropertySet.h"
+#include "Core/Name.h"
+#include "Core/Rotator.h"
+#include "Core/Vector.h"
+#include "Core/WeakObjectPtr.h"
+#include "Net/Channels/Channel.h"
+#include "Net/NetworkGuid.h"
+#include "Replication/NetFastTArrayBaseState.h"
+#include "Replication/RepChangeList.h"
+#include "Replication/RepNameSet.h"
+#include "Replication/RepShadow.h"
+#include "World/Actor.h"
+
+#include <cstdint>
+#include <limits>
+#include <map>
+#include <memory>
+#include <optional>
+#include <string>
+#include <string_view>
+#include <type_traits>
+#include <unordered_map>
+#include <unordered_set>
+#include <vector>
+
+namespace vorel
+{
+
+class AActor;
+class APawn;
+class APlayerController;
+class APlayerState;
+class AZorvWeapon;
+class FBitWriter;
+class FClassNetCache;
+class FRepLayout;
+class FRepWriter;
+class RErederIzuravi;
+class UObject;
+class UZorvAbilitySystemComponent;
+struct FHitResult;
+struct FPredictionKey;
+
+// Which connections get a property.
+enum class ELifetimeCondition : uint8_t
+{
+    None = 0,
+    OwnerOnly = 1,
+    SkipOwner = 2,
+    SimulatedOnly = 3,
+    InitialOnly = 4,
+    Never = 5,
+};
+
+// A borrowed callable that writes bits into a payload: the parameters of an
+// RPC or the bits of a custom-delta field. It is a pointer pair, not a
+// std::function, so that sending allocates nothing for it; the callable must
+// outlive the call it is passed to (a lambda written at the call site does).
+// Callables for parameters return void; those for fields return whether they
+// wrote anything.
+template <typename TResult>
+class TPayloadWriterRef
+{
+public:
+    TPayloadWriterRef() = default;
+
+    template <typename F>
+        requires(!std::is_same_v<std::remove_cvref_t<F>, TPayloadWriterRef>)
+    TPayloadWriterRef(F&& Callable)
+        : Context(const_cast<void*>(static_cast<const void*>(std::addressof(Callable))))
+        , Invoke([](void* InContext, FRepWriter& Writer) -> TResult {
+            return (*static_cast<std::remove_reference_t<F>*>(InContext))(Writer);
+        })
+    {
+    }
+
+    bool IsSet() const { return Invoke != nullptr; }
+    TResult operator()(FRepWriter& Writer) const
+    {
+        if constexpr (std::is_void_v<TResult>)
+        {
+            if (Invoke) Invoke(Context, Writer);
+        }
+        else
+        {
+            return Invoke ? Invoke(Context, Writer) : TResult{};
+        }
+    }
+
+private:
+    void* Context = nullptr;
+    TResult (*Invoke)(void*, FRepWriter&) = nullptr;
+};
+
+using FRpcParameterWriter = TPayloadWriterRef<void>;
+using FCustomDeltaFieldWriter = TPayloadWriterRef<bool>;
+
+// The channel that carries one replicated actor to one client connection. It
+// keeps that connection's view of the actor (what was last sent, which
+// properties this connection may get, the fast-array bases the client holds)
+// and is the only way to send the client an RPC. It is bound once to its
+// actor and never rebound.
+//
+// A channel is touched by the thread that replicates its connection: update
+// passes of different connections run on the replication workers at once,
+// one connection's channels in sequence on one thread. Lost-packet notices
+// and the RPC senders reach a channel on the tick thread, outside the pass.
+class UActorChannel : public UChannel
+{
+public:
+    UActorChannel();
+    ~UActorChannel() override;
+
+    // ---- Fields ---------------------------------------------------------------------
+
+    // The actor the channel replicates; set once by SetChannelActor. Weak: the
+    // channel outlives ticks and the actor may be destroyed in between.
+    TWeakObjectPtr<AActor> Actor;
+    // The actor's network GUID, assigned when the channel is bound.
+    FNetworkGUID ActorNetGUID;
+
+    // Values of the actor's own properties last sent on this channel.
+    FRepShadow ActorShadow;
+    // For every packet that carried an actor-property bunch, the names it
+    // carried (the lost-packet path re-dirties them), in bunch order.
+    std::map<int32_t, std::vector<std::string>> SentChanges;
+    // Per custom-delta field, what the client holds.
+    std::unordered_map<std::string, FNetFastTArrayBaseState> FastArrayBaseStates;
+    // The playlist last sent as a custom-delta field, and the one riding in a
+    // bunch not yet known to be sent.
+    const void* SentPlaylist = nullptr;
+    const void* PendingPlaylist = nullptr;
+    // Classes already reported for a sub-object without a NetGUID.
+    std::unordered_set<std::string> WarnedSubObjectClasses;
+
+    int32_t SeenUpdateCounter = 0;
+    float NextUpdateTime = 0.0f;
+    std::optional<float> UpdatePhase;
+    std::optional<float> CachedEffectiveFrequency;
+    struct FDistanceTiers
+    {
+        float NearSquared = 5000.0f * 5000.0f;
+        float MidSquared = 15000.0f * 15000.0f;
+        float FarSquared = 50000.0f * 50000.0f;
+        bool bOff = false;
+
+        bool operator==(const FDistanceTiers&) const = default;
+    };
+    std::optional<FDistanceTiers> DistanceTiers;
+    float LastRestartRetry = -std::numeric_limits<float>::infinity();
+    bool bDeltaStructWarningLogged = false;
+    bool bMechAbilitySystemRefRefreshed = false;
+    bool bPendingOpeningAbilitySystemSend = false;
+
+    // The equipped-weapon announcement's record.
+    TWeakObjectPtr<AZorvWeapon> LastAnnouncedWeapon;
+    bool bWeaponRecorded = false;
+
+    // ---- Binding, opening and clean-up ----------------------------------------------
+
+    AActor* GetActor() const { return Actor.Get(); }
+    UObject* ChannelActor() const override;
+
+    // Binds the channel: stores the actor, gets or assigns its NetGUID through
+    // the connection's package map and enters actor -> channel in the
+    // connection's actor-channel map (replacing an older entry).
+    void SetChannelActor(AActor& InActor);
+
+    // The opening bunch of the bound actor (new-actor header, extra spawn
+    // data, the initially sent properties and the custom-delta fields),
+    // queued in the current tick's packets; then the shadow is seeded. True
+    // when the bunch was handed to the connection.
+    bool ReplicateActor();
+
+    // One update pass: gates, comparison with this connection's shadow, the
+    // component and custom-delta bunches, then the actor's property bunch.
+    // Force skips the update-frequency gate. True when anything was sent.
+    bool ReplicateActorUpdate(bool bForce);
+
+    // The content block of the actor's ability-system component and its
+    // attribute sets. True when something was written.
+    bool ReplicateAbilitySystemComponent(bool bOpening);
+
+    // Base clean-up, then the actor's entry leaves the connection's
+    // actor-channel map.
+    void CleanUp(bool bForDestroy, EChannelCloseReason Reason) override;
+
+    // ---- Receiving ------------------------------------------------------------------
+
+    void ReceivedBunch(FInBunch& Bunch) override;
+    // The base's reliable re-send, then the properties the lost packet
+    // carried are marked changed again.
+    void ReceivedNak(int32_t PacketId) override;
+
+    // ---- Destruction and custom-delta fields ----------------------------------------
+
+    // Tells the client to destroy Target through this freshly opened channel
+    // (a closing bunch). False (and a line) when Target has no usable NetGUID.
+    bool SendDestructionInfo(AActor& Target);
+
+    FNetFastTArrayBaseState& BaseStateFor(std::string_view FieldName);
+    void CommitFastArrayBaseStates(int32_t PacketId);
+    bool WriteCustomDeltaProperties(FRepWriter& Writer);
+    bool ReplicateCustomDeltaUpdate();
+
+    // ---- Content blocks and RPCs ----------------------------------------------------
+
+    // Header of a content block naming Object (the channel's actor, or a
+    // sub-object by reference, with its class when its name is not stable).
+    void WriteContentBlockHeader(UObject* Object, FRepWriter& Writer, bool bHasRepLayout);
+    // One field frame: index, bit count, bits. False (nothing written) when
+    // the cache lacks the name or the writer wrote nothing.
+    bool WriteCustomDeltaField(FRepWriter& Writer, const FClassNetCache& Cache, std::string_view FieldName,
+                               FCustomDeltaFieldWriter FieldWriter);
+
+    // One RPC on the channel's actor; the field index comes from the actor
+    // class's net field chain. An unknown name is logged and nothing is sent.
+    // True when the bunch was handed to the connection.
+    bool SendRpc(std::string_view RpcName, FRpcParameterWriter Parameters, bool bReliable);
+    // One RPC on a sub-object of the actor with that sub-object's chain.
+    bool SendSubObjectRpc(UObject& SubObject, const FClassNetCache& Cache, std::string_view RpcName,
+                          FRpcParameterWriter Parameters, bool bReliable);
+
+    // Reliable, without parameters.
+    bool SendActorEvent(std::string_view EventName);
+    bool SendParameterlessRpc(std::string_view RpcName);
+    // Reliable, one parameter.
+    bool SendObjectRpc(std::string_view RpcName, UObject* Value);
+    bool SendBoolRpc(std::string_view RpcName, bool bValue);
+    bool SendIntRpc(std::string_view RpcName, int32_t Value);
+
+    // Typed client RPCs, all reliable but MulticastDriverInput.
+    bool SendClientRestart(APawn* Pawn);
+    bool SendClientActivateSlot();
+    bool SendClientSetRotation(const FRotator& Rotation, bool bResetCamera);
+    bool SendClientSetSpectatorCamera(const FVector& Location, const FRotator& Rotation);
+    bool SendClientSetViewTarget(AActor* Target);
+    bool SendClientSetCameraMode(EName ModeName);
+    bool SendClientGotoState(EName StateName);
+    bool SendClientOnPawnSpawned();
+    bool SendClientSendMessage(std::string_view Text);
+    bool SendClientTeamMessage(APlayerState* Sender, std::string_view Text);
+    // "ClientNotifyWon" / "ClientNotifyTeamWon": the finisher, the weapon's
+    // item definition and the death cause (each may be absent / 0).
+    bool SendClientNotifyWon(AActor* Finisher, UObject* WeaponItemDefinition, uint8_t DeathCause);
+    bool SendClientNotifyTeamWon(AActor* Finisher, UObject* WeaponItemDefinition, uint8_t DeathCause);
+    bool SendClientReportDamagedResourceBuilding(AActor* Building, uint8_t ResourceType, int32_t Amount, bool bFlag1,
+                                                 bool bFlag2);
+    bool SendClientOnPawnDied(AActor* A, AActor* B, AActor* C, bool bFlag, float X, float Y);
+    bool SendClientReturnToMainMenuWithTextReason(std::string_view Reason);
+    bool SendClientReceiveKillNotification(AActor* Killer, AActor* Victim);
+    bool SendClientSpawnWeakSpotOnBuildingActor(AActor* Building, const FVector& First, const FVector& Second);
+    bool SendClientPreloadViaCue(UObject* Asset);
+    // Cues by tag net index with parameters of an object and a location.
+    bool SendGameplayCueExecutedWithParams(int32_t TagNetIndex, UObject* CueObject, const FVector& CueLocation);
+    bool SendGameplayCueAddedWithParams(int32_t TagNetIndex, UObject* CueObject, const FVector& CueLocation);
+    // The batched damage cues: Flags holds the five leading caller flags in
+    // bits 0-4 and the three trailing ones in bits 5-7.
+    bool SendNetMulticastOrvaneBatchedDamageCues(const FVector& Location, const FVector& Direction, float Magnitude,
+                                                 uint8_t Flags, UObject* First, UObject* Second);
+    bool SendFloatEvent(std::string_view EventName, float Value);
+    bool SendObjectEvent(std::string_view EventName, UObject* Value);
+    bool SendVectorEvent(std::string_view EventName, const FVector& Value);
+    // An event whose parameters are all at their defaults: ZeroBits 0 bits.
+    bool SendEventWithDefaults(std::string_view EventName, int32_t ZeroBits);
+    bool SendClientEquipItem(const int32_t (&ItemGuidAbcd)[4], bool bFlag);
+    bool SendMulticastSetStaticMesh(UObject* Mesh, float Value, const FVector& Vector);
+    bool SendBroadcastExplosion(const FHitResult& Hit);
+    bool SendRiftTeleportFX(const FVector& Location);
+    bool SendHookTravel(const FVector& Location);
+    bool SendMulticastDriverInput(bool bValue);
+    bool SendPlayBarrelFX();
+    bool SendSignalHit(std::optional<bool> Value);
+
+    // Ability-system RPCs on the component through its own chain.
+    bool SendClientActivateAbilitySucceed(UZorvAbilitySystemComponent& AbilitySystem, int32_t SpecHandle,
+                                          const FPredictionKey& Key);
+    bool SendClientActivateAbilitySucceedWithEventData(UZorvAbilitySystemComponent& AbilitySystem, int32_t SpecHandle,
+                                                       const FPredictionKey& Key, UObject* Instigator,
+                                                       UObject* Target, int32_t TagNetIndex, UObject* OptionalObject,
+                                                       float Magnitude);
+    bool SendClientEndAbility(UZorvAbilitySystemComponent& AbilitySystem, int32_t SpecHandle,
+                              const FPredictionKey& Key);
+
+    // ---- Equipped weapon and possession ---------------------------------------------
+
+    // "ClientInternalEquipWeapon" once the pawn's new weapon has a channel on
+    // this connection. True when sent in this call.
+    bool ReplicateEquippedWeapon();
+    // The incoming side's report of an RPC it handled on this channel.
+    void HandlePossessionRpc(std::string_view RpcName);
+    // "ClientRetryClientRestart", at most once per RestartRetryInterval.
+    void SafeRetryClientRestart();
+    static constexpr float RestartRetryInterval = 0.5f;
+
+    // ---- Property sets and conditions -----------------------------------------------
+
+    // The properties compared and sent in updates.
+    const FRepNameSet& ReplicatedProperties();
+    // The properties written into the opening bunch.
+    const FRepNameSet& InitiallySentProperties();
+
+    static ELifetimeCondition ConditionFor(std::string_view Name);
+    bool AllowedAtOpen(std::string_view Name) const;
+    bool AllowedInUpdate(std::string_view Name) const;
+    bool HoldsMechAbilitySystemRef(std::string_view Name) const;
+    bool GadgetBodyAlreadySet(std::string_view Name) const;
+
+    bool IsNetOwner() const;
+    bool IsSimulatedHere() const;
+    bool PossessionComplete() const;
+
+    std::string ActorName() const;
+    std::string ConnectionName() const;
+
+    // The start-up check of the lifetime-condition table against every
+    // declared property name. Prints its verdict; never fails.
+    static void VerifyLifetimeConditions();
+    // The verdict line.
+    static std::string LifetimeConditionsReport();
+    // Every key of the lifetime-condition table, in table order.
+    static std::vector<std::string_view> LifetimeConditionKeys();
+    // The names every opening bunch tries to send, whatever the actor.
+    static std::span<const std::string_view> AlwaysSentAtOpenNames();
+
+    // ---- Initial replicated-property sets -------------------------------------------
+
+    // The names an actor replicates (the same for every connection), the
+    // REP_DISABLE entries removed.
+    static FReplicatedPropertySet GetInitialReplicatedProperties(const AActor& InActor);
+    // The set chosen by the class decision list with the providers applied.
+    static FReplicatedPropertySet GetInitialReplicatedPropertiesCore(const AActor& InActor);
+    // The REP_DISABLE entries of the settings.
+    static FReplicatedPropertySet DisabledPropertiesFor(const RErederIzuravi& Settings);
+    static bool EnvAttachPawn(const AActor& InActor);
+
+    // ---- Update frequency -----------------------------------------------------------
+
+    // The actor's own frequency with the class cap, never below 1.
+    static float EffectiveNetUpdateFrequency(const AActor& InActor);
+    // The distance cap for this connection (the largest float when none).
+    float DistanceScaledFrequency();
+    static FDistanceTiers DistanceTiersFor(const RErederIzuravi& Settings);
+    // frac(ChIndex * 0.6180339) * 0.75 + 0.25.
+    static float PhaseForChannelIndex(int32_t Index);
+
+private:
+    void RefreshDeclaredProperties();
+    bool ReplicateActorCore();
+
+    // The actor's replicated-property set as last taken, and its version.
+    std::optional<FReplicatedPropertySet> DeclaredProperties;
+    int32_t SeenPropertySetVersion = -1;
+    std::optional<FRepNameSet> CachedReplicatedProperties;
+    std::optional<FRepNameSet> CachedInitiallySentProperties;
+
+    // Reused by every comparison of the update pass.
+    FRepChangeList Changes;
+};
+
+} // namespace vorel
