@@ -5,7 +5,11 @@
 #include "Game/Creative/CreativeIslandData.h"
 #include "World/Controller.h"
 
+#include "Core/Vector.h"
+
 #include <cstdint>
+#include <limits>
+#include <optional>
 #include <string_view>
 #include <vector>
 
@@ -68,6 +72,15 @@ class APlayerController : public AController
     bool bInfiniteAmmo = false;
     bool bIsFlightSprinting = false;
     bool bIsCreativeModeEnabled = false;
+
+    // What the replication pass reads of the viewer. The camera point the
+    // client last reported (none until it reports one) and the world time of
+    // that report; the pawn a dead player watches; the pawn whose possession
+    // the client acknowledged and its report that the pawn is loaded (above).
+    // Until the client has taken its pawn only the player's own actors open.
+    std::optional<FVector> CameraLocation;
+    float CameraUpdateTime = -std::numeric_limits<float>::infinity();
+    TWeakObjectPtr<APawn> SpectatingTarget;
 
 private:
     TCachedSetting<int32_t> BackpackSize;
