@@ -125,6 +125,8 @@ int32_t UNetDriver::ServerReplicateActorsShared()
 {
     LastPassStats = {};
     const float Now = World != nullptr ? World->TimeSeconds : 0.0f;
+    // Read here, on the tick thread, so that the workers only ever read the cached value.
+    DormancyEnabled();
 
     NetworkObjects.Snapshot(ActorSnapshot);
 
