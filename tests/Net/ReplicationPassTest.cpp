@@ -24,6 +24,7 @@
 #include <fmt/format.h>
 
 #include <cmath>
+#include <filesystem>
 #include <limits>
 #include <memory>
 #include <string>
@@ -489,6 +490,26 @@ TEST(ReplicationPass, TheParallelPassStartsAtTheMinimumAndClampsItsThreads)
         Pass.Tick();
         EXPECT_FALSE(Pass.Driver().GetLastPassStats().bParallel);
     }
+}
+
+size_t ThreadsOfThisProcess()
+{
+    size_t Count = 0;
+    for ([[maybe_unused]] const auto& Entry : std::filesystem::directory_iterator("/proc/self/task")) ++Count;
+    return Count;
+}
+
+TEST(ReplicationPass, DisposingTheWorldJoinsEveryReplicationThread)
+{
+    FQuietLog Quiet;
+    const size_t Before = ThreadsOfThisProcess();
+    {
+        FPassWorld Pass({{"REP_PARALLEL_MIN", "2"}, {"REP_PARALLEL_THREADS", "8"}}, 6);
+        for (int Tick = 0; Tick < 5; ++Tick) Pass.Tick();
+        ASSERT_NE(Pass.Driver().GetReplicationWorkers(), nullptr);
+        EXPECT_GT(ThreadsOfThisProcess(), Before);
+    }
+    EXPECT_EQ(ThreadsOfThisProcess(), Before);
 }
 
 // Two worlds built the same way, one replicating on the tick thread alone and
