@@ -4,6 +4,8 @@
 #include "Core/ErederIzuravi.h"
 #include "Replication/RepWriter.h"
 
+#include <bit>
+
 namespace vorel
 {
 
@@ -30,6 +32,20 @@ void FGameplayTypes::WriteCueParameters(FRepWriter& Writer, UObject* Object, con
     Writer.Bits.WriteIntWrapped(Mask, 1u << 12);
     if (Object) Writer.WriteObject(Object);
     Location.NetSerializeWriteQuantized(Writer.Bits, 10, 24);
+}
+
+void FGameplayTypes::WriteEventData(FRepWriter& Writer, UObject* Instigator, UObject* Target, int32_t TagNetIndex,
+                                    UObject* OptionalObject, float Magnitude)
+{
+    WriteTag(Writer.Bits, TagNetIndex < 0 ? EmptyTagNetIndex : TagNetIndex);
+    Writer.WriteObject(Instigator);
+    Writer.WriteObject(Target);
+    Writer.WriteObject(OptionalObject);
+    Writer.WriteObject(nullptr);
+    for (int32_t Flag = 0; Flag < 3; ++Flag) Writer.Bits.WriteBit(false);
+    const uint32_t Bits = std::bit_cast<uint32_t>(Magnitude);
+    const uint8_t Bytes[6] = {uint8_t(Bits), uint8_t(Bits >> 8), uint8_t(Bits >> 16), uint8_t(Bits >> 24), 0, 0};
+    Writer.Bits.Serialize(static_cast<const void*>(Bytes), 6);
 }
 
 } // namespace vorel

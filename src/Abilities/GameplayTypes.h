@@ -27,6 +27,15 @@ public:
     // presence mask (bit 6 the object, bit 8 the location), then the object
     // reference and the location as a packed vector at scale 10, 24 bits.
     static void WriteCueParameters(FRepWriter& Writer, UObject* Object, const FVector& Location);
+
+    // The net index of the empty tag.
+    static constexpr int32_t EmptyTagNetIndex = 13503;
+
+    // Gameplay event data: the tag (the empty tag for a negative index), the
+    // instigator, the target, the optional object and a null reference, three
+    // clear flag bits, the magnitude as a 32-bit float and two zero bytes.
+    static void WriteEventData(FRepWriter& Writer, UObject* Instigator, UObject* Target, int32_t TagNetIndex,
+                               UObject* OptionalObject, float Magnitude);
 };
 
 } // namespace vorel

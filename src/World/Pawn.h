@@ -256,6 +256,12 @@ class APawn : public AActor
 
     bool bIsInsideSafeZone = true;
 
+    // Latches the replicated-property set reads: set the first time the pawn
+    // had a movement base, a vehicle or a zipline state, never cleared.
+    bool HasHadMovementBase() const { return bMovementBaseSeen; }
+    bool HasHadVehicle() const { return bVehicleSeen; }
+    bool HasHadZiplineState() const { return bZiplineStateSeen; }
+
 private:
     // Whether one more line that a client's moves can trigger may be printed:
     // a budget per pawn per 10 s of world time, and one per second across

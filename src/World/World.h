@@ -30,6 +30,7 @@ class AGameModeBase;
 class APlayerController;
 class FUniqueNetIdRepl;
 class FInBunch;
+class UActorChannel;
 class UChannel;
 class UNetConnection;
 class UObject;
@@ -175,6 +176,12 @@ public:
     // SpawnPlayActor, with the options given.
     APlayerController* LoginSyntheticPlayer(UNetConnection& Connection, const FUniqueNetIdRepl& PlayerId,
                                             std::string_view Options);
+    // A new actor channel on the connection (first free index), bound to the
+    // actor and replicated at once: its opening bunch goes out in this tick.
+    UActorChannel* OpenActorChannelFor(UNetConnection& Connection, AActor& Actor);
+    // The joining player's channels in their fixed order, then the RPCs that
+    // start the client's match.
+    void OpenJoiningPlayerChannels(UNetConnection& Connection, APlayerController& Controller);
     // CLIENT_INIT_RPCS: trimmed, empty entries dropped; parsed once.
     const std::vector<std::string>& GetClientInitRpcs();
     // HUD_CLASS, even when empty; the built-in HUD class when unset.

@@ -1,16 +1,32 @@
 // The world's side of a player's join: the control messages of the
 // handshake, the welcome, and the making of the player.
 
+#include "Channels/Actor/ActorChannel.h"
+#include "Core/AssetRegistry.h"
 #include "Core/ClassArray.h"
 #include "Core/Class.h"
 #include "Core/Log.h"
 #include "GameModes/GameModeBase.h"
+#include "GameModes/GameState.h"
+#include "GameModes/WarmupStarts.h"
+#include "GameModes/ZorvClientAnnouncementManager.h"
+#include "GameModes/ZorvPoiManager.h"
+#include "GameModes/ZorvPropertyOverrideReplShared.h"
+#include "GameModes/ZorvSpecialActorReplicationInfo.h"
+#include "GameModes/ZorvTeamPrivateInfo.h"
+#include "GameModes/ZorvTimeOfDayManager.h"
+#include "GameModes/ZorvVolumeManager.h"
+#include "Game/Items/ZorvInventory.h"
+#include "Game/Items/ZorvWeapon.h"
 #include "Net/Channels/Bunch.h"
 #include "Net/Channels/Control/ControlMessages.h"
 #include "Net/IpNetDriver.h"
 #include "Net/NetConnection.h"
 #include "Net/UniqueNetIdRepl.h"
+#include "World/Pawn.h"
 #include "World/PlayerController.h"
+#include "World/PlayerState.h"
+#include "World/ZorvBroadcastRemoteClientInfo.h"
 #include "World/World.h"
 
 #include <fmt/format.h>
@@ -132,10 +148,85 @@ APlayerController* UWorld::SpawnPlayActor(UNetConnection& Connection, int32_t Re
     Controller->NetConnection = &Connection;
     Connection.PlayerController = Controller;
     GameMode->PostLogin(*Controller);
-    // The player's actor channels and the start RPCs go out through the
-    // replication engine's actor channels; until they exist the replication
-    // pass opens the player's channels as it finds them relevant.
+    OpenJoiningPlayerChannels(Connection, *Controller);
     return Controller;
+}
+
+UActorChannel* UWorld::OpenActorChannelFor(UNetConnection& Connection, AActor& Actor)
+{
+    UChannel* Channel = Connection.CreateChannelByName(FName(EName::Actor), EChannelCreateFlags::OpenedLocally, -1);
+    auto* ActorChannel = dynamic_cast<UActorChannel*>(Channel);
+    if (ActorChannel == nullptr)
+        throw std::logic_error("UWorld.OpenActorChannelFor: the Actor channel name made something other than an "
+                               "actor channel");
+    ActorChannel->SetChannelActor(Actor);
+    ActorChannel->ReplicateActor();
+    return ActorChannel;
+}
+
+void UWorld::OpenJoiningPlayerChannels(UNetConnection& Connection, APlayerController& Controller)
+{
+    // A client sees its world actors before its controller and its pawn, and
+    // the start RPCs arrive after the controller channel's opening bunch.
+    const auto Open = [&](AActor* Actor) -> UActorChannel* {
+        return Actor != nullptr ? OpenActorChannelFor(Connection, *Actor) : nullptr;
+    };
+    AGameState* GameState = GameMode != nullptr ? GameMode->GameState : nullptr;
+    if (GameState != nullptr)
+    {
+        Open(GameState->ZorvTimeOfDayManager.Get());
+        Open(GameState->PoiManager.Get());
+        Open(GameState->AnnouncementManager.Get());
+        Open(GameState->SpecialActorData.Get());
+        Open(GameState->ReplOverrideData.Get());
+        Open(GameState->VolumeManager.Get());
+    }
+    if (GameMode != nullptr)
+    {
+        const size_t Count = GameMode->AlwaysOpenActors.size();
+        for (size_t Index = 0; Index < Count; ++Index)
+        {
+            Open(GameMode->AlwaysOpenActors[Index].Get());
+            if (GameMode->AlwaysOpenActors.size() != Count)
+                throw std::logic_error("UWorld.SpawnPlayActor: the always-open actor list changed while the join "
+                                       "opened its channels");
+        }
+    }
+    Open(GameState);
+    APlayerState* PlayerState = Controller.PlayerState.Get();
+    if (PlayerState != nullptr) Open(PlayerState->PlayerTeamPrivate.Get());
+    Open(PlayerState);
+    Open(Controller.WorldInventory.Get());
+    if (UActorChannel* Broadcast = Open(Controller.BroadcastRemoteClientInfo.Get()))
+        Broadcast->ActorShadow.Remove("Owner");
+    UActorChannel* ControllerChannel = Open(&Controller);
+
+    ControllerChannel->SendParameterlessRpc("ClientRegisterWithParty");
+    ControllerChannel->SendObjectRpc("ClientSetHUD", UAssetRegistry::GetOrCreate(HudClassPath()));
+    ControllerChannel->SendBoolRpc("ClientEnableNetworkVoice", false);
+    ControllerChannel->SendParameterlessRpc("ClientFlushLevelStreaming");
+    for (const std::string& Name : GetClientInitRpcs()) ControllerChannel->SendParameterlessRpc(Name);
+    ControllerChannel->SendIntRpc("ClientCapBandwidth",
+                                  Controller.NetConnection != nullptr ? Controller.NetConnection->CurrentNetSpeed : 10000);
+    APawn* Pawn = Controller.Pawn.Get();
+    if (Options.IsOnUnlessZero("CLIENT_SPECTATOR_CAMERA"))
+    {
+        if (Pawn != nullptr)
+            ControllerChannel->SendClientSetSpectatorCamera(Pawn->Location, Pawn->Rotation);
+        else
+            ControllerChannel->SendClientSetSpectatorCamera(ZorvWarmupStarts::Anchor(), FRotator());
+    }
+    if (Pawn == nullptr) return;
+
+    Open(Pawn->CurrentWeapon.Get());
+    Open(Pawn);
+    ControllerChannel->ActorShadow.Remove("Pawn");
+
+    ControllerChannel->SendClientRestart(Pawn);
+    if (Options.IsOnUnlessZero("CLIENT_FORCE_INVENTORY_UPDATE"))
+        ControllerChannel->SendParameterlessRpc("ClientForceWorldInventoryUpdate");
+    ControllerChannel->SendClientSetRotation(Pawn->Rotation, true);
+    if (Options.IsOnUnlessZero("CLIENT_ACTIVATE_SLOT")) ControllerChannel->SendClientActivateSlot();
 }
 
 APlayerController* UWorld::LoginSyntheticPlayer(UNetConnection& Connection, const FUniqueNetIdRepl& PlayerId,

@@ -521,8 +521,23 @@ TEST(ReplicationPass, ThePoolSendsTheSameBitsAsTheTickThread)
     constexpr int Players = 12;
     FPassWorld Sequential({{"REP_PARALLEL", "0"}}, Players);
     FPassWorld Parallel({{"REP_PARALLEL_MIN", "2"}, {"REP_PARALLEL_THREADS", "8"}}, Players);
+    // The opening bunches carry a random id per player (its hero id), so the
+    // two worlds are compared from the point where every player's own
+    // channels are open; sizes must agree from the start.
     for (FPassWorld* Pass : {&Sequential, &Parallel})
+    {
+        Pass->Settle();
         for (int Index = 0; Index < 6; ++Index) Pass->SpawnAlwaysRelevant();
+    }
+    for (int Index = 0; Index < Players; ++Index)
+    {
+        UPassTestConnection& A = *Sequential.Connections[static_cast<size_t>(Index)];
+        UPassTestConnection& B = *Parallel.Connections[static_cast<size_t>(Index)];
+        ASSERT_EQ(A.Bits, B.Bits) << Index;
+        A.Digest = B.Digest = 0;
+        A.Bits = B.Bits = 0;
+        A.Packets = B.Packets = 0;
+    }
 
     for (int Tick = 0; Tick < 60; ++Tick)
     {

@@ -124,8 +124,18 @@ public:
     // Values of the actor's own properties last sent on this channel.
     FRepShadow ActorShadow;
     // For every packet that carried an actor-property bunch, the names it
-    // carried (the lost-packet path re-dirties them), in bunch order.
-    std::map<int32_t, std::vector<std::string>> SentChanges;
+    // carried (the lost-packet path re-dirties them), in bunch order. The
+    // names are the layout's own strings; entries are reused once pruned
+    // (PacketId -1), so recording allocates nothing in the steady state.
+    struct FSentChanges
+    {
+        int32_t PacketId = -1;
+        std::vector<const std::string*> Names;
+    };
+    std::vector<FSentChanges> SentChanges;
+    // The entry recorded for a packet, or null.
+    const FSentChanges* FindSentChanges(int32_t PacketId) const;
+    int32_t NumSentChanges() const;
     // Per custom-delta field, what the client holds.
     std::unordered_map<std::string, FNetFastTArrayBaseState> FastArrayBaseStates;
     // The playlist last sent as a custom-delta field, and the one riding in a
@@ -348,6 +358,7 @@ public:
 
 private:
     void RefreshDeclaredProperties();
+    void RecordSentChanges(int32_t PacketId);
     bool ReplicateActorCore();
 
     // The actor's replicated-property set as last taken, and its version.

@@ -1,12 +1,82 @@
 #include "Channels/Actor/ActorChannel.h"
 
+#include "Core/Log.h"
+#include "Game/Items/ZorvWeapon.h"
+#include "Net/NetConnection.h"
+#include "World/Pawn.h"
+#include "World/PlayerController.h"
+#include "World/World.h"
+
+#include <chrono>
+#include <typeinfo>
+
 namespace vorel
 {
 
-bool UActorChannel::ReplicateEquippedWeapon() { return false; }
+bool UActorChannel::ReplicateEquippedWeapon()
+{
+    const auto* Pawn = dynamic_cast<const APawn*>(Actor.Get());
+    if (Pawn == nullptr || Connection == nullptr) return false;
+    AZorvWeapon* Weapon = Pawn->CurrentWeapon.Get();
+    if (bWeaponRecorded && LastAnnouncedWeapon.Get() == Weapon) return false;
+    if (Weapon == nullptr)
+    {
+        LastAnnouncedWeapon = nullptr;
+        bWeaponRecorded = true;
+        return false;
+    }
+    // The client resolves the reference only once it holds the weapon's channel.
+    if (!Connection->ActorChannels.contains(TWeakObjectPtr<UObject>(Weapon))) return false;
+    LastAnnouncedWeapon = Weapon;
+    bWeaponRecorded = true;
+    SendObjectRpc("ClientInternalEquipWeapon", Weapon);
+    Log::Format("UActorChannel.ReplicateEquippedWeapon: sent ClientInternalEquipWeapon({}) on ChIndex={}",
+                Weapon->Name.ToString(), ChIndex);
+    return true;
+}
 
-void UActorChannel::HandlePossessionRpc(std::string_view) {}
+void UActorChannel::HandlePossessionRpc(std::string_view RpcName)
+{
+    AActor* Bound = Actor.Get();
+    if (Bound == nullptr || typeid(*Bound) != typeid(APlayerController)) return;
+    auto& Controller = static_cast<APlayerController&>(*Bound);
+    if (RpcName == "ServerAcknowledgePossession")
+    {
+        Controller.AcknowledgedPawn = Controller.Pawn.Get();
+        const APawn* Pawn = Controller.Pawn.Get();
+        Log::Format("HandlePossessionRpc: ServerAcknowledgePossession - client acknowledged {}",
+                    Pawn != nullptr ? Pawn->Name.ToString() : std::string());
+        return;
+    }
+    if ((RpcName == "ServerCheckClientPossession" || RpcName == "ServerCheckClientPossessionReliable" ||
+         RpcName == "ServerSetSpectatorLocation") &&
+        Controller.AcknowledgedPawn.Get() != Controller.Pawn.Get())
+        SafeRetryClientRestart();
+}
 
-void UActorChannel::SafeRetryClientRestart() {}
+void UActorChannel::SafeRetryClientRestart()
+{
+    AActor* Bound = Actor.Get();
+    if (Bound == nullptr || typeid(*Bound) != typeid(APlayerController)) return;
+    auto& Controller = static_cast<APlayerController&>(*Bound);
+    APawn* Pawn = Controller.Pawn.Get();
+    if (Pawn == nullptr)
+    {
+        // A peer can repeat possession checks at will; only one line per window.
+        Log::LineFromPeer("SafeRetryClientRestart: PlayerController has no Pawn, not retrying");
+        return;
+    }
+    float Now = 0.0f;
+    if (const UWorld* World = Controller.GetWorld())
+        Now = World->TimeSeconds;
+    else
+        Now = float(std::chrono::duration_cast<std::chrono::milliseconds>(
+                        std::chrono::steady_clock::now().time_since_epoch())
+                        .count()) /
+              1000.0f;
+    if (!(Now - LastRestartRetry > RestartRetryInterval)) return;
+    LastRestartRetry = Now;
+    SendObjectRpc("ClientRetryClientRestart", Pawn);
+}
 
 } // namespace vorel

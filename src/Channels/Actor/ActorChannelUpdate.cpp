@@ -1,31 +1,220 @@
 #include "Channels/Actor/ActorChannel.h"
 
-#include "World/Actor.h"
+#include "Channels/Actor/ActorChannelWriters.h"
+#include "Core/ErederIzuravi.h"
+#include "Core/InvariantNumber.h"
+#include "Core/Log.h"
+#include "Core/NetDebugLog.h"
+#include "Game/Items/ZorvPickup.h"
+#include "Game/Items/ZorvWeapon.h"
+#include "Game/Vehicles/ZorvMechVehicle.h"
+#include "GameModes/GameState.h"
+#include "GameModes/ZorvSafeZoneIndicator.h"
+#include "Net/ConnectionDriver.h"
+#include "Net/NetConnection.h"
+#include "Replication/NativeRepLayouts.h"
+#include "Replication/RepLayout.h"
+#include "World/Pawn.h"
+#include "World/PlayerState.h"
 
+#include <fmt/format.h>
+
+#include <algorithm>
 #include <cmath>
+#include <typeinfo>
 
 namespace vorel
 {
 
-bool UActorChannel::ReplicateActorUpdate(bool)
+namespace
 {
-    if (GetActor() == nullptr || Connection == nullptr || Closing) return false;
-    return false;
+using namespace ActorChannelWriters;
+
+constexpr float ActorUpdateNoCap = std::numeric_limits<float>::max();
+
+// The class caps: actors whose state moves slowly or matters little at a
+// high rate are sent at most this often.
+float ActorUpdateClassCap(const AActor& Actor)
+{
+    const std::type_info& Type = typeid(Actor);
+    if (Type == typeid(APlayerState))
+    {
+        const float Value = Actor.WorldOptions().Float("NET_PS_FREQUENCY", 10.0f);
+        return std::isfinite(Value) ? Value : 10.0f;
+    }
+    if (dynamic_cast<const AZorvWeapon*>(&Actor) != nullptr || Type == typeid(AZorvPickup) ||
+        Type == typeid(AGameState) || Type == typeid(AZorvSafeZoneIndicator))
+        return 10.0f;
+    return ActorUpdateNoCap;
 }
+
+float ActorUpdateOwnFrequency(const AActor& Actor)
+{
+    return Actor.NetUpdateFrequency > 0.0f ? Actor.NetUpdateFrequency : 1.0f;
+}
+} // namespace
 
 float UActorChannel::EffectiveNetUpdateFrequency(const AActor& InActor)
 {
-    return InActor.NetUpdateFrequency > 0.0f ? std::max(InActor.NetUpdateFrequency, 1.0f) : 1.0f;
+    const float Own = ActorUpdateOwnFrequency(InActor);
+    if (InActor.WorldOptions().Get("NET_UPDATE_REAL") == std::optional<std::string>("0")) return Own;
+    const float Cap = ActorUpdateClassCap(InActor);
+    return std::max(std::min(Own, Cap), 1.0f);
 }
 
-float UActorChannel::DistanceScaledFrequency() { return std::numeric_limits<float>::max(); }
+UActorChannel::FDistanceTiers UActorChannel::DistanceTiersFor(const RErederIzuravi& Settings)
+{
+    const auto Squared = [&](std::string_view Key, float Default) {
+        const float Value = Settings.Float(Key, Default);
+        return Value * Value;
+    };
+    FDistanceTiers Tiers;
+    Tiers.NearSquared = Squared("REP_NEAR", 5000.0f);
+    Tiers.MidSquared = Squared("REP_MID", 15000.0f);
+    Tiers.FarSquared = Squared("REP_FAR", 50000.0f);
+    Tiers.bOff = Settings.Get("REP_DISTANCE_SCALING") == std::optional<std::string>("0");
+    return Tiers;
+}
 
-UActorChannel::FDistanceTiers UActorChannel::DistanceTiersFor(const RErederIzuravi&) { return {}; }
+float UActorChannel::DistanceScaledFrequency()
+{
+    const AActor* Bound = Actor.Get();
+    if (Bound == nullptr || Connection == nullptr) return ActorUpdateNoCap;
+    if (dynamic_cast<const APawn*>(Bound) == nullptr) return ActorUpdateNoCap;
+    if (IsNetOwner() || !Connection->ViewLocation || !Bound->bHasLocation)
+        return ActorUpdateNoCap;
+    if (!DistanceTiers) DistanceTiers = DistanceTiersFor(Bound->WorldOptions());
+    if (DistanceTiers->bOff) return ActorUpdateNoCap;
+    const FVector& View = *Connection->ViewLocation;
+    const float Dx = Bound->Location.X - View.X;
+    const float Dy = Bound->Location.Y - View.Y;
+    const float Dz = Bound->Location.Z - View.Z;
+    const float DistanceSquared = Dx * Dx + Dy * Dy + Dz * Dz;
+    if (DistanceSquared <= DistanceTiers->NearSquared) return ActorUpdateNoCap;
+    if (DistanceSquared <= DistanceTiers->MidSquared) return 30.0f;
+    if (DistanceSquared <= DistanceTiers->FarSquared) return 10.0f;
+    return 3.0f;
+}
 
 float UActorChannel::PhaseForChannelIndex(int32_t Index)
 {
     const float Scaled = float(Index) * 0.6180339f;
     return (Scaled - std::floor(Scaled)) * 0.75f + 0.25f;
+}
+
+const UActorChannel::FSentChanges* UActorChannel::FindSentChanges(int32_t PacketId) const
+{
+    for (const FSentChanges& Entry : SentChanges)
+        if (Entry.PacketId == PacketId && PacketId != -1) return &Entry;
+    return nullptr;
+}
+
+int32_t UActorChannel::NumSentChanges() const
+{
+    return int32_t(std::count_if(SentChanges.begin(), SentChanges.end(),
+                                 [](const FSentChanges& Entry) { return Entry.PacketId != -1; }));
+}
+
+void UActorChannel::RecordSentChanges(int32_t PacketId)
+{
+    FSentChanges* Slot = const_cast<FSentChanges*>(FindSentChanges(PacketId));
+    if (Slot == nullptr)
+        for (FSentChanges& Entry : SentChanges)
+            if (Entry.PacketId == -1)
+            {
+                Slot = &Entry;
+                break;
+            }
+    if (Slot == nullptr) Slot = &SentChanges.emplace_back();
+    Slot->PacketId = PacketId;
+    Slot->Names.clear();
+    for (const FRepChange& Change : Changes) Slot->Names.push_back(Change.Name);
+    // What the client acknowledged can no longer be lost.
+    if (NumSentChanges() > 1)
+    {
+        const int32_t Acked = Connection->OutAckPacketId;
+        for (FSentChanges& Entry : SentChanges)
+            if (Entry.PacketId != -1 && Entry.PacketId <= Acked) Entry.PacketId = -1;
+    }
+}
+
+bool UActorChannel::ReplicateActorUpdate(bool bForce)
+{
+    AActor* Bound = Actor.Get();
+    if (Bound == nullptr || Connection == nullptr || Closing) return false;
+
+    if (bPendingOpeningAbilitySystemSend && PossessionComplete())
+    {
+        bPendingOpeningAbilitySystemSend = false;
+        ReplicateAbilitySystemComponent(true);
+    }
+    if (OpenPacketId.First == -1 || !OpenAcked) return false;
+
+    if (!bMechAbilitySystemRefRefreshed && typeid(*Bound) == typeid(AZorvMechVehicle))
+    {
+        // The client knows the mech now, so its reference to the ability
+        // system can resolve: send it with this pass.
+        bMechAbilitySystemRefRefreshed = true;
+        CachedReplicatedProperties.reset();
+        CachedInitiallySentProperties.reset();
+        ActorShadow.Remove("OverrideAbilitySystemComponent");
+    }
+
+    // The gate: an actor that is not due costs these few reads.
+    const float Now = Connection->Driver != nullptr ? Connection->Driver->Time : 0.0f;
+    if (Bound->NetUpdateCounter == SeenUpdateCounter && !bForce && Now < NextUpdateTime) return false;
+    SeenUpdateCounter = Bound->NetUpdateCounter;
+
+    if (!CachedEffectiveFrequency) CachedEffectiveFrequency = EffectiveNetUpdateFrequency(*Bound);
+    const float Own = ActorUpdateOwnFrequency(*Bound);
+    const float Frequency =
+        std::min(DistanceScaledFrequency(), std::max(std::min(Own, *CachedEffectiveFrequency), 1.0f));
+    const float Interval = 1.0f / Frequency;
+    if (NextUpdateTime > 0.0f && Now - NextUpdateTime < Interval && NextUpdateTime - Now <= Interval)
+    {
+        // A steady cadence that does not drift with the pass times.
+        NextUpdateTime += Interval;
+    }
+    else
+    {
+        if (!UpdatePhase) UpdatePhase = PhaseForChannelIndex(ChIndex);
+        NextUpdateTime = Now + Interval * *UpdatePhase;
+    }
+
+    const FRepLayout& Layout = NativeRepLayouts::Get(Bound);
+    std::optional<AActor::FScopedRemoteRole> RoleOverride;
+    if (!IsNetOwner() && Bound->GetRemoteRole() == ENetRole::AutonomousProxy)
+        RoleOverride.emplace(*Bound, ENetRole::SimulatedProxy);
+
+    Layout.CompareProperties(*Bound, ReplicatedProperties(), ActorShadow, Changes);
+
+    bool bSent = false;
+    bSent |= ReplicateCustomDeltaUpdate();
+    bSent |= ReplicateEquippedWeapon();
+    bSent |= ReplicateAbilitySystemComponent(false);
+
+    if (Changes.IsEmpty()) return bSent;
+
+    UPackageMapClient* PackageMap = PackageMapOf(Connection);
+    FOutBunch Bunch(*this, false);
+    Bunch.bReliable = false;
+    FPayload Payload(PackageMap, 64);
+    Layout.WriteChangedProperties(Payload.Writer, *Bound, Changes);
+    Bunch.WriteBit(true);
+    Bunch.WriteBit(true);
+    Bunch.WriteIntPacked(Payload.NumBits());
+    AppendBits(Bunch, Payload.Bits);
+    if (NetDebugLog::RepEnabled())
+        Log::Format("ReplicateActorUpdate: {} ChIndex={} changed=[{}] numPayloadBits={} payloadHex={}",
+                    ServerClassName(Bound), ChIndex, fmt::join(Changes.Names(), ", "), Payload.NumBits(),
+                    Payload.Hex());
+
+    FPacketIdRange PacketIds;
+    if (!Bunch.IsError) PacketIds = SendBunch(Bunch, false);
+    // Committed whatever the outcome: the values count as sent.
+    FRepLayout::CommitShadowState(Changes, ActorShadow);
+    if (PacketIds.First != -1) RecordSentChanges(PacketIds.First);
+    return true;
 }
 
 } // namespace vorel

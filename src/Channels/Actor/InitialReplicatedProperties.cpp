@@ -1,23 +1,450 @@
 #include "Channels/Actor/ActorChannel.h"
 
+#include "Channels/Actor/ActorChannelWriters.h"
+#include "Channels/Actor/RepDisableLog.h"
 #include "Core/ErederIzuravi.h"
-#include "World/Actor.h"
+#include "Core/Log.h"
+#include "Game/Ai/ZorvRaduriPawn.h"
+#include "Game/Items/ZorvDecoTool.h"
+#include "Game/Items/ZorvInventory.h"
+#include "Game/Items/ZorvPickup.h"
+#include "Game/Items/ZorvWeapon.h"
+#include "Game/Vehicles/ZiplineHarness.h"
+#include "Game/Vehicles/ZorvMechVehicle.h"
+#include "Game/Weapons/ZorvProjectileBase.h"
+#include "GameModes/GameState.h"
+#include "GameModes/ZorvManagementActor.h"
+#include "GameModes/ZorvOrvaneAircraft.h"
+#include "GameModes/ZorvPropertyOverrideReplShared.h"
+#include "GameModes/ZorvSafeZoneIndicator.h"
+#include "World/Pawn.h"
+#include "World/PlayerController.h"
+#include "World/PlayerState.h"
+#include "World/ZorvBroadcastRemoteClientInfo.h"
+
+#include <fmt/format.h>
+
+#include <typeinfo>
 
 namespace vorel
 {
 
-FReplicatedPropertySet UActorChannel::GetInitialReplicatedPropertiesCore(const AActor&)
+namespace
 {
-    return {"RemoteRole", "Role"};
+template <typename T>
+bool InitialSetIsExactly(const AActor& Actor)
+{
+    return typeid(Actor) == typeid(T);
+}
+
+template <typename T>
+bool InitialSetIsA(const AActor& Actor)
+{
+    return dynamic_cast<const T*>(&Actor) != nullptr;
+}
+
+// A key marked "on" is on unless exactly "0"; one marked "off" is off unless exactly "1".
+bool InitialSetOn(const RErederIzuravi& Settings, std::string_view Key) { return Settings.IsOnUnlessZero(Key); }
+bool InitialSetOnlyIfOne(const RErederIzuravi& Settings, std::string_view Key) { return Settings.IsOnOnlyIfOne(Key); }
+
+void InitialSetAddMovementPair(FReplicatedPropertySet& Set) { Set.AddAll("bReplicateMovement", "ReplicatedMovement"); }
+
+void InitialSetAddAttachmentGroup(FReplicatedPropertySet& Set)
+{
+    Set.AddAll("AttachmentReplication.AttachParent", "AttachmentReplication.LocationOffset",
+               "AttachmentReplication.RelativeScale3D", "AttachmentReplication.RotationOffset",
+               "AttachmentReplication.AttachSocket", "AttachmentReplication.AttachComponent");
+}
+
+void InitialSetAddMontageGroup(FReplicatedPropertySet& Set)
+{
+    Set.AddAll("RepAnimMontageInfo.AnimMontage", "RepAnimMontageInfo.PlayRate", "RepAnimMontageInfo.Position",
+               "RepAnimMontageInfo.BlendTime", "RepAnimMontageInfo.ForcePlayBit", "RepAnimMontageInfo.IsStopped",
+               "RepAnimMontageInfo.SkipPositionCorrection");
+}
+
+void InitialSetAddWeaponPrefix(FReplicatedPropertySet& Set)
+{
+    Set.AddAll("RemoteRole", "Role", "Owner", "Instigator", "WeaponData", "ItemEntryGuid.A", "ItemEntryGuid.B",
+               "ItemEntryGuid.C", "ItemEntryGuid.D", "WeaponLevel");
+}
+
+// ---- Providers ---------------------------------------------------------------------------
+
+void InitialSetWithMechMovement(FReplicatedPropertySet& Set, const AActor& Actor)
+{
+    if (Actor.bReplicateMovement) InitialSetAddMovementPair(Set);
+}
+
+void InitialSetWithBasedMovement(FReplicatedPropertySet& Set, const AActor& Actor)
+{
+    const auto* Pawn = dynamic_cast<const APawn*>(&Actor);
+    if (Pawn == nullptr) return;
+    if (Pawn->HasHadMovementBase())
+        Set.AddAll("ReplicatedBasedMovement.MovementBase", "ReplicatedBasedMovement.BoneName",
+                   "ReplicatedBasedMovement.Location", "ReplicatedBasedMovement.Rotation",
+                   "ReplicatedBasedMovement.bServerHasBaseComponent", "ReplicatedBasedMovement.bRelativeRotation",
+                   "ReplicatedBasedMovement.bServerHasVelocity");
+    if (Pawn->HasHadVehicle())
+        Set.AddAll("VehicleStateRep.Vehicle", "VehicleStateRep.VehicleApexZ", "VehicleStateRep.SeatIndex",
+                   "VehicleStateRep.ExitSocketIndex", "VehicleStateRep.bOverrideVehicleExit",
+                   "VehicleStateRep.EntryTime");
+    if (Pawn->HasHadZiplineState() && InitialSetOn(Actor.WorldOptions(), "ZIPLINE_REPLICATE_STATE"))
+        Set.AddAll("ZiplineState.Zipline", "ZiplineState.bIsZiplining", "ZiplineState.bJumped",
+                   "ZiplineState.AuthoritativeValue", "ZiplineState.SocketOffset");
+}
+
+void InitialSetWithSpeedOverride(FReplicatedPropertySet& Set, const AZorvProjectileBase& Projectile)
+{
+    if (Projectile.ReplicatedMaxSpeed > 0.0f) Set.Add("ReplicatedMaxSpeed");
+    if (Projectile.GravityScale != 0.0f) Set.Add("GravityScale");
+    if (Projectile.bReplicateMovement) InitialSetAddMovementPair(Set);
+}
+
+void InitialSetWithResume(FReplicatedPropertySet& Set, const AZorvProjectileBase& Projectile)
+{
+    if (Projectile.ResumeSimulationCount > 0) Set.Add("ResumeSimulationCount");
+}
+
+void InitialSetWithAircraftTimes(FReplicatedPropertySet& Set, const AActor& Actor)
+{
+    if (InitialSetOn(Actor.WorldOptions(), "AIRCRAFT_ABSOLUTE_TIMES"))
+        Set.AddAll("FlightStartTime", "FlightEndTime", "DropStartTime", "DropEndTime", "ReplicatedFlightTimestamp");
+}
+
+void InitialSetWithPlayerName(FReplicatedPropertySet& Set, const AActor& Actor)
+{
+    if (InitialSetOn(Actor.WorldOptions(), "REPLICATE_PLAYER_NAME")) Set.Add("PlayerNamePrivate");
+}
+
+void InitialSetWithPickupMovement(FReplicatedPropertySet& Set, const AActor& Actor)
+{
+    if (Actor.bReplicateMovement && InitialSetOn(Actor.WorldOptions(), "PICKUP_REPLICATE_MOVEMENT"))
+        InitialSetAddMovementPair(Set);
+}
+
+void InitialSetWithPawnAttachment(FReplicatedPropertySet& Set, const AActor& Actor)
+{
+    if (UActorChannel::EnvAttachPawn(Actor) || Actor.bAttachmentSeen) InitialSetAddAttachmentGroup(Set);
+}
+
+FReplicatedPropertySet InitialSetProjectile(const AZorvProjectileBase& Projectile)
+{
+    FReplicatedPropertySet Set = [&] {
+        FReplicatedPropertySet Base;
+        Base.AddAll("RemoteRole", "Role", "Owner", "Instigator", "bHasExploded", "bIsBeingKilled");
+        const RErederIzuravi& Settings = Projectile.WorldOptions();
+        const std::optional<std::string> Movement = Settings.Get("PROJECTILE_REPLICATE_MOVEMENT");
+        if (Movement == std::optional<std::string>("1") ||
+            (Movement != std::optional<std::string>("0") && InitialSetOn(Settings, "PROJECTILE_EXACT_PHYSICS")))
+            InitialSetAddMovementPair(Base);
+        return Base;
+    }();
+    InitialSetWithSpeedOverride(Set, Projectile);
+    if (Projectile.OwningVehicle.IsValid())
+    {
+        Set.AddAll("OwningVehicle", "SimulationStoppingHit");
+        InitialSetWithPawnAttachment(Set, Projectile);
+    }
+    else if (Projectile.IsTnt)
+    {
+        Set.Add("DetonationTime");
+        InitialSetWithResume(Set, Projectile);
+    }
+    else if (Projectile.IsExplodingArrow && Projectile.HitLocation)
+    {
+        Set.AddAll("HitRotation", "HitLocation", "HitPlayer");
+    }
+    return Set;
+}
+
+FReplicatedPropertySet InitialSetWeapon(const AZorvWeapon& Weapon)
+{
+    FReplicatedPropertySet Set;
+    InitialSetAddWeaponPrefix(Set);
+    const AActor* Host = Weapon.HostVehicleCachedActor.Get();
+    if (Host != nullptr && InitialSetIsExactly<AZorvMechVehicle>(*Host))
+        Set.AddAll("AmmoCount", "bIsReloadingWeapon", "bRocketsOnCooldown", "PrimaryAbilitySpecHandle",
+                   "SecondaryAbilitySpecHandle", "ReloadAbilitySpecHandle",
+                   "MountedWeaponInfoRepped.HostVehicleCachedActor",
+                   "MountedWeaponInfoRepped.HostVehicleSeatIndexCached");
+    else if (Host != nullptr)
+        Set.AddAll("AmmoCount", "bIsReloadingWeapon", "PrimaryAbilitySpecHandle", "ReloadAbilitySpecHandle",
+                   "MountedWeaponInfoRepped.HostVehicleCachedActor",
+                   "MountedWeaponInfoRepped.HostVehicleSeatIndexCached");
+    else if (Weapon.BuildingMetadata != nullptr || Weapon.EditActor.IsValid())
+        Set.AddAll("AmmoCount", "bIsReloadingWeapon", "PrimaryAbilitySpecHandle", "ReloadAbilitySpecHandle",
+                   "DefaultMetadata/EditActor");
+    else if (Weapon.SecondaryAbilityHandle < 0)
+        Set.AddAll("AmmoCount", "bIsReloadingWeapon", "PrimaryAbilitySpecHandle", "ReloadAbilitySpecHandle");
+    else
+        Set.AddAll("AmmoCount", "bIsReloadingWeapon", "PrimaryAbilitySpecHandle", "SecondaryAbilitySpecHandle",
+                   "ReloadAbilitySpecHandle");
+    return Set;
+}
+
+void InitialSetGameState(FReplicatedPropertySet& Set)
+{
+    Set.AddAll({"RemoteRole", "Role", "bReplicatedHasBegunPlay", "MatchState", "ZorvTimeOfDayManager", "WorldManager",
+                "ReplicatedWorldTimeSeconds", "GameModeClass", "WarmupCountdownStartTime", "WarmupCountdownEndTime",
+                "AircraftStartTime", "TotalPlayers", "PlayersLeft", "CurrentPlaylistId", "GamePhase",
+                "CurrentPlaylistInfo.BasePlaylist", "bGameModeWillSkipAircraft", "WinningPlayerState",
+                "WinningTeam", "WinningScore", "TeamCount", "Aircrafts", "bAircraftIsLocked",
+                "FlightPathMidLine.FlightStartLocation", "FlightPathMidLine.FlightStartRotation",
+                "FlightPathMidLine.FlightSpeed", "FlightPathMidLine.TimeTillFlightEnd",
+                "FlightPathMidLine.TimeTillDropStart", "FlightPathMidLine.TimeTillDropEnd", "TeamFlightPaths",
+                "AdditionalPlaylistLevelsStreamed", "SafeZonesStartTime", "SafeZoneIndicator", "SafeZonePhase",
+                "PoiManager", "AnnouncementManager", "SpecialActorData", "ReplOverrideData", "VolumeManager",
+                "MapInfo", "DefaultGliderRedeployCanRedeploy", "DefaultRedeployGliderLateralVelocityMult",
+                "DefaultRedeployGliderHeightLimit", "DefaultParachuteDeployTraceForGroundDistance"});
+}
+
+void InitialSetPlayerState(FReplicatedPropertySet& Set)
+{
+    Set.AddAll({"RemoteRole", "Role", "UniqueId", "bHasFinishedLoading", "bHasStartedPlaying", "HeroId", "HeroType",
+                "PlayerID", "WorldPlayerId", "CharacterData.WasPartReplicatedFlags", "CharacterData.Parts[0]",
+                "CharacterData.Parts[1]", "CharacterData.Parts[2]", "CharacterData.Parts[3]",
+                "CharacterData.Parts[4]", "CharacterData.Parts[5]", "CurrentHealth", "MaxHealth", "CurrentShield",
+                "MaxShield", "DeathInfo.FinisherOrDowner", "DeathInfo.bDBNO", "DeathInfo.DeathCause",
+                "DeathInfo.Distance", "DeathInfo.bInitialized", "Place", "KillScore", "TeamKillScore", "TeamIndex",
+                "SquadId", "PlayerTeamPrivate", "bInAircraft", "bThankedBusDriver"});
+}
+
+void InitialSetPickup(FReplicatedPropertySet& Set)
+{
+    Set.AddAll({"RemoteRole",
+                "Role",
+                "PrimaryPickupItemEntry.Count",
+                "PrimaryPickupItemEntry.ItemDefinition",
+                "PrimaryPickupItemEntry.OrderIndex",
+                "PrimaryPickupItemEntry.Durability",
+                "PrimaryPickupItemEntry.Level",
+                "PrimaryPickupItemEntry.LoadedAmmo",
+                "PrimaryPickupItemEntry.ItemGuid.A",
+                "PrimaryPickupItemEntry.ItemGuid.B",
+                "PrimaryPickupItemEntry.ItemGuid.C",
+                "PrimaryPickupItemEntry.ItemGuid.D",
+                "PrimaryPickupItemEntry.StateValues",
+                "PrimaryPickupItemEntry.AlterationInstances",
+                "PrimaryPickupItemEntry.GenericAttributeValues",
+                "PickupLocationData.LootInitialPosition",
+                "PickupLocationData.LootFinalPosition",
+                "PickupLocationData.FinalTossRestLocation",
+                "PickupLocationData.TossState",
+                "PickupLocationData.PickupTarget",
+                "PickupLocationData.ItemOwner",
+                "PickupLocationData.FlyTime",
+                "PickupLocationData.StartDirection",
+                "PickupLocationData.bPlayPickupSound",
+                "bTossedFromContainer",
+                "bServerStoppedSimulation",
+                "bPickedUp"});
+}
+
+void InitialSetPawn(FReplicatedPropertySet& Set)
+{
+    Set.AddAll({"RemoteRole", "Role", "Owner", "PlayerState", "Controller", "bTearOff"});
+    InitialSetAddMovementPair(Set);
+    Set.AddAll({"ReplicatedMovementMode",
+                "bIsCrouched",
+                "bIsSkydiving",
+                "bIsParachuteOpen",
+                "bIsSkydivingFromBus",
+                "bIsSkydivingFromLaunchPad",
+                "bIsParachuteForcedOpen",
+                "PossessedProp",
+                "GliderOverrideStack",
+                "bInGliderRedeploy",
+                "bReplicatedIsInVortex",
+                "VortexParams.GravityFloorAltitude",
+                "VortexParams.GravityFloorWidth",
+                "VortexParams.GravityFloorGravityScalar",
+                "VortexParams.GravityFloorTerminalVelocity",
+                "CosmeticLoadout.Glider",
+                "CosmeticLoadout.Character",
+                "CosmeticLoadout.CharacterVariantChannels",
+                "CosmeticLoadout.bForceUpdateVariants",
+                "CosmeticLoadout.Pickaxe",
+                "CosmeticLoadout.Backpack",
+                "CurrentWeapon",
+                "bIsDying",
+                "RemoteViewPitch",
+                "RemoteViewData32",
+                "AccelerationPack",
+                "JumpFlashCountPacked",
+                "LandingFlashCountPacked",
+                "bWeaponHolstered",
+                "BuildingState",
+                "bIsTargeting",
+                "ReplicatedServerLastTransformUpdateTimeStamp",
+                "CurrentMovementStyle",
+                "AttributeReplicationProxy.WalkSpeed",
+                "AttributeReplicationProxy.RunSpeed",
+                "AttributeReplicationProxy.SprintSpeed",
+                "AttributeReplicationProxy.FlySpeed",
+                "AttributeReplicationProxy.CrouchedRunSpeed",
+                "AttributeReplicationProxy.CrouchedSprintSpeed",
+                "PushMomentum",
+                "LastReplicatedEmoteExecuted",
+                "AnimBPOverride",
+                "FootstepBankOverride",
+                "CapsuleHalfHeightOrvane",
+                "MeshHeightAdjustOrvane"});
+    InitialSetAddMontageGroup(Set);
+    Set.AddAll({"bIsNearSafeZoneEdge", "bIsInAnyStorm", "bIsInsideSafeZone", "bMovingEmote",
+                "bMovingEmoteForwardOnly", "EmoteWalkSpeed", "bIsCreativeGhostModeActivated"});
+}
+
+void InitialSetPlayerController(FReplicatedPropertySet& Set)
+{
+    Set.AddAll({"RemoteRole", "Role", "bHasInitiallySpawned", "bHasServerFinishedLoading", "PlayerState", "Pawn",
+                "WorldInventory", "OverriddenBackpackSize", "bMarkedAlive", "BroadcastRemoteClientInfo",
+                "GhostModeRepData.bInGhostMode", "GhostModeRepData.GhostModeItemDef", "CreativePlotLinkedVolume",
+                "OwnedPortal", "CreativeIslands", "FlyingModifierIndex", "bIsFlightSprinting",
+                "bIsCreativeModeEnabled", "bBuildFree", "bInfiniteAmmo"});
+}
+} // namespace
+
+FReplicatedPropertySet UActorChannel::GetInitialReplicatedPropertiesCore(const AActor& InActor)
+{
+    FReplicatedPropertySet Set;
+    const AActor& A = InActor;
+    if (InitialSetIsExactly<AGameState>(A))
+    {
+        InitialSetGameState(Set);
+    }
+    else if (InitialSetIsExactly<AZorvPropertyOverrideReplShared>(A))
+    {
+        Set.AddAll("RemoteRole", "Role");
+        if (A.Owner.IsValid()) Set.Add("Owner");
+    }
+    else if (InitialSetIsA<AZorvManagementActor>(A))
+    {
+        Set.AddAll("RemoteRole", "Role");
+    }
+    else if (InitialSetIsExactly<AZorvRaduriPawn>(A))
+    {
+        Set.AddAll("RemoteRole", "Role");
+        InitialSetAddMovementPair(Set);
+        Set.AddAll({"ReplicatedMovementMode", "ReplicatedServerLastTransformUpdateTimeStamp",
+                    "AttributeReplicationProxy.Health", "AttributeReplicationProxy.MaxHealth",
+                    "RepSharedAnimInfo.AnimState", "RepSharedAnimInfo.MontageSectionToPlay", "SpawnRift", "AIType"});
+    }
+    else if (InitialSetIsExactly<AZorvMechVehicle>(A))
+    {
+        Set.AddAll({"RemoteRole", "Role", "Owner", "OverrideAbilitySystemComponent", "Controller", "bChargingJump",
+                    "bChargingRockets", "DetonationState", "bDashing", "bKickRep", "LastReplicatedEmoteExecuted"});
+        InitialSetAddMontageGroup(Set);
+        InitialSetWithMechMovement(Set, A);
+        InitialSetWithBasedMovement(Set, A);
+    }
+    else if (InitialSetIsExactly<AZorvProjectileBase>(A))
+    {
+        Set = InitialSetProjectile(static_cast<const AZorvProjectileBase&>(A));
+    }
+    else if (InitialSetIsExactly<AZorvSafeZoneIndicator>(A))
+    {
+        Set.AddAll({"RemoteRole", "Role", "LastRadius", "NextRadius", "NextNextRadius", "LastCenter", "NextCenter",
+                    "NextNextCenter", "SafeZoneStartShrinkTime", "SafeZoneFinishShrinkTime",
+                    "MegaStormDelayTimeBeforeDestruction", "Radius"});
+    }
+    else if (InitialSetIsExactly<AZorvOrvaneAircraft>(A))
+    {
+        Set.AddAll({"RemoteRole", "Role", "FlightInfo.FlightStartLocation", "FlightInfo.FlightStartRotation",
+                    "FlightInfo.FlightSpeed", "FlightInfo.TimeTillFlightEnd", "FlightInfo.TimeTillDropStart",
+                    "FlightInfo.TimeTillDropEnd", "AircraftIndex"});
+        InitialSetWithAircraftTimes(Set, A);
+    }
+    else if (InitialSetIsExactly<APlayerState>(A))
+    {
+        InitialSetPlayerState(Set);
+        InitialSetWithPlayerName(Set, A);
+    }
+    else if (InitialSetIsExactly<AZorvInventory>(A))
+    {
+        Set.AddAll("RemoteRole", "Role", "Owner", "InventoryType");
+    }
+    else if (InitialSetIsExactly<AZorvDecoTool>(A))
+    {
+        InitialSetAddWeaponPrefix(Set);
+        Set.Add("ItemDefinition");
+        if (static_cast<const AZorvDecoTool&>(A).TrapContextItem != nullptr) Set.Add("ContextTrapItemDefinition");
+    }
+    else if (InitialSetIsA<AZorvWeapon>(A))
+    {
+        Set = InitialSetWeapon(static_cast<const AZorvWeapon&>(A));
+    }
+    else if (InitialSetIsExactly<AZorvPickup>(A))
+    {
+        InitialSetPickup(Set);
+        InitialSetWithPickupMovement(Set, A);
+    }
+    else if (InitialSetIsA<APawn>(A))
+    {
+        InitialSetPawn(Set);
+        InitialSetWithPawnAttachment(Set, A);
+        InitialSetWithBasedMovement(Set, A);
+    }
+    else if (InitialSetIsExactly<APlayerController>(A))
+    {
+        InitialSetPlayerController(Set);
+    }
+    else if (InitialSetIsExactly<AZorvBroadcastRemoteClientInfo>(A))
+    {
+        Set.AddAll("RemoteRole", "Role", "Owner", "bActive");
+    }
+    else if (InitialSetIsExactly<AZiplineHarness>(A))
+    {
+        Set.AddAll("RemoteRole", "Role", "Owner", "AttachedPlayer", "HasHitAnotherPlayer");
+        InitialSetWithPawnAttachment(Set, A);
+    }
+    else
+    {
+        Set.AddAll("RemoteRole", "Role");
+    }
+    return Set;
+}
+
+FReplicatedPropertySet UActorChannel::DisabledPropertiesFor(const RErederIzuravi& Settings)
+{
+    FReplicatedPropertySet Disabled;
+    const std::string Value = Settings.Get("REP_DISABLE").value_or("");
+    size_t Start = 0;
+    while (Start <= Value.size())
+    {
+        size_t Comma = Value.find(',', Start);
+        if (Comma == std::string::npos) Comma = Value.size();
+        std::string_view Piece = std::string_view(Value).substr(Start, Comma - Start);
+        while (!Piece.empty() && std::isspace(static_cast<unsigned char>(Piece.front()))) Piece.remove_prefix(1);
+        while (!Piece.empty() && std::isspace(static_cast<unsigned char>(Piece.back()))) Piece.remove_suffix(1);
+        if (!Piece.empty()) Disabled.Add(Piece);
+        Start = Comma + 1;
+    }
+    return Disabled;
 }
 
 FReplicatedPropertySet UActorChannel::GetInitialReplicatedProperties(const AActor& InActor)
 {
-    return GetInitialReplicatedPropertiesCore(InActor);
+    FReplicatedPropertySet Set = GetInitialReplicatedPropertiesCore(InActor);
+    const RErederIzuravi& Settings = InActor.WorldOptions();
+    if (!Settings.Get("REP_DISABLE")) return Set;
+    const FReplicatedPropertySet Disabled = DisabledPropertiesFor(Settings);
+    if (Disabled.IsEmpty()) return Set;
+    const std::string_view ClassName = ActorChannelWriters::ServerClassName(&InActor);
+    std::vector<std::string> Dropped;
+    for (const std::string& Name : Set)
+        if (Disabled.Contains(Name) || Disabled.Contains(fmt::format("{}:{}", ClassName, Name))) Dropped.push_back(Name);
+    if (Dropped.empty()) return Set;
+    for (const std::string& Name : Dropped) Set.Remove(Name);
+    const std::string Joined = fmt::format("{}", fmt::join(Dropped, ", "));
+    Log::Format("GetInitialReplicatedProperties: REP_DISABLE dropped [{}] from {}", Joined, ClassName);
+    FRepDisableLog::Append(ClassName, Joined);
+    return Set;
 }
 
-FReplicatedPropertySet UActorChannel::DisabledPropertiesFor(const RErederIzuravi&) { return {}; }
-
-bool UActorChannel::EnvAttachPawn(const AActor& InActor) { return InActor.WorldOptions().IsOnOnlyIfOne("BUS_ATTACH_PAWN"); }
+bool UActorChannel::EnvAttachPawn(const AActor& InActor)
+{
+    return InitialSetOnlyIfOne(InActor.WorldOptions(), "BUS_ATTACH_PAWN");
+}
 
 } // namespace vorel

@@ -1,0 +1,70 @@
+#pragma once
+
+#include "Core/BitWriter.h"
+#include "Core/Object.h"
+#include "Core/Class.h"
+#include "Net/Channels/Bunch.h"
+#include "Replication/RepWriter.h"
+
+#include <bit>
+#include <cstdint>
+#include <cstring>
+#include <string>
+#include <string_view>
+
+namespace vorel
+{
+
+class AActor;
+class FClassNetCache;
+class UNetConnection;
+class UPackageMapClient;
+
+// The pieces every sender of the actor channel shares: a payload writer
+// with its package map, the raw value forms, and the class names log lines
+// print. Internal to the channel's files.
+namespace ActorChannelWriters
+{
+
+// A growable payload whose buffer is rented from the calling thread's pool,
+// writing references through the connection's package map.
+struct FPayload
+{
+    FBitWriter Bits;
+    FRepWriter Writer;
+
+    FPayload(UPackageMapClient* PackageMap, int64_t InitialBits) : Bits(InitialBits, true, true), Writer(Bits, PackageMap)
+    {
+    }
+    FPayload(const FPayload&) = delete;
+    FPayload& operator=(const FPayload&) = delete;
+
+    uint32_t NumBits() const { return uint32_t(Bits.GetNumBits()); }
+    std::string Hex() const { return HexOf(Bits.GetData(), Bits.GetNumBytes()); }
+};
+
+UPackageMapClient* PackageMapOf(const UNetConnection* Connection);
+
+// 4 raw little-endian bytes.
+inline void WriteUInt32(FBitWriter& Writer, uint32_t Value)
+{
+    uint8_t Bytes[4] = {uint8_t(Value), uint8_t(Value >> 8), uint8_t(Value >> 16), uint8_t(Value >> 24)};
+    Writer.Serialize(static_cast<const void*>(Bytes), 4);
+}
+inline void WriteInt32(FBitWriter& Writer, int32_t Value) { WriteUInt32(Writer, uint32_t(Value)); }
+inline void WriteFloat(FBitWriter& Writer, float Value) { WriteUInt32(Writer, std::bit_cast<uint32_t>(Value)); }
+
+// Appends the written bits of Source.
+inline void AppendBits(FBitWriter& Writer, const FBitWriter& Source)
+{
+    Writer.SerializeBits(static_cast<const void*>(Source.GetData()), Source.GetNumBits());
+}
+
+// The field frame: index below the chain's count + 1, packed bit count, bits.
+void WriteFieldFrame(FBitWriter& Writer, uint32_t FieldIndex, const FClassNetCache& Cache, const FBitWriter& Field);
+
+// The server class of an object ("APlayerState"), or "" when it has none.
+std::string_view ServerClassName(const UObject* Object);
+
+} // namespace ActorChannelWriters
+} // namespace vorel
