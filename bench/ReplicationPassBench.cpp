@@ -129,7 +129,10 @@ void BM_ReplicationPass100Connections(benchmark::State& State)
     for (auto _ : State)
     {
         State.PauseTiming();
+        // A tick's worth of time and movement, as the world tick brings them.
         Bench.MovePawns();
+        Bench.World->TimeSeconds += 1.0f / 30.0f;
+        Driver.TickDispatch(1.0f / 30.0f);
         for (UPassBenchConnection* Connection : Bench.Connections)
         {
             Connection->AcknowledgeEverythingSent();
@@ -146,7 +149,7 @@ void BM_ReplicationPass100Connections(benchmark::State& State)
     const FReplicationWorkers* Workers = Driver.GetReplicationWorkers();
     State.counters["threads"] = Workers != nullptr ? Workers->NumThreads() + 1 : 1;
     State.counters["bits_per_pass"] = benchmark::Counter(static_cast<double>(Bits) / static_cast<double>(State.iterations()));
-    State.counters["updated_per_pass"] = Driver.GetLastPassStats().ChannelsUpdated;
+    State.counters["updated_last_pass"] = Driver.GetLastPassStats().ChannelsUpdated;
 }
 BENCHMARK(BM_ReplicationPass100Connections)->Arg(0)->Arg(2)->Arg(3)->Arg(4)->Arg(8)->Unit(benchmark::kMicrosecond)->UseRealTime();
 
