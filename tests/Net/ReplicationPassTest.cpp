@@ -27,6 +27,7 @@
 #include <filesystem>
 #include <limits>
 #include <memory>
+#include <stdexcept>
 #include <string>
 #include <vector>
 
@@ -42,6 +43,11 @@ public:
     void LowLevelSend(std::span<const uint8_t> Data, int64_t CountBits, FOutPacketTraits&) override
     {
         if (CountBits <= 0) return;
+        if (FailSends > 0)
+        {
+            --FailSends;
+            throw std::runtime_error("the test connection refused a packet");
+        }
         ++Packets;
         Bits += CountBits;
         const size_t Bytes = static_cast<size_t>((CountBits + 7) / 8);
@@ -52,6 +58,8 @@ public:
     int64_t Packets = 0;
     int64_t Bits = 0;
     uint64_t Digest = 14695981039346656037ull;
+    // The next this many packets throw instead of going out.
+    int FailSends = 0;
 };
 
 // A listening world with a game mode and Players synthetic players, each
@@ -490,6 +498,63 @@ TEST(ReplicationPass, TheParallelPassStartsAtTheMinimumAndClampsItsThreads)
         Pass.Tick();
         EXPECT_FALSE(Pass.Driver().GetLastPassStats().bParallel);
     }
+}
+
+// A channel whose update throws (here: its connection's send fails while a
+// full packet is flushed in the middle of the pass) loses only its own update
+// for that pass: the connection's other channels, the other connections and
+// the world's tick go on, and the next pass is whole again.
+TEST(ReplicationPass, AnErrorInOneChannelSkipsOnlyThatChannelForThePass)
+{
+    FLogCapture Capture;
+    for (const char* Parallel : {"0", "1"})
+    {
+        SCOPED_TRACE(Parallel);
+        FPassWorld Pass({{"REP_PARALLEL", Parallel}, {"REP_PARALLEL_MIN", "2"}}, 4);
+        Pass.Settle();
+        SKIP_UNLESS_CHANNELS_OPEN(Pass);
+        UPassTestConnection& Victim = *Pass.Connections[1];
+        // Small packets, so the pass fills one and flushes it mid-update.
+        Victim.MaxPacket = 96;
+        int Errors = 0;
+        bool bFailed = false;
+        for (int Tick = 0; Tick < 30 && !bFailed; ++Tick)
+        {
+            for (size_t Index = 0; Index < Pass.Connections.size(); ++Index)
+                if (APawn* Pawn = Pass.Controller(Index).Pawn.Get())
+                    Pawn->SetActorLocation(FVector{Pawn->Location.X + 100.0f, Pawn->Location.Y + 50.0f, Pawn->Location.Z});
+            // The world tick's network part, with the failure armed for the pass alone.
+            const float Delta = 1.0f / 30.0f;
+            Pass.World->TimeSeconds += Delta;
+            Pass.Driver().TickDispatch(Delta);
+            Victim.FailSends = 1;
+            ASSERT_NO_THROW(Pass.Driver().ServerReplicateActors());
+            bFailed = Victim.FailSends == 0;
+            Victim.FailSends = 0;
+            Errors += Pass.Driver().GetLastPassStats().ChannelErrors;
+            for (UPassTestConnection* Connection : Pass.Connections)
+            {
+                Connection->Tick(Delta);
+                Connection->AcknowledgeEverythingSent();
+            }
+        }
+        ASSERT_TRUE(bFailed) << "no packet was flushed during a pass";
+        EXPECT_EQ(Errors, 1);
+        EXPECT_EQ(Pass.Driver().GetLastPassStats().bParallel, Parallel[0] == '1');
+
+        // Whole again: every connection replicates, none fails.
+        Victim.MaxPacket = 1024;
+        for (size_t Index = 0; Index < Pass.Connections.size(); ++Index)
+            if (APawn* Pawn = Pass.Controller(Index).Pawn.Get())
+                Pawn->SetActorLocation(FVector{Pawn->Location.X + 100.0f, Pawn->Location.Y + 50.0f, Pawn->Location.Z});
+        for (int Tick = 0; Tick < 3; ++Tick) Pass.Tick();
+        EXPECT_EQ(Pass.Driver().GetLastPassStats().ChannelErrors, 0);
+        for (UPassTestConnection* Connection : Pass.Connections) EXPECT_EQ(Connection->State, EConnectionState::Open);
+    }
+    // The same class and error are reported once in the process.
+    EXPECT_EQ(Capture.CountOf("that channel is skipped this pass (once per class and error type)"), 1u)
+        << Capture.Text();
+    EXPECT_TRUE(Capture.Contains(" threw the test connection refused a packet - "));
 }
 
 size_t ThreadsOfThisProcess()
