@@ -567,6 +567,12 @@ size_t ThreadsOfThisProcess()
 TEST(ReplicationPass, DisposingTheWorldJoinsEveryReplicationThread)
 {
     FQuietLog Quiet;
+    // A world without workers first, so that whatever the process starts
+    // lazily (a sanitizer's own thread) is running before the count.
+    {
+        FPassWorld Warm({{"REP_PARALLEL", "0"}}, 2);
+        Warm.Tick();
+    }
     const size_t Before = ThreadsOfThisProcess();
     {
         FPassWorld Pass({{"REP_PARALLEL_MIN", "2"}, {"REP_PARALLEL_THREADS", "8"}}, 6);
