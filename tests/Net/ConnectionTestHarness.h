@@ -103,9 +103,15 @@ public:
 
     std::unique_ptr<UChannel> GetOrCreateChannelByName(FName Name) override
     {
-        if (Name == FName(EName::Actor)) return std::make_unique<FRecordingChannel>();
+        if (Name == FName(EName::Actor))
+        {
+            if (MakeActorChannel) return MakeActorChannel();
+            return std::make_unique<FRecordingChannel>();
+        }
         return FConnectionDriver::GetOrCreateChannelByName(Name);
     }
+    // Makes the actor channels instead of recorders (the server's real ones).
+    std::function<std::unique_ptr<UChannel>()> MakeActorChannel;
 
     FConnectionHandlerChain CreateConnectionHandlerChain(UNetConnection& Connection) override
     {

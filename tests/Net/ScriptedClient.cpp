@@ -135,6 +135,8 @@ void FScriptedClient::Restart()
     Notify = FNetPacketNotify();
     Challenges.clear();
     Welcomes.clear();
+    ChannelBunches.clear();
+    InReliableByChannel.clear();
 }
 
 // ---- Game packets ---------------------------------------------------------------------------
@@ -374,25 +376,52 @@ void FScriptedClient::HandleGamePacket(std::vector<uint8_t>& Bytes, int64_t Firs
         const bool bReliable = Game.ReadBit();
         uint32_t ChIndex = 0;
         Game.SerializeIntPacked(ChIndex);
-        Game.ReadBit(); // exports
-        Game.ReadBit(); // must-be-mapped GUIDs
+        const bool bExports = Game.ReadBit();
+        const bool bMustBeMapped = Game.ReadBit();
         const bool bPartial = Game.ReadBit();
+        // Every channel's reliable numbers start from the server's sequence.
+        int32_t& ChannelReliable =
+            ChIndex == 0 ? InReliable
+                         : InReliableByChannel.try_emplace(ChIndex, ServerSequence & (MaxChSequence - 1)).first->second;
         int32_t ChSequence = 0;
-        if (bReliable) ChSequence = Unwrap(static_cast<int32_t>(Game.ReadInt(MaxChSequence)), InReliable);
+        if (bReliable) ChSequence = Unwrap(static_cast<int32_t>(Game.ReadInt(MaxChSequence)), ChannelReliable);
+        bool bPartialInitial = false;
+        bool bPartialFinal = false;
         if (bPartial)
         {
-            Game.ReadBit();
-            Game.ReadBit();
+            bPartialInitial = Game.ReadBit();
+            bPartialFinal = Game.ReadBit();
         }
-        if (bReliable || bOpen)
-        {
-            FName Name;
-            UPackageMap::StaticSerializeName(Game, Name);
-        }
+        FName Name;
+        if (bReliable || bOpen) UPackageMap::StaticSerializeName(Game, Name);
         const uint32_t DataBits = Game.ReadInt(ServerMaxPacketBits);
         FBitReader Data;
         Data.SetData(Game, DataBits);
-        if (ChIndex != 0 || bPartial) continue;
+        if (ChIndex != 0)
+        {
+            if (bReliable)
+            {
+                if (ChSequence <= ChannelReliable) continue; // seen before
+                ChannelReliable = ChSequence;
+            }
+            FChannelBunch Bunch;
+            Bunch.ChIndex = ChIndex;
+            Bunch.bOpen = bOpen;
+            Bunch.bClose = bClose;
+            Bunch.bReliable = bReliable;
+            Bunch.bPartial = bPartial;
+            Bunch.bPartialInitial = bPartialInitial;
+            Bunch.bPartialFinal = bPartialFinal;
+            Bunch.bHasExports = bExports;
+            Bunch.bHasMustBeMappedGuids = bMustBeMapped;
+            Bunch.ChName = Name;
+            Bunch.NumBits = DataBits;
+            Bunch.Bytes.resize((DataBits + 7) / 8);
+            if (DataBits > 0) Data.SerializeBits(Bunch.Bytes.data(), DataBits);
+            ChannelBunches.push_back(std::move(Bunch));
+            continue;
+        }
+        if (bPartial) continue;
         if (bReliable)
         {
             if (ChSequence <= InReliable) continue; // seen before

@@ -10,6 +10,7 @@
 
 #include "Core/BitReader.h"
 #include "Core/BitWriter.h"
+#include "Core/Name.h"
 #include "Net/IpEndpoint.h"
 #include "Net/NetPacketNotify.h"
 #include "Net/Packets/StatelessConnectHandlerComponent.h"
@@ -19,6 +20,7 @@
 #include <span>
 #include <string>
 #include <string_view>
+#include <unordered_map>
 #include <vector>
 
 namespace vorel::test
@@ -70,6 +72,24 @@ public:
     void Poll();
 
     // ---- What arrived ----------------------------------------------------------------
+    // A bunch on any channel but the control channel, in arrival order; a
+    // reliable one only the first time it arrives.
+    struct FChannelBunch
+    {
+        uint32_t ChIndex = 0;
+        bool bOpen = false;
+        bool bClose = false;
+        bool bReliable = false;
+        bool bPartial = false;
+        bool bPartialInitial = false;
+        bool bPartialFinal = false;
+        bool bHasExports = false;
+        bool bHasMustBeMappedGuids = false;
+        FName ChName;
+        std::vector<uint8_t> Bytes;
+        int64_t NumBits = 0;
+    };
+    std::vector<FChannelBunch> ChannelBunches;
     std::vector<std::string> Challenges;
     std::vector<FWelcome> Welcomes;
     int HandshakeChallenges = 0;
@@ -108,6 +128,7 @@ private:
     bool bControlOpen = false;
     int32_t OutReliable = 0;
     int32_t InReliable = 0;
+    std::unordered_map<uint32_t, int32_t> InReliableByChannel;
 };
 
 } // namespace vorel::test

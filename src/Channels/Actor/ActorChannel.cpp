@@ -206,6 +206,11 @@ const FRepNameSet& UActorChannel::InitiallySentProperties()
 
 ELifetimeCondition UActorChannel::ConditionFor(std::string_view Name)
 {
+    return ConditionFor(Name, ActorChannelUnmatchedKeys());
+}
+
+ELifetimeCondition UActorChannel::ConditionFor(std::string_view Name, std::span<const std::string_view> Unmatched)
+{
     std::string_view Key = Name;
     std::optional<ELifetimeCondition> Found = ActorChannelFindCondition(Name);
     if (!Found)
@@ -220,7 +225,6 @@ ELifetimeCondition UActorChannel::ConditionFor(std::string_view Name)
     if (!Found) return ELifetimeCondition::None;
     // A key the declarations do not know restricts nothing it was meant to;
     // fail closed so that what it names never reaches other players.
-    const std::vector<std::string_view>& Unmatched = ActorChannelUnmatchedKeys();
     if (!Unmatched.empty() && std::find(Unmatched.begin(), Unmatched.end(), Key) != Unmatched.end())
         return ELifetimeCondition::OwnerOnly;
     return *Found;
@@ -335,9 +339,10 @@ std::string UActorChannel::ConnectionName() const
 
 // ---- Start-up check -------------------------------------------------------------------
 
-std::string UActorChannel::LifetimeConditionsReport()
+std::string UActorChannel::LifetimeConditionsReport() { return LifetimeConditionsReport(ActorChannelUnmatchedKeys()); }
+
+std::string UActorChannel::LifetimeConditionsReport(std::span<const std::string_view> Bad)
 {
-    const std::vector<std::string_view>& Bad = ActorChannelUnmatchedKeys();
     if (Bad.empty())
         return fmt::format("UActorChannel: all {} replication conditions match a real property.",
                            ActorChannelConditionTable.size());

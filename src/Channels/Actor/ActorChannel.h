@@ -18,6 +18,7 @@
 #include <map>
 #include <memory>
 #include <optional>
+#include <span>
 #include <string>
 #include <string_view>
 #include <type_traits>
@@ -313,6 +314,10 @@ public:
     const FRepNameSet& InitiallySentProperties();
 
     static ELifetimeCondition ConditionFor(std::string_view Name);
+    // The same, with the keys the start-up check found matching nothing:
+    // those fail closed (owner only), so a misspelt key never sends what it
+    // should restrict to every connection.
+    static ELifetimeCondition ConditionFor(std::string_view Name, std::span<const std::string_view> UnmatchedKeys);
     bool AllowedAtOpen(std::string_view Name) const;
     bool AllowedInUpdate(std::string_view Name) const;
     bool HoldsMechAbilitySystemRef(std::string_view Name) const;
@@ -328,8 +333,10 @@ public:
     // The start-up check of the lifetime-condition table against every
     // declared property name. Prints its verdict; never fails.
     static void VerifyLifetimeConditions();
-    // The verdict line.
+    // The verdict line, for the declared properties or for a given list of
+    // keys that match nothing.
     static std::string LifetimeConditionsReport();
+    static std::string LifetimeConditionsReport(std::span<const std::string_view> UnmatchedKeys);
     // Every key of the lifetime-condition table, in table order.
     static std::vector<std::string_view> LifetimeConditionKeys();
     // The names every opening bunch tries to send, whatever the actor.

@@ -45,13 +45,17 @@ void UActorChannel::ReceivedNak(int32_t PacketId)
     Entry->PacketId = -1;
     // The next comparison finds these changed and sends their current values.
     for (const std::string* Name : Entry->Names) ActorShadow.Remove(*Name);
+    // A client decides which packets count as lost, so the line is within the
+    // peer-line budget.
+    if (!Log::WantsPeerLine()) return;
     std::string Names;
     for (const std::string* Name : Entry->Names)
     {
         if (!Names.empty()) Names += ", ";
         Names += *Name;
     }
-    Log::Format("UActorChannel.ReceivedNak: ChIndex={} packet {} was lost, re-dirtying [{}]", ChIndex, PacketId, Names);
+    Log::Line(fmt::format("UActorChannel.ReceivedNak: ChIndex={} packet {} was lost, re-dirtying [{}]", ChIndex,
+                          PacketId, Names));
 }
 
 bool UActorChannel::SendDestructionInfo(AActor& Target)
@@ -157,7 +161,7 @@ bool UActorChannel::ReplicateCustomDeltaUpdate()
     Bunch.WriteBit(true);
     Bunch.WriteIntPacked(Payload.NumBits());
     AppendBits(Bunch, Payload.Bits);
-    if (NetDebugLog::RepEnabled())
+    if (RepLogOn())
         Log::Format("ReplicateCustomDeltaUpdate: {} ChIndex={} numPayloadBits={} payloadHex={}", ServerClassName(Bound),
                     ChIndex, Payload.NumBits(), Payload.Hex());
     FPacketIdRange PacketIds;

@@ -143,7 +143,7 @@ bool UActorChannel::ReplicateActorCore()
     Bunch.WriteBit(true);
     Bunch.WriteIntPacked(Payload.NumBits());
 
-    if (NetDebugLog::RepEnabled())
+    if (RepLogOn())
     {
         const bool bQuietList = dynamic_cast<const APawn*>(Bound) != nullptr ||
                                 typeid(*Bound) == typeid(APlayerState) || typeid(*Bound) == typeid(APlayerController);

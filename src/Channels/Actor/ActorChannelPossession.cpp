@@ -7,6 +7,8 @@
 #include "World/PlayerController.h"
 #include "World/World.h"
 
+#include <fmt/format.h>
+
 #include <chrono>
 #include <typeinfo>
 
@@ -44,8 +46,9 @@ void UActorChannel::HandlePossessionRpc(std::string_view RpcName)
     {
         Controller.AcknowledgedPawn = Controller.Pawn.Get();
         const APawn* Pawn = Controller.Pawn.Get();
-        Log::Format("HandlePossessionRpc: ServerAcknowledgePossession - client acknowledged {}",
-                    Pawn != nullptr ? Pawn->Name.ToString() : std::string());
+        if (Log::WantsPeerLine())
+            Log::Line(fmt::format("HandlePossessionRpc: ServerAcknowledgePossession - client acknowledged {}",
+                                  Pawn != nullptr ? Pawn->Name.ToString() : std::string()));
         return;
     }
     if ((RpcName == "ServerCheckClientPossession" || RpcName == "ServerCheckClientPossessionReliable" ||

@@ -165,7 +165,7 @@ bool UActorChannel::WriteCustomDeltaField(FRepWriter& Writer, const FClassNetCac
     FPayload Field(Writer.PackageMap, 256);
     if (!FieldWriter(Field.Writer)) return false;
     WriteFieldFrame(Writer.Bits, uint32_t(Entry->FieldNetIndex), Cache, Field.Bits);
-    if (NetDebugLog::RepEnabled())
+    if (RepLogOn())
         Log::Format("WriteCustomDeltaProperties: {} fieldIndex={} maxIndex={} fieldBits={}", FieldName,
                     Entry->FieldNetIndex, Cache.GetMaxIndex(), Field.NumBits());
     return true;
@@ -190,7 +190,7 @@ bool UActorChannel::SendRpc(std::string_view RpcName, FRpcParameterWriter Parame
     Bunch.WriteBit(true);
     Bunch.WriteBit(true);
     Bunch.WriteIntPacked(Payload.NumBits());
-    if (bReliable || NetDebugLog::VerboseEnabled())
+    if (!Log::IsSilenced() && (bReliable || NetDebugLog::VerboseEnabled()))
         Log::Format("SendRpc: {} fieldIndex={} numPayloadBits={} payloadHex={}", RpcName, Entry->FieldNetIndex,
                     Payload.NumBits(), Payload.Hex());
     AppendBits(Bunch, Payload.Bits);
@@ -217,7 +217,7 @@ bool UActorChannel::SendSubObjectRpc(UObject& SubObject, const FClassNetCache& C
     WriteContentBlockHeader(&SubObject, BunchWriter, true);
     Bunch.WriteIntPacked(Payload.NumBits());
     AppendBits(Bunch, Payload.Bits);
-    if (NetDebugLog::RepEnabled())
+    if (RepLogOn())
         Log::Format("SendSubObjectRpc: {} on {} ChIndex={} to={} actor={} fieldIndex={} numPayloadBits={} "
                     "payloadHex={}",
                     RpcName, SubObject.Name.ToString(), ChIndex, ConnectionName(), ActorName(), Entry->FieldNetIndex,

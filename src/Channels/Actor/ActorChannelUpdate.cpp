@@ -204,7 +204,7 @@ bool UActorChannel::ReplicateActorUpdate(bool bForce)
     Bunch.WriteBit(true);
     Bunch.WriteIntPacked(Payload.NumBits());
     AppendBits(Bunch, Payload.Bits);
-    if (NetDebugLog::RepEnabled())
+    if (RepLogOn())
         Log::Format("ReplicateActorUpdate: {} ChIndex={} changed=[{}] numPayloadBits={} payloadHex={}",
                     ServerClassName(Bound), ChIndex, fmt::join(Changes.Names(), ", "), Payload.NumBits(),
                     Payload.Hex());

@@ -3,6 +3,8 @@
 #include "Core/BitWriter.h"
 #include "Core/Object.h"
 #include "Core/Class.h"
+#include "Core/Log.h"
+#include "Core/NetDebugLog.h"
 #include "Net/Channels/Bunch.h"
 #include "Replication/RepWriter.h"
 
@@ -44,6 +46,10 @@ struct FPayload
 };
 
 UPackageMapClient* PackageMapOf(const UNetConnection* Connection);
+
+// The replication log is wanted and someone reads it: the payload's hex and
+// the name lists are only built then (a silenced log costs one load).
+inline bool RepLogOn() { return !Log::IsSilenced() && NetDebugLog::RepEnabled(); }
 
 // 4 raw little-endian bytes.
 inline void WriteUInt32(FBitWriter& Writer, uint32_t Value)

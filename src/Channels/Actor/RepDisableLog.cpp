@@ -31,12 +31,12 @@ public:
     {
         {
             std::lock_guard Lock(Mutex);
-            if (Accepted >= FRepDisableLog::MaxLinesPerRun)
-            {
-                ++Suppressed;
-                return;
-            }
+            if (Accepted >= FRepDisableLog::MaxLinesPerRun) return;
             ++Accepted;
+            // The last line of the allowance says that the rest is left out.
+            if (Accepted == FRepDisableLog::MaxLinesPerRun)
+                Line = fmt::format("REP_DISABLE.log is full for this run ({} lines); later drops are only printed\n",
+                                   FRepDisableLog::MaxLinesPerRun);
             Queue.push_back(std::move(Line));
             if (!Thread.joinable()) Thread = std::thread([this] { Run(); });
         }
@@ -66,12 +66,6 @@ private:
             bWriting = false;
             Idle.notify_all();
         }
-        if (Suppressed > 0)
-        {
-            std::deque<std::string> Last{fmt::format("{} more REP_DISABLE lines were left out of this run\n",
-                                                     Suppressed)};
-            WriteLines(Last);
-        }
     }
 
     static void WriteLines(const std::deque<std::string>& Lines)
@@ -90,7 +84,6 @@ private:
     std::deque<std::string> Queue;
     std::thread Thread;
     size_t Accepted = 0;
-    size_t Suppressed = 0;
     bool bStopping = false;
     bool bWriting = false;
 };

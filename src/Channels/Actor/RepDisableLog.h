@@ -10,9 +10,9 @@ namespace vorel
 // The diagnostic file of the REP_DISABLE filter, "REP_DISABLE.log" in the
 // working directory. Replication workers only queue a line; one writer
 // thread appends them (created on the first line, joined at process exit),
-// so no worker waits on the disk. A run writes at most MaxLinesPerRun lines
-// and then one line saying how many it left out: the filter runs on every
-// channel opening, and a long match must not fill the disk.
+// so no worker waits on the disk. A run writes at most MaxLinesPerRun lines,
+// the last of them saying that later ones are left out: the filter runs on
+// every channel opening, and a long match must not fill the disk.
 class FRepDisableLog
 {
 public:

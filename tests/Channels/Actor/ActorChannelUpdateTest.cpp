@@ -1,0 +1,234 @@
+#include "ActorChannelTestKit.h"
+
+#include "Game/Items/ZorvPickup.h"
+#include "Replication/NativeRepLayouts.h"
+#include "World/Pawn.h"
+#include "World/PlayerController.h"
+#include "World/PlayerState.h"
+
+#include <gtest/gtest.h>
+
+#include <cmath>
+
+using namespace vorel;
+using namespace vorel::test;
+
+class ActorChannelUpdate : public ::testing::Test
+{
+protected:
+    void SetUp() override
+    {
+        Log::SetSilenced(true);
+        Pawn = Rig.Spawn<APawn>();
+        Pawn->SetActorLocation(FVector{10.0f, 20.0f, 30.0f});
+        Channel = Rig.Open(*Pawn);
+        Rig.Take(*Channel);
+        SetTime(1.0f);
+    }
+    void TearDown() override { Log::SetSilenced(false); }
+
+    void SetTime(float Seconds) { Rig.Pair.ServerDriver.Time = Seconds; }
+
+    // The names of an update bunch, read as the client reads them.
+    static std::vector<std::string> NamesOf(const FCapturingActorChannel::FSentBunch& Sent, const AActor& Actor)
+    {
+        std::vector<uint8_t> Bytes = Sent.Bytes;
+        FBitReader Reader(std::span<uint8_t>(Bytes), Sent.NumBits);
+        EXPECT_TRUE(Reader.ReadBit());
+        EXPECT_TRUE(Reader.ReadBit());
+        uint32_t PayloadBits = 0;
+        Reader.SerializeIntPacked(PayloadBits);
+        FBitReader Payload;
+        Payload.SetData(Reader, PayloadBits);
+        std::vector<std::string> Names;
+        for (const auto& Command : RepTest::FRepBlockReader(NativeRepLayouts::Get(&Actor)).ReadPropertyBlock(Payload))
+            Names.push_back(Command.Name);
+        return Names;
+    }
+
+    FActorChannelRig Rig;
+    APawn* Pawn = nullptr;
+    FCapturingActorChannel* Channel = nullptr;
+};
+
+TEST_F(ActorChannelUpdate, TheFirstPassAfterTheOpenSendsOnlyWhatChangedSinceTheOpen)
+{
+    EXPECT_FALSE(Channel->ReplicateActorUpdate(false));
+    EXPECT_TRUE(Rig.Take(*Channel).empty());
+
+    Pawn->bIsCrouched = true;
+    Pawn->ForceNetUpdate();
+    ASSERT_TRUE(Channel->ReplicateActorUpdate(false));
+    const auto Sent = Rig.Take(*Channel);
+    ASSERT_EQ(Sent.size(), 1u);
+    EXPECT_FALSE(Sent[0].bReliable);
+    EXPECT_EQ(NamesOf(Sent[0], *Pawn), std::vector<std::string>{"bIsCrouched"});
+    EXPECT_NE(Channel->FindSentChanges(Sent[0].PacketIds.First), nullptr);
+}
+
+TEST_F(ActorChannelUpdate, NothingGoesOutBeforeTheOpenIsAcknowledgedOrWhileNotDue)
+{
+    Channel->OpenAcked = false;
+    Pawn->bIsCrouched = true;
+    Pawn->ForceNetUpdate();
+    EXPECT_FALSE(Channel->ReplicateActorUpdate(true));
+    Channel->OpenAcked = true;
+
+    ASSERT_TRUE(Channel->ReplicateActorUpdate(false));
+    Rig.Take(*Channel);
+    // Changed again, but the schedule has not come round and nobody forced it.
+    Pawn->bIsCrouched = false;
+    EXPECT_FALSE(Channel->ReplicateActorUpdate(false));
+    EXPECT_TRUE(Channel->ReplicateActorUpdate(true));
+}
+
+// A lost packet's properties are compared again and go out with their
+// current value, even though the actor did not change since.
+TEST_F(ActorChannelUpdate, ALostPacketsPropertiesArriveAgain)
+{
+    Pawn->bIsCrouched = true;
+    Pawn->bIsTargeting = true;
+    Pawn->ForceNetUpdate();
+    ASSERT_TRUE(Channel->ReplicateActorUpdate(false));
+    const auto First = Rig.Take(*Channel);
+    ASSERT_EQ(First.size(), 1u);
+    const std::vector<std::string> Carried = NamesOf(First[0], *Pawn);
+    ASSERT_EQ(Carried.size(), 2u);
+
+    Pawn->ForceNetUpdate();
+    EXPECT_FALSE(Channel->ReplicateActorUpdate(false)) << "nothing changed, nothing lost yet";
+
+    Channel->ReceivedNak(First[0].PacketIds.First);
+    EXPECT_EQ(Channel->FindSentChanges(First[0].PacketIds.First), nullptr);
+    Pawn->ForceNetUpdate();
+    ASSERT_TRUE(Channel->ReplicateActorUpdate(false));
+    const auto Again = Rig.Take(*Channel);
+    ASSERT_EQ(Again.size(), 1u);
+    EXPECT_EQ(NamesOf(Again[0], *Pawn), Carried);
+
+    // A notice for a packet that carried nothing of this channel changes nothing.
+    Channel->ReceivedNak(First[0].PacketIds.First + 1000);
+    Pawn->ForceNetUpdate();
+    EXPECT_FALSE(Channel->ReplicateActorUpdate(false));
+}
+
+TEST_F(ActorChannelUpdate, AnActorIsUpdatedAtItsFrequencyOnASteadyCadence)
+{
+    Pawn->NetUpdateFrequency = 10.0f;
+    int Sends = 0;
+    for (int Step = 0; Step < 200; ++Step)
+    {
+        SetTime(2.0f + float(Step) * 0.01f);
+        ++Pawn->RemoteViewPitch;
+        if (Channel->ReplicateActorUpdate(false)) ++Sends;
+    }
+    // Two seconds at ten a second: the first update waits its phase.
+    EXPECT_GE(Sends, 19);
+    EXPECT_LE(Sends, 21);
+}
+
+TEST(ActorChannelFrequency, ClassCapsSettingsAndTheFloorOfOne)
+{
+    struct FCase
+    {
+        const char* Name;
+        std::initializer_list<FSettingPair> Settings;
+        int Kind; // 0 pawn, 1 pickup, 2 player state
+        float Own;
+        float Expected;
+    };
+    const FCase Cases[] = {
+        {"pawn keeps its own", {}, 0, 100.0f, 100.0f},
+        {"pickup capped", {}, 1, 100.0f, 10.0f},
+        {"caps off", {{"NET_UPDATE_REAL", "0"}}, 1, 100.0f, 100.0f},
+        {"player state default", {}, 2, 100.0f, 10.0f},
+        {"player state setting", {{"NET_PS_FREQUENCY", "2"}}, 2, 100.0f, 2.0f},
+        {"player state not a number", {{"NET_PS_FREQUENCY", "often"}}, 2, 100.0f, 10.0f},
+        {"zero counts as one", {}, 0, 0.0f, 1.0f},
+        {"below one counts as one", {}, 0, 0.5f, 1.0f},
+    };
+    Log::SetSilenced(true);
+    for (const FCase& Case : Cases)
+    {
+        SCOPED_TRACE(Case.Name);
+        FActorChannelRig Rig(Case.Settings);
+        AActor* Actor = Case.Kind == 0   ? static_cast<AActor*>(Rig.Spawn<APawn>())
+                        : Case.Kind == 1 ? static_cast<AActor*>(Rig.Spawn<AZorvPickup>())
+                                         : static_cast<AActor*>(Rig.Spawn<APlayerState>());
+        Actor->NetUpdateFrequency = Case.Own;
+        EXPECT_FLOAT_EQ(UActorChannel::EffectiveNetUpdateFrequency(*Actor), Case.Expected);
+    }
+    Log::SetSilenced(false);
+}
+
+TEST(ActorChannelFrequency, DistanceTiersParseInvariantFloatsOnly)
+{
+    const auto Near = [](const char* Value) {
+        return std::sqrt(UActorChannel::DistanceTiersFor(RErederIzuravi({{"REP_NEAR", Value}})).NearSquared);
+    };
+    EXPECT_FLOAT_EQ(Near("8,000"), 5000.0f);
+    EXPECT_FLOAT_EQ(Near("8e3"), 8000.0f);
+    EXPECT_FLOAT_EQ(Near(" 6000 "), 6000.0f);
+    EXPECT_FALSE(UActorChannel::DistanceTiersFor(RErederIzuravi({})).bOff);
+    EXPECT_TRUE(UActorChannel::DistanceTiersFor(RErederIzuravi({{"REP_DISTANCE_SCALING", "0"}})).bOff);
+
+    EXPECT_FLOAT_EQ(UActorChannel::PhaseForChannelIndex(0), 0.25f);
+    EXPECT_NEAR(UActorChannel::PhaseForChannelIndex(1), 0.7135f, 1e-4f);
+}
+
+TEST(ActorChannelFrequency, APawnFarFromAViewerWhoDoesNotOwnItIsCapped)
+{
+    Log::SetSilenced(true);
+    FActorChannelRig Rig;
+    auto* Controller = Rig.Spawn<APlayerController>();
+    auto* Pawn = Rig.Spawn<APawn>();
+    Pawn->SetActorLocation(FVector{0.0f, 0.0f, 0.0f});
+    FCapturingActorChannel* Channel = Rig.Open(*Pawn);
+    const struct
+    {
+        float Distance;
+        float Cap;
+    } Cases[] = {{4000.0f, std::numeric_limits<float>::max()}, {5000.0f, std::numeric_limits<float>::max()},
+                 {20000.0f, 10.0f}, {60000.0f, 3.0f}, {10000.0f, 30.0f}};
+    for (const auto& Case : Cases)
+    {
+        Rig.Pair.Server.ViewLocation = FVector{Case.Distance, 0.0f, 0.0f};
+        EXPECT_EQ(Channel->DistanceScaledFrequency(), Case.Cap) << Case.Distance;
+    }
+    Rig.Pair.Server.ViewLocation.reset();
+    EXPECT_EQ(Channel->DistanceScaledFrequency(), std::numeric_limits<float>::max());
+
+    // Its owner always gets it at its own rate.
+    Controller->Possess(Pawn);
+    Rig.Pair.Server.PlayerController = Controller;
+    Rig.Pair.Server.ViewLocation = FVector{60000.0f, 0.0f, 0.0f};
+    EXPECT_EQ(Channel->DistanceScaledFrequency(), std::numeric_limits<float>::max());
+    Log::SetSilenced(false);
+}
+
+// The notice names the actor by its GUID in a closing reliable bunch on a
+// channel of its own.
+TEST(ActorChannelDestruction, ADestroyedActorsChannelClosesWithItsNotice)
+{
+    Log::SetSilenced(true);
+    FActorChannelRig Rig;
+    auto* Pawn = Rig.Spawn<APawn>();
+    auto* Notice = dynamic_cast<FCapturingActorChannel*>(
+        Rig.Pair.Server.CreateChannelByName(FName(EName::Actor), EChannelCreateFlags::OpenedLocally, -1));
+    ASSERT_TRUE(Notice->SendDestructionInfo(*Pawn));
+    const auto Sent = Rig.Take(*Notice);
+    ASSERT_EQ(Sent.size(), 1u);
+    EXPECT_TRUE(Sent[0].bReliable);
+    EXPECT_TRUE(Sent[0].bClose);
+    EXPECT_TRUE(Notice->Closing);
+    std::vector<uint8_t> Bytes = Sent[0].Bytes;
+    FBitReader Reader(std::span<uint8_t>(Bytes), Sent[0].NumBits);
+    FNetworkGUID Guid;
+    std::string Path;
+    UPackageMapClient::ReadObjectReference(Reader, nullptr, Guid, Path, 0);
+    EXPECT_EQ(Guid, Rig.Pair.ServerDriver.GuidCache.GetNetGUID(Pawn));
+    EXPECT_TRUE(Guid.IsValid());
+    // A closing channel sends nothing more.
+    EXPECT_FALSE(Notice->SendDestructionInfo(*Pawn));
+    Log::SetSilenced(false);
+}
