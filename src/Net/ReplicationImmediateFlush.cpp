@@ -27,7 +27,8 @@ UActorChannel* FlushChannelFor(const UNetConnection& Connection, AActor& Actor)
     const auto Found = Connection.ActorChannels.find(TWeakObjectPtr<UObject>(&Actor));
     if (Found == Connection.ActorChannels.end() || Found->second == nullptr) return nullptr;
     UChannel* Channel = Found->second;
-    return Channel->ChName == FName(EName::Actor) ? static_cast<UActorChannel*>(Channel) : nullptr;
+    static const FName ActorName(EName::Actor);
+    return Channel->ChName == ActorName ? static_cast<UActorChannel*>(Channel) : nullptr;
 }
 
 } // namespace

@@ -53,12 +53,19 @@ int32_t PassThreadId()
     return Id;
 }
 
+// The name looked up once: the per-channel loop compares it, nothing more.
+const FName& ActorChannelName()
+{
+    static const FName Name(EName::Actor);
+    return Name;
+}
+
 // An actor channel is the one channel class made for the name Actor, so the
 // name tells it apart without a dynamic cast in the per-channel loop.
 UActorChannel* AsActorChannel(UChannel* Channel)
 {
-    return Channel != nullptr && Channel->ChName == FName(EName::Actor) ? static_cast<UActorChannel*>(Channel)
-                                                                          : nullptr;
+    return Channel != nullptr && Channel->ChName == ActorChannelName() ? static_cast<UActorChannel*>(Channel)
+                                                                         : nullptr;
 }
 
 // The connections' channel lists are copied into this per thread, so that a
@@ -425,7 +432,7 @@ void UNetDriver::NotifyActorDestroyed(AActor& Actor)
         // The client kept the actor when its channel closed for dormancy;
         // without a channel, only a destruction info makes it let go.
         UActorChannel* Channel = AsActorChannel(
-            Connection.CreateChannelByName(FName(EName::Actor), EChannelCreateFlags::OpenedLocally, -1));
+            Connection.CreateChannelByName(ActorChannelName(), EChannelCreateFlags::OpenedLocally, -1));
         if (Channel == nullptr) continue;
         Channel->SendDestructionInfo(Actor);
         if (DormantDestroyLogged.insert(Actor.Class).second)
