@@ -161,16 +161,13 @@ public:
     std::vector<UPassTestConnection*> Connections;
 };
 
-// Whether the actor channel's opening bunches reach the connection (and so
-// can be acknowledged); the close paths need an acknowledged open.
+// Whether the controller's opening bunch reached the connection and was
+// acknowledged: the close paths act only on acknowledged opens.
 bool ChannelsOpenForReal(const FPassWorld& Pass)
 {
     const UActorChannel* Own = FPassWorld::ChannelFor(*Pass.Connections[0], Pass.Controller(0));
     return Own != nullptr && Own->OpenAcked;
 }
-
-#define SKIP_UNLESS_CHANNELS_OPEN(Pass)                                                                               \
-    if (!ChannelsOpenForReal(Pass)) GTEST_SKIP() << "the actor channel sends no opening bunch yet"
 
 struct FQuietLog
 {
@@ -276,7 +273,7 @@ TEST(ReplicationPass, ADormantActorsChannelClosesAndReopensOnWake)
     FLogCapture Capture;
     FPassWorld Pass({}, 2);
     Pass.Settle();
-    SKIP_UNLESS_CHANNELS_OPEN(Pass);
+    ASSERT_TRUE(ChannelsOpenForReal(Pass));
     AActor* Actor = Pass.SpawnAlwaysRelevant("DozyActor");
     Pass.Settle();
     for (UPassTestConnection* Connection : Pass.Connections) ASSERT_TRUE(FPassWorld::HasChannel(*Connection, *Actor));
@@ -314,7 +311,7 @@ TEST(ReplicationPass, ADormantActorKeepsItsChannelUntilItsOpenIsAcknowledged)
     FQuietLog Quiet;
     FPassWorld Pass({});
     Pass.Settle();
-    SKIP_UNLESS_CHANNELS_OPEN(Pass);
+    ASSERT_TRUE(ChannelsOpenForReal(Pass));
     AActor* Actor = Pass.SpawnAlwaysRelevant();
     Actor->NetDormancy = 1;
     // Opened on this pass, not acknowledged yet: the next pass keeps it.
@@ -347,7 +344,7 @@ TEST(ReplicationPass, ADestroyedActorsChannelClosesOnTheNextPass)
     FQuietLog Quiet;
     FPassWorld Pass({}, 2);
     Pass.Settle();
-    SKIP_UNLESS_CHANNELS_OPEN(Pass);
+    ASSERT_TRUE(ChannelsOpenForReal(Pass));
     AActor* Actor = Pass.SpawnAlwaysRelevant();
     Pass.Settle();
     UActorChannel* Channel = FPassWorld::ChannelFor(*Pass.Connections[0], *Actor);
@@ -369,7 +366,7 @@ TEST(ReplicationPass, ADormantActorThatIsDestroyedGetsADestructionInfo)
     FLogCapture Capture;
     FPassWorld Pass({}, 2);
     Pass.Settle();
-    SKIP_UNLESS_CHANNELS_OPEN(Pass);
+    ASSERT_TRUE(ChannelsOpenForReal(Pass));
     AActor* First = Pass.SpawnAlwaysRelevant("FirstDormant");
     AActor* Second = Pass.SpawnAlwaysRelevant("SecondDormant");
     Pass.Settle();
@@ -414,7 +411,7 @@ TEST(ReplicationPass, ATornOffActorClosesEverywhereAndIsFinishedOnce)
     FLogCapture Capture;
     FPassWorld Pass({}, 3);
     Pass.Settle();
-    SKIP_UNLESS_CHANNELS_OPEN(Pass);
+    ASSERT_TRUE(ChannelsOpenForReal(Pass));
     AActor* Actor = Pass.SpawnAlwaysRelevant("Shed");
     Pass.Settle();
     Actor->TearOff();
@@ -512,7 +509,7 @@ TEST(ReplicationPass, AnErrorInOneChannelSkipsOnlyThatChannelForThePass)
         SCOPED_TRACE(Parallel);
         FPassWorld Pass({{"REP_PARALLEL", Parallel}, {"REP_PARALLEL_MIN", "2"}}, 4);
         Pass.Settle();
-        SKIP_UNLESS_CHANNELS_OPEN(Pass);
+        ASSERT_TRUE(ChannelsOpenForReal(Pass));
         UPassTestConnection& Victim = *Pass.Connections[1];
         // Small packets, so the pass fills one and flushes it mid-update.
         Victim.MaxPacket = 96;
@@ -635,7 +632,7 @@ TEST(ReplicationPass, ThePoolSendsTheSameBitsAsTheTickThread)
                   }())
             << "tick " << Tick;
     }
-    SKIP_UNLESS_CHANNELS_OPEN(Sequential);
+    ASSERT_TRUE(ChannelsOpenForReal(Sequential));
     for (int Index = 0; Index < Players; ++Index)
     {
         const UPassTestConnection& A = *Sequential.Connections[static_cast<size_t>(Index)];
