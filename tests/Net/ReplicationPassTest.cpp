@@ -6,6 +6,7 @@
 
 #include "../World/WorldTestKit.h"
 
+#include "Abilities/PredictionKey.h"
 #include "Channels/Actor/ActorChannel.h"
 #include "Core/ClassArray.h"
 #include "Core/Log.h"
@@ -784,6 +785,30 @@ TEST(ReplicationPass, AbilityAnswersGoToTheOwnersConnectionOrToEveryoneWithALine
                               "back to every connection that can see it. An owner-only ability RPC is about to reach "
                               "clients that only observe this actor."),
               2u);
+}
+
+TEST(ReplicationPass, AnAbilityAnswerReachesOnlyTheOwnersConnection)
+{
+    FQuietLog Quiet;
+    FPassWorld Pass({}, 3);
+    Pass.Settle();
+    ASSERT_TRUE(ChannelsOpenForReal(Pass));
+    // Player states reach every connection; player 1's belongs to connection 1.
+    APlayerState* State = Pass.Controller(1).PlayerState.Get();
+    ASSERT_NE(State, nullptr);
+    ASSERT_NE(State->AbilitySystemComponent, nullptr);
+    for (UPassTestConnection* Connection : Pass.Connections) ASSERT_TRUE(FPassWorld::HasChannel(*Connection, *State));
+
+    std::vector<int64_t> Before;
+    for (UPassTestConnection* Connection : Pass.Connections) Before.push_back(Connection->Stats.BunchesOut);
+    const FPredictionKey Key{};
+    Pass.Driver().SendClientEndAbility(*State, *State->AbilitySystemComponent, 7, Key);
+    Pass.Driver().SendClientActivateAbilitySucceed(*State, *State->AbilitySystemComponent, 7, Key);
+    for (UPassTestConnection* Connection : Pass.Connections) Connection->FlushNet();
+    std::vector<int64_t> Sent;
+    for (size_t Index = 0; Index < Pass.Connections.size(); ++Index)
+        Sent.push_back(Pass.Connections[Index]->Stats.BunchesOut - Before[Index]);
+    EXPECT_EQ(Sent, (std::vector<int64_t>{0, 2, 0}));
 }
 
 } // namespace
