@@ -34,6 +34,8 @@ class UZorvAbilitySystemComponent : public UObject
     // In order of creation; owned by the world like the component.
     std::vector<UObject*> SpawnedAttributes;
     std::vector<FGameplayAbilitySpec> ActivatableAbilities;
+    // The tags every client is told the owner has, by tag name.
+    std::vector<std::string> MinimalReplicationTags;
 
 private:
     int32_t NextHandle = 1;

@@ -32,4 +32,10 @@ class UZorvHealthSet : public UZorvAttributeSet
     float MaxShield = 100.0f;
 };
 
+// A building actor's health; it uses Health and MaxHealth of the health set.
+class UZorvBuildingActorSet : public UZorvHealthSet
+{
+    VOREL_CLASS(UZorvBuildingActorSet)
+};
+
 } // namespace vorel

@@ -16,8 +16,10 @@ struct FCheck
     void (*Run)();
 };
 
-// In the order Init runs them: the actor channel's lifetime conditions, the
-// RPC tables, the collision of player-built walls, the doorway hulls.
+// In the order Init runs them: the replication declarations (built and
+// checked, throwing on a drifted table), the actor channel's lifetime
+// conditions, the RPC tables, the collision of player-built walls, the
+// doorway hulls.
 std::span<const FCheck> SelfChecks();
 
 // What the collision warm-up found loaded.

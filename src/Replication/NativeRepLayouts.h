@@ -3,6 +3,7 @@
 #include "Replication/RepLayout.h"
 #include "Replication/RepPropertyDef.h"
 
+#include <array>
 #include <cstdint>
 #include <memory>
 #include <span>
@@ -65,12 +66,64 @@ public:
         std::vector<FRepPropertyDef> PickupProps;
         std::vector<FRepPropertyDef> WeaponProps;
         std::vector<FRepPropertyDef> DecoToolProps;
+        std::vector<FRepPropertyDef> MoveToolProps;
         std::vector<FRepPropertyDef> VehicleWeaponProps;
         std::vector<FRepPropertyDef> OstrichWeaponProps;
         std::vector<FRepPropertyDef> ProjectileProps;
         std::vector<FRepPropertyDef> TowhookProjectileProps;
         std::vector<FRepPropertyDef> ExplodingArrowProps;
         std::vector<FRepPropertyDef> TntProjectileProps;
+        std::vector<FRepPropertyDef> MovementSetReservedNames;
+        std::vector<FRepPropertyDef> MovementSetProps;
+        std::vector<FRepPropertyDef> PlayerAttrSetProps;
+        std::vector<FRepPropertyDef> BuildingActorSetProps;
+        std::vector<FRepPropertyDef> HealthSetProps;
+        std::vector<FRepPropertyDef> BuildingActorProps;
+        std::vector<FRepPropertyDef> BuildingContainerProps;
+        std::vector<FRepPropertyDef> TrapProps;
+        std::vector<FRepPropertyDef> TrapLauncherProps;
+        std::vector<FRepPropertyDef> TrapCampfireProps;
+        std::vector<FRepPropertyDef> TrapVolumeProps;
+        std::vector<FRepPropertyDef> SprayDecalProps;
+        std::vector<FRepPropertyDef> BuildingWallProps;
+        std::vector<FRepPropertyDef> DynamicFoundationProps;
+        std::vector<FRepPropertyDef> DoorbellProps;
+        std::vector<FRepPropertyDef> SupplyDropLlamaProps;
+        std::vector<FRepPropertyDef> SupplyDropProps;
+        std::vector<FRepPropertyDef> RaduriRiftProps;
+        std::vector<FRepPropertyDef> OstrichShieldBubbleProps;
+        std::vector<FRepPropertyDef> CollectorUnitProps;
+        std::vector<FRepPropertyDef> VendingMachineProps;
+        std::vector<FRepPropertyDef> EnvCampfireProps;
+        std::vector<FRepPropertyDef> JunkRiftDropProps;
+        std::vector<FRepPropertyDef> DudeBroVentProps;
+        std::vector<FRepPropertyDef> DivoVerazozZoneProps;
+        std::vector<FRepPropertyDef> PossessedPropProps;
+        std::vector<FRepPropertyDef> JunkRiftAmmoBoxProps;
+        std::vector<FRepPropertyDef> JunkRiftResourceBoxProps;
+        std::vector<FRepPropertyDef> DidodezoMineProps;
+        std::vector<FRepPropertyDef> SleepyStarProps;
+        std::vector<FRepPropertyDef> CreativeTriggerProps;
+        std::vector<FRepPropertyDef> CreativeButtonProps;
+        std::vector<FRepPropertyDef> CreativeHudMessageProps;
+        std::vector<FRepPropertyDef> CreativeScoreManagerProps;
+        std::vector<FRepPropertyDef> SpeedSignProps;
+        std::vector<FRepPropertyDef> NetIdElementProps;
+        std::vector<FRepPropertyDef> CreativePortalProps;
+        std::vector<FRepPropertyDef> VolumeProps;
+        std::vector<FRepPropertyDef> MinigameStatProps;
+        std::vector<FRepPropertyDef> MinigamePlayerStatsProps;
+        std::vector<FRepPropertyDef> MinigameBucketStatsProps;
+        std::vector<FRepPropertyDef> MinigameRoundWinnerProps;
+        std::vector<FRepPropertyDef> MinigameBucketPlayerIdProps;
+        std::vector<FRepPropertyDef> MinigamePlayerBucketProps;
+        std::vector<FRepPropertyDef> MinigamePlayerProps;
+        std::vector<FRepPropertyDef> MinigameSpawnerSpawnProps;
+        std::vector<FRepPropertyDef> VehicleProps;
+        std::vector<FRepPropertyDef> OctopusVehicleProps;
+        std::vector<FRepPropertyDef> AbilitySystemComponentProps;
+        std::vector<FRepPropertyDef> VehicleSeatProps;
+        std::vector<FRepPropertyDef> VehicleSeatComponentProps;
 
         std::unique_ptr<FRepLayout> Actor;
         std::unique_ptr<FRepLayout> Controller;
@@ -88,14 +141,83 @@ public:
         std::unique_ptr<FRepLayout> Pickup;
         std::unique_ptr<FRepLayout> Weapon;
         std::unique_ptr<FRepLayout> DecoTool;
+        std::unique_ptr<FRepLayout> MoveTool;
         std::unique_ptr<FRepLayout> VehicleWeapon;
         std::unique_ptr<FRepLayout> OstrichWeapon;
         std::unique_ptr<FRepLayout> Projectile;
         std::unique_ptr<FRepLayout> TowhookProjectile;
         std::unique_ptr<FRepLayout> ExplodingArrow;
         std::unique_ptr<FRepLayout> TntProjectile;
+        std::unique_ptr<FRepLayout> BuildingActor;
+        std::unique_ptr<FRepLayout> BuildingContainer;
+        std::unique_ptr<FRepLayout> Trap;
+        std::unique_ptr<FRepLayout> TrapLauncher;
+        std::unique_ptr<FRepLayout> TrapCampfire;
+        std::unique_ptr<FRepLayout> TrapVolume;
+        std::unique_ptr<FRepLayout> SprayDecal;
+        std::unique_ptr<FRepLayout> BuildingWall;
+        std::unique_ptr<FRepLayout> SupplyDropLlama;
+        std::unique_ptr<FRepLayout> SupplyDrop;
+        std::unique_ptr<FRepLayout> RaduriRift;
+        std::unique_ptr<FRepLayout> ForagedGravity;
+        std::unique_ptr<FRepLayout> C4;
+        std::unique_ptr<FRepLayout> OstrichDrop;
+        std::unique_ptr<FRepLayout> OstrichShieldBubble;
+        std::unique_ptr<FRepLayout> Zipline;
+        std::unique_ptr<FRepLayout> VendingMachine;
+        std::unique_ptr<FRepLayout> DynamicFoundation;
+        std::unique_ptr<FRepLayout> Doorbell;
+        std::unique_ptr<FRepLayout> EnvCampfire;
+        std::unique_ptr<FRepLayout> JunkRiftSpawner;
+        std::unique_ptr<FRepLayout> Deployed;
+        std::unique_ptr<FRepLayout> JunkRiftDrop;
+        std::unique_ptr<FRepLayout> DudeBroVent;
+        std::unique_ptr<FRepLayout> DivoVerazozZone;
+        std::unique_ptr<FRepLayout> PossessedProp;
+        std::unique_ptr<FRepLayout> JunkRiftAmmoBox;
+        std::unique_ptr<FRepLayout> JunkRiftResourceBox;
+        std::unique_ptr<FRepLayout> DidodezoMine;
+        std::unique_ptr<FRepLayout> SleepyStar;
+        std::unique_ptr<FRepLayout> CreativeTrigger;
+        std::unique_ptr<FRepLayout> CreativeButton;
+        std::unique_ptr<FRepLayout> CreativeHudMessage;
+        std::unique_ptr<FRepLayout> CreativeScoreManager;
+        std::unique_ptr<FRepLayout> SpeedSign;
+        std::unique_ptr<FRepLayout> CreativePortal;
+        std::unique_ptr<FRepLayout> Volume;
+        std::unique_ptr<FRepLayout> MinigameSettings;
+        std::unique_ptr<FRepLayout> Minigame;
+        std::unique_ptr<FRepLayout> MinigameVolumeComponent;
+        std::unique_ptr<FRepLayout> MinigameLogicComponent;
+        std::unique_ptr<FRepLayout> MinigameSpawnerComponent;
+        std::unique_ptr<FRepLayout> PlaysetLevelStreamComponent;
+        std::unique_ptr<FRepLayout> LevelSaveComponent;
+        std::unique_ptr<FRepLayout> Vehicle;
+        std::unique_ptr<FRepLayout> OctopusVehicle;
+        std::unique_ptr<FRepLayout> AbilitySystemComponent;
+        std::unique_ptr<FRepLayout> VehicleSeatComponent;
+        std::unique_ptr<FRepLayout> ZiplineMotorComponent;
+        std::unique_ptr<FRepLayout> HealthBarComponent;
+        std::unique_ptr<FRepLayout> JetpackAbility;
+        std::unique_ptr<FRepLayout> PlayerAttrSet;
+        std::unique_ptr<FRepLayout> AdvancedMovementSet;
+        std::unique_ptr<FRepLayout> JumpBoostSet;
+        std::unique_ptr<FRepLayout> MovementSet;
+        std::unique_ptr<FRepLayout> BuildingActorSet;
+        std::unique_ptr<FRepLayout> HealthSet;
 
         std::vector<FLayoutEntry> Index;
+        // What the own entries of every list are, over all lists (element
+        // lists and inline own lists included, inherited entries counted once,
+        // the attribute sets' built lists left out): a transcription check.
+        struct FDeclCounts
+        {
+            int32_t Modelled = 0;
+            // Placeholders and the few entries declared without a source.
+            int32_t Unmodelled = 0;
+            int32_t ByteEnums = 0;
+            int32_t StructArrays = 0;
+        } Counts;
         std::vector<std::string> AllNames;
         int32_t HealthBarDifficultyRating = 1;
     };
@@ -129,6 +251,29 @@ public:
     // HEALTH_BAR_DIFFICULTY as an integer, else 1.
     static int32_t ParseHealthBarDifficulty(const RErederIzuravi& Settings);
     static int32_t HealthBarDifficultyRating();
+
+    // The value source of one attribute-set member.
+    using FAttributeValue = FRepPropertyDef::TGetter<float>;
+
+    // A fresh build of every list and layout, checked as Tables' first use
+    // checks them. Tables builds once per process; this is what that costs.
+    static std::unique_ptr<FTables> BuildTables();
+
+private:
+
+    // The attribute-set builders: nine handles per attribute, the members the
+    // server sends modelled and the rest placeholders.
+    static std::vector<FRepPropertyDef> MovementSetReservedNames();
+    static std::vector<FRepPropertyDef> BuildAdvancedMovementSetProps();
+    static std::vector<FRepPropertyDef> BuildJumpBoostSetProps();
+    static std::vector<FRepPropertyDef> BuildMovementSetProps(std::span<const FRepPropertyDef> ReservedNames);
+    static std::vector<FRepPropertyDef> BuildPlayerAttrSetProps();
+    static std::vector<FRepPropertyDef> BuildBuildingActorSetProps();
+    static std::vector<FRepPropertyDef> BuildHealthSetProps();
+    // A movement attribute's BaseValue and CurrentValue, both reading Value.
+    static std::array<FRepPropertyDef, 2> Attribute(std::string_view Name, FAttributeValue Value);
+    // The advanced-movement set's value of an attribute name, or null.
+    static FAttributeValue AdvancedMovementGetter(std::string_view Attribute);
 };
 
 } // namespace vorel

@@ -1,9 +1,11 @@
-// The weapon family (the plain weapon, the trap tool, a weapon mounted on a
-// vehicle and the mech's rockets): their own entries in the client's handle
-// order and the value source of every modelled entry. The trap tool and the
-// mounted weapons share the weapon's first 35 handles.
+// The weapon family (the plain weapon, the trap tool, the creative phone, a
+// weapon mounted on a vehicle and the mech's rockets): their own entries in
+// the client's handle order and the value source of every modelled entry. The
+// trap tool, the phone and the mounted weapons share the weapon's first 35
+// handles.
 #include "Replication/NativeRepDecl.h"
 
+#include "Game/Creative/ZorvCreativeMoveTool.h"
 #include "Game/Items/ZorvDecoTool.h"
 #include "Game/Items/ZorvWeapon.h"
 #include "Replication/NativeRepLayouts.h"
@@ -45,6 +47,17 @@ constexpr FRepDeclRow DecoToolPropsRows[] = {
     {37, "CarriedActor", K::ObjectRef, 0, R::Placeholder},
     {38, "ContextTrapItemDefinition", K::ObjectRef, 0, R::Modelled},
 };
+constexpr FRepDeclRow MoveToolPropsRows[] = {
+    {36, "bIsPreviewingMove", K::Bool, 0, R::Placeholder},
+    {37, "InteractionBehaviors", K::ObjectRefArray, 0, R::Modelled},
+    {38, "DeleteObjectsInteractionBehavior", K::ObjectRef, 0, R::Modelled},
+    {39, "ScaleModifier", K::StructAtomic, 0, R::Placeholder},
+    {40, "SelectionProperty", K::Bool, 0, R::Placeholder},
+    {41, "NewlyPlacedActors", K::EmptyDynamicArray, 0, R::Placeholder},
+    {42, "CutActors.Actors", K::EmptyDynamicArray, 0, R::Placeholder},
+    {43, "CutActors.FlashCounter", K::Bool, 0, R::Placeholder},
+    {44, "bAllowGravityOnPlace", K::Bool, 0, R::Modelled},
+};
 constexpr FRepDeclRow VehicleWeaponPropsRows[] = {
     {36, "bIsMuzzleTraceNearWall", K::ByteEnum, 0, R::Placeholder},
     {37, "OverheatState", K::ByteEnum, 0, R::Placeholder},
@@ -79,6 +92,14 @@ const FRepDeclSource DecoToolPropsSources[] = {
     VOREL_REP_OBJECT("ContextTrapItemDefinition", AZorvDecoTool, Self.TrapContextItem),
 };
 
+// The phone's behaviour sub-objects are made the first time they are asked for.
+const FRepDeclSource MoveToolPropsSources[] = {
+    VOREL_REP_OBJECTS("InteractionBehaviors", AZorvCreativeMoveTool, AZorvCreativeMoveTool::InteractionBehaviors(Self)),
+    VOREL_REP_OBJECT("DeleteObjectsInteractionBehavior", AZorvCreativeMoveTool,
+                     AZorvCreativeMoveTool::DeleteObjects(Self)),
+    VOREL_REP_BYTE("bAllowGravityOnPlace", AZorvCreativeMoveTool, Self.bAllowGravityOnPlace),
+};
+
 const FRepDeclSource VehicleWeaponPropsSources[] = {
     VOREL_REP_OBJECT("MountedWeaponInfoRepped.HostVehicleCachedActor", AZorvWeapon, Self.HostVehicleCachedActor.Get()),
     VOREL_REP_INT("MountedWeaponInfoRepped.HostVehicleSeatIndexCached", AZorvWeapon, Self.HostVehicleSeatIndexCached),
@@ -98,6 +119,11 @@ std::vector<FRepPropertyDef> WeaponOwn()
 std::vector<FRepPropertyDef> DecoToolOwn()
 {
     return BuildRepDeclList("DecoToolProps", 36, DecoToolPropsRows, DecoToolPropsSources);
+}
+
+std::vector<FRepPropertyDef> MoveToolOwn()
+{
+    return BuildRepDeclList("MoveToolProps", 36, MoveToolPropsRows, MoveToolPropsSources);
 }
 
 std::vector<FRepPropertyDef> VehicleWeaponOwn()

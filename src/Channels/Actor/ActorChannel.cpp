@@ -9,6 +9,7 @@
 #include "World/Pawn.h"
 #include "World/PlayerController.h"
 #include "Game/Vehicles/ZorvMechVehicle.h"
+#include "Game/Vehicles/ZorvOrvaneVehicle.h"
 
 #include <fmt/format.h>
 
@@ -302,8 +303,7 @@ bool UActorChannel::IsSimulatedHere() const
     const AActor* Bound = Actor.Get();
     if (Bound == nullptr) return true;
     if (Bound->GetRemoteRole() == ENetRole::AutonomousProxy) return false;
-    // Driven vehicles are pawns here, so the pawn test covers them.
-    if (dynamic_cast<const APawn*>(Bound) != nullptr) return false;
+    if (typeid(*Bound) == typeid(AZorvOrvaneVehicle) || dynamic_cast<const APawn*>(Bound) != nullptr) return false;
     return true;
 }
 

@@ -4,6 +4,7 @@
 #include "Core/ErederIzuravi.h"
 #include "Core/Log.h"
 #include "Core/NetDebugLog.h"
+#include "Game/Creative/ZorvMinigame.h"
 #include "GameModes/GameState.h"
 #include "Net/ClassNetCache.h"
 #include "Net/NetConnection.h"
@@ -26,15 +27,6 @@ namespace
 {
 using namespace ActorChannelWriters;
 
-FNetCacheActorFacts ActorLossFactsOf(const AActor& Actor)
-{
-    FNetCacheActorFacts Facts;
-    Facts.ServerClass = ServerClassName(&Actor);
-    Facts.Class = Actor.Class;
-    Facts.bIsController = dynamic_cast<const AController*>(&Actor) != nullptr;
-    Facts.bIsPawn = dynamic_cast<const APawn*>(&Actor) != nullptr;
-    return Facts;
-}
 } // namespace
 
 void UActorChannel::ReceivedNak(int32_t PacketId)
@@ -117,10 +109,23 @@ bool UActorChannel::WriteCustomDeltaProperties(FRepWriter& Writer)
     if (Connection == nullptr) return false;
     AActor* Bound = Actor.Get();
     if (Bound == nullptr) return false;
+    if (typeid(*Bound) == typeid(AZorvMinigame))
+    {
+        // A minigame that never changed its players has nothing to send.
+        auto& Minigame = static_cast<AZorvMinigame&>(*Bound);
+        if (Minigame.PlayerArray.ArrayReplicationKey == 0) return false;
+        FNetFastTArrayBaseState& Base = BaseStateFor("PlayerArray");
+        return WriteCustomDeltaField(Writer, NativeClassNetCache::Get(NetCacheFactsOf(*Bound)), "PlayerArray",
+                                     [&](FRepWriter& Field) {
+                                         return FFastArraySerializerWriter::WriteDelta(
+                                             Field, Minigame.PlayerArray, Base,
+                                             &FFastArrayItemWriters::WriteMinigamePlayerPlain);
+                                     });
+    }
     if (typeid(*Bound) != typeid(AGameState)) return false;
 
     auto& GameState = static_cast<AGameState&>(*Bound);
-    const FClassNetCache& Cache = NativeClassNetCache::Get(ActorLossFactsOf(*Bound));
+    const FClassNetCache& Cache = NativeClassNetCache::Get(NetCacheFactsOf(*Bound));
     bool bWritten = false;
     if (!GameState.GameMemberInfoArray.Items.empty())
     {
@@ -151,7 +156,8 @@ bool UActorChannel::ReplicateCustomDeltaUpdate()
 {
     AActor* Bound = Actor.Get();
     // Only these classes carry custom-delta fields; the rest pay one type test.
-    if (Bound == nullptr || typeid(*Bound) != typeid(AGameState)) return false;
+    if (Bound == nullptr || (typeid(*Bound) != typeid(AGameState) && typeid(*Bound) != typeid(AZorvMinigame)))
+        return false;
     UPackageMapClient* PackageMap = PackageMapOf(Connection);
     FPayload Payload(PackageMap, 256);
     if (!WriteCustomDeltaProperties(Payload.Writer)) return false;

@@ -14,7 +14,9 @@
 #include "Net/PackageMapClient.h"
 #include "Physics/HitResult.h"
 #include "Replication/NativeClassNetCache.h"
+#include "Game/Building/BuildingActor.h"
 #include "Game/Items/ZorvWeapon.h"
+#include "Game/Weapons/ZorvDeployedActor.h"
 #include "World/Controller.h"
 #include "World/Pawn.h"
 #include "World/PlayerState.h"
@@ -43,14 +45,8 @@ std::string_view ServerClassName(const UObject* Object)
     if (Object == nullptr || Object->Class == nullptr || Object->Class->ServerClass == nullptr) return {};
     return Object->Class->ServerClass->Name;
 }
-} // namespace ActorChannelWriters
 
-namespace
-{
-using namespace ActorChannelWriters;
-
-// What the net field chains need to know of an actor.
-FNetCacheActorFacts ActorRpcFactsOf(const AActor& Actor)
+FNetCacheActorFacts NetCacheFactsOf(const AActor& Actor)
 {
     FNetCacheActorFacts Facts;
     Facts.ServerClass = ServerClassName(&Actor);
@@ -58,8 +54,24 @@ FNetCacheActorFacts ActorRpcFactsOf(const AActor& Actor)
     Facts.bIsWeapon = dynamic_cast<const AZorvWeapon*>(&Actor) != nullptr;
     Facts.bIsController = dynamic_cast<const AController*>(&Actor) != nullptr;
     Facts.bIsPawn = dynamic_cast<const APawn*>(&Actor) != nullptr;
+    if (const auto* Building = dynamic_cast<const ABuildingActor*>(&Actor))
+    {
+        Facts.bIsBuildingActor = true;
+        Facts.SignalKind = Building->SignalKind();
+    }
+    if (dynamic_cast<const AZorvDeployedActor*>(&Actor) != nullptr)
+    {
+        Facts.bIsDeployedActor = true;
+        const std::string& Path = static_cast<const AZorvDeployedActor&>(Actor).DeployedClassPath;
+        if (!Path.empty()) Facts.DeployedClassPath = Path;
+    }
     return Facts;
 }
+} // namespace ActorChannelWriters
+
+namespace
+{
+using namespace ActorChannelWriters;
 
 // The RPC payload: an empty property block, then one field.
 void ActorRpcBuildPayload(FPayload& Payload, uint32_t FieldIndex, const FClassNetCache& Cache,
@@ -175,7 +187,7 @@ bool UActorChannel::SendRpc(std::string_view RpcName, FRpcParameterWriter Parame
 {
     AActor* Bound = Actor.Get();
     if (Bound == nullptr || Connection == nullptr || Closing) return false;
-    const FClassNetCache& Cache = NativeClassNetCache::Get(ActorRpcFactsOf(*Bound));
+    const FClassNetCache& Cache = NativeClassNetCache::Get(NetCacheFactsOf(*Bound));
     const FFieldNetCache* Entry = Cache.GetFromName(RpcName);
     if (Entry == nullptr)
     {

@@ -7,7 +7,9 @@
 #include "Core/NetDebugLog.h"
 #include "Game/Items/ZorvPickup.h"
 #include "Game/Items/ZorvWeapon.h"
+#include "Game/Building/BuildingActor.h"
 #include "Game/Vehicles/ZorvMechVehicle.h"
+#include "Game/Vehicles/ZorvOrvaneVehicle.h"
 #include "GameModes/GameState.h"
 #include "GameModes/ZorvSafeZoneIndicator.h"
 #include "Net/ConnectionDriver.h"
@@ -42,7 +44,8 @@ float ActorUpdateClassCap(const AActor& Actor)
         const float Value = Actor.WorldOptions().Float("NET_PS_FREQUENCY", 10.0f);
         return std::isfinite(Value) ? Value : 10.0f;
     }
-    if (dynamic_cast<const AZorvWeapon*>(&Actor) != nullptr || Type == typeid(AZorvPickup) ||
+    if (dynamic_cast<const ABuildingActor*>(&Actor) != nullptr || dynamic_cast<const AZorvWeapon*>(&Actor) != nullptr ||
+        Type == typeid(AZorvPickup) ||
         Type == typeid(AGameState) || Type == typeid(AZorvSafeZoneIndicator))
         return 10.0f;
     return ActorUpdateNoCap;
@@ -80,7 +83,8 @@ float UActorChannel::DistanceScaledFrequency()
 {
     const AActor* Bound = Actor.Get();
     if (Bound == nullptr || Connection == nullptr) return ActorUpdateNoCap;
-    if (dynamic_cast<const APawn*>(Bound) == nullptr) return ActorUpdateNoCap;
+    if (dynamic_cast<const APawn*>(Bound) == nullptr && typeid(*Bound) != typeid(AZorvOrvaneVehicle))
+        return ActorUpdateNoCap;
     if (IsNetOwner() || !Connection->ViewLocation || !Bound->bHasLocation)
         return ActorUpdateNoCap;
     if (!DistanceTiers) DistanceTiers = DistanceTiersFor(Bound->WorldOptions());

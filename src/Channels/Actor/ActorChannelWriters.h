@@ -25,6 +25,8 @@ class UPackageMapClient;
 // The pieces every sender of the actor channel shares: a payload writer
 // with its package map, the raw value forms, and the class names log lines
 // print. Internal to the channel's files.
+struct FNetCacheActorFacts;
+
 namespace ActorChannelWriters
 {
 
@@ -71,6 +73,9 @@ void WriteFieldFrame(FBitWriter& Writer, uint32_t FieldIndex, const FClassNetCac
 
 // The server class of an object ("APlayerState"), or "" when it has none.
 std::string_view ServerClassName(const UObject* Object);
+
+// What the net field chains need to know of the channel's actor.
+FNetCacheActorFacts NetCacheFactsOf(const AActor& Actor);
 
 } // namespace ActorChannelWriters
 } // namespace vorel

@@ -5,6 +5,40 @@
 #include "Core/ErederIzuravi.h"
 #include "Core/Log.h"
 #include "Game/Ai/ZorvRaduriPawn.h"
+#include "Game/Ai/ZorvRaduriRift.h"
+#include "Game/Building/BuildingActor.h"
+#include "Game/Building/BuildingContainer.h"
+#include "Game/Building/BuildingTrap.h"
+#include "Game/Building/BuildingWall.h"
+#include "Game/Building/ZorvDoorbell.h"
+#include "Game/Building/ZorvDynamicFoundation.h"
+#include "Game/Cosmetics/ZorvSprayDecalInstance.h"
+#include "Game/Creative/ZorvCreativeMoveTool.h"
+#include "Game/Creative/ZorvCreativePortal.h"
+#include "Game/Creative/ZorvMinigame.h"
+#include "Game/Creative/ZorvVolume.h"
+#include "Game/Gadgets/ZorvC4.h"
+#include "Game/Gadgets/ZorvDidodezoMine.h"
+#include "Game/Gadgets/ZorvJunkRiftBox.h"
+#include "Game/Gadgets/ZorvJunkRiftDrop.h"
+#include "Game/Gadgets/ZorvJunkRiftSpawner.h"
+#include "Game/Loot/ZorvEnvCampfire.h"
+#include "Game/Loot/ZorvForagedItem.h"
+#include "Game/Loot/ZorvHydrant.h"
+#include "Game/Loot/ZorvOrvaneSupplyDrop.h"
+#include "Game/Loot/ZorvOrvaneSupplyDropBalloon.h"
+#include "Game/Loot/ZorvOrvaneSupplyDropLlama.h"
+#include "Game/Loot/ZorvVendingMachine.h"
+#include "Game/Vehicles/BGAOstrichDrop.h"
+#include "Game/Vehicles/BGAOstrichShieldBubble.h"
+#include "Game/Vehicles/ZorvOrvaneVehicle.h"
+#include "Game/Vehicles/ZorvOrvaneZipline.h"
+#include "Game/Weapons/ZorvDeployedActor.h"
+#include "Game/Zones/ZorvDivoVerazozZone.h"
+#include "Game/Zones/ZorvDudeBroVent.h"
+#include "Game/Zones/ZorvPossessedProp.h"
+#include "Game/Zones/ZorvSleepyStar.h"
+#include "Game/Zones/ZorvSpeedSign.h"
 #include "Game/Items/ZorvDecoTool.h"
 #include "Game/Items/ZorvInventory.h"
 #include "Game/Items/ZorvPickup.h"
@@ -303,6 +337,122 @@ void InitialSetPlayerController(FReplicatedPropertySet& Set)
                 "OwnedPortal", "CreativeIslands", "FlyingModifierIndex", "bIsFlightSprinting",
                 "bIsCreativeModeEnabled", "bBuildFree", "bInfiniteAmmo"});
 }
+
+void InitialSetAddAttributeSetPair(FReplicatedPropertySet& Set)
+{
+    Set.AddAll("ReplicatedAbilitySystemComponent", "ReplicatedBuildingAttributeSet");
+}
+
+void InitialSetWithVehicleMovement(FReplicatedPropertySet& Set, const AZorvOrvaneVehicle& Vehicle)
+{
+    if (Vehicle.bReplicateMovement && InitialSetOn(Vehicle.WorldOptions(), "VEHICLE_TRACK_POSITION"))
+        InitialSetAddMovementPair(Set);
+    if (Vehicle.bFlipping)
+        Set.AddAll("CorrectTargetOrientation.UpVector", "CorrectTargetOrientation.ForwardVector",
+                   "CorrectTargetOrientation.Location");
+}
+
+void InitialSetWithDoorRotation(FReplicatedPropertySet& Set, const AActor& Actor)
+{
+    if (InitialSetOn(Actor.WorldOptions(), "DOOR_ROT_OFFSET")) Set.Add("DoorDesiredRotOffset");
+}
+
+void InitialSetWithSupplyDropFall(FReplicatedPropertySet& Set, const AActor& Actor)
+{
+    if (Actor.bReplicateMovement) InitialSetAddMovementPair(Set);
+    if (InitialSetOn(Actor.WorldOptions(), "SUPPLY_DROP_FALL")) Set.AddAll("FallSpeed", "LandingLocation", "FallHeight");
+}
+
+void InitialSetWithShieldTransform(FReplicatedPropertySet& Set, const AActor& Actor)
+{
+    if (Actor.WorldOptions().Get("MECH_SHIELD_ATTACH") == std::optional<std::string>("0"))
+        InitialSetAddMovementPair(Set);
+    else
+        InitialSetAddAttachmentGroup(Set);
+}
+
+void InitialSetWithC4State(FReplicatedPropertySet& Set, const AZorvC4& Charge)
+{
+    if (Charge.Impact_Loc && InitialSetOnlyIfOne(Charge.WorldOptions(), "C4_REPLICATE_IMPACT")) Set.Add("Impact_Loc");
+    if (Charge.Impact_Loc) Set.Add("LandedTime");
+    if (Charge.bExploded) Set.AddAll("bExploded", "IsDead?");
+}
+
+void InitialSetWithDeployedExtras(FReplicatedPropertySet& Set, const AZorvDeployedActor& Deployed)
+{
+    if (Deployed.bReplicateHidden) Set.Add("bHidden");
+    if (Deployed.bReplicateOwner) Set.AddAll("Instigator", "Owner");
+    InitialSetWithPawnAttachment(Set, Deployed);
+}
+
+void InitialSetWithTrapExtras(FReplicatedPropertySet& Set, const ABuildingTrap& Trap)
+{
+    if (Trap.TrapKind == ETrapKind::LaunchPad)
+        Set.AddAll("ServerLaunchInfo.LaunchServerTime", "ServerLaunchInfo.LaunchedPawn");
+    else if (Trap.TrapKind == ETrapKind::Campfire)
+        Set.Add("IsActive");
+}
+
+void InitialSetWithBuildingAttributeSet(FReplicatedPropertySet& Set, const ABuildingActor& Building)
+{
+    if (!Building.bPlayerPlaced || InitialSetIsExactly<ABuildingTrap>(Building) ||
+        InitialSetOnlyIfOne(Building.WorldOptions(), "BUILDING_ATTR_SET"))
+        Set.AddAll("ReplicatedBuildingAttributeSet", "ReplicatedAbilitySystemComponent");
+}
+
+void InitialSetWithDoorProperties(FReplicatedPropertySet& Set, const ABuildingActor& Building)
+{
+    if (!InitialSetIsExactly<ABuildingWall>(Building)) return;
+    Set.AddAll("bDoorOpen", "bDoorCollisionDisabled");
+    InitialSetWithDoorRotation(Set, Building);
+}
+
+void InitialSetWithOwnerTeam(FReplicatedPropertySet& Set, const ABuildingActor& Building)
+{
+    if (Building.TeamIndex) Set.Add("TeamIndex");
+}
+
+void InitialSetBuildingBySignal(FReplicatedPropertySet& Set, const ABuildingActor& Building)
+{
+    switch (Building.SignalKind())
+    {
+    case 1:
+    case 2:
+        Set.AddAll({"RemoteRole", "Role", "bDestroyed", "bPlayerPlaced", "bMirrored", "ReplicatedDrawScale3D",
+                    "DeviceCurrentState"});
+        return;
+    case 3:
+        Set.AddAll({"RemoteRole", "Role", "bDestroyed", "bPlayerPlaced", "bMirrored", "ReplicatedDrawScale3D",
+                    "bNoCollision", "HideReceiverFlashCount", "ShowReceiverFlashServerTime"});
+        return;
+    case 4:
+        Set.AddAll({"RemoteRole", "Role", "bDestroyed", "bPlayerPlaced", "bMirrored", "ReplicatedDrawScale3D",
+                    "ScoreManagerEnabled", "ScoreManagerNextScore"});
+        return;
+    default:
+        Set.AddAll({"RemoteRole", "Role", "HealthBarIndicatorDifficultyRating", "bDestroyed", "bPlayerPlaced",
+                    "bCollisionBlockedByPawns", "bInstantDeath", "bMirrored", "ReplicatedDrawScale3D",
+                    "bUnderConstruction", "bIsInitiallyBuilding", "BuildingAnimation", "bUnderRepair",
+                    "MinimalReplicationProxy.BuildTime", "MinimalReplicationProxy.RepairTime",
+                    "MinimalReplicationProxy.Health", "MinimalReplicationProxy.MaxHealth",
+                    "ProxyGameplayCueDamagePhysical.ProxyGameplayCueDamagePhysicalMagnitude"});
+        InitialSetWithBuildingAttributeSet(Set, Building);
+        InitialSetWithDoorProperties(Set, Building);
+        InitialSetWithOwnerTeam(Set, Building);
+        return;
+    }
+}
+
+void InitialSetMinigame(FReplicatedPropertySet& Set)
+{
+    Set.AddAll({"RemoteRole", "Role", "TimeLimit", "CurrentRound", "TotalRounds", "WarmupDuration", "TrackedStats",
+                "ScoreboardStats", "RoundStats.PlayerStats", "GameStats.PlayerStats", "RoundStats.PlayerBucketStats",
+                "GameStats.PlayerBucketStats", "PlayerBuckets", "RoundWinHistory", "UIExtensionTags",
+                "GameWinnerDisplayTime", "GameScoreDisplayTime", "RoundWinnerDisplayTime", "RoundScoreDisplayTime",
+                "bSortScoreboardEntries", "MinigameMapWidget", "WinCondition", "PostGameResetDelay",
+                "bTimerCountsDown", "CurrentState", "ServerTime.SetupTime", "ServerTime.WarmupTime",
+                "ServerTime.StartTime", "ServerTime.EndTime", "ServerTime.ResetTime", "Volume", "MinigameStarter"});
+}
 } // namespace
 
 FReplicatedPropertySet UActorChannel::GetInitialReplicatedPropertiesCore(const AActor& InActor)
@@ -322,6 +472,15 @@ FReplicatedPropertySet UActorChannel::GetInitialReplicatedPropertiesCore(const A
     {
         Set.AddAll("RemoteRole", "Role");
     }
+    else if (InitialSetIsExactly<AZorvOrvaneVehicle>(A))
+    {
+        const auto& Vehicle = static_cast<const AZorvOrvaneVehicle&>(A);
+        Set.AddAll("RemoteRole", "Role", "Owner", "bHasDriver", "bPendingDeath");
+        if (AZorvOrvaneVehicle::IsOctopus(Vehicle))
+            Set.AddAll("ReplicatedAttachState.Component", "ReplicatedAttachState.LocalLocation",
+                       "ReplicatedAttachState.LocalNormal");
+        InitialSetWithVehicleMovement(Set, Vehicle);
+    }
     else if (InitialSetIsExactly<AZorvRaduriPawn>(A))
     {
         Set.AddAll("RemoteRole", "Role");
@@ -329,6 +488,12 @@ FReplicatedPropertySet UActorChannel::GetInitialReplicatedPropertiesCore(const A
         Set.AddAll({"ReplicatedMovementMode", "ReplicatedServerLastTransformUpdateTimeStamp",
                     "AttributeReplicationProxy.Health", "AttributeReplicationProxy.MaxHealth",
                     "RepSharedAnimInfo.AnimState", "RepSharedAnimInfo.MontageSectionToPlay", "SpawnRift", "AIType"});
+    }
+    else if (InitialSetIsExactly<AZorvRaduriRift>(A))
+    {
+        Set.AddAll({"RemoteRole", "Role", "bRiftIsVisible", "bRiftIsActive", "CosmeticState", "DamageState",
+                    "bInstantDeath", "bDestroyed"});
+        InitialSetAddAttributeSetPair(Set);
     }
     else if (InitialSetIsExactly<AZorvMechVehicle>(A))
     {
@@ -364,6 +529,11 @@ FReplicatedPropertySet UActorChannel::GetInitialReplicatedPropertiesCore(const A
     {
         Set.AddAll("RemoteRole", "Role", "Owner", "InventoryType");
     }
+    else if (InitialSetIsExactly<AZorvCreativeMoveTool>(A))
+    {
+        InitialSetAddWeaponPrefix(Set);
+        Set.AddAll("InteractionBehaviors", "DeleteObjectsInteractionBehavior", "bAllowGravityOnPlace");
+    }
     else if (InitialSetIsExactly<AZorvDecoTool>(A))
     {
         InitialSetAddWeaponPrefix(Set);
@@ -393,10 +563,149 @@ FReplicatedPropertySet UActorChannel::GetInitialReplicatedPropertiesCore(const A
     {
         Set.AddAll("RemoteRole", "Role", "Owner", "bActive");
     }
+    else if (InitialSetIsExactly<ABuildingWall>(A) && !static_cast<const ABuildingWall&>(A).bPlayerPlaced)
+    {
+        Set.AddAll("RemoteRole", "Role", "bDestroyed", "bPlayerPlaced", "bDoorOpen", "bDoorCollisionDisabled");
+        InitialSetWithDoorRotation(Set, A);
+    }
+    else if (InitialSetIsExactly<ABuildingContainer>(A))
+        Set.AddAll({"RemoteRole", "Role", "bDestroyed", "bPlayerPlaced", "ReplicatedLootTier", "bAlreadySearched",
+                    "SearchBounceData.SearchAnimationCount"});
+    else if (InitialSetIsExactly<AZorvDynamicFoundation>(A))
+        Set.AddAll({"RemoteRole", "Role", "bServerStreamedInLevel", "LevelToStream",
+                    "DynamicFoundationRepData.Translation", "DynamicFoundationRepData.Rotation",
+                    "DynamicFoundationRepData.EnabledState"});
+    else if (InitialSetIsExactly<AZorvDoorbell>(A))
+        Set.AddAll({"RemoteRole", "Role", "bDestroyed", "DoorbellRungNum", "CanInteract"});
+    else if (InitialSetIsExactly<AZorvEnvCampfire>(A))
+    {
+        Set.AddAll({"RemoteRole", "Role", "InteractingPawn", "BeenUsed", "LitRepBool"});
+        InitialSetAddAttributeSetPair(Set);
+    }
+    else if (InitialSetIsExactly<AZorvSprayDecalInstance>(A))
+        Set.AddAll("RemoteRole", "Role", "SprayInfo.SprayAsset");
+    else if (InitialSetIsExactly<AZorvOrvaneSupplyDropLlama>(A))
+        Set.AddAll("RemoteRole", "Role", "Looted");
+    else if (InitialSetIsExactly<AZorvOrvaneSupplyDrop>(A))
+    {
+        Set.AddAll("RemoteRole", "Role", "Opened", "BalloonPopped");
+        InitialSetWithSupplyDropFall(Set, A);
+    }
     else if (InitialSetIsExactly<AZiplineHarness>(A))
     {
         Set.AddAll("RemoteRole", "Role", "Owner", "AttachedPlayer", "HasHitAnotherPlayer");
         InitialSetWithPawnAttachment(Set, A);
+    }
+    else if (InitialSetIsExactly<AZorvDidodezoMine>(A))
+        Set.AddAll({"RemoteRole", "Role", "Instigator", "RepCollision", "ImpactNormal"});
+    else if (InitialSetIsExactly<AZorvSleepyStar>(A))
+        Set.AddAll("RemoteRole", "Role", "Landed", "Hide");
+    else if (InitialSetIsExactly<AZorvJunkRiftAmmoBox>(A))
+    {
+        Set.AddAll("RemoteRole", "Role", "HiddenInGame");
+        InitialSetAddAttributeSetPair(Set);
+    }
+    else if (InitialSetIsExactly<AZorvJunkRiftResourceBox>(A))
+    {
+        Set.AddAll({"RemoteRole", "Role", "ResourceType", "ItemCountToSpawn", "ItemDefToSpawn", "MeshIndex",
+                    "HiddenInGame"});
+        InitialSetAddAttributeSetPair(Set);
+    }
+    else if (InitialSetIsExactly<AZorvJunkRiftDroneBox>(A))
+    {
+        Set.AddAll("RemoteRole", "Role", "bHidden");
+        InitialSetAddAttributeSetPair(Set);
+    }
+    else if (InitialSetIsExactly<AZorvJunkRiftSpawner>(A))
+    {
+        Set.AddAll("RemoteRole", "Role");
+        InitialSetAddAttributeSetPair(Set);
+    }
+    else if (InitialSetIsExactly<AZorvDudeBroVent>(A))
+        Set.AddAll("RemoteRole", "Role", "IsActive");
+    else if (InitialSetIsExactly<AZorvSpeedSign>(A))
+        Set.AddAll("RemoteRole", "Role", "VehicleSpeed");
+    else if (InitialSetIsExactly<AZorvCreativePortal>(A))
+        Set.AddAll({"RemoteRole", "Role", "bUserInitiatedLoad", "OwningPlayer", "PlayersReady", "bPortalOpen"});
+    else if (InitialSetIsExactly<AZorvVolume>(A))
+        Set.AddAll("RemoteRole", "Role", "CurrentPlayset", "VolumeState");
+    else if (InitialSetIsExactly<AZorvMinigame>(A))
+        InitialSetMinigame(Set);
+    else if (InitialSetIsExactly<AZorvMinigameSettingsBuilding>(A))
+        Set.AddAll("RemoteRole", "Role", "SettingsVolume");
+    else if (InitialSetIsExactly<AZorvDivoVerazozZone>(A))
+        Set.AddAll("RemoteRole", "Role", "PulseState");
+    else if (InitialSetIsExactly<AZorvPossessedProp>(A))
+    {
+        Set.AddAll({"RemoteRole", "Role", "Owner", "Instigator", "bHidden"});
+        InitialSetAddAttachmentGroup(Set);
+        Set.AddAll("PawnAttachedTo", "bShouldBeHiding", "CopiedProp");
+    }
+    else if (InitialSetIsExactly<AZorvJunkRiftDrop>(A))
+    {
+        Set.AddAll({"RemoteRole", "Role", "GroundLocation", "FoundHit", "MeshInt", "SpawnedProp", "MeshHidden"});
+        InitialSetAddAttributeSetPair(Set);
+    }
+    else if (InitialSetIsExactly<ABGAOstrichDrop>(A))
+    {
+        Set.AddAll({"RemoteRole", "Role", "GroundLocation", "InitialRot", "InitialLoc"});
+        InitialSetAddAttributeSetPair(Set);
+    }
+    else if (InitialSetIsExactly<ABGAOstrichShieldBubble>(A))
+    {
+        Set.AddAll({"RemoteRole", "Role", "CurrentShield", "ShieldDestroyed", "ShieldActive", "RegenShield",
+                    "IsOvercharged", "OverchargeFailed", "mech", "CanOvercharge", "ForceCancelOvercharge", "MechGunner",
+                    "EndSounds"});
+        InitialSetAddAttributeSetPair(Set);
+        InitialSetWithShieldTransform(Set, A);
+    }
+    else if (InitialSetIsExactly<AZorvC4>(A))
+    {
+        Set.AddAll({"RemoteRole", "Role", "Owner", "Instigator", "Activation_Radius", "bDestroyed"});
+        InitialSetAddAttributeSetPair(Set);
+        InitialSetWithC4State(Set, static_cast<const AZorvC4&>(A));
+    }
+    else if (InitialSetIsExactly<AZorvOrvaneSupplyDropBalloon>(A))
+    {
+        Set.AddAll("RemoteRole", "Role");
+        InitialSetAddAttachmentGroup(Set);
+        Set.Add("bDestroyed");
+        InitialSetAddAttributeSetPair(Set);
+        Set.AddAll("MinimalReplicationProxy.Health", "MinimalReplicationProxy.MaxHealth");
+    }
+    else if (InitialSetIsExactly<AZorvOrvaneZipline>(A))
+        Set.AddAll({"RemoteRole", "Role", "StartPosition", "EndPosition", "bInitialized"});
+    else if (InitialSetIsExactly<AZorvVendingMachine>(A))
+        Set.AddAll({"RemoteRole", "Role", "bUseInstanceLootValueOverrides", "ItemCollections", "ActiveInputItem",
+                    "OverrideVendingMachineRarity", "WasHit"});
+    else if (InitialSetIsExactly<AZorvForagedItem>(A) && static_cast<const AZorvForagedItem&>(A).bGravity)
+    {
+        Set.AddAll("RemoteRole", "Role", "bResumeSimulation", "RepCollision");
+        InitialSetWithDeployedExtras(Set, static_cast<const AZorvDeployedActor&>(A));
+    }
+    else if (InitialSetIsA<AZorvDeployedActor>(A))
+    {
+        Set.AddAll("RemoteRole", "Role");
+        InitialSetWithDeployedExtras(Set, static_cast<const AZorvDeployedActor&>(A));
+    }
+    else if (InitialSetIsExactly<ABuildingTrap>(A))
+    {
+        const auto& Trap = static_cast<const ABuildingTrap&>(A);
+        Set.AddAll({"RemoteRole", "Role", "bDestroyed", "bPlayerPlaced", "TrapData", "AttachedTo", "TrapLevel"});
+        InitialSetWithTrapExtras(Set, Trap);
+        InitialSetWithBuildingAttributeSet(Set, Trap);
+    }
+    else if (InitialSetIsExactly<AZorvHydrant>(A))
+    {
+        Set.AddAll({"RemoteRole", "Role", "HealthBarIndicatorDifficultyRating", "bDestroyed", "bPlayerPlaced",
+                    "MinimalReplicationProxy.BuildTime", "MinimalReplicationProxy.RepairTime",
+                    "MinimalReplicationProxy.Health", "MinimalReplicationProxy.MaxHealth",
+                    "ProxyGameplayCueDamagePhysical.ProxyGameplayCueDamagePhysicalMagnitude", "CustomState"});
+        InitialSetWithBuildingAttributeSet(Set, static_cast<const ABuildingActor&>(A));
+    }
+    else if (InitialSetIsA<ABuildingActor>(A))
+    {
+        InitialSetBuildingBySignal(Set, static_cast<const ABuildingActor&>(A));
     }
     else
     {

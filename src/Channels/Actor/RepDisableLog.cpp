@@ -43,6 +43,12 @@ public:
         Wake.notify_all();
     }
 
+    void SetPath(std::string InPath)
+    {
+        std::lock_guard Lock(Mutex);
+        Path = std::move(InPath);
+    }
+
     void Flush()
     {
         std::unique_lock Lock(Mutex);
@@ -59,20 +65,21 @@ private:
             if (Queue.empty() && bStopping) break;
             std::deque<std::string> Batch;
             Batch.swap(Queue);
+            const std::string Target = Path;
             bWriting = true;
             Lock.unlock();
-            WriteLines(Batch);
+            WriteLines(Target, Batch);
             Lock.lock();
             bWriting = false;
             Idle.notify_all();
         }
     }
 
-    static void WriteLines(const std::deque<std::string>& Lines)
+    static void WriteLines(const std::string& Target, const std::deque<std::string>& Lines)
     {
         // A file that cannot be opened loses its lines; the console line of
         // each drop was printed already.
-        std::FILE* File = std::fopen(std::string(FRepDisableLog::FileName).c_str(), "ab");
+        std::FILE* File = std::fopen(Target.c_str(), "ab");
         if (File == nullptr) return;
         for (const std::string& Line : Lines) std::fwrite(Line.data(), 1, Line.size(), File);
         std::fclose(File);
@@ -83,6 +90,7 @@ private:
     std::condition_variable Idle;
     std::deque<std::string> Queue;
     std::thread Thread;
+    std::string Path{FRepDisableLog::FileName};
     size_t Accepted = 0;
     bool bStopping = false;
     bool bWriting = false;
@@ -106,5 +114,7 @@ void FRepDisableLog::Append(std::string_view ClassName, std::string_view Dropped
 }
 
 void FRepDisableLog::Flush() { RepDisableWriter().Flush(); }
+
+void FRepDisableLog::SetPathForTests(std::string Path) { RepDisableWriter().SetPath(std::move(Path)); }
 
 } // namespace vorel

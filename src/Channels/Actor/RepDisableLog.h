@@ -26,6 +26,10 @@ public:
 
     // The file name, relative to the working directory.
     static constexpr std::string_view FileName = "REP_DISABLE.log";
+
+    // Where the lines go: FileName unless a test points it elsewhere (test
+    // processes share one working directory). Takes effect for later lines.
+    static void SetPathForTests(std::string Path);
 };
 
 } // namespace vorel

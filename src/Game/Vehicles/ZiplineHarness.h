@@ -7,6 +7,7 @@ namespace vorel
 {
 
 class APawn;
+class UZiplineMotorComponent;
 
 // The harness a player rides a zipline with: who is attached, and whether
 // it has struck another player on the way.
@@ -14,6 +15,7 @@ class AZiplineHarness : public AActor
 {
     VOREL_CLASS(AZiplineHarness)
 
+    UZiplineMotorComponent* Motor = nullptr;
     TWeakObjectPtr<APawn> AttachedPlayer;
     bool HasHitAnotherPlayer = false;
 };

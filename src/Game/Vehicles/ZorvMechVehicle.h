@@ -9,6 +9,8 @@ namespace vorel
 {
 
 class UZorvAbilitySystemComponent;
+class UZorvHealthSet;
+class UZorvVehicleSeatComponent;
 
 // The mech: a pawn with its own ability component, a shield and its jump,
 // rocket, dash and self-destruct states.
@@ -17,6 +19,8 @@ class AZorvMechVehicle : public APawn
     VOREL_CLASS(AZorvMechVehicle)
 
     UZorvAbilitySystemComponent* OverrideAbilitySystemComponent = nullptr;
+    UZorvVehicleSeatComponent* SeatComponent = nullptr;
+    UZorvHealthSet* HealthSet = nullptr;
     TWeakObjectPtr<AActor> ShieldActor;
     // 0 idle; the client knows four states.
     uint8_t DetonationState = 0;

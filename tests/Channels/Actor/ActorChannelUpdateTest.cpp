@@ -1,5 +1,7 @@
 #include "ActorChannelTestKit.h"
 
+#include "Game/Creative/MinigamePlayer.h"
+#include "Game/Creative/ZorvMinigame.h"
 #include "Game/Items/ZorvPickup.h"
 #include "Replication/NativeRepLayouts.h"
 #include "World/Pawn.h"
@@ -230,5 +232,34 @@ TEST(ActorChannelDestruction, ADestroyedActorsChannelClosesWithItsNotice)
     EXPECT_TRUE(Guid.IsValid());
     // A closing channel sends nothing more.
     EXPECT_FALSE(Notice->SendDestructionInfo(*Pawn));
+    Log::SetSilenced(false);
+}
+
+// A fast array goes out as a custom-delta field in a reliable bunch without a
+// property block, and only when it changed since what this client holds.
+TEST(ActorChannelCustomDelta, AFastArrayIsSentOnceAndAgainOnlyAfterAChange)
+{
+    Log::SetSilenced(true);
+    FActorChannelRig Rig;
+    auto* Minigame = Rig.Spawn<AZorvMinigame>();
+    FCapturingActorChannel* Channel = Rig.Open(*Minigame);
+    Rig.Take(*Channel);
+    Rig.Pair.ServerDriver.Time = 1.0f;
+    EXPECT_FALSE(Channel->ReplicateCustomDeltaUpdate()) << "a minigame that never changed its players sends nothing";
+
+    Minigame->PlayerArray.Add(FMinigamePlayer{});
+    ASSERT_TRUE(Channel->ReplicateCustomDeltaUpdate());
+    const auto Sent = Rig.Take(*Channel);
+    ASSERT_EQ(Sent.size(), 1u);
+    EXPECT_TRUE(Sent[0].bReliable);
+    std::vector<uint8_t> Bytes = Sent[0].Bytes;
+    FBitReader Reader(std::span<uint8_t>(Bytes), Sent[0].NumBits);
+    EXPECT_FALSE(Reader.ReadBit()) << "no property block";
+    EXPECT_TRUE(Reader.ReadBit());
+    EXPECT_TRUE(Channel->BaseStateFor("PlayerArray").WasSent());
+
+    EXPECT_FALSE(Channel->ReplicateCustomDeltaUpdate()) << "the client holds the array";
+    Minigame->PlayerArray.MarkItemDirty(Minigame->PlayerArray.Items.front());
+    EXPECT_TRUE(Channel->ReplicateCustomDeltaUpdate());
     Log::SetSilenced(false);
 }

@@ -14,13 +14,27 @@
 #include <filesystem>
 #include <fstream>
 
+#include <unistd.h>
+
 using namespace vorel;
 using namespace vorel::test;
 
-// The filter's lines are written by the log's own thread; the test waits for it.
+// The filter's lines are written by the log's own thread; the test waits for
+// it. Each test writes a file of its own: test processes share a directory.
+namespace
+{
+std::filesystem::path RepDisableTestPath(std::string_view Test)
+{
+    std::filesystem::path Path = std::filesystem::temp_directory_path() /
+                                 ("vorel-" + std::to_string(::getpid()) + "-" + std::string(Test) + "-REP_DISABLE.log");
+    FRepDisableLog::SetPathForTests(Path.string());
+    return Path;
+}
+} // namespace
+
 TEST(RepDisableLog, RepDisableDropsByNameOrByClassAndNameAndLogsIt)
 {
-    const std::filesystem::path File{std::string(FRepDisableLog::FileName)};
+    const std::filesystem::path File = RepDisableTestPath(::testing::UnitTest::GetInstance()->current_test_info()->name());
     std::error_code Ignored;
     std::filesystem::remove(File, Ignored);
     std::vector<std::string> Lines;
@@ -64,7 +78,7 @@ TEST(RepDisableLog, RepDisableDropsByNameOrByClassAndNameAndLogsIt)
 // number of lines (kept last: it uses up this process's allowance).
 TEST(RepDisableLog, ARunWritesABoundedNumberOfLines)
 {
-    const std::filesystem::path File{std::string(FRepDisableLog::FileName)};
+    const std::filesystem::path File = RepDisableTestPath(::testing::UnitTest::GetInstance()->current_test_info()->name());
     std::error_code Ignored;
     std::filesystem::remove(File, Ignored);
     for (size_t Line = 0; Line < FRepDisableLog::MaxLinesPerRun + 100; ++Line) FRepDisableLog::Append("APawn", "Owner");

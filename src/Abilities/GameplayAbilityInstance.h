@@ -1,0 +1,21 @@
+#pragma once
+
+#include "Core/Object.h"
+
+#include <cstdint>
+
+namespace vorel
+{
+
+// The replicated instance of an instanced ability, made when the ability is
+// granted (the jetpack's carries its state).
+class UGameplayAbilityInstance : public UObject
+{
+    VOREL_CLASS(UGameplayAbilityInstance)
+
+    // 0 idle; the client knows five states.
+    uint8_t ServerCurrentState = 0;
+    bool bReplicatedState = false;
+};
+
+} // namespace vorel

@@ -1,0 +1,20 @@
+#pragma once
+
+#include <cstdint>
+#include <optional>
+#include <string_view>
+
+namespace vorel
+{
+
+// The creative signal devices: which of the four kinds a class path names.
+class ZorvCreativeSignals
+{
+public:
+    // 1 when the path ends with ".bp_creative_trigger_c", 2 ".bp_creative_button_c",
+    // 3 ".bp_hudmessage_c", 4 ".bp_creative_scoremanager_c" (ignoring case,
+    // in that order), 0 otherwise and for no path.
+    static int32_t KindOf(std::optional<std::string_view> ClassPath);
+};
+
+} // namespace vorel

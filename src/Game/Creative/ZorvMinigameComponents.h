@@ -1,0 +1,52 @@
+#pragma once
+
+#include "Core/Object.h"
+#include "Core/Vector.h"
+#include "Core/WeakObjectPtr.h"
+
+#include <cstdint>
+#include <limits>
+#include <string>
+#include <vector>
+
+namespace vorel
+{
+
+class AZorvMinigame;
+
+// The minigame a plot volume runs, or none.
+class UZorvMinigameVolumeComponent : public UObject
+{
+    VOREL_CLASS(UZorvMinigameVolumeComponent)
+
+    TWeakObjectPtr<AZorvMinigame> CurrentMinigame;
+};
+
+// The minigame a creative device belongs to, or none.
+class UZorvMinigameLogicComponent : public UObject
+{
+    VOREL_CLASS(UZorvMinigameLogicComponent)
+
+    TWeakObjectPtr<AZorvMinigame> CurrentMinigame;
+};
+
+// One pickup an item spawner shows and hands out.
+struct FMinigameSpawnerSpawnInfo
+{
+    std::string PickupToSpawn;
+    int32_t PickupQuantity = 1;
+    FVector Translation;
+};
+
+// The item list of a creative item spawner. The client is shown the entries
+// a little at a time, so the component says how many of them are visible.
+class UZorvMinigameSpawnerComponent : public UObject
+{
+    VOREL_CLASS(UZorvMinigameSpawnerComponent)
+
+    std::vector<FMinigameSpawnerSpawnInfo> ToSpawnList;
+    // How many entries of ToSpawnList the client sees; the maximum means all.
+    int32_t VisibleLengthCap = std::numeric_limits<int32_t>::max();
+};
+
+} // namespace vorel

@@ -1,0 +1,26 @@
+#pragma once
+
+#include "Core/Rotator.h"
+#include "Core/Vector.h"
+#include "Game/Building/BuildingActor.h"
+
+#include <cstdint>
+#include <optional>
+
+namespace vorel
+{
+
+// A remote explosive charge.
+class AZorvC4 : public ABuildingActor
+{
+    VOREL_CLASS(AZorvC4)
+
+    // Set when the charge sticks.
+    std::optional<FVector> Impact_Loc;
+    float Activation_Radius = 0.0f;
+    float LandedTime = 0.0f;
+    bool bExploded = false;
+    bool IsDead = false;
+};
+
+} // namespace vorel

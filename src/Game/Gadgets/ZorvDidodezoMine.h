@@ -1,0 +1,21 @@
+#pragma once
+
+#include "Core/Rotator.h"
+#include "Core/Vector.h"
+#include "Game/Building/BuildingActor.h"
+
+#include <cstdint>
+
+namespace vorel
+{
+
+// A thrown mine: whether it collides yet and the surface it stuck to.
+class AZorvDidodezoMine : public ABuildingActor
+{
+    VOREL_CLASS(AZorvDidodezoMine)
+
+    FVector ImpactNormal;
+    bool RepCollision = false;
+};
+
+} // namespace vorel

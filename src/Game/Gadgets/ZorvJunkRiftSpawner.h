@@ -1,0 +1,17 @@
+#pragma once
+
+#include "Game/Building/BuildingActor.h"
+
+#include <cstdint>
+
+namespace vorel
+{
+
+// The rift that drops junk; the client sees only the building actor's first
+// block of properties.
+class AZorvJunkRiftSpawner : public ABuildingActor
+{
+    VOREL_CLASS(AZorvJunkRiftSpawner)
+};
+
+} // namespace vorel

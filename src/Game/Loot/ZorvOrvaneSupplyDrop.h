@@ -1,0 +1,24 @@
+#pragma once
+
+#include "Core/Rotator.h"
+#include "Core/Vector.h"
+#include "Game/Building/BuildingActor.h"
+
+#include <cstdint>
+
+namespace vorel
+{
+
+// A supply crate falling under its balloon.
+class AZorvOrvaneSupplyDrop : public ABuildingActor
+{
+    VOREL_CLASS(AZorvOrvaneSupplyDrop)
+
+    FVector LandingLocation;
+    float FallSpeed = 0.0f;
+    float FallHeight = 0.0f;
+    bool Opened = false;
+    bool BalloonPopped = false;
+};
+
+} // namespace vorel

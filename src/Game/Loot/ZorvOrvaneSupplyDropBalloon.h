@@ -1,0 +1,18 @@
+#pragma once
+
+#include "Game/Building/BuildingActor.h"
+
+namespace vorel
+{
+
+class UZorvHealthBarComponent;
+
+// The balloon above a falling supply crate; players shoot it down.
+class AZorvOrvaneSupplyDropBalloon : public ABuildingActor
+{
+    VOREL_CLASS(AZorvOrvaneSupplyDropBalloon)
+
+    UZorvHealthBarComponent* HealthBar = nullptr;
+};
+
+} // namespace vorel

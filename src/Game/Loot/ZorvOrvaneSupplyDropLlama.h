@@ -1,0 +1,18 @@
+#pragma once
+
+#include "Game/Building/BuildingActor.h"
+
+#include <cstdint>
+
+namespace vorel
+{
+
+// A supply llama: loot that is searched once.
+class AZorvOrvaneSupplyDropLlama : public ABuildingActor
+{
+    VOREL_CLASS(AZorvOrvaneSupplyDropLlama)
+
+    bool Looted = false;
+};
+
+} // namespace vorel

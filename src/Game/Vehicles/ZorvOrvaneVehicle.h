@@ -1,0 +1,39 @@
+#pragma once
+
+#include "Core/Vector.h"
+#include "Core/WeakObjectPtr.h"
+#include "World/Actor.h"
+
+namespace vorel
+{
+
+class APawn;
+class UZorvHealthSet;
+class UZorvVehicleSeatComponent;
+
+// A driveable vehicle (cars, boats, the ball vehicle).
+class AZorvOrvaneVehicle : public AActor
+{
+    VOREL_CLASS(AZorvOrvaneVehicle)
+
+    // The ball vehicle: its class is named "OctopusVehicle_C". It replicates
+    // more than the other vehicles.
+    static bool IsOctopus(const AZorvOrvaneVehicle& Vehicle);
+
+    UZorvVehicleSeatComponent* SeatComponent = nullptr;
+    UZorvHealthSet* HealthSet = nullptr;
+    TWeakObjectPtr<APawn> Driver;
+    // Where the server last put the vehicle upright.
+    FVector CorrectTargetOrientationUpVector;
+    FVector CorrectTargetOrientationForwardVector;
+    FVector CorrectTargetOrientationLocation;
+    // The ball vehicle: what it is stuck to, in that component's space.
+    UObject* ReplicatedAttachComponent = nullptr;
+    FVector ReplicatedAttachLocalLocation;
+    FVector ReplicatedAttachLocalNormal;
+    // Set by a flip upright while it runs.
+    bool bFlipping = false;
+    bool bPendingDeath = false;
+};
+
+} // namespace vorel

@@ -1,0 +1,22 @@
+#pragma once
+
+#include "Core/Rotator.h"
+#include "Core/Vector.h"
+#include "Game/Building/BuildingActor.h"
+
+#include <cstdint>
+
+namespace vorel
+{
+
+// A zipline placed with the map: its two ends.
+class AZorvOrvaneZipline : public ABuildingActor
+{
+    VOREL_CLASS(AZorvOrvaneZipline)
+
+    FVector StartPosition;
+    FVector EndPosition;
+    bool bInitialized = false;
+};
+
+} // namespace vorel

@@ -1,0 +1,18 @@
+#pragma once
+
+#include "Game/Building/BuildingActor.h"
+
+#include <cstdint>
+
+namespace vorel
+{
+
+// A zone of the map event that pulses through its phases.
+class AZorvDivoVerazozZone : public ABuildingActor
+{
+    VOREL_CLASS(AZorvDivoVerazozZone)
+
+    int32_t PulseState = 0;
+};
+
+} // namespace vorel

@@ -1,0 +1,18 @@
+#pragma once
+
+#include "Game/Building/BuildingActor.h"
+
+#include <cstdint>
+
+namespace vorel
+{
+
+// A vent of the map event that blows players up into the air.
+class AZorvDudeBroVent : public ABuildingActor
+{
+    VOREL_CLASS(AZorvDudeBroVent)
+
+    bool IsActive = false;
+};
+
+} // namespace vorel

@@ -1,0 +1,18 @@
+#pragma once
+
+#include "Game/Building/BuildingActor.h"
+
+#include <cstdint>
+
+namespace vorel
+{
+
+// A road sign that shows the speed of the vehicle passing it.
+class AZorvSpeedSign : public ABuildingActor
+{
+    VOREL_CLASS(AZorvSpeedSign)
+
+    float VehicleSpeed = 0.0f;
+};
+
+} // namespace vorel
