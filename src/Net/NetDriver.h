@@ -118,14 +118,12 @@ public:
     // Returns channels opened plus channels that wrote or closed. Nothing when
     // REP_TICK is "0".
     int32_t ServerReplicateActors();
-    // Updates and closes one connection's actor channels; safe to run for
-    // different connections at the same time. Torn-off actors are queued for
-    // the end of the pass. An error in one channel is logged and that channel
-    // skipped; the rest of the connection goes on.
+    // The actors torn off during a pass, finished once each at its end; the
+    // connections' jobs push to it from any thread. Tear-offs are rare, so a
+    // lock on a reused list is cheaper than a lock-free queue that allocates
+    // per node.
     struct FTornOffQueue
     {
-        // Tear-offs are rare, so a lock on a reused list is cheaper than a
-        // lock-free queue that allocates per node.
         std::mutex Lock;
         std::vector<AActor*> Actors;
 
@@ -135,6 +133,10 @@ public:
             Actors.push_back(Actor);
         }
     };
+    // Updates and closes one connection's actor channels; safe to run for
+    // different connections at the same time. Torn-off actors are queued for
+    // the end of the pass. An error in one channel is logged and that channel
+    // skipped; the rest of the connection goes on.
     int32_t ReplicateConnectionChannels(UNetConnection& Connection, FTornOffQueue& TornOff);
     // True the first time a class is reported as gone dormant (any thread).
     bool LogDormantClassOnce(const UClass* Class);
