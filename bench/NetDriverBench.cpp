@@ -5,7 +5,6 @@
 
 #include "Core/Log.h"
 #include "Net/IpNetDriver.h"
-#include "Net/NetworkNotify.h"
 #include "Net/ReceiveThreadRunnable.h"
 #include "Net/UdpSocket.h"
 #include "World/World.h"
@@ -25,14 +24,6 @@ namespace vorel
 {
 namespace
 {
-
-class FQuietWorld final : public FNetworkNotify
-{
-public:
-    bool NotifyAcceptingChannel(UChannel&) override { return true; }
-    void NotifyControlMessage(UNetConnection&, uint8_t, FInBunch&) override {}
-    void Logout(UObject&, UNetConnection&) override {}
-};
 
 // The handshake chatter of every datagram is printed by the server; the
 // benchmark measures the work, not the terminal.
@@ -61,9 +52,10 @@ constexpr int BatchSize = 64;
 void BM_ReceiveLoopIntoTickDispatch_UnknownAddress(benchmark::State& State)
 {
     FSilence Silence;
-    FQuietWorld World;
+    // No datagram here gets past the handshake, so the world is never asked.
+    UWorld World;
     UIpNetDriver Driver(FIpEndpoint::V4(127, 0, 0, 1, 0));
-    Driver.Listen(&World);
+    Driver.Listen(World);
     FUdpSocket Sender(FIpEndpoint::V4(127, 0, 0, 1, 0));
     // A data packet of an unknown address: header bits, handshake bit 0.
     const std::vector<uint8_t> Datagram = {0x27};
@@ -89,12 +81,12 @@ BENCHMARK(BM_ReceiveLoopIntoTickDispatch_UnknownAddress)->UseRealTime();
 void BM_ReceiveLoopIntoTickDispatch_Connection(benchmark::State& State)
 {
     FSilence Silence;
-    FQuietWorld World;
+    // Keep-alives carry no control message, so the world is never asked.
     UWorld HostWorld;
     HostWorld.Options = RErederIzuravi{};
     UIpNetDriver Driver(FIpEndpoint::V4(127, 0, 0, 1, 0));
     Driver.World = &HostWorld;
-    Driver.Listen(&World);
+    Driver.Listen(HostWorld);
     test::FScriptedClient Client(Driver.GetLocalAddr());
 
     auto Pump = [&](auto&& Done) {

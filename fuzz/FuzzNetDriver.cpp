@@ -84,7 +84,7 @@ FFuzzNetDriver::~FFuzzNetDriver() { DisposeAsync(); }
 std::unique_ptr<FFuzzNetDriver> FFuzzNetDriver::Create()
 {
     std::unique_ptr<FFuzzNetDriver> Driver(new FFuzzNetDriver(std::make_shared<FFuzzSocket>()));
-    Driver->Listen(&Driver->World);
+    Driver->Listen(Driver->HostWorld);
     // A challenge made while the driver time reads 0.0 would echo as an
     // initial connect packet; one tick moves it on.
     Driver->Tick();

@@ -79,7 +79,18 @@ public:
     StatelessConnectHandlerComponent& Stateless() { return *StatelessConnectComponent; }
     std::optional<std::vector<uint8_t>> TakeLastSent();
 
+    // The join is answered by the test stand-in: the targets fuzz the
+    // transport, not the game mode.
+    bool NotifyAcceptingChannel(UChannel& Channel) override { return World.NotifyAcceptingChannel(Channel); }
+    void NotifyControlMessage(UNetConnection& Connection, uint8_t Type, FInBunch& Bunch) override
+    {
+        World.NotifyControlMessage(Connection, Type, Bunch);
+    }
+    void Logout(UObject& Controller, UNetConnection& Connection) override { World.Logout(Controller, Connection); }
+
     test::FTestWorld World;
+    // The world the driver listens for.
+    UWorld HostWorld;
 
 private:
     explicit FFuzzNetDriver(std::shared_ptr<FFuzzSocket> InSocket);

@@ -46,9 +46,9 @@ UIpNetDriver::~UIpNetDriver()
     ReleaseRemovedConnections();
 }
 
-bool UIpNetDriver::Listen(FNetworkNotify* InNotify)
+bool UIpNetDriver::Listen(UWorld& InWorld)
 {
-    if (!Init(InNotify)) return false;
+    if (!Init(InWorld)) return false;
     InitConnectionlessHandler();
     ReceiveRunnable->ReceiveAsync();
     return true;
@@ -57,7 +57,8 @@ bool UIpNetDriver::Listen(FNetworkNotify* InNotify)
 void UIpNetDriver::DisposeAsync()
 {
     BeginDispose();
-    // Replication workers are stopped first once the driver has them.
+    // The workers first: no pass may run while the socket goes.
+    DisposeReplicationWorkers();
     if (Socket)
     {
         Socket->Close();

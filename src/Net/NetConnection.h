@@ -188,6 +188,9 @@ public:
     std::optional<FVector> ViewLocation;
     float NextRelevancyScanTime = 0.0f;
     int32_t LastRelevancyEpoch = -1;
+    // A fixed, non-negative number per connection (its driver sets it when the
+    // connection is added) that spreads idle connections' scans over the interval.
+    uint32_t ScanJitterHash = 0;
 
     // What this client knows of streamed level instances; the map-props feature
     // fills and reads them, the connection only creates them empty.

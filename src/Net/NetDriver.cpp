@@ -5,8 +5,8 @@
 #include "Core/Log.h"
 #include "Net/NetConnection.h"
 #include "Net/NetDriverStartupChecks.h"
-#include "Net/NetworkNotify.h"
 #include "Net/RelevancyEpoch.h"
+#include "Net/ReplicationWorkers.h"
 // The driver reads its world's settings and makes actor channels: the upward
 // includes of the net layer.
 #include "World/World.h"
@@ -41,6 +41,7 @@ UNetDriver::UNetDriver()
 
 UNetDriver::~UNetDriver()
 {
+    DisposeReplicationWorkers();
     // Connections refer back to the driver; they go first.
     ClientConnections.clear();
     MappedClientConnections.clear();
@@ -61,9 +62,9 @@ bool UNetDriver::RepTickEnabled()
 
 // ---- Start-up --------------------------------------------------------------------------
 
-bool UNetDriver::Init(FNetworkNotify* InNotify)
+bool UNetDriver::Init(UWorld& InWorld)
 {
-    Notify = InNotify;
+    Notify = &InWorld;
     for (const NetDriverStartupChecks::FCheck& Check : NetDriverStartupChecks::SelfChecks()) Check.Run();
 
     // Loading here means the first tick that touches collision does not stall.
@@ -134,13 +135,6 @@ void UNetDriver::TickFlush(float DeltaSeconds)
     FPeerLog::ReportSuppressed();
 }
 
-int32_t UNetDriver::ServerReplicateActors()
-{
-    if (!RepTickEnabled()) return 0;
-    // The replication pass over the network actors goes here once actors replicate.
-    return 0;
-}
-
 // ---- Network actors ---------------------------------------------------------------------
 
 std::unique_ptr<UChannel> UNetDriver::GetOrCreateChannelByName(FName Name)
@@ -158,8 +152,6 @@ bool UNetDriver::AddNetworkActor(AActor& Actor)
 
 bool UNetDriver::RemoveNetworkActor(AActor& Actor) { return NetworkObjects.Remove(&Actor); }
 
-void UNetDriver::NotifyActorDestroyed(AActor&) {}
-
 // ---- Connections -----------------------------------------------------------------------
 
 UNetConnection* UNetDriver::AddClientConnection(std::unique_ptr<UNetConnection> Connection)
@@ -167,6 +159,10 @@ UNetConnection* UNetDriver::AddClientConnection(std::unique_ptr<UNetConnection> 
     UNetConnection* Raw = Connection.get();
     Owned.push_back(std::move(Connection));
     ClientConnections.push_back(Raw);
+    // Knuth's multiplicative hash of the order of addition: fixed per
+    // connection, the same for the same sequence of joins, and spread over
+    // its range so that neighbours do not scan together.
+    Raw->ScanJitterHash = (NextConnectionSerial++ * 2654435761u) >> 1;
     if (HasRemoteAddress(*Raw)) MappedClientConnections.insert_or_assign(Raw->RemoteAddr, Raw);
     CreateInitialServerChannels(*Raw);
     return Raw;
@@ -186,6 +182,7 @@ void UNetDriver::RemoveClientConnection(UNetConnection& Connection)
 {
     const auto Listed = std::find(ClientConnections.begin(), ClientConnections.end(), &Connection);
     if (Listed != ClientConnections.end()) ClientConnections.erase(Listed);
+    CullSourceByConnection.erase(&Connection);
 
     // The connection is in the middle of its own clean-up: keep it alive until
     // the dispatch that triggered it has finished.

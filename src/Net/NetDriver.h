@@ -1,6 +1,8 @@
 #pragma once
 
+#include "Core/CachedSetting.h"
 #include "Core/ErederIzuravi.h"
+#include "Core/Vector.h"
 #include "Net/ConnectionDriver.h"
 #include "Net/IpEndpoint.h"
 #include "Net/NetworkObjectList.h"
@@ -8,16 +10,24 @@
 
 #include <cstdint>
 #include <memory>
+#include <mutex>
 #include <optional>
+#include <string>
+#include <string_view>
 #include <unordered_map>
+#include <unordered_set>
 #include <vector>
 
 namespace vorel
 {
 
 class AActor;
-class FNetworkNotify;
+class APlayerController;
+class FReplicationWorkers;
+class UClass;
 class UWorld;
+class UZorvAbilitySystemComponent;
+struct FPredictionKey;
 class PacketHandler;
 class StatelessConnectHandlerComponent;
 class UNetConnection;
@@ -48,10 +58,11 @@ public:
     // process settings apply.
     const RErederIzuravi& WorldOptions() const override;
 
-    // Sets the notify target, then runs the other subsystems' start-up
-    // self-checks and warms the collision data. The checks only log; Init
-    // always succeeds.
-    bool Init(FNetworkNotify* InNotify);
+    // Makes the world the driver's notify target (the channel-accept
+    // questions, control messages and logouts go to it), then runs the other
+    // subsystems' start-up self-checks and warms the collision data. The
+    // checks only log; Init always succeeds.
+    bool Init(UWorld& InWorld);
     // The chain for datagrams of unknown addresses: server side, connectionless,
     // 1024-bit limit, one stateless handshake component with its first secret.
     void InitConnectionlessHandler();
@@ -92,11 +103,90 @@ public:
     bool AddNetworkActor(AActor& Actor);
     // Takes the actor out of the set (destroyed, or torn off and finished).
     bool RemoveNetworkActor(AActor& Actor);
-    // An actor is being destroyed, still in the set: the clients that hold
-    // it dormant must still be told. The replication pass owns what goes out;
-    // until it exists there is nothing to tell.
+    // An actor is being destroyed, still in the set. A connection with a
+    // channel for it closes that channel on the next pass; a connection that
+    // holds it dormant (no channel) gets its destruction info on a fresh
+    // channel now, so that its client does not keep the actor for ever.
     void NotifyActorDestroyed(AActor& Actor);
     const FNetworkObjectList& GetNetworkObjects() const { return NetworkObjects; }
+
+    // ---- Replication pass -----------------------------------------------------------
+
+    // The actors that replicate, connection by connection: updates, closes for
+    // destroyed, torn-off and dormant actors, and scans for newly relevant
+    // actors; on the replication workers when enough connections replicate.
+    // Returns channels opened plus channels that wrote or closed. Nothing when
+    // REP_TICK is "0".
+    int32_t ServerReplicateActors();
+    // The actors torn off during a pass, finished once each at its end; the
+    // connections' jobs push to it from any thread. Tear-offs are rare, so a
+    // lock on a reused list is cheaper than a lock-free queue that allocates
+    // per node.
+    struct FTornOffQueue
+    {
+        std::mutex Lock;
+        std::vector<AActor*> Actors;
+
+        void Push(AActor* Actor)
+        {
+            std::lock_guard Guard(Lock);
+            Actors.push_back(Actor);
+        }
+    };
+    // Updates and closes one connection's actor channels; safe to run for
+    // different connections at the same time. Torn-off actors are queued for
+    // the end of the pass. An error in one channel is logged and that channel
+    // skipped; the rest of the connection goes on.
+    int32_t ReplicateConnectionChannels(UNetConnection& Connection, FTornOffQueue& TornOff);
+    // True the first time a class is reported as gone dormant (any thread).
+    bool LogDormantClassOnce(const UClass* Class);
+
+    // Where a viewer sees from: its fresh camera report, else its pawn, else
+    // the pawn it spectates, else none.
+    std::optional<FVector> ViewLocationOf(const APlayerController* Viewer, float Time);
+    // Opens channels, at most NEWLY_RELEVANT_PER_TICK, for actors that have
+    // none on the connection and are relevant to its viewer. Nothing until
+    // the viewer's own channel is open.
+    int32_t OpenChannelsForNewlyRelevantActors(UNetConnection& Connection);
+
+    // ---- Immediate flushes and ability RPCs (tick thread) ----------------------------
+
+    // The actor's changes, now and past the update-frequency gate, on every
+    // connection that has a channel for it; opens nothing.
+    void FlushActorProperties(AActor& Actor);
+    // Only the actor's ability system component block, the same way.
+    void FlushAbilitySystemComponent(AActor& Actor);
+    // The connections whose player is, owns or controls the actor; every
+    // connection (with a warning line) when none does.
+    std::vector<UNetConnection*> OwningConnectionsOf(AActor& Actor, std::string_view RpcName);
+    // Owner-only ability answers on the actor's channel of each owning
+    // connection (see OwningConnectionsOf); a connection without a channel
+    // for the actor is skipped.
+    void SendClientActivateAbilitySucceed(AActor& Actor, UZorvAbilitySystemComponent& AbilitySystem,
+                                          int32_t SpecHandle, const FPredictionKey& Key);
+    // The event magnitude is always 0.
+    void SendClientActivateAbilitySucceedWithEventData(AActor& Actor, UZorvAbilitySystemComponent& AbilitySystem,
+                                                       int32_t SpecHandle, const FPredictionKey& Key,
+                                                       UObject* EventInstigator, UObject* EventTarget,
+                                                       int32_t EventTagNetIndex, UObject* OptionalEventObject);
+    void SendClientEndAbility(AActor& Actor, UZorvAbilitySystemComponent& AbilitySystem, int32_t SpecHandle,
+                              const FPredictionKey& Key);
+
+    // What one pass did (tests and the benchmark read it).
+    struct FReplicationPassStats
+    {
+        int32_t Connections = 0;
+        int32_t ChannelsOpened = 0;
+        int32_t ChannelsUpdated = 0;
+        int32_t ChannelsClosed = 0;
+        int32_t ChannelErrors = 0;
+        bool bParallel = false;
+
+        bool operator==(const FReplicationPassStats&) const = default;
+        std::string ToString() const;
+    };
+    const FReplicationPassStats& GetLastPassStats() const { return LastPassStats; }
+    FReplicationWorkers* GetReplicationWorkers() const { return ReplicationWorkers.get(); }
 
     // ---- What connections and the handshake ask of the driver -----------------------
 
@@ -116,8 +206,15 @@ public:
     // ---- Settings read once ----------------------------------------------------------
 
     bool RepTickEnabled();
+    float RelevancyScanInterval();
+    bool ParallelReplication();
+    int32_t ParallelReplicationMin();
+    bool DormancyEnabled();
+    float CameraViewpointTimeout();
 
-    FNetworkNotify* Notify = nullptr;
+    // The world that answers the connections' control messages and channel
+    // opens; set by Init. Null for a driver that was never initialised.
+    UWorld* Notify = nullptr;
     // The match world that owns the driver, set by the world after
     // construction; null for a driver on its own.
     UWorld* World = nullptr;
@@ -125,9 +222,14 @@ public:
     // The shared compare frame of the current replication pass.
     int32_t SharedFrame = 0;
 
+    // Rebuilt from NetworkObjects at the start of every pass; every step of
+    // the pass walks it, so actors added during the pass wait for the next.
+    std::vector<AActor*> ActorSnapshot;
+
 protected:
-    // The replication pass: REP_TICK gates it; the pass itself is not built yet.
-    int32_t ServerReplicateActors();
+    int32_t ServerReplicateActorsShared();
+    // Stops and joins the replication workers (the driver's disposal).
+    void DisposeReplicationWorkers();
     // Frees the connections removed since the last call; nothing may hold
     // their pointers any more (the end of a dispatch, the driver's end).
     void ReleaseRemovedConnections();
@@ -149,6 +251,41 @@ protected:
     double LastRecentlyDisconnectedPrune = -1.0e9;
 
 private:
+    // What one connection's part of a pass did, for the pass's stats.
+    struct FConnectionPassCounts
+    {
+        int32_t Updated = 0;
+        int32_t Closed = 0;
+        int32_t Errors = 0;
+    };
+    int32_t ReplicateConnectionChannels(UNetConnection& Connection, FTornOffQueue& TornOff,
+                                        FConnectionPassCounts* Counts);
+    FReplicationWorkers& ReplicationWorkersForPass();
+    void ReplicateInParallel(std::vector<UNetConnection*>& Connections, FTornOffQueue& TornOff, int32_t& Total);
+
+    // Made on the first parallel pass, joined on disposal.
+    std::unique_ptr<FReplicationWorkers> ReplicationWorkers;
+    // The last distance-culling source reported per connection.
+    std::unordered_map<const UNetConnection*, std::string> CullSourceByConnection;
+    // Classes already reported; keyed by class object, so a lookup builds no text.
+    std::mutex DormantClassesLock;
+    std::unordered_set<const UClass*> DormantClassesLogged;
+    std::unordered_set<const UClass*> DormantDestroyLogged;
+    std::unordered_set<const UClass*> RefusedClassesLogged;
+    // Reused by every pass so that a pass allocates nothing once warm.
+    std::vector<UNetConnection*> PassConnections;
+    FTornOffQueue PassTornOff;
+    FReplicationPassStats LastPassStats;
+    // Numbers the connections in the order they were added: a stable identity
+    // for spreading their scan times.
+    uint32_t NextConnectionSerial = 0;
+
+    TCachedSetting<float> CachedRelevancyScanInterval;
+    TCachedSetting<bool> CachedParallelReplication;
+    TCachedSetting<int32_t> CachedParallelReplicationMin;
+    TCachedSetting<bool> CachedDormancyEnabled;
+    TCachedSetting<float> CachedCameraViewpointTimeout;
+
     std::vector<std::unique_ptr<UNetConnection>> Owned;
     std::vector<std::unique_ptr<UNetConnection>> Removed;
     std::optional<bool> CachedRepTick;

@@ -161,7 +161,7 @@ bool UWorld::Listen()
                                             " is not an address to listen on");
     NetDriver = std::make_unique<UIpNetDriver>(*Local);
     NetDriver->World = this;
-    if (!NetDriver->Listen(this))
+    if (!NetDriver->Listen(*this))
     {
         NetDriver.reset();
         return false;

@@ -5,7 +5,6 @@
 #include "Core/ObjectArena.h"
 #include "Core/TickWatchdog.h"
 #include "Core/Url.h"
-#include "Net/NetworkNotify.h"
 #include "World/ActorSpawnParameters.h"
 #include "Game/Cosmetics/LockerSelection.h"
 #include "World/WorldSubsystem.h"
@@ -30,8 +29,11 @@ class AActor;
 class AGameModeBase;
 class APlayerController;
 class FUniqueNetIdRepl;
+class FInBunch;
 class UActorChannel;
 class UChannel;
+class UNetConnection;
+class UObject;
 class UClass;
 class UGameInstance;
 class UIpNetDriver;
@@ -50,7 +52,7 @@ class ULevel;
 // actor that is destroyed leaves every list at once and its memory goes at
 // the end of the tick, so a pointer taken during a tick stays good for the
 // rest of it; anything kept across ticks holds a TWeakObjectPtr.
-class UWorld final : public FNetworkNotify
+class UWorld final
 {
 public:
     // Answers the locker selection of an account; set by the host.
@@ -61,7 +63,7 @@ public:
     // list, a default URL, then the persistent level, which is also the
     // current level.
     UWorld();
-    ~UWorld() override;
+    ~UWorld();
     UWorld(const UWorld&) = delete;
     UWorld& operator=(const UWorld&) = delete;
 
@@ -156,12 +158,12 @@ public:
 
     // Whether a client may open a channel of this channel's name: the
     // ClientOpen flag of the driver's definition (control and voice only).
-    bool NotifyAcceptingChannel(UChannel& Channel) override;
+    bool NotifyAcceptingChannel(UChannel& Channel);
     // The world's side of the join: Hello is answered with the challenge,
     // Netspeed sets the connection's rate, Login is welcomed, Join makes the
     // player. A type the connection's login state does not allow marks the
     // bunch in error.
-    void NotifyControlMessage(UNetConnection& Connection, uint8_t MessageType, FInBunch& Bunch) override;
+    void NotifyControlMessage(UNetConnection& Connection, uint8_t MessageType, FInBunch& Bunch);
 
     // NMT_Welcome with the map and the game mode's class path, flushed; the
     // connection is then welcomed.
@@ -184,7 +186,7 @@ public:
     const std::vector<std::string>& GetClientInitRpcs();
     // HUD_CLASS, even when empty; the built-in HUD class when unset.
     std::string HudClassPath() const;
-    void Logout(UObject& PlayerController, UNetConnection& Connection) override;
+    void Logout(UObject& PlayerController, UNetConnection& Connection);
 
     // ---- Disposal --------------------------------------------------------------------
 

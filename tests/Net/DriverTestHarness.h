@@ -1,8 +1,11 @@
 #pragma once
 
 // A listening driver on 127.0.0.1 with an ephemeral port, ticked on the test
-// thread by real elapsed time, with a world stand-in that answers the join
-// messages, and helpers that pump the driver and scripted clients together.
+// thread by real elapsed time, and helpers that pump the driver and scripted
+// clients together. The driver listens for a real world (its settings come
+// from it); the join messages are answered by a small stand-in that the test
+// driver asks instead, because these tests are about the transport, not the
+// game mode.
 
 #include "Core/ErederIzuravi.h"
 #include "Net/Channels/Bunch.h"
@@ -10,7 +13,6 @@
 #include "Net/Channels/Control/ControlMessages.h"
 #include "Net/IpNetDriver.h"
 #include "Net/NetConnection.h"
-#include "Net/NetworkNotify.h"
 #include "Net/UniqueNetIdRepl.h"
 #include "World/World.h"
 
@@ -25,10 +27,20 @@
 namespace vorel::test
 {
 
+// What a test driver asks instead of the world.
+class FTestNotify
+{
+public:
+    virtual ~FTestNotify() = default;
+    virtual bool NotifyAcceptingChannel(UChannel& Channel) = 0;
+    virtual void NotifyControlMessage(UNetConnection& Connection, uint8_t MessageType, FInBunch& Bunch) = 0;
+    virtual void Logout(UObject& PlayerController, UNetConnection& Connection) = 0;
+};
+
 // The world's side of a join as far as the network needs it: Hello is
 // answered with the challenge, Login with the welcome; Join is only counted
 // (there is no game mode to spawn a player).
-class FTestWorld final : public FNetworkNotify
+class FTestWorld final : public FTestNotify
 {
 public:
     bool NotifyAcceptingChannel(UChannel&) override { return true; }
@@ -76,13 +88,31 @@ public:
     int Logouts = 0;
 };
 
-// The driver with a clock the test can move forward.
+// The driver with a clock the test can move forward, whose world questions
+// go to Answers when it is set.
 class FTestIpNetDriver final : public UIpNetDriver
 {
 public:
     using UIpNetDriver::UIpNetDriver;
     double MonotonicSeconds() const override { return UIpNetDriver::MonotonicSeconds() + ClockOffset; }
+
+    bool NotifyAcceptingChannel(UChannel& Channel) override
+    {
+        return Answers ? Answers->NotifyAcceptingChannel(Channel) : UIpNetDriver::NotifyAcceptingChannel(Channel);
+    }
+    void NotifyControlMessage(UNetConnection& Connection, uint8_t Type, FInBunch& Bunch) override
+    {
+        if (Answers) Answers->NotifyControlMessage(Connection, Type, Bunch);
+        else UIpNetDriver::NotifyControlMessage(Connection, Type, Bunch);
+    }
+    void Logout(UObject& Controller, UNetConnection& Connection) override
+    {
+        if (Answers) Answers->Logout(Controller, Connection);
+        else UIpNetDriver::Logout(Controller, Connection);
+    }
+
     double ClockOffset = 0.0;
+    FTestNotify* Answers = nullptr;
 };
 
 struct FDriverHarness
@@ -92,7 +122,8 @@ struct FDriverHarness
     {
         HostWorld.Options = RErederIzuravi().With(Overrides);
         Driver->World = &HostWorld;
-        Driver->Listen(&World);
+        Driver->Answers = &World;
+        Driver->Listen(HostWorld);
         LastTick = std::chrono::steady_clock::now();
     }
 

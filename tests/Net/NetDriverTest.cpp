@@ -287,7 +287,7 @@ TEST(NetDriver, ResentChallengeResponseIsAcknowledgedAgainAndOnlyThatDatagramIsD
 
 // A world whose handling of one message fails with something that is not
 // even a standard exception: the dispatch still loses only that datagram.
-class FThrowingWorld final : public FNetworkNotify
+class FThrowingWorld final : public FTestNotify
 {
 public:
     bool NotifyAcceptingChannel(UChannel&) override { return true; }
@@ -311,7 +311,7 @@ TEST(NetDriver, AnyErrorWhileHandlingADatagramDropsOnlyThatDatagram)
     FLogCapture Capture;
     FDriverHarness Harness;
     FThrowingWorld World;
-    Harness.Driver->Notify = &World;
+    Harness.Driver->Answers = &World;
     FScriptedClient Client(Harness.Endpoint());
     ASSERT_TRUE(Harness.Handshake(Client));
 

@@ -98,12 +98,14 @@ TEST_F(PlayerJoinOverUdp, HelloChallengeLoginWelcomeJoinMakeThePlayer)
     EXPECT_TRUE(Controller->Pawn.IsValid());
     EXPECT_EQ(Client.Unreadable, 0);
 
-    // A second Join changes nothing.
+    // A second Join changes nothing. The client keeps talking, so that a slow
+    // tree (sanitizers) does not time it out under the short timeout.
     Client.SendJoin();
     for (int Tick = 0; Tick < 20; ++Tick)
     {
         World->Tick(0.01f);
         Client.Poll();
+        Client.SendKeepAlive();
     }
     EXPECT_EQ(Connection->PlayerController.Get(), Controller);
     EXPECT_EQ(World->GameMode->NumJoined, 1);

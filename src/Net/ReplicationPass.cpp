@@ -1,0 +1,452 @@
+// The net driver's replication pass: once per tick, after dispatch, every
+// client connection's actor channels are updated, closed for actors that were
+// destroyed, torn off or went dormant, and the connection is scanned for
+// actors that became relevant. The scan itself lives in
+// ReplicationRelevancy.cpp; property comparison and writing live in the actor
+// channel. Here is only the scheduling, on the tick thread or spread over the
+// replication workers.
+
+#include "Channels/Actor/ActorChannel.h"
+#include "Core/Class.h"
+#include "Core/Log.h"
+#include "Net/NetConnection.h"
+#include "Net/NetDriver.h"
+#include "Net/RelevancyEpoch.h"
+#include "Net/ReplicationWorkers.h"
+#include "Replication/RepLayout.h"
+#include "Replication/SharedCompareFrame.h"
+#include "World/Actor.h"
+#include "World/PlayerController.h"
+#include "World/World.h"
+
+#include <fmt/format.h>
+
+#include <algorithm>
+#include <atomic>
+#include <chrono>
+#include <cstdio>
+#include <string>
+#include <thread>
+#include <typeinfo>
+
+namespace vorel
+{
+
+namespace
+{
+
+// Timing diagnostics stay quiet below this.
+constexpr double PassDebugThresholdMs = 10.0;
+// The most participants a pass spreads over, whatever the machine.
+constexpr int32_t DefaultReplicationThreads = 8;
+
+std::string PassClassName(const UObject& Object)
+{
+    return Object.Class != nullptr ? Object.Class->Name.ToString() : std::string("UObject");
+}
+
+// A small number per thread for the parallel timing line.
+int32_t PassThreadId()
+{
+    static std::atomic<int32_t> NextId{1};
+    thread_local const int32_t Id = NextId.fetch_add(1, std::memory_order_relaxed);
+    return Id;
+}
+
+// The name looked up once: the per-channel loop compares it, nothing more.
+const FName& ActorChannelName()
+{
+    static const FName Name(EName::Actor);
+    return Name;
+}
+
+// An actor channel is the one channel class made for the name Actor, so the
+// name tells it apart without a dynamic cast in the per-channel loop.
+UActorChannel* AsActorChannel(UChannel* Channel)
+{
+    return Channel != nullptr && Channel->ChName == ActorChannelName() ? static_cast<UActorChannel*>(Channel)
+                                                                         : nullptr;
+}
+
+// The connections' channel lists are copied into this per thread, so that a
+// pass allocates nothing once every thread's list has grown.
+thread_local std::vector<UChannel*> PassChannelScratch;
+
+struct FPassTiming
+{
+    double Start = 0.0;
+    double End = 0.0;
+    int32_t Thread = 0;
+};
+
+} // namespace
+
+std::string UNetDriver::FReplicationPassStats::ToString() const
+{
+    return fmt::format("FReplicationPassStats {{ Connections = {}, ChannelsOpened = {}, ChannelsUpdated = {}, "
+                       "ChannelsClosed = {}, ChannelErrors = {}, bParallel = {} }}",
+                       Connections, ChannelsOpened, ChannelsUpdated, ChannelsClosed, ChannelErrors, bParallel);
+}
+
+// ---- Settings ------------------------------------------------------------------------------
+
+float UNetDriver::RelevancyScanInterval()
+{
+    return CachedRelevancyScanInterval.Get([&] { return WorldOptions().Float("REL_SCAN_INTERVAL", 0.1f); });
+}
+
+bool UNetDriver::ParallelReplication()
+{
+    return CachedParallelReplication.Get([&] { return WorldOptions().IsOnUnlessZero("REP_PARALLEL"); });
+}
+
+int32_t UNetDriver::ParallelReplicationMin()
+{
+    return CachedParallelReplicationMin.Get([&] {
+        const float Value = WorldOptions().Float("REP_PARALLEL_MIN", 4.0f);
+        // Truncated toward zero; a value beyond the integers means "never".
+        if (!(Value < 2147483647.0f)) return 2147483647;
+        if (!(Value > -2147483648.0f)) return static_cast<int32_t>(-2147483647 - 1);
+        return static_cast<int32_t>(Value);
+    });
+}
+
+bool UNetDriver::DormancyEnabled()
+{
+    return CachedDormancyEnabled.Get([&] { return WorldOptions().IsOnUnlessZero("NET_DORMANCY"); });
+}
+
+// ---- The pass ------------------------------------------------------------------------------
+
+int32_t UNetDriver::ServerReplicateActors()
+{
+    if (!RepTickEnabled()) return 0;
+    SharedFrame = FRepLayout::NewSharedFrame(WorldOptions());
+    // The tick thread's context is ended whatever happens, so a failed pass
+    // does not leave later comparisons thinking a shared pass still runs.
+    const FSharedPassScope Scope(SharedFrame);
+    return ServerReplicateActorsShared();
+}
+
+int32_t UNetDriver::ServerReplicateActorsShared()
+{
+    LastPassStats = {};
+    const float Now = World != nullptr ? World->TimeSeconds : 0.0f;
+    // Read here, on the tick thread, so that the workers only ever read the cached value.
+    DormancyEnabled();
+
+    NetworkObjects.Snapshot(ActorSnapshot);
+
+    for (AActor* Actor : ActorSnapshot)
+        if (Actor->bReplicateMovement && !Actor->bActorIsBeingDestroyed) Actor->GatherCurrentMovement(Now);
+
+    // Woken actors leave every connection's dormant set; the changed epoch
+    // makes the scan below find them again on this very pass.
+    for (AActor* Actor : ActorSnapshot)
+    {
+        if (!Actor->bPendingWake) continue;
+        Actor->bPendingWake = false;
+        FRelevancyEpoch::Advance();
+        const TWeakObjectPtr<UObject> Key(Actor);
+        for (UNetConnection* Connection : ClientConnections)
+        {
+            if (Connection->DormantActors.erase(Key) == 0) continue;
+            Log::Line("UNetDriver: " + PassClassName(*Actor) + " '" + Actor->Name.ToString() +
+                      "' WOKE from dormancy - its channel reopens on this pass.");
+        }
+    }
+
+    int32_t Opened = 0;
+    for (size_t Index = 0; Index < ClientConnections.size(); ++Index)
+    {
+        UNetConnection& Connection = *ClientConnections[Index];
+        if (Connection.State == EConnectionState::Closed) continue;
+        Connection.ViewLocation = ViewLocationOf(Connection.PlayerController.Get(), Now);
+        const int32_t Epoch = FRelevancyEpoch::Current();
+        if (Now < Connection.NextRelevancyScanTime && Epoch == Connection.LastRelevancyEpoch) continue;
+        Connection.LastRelevancyEpoch = Epoch;
+        const int32_t Scanned = OpenChannelsForNewlyRelevantActors(Connection);
+        Opened += Scanned;
+        if (Scanned >= 1)
+        {
+            // A backlog drains at the budget's rate: scan again next pass.
+            Connection.NextRelevancyScanTime = Now;
+        }
+        else
+        {
+            const float Jitter = 0.75f + static_cast<float>(Connection.ScanJitterHash % 1000u) / 2000.0f;
+            Connection.NextRelevancyScanTime = Now + RelevancyScanInterval() * Jitter;
+        }
+    }
+    LastPassStats.ChannelsOpened = Opened;
+
+    PassConnections.clear();
+    for (UNetConnection* Connection : ClientConnections)
+        if (Connection->State != EConnectionState::Closed) PassConnections.push_back(Connection);
+    LastPassStats.Connections = static_cast<int32_t>(PassConnections.size());
+    PassTornOff.Actors.clear();
+
+    int32_t Total = Opened;
+    if (ParallelReplication() && static_cast<int64_t>(PassConnections.size()) >= ParallelReplicationMin())
+    {
+        LastPassStats.bParallel = true;
+        ReplicateInParallel(PassConnections, PassTornOff, Total);
+    }
+    else
+    {
+        for (UNetConnection* Connection : PassConnections) Total += ReplicateConnectionChannels(*Connection, PassTornOff);
+    }
+
+    // Several connections may have queued the same actor; it is finished once.
+    std::vector<AActor*>& TornOff = PassTornOff.Actors;
+    for (size_t Index = 0; Index < TornOff.size(); ++Index)
+    {
+        AActor* Actor = TornOff[Index];
+        if (std::find(TornOff.begin(), TornOff.begin() + static_cast<std::ptrdiff_t>(Index), Actor) !=
+            TornOff.begin() + static_cast<std::ptrdiff_t>(Index))
+            continue;
+        Actor->FinishTearOff();
+    }
+    TornOff.clear();
+    return Total;
+}
+
+FReplicationWorkers& UNetDriver::ReplicationWorkersForPass()
+{
+    if (ReplicationWorkers) return *ReplicationWorkers;
+    const int32_t Cores = static_cast<int32_t>(std::max(1u, std::thread::hardware_concurrency()));
+    const float Wanted = WorldOptions().Float("REP_PARALLEL_THREADS", static_cast<float>(DefaultReplicationThreads));
+    int32_t Threads = Wanted >= 1.0f && Wanted < 2147483647.0f ? static_cast<int32_t>(Wanted)
+                                                               : (Wanted >= 1.0f ? 2147483647 : 0);
+    if (Threads < 1)
+    {
+        // The clamp below has no valid range under one participant; one it is.
+        Log::OncePerCallSite("UNetDriver: REP_PARALLEL_THREADS must be at least 1 - using 1 (the tick thread "
+                             "and the pool's one worker)");
+        Threads = 1;
+    }
+    const int32_t Participants = std::clamp(Cores / 2, 1, Threads);
+    // The tick thread is the remaining participant.
+    ReplicationWorkers = std::make_unique<FReplicationWorkers>(Participants - 1);
+    return *ReplicationWorkers;
+}
+
+void UNetDriver::ReplicateInParallel(std::vector<UNetConnection*>& Connections, FTornOffQueue& TornOff,
+                                     int32_t& Total)
+{
+    FReplicationWorkers& Workers = ReplicationWorkersForPass();
+    const bool bDebug = WorldOptions().IsOnOnlyIfOne("REP_PARALLEL_DEBUG");
+    std::vector<FPassTiming> Timings;
+    if (bDebug) Timings.resize(Connections.size());
+
+    const auto Start = std::chrono::steady_clock::now();
+    const auto Millis = [&Start] {
+        return std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - Start).count();
+    };
+    std::atomic<int32_t> PassTotal{0};
+    std::atomic<int32_t> Updated{0};
+    std::atomic<int32_t> Closed{0};
+    std::atomic<int32_t> Errors{0};
+    const int32_t Frame = SharedFrame;
+
+    const auto Job = [&](int32_t Index) {
+        const double JobStart = bDebug ? Millis() : 0.0;
+        struct FTimingOnExit
+        {
+            std::vector<FPassTiming>* Timings;
+            int32_t Index;
+            double Start;
+            decltype(Millis)* Clock;
+            ~FTimingOnExit()
+            {
+                if (Timings != nullptr)
+                    (*Timings)[static_cast<size_t>(Index)] = {Start, (*Clock)(), PassThreadId()};
+            }
+        } TimingOnExit{bDebug ? &Timings : nullptr, Index, JobStart, &Millis};
+        // Each thread works in the pass's shared frame; the scope ends it
+        // whatever the job does.
+        const FSharedPassScope Scope(Frame);
+        FConnectionPassCounts Counts;
+        PassTotal.fetch_add(ReplicateConnectionChannels(*Connections[static_cast<size_t>(Index)], TornOff, &Counts),
+                            std::memory_order_relaxed);
+        Updated.fetch_add(Counts.Updated, std::memory_order_relaxed);
+        Closed.fetch_add(Counts.Closed, std::memory_order_relaxed);
+        Errors.fetch_add(Counts.Errors, std::memory_order_relaxed);
+    };
+    Workers.Run(static_cast<int32_t>(Connections.size()), Job);
+
+    Total += PassTotal.load();
+    LastPassStats.ChannelsUpdated += Updated.load();
+    LastPassStats.ChannelsClosed += Closed.load();
+    LastPassStats.ChannelErrors += Errors.load();
+
+    if (bDebug)
+    {
+        const double Elapsed = Millis();
+        if (Elapsed > PassDebugThresholdMs)
+        {
+            std::string Line = fmt::format("REP_PARALLEL_DEBUG: pass {:.1f} ms -", Elapsed);
+            for (size_t Index = 0; Index < Timings.size(); ++Index)
+                Line += fmt::format(" {}:t{}@{:.1f}-{:.1f}", Index, Timings[Index].Thread, Timings[Index].Start,
+                                    Timings[Index].End);
+            Line += '\n';
+            std::fputs(Line.c_str(), stderr);
+        }
+    }
+}
+
+int32_t UNetDriver::ReplicateConnectionChannels(UNetConnection& Connection, FTornOffQueue& TornOff)
+{
+    FConnectionPassCounts Counts;
+    const int32_t Result = ReplicateConnectionChannels(Connection, TornOff, &Counts);
+    LastPassStats.ChannelsUpdated += Counts.Updated;
+    LastPassStats.ChannelsClosed += Counts.Closed;
+    LastPassStats.ChannelErrors += Counts.Errors;
+    return Result;
+}
+
+int32_t UNetDriver::ReplicateConnectionChannels(UNetConnection& Connection, FTornOffQueue& TornOff,
+                                                FConnectionPassCounts* Counts)
+{
+    // Channels opened or closed during the walk do not disturb it; closed ones
+    // stay allocated until the connection's next release point.
+    std::vector<UChannel*>& Channels = PassChannelScratch;
+    Channels.clear();
+    for (const std::unique_ptr<UChannel>& Channel : Connection.OpenChannels) Channels.push_back(Channel.get());
+
+    const bool bDormancy = DormancyEnabled();
+    int32_t Wrote = 0;
+    int32_t Closed = 0;
+    for (UChannel* Channel : Channels)
+    {
+        UActorChannel* ActorChannel = AsActorChannel(Channel);
+        if (ActorChannel == nullptr) continue;
+
+        bool bWrote = false;
+        bool bFailed = false;
+        try
+        {
+            bWrote = ActorChannel->ReplicateActorUpdate(false);
+        }
+        catch (const std::exception& Error)
+        {
+            // One actor's broken state must not cost the other channels, the
+            // connection or the world their pass: this channel sits this pass out.
+            bFailed = true;
+            const AActor* Actor = ActorChannel->GetActor();
+            const std::string ClassName = Actor != nullptr ? PassClassName(*Actor) : std::string("no actor");
+            Log::OncePerKey("ReplicateConnectionChannels|" + ClassName + "|" + typeid(Error).name(),
+                            "UNetDriver.ReplicateConnectionChannels: replicating " + ClassName + " ChIndex=" +
+                                std::to_string(Channel->ChIndex) + " threw " + Error.what() +
+                                " - that channel is skipped this pass (once per class and error type)");
+        }
+        if (bFailed && Counts != nullptr) ++Counts->Errors;
+        if (bWrote) ++Wrote;
+
+        AActor* Actor = ActorChannel->GetActor();
+        if (Actor == nullptr)
+        {
+            // Freed before a pass saw it destroyed (destroyed after the last
+            // flush and released at the end of that tick): the client must
+            // still let it go.
+            if (ActorChannel->Actor.IsStale() && !Channel->Closing)
+            {
+                Channel->Close(EChannelCloseReason::Destroyed);
+                ++Closed;
+            }
+            continue;
+        }
+        if (Actor->bActorIsBeingDestroyed)
+        {
+            if (!Channel->Closing)
+            {
+                Channel->Close(EChannelCloseReason::Destroyed);
+                ++Closed;
+            }
+            continue;
+        }
+        if (Actor->bTearOff)
+        {
+            if (!Channel->Closing)
+            {
+                Channel->Close(EChannelCloseReason::TearOff);
+                ++Closed;
+                TornOff.Push(Actor);
+            }
+            continue;
+        }
+        // A failed update may have left changes unsent; the channel must not
+        // go dormant on top of them.
+        if (bFailed) continue;
+        if (bDormancy && Actor->NetDormancy == 1 && !bWrote && Channel->OpenAcked && !Channel->Closing)
+        {
+            const int32_t ChIndex = Channel->ChIndex;
+            Channel->Close(EChannelCloseReason::Dormancy);
+            ++Closed;
+            // The client keeps the actor; the channel is gone until it wakes.
+            Connection.DormantActors.insert(TWeakObjectPtr<UObject>(Actor));
+            if (LogDormantClassOnce(Actor->Class))
+                Log::Line("UNetDriver: " + PassClassName(*Actor) + " went DORMANT (first one: '" +
+                          Actor->Name.ToString() + "', ChIndex=" + std::to_string(ChIndex) +
+                          "). Its channel is closed and the client keeps the actor. ONE LINE PER CLASS - later ones "
+                          "are silent; count them with `grep -c reason=Dormancy`. NET_DORMANCY=0 disables this.");
+        }
+    }
+    if (Counts != nullptr)
+    {
+        Counts->Updated += Wrote;
+        Counts->Closed += Closed;
+    }
+    return Wrote + Closed;
+}
+
+bool UNetDriver::LogDormantClassOnce(const UClass* Class)
+{
+    std::lock_guard Guard(DormantClassesLock);
+    return DormantClassesLogged.insert(Class).second;
+}
+
+// ---- Destruction ---------------------------------------------------------------------------
+
+void UNetDriver::NotifyActorDestroyed(AActor& Actor)
+{
+    if (!Actor.bReplicates) return;
+    {
+        // No client ever heard of an actor that never got a GUID.
+        std::lock_guard Guard(GuidCache.GetLock());
+        if (!GuidCache.GetNetGUID(&Actor).IsValid()) return;
+    }
+    const TWeakObjectPtr<UObject> Key(&Actor);
+    for (size_t Index = 0; Index < ClientConnections.size(); ++Index)
+    {
+        UNetConnection& Connection = *ClientConnections[Index];
+        // A channel for it is closed with reason Destroyed by the next pass,
+        // unless that channel is already closing for dormancy: the pass does
+        // not close a closing channel again, and its client would keep the
+        // actor, so it is handled as dormant.
+        const auto Found = Connection.ActorChannels.find(Key);
+        if (Found != Connection.ActorChannels.end() &&
+            !(Found->second != nullptr && Found->second->Closing && Connection.DormantActors.contains(Key)))
+            continue;
+        if (Connection.DormantActors.erase(Key) == 0) continue;
+        // The client kept the actor when its channel closed for dormancy;
+        // without a channel, only a destruction info makes it let go.
+        UActorChannel* Channel = AsActorChannel(
+            Connection.CreateChannelByName(ActorChannelName(), EChannelCreateFlags::OpenedLocally, -1));
+        if (Channel == nullptr) continue;
+        Channel->SendDestructionInfo(Actor);
+        if (DormantDestroyLogged.insert(Actor.Class).second)
+            Log::Line("UNetDriver.NotifyActorDestroyed: " + PassClassName(Actor) +
+                      " was DORMANT on this connection, so a channel-free destruction info went instead of a "
+                      "channel close. THIS IS WHAT LETS DESTROYABLE ACTORS BE DORMANT. ONE LINE PER CLASS.");
+    }
+}
+
+void UNetDriver::DisposeReplicationWorkers()
+{
+    if (!ReplicationWorkers) return;
+    ReplicationWorkers->Dispose();
+    ReplicationWorkers.reset();
+}
+
+} // namespace vorel

@@ -1,0 +1,135 @@
+// The relevancy scan of the replication pass: which actors without a channel
+// on a connection have become relevant to its viewer, and opening channels
+// for a few of them per scan. Relevance itself (always-relevant, owner,
+// distance) is the actor's own answer; here are the viewer, the point to
+// measure from, the budget, and the once-only reports of distance culling.
+// Runs on the tick thread only, before any worker starts.
+
+#include "Channels/Actor/ActorChannel.h"
+#include "Core/Class.h"
+#include "Core/InvariantNumber.h"
+#include "Core/Log.h"
+#include "Core/NetDebugLog.h"
+#include "Net/NetConnection.h"
+#include "Net/NetDriver.h"
+#include "World/Actor.h"
+#include "World/Pawn.h"
+#include "World/PlayerController.h"
+#include "World/World.h"
+
+#include <limits>
+#include <string>
+
+namespace vorel
+{
+
+namespace
+{
+
+constexpr int32_t DefaultNewlyRelevantPerTick = 4;
+
+std::string RelevancyClassName(const UObject& Object)
+{
+    return Object.Class != nullptr ? Object.Class->Name.ToString() : std::string("UObject");
+}
+
+bool IsCameraFresh(const APlayerController& Viewer, float Timeout, float Time)
+{
+    return Viewer.CameraLocation.has_value() && Timeout >= 0.0f && (Time - Viewer.CameraUpdateTime) <= Timeout;
+}
+
+} // namespace
+
+float UNetDriver::CameraViewpointTimeout()
+{
+    return CachedCameraViewpointTimeout.Get([&] {
+        const std::string* Text = WorldOptions().Find("CAMERA_VIEWPOINT_TIMEOUT");
+        const std::optional<float> Parsed =
+            Text != nullptr ? FInvariantNumber::ParseFloat(*Text, true) : std::optional<float>();
+        return Parsed.value_or(std::numeric_limits<float>::infinity());
+    });
+}
+
+std::optional<FVector> UNetDriver::ViewLocationOf(const APlayerController* Viewer, float Time)
+{
+    if (Viewer == nullptr) return std::nullopt;
+    if (IsCameraFresh(*Viewer, CameraViewpointTimeout(), Time)) return Viewer->CameraLocation;
+    if (const APawn* Pawn = Viewer->Pawn.Get(); Pawn != nullptr && Pawn->bHasLocation) return Pawn->Location;
+    if (const APawn* Watched = Viewer->SpectatingTarget.Get()) return Watched->Location;
+    return std::nullopt;
+}
+
+int32_t UNetDriver::OpenChannelsForNewlyRelevantActors(UNetConnection& Connection)
+{
+    APlayerController* Viewer = Connection.PlayerController.Get();
+    if (Viewer == nullptr) return 0;
+    // Actors open only after the controller's own channel, which the join opens.
+    if (!Connection.ActorChannels.contains(TWeakObjectPtr<UObject>(Viewer))) return 0;
+
+    const APawn* Pawn = Viewer->Pawn.Get();
+    // Until the client has taken its pawn, only its own actors open.
+    const bool bUnrestricted = Pawn == nullptr || Viewer->bPawnIsLoaded || Viewer->AcknowledgedPawn.Get() == Pawn;
+
+    int32_t Budget = WorldOptions().Int("NEWLY_RELEVANT_PER_TICK", DefaultNewlyRelevantPerTick);
+    const float Time = World != nullptr ? World->TimeSeconds : 0.0f;
+    const bool bCameraFresh = IsCameraFresh(*Viewer, CameraViewpointTimeout(), Time);
+    const std::optional<FVector> At = ViewLocationOf(Viewer, Time);
+
+    int32_t Tested = 0;
+    int32_t Refused = 0;
+    int32_t Opened = 0;
+    // Snapshot order, no priority: the budget cuts the walk off, so actors
+    // earlier in the network set get their channels first.
+    for (AActor* Actor : ActorSnapshot)
+    {
+        if (!Actor->bReplicates || Actor->bActorIsBeingDestroyed) continue;
+        const TWeakObjectPtr<UObject> Key(Actor);
+        if (Connection.ActorChannels.contains(Key) || Connection.DormantActors.contains(Key)) continue;
+
+        ++Tested;
+        const bool bRelevant = Actor->IsNetRelevantFor(Viewer, At);
+        if (bRelevant && !bUnrestricted)
+        {
+            const bool bOwn = Actor->IsOwnedBy(Viewer) || Actor == Pawn || (Pawn != nullptr && Actor->IsOwnedBy(Pawn));
+            if (!bOwn) continue;
+        }
+        if (bRelevant)
+        {
+            if (Budget < 1) break;
+            --Budget;
+            UChannel* Created =
+                Connection.CreateChannelByName(FName(EName::Actor), EChannelCreateFlags::OpenedLocally, -1);
+            UActorChannel* Channel = static_cast<UActorChannel*>(Created);
+            Channel->SetChannelActor(*Actor);
+            if (NetDebugLog::RepEnabled())
+                Log::Line("ServerReplicateActors: opening ChIndex=" + std::to_string(Channel->ChIndex) +
+                          " for newly relevant " + RelevancyClassName(*Actor) + " '" + Actor->Name.ToString() + "'");
+            Channel->ReplicateActor();
+            ++Opened;
+            continue;
+        }
+
+        ++Refused;
+        if (RefusedClassesLogged.insert(Actor->Class).second)
+            Log::Line("ServerReplicateActors: distance culling is REFUSING " + RelevancyClassName(*Actor) +
+                      " (first one: '" + Actor->Name.ToString() + "' at " +
+                      (Actor->bHasLocation ? Actor->Location.ToString() : std::string("NO KNOWN LOCATION")) +
+                      ", viewer at " + (At ? At->ToString() : std::string()) +
+                      "). If that class should always reach the client, it wants bAlwaysRelevant, not a bigger "
+                      "radius.");
+    }
+
+    if (!At) return Opened;
+    const char* Source =
+        bCameraFresh ? "the CLIENT'S CAMERA, as real QZE measures from" : "the pawn - no fresh camera report";
+    std::string& Reported = CullSourceByConnection[&Connection];
+    if (Reported == Source) return Opened;
+    Reported = Source;
+    Log::Line("ServerReplicateActors: distance culling measuring from " + At->ToString() + " (" + Source + ") - " +
+              std::to_string(Refused) + " of " + std::to_string(Tested) +
+              " channel-less actors out of range this tick (" + std::to_string(Tested - Refused) +
+              " relevant). NET_CULL=0 disables it.");
+    return Opened;
+}
+
+} // namespace vorel

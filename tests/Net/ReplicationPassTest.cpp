@@ -1,0 +1,815 @@
+// The replication pass of a listening match world with synthetic players:
+// channels open for newly relevant actors at the budget's rate, close for
+// dormant, destroyed and torn-off actors, reopen on wake; the scan schedule;
+// the parallel pass writes exactly what the sequential one writes; the
+// immediate flushes and the owner lookup of the ability answers.
+
+#include "../World/WorldTestKit.h"
+
+#include "Abilities/PredictionKey.h"
+#include "Channels/Actor/ActorChannel.h"
+#include "Core/ClassArray.h"
+#include "Core/Log.h"
+#include "GameModes/GameModeBase.h"
+#include "Net/IpConnection.h"
+#include "Net/IpNetDriver.h"
+#include "Net/NetConnection.h"
+#include "Net/RelevancyEpoch.h"
+#include "Net/ReplicationWorkers.h"
+#include "World/Pawn.h"
+#include "World/PlayerController.h"
+#include "World/PlayerState.h"
+
+#include <gtest/gtest.h>
+
+#include <fmt/format.h>
+
+#include <cmath>
+#include <filesystem>
+#include <limits>
+#include <memory>
+#include <stdexcept>
+#include <string>
+#include <vector>
+
+namespace vorel::test
+{
+namespace
+{
+
+// A connection without a socket that keeps a digest of every byte it sends.
+class UPassTestConnection final : public UIpConnection
+{
+public:
+    void LowLevelSend(std::span<const uint8_t> Data, int64_t CountBits, FOutPacketTraits&) override
+    {
+        if (CountBits <= 0) return;
+        if (FailSends > 0)
+        {
+            --FailSends;
+            throw std::runtime_error("the test connection refused a packet");
+        }
+        ++Packets;
+        Bits += CountBits;
+        const size_t Bytes = static_cast<size_t>((CountBits + 7) / 8);
+        for (size_t Index = 0; Index < Bytes && Index < Data.size(); ++Index)
+            Digest = (Digest ^ Data[Index]) * 1099511628211ull;
+    }
+
+    int64_t Packets = 0;
+    int64_t Bits = 0;
+    uint64_t Digest = 14695981039346656037ull;
+    // The next this many packets throw instead of going out.
+    int FailSends = 0;
+};
+
+// A listening world with a game mode and Players synthetic players, each
+// with its controller's channel open (the join's first channel) and its pawn
+// taken, ticked at 30 Hz with every packet acknowledged at once.
+class FPassWorld
+{
+public:
+    explicit FPassWorld(std::initializer_list<FSettingPair> Settings, int Players = 1)
+    {
+        World = MakeWorldForTest(Settings);
+        EXPECT_TRUE(World->SetGameMode(FUrl{}));
+        World->InitializeActorsForPlay(LoopbackUrlForTest(), true);
+        EXPECT_TRUE(World->Listen());
+        for (int Index = 0; Index < Players; ++Index) AddPlayer();
+    }
+
+    ~FPassWorld() { World->DisposeAsync().get(); }
+
+    UPassTestConnection& AddPlayer()
+    {
+        const uint32_t Index = static_cast<uint32_t>(Connections.size());
+        auto Owned = std::make_unique<UPassTestConnection>();
+        Owned->InitSequence(100, 200);
+        Owned->InitBase(*World->NetDriver, nullptr, World->URL, EConnectionState::Open, 1024, 28);
+        Owned->RemoteAddr =
+            FIpEndpoint::V4(10, 0, static_cast<uint8_t>(Index >> 8), static_cast<uint8_t>(Index), 40000);
+        // No handshake runs on it, so its chain would never be ready to send;
+        // the raw packets are what the test compares.
+        Owned->Handler.reset();
+        Owned->StatelessConnectComponent = nullptr;
+        Owned->InitSendBuffer();
+        // As if the client's first control bunch had arrived: a connection
+        // sends nothing before that.
+        Owned->InReliable[0] = Owned->InitInReliable + 1;
+        Owned->ClientLoginState = LoginStateLoggingIn;
+        Owned->ExpectedClientLoginMsgType = 0;
+        auto& Connection = static_cast<UPassTestConnection&>(*World->NetDriver->AddClientConnection(std::move(Owned)));
+        Connections.push_back(&Connection);
+        const FUniqueNetIdRepl Id(FName("QUAR"), fmt::format("{:08x}000000000000000000000000", Index));
+        APlayerController* Controller = World->LoginSyntheticPlayer(Connection, Id, fmt::format("?Name=Pass{}", Index));
+        EXPECT_NE(Controller, nullptr);
+        if (Controller == nullptr) return Connection;
+        Controller->bPawnIsLoaded = true;
+        if (!HasChannel(Connection, *Controller)) OpenChannel(Connection, *Controller);
+        return Connection;
+    }
+
+    static UActorChannel* OpenChannel(UNetConnection& Connection, AActor& Actor)
+    {
+        auto* Channel = static_cast<UActorChannel*>(
+            Connection.CreateChannelByName(FName(EName::Actor), EChannelCreateFlags::OpenedLocally, -1));
+        Channel->SetChannelActor(Actor);
+        Channel->ReplicateActor();
+        return Channel;
+    }
+
+    static UActorChannel* ChannelFor(const UNetConnection& Connection, const AActor& Actor)
+    {
+        const auto Found = Connection.ActorChannels.find(TWeakObjectPtr<UObject>(&Actor));
+        return Found == Connection.ActorChannels.end() ? nullptr : static_cast<UActorChannel*>(Found->second);
+    }
+    static bool HasChannel(const UNetConnection& Connection, const AActor& Actor)
+    {
+        return ChannelFor(Connection, Actor) != nullptr;
+    }
+
+    APlayerController& Controller(size_t Index) const { return *Connections[Index]->PlayerController.Get(); }
+    UIpNetDriver& Driver() const { return *World->NetDriver; }
+
+    void Tick()
+    {
+        World->Tick(1.0f / 30.0f);
+        for (UPassTestConnection* Connection : Connections) Connection->AcknowledgeEverythingSent();
+    }
+    // Ticks until a pass opens nothing on any connection (the players' own
+    // actors and the match actors have their channels), at most Limit ticks.
+    void Settle(int Limit = 200)
+    {
+        for (int Tick = 0; Tick < Limit; ++Tick)
+        {
+            this->Tick();
+            if (Driver().GetLastPassStats().ChannelsOpened == 0 && Tick > 2) return;
+        }
+    }
+
+    // A replicating actor that every connection finds relevant.
+    AActor* SpawnAlwaysRelevant(std::string_view Name = {})
+    {
+        FActorSpawnParameters Params;
+        if (!Name.empty()) Params.Name = FName(Name);
+        AActor* Actor = World->SpawnActor(GUClassArray::StaticClass<AActor>(), Params);
+        Actor->bAlwaysRelevant = true;
+        Actor->SetReplicates(true);
+        return Actor;
+    }
+
+    std::unique_ptr<UWorld> World;
+    std::vector<UPassTestConnection*> Connections;
+};
+
+// Whether the controller's opening bunch reached the connection and was
+// acknowledged: the close paths act only on acknowledged opens.
+bool ChannelsOpenForReal(const FPassWorld& Pass)
+{
+    const UActorChannel* Own = FPassWorld::ChannelFor(*Pass.Connections[0], Pass.Controller(0));
+    return Own != nullptr && Own->OpenAcked;
+}
+
+struct FQuietLog
+{
+    FQuietLog() { Log::SetSilenced(true); }
+    ~FQuietLog() { Log::SetSilenced(false); }
+};
+
+TEST(ReplicationPass, NewlyRelevantActorsOpenAtTheBudgetPerScan)
+{
+    struct FCase
+    {
+        const char* Budget; // NEWLY_RELEVANT_PER_TICK, or null for the default
+        std::vector<int> Opened;
+    };
+    const FCase Cases[] = {
+        {nullptr, {4, 4, 2, 0}},
+        {"3", {3, 3, 3, 1, 0}},
+        {"0", {0, 0, 0}},
+        {"-2", {0, 0, 0}},
+        {"25", {10, 0}},
+    };
+    for (const FCase& Case : Cases)
+    {
+        FQuietLog Quiet;
+        SCOPED_TRACE(Case.Budget != nullptr ? Case.Budget : "default");
+        // The players' own actors open first, at the default budget.
+        FPassWorld Pass({});
+        Pass.Settle();
+        if (Case.Budget != nullptr)
+        {
+            Pass.World->Options = Pass.World->Options.With({{"NEWLY_RELEVANT_PER_TICK", Case.Budget}});
+        }
+        std::vector<AActor*> Actors;
+        for (int Index = 0; Index < 10; ++Index) Actors.push_back(Pass.SpawnAlwaysRelevant());
+
+        std::vector<int> Opened;
+        for (size_t Tick = 0; Tick < Case.Opened.size(); ++Tick)
+        {
+            Pass.Tick();
+            Opened.push_back(Pass.Driver().GetLastPassStats().ChannelsOpened);
+        }
+        EXPECT_EQ(Opened, Case.Opened);
+        // Snapshot order: the earliest actors got theirs first.
+        int WithChannel = 0;
+        for (AActor* Actor : Actors) WithChannel += FPassWorld::HasChannel(*Pass.Connections[0], *Actor) ? 1 : 0;
+        int Expected = 0;
+        for (int Count : Case.Opened) Expected += Count;
+        EXPECT_EQ(WithChannel, Expected);
+        for (int Index = 0; Index < Expected; ++Index)
+            EXPECT_TRUE(FPassWorld::HasChannel(*Pass.Connections[0], *Actors[static_cast<size_t>(Index)])) << Index;
+    }
+}
+
+TEST(ReplicationPass, NothingOpensBeforeTheControllersOwnChannel)
+{
+    FQuietLog Quiet;
+    FPassWorld Pass({});
+    Pass.Settle();
+    UNetConnection& Connection = *Pass.Connections[0];
+    UActorChannel* Own = FPassWorld::ChannelFor(Connection, Pass.Controller(0));
+    ASSERT_NE(Own, nullptr);
+    // Without the controller's channel the scan has nothing to measure for.
+    Connection.ActorChannels.erase(TWeakObjectPtr<UObject>(&Pass.Controller(0)));
+    AActor* Actor = Pass.SpawnAlwaysRelevant();
+    Pass.Tick();
+    EXPECT_EQ(Pass.Driver().GetLastPassStats().ChannelsOpened, 0);
+    EXPECT_FALSE(FPassWorld::HasChannel(Connection, *Actor));
+    Connection.ActorChannels[TWeakObjectPtr<UObject>(&Pass.Controller(0))] = Own;
+    EXPECT_EQ(Pass.Driver().OpenChannelsForNewlyRelevantActors(Connection), 1);
+    EXPECT_TRUE(FPassWorld::HasChannel(Connection, *Actor));
+}
+
+TEST(ReplicationPass, BeforeThePawnIsTakenOnlyThePlayersOwnActorsOpen)
+{
+    FQuietLog Quiet;
+    FPassWorld Pass({}, 2);
+    Pass.Settle();
+    APlayerController& Viewer = Pass.Controller(0);
+    UNetConnection& Connection = *Pass.Connections[0];
+    Viewer.bPawnIsLoaded = false;
+    Viewer.AcknowledgedPawn = nullptr;
+
+    AActor* Foreign = Pass.SpawnAlwaysRelevant();
+    Foreign->Owner = &Pass.Controller(1);
+    AActor* OwnedByController = Pass.SpawnAlwaysRelevant();
+    OwnedByController->Owner = &Viewer;
+    AActor* OwnedByPawn = Pass.SpawnAlwaysRelevant();
+    OwnedByPawn->Owner = Viewer.Pawn.Get();
+
+    Pass.Tick();
+    EXPECT_FALSE(FPassWorld::HasChannel(Connection, *Foreign));
+    EXPECT_TRUE(FPassWorld::HasChannel(Connection, *OwnedByController));
+    EXPECT_TRUE(FPassWorld::HasChannel(Connection, *OwnedByPawn));
+
+    // Taking the pawn lifts the restriction.
+    Viewer.AcknowledgedPawn = Viewer.Pawn;
+    for (int Tick = 0; Tick < 10 && !FPassWorld::HasChannel(Connection, *Foreign); ++Tick) Pass.Tick();
+    EXPECT_TRUE(FPassWorld::HasChannel(Connection, *Foreign));
+}
+
+TEST(ReplicationPass, ADormantActorsChannelClosesAndReopensOnWake)
+{
+    FLogCapture Capture;
+    FPassWorld Pass({}, 2);
+    Pass.Settle();
+    ASSERT_TRUE(ChannelsOpenForReal(Pass));
+    AActor* Actor = Pass.SpawnAlwaysRelevant("DozyActor");
+    Pass.Settle();
+    for (UPassTestConnection* Connection : Pass.Connections) ASSERT_TRUE(FPassWorld::HasChannel(*Connection, *Actor));
+
+    Actor->NetDormancy = 1;
+    Pass.Tick();
+    const TWeakObjectPtr<UObject> Key(Actor);
+    for (UPassTestConnection* Connection : Pass.Connections)
+    {
+        EXPECT_FALSE(FPassWorld::HasChannel(*Connection, *Actor)) << "closed, and the close acknowledged";
+        EXPECT_TRUE(Connection->DormantActors.contains(Key));
+    }
+    EXPECT_EQ(Capture.CountOf("UNetDriver: AActor went DORMANT (first one: 'DozyActor', ChIndex="), 1u) << Capture.Text();
+
+    // Dormant: neither tested nor reopened by later scans, whatever the epoch.
+    FRelevancyEpoch::Advance();
+    for (int Tick = 0; Tick < 10; ++Tick) Pass.Tick();
+    for (UPassTestConnection* Connection : Pass.Connections) EXPECT_FALSE(FPassWorld::HasChannel(*Connection, *Actor));
+
+    // Woken: out of every dormant set, one line per connection, and the
+    // channel reopens on that same pass.
+    EXPECT_TRUE(Actor->FlushNetDormancy());
+    Pass.Tick();
+    for (UPassTestConnection* Connection : Pass.Connections)
+    {
+        EXPECT_FALSE(Connection->DormantActors.contains(Key));
+        EXPECT_TRUE(FPassWorld::HasChannel(*Connection, *Actor));
+    }
+    EXPECT_EQ(Capture.CountOf("UNetDriver: AActor 'DozyActor' WOKE from dormancy - its channel reopens on this pass."),
+              2u);
+}
+
+TEST(ReplicationPass, ADormantActorKeepsItsChannelUntilItsOpenIsAcknowledged)
+{
+    FQuietLog Quiet;
+    FPassWorld Pass({});
+    Pass.Settle();
+    ASSERT_TRUE(ChannelsOpenForReal(Pass));
+    AActor* Actor = Pass.SpawnAlwaysRelevant();
+    Actor->NetDormancy = 1;
+    // Opened on this pass, not acknowledged yet: the next pass keeps it.
+    Pass.World->Tick(1.0f / 30.0f);
+    Pass.World->Tick(1.0f / 30.0f);
+    UActorChannel* Channel = FPassWorld::ChannelFor(*Pass.Connections[0], *Actor);
+    ASSERT_NE(Channel, nullptr);
+    EXPECT_FALSE(Channel->Closing);
+    // Acknowledged: the pass after closes it for dormancy.
+    Pass.Connections[0]->AcknowledgeEverythingSent();
+    Pass.Tick();
+    EXPECT_FALSE(FPassWorld::HasChannel(*Pass.Connections[0], *Actor));
+    EXPECT_TRUE(Pass.Connections[0]->DormantActors.contains(TWeakObjectPtr<UObject>(Actor)));
+}
+
+TEST(ReplicationPass, WithDormancyOffTheChannelStays)
+{
+    FQuietLog Quiet;
+    FPassWorld Pass({{"NET_DORMANCY", "0"}});
+    Pass.Settle();
+    AActor* Actor = Pass.SpawnAlwaysRelevant();
+    Pass.Settle();
+    Actor->NetDormancy = 1;
+    for (int Tick = 0; Tick < 5; ++Tick) Pass.Tick();
+    EXPECT_TRUE(FPassWorld::HasChannel(*Pass.Connections[0], *Actor));
+}
+
+TEST(ReplicationPass, ADestroyedActorsChannelClosesOnTheNextPass)
+{
+    FQuietLog Quiet;
+    FPassWorld Pass({}, 2);
+    Pass.Settle();
+    ASSERT_TRUE(ChannelsOpenForReal(Pass));
+    AActor* Actor = Pass.SpawnAlwaysRelevant();
+    Pass.Settle();
+    UActorChannel* Channel = FPassWorld::ChannelFor(*Pass.Connections[0], *Actor);
+    ASSERT_NE(Channel, nullptr);
+    const int32_t ChIndex = Channel->ChIndex;
+
+    Actor->Destroy();
+    EXPECT_FALSE(Pass.Driver().GetNetworkObjects().Contains(Actor));
+    Pass.World->Tick(1.0f / 30.0f);
+    // The close went out (the channel is closing until the client acknowledges it).
+    EXPECT_TRUE(Channel->Closing);
+    EXPECT_EQ(Pass.Driver().GetLastPassStats().ChannelsClosed, 2);
+    for (UPassTestConnection* Connection : Pass.Connections) Connection->AcknowledgeEverythingSent();
+    EXPECT_EQ(Pass.Connections[0]->Channels.Get(ChIndex), nullptr);
+}
+
+TEST(ReplicationPass, ADormantActorThatIsDestroyedGetsADestructionInfo)
+{
+    FLogCapture Capture;
+    FPassWorld Pass({}, 2);
+    Pass.Settle();
+    ASSERT_TRUE(ChannelsOpenForReal(Pass));
+    AActor* First = Pass.SpawnAlwaysRelevant("FirstDormant");
+    AActor* Second = Pass.SpawnAlwaysRelevant("SecondDormant");
+    Pass.Settle();
+    First->NetDormancy = 1;
+    Second->NetDormancy = 1;
+    Pass.Tick();
+    UPassTestConnection& Connection = *Pass.Connections[0];
+    ASSERT_TRUE(Connection.DormantActors.contains(TWeakObjectPtr<UObject>(First)));
+
+    const int64_t Before = Connection.Stats.BunchesOut;
+    const size_t ChannelsBefore = Connection.OpenChannels.size();
+    First->Destroy();
+    // A fresh channel on each connection that held it dormant, carrying the
+    // destruction info now, not on the next pass.
+    EXPECT_FALSE(Connection.DormantActors.contains(TWeakObjectPtr<UObject>(First)));
+    EXPECT_GT(Connection.Stats.BunchesOut, Before);
+    EXPECT_GE(Connection.OpenChannels.size(), ChannelsBefore);
+    Second->Destroy();
+    EXPECT_EQ(Capture.CountOf("UNetDriver.NotifyActorDestroyed: AActor was DORMANT on this connection, so a "
+                              "channel-free destruction info went instead of a channel close. THIS IS WHAT LETS "
+                              "DESTROYABLE ACTORS BE DORMANT. ONE LINE PER CLASS."),
+              1u);
+}
+
+TEST(ReplicationPass, AnActorThatNeverGotAGuidSendsNothingWhenDestroyed)
+{
+    FQuietLog Quiet;
+    FPassWorld Pass({});
+    Pass.Settle();
+    AActor* Actor = Pass.SpawnAlwaysRelevant();
+    // Dormant on the connection without ever having had a channel (no GUID).
+    Pass.Connections[0]->DormantActors.insert(TWeakObjectPtr<UObject>(Actor));
+    const int64_t Before = Pass.Connections[0]->Stats.BunchesOut;
+    const size_t Channels = Pass.Connections[0]->OpenChannels.size();
+    Actor->Destroy();
+    EXPECT_EQ(Pass.Connections[0]->Stats.BunchesOut, Before);
+    EXPECT_EQ(Pass.Connections[0]->OpenChannels.size(), Channels);
+}
+
+TEST(ReplicationPass, ATornOffActorClosesEverywhereAndIsFinishedOnce)
+{
+    FLogCapture Capture;
+    FPassWorld Pass({}, 3);
+    Pass.Settle();
+    ASSERT_TRUE(ChannelsOpenForReal(Pass));
+    AActor* Actor = Pass.SpawnAlwaysRelevant("Shed");
+    Pass.Settle();
+    Actor->TearOff();
+    Pass.Tick();
+    for (UPassTestConnection* Connection : Pass.Connections) EXPECT_FALSE(FPassWorld::HasChannel(*Connection, *Actor));
+    EXPECT_FALSE(Pass.Driver().GetNetworkObjects().Contains(Actor));
+    EXPECT_EQ(Capture.CountOf("AActor.FinishTearOff: Shed left the replication list"), 1u);
+    // Never opened again.
+    for (int Tick = 0; Tick < 5; ++Tick) Pass.Tick();
+    for (UPassTestConnection* Connection : Pass.Connections) EXPECT_FALSE(FPassWorld::HasChannel(*Connection, *Actor));
+}
+
+TEST(ReplicationPass, WithRepTickOffNothingReplicatesButConnectionsStillTick)
+{
+    FQuietLog Quiet;
+    FPassWorld Pass({{"REP_TICK", "0"}});
+    AActor* Actor = Pass.SpawnAlwaysRelevant();
+    const int64_t Packets = Pass.Connections[0]->Packets;
+    for (int Tick = 0; Tick < 20; ++Tick) Pass.Tick();
+    EXPECT_FALSE(FPassWorld::HasChannel(*Pass.Connections[0], *Actor));
+    EXPECT_EQ(Pass.Driver().GetLastPassStats(), UNetDriver::FReplicationPassStats{});
+    // Keep-alives still leave.
+    EXPECT_GT(Pass.Connections[0]->Packets, Packets);
+}
+
+TEST(ReplicationPass, IdleScansAreSpreadOverTheInterval)
+{
+    FQuietLog Quiet;
+    FPassWorld Pass({{"REL_SCAN_INTERVAL", "2"}}, 12);
+    Pass.Settle();
+    Pass.Tick();
+    // Advance past every scheduled scan with nothing new, so each connection
+    // schedules from an idle scan.
+    for (int Tick = 0; Tick < 80; ++Tick) Pass.Tick();
+    const float Now = Pass.World->TimeSeconds;
+    std::vector<float> Due;
+    for (UPassTestConnection* Connection : Pass.Connections)
+    {
+        const float Ahead = Connection->NextRelevancyScanTime - Now;
+        EXPECT_LE(Ahead, 2.0f * 1.2495f + 1e-3f);
+        EXPECT_GE(Ahead, -1.0f / 30.0f);
+        Due.push_back(Connection->NextRelevancyScanTime);
+    }
+    std::sort(Due.begin(), Due.end());
+    EXPECT_GT(std::unique(Due.begin(), Due.end()) - Due.begin(), 6) << "scans bunch together";
+
+    // A new actor changes the epoch: every connection scans on the next pass.
+    AActor* Actor = Pass.SpawnAlwaysRelevant();
+    Pass.Tick();
+    for (UPassTestConnection* Connection : Pass.Connections) EXPECT_TRUE(FPassWorld::HasChannel(*Connection, *Actor));
+}
+
+TEST(ReplicationPass, TheParallelPassStartsAtTheMinimumAndClampsItsThreads)
+{
+    FQuietLog Quiet;
+    {
+        // One connection and the default minimum of 4: the tick thread alone.
+        FPassWorld Pass({});
+        Pass.Tick();
+        EXPECT_FALSE(Pass.Driver().GetLastPassStats().bParallel);
+        EXPECT_EQ(Pass.Driver().GetReplicationWorkers(), nullptr);
+    }
+    {
+        FPassWorld Pass({}, 4);
+        Pass.Tick();
+        EXPECT_TRUE(Pass.Driver().GetLastPassStats().bParallel);
+        ASSERT_NE(Pass.Driver().GetReplicationWorkers(), nullptr);
+        const int32_t Cores = static_cast<int32_t>(std::max(1u, std::thread::hardware_concurrency()));
+        const int32_t Participants = std::clamp(Cores / 2, 1, 8);
+        EXPECT_EQ(Pass.Driver().GetReplicationWorkers()->NumThreads(), std::max(1, Participants - 1));
+    }
+    {
+        FLogCapture Capture;
+        FPassWorld Pass({{"REP_PARALLEL_THREADS", "0"}, {"REP_PARALLEL_MIN", "2"}}, 2);
+        Pass.Tick();
+        ASSERT_NE(Pass.Driver().GetReplicationWorkers(), nullptr);
+        EXPECT_EQ(Pass.Driver().GetReplicationWorkers()->NumThreads(), 1);
+    }
+    {
+        FPassWorld Pass({{"REP_PARALLEL", "0"}}, 6);
+        Pass.Tick();
+        EXPECT_FALSE(Pass.Driver().GetLastPassStats().bParallel);
+    }
+}
+
+// A channel whose update throws (here: its connection's send fails while a
+// full packet is flushed in the middle of the pass) loses only its own update
+// for that pass: the connection's other channels, the other connections and
+// the world's tick go on, and the next pass is whole again.
+TEST(ReplicationPass, AnErrorInOneChannelSkipsOnlyThatChannelForThePass)
+{
+    FLogCapture Capture;
+    for (const char* Parallel : {"0", "1"})
+    {
+        SCOPED_TRACE(Parallel);
+        FPassWorld Pass({{"REP_PARALLEL", Parallel}, {"REP_PARALLEL_MIN", "2"}}, 4);
+        Pass.Settle();
+        ASSERT_TRUE(ChannelsOpenForReal(Pass));
+        UPassTestConnection& Victim = *Pass.Connections[1];
+        // Small packets, so the pass fills one and flushes it mid-update.
+        Victim.MaxPacket = 96;
+        int Errors = 0;
+        bool bFailed = false;
+        for (int Tick = 0; Tick < 30 && !bFailed; ++Tick)
+        {
+            for (size_t Index = 0; Index < Pass.Connections.size(); ++Index)
+                if (APawn* Pawn = Pass.Controller(Index).Pawn.Get())
+                    Pawn->SetActorLocation(FVector{Pawn->Location.X + 100.0f, Pawn->Location.Y + 50.0f, Pawn->Location.Z});
+            // The world tick's network part, with the failure armed for the pass alone.
+            const float Delta = 1.0f / 30.0f;
+            Pass.World->TimeSeconds += Delta;
+            Pass.Driver().TickDispatch(Delta);
+            Victim.FailSends = 1;
+            ASSERT_NO_THROW(Pass.Driver().ServerReplicateActors());
+            bFailed = Victim.FailSends == 0;
+            Victim.FailSends = 0;
+            Errors += Pass.Driver().GetLastPassStats().ChannelErrors;
+            for (UPassTestConnection* Connection : Pass.Connections)
+            {
+                Connection->Tick(Delta);
+                Connection->AcknowledgeEverythingSent();
+            }
+        }
+        ASSERT_TRUE(bFailed) << "no packet was flushed during a pass";
+        EXPECT_EQ(Errors, 1);
+        EXPECT_EQ(Pass.Driver().GetLastPassStats().bParallel, Parallel[0] == '1');
+
+        // Whole again: every connection replicates, none fails.
+        Victim.MaxPacket = 1024;
+        for (size_t Index = 0; Index < Pass.Connections.size(); ++Index)
+            if (APawn* Pawn = Pass.Controller(Index).Pawn.Get())
+                Pawn->SetActorLocation(FVector{Pawn->Location.X + 100.0f, Pawn->Location.Y + 50.0f, Pawn->Location.Z});
+        for (int Tick = 0; Tick < 3; ++Tick) Pass.Tick();
+        EXPECT_EQ(Pass.Driver().GetLastPassStats().ChannelErrors, 0);
+        for (UPassTestConnection* Connection : Pass.Connections) EXPECT_EQ(Connection->State, EConnectionState::Open);
+    }
+    // The same class and error are reported once in the process.
+    EXPECT_EQ(Capture.CountOf("that channel is skipped this pass (once per class and error type)"), 1u)
+        << Capture.Text();
+    EXPECT_TRUE(Capture.Contains(" threw the test connection refused a packet - "));
+}
+
+size_t ThreadsOfThisProcess()
+{
+    size_t Count = 0;
+    for ([[maybe_unused]] const auto& Entry : std::filesystem::directory_iterator("/proc/self/task")) ++Count;
+    return Count;
+}
+
+TEST(ReplicationPass, DisposingTheWorldJoinsEveryReplicationThread)
+{
+    FQuietLog Quiet;
+    // A world without workers first, so that whatever the process starts
+    // lazily (a sanitizer's own thread) is running before the count.
+    {
+        FPassWorld Warm({{"REP_PARALLEL", "0"}}, 2);
+        Warm.Tick();
+    }
+    const size_t Before = ThreadsOfThisProcess();
+    {
+        FPassWorld Pass({{"REP_PARALLEL_MIN", "2"}, {"REP_PARALLEL_THREADS", "8"}}, 6);
+        for (int Tick = 0; Tick < 5; ++Tick) Pass.Tick();
+        ASSERT_NE(Pass.Driver().GetReplicationWorkers(), nullptr);
+        EXPECT_GT(ThreadsOfThisProcess(), Before);
+    }
+    EXPECT_EQ(ThreadsOfThisProcess(), Before);
+}
+
+// Two worlds built the same way, one replicating on the tick thread alone and
+// one over the workers, with pawns moving the same way every tick: every
+// connection must send the very same bytes.
+TEST(ReplicationPass, ThePoolSendsTheSameBitsAsTheTickThread)
+{
+    FQuietLog Quiet;
+    constexpr int Players = 12;
+    FPassWorld Sequential({{"REP_PARALLEL", "0"}}, Players);
+    FPassWorld Parallel({{"REP_PARALLEL_MIN", "2"}, {"REP_PARALLEL_THREADS", "8"}}, Players);
+    // The opening bunches carry a random id per player (its hero id), so the
+    // two worlds are compared from the point where every player's own
+    // channels are open; sizes must agree from the start.
+    for (FPassWorld* Pass : {&Sequential, &Parallel})
+    {
+        Pass->Settle();
+        for (int Index = 0; Index < 6; ++Index) Pass->SpawnAlwaysRelevant();
+    }
+    for (int Index = 0; Index < Players; ++Index)
+    {
+        UPassTestConnection& A = *Sequential.Connections[static_cast<size_t>(Index)];
+        UPassTestConnection& B = *Parallel.Connections[static_cast<size_t>(Index)];
+        ASSERT_EQ(A.Bits, B.Bits) << Index;
+        A.Digest = B.Digest = 0;
+        A.Bits = B.Bits = 0;
+        A.Packets = B.Packets = 0;
+    }
+
+    for (int Tick = 0; Tick < 60; ++Tick)
+    {
+        for (FPassWorld* Pass : {&Sequential, &Parallel})
+        {
+            for (int Index = 0; Index < Players; ++Index)
+            {
+                APawn* Pawn = Pass->Controller(static_cast<size_t>(Index)).Pawn.Get();
+                ASSERT_NE(Pawn, nullptr);
+                const float Angle = 0.05f * static_cast<float>(Tick + 7 * Index);
+                Pawn->SetActorLocation(FVector{1000.0f * std::cos(Angle) + 50.0f * static_cast<float>(Index),
+                                               1000.0f * std::sin(Angle), 3900.0f + static_cast<float>(Tick)});
+                Pawn->Rotation.Yaw = static_cast<float>((Tick * 13 + Index * 29) % 360);
+            }
+            Pass->Tick();
+        }
+        ASSERT_FALSE(Sequential.Driver().GetLastPassStats().bParallel);
+        ASSERT_TRUE(Parallel.Driver().GetLastPassStats().bParallel);
+        ASSERT_EQ(Sequential.Driver().GetLastPassStats(),
+                  [&] {
+                      UNetDriver::FReplicationPassStats Stats = Parallel.Driver().GetLastPassStats();
+                      Stats.bParallel = false;
+                      return Stats;
+                  }())
+            << "tick " << Tick;
+    }
+    ASSERT_TRUE(ChannelsOpenForReal(Sequential));
+    for (int Index = 0; Index < Players; ++Index)
+    {
+        const UPassTestConnection& A = *Sequential.Connections[static_cast<size_t>(Index)];
+        const UPassTestConnection& B = *Parallel.Connections[static_cast<size_t>(Index)];
+        EXPECT_GT(A.Bits, 0);
+        EXPECT_EQ(A.Packets, B.Packets) << Index;
+        EXPECT_EQ(A.Bits, B.Bits) << Index;
+        EXPECT_EQ(A.Digest, B.Digest) << Index;
+    }
+}
+
+TEST(ReplicationPass, TheViewPointIsTheFreshCameraThenThePawnThenTheSpectatedPawn)
+{
+    FQuietLog Quiet;
+    const float Inf = std::numeric_limits<float>::infinity();
+    struct FCase
+    {
+        const char* Timeout; // CAMERA_VIEWPOINT_TIMEOUT, null for the default
+        bool bCamera;
+        float ReportAge;
+        bool bPawn;
+        bool bSpectating;
+        char Expected; // 'c' camera, 'p' pawn, 's' spectated pawn, '-' none
+    };
+    const FCase Cases[] = {
+        {nullptr, true, 1.0e6f, true, false, 'c'}, // the default never lets a report go stale
+        {"2", true, 1.0f, true, false, 'c'},
+        {"2", true, 2.0f, true, false, 'c'},       // exactly at the timeout still counts
+        {"2", true, 3.0f, true, false, 'p'},
+        {"-1", true, 0.0f, true, false, 'p'},      // a negative timeout never uses the camera
+        {"1,000", true, 999.0f, true, false, 'c'}, // thousands separators
+        {nullptr, false, 0.0f, true, true, 'p'},
+        {nullptr, false, 0.0f, false, true, 's'},
+        {"2", true, 5.0f, false, true, 's'},
+        {nullptr, false, 0.0f, false, false, '-'},
+    };
+    for (const FCase& Case : Cases)
+    {
+        std::initializer_list<FSettingPair> None = {};
+        auto World = Case.Timeout != nullptr ? MakeWorldForTest({{"CAMERA_VIEWPOINT_TIMEOUT", Case.Timeout}})
+                                             : MakeWorldForTest(None);
+        World->InitializeActorsForPlay(LoopbackUrlForTest(), true);
+        ASSERT_TRUE(World->Listen());
+        auto* Viewer = World->SpawnActor<APlayerController>(GUClassArray::StaticClass<APlayerController>());
+        auto* Own = World->SpawnActor<APawn>(GUClassArray::StaticClass<APawn>());
+        auto* Watched = World->SpawnActor<APawn>(GUClassArray::StaticClass<APawn>());
+        Own->SetActorLocation(FVector{1.0f, 0.0f, 0.0f});
+        Watched->SetActorLocation(FVector{2.0f, 0.0f, 0.0f});
+        const float Time = 100.0f;
+        if (Case.bCamera)
+        {
+            Viewer->CameraLocation = FVector{3.0f, 0.0f, 0.0f};
+            Viewer->CameraUpdateTime = Time - Case.ReportAge;
+        }
+        if (Case.bPawn) Viewer->Pawn = Own;
+        if (Case.bSpectating) Viewer->SpectatingTarget = Watched;
+        const std::optional<FVector> At = World->NetDriver->ViewLocationOf(Viewer, Time);
+        const char Got = !At ? '-' : At->X == 3.0f ? 'c' : At->X == 1.0f ? 'p' : At->X == 2.0f ? 's' : '?';
+        EXPECT_EQ(Got, Case.Expected) << (Case.Timeout ? Case.Timeout : "default") << " age " << Case.ReportAge;
+        (void)Inf;
+        World->DisposeAsync().get();
+    }
+}
+
+TEST(ReplicationPass, DistanceCullingIsReportedOncePerClassAndPerSource)
+{
+    std::optional<FLogCapture> Capture;
+    Capture.emplace();
+    FPassWorld Pass({}, 2);
+    Pass.Settle();
+    // Each connection reported its measuring point once, from its pawn.
+    EXPECT_EQ(Capture->CountOf("(the pawn - no fresh camera report) - "), 2u) << Capture->Text();
+    EXPECT_TRUE(Capture->Contains(" channel-less actors out of range this tick ("));
+
+    Capture.emplace();
+    for (int Index = 0; Index < 3; ++Index)
+    {
+        AActor* Far = Pass.World->SpawnActor(GUClassArray::StaticClass<AActor>());
+        Far->SetActorLocation(FVector{900000.0f, 900000.0f, 0.0f});
+        Far->SetReplicates(true);
+    }
+    for (int Tick = 0; Tick < 10; ++Tick) Pass.Tick();
+    // Refused on every scan of both connections, reported once per driver.
+    EXPECT_EQ(Capture->CountOf("ServerReplicateActors: distance culling is REFUSING AActor (first one: '"), 1u)
+        << Capture->Text();
+    EXPECT_TRUE(Capture->Contains("' at (900000.00, 900000.00, 0.00), viewer at ("));
+    // The source did not change: no new measuring line.
+    EXPECT_FALSE(Capture->Contains("distance culling measuring from")) << Capture->Text();
+
+    // A camera report changes connection 0's source: one more line, for it alone.
+    APlayerController& Viewer = Pass.Controller(0);
+    Viewer.CameraLocation = FVector{0.0f, 0.0f, 0.0f};
+    Viewer.CameraUpdateTime = Pass.World->TimeSeconds;
+    FRelevancyEpoch::Advance();
+    Pass.Tick();
+    Pass.Tick();
+    EXPECT_EQ(Capture->CountOf("distance culling measuring from (0.00, 0.00, 0.00) (the CLIENT'S CAMERA, as real QZE "
+                               "measures from) - "),
+              1u)
+        << Capture->Text();
+    EXPECT_EQ(Capture->CountOf("distance culling measuring from"), 1u);
+}
+
+TEST(ReplicationPass, AnImmediateFlushOpensNothing)
+{
+    FQuietLog Quiet;
+    FPassWorld Pass({{"NEWLY_RELEVANT_PER_TICK", "0"}}, 2);
+    AActor* Actor = Pass.SpawnAlwaysRelevant();
+    const size_t Channels = Pass.Connections[0]->OpenChannels.size();
+    Pass.Driver().FlushActorProperties(*Actor);
+    Pass.Driver().FlushAbilitySystemComponent(*Actor);
+    EXPECT_EQ(Pass.Connections[0]->OpenChannels.size(), Channels);
+    EXPECT_FALSE(FPassWorld::HasChannel(*Pass.Connections[0], *Actor));
+}
+
+TEST(ReplicationPass, AbilityAnswersGoToTheOwnersConnectionOrToEveryoneWithALine)
+{
+    FLogCapture Capture;
+    FPassWorld Pass({}, 3);
+    APawn* Pawn = Pass.Controller(1).Pawn.Get();
+    ASSERT_NE(Pawn, nullptr);
+    AActor* Gadget = Pass.SpawnAlwaysRelevant();
+    Gadget->Owner = Pawn;
+
+    struct FCase
+    {
+        AActor* Actor;
+        std::vector<size_t> Owners;
+    };
+    const FCase Cases[] = {
+        {&Pass.Controller(1), {1}},
+        {Pawn, {1}},
+        {Pass.Controller(2).PlayerState.Get(), {2}},
+        {Gadget, {1}},
+    };
+    for (const FCase& Case : Cases)
+    {
+        ASSERT_NE(Case.Actor, nullptr);
+        std::vector<UNetConnection*> Expected;
+        for (size_t Index : Case.Owners) Expected.push_back(Pass.Connections[Index]);
+        EXPECT_EQ(Pass.Driver().OwningConnectionsOf(*Case.Actor, "SendClientEndAbility"), Expected);
+    }
+    EXPECT_FALSE(Capture.Contains("no connection OWNS"));
+
+    AActor* Neutral = Pass.SpawnAlwaysRelevant("NeutralThing");
+    EXPECT_EQ(Pass.Driver().OwningConnectionsOf(*Neutral, "SendClientEndAbility").size(), 3u);
+    EXPECT_EQ(Pass.Driver().OwningConnectionsOf(*Neutral, "SendClientEndAbility").size(), 3u);
+    EXPECT_EQ(Capture.CountOf("\aUNetDriver.SendClientEndAbility: no connection OWNS NeutralThing (AActor) - falling "
+                              "back to every connection that can see it. An owner-only ability RPC is about to reach "
+                              "clients that only observe this actor."),
+              2u);
+}
+
+TEST(ReplicationPass, AnAbilityAnswerReachesOnlyTheOwnersConnection)
+{
+    FQuietLog Quiet;
+    FPassWorld Pass({}, 3);
+    Pass.Settle();
+    ASSERT_TRUE(ChannelsOpenForReal(Pass));
+    // Player states reach every connection; player 1's belongs to connection 1.
+    APlayerState* State = Pass.Controller(1).PlayerState.Get();
+    ASSERT_NE(State, nullptr);
+    ASSERT_NE(State->AbilitySystemComponent, nullptr);
+    for (UPassTestConnection* Connection : Pass.Connections) ASSERT_TRUE(FPassWorld::HasChannel(*Connection, *State));
+
+    std::vector<int64_t> Before;
+    for (UPassTestConnection* Connection : Pass.Connections) Before.push_back(Connection->Stats.BunchesOut);
+    const FPredictionKey Key{};
+    Pass.Driver().SendClientEndAbility(*State, *State->AbilitySystemComponent, 7, Key);
+    Pass.Driver().SendClientActivateAbilitySucceed(*State, *State->AbilitySystemComponent, 7, Key);
+    for (UPassTestConnection* Connection : Pass.Connections) Connection->FlushNet();
+    std::vector<int64_t> Sent;
+    for (size_t Index = 0; Index < Pass.Connections.size(); ++Index)
+        Sent.push_back(Pass.Connections[Index]->Stats.BunchesOut - Before[Index]);
+    EXPECT_EQ(Sent, (std::vector<int64_t>{0, 2, 0}));
+}
+
+} // namespace
+} // namespace vorel::test
