@@ -74,6 +74,10 @@ std::unique_ptr<SyntheticPlayer> SyntheticPlayer::Join(UWorld& World, int32_t In
     const FUniqueNetIdRepl Id(FName("QUAR"), PlayerIdText(Index));
     APlayerController* Controller = World.LoginSyntheticPlayer(*Added, Id, fmt::format("?Name=Bench{}", Index));
     if (Controller == nullptr) return nullptr;
+    // A synthetic client never sends its possession acknowledgement: count
+    // the pawn as taken at once, so channels open for every relevant actor.
+    Controller->AcknowledgedPawn = Controller->Pawn;
+    Controller->bPawnIsLoaded = true;
     Player->Controller = Controller;
 
     Player->Radius = Random.NextFloat() * SyntheticRadiusRange + SyntheticRadiusMin;
@@ -88,7 +92,7 @@ std::unique_ptr<SyntheticPlayer> SyntheticPlayer::Join(UWorld& World, int32_t In
     return Player;
 }
 
-void SyntheticPlayer::Move(UWorld& /*World*/, float Seconds)
+void SyntheticPlayer::Move(UWorld& World, float Seconds)
 {
     APlayerController* Owner = Controller.Get();
     if (Owner == nullptr) return;
@@ -109,8 +113,8 @@ void SyntheticPlayer::Move(UWorld& /*World*/, float Seconds)
     Pawn->Rotation = FRotator{0.0f, Angle * SyntheticDegreesPerRadian + 90.0f, 0.0f};
 
     // A client's camera update: the replication's view point for this player.
-    if (!Counters->bConnectionReleased && Connection != nullptr)
-        Connection->ViewLocation = FVector{NewLocation.X, NewLocation.Y, NewLocation.Z + SyntheticCameraHeight};
+    Owner->CameraLocation = FVector{NewLocation.X, NewLocation.Y, NewLocation.Z + SyntheticCameraHeight};
+    Owner->CameraUpdateTime = World.TimeSeconds;
 }
 
 void SyntheticPlayer::AcknowledgeEverythingSent()

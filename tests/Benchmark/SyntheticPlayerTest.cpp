@@ -161,9 +161,12 @@ TEST_F(SyntheticPlayerWorld, MoveRunsTheCircleAtItsSpeed)
     EXPECT_EQ(Pawn->ReplicatedMovementMode, APawn::MoveWalking);
     EXPECT_NEAR(Pawn->Rotation.Yaw, 1.5f * 57.295776f + 90.0f, 1e-3f);
     EXPECT_EQ(Pawn->Rotation.Pitch, 0.0f);
-    // The camera, as a client would report it, 150 units above the pawn.
-    ASSERT_TRUE(Player->Connection->ViewLocation.has_value());
-    EXPECT_EQ(Player->Connection->ViewLocation->Z, Spawn.Z + 150.0f);
+    // The camera, as a client would report it, 150 units above the pawn and
+    // stamped with the world's time.
+    const APlayerController& Controller = *Player->Controller.Get();
+    ASSERT_TRUE(Controller.CameraLocation.has_value());
+    EXPECT_EQ(Controller.CameraLocation->Z, Spawn.Z + 150.0f);
+    EXPECT_EQ(Controller.CameraUpdateTime, World->TimeSeconds);
 }
 
 TEST_F(SyntheticPlayerWorld, EveryEighthCountedPacketIsSampledBeforeTheChain)

@@ -98,8 +98,8 @@ TEST_F(PlayerJoinOverUdp, HelloChallengeLoginWelcomeJoinMakeThePlayer)
     EXPECT_TRUE(Controller->Pawn.IsValid());
     EXPECT_EQ(Client.Unreadable, 0);
 
-    // A second Join changes nothing. The client keeps talking, so that a slow
-    // tree (sanitizers) does not time it out under the short timeout.
+    // A second Join changes nothing. The client keeps talking, as a real one
+    // does, so that a slow tree (sanitizers) never looks silent.
     Client.SendJoin();
     for (int Tick = 0; Tick < 20; ++Tick)
     {
