@@ -43,6 +43,19 @@ if(VOREL_SANITIZER MATCHES "^(on|true|yes|1|address)$")
   set(VOREL_SANITIZER address)
   add_compile_options(-O0 -fsanitize=address,undefined -fno-omit-frame-pointer -fno-sanitize-recover=undefined)
   add_link_options(-fsanitize=address,undefined)
+  # Executables link without PIE: every UBSan check site holds pointers to
+  # its source location and type, so the position-independent test binary
+  # carried 3.8 million relocations that the loader applied at every start
+  # (about 1 s of the 2.5 s a start of the 300 MB binary took, and the tests
+  # start it, and the program, many times). Fixed addresses change nothing
+  # the sanitizers check.
+  add_link_options($<$<STREQUAL:$<TARGET_PROPERTY:TYPE>,EXECUTABLE>:-no-pie>)
+  # The packet coder's model build, its coding loops and the synthetic
+  # packet generator are where the slowest tests spent their time at -O0
+  # (8-12 s each). These few folders build at -O1, which ASan and UBSan check
+  # just as fully (-O1 is what ASan's own documentation advises); the rest
+  # stays at -O0 for the compile time. Paths are relative to the source root.
+  set(VOREL_SANITIZE_O1_FOLDERS src/Net/Packets/Zenth native/zenth tools/zenth-train)
 elseif(VOREL_SANITIZER STREQUAL "thread")
   add_compile_options(-O1 -fsanitize=thread -fno-omit-frame-pointer)
   add_link_options(-fsanitize=thread)
@@ -51,6 +64,32 @@ elseif(VOREL_SANITIZER MATCHES "^(off|false|no|0|)$")
 else()
   message(FATAL_ERROR "VOREL_SANITIZE must be OFF, address or thread, not '${VOREL_SANITIZE}'")
 endif()
+
+# Sources under VOREL_SANITIZE_O1_FOLDERS get -O1 (after the -O0 above, so
+# it wins); the unity batches keep them apart from files built otherwise.
+function(vorel_optimise_sanitized_folders)
+  if(NOT VOREL_SANITIZE_O1_FOLDERS)
+    return()
+  endif()
+  get_property(targets DIRECTORY ${CMAKE_SOURCE_DIR} PROPERTY BUILDSYSTEM_TARGETS)
+  foreach(target IN LISTS targets)
+    get_target_property(sources ${target} SOURCES)
+    if(NOT sources)
+      continue()
+    endif()
+    foreach(source IN LISTS sources)
+      get_filename_component(path "${source}" ABSOLUTE BASE_DIR "${CMAKE_SOURCE_DIR}")
+      file(RELATIVE_PATH from_root "${CMAKE_SOURCE_DIR}" "${path}")
+      foreach(folder IN LISTS VOREL_SANITIZE_O1_FOLDERS)
+        if(from_root MATCHES "^${folder}/[^/]+\\.cpp$")
+          set_source_files_properties("${path}" PROPERTIES COMPILE_OPTIONS -O1)
+        endif()
+      endforeach()
+    endforeach()
+  endforeach()
+endfunction()
+# Runs once every target is defined, before the unity batches are made.
+cmake_language(DEFER DIRECTORY ${CMAKE_SOURCE_DIR} CALL vorel_optimise_sanitized_folders)
 
 # mold links the test binary several times faster than GNU ld; without it the
 # compiler's default linker does the job.

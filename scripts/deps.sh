@@ -75,3 +75,20 @@ build_tree() {
   fi
   report_step "$(basename "$dir"): build" "$start"
 }
+
+# After a full ctest run in the current build folder: every test the binaries
+# list (ctest's one-per-test entries) ran in some shard, counted from the
+# shards' own summaries in ctest's log. A mistake in the sharding would
+# otherwise pass by running fewer tests.
+check_every_test_ran() {
+  local listed ran
+  # Read the log first: `ctest -N` writes a new one.
+  ran=$(sed -n 's/^\[==========\] \([0-9]*\) tests\{0,1\} from [0-9]* test suites\{0,1\} ran\..*/\1/p' \
+    Testing/Temporary/LastTest.log | awk '{ n += $1 } END { print n + 0 }')
+  listed=$(ctest -N -L '^single$' | sed -n 's/^Total Tests: *//p')
+  echo "== $(basename "$PWD"): ${ran} of ${listed} listed tests ran in the shards" >&2
+  if [ "$ran" != "$listed" ]; then
+    echo "error: the shards ran ${ran} tests, the binaries list ${listed}" >&2
+    return 1
+  fi
+}

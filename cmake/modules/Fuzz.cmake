@@ -12,7 +12,16 @@ if(VOREL_FUZZ)
   # directory is generated, so appending here reaches targets defined before.
   set(VOREL_FUZZ_SANITIZERS "-fsanitize=address,undefined -fno-sanitize-recover=undefined -fno-omit-frame-pointer")
   # Third-party headers with known harmless reports (the file says which).
-  string(APPEND VOREL_FUZZ_SANITIZERS " -fsanitize-ignorelist=${CMAKE_SOURCE_DIR}/fuzz/ubsan-ignorelist.txt")
+  # Named relative to the build folder, where the compiler runs: an absolute
+  # path differs in every clone, and ccache then never hits across clones.
+  # ccache does not read the list, so its hash goes into the flags: an edited
+  # list rebuilds what it instruments (and re-configures, to see the edit).
+  set(VOREL_FUZZ_IGNORELIST ${CMAKE_SOURCE_DIR}/fuzz/ubsan-ignorelist.txt)
+  set_property(DIRECTORY APPEND PROPERTY CMAKE_CONFIGURE_DEPENDS ${VOREL_FUZZ_IGNORELIST})
+  file(MD5 ${VOREL_FUZZ_IGNORELIST} VOREL_FUZZ_IGNORELIST_HASH)
+  file(RELATIVE_PATH VOREL_FUZZ_IGNORELIST ${CMAKE_BINARY_DIR} ${VOREL_FUZZ_IGNORELIST})
+  string(APPEND VOREL_FUZZ_SANITIZERS
+    " -fsanitize-ignorelist=${VOREL_FUZZ_IGNORELIST} -DVOREL_FUZZ_IGNORELIST_HASH=${VOREL_FUZZ_IGNORELIST_HASH}")
   string(APPEND CMAKE_C_FLAGS " -fsanitize=fuzzer-no-link ${VOREL_FUZZ_SANITIZERS}")
   string(APPEND CMAKE_CXX_FLAGS " -fsanitize=fuzzer-no-link ${VOREL_FUZZ_SANITIZERS}")
   string(APPEND CMAKE_EXE_LINKER_FLAGS " -fsanitize=address,undefined")
