@@ -39,6 +39,12 @@ cleanup() {
   local pid
   for pid in "${PIDS[@]}"; do kill "$pid" 2>/dev/null; done
   for pid in "${PIDS[@]}"; do wait "$pid" 2>/dev/null; done
+  # A background shell function's pid is its subshell, not the program it
+  # started: whatever still runs inside the rig's namespaces ends here.
+  local ns
+  for ns in "$IN" "$RT" "$OUT"; do
+    ip netns pids "$ns" 2>/dev/null | xargs -r kill 2>/dev/null
+  done
   ip netns del "$IN" 2>/dev/null
   ip netns del "$RT" 2>/dev/null
   ip netns del "$OUT" 2>/dev/null
