@@ -6,6 +6,7 @@
 #include "Abilities/ZorvHealthBarComponent.h"
 #include "Abilities/ZorvHealthSet.h"
 #include "Core/ObjectGlobals.h"
+#include "Replication/RepWriter.h"
 #include "Game/Building/BuildingTrap.h"
 #include "Game/Building/BuildingWall.h"
 #include "Game/Loot/ZorvOrvaneSupplyDropBalloon.h"
@@ -454,6 +455,51 @@ TEST_F(ComponentBlocks, AnActorOfNoComponentKindSendsOnlyItsOwnUpdate)
     Pawn->SetActorLocation(FVector{100.0f, 0.0f, 0.0f});
     Channel->ReplicateActorUpdate(true);
     for (const auto& Sent : FActorChannelRig::Take(*Channel)) EXPECT_FALSE(Sent.bReliable);
+}
+
+} // namespace
+} // namespace vorel::test
+
+namespace vorel::test
+{
+namespace
+{
+
+// The hand-made creative payloads, bit for bit (no package map: the device
+// reference is the null reference).
+TEST(CreativeComponentPayloads, OptionIdsAndMessageChannels)
+{
+    {
+        FBitWriter Bits(64, true, false);
+        FRepWriter Writer(Bits, nullptr);
+        const uint64_t Ids[] = {1, 255};
+        UActorChannel::WriteOptionIdsPayload(Writer, Ids, nullptr);
+        EXPECT_EQ(Bits.GetNumBits(), 211);
+        EXPECT_EQ(HexOf(Bits.GetData(), Bits.GetNumBytes()), "0C040004020000000000000008FE01000000000000001052000000");
+    }
+    const struct
+    {
+        const char* Name;
+        std::vector<int32_t> Tags;
+        int64_t Bits;
+        std::string Hex;
+    } Cases[] = {
+        {"two tags", {5, 300}, 53, "0C080A00960000"},
+        {"no tags", {}, 18, "0C0200"},
+    };
+    for (const auto& Case : Cases)
+    {
+        SCOPED_TRACE(Case.Name);
+        FBitWriter Bits(64, true, false);
+        UActorChannel::WriteMessageChannelsPayload(Bits, Case.Tags);
+        EXPECT_EQ(Bits.GetNumBits(), Case.Bits);
+        EXPECT_EQ(HexOf(Bits.GetData(), Bits.GetNumBytes()), Case.Hex);
+    }
+    // The count has 7 bits: only the first 127 of 130 tags go out.
+    std::vector<int32_t> Many(130, 1);
+    FBitWriter Bits(64, true, false);
+    UActorChannel::WriteMessageChannelsPayload(Bits, Many);
+    EXPECT_EQ(Bits.GetNumBits(), 1 + 8 + 1 + 7 + 127 * 14 + 8);
 }
 
 } // namespace
