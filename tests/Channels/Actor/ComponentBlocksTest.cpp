@@ -1,5 +1,7 @@
 #include "ActorChannelTestKit.h"
 
+#include "../../Net/AllocationCounter.h"
+
 #include "Abilities/PredictionKey.h"
 #include "Abilities/ZorvAbilitySystemComponent.h"
 #include "Abilities/ZorvAttributeSet.h"
@@ -444,6 +446,29 @@ TEST_F(ComponentBlocks, TheAbilitySystemAnnouncesItsSetsOnceThenSendsItsReferenc
     Rig.Open(*Avatar);
     EXPECT_EQ(BlocksOf(Rig, *Channel, Component, Layout).size(), 1u);
     EXPECT_TRUE(BlocksOf(Rig, *Channel, Component, Layout).empty());
+}
+
+TEST_F(ComponentBlocks, AWarmPassThatSendsAttributeSetBlocksAllocatesNothing)
+{
+    FActorChannelRig Rig;
+    auto* State = Rig.Spawn<APlayerState>();
+    State->HealthSet = MakeSubObject<UZorvHealthSet>(*State);
+    State->StaminaSet = MakeSubObject<UZorvPlayerAttrSet>(*State);
+    FCapturingActorChannel* Channel = Rig.Open(*State);
+    Channel->bCaptureBunches = false;
+    const auto Pass = [&] {
+        State->HealthSet->Health -= 1.0f;
+        State->StaminaSet->Stamina += 1.0f;
+        FAllocationScope Scope;
+        const bool bSent = Channel->ReplicateActorUpdate(true);
+        const int64_t Allocations = Scope.Allocations();
+        EXPECT_TRUE(bSent);
+        Rig.Pair.Server.FlushNet();
+        Rig.Pair.Server.AcknowledgeEverythingSent();
+        return Allocations;
+    };
+    for (int Warm = 0; Warm < 8; ++Warm) Pass();
+    for (int Measured = 0; Measured < 4; ++Measured) EXPECT_EQ(Pass(), 0) << Measured;
 }
 
 TEST_F(ComponentBlocks, AnActorOfNoComponentKindSendsOnlyItsOwnUpdate)
