@@ -13,6 +13,9 @@ class UGameplayAbilityInstance : public UObject
 {
     VOREL_CLASS(UGameplayAbilityInstance)
 
+    // Replicated as a sub-object of its actor.
+    bool IsSupportedForNetworking() const override { return true; }
+
     // 0 idle; the client knows five states.
     uint8_t ServerCurrentState = 0;
     bool bReplicatedState = false;

@@ -23,6 +23,9 @@ class UZorvAbilitySystemComponent : public UObject
 {
     VOREL_CLASS(UZorvAbilitySystemComponent)
 
+    // Replicated as a sub-object of its actor.
+    bool IsSupportedForNetworking() const override { return true; }
+
     // Adds a spec with a new handle (1, 2, ... per component).
     static FGameplayAbilitySpec GrantAbility(UZorvAbilitySystemComponent& Component, UObject* Ability,
                                              UObject* SourceObject, int32_t Level, bool bInstantiate);
@@ -43,6 +46,11 @@ class UZorvAbilitySystemComponent : public UObject
     std::vector<FActiveGameplayCue> ActiveGameplayCues;
     // The tags every client is told the owner has, by tag name.
     std::vector<std::string> MinimalReplicationTags;
+    // Set while the component replicates its tags in the minimal form.
+    bool bMinimalReplicationTags = false;
+    // Replicated instances of its instanced abilities, announced to the
+    // connections that get abilities.
+    std::vector<UObject*> ReplicatedAbilityInstances;
 
 private:
     int32_t NextHandle = 1;

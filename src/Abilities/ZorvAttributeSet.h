@@ -16,6 +16,9 @@ class RErederIzuravi;
 class UZorvAttributeSet : public UObject
 {
     VOREL_CLASS(UZorvAttributeSet)
+
+    // Replicated as a sub-object of its actor.
+    bool IsSupportedForNetworking() const override { return true; }
 };
 
 // The player's movement attributes.

@@ -10,6 +10,9 @@ class UZorvHealthBarComponent : public UObject
 {
     VOREL_CLASS(UZorvHealthBarComponent)
 
+    // Replicated as a sub-object of its actor.
+    bool IsSupportedForNetworking() const override { return true; }
+
     bool bIsHealthBarVisible = false;
 };
 

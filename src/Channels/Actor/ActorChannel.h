@@ -41,6 +41,7 @@ class FRepWriter;
 class RErederIzuravi;
 class UObject;
 class UZorvAbilitySystemComponent;
+class UZorvHealthSet;
 struct FHitResult;
 struct FPredictionKey;
 
@@ -294,6 +295,86 @@ public:
                                                        float Magnitude);
     bool SendClientEndAbility(UZorvAbilitySystemComponent& AbilitySystem, int32_t SpecHandle,
                               const FPredictionKey& Key);
+
+    // ---- Component and sub-object blocks --------------------------------------------
+
+    // What this connection was last sent of the actor's components and
+    // attribute sets. Every block writer has its own shadow; all of it dies
+    // with the channel, so a re-opened channel sends every component again.
+    struct FComponentBlockState
+    {
+        FRepShadow AbilitySystem;
+        std::unordered_set<const UObject*> SentAbilityInstances;
+        std::unordered_map<const UObject*, uint8_t> LastSentInstanceStates;
+        std::unordered_set<const UObject*> AnnouncedAttributeSets;
+        bool bBuildingAbilitySystemRefRefreshed = false;
+        bool bBuildingAttributeSetRefRefreshed = false;
+
+        FRepShadow VehicleSeats;
+        FRepShadow ZiplineMotor;
+        FRepShadow BalloonHealthBar;
+
+        FRepShadow Health;
+        FRepShadow VehicleHealth;
+        FRepShadow Movement;
+        FRepShadow PlayerAttributes;
+        FRepShadow AdvancedMovement;
+        FRepShadow JumpBoost;
+        FRepShadow BuildingAttributeSet;
+        // Identity only: a replaced set restarts its shadow.
+        const UObject* LastJumpBoostSet = nullptr;
+
+        FRepShadow PlaysetStream;
+        FRepShadow LevelSave;
+        FRepShadow MinigameVolume;
+    };
+    FComponentBlockState Blocks;
+    // Reused by every component comparison (the actor's own list is still
+    // pending while the component writers run).
+    FRepChangeList BlockChanges;
+
+    // Compares the component's candidates with its shadow and, when anything
+    // changed, sends them as the component's block in a reliable bunch of
+    // its own, then commits the shadow. True when a block was sent.
+    bool ReplicateComponentBlock(UObject& Component, const FRepLayout& Layout, const FRepNameSet& Candidates,
+                                 FRepShadow& Shadow);
+    // The component writers of an update pass in their fixed order, after the
+    // custom-delta fields and the weapon announcement. True when any sent.
+    bool ReplicateComponentBlocks();
+
+    bool ReplicateVehicleSeats();
+    bool ReplicateZiplineMotor();
+    bool ReplicateBalloonHealthBar();
+    bool ReplicateVolumeComponents();
+
+    bool ReplicateHealthSet();
+    bool ReplicateVehicleHealthSet();
+    bool ReplicateHealthSetValues(UZorvHealthSet& HealthSet);
+    bool ReplicateBuildingAttributeSet();
+    bool ReplicateMovementSet();
+    bool ReplicatePlayerAttrSet();
+    bool ReplicateAdvancedMovementSet();
+    bool ReplicateJumpBoostSet();
+
+    bool ReplicateAbilitySystemComponentCore(bool bOpening);
+    bool EffectsForThisConnection() const;
+    bool AbilitiesForThisConnection() const;
+    void ReplicateAttributeSets(UZorvAbilitySystemComponent& AbilitySystem);
+    void ReplicateAbilityInstances(UZorvAbilitySystemComponent& AbilitySystem);
+
+    // The hand-made property blocks of a creative device's options component
+    // (its option ids and its device) and of a message component (its channel
+    // tags by net index; at most 127 go out, the count has 7 bits).
+    static void WriteOptionIdsPayload(FRepWriter& Writer, std::span<const uint64_t> Ids, UObject* Device);
+    static void WriteMessageChannelsPayload(FBitWriter& Writer, std::span<const int32_t> TagNetIndices);
+    // The options payload as the component's block in a reliable bunch.
+    bool SendOptionIds(UObject& Component, AActor& Device, std::span<const uint64_t> Ids);
+
+    // The shared steps of every component block, with the writer's payload
+    // size and log line (called with the payload once the bunch is written).
+    template <typename FLogLine>
+    bool SendComponentBlock(UObject& Component, const FRepLayout& Layout, const FRepNameSet& Candidates,
+                            FRepShadow& Shadow, int64_t PayloadBits, FLogLine&& LogLine);
 
     // ---- Equipped weapon and possession ---------------------------------------------
 

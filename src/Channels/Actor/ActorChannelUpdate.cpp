@@ -195,7 +195,7 @@ bool UActorChannel::ReplicateActorUpdate(bool bForce)
     bool bSent = false;
     bSent |= ReplicateCustomDeltaUpdate();
     bSent |= ReplicateEquippedWeapon();
-    bSent |= ReplicateAbilitySystemComponent(false);
+    bSent |= ReplicateComponentBlocks();
 
     if (Changes.IsEmpty()) return bSent;
 

@@ -13,6 +13,9 @@ class UPlaysetLevelStreamComponent : public UObject
 {
     VOREL_CLASS(UPlaysetLevelStreamComponent)
 
+    // Replicated as a sub-object of its actor.
+    bool IsSupportedForNetworking() const override { return true; }
+
     FName PackageName;
     FName UniquePackageName;
     FVector Location;

@@ -12,6 +12,9 @@ class UZorvLevelSaveComponent : public UObject
 {
     VOREL_CLASS(UZorvLevelSaveComponent)
 
+    // Replicated as a sub-object of its actor.
+    bool IsSupportedForNetworking() const override { return true; }
+
     // Invalid until the plot has an owner.
     FUniqueNetIdRepl AccountIdOfOwner;
     bool bIsLoaded = false;

@@ -19,6 +19,9 @@ class UZorvMinigameVolumeComponent : public UObject
 {
     VOREL_CLASS(UZorvMinigameVolumeComponent)
 
+    // Replicated as a sub-object of its actor.
+    bool IsSupportedForNetworking() const override { return true; }
+
     TWeakObjectPtr<AZorvMinigame> CurrentMinigame;
 };
 
@@ -26,6 +29,9 @@ class UZorvMinigameVolumeComponent : public UObject
 class UZorvMinigameLogicComponent : public UObject
 {
     VOREL_CLASS(UZorvMinigameLogicComponent)
+
+    // Replicated as a sub-object of its actor.
+    bool IsSupportedForNetworking() const override { return true; }
 
     TWeakObjectPtr<AZorvMinigame> CurrentMinigame;
 };
@@ -43,6 +49,9 @@ struct FMinigameSpawnerSpawnInfo
 class UZorvMinigameSpawnerComponent : public UObject
 {
     VOREL_CLASS(UZorvMinigameSpawnerComponent)
+
+    // Replicated as a sub-object of its actor.
+    bool IsSupportedForNetworking() const override { return true; }
 
     std::vector<FMinigameSpawnerSpawnInfo> ToSpawnList;
     // How many entries of ToSpawnList the client sees; the maximum means all.

@@ -11,6 +11,9 @@ class UZiplineMotorComponent : public UObject
 {
     VOREL_CLASS(UZiplineMotorComponent)
 
+    // Replicated as a sub-object of its actor.
+    bool IsSupportedForNetworking() const override { return true; }
+
     FRotator RelativeRotation;
 };
 

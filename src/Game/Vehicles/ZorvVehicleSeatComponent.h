@@ -22,6 +22,9 @@ class UZorvVehicleSeatComponent : public UObject
 {
     VOREL_CLASS(UZorvVehicleSeatComponent)
 
+    // Replicated as a sub-object of its actor.
+    bool IsSupportedForNetworking() const override { return true; }
+
     std::vector<FVehicleSeat> PlayerSlots;
 };
 

@@ -1,0 +1,112 @@
+#include "../tests/Net/ConnectionTestHarness.h"
+#include "../tests/World/WorldTestKit.h"
+
+#include "Abilities/ZorvAttributeSet.h"
+#include "Abilities/ZorvHealthSet.h"
+#include "Channels/Actor/ActorChannel.h"
+#include "Core/ClassArray.h"
+#include "Core/Log.h"
+#include "Core/ObjectGlobals.h"
+#include "World/PlayerState.h"
+
+#include <benchmark/benchmark.h>
+
+#include <memory>
+#include <vector>
+
+namespace
+{
+using namespace vorel;
+
+class FComponentBenchConnection : public UNetConnection
+{
+public:
+    void LowLevelSend(std::span<const uint8_t>, int64_t CountBits, FOutPacketTraits&) override { Bits += CountBits; }
+    int64_t Bits = 0;
+};
+
+// One connection holding the channels of 100 player states, each with its
+// health, stamina and movement sets: the attribute-set writers of a pass.
+struct FComponentBenchMatch
+{
+    static constexpr int32_t Players = 100;
+
+    FComponentBenchMatch()
+    {
+        Log::SetSilenced(true);
+        Driver.MakeActorChannel = [] { return std::make_unique<UActorChannel>(); };
+        World = test::MakeWorldForTest();
+        Connection.InitSequence(5000, 1000);
+        Connection.InitBase(Driver, EConnectionState::Open, 1024, 28);
+        Connection.InitSendBuffer();
+        Connection.InitInReliable = -1;
+        for (int32_t Index = 0; Index < Players; ++Index)
+        {
+            auto* State = World->SpawnActor<APlayerState>(GUClassArray::StaticClass<APlayerState>());
+            State->HealthSet = UObjectGlobals::NewObject<UZorvHealthSet>(State, GUClassArray::StaticClass<UZorvHealthSet>());
+            State->StaminaSet =
+                UObjectGlobals::NewObject<UZorvPlayerAttrSet>(State, GUClassArray::StaticClass<UZorvPlayerAttrSet>());
+            State->MovementSet =
+                UObjectGlobals::NewObject<UZorvMovementSet>(State, GUClassArray::StaticClass<UZorvMovementSet>());
+            States.push_back(State);
+            auto* Channel = static_cast<UActorChannel*>(
+                Connection.CreateChannelByName(FName(EName::Actor), EChannelCreateFlags::OpenedLocally, -1));
+            Channel->SetChannelActor(*State);
+            Channel->ReplicateActor();
+            Channel->OpenAcked = true;
+            Channels.push_back(Channel);
+        }
+        Pass();
+    }
+    ~FComponentBenchMatch()
+    {
+        Connection.CleanUp();
+        Log::SetSilenced(false);
+    }
+
+    int32_t Pass()
+    {
+        int32_t Sent = 0;
+        for (UActorChannel* Channel : Channels) Sent += Channel->ReplicateActorUpdate(true) ? 1 : 0;
+        Connection.FlushNet();
+        Connection.AcknowledgeEverythingSent();
+        return Sent;
+    }
+
+    test::FTestDriver Driver;
+    std::unique_ptr<UWorld> World;
+    FComponentBenchConnection Connection;
+    std::vector<APlayerState*> States;
+    std::vector<UActorChannel*> Channels;
+};
+
+void BM_ComponentBlocksHealthChanged(benchmark::State& State)
+{
+    FComponentBenchMatch Match;
+    int64_t Passes = 0;
+    for (auto _ : State)
+    {
+        State.PauseTiming();
+        for (APlayerState* Player : Match.States) Player->HealthSet->Health -= 0.5f;
+        State.ResumeTiming();
+        Match.Pass();
+        ++Passes;
+    }
+    State.SetItemsProcessed(Passes * int64_t(Match.Channels.size()));
+}
+BENCHMARK(BM_ComponentBlocksHealthChanged)->Unit(benchmark::kMicrosecond);
+
+void BM_ComponentBlocksNothingChanged(benchmark::State& State)
+{
+    FComponentBenchMatch Match;
+    int64_t Passes = 0;
+    for (auto _ : State)
+    {
+        Match.Pass();
+        ++Passes;
+    }
+    State.SetItemsProcessed(Passes * int64_t(Match.Channels.size()));
+}
+BENCHMARK(BM_ComponentBlocksNothingChanged)->Unit(benchmark::kMicrosecond);
+
+} // namespace

@@ -1,0 +1,531 @@
+#include "ActorChannelTestKit.h"
+
+#include "../../Net/AllocationCounter.h"
+
+#include "Abilities/PredictionKey.h"
+#include "Abilities/ZorvAbilitySystemComponent.h"
+#include "Abilities/ZorvAttributeSet.h"
+#include "Abilities/ZorvHealthBarComponent.h"
+#include "Abilities/ZorvHealthSet.h"
+#include "Core/ObjectGlobals.h"
+#include "Replication/RepWriter.h"
+#include "Game/Building/BuildingTrap.h"
+#include "Game/Building/BuildingWall.h"
+#include "Game/Loot/ZorvOrvaneSupplyDropBalloon.h"
+#include "Game/Vehicles/ZiplineHarness.h"
+#include "Game/Vehicles/ZiplineMotorComponent.h"
+#include "Game/Vehicles/ZorvMechVehicle.h"
+#include "Game/Vehicles/ZorvOrvaneVehicle.h"
+#include "Game/Vehicles/ZorvVehicleSeatComponent.h"
+#include "Net/NetGuidCache.h"
+#include "Replication/NativeRepLayouts.h"
+#include "World/Pawn.h"
+#include "World/PlayerState.h"
+
+#include <gtest/gtest.h>
+
+#include <functional>
+#include <optional>
+
+namespace vorel::test
+{
+namespace
+{
+
+// What a client reads of one component block: the header, the sub-object's
+// GUID and the decoded property block.
+struct FComponentBlockRead
+{
+    bool bHasRepLayout = false;
+    bool bIsActor = true;
+    FNetworkGUID Guid;
+    uint32_t PayloadBits = 0;
+    std::vector<std::string> Names;
+    std::vector<RepTest::FDecodedCommand> Properties;
+    bool bReadError = false;
+};
+
+FComponentBlockRead ReadComponentBlock(const FCapturingActorChannel::FSentBunch& Sent, const FRepLayout* Layout)
+{
+    FComponentBlockRead Out;
+    std::vector<uint8_t> Bytes = Sent.Bytes;
+    FBitReader Reader(std::span<uint8_t>(Bytes), Sent.NumBits);
+    std::string Path;
+    Out.bHasRepLayout = Reader.ReadBit();
+    Out.bIsActor = Reader.ReadBit();
+    if (!Out.bIsActor)
+    {
+        UPackageMapClient::ReadObjectReference(Reader, nullptr, Out.Guid, Path, 0);
+        if (!Reader.ReadBit())
+        {
+            FNetworkGUID ClassGuid;
+            UPackageMapClient::ReadObjectReference(Reader, nullptr, ClassGuid, Path, 0);
+        }
+    }
+    Reader.SerializeIntPacked(Out.PayloadBits);
+    if (Out.bHasRepLayout && Layout != nullptr)
+    {
+        FBitReader Payload;
+        Payload.SetData(Reader, Out.PayloadBits);
+        Out.Properties = RepTest::FRepBlockReader(*Layout).ReadPropertyBlock(Payload);
+        for (const auto& Command : Out.Properties) Out.Names.push_back(Command.Name);
+        Out.bReadError = Payload.IsError;
+    }
+    Out.bReadError = Out.bReadError || Reader.IsError;
+    return Out;
+}
+
+FNetworkGUID GuidOf(FActorChannelRig& Rig, const UObject* Object)
+{
+    return Rig.Pair.Server.PackageMap->GetGuidCache()->GetNetGUID(Object);
+}
+
+template <typename T>
+T* MakeSubObject(AActor& Outer)
+{
+    return UObjectGlobals::NewObject<T>(&Outer, GUClassArray::StaticClass<T>());
+}
+
+// One forced update; the reliable bunches of the object (component blocks),
+// decoded with Layout.
+std::vector<FComponentBlockRead> BlocksOf(FActorChannelRig& Rig, FCapturingActorChannel& Channel,
+                                          const UObject* Object, const FRepLayout* Layout)
+{
+    Channel.ReplicateActorUpdate(true);
+    std::vector<FComponentBlockRead> Out;
+    const FNetworkGUID Guid = GuidOf(Rig, Object);
+    for (const auto& Sent : FActorChannelRig::Take(Channel))
+    {
+        if (!Sent.bReliable) continue;
+        FComponentBlockRead Read = ReadComponentBlock(Sent, Layout);
+        if (Guid.IsValid() && !Read.bIsActor && Read.Guid == Guid) Out.push_back(std::move(Read));
+    }
+    return Out;
+}
+
+const FRepLayout* LayoutNamed(std::string_view Name) { return NativeRepLayouts::Find(Name); }
+
+class ComponentBlocks : public ::testing::Test
+{
+protected:
+    void SetUp() override { Log::SetSilenced(true); }
+    void TearDown() override { Log::SetSilenced(false); }
+};
+
+// The gates of the attribute-set writers: a first update, a change, a
+// second update; what the set's block carried each time (none: no block).
+TEST_F(ComponentBlocks, AttributeSetGates)
+{
+    using FNames = std::optional<std::vector<std::string>>;
+    const std::vector<std::string> BuildingHealth = {
+        "Health.BaseValue",    "Health.CurrentValue",    "Health.UnclampedBaseValue",    "Health.UnclampedCurrentValue",
+        "MaxHealth.BaseValue", "MaxHealth.CurrentValue", "MaxHealth.UnclampedBaseValue", "MaxHealth.UnclampedCurrentValue"};
+    struct FCase
+    {
+        const char* Name;
+        std::initializer_list<FSettingPair> Settings;
+        // Spawns the actor and returns it with its set and the set's layout.
+        std::function<std::tuple<AActor*, UObject*, const FRepLayout*>(FActorChannelRig&)> Make;
+        std::function<UObject*(AActor&, UObject&)> Change;
+        FNames First;
+        FNames Second;
+    };
+    const auto Building = [](bool bPlayerPlaced, bool bTrap) {
+        return [=](FActorChannelRig& Rig) -> std::tuple<AActor*, UObject*, const FRepLayout*> {
+            ABuildingActor* Actor = bTrap ? static_cast<ABuildingActor*>(Rig.Spawn<ABuildingTrap>())
+                                          : static_cast<ABuildingActor*>(Rig.Spawn<ABuildingWall>());
+            Actor->bPlayerPlaced = bPlayerPlaced;
+            Actor->ReplicatedBuildingAttributeSet = MakeSubObject<UZorvBuildingActorSet>(*Actor);
+            return {Actor, Actor->ReplicatedBuildingAttributeSet, LayoutNamed("BuildingActorSet")};
+        };
+    };
+    const auto NoChange = [](AActor&, UObject& Set) { return &Set; };
+    const auto Damage = [](AActor&, UObject& Set) {
+        auto& Health = static_cast<UZorvBuildingActorSet&>(Set);
+        Health.Health = 40.0f;
+        return &Set;
+    };
+    const auto PlayerWith = [](auto Assign) {
+        return [=](FActorChannelRig& Rig) -> std::tuple<AActor*, UObject*, const FRepLayout*> {
+            auto* State = Rig.Spawn<APlayerState>();
+            return Assign(*State);
+        };
+    };
+    const auto Movement = PlayerWith([](APlayerState& State) -> std::tuple<AActor*, UObject*, const FRepLayout*> {
+        State.MovementSet = MakeSubObject<UZorvMovementSet>(State);
+        State.MovementSet->RunSpeed = 410.0f;
+        return {&State, State.MovementSet, LayoutNamed("MovementSet")};
+    });
+    const auto Chill = [](bool bChilled) {
+        return [=](FActorChannelRig& Rig) -> std::tuple<AActor*, UObject*, const FRepLayout*> {
+            auto* State = Rig.Spawn<APlayerState>();
+            State->AdvancedMovementSet = MakeSubObject<UZorvAdvancedMovementSet>(*State);
+            State->AdvancedMovementSet->bChilled = bChilled;
+            return {State, State->AdvancedMovementSet, LayoutNamed("AdvancedMovementSet")};
+        };
+    };
+    const auto JumpBoost = PlayerWith([](APlayerState& State) -> std::tuple<AActor*, UObject*, const FRepLayout*> {
+        State.AbilitySystemComponent = MakeSubObject<UZorvAbilitySystemComponent>(State);
+        auto* Set = MakeSubObject<UZorvJumpBoostSet>(State);
+        Set->Values[2] = 55.0f;
+        State.AbilitySystemComponent->SpawnedAttributes.push_back(Set);
+        return {&State, Set, LayoutNamed("JumpBoostSet")};
+    });
+    std::vector<std::string> JumpBoostNames;
+    for (std::string_view Attribute : UZorvJumpBoostSet::AttributeNames)
+        for (std::string_view Suffix : {".BaseValue", ".CurrentValue"})
+            JumpBoostNames.push_back(std::string(Attribute) + std::string(Suffix));
+    std::vector<std::string> MovementNames;
+    for (std::string_view Attribute : {"WalkSpeed", "RunSpeed", "SprintSpeed", "FlySpeed", "CrouchedRunSpeed",
+                                       "CrouchedSprintSpeed", "BackwardSpeedMultiplier", "SpeedMultiplier"})
+        for (std::string_view Suffix : {".BaseValue", ".CurrentValue"})
+            MovementNames.push_back(std::string(Attribute) + std::string(Suffix));
+    const std::vector<std::string> Gravity = {"GravityZScale.BaseValue", "GravityZScale.CurrentValue"};
+
+    const FCase Cases[] = {
+        {"a wall a player built, setting unset", {}, Building(true, false), Damage, std::nullopt, std::nullopt},
+        {"a wall a player built, setting 1", {{"BUILDING_ATTR_SET", "1"}}, Building(true, false), Damage,
+         BuildingHealth,
+         std::vector<std::string>{"Health.BaseValue", "Health.CurrentValue", "Health.UnclampedBaseValue",
+                                  "Health.UnclampedCurrentValue"}},
+        {"a wall a player built, setting true", {{"BUILDING_ATTR_SET", "true"}}, Building(true, false), Damage,
+         std::nullopt, std::nullopt},
+        {"a map wall", {}, Building(false, false), NoChange, BuildingHealth, std::nullopt},
+        {"a trap a player placed", {}, Building(true, true), NoChange, BuildingHealth, std::nullopt},
+        {"gravity changed without the override flag", {}, Movement,
+         [](AActor&, UObject& Set) {
+             static_cast<UZorvMovementSet&>(Set).GravityZScale = 0.5f;
+             return &Set;
+         },
+         MovementNames, std::nullopt},
+        {"gravity changed with the override flag", {}, Movement,
+         [](AActor&, UObject& Set) {
+             static_cast<UZorvMovementSet&>(Set).GravityZScale = 0.5f;
+             static_cast<UZorvMovementSet&>(Set).bGravityOverride = true;
+             return &Set;
+         },
+         MovementNames, Gravity},
+        {"a player never chilled", {}, Chill(false), NoChange, std::nullopt, std::nullopt},
+        {"a chilled player", {}, Chill(true), NoChange,
+         std::vector<std::string>{"GroundFriction.BaseValue", "GroundFriction.CurrentValue",
+                                  "BrakingDecelerationWalking.BaseValue", "BrakingDecelerationWalking.CurrentValue",
+                                  "BrakingDecelerationFalling.BaseValue", "BrakingDecelerationFalling.CurrentValue",
+                                  "BrakingDecelerationFlying.BaseValue", "BrakingDecelerationFlying.CurrentValue",
+                                  "MaxAcceleration.BaseValue", "MaxAcceleration.CurrentValue",
+                                  "MaxAccelerationFlying.BaseValue", "MaxAccelerationFlying.CurrentValue",
+                                  "BrakingFrictionFactor.BaseValue", "BrakingFrictionFactor.CurrentValue"},
+         std::nullopt},
+        {"a jump-boost set left alone", {}, JumpBoost, NoChange, JumpBoostNames, std::nullopt},
+        {"a jump-boost set replaced by an equal one", {}, JumpBoost,
+         [](AActor& Actor, UObject& Set) -> UObject* {
+             auto& State = static_cast<APlayerState&>(Actor);
+             auto* Fresh = MakeSubObject<UZorvJumpBoostSet>(State);
+             Fresh->Values = static_cast<UZorvJumpBoostSet&>(Set).Values;
+             State.AbilitySystemComponent->SpawnedAttributes[0] = Fresh;
+             return Fresh;
+         },
+         JumpBoostNames, JumpBoostNames},
+    };
+    for (const FCase& Case : Cases)
+    {
+        SCOPED_TRACE(Case.Name);
+        FActorChannelRig Rig(Case.Settings);
+        auto [Actor, Set, Layout] = Case.Make(Rig);
+        ASSERT_NE(Layout, nullptr);
+        FCapturingActorChannel* Channel = Rig.Open(*Actor);
+        FActorChannelRig::Take(*Channel);
+        const auto Check = [&](UObject* Object, const FNames& Expected) {
+            // A jump-boost set is also announced header-only by the ability
+            // system; only its value blocks count here.
+            std::vector<FComponentBlockRead> Blocks = BlocksOf(Rig, *Channel, Object, Layout);
+            std::erase_if(Blocks, [](const FComponentBlockRead& Read) { return !Read.bHasRepLayout; });
+            if (!Expected)
+            {
+                EXPECT_TRUE(Blocks.empty());
+                return;
+            }
+            ASSERT_EQ(Blocks.size(), 1u);
+            EXPECT_TRUE(Blocks[0].bHasRepLayout);
+            EXPECT_FALSE(Blocks[0].bReadError);
+            EXPECT_EQ(Blocks[0].Names, *Expected);
+        };
+        Check(Set, Case.First);
+        Check(Case.Change(*Actor, *Set), Case.Second);
+    }
+}
+
+TEST_F(ComponentBlocks, APlayersHealthDropSendsTheChangedPairWithItsLine)
+{
+    FActorChannelRig Rig;
+    auto* State = Rig.Spawn<APlayerState>();
+    State->HealthSet = MakeSubObject<UZorvHealthSet>(*State);
+    FCapturingActorChannel* Channel = Rig.Open(*State);
+    FActorChannelRig::Take(*Channel);
+    const FRepLayout* Layout = LayoutNamed("HealthSet");
+    ASSERT_EQ(BlocksOf(Rig, *Channel, State->HealthSet, Layout).size(), 1u);
+    EXPECT_TRUE(BlocksOf(Rig, *Channel, State->HealthSet, Layout).empty());
+
+    State->HealthSet->Health = 75.0f;
+    FLogCapture Capture;
+    const auto Blocks = BlocksOf(Rig, *Channel, State->HealthSet, Layout);
+    ASSERT_EQ(Blocks.size(), 1u);
+    // The unclamped pair follows the value it mirrors, so it changed too.
+    EXPECT_EQ(Blocks[0].Names, (std::vector<std::string>{"Health.BaseValue", "Health.CurrentValue",
+                                                         "Health.UnclampedBaseValue", "Health.UnclampedCurrentValue"}));
+    const RepTest::FDecodedCommand* Current = FindDecoded(Blocks[0].Properties, "Health.CurrentValue");
+    ASSERT_NE(Current, nullptr);
+    EXPECT_TRUE(Capture.Contains("ReplicateHealthSet: ChIndex=" + std::to_string(Channel->ChIndex) +
+                                 " Health=75/100 Shield=0/100 changed=[Health.BaseValue, Health.CurrentValue, "
+                                 "Health.UnclampedBaseValue, Health.UnclampedCurrentValue] numPayloadBits="))
+        << Capture.Text();
+}
+
+TEST_F(ComponentBlocks, TheComponentBunchesGoOutBeforeTheActorsOwnUpdate)
+{
+    FActorChannelRig Rig;
+    auto* State = Rig.Spawn<APlayerState>();
+    State->HealthSet = MakeSubObject<UZorvHealthSet>(*State);
+    State->StaminaSet = MakeSubObject<UZorvPlayerAttrSet>(*State);
+    FCapturingActorChannel* Channel = Rig.Open(*State);
+    FActorChannelRig::Take(*Channel);
+    State->KillScore = 3;
+    Channel->ReplicateActorUpdate(true);
+    const auto Sent = FActorChannelRig::Take(*Channel);
+    ASSERT_EQ(Sent.size(), 3u);
+    // The attribute sets in the writers' order, then the actor's own bunch.
+    EXPECT_EQ(ReadComponentBlock(Sent[0], nullptr).Guid, GuidOf(Rig, State->StaminaSet));
+    EXPECT_EQ(ReadComponentBlock(Sent[1], nullptr).Guid, GuidOf(Rig, State->HealthSet));
+    EXPECT_TRUE(Sent[0].bReliable && Sent[1].bReliable);
+    EXPECT_FALSE(Sent[2].bReliable);
+    EXPECT_TRUE(ReadComponentBlock(Sent[2], nullptr).bIsActor);
+}
+
+TEST_F(ComponentBlocks, TheFirstSeatBlockOfAVehicleWithOnlyADriver)
+{
+    FActorChannelRig Rig;
+    auto* Vehicle = Rig.Spawn<AZorvOrvaneVehicle>();
+    auto* Driver = Rig.Spawn<APawn>();
+    Vehicle->SeatComponent = MakeSubObject<UZorvVehicleSeatComponent>(*Vehicle);
+    Vehicle->SeatComponent->PlayerSlots.resize(4);
+    Vehicle->SeatComponent->PlayerSlots[0].Player = Driver;
+    FCapturingActorChannel* Channel = Rig.Open(*Vehicle);
+    FActorChannelRig::Take(*Channel);
+    const FRepLayout* Layout = LayoutNamed("VehicleSeatComponent");
+
+    FLogCapture Capture;
+    Channel->ReplicateActorUpdate(true);
+    std::vector<FCapturingActorChannel::FSentBunch> Seats;
+    for (const auto& Sent : FActorChannelRig::Take(*Channel))
+        if (Sent.bReliable) Seats.push_back(Sent);
+    ASSERT_EQ(Seats.size(), 1u);
+    const FComponentBlockRead Read = ReadComponentBlock(Seats[0], Layout);
+    EXPECT_EQ(Read.Guid, GuidOf(Rig, Vehicle->SeatComponent));
+    EXPECT_EQ(Read.Names, std::vector<std::string>{"PlayerSlots"});
+    EXPECT_FALSE(Read.bReadError);
+    // Header (layout bit, sub-object bit, the component's reference and its
+    // class), payload bit count, then the property block of PlayerSlots:
+    // four slots, the driver's reference in the first.
+    EXPECT_EQ(Seats[0].Hex, "3150906640000083E006C00AA00E000000");
+    EXPECT_TRUE(Capture.Contains("slots=[0:" + Driver->Name.ToString() + ", 1:-, 2:-, 3:-]")) << Capture.Text();
+
+    // Unchanged occupants send nothing; a second passenger sends the list.
+    EXPECT_TRUE(BlocksOf(Rig, *Channel, Vehicle->SeatComponent, Layout).empty());
+    Vehicle->SeatComponent->PlayerSlots[1].Player = Rig.Spawn<APawn>();
+    EXPECT_EQ(BlocksOf(Rig, *Channel, Vehicle->SeatComponent, Layout).size(), 1u);
+}
+
+TEST_F(ComponentBlocks, SeatsAreOffOnlyWhenTheSettingIsZero)
+{
+    const struct
+    {
+        const char* Value;
+        bool bMech;
+        size_t Blocks;
+    } Cases[] = {{"0", false, 0}, {"0", true, 0}, {"1", false, 1}, {"no", true, 1}, {nullptr, true, 1}};
+    for (const auto& Case : Cases)
+    {
+        SCOPED_TRACE(std::string(Case.Value ? Case.Value : "unset") + (Case.bMech ? " mech" : " vehicle"));
+        std::initializer_list<FSettingPair> Off = {{"VEHICLE_SEATS", "0"}};
+        std::initializer_list<FSettingPair> On = {{"VEHICLE_SEATS", "1"}};
+        std::initializer_list<FSettingPair> No = {{"VEHICLE_SEATS", "no"}};
+        FActorChannelRig Rig(Case.Value == nullptr                  ? std::initializer_list<FSettingPair>{}
+                             : std::string_view(Case.Value) == "0" ? Off
+                             : std::string_view(Case.Value) == "1" ? On
+                                                                   : No);
+        AActor* Actor = nullptr;
+        UZorvVehicleSeatComponent* Seats = nullptr;
+        if (Case.bMech)
+        {
+            auto* Mech = Rig.Spawn<AZorvMechVehicle>();
+            Seats = Mech->SeatComponent = MakeSubObject<UZorvVehicleSeatComponent>(*Mech);
+            Actor = Mech;
+        }
+        else
+        {
+            auto* Vehicle = Rig.Spawn<AZorvOrvaneVehicle>();
+            Seats = Vehicle->SeatComponent = MakeSubObject<UZorvVehicleSeatComponent>(*Vehicle);
+            Actor = Vehicle;
+        }
+        // An empty seat list is still sent once: the shadow holds nothing yet.
+        FCapturingActorChannel* Channel = Rig.Open(*Actor);
+        FActorChannelRig::Take(*Channel);
+        EXPECT_EQ(BlocksOf(Rig, *Channel, Seats, LayoutNamed("VehicleSeatComponent")).size(), Case.Blocks);
+    }
+}
+
+TEST_F(ComponentBlocks, ABalloonBarIsSilentUntilFirstShownThenEveryChangeGoesOut)
+{
+    FActorChannelRig Rig;
+    auto* Balloon = Rig.Spawn<AZorvOrvaneSupplyDropBalloon>();
+    Balloon->HealthBar = MakeSubObject<UZorvHealthBarComponent>(*Balloon);
+    FCapturingActorChannel* Channel = Rig.Open(*Balloon);
+    FActorChannelRig::Take(*Channel);
+    const FRepLayout* Layout = LayoutNamed("HealthBarComponent");
+    EXPECT_TRUE(BlocksOf(Rig, *Channel, Balloon->HealthBar, Layout).empty());
+    Balloon->HealthBar->bIsHealthBarVisible = true;
+    EXPECT_EQ(BlocksOf(Rig, *Channel, Balloon->HealthBar, Layout).size(), 1u);
+    EXPECT_TRUE(BlocksOf(Rig, *Channel, Balloon->HealthBar, Layout).empty());
+    Balloon->HealthBar->bIsHealthBarVisible = false;
+    EXPECT_EQ(BlocksOf(Rig, *Channel, Balloon->HealthBar, Layout).size(), 1u);
+}
+
+TEST_F(ComponentBlocks, AHarnessIsSentOnlyWhenItTurns)
+{
+    FActorChannelRig Rig;
+    auto* Harness = Rig.Spawn<AZiplineHarness>();
+    Harness->Motor = MakeSubObject<UZiplineMotorComponent>(*Harness);
+    FCapturingActorChannel* Channel = Rig.Open(*Harness);
+    FActorChannelRig::Take(*Channel);
+    const FRepLayout* Layout = LayoutNamed("ZiplineMotorComponent");
+    EXPECT_EQ(BlocksOf(Rig, *Channel, Harness->Motor, Layout).size(), 1u);
+    EXPECT_TRUE(BlocksOf(Rig, *Channel, Harness->Motor, Layout).empty());
+    Harness->Motor->RelativeRotation.Yaw += 0.004f;
+    EXPECT_TRUE(BlocksOf(Rig, *Channel, Harness->Motor, Layout).empty());
+    Harness->Motor->RelativeRotation.Yaw += 12.5f;
+    EXPECT_EQ(BlocksOf(Rig, *Channel, Harness->Motor, Layout).size(), 1u);
+}
+
+TEST_F(ComponentBlocks, TheAbilitySystemAnnouncesItsSetsOnceThenSendsItsReferences)
+{
+    FActorChannelRig Rig;
+    auto* State = Rig.Spawn<APlayerState>();
+    auto* Avatar = Rig.Spawn<APawn>();
+    auto* Component = MakeSubObject<UZorvAbilitySystemComponent>(*State);
+    State->AbilitySystemComponent = Component;
+    Component->OwnerActor = State;
+    Component->AvatarActor = Avatar;
+    auto* Dynamic = MakeSubObject<UZorvAttributeSet>(*State);
+    Component->SpawnedAttributes.push_back(Dynamic);
+    FCapturingActorChannel* Channel = Rig.Open(*State);
+    FActorChannelRig::Take(*Channel);
+    const FRepLayout* Layout = LayoutNamed("AbilitySystemComponent");
+
+    const bool bOmitBefore = FPredictionKey::OmitOnThisThread();
+    Channel->ReplicateActorUpdate(true);
+    EXPECT_EQ(FPredictionKey::OmitOnThisThread(), bOmitBefore);
+    std::vector<FComponentBlockRead> Reads;
+    for (const auto& Sent : FActorChannelRig::Take(*Channel))
+        if (Sent.bReliable) Reads.push_back(ReadComponentBlock(Sent, Layout));
+    ASSERT_EQ(Reads.size(), 2u);
+    // The set first, header only, so the component's reference resolves.
+    EXPECT_EQ(Reads[0].Guid, GuidOf(Rig, Dynamic));
+    EXPECT_FALSE(Reads[0].bHasRepLayout);
+    EXPECT_EQ(Reads[0].PayloadBits, 0u);
+    EXPECT_EQ(Reads[1].Guid, GuidOf(Rig, Component));
+    EXPECT_TRUE(Reads[1].bHasRepLayout);
+    EXPECT_EQ(Reads[1].Names, (std::vector<std::string>{"SpawnedAttributes", "OwnerActor", "AvatarActor"}));
+
+    // The avatar has no channel here: both references go again, the set is
+    // not announced again.
+    const auto Again = BlocksOf(Rig, *Channel, Component, Layout);
+    ASSERT_EQ(Again.size(), 1u);
+    EXPECT_EQ(Again[0].Names, (std::vector<std::string>{"OwnerActor", "AvatarActor"}));
+    EXPECT_TRUE(BlocksOf(Rig, *Channel, Dynamic, nullptr).empty());
+
+    // Once the avatar's channel exists, nothing is left to send.
+    Rig.Open(*Avatar);
+    EXPECT_EQ(BlocksOf(Rig, *Channel, Component, Layout).size(), 1u);
+    EXPECT_TRUE(BlocksOf(Rig, *Channel, Component, Layout).empty());
+}
+
+TEST_F(ComponentBlocks, AWarmPassThatSendsAttributeSetBlocksAllocatesNothing)
+{
+    FActorChannelRig Rig;
+    auto* State = Rig.Spawn<APlayerState>();
+    State->HealthSet = MakeSubObject<UZorvHealthSet>(*State);
+    State->StaminaSet = MakeSubObject<UZorvPlayerAttrSet>(*State);
+    FCapturingActorChannel* Channel = Rig.Open(*State);
+    Channel->bCaptureBunches = false;
+    const auto Pass = [&] {
+        State->HealthSet->Health -= 1.0f;
+        State->StaminaSet->Stamina += 1.0f;
+        FAllocationScope Scope;
+        const bool bSent = Channel->ReplicateActorUpdate(true);
+        const int64_t Allocations = Scope.Allocations();
+        EXPECT_TRUE(bSent);
+        Rig.Pair.Server.FlushNet();
+        Rig.Pair.Server.AcknowledgeEverythingSent();
+        return Allocations;
+    };
+    for (int Warm = 0; Warm < 8; ++Warm) Pass();
+    for (int Measured = 0; Measured < 4; ++Measured) EXPECT_EQ(Pass(), 0) << Measured;
+}
+
+TEST_F(ComponentBlocks, AnActorOfNoComponentKindSendsOnlyItsOwnUpdate)
+{
+    FActorChannelRig Rig;
+    auto* Pawn = Rig.Spawn<APawn>();
+    FCapturingActorChannel* Channel = Rig.Open(*Pawn);
+    FActorChannelRig::Take(*Channel);
+    Pawn->SetActorLocation(FVector{100.0f, 0.0f, 0.0f});
+    Channel->ReplicateActorUpdate(true);
+    for (const auto& Sent : FActorChannelRig::Take(*Channel)) EXPECT_FALSE(Sent.bReliable);
+}
+
+} // namespace
+} // namespace vorel::test
+
+namespace vorel::test
+{
+namespace
+{
+
+// The hand-made creative payloads, bit for bit (no package map: the device
+// reference is the null reference).
+TEST(CreativeComponentPayloads, OptionIdsAndMessageChannels)
+{
+    {
+        FBitWriter Bits(64, true, false);
+        FRepWriter Writer(Bits, nullptr);
+        const uint64_t Ids[] = {1, 255};
+        UActorChannel::WriteOptionIdsPayload(Writer, Ids, nullptr);
+        EXPECT_EQ(Bits.GetNumBits(), 211);
+        EXPECT_EQ(HexOf(Bits.GetData(), Bits.GetNumBytes()), "0C040004020000000000000008FE01000000000000001052000000");
+    }
+    const struct
+    {
+        const char* Name;
+        std::vector<int32_t> Tags;
+        int64_t Bits;
+        std::string Hex;
+    } Cases[] = {
+        {"two tags", {5, 300}, 53, "0C080A00960000"},
+        {"no tags", {}, 18, "0C0200"},
+    };
+    for (const auto& Case : Cases)
+    {
+        SCOPED_TRACE(Case.Name);
+        FBitWriter Bits(64, true, false);
+        UActorChannel::WriteMessageChannelsPayload(Bits, Case.Tags);
+        EXPECT_EQ(Bits.GetNumBits(), Case.Bits);
+        EXPECT_EQ(HexOf(Bits.GetData(), Bits.GetNumBytes()), Case.Hex);
+    }
+    // The count has 7 bits: only the first 127 of 130 tags go out.
+    std::vector<int32_t> Many(130, 1);
+    FBitWriter Bits(64, true, false);
+    UActorChannel::WriteMessageChannelsPayload(Bits, Many);
+    EXPECT_EQ(Bits.GetNumBits(), 1 + 8 + 1 + 7 + 127 * 14 + 8);
+}
+
+} // namespace
+} // namespace vorel::test
