@@ -1,5 +1,6 @@
 // The game mode's login, post-login pawn spawn, team change and logout.
 
+#include "Abilities/Consumables.h"
 #include "Abilities/ZorvAbilitySystemComponent.h"
 #include "Abilities/ZorvAttributeSet.h"
 #include "Abilities/ZorvHealthSet.h"
@@ -9,6 +10,10 @@
 #include "Core/Log.h"
 #include "Core/ObjectGlobals.h"
 #include "Core/Utf16.h"
+#include "Game/Building/Traps.h"
+#include "Game/Gadgets/GadgetSystem.h"
+#include "Game/Vehicles/ZorvOrvaneVehicle.h"
+#include "Game/Vehicles/VehicleSystem.h"
 #include "Game/Items/ZorvInventory.h"
 #include "GameModes/GameModeBase.h"
 #include "GameModes/GameState.h"
@@ -28,6 +33,7 @@
 #include <algorithm>
 #include <cctype>
 #include <limits>
+#include <stdexcept>
 
 namespace vorel
 {
@@ -55,6 +61,8 @@ constexpr std::string_view LoginDefaultExtraAmmo =
     "/Game/Orvane/Items/Ammo/AmmoDataBulletsHeavy.AmmoDataBulletsHeavy:30,"
     "/Game/Orvane/Items/Ammo/AmmoDataShells.AmmoDataShells:60,"
     "/Game/Orvane/Items/Ammo/AmmoDataRockets.AmmoDataRockets:20";
+// Three small shield potions and five bandages of this project's catalogue.
+constexpr std::string_view LoginDefaultConsumables = "ShieldTonic:3,MendWrap:5";
 constexpr std::string_view LoginDefaultHero = "/Game/Orvane/Heroes/HID_Default.HID_Default";
 constexpr std::string_view LoginDefaultHead = "/Game/Orvane/Characters/Parts/Head_Default.Head_Default";
 constexpr std::string_view LoginDefaultBody = "/Game/Orvane/Characters/Parts/Body_Default.Body_Default";
@@ -117,6 +125,45 @@ void LoginAddExtraAmmo(AZorvInventory& Inventory, std::string_view Setting)
             Same->Count = std::max(Same->Count, Count);
         else
             LoginAddRow(Inventory, Path, Count);
+    }
+}
+
+void LoginAddConsumables(AZorvInventory& Inventory, const std::optional<std::string>& Setting)
+{
+    if (Setting == std::optional<std::string>("none")) return;
+    std::string_view List = Setting ? std::string_view(*Setting) : std::string_view();
+    if (List.empty())
+    {
+        List = LoginDefaultConsumables;
+        Log::Line(fmt::format("AGameModeBase: STARTING_CONSUMABLES is unset, using the default '{}'. Pass "
+                              "STARTING_CONSUMABLES=none to hand out none - an EMPTY value will not do it, PowerShell "
+                              "deletes the variable instead.",
+                              LoginDefaultConsumables));
+    }
+    for (const std::string_view Piece : LoginSplitList(List))
+    {
+        const size_t Colon = Piece.find(':');
+        const std::string_view Name = Piece.substr(0, Colon);
+        std::optional<std::string> Path = ZorvConsumables::ItemPathFor(Name);
+        if (!Path) Path = ZorvTraps::ForPath(Name);
+        if (!Path) Path = ZorvGadgetSystem::ItemPathFor(Name);
+        if (!Path)
+        {
+            Log::Line(fmt::format("AGameModeBase: STARTING_CONSUMABLES names '{}', which is in neither "
+                                  "ZorvConsumables.Generated nor ZorvTraps.Generated - skipping",
+                                  Name));
+            continue;
+        }
+        int32_t Count = 1;
+        if (Colon != std::string_view::npos)
+        {
+            std::string_view CountText = Piece.substr(Colon + 1);
+            // Only the first two parts count: "a:2:x" is a count of 2.
+            CountText = CountText.substr(0, CountText.find(':'));
+            const std::optional<int32_t> Parsed = FInvariantNumber::ParseInt32(CountText);
+            if (Parsed && *Parsed >= 1) Count = *Parsed;
+        }
+        LoginAddRow(Inventory, *Path, Count);
     }
 }
 
@@ -339,6 +386,7 @@ APlayerController* AGameModeBase::Login(std::string_view Options, const FUniqueN
         if (WeaponPath == LoginDefaultRifle)
             LoginAddRow(*Inventory, LoginRifleAmmo, LoginIntSetting(Settings, "STARTING_AMMO", 120, 1));
         LoginAddExtraAmmo(*Inventory, Settings.Get("STARTING_EXTRA_AMMO").value_or(""));
+        LoginAddConsumables(*Inventory, Settings.Get("STARTING_CONSUMABLES"));
         Controller->WorldInventory = Inventory;
     }
 
@@ -457,6 +505,40 @@ APlayerController* AGameModeBase::Login(std::string_view Options, const FUniqueN
             }
             if (Set != nullptr) Component->SpawnedAttributes.push_back(Set);
         }
+    }
+
+    const std::optional<std::string> Aggregator = Settings.Get("HEALTH_AGGREGATOR_EFFECT");
+    if (Component != nullptr && Aggregator && !Aggregator->empty())
+    {
+        Log::Line(fmt::format(
+            "AGameModeBase.Login: HEALTH_AGGREGATOR_EFFECT is set to '{}'. IF THE CLIENT CANNOT LOAD THAT ASSET, this "
+            "poisons the PlayerState channel: the reference is announced as a must-be-mapped GUID and the client queues "
+            "every later bunch on that channel behind it, which stops ability grants dead. A Blueprint CDO is "
+            "'Default__<Name>_C' - a path missing the _C resolves to nothing and is exactly the bug this warning exists "
+            "for. Unset this variable unless you have confirmed the path with `pakreader exports`.",
+            *Aggregator));
+        if (Aggregator->size() < 2 || !Aggregator->ends_with("_C"))
+            Log::Line(fmt::format("AGameModeBase.Login: '{}' does not end in _C. Almost every GameplayEffect in Kelvoran "
+                                  "is a BLUEPRINT, whose CDO is Default__<Name>_C. This is the exact shape of the path "
+                                  "that stalled a player's whole PlayerState channel on 2026-09-08.",
+                                  *Aggregator));
+        // A value that is no package.object path names no asset: no effect,
+        // rather than a login that fails for every player.
+        UObject* Effect = nullptr;
+        try
+        {
+            Effect = UAssetRegistry::GetOrCreate(*Aggregator);
+        }
+        catch (const std::invalid_argument&)
+        {
+            Log::Line(fmt::format("AGameModeBase.Login: HEALTH_AGGREGATOR_EFFECT '{}' is not a package.object path - "
+                                  "no effect given",
+                                  *Aggregator));
+        }
+        if (Effect != nullptr)
+            UZorvAbilitySystemComponent::AddActiveGameplayEffect(*Component, Effect,
+                                                                 EnvFloat("HEALTH_AGGREGATOR_MAGNITUDE", 0.0f),
+                                                                 World->TimeSeconds);
     }
 
     Log::Line("AGameModeBase.Login: PlayerState UniqueId=" + UniqueId.ToDebugString());
@@ -599,6 +681,8 @@ void AGameModeBase::Logout(UObject& PlayerControllerObject, const UNetConnection
 
     if (APawn* Pawn = Controller->Pawn.Get())
     {
+        if (auto* Vehicle = dynamic_cast<AZorvOrvaneVehicle*>(Pawn->VehicleStateRep.Vehicle.Get()))
+            ZorvVehicleSystem::Exit(*Pawn, *Vehicle, "the player left the match");
         Pawn->UnequipCurrentWeapon();
         Controller->UnPossess();
         Pawn->Destroy();

@@ -1,5 +1,8 @@
 #include "Abilities/ZorvAbilitySystemComponent.h"
 #include "Abilities/ZorvHealthSet.h"
+#include "Core/ClassArray.h"
+#include "Core/Log.h"
+#include "Game/Vehicles/ZorvOrvaneVehicle.h"
 #include "Game/Items/ZorvInventory.h"
 #include "GameModes/GameModeBase.h"
 #include "GameModes/GameState.h"
@@ -55,9 +58,10 @@ TEST(Login, TheFirstPlayerGetsTeam3Squad0AndEverythingAPlayerOwns)
 
     AZorvInventory* Inventory = Controller->WorldInventory.Get();
     ASSERT_NE(Inventory, nullptr);
-    // Pickaxe, five building tools, three resources, rifle, its ammo, and
-    // the five extra ammo kinds of which the rifle's own merges.
-    EXPECT_EQ(Inventory->ReplicatedEntries.size(), 1u + 5u + 3u + 1u + 1u + 4u);
+    // Pickaxe, five building tools, three resources, rifle, its ammo, the
+    // five extra ammo kinds of which the rifle's own merges, and the two
+    // default consumables.
+    EXPECT_EQ(Inventory->ReplicatedEntries.size(), 1u + 5u + 3u + 1u + 1u + 4u + 2u);
     EXPECT_EQ(Inventory->ReplicatedEntries[6].Count, 500);
     EXPECT_EQ(Inventory->ReplicatedEntries[10].Count, 150) << "the rifle's ammo row takes the larger count";
     ASSERT_TRUE(Controller->BroadcastRemoteClientInfo.IsValid());
@@ -239,13 +243,16 @@ TEST(Login, StartingLoadoutFollowsTheSettings)
     };
     const LoadoutCase Cases[] = {
         // Resources of count 0; no extra ammo.
-        {{{"STARTING_RESOURCES", "0"}, {"STARTING_EXTRA_AMMO", "none"}}, 11, 0, 120},
+        {{{"STARTING_RESOURCES", "0"}, {"STARTING_EXTRA_AMMO", "none"}, {"STARTING_CONSUMABLES", "none"}}, 11, 0, 120},
         // Two pieces for one item merge into one row of the larger count.
-        {{{"STARTING_EXTRA_AMMO", "/Game/A/Ammo.Ammo:5 /Game/A/Ammo.Ammo:9"}}, 12, 500, 9},
+        {{{"STARTING_EXTRA_AMMO", "/Game/A/Ammo.Ammo:5 /Game/A/Ammo.Ammo:9"}, {"STARTING_CONSUMABLES", "none"}}, 12, 500, 9},
         // A count that does not parse gives 60; a bad resource count the default.
-        {{{"STARTING_EXTRA_AMMO", "/Game/A/Ammo.Ammo:many"}, {"STARTING_RESOURCES", "-4"}}, 12, 500, 60},
+        {{{"STARTING_EXTRA_AMMO", "/Game/A/Ammo.Ammo:many"}, {"STARTING_RESOURCES", "-4"}, {"STARTING_CONSUMABLES", "none"}},
+         12, 500, 60},
         // An extra piece for the rifle's own ammunition raises that row.
-        {{{"STARTING_EXTRA_AMMO", "/Game/Orvane/Items/Ammo/AmmoDataBulletsMedium.AmmoDataBulletsMedium:400"}}, 11, 500, 400},
+        {{{"STARTING_EXTRA_AMMO", "/Game/Orvane/Items/Ammo/AmmoDataBulletsMedium.AmmoDataBulletsMedium:400"},
+          {"STARTING_CONSUMABLES", "none"}},
+         11, 500, 400},
     };
     for (const LoadoutCase& Case : Cases)
     {
@@ -282,4 +289,124 @@ TEST(Login, ALateJoinerSpectatesUnlessLateJoinPlays)
     EXPECT_TRUE(InAircraft->bMarkedAlive);
     EXPECT_TRUE(InAircraft->PlayerState->bInAircraft);
     EXPECT_EQ(Playing->GameMode->GameState->PlayersLeft, 2);
+}
+
+TEST(Login, StartingConsumablesByNameWithCounts)
+{
+    using FRows = std::vector<std::pair<std::string, int32_t>>;
+    struct FConsumableCase
+    {
+        std::initializer_list<FSettingPair> Settings;
+        FRows Rows;
+        size_t DefaultLines;
+        size_t SkipLines;
+    };
+    const std::string Tonic = "WID_ShieldTonic";
+    const std::string Wrap = "WID_MendWrap";
+    const FConsumableCase Cases[] = {
+        // Unset and empty both hand out the default and say so.
+        {{}, {{Tonic, 3}, {Wrap, 5}}, 1, 0},
+        {{{"STARTING_CONSUMABLES", ""}}, {{Tonic, 3}, {Wrap, 5}}, 1, 0},
+        {{{"STARTING_CONSUMABLES", "none"}}, {}, 0, 0},
+        // No count, a count below 1 and a bad count give 1; an unknown name
+        // is skipped with a line; a name twice gives two rows.
+        {{{"STARTING_CONSUMABLES", "shieldtonic, MendWrap:0\tFogCan:x Nothing:4 FogCan:2"}},
+         {{Tonic, 1}, {Wrap, 1}, {"WID_FogCan", 1}, {"WID_FogCan", 2}},
+         0,
+         1},
+    };
+    for (const FConsumableCase& Case : Cases)
+    {
+        const std::string Label = RErederIzuravi(Case.Settings).ToString();
+        auto World = MakeLoginWorld(Case.Settings);
+        FLogCapture Capture;
+        const AZorvInventory& Inventory = *LoginForTest(*World, "")->WorldInventory;
+        // Everything after the pickaxe, the tools, resources, rifle, its ammo
+        // and the four other extra ammo kinds.
+        ASSERT_EQ(Inventory.ReplicatedEntries.size(), 15u + Case.Rows.size()) << Label;
+        for (size_t At = 0; At < Case.Rows.size(); ++At)
+        {
+            const FZorvItemEntry& Row = Inventory.ReplicatedEntries[15 + At];
+            EXPECT_EQ(Row.ItemDefinition->Name.ToString(), Case.Rows[At].first) << Label;
+            EXPECT_EQ(Row.Count, Case.Rows[At].second) << Label;
+        }
+        EXPECT_EQ(Capture.CountOf("STARTING_CONSUMABLES is unset, using the default 'ShieldTonic:3,MendWrap:5'"),
+                  Case.DefaultLines)
+            << Label;
+        EXPECT_EQ(Capture.CountOf("STARTING_CONSUMABLES names 'Nothing', which is in neither"), Case.SkipLines) << Label;
+    }
+}
+
+TEST(Login, HealthAggregatorEffectIsGivenWithItsMagnitudeAndWarnedAbout)
+{
+    struct FAggregatorCase
+    {
+        std::initializer_list<FSettingPair> Settings;
+        bool bEffect;
+        size_t Warnings;
+        size_t NotBlueprintLines;
+    };
+    const FAggregatorCase Cases[] = {
+        {{}, false, 0, 0},
+        {{{"HEALTH_AGGREGATOR_EFFECT", ""}}, false, 0, 0},
+        {{{"HEALTH_AGGREGATOR_EFFECT", "/Game/Orvane/Effects/GE_Health.GE_Health_C"},
+          {"HEALTH_AGGREGATOR_MAGNITUDE", "25"}},
+         true, 1, 0},
+        {{{"HEALTH_AGGREGATOR_EFFECT", "/Game/Orvane/Effects/GE_Health.GE_Health"}}, true, 1, 1},
+        // No package.object path: warned about, but the login goes on.
+        {{{"HEALTH_AGGREGATOR_EFFECT", "C"}}, false, 1, 1},
+    };
+    for (const FAggregatorCase& Case : Cases)
+    {
+        const std::string Label = RErederIzuravi(Case.Settings).ToString();
+        auto World = MakeLoginWorld(Case.Settings);
+        FLogCapture Capture;
+        APlayerController* Controller = LoginForTest(*World, "");
+        ASSERT_NE(Controller->PlayerState.Get(), nullptr) << Label;
+        const UZorvAbilitySystemComponent& Component = *Controller->PlayerState->AbilitySystemComponent;
+        ASSERT_EQ(Component.ActiveGameplayEffects.Items.size(), Case.bEffect ? 1u : 0u) << Label;
+        if (Case.bEffect)
+        {
+            const FActiveGameplayEffect& Effect = Component.ActiveGameplayEffects.Items[0];
+            ASSERT_NE(Effect.Spec.Def, nullptr);
+            EXPECT_EQ(Effect.Spec.Def->Name.ToString().rfind("GE_Health", 0), 0u) << Label;
+            ASSERT_EQ(Effect.Spec.Magnitudes.size(), 1u);
+            EXPECT_EQ(Effect.Spec.Magnitudes[0], RErederIzuravi(Case.Settings).Contains("HEALTH_AGGREGATOR_MAGNITUDE")
+                                                      ? 25.0f
+                                                      : 0.0f);
+            EXPECT_NE(Effect.ReplicationId, -1) << "the effect array was marked dirty";
+        }
+        EXPECT_EQ(Capture.CountOf("IF THE CLIENT CANNOT LOAD THAT ASSET, this poisons the PlayerState channel"),
+                  Case.Warnings)
+            << Label;
+        EXPECT_EQ(Capture.CountOf("does not end in _C."), Case.NotBlueprintLines) << Label;
+    }
+}
+
+TEST(Login, ALeaverInAVehicleIsTakenOutOfItFirst)
+{
+    auto World = MakeLoginWorld();
+    AGameModeBase& Mode = *World->GameMode;
+    APlayerController* Controller = LoginForTest(*World, "");
+    Mode.PostLogin(*Controller);
+    APawn* Pawn = Controller->Pawn.Get();
+    ASSERT_NE(Pawn, nullptr);
+    auto* Vehicle = World->SpawnActor<AZorvOrvaneVehicle>(GUClassArray::StaticClass<AZorvOrvaneVehicle>());
+    ASSERT_NE(Vehicle, nullptr);
+    Vehicle->Driver = Pawn;
+    Pawn->SetVehicleState(Vehicle, 0, 0.0f);
+
+    FLogCapture Capture;
+    Mode.Logout(*Controller, nullptr);
+    EXPECT_EQ(Capture.CountOf(" - the player left the match"), 1u);
+    EXPECT_FALSE(Vehicle->Driver.IsValid());
+    EXPECT_FALSE(Vehicle->bPendingDeath);
+    EXPECT_FALSE(Pawn->VehicleStateRep.Vehicle.IsValid());
+
+    // On foot nobody leaves a vehicle.
+    APlayerController* Walker = LoginForTest(*World, "");
+    Mode.PostLogin(*Walker);
+    FLogCapture Quiet;
+    Mode.Logout(*Walker, nullptr);
+    EXPECT_EQ(Quiet.CountOf("the player left the match"), 0u);
 }
