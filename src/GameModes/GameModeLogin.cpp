@@ -11,6 +11,7 @@
 #include "Core/ObjectGlobals.h"
 #include "Core/Utf16.h"
 #include "Game/Building/Traps.h"
+#include "Game/Cosmetics/LockerProfile.h"
 #include "Game/Gadgets/GadgetSystem.h"
 #include "Game/Vehicles/ZorvOrvaneVehicle.h"
 #include "Game/Vehicles/VehicleSystem.h"
@@ -214,6 +215,39 @@ std::string LoginToUtf8(const std::u16string& Units)
     return Out;
 }
 
+// The locker's cosmetics on a new pawn. Styles are sent only against an
+// outfit: a variant channel alone means nothing to the client.
+void ApplyLockerToPawn(APawn& Pawn, const FLockerLoadout& Locker)
+{
+    APawn::FCosmeticLoadout& Cosmetics = Pawn.CosmeticLoadout;
+    if (Locker.GliderItemPath) Cosmetics.Glider = UAssetRegistry::GetOrCreate(*Locker.GliderItemPath);
+    if (Locker.BackpackItemPath) Cosmetics.Backpack = UAssetRegistry::GetOrCreate(*Locker.BackpackItemPath);
+    if (Locker.PickaxeItemPath) Cosmetics.Pickaxe = UAssetRegistry::GetOrCreate(*Locker.PickaxeItemPath);
+    if (Locker.CharacterItemPath)
+    {
+        Cosmetics.Character = UAssetRegistry::GetOrCreate(*Locker.CharacterItemPath);
+        Cosmetics.CharacterVariantChannels.clear();
+        std::string Tags;
+        for (const FLockerVariant& Variant : Locker.Variants)
+        {
+            Cosmetics.CharacterVariantChannels.push_back(FCosmeticVariantChannel{
+                FName(Variant.ChannelTag), FName(Variant.ActiveTag),
+                Variant.ItemPath ? UAssetRegistry::GetOrCreate(*Variant.ItemPath) : nullptr});
+            if (!Tags.empty()) Tags += ", ";
+            Tags += Variant.ActiveTag;
+        }
+        Cosmetics.bForceUpdateVariants = !Cosmetics.CharacterVariantChannels.empty();
+        if (!Cosmetics.CharacterVariantChannels.empty())
+            Log::Line(fmt::format("AGameModeBase: {} variant channel(s) on the pawn - {}",
+                                  Cosmetics.CharacterVariantChannels.size(), Tags));
+    }
+    else if (!Locker.Variants.empty())
+    {
+        Log::Line("AGameModeBase: the locker has styles but no outfit item to resolve them against - sending neither, "
+                  "since a variant channel alone means nothing.");
+    }
+}
+
 } // namespace
 
 std::string AGameModeBase::ParseOption(std::string_view Options, std::string_view Key)
@@ -361,12 +395,16 @@ APlayerController* AGameModeBase::Login(std::string_view Options, const FUniqueN
 
     auto* Controller = World->TrySpawnActor<APlayerController>(GUClassArray::StaticClass<APlayerController>(),
                                                                LoginSpawnParams(), "AGameModeBase.Login");
+    if (Controller != nullptr) Controller->CreateInteractionComponent();
+    std::optional<FLockerLoadout> Locker;
+    if (UniqueId.IsValid() && !UniqueId.Get()->Contents.empty())
+        Locker = ZorvLockerProfile::For(*World, UniqueId.Get()->Contents);
     if (Controller == nullptr)
     {
         Error = "Failed to spawn player controller";
         return nullptr;
     }
-    Controller->CreateInteractionComponent();
+    Controller->LockerLoadout = Locker;
 
     if (auto* Inventory = World->TrySpawnActor<AZorvInventory>(GUClassArray::StaticClass<AZorvInventory>(),
                                                                LoginSpawnParams(Controller), "AGameModeBase.Login"))
@@ -374,7 +412,9 @@ APlayerController* AGameModeBase::Login(std::string_view Options, const FUniqueN
         Inventory->Role = ENetRole::Authority;
         Inventory->SetReplicates(true);
         Inventory->Owner = Controller;
-        LoginAddRow(*Inventory, LoginDefaultPickaxe, 1);
+        LoginAddRow(*Inventory, Locker && Locker->PickaxeWeaponPath ? std::string_view(*Locker->PickaxeWeaponPath)
+                                                                    : LoginDefaultPickaxe,
+                    1);
         for (const std::string_view Tool : LoginBuildingTools) LoginAddRow(*Inventory, Tool, 1);
         const int32_t Resources = LoginIntSetting(Settings, "STARTING_RESOURCES", 500, 0);
         for (const std::string_view Resource : LoginResources) LoginAddRow(*Inventory, Resource, Resources);
@@ -555,6 +595,11 @@ APlayerController* AGameModeBase::Login(std::string_view Options, const FUniqueN
     PlayerState->CharacterData.Parts[1] = UAssetRegistry::GetOrCreate(LoginDefaultBody);
     PlayerState->CharacterData.Parts[3] = UAssetRegistry::GetOrCreate(LoginEmptyBackpack);
     PlayerState->CharacterData.WasPartReplicatedFlags = 11;
+    if (Locker)
+    {
+        ZorvLockerProfile::Apply(*PlayerState, *Locker);
+        Log::Line("AGameModeBase.Login: locker - " + Locker->Summary);
+    }
 
     Controller->PlayerState = PlayerState;
     return Controller;
@@ -642,6 +687,7 @@ APawn* AGameModeBase::SpawnAndPossessPawn(UWorld& World, APlayerController& Cont
     Controller.Possess(Pawn);
     if (APlayerState* PlayerState = Controller.PlayerState.Get())
         if (PlayerState->AbilitySystemComponent != nullptr) PlayerState->AbilitySystemComponent->AvatarActor = Pawn;
+    if (const std::optional<FLockerLoadout>& Locker = Controller.LockerLoadout) ApplyLockerToPawn(*Pawn, *Locker);
     if (World.Options.IsOnOnlyIfOne("SPAWN_EQUIP"))
     {
         const AZorvInventory* Inventory = Controller.WorldInventory.Get();

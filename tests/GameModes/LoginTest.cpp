@@ -2,6 +2,7 @@
 #include "Abilities/ZorvHealthSet.h"
 #include "Core/ClassArray.h"
 #include "Core/Log.h"
+#include "Game/Cosmetics/LockerSelection.h"
 #include "Game/Vehicles/ZorvOrvaneVehicle.h"
 #include "Game/Items/ZorvInventory.h"
 #include "GameModes/GameModeBase.h"
@@ -409,4 +410,98 @@ TEST(Login, ALeaverInAVehicleIsTakenOutOfItFirst)
     FLogCapture Quiet;
     Mode.Logout(*Walker, nullptr);
     EXPECT_EQ(Quiet.CountOf("the player left the match"), 0u);
+}
+
+namespace
+{
+
+FLockerSelection LoginScoutLocker()
+{
+    FLockerSelection Locker;
+    Locker.CharacterId = "AthenaCharacter:CID_Orvane_Scout";
+    Locker.BackpackId = "BID_Orvane_Satchel";
+    Locker.PickaxeId = "pickaxe_orvane_hatchet";
+    Locker.GliderId = "Glider_Orvane_Kite";
+    Locker.CharacterStyles = {{"Look", "Dusk"}, {"look", "HOOD"}, {"Look", "Nope"}, {"Colour", "Red"}};
+    return Locker;
+}
+
+} // namespace
+
+TEST(Login, ALockerDressesThePlayerStateInventoryAndPawn)
+{
+    auto World = MakeLoginWorld();
+    std::vector<std::string> Asked;
+    World->LockerProvider = [&](std::string_view Account) -> std::optional<FLockerSelection> {
+        Asked.emplace_back(Account);
+        if (Account == "acc1") return LoginScoutLocker();
+        if (Account == "boom") throw std::runtime_error("locker service down");
+        return std::nullopt;
+    };
+    FLogCapture Capture;
+    APlayerController* Controller = LoginForTest(*World, "", FUniqueNetIdRepl(FName("QTL"), "acc1"));
+    ASSERT_TRUE(Controller->LockerLoadout.has_value());
+    const APlayerState& State = *Controller->PlayerState;
+    EXPECT_EQ(State.HeroType->Name.ToString(), "HID_Scout");
+    EXPECT_EQ(State.CharacterData.Parts[0]->Name.ToString(), "Head_Scout");
+    EXPECT_EQ(State.CharacterData.Parts[2]->Name.ToString(), "Hat_Hood") << "the Hood style swaps in a part";
+    EXPECT_EQ(State.CharacterData.Parts[3]->Name.ToString(), "Backpack_Satchel");
+    EXPECT_EQ(State.CharacterData.WasPartReplicatedFlags, 0b1111);
+    EXPECT_EQ(Controller->WorldInventory->ReplicatedEntries[0].ItemDefinition->Name.ToString(), "WID_Pickaxe_Hatchet");
+    EXPECT_EQ(Capture.CountOf("AGameModeBase.Login: locker - character=CID_Orvane_Scout backpack=BID_Orvane_Satchel "
+                              "pickaxe=pickaxe_orvane_hatchet glider=Glider_Orvane_Kite styles=1 parts-swapped "
+                              "styles=2 on the wire"),
+              1u);
+    EXPECT_EQ(Capture.CountOf("'CID_Orvane_Scout' has no 'Nope' in its 'Look' styles - ignoring it."), 1u);
+    EXPECT_EQ(Capture.CountOf("'CID_Orvane_Scout' has no 'Colour' style channel - ignoring it."), 1u);
+
+    World->GameMode->PostLogin(*Controller);
+    const APawn& Pawn = *Controller->Pawn;
+    EXPECT_EQ(Pawn.CosmeticLoadout.Character->Name.ToString(), "CID_Orvane_Scout");
+    EXPECT_EQ(Pawn.CosmeticLoadout.Glider->Name.ToString(), "Glider_Orvane_Kite");
+    EXPECT_EQ(Pawn.CosmeticLoadout.Backpack->Name.ToString(), "BID_Orvane_Satchel");
+    EXPECT_EQ(Pawn.CosmeticLoadout.Pickaxe->Name.ToString(), "Pickaxe_Orvane_Hatchet");
+    ASSERT_EQ(Pawn.CosmeticLoadout.CharacterVariantChannels.size(), 2u);
+    EXPECT_EQ(Pawn.CosmeticLoadout.CharacterVariantChannels[0].ActiveTag.ToString(), "Cosmetics.Variant.Property.Dusk");
+    EXPECT_EQ(Pawn.CosmeticLoadout.CharacterVariantChannels[1].ItemDefinition, Pawn.CosmeticLoadout.Character);
+    EXPECT_TRUE(Pawn.CosmeticLoadout.bForceUpdateVariants);
+    EXPECT_EQ(Capture.CountOf("AGameModeBase: 2 variant channel(s) on the pawn - Cosmetics.Variant.Property.Dusk, "
+                              "Cosmetics.Variant.Property.Hood"),
+              1u);
+
+    // No locker, a failing provider and no account id: the defaults.
+    for (const char* Account : {"acc2", "boom", ""})
+    {
+        APlayerController* Plain = LoginForTest(*World, "", FUniqueNetIdRepl(FName("QTL"), Account));
+        EXPECT_FALSE(Plain->LockerLoadout.has_value()) << Account;
+        EXPECT_EQ(Plain->PlayerState->CharacterData.WasPartReplicatedFlags, 11) << Account;
+        EXPECT_EQ(Plain->WorldInventory->ReplicatedEntries[0].ItemDefinition->Name.ToString(), "WID_Pickaxe_Default");
+    }
+    EXPECT_EQ(Asked, (std::vector<std::string>{"acc1", "acc2", "boom"})) << "an empty id asks nobody";
+    EXPECT_EQ(Capture.CountOf("ZorvLockerProfile: no locker for 'acc2' - using the default loadout."), 1u);
+    EXPECT_EQ(Capture.CountOf("ZorvLockerProfile: the locker provider failed for 'boom' ("), 1u);
+}
+
+TEST(Login, StylesWithoutAnOutfitAreNotSent)
+{
+    auto World = MakeLoginWorld();
+    World->LockerProvider = [](std::string_view) -> std::optional<FLockerSelection> {
+        FLockerSelection Locker = LoginScoutLocker();
+        Locker.CharacterId = "CID_Unknown";
+        return Locker;
+    };
+    // The outfit is unknown, so it has no styles either; give the back item
+    // none too and check the pawn keeps no variants.
+    FLogCapture Capture;
+    APlayerController* Controller = LoginForTest(*World, "", FUniqueNetIdRepl(FName("QTL"), "acc"));
+    ASSERT_TRUE(Controller->LockerLoadout.has_value());
+    EXPECT_EQ(Capture.CountOf("'CID_Unknown' is not in ZorvCosmeticLoadout"), 1u);
+    Controller->LockerLoadout->Variants.push_back(FLockerVariant{"Cosmetics.Variant.Channel.Look", "X", std::nullopt});
+    World->GameMode->PostLogin(*Controller);
+    const APawn& Pawn = *Controller->Pawn;
+    EXPECT_EQ(Pawn.CosmeticLoadout.Character, nullptr);
+    EXPECT_TRUE(Pawn.CosmeticLoadout.CharacterVariantChannels.empty());
+    EXPECT_FALSE(Pawn.CosmeticLoadout.bForceUpdateVariants);
+    EXPECT_EQ(Pawn.CosmeticLoadout.Glider->Name.ToString(), "Glider_Orvane_Kite");
+    EXPECT_EQ(Capture.CountOf("the locker has styles but no outfit item to resolve them against"), 1u);
 }
