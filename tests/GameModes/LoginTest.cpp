@@ -479,7 +479,9 @@ TEST(Login, ALockerDressesThePlayerStateInventoryAndPawn)
     }
     EXPECT_EQ(Asked, (std::vector<std::string>{"acc1", "acc2", "boom"})) << "an empty id asks nobody";
     EXPECT_EQ(Capture.CountOf("ZorvLockerProfile: no locker for 'acc2' - using the default loadout."), 1u);
-    EXPECT_EQ(Capture.CountOf("ZorvLockerProfile: the locker provider failed for 'boom' ("), 1u);
+    EXPECT_EQ(Capture.CountOf("ZorvLockerProfile: the locker provider failed for 'boom' (runtime_error: locker service "
+                              "down) - using the default loadout."),
+              1u);
 }
 
 TEST(Login, StylesWithoutAnOutfitAreNotSent)

@@ -9,6 +9,8 @@
 
 #include <array>
 #include <cctype>
+#include <cstdlib>
+#include <cxxabi.h>
 #include <typeinfo>
 
 namespace vorel
@@ -150,6 +152,17 @@ int32_t LockerStyleParts(const FLockerItemRow* Row, const std::optional<std::str
     return Count;
 }
 
+// The exception's class name without its namespaces ("runtime_error").
+std::string LockerExceptionName(const std::exception& Error)
+{
+    int Status = 0;
+    char* Demangled = abi::__cxa_demangle(typeid(Error).name(), nullptr, nullptr, &Status);
+    std::string Name = Status == 0 && Demangled != nullptr ? Demangled : typeid(Error).name();
+    std::free(Demangled);
+    if (const size_t Colons = Name.rfind("::"); Colons != std::string::npos) Name = Name.substr(Colons + 2);
+    return Name;
+}
+
 } // namespace
 
 std::optional<std::string> ZorvLockerProfile::ItemName(const std::optional<std::string>& Id)
@@ -176,7 +189,7 @@ std::optional<FLockerLoadout> ZorvLockerProfile::For(const UWorld& World, std::s
     {
         Log::Line(fmt::format("ZorvLockerProfile: the locker provider failed for '{}' ({}: {}) - using the default "
                               "loadout.",
-                              AccountId, typeid(Error).name(), Error.what()));
+                              AccountId, LockerExceptionName(Error), Error.what()));
         return std::nullopt;
     }
     if (!Selection)
