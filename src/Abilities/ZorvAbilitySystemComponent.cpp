@@ -1,5 +1,7 @@
 #include "Abilities/ZorvAbilitySystemComponent.h"
 
+#include "Core/Log.h"
+
 #include <fmt/format.h>
 
 #include <algorithm>
@@ -57,6 +59,21 @@ bool UZorvAbilitySystemComponent::AddGameplayCue(UZorvAbilitySystemComponent& Co
 void UZorvAbilitySystemComponent::RemoveGameplayCue(UZorvAbilitySystemComponent& Component, std::string_view CueTag)
 {
     std::erase_if(Component.ActiveGameplayCues, [&](const FActiveGameplayCue& Cue) { return Cue.TagName == CueTag; });
+}
+
+FActiveGameplayEffect& UZorvAbilitySystemComponent::AddActiveGameplayEffect(UZorvAbilitySystemComponent& Component,
+                                                                            UObject* Definition, float Magnitude,
+                                                                            float WorldTime)
+{
+    FActiveGameplayEffect Effect;
+    Effect.Spec.Def = Definition;
+    Effect.Spec.Magnitudes.push_back(Magnitude);
+    Effect.StartWorldTime = WorldTime;
+    FActiveGameplayEffect& Added = Component.ActiveGameplayEffects.Add(std::move(Effect));
+    Log::Line(fmt::format("UZorvAbilitySystemComponent: {} active effect {} (magnitude {}) at {:.1f}",
+                          Component.Name.ToString(), Definition != nullptr ? Definition->Name.ToString() : "null",
+                          Magnitude, WorldTime));
+    return Added;
 }
 
 } // namespace vorel

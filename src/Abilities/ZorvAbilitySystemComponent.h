@@ -1,6 +1,7 @@
 #pragma once
 
 #include "Abilities/ActiveGameplayCue.h"
+#include "Abilities/ActiveGameplayEffect.h"
 #include "Abilities/GameplayAbilitySpec.h"
 #include "Core/Object.h"
 #include "Core/WeakObjectPtr.h"
@@ -38,12 +39,19 @@ class UZorvAbilitySystemComponent : public UObject
     static bool AddGameplayCue(UZorvAbilitySystemComponent& Component, std::string_view CueTag);
     static void RemoveGameplayCue(UZorvAbilitySystemComponent& Component, std::string_view CueTag);
 
+    // Appends an active effect of that definition and magnitude, started at
+    // the given world time, and marks the effect array dirty. The effect
+    // definitions' cues come with the effect tables; none are mirrored yet.
+    static FActiveGameplayEffect& AddActiveGameplayEffect(UZorvAbilitySystemComponent& Component, UObject* Definition,
+                                                          float Magnitude, float WorldTime);
+
     TWeakObjectPtr<AActor> OwnerActor;
     TWeakObjectPtr<AActor> AvatarActor;
     // In order of creation; owned by the world like the component.
     std::vector<UObject*> SpawnedAttributes;
     std::vector<FGameplayAbilitySpec> ActivatableAbilities;
     std::vector<FActiveGameplayCue> ActiveGameplayCues;
+    FFastArraySerializer<FActiveGameplayEffect> ActiveGameplayEffects;
     // The tags every client is told the owner has, by tag name.
     std::vector<std::string> MinimalReplicationTags;
     // Set while the component replicates its tags in the minimal form.

@@ -5,6 +5,8 @@
 #include "Core/ErederIzuravi.h"
 #include "Core/InvariantNumber.h"
 #include "Core/Log.h"
+#include "Game/Ai/ZorvGameplayMutator.h"
+#include "Game/Ai/ZorvRaduri.h"
 #include "Core/ObjectPathSetting.h"
 #include "GameModes/GameSession.h"
 #include "GameModes/GameState.h"
@@ -18,7 +20,9 @@
 
 #include <fmt/format.h>
 
+#include <algorithm>
 #include <cctype>
+#include <stdexcept>
 #include <cmath>
 
 namespace vorel
@@ -35,6 +39,8 @@ constexpr std::string_view DefaultWorldManagerPath = "/Game/Orvane/Maps/Orvane_I
 constexpr std::string_view DefaultMapInfoPath = "/Game/Orvane/Maps/Orvane_Island.Orvane_Island:PersistentLevel.MapInfo";
 constexpr std::string_view DefaultPlaylistPath = "/Game/Orvane/Playlists/Playlist_DefaultSolo.Playlist_DefaultSolo";
 constexpr std::string_view DefaultGameModeClassPath = "/Game/Orvane/Modes/BP_OrvaneGameMode.BP_OrvaneGameMode_C";
+constexpr std::string_view FiendEncounterMutatorPath =
+    "/Game/Orvane/Mutators/BP_Mutator_FiendEncounter.BP_Mutator_FiendEncounter_C";
 
 FActorSpawnParameters GameModeSpawnParams()
 {
@@ -140,8 +146,9 @@ void AGameModeBase::InitGameState()
     Log::Line(fmt::format("AGameModeBase.InitGameState: MapInfo='{}' (handle 150)", MapInfoPath));
     Log::Line(fmt::format("AGameModeBase.InitGameState: WorldManager='{}' (handle 39)", WorldManagerPath));
 
+    const std::optional<std::string> PlaylistSetting = Settings.Get("PLAYLIST_ASSET");
     const std::string PlaylistPath =
-        FObjectPathSetting::Resolve("AGameModeBase", "PLAYLIST_ASSET", Settings.Get("PLAYLIST_ASSET"),
+        FObjectPathSetting::Resolve("AGameModeBase", "PLAYLIST_ASSET", PlaylistSetting,
                                     DefaultPlaylistPath, EObjectPathKind::PackageObject);
     GameState->CurrentPlaylistInfo.BasePlaylist = UAssetRegistry::GetOrCreate(PlaylistPath);
     if (const std::optional<std::string> Id = Settings.Get("PLAYLIST_ID"))
@@ -212,6 +219,35 @@ void AGameModeBase::InitGameState()
                           "(GLIDER_REDEPLOY).",
                           GameState->DefaultParachuteDeployTraceForGroundDistance,
                           GameState->DefaultGliderRedeployCanRedeploy > 0.0f ? "on" : "off"));
+
+    SpawnMutators(*World, PlaylistSetting);
+}
+
+void AGameModeBase::SpawnMutators(UWorld& World, const std::optional<std::string>& PlaylistSetting)
+{
+    std::vector<std::string> Paths =
+        AZorvGameplayMutator::ForPlaylist(World.Options, PlaylistSetting ? std::string_view(*PlaylistSetting) : "");
+    if (ZorvRaduri::Enabled(World) && std::find(Paths.begin(), Paths.end(), FiendEncounterMutatorPath) == Paths.end())
+        Paths.emplace_back(FiendEncounterMutatorPath);
+    for (const std::string& Path : Paths)
+    {
+        // A path that names no class is a mutator that cannot spawn: skipped
+        // like any failed spawn.
+        UClass* Class = nullptr;
+        try
+        {
+            Class = GUClassArray::StaticClassForPath<AZorvGameplayMutator>(Path);
+        }
+        catch (const std::invalid_argument&)
+        {
+            continue;
+        }
+        auto* Mutator = World.TrySpawnActor<AZorvGameplayMutator>(Class, GameModeSpawnParams(), "AGameModeBase");
+        if (Mutator == nullptr) continue;
+        GameModeMakeReplicated(*Mutator);
+        AlwaysOpenActors.emplace_back(Mutator);
+        Log::Line(fmt::format("AGameModeBase: spawned mutator '{}'", Path));
+    }
 }
 
 } // namespace vorel

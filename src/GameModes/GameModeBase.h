@@ -48,6 +48,9 @@ class AGameModeBase : public AInfo
     // The game state from the settings, the time-of-day manager and the five
     // management actors; InitGame only.
     void InitGameState();
+    // The playlist's gameplay mutators (and the fiend encounter's, when it is
+    // on), each spawned, replicated and sent to every joining client.
+    void SpawnMutators(UWorld& World, const std::optional<std::string>& PlaylistSetting);
     // MANAGEMENT_ACTORS is not exactly "0".
     bool ManagementActorsEnabled() const;
     // One management actor of class T (null when they are switched off or it

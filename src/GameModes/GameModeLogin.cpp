@@ -1,5 +1,6 @@
 // The game mode's login, post-login pawn spawn, team change and logout.
 
+#include "Abilities/Consumables.h"
 #include "Abilities/ZorvAbilitySystemComponent.h"
 #include "Abilities/ZorvAttributeSet.h"
 #include "Abilities/ZorvHealthSet.h"
@@ -9,6 +10,11 @@
 #include "Core/Log.h"
 #include "Core/ObjectGlobals.h"
 #include "Core/Utf16.h"
+#include "Game/Building/Traps.h"
+#include "Game/Cosmetics/LockerProfile.h"
+#include "Game/Gadgets/GadgetSystem.h"
+#include "Game/Vehicles/ZorvOrvaneVehicle.h"
+#include "Game/Vehicles/VehicleSystem.h"
 #include "Game/Items/ZorvInventory.h"
 #include "GameModes/GameModeBase.h"
 #include "GameModes/GameState.h"
@@ -28,6 +34,7 @@
 #include <algorithm>
 #include <cctype>
 #include <limits>
+#include <stdexcept>
 
 namespace vorel
 {
@@ -55,6 +62,8 @@ constexpr std::string_view LoginDefaultExtraAmmo =
     "/Game/Orvane/Items/Ammo/AmmoDataBulletsHeavy.AmmoDataBulletsHeavy:30,"
     "/Game/Orvane/Items/Ammo/AmmoDataShells.AmmoDataShells:60,"
     "/Game/Orvane/Items/Ammo/AmmoDataRockets.AmmoDataRockets:20";
+// Three small shield potions and five bandages of this project's catalogue.
+constexpr std::string_view LoginDefaultConsumables = "ShieldTonic:3,MendWrap:5";
 constexpr std::string_view LoginDefaultHero = "/Game/Orvane/Heroes/HID_Default.HID_Default";
 constexpr std::string_view LoginDefaultHead = "/Game/Orvane/Characters/Parts/Head_Default.Head_Default";
 constexpr std::string_view LoginDefaultBody = "/Game/Orvane/Characters/Parts/Body_Default.Body_Default";
@@ -120,6 +129,45 @@ void LoginAddExtraAmmo(AZorvInventory& Inventory, std::string_view Setting)
     }
 }
 
+void LoginAddConsumables(AZorvInventory& Inventory, const std::optional<std::string>& Setting)
+{
+    if (Setting == std::optional<std::string>("none")) return;
+    std::string_view List = Setting ? std::string_view(*Setting) : std::string_view();
+    if (List.empty())
+    {
+        List = LoginDefaultConsumables;
+        Log::Line(fmt::format("AGameModeBase: STARTING_CONSUMABLES is unset, using the default '{}'. Pass "
+                              "STARTING_CONSUMABLES=none to hand out none - an EMPTY value will not do it, PowerShell "
+                              "deletes the variable instead.",
+                              LoginDefaultConsumables));
+    }
+    for (const std::string_view Piece : LoginSplitList(List))
+    {
+        const size_t Colon = Piece.find(':');
+        const std::string_view Name = Piece.substr(0, Colon);
+        std::optional<std::string> Path = ZorvConsumables::ItemPathFor(Name);
+        if (!Path) Path = ZorvTraps::ForPath(Name);
+        if (!Path) Path = ZorvGadgetSystem::ItemPathFor(Name);
+        if (!Path)
+        {
+            Log::Line(fmt::format("AGameModeBase: STARTING_CONSUMABLES names '{}', which is in neither "
+                                  "ZorvConsumables.Generated nor ZorvTraps.Generated - skipping",
+                                  Name));
+            continue;
+        }
+        int32_t Count = 1;
+        if (Colon != std::string_view::npos)
+        {
+            std::string_view CountText = Piece.substr(Colon + 1);
+            // Only the first two parts count: "a:2:x" is a count of 2.
+            CountText = CountText.substr(0, CountText.find(':'));
+            const std::optional<int32_t> Parsed = FInvariantNumber::ParseInt32(CountText);
+            if (Parsed && *Parsed >= 1) Count = *Parsed;
+        }
+        LoginAddRow(Inventory, *Path, Count);
+    }
+}
+
 int32_t LoginIntSetting(const RErederIzuravi& Settings, std::string_view Key, int32_t Default, int32_t Minimum)
 {
     const std::optional<std::string> Value = Settings.Get(Key);
@@ -165,6 +213,39 @@ std::string LoginToUtf8(const std::u16string& Units)
         }
     }
     return Out;
+}
+
+// The locker's cosmetics on a new pawn. Styles are sent only against an
+// outfit: a variant channel alone means nothing to the client.
+void ApplyLockerToPawn(APawn& Pawn, const FLockerLoadout& Locker)
+{
+    APawn::FCosmeticLoadout& Cosmetics = Pawn.CosmeticLoadout;
+    if (Locker.GliderItemPath) Cosmetics.Glider = UAssetRegistry::GetOrCreate(*Locker.GliderItemPath);
+    if (Locker.BackpackItemPath) Cosmetics.Backpack = UAssetRegistry::GetOrCreate(*Locker.BackpackItemPath);
+    if (Locker.PickaxeItemPath) Cosmetics.Pickaxe = UAssetRegistry::GetOrCreate(*Locker.PickaxeItemPath);
+    if (Locker.CharacterItemPath)
+    {
+        Cosmetics.Character = UAssetRegistry::GetOrCreate(*Locker.CharacterItemPath);
+        Cosmetics.CharacterVariantChannels.clear();
+        std::string Tags;
+        for (const FLockerVariant& Variant : Locker.Variants)
+        {
+            Cosmetics.CharacterVariantChannels.push_back(FCosmeticVariantChannel{
+                FName(Variant.ChannelTag), FName(Variant.ActiveTag),
+                Variant.ItemPath ? UAssetRegistry::GetOrCreate(*Variant.ItemPath) : nullptr});
+            if (!Tags.empty()) Tags += ", ";
+            Tags += Variant.ActiveTag;
+        }
+        Cosmetics.bForceUpdateVariants = !Cosmetics.CharacterVariantChannels.empty();
+        if (!Cosmetics.CharacterVariantChannels.empty())
+            Log::Line(fmt::format("AGameModeBase: {} variant channel(s) on the pawn - {}",
+                                  Cosmetics.CharacterVariantChannels.size(), Tags));
+    }
+    else if (!Locker.Variants.empty())
+    {
+        Log::Line("AGameModeBase: the locker has styles but no outfit item to resolve them against - sending neither, "
+                  "since a variant channel alone means nothing.");
+    }
 }
 
 } // namespace
@@ -314,12 +395,16 @@ APlayerController* AGameModeBase::Login(std::string_view Options, const FUniqueN
 
     auto* Controller = World->TrySpawnActor<APlayerController>(GUClassArray::StaticClass<APlayerController>(),
                                                                LoginSpawnParams(), "AGameModeBase.Login");
+    if (Controller != nullptr) Controller->CreateInteractionComponent();
+    std::optional<FLockerLoadout> Locker;
+    if (UniqueId.IsValid() && !UniqueId.Get()->Contents.empty())
+        Locker = ZorvLockerProfile::For(*World, UniqueId.Get()->Contents);
     if (Controller == nullptr)
     {
         Error = "Failed to spawn player controller";
         return nullptr;
     }
-    Controller->CreateInteractionComponent();
+    Controller->LockerLoadout = Locker;
 
     if (auto* Inventory = World->TrySpawnActor<AZorvInventory>(GUClassArray::StaticClass<AZorvInventory>(),
                                                                LoginSpawnParams(Controller), "AGameModeBase.Login"))
@@ -327,7 +412,9 @@ APlayerController* AGameModeBase::Login(std::string_view Options, const FUniqueN
         Inventory->Role = ENetRole::Authority;
         Inventory->SetReplicates(true);
         Inventory->Owner = Controller;
-        LoginAddRow(*Inventory, LoginDefaultPickaxe, 1);
+        LoginAddRow(*Inventory, Locker && Locker->PickaxeWeaponPath ? std::string_view(*Locker->PickaxeWeaponPath)
+                                                                    : LoginDefaultPickaxe,
+                    1);
         for (const std::string_view Tool : LoginBuildingTools) LoginAddRow(*Inventory, Tool, 1);
         const int32_t Resources = LoginIntSetting(Settings, "STARTING_RESOURCES", 500, 0);
         for (const std::string_view Resource : LoginResources) LoginAddRow(*Inventory, Resource, Resources);
@@ -339,6 +426,7 @@ APlayerController* AGameModeBase::Login(std::string_view Options, const FUniqueN
         if (WeaponPath == LoginDefaultRifle)
             LoginAddRow(*Inventory, LoginRifleAmmo, LoginIntSetting(Settings, "STARTING_AMMO", 120, 1));
         LoginAddExtraAmmo(*Inventory, Settings.Get("STARTING_EXTRA_AMMO").value_or(""));
+        LoginAddConsumables(*Inventory, Settings.Get("STARTING_CONSUMABLES"));
         Controller->WorldInventory = Inventory;
     }
 
@@ -459,6 +547,40 @@ APlayerController* AGameModeBase::Login(std::string_view Options, const FUniqueN
         }
     }
 
+    const std::optional<std::string> Aggregator = Settings.Get("HEALTH_AGGREGATOR_EFFECT");
+    if (Component != nullptr && Aggregator && !Aggregator->empty())
+    {
+        Log::Line(fmt::format(
+            "AGameModeBase.Login: HEALTH_AGGREGATOR_EFFECT is set to '{}'. IF THE CLIENT CANNOT LOAD THAT ASSET, this "
+            "poisons the PlayerState channel: the reference is announced as a must-be-mapped GUID and the client queues "
+            "every later bunch on that channel behind it, which stops ability grants dead. A Blueprint CDO is "
+            "'Default__<Name>_C' - a path missing the _C resolves to nothing and is exactly the bug this warning exists "
+            "for. Unset this variable unless you have confirmed the path with `pakreader exports`.",
+            *Aggregator));
+        if (Aggregator->size() < 2 || !Aggregator->ends_with("_C"))
+            Log::Line(fmt::format("AGameModeBase.Login: '{}' does not end in _C. Almost every GameplayEffect in Kelvoran "
+                                  "is a BLUEPRINT, whose CDO is Default__<Name>_C. This is the exact shape of the path "
+                                  "that stalled a player's whole PlayerState channel on 2026-09-08.",
+                                  *Aggregator));
+        // A value that is no package.object path names no asset: no effect,
+        // rather than a login that fails for every player.
+        UObject* Effect = nullptr;
+        try
+        {
+            Effect = UAssetRegistry::GetOrCreate(*Aggregator);
+        }
+        catch (const std::invalid_argument&)
+        {
+            Log::Line(fmt::format("AGameModeBase.Login: HEALTH_AGGREGATOR_EFFECT '{}' is not a package.object path - "
+                                  "no effect given",
+                                  *Aggregator));
+        }
+        if (Effect != nullptr)
+            UZorvAbilitySystemComponent::AddActiveGameplayEffect(*Component, Effect,
+                                                                 EnvFloat("HEALTH_AGGREGATOR_MAGNITUDE", 0.0f),
+                                                                 World->TimeSeconds);
+    }
+
     Log::Line("AGameModeBase.Login: PlayerState UniqueId=" + UniqueId.ToDebugString());
 
     if (GameState != nullptr)
@@ -473,6 +595,11 @@ APlayerController* AGameModeBase::Login(std::string_view Options, const FUniqueN
     PlayerState->CharacterData.Parts[1] = UAssetRegistry::GetOrCreate(LoginDefaultBody);
     PlayerState->CharacterData.Parts[3] = UAssetRegistry::GetOrCreate(LoginEmptyBackpack);
     PlayerState->CharacterData.WasPartReplicatedFlags = 11;
+    if (Locker)
+    {
+        ZorvLockerProfile::Apply(*PlayerState, *Locker);
+        Log::Line("AGameModeBase.Login: locker - " + Locker->Summary);
+    }
 
     Controller->PlayerState = PlayerState;
     return Controller;
@@ -560,6 +687,7 @@ APawn* AGameModeBase::SpawnAndPossessPawn(UWorld& World, APlayerController& Cont
     Controller.Possess(Pawn);
     if (APlayerState* PlayerState = Controller.PlayerState.Get())
         if (PlayerState->AbilitySystemComponent != nullptr) PlayerState->AbilitySystemComponent->AvatarActor = Pawn;
+    if (const std::optional<FLockerLoadout>& Locker = Controller.LockerLoadout) ApplyLockerToPawn(*Pawn, *Locker);
     if (World.Options.IsOnOnlyIfOne("SPAWN_EQUIP"))
     {
         const AZorvInventory* Inventory = Controller.WorldInventory.Get();
@@ -599,6 +727,8 @@ void AGameModeBase::Logout(UObject& PlayerControllerObject, const UNetConnection
 
     if (APawn* Pawn = Controller->Pawn.Get())
     {
+        if (auto* Vehicle = dynamic_cast<AZorvOrvaneVehicle*>(Pawn->VehicleStateRep.Vehicle.Get()))
+            ZorvVehicleSystem::Exit(*Pawn, *Vehicle, "the player left the match");
         Pawn->UnequipCurrentWeapon();
         Controller->UnPossess();
         Pawn->Destroy();

@@ -5,6 +5,8 @@
 // order, so each missing one keeps its place as an empty tick of the name and
 // arguments its feature will have; the feature's own code replaces its line.
 
+#include "Game/Ai/ZorvRaduri.h"
+#include "Game/Vehicles/VehicleSystem.h"
 #include "World/WorldSubsystem.h"
 
 #include <cstdint>
@@ -35,7 +37,6 @@ struct ZorvForagedItems { static void Tick(UWorld&) {} };
 // AI enemies, world zones and map events.
 struct ZorvVentZones { static void Tick(UWorld&) {} };
 struct ZorvRiftZones { static void Tick(UWorld&) {} };
-struct ZorvRaduri { static void Tick(UWorld&) {} };
 struct ZorvSpeedSigns { static void Tick(UWorld&) {} };
 struct ZorvPropPossession { static void Tick(UWorld&) {} };
 struct ZorvSleepyStars { static void Tick(UWorld&) {} };
@@ -49,7 +50,6 @@ struct ZorvEmoteSystem { static void Tick(UWorld&, float) {} };
 
 // Vehicles, mech and ziplines.
 struct ZorvVehicleSpawns { static void Tick(UWorld&, float) {} };
-struct ZorvVehicleSystem { static void Tick(UWorld&, float) {} };
 struct ZorvZiplineSystem { static void Tick(UWorld&) {} };
 struct ZorvMechDrops { static void Tick(UWorld&, float) {} };
 struct ZorvMechSystem { static void Tick(UWorld&, float) {} };

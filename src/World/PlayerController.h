@@ -2,6 +2,7 @@
 
 #include "Core/CachedSetting.h"
 #include "Core/WeakObjectPtr.h"
+#include "Game/Cosmetics/LockerSelection.h"
 #include "Game/Creative/CreativeIslandData.h"
 #include "World/Controller.h"
 
@@ -57,6 +58,9 @@ class APlayerController : public AController
     // The client reported its pawn as loaded.
     bool bPawnIsLoaded = false;
     bool bMarkedAlive = true;
+    // The account's resolved locker, kept for the player's stay; none gives
+    // the defaults.
+    std::optional<FLockerLoadout> LockerLoadout;
 
     // Replicated state the controller's declarations read.
     struct FGhostModeRepData

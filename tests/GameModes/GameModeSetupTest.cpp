@@ -1,3 +1,5 @@
+#include "Core/Log.h"
+#include "Game/Ai/ZorvGameplayMutator.h"
 #include "GameModes/GameModeBase.h"
 #include "GameModes/GameSession.h"
 #include "GameModes/GameState.h"
@@ -104,4 +106,49 @@ TEST(GameModeSetup, AdditionalLevelsAreTrimmedAndEmptyPiecesDropped)
     EXPECT_EQ(State.AdditionalPlaylistLevelsStreamed[0].ToString(), "LevelA");
     EXPECT_EQ(State.AdditionalPlaylistLevelsStreamed[1].ToString(), "LevelB_2");
     EXPECT_EQ(State.MatchState.Number(), 4);
+}
+
+TEST(GameModeSetup, MutatorsOfThePlaylistAndTheFiendEncounterAreSpawnedAndSentToEveryone)
+{
+    const std::string Fiend = "/Game/Orvane/Mutators/BP_Mutator_FiendEncounter.BP_Mutator_FiendEncounter_C";
+    struct FMutatorCase
+    {
+        std::initializer_list<FSettingPair> Settings;
+        std::vector<std::string> Spawned;
+    };
+    const FMutatorCase Cases[] = {
+        // The fiend encounter is on unless RADURI is exactly "0".
+        {{}, {Fiend}},
+        {{{"RADURI", "0"}}, {}},
+        // Present but empty: no mutators of the playlist.
+        {{{"PLAYLIST_MUTATORS", ""}, {"RADURI", "0"}}, {}},
+        // Pieces trimmed, empty ones dropped; one that names no class skipped.
+        {{{"PLAYLIST_MUTATORS", " /Game/M/A.A_C , ,NoDot,/Game/M/B.B_C"}},
+         {"/Game/M/A.A_C", "/Game/M/B.B_C", Fiend}},
+        // A list that already has the fiend encounter keeps it once, in place.
+        {{{"PLAYLIST_MUTATORS", Fiend + ",/Game/M/A.A_C"}}, {Fiend, "/Game/M/A.A_C"}},
+        // Without the setting a playlist's built-in list applies.
+        {{{"PLAYLIST_ASSET", "/Game/Orvane/Playlists/Playlist_LowGravityDuos.Playlist_LowGravityDuos"},
+          {"RADURI", "0"}},
+         {"/Game/Orvane/Mutators/BP_Mutator_LowGravity.BP_Mutator_LowGravity_C",
+          "/Game/Orvane/Mutators/BP_Mutator_FastRespawn.BP_Mutator_FastRespawn_C"}},
+    };
+    for (const FMutatorCase& Case : Cases)
+    {
+        const std::string Label = RErederIzuravi(Case.Settings).ToString();
+        FLogCapture Capture;
+        auto World = MakeSetupWorld(Case.Settings);
+        const std::vector<TWeakObjectPtr<AActor>>& Always = World->GameMode->AlwaysOpenActors;
+        ASSERT_EQ(Always.size(), Case.Spawned.size()) << Label;
+        for (size_t At = 0; At < Always.size(); ++At)
+        {
+            const AActor* Mutator = Always[At].Get();
+            ASSERT_NE(Mutator, nullptr) << Label;
+            EXPECT_NE(dynamic_cast<const AZorvGameplayMutator*>(Mutator), nullptr) << Label;
+            EXPECT_EQ(Mutator->Role, ENetRole::Authority);
+            EXPECT_EQ(Mutator->RemoteRole, ENetRole::SimulatedProxy);
+            EXPECT_EQ(Capture.CountOf("AGameModeBase: spawned mutator '" + Case.Spawned[At] + "'"), 1u) << Label;
+        }
+        EXPECT_EQ(Capture.CountOf("AGameModeBase: spawned mutator"), Case.Spawned.size()) << Label;
+    }
 }

@@ -1,5 +1,9 @@
 #include "Abilities/ZorvAbilitySystemComponent.h"
 #include "Abilities/ZorvHealthSet.h"
+#include "Core/ClassArray.h"
+#include "Core/Log.h"
+#include "Game/Cosmetics/LockerSelection.h"
+#include "Game/Vehicles/ZorvOrvaneVehicle.h"
 #include "Game/Items/ZorvInventory.h"
 #include "GameModes/GameModeBase.h"
 #include "GameModes/GameState.h"
@@ -55,9 +59,10 @@ TEST(Login, TheFirstPlayerGetsTeam3Squad0AndEverythingAPlayerOwns)
 
     AZorvInventory* Inventory = Controller->WorldInventory.Get();
     ASSERT_NE(Inventory, nullptr);
-    // Pickaxe, five building tools, three resources, rifle, its ammo, and
-    // the five extra ammo kinds of which the rifle's own merges.
-    EXPECT_EQ(Inventory->ReplicatedEntries.size(), 1u + 5u + 3u + 1u + 1u + 4u);
+    // Pickaxe, five building tools, three resources, rifle, its ammo, the
+    // five extra ammo kinds of which the rifle's own merges, and the two
+    // default consumables.
+    EXPECT_EQ(Inventory->ReplicatedEntries.size(), 1u + 5u + 3u + 1u + 1u + 4u + 2u);
     EXPECT_EQ(Inventory->ReplicatedEntries[6].Count, 500);
     EXPECT_EQ(Inventory->ReplicatedEntries[10].Count, 150) << "the rifle's ammo row takes the larger count";
     ASSERT_TRUE(Controller->BroadcastRemoteClientInfo.IsValid());
@@ -239,13 +244,16 @@ TEST(Login, StartingLoadoutFollowsTheSettings)
     };
     const LoadoutCase Cases[] = {
         // Resources of count 0; no extra ammo.
-        {{{"STARTING_RESOURCES", "0"}, {"STARTING_EXTRA_AMMO", "none"}}, 11, 0, 120},
+        {{{"STARTING_RESOURCES", "0"}, {"STARTING_EXTRA_AMMO", "none"}, {"STARTING_CONSUMABLES", "none"}}, 11, 0, 120},
         // Two pieces for one item merge into one row of the larger count.
-        {{{"STARTING_EXTRA_AMMO", "/Game/A/Ammo.Ammo:5 /Game/A/Ammo.Ammo:9"}}, 12, 500, 9},
+        {{{"STARTING_EXTRA_AMMO", "/Game/A/Ammo.Ammo:5 /Game/A/Ammo.Ammo:9"}, {"STARTING_CONSUMABLES", "none"}}, 12, 500, 9},
         // A count that does not parse gives 60; a bad resource count the default.
-        {{{"STARTING_EXTRA_AMMO", "/Game/A/Ammo.Ammo:many"}, {"STARTING_RESOURCES", "-4"}}, 12, 500, 60},
+        {{{"STARTING_EXTRA_AMMO", "/Game/A/Ammo.Ammo:many"}, {"STARTING_RESOURCES", "-4"}, {"STARTING_CONSUMABLES", "none"}},
+         12, 500, 60},
         // An extra piece for the rifle's own ammunition raises that row.
-        {{{"STARTING_EXTRA_AMMO", "/Game/Orvane/Items/Ammo/AmmoDataBulletsMedium.AmmoDataBulletsMedium:400"}}, 11, 500, 400},
+        {{{"STARTING_EXTRA_AMMO", "/Game/Orvane/Items/Ammo/AmmoDataBulletsMedium.AmmoDataBulletsMedium:400"},
+          {"STARTING_CONSUMABLES", "none"}},
+         11, 500, 400},
     };
     for (const LoadoutCase& Case : Cases)
     {
@@ -282,4 +290,220 @@ TEST(Login, ALateJoinerSpectatesUnlessLateJoinPlays)
     EXPECT_TRUE(InAircraft->bMarkedAlive);
     EXPECT_TRUE(InAircraft->PlayerState->bInAircraft);
     EXPECT_EQ(Playing->GameMode->GameState->PlayersLeft, 2);
+}
+
+TEST(Login, StartingConsumablesByNameWithCounts)
+{
+    using FRows = std::vector<std::pair<std::string, int32_t>>;
+    struct FConsumableCase
+    {
+        std::initializer_list<FSettingPair> Settings;
+        FRows Rows;
+        size_t DefaultLines;
+        size_t SkipLines;
+    };
+    const std::string Tonic = "WID_ShieldTonic";
+    const std::string Wrap = "WID_MendWrap";
+    const FConsumableCase Cases[] = {
+        // Unset and empty both hand out the default and say so.
+        {{}, {{Tonic, 3}, {Wrap, 5}}, 1, 0},
+        {{{"STARTING_CONSUMABLES", ""}}, {{Tonic, 3}, {Wrap, 5}}, 1, 0},
+        {{{"STARTING_CONSUMABLES", "none"}}, {}, 0, 0},
+        // No count, a count below 1 and a bad count give 1; an unknown name
+        // is skipped with a line; a name twice gives two rows.
+        {{{"STARTING_CONSUMABLES", "shieldtonic, MendWrap:0\tFogCan:x Nothing:4 FogCan:2"}},
+         {{Tonic, 1}, {Wrap, 1}, {"WID_FogCan", 1}, {"WID_FogCan", 2}},
+         0,
+         1},
+    };
+    for (const FConsumableCase& Case : Cases)
+    {
+        const std::string Label = RErederIzuravi(Case.Settings).ToString();
+        auto World = MakeLoginWorld(Case.Settings);
+        FLogCapture Capture;
+        const AZorvInventory& Inventory = *LoginForTest(*World, "")->WorldInventory;
+        // Everything after the pickaxe, the tools, resources, rifle, its ammo
+        // and the four other extra ammo kinds.
+        ASSERT_EQ(Inventory.ReplicatedEntries.size(), 15u + Case.Rows.size()) << Label;
+        for (size_t At = 0; At < Case.Rows.size(); ++At)
+        {
+            const FZorvItemEntry& Row = Inventory.ReplicatedEntries[15 + At];
+            EXPECT_EQ(Row.ItemDefinition->Name.ToString(), Case.Rows[At].first) << Label;
+            EXPECT_EQ(Row.Count, Case.Rows[At].second) << Label;
+        }
+        EXPECT_EQ(Capture.CountOf("STARTING_CONSUMABLES is unset, using the default 'ShieldTonic:3,MendWrap:5'"),
+                  Case.DefaultLines)
+            << Label;
+        EXPECT_EQ(Capture.CountOf("STARTING_CONSUMABLES names 'Nothing', which is in neither"), Case.SkipLines) << Label;
+    }
+}
+
+TEST(Login, HealthAggregatorEffectIsGivenWithItsMagnitudeAndWarnedAbout)
+{
+    struct FAggregatorCase
+    {
+        std::initializer_list<FSettingPair> Settings;
+        bool bEffect;
+        size_t Warnings;
+        size_t NotBlueprintLines;
+    };
+    const FAggregatorCase Cases[] = {
+        {{}, false, 0, 0},
+        {{{"HEALTH_AGGREGATOR_EFFECT", ""}}, false, 0, 0},
+        {{{"HEALTH_AGGREGATOR_EFFECT", "/Game/Orvane/Effects/GE_Health.GE_Health_C"},
+          {"HEALTH_AGGREGATOR_MAGNITUDE", "25"}},
+         true, 1, 0},
+        {{{"HEALTH_AGGREGATOR_EFFECT", "/Game/Orvane/Effects/GE_Health.GE_Health"}}, true, 1, 1},
+        // No package.object path: warned about, but the login goes on.
+        {{{"HEALTH_AGGREGATOR_EFFECT", "C"}}, false, 1, 1},
+    };
+    for (const FAggregatorCase& Case : Cases)
+    {
+        const std::string Label = RErederIzuravi(Case.Settings).ToString();
+        auto World = MakeLoginWorld(Case.Settings);
+        FLogCapture Capture;
+        APlayerController* Controller = LoginForTest(*World, "");
+        ASSERT_NE(Controller->PlayerState.Get(), nullptr) << Label;
+        const UZorvAbilitySystemComponent& Component = *Controller->PlayerState->AbilitySystemComponent;
+        ASSERT_EQ(Component.ActiveGameplayEffects.Items.size(), Case.bEffect ? 1u : 0u) << Label;
+        if (Case.bEffect)
+        {
+            const FActiveGameplayEffect& Effect = Component.ActiveGameplayEffects.Items[0];
+            ASSERT_NE(Effect.Spec.Def, nullptr);
+            EXPECT_EQ(Effect.Spec.Def->Name.ToString().rfind("GE_Health", 0), 0u) << Label;
+            ASSERT_EQ(Effect.Spec.Magnitudes.size(), 1u);
+            EXPECT_EQ(Effect.Spec.Magnitudes[0], RErederIzuravi(Case.Settings).Contains("HEALTH_AGGREGATOR_MAGNITUDE")
+                                                      ? 25.0f
+                                                      : 0.0f);
+            EXPECT_NE(Effect.ReplicationId, -1) << "the effect array was marked dirty";
+        }
+        EXPECT_EQ(Capture.CountOf("IF THE CLIENT CANNOT LOAD THAT ASSET, this poisons the PlayerState channel"),
+                  Case.Warnings)
+            << Label;
+        EXPECT_EQ(Capture.CountOf("does not end in _C."), Case.NotBlueprintLines) << Label;
+    }
+}
+
+TEST(Login, ALeaverInAVehicleIsTakenOutOfItFirst)
+{
+    auto World = MakeLoginWorld();
+    AGameModeBase& Mode = *World->GameMode;
+    APlayerController* Controller = LoginForTest(*World, "");
+    Mode.PostLogin(*Controller);
+    APawn* Pawn = Controller->Pawn.Get();
+    ASSERT_NE(Pawn, nullptr);
+    auto* Vehicle = World->SpawnActor<AZorvOrvaneVehicle>(GUClassArray::StaticClass<AZorvOrvaneVehicle>());
+    ASSERT_NE(Vehicle, nullptr);
+    Vehicle->Driver = Pawn;
+    Pawn->SetVehicleState(Vehicle, 0, 0.0f);
+
+    FLogCapture Capture;
+    Mode.Logout(*Controller, nullptr);
+    EXPECT_EQ(Capture.CountOf(" - the player left the match"), 1u);
+    EXPECT_FALSE(Vehicle->Driver.IsValid());
+    EXPECT_FALSE(Vehicle->bPendingDeath);
+    EXPECT_FALSE(Pawn->VehicleStateRep.Vehicle.IsValid());
+
+    // On foot nobody leaves a vehicle.
+    APlayerController* Walker = LoginForTest(*World, "");
+    Mode.PostLogin(*Walker);
+    FLogCapture Quiet;
+    Mode.Logout(*Walker, nullptr);
+    EXPECT_EQ(Quiet.CountOf("the player left the match"), 0u);
+}
+
+namespace
+{
+
+FLockerSelection LoginScoutLocker()
+{
+    FLockerSelection Locker;
+    Locker.CharacterId = "AthenaCharacter:CID_Orvane_Scout";
+    Locker.BackpackId = "BID_Orvane_Satchel";
+    Locker.PickaxeId = "pickaxe_orvane_hatchet";
+    Locker.GliderId = "Glider_Orvane_Kite";
+    Locker.CharacterStyles = {{"Look", "Dusk"}, {"look", "HOOD"}, {"Look", "Nope"}, {"Colour", "Red"}};
+    return Locker;
+}
+
+} // namespace
+
+TEST(Login, ALockerDressesThePlayerStateInventoryAndPawn)
+{
+    auto World = MakeLoginWorld();
+    std::vector<std::string> Asked;
+    World->LockerProvider = [&](std::string_view Account) -> std::optional<FLockerSelection> {
+        Asked.emplace_back(Account);
+        if (Account == "acc1") return LoginScoutLocker();
+        if (Account == "boom") throw std::runtime_error("locker service down");
+        return std::nullopt;
+    };
+    FLogCapture Capture;
+    APlayerController* Controller = LoginForTest(*World, "", FUniqueNetIdRepl(FName("QTL"), "acc1"));
+    ASSERT_TRUE(Controller->LockerLoadout.has_value());
+    const APlayerState& State = *Controller->PlayerState;
+    EXPECT_EQ(State.HeroType->Name.ToString(), "HID_Scout");
+    EXPECT_EQ(State.CharacterData.Parts[0]->Name.ToString(), "Head_Scout");
+    EXPECT_EQ(State.CharacterData.Parts[2]->Name.ToString(), "Hat_Hood") << "the Hood style swaps in a part";
+    EXPECT_EQ(State.CharacterData.Parts[3]->Name.ToString(), "Backpack_Satchel");
+    EXPECT_EQ(State.CharacterData.WasPartReplicatedFlags, 0b1111);
+    EXPECT_EQ(Controller->WorldInventory->ReplicatedEntries[0].ItemDefinition->Name.ToString(), "WID_Pickaxe_Hatchet");
+    EXPECT_EQ(Capture.CountOf("AGameModeBase.Login: locker - character=CID_Orvane_Scout backpack=BID_Orvane_Satchel "
+                              "pickaxe=pickaxe_orvane_hatchet glider=Glider_Orvane_Kite styles=1 parts-swapped "
+                              "styles=2 on the wire"),
+              1u);
+    EXPECT_EQ(Capture.CountOf("'CID_Orvane_Scout' has no 'Nope' in its 'Look' styles - ignoring it."), 1u);
+    EXPECT_EQ(Capture.CountOf("'CID_Orvane_Scout' has no 'Colour' style channel - ignoring it."), 1u);
+
+    World->GameMode->PostLogin(*Controller);
+    const APawn& Pawn = *Controller->Pawn;
+    EXPECT_EQ(Pawn.CosmeticLoadout.Character->Name.ToString(), "CID_Orvane_Scout");
+    EXPECT_EQ(Pawn.CosmeticLoadout.Glider->Name.ToString(), "Glider_Orvane_Kite");
+    EXPECT_EQ(Pawn.CosmeticLoadout.Backpack->Name.ToString(), "BID_Orvane_Satchel");
+    EXPECT_EQ(Pawn.CosmeticLoadout.Pickaxe->Name.ToString(), "Pickaxe_Orvane_Hatchet");
+    ASSERT_EQ(Pawn.CosmeticLoadout.CharacterVariantChannels.size(), 2u);
+    EXPECT_EQ(Pawn.CosmeticLoadout.CharacterVariantChannels[0].ActiveTag.ToString(), "Cosmetics.Variant.Property.Dusk");
+    EXPECT_EQ(Pawn.CosmeticLoadout.CharacterVariantChannels[1].ItemDefinition, Pawn.CosmeticLoadout.Character);
+    EXPECT_TRUE(Pawn.CosmeticLoadout.bForceUpdateVariants);
+    EXPECT_EQ(Capture.CountOf("AGameModeBase: 2 variant channel(s) on the pawn - Cosmetics.Variant.Property.Dusk, "
+                              "Cosmetics.Variant.Property.Hood"),
+              1u);
+
+    // No locker, a failing provider and no account id: the defaults.
+    for (const char* Account : {"acc2", "boom", ""})
+    {
+        APlayerController* Plain = LoginForTest(*World, "", FUniqueNetIdRepl(FName("QTL"), Account));
+        EXPECT_FALSE(Plain->LockerLoadout.has_value()) << Account;
+        EXPECT_EQ(Plain->PlayerState->CharacterData.WasPartReplicatedFlags, 11) << Account;
+        EXPECT_EQ(Plain->WorldInventory->ReplicatedEntries[0].ItemDefinition->Name.ToString(), "WID_Pickaxe_Default");
+    }
+    EXPECT_EQ(Asked, (std::vector<std::string>{"acc1", "acc2", "boom"})) << "an empty id asks nobody";
+    EXPECT_EQ(Capture.CountOf("ZorvLockerProfile: no locker for 'acc2' - using the default loadout."), 1u);
+    EXPECT_EQ(Capture.CountOf("ZorvLockerProfile: the locker provider failed for 'boom' (runtime_error: locker service "
+                              "down) - using the default loadout."),
+              1u);
+}
+
+TEST(Login, StylesWithoutAnOutfitAreNotSent)
+{
+    auto World = MakeLoginWorld();
+    World->LockerProvider = [](std::string_view) -> std::optional<FLockerSelection> {
+        FLockerSelection Locker = LoginScoutLocker();
+        Locker.CharacterId = "CID_Unknown";
+        return Locker;
+    };
+    // The outfit is unknown, so it has no styles either; give the back item
+    // none too and check the pawn keeps no variants.
+    FLogCapture Capture;
+    APlayerController* Controller = LoginForTest(*World, "", FUniqueNetIdRepl(FName("QTL"), "acc"));
+    ASSERT_TRUE(Controller->LockerLoadout.has_value());
+    EXPECT_EQ(Capture.CountOf("'CID_Unknown' is not in ZorvCosmeticLoadout"), 1u);
+    Controller->LockerLoadout->Variants.push_back(FLockerVariant{"Cosmetics.Variant.Channel.Look", "X", std::nullopt});
+    World->GameMode->PostLogin(*Controller);
+    const APawn& Pawn = *Controller->Pawn;
+    EXPECT_EQ(Pawn.CosmeticLoadout.Character, nullptr);
+    EXPECT_TRUE(Pawn.CosmeticLoadout.CharacterVariantChannels.empty());
+    EXPECT_FALSE(Pawn.CosmeticLoadout.bForceUpdateVariants);
+    EXPECT_EQ(Pawn.CosmeticLoadout.Glider->Name.ToString(), "Glider_Orvane_Kite");
+    EXPECT_EQ(Capture.CountOf("the locker has styles but no outfit item to resolve them against"), 1u);
 }

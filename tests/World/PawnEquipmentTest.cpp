@@ -6,6 +6,7 @@
 #include "Game/Items/ZorvDecoTool.h"
 #include "Game/Items/ZorvItemEntry.h"
 #include "Game/Items/ZorvWeapon.h"
+#include "Physics/TerrainHeightMap.h"
 #include "World/Pawn.h"
 #include "World/PlayerController.h"
 #include "World/PlayerState.h"
@@ -233,3 +234,71 @@ TEST(PawnGlider, AForcedGliderShowsOpenAfterAQuarterSecondAndIsCorrectedOnce)
 }
 
 } // namespace
+
+namespace
+{
+
+// Lays a flat stand-in ground for one test and takes it away after.
+struct FGliderFlatGround
+{
+    explicit FGliderFlatGround(float Height) { TerrainHeightMap::SetFlatGround(Height); }
+    ~FGliderFlatGround() { TerrainHeightMap::SetFlatGround(std::nullopt); }
+};
+
+} // namespace
+
+TEST(PawnGlider, AutoDeployOpensTheGliderWithinTheDeployDistanceOfTheGround)
+{
+    struct FCase
+    {
+        const char* What;
+        float Ground;
+        float PawnZ;
+        bool bFromBus;
+        bool bForced;
+    };
+    const FCase Cases[] = {
+        {"far above the ground", 0.0f, 12000.0f, true, false},
+        {"just inside the distance", 0.0f, 9999.0f, true, true},
+        {"exactly at the distance", 0.0f, 10000.0f, true, true},
+        {"a raised ground counts from its own height", 500.0f, 10400.0f, true, true},
+        {"a raised ground puts the pawn out of reach", 500.0f, 10600.0f, true, false},
+        {"a skydive that did not start from the bus", 0.0f, 5000.0f, false, false},
+    };
+    for (const FCase& Case : Cases)
+    {
+        SCOPED_TRACE(Case.What);
+        FGliderFlatGround Ground(Case.Ground);
+        auto World = MakeWorldForTest({{"GLIDER_AUTO_DEPLOY", "1"}});
+        FEquipPlayer Player = EquipSpawnPlayer(*World);
+        APawn* Pawn = Player.Pawn;
+        Pawn->SetActorLocation(FVector{100.0f, 200.0f, Case.PawnZ});
+        Pawn->bIsSkydiving = true;
+        Pawn->bIsSkydivingFromBus = Case.bFromBus;
+        World->Tick(0.1f);
+        FLogCapture Capture;
+        Pawn->UpdateForcedGlider();
+        EXPECT_EQ(Pawn->bParachuteForcedOpen, Case.bForced);
+        EXPECT_EQ(Pawn->ReplicatedParachuteForcedOpen(), Case.bForced);
+        EXPECT_EQ(Capture.CountOf("forcing the glider open"), Case.bForced ? 1u : 0u);
+        if (Case.bForced)
+        {
+            EXPECT_EQ(Pawn->ForcedGliderTime, World->TimeSeconds);
+            EXPECT_FALSE(Pawn->bForcedGliderCorrected);
+        }
+    }
+}
+
+TEST(PawnGlider, WithoutAnyGroundUnderThePawnNothingIsForced)
+{
+    TerrainHeightMap::SetFlatGround(std::nullopt);
+    auto World = MakeWorldForTest({{"GLIDER_AUTO_DEPLOY", "1"}});
+    FEquipPlayer Player = EquipSpawnPlayer(*World);
+    APawn* Pawn = Player.Pawn;
+    Pawn->SetActorLocation(FVector{0.0f, 0.0f, 300.0f});
+    Pawn->bIsSkydiving = true;
+    Pawn->bIsSkydivingFromBus = true;
+    World->Tick(0.1f);
+    Pawn->UpdateForcedGlider();
+    EXPECT_FALSE(Pawn->bParachuteForcedOpen);
+}

@@ -1,21 +1,66 @@
 #pragma once
 
+#include <array>
+#include <optional>
 #include <string>
-#include <utility>
 #include <vector>
 
 namespace vorel
 {
 
-// What a host's locker provider answers for an account: the cosmetic item
-// chosen for each locker slot, as (slot, item path) pairs in the locker's
-// order. The cosmetics subsystem resolves it into a loadout.
+// One chosen style of one cosmetic item: the item's style channel and the
+// option chosen in it.
+struct FLockerStyle
+{
+    std::string Channel;
+    std::string Option;
+
+    bool operator==(const FLockerStyle&) const = default;
+};
+
+// What a host's locker provider answers for an account: the chosen outfit,
+// back item, pickaxe and glider ids (an id may carry a "type:" prefix) and the
+// styles chosen for each.
 struct FLockerSelection
 {
-    std::vector<std::pair<std::string, std::string>> Slots;
+    std::optional<std::string> CharacterId;
+    std::optional<std::string> BackpackId;
+    std::optional<std::string> PickaxeId;
+    std::optional<std::string> GliderId;
+    std::vector<FLockerStyle> CharacterStyles;
+    std::vector<FLockerStyle> BackpackStyles;
+    std::vector<FLockerStyle> PickaxeStyles;
+    std::vector<FLockerStyle> GliderStyles;
 
     bool operator==(const FLockerSelection&) const = default;
     std::string ToString() const;
+};
+
+// One matched style, sent to clients as a variant channel on the pawn.
+struct FLockerVariant
+{
+    std::string ChannelTag;
+    std::string ActiveTag;
+    // The cosmetic item the style belongs to; none when no table gives it.
+    std::optional<std::string> ItemPath;
+
+    bool operator==(const FLockerVariant&) const = default;
+};
+
+// An account's resolved locker: asset paths for the player state (hero and
+// six part slots), the inventory (the pickaxe weapon) and the pawn.
+struct FLockerLoadout
+{
+    std::optional<std::string> HeroTypePath;
+    std::array<std::optional<std::string>, 6> Parts;
+    std::optional<std::string> BackpackPartPath;
+    std::optional<std::string> PickaxeWeaponPath;
+    std::optional<std::string> GliderItemPath;
+    std::optional<std::string> CharacterItemPath;
+    std::optional<std::string> BackpackItemPath;
+    std::optional<std::string> PickaxeItemPath;
+    std::vector<FLockerVariant> Variants;
+    std::string Summary;
 };
 
 } // namespace vorel

@@ -1,0 +1,10 @@
+#include "Game/Ai/ZorvRaduri.h"
+
+#include "World/World.h"
+
+namespace vorel
+{
+
+bool ZorvRaduri::Enabled(const UWorld& World) { return World.Options.IsOnUnlessZero("RADURI"); }
+
+} // namespace vorel
