@@ -67,7 +67,7 @@ void ZorvMeteorZone::Enter(UWorld& World, APawn& Pawn)
     {
         Movement->GravityZScale = LowGravityScale;
         Movement->bGravityOverride = true;
-        PlayerState->ForceNetUpdate();
+        if (World.NetDriver) World.NetDriver->FlushActorProperties(*PlayerState);
     }
     if (UZorvAbilitySystemComponent* Component = PlayerState->AbilitySystemComponent)
         if (UZorvAbilitySystemComponent::AddGameplayCue(*Component, LoopingCue) && World.NetDriver)
@@ -78,7 +78,7 @@ void ZorvMeteorZone::Enter(UWorld& World, APawn& Pawn)
     Log::Line(fmt::format("ZorvMeteorZone: {} entered the meteor's low gravity.", Pawn.Name.ToString()));
 }
 
-void ZorvMeteorZone::Leave(UWorld&, APawn& Pawn)
+void ZorvMeteorZone::Leave(UWorld& World, APawn& Pawn)
 {
     APlayerState* PlayerState = Pawn.PlayerState.Get();
     if (PlayerState == nullptr) return;
@@ -86,7 +86,7 @@ void ZorvMeteorZone::Leave(UWorld&, APawn& Pawn)
     if (UZorvMovementSet* Movement = PlayerState->MovementSet; Movement != nullptr && Movement->GravityZScale == LowGravityScale)
     {
         Movement->GravityZScale = 1.0f;
-        PlayerState->ForceNetUpdate();
+        if (World.NetDriver) World.NetDriver->FlushActorProperties(*PlayerState);
     }
     if (UZorvAbilitySystemComponent* Component = PlayerState->AbilitySystemComponent)
         UZorvAbilitySystemComponent::RemoveGameplayCue(*Component, LoopingCue);

@@ -4,6 +4,7 @@
 #include "Channels/Actor/RepDisableLog.h"
 #include "Core/ErederIzuravi.h"
 #include "Core/Log.h"
+#include "Game/Ai/ZorvGameplayMutator.h"
 #include "Game/Ai/ZorvRaduriPawn.h"
 #include "Game/Ai/ZorvRaduriRift.h"
 #include "Game/Building/BuildingActor.h"
@@ -468,7 +469,7 @@ FReplicatedPropertySet UActorChannel::GetInitialReplicatedPropertiesCore(const A
         Set.AddAll("RemoteRole", "Role");
         if (A.Owner.IsValid()) Set.Add("Owner");
     }
-    else if (InitialSetIsA<AZorvManagementActor>(A))
+    else if (InitialSetIsA<AZorvManagementActor>(A) || InitialSetIsExactly<AZorvGameplayMutator>(A))
     {
         Set.AddAll("RemoteRole", "Role");
     }
