@@ -3,6 +3,8 @@
 #include "Abilities/ZorvAbilitySystemComponent.h"
 #include "Core/InvariantNumber.h"
 #include "Core/Log.h"
+#include "Game/Vehicles/VehicleSystem.h"
+#include "Game/Vehicles/ZorvOrvaneVehicle.h"
 #include "GameModes/ClientCalls.h"
 #include "GameModes/GameState.h"
 #include "GameModes/Respawn.h"
@@ -101,8 +103,16 @@ void AGameModeBase::TickBoarding(UWorld& World)
             UChannel* Channel = ZorvClientCalls::ChannelFor(*Connection, Controller);
             if (BusChannel == nullptr || Channel == nullptr) continue;
             APawn* Pawn = Controller->Pawn.Get();
-            // Vehicles of the battle royale are not part of the server yet, so
-            // no pawn sits in one; the exit and its hold come with them.
+            // A player in a vehicle is taken out first and boards a moment
+            // later, once the client has seen the exit.
+            if (auto* Vehicle = Pawn != nullptr ? dynamic_cast<AZorvOrvaneVehicle*>(Pawn->VehicleStateRep.Vehicle.Get())
+                                                : nullptr)
+            {
+                ZorvVehicleSystem::Exit(*Pawn, *Vehicle, "the battle bus phase started");
+                World.NetDriver->FlushActorProperties(*Pawn);
+                BusBoardingHoldUntil[Connection] = Now + BoardingVehicleExitHold;
+                continue;
+            }
             if (auto Hold = BusBoardingHoldUntil.find(Connection); Hold != BusBoardingHoldUntil.end())
             {
                 if (Now < Hold->second) continue;

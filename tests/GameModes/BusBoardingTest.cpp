@@ -3,7 +3,9 @@
 #include "Abilities/ZorvHealthSet.h"
 #include "Channels/Actor/ActorChannel.h"
 #include "Core/AssetRegistry.h"
+#include "Core/ClassArray.h"
 #include "Game/Items/ZorvInventory.h"
+#include "Game/Vehicles/ZorvOrvaneVehicle.h"
 #include "GameModes/ClientCalls.h"
 #include "GameModes/GameState.h"
 
@@ -120,6 +122,42 @@ TEST(BusLaunch, TheWarmupEndLaunchesTheBusAndEveryPlayerBoardsWithTheirCameraOnI
     EXPECT_TRUE(GameState.bAircraftIsLocked);
     TickFor(*World, Channels, 0.5f);
     EXPECT_FALSE(GameState.bAircraftIsLocked);
+    World->DisposeAsync().get();
+}
+
+TEST(BusLaunch, APlayerInAVehicleIsTakenOutAndBoardsHalfASecondLater)
+{
+    FQuietMatchLog Quiet;
+    FMatchChannels Channels;
+    auto World = MakeBusWorld();
+    APlayerController* Player = AddMatchPlayer(*World, 0);
+    APawn* Pawn = Player->Pawn.Get();
+    ASSERT_NE(Pawn, nullptr);
+    auto* Vehicle = World->SpawnActor<AZorvOrvaneVehicle>(GUClassArray::StaticClass<AZorvOrvaneVehicle>());
+    ASSERT_NE(Vehicle, nullptr);
+    Vehicle->Driver = Pawn;
+    Pawn->SetVehicleState(Vehicle, 0, 0.0f);
+
+    // The bus launches at 5 s; its channel opens on the next pass.
+    TickFor(*World, Channels, 5.0f);
+    ASSERT_TRUE(World->GameMode->Aircraft.IsValid());
+    TickFor(*World, Channels, 0.25f);
+    EXPECT_FALSE(Pawn->VehicleStateRep.Vehicle.IsValid()) << "out of the vehicle first";
+    EXPECT_FALSE(Vehicle->Driver.IsValid());
+    EXPECT_TRUE(BusCallsTo(*World, Player).empty()) << "no boarding in the tick of the exit";
+
+    // Held for 0.5 s, then boarding as usual.
+    TickFor(*World, Channels, 0.25f);
+    EXPECT_TRUE(BusCallsTo(*World, Player).empty());
+    TickFor(*World, Channels, 0.5f);
+    const std::vector<FBusCall> Calls = BusCallsTo(*World, Player);
+    ASSERT_GE(Calls.size(), 4u);
+    const std::vector<FBusCall> Boarding{{"ClientSetViewTarget", 0, "controller"},
+                                         {"ClientSetCameraMode", 204, ""},
+                                         {"ClientGotoState", 322, ""},
+                                         {"ClientSetViewTarget", 0, "bus"}};
+    EXPECT_EQ(std::vector<FBusCall>(Calls.begin(), Calls.begin() + 4), Boarding);
+    EXPECT_TRUE(Player->PlayerState->bInAircraft);
     World->DisposeAsync().get();
 }
 
