@@ -53,14 +53,7 @@ std::unique_ptr<UWorld> MakeBusWorld(std::initializer_list<FSettingPair> Extra =
 {
     std::vector<FSettingPair> Settings{{"AIRCRAFT_ENABLED", "1"}, {"AIRCRAFT_YAW", "0"}, {"WARMUP_SECONDS", "5"}};
     Settings.insert(Settings.end(), Extra.begin(), Extra.end());
-    auto World = std::make_unique<UWorld>();
-    RErederIzuravi::FMap Map{{"NET_CONNECTION_TIMEOUT", "0"}, {"REP_TICK", "0"}};
-    for (const FSettingPair& Pair : Settings) Map[Pair.first] = Pair.second;
-    World->Options = RErederIzuravi(std::move(Map));
-    World->SetGameInstance(std::make_unique<UGameInstance>());
-    EXPECT_TRUE(World->SetGameMode(FUrl{}));
-    World->InitializeActorsForPlay(LoopbackUrlForTest(), true);
-    EXPECT_TRUE(World->Listen());
+    auto World = MakeMatchWorld(Settings);
     World->GetSubsystem<ZorvClientCalls::FRecord>().bRecording = true;
     return World;
 }

@@ -55,7 +55,7 @@ public:
 
 // Synthetic players time out without traffic and the replication pass is
 // not what these tests look at, so both are off unless a test says so.
-inline std::unique_ptr<UWorld> MakeMatchWorld(std::initializer_list<FSettingPair> Settings = {})
+inline std::unique_ptr<UWorld> MakeMatchWorld(const std::vector<FSettingPair>& Settings = {})
 {
     std::vector<FSettingPair> All{{"NET_CONNECTION_TIMEOUT", "0"}, {"NET_INITIAL_CONNECT_TIMEOUT", "0"}, {"REP_TICK", "0"}};
     All.insert(All.end(), Settings.begin(), Settings.end());

@@ -24,15 +24,7 @@ std::unique_ptr<UWorld> MakeStormWorld(std::initializer_list<FSettingPair> Extra
 {
     std::vector<FSettingPair> Settings{{"SAFEZONE_ENABLED", "1"}, {"SAFEZONE_SEED", "20261217"}};
     Settings.insert(Settings.end(), Extra.begin(), Extra.end());
-    auto World = std::make_unique<UWorld>();
-    RErederIzuravi::FMap Map{{"NET_CONNECTION_TIMEOUT", "0"}, {"REP_TICK", "0"}};
-    for (const FSettingPair& Pair : Settings) Map[Pair.first] = Pair.second;
-    World->Options = RErederIzuravi(std::move(Map));
-    World->SetGameInstance(std::make_unique<UGameInstance>());
-    EXPECT_TRUE(World->SetGameMode(FUrl{}));
-    World->InitializeActorsForPlay(LoopbackUrlForTest(), true);
-    EXPECT_TRUE(World->Listen());
-    return World;
+    return MakeMatchWorld(Settings);
 }
 
 void EnterPhase(UWorld& World, EOrvaneGamePhase Phase)
