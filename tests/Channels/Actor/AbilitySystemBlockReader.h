@@ -66,6 +66,13 @@ struct FAbilityBlockRead
     }
 };
 
+inline const RepTest::FDecodedCommand* FindDecodedCommand(const FAbilityBlockRead& Block, std::string_view Name)
+{
+    for (const RepTest::FDecodedCommand& Command : Block.Properties)
+        if (Command.Name == Name) return &Command;
+    return nullptr;
+}
+
 inline int32_t ReadAbilityArrayInt32(FBitReader& Reader)
 {
     uint8_t Bytes[4] = {};
