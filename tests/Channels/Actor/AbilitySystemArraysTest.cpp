@@ -1,6 +1,8 @@
 #include "AbilitySystemBlockReader.h"
 #include "ActorChannelTestKit.h"
 
+#include "../../Net/AllocationCounter.h"
+
 #include "Abilities/PredictionKey.h"
 #include "Abilities/ZorvAbilitySystemComponent.h"
 #include "Core/ObjectGlobals.h"
@@ -365,6 +367,40 @@ TEST_F(AbilitySystemArrays, EveryChangeOfTheComponentMarksItsArray)
     EXPECT_EQ(Component.ReplicatedPredictionKeyMap.Items[0].PredictionKey.Current, 35);
     ASSERT_EQ(Component.ActiveGameplayCues.Items.size(), 1u);
     EXPECT_EQ(Component.ActiveGameplayCues.Items[0].ReplicationId, Fixture.FreeCueId);
+}
+
+// Once warm, a pass that sends the component's changed arrays, and one
+// that finds nothing to send, allocate nothing.
+TEST_F(AbilitySystemArrays, AWarmPassThatSendsArrayDeltasAllocatesNothing)
+{
+    FActorChannelRig Rig({{"EFFECTS_TO_ALL", "1"}, {"ABILITIES_TO_ALL", "1"}});
+    auto* State = Rig.Spawn<APlayerState>();
+    FAbilityArraysFixture Fixture = FillAbilityArrays(*State);
+    State->AbilitySystemComponent = Fixture.Component;
+    UZorvAbilitySystemComponent& Component = *Fixture.Component;
+    FCapturingActorChannel* Channel = Rig.Open(*State);
+    Channel->bCaptureBunches = false;
+    const auto Pass = [&](bool bChange) {
+        if (bChange)
+        {
+            Component.ActivatableAbilities.MarkItemDirty(Component.ActivatableAbilities.Items[0]);
+            Component.ActiveGameplayCues.MarkItemDirty(Component.ActiveGameplayCues.Items[0]);
+        }
+        FAllocationScope Scope;
+        const bool bSent = Channel->ReplicateAbilitySystemComponent(false);
+        const int64_t Allocations = Scope.Allocations();
+        EXPECT_EQ(bSent, bChange);
+        Rig.Pair.Server.FlushNet();
+        Rig.Pair.Server.AcknowledgeEverythingSent();
+        return Allocations;
+    };
+    Channel->ReplicateAbilitySystemComponent(false);
+    for (int Warm = 0; Warm < 8; ++Warm) Pass(true);
+    for (int Measured = 0; Measured < 4; ++Measured)
+    {
+        EXPECT_EQ(Pass(true), 0) << Measured;
+        EXPECT_EQ(Pass(false), 0) << Measured;
+    }
 }
 
 } // namespace
