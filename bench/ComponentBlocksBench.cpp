@@ -145,10 +145,11 @@ void BM_ComponentBlocksAbilityArraysChanged(benchmark::State& State)
         {
             UZorvAbilitySystemComponent& Component = *Player->AbilitySystemComponent;
             Component.ActivatableAbilities.MarkItemDirty(Component.ActivatableAbilities.Items[size_t(Passes % 12)]);
+            constexpr const char* Cue = "GameplayCue.Abilities.Activation.Traps.ReloadEnd";
             if (Passes % 2 == 0)
-                UZorvAbilitySystemComponent::AddGameplayCue(Component, "GameplayCue.Abilities.Activation.Traps.ReloadEnd");
+                UZorvAbilitySystemComponent::AddGameplayCue(Component, Cue);
             else
-                UZorvAbilitySystemComponent::RemoveGameplayCue(Component, "GameplayCue.Abilities.Activation.Traps.ReloadEnd");
+                UZorvAbilitySystemComponent::RemoveGameplayCue(Component, Cue);
         }
         State.ResumeTiming();
         Match.Pass();

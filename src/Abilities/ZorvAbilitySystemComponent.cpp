@@ -47,8 +47,8 @@ FGameplayAbilitySpec UZorvAbilitySystemComponent::GrantAbility(UZorvAbilitySyste
 void UZorvAbilitySystemComponent::ClearAbility(UZorvAbilitySystemComponent& Component, int32_t Handle)
 {
     std::vector<FGameplayAbilitySpec>& Specs = Component.ActivatableAbilities.Items;
-    const auto Found =
-        std::find_if(Specs.begin(), Specs.end(), [Handle](const FGameplayAbilitySpec& Spec) { return Spec.Handle == Handle; });
+    const auto Found = std::find_if(Specs.begin(), Specs.end(),
+                                    [Handle](const FGameplayAbilitySpec& Spec) { return Spec.Handle == Handle; });
     if (Found == Specs.end()) return;
     Specs.erase(Found);
     Component.ActivatableAbilities.MarkArrayDirty();
@@ -58,8 +58,8 @@ void UZorvAbilitySystemComponent::ClearAbility(UZorvAbilitySystemComponent& Comp
 const FGameplayAbilitySpec* UZorvAbilitySystemComponent::FindSpec(int32_t Handle) const
 {
     const std::vector<FGameplayAbilitySpec>& Specs = ActivatableAbilities.Items;
-    const auto Found =
-        std::find_if(Specs.begin(), Specs.end(), [Handle](const FGameplayAbilitySpec& Spec) { return Spec.Handle == Handle; });
+    const auto Found = std::find_if(Specs.begin(), Specs.end(),
+                                    [Handle](const FGameplayAbilitySpec& Spec) { return Spec.Handle == Handle; });
     return Found != Specs.end() ? &*Found : nullptr;
 }
 
@@ -86,8 +86,9 @@ bool UZorvAbilitySystemComponent::AddGameplayCue(UZorvAbilitySystemComponent& Co
 bool UZorvAbilitySystemComponent::RemoveGameplayCue(UZorvAbilitySystemComponent& Component, std::string_view CueTag)
 {
     std::vector<FActiveGameplayCue>& Cues = Component.ActiveGameplayCues.Items;
-    const auto Found = std::find_if(Cues.begin(), Cues.end(),
-                                    [&](const FActiveGameplayCue& Cue) { return AbilitySystemIsFreeCueOf(Cue, CueTag); });
+    const auto Found = std::find_if(Cues.begin(), Cues.end(), [&](const FActiveGameplayCue& Cue) {
+        return AbilitySystemIsFreeCueOf(Cue, CueTag);
+    });
     if (Found == Cues.end()) return false;
     Cues.erase(Found);
     Component.ActiveGameplayCues.MarkArrayDirty();

@@ -61,6 +61,14 @@ bool AbilityBlockSettingIsZero(const RErederIzuravi& Settings, std::string_view 
     return Value != nullptr && *Value == "0";
 }
 
+// The first test of the delta writer, made before a field payload is rented
+// for it: most passes find every array as this client already holds it.
+template <typename TItem>
+bool AbilityArrayHasNews(const FFastArraySerializer<TItem>& Array, const FNetFastTArrayBaseState& Base)
+{
+    return !Base.WasSent() || Base.ArrayReplicationKey != Array.ArrayReplicationKey;
+}
+
 // Restores the thread's prediction-key flag on every path out.
 class FAbilityBlockOmitKeysScope
 {
@@ -205,18 +213,20 @@ bool UActorChannel::WriteAbilitySystemArrays(FRepWriter& Writer, UZorvAbilitySys
     if (AbilitiesForThisConnection())
     {
         FNetFastTArrayBaseState& Base = BaseStateFor("ActivatableAbilities");
-        bWritten |= WriteCustomDeltaField(Writer, Cache, "ActivatableAbilities", [&](FRepWriter& Field) {
-            return FFastArraySerializerWriter::WriteDelta(Field, AbilitySystem.ActivatableAbilities, Base,
-                                                          &FFastArrayItemWriters::WriteAbilitySpec,
-                                                          &FFastArrayItemWriters::WriteAbilitySpecDeltaStruct);
-        });
+        if (AbilityArrayHasNews(AbilitySystem.ActivatableAbilities, Base))
+            bWritten |= WriteCustomDeltaField(Writer, Cache, "ActivatableAbilities", [&](FRepWriter& Field) {
+                return FFastArraySerializerWriter::WriteDelta(Field, AbilitySystem.ActivatableAbilities, Base,
+                                                              &FFastArrayItemWriters::WriteAbilitySpec,
+                                                              &FFastArrayItemWriters::WriteAbilitySpecDeltaStruct);
+            });
     }
     // Effects and cues while there are items, or while this client still
     // holds some that must be deleted.
     if (bEffects)
     {
         FNetFastTArrayBaseState& Base = BaseStateFor("ActiveGameplayEffects");
-        if (!AbilitySystem.ActiveGameplayEffects.Items.empty() || !Base.IdToKey.empty())
+        if ((!AbilitySystem.ActiveGameplayEffects.Items.empty() || !Base.IdToKey.empty()) &&
+            AbilityArrayHasNews(AbilitySystem.ActiveGameplayEffects, Base))
             bWritten |= WriteCustomDeltaField(Writer, Cache, "ActiveGameplayEffects", [&](FRepWriter& Field) {
                 return FFastArraySerializerWriter::WriteDelta(
                     Field, AbilitySystem.ActiveGameplayEffects, Base, &FFastArrayItemWriters::WriteActiveGameplayEffect,
@@ -225,7 +235,8 @@ bool UActorChannel::WriteAbilitySystemArrays(FRepWriter& Writer, UZorvAbilitySys
     }
     {
         FNetFastTArrayBaseState& Base = BaseStateFor("ActiveGameplayCues");
-        if (!AbilitySystem.ActiveGameplayCues.Items.empty() || !Base.IdToKey.empty())
+        if ((!AbilitySystem.ActiveGameplayCues.Items.empty() || !Base.IdToKey.empty()) &&
+            AbilityArrayHasNews(AbilitySystem.ActiveGameplayCues, Base))
         {
             // A client that is sent the effects learns their cues from them:
             // a mirrored cue is only for the others.
@@ -242,11 +253,13 @@ bool UActorChannel::WriteAbilitySystemArrays(FRepWriter& Writer, UZorvAbilitySys
     if (!AbilitySystem.ReplicatedPredictionKeyMap.Items.empty() && IsNetOwner())
     {
         FNetFastTArrayBaseState& Base = BaseStateFor("ReplicatedPredictionKeyMap");
-        bWritten |= WriteCustomDeltaField(Writer, Cache, "ReplicatedPredictionKeyMap", [&](FRepWriter& Field) {
-            return FFastArraySerializerWriter::WriteDelta(Field, AbilitySystem.ReplicatedPredictionKeyMap, Base,
-                                                          &FFastArrayItemWriters::WritePredictionKeyItem,
-                                                          &FFastArrayItemWriters::WritePredictionKeyItemDeltaStruct);
-        });
+        if (AbilityArrayHasNews(AbilitySystem.ReplicatedPredictionKeyMap, Base))
+            bWritten |= WriteCustomDeltaField(Writer, Cache, "ReplicatedPredictionKeyMap", [&](FRepWriter& Field) {
+                return FFastArraySerializerWriter::WriteDelta(
+                    Field, AbilitySystem.ReplicatedPredictionKeyMap, Base,
+                    &FFastArrayItemWriters::WritePredictionKeyItem,
+                    &FFastArrayItemWriters::WritePredictionKeyItemDeltaStruct);
+            });
     }
     return bWritten;
 }

@@ -139,8 +139,8 @@ TEST_F(AbilitySystemArrays, OwnerAndOtherConnectionsGetTheArraysOfTheMatrix)
     const FCase Cases[] = {
         {"player state, owner", EKind::PlayerState, true, {}, {Abilities, Effects, Cues, Keys}, 1, true},
         {"player state, other", EKind::PlayerState, false, {}, {Cues}, 2, false},
-        {"player state, other, effects to all", EKind::PlayerState, false, {{"EFFECTS_TO_ALL", "1"}}, {Effects, Cues}, 1,
-         false},
+        {"player state, other, effects to all", EKind::PlayerState, false, {{"EFFECTS_TO_ALL", "1"}},
+         {Effects, Cues}, 1, false},
         {"player state, other, abilities to all", EKind::PlayerState, false, {{"ABILITIES_TO_ALL", "1"}},
          {Abilities, Cues}, 2, false},
         {"player state, other, a setting not exactly 1", EKind::PlayerState, false,
@@ -333,26 +333,24 @@ TEST_F(AbilitySystemArrays, EveryChangeOfTheComponentMarksItsArray)
     FPredictionKey ServerKey;
     ServerKey.Current = 4;
     ServerKey.bIsServerInitiated = true;
+    using Asc = UZorvAbilitySystemComponent;
     const FStep Steps[] = {
-        {"clear an unknown handle", [&] { UZorvAbilitySystemComponent::ClearAbility(Component, 999); }, {0, 0, 0, 0}},
+        {"clear an unknown handle", [&] { Asc::ClearAbility(Component, 999); }, {0, 0, 0, 0}},
         {"add a cue of an active tag, other case",
-         [&] { EXPECT_FALSE(UZorvAbilitySystemComponent::AddGameplayCue(Component, "gameplaycue.abilities.activation.traps.activatetrap")); },
+         [&] { EXPECT_FALSE(Asc::AddGameplayCue(Component, "gameplaycue.abilities.activation.traps.activatetrap")); },
          {0, 0, 0, 0}},
-        {"a free cue of the mirrored cue's tag", [&] { EXPECT_TRUE(UZorvAbilitySystemComponent::AddGameplayCue(Component, AbilityArraysMirroredCue)); },
-         {0, 0, 1, 0}},
-        {"remove it", [&] { EXPECT_TRUE(UZorvAbilitySystemComponent::RemoveGameplayCue(Component, AbilityArraysMirroredCue)); },
-         {0, 0, 1, 0}},
-        {"remove it again: the mirrored one stays", [&] { EXPECT_FALSE(UZorvAbilitySystemComponent::RemoveGameplayCue(Component, AbilityArraysMirroredCue)); },
-         {0, 0, 0, 0}},
-        {"a key in a used slot", [&] { UZorvAbilitySystemComponent::ReplicatePredictionKey(Component, Same); }, {0, 0, 0, 1}},
-        {"a server-initiated key", [&] { UZorvAbilitySystemComponent::ReplicatePredictionKey(Component, ServerKey); },
-         {0, 0, 0, 0}},
-        {"an invalid key", [&] { UZorvAbilitySystemComponent::ReplicatePredictionKey(Component, FPredictionKey{}); },
-         {0, 0, 0, 0}},
-        {"grant", [&] { UZorvAbilitySystemComponent::GrantAbility(Component, nullptr, nullptr, -1, false); }, {1, 0, 0, 0}},
-        {"clear the first grant", [&] { UZorvAbilitySystemComponent::ClearAbility(Component, 1); }, {1, 0, 0, 0}},
+        {"a free cue of the mirrored cue's tag",
+         [&] { EXPECT_TRUE(Asc::AddGameplayCue(Component, AbilityArraysMirroredCue)); }, {0, 0, 1, 0}},
+        {"remove it", [&] { EXPECT_TRUE(Asc::RemoveGameplayCue(Component, AbilityArraysMirroredCue)); }, {0, 0, 1, 0}},
+        {"remove it again: the mirrored one stays",
+         [&] { EXPECT_FALSE(Asc::RemoveGameplayCue(Component, AbilityArraysMirroredCue)); }, {0, 0, 0, 0}},
+        {"a key in a used slot", [&] { Asc::ReplicatePredictionKey(Component, Same); }, {0, 0, 0, 1}},
+        {"a server-initiated key", [&] { Asc::ReplicatePredictionKey(Component, ServerKey); }, {0, 0, 0, 0}},
+        {"an invalid key", [&] { Asc::ReplicatePredictionKey(Component, FPredictionKey{}); }, {0, 0, 0, 0}},
+        {"grant", [&] { Asc::GrantAbility(Component, nullptr, nullptr, -1, false); }, {1, 0, 0, 0}},
+        {"clear the first grant", [&] { Asc::ClearAbility(Component, 1); }, {1, 0, 0, 0}},
         {"remove the effect and its mirrored cue",
-         [&] { UZorvAbilitySystemComponent::RemoveActiveGameplayEffect(Component, Fixture.EffectId); }, {0, 1, 1, 0}},
+         [&] { Asc::RemoveActiveGameplayEffect(Component, Fixture.EffectId); }, {0, 1, 1, 0}},
     };
     for (const FStep& Step : Steps)
     {

@@ -324,7 +324,8 @@ TEST_F(AbilitySystemOverUdp, EachClientDecodesItsOwnComponentAndSeesLessOfTheOth
         {
             SCOPED_TRACE(Set->Name.ToString());
             const auto Known = SetLayouts.find(Set);
-            const FRepLayout& SetLayout = Known != SetLayouts.end() && Known->second != nullptr ? *Known->second : Layout;
+            const FRepLayout& SetLayout =
+                Known != SetLayouts.end() && Known->second != nullptr ? *Known->second : Layout;
             size_t SetAt = 0;
             const std::vector<FAbilityBlockRead> SetBlocks = BlocksFor(Viewer, Subject, *Set, SetLayout, &SetAt);
             if (!Set->IsNameStableForNetworking())
