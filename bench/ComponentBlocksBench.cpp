@@ -1,9 +1,11 @@
 #include "../tests/Net/ConnectionTestHarness.h"
 #include "../tests/World/WorldTestKit.h"
 
+#include "Abilities/ZorvAbilitySystemComponent.h"
 #include "Abilities/ZorvAttributeSet.h"
 #include "Abilities/ZorvHealthSet.h"
 #include "Channels/Actor/ActorChannel.h"
+#include "Core/AssetRegistry.h"
 #include "Core/ClassArray.h"
 #include "Core/Log.h"
 #include "Core/ObjectGlobals.h"
@@ -27,15 +29,20 @@ public:
 
 // One connection holding the channels of 100 player states, each with its
 // health, stamina and movement sets: the attribute-set writers of a pass.
+// With bAbilitySystem each also has an ability-system component with twelve
+// granted abilities, an effect and a cue, and the connection is sent all of
+// its arrays (as a building piece's would be).
 struct FComponentBenchMatch
 {
     static constexpr int32_t Players = 100;
+    static constexpr int32_t Abilities = 12;
 
-    FComponentBenchMatch()
+    explicit FComponentBenchMatch(bool bAbilitySystem = false)
     {
         Log::SetSilenced(true);
         Driver.MakeActorChannel = [] { return std::make_unique<UActorChannel>(); };
-        World = test::MakeWorldForTest();
+        World = bAbilitySystem ? test::MakeWorldForTest({{"EFFECTS_TO_ALL", "1"}, {"ABILITIES_TO_ALL", "1"}})
+                               : test::MakeWorldForTest();
         Connection.InitSequence(5000, 1000);
         Connection.InitBase(Driver, EConnectionState::Open, 1024, 28);
         Connection.InitSendBuffer();
@@ -48,6 +55,7 @@ struct FComponentBenchMatch
                 UObjectGlobals::NewObject<UZorvPlayerAttrSet>(State, GUClassArray::StaticClass<UZorvPlayerAttrSet>());
             State->MovementSet =
                 UObjectGlobals::NewObject<UZorvMovementSet>(State, GUClassArray::StaticClass<UZorvMovementSet>());
+            if (bAbilitySystem) AddAbilitySystem(*State);
             States.push_back(State);
             auto* Channel = static_cast<UActorChannel*>(
                 Connection.CreateChannelByName(FName(EName::Actor), EChannelCreateFlags::OpenedLocally, -1));
@@ -62,6 +70,21 @@ struct FComponentBenchMatch
     {
         Connection.CleanUp();
         Log::SetSilenced(false);
+    }
+
+    static void AddAbilitySystem(APlayerState& State)
+    {
+        auto* Component = UObjectGlobals::NewObject<UZorvAbilitySystemComponent>(
+            &State, GUClassArray::StaticClass<UZorvAbilitySystemComponent>());
+        State.AbilitySystemComponent = Component;
+        Component->OwnerActor = &State;
+        Component->SpawnedAttributes = {State.HealthSet, State.StaminaSet, State.MovementSet};
+        UObject* Ability = UAssetRegistry::GetOrCreate("/Game/Bench/GA_Bench.Default__GA_Bench_C");
+        for (int32_t Index = 0; Index < Abilities; ++Index)
+            UZorvAbilitySystemComponent::GrantAbility(*Component, Ability, nullptr, -1, false);
+        UZorvAbilitySystemComponent::AddActiveGameplayEffect(
+            *Component, UAssetRegistry::GetOrCreate("/Game/Bench/GE_Bench.Default__GE_Bench_C"), 1.0f, 0.0f);
+        UZorvAbilitySystemComponent::AddGameplayCue(*Component, "GameplayCue.Abilities.Activation.Traps.ActivateTrap");
     }
 
     int32_t Pass()
@@ -108,5 +131,46 @@ void BM_ComponentBlocksNothingChanged(benchmark::State& State)
     State.SetItemsProcessed(Passes * int64_t(Match.Channels.size()));
 }
 BENCHMARK(BM_ComponentBlocksNothingChanged)->Unit(benchmark::kMicrosecond);
+
+// Every component changes one granted ability and gains or loses a cue:
+// the ability-system block writes two array deltas per channel.
+void BM_ComponentBlocksAbilityArraysChanged(benchmark::State& State)
+{
+    FComponentBenchMatch Match(true);
+    int64_t Passes = 0;
+    for (auto _ : State)
+    {
+        State.PauseTiming();
+        for (APlayerState* Player : Match.States)
+        {
+            UZorvAbilitySystemComponent& Component = *Player->AbilitySystemComponent;
+            Component.ActivatableAbilities.MarkItemDirty(Component.ActivatableAbilities.Items[size_t(Passes % 12)]);
+            constexpr const char* Cue = "GameplayCue.Abilities.Activation.Traps.ReloadEnd";
+            if (Passes % 2 == 0)
+                UZorvAbilitySystemComponent::AddGameplayCue(Component, Cue);
+            else
+                UZorvAbilitySystemComponent::RemoveGameplayCue(Component, Cue);
+        }
+        State.ResumeTiming();
+        Match.Pass();
+        ++Passes;
+    }
+    State.SetItemsProcessed(Passes * int64_t(Match.Channels.size()));
+}
+BENCHMARK(BM_ComponentBlocksAbilityArraysChanged)->Unit(benchmark::kMicrosecond);
+
+// The same match with nothing changed: what the arrays' checks cost.
+void BM_ComponentBlocksAbilityArraysUnchanged(benchmark::State& State)
+{
+    FComponentBenchMatch Match(true);
+    int64_t Passes = 0;
+    for (auto _ : State)
+    {
+        Match.Pass();
+        ++Passes;
+    }
+    State.SetItemsProcessed(Passes * int64_t(Match.Channels.size()));
+}
+BENCHMARK(BM_ComponentBlocksAbilityArraysUnchanged)->Unit(benchmark::kMicrosecond);
 
 } // namespace

@@ -10,8 +10,11 @@
 namespace vorel
 {
 
-// A gameplay cue active on an ability system; SourceEffectId is the
-// replication id of the effect it was mirrored from (-1 for a free cue).
+// A gameplay cue active on an ability system. SourceEffectId is the
+// replication id of the active effect the cue was mirrored from, -1 for a
+// free cue: an id, not a pointer, because effects move when their array
+// grows. Connections that are sent the component's effects learn mirrored
+// cues from the effects and are not sent them as cues.
 struct FActiveGameplayCue : IFastArrayItem
 {
     std::string TagName;
@@ -19,6 +22,8 @@ struct FActiveGameplayCue : IFastArrayItem
     FPredictionKey PredictionKey;
     UObject* Object = nullptr;
     FVector Location;
+
+    bool IsMirrored() const { return SourceEffectId != -1; }
 };
 
 } // namespace vorel

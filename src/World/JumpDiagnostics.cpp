@@ -86,9 +86,9 @@ void JumpDiagnostics::Tick(UWorld& World, float Now)
         std::string Abilities;
         if (Component != nullptr)
         {
-            for (size_t Index = 0; Index < Component->ActivatableAbilities.size(); ++Index)
+            for (size_t Index = 0; Index < Component->ActivatableAbilities.Items.size(); ++Index)
             {
-                const UObject* Ability = Component->ActivatableAbilities[Index].Ability;
+                const UObject* Ability = Component->ActivatableAbilities.Items[Index].Ability;
                 const std::string Name = Ability != nullptr ? Ability->Name.ToString() : std::string("?");
                 if (Ability != nullptr && JumpNamesJump(Name)) bJumpGranted = true;
                 if (Index != 0) Abilities += ", ";

@@ -31,12 +31,12 @@ TEST(MeteorZone, LowGravityFromTheEdgeInwardsAndBackOnLeaving)
     const auto& Calls = World->GetSubsystem<ZorvClientCalls::FRecord>().Calls;
     ASSERT_EQ(Calls.size(), 1u) << "entered once";
     EXPECT_EQ(Calls[0].Rpc, "NetMulticast_InvokeGameplayCueAdded_WithParams");
-    EXPECT_EQ(Player->PlayerState->AbilitySystemComponent->ActiveGameplayCues.size(), 1u);
+    EXPECT_EQ(Player->PlayerState->AbilitySystemComponent->ActiveGameplayCues.Items.size(), 1u);
 
     Pawn.SetActorLocation(FVector{Edge.X + 1.0f, Edge.Y, Edge.Z});
     World->Tick(1.0f);
     EXPECT_EQ(Movement.GravityZScale, 1.0f);
-    EXPECT_TRUE(Player->PlayerState->AbilitySystemComponent->ActiveGameplayCues.empty());
+    EXPECT_TRUE(Player->PlayerState->AbilitySystemComponent->ActiveGameplayCues.Items.empty());
     EXPECT_FLOAT_EQ(Pawn.ShockwaveImmuneUntil, 10.0f) << "the protection outlasts the zone";
 
     // Gravity someone else changed inside is theirs to restore.

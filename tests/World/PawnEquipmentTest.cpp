@@ -37,7 +37,7 @@ FEquipPlayer EquipSpawnPlayer(UWorld& World, bool bWithComponent = true)
     Controller->PlayerState = State;
     auto* Pawn = World.SpawnActor<APawn>(GUClassArray::StaticClass<APawn>());
     Controller->Possess(Pawn);
-    if (State->AbilitySystemComponent != nullptr) State->AbilitySystemComponent->ActivatableAbilities.clear();
+    if (State->AbilitySystemComponent != nullptr) State->AbilitySystemComponent->ActivatableAbilities.Items.clear();
     return {Pawn, State->AbilitySystemComponent};
 }
 
@@ -75,7 +75,7 @@ TEST(PawnEquipment, EquipSpawnsAReplicatingWeaponWithTheEntrysIdentity)
     ASSERT_NE(Weapon->ReloadAbilityHandle, -1);
     EXPECT_EQ(Player.Component->FindSpec(Weapon->ReloadAbilityHandle)->Ability->Name.ToString(),
               "Default__ZorvGameplayAbility_Reload");
-    EXPECT_EQ(Player.Component->ActivatableAbilities.size(), 3u);
+    EXPECT_EQ(Player.Component->ActivatableAbilities.Items.size(), 3u);
     EXPECT_TRUE(Capture.Contains("APawn.EquipInventoryItem: 'WID_Rifle_Auto_T03' as AZorvWeapon guid=" +
                                  Rifle.ItemGuid.ToString() +
                                  " ammo=30 - waiting for ServerReplicateActors to open its channel"));
@@ -89,7 +89,7 @@ TEST(PawnEquipment, EquipSpawnsAReplicatingWeaponWithTheEntrysIdentity)
     const TWeakObjectPtr<AZorvWeapon> Old(Weapon);
     Player.Pawn->EquipInventoryItem(EquipEntry("WID_Pickaxe_Default"));
     EXPECT_FALSE(Old.IsValid());
-    EXPECT_EQ(Player.Component->ActivatableAbilities.size(), 1u);
+    EXPECT_EQ(Player.Component->ActivatableAbilities.Items.size(), 1u);
 }
 
 TEST(PawnEquipment, ReloadAbilityByTheItemsEntry)
@@ -109,7 +109,7 @@ TEST(PawnEquipment, ReloadAbilityByTheItemsEntry)
     Player.Pawn->EquipInventoryItem(EquipEntry("WID_Hook_Grappler_T01"));
     EXPECT_EQ(Player.Pawn->CurrentWeapon->ExtraAbilityHandles.size(), 1u);
     Player.Pawn->UnequipCurrentWeapon();
-    EXPECT_TRUE(Player.Component->ActivatableAbilities.empty());
+    EXPECT_TRUE(Player.Component->ActivatableAbilities.Items.empty());
     EXPECT_EQ(Player.Pawn->CurrentWeapon.Get(), nullptr);
 }
 

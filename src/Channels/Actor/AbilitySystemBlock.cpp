@@ -1,6 +1,7 @@
 #include "Channels/Actor/ActorChannel.h"
 
 #include "Abilities/GameplayAbilityInstance.h"
+#include "Abilities/PredictionKeyItem.h"
 #include "Abilities/PredictionKey.h"
 #include "Abilities/ZorvAbilitySystemComponent.h"
 #include "Channels/Actor/ActorChannelWriters.h"
@@ -12,6 +13,9 @@
 #include "Net/NetConnection.h"
 #include "Net/NetGuidCache.h"
 #include "Net/PackageMapClient.h"
+#include "Replication/FastArrayItemWriters.h"
+#include "Replication/FastArraySerializerWriter.h"
+#include "Replication/NativeClassNetCache.h"
 #include "Replication/RepLayout.h"
 #include "World/PlayerState.h"
 
@@ -55,6 +59,14 @@ bool AbilityBlockSettingIsZero(const RErederIzuravi& Settings, std::string_view 
 {
     const std::string* Value = Settings.Find(Key);
     return Value != nullptr && *Value == "0";
+}
+
+// The first test of the delta writer, made before a field payload is rented
+// for it: most passes find every array as this client already holds it.
+template <typename TItem>
+bool AbilityArrayHasNews(const FFastArraySerializer<TItem>& Array, const FNetFastTArrayBaseState& Base)
+{
+    return !Base.WasSent() || Base.ArrayReplicationKey != Array.ArrayReplicationKey;
 }
 
 // Restores the thread's prediction-key flag on every path out.
@@ -126,9 +138,7 @@ bool UActorChannel::ReplicateAbilitySystemComponentCore(bool bOpening)
     }
     const bool bHasProperties = !BlockChanges.IsEmpty();
     if (bHasProperties) Layout->WriteChangedProperties(Payload.Writer, *AbilitySystem, BlockChanges);
-    // The component's delta-replicated arrays are kept as plain lists on
-    // this server, so no custom-delta field is written yet.
-    const bool bWroteField = false;
+    const bool bWroteField = WriteAbilitySystemArrays(Payload.Writer, *AbilitySystem);
     if (!bWroteField && !bHasProperties) return false;
 
     FOutBunch Bunch(*this, false);
@@ -142,7 +152,7 @@ bool UActorChannel::ReplicateAbilitySystemComponentCore(bool bOpening)
                     "changed=[{}] abilities={} numPayloadBits={} payloadHex={}",
                     ChIndex, ConnectionName(), ActorName(), AbilityBlockGuidOf(Connection, AbilitySystem),
                     AbilitySystem->IsNameStableForNetworking() ? "True" : "False",
-                    fmt::join(BlockChanges.Names(), ", "), AbilitySystem->ActivatableAbilities.size(),
+                    fmt::join(BlockChanges.Names(), ", "), AbilitySystem->ActivatableAbilities.Items.size(),
                     Payload.NumBits(), Payload.Hex());
 
     if (PackageMap != nullptr && !PackageMap->GetMustBeMappedGuids().empty())
@@ -190,6 +200,68 @@ bool UActorChannel::ReplicateAbilitySystemComponentCore(bool bOpening)
         ActorShadow.Remove("OverrideAbilitySystemComponent");
     }
     return true;
+}
+
+bool UActorChannel::WriteAbilitySystemArrays(FRepWriter& Writer, UZorvAbilitySystemComponent& AbilitySystem)
+{
+    const FClassNetCache& Cache = NativeClassNetCache::ZorvAbilitySystemLevel();
+    const bool bEffects = EffectsForThisConnection();
+    bool bWritten = false;
+
+    // Granted abilities: tried on every block for a connection that gets
+    // them, so a new client also learns that there are none.
+    if (AbilitiesForThisConnection())
+    {
+        FNetFastTArrayBaseState& Base = BaseStateFor("ActivatableAbilities");
+        if (AbilityArrayHasNews(AbilitySystem.ActivatableAbilities, Base))
+            bWritten |= WriteCustomDeltaField(Writer, Cache, "ActivatableAbilities", [&](FRepWriter& Field) {
+                return FFastArraySerializerWriter::WriteDelta(Field, AbilitySystem.ActivatableAbilities, Base,
+                                                              &FFastArrayItemWriters::WriteAbilitySpec,
+                                                              &FFastArrayItemWriters::WriteAbilitySpecDeltaStruct);
+            });
+    }
+    // Effects and cues while there are items, or while this client still
+    // holds some that must be deleted.
+    if (bEffects)
+    {
+        FNetFastTArrayBaseState& Base = BaseStateFor("ActiveGameplayEffects");
+        if ((!AbilitySystem.ActiveGameplayEffects.Items.empty() || !Base.IdToKey.empty()) &&
+            AbilityArrayHasNews(AbilitySystem.ActiveGameplayEffects, Base))
+            bWritten |= WriteCustomDeltaField(Writer, Cache, "ActiveGameplayEffects", [&](FRepWriter& Field) {
+                return FFastArraySerializerWriter::WriteDelta(
+                    Field, AbilitySystem.ActiveGameplayEffects, Base, &FFastArrayItemWriters::WriteActiveGameplayEffect,
+                    &FFastArrayItemWriters::WriteActiveGameplayEffectDeltaStruct);
+            });
+    }
+    {
+        FNetFastTArrayBaseState& Base = BaseStateFor("ActiveGameplayCues");
+        if ((!AbilitySystem.ActiveGameplayCues.Items.empty() || !Base.IdToKey.empty()) &&
+            AbilityArrayHasNews(AbilitySystem.ActiveGameplayCues, Base))
+        {
+            // A client that is sent the effects learns their cues from them:
+            // a mirrored cue is only for the others.
+            const auto Cues = [bEffects](const FActiveGameplayCue& Cue) { return !bEffects || !Cue.IsMirrored(); };
+            bWritten |= WriteCustomDeltaField(Writer, Cache, "ActiveGameplayCues", [&](FRepWriter& Field) {
+                return FFastArraySerializerWriter::WriteDelta(Field, AbilitySystem.ActiveGameplayCues, Base,
+                                                              &FFastArrayItemWriters::WriteActiveGameplayCue,
+                                                              &FFastArrayItemWriters::WriteActiveGameplayCueDeltaStruct,
+                                                              Cues);
+            });
+        }
+    }
+    // Confirmed prediction keys mean something only to the client that made them.
+    if (!AbilitySystem.ReplicatedPredictionKeyMap.Items.empty() && IsNetOwner())
+    {
+        FNetFastTArrayBaseState& Base = BaseStateFor("ReplicatedPredictionKeyMap");
+        if (AbilityArrayHasNews(AbilitySystem.ReplicatedPredictionKeyMap, Base))
+            bWritten |= WriteCustomDeltaField(Writer, Cache, "ReplicatedPredictionKeyMap", [&](FRepWriter& Field) {
+                return FFastArraySerializerWriter::WriteDelta(
+                    Field, AbilitySystem.ReplicatedPredictionKeyMap, Base,
+                    &FFastArrayItemWriters::WritePredictionKeyItem,
+                    &FFastArrayItemWriters::WritePredictionKeyItemDeltaStruct);
+            });
+    }
+    return bWritten;
 }
 
 void UActorChannel::ReplicateAttributeSets(UZorvAbilitySystemComponent& AbilitySystem)

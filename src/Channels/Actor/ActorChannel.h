@@ -3,6 +3,7 @@
 #include "Channels/Actor/ReplicatedPropertySet.h"
 #include "Core/Name.h"
 #include "Core/Rotator.h"
+#include "Core/TransparentStringHash.h"
 #include "Core/Vector.h"
 #include "Core/WeakObjectPtr.h"
 #include "Net/Channels/Channel.h"
@@ -139,7 +140,10 @@ public:
     const FSentChanges* FindSentChanges(int32_t PacketId) const;
     int32_t NumSentChanges() const;
     // Per custom-delta field, what the client holds.
-    std::unordered_map<std::string, FNetFastTArrayBaseState> FastArrayBaseStates;
+    // Looked up by string_view: the field names are longer than a short
+    // string, so a lookup must not build one.
+    std::unordered_map<std::string, FNetFastTArrayBaseState, FTransparentStringHash, std::equal_to<>>
+        FastArrayBaseStates;
     // The playlist last sent as a custom-delta field, and the one riding in a
     // bunch not yet known to be sent.
     const void* SentPlaylist = nullptr;
@@ -359,6 +363,9 @@ public:
     bool ReplicateAbilitySystemComponentCore(bool bOpening);
     bool EffectsForThisConnection() const;
     bool AbilitiesForThisConnection() const;
+    // The component's four fast arrays as custom-delta fields, as far as
+    // this connection gets them; true when one was written.
+    bool WriteAbilitySystemArrays(FRepWriter& Writer, UZorvAbilitySystemComponent& AbilitySystem);
     void ReplicateAttributeSets(UZorvAbilitySystemComponent& AbilitySystem);
     void ReplicateAbilityInstances(UZorvAbilitySystemComponent& AbilitySystem);
 

@@ -1,0 +1,356 @@
+#include "../../Net/ScriptedClient.h"
+#include "../../World/WorldTestKit.h"
+#include "AbilitySystemBlockReader.h"
+
+#include "Abilities/ZorvAbilitySystemComponent.h"
+#include "Abilities/ZorvAttributeSet.h"
+#include "Abilities/ZorvHealthSet.h"
+#include "Channels/Actor/ActorChannel.h"
+#include "Core/Log.h"
+#include "GameModes/GameModeBase.h"
+#include "Net/IpNetDriver.h"
+#include "Net/NetConnection.h"
+#include "Net/NetGuidCache.h"
+#include "Replication/NativeRepLayouts.h"
+#include "World/PlayerController.h"
+#include "World/PlayerState.h"
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <chrono>
+#include <map>
+#include <memory>
+#include <thread>
+
+using namespace vorel;
+using namespace vorel::test;
+
+namespace
+{
+
+// A channel's bunch as the client has it in full: partial pieces joined,
+// export pieces left out, the must-be-mapped GUIDs taken off its front.
+struct FAbilityJoinBunch
+{
+    uint32_t ChIndex = 0;
+    std::vector<uint8_t> Bytes;
+    int64_t NumBits = 0;
+};
+
+FAbilityJoinBunch AbilityJoinWithoutMustBeMapped(uint32_t ChIndex, const std::vector<uint8_t>& Bytes, int64_t NumBits,
+                                                 bool bMustBeMapped)
+{
+    if (!bMustBeMapped) return {ChIndex, Bytes, NumBits};
+    std::vector<uint8_t> Copy = Bytes;
+    FBitReader Reader(std::span<uint8_t>(Copy), NumBits);
+    uint8_t Count[2] = {};
+    Reader.Serialize(Count, 2);
+    for (int Guid = 0; Guid < (Count[0] | Count[1] << 8); ++Guid)
+    {
+        uint32_t Ignored = 0;
+        Reader.SerializeIntPacked(Ignored);
+    }
+    const int64_t Left = Reader.GetBitsLeft();
+    std::vector<uint8_t> Tail(size_t(Left + 7) / 8);
+    Reader.SerializeBits(Tail.data(), Left);
+    return {ChIndex, std::move(Tail), Left};
+}
+
+std::vector<FAbilityJoinBunch> AbilityJoinBunches(const std::vector<FScriptedClient::FChannelBunch>& Pieces)
+{
+    std::vector<FAbilityJoinBunch> Out;
+    std::map<uint32_t, FBitWriter> Partial;
+    std::map<uint32_t, bool> MustBeMapped;
+    for (const FScriptedClient::FChannelBunch& Piece : Pieces)
+    {
+        if (!Piece.bPartial)
+        {
+            if (!Piece.bHasExports)
+                Out.push_back(AbilityJoinWithoutMustBeMapped(Piece.ChIndex, Piece.Bytes, Piece.NumBits,
+                                                             Piece.bHasMustBeMappedGuids));
+            continue;
+        }
+        if (Piece.bPartialInitial)
+        {
+            Partial.insert_or_assign(Piece.ChIndex, FBitWriter(0, true));
+            MustBeMapped[Piece.ChIndex] = false;
+        }
+        if (!Piece.bHasExports) MustBeMapped[Piece.ChIndex] |= Piece.bHasMustBeMappedGuids;
+        auto It = Partial.find(Piece.ChIndex);
+        if (It == Partial.end()) continue;
+        if (!Piece.bHasExports && Piece.NumBits > 0) It->second.SerializeBits(Piece.Bytes.data(), Piece.NumBits);
+        if (Piece.bPartialFinal)
+        {
+            const FBitWriter& Joined = It->second;
+            Out.push_back(AbilityJoinWithoutMustBeMapped(
+                Piece.ChIndex, std::vector<uint8_t>(Joined.GetData(), Joined.GetData() + Joined.GetNumBytes()),
+                Joined.GetNumBits(), MustBeMapped[Piece.ChIndex]));
+            Partial.erase(It);
+        }
+    }
+    return Out;
+}
+
+// One joined client and what the server made of it.
+struct FAbilityJoinedPlayer
+{
+    std::unique_ptr<FScriptedClient> Client;
+    UNetConnection* Connection = nullptr;
+    APlayerState* State = nullptr;
+};
+
+class AbilitySystemOverUdp : public ::testing::Test
+{
+protected:
+    void SetUp() override
+    {
+        // A health aggregator effect at login gives the effect array an item.
+        World = MakeWorldForTest(
+            {{"NET_CONNECTION_TIMEOUT", "5"},
+             {"HEALTH_AGGREGATOR_EFFECT", "/Game/AbilityJoinTest/GE_HealthAggregator.Default__GE_HealthAggregator_C"}});
+        ASSERT_TRUE(World->SetGameMode(FUrl{}));
+        World->InitializeActorsForPlay(LoopbackUrlForTest(), true);
+        ASSERT_TRUE(World->Listen());
+        Log::SetSilenced(true);
+    }
+    void TearDown() override
+    {
+        Log::SetSilenced(false);
+        World->DisposeAsync().get();
+    }
+
+    void Pump(std::vector<FAbilityJoinedPlayer>& Players)
+    {
+        World->Tick(0.01f);
+        for (auto& Player : Players)
+        {
+            Player.Client->Poll();
+            Player.Client->SendKeepAlive();
+        }
+        std::this_thread::sleep_for(std::chrono::microseconds(500));
+    }
+
+    template <typename FDone>
+    bool PumpUntil(FScriptedClient& Client, FDone&& Done)
+    {
+        const auto Deadline = std::chrono::steady_clock::now() + std::chrono::seconds(15);
+        for (;;)
+        {
+            World->Tick(0.01f);
+            Client.Poll();
+            if (Done()) return true;
+            if (std::chrono::steady_clock::now() > Deadline) return false;
+            std::this_thread::sleep_for(std::chrono::microseconds(500));
+        }
+    }
+
+    // Connects, logs in and joins one scripted client over loopback UDP.
+    void Join(FAbilityJoinedPlayer& Player, const char* Name)
+    {
+        Player.Client = std::make_unique<FScriptedClient>(World->NetDriver->GetLocalAddr());
+        FScriptedClient& Client = *Player.Client;
+        World->Tick(0.01f);
+        Client.SendInitialConnect();
+        ASSERT_TRUE(PumpUntil(Client, [&] { return Client.HasChallenge(); }));
+        Client.SendChallengeResponse();
+        ASSERT_TRUE(PumpUntil(Client, [&] { return Client.IsAcknowledged(); }));
+        Client.SendHello();
+        ASSERT_TRUE(PumpUntil(Client, [&] { return !Client.Challenges.empty(); }));
+        Client.SendLogin(std::string("Foo?Name=") + Name, Name);
+        ASSERT_TRUE(PumpUntil(Client, [&] { return !Client.Welcomes.empty(); }));
+        Player.Connection = World->NetDriver->FindConnection(Client.GetLocalEndpoint());
+        ASSERT_NE(Player.Connection, nullptr);
+        Client.SendJoin();
+        ASSERT_TRUE(PumpUntil(Client, [&] { return Player.Connection->PlayerController.IsValid(); }));
+        // The scripted client does not acknowledge its pawn; taken as loaded,
+        // so that the other players' actors open for it too.
+        Player.Connection->PlayerController->bPawnIsLoaded = true;
+        Player.State = Player.Connection->PlayerController->PlayerState.Get();
+        ASSERT_NE(Player.State, nullptr);
+        ASSERT_NE(Player.State->AbilitySystemComponent, nullptr);
+    }
+
+    // The blocks Viewer received on its channel of Subject's player state for
+    // Object (skipping the channel's opening bunch), decoded with Layout.
+    std::vector<FAbilityBlockRead> BlocksFor(const FAbilityJoinedPlayer& Viewer, const FAbilityJoinedPlayer& Subject,
+                                             const UObject& Object, const FRepLayout& Layout, size_t* FirstAt = nullptr)
+    {
+        std::vector<FAbilityBlockRead> Out;
+        const auto Found = Viewer.Connection->ActorChannels.find(TWeakObjectPtr<UObject>(Subject.State));
+        if (Found == Viewer.Connection->ActorChannels.end()) return Out;
+        const uint32_t ChIndex = uint32_t(Found->second->ChIndex);
+        const FNetworkGUID Guid = World->NetDriver->GuidCache.GetNetGUID(&Object);
+        bool bOpening = true;
+        size_t At = 0;
+        for (const FAbilityJoinBunch& Bunch : AbilityJoinBunches(Viewer.Client->ChannelBunches))
+        {
+            if (Bunch.ChIndex != ChIndex) continue;
+            ++At;
+            if (bOpening)
+            {
+                bOpening = false;
+                continue;
+            }
+            FAbilityBlockRead Read = ReadAbilityBlock(Bunch.Bytes, Bunch.NumBits, Layout, Guid);
+            if (Read.bIsActor || Read.Guid != Guid) continue;
+            if (Out.empty() && FirstAt != nullptr) *FirstAt = At;
+            Out.push_back(std::move(Read));
+        }
+        return Out;
+    }
+
+    std::unique_ptr<UWorld> World;
+};
+
+// Two players join over real UDP. Each client decodes its own player state's
+// ability-system component (its references, its abilities and the login's
+// effect, the sets it spawned announced before it) and the attribute sets'
+// values; of the other player's component it gets the references and the
+// cues only, the cue mirrored from an effect among them.
+TEST_F(AbilitySystemOverUdp, EachClientDecodesItsOwnComponentAndSeesLessOfTheOthers)
+{
+    std::vector<FAbilityJoinedPlayer> Players(2);
+    Join(Players[0], "Ada");
+    Join(Players[1], "Bob");
+    ASSERT_FALSE(HasFailure());
+
+    // A free cue and one mirrored from the login's effect on Bob's component.
+    UZorvAbilitySystemComponent& BobComponent = *Players[1].State->AbilitySystemComponent;
+    ASSERT_EQ(BobComponent.ActiveGameplayEffects.Items.size(), 1u);
+    ASSERT_TRUE(UZorvAbilitySystemComponent::AddGameplayCue(BobComponent,
+                                                            "GameplayCue.Abilities.Activation.Traps.ActivateTrap"));
+    FActiveGameplayCue Mirrored;
+    Mirrored.TagName = "GameplayCue.Abilities.Activation.Traps.ReloadBegin";
+    Mirrored.SourceEffectId = BobComponent.ActiveGameplayEffects.Items[0].ReplicationId;
+    BobComponent.ActiveGameplayCues.Add(std::move(Mirrored));
+
+    const FRepLayout& Layout = *NativeRepLayouts::Find("AbilitySystemComponent");
+    const auto Received = [&](const FAbilityJoinedPlayer& Viewer, const FAbilityJoinedPlayer& Subject) {
+        return !BlocksFor(Viewer, Subject, *Subject.State->AbilitySystemComponent, Layout).empty();
+    };
+    for (int Tick = 0; Tick < 400; ++Tick)
+    {
+        Pump(Players);
+        if (Tick >= 20 && Received(Players[0], Players[0]) && Received(Players[1], Players[1]) &&
+            Received(Players[0], Players[1]) && Received(Players[1], Players[0]))
+            break;
+    }
+    for (const auto& Player : Players) EXPECT_EQ(Player.Client->Unreadable, 0);
+
+    struct FView
+    {
+        const char* Name;
+        int Viewer;
+        int Subject;
+        std::vector<std::string> Arrays;
+        uint32_t Cues;
+    };
+    const FView Views[] = {
+        {"Ada's own", 0, 0, {"ActivatableAbilities", "ActiveGameplayEffects"}, 0},
+        {"Bob's own", 1, 1, {"ActivatableAbilities", "ActiveGameplayEffects", "ActiveGameplayCues"}, 1},
+        {"Bob's, seen by Ada", 0, 1, {"ActiveGameplayCues"}, 2},
+        {"Ada's, seen by Bob", 1, 0, {}, 0},
+    };
+    const FNetGUIDCache& Guids = World->NetDriver->GuidCache;
+    for (const FView& View : Views)
+    {
+        SCOPED_TRACE(View.Name);
+        const FAbilityJoinedPlayer& Viewer = Players[size_t(View.Viewer)];
+        const FAbilityJoinedPlayer& Subject = Players[size_t(View.Subject)];
+        UZorvAbilitySystemComponent& Component = *Subject.State->AbilitySystemComponent;
+        size_t FirstAt = 0;
+        const std::vector<FAbilityBlockRead> Blocks = BlocksFor(Viewer, Subject, Component, Layout, &FirstAt);
+        ASSERT_FALSE(Blocks.empty());
+        const FAbilityBlockRead& First = Blocks[0];
+        EXPECT_FALSE(First.bReadError);
+
+        // The references, as GUIDs the client can resolve.
+        const RepTest::FDecodedCommand* Attributes = FindDecodedCommand(First, "SpawnedAttributes");
+        ASSERT_NE(Attributes, nullptr);
+        std::vector<uint32_t> SetGuids;
+        for (const UObject* Set : Component.SpawnedAttributes) SetGuids.push_back(Guids.GetNetGUID(Set).Value);
+        EXPECT_EQ(Attributes->Value.Guids, SetGuids);
+        const RepTest::FDecodedCommand* Owner = FindDecodedCommand(First, "OwnerActor");
+        ASSERT_NE(Owner, nullptr);
+        EXPECT_EQ(Owner->Value.Guid, Guids.GetNetGUID(Subject.State).Value);
+
+        // Every array as far as this client gets it: a first delta against
+        // nothing, and what the deltas added up to is what the server holds.
+        std::vector<std::string> Arrays;
+        std::map<std::string, int64_t> Held;
+        for (const FAbilityBlockRead& Block : Blocks)
+            for (const FAbilityArrayRead& Array : Block.Arrays)
+            {
+                if (std::find(Arrays.begin(), Arrays.end(), Array.Name) == Arrays.end())
+                {
+                    Arrays.push_back(Array.Name);
+                    EXPECT_EQ(Array.BaseKey, -1) << Array.Name;
+                    // The one cue of a client that gets the effects is the free one.
+                    if (Array.Name == "ActiveGameplayCues" && View.Cues == 1)
+                    {
+                        const auto& Cues = Component.ActiveGameplayCues.Items;
+                        const auto Free = std::find_if(Cues.begin(), Cues.end(),
+                                                       [](const FActiveGameplayCue& Cue) { return !Cue.IsMirrored(); });
+                        ASSERT_NE(Free, Cues.end());
+                        EXPECT_EQ(Array.FirstChangedId, Free->ReplicationId);
+                    }
+                }
+                Held[Array.Name] += int64_t(Array.NumChanged) - int64_t(Array.Deleted.size());
+            }
+        EXPECT_EQ(Arrays, View.Arrays);
+        if (Held.contains("ActivatableAbilities"))
+        {
+            EXPECT_EQ(Held["ActivatableAbilities"], int64_t(Component.ActivatableAbilities.Items.size()));
+            EXPECT_GT(Held["ActivatableAbilities"], 0);
+        }
+        if (Held.contains("ActiveGameplayEffects"))
+        {
+            EXPECT_EQ(Held["ActiveGameplayEffects"], 1);
+        }
+        if (Held.contains("ActiveGameplayCues"))
+        {
+            EXPECT_EQ(Held["ActiveGameplayCues"], int64_t(View.Cues));
+        }
+
+        // Each set the component refers to is known to the client before the
+        // component's block: by its stable name, or announced on the channel.
+        const std::map<const UObject*, const FRepLayout*> SetLayouts = {
+            {Subject.State->HealthSet, NativeRepLayouts::Find("HealthSet")},
+            {Subject.State->MovementSet, NativeRepLayouts::Find("MovementSet")},
+            {Subject.State->StaminaSet, NativeRepLayouts::Find("PlayerAttrSet")},
+        };
+        for (const UObject* Set : Component.SpawnedAttributes)
+        {
+            SCOPED_TRACE(Set->Name.ToString());
+            const auto Known = SetLayouts.find(Set);
+            const FRepLayout& SetLayout =
+                Known != SetLayouts.end() && Known->second != nullptr ? *Known->second : Layout;
+            size_t SetAt = 0;
+            const std::vector<FAbilityBlockRead> SetBlocks = BlocksFor(Viewer, Subject, *Set, SetLayout, &SetAt);
+            if (!Set->IsNameStableForNetworking())
+            {
+                ASSERT_FALSE(SetBlocks.empty());
+                EXPECT_LT(SetAt, FirstAt);
+            }
+            if (Known == SetLayouts.end()) continue;
+            // The values of the sets this server sends, decoded with the set's layout.
+            bool bValues = false;
+            for (const FAbilityBlockRead& Block : SetBlocks)
+            {
+                EXPECT_FALSE(Block.bReadError);
+                if (!Block.bHasRepLayout) continue;
+                bValues = true;
+                if (Set == Subject.State->HealthSet)
+                {
+                    const RepTest::FDecodedCommand* Health = FindDecodedCommand(Block, "Health.CurrentValue");
+                    ASSERT_NE(Health, nullptr);
+                    EXPECT_EQ(Health->Value.Float, Subject.State->HealthSet->Health);
+                }
+            }
+            EXPECT_TRUE(bValues);
+        }
+    }
+}
+
+} // namespace
