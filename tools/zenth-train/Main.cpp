@@ -1,8 +1,10 @@
 // zenth-train: makes the Zenth coder's data files from captured packets.
 //
-//   zenth-train synthesize OUT.zpk [--seed N] [--server N] [--client N] [--matches N]
+//   zenth-train synthesize OUT.zpk [--seed N] [--server N] [--client N] [--matches N] [--only server|client]
 //       writes a capture (format in PacketCapture.h) of synthetic match
-//       packets, the same for the same seed on every machine;
+//       packets, the same for the same seed on every machine; with --only,
+//       both directions are made (each acknowledges the other's packets) and
+//       one is written;
 //   zenth-train train IN.zpk [IN.zpk ...] OUTDIR [--dictionary-bytes N] [--bits N] [--passes N]
 //       trains one model per direction on the packets of every capture given
 //       and writes KelvoranGameOutput (server packets) and KelvoranGameInput
@@ -10,7 +12,9 @@
 //
 //   zenth-train collect OUT.zpk [--players N] [--seconds N] [--seed N] [--first-player N] [--spread] [--client N]
 //       runs one benchmark match of synthetic players on loopback for N
-//       seconds (players join over the first quarter, at most 5 s) and writes
+//       seconds of world ticks (players join over the first quarter of the
+//       time, at most 5 s; a loaded machine that ticks slower gets up to
+//       twice as long, so that the match sends about as much) and writes
 //       every server packet the synthetic connections sampled (every eighth
 //       per connection: the opening bunches of the join and the steady
 //       updates after it), with N synthetic client packets (seeded) beside
@@ -37,6 +41,7 @@
 #include <algorithm>
 #include <charconv>
 #include <chrono>
+#include <cmath>
 #include <cstdio>
 #include <exception>
 #include <future>
@@ -64,6 +69,7 @@ T ParseNumber(std::string_view Text, std::string_view Option)
 int Usage()
 {
     std::fputs("usage: zenth-train synthesize OUT.zpk [--seed N] [--server N] [--client N] [--matches N]\n"
+               "                                      [--only server|client]\n"
                "       zenth-train train IN.zpk [IN.zpk ...] OUTDIR [--dictionary-bytes N] [--bits N] [--passes N]\n"
                "       zenth-train collect OUT.zpk [--players N] [--seconds N] [--seed N] [--first-player N] [--spread]\n"
                "                                   [--client N]\n"
@@ -82,6 +88,7 @@ int Run(const std::vector<std::string_view>& Args)
     int32_t FirstPlayer = 0;
     double Seconds = 20;
     bool bSpread = false;
+    std::string_view Only;
     for (size_t I = 1; I < Args.size(); ++I)
     {
         const std::string_view A = Args[I];
@@ -107,11 +114,14 @@ int Run(const std::vector<std::string_view>& Args)
         else if (A == "--players") Players = ParseNumber<int32_t>(V, A);
         else if (A == "--seconds") Seconds = ParseNumber<double>(V, A);
         else if (A == "--first-player") FirstPlayer = ParseNumber<int32_t>(V, A);
+        else if (A == "--only" && (V == "server" || V == "client")) Only = V;
         else return Usage();
     }
     if (Args[0] == "synthesize" && Positional.size() == 1)
     {
-        const FPacketCorpus Corpus = SyntheticPackets::Generate(Traffic);
+        FPacketCorpus Corpus = SyntheticPackets::Generate(Traffic);
+        if (Only == "server") Corpus.ClientToServer.clear();
+        if (Only == "client") Corpus.ServerToClient.clear();
         PacketCapture::Write(std::string(Positional[0]), Corpus);
         std::printf("%zu server packets (%zu bytes), %zu client packets (%zu bytes)\n", Corpus.ServerToClient.size(),
                     Corpus.TotalBytes(true), Corpus.ClientToServer.size(), Corpus.TotalBytes(false));
@@ -129,6 +139,10 @@ int Run(const std::vector<std::string_view>& Args)
         FPacketCorpus Corpus;
         BenchMatch Match(FBenchMatchSpec{0, Players, FirstPlayer, static_cast<uint32_t>(Traffic.Seed)},
                          RErederIzuravi::FromEnvironment(std::nullopt).With({{"AIRCRAFT_ENABLED", "0"}}));
+        // Counting ticks from the start: the match ends after as many ticks as
+        // the duration holds, not after the duration itself.
+        Match.SetMeasuring(true);
+        const auto TicksWanted = static_cast<int32_t>(std::ceil(Seconds / BenchMatch::TickSeconds));
         std::stop_source Cancel;
         std::future<void> Loop = Match.RunAsync(FTimeSpan(std::min(Seconds / 4, 5.0)), Cancel.get_token());
         // The queue keeps only its newest entries, so it is emptied as the
@@ -139,21 +153,26 @@ int Run(const std::vector<std::string_view>& Args)
             Queue.Clear();
         };
         using FClock = std::chrono::steady_clock;
-        const FClock::time_point Until = FClock::now() + std::chrono::duration_cast<FClock::duration>(FTimeSpan(Seconds));
-        for (FClock::time_point Now = FClock::now(); Now < Until; Now = FClock::now())
+        const FClock::time_point Until =
+            FClock::now() + std::chrono::duration_cast<FClock::duration>(FTimeSpan(Seconds * 2));
+        for (FClock::time_point Now = FClock::now(); Now < Until && Match.Ticks() < TicksWanted && !Match.Error();
+             Now = FClock::now())
         {
-            std::this_thread::sleep_for(std::min<FClock::duration>(std::chrono::milliseconds(200), Until - Now));
+            std::this_thread::sleep_for(std::min<FClock::duration>(std::chrono::milliseconds(50), Until - Now));
             DrainQueue();
         }
         Cancel.request_stop();
         Loop.get();
         DrainQueue();
         if (Match.Error()) throw std::runtime_error("the match failed: " + *Match.Error());
-        Traffic.ServerPackets = 0;
+        // Made beside as many server packets, so that their headers acknowledge
+        // the server's as a client's do.
+        Traffic.ServerPackets = Traffic.ClientPackets;
         Corpus.ClientToServer = SyntheticPackets::Generate(Traffic).ClientToServer;
         PacketCapture::Write(std::string(Positional[0]), Corpus);
-        std::printf("%d players: %zu server packets (%zu bytes) sampled, %zu synthetic client packets (%zu bytes)\n",
-                    Match.Joined(), Corpus.ServerToClient.size(), Corpus.TotalBytes(true),
+        std::printf("%d players, %d ticks: %zu server packets (%zu bytes) sampled, %zu synthetic client packets "
+                    "(%zu bytes)\n",
+                    Match.Joined(), Match.Ticks(), Corpus.ServerToClient.size(), Corpus.TotalBytes(true),
                     Corpus.ClientToServer.size(), Corpus.TotalBytes(false));
         return 0;
     }

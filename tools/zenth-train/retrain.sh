@@ -12,8 +12,9 @@
 # measured match's would flatter the measurement.
 #
 # KelvoranGameInput (what a client sends) is trained on synthetic client
-# packets (movement, actions, chat; seeds 100..107): synthetic players send
-# nothing, so no match here has real client packets to offer.
+# packets (movement, actions, chat; seeds 100..107, made beside synthetic
+# server packets so that their headers acknowledge the server's): synthetic
+# players send nothing, so no match here has real client packets to offer.
 #
 # tests/fixtures/zenth/HeldOutMatch.zpk: a match the models never see, set up
 # like the compression benchmark's own (30 players, seed 1, first player
@@ -25,7 +26,7 @@
 # ticks and which packets a run samples vary), so two runs write files that
 # differ in detail and compress alike.
 #
-# Usage: tools/zenth-train/retrain.sh [path/to/zenth-train]   (a minute and a half)
+# Usage: tools/zenth-train/retrain.sh [path/to/zenth-train]
 set -euo pipefail
 ROOT="$(cd "$(dirname "${BASH_SOURCE[0]}")/../.." && pwd)"
 TOOL="${1:-$ROOT/build/test/zenth-train}"
@@ -63,6 +64,6 @@ for ((i = 0; i < ${#matches[@]}; i += 3)); do
 done
 mkdir -p "$ROOT/tests/fixtures/zenth"
 collect "$ROOT/tests/fixtures/zenth/HeldOutMatch.zpk" 30 6 1 900000 --client 1000
-"$TOOL" synthesize "$WORK/client.zpk" --seed 100 --server 0 --client 60000 --matches 8
+"$TOOL" synthesize "$WORK/client.zpk" --seed 100 --server 60000 --client 60000 --matches 8 --only client
 "$TOOL" train "$WORK"/match*.zpk "$WORK/client.zpk" "$ROOT/content/Zenth" --dictionary-bytes 65536 --passes 3
 "$TOOL" evaluate "$ROOT/tests/fixtures/zenth/HeldOutMatch.zpk" "$ROOT/content/Zenth"
