@@ -146,7 +146,9 @@ int Run(const std::vector<std::string_view>& Args)
         std::stop_source Cancel;
         std::future<void> Loop = Match.RunAsync(FTimeSpan(std::min(Seconds / 4, 5.0)), Cancel.get_token());
         // The queue keeps only its newest entries, so it is emptied as the
-        // match goes: a big match would otherwise push its opening bunches out.
+        // match goes: a big match would otherwise push its opening bunches
+        // out. A sample pushed between the copy and the clearing is lost,
+        // which is rare and costs the training nothing.
         const auto DrainQueue = [&]
         {
             for (auto& Packet : Queue.Snapshot()) Corpus.ServerToClient.push_back(std::move(Packet));
