@@ -1,15 +1,18 @@
 // Zenth network-1 encode and decode speed (MB/s of raw packet bytes, one
-// thread) and compression ratio on a synthetic match the models were not
-// trained on. Counters: MB/s as bytes_per_second, Ratio = bytes sent
+// thread) and compression ratio on packets the models were not trained on:
+// for the server model, those of the held-out benchmark match that retraining
+// writes beside the tests; for the client model, a synthetic match. Counters: MB/s as bytes_per_second, Ratio = bytes sent
 // (compressed, or raw when coding does not pay) / raw bytes. The second
 // argument limits the run to the first N packets: 64 packets keep the tables
 // they touch in cache, which shows the coder's own cost apart from the cache
 // misses that coding a whole match against a 4 MB model pays.
 
 #include "Net/Packets/Zenth/ZenthDataFiles.h"
+#include "Net/Packets/Zenth/ZenthNativeLibrary.h"
 #include "Net/Packets/Zenth/ZenthNetwork1Decoder.h"
 #include "Net/Packets/Zenth/ZenthNetwork1Encoder.h"
 
+#include "PacketCapture.h"
 #include "SyntheticPackets.h"
 
 #include <benchmark/benchmark.h>
@@ -36,8 +39,13 @@ const FZenthBenchData& Data(bool bServer)
         FZenthBenchData D;
         const std::string Name = bServer ? ZenthDataFiles::ServerDictionaryName : ZenthDataFiles::ClientDictionaryName;
         D.Model = ZenthDataFiles::LoadManagedModel(ZenthDataFiles::DefaultFolder(), Name);
-        FPacketCorpus Corpus = SyntheticPackets::Generate({.Seed = 2, .ServerPackets = 10000, .ClientPackets = 10000});
-        D.Packets = std::move(bServer ? Corpus.ServerToClient : Corpus.ClientToServer);
+        if (bServer)
+            D.Packets = PacketCapture::Read(ZenthNativeLibrary::ProgramFolder() / "TestFixtures" / "zenth" /
+                                            "HeldOutMatch.zpk")
+                            .ServerToClient;
+        else
+            D.Packets = SyntheticPackets::Generate({.Seed = 2, .ServerPackets = 10000, .ClientPackets = 10000})
+                            .ClientToServer;
         const ZenthNetwork1Encoder Encoder(*D.Model);
         for (const auto& P : D.Packets)
         {

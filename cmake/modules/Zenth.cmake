@@ -39,6 +39,14 @@ target_link_libraries(vorel_zenth_training PUBLIC vorel_server)
 add_executable(zenth-train ${CMAKE_SOURCE_DIR}/tools/zenth-train/Main.cpp)
 target_link_libraries(zenth-train PRIVATE vorel_zenth_training vorel_bench)
 
+# The tests and the coder's micro-benchmark check the shipped models on a
+# capture of a match that training left out (retrain.sh writes it with the
+# models); it sits beside their binaries, where they look.
+if(VOREL_BUILD_TESTS OR VOREL_BUILD_BENCH)
+  configure_file(${CMAKE_SOURCE_DIR}/tests/fixtures/zenth/HeldOutMatch.zpk
+    ${CMAKE_BINARY_DIR}/TestFixtures/zenth/HeldOutMatch.zpk COPYONLY)
+endif()
+
 # The test and benchmark targets are defined after this fragment is read.
 function(vorel_zenth_attach_to_tests)
   if(TARGET vorel_tests)

@@ -28,6 +28,50 @@ constexpr uint32_t MaxChSequence = 1024;
 // The server's MaxPacket is 1024 bytes; bunch sizes are bounded by its bits.
 constexpr uint32_t ServerMaxPacketBits = 1024 * 8;
 
+// One bunch's header and data as they are on the wire; the reliable sequence
+// as sent (ten bits, not unwrapped). Data is left on the bunch's bits.
+void ReadWireBunch(FBitReader& Game, FScriptedClient::FChannelBunch& Bunch, FBitReader& Data)
+{
+    const bool bControl = Game.ReadBit();
+    Bunch.bOpen = bControl && Game.ReadBit();
+    Bunch.bClose = bControl && Game.ReadBit();
+    if (Bunch.bClose) Game.ReadInt(15);
+    Game.ReadBit(); // replication paused
+    Bunch.bReliable = Game.ReadBit();
+    Game.SerializeIntPacked(Bunch.ChIndex);
+    Bunch.bHasExports = Game.ReadBit();
+    Bunch.bHasMustBeMappedGuids = Game.ReadBit();
+    Bunch.bPartial = Game.ReadBit();
+    if (Bunch.bReliable) Bunch.ChSequence = static_cast<int32_t>(Game.ReadInt(MaxChSequence));
+    if (Bunch.bPartial)
+    {
+        Bunch.bPartialInitial = Game.ReadBit();
+        Bunch.bPartialFinal = Game.ReadBit();
+    }
+    if (Bunch.bReliable || Bunch.bOpen) UPackageMap::StaticSerializeName(Game, Bunch.ChName);
+    const uint32_t DataBits = Game.ReadInt(ServerMaxPacketBits);
+    Data.SetData(Game, DataBits);
+    Bunch.NumBits = DataBits;
+}
+
+void CopyBunchData(FBitReader& Data, FScriptedClient::FChannelBunch& Bunch)
+{
+    Bunch.Bytes.resize(static_cast<size_t>(Bunch.NumBits + 7) / 8);
+    if (Bunch.NumBits > 0) Data.SerializeBits(Bunch.Bytes.data(), Bunch.NumBits);
+}
+
+// The packet info after the header: the optional frame time and the rate byte.
+void SkipPacketInfo(FBitReader& Game)
+{
+    if (Game.ReadBit())
+    {
+        uint8_t FrameTime = 0;
+        Game.Serialize(&FrameTime, 1);
+    }
+    uint8_t Rate = 0;
+    Game.Serialize(&Rate, 1);
+}
+
 sockaddr_in ToSockaddr(const FIpEndpoint& Endpoint)
 {
     sockaddr_in Address{};
@@ -359,6 +403,29 @@ void FScriptedClient::HandleCompressedPacket(FBitReader& Reader)
     HandleGamePacket(Raw, 0, EndBit);
 }
 
+std::optional<FScriptedClient::FGamePacket> FScriptedClient::ReadGamePacket(std::span<const uint8_t> Packet)
+{
+    // The connection's end marker is the last 1 bit.
+    if (Packet.empty() || Packet.back() == 0) return std::nullopt;
+    std::vector<uint8_t> Bytes(Packet.begin(), Packet.end());
+    const int64_t EndBit = static_cast<int64_t>(Bytes.size()) * 8 - 1 - std::countl_zero(Bytes.back());
+    FBitReader Game(std::span<uint8_t>(Bytes), EndBit);
+    FGamePacket Out;
+    if (!FNetPacketNotify().ReadHeader(Out.Header, Game)) return std::nullopt;
+    SkipPacketInfo(Game);
+    while (!Game.AtEnd() && !Game.IsError)
+    {
+        FChannelBunch Bunch;
+        FBitReader Data;
+        ReadWireBunch(Game, Bunch, Data);
+        if (Game.IsError) break;
+        CopyBunchData(Data, Bunch);
+        Out.Bunches.push_back(std::move(Bunch));
+    }
+    if (Game.IsError) return std::nullopt;
+    return Out;
+}
+
 void FScriptedClient::HandleGamePacket(std::vector<uint8_t>& Bytes, int64_t FirstBit, int64_t EndBit)
 {
     FBitReader Outer(std::span<uint8_t>(Bytes), EndBit);
@@ -374,75 +441,35 @@ void FScriptedClient::HandleGamePacket(std::vector<uint8_t>& Bytes, int64_t Firs
     }
     if (Notify.Update(Header, [](SequenceNumber, bool) {}) < 1) return; // old or duplicate
     ++DataPackets;
-
-    if (Game.ReadBit())
-    {
-        uint8_t FrameTime = 0;
-        Game.Serialize(&FrameTime, 1);
-    }
-    uint8_t Rate = 0;
-    Game.Serialize(&Rate, 1);
+    SkipPacketInfo(Game);
 
     while (!Game.AtEnd())
     {
-        const bool bControl = Game.ReadBit();
-        const bool bOpen = bControl && Game.ReadBit();
-        const bool bClose = bControl && Game.ReadBit();
-        if (bClose) Game.ReadInt(15);
-        Game.ReadBit(); // replication paused
-        const bool bReliable = Game.ReadBit();
-        uint32_t ChIndex = 0;
-        Game.SerializeIntPacked(ChIndex);
-        const bool bExports = Game.ReadBit();
-        const bool bMustBeMapped = Game.ReadBit();
-        const bool bPartial = Game.ReadBit();
+        FChannelBunch Bunch;
+        FBitReader Data;
+        ReadWireBunch(Game, Bunch, Data);
         // Every channel's reliable numbers start from the server's sequence.
         int32_t& ChannelReliable =
-            ChIndex == 0 ? InReliable
-                         : InReliableByChannel.try_emplace(ChIndex, ServerSequence & (MaxChSequence - 1)).first->second;
-        int32_t ChSequence = 0;
-        if (bReliable) ChSequence = Unwrap(static_cast<int32_t>(Game.ReadInt(MaxChSequence)), ChannelReliable);
-        bool bPartialInitial = false;
-        bool bPartialFinal = false;
-        if (bPartial)
+            Bunch.ChIndex == 0
+                ? InReliable
+                : InReliableByChannel.try_emplace(Bunch.ChIndex, ServerSequence & (MaxChSequence - 1)).first->second;
+        if (Bunch.bReliable) Bunch.ChSequence = Unwrap(Bunch.ChSequence, ChannelReliable);
+        if (Bunch.ChIndex != 0)
         {
-            bPartialInitial = Game.ReadBit();
-            bPartialFinal = Game.ReadBit();
-        }
-        FName Name;
-        if (bReliable || bOpen) UPackageMap::StaticSerializeName(Game, Name);
-        const uint32_t DataBits = Game.ReadInt(ServerMaxPacketBits);
-        FBitReader Data;
-        Data.SetData(Game, DataBits);
-        if (ChIndex != 0)
-        {
-            if (bReliable)
+            if (Bunch.bReliable)
             {
-                if (ChSequence <= ChannelReliable) continue; // seen before
-                ChannelReliable = ChSequence;
+                if (Bunch.ChSequence <= ChannelReliable) continue; // seen before
+                ChannelReliable = Bunch.ChSequence;
             }
-            FChannelBunch Bunch;
-            Bunch.ChIndex = ChIndex;
-            Bunch.bOpen = bOpen;
-            Bunch.bClose = bClose;
-            Bunch.bReliable = bReliable;
-            Bunch.bPartial = bPartial;
-            Bunch.bPartialInitial = bPartialInitial;
-            Bunch.bPartialFinal = bPartialFinal;
-            Bunch.bHasExports = bExports;
-            Bunch.bHasMustBeMappedGuids = bMustBeMapped;
-            Bunch.ChName = Name;
-            Bunch.NumBits = DataBits;
-            Bunch.Bytes.resize((DataBits + 7) / 8);
-            if (DataBits > 0) Data.SerializeBits(Bunch.Bytes.data(), DataBits);
+            CopyBunchData(Data, Bunch);
             ChannelBunches.push_back(std::move(Bunch));
             continue;
         }
-        if (bPartial) continue;
-        if (bReliable)
+        if (Bunch.bPartial) continue;
+        if (Bunch.bReliable)
         {
-            if (ChSequence <= InReliable) continue; // seen before
-            InReliable = ChSequence;
+            if (Bunch.ChSequence <= InReliable) continue; // seen before
+            InReliable = Bunch.ChSequence;
         }
         while (!Data.AtEnd())
         {

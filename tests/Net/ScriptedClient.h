@@ -85,11 +85,24 @@ public:
         bool bPartialFinal = false;
         bool bHasExports = false;
         bool bHasMustBeMappedGuids = false;
+        // A reliable bunch's sequence (unwrapped where a session reads it).
+        int32_t ChSequence = 0;
         FName ChName;
         std::vector<uint8_t> Bytes;
         int64_t NumBits = 0;
     };
     std::vector<FChannelBunch> ChannelBunches;
+
+    // One game packet as a server connection hands it to its handler chain
+    // (header, packet info, bunches, end marker), read without a session:
+    // every bunch is kept, the control channel's and repeated reliable ones
+    // too, with its sequence as sent. None when it does not read to its end.
+    struct FGamePacket
+    {
+        FNotificationHeader Header;
+        std::vector<FChannelBunch> Bunches;
+    };
+    static std::optional<FGamePacket> ReadGamePacket(std::span<const uint8_t> Packet);
     std::vector<std::string> Challenges;
     std::vector<FWelcome> Welcomes;
     int HandshakeChallenges = 0;

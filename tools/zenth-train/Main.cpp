@@ -1,18 +1,25 @@
 // zenth-train: makes the Zenth coder's data files from captured packets.
 //
-//   zenth-train synthesize OUT.zpk [--seed N] [--server N] [--client N] [--matches N]
+//   zenth-train synthesize OUT.zpk [--seed N] [--server N] [--client N] [--matches N] [--only server|client]
 //       writes a capture (format in PacketCapture.h) of synthetic match
-//       packets, the same for the same seed on every machine;
-//   zenth-train train IN.zpk OUTDIR [--dictionary-bytes N] [--bits N] [--passes N]
-//       trains one model per direction and writes KelvoranGameOutput (server
-//       packets) and KelvoranGameInput (client packets) as NAME.raw.udic and
-//       NAME.state.br into OUTDIR.
+//       packets, the same for the same seed on every machine; with --only,
+//       both directions are made (each acknowledges the other's packets) and
+//       one is written;
+//   zenth-train train IN.zpk [IN.zpk ...] OUTDIR [--dictionary-bytes N] [--bits N] [--passes N]
+//       trains one model per direction on the packets of every capture given
+//       and writes KelvoranGameOutput (server packets) and KelvoranGameInput
+//       (client packets) as NAME.raw.udic and NAME.state.br into OUTDIR.
 //
-//   zenth-train collect OUT.zpk [--players N] [--seconds N] [--seed N] [--client N]
-//       runs one benchmark match of synthetic players on loopback and writes
-//       the server packets it sampled (every eighth per connection, the
-//       newest 4000), with N synthetic client packets (seeded) beside them
-//       so that the capture trains both directions;
+//   zenth-train collect OUT.zpk [--players N] [--seconds N] [--seed N] [--first-player N] [--spread] [--client N]
+//       runs one benchmark match of synthetic players on loopback for N
+//       seconds of world ticks (players join over the first quarter of the
+//       time, at most 5 s; a loaded machine that ticks slower gets up to
+//       twice as long, so that the match sends about as much) and writes
+//       every server packet the synthetic connections sampled (every eighth
+//       per connection: the opening bunches of the join and the steady
+//       updates after it), with N synthetic client packets (seeded) beside
+//       them so that the capture trains both directions. --spread spreads the
+//       players over the whole map, as the benchmark's --spread does;
 //
 //   zenth-train evaluate IN.zpk DIR
 //       codes every packet of a capture with the models in DIR, checks that
@@ -22,6 +29,7 @@
 
 #include "Benchmark/BenchMatch.h"
 #include "Benchmark/SyntheticConnection.h"
+#include "Benchmark/SyntheticPlayer.h"
 #include "Core/Log.h"
 #include "Net/Packets/Zenth/ZenthDataFiles.h"
 #include "Net/Packets/Zenth/ZenthNetwork1Decoder.h"
@@ -33,13 +41,15 @@
 #include <algorithm>
 #include <charconv>
 #include <chrono>
-#include <future>
-#include <stop_token>
-#include <thread>
+#include <cmath>
 #include <cstdio>
 #include <exception>
+#include <future>
+#include <stdexcept>
+#include <stop_token>
 #include <string>
 #include <string_view>
+#include <thread>
 #include <vector>
 
 namespace
@@ -59,8 +69,10 @@ T ParseNumber(std::string_view Text, std::string_view Option)
 int Usage()
 {
     std::fputs("usage: zenth-train synthesize OUT.zpk [--seed N] [--server N] [--client N] [--matches N]\n"
-               "       zenth-train train IN.zpk OUTDIR [--dictionary-bytes N] [--bits N] [--passes N]\n"
-               "       zenth-train collect OUT.zpk [--players N] [--seconds N] [--seed N] [--client N]\n"
+               "                                      [--only server|client]\n"
+               "       zenth-train train IN.zpk [IN.zpk ...] OUTDIR [--dictionary-bytes N] [--bits N] [--passes N]\n"
+               "       zenth-train collect OUT.zpk [--players N] [--seconds N] [--seed N] [--first-player N] [--spread]\n"
+               "                                   [--client N]\n"
                "       zenth-train evaluate IN.zpk DIR\n",
                stderr);
     return 2;
@@ -73,13 +85,21 @@ int Run(const std::vector<std::string_view>& Args)
     FSyntheticTrafficSettings Traffic;
     FZenthTrainingSettings Training;
     int32_t Players = 30;
+    int32_t FirstPlayer = 0;
     double Seconds = 20;
+    bool bSpread = false;
+    std::string_view Only;
     for (size_t I = 1; I < Args.size(); ++I)
     {
         const std::string_view A = Args[I];
         if (!A.starts_with("--"))
         {
             Positional.push_back(A);
+            continue;
+        }
+        if (A == "--spread")
+        {
+            bSpread = true;
             continue;
         }
         if (I + 1 >= Args.size()) return Usage();
@@ -93,11 +113,15 @@ int Run(const std::vector<std::string_view>& Args)
         else if (A == "--passes") Training.Passes = ParseNumber<int>(V, A);
         else if (A == "--players") Players = ParseNumber<int32_t>(V, A);
         else if (A == "--seconds") Seconds = ParseNumber<double>(V, A);
+        else if (A == "--first-player") FirstPlayer = ParseNumber<int32_t>(V, A);
+        else if (A == "--only" && (V == "server" || V == "client")) Only = V;
         else return Usage();
     }
     if (Args[0] == "synthesize" && Positional.size() == 1)
     {
-        const FPacketCorpus Corpus = SyntheticPackets::Generate(Traffic);
+        FPacketCorpus Corpus = SyntheticPackets::Generate(Traffic);
+        if (Only == "server") Corpus.ClientToServer.clear();
+        if (Only == "client") Corpus.ServerToClient.clear();
         PacketCapture::Write(std::string(Positional[0]), Corpus);
         std::printf("%zu server packets (%zu bytes), %zu client packets (%zu bytes)\n", Corpus.ServerToClient.size(),
                     Corpus.TotalBytes(true), Corpus.ClientToServer.size(), Corpus.TotalBytes(false));
@@ -105,33 +129,72 @@ int Run(const std::vector<std::string_view>& Args)
     }
     if (Args[0] == "collect" && Positional.size() == 1)
     {
+        if (Players < 1 || FirstPlayer < 0 || !(Seconds > 0))
+            throw std::invalid_argument("collect needs at least one player, a first player of 0 or more and a "
+                                        "positive duration");
         Log::SetSilenced(true);
-        BenchMatch Match(FBenchMatchSpec{0, Players, 0, static_cast<uint32_t>(Traffic.Seed)},
+        SyntheticPlayer::Spread = bSpread;
+        FPacketSampleQueue& Queue = SyntheticConnection::Captured();
+        Queue.Clear();
+        FPacketCorpus Corpus;
+        BenchMatch Match(FBenchMatchSpec{0, Players, FirstPlayer, static_cast<uint32_t>(Traffic.Seed)},
                          RErederIzuravi::FromEnvironment(std::nullopt).With({{"AIRCRAFT_ENABLED", "0"}}));
+        // Counting ticks from the start: the match ends after as many ticks as
+        // the duration holds, not after the duration itself.
+        Match.SetMeasuring(true);
+        const auto TicksWanted = static_cast<int32_t>(std::ceil(Seconds / BenchMatch::TickSeconds));
         std::stop_source Cancel;
         std::future<void> Loop = Match.RunAsync(FTimeSpan(std::min(Seconds / 4, 5.0)), Cancel.get_token());
-        std::this_thread::sleep_for(FTimeSpan(Seconds));
+        // The queue keeps only its newest entries, so it is emptied as the
+        // match goes: a big match would otherwise push its opening bunches
+        // out. A sample pushed between the copy and the clearing is lost,
+        // which is rare and costs the training nothing.
+        const auto DrainQueue = [&]
+        {
+            for (auto& Packet : Queue.Snapshot()) Corpus.ServerToClient.push_back(std::move(Packet));
+            Queue.Clear();
+        };
+        using FClock = std::chrono::steady_clock;
+        const FClock::time_point Until =
+            FClock::now() + std::chrono::duration_cast<FClock::duration>(FTimeSpan(Seconds * 2));
+        for (FClock::time_point Now = FClock::now(); Now < Until && Match.Ticks() < TicksWanted && !Match.Error();
+             Now = FClock::now())
+        {
+            std::this_thread::sleep_for(std::min<FClock::duration>(std::chrono::milliseconds(50), Until - Now));
+            DrainQueue();
+        }
         Cancel.request_stop();
         Loop.get();
+        DrainQueue();
         if (Match.Error()) throw std::runtime_error("the match failed: " + *Match.Error());
-        FPacketCorpus Corpus;
-        Corpus.ServerToClient = SyntheticConnection::Captured().Snapshot();
-        Traffic.ServerPackets = 0;
+        // Made beside as many server packets, so that their headers acknowledge
+        // the server's as a client's do.
+        Traffic.ServerPackets = Traffic.ClientPackets;
         Corpus.ClientToServer = SyntheticPackets::Generate(Traffic).ClientToServer;
         PacketCapture::Write(std::string(Positional[0]), Corpus);
-        std::printf("%d players: %zu server packets (%zu bytes) sampled, %zu synthetic client packets (%zu bytes)\n",
-                    Match.Joined(), Corpus.ServerToClient.size(), Corpus.TotalBytes(true),
+        std::printf("%d players, %d ticks: %zu server packets (%zu bytes) sampled, %zu synthetic client packets "
+                    "(%zu bytes)\n",
+                    Match.Joined(), Match.Ticks(), Corpus.ServerToClient.size(), Corpus.TotalBytes(true),
                     Corpus.ClientToServer.size(), Corpus.TotalBytes(false));
         return 0;
     }
-    if (Args[0] == "train" && Positional.size() == 2)
+    if (Args[0] == "train" && Positional.size() >= 2)
     {
-        const FPacketCorpus Corpus = PacketCapture::Read(std::string(Positional[0]));
-        const std::string Folder(Positional[1]);
+        FPacketCorpus Corpus;
+        for (size_t Input = 0; Input + 1 < Positional.size(); ++Input)
+        {
+            FPacketCorpus Part = PacketCapture::Read(std::string(Positional[Input]));
+            for (auto& Packet : Part.ServerToClient) Corpus.ServerToClient.push_back(std::move(Packet));
+            for (auto& Packet : Part.ClientToServer) Corpus.ClientToServer.push_back(std::move(Packet));
+        }
+        const std::string Folder(Positional.back());
         for (const bool bServer : {true, false})
         {
             const auto& Packets = bServer ? Corpus.ServerToClient : Corpus.ClientToServer;
             const std::string Name = bServer ? ZenthDataFiles::ServerDictionaryName : ZenthDataFiles::ClientDictionaryName;
+            if (Packets.empty())
+                throw std::invalid_argument(std::string("the captures hold no ") + (bServer ? "server" : "client") +
+                                            " packets to train " + Name + " on");
             const FZenthTrainedModel Model = ZenthTrainer::Train(Packets, Training);
             ZenthTrainer::WriteFiles(Model, Folder, Name);
             std::printf("%s: %zu packets, dictionary %zu bytes, hash-table bits %d\n", Name.c_str(), Packets.size(),

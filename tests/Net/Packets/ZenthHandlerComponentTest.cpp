@@ -8,6 +8,7 @@
 #include "Net/Packets/Zenth/ZenthNativeLibrary.h"
 #include "Net/Packets/Zenth/ZenthNetwork1Encoder.h"
 #include "Net/Packets/Zenth/ZenthNetwork1Model.h"
+#include "Net/Packets/Zenth/ZenthTestModels.h"
 #include "Net/Packets/ZenthHandlerComponent.h"
 #include "SyntheticPackets.h"
 
@@ -243,9 +244,12 @@ TEST(ZenthHandlerComponent, CompressedFormAndRoundTrip)
     FLayer ServerLayer(*Server);
     FLayer ClientLayer(*Client);
     size_t Compressed = 0;
+    // What a real match sends, which the server model is made for.
+    const std::vector<std::vector<uint8_t>>& Packets = ZenthTest::HeldOutMatch().ServerToClient;
+    ASSERT_GE(Packets.size(), 100u);
     for (size_t I = 0; I < 100; ++I)
     {
-        const std::vector<uint8_t>& Packet = Corpus().ServerToClient[I];
+        const std::vector<uint8_t>& Packet = Packets[I];
         auto Sent = ServerLayer.Send(Packet);
         if (!BitAt(*Sent, 0))
         {

@@ -29,7 +29,10 @@ protected:
         LoadLog = Capture.Text();
         ServerModel = ZenthDataFiles::LoadManagedModel(ZenthTest::ContentFolder(), ZenthDataFiles::ServerDictionaryName);
         ClientModel = ZenthDataFiles::LoadManagedModel(ZenthTest::ContentFolder(), ZenthDataFiles::ClientDictionaryName);
-        Corpus = SyntheticPackets::Generate({.Seed = 3, .ServerPackets = 3000, .ClientPackets = 3000});
+        // Packets the models are made for: a real match's from the server,
+        // synthetic ones from the client.
+        Corpus = SyntheticPackets::Generate({.Seed = 3, .ServerPackets = 0, .ClientPackets = 3000});
+        Corpus.ServerToClient = ZenthTest::HeldOutMatch().ServerToClient;
     }
     static void TearDownTestSuite()
     {
@@ -96,7 +99,9 @@ TEST_F(ZenthNativeStandIn, NativeAndBuiltInCodersReadEachOther)
         const ZenthNetwork1Decoder Decoder(Model);
         size_t Compressed = 0;
         std::vector<uint8_t> NativeBlock, BuiltInBlock, Out;
-        for (const auto& Packet : bServer ? Corpus.ServerToClient : Corpus.ClientToServer)
+        const std::vector<std::vector<uint8_t>>& Packets = bServer ? Corpus.ServerToClient : Corpus.ClientToServer;
+        ASSERT_GT(Packets.size(), 500u);
+        for (const auto& Packet : Packets)
         {
             const int N = static_cast<int>(Packet.size());
             const int NativeLength = NativeEncode(Native, Packet, NativeBlock);
@@ -118,7 +123,7 @@ TEST_F(ZenthNativeStandIn, NativeAndBuiltInCodersReadEachOther)
             ASSERT_NE(Native.Library->Decode(Native.State, Native.Shared, Exact.data(), BuiltInLength, Out.data(), N), 0);
             ASSERT_EQ(Out, Packet);
         }
-        EXPECT_GT(Compressed, 2800u);
+        EXPECT_GT(Compressed, Packets.size() * 14 / 15);
     }
 }
 
@@ -129,13 +134,35 @@ TEST_F(ZenthNativeStandIn, NativeDecodeRefusesBadBlocks)
     const int Length = NativeEncode(Server, Packet, Block);
     ASSERT_GT(Length, 0);
     const int N = static_cast<int>(Packet.size());
-    EXPECT_EQ(Library->Decode(Server.State, Server.Shared, Block.data(), Length - 1, Out.data(), N), 0);
     EXPECT_EQ(Library->Decode(Server.State, Server.Shared, Block.data(), 0, Out.data(), N), 0);
     EXPECT_EQ(Library->Decode(Server.State, Server.Shared, Block.data(), N + 1, Out.data(), N), 0);
     // Blocks that were never set up.
     std::vector<uint8_t> Blank(static_cast<size_t>(Library->StateSize()), 0);
     EXPECT_EQ(Library->Decode(Blank.data(), Server.Shared, Block.data(), Length, Out.data(), N), 0);
     EXPECT_EQ(Library->Encode(Blank.data(), Server.Shared, Packet.data(), N, Block.data()), 0);
+}
+
+// The packet form carries no check of its own: a block cut short by a byte is
+// nearly always refused, and when it does decode, it is to other bytes.
+TEST_F(ZenthNativeStandIn, NativeDecodeOfABlockCutShortNeverGivesThePacket)
+{
+    size_t Cut = 0, Refused = 0;
+    std::vector<uint8_t> Block, Out;
+    for (const auto& Packet : Corpus.ServerToClient)
+    {
+        const int Length = NativeEncode(Server, Packet, Block);
+        if (Length <= 1) continue;
+        ++Cut;
+        const std::vector<uint8_t> Short(Block.begin(), Block.begin() + Length - 1);
+        Out.assign(Packet.size(), 0);
+        if (Library->Decode(Server.State, Server.Shared, Short.data(), Length - 1, Out.data(),
+                            static_cast<intptr_t>(Packet.size())) == 0)
+            ++Refused;
+        else
+            EXPECT_NE(Out, Packet);
+    }
+    ASSERT_GT(Cut, 500u);
+    EXPECT_GT(Refused, Cut * 9 / 10);
 }
 
 TEST_F(ZenthNativeStandIn, UncompactRejectsOtherVersionsAndDamage)
@@ -170,7 +197,7 @@ TEST_F(ZenthNativeStandIn, CodingFromManyThreadsLeavesStateAndSharedUnchanged)
                 [&, T]
                 {
                     std::vector<uint8_t> Block, Out;
-                    for (size_t I = T; I < 2000; I += 4)
+                    for (size_t I = T; I < Corpus.ServerToClient.size(); I += 4)
                     {
                         const auto& Packet = Corpus.ServerToClient[I];
                         const int Length = NativeEncode(Server, Packet, Block);

@@ -77,10 +77,25 @@ TEST_F(ZenthRoundTrip, TenThousandPacketsEachWayComeBackExactly)
         FRoundTripStats Stats;
         RoundTrip(bServer ? *Server : *Client, bServer ? Corpus.ServerToClient : Corpus.ClientToServer, Stats);
         EXPECT_EQ(Stats.Packets, 10000u);
-        // The trained models shrink nearly every packet of a match they never saw.
-        EXPECT_GT(Stats.Compressed, 9500u) << (bServer ? "server" : "client");
-        EXPECT_LT(Stats.SentBytes, Stats.RawBytes * 85 / 100) << (bServer ? "server" : "client");
+        // The server model is made for what a real match sends, not for these
+        // packets: how well it does is the next test's business.
+        if (bServer) continue;
+        // The client model shrinks nearly every packet of a match it never saw.
+        EXPECT_GT(Stats.Compressed, 9500u);
+        EXPECT_LT(Stats.SentBytes, Stats.RawBytes * 85 / 100);
     }
+}
+
+// The server model was trained on benchmark matches: it shrinks nearly every
+// packet of a match it never saw to well under its size.
+TEST_F(ZenthRoundTrip, AMatchTheServerModelNeverSawComesBackExactlyAndSmaller)
+{
+    const std::vector<std::vector<uint8_t>>& Packets = ZenthTest::HeldOutMatch().ServerToClient;
+    ASSERT_GT(Packets.size(), 500u);
+    FRoundTripStats Stats;
+    RoundTrip(*Server, Packets, Stats);
+    EXPECT_GT(Stats.Compressed, Packets.size() * 95 / 100);
+    EXPECT_LT(Stats.SentBytes, Stats.RawBytes * 60 / 100);
 }
 
 TEST_F(ZenthRoundTrip, VariedPacketsComeBackExactly)

@@ -1,6 +1,7 @@
 #include "ZenthTestModels.h"
 
 #include "Net/Packets/Zenth/ZenthDataFiles.h"
+#include "Net/Packets/Zenth/ZenthNativeLibrary.h"
 #include "ZenthTrainer.h"
 
 #include <fmt/format.h>
@@ -70,5 +71,12 @@ std::string ToHex(const uint8_t* Data, size_t Length)
 }
 
 std::string ContentFolder() { return ZenthDataFiles::DefaultFolder().string(); }
+
+const FPacketCorpus& HeldOutMatch()
+{
+    static const FPacketCorpus Corpus =
+        PacketCapture::Read(ZenthNativeLibrary::ProgramFolder() / "TestFixtures" / "zenth" / "HeldOutMatch.zpk");
+    return Corpus;
+}
 
 } // namespace vorel::ZenthTest

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "Net/Packets/Zenth/ZenthNetwork1Model.h"
+#include "PacketCapture.h"
 #include "ZenthCompactState.h"
 
 #include <cstdint>
@@ -30,5 +31,11 @@ std::string ToHex(const uint8_t* Data, size_t Length);
 
 // Content/Zenth beside the test binary (the build folder).
 std::string ContentFolder();
+
+// What the shipped server model is for and never saw: the server packets
+// sampled in a benchmark match that training left out, with synthetic client
+// packets of a seed training left out too (tools/zenth-train/retrain.sh
+// writes it with the models; the build copies it beside the test binary).
+const FPacketCorpus& HeldOutMatch();
 
 } // namespace vorel::ZenthTest
