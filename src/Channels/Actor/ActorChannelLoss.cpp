@@ -147,6 +147,10 @@ bool UActorChannel::WriteCustomDeltaProperties(FRepWriter& Writer)
     // One fast array as one field, against what this client holds of it.
     const auto WriteArray = [&](std::string_view FieldName, const auto& Array, auto Plain, auto Delta) {
         FNetFastTArrayBaseState& Base = BaseStateFor(FieldName);
+        // The client holds the array's key, so the delta would be empty: the
+        // usual case of an always-tried field, decided before the class's
+        // chain is looked up and a field writer is taken.
+        if (Base.WasSent() && Base.ArrayReplicationKey == Array.ArrayReplicationKey) return false;
         return WriteCustomDeltaField(Writer, NativeClassNetCache::Get(NetCacheFactsOf(*Bound)), FieldName,
                                      [&](FRepWriter& Field) {
                                          return FFastArraySerializerWriter::WriteDelta(Field, Array, Base, Plain,
