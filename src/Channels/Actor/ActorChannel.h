@@ -3,6 +3,7 @@
 #include "Channels/Actor/ReplicatedPropertySet.h"
 #include "Core/Name.h"
 #include "Core/Rotator.h"
+#include "Core/TransparentStringHash.h"
 #include "Core/Vector.h"
 #include "Core/WeakObjectPtr.h"
 #include "Net/Channels/Channel.h"
@@ -14,6 +15,7 @@
 #include "World/Actor.h"
 
 #include <cstdint>
+#include <functional>
 #include <limits>
 #include <map>
 #include <memory>
@@ -138,8 +140,10 @@ public:
     // The entry recorded for a packet, or null.
     const FSentChanges* FindSentChanges(int32_t PacketId) const;
     int32_t NumSentChanges() const;
-    // Per custom-delta field, what the client holds.
-    std::unordered_map<std::string, FNetFastTArrayBaseState> FastArrayBaseStates;
+    // Per custom-delta field, what the client holds; looked up by the field's
+    // name without building a string (most names are too long to fit inline).
+    std::unordered_map<std::string, FNetFastTArrayBaseState, FTransparentStringHash, std::equal_to<>>
+        FastArrayBaseStates;
     // The playlist last sent as a custom-delta field, and the one riding in a
     // bunch not yet known to be sent.
     const void* SentPlaylist = nullptr;

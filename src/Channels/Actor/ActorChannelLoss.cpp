@@ -110,7 +110,7 @@ bool UActorChannel::SendDestructionInfo(AActor& Target)
 
 FNetFastTArrayBaseState& UActorChannel::BaseStateFor(std::string_view FieldName)
 {
-    auto It = FastArrayBaseStates.find(std::string(FieldName));
+    auto It = FastArrayBaseStates.find(FieldName);
     if (It == FastArrayBaseStates.end())
         It = FastArrayBaseStates.emplace(std::string(FieldName), FNetFastTArrayBaseState{}).first;
     return It->second;

@@ -5,6 +5,7 @@
 #include "ActorChannelTestKit.h"
 #include "JoinedBunches.h"
 
+#include "../../Net/AllocationCounter.h"
 #include "../../Net/ScriptedClient.h"
 #include "../../Replication/RepTestObjects.h"
 #include "../../World/WorldTestKit.h"
@@ -13,6 +14,8 @@
 #include "Core/AssetRegistry.h"
 #include "Game/Items/ZorvInventory.h"
 #include "GameModes/GameModeBase.h"
+#include "GameModes/GameState.h"
+#include "Replication/GameMemberInfo.h"
 #include "GameModes/ZorvPropertyOverrideReplShared.h"
 #include "GameModes/ZorvSpecialActorReplicationInfo.h"
 #include "GameModes/ZorvVolumeManager.h"
@@ -474,6 +477,63 @@ TEST(CustomDeltaFields, WithoutDeltaStructsTheSpecialActorListIsSkippedWithOneLi
 // A client joined over loopback UDP gets every row of its inventory in the
 // inventory channel's opening bunch, and a row added later as a delta of
 // that one row against the rows it holds.
+// Once warm, the custom-delta step of a channel whose client holds every
+// array allocates nothing, for each class with fields (the game state with a
+// member and the four fast-array owners with an item); nor does one that
+// sends a changed inventory row.
+TEST(CustomDeltaFields, AWarmCustomDeltaStepAllocatesNothing)
+{
+    // Silenced, as a benchmark run is: a log line is text to build.
+    Log::SetSilenced(true);
+    FActorChannelRig Rig;
+    std::vector<AActor*> Actors;
+    for (const FCustomDeltaCase& Case : CustomDeltaCases())
+    {
+        AActor* Actor = Case.Spawn(Rig);
+        Case.AddTwo(*Actor);
+        Actors.push_back(Actor);
+    }
+    auto* GameState = Rig.Spawn<AGameState>();
+    FGameMemberInfo Member;
+    Member.SquadId = 1;
+    GameState->GameMemberInfoArray.Add(Member);
+    Actors.push_back(GameState);
+
+    std::vector<FCapturingActorChannel*> Channels;
+    for (AActor* Actor : Actors)
+    {
+        Channels.push_back(Rig.Open(*Actor));
+        Channels.back()->bCaptureBunches = false;
+    }
+    const auto Settle = [&] {
+        Rig.Pair.Server.FlushNet();
+        Rig.Pair.Server.AcknowledgeEverythingSent();
+    };
+    Settle();
+    for (FCapturingActorChannel* Channel : Channels)
+    {
+        SCOPED_TRACE(Channel->Actor.Get()->Name.ToString());
+        for (int Warm = 0; Warm < 2; ++Warm) EXPECT_FALSE(Channel->ReplicateCustomDeltaUpdate());
+        FAllocationScope Scope;
+        EXPECT_FALSE(Channel->ReplicateCustomDeltaUpdate());
+        EXPECT_EQ(Scope.Allocations(), 0);
+    }
+
+    auto& Rows = static_cast<AZorvInventory&>(*Actors[0]).Inventory;
+    const auto ChangedRowPass = [&] {
+        ++Rows.Items[1].Count;
+        Rows.MarkItemDirty(Rows.Items[1]);
+        FAllocationScope Scope;
+        EXPECT_TRUE(Channels[0]->ReplicateCustomDeltaUpdate());
+        const int64_t Allocations = Scope.Allocations();
+        Settle();
+        return Allocations;
+    };
+    for (int Warm = 0; Warm < 8; ++Warm) ChangedRowPass();
+    for (int Measured = 0; Measured < 4; ++Measured) EXPECT_EQ(ChangedRowPass(), 0) << Measured;
+    Log::SetSilenced(false);
+}
+
 class CustomDeltaFieldsOverUdp : public ::testing::Test
 {
 protected:
