@@ -208,7 +208,9 @@ TEST(BusLaunch, BoardingKeepsThePickaxeBuildPiecesAndEditToolAndRestoresHealth)
     UZorvHealthSet& Health = *Player->PlayerState->HealthSet;
     Health.Health = 40.0f;
     Health.Shield = 30.0f;
+    const int32_t KeyBeforeBoarding = Inventory.Inventory.ArrayReplicationKey;
     TickFor(*World, Channels, 0.25f);
+    EXPECT_NE(Inventory.Inventory.ArrayReplicationKey, KeyBeforeBoarding) << "the removals reach the client";
     std::vector<std::string> Kept;
     for (const FZorvItemEntry& Entry : Inventory.Inventory.Items) Kept.push_back(Entry.ItemDefinition->Name.ToString());
     EXPECT_EQ(Kept, (std::vector<std::string>{"WID_Harvest_Pickaxe_Vorel", "BuildingItemData_Wall", "EditTool"}));

@@ -127,6 +127,7 @@ TEST(GameModeRules, LateGameBoardingGrantsALoadoutWithoutRepeatsMaterialsAmmoAnd
     Shells.ItemDefinition = ShellsItem;
     Shells.Count = 90;
     Inventory.Inventory.Add(Shells);
+    const int32_t KeyBeforeBoarding = Inventory.Inventory.ArrayReplicationKey;
     World->Tick(0.1f);
     ASSERT_TRUE(Player->PlayerState->bInAircraft);
 
@@ -157,7 +158,12 @@ TEST(GameModeRules, LateGameBoardingGrantsALoadoutWithoutRepeatsMaterialsAmmoAnd
         {
             EXPECT_EQ(Entry.Count, Name == "AmmoDataShells" ? 90 : 250) << Name;
         }
+        // Granted rows reach the client through the fast array; their own
+        // replicated flags keep the entry defaults.
+        EXPECT_NE(Entry.ReplicationId, -1) << Name;
+        EXPECT_FALSE(Entry.bIsDirty) << Name;
     }
+    EXPECT_GT(Inventory.Inventory.ArrayReplicationKey, KeyBeforeBoarding);
     const UZorvHealthSet& Health = *Player->PlayerState->HealthSet;
     EXPECT_EQ(Health.Health, Health.MaxHealth);
     EXPECT_EQ(Health.Shield, Health.MaxShield) << "capped at the maximum";
