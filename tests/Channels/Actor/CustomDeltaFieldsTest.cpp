@@ -1,6 +1,8 @@
 // The custom-delta fields of the inventory and the three management actors
 // that hold fast arrays, read back as a client reads them: the field index
 // of the actor's chain, the field's bit count, then the fast-array delta.
+// The channels are on an in-memory connection pair, except the last test,
+// whose client joins over loopback UDP.
 
 #include "ActorChannelTestKit.h"
 #include "JoinedBunches.h"
@@ -15,13 +17,13 @@
 #include "Game/Items/ZorvInventory.h"
 #include "GameModes/GameModeBase.h"
 #include "GameModes/GameState.h"
-#include "Replication/GameMemberInfo.h"
 #include "GameModes/ZorvPropertyOverrideReplShared.h"
 #include "GameModes/ZorvSpecialActorReplicationInfo.h"
 #include "GameModes/ZorvVolumeManager.h"
 #include "Net/ClassNetCache.h"
 #include "Net/IpNetDriver.h"
 #include "Net/NetConnection.h"
+#include "Replication/GameMemberInfo.h"
 #include "Replication/NativeClassNetCache.h"
 #include "Replication/NativeRepLayouts.h"
 #include "World/PlayerController.h"
@@ -31,8 +33,8 @@
 
 #include <chrono>
 #include <functional>
-#include <thread>
 #include <string>
+#include <thread>
 #include <vector>
 
 using namespace vorel;
