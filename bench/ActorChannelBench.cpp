@@ -2,13 +2,16 @@
 #include "../tests/World/WorldTestKit.h"
 
 #include "Channels/Actor/ActorChannel.h"
+#include "Core/AssetRegistry.h"
 #include "Core/ClassArray.h"
 #include "Core/Log.h"
+#include "Game/Items/ZorvInventory.h"
 #include "World/Pawn.h"
 
 #include <benchmark/benchmark.h>
 
 #include <memory>
+#include <string>
 #include <vector>
 
 namespace
@@ -147,4 +150,115 @@ void BM_ActorChannelUpdatePassNothingDue(benchmark::State& State)
     State.counters["bunches/pass"] = double(Sent) / double(Passes);
 }
 BENCHMARK(BM_ActorChannelUpdatePassNothingDue)->Unit(benchmark::kMicrosecond);
+
+// 100 players, each with the inventory a login gives (17 rows), each seen by
+// its own connection only, as inventories are.
+struct FInventoryBenchMatch
+{
+    static constexpr int32_t Players = 100;
+    static constexpr int32_t Rows = 17;
+
+    FInventoryBenchMatch()
+    {
+        Log::SetSilenced(true);
+        Driver.MakeActorChannel = [] { return std::make_unique<UActorChannel>(); };
+        World = test::MakeWorldForTest();
+        for (int32_t Index = 0; Index < Players; ++Index)
+        {
+            auto* Inventory = World->SpawnActor<AZorvInventory>(GUClassArray::StaticClass<AZorvInventory>());
+            for (int32_t Row = 0; Row < Rows; ++Row)
+            {
+                FZorvItemEntry Entry;
+                const std::string Name = "WID_Bench_Item_" + std::to_string(Row);
+                Entry.ItemDefinition = UAssetRegistry::GetOrCreate("/Game/Items/" + Name + "." + Name);
+                Entry.Count = 1 + Row;
+                Inventory->Inventory.Add(std::move(Entry));
+            }
+            Inventories.push_back(Inventory);
+
+            auto Connection = std::make_unique<FActorBenchConnection>();
+            Connection->InitSequence(5000, 1000);
+            Connection->InitBase(Driver, EConnectionState::Open, 1024, 28);
+            Connection->InitSendBuffer();
+            Connection->InitInReliable = -1;
+            auto* Channel = static_cast<UActorChannel*>(
+                Connection->CreateChannelByName(FName(EName::Actor), EChannelCreateFlags::OpenedLocally, -1));
+            Channel->SetChannelActor(*Inventory);
+            Channel->ReplicateActor();
+            Channel->OpenAcked = true;
+            Channels.push_back(Channel);
+            Connection->FlushNet();
+            Connection->AcknowledgeEverythingSent();
+            Connections.push_back(std::move(Connection));
+        }
+    }
+    ~FInventoryBenchMatch()
+    {
+        for (auto& Connection : Connections) Connection->CleanUp();
+        Log::SetSilenced(false);
+    }
+
+    // The custom-delta step of every inventory channel, then the packets go
+    // out and are acknowledged.
+    int32_t Pass()
+    {
+        int32_t Sent = 0;
+        for (UActorChannel* Channel : Channels) Sent += Channel->ReplicateCustomDeltaUpdate() ? 1 : 0;
+        for (auto& Connection : Connections)
+        {
+            Connection->FlushNet();
+            Connection->AcknowledgeEverythingSent();
+        }
+        return Sent;
+    }
+
+    test::FTestDriver Driver;
+    std::unique_ptr<UWorld> World;
+    std::vector<AZorvInventory*> Inventories;
+    std::vector<std::unique_ptr<FActorBenchConnection>> Connections;
+    std::vector<UActorChannel*> Channels;
+};
+
+// Every inventory changed one row's count since the client's base: a delta
+// of one delta-struct row per channel.
+void BM_ActorChannelInventoryDeltaOneRow(benchmark::State& State)
+{
+    FInventoryBenchMatch Match;
+    int64_t Sent = 0;
+    int64_t Passes = 0;
+    int32_t Row = 0;
+    for (auto _ : State)
+    {
+        State.PauseTiming();
+        Row = (Row + 1) % FInventoryBenchMatch::Rows;
+        for (AZorvInventory* Inventory : Match.Inventories)
+        {
+            FZorvItemEntry& Entry = Inventory->Inventory.Items[size_t(Row)];
+            ++Entry.Count;
+            Inventory->Inventory.MarkItemDirty(Entry);
+        }
+        State.ResumeTiming();
+        Sent += Match.Pass();
+        ++Passes;
+    }
+    State.SetItemsProcessed(Passes * int64_t(Match.Channels.size()));
+    State.counters["bunches/pass"] = double(Sent) / double(Passes);
+}
+BENCHMARK(BM_ActorChannelInventoryDeltaOneRow)->Unit(benchmark::kMicrosecond);
+
+// No inventory changed: what the always-tried field costs a channel.
+void BM_ActorChannelInventoryUnchanged(benchmark::State& State)
+{
+    FInventoryBenchMatch Match;
+    int64_t Sent = 0;
+    int64_t Passes = 0;
+    for (auto _ : State)
+    {
+        Sent += Match.Pass();
+        ++Passes;
+    }
+    State.SetItemsProcessed(Passes * int64_t(Match.Channels.size()));
+    State.counters["bunches/pass"] = double(Sent) / double(Passes);
+}
+BENCHMARK(BM_ActorChannelInventoryUnchanged)->Unit(benchmark::kMicrosecond);
 } // namespace

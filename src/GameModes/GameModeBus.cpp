@@ -171,11 +171,11 @@ void AGameModeBase::ClearInventoryForBus(UWorld& World, APlayerController& Contr
     AZorvInventory* Inventory = Controller.WorldInventory.Get();
     if (Inventory == nullptr) return;
     if (APawn* Pawn = Controller.Pawn.Get()) Pawn->UnequipCurrentWeapon();
-    const size_t Before = Inventory->ReplicatedEntries.size();
-    std::erase_if(Inventory->ReplicatedEntries,
-                  [](const FZorvItemEntry& Entry) { return !BusKeepsItem(Entry.ItemDefinition); });
-    const size_t Removed = Before - Inventory->ReplicatedEntries.size();
-    if (Removed > 0) Inventory->ForceNetUpdate();
+    const size_t Removed = std::erase_if(Inventory->Inventory.Items, [](const FZorvItemEntry& Entry) {
+        return !BusKeepsItem(Entry.ItemDefinition);
+    });
+    // The removed rows reach the client as the deleted ids of the next delta.
+    if (Removed > 0) Inventory->Inventory.MarkArrayDirty();
     Log::Line(fmt::format("AGameModeBase: {} boards with the pickaxe and build pieces only - {} warmup item(s) removed "
                           "(BUS_CLEAR_INVENTORY=0 keeps them)",
                           Controller.Name.ToString(), Removed));

@@ -35,6 +35,7 @@
 #include <cctype>
 #include <limits>
 #include <stdexcept>
+#include <utility>
 
 namespace vorel
 {
@@ -82,8 +83,7 @@ void LoginAddRow(AZorvInventory& Inventory, std::string_view Path, int32_t Count
     FZorvItemEntry Entry;
     Entry.ItemDefinition = UAssetRegistry::GetOrCreate(Path);
     Entry.Count = Count;
-    Inventory.ReplicatedEntries.push_back(Entry);
-    Inventory.ForceNetUpdate();
+    Inventory.Inventory.Add(std::move(Entry));
 }
 
 // Pieces of a loadout list: split at ",", space and tab, empty pieces
@@ -120,10 +120,14 @@ void LoginAddExtraAmmo(AZorvInventory& Inventory, std::string_view Setting)
             Count = Parsed && *Parsed >= 1 ? *Parsed : 60;
         }
         UObject* Definition = UAssetRegistry::GetOrCreate(Path);
-        auto Same = std::find_if(Inventory.ReplicatedEntries.begin(), Inventory.ReplicatedEntries.end(),
+        std::vector<FZorvItemEntry>& Rows = Inventory.Inventory.Items;
+        auto Same = std::find_if(Rows.begin(), Rows.end(),
                                  [&](const FZorvItemEntry& Row) { return Row.ItemDefinition == Definition; });
-        if (Same != Inventory.ReplicatedEntries.end())
+        if (Same != Rows.end())
+        {
             Same->Count = std::max(Same->Count, Count);
+            Inventory.Inventory.MarkItemDirty(*Same);
+        }
         else
             LoginAddRow(Inventory, Path, Count);
     }
@@ -691,8 +695,8 @@ APawn* AGameModeBase::SpawnAndPossessPawn(UWorld& World, APlayerController& Cont
     if (World.Options.IsOnOnlyIfOne("SPAWN_EQUIP"))
     {
         const AZorvInventory* Inventory = Controller.WorldInventory.Get();
-        if (Inventory != nullptr && !Inventory->ReplicatedEntries.empty())
-            Pawn->EquipInventoryItem(Inventory->ReplicatedEntries.front());
+        if (Inventory != nullptr && !Inventory->Inventory.Items.empty())
+            Pawn->EquipInventoryItem(Inventory->Inventory.Items.front());
     }
     else
     {

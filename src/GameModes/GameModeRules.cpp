@@ -7,6 +7,7 @@
 #include "Core/Log.h"
 #include "Game/Building/Traps.h"
 #include "Game/Gadgets/GadgetSystem.h"
+#include "Game/Items/WeaponActorClasses.h"
 #include "Game/Items/ZorvInventory.h"
 #include "GameModes/SafeZoneSystem.h"
 #include "World/PlayerController.h"
@@ -19,6 +20,7 @@
 #include <cctype>
 #include <random>
 #include <typeinfo>
+#include <utility>
 #include <vector>
 
 namespace vorel
@@ -86,20 +88,21 @@ std::mt19937& RulesRandom()
 void RulesGrant(AZorvInventory& Inventory, const std::string& Path, int32_t Count)
 {
     UObject* Definition = UAssetRegistry::GetOrCreate(Path);
-    auto Found = std::find_if(Inventory.ReplicatedEntries.begin(), Inventory.ReplicatedEntries.end(),
+    std::vector<FZorvItemEntry>& Rows = Inventory.Inventory.Items;
+    auto Found = std::find_if(Rows.begin(), Rows.end(),
                               [&](const FZorvItemEntry& Entry) { return Entry.ItemDefinition == Definition; });
-    if (Found != Inventory.ReplicatedEntries.end())
+    if (Found != Rows.end())
     {
         Found->Count = std::max(Found->Count, Count);
-        Found->bIsDirty = true;
+        Inventory.Inventory.MarkItemDirty(*Found);
         return;
     }
+    // A row with the entry defaults: the client is told of it by the fast
+    // array, not by the row's own replicated flags.
     FZorvItemEntry Entry;
     Entry.ItemDefinition = Definition;
     Entry.Count = Count;
-    Entry.ParentInventory = &Inventory;
-    Entry.bIsDirty = true;
-    Inventory.ReplicatedEntries.push_back(std::move(Entry));
+    Inventory.Inventory.Add(std::move(Entry));
 }
 
 } // namespace
@@ -199,12 +202,7 @@ void FLateGameRules::OnBoardedBus(UWorld& World, APlayerController& Controller, 
             std::uniform_int_distribution<size_t> Pick(0, Choices.size() - 1);
             const FItemSpec& Chosen = Choices[Pick(RulesRandom())];
             ChosenPaths.push_back(RulesLower(*Chosen.Path));
-            FZorvItemEntry Entry;
-            Entry.ItemDefinition = UAssetRegistry::GetOrCreate(*Chosen.Path);
-            Entry.Count = Chosen.Count;
-            Entry.ParentInventory = Inventory;
-            Entry.bIsDirty = true;
-            Inventory->ReplicatedEntries.push_back(std::move(Entry));
+            Inventory->Inventory.Add(ZorvWeaponActorClasses::WorldLootEntry(*Chosen.Path, Chosen.Count));
             Descriptions.push_back(Chosen.Count > 1 ? fmt::format("{} x{}", Chosen.Name, Chosen.Count) : Chosen.Name);
         }
 

@@ -1,6 +1,8 @@
 #pragma once
 
 #include "GameModes/ZorvManagementActor.h"
+#include "Replication/FastArraySerializer.h"
+#include "Replication/PropertyOverrideRepl.h"
 
 namespace vorel
 {
@@ -9,6 +11,9 @@ namespace vorel
 class AZorvPropertyOverrideReplShared : public AZorvManagementActor
 {
     VOREL_CLASS(AZorvPropertyOverrideReplShared)
+
+    // Empty until an override is made; an array that never changed is not sent.
+    FFastArraySerializer<FPropertyOverrideRepl> ReplOverrides;
 };
 
 } // namespace vorel

@@ -1,6 +1,8 @@
 #pragma once
 
 #include "GameModes/ZorvManagementActor.h"
+#include "Replication/FastArraySerializer.h"
+#include "Replication/SpecialActorRepData.h"
 
 namespace vorel
 {
@@ -9,6 +11,10 @@ namespace vorel
 class AZorvSpecialActorReplicationInfo : public AZorvManagementActor
 {
     VOREL_CLASS(AZorvSpecialActorReplicationInfo)
+
+    // The map icons of the special actors (supply drops, mechs); empty until
+    // one is created. Only ever sent in delta-struct form.
+    FFastArraySerializer<FSpecialActorRepData> SpecialActorRepList;
 };
 
 } // namespace vorel

@@ -1,6 +1,8 @@
 #pragma once
 
 #include "GameModes/ZorvManagementActor.h"
+#include "Replication/FastArraySerializer.h"
+#include "Replication/VolumePlayerStateInfo.h"
 
 namespace vorel
 {
@@ -9,6 +11,10 @@ namespace vorel
 class AZorvVolumeManager : public AZorvManagementActor
 {
     VOREL_CLASS(AZorvVolumeManager)
+
+    // The players inside a volume; empty until one enters, and not sent
+    // while it never changed.
+    FFastArraySerializer<FVolumePlayerStateInfo> VolumeActivePlayers;
 };
 
 } // namespace vorel

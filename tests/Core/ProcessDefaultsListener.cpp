@@ -13,6 +13,11 @@ namespace
 {
 class FProcessDefaultsListener final : public ::testing::EmptyTestEventListener
 {
+    // The replication log's switch is fixed at its first read for the rest of
+    // the process. Read it before any test runs, so that it holds the value the
+    // server starts with and not the one of whichever test reads it first (the
+    // match benchmark's default is off).
+    void OnTestProgramStart(const ::testing::UnitTest&) override { vorel::NetDebugLog::RepEnabled(); }
     void OnTestStart(const ::testing::TestInfo&) override { vorel::NetDebugLog::SetRepDefault(true); }
 };
 

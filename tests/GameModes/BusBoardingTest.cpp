@@ -194,22 +194,25 @@ TEST(BusLaunch, BoardingKeepsThePickaxeBuildPiecesAndEditToolAndRestoresHealth)
     auto World = MakeBusWorld({{"WARMUP_SECONDS", "0"}});
     APlayerController* Player = AddMatchPlayer(*World, 0);
     AZorvInventory& Inventory = *Player->WorldInventory;
-    Inventory.ReplicatedEntries.clear();
+    Inventory.Inventory.Items.clear();
+    Inventory.Inventory.MarkArrayDirty();
     for (const char* Path : {"/Game/Items/WID_Harvest_Pickaxe_Vorel.WID_Harvest_Pickaxe_Vorel",
                              "/Game/Items/BuildingItemData_Wall.BuildingItemData_Wall", "/Game/Items/EditTool.EditTool",
                              "/Game/Items/EditToolbox.EditToolbox", "/Game/Items/WID_Assault_Vorel.WID_Assault_Vorel"})
     {
         FZorvItemEntry Entry;
         Entry.ItemDefinition = UAssetRegistry::GetOrCreate(Path);
-        Inventory.ReplicatedEntries.push_back(Entry);
+        Inventory.Inventory.Add(Entry);
     }
-    Inventory.ReplicatedEntries.emplace_back(); // no definition: removed
+    Inventory.Inventory.Add(FZorvItemEntry{}); // no definition: removed
     UZorvHealthSet& Health = *Player->PlayerState->HealthSet;
     Health.Health = 40.0f;
     Health.Shield = 30.0f;
+    const int32_t KeyBeforeBoarding = Inventory.Inventory.ArrayReplicationKey;
     TickFor(*World, Channels, 0.25f);
+    EXPECT_NE(Inventory.Inventory.ArrayReplicationKey, KeyBeforeBoarding) << "the removals reach the client";
     std::vector<std::string> Kept;
-    for (const FZorvItemEntry& Entry : Inventory.ReplicatedEntries) Kept.push_back(Entry.ItemDefinition->Name.ToString());
+    for (const FZorvItemEntry& Entry : Inventory.Inventory.Items) Kept.push_back(Entry.ItemDefinition->Name.ToString());
     EXPECT_EQ(Kept, (std::vector<std::string>{"WID_Harvest_Pickaxe_Vorel", "BuildingItemData_Wall", "EditTool"}));
     EXPECT_EQ(Health.Health, Health.MaxHealth);
     EXPECT_EQ(Health.Shield, 0.0f);

@@ -121,16 +121,18 @@ TEST(GameModeRules, LateGameBoardingGrantsALoadoutWithoutRepeatsMaterialsAmmoAnd
     AZorvInventory& Inventory = *Player->WorldInventory;
     // Already holds more shells than the grant: keeps the larger count.
     UObject* ShellsItem = UAssetRegistry::GetOrCreate("/Game/Orvane/Items/Ammo/AmmoDataShells.AmmoDataShells");
-    std::erase_if(Inventory.ReplicatedEntries, [&](const FZorvItemEntry& Entry) { return Entry.ItemDefinition == ShellsItem; });
+    std::erase_if(Inventory.Inventory.Items, [&](const FZorvItemEntry& Entry) { return Entry.ItemDefinition == ShellsItem; });
+    Inventory.Inventory.MarkArrayDirty();
     FZorvItemEntry Shells;
     Shells.ItemDefinition = ShellsItem;
     Shells.Count = 90;
-    Inventory.ReplicatedEntries.push_back(Shells);
+    Inventory.Inventory.Add(Shells);
+    const int32_t KeyBeforeBoarding = Inventory.Inventory.ArrayReplicationKey;
     World->Tick(0.1f);
     ASSERT_TRUE(Player->PlayerState->bInAircraft);
 
     std::vector<std::string> Names;
-    for (const FZorvItemEntry& Entry : Inventory.ReplicatedEntries)
+    for (const FZorvItemEntry& Entry : Inventory.Inventory.Items)
         if (Entry.ItemDefinition != nullptr) Names.push_back(Entry.ItemDefinition->Name.ToString());
     const auto CountOf = [&](std::string_view Name) {
         return std::count(Names.begin(), Names.end(), std::string(Name));
@@ -140,15 +142,15 @@ TEST(GameModeRules, LateGameBoardingGrantsALoadoutWithoutRepeatsMaterialsAmmoAnd
     EXPECT_EQ(CountOf("WID_C"), 1);
     for (const char* Material : {"WoodItemData", "StoneItemData", "MetalItemData"})
     {
-        const auto Found = std::find_if(Inventory.ReplicatedEntries.begin(), Inventory.ReplicatedEntries.end(),
+        const auto Found = std::find_if(Inventory.Inventory.Items.begin(), Inventory.Inventory.Items.end(),
                                         [&](const FZorvItemEntry& Entry) {
                                             return Entry.ItemDefinition != nullptr &&
                                                    Entry.ItemDefinition->Name.ToString() == Material;
                                         });
-        ASSERT_NE(Found, Inventory.ReplicatedEntries.end()) << Material;
+        ASSERT_NE(Found, Inventory.Inventory.Items.end()) << Material;
         EXPECT_EQ(Found->Count, 500);
     }
-    for (const FZorvItemEntry& Entry : Inventory.ReplicatedEntries)
+    for (const FZorvItemEntry& Entry : Inventory.Inventory.Items)
     {
         if (Entry.ItemDefinition == nullptr) continue;
         const std::string Name = Entry.ItemDefinition->Name.ToString();
@@ -156,7 +158,12 @@ TEST(GameModeRules, LateGameBoardingGrantsALoadoutWithoutRepeatsMaterialsAmmoAnd
         {
             EXPECT_EQ(Entry.Count, Name == "AmmoDataShells" ? 90 : 250) << Name;
         }
+        // Granted rows reach the client through the fast array; their own
+        // replicated flags keep the entry defaults.
+        EXPECT_NE(Entry.ReplicationId, -1) << Name;
+        EXPECT_FALSE(Entry.bIsDirty) << Name;
     }
+    EXPECT_GT(Inventory.Inventory.ArrayReplicationKey, KeyBeforeBoarding);
     const UZorvHealthSet& Health = *Player->PlayerState->HealthSet;
     EXPECT_EQ(Health.Health, Health.MaxHealth);
     EXPECT_EQ(Health.Shield, Health.MaxShield) << "capped at the maximum";

@@ -62,9 +62,9 @@ TEST(Login, TheFirstPlayerGetsTeam3Squad0AndEverythingAPlayerOwns)
     // Pickaxe, five building tools, three resources, rifle, its ammo, the
     // five extra ammo kinds of which the rifle's own merges, and the two
     // default consumables.
-    EXPECT_EQ(Inventory->ReplicatedEntries.size(), 1u + 5u + 3u + 1u + 1u + 4u + 2u);
-    EXPECT_EQ(Inventory->ReplicatedEntries[6].Count, 500);
-    EXPECT_EQ(Inventory->ReplicatedEntries[10].Count, 150) << "the rifle's ammo row takes the larger count";
+    EXPECT_EQ(Inventory->Inventory.Items.size(), 1u + 5u + 3u + 1u + 1u + 4u + 2u);
+    EXPECT_EQ(Inventory->Inventory.Items[6].Count, 500);
+    EXPECT_EQ(Inventory->Inventory.Items[10].Count, 150) << "the rifle's ammo row takes the larger count";
     ASSERT_TRUE(Controller->BroadcastRemoteClientInfo.IsValid());
     EXPECT_TRUE(Controller->BroadcastRemoteClientInfo->bActive);
 
@@ -260,9 +260,9 @@ TEST(Login, StartingLoadoutFollowsTheSettings)
         auto World = MakeLoginWorld(Case.Settings);
         const AZorvInventory& Inventory = *LoginForTest(*World, "")->WorldInventory;
         const std::string Label = RErederIzuravi(Case.Settings).ToString();
-        ASSERT_EQ(Inventory.ReplicatedEntries.size(), Case.Rows) << Label;
-        EXPECT_EQ(Inventory.ReplicatedEntries[6].Count, Case.ResourceCount) << Label;
-        EXPECT_EQ(Inventory.ReplicatedEntries.back().Count, Case.LastCount) << Label;
+        ASSERT_EQ(Inventory.Inventory.Items.size(), Case.Rows) << Label;
+        EXPECT_EQ(Inventory.Inventory.Items[6].Count, Case.ResourceCount) << Label;
+        EXPECT_EQ(Inventory.Inventory.Items.back().Count, Case.LastCount) << Label;
     }
 }
 
@@ -324,10 +324,10 @@ TEST(Login, StartingConsumablesByNameWithCounts)
         const AZorvInventory& Inventory = *LoginForTest(*World, "")->WorldInventory;
         // Everything after the pickaxe, the tools, resources, rifle, its ammo
         // and the four other extra ammo kinds.
-        ASSERT_EQ(Inventory.ReplicatedEntries.size(), 15u + Case.Rows.size()) << Label;
+        ASSERT_EQ(Inventory.Inventory.Items.size(), 15u + Case.Rows.size()) << Label;
         for (size_t At = 0; At < Case.Rows.size(); ++At)
         {
-            const FZorvItemEntry& Row = Inventory.ReplicatedEntries[15 + At];
+            const FZorvItemEntry& Row = Inventory.Inventory.Items[15 + At];
             EXPECT_EQ(Row.ItemDefinition->Name.ToString(), Case.Rows[At].first) << Label;
             EXPECT_EQ(Row.Count, Case.Rows[At].second) << Label;
         }
@@ -447,7 +447,7 @@ TEST(Login, ALockerDressesThePlayerStateInventoryAndPawn)
     EXPECT_EQ(State.CharacterData.Parts[2]->Name.ToString(), "Hat_Hood") << "the Hood style swaps in a part";
     EXPECT_EQ(State.CharacterData.Parts[3]->Name.ToString(), "Backpack_Satchel");
     EXPECT_EQ(State.CharacterData.WasPartReplicatedFlags, 0b1111);
-    EXPECT_EQ(Controller->WorldInventory->ReplicatedEntries[0].ItemDefinition->Name.ToString(), "WID_Pickaxe_Hatchet");
+    EXPECT_EQ(Controller->WorldInventory->Inventory.Items[0].ItemDefinition->Name.ToString(), "WID_Pickaxe_Hatchet");
     EXPECT_EQ(Capture.CountOf("AGameModeBase.Login: locker - character=CID_Orvane_Scout backpack=BID_Orvane_Satchel "
                               "pickaxe=pickaxe_orvane_hatchet glider=Glider_Orvane_Kite styles=1 parts-swapped "
                               "styles=2 on the wire"),
@@ -475,7 +475,7 @@ TEST(Login, ALockerDressesThePlayerStateInventoryAndPawn)
         APlayerController* Plain = LoginForTest(*World, "", FUniqueNetIdRepl(FName("QTL"), Account));
         EXPECT_FALSE(Plain->LockerLoadout.has_value()) << Account;
         EXPECT_EQ(Plain->PlayerState->CharacterData.WasPartReplicatedFlags, 11) << Account;
-        EXPECT_EQ(Plain->WorldInventory->ReplicatedEntries[0].ItemDefinition->Name.ToString(), "WID_Pickaxe_Default");
+        EXPECT_EQ(Plain->WorldInventory->Inventory.Items[0].ItemDefinition->Name.ToString(), "WID_Pickaxe_Default");
     }
     EXPECT_EQ(Asked, (std::vector<std::string>{"acc1", "acc2", "boom"})) << "an empty id asks nobody";
     EXPECT_EQ(Capture.CountOf("ZorvLockerProfile: no locker for 'acc2' - using the default loadout."), 1u);

@@ -15,6 +15,7 @@
 #include "World/Actor.h"
 
 #include <cstdint>
+#include <functional>
 #include <limits>
 #include <map>
 #include <memory>
@@ -139,9 +140,8 @@ public:
     // The entry recorded for a packet, or null.
     const FSentChanges* FindSentChanges(int32_t PacketId) const;
     int32_t NumSentChanges() const;
-    // Per custom-delta field, what the client holds.
-    // Looked up by string_view: the field names are longer than a short
-    // string, so a lookup must not build one.
+    // Per custom-delta field, what the client holds; looked up by the field's
+    // name without building a string (most names are too long to fit inline).
     std::unordered_map<std::string, FNetFastTArrayBaseState, FTransparentStringHash, std::equal_to<>>
         FastArrayBaseStates;
     // The playlist last sent as a custom-delta field, and the one riding in a

@@ -4,20 +4,27 @@
 #include "Core/ErederIzuravi.h"
 #include "Core/Log.h"
 #include "Core/NetDebugLog.h"
+#include "Game/Creative/MinigamePlayer.h"
 #include "Game/Creative/ZorvMinigame.h"
+#include "Game/Items/ZorvInventory.h"
 #include "GameModes/GameState.h"
+#include "GameModes/ZorvPropertyOverrideReplShared.h"
+#include "GameModes/ZorvSpecialActorReplicationInfo.h"
+#include "GameModes/ZorvVolumeManager.h"
 #include "Net/ClassNetCache.h"
 #include "Net/NetConnection.h"
 #include "Net/NetGuidCache.h"
 #include "Net/PackageMapClient.h"
 #include "Replication/FastArrayItemWriters.h"
 #include "Replication/FastArraySerializerWriter.h"
+#include "Replication/GameMemberInfo.h"
 #include "Replication/NativeClassNetCache.h"
 #include "World/Controller.h"
 #include "World/Pawn.h"
 
 #include <fmt/format.h>
 
+#include <cstdint>
 #include <typeinfo>
 
 namespace vorel
@@ -26,6 +33,31 @@ namespace vorel
 namespace
 {
 using namespace ActorChannelWriters;
+
+// The classes that carry custom-delta fields, by exact class: a subclass
+// carries none of its parent's.
+enum class ECustomDeltaOwner : uint8_t
+{
+    None,
+    Inventory,
+    SpecialActors,
+    PropertyOverrides,
+    Minigame,
+    VolumeManager,
+    GameState,
+};
+
+ECustomDeltaOwner CustomDeltaOwnerOf(const AActor& Actor)
+{
+    const std::type_info& Type = typeid(Actor);
+    if (Type == typeid(AZorvInventory)) return ECustomDeltaOwner::Inventory;
+    if (Type == typeid(AGameState)) return ECustomDeltaOwner::GameState;
+    if (Type == typeid(AZorvSpecialActorReplicationInfo)) return ECustomDeltaOwner::SpecialActors;
+    if (Type == typeid(AZorvPropertyOverrideReplShared)) return ECustomDeltaOwner::PropertyOverrides;
+    if (Type == typeid(AZorvVolumeManager)) return ECustomDeltaOwner::VolumeManager;
+    if (Type == typeid(AZorvMinigame)) return ECustomDeltaOwner::Minigame;
+    return ECustomDeltaOwner::None;
+}
 
 } // namespace
 
@@ -109,36 +141,86 @@ bool UActorChannel::WriteCustomDeltaProperties(FRepWriter& Writer)
     if (Connection == nullptr) return false;
     AActor* Bound = Actor.Get();
     if (Bound == nullptr) return false;
-    if (typeid(*Bound) == typeid(AZorvMinigame))
-    {
-        // A minigame that never changed its players has nothing to send.
-        auto& Minigame = static_cast<AZorvMinigame&>(*Bound);
-        if (Minigame.PlayerArray.ArrayReplicationKey == 0) return false;
-        FNetFastTArrayBaseState& Base = BaseStateFor("PlayerArray");
-        return WriteCustomDeltaField(Writer, NativeClassNetCache::Get(NetCacheFactsOf(*Bound)), "PlayerArray",
+    const ECustomDeltaOwner Owner = CustomDeltaOwnerOf(*Bound);
+    if (Owner == ECustomDeltaOwner::None) return false;
+
+    // One fast array as one field, against what this client holds of it.
+    const auto WriteArray = [&](std::string_view FieldName, const auto& Array, auto Plain, auto Delta) {
+        FNetFastTArrayBaseState& Base = BaseStateFor(FieldName);
+        // The client holds the array's key, so the delta would be empty: the
+        // usual case of an always-tried field, decided before the class's
+        // chain is looked up and a field writer is taken.
+        if (Base.WasSent() && Base.ArrayReplicationKey == Array.ArrayReplicationKey) return false;
+        return WriteCustomDeltaField(Writer, NativeClassNetCache::Get(NetCacheFactsOf(*Bound)), FieldName,
                                      [&](FRepWriter& Field) {
-                                         return FFastArraySerializerWriter::WriteDelta(
-                                             Field, Minigame.PlayerArray, Base,
-                                             &FFastArrayItemWriters::WriteMinigamePlayerPlain);
+                                         return FFastArraySerializerWriter::WriteDelta(Field, Array, Base, Plain,
+                                                                                       Delta);
                                      });
+    };
+
+    switch (Owner)
+    {
+    case ECustomDeltaOwner::Inventory:
+        return WriteArray("Inventory", static_cast<AZorvInventory&>(*Bound).Inventory,
+                          &FFastArrayItemWriters::WriteItemEntry, &FFastArrayItemWriters::WriteItemEntryDeltaStruct);
+    case ECustomDeltaOwner::SpecialActors:
+    {
+        const auto& List = static_cast<AZorvSpecialActorReplicationInfo&>(*Bound).SpecialActorRepList;
+        if (List.Items.empty()) return false;
+        // The items have no plain form. The world's setting decides; the
+        // process setting is what the delta writer reads, so either one at
+        // "0" keeps the list from being written in a form it cannot take.
+        if (!FFastArraySerializerWriter::UseDeltaStruct(Bound->WorldOptions()) ||
+            !FFastArraySerializerWriter::UseDeltaStruct())
+        {
+            if (!bDeltaStructWarningLogged)
+            {
+                bDeltaStructWarningLogged = true;
+                Log::Line("WriteCustomDeltaProperties: FASTARRAY_DELTA_STRUCT=0, so the special-actor map icons cannot "
+                          "be sent (no plain-format writer). No icons this session.");
+            }
+            return false;
+        }
+        return WriteArray("SpecialActorRepList", List, &FFastArrayItemWriters::WriteSpecialActorPlain,
+                          &FFastArrayItemWriters::WriteSpecialActorDeltaStruct);
     }
-    if (typeid(*Bound) != typeid(AGameState)) return false;
+    case ECustomDeltaOwner::PropertyOverrides:
+    {
+        // An array that never changed has nothing any client needs.
+        const auto& Overrides = static_cast<AZorvPropertyOverrideReplShared&>(*Bound).ReplOverrides;
+        if (Overrides.ArrayReplicationKey == 0) return false;
+        return WriteArray("ReplOverrides", Overrides, &FFastArrayItemWriters::WritePropertyOverridePlain,
+                          &FFastArrayItemWriters::WritePropertyOverrideDeltaStruct);
+    }
+    case ECustomDeltaOwner::Minigame:
+    {
+        const auto& Players = static_cast<AZorvMinigame&>(*Bound).PlayerArray;
+        if (Players.ArrayReplicationKey == 0) return false;
+        return WriteArray("PlayerArray", Players, &FFastArrayItemWriters::WriteMinigamePlayerPlain, nullptr);
+    }
+    case ECustomDeltaOwner::VolumeManager:
+    {
+        const auto& Players = static_cast<AZorvVolumeManager&>(*Bound).VolumeActivePlayers;
+        if (Players.ArrayReplicationKey == 0) return false;
+        return WriteArray("VolumeActivePlayers", Players, &FFastArrayItemWriters::WriteVolumePlayerPlain,
+                          &FFastArrayItemWriters::WriteVolumePlayerDeltaStruct);
+    }
+    case ECustomDeltaOwner::GameState:
+        break;
+    case ECustomDeltaOwner::None:
+        return false;
+    }
 
     auto& GameState = static_cast<AGameState&>(*Bound);
-    const FClassNetCache& Cache = NativeClassNetCache::Get(NetCacheFactsOf(*Bound));
     bool bWritten = false;
     if (!GameState.GameMemberInfoArray.Items.empty())
-    {
-        FNetFastTArrayBaseState& Base = BaseStateFor("GameMemberInfoArray");
-        bWritten = WriteCustomDeltaField(Writer, Cache, "GameMemberInfoArray", [&](FRepWriter& Field) {
-            return FFastArraySerializerWriter::WriteDelta(Field, GameState.GameMemberInfoArray, Base,
-                                                          &FFastArrayItemWriters::WriteGameMemberInfo);
-        });
-    }
+        bWritten = WriteArray("GameMemberInfoArray", GameState.GameMemberInfoArray,
+                              &FFastArrayItemWriters::WriteGameMemberInfo, nullptr);
     UObject* Playlist = GameState.CurrentPlaylistInfo.BasePlaylist;
     if (Playlist != nullptr && Playlist != SentPlaylist &&
         Bound->WorldOptions().Get("PLAYLIST_CUSTOM_DELTA") != std::optional<std::string>("0"))
     {
+        const FClassNetCache& Cache = NativeClassNetCache::Get(NetCacheFactsOf(*Bound));
         const bool bPlaylist = WriteCustomDeltaField(Writer, Cache, "CurrentPlaylistInfo", [&](FRepWriter& Field) {
             FFastArraySerializerWriter::WritePlaylistPropertyArrayDelta(Field, Playlist);
             return true;
@@ -155,9 +237,8 @@ bool UActorChannel::WriteCustomDeltaProperties(FRepWriter& Writer)
 bool UActorChannel::ReplicateCustomDeltaUpdate()
 {
     AActor* Bound = Actor.Get();
-    // Only these classes carry custom-delta fields; the rest pay one type test.
-    if (Bound == nullptr || (typeid(*Bound) != typeid(AGameState) && typeid(*Bound) != typeid(AZorvMinigame)))
-        return false;
+    // Only a few classes carry custom-delta fields; the rest pay the type test.
+    if (Bound == nullptr || CustomDeltaOwnerOf(*Bound) == ECustomDeltaOwner::None) return false;
     UPackageMapClient* PackageMap = PackageMapOf(Connection);
     FPayload Payload(PackageMap, 256);
     if (!WriteCustomDeltaProperties(Payload.Writer)) return false;

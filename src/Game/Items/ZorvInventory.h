@@ -1,9 +1,10 @@
 #pragma once
 
 #include "Game/Items/ZorvItemEntry.h"
+#include "Replication/FastArraySerializer.h"
 #include "World/Actor.h"
 
-#include <vector>
+#include <cstdint>
 
 namespace vorel
 {
@@ -14,7 +15,10 @@ class AZorvInventory : public AActor
 {
     VOREL_CLASS(AZorvInventory)
 
-    std::vector<FZorvItemEntry> ReplicatedEntries;
+    // The rows in the order they were added. Every change goes through the
+    // array: Add for a new row, MarkItemDirty for a changed one,
+    // MarkArrayDirty after a removal; that is what sends it to the owner.
+    FFastArraySerializer<FZorvItemEntry> Inventory;
     // 0 the world inventory; the client knows three kinds.
     uint8_t InventoryType = 0;
 };

@@ -68,6 +68,9 @@ struct FOpeningRead
     bool bIsActor = false;
     uint32_t PayloadBits = 0;
     std::vector<RepTest::FDecodedCommand> Properties;
+    // What follows the property block in the payload: the custom-delta fields.
+    std::vector<uint8_t> FieldBytes;
+    int64_t FieldBits = 0;
     bool bReadError = false;
 };
 
@@ -102,6 +105,9 @@ inline FOpeningRead ReadOpeningBunch(std::vector<uint8_t> Bytes, int64_t NumBits
     FBitReader Payload;
     Payload.SetData(Reader, Out.PayloadBits);
     Out.Properties = RepTest::FRepBlockReader(Layout).ReadPropertyBlock(Payload);
+    Out.FieldBits = Payload.GetBitsLeft();
+    Out.FieldBytes.resize(size_t(Out.FieldBits + 7) / 8);
+    Payload.SerializeBits(Out.FieldBytes.data(), Out.FieldBits);
     Out.bReadError = Reader.IsError || Payload.IsError;
     return Out;
 }
