@@ -72,6 +72,10 @@ public:
     explicit FPassWorld(std::initializer_list<FSettingPair> Settings, int Players = 1)
     {
         World = MakeWorldForTest(Settings);
+        // The connections take no packets, so a slow run (a sanitizer under
+        // load) must not time them out and free them under the test.
+        for (const char* Timeout : {"NET_CONNECTION_TIMEOUT", "NET_INITIAL_CONNECT_TIMEOUT"})
+            if (!World->Options.Contains(Timeout)) World->Options = World->Options.With({{Timeout, "0"}});
         EXPECT_TRUE(World->SetGameMode(FUrl{}));
         World->InitializeActorsForPlay(LoopbackUrlForTest(), true);
         EXPECT_TRUE(World->Listen());
