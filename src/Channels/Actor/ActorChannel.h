@@ -327,20 +327,32 @@ public:
         FRepShadow PlaysetStream;
         FRepShadow LevelSave;
         FRepShadow MinigameVolume;
-        FRepShadow MinigameLogic;
-        FRepShadow Spawner;
-        // The hand-made blocks keep what they last sent instead of a shadow:
-        // the option ids (none until first sent), and per message component
-        // the net indices of its channel tags (the table made on first use).
-        std::optional<std::vector<uint64_t>> LastSentOptionIds;
-        std::unique_ptr<std::unordered_map<TWeakObjectPtr<UObject>, std::vector<int32_t>>> LastSentMessageChannels;
-        // The spawner preview, in seconds of driver time: when this client
-        // is first shown an entry, when it may be shown the next, and how
-        // many entries it has been shown.
-        float SpawnerPreviewStart = 0.0f;
-        float SpawnerNextStepTime = 0.0f;
-        int32_t SpawnerSentCount = 0;
-        bool bSpawnerPreviewStarted = false;
+
+        // The creative device blocks' state; few actors are devices, so it
+        // is made the first time a device's component is looked at.
+        struct FCreative
+        {
+            FRepShadow MinigameLogic;
+            FRepShadow Spawner;
+            // The hand-made blocks keep what they last sent instead of a
+            // shadow: the option ids (none until first sent), and per message
+            // component the net indices of its channel tags.
+            std::optional<std::vector<uint64_t>> LastSentOptionIds;
+            std::unordered_map<TWeakObjectPtr<UObject>, std::vector<int32_t>> LastSentMessageChannels;
+            // The spawner preview, in seconds of driver time: when this
+            // client is first shown an entry, when it may be shown the next,
+            // and how many entries it has been shown.
+            float SpawnerPreviewStart = 0.0f;
+            float SpawnerNextStepTime = 0.0f;
+            int32_t SpawnerSentCount = 0;
+            bool bSpawnerPreviewStarted = false;
+        };
+        std::unique_ptr<FCreative> Creative;
+        FCreative& CreativeState()
+        {
+            if (!Creative) Creative = std::make_unique<FCreative>();
+            return *Creative;
+        }
     };
     FComponentBlockState Blocks;
     // Reused by every component comparison (the actor's own list is still

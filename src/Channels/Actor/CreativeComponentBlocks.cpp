@@ -149,7 +149,8 @@ bool UActorChannel::ReplicateOptionsComponent()
     // The whole list goes out whenever it differs from what this client was
     // last sent; an unchanged list (also one reset to the same ids) is not
     // sent again.
-    if (Blocks.LastSentOptionIds && *Blocks.LastSentOptionIds == Options->OptionIds) return false;
+    auto& State = Blocks.CreativeState();
+    if (State.LastSentOptionIds && *State.LastSentOptionIds == Options->OptionIds) return false;
     if (World->TimeSeconds < Options->EarliestSendTime) return false;
 
     SendOptionIds(*Options, *Bound, Options->OptionIds);
@@ -158,10 +159,10 @@ bool UActorChannel::ReplicateOptionsComponent()
                     Bound->Name.ToString(), Options->Name.ToString(), Options->OptionIds.size(),
                     fmt::join(Options->OptionIds, ", "));
     // Remembered whatever the send said, like a committed shadow.
-    if (Blocks.LastSentOptionIds)
-        *Blocks.LastSentOptionIds = Options->OptionIds;
+    if (State.LastSentOptionIds)
+        *State.LastSentOptionIds = Options->OptionIds;
     else
-        Blocks.LastSentOptionIds.emplace(Options->OptionIds);
+        State.LastSentOptionIds.emplace(Options->OptionIds);
     return true;
 }
 
@@ -180,11 +181,12 @@ bool UActorChannel::ReplicateMinigameComponent()
     if (Logic == nullptr || Layout == nullptr) return false;
     AZorvMinigame* Minigame = Logic->CurrentMinigame.Get();
     if (Minigame == nullptr) return false;
+    FRepShadow& Shadow = Blocks.CreativeState().MinigameLogic;
     // Sent once per channel, here or in the opening bunch.
-    if (Blocks.MinigameLogic.Find("CurrentMinigame") != nullptr) return false;
+    if (Shadow.Find("CurrentMinigame") != nullptr) return false;
     // The client resolves the reference only through the minigame's channel.
     if (CreativeBlockChannelFor(*Connection, *Minigame) == nullptr) return false;
-    return ReplicateComponentBlock(*Logic, *Layout, ComponentBlockNames::Sets().CurrentMinigame, Blocks.MinigameLogic);
+    return ReplicateComponentBlock(*Logic, *Layout, ComponentBlockNames::Sets().CurrentMinigame, Shadow);
 }
 
 void UActorChannel::WriteMinigameComponentOnOpen(FOutBunch& OpeningBunch)
@@ -203,9 +205,8 @@ void UActorChannel::WriteMinigameComponentOnOpen(FOutBunch& OpeningBunch)
     // not resolve; the first due update sends the block instead.
     const UChannel* MinigameChannel = CreativeBlockChannelFor(*Connection, *Minigame);
     if (MinigameChannel == nullptr || !MinigameChannel->OpenAcked) return;
-    if (!Layout->CompareProperties(*Logic, ComponentBlockNames::Sets().CurrentMinigame, Blocks.MinigameLogic,
-                                   BlockChanges))
-        return;
+    FRepShadow& Shadow = Blocks.CreativeState().MinigameLogic;
+    if (!Layout->CompareProperties(*Logic, ComponentBlockNames::Sets().CurrentMinigame, Shadow, BlockChanges)) return;
 
     UPackageMapClient* PackageMap = PackageMapOf(Connection);
     FPayload Payload(PackageMap, 64);
@@ -214,7 +215,7 @@ void UActorChannel::WriteMinigameComponentOnOpen(FOutBunch& OpeningBunch)
     WriteContentBlockHeader(Logic, BunchWriter, true);
     OpeningBunch.WriteIntPacked(Payload.NumBits());
     AppendBits(OpeningBunch, Payload.Bits);
-    FRepLayout::CommitShadowState(BlockChanges, Blocks.MinigameLogic);
+    FRepLayout::CommitShadowState(BlockChanges, Shadow);
     if (!Log::IsSilenced())
         Log::Format("WriteMinigameComponentOnOpen: ChIndex={} {}.{} rides the opening bunch.", ChIndex,
                     Bound->Name.ToString(), Logic->Name.ToString());
@@ -233,40 +234,41 @@ bool UActorChannel::ReplicateSpawnerComponent()
     const FRepLayout* Layout = ComponentBlockNames::Layouts().MinigameSpawnerComponent;
     if (Spawner == nullptr || Layout == nullptr) return false;
 
+    auto& State = Blocks.CreativeState();
     const ZorvCreativeDevices::FSpawnerPreview& Preview = ZorvCreativeDevices::SpawnerPreview(*World);
     const float Now = Connection->Driver != nullptr ? Connection->Driver->Time : 0.0f;
     // A flag, not a start of 0, marks the first look: a start that works out
     // at exactly 0 (no delay at driver time 0) would otherwise move with every
     // look and hold the preview at its first entry for ever.
-    if (!Blocks.bSpawnerPreviewStarted)
+    if (!State.bSpawnerPreviewStarted)
     {
-        Blocks.SpawnerPreviewStart = Now + Preview.Delay;
-        Blocks.bSpawnerPreviewStarted = true;
+        State.SpawnerPreviewStart = Now + Preview.Delay;
+        State.bSpawnerPreviewStarted = true;
     }
-    if (Now < Blocks.SpawnerPreviewStart) return false;
+    if (Now < State.SpawnerPreviewStart) return false;
 
     // One more entry per step since the preview started, never fewer than
     // already shown, at most one more than shown per block, and none before
     // the step after the last one has passed.
-    const int32_t Sent = Blocks.SpawnerSentCount;
+    const int32_t Sent = State.SpawnerSentCount;
     const int32_t Count = int32_t(std::min<size_t>(Spawner->ToSpawnList.size(), std::numeric_limits<int32_t>::max()));
-    const float Steps = std::trunc((Now - Blocks.SpawnerPreviewStart) / Preview.Step);
+    const float Steps = std::trunc((Now - State.SpawnerPreviewStart) / Preview.Step);
     int32_t Cap = Steps + 1.0f >= float(Count) ? Count : int32_t(Steps) + 1;
     Cap = std::max(Cap, Sent);
     Cap = std::min(Cap, Sent + 1);
-    if (Now < Blocks.SpawnerNextStepTime && Cap > Sent) Cap = Sent;
+    if (Now < State.SpawnerNextStepTime && Cap > Sent) Cap = Sent;
 
     // The component itself stays uncapped: the cap holds for this thread's
     // comparison and write only, so other connections keep their own.
     bool bSent = false;
     {
         FScopedSpawnerVisibleLength Scope(*Spawner, Cap);
-        bSent = ReplicateComponentBlock(*Spawner, *Layout, ComponentBlockNames::Sets().Spawner, Blocks.Spawner);
+        bSent = ReplicateComponentBlock(*Spawner, *Layout, ComponentBlockNames::Sets().Spawner, State.Spawner);
     }
     if (bSent && Cap != Sent)
     {
-        Blocks.SpawnerSentCount = Cap;
-        Blocks.SpawnerNextStepTime = Now + Preview.Step;
+        State.SpawnerSentCount = Cap;
+        State.SpawnerNextStepTime = Now + Preview.Step;
     }
     return bSent;
 }
@@ -287,16 +289,14 @@ bool UActorChannel::ReplicateMessageComponents()
     // The tag lists of this pass; reused so that an unchanged component costs
     // no allocation.
     thread_local std::vector<int32_t> Tags;
+    auto& LastSent = Blocks.CreativeState().LastSentMessageChannels;
     bool bSentAny = false;
     for (UZorvGameplayMessageComponent* Component : Components)
     {
         if (Component == nullptr) continue;
         CreativeBlockChannelTags(*Component, Tags);
-        auto* LastSent = Blocks.LastSentMessageChannels.get();
-        std::vector<int32_t>* Remembered = nullptr;
-        if (LastSent != nullptr)
-            if (const auto Found = LastSent->find(TWeakObjectPtr<UObject>(Component)); Found != LastSent->end())
-                Remembered = &Found->second;
+        const auto Found = LastSent.find(TWeakObjectPtr<UObject>(Component));
+        std::vector<int32_t>* Remembered = Found != LastSent.end() ? &Found->second : nullptr;
         // Unchanged since last sent; or never sent and nothing to send (the
         // client's default is the empty list).
         if (Remembered != nullptr ? *Remembered == Tags : Tags.empty()) continue;
@@ -310,13 +310,7 @@ bool UActorChannel::ReplicateMessageComponents()
         }
         else
         {
-            if (LastSent == nullptr)
-            {
-                Blocks.LastSentMessageChannels =
-                    std::make_unique<std::unordered_map<TWeakObjectPtr<UObject>, std::vector<int32_t>>>();
-                LastSent = Blocks.LastSentMessageChannels.get();
-            }
-            LastSent->emplace(TWeakObjectPtr<UObject>(Component), Tags);
+            LastSent.emplace(TWeakObjectPtr<UObject>(Component), Tags);
         }
         if (!Log::IsSilenced())
             Log::Format("ReplicateMessageComponents: ChIndex={} {}.{} channels [{}]", ChIndex, Bound->Name.ToString(),

@@ -74,8 +74,8 @@ TEST(CreativeSpawnerThreads, TwoConnectionsPreviewOneSpawnerAtOnce)
                     Channels[1]->ReplicateActorUpdate(true);
                 });
             }
-            EXPECT_EQ(Channels[0]->Blocks.SpawnerSentCount, std::min(Pass + 1, Entries)) << Pass;
-            EXPECT_EQ(Channels[1]->Blocks.SpawnerSentCount, std::clamp(Pass - SecondStartsAt + 1, 0, Entries)) << Pass;
+            EXPECT_EQ(Channels[0]->Blocks.CreativeState().SpawnerSentCount, std::min(Pass + 1, Entries)) << Pass;
+            EXPECT_EQ(Channels[1]->Blocks.CreativeState().SpawnerSentCount, std::clamp(Pass - SecondStartsAt + 1, 0, Entries)) << Pass;
             EXPECT_EQ(Spawner.VisibleLength(), std::numeric_limits<int32_t>::max());
         }
         for (auto& Pair : Pairs)
