@@ -225,6 +225,7 @@ void UActorChannel::WriteMinigameComponentOnOpen(FOutBunch& OpeningBunch)
 
 bool UActorChannel::ReplicateSpawnerComponent()
 {
+    if (!ZorvCreativeDevices::AnyInProcess()) return false;
     AActor* Bound = Actor.Get();
     if (Connection == nullptr || Bound == nullptr || typeid(*Bound) != typeid(ABuildingTrap)) return false;
     if (static_cast<const ABuildingTrap*>(Bound)->TrapKind != ETrapKind::ItemSpawner) return false;
