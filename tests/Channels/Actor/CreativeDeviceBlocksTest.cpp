@@ -6,10 +6,14 @@
 #include "Game/Creative/CreativeDevices.h"
 #include "Game/Creative/CreativeMessages.h"
 #include "Game/Creative/CreativeOptions.h"
+#include "Game/Creative/PlaysetLevelStreamComponent.h"
 #include "Game/Creative/ZorvActorOptionsComponent.h"
 #include "Game/Creative/ZorvGameplayMessageComponent.h"
 #include "Game/Creative/ZorvMinigame.h"
+#include "Game/Creative/ZorvLevelSaveComponent.h"
 #include "Game/Creative/ZorvMinigameComponents.h"
+#include "Game/Creative/ZorvVolume.h"
+#include "Core/ObjectGlobals.h"
 #include "Net/NetGuidCache.h"
 #include "Replication/NativeRepLayouts.h"
 #include "Replication/RepLayout.h"
@@ -696,6 +700,91 @@ TEST_F(CreativeDeviceBlocks, EachMessageComponentOfADeviceHasItsOwnBlockAndLine)
         << Capture.Text();
     EXPECT_EQ(Capture.CountOf("ReplicateMessageComponents: "), 1u);
     (void)Silent;
+}
+
+// ---- Plot volume ------------------------------------------------------------------------------
+
+// The plot's three components over a plot's life: each block goes out once
+// there is something to show, then only changes.
+TEST_F(CreativeDeviceBlocks, APlotVolumeSendsItsComponentsOnceTheyHoldSomething)
+{
+    using FNames = std::vector<std::string>;
+    struct FStep
+    {
+        const char* Name;
+        std::function<void(AZorvVolume&, AZorvMinigame&)> Change;
+        // The names of each component's block, none for no block.
+        std::optional<FNames> LevelSave;
+        std::optional<FNames> PlaysetStream;
+        std::optional<FNames> MinigameVolume;
+    };
+    const FNames Stream = {"ClientPlaysetData.PackageName", "ClientPlaysetData.UniquePackageName",
+                           "ClientPlaysetData.Location", "ClientPlaysetData.Rotation", "ClientPlaysetData.bValid"};
+    const FStep Steps[] = {
+        {"an empty plot: nothing", [](AZorvVolume&, AZorvMinigame&) {}, std::nullopt, std::nullopt, std::nullopt},
+        {"a stream that is not valid yet: still nothing",
+         [](AZorvVolume& Volume, AZorvMinigame&) {
+             Volume.PlaysetLevelStreamComponent->PackageName = FName("/Game/Plots/Bench_Island");
+         },
+         std::nullopt, std::nullopt, std::nullopt},
+        {"an owner",
+         [](AZorvVolume& Volume, AZorvMinigame&) {
+             Volume.LevelSaveComponent->AccountIdOfOwner = FUniqueNetIdRepl(FName("QTL"), "0123456789abcdef");
+         },
+         FNames{"AccountIdOfOwner", "bIsLoaded"}, std::nullopt, std::nullopt},
+        {"the island loads and its stream becomes valid",
+         [](AZorvVolume& Volume, AZorvMinigame&) {
+             Volume.LevelSaveComponent->bIsLoaded = true;
+             Volume.PlaysetLevelStreamComponent->bValid = true;
+         },
+         FNames{"bIsLoaded"}, Stream, std::nullopt},
+        {"a minigame runs on it",
+         [](AZorvVolume& Volume, AZorvMinigame& Minigame) { Volume.MinigameVolumeComponent->CurrentMinigame = &Minigame; },
+         std::nullopt, std::nullopt, FNames{"CurrentMinigame"}},
+        {"the stream becomes invalid: sent, once",
+         [](AZorvVolume& Volume, AZorvMinigame&) { Volume.PlaysetLevelStreamComponent->bValid = false; },
+         std::nullopt, FNames{"ClientPlaysetData.bValid"}, std::nullopt},
+        {"unchanged", [](AZorvVolume&, AZorvMinigame&) {}, std::nullopt, std::nullopt, std::nullopt},
+    };
+    FActorChannelRig Rig;
+    auto* Volume = Rig.Spawn<AZorvVolume>();
+    auto* Minigame = Rig.Spawn<AZorvMinigame>();
+    const auto Make = [&]<typename T>(T*& Slot) {
+        Slot = UObjectGlobals::NewObject<T>(Volume, GUClassArray::StaticClass<T>());
+    };
+    Make(Volume->LevelSaveComponent);
+    Make(Volume->PlaysetLevelStreamComponent);
+    Make(Volume->MinigameVolumeComponent);
+    FCapturingActorChannel* Channel = CreativeOpen(Rig, *Volume);
+    for (const FStep& Step : Steps)
+    {
+        SCOPED_TRACE(Step.Name);
+        Step.Change(*Volume, *Minigame);
+        Channel->ReplicateActorUpdate(true);
+        const auto Sent = FActorChannelRig::Take(*Channel);
+        const auto Check = [&](const UObject* Component, const char* LayoutName, const std::optional<FNames>& Expected) {
+            SCOPED_TRACE(LayoutName);
+            std::vector<FCreativeBlockRead> Blocks;
+            for (const auto& Bunch : Sent)
+            {
+                if (!Bunch.bReliable) continue;
+                const FCreativeBlockRead Header = CreativeReadBunch(Bunch, ECreativePayload::Skipped, nullptr);
+                if (Header.bIsActor || Header.Guid != CreativeGuidOf(Rig, Component)) continue;
+                Blocks.push_back(CreativeReadBunch(Bunch, ECreativePayload::Layout, NativeRepLayouts::Find(LayoutName)));
+            }
+            if (!Expected)
+            {
+                EXPECT_TRUE(Blocks.empty());
+                return;
+            }
+            ASSERT_EQ(Blocks.size(), 1u);
+            EXPECT_FALSE(Blocks[0].bReadError);
+            EXPECT_EQ(Blocks[0].Names, *Expected);
+        };
+        Check(Volume->LevelSaveComponent, "LevelSaveComponent", Step.LevelSave);
+        Check(Volume->PlaysetLevelStreamComponent, "PlaysetLevelStreamComponent", Step.PlaysetStream);
+        Check(Volume->MinigameVolumeComponent, "MinigameVolumeComponent", Step.MinigameVolume);
+    }
 }
 
 // ---- Order ----------------------------------------------------------------------------------
