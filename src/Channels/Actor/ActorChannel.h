@@ -383,7 +383,7 @@ public:
     bool ReplicateSpawnerComponent();
     bool ReplicateMessageComponents();
     // The minigame logic component's block appended to the opening bunch,
-    // when the client already has the minigame's channel open.
+    // once the client has acknowledged the minigame's own channel.
     void WriteMinigameComponentOnOpen(FOutBunch& OpeningBunch);
 
     bool ReplicateHealthSet();
