@@ -377,8 +377,9 @@ const FRepDeclSource MinigameLogicComponentSources[] = {
 std::span<const FMinigameSpawnerSpawnInfo> CreativeDeclVisibleSpawns(const UZorvMinigameSpawnerComponent& Spawner)
 {
     const std::span<const FMinigameSpawnerSpawnInfo> All(Spawner.ToSpawnList);
-    if (Spawner.VisibleLengthCap <= 0) return {};
-    return All.first(std::min(All.size(), size_t(Spawner.VisibleLengthCap)));
+    const int32_t Cap = Spawner.VisibleLength();
+    if (Cap <= 0) return {};
+    return All.first(std::min(All.size(), size_t(Cap)));
 }
 
 const FRepDeclSource MinigameSpawnerComponentSources[] = {

@@ -99,9 +99,10 @@ public:
     FRepPropertyDef() = default;
     FRepPropertyDef(std::string InName, ERepPropertyKind InKind) : Name(std::move(InName)), Kind(InKind) {}
 
-    // "Role" and "RemoteRole" (exactly): values seen differently by each
-    // connection, never shared between connections.
-    bool PerConnection() const { return Name == "Role" || Name == "RemoteRole"; }
+    // "Role", "RemoteRole" and "ToSpawnList" (exactly): values seen
+    // differently by each connection, never shared between connections (an
+    // item spawner shows each client its list one entry at a time).
+    bool PerConnection() const { return Name == "Role" || Name == "RemoteRole" || Name == "ToSpawnList"; }
     // Whether a struct-array member of this definition takes part in
     // comparison and writing.
     bool IsModelled() const;

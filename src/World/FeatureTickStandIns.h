@@ -6,6 +6,8 @@
 // arguments its feature will have; the feature's own code replaces its line.
 
 #include "Game/Ai/ZorvRaduri.h"
+#include "Game/Creative/CreativeDevices.h"
+#include "Game/Creative/CreativeSignals.h"
 #include "Game/Vehicles/VehicleSystem.h"
 #include "World/WorldSubsystem.h"
 
@@ -67,10 +69,8 @@ struct ZorvShadowForms { static void Tick(UWorld&) {} };
 
 // Creative devices.
 struct ZorvCreativeSpeedPads { static void Tick(UWorld&) {} };
-struct ZorvCreativeDevices { static void Tick(UWorld&, float) {} };
 struct ZorvCreativeProps { static void Tick(UWorld&, float) {} };
 struct ZorvCreativeBarrels { static void Tick(UWorld&, float) {} };
-struct ZorvCreativeSignals { static void Tick(UWorld&, float) {} };
 struct ZorvCreativeScoreManagers { static void Tick(UWorld&, float) {} };
 
 // Weapons.

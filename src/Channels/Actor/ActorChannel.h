@@ -331,6 +331,32 @@ public:
         FRepShadow PlaysetStream;
         FRepShadow LevelSave;
         FRepShadow MinigameVolume;
+
+        // The creative device blocks' state; few actors are devices, so it
+        // is made the first time a device's component is looked at.
+        struct FCreative
+        {
+            FRepShadow MinigameLogic;
+            FRepShadow Spawner;
+            // The hand-made blocks keep what they last sent instead of a
+            // shadow: the option ids (none until first sent), and per message
+            // component the net indices of its channel tags.
+            std::optional<std::vector<uint64_t>> LastSentOptionIds;
+            std::unordered_map<TWeakObjectPtr<UObject>, std::vector<int32_t>> LastSentMessageChannels;
+            // The spawner preview, in seconds of driver time: when this
+            // client is first shown an entry, when it may be shown the next,
+            // and how many entries it has been shown.
+            float SpawnerPreviewStart = 0.0f;
+            float SpawnerNextStepTime = 0.0f;
+            int32_t SpawnerSentCount = 0;
+            bool bSpawnerPreviewStarted = false;
+        };
+        std::unique_ptr<FCreative> Creative;
+        FCreative& CreativeState()
+        {
+            if (!Creative) Creative = std::make_unique<FCreative>();
+            return *Creative;
+        }
     };
     FComponentBlockState Blocks;
     // Reused by every component comparison (the actor's own list is still
@@ -350,6 +376,19 @@ public:
     bool ReplicateZiplineMotor();
     bool ReplicateBalloonHealthBar();
     bool ReplicateVolumeComponents();
+
+    // The creative device blocks: the options component (its ids, whenever
+    // they change), the minigame logic component (once per channel, when the
+    // minigame's own channel exists), the item spawner's list (shown to the
+    // client one entry per preview step) and the message components (their
+    // channel tags, whenever they change).
+    bool ReplicateOptionsComponent();
+    bool ReplicateMinigameComponent();
+    bool ReplicateSpawnerComponent();
+    bool ReplicateMessageComponents();
+    // The minigame logic component's block appended to the opening bunch,
+    // once the client has acknowledged the minigame's own channel.
+    void WriteMinigameComponentOnOpen(FOutBunch& OpeningBunch);
 
     bool ReplicateHealthSet();
     bool ReplicateVehicleHealthSet();
@@ -376,6 +415,9 @@ public:
     static void WriteMessageChannelsPayload(FBitWriter& Writer, std::span<const int32_t> TagNetIndices);
     // The options payload as the component's block in a reliable bunch.
     bool SendOptionIds(UObject& Component, AActor& Device, std::span<const uint64_t> Ids);
+    // A hand-made payload as the component's block (layout bit 1) in a
+    // reliable bunch of its own. True when the bunch was handed on.
+    bool SendHandMadeComponentBlock(UObject& Component, const FBitWriter& Payload);
 
     // The shared steps of every component block, with the writer's payload
     // size and log line (called with the payload once the bunch is written).

@@ -165,7 +165,7 @@ bool UActorChannel::ReplicateActorCore()
     }
 
     AppendBits(Bunch, Payload.Bits);
-    // The minigame component has no block writer yet; nothing follows the actor's block.
+    WriteMinigameComponentOnOpen(Bunch);
 
     FPacketIdRange PacketIds;
     if (!Bunch.IsError) PacketIds = SendBunch(Bunch, false);

@@ -203,6 +203,10 @@ bool UActorChannel::ReplicateComponentBlocks()
     bSent |= ReplicateVehicleSeats();
     bSent |= ReplicateZiplineMotor();
     bSent |= ReplicateVolumeComponents();
+    bSent |= ReplicateOptionsComponent();
+    bSent |= ReplicateMinigameComponent();
+    bSent |= ReplicateSpawnerComponent();
+    bSent |= ReplicateMessageComponents();
     bSent |= ReplicateBalloonHealthBar();
     bSent |= ReplicateVehicleHealthSet();
     bSent |= ReplicateMovementSet();

@@ -7,6 +7,8 @@
 namespace vorel
 {
 
+class UWorld;
+
 // The creative signal devices: which of the four kinds a class path names.
 class ZorvCreativeSignals
 {
@@ -15,6 +17,8 @@ public:
     // 3 ".bp_hudmessage_c", 4 ".bp_creative_scoremanager_c" (ignoring case,
     // in that order), 0 otherwise and for no path.
     static int32_t KindOf(std::optional<std::string_view> ClassPath);
+
+    static void Tick(UWorld&, float) {}
 };
 
 } // namespace vorel

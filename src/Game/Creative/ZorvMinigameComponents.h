@@ -56,6 +56,28 @@ class UZorvMinigameSpawnerComponent : public UObject
     std::vector<FMinigameSpawnerSpawnInfo> ToSpawnList;
     // How many entries of ToSpawnList the client sees; the maximum means all.
     int32_t VisibleLengthCap = std::numeric_limits<int32_t>::max();
+
+    // The cap the calling thread sees: its scoped cap for this component
+    // (FScopedSpawnerVisibleLength) while one is set, else VisibleLengthCap.
+    int32_t VisibleLength() const;
+};
+
+// For the life of the scope the calling thread sees the spawner's list cut
+// at Cap. Each connection is shown its own part of the list, and the
+// connections of one world replicate on several threads at once, so the cap
+// of one connection is kept on its thread instead of on the shared
+// component. Scopes nest; the previous cap comes back on exit.
+class FScopedSpawnerVisibleLength
+{
+public:
+    FScopedSpawnerVisibleLength(const UZorvMinigameSpawnerComponent& Spawner, int32_t Cap);
+    ~FScopedSpawnerVisibleLength();
+    FScopedSpawnerVisibleLength(const FScopedSpawnerVisibleLength&) = delete;
+    FScopedSpawnerVisibleLength& operator=(const FScopedSpawnerVisibleLength&) = delete;
+
+private:
+    const UZorvMinigameSpawnerComponent* SavedSpawner;
+    int32_t SavedCap;
 };
 
 } // namespace vorel

@@ -1,0 +1,134 @@
+#include "../tests/Net/ConnectionTestHarness.h"
+#include "../tests/World/WorldTestKit.h"
+
+#include "Channels/Actor/ActorChannel.h"
+#include "Core/ClassArray.h"
+#include "Core/Log.h"
+#include "Data/GameplayTags.h"
+#include "Game/Building/BuildingWall.h"
+#include "Game/Creative/CreativeDevices.h"
+#include "Game/Creative/CreativeMessages.h"
+#include "Game/Creative/CreativeOptions.h"
+#include "Game/Creative/ZorvActorOptionsComponent.h"
+#include "Game/Creative/ZorvGameplayMessageComponent.h"
+#include "Game/Creative/ZorvMinigame.h"
+#include "Game/Creative/ZorvMinigameComponents.h"
+
+#include <benchmark/benchmark.h>
+
+#include <memory>
+#include <string>
+#include <vector>
+
+namespace
+{
+using namespace vorel;
+
+class FCreativeBenchConnection : public UNetConnection
+{
+public:
+    void LowLevelSend(std::span<const uint8_t>, int64_t, FOutPacketTraits&) override {}
+};
+
+// One connection holding the channels of 100 building walls: plain walls, or
+// creative devices each with options, a minigame and a message component.
+// What the creative writers cost a building actor's due update once
+// everything has been sent.
+struct FCreativeBenchMatch
+{
+    static constexpr int32_t Walls = 100;
+
+    explicit FCreativeBenchMatch(bool bDevices)
+    {
+        Log::SetSilenced(true);
+        Driver.MakeActorChannel = [] { return std::make_unique<UActorChannel>(); };
+        World = test::MakeWorldForTest();
+        Connection.InitSequence(5000, 1000);
+        Connection.InitBase(Driver, EConnectionState::Open, 1024, 28);
+        Connection.InitSendBuffer();
+        Connection.InitInReliable = -1;
+        AZorvMinigame* Minigame = nullptr;
+        if (bDevices)
+        {
+            Minigame = World->SpawnActor<AZorvMinigame>(GUClassArray::StaticClass<AZorvMinigame>());
+            Open(*Minigame);
+        }
+        const std::string Channel(ZorvGameplayTags::NameOf(5).value_or("Creative.Bench"));
+        for (int32_t Index = 0; Index < Walls; ++Index)
+        {
+            auto* Wall = World->SpawnActor<ABuildingWall>(GUClassArray::StaticClass<ABuildingWall>());
+            if (bDevices)
+            {
+                ZorvCreativeOptions::AddComponent(*World, *Wall).OptionIds = {1, 2, uint64_t(Index)};
+                ZorvCreativeDevices::AddMinigameLogic(*World, *Wall).CurrentMinigame = Minigame;
+                ZorvCreativeMessages::AddComponent(*World, *Wall).ChannelNames = {Channel};
+            }
+            Channels.push_back(Open(*Wall));
+        }
+        Pass();
+    }
+    ~FCreativeBenchMatch()
+    {
+        Connection.CleanUp();
+        Log::SetSilenced(false);
+    }
+
+    UActorChannel* Open(AActor& Actor)
+    {
+        auto* Channel = static_cast<UActorChannel*>(
+            Connection.CreateChannelByName(FName(EName::Actor), EChannelCreateFlags::OpenedLocally, -1));
+        Channel->SetChannelActor(Actor);
+        Channel->ReplicateActor();
+        Channel->OpenAcked = true;
+        return Channel;
+    }
+
+    // The four creative writers of every wall's channel.
+    int32_t Pass()
+    {
+        int32_t Sent = 0;
+        for (UActorChannel* Channel : Channels)
+        {
+            Sent += Channel->ReplicateOptionsComponent() ? 1 : 0;
+            Sent += Channel->ReplicateMinigameComponent() ? 1 : 0;
+            Sent += Channel->ReplicateSpawnerComponent() ? 1 : 0;
+            Sent += Channel->ReplicateMessageComponents() ? 1 : 0;
+        }
+        Connection.FlushNet();
+        Connection.AcknowledgeEverythingSent();
+        return Sent;
+    }
+
+    test::FTestDriver Driver;
+    std::unique_ptr<UWorld> World;
+    FCreativeBenchConnection Connection;
+    std::vector<UActorChannel*> Channels;
+};
+
+void BM_CreativeWritersOnPlainWalls(benchmark::State& State)
+{
+    FCreativeBenchMatch Match(false);
+    int64_t Passes = 0;
+    for (auto _ : State)
+    {
+        benchmark::DoNotOptimize(Match.Pass());
+        ++Passes;
+    }
+    State.SetItemsProcessed(Passes * int64_t(Match.Channels.size()));
+}
+BENCHMARK(BM_CreativeWritersOnPlainWalls)->Unit(benchmark::kMicrosecond);
+
+void BM_CreativeWritersOnDevicesNothingChanged(benchmark::State& State)
+{
+    FCreativeBenchMatch Match(true);
+    int64_t Passes = 0;
+    for (auto _ : State)
+    {
+        benchmark::DoNotOptimize(Match.Pass());
+        ++Passes;
+    }
+    State.SetItemsProcessed(Passes * int64_t(Match.Channels.size()));
+}
+BENCHMARK(BM_CreativeWritersOnDevicesNothingChanged)->Unit(benchmark::kMicrosecond);
+
+} // namespace

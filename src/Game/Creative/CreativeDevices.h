@@ -1,0 +1,70 @@
+#pragma once
+
+#include "Core/WeakObjectPtr.h"
+#include "World/WorldSubsystem.h"
+
+#include <atomic>
+#include <cstdint>
+#include <unordered_map>
+
+namespace vorel
+{
+
+class AActor;
+class UWorld;
+class UZorvMinigameLogicComponent;
+class UZorvMinigameSpawnerComponent;
+
+// The creative devices of a world: which device belongs to which minigame
+// (its minigame logic component) and which item spawner shows which list
+// (its spawner component). Creative code gives a device its component once;
+// replication then looks the component up for every connection.
+class ZorvCreativeDevices
+{
+public:
+    static void Tick(UWorld&, float) {}
+
+    // The device's minigame logic component when it has one and the
+    // component's CurrentMinigame is set; null otherwise.
+    static UZorvMinigameLogicComponent* ComponentOf(UWorld& World, const AActor& Device);
+    // The item spawner's component, or null.
+    static UZorvMinigameSpawnerComponent* SpawnerComponentOf(UWorld& World, const AActor& Spawner);
+
+    // The device's component, made (as a sub-object of the device) the first
+    // time. Tick thread, outside the replication pass.
+    static UZorvMinigameLogicComponent& AddMinigameLogic(UWorld& World, AActor& Device);
+    static UZorvMinigameSpawnerComponent& AddSpawner(UWorld& World, AActor& Spawner);
+
+    // The spawner preview settings of the world, read once: the delay before
+    // a channel shows a spawner's first entry (CREATIVE_SPAWNER_PREVIEW_DELAY,
+    // 10 s) and the time between further entries (CREATIVE_SPAWNER_PREVIEW_STEP,
+    // 4 s, at least 0.5 s).
+    struct FSpawnerPreview
+    {
+        float Delay = 10.0f;
+        float Step = 4.0f;
+    };
+    static const FSpawnerPreview& SpawnerPreview(UWorld& World);
+
+    // The per-world tables.
+    struct FState : FWorldSubsystem
+    {
+        ~FState() override;
+        void Initialize() override;
+
+        std::unordered_map<TWeakObjectPtr<AActor>, UZorvMinigameLogicComponent*> MinigameLogic;
+        std::unordered_map<TWeakObjectPtr<AActor>, UZorvMinigameSpawnerComponent*> Spawners;
+        FSpawnerPreview Preview;
+    };
+
+    // Whether any world of the process has a component of this feature: with
+    // none (most matches have no creative device), callers can skip the
+    // lookup that every building actor's update would make.
+    static bool AnyInProcess() { return ComponentsInProcess.load(std::memory_order_relaxed) != 0; }
+
+private:
+    // Components given out in every world of the process.
+    static std::atomic<int64_t> ComponentsInProcess;
+};
+
+} // namespace vorel

@@ -1,0 +1,47 @@
+#pragma once
+
+#include "Core/WeakObjectPtr.h"
+#include "World/WorldSubsystem.h"
+
+#include <atomic>
+#include <cstdint>
+#include <unordered_map>
+
+namespace vorel
+{
+
+class AActor;
+class UWorld;
+class UZorvActorOptionsComponent;
+
+// The option choices of a world's creative devices: the options component of
+// each device that has one.
+class ZorvCreativeOptions
+{
+public:
+    // The actor's options component, or null. No device class carries option
+    // defaults yet, so only the components creative code added exist.
+    static UZorvActorOptionsComponent* ComponentOf(UWorld& World, const AActor& Actor);
+
+    // The actor's component, made (as a sub-object of the actor) the first
+    // time. Tick thread, outside the replication pass.
+    static UZorvActorOptionsComponent& AddComponent(UWorld& World, AActor& Actor);
+
+    struct FState : FWorldSubsystem
+    {
+        ~FState() override;
+
+        std::unordered_map<TWeakObjectPtr<AActor>, UZorvActorOptionsComponent*> Components;
+    };
+
+    // Whether any world of the process has a component of this feature: with
+    // none (most matches have no creative device), callers can skip the
+    // lookup that every building actor's update would make.
+    static bool AnyInProcess() { return ComponentsInProcess.load(std::memory_order_relaxed) != 0; }
+
+private:
+    // Components given out in every world of the process.
+    static std::atomic<int64_t> ComponentsInProcess;
+};
+
+} // namespace vorel

@@ -1,0 +1,91 @@
+// Two connections of one world replicate the same item spawner on two
+// threads at once, as the replication workers do: each client's preview of
+// the spawner's list is its own, and nothing the threads share is written.
+
+#include "../../Net/ConnectionTestHarness.h"
+#include "../../World/WorldTestKit.h"
+
+#include "Channels/Actor/ActorChannel.h"
+#include "Core/ClassArray.h"
+#include "Core/Log.h"
+#include "Game/Building/BuildingTrap.h"
+#include "Game/Creative/CreativeDevices.h"
+#include "Game/Creative/ZorvMinigameComponents.h"
+#include "Replication/RepLayout.h"
+#include "Replication/SharedCompareFrame.h"
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <array>
+#include <limits>
+#include <memory>
+#include <thread>
+
+namespace vorel::test
+{
+namespace
+{
+
+TEST(CreativeSpawnerThreads, TwoConnectionsPreviewOneSpawnerAtOnce)
+{
+    Log::SetSilenced(true);
+    std::array<std::unique_ptr<FConnectionPair>, 2> Pairs;
+    for (auto& Pair : Pairs)
+    {
+        Pair = std::make_unique<FConnectionPair>();
+        Pair->ServerDriver.MakeActorChannel = [] { return std::make_unique<UActorChannel>(); };
+        Pair->OpenControl();
+    }
+    {
+        std::unique_ptr<UWorld> World =
+            MakeWorldForTest({{"CREATIVE_SPAWNER_PREVIEW_DELAY", "0"}, {"CREATIVE_SPAWNER_PREVIEW_STEP", "0.5"}});
+        auto* Trap = World->SpawnActor<ABuildingTrap>(GUClassArray::StaticClass<ABuildingTrap>());
+        Trap->TrapKind = ETrapKind::ItemSpawner;
+        UZorvMinigameSpawnerComponent& Spawner = ZorvCreativeDevices::AddSpawner(*World, *Trap);
+        constexpr int32_t Entries = 6;
+        for (int32_t Index = 0; Index < Entries; ++Index) Spawner.ToSpawnList.push_back({"Pickup", Index + 1, FVector{}});
+
+        std::array<UActorChannel*, 2> Channels{};
+        for (size_t Side = 0; Side < Pairs.size(); ++Side)
+        {
+            Channels[Side] = dynamic_cast<UActorChannel*>(
+                Pairs[Side]->Server.CreateChannelByName(FName(EName::Actor), EChannelCreateFlags::OpenedLocally, -1));
+            ASSERT_NE(Channels[Side], nullptr);
+            Channels[Side]->SetChannelActor(*Trap);
+            Channels[Side]->ReplicateActor();
+            Channels[Side]->OpenAcked = true;
+        }
+
+        // The second client first looks two steps after the first.
+        constexpr int32_t SecondStartsAt = 2;
+        for (int32_t Pass = 0; Pass < 10; ++Pass)
+        {
+            const int32_t Frame = FRepLayout::NewSharedFrame();
+            for (auto& Pair : Pairs) Pair->ServerDriver.Time = 0.5f * float(Pass);
+            {
+                std::jthread First([&] {
+                    FSharedPassScope Scope(Frame);
+                    Channels[0]->ReplicateActorUpdate(true);
+                });
+                std::jthread Second([&] {
+                    if (Pass < SecondStartsAt) return;
+                    FSharedPassScope Scope(Frame);
+                    Channels[1]->ReplicateActorUpdate(true);
+                });
+            }
+            EXPECT_EQ(Channels[0]->Blocks.CreativeState().SpawnerSentCount, std::min(Pass + 1, Entries)) << Pass;
+            EXPECT_EQ(Channels[1]->Blocks.CreativeState().SpawnerSentCount, std::clamp(Pass - SecondStartsAt + 1, 0, Entries)) << Pass;
+            EXPECT_EQ(Spawner.VisibleLength(), std::numeric_limits<int32_t>::max());
+        }
+        for (auto& Pair : Pairs)
+        {
+            Pair->Server.CleanUp();
+            Pair->Client.CleanUp();
+        }
+    }
+    Log::SetSilenced(false);
+}
+
+} // namespace
+} // namespace vorel::test
