@@ -1,12 +1,11 @@
 #pragma once
 
-// A match world listening on an ephemeral loopback port, and scripted clients
-// that join it over real UDP, ticked together with it.
+// Scripted clients that join a listening match world over real UDP, ticked
+// together with it.
 
 #include "../Net/ScriptedClient.h"
-#include "WorldTestKit.h"
+#include "ListeningWorldTestKit.h"
 
-#include "Core/Log.h"
 #include "Net/IpNetDriver.h"
 #include "Net/NetConnection.h"
 #include "World/PlayerController.h"
@@ -14,35 +13,11 @@
 #include <gtest/gtest.h>
 
 #include <chrono>
-#include <initializer_list>
-#include <memory>
 #include <string_view>
 #include <thread>
 
 namespace vorel::test
 {
-
-// The world of a test: game mode set, actors initialised for play, listening.
-// The log is silent from Listen until TearDown.
-class FListeningWorldTest : public ::testing::Test
-{
-protected:
-    void Listen(std::initializer_list<FSettingPair> Settings = {})
-    {
-        Log::SetSilenced(true);
-        World = MakeWorldForTest(Settings);
-        ASSERT_TRUE(World->SetGameMode(FUrl{}));
-        World->InitializeActorsForPlay(LoopbackUrlForTest(), true);
-        ASSERT_TRUE(World->Listen());
-    }
-    void TearDown() override
-    {
-        if (World) World->DisposeAsync().get();
-        Log::SetSilenced(false);
-    }
-
-    std::unique_ptr<UWorld> World;
-};
 
 class FUdpJoinTest : public FListeningWorldTest
 {

@@ -6,7 +6,6 @@
 #include "Abilities/ZorvAttributeSet.h"
 #include "Abilities/ZorvHealthSet.h"
 #include "Channels/Actor/ActorChannel.h"
-#include "Core/Log.h"
 #include "GameModes/GameModeBase.h"
 #include "Net/IpNetDriver.h"
 #include "Net/NetConnection.h"

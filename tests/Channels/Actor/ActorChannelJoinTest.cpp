@@ -3,7 +3,6 @@
 #include "JoinedBunches.h"
 
 #include "Channels/Actor/ActorChannel.h"
-#include "Core/Log.h"
 #include "Game/Items/ZorvInventory.h"
 #include "Game/Items/ZorvWeapon.h"
 #include "GameModes/GameModeBase.h"
