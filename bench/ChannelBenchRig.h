@@ -12,6 +12,9 @@
 #include "Core/Log.h"
 #include "Net/NetConnection.h"
 
+#include <benchmark/benchmark.h>
+
+#include <cstdint>
 #include <initializer_list>
 #include <memory>
 
@@ -69,5 +72,34 @@ public:
     std::unique_ptr<UWorld> World;
     FChannelBenchConnection Connection;
 };
+
+// Times Match.Pass() once an iteration, each of the match's channels an
+// item. With Change, Change(Passes so far) first alters the match, untimed.
+template <typename FMatch, typename FChange>
+void TimePasses(benchmark::State& State, FMatch& Match, FChange&& Change)
+{
+    int64_t Passes = 0;
+    for (auto _ : State)
+    {
+        State.PauseTiming();
+        Change(Passes);
+        State.ResumeTiming();
+        benchmark::DoNotOptimize(Match.Pass());
+        ++Passes;
+    }
+    State.SetItemsProcessed(Passes * int64_t(Match.Channels.size()));
+}
+
+template <typename FMatch>
+void TimePasses(benchmark::State& State, FMatch& Match)
+{
+    int64_t Passes = 0;
+    for (auto _ : State)
+    {
+        benchmark::DoNotOptimize(Match.Pass());
+        ++Passes;
+    }
+    State.SetItemsProcessed(Passes * int64_t(Match.Channels.size()));
+}
 
 } // namespace vorel::bench

@@ -78,29 +78,16 @@ struct FComponentBenchMatch
 void BM_ComponentBlocksHealthChanged(benchmark::State& State)
 {
     FComponentBenchMatch Match;
-    int64_t Passes = 0;
-    for (auto _ : State)
-    {
-        State.PauseTiming();
+    bench::TimePasses(State, Match, [&](int64_t) {
         for (APlayerState* Player : Match.States) Player->HealthSet->Health -= 0.5f;
-        State.ResumeTiming();
-        Match.Pass();
-        ++Passes;
-    }
-    State.SetItemsProcessed(Passes * int64_t(Match.Channels.size()));
+    });
 }
 BENCHMARK(BM_ComponentBlocksHealthChanged)->Unit(benchmark::kMicrosecond);
 
 void BM_ComponentBlocksNothingChanged(benchmark::State& State)
 {
     FComponentBenchMatch Match;
-    int64_t Passes = 0;
-    for (auto _ : State)
-    {
-        Match.Pass();
-        ++Passes;
-    }
-    State.SetItemsProcessed(Passes * int64_t(Match.Channels.size()));
+    bench::TimePasses(State, Match);
 }
 BENCHMARK(BM_ComponentBlocksNothingChanged)->Unit(benchmark::kMicrosecond);
 
@@ -109,10 +96,7 @@ BENCHMARK(BM_ComponentBlocksNothingChanged)->Unit(benchmark::kMicrosecond);
 void BM_ComponentBlocksAbilityArraysChanged(benchmark::State& State)
 {
     FComponentBenchMatch Match(true);
-    int64_t Passes = 0;
-    for (auto _ : State)
-    {
-        State.PauseTiming();
+    bench::TimePasses(State, Match, [&](int64_t Passes) {
         for (APlayerState* Player : Match.States)
         {
             UZorvAbilitySystemComponent& Component = *Player->AbilitySystemComponent;
@@ -123,11 +107,7 @@ void BM_ComponentBlocksAbilityArraysChanged(benchmark::State& State)
             else
                 UZorvAbilitySystemComponent::RemoveGameplayCue(Component, Cue);
         }
-        State.ResumeTiming();
-        Match.Pass();
-        ++Passes;
-    }
-    State.SetItemsProcessed(Passes * int64_t(Match.Channels.size()));
+    });
 }
 BENCHMARK(BM_ComponentBlocksAbilityArraysChanged)->Unit(benchmark::kMicrosecond);
 
@@ -135,13 +115,7 @@ BENCHMARK(BM_ComponentBlocksAbilityArraysChanged)->Unit(benchmark::kMicrosecond)
 void BM_ComponentBlocksAbilityArraysUnchanged(benchmark::State& State)
 {
     FComponentBenchMatch Match(true);
-    int64_t Passes = 0;
-    for (auto _ : State)
-    {
-        Match.Pass();
-        ++Passes;
-    }
-    State.SetItemsProcessed(Passes * int64_t(Match.Channels.size()));
+    bench::TimePasses(State, Match);
 }
 BENCHMARK(BM_ComponentBlocksAbilityArraysUnchanged)->Unit(benchmark::kMicrosecond);
 

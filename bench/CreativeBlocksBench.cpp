@@ -76,26 +76,14 @@ struct FCreativeBenchMatch
 void BM_CreativeWritersOnPlainWalls(benchmark::State& State)
 {
     FCreativeBenchMatch Match(false);
-    int64_t Passes = 0;
-    for (auto _ : State)
-    {
-        benchmark::DoNotOptimize(Match.Pass());
-        ++Passes;
-    }
-    State.SetItemsProcessed(Passes * int64_t(Match.Channels.size()));
+    bench::TimePasses(State, Match);
 }
 BENCHMARK(BM_CreativeWritersOnPlainWalls)->Unit(benchmark::kMicrosecond);
 
 void BM_CreativeWritersOnDevicesNothingChanged(benchmark::State& State)
 {
     FCreativeBenchMatch Match(true);
-    int64_t Passes = 0;
-    for (auto _ : State)
-    {
-        benchmark::DoNotOptimize(Match.Pass());
-        ++Passes;
-    }
-    State.SetItemsProcessed(Passes * int64_t(Match.Channels.size()));
+    bench::TimePasses(State, Match);
 }
 BENCHMARK(BM_CreativeWritersOnDevicesNothingChanged)->Unit(benchmark::kMicrosecond);
 
