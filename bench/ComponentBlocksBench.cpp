@@ -1,5 +1,4 @@
-#include "../tests/Net/ConnectionTestHarness.h"
-#include "../tests/World/WorldTestKit.h"
+#include "ChannelBenchRig.h"
 
 #include "Abilities/ZorvAbilitySystemComponent.h"
 #include "Abilities/ZorvAttributeSet.h"
@@ -7,7 +6,6 @@
 #include "Channels/Actor/ActorChannel.h"
 #include "Core/AssetRegistry.h"
 #include "Core/ClassArray.h"
-#include "Core/Log.h"
 #include "Core/ObjectGlobals.h"
 #include "World/PlayerState.h"
 
@@ -20,13 +18,6 @@ namespace
 {
 using namespace vorel;
 
-class FComponentBenchConnection : public UNetConnection
-{
-public:
-    void LowLevelSend(std::span<const uint8_t>, int64_t CountBits, FOutPacketTraits&) override { Bits += CountBits; }
-    int64_t Bits = 0;
-};
-
 // One connection holding the channels of 100 player states, each with its
 // health, stamina and movement sets: the attribute-set writers of a pass.
 // With bAbilitySystem each also has an ability-system component with twelve
@@ -38,18 +29,12 @@ struct FComponentBenchMatch
     static constexpr int32_t Abilities = 12;
 
     explicit FComponentBenchMatch(bool bAbilitySystem = false)
+        : Rig(bAbilitySystem ? bench::FChannelBenchRig({{"EFFECTS_TO_ALL", "1"}, {"ABILITIES_TO_ALL", "1"}})
+                             : bench::FChannelBenchRig())
     {
-        Log::SetSilenced(true);
-        Driver.MakeActorChannel = [] { return std::make_unique<UActorChannel>(); };
-        World = bAbilitySystem ? test::MakeWorldForTest({{"EFFECTS_TO_ALL", "1"}, {"ABILITIES_TO_ALL", "1"}})
-                               : test::MakeWorldForTest();
-        Connection.InitSequence(5000, 1000);
-        Connection.InitBase(Driver, EConnectionState::Open, 1024, 28);
-        Connection.InitSendBuffer();
-        Connection.InitInReliable = -1;
         for (int32_t Index = 0; Index < Players; ++Index)
         {
-            auto* State = World->SpawnActor<APlayerState>(GUClassArray::StaticClass<APlayerState>());
+            auto* State = Rig.World->SpawnActor<APlayerState>(GUClassArray::StaticClass<APlayerState>());
             State->HealthSet = UObjectGlobals::NewObject<UZorvHealthSet>(State, GUClassArray::StaticClass<UZorvHealthSet>());
             State->StaminaSet =
                 UObjectGlobals::NewObject<UZorvPlayerAttrSet>(State, GUClassArray::StaticClass<UZorvPlayerAttrSet>());
@@ -57,19 +42,9 @@ struct FComponentBenchMatch
                 UObjectGlobals::NewObject<UZorvMovementSet>(State, GUClassArray::StaticClass<UZorvMovementSet>());
             if (bAbilitySystem) AddAbilitySystem(*State);
             States.push_back(State);
-            auto* Channel = static_cast<UActorChannel*>(
-                Connection.CreateChannelByName(FName(EName::Actor), EChannelCreateFlags::OpenedLocally, -1));
-            Channel->SetChannelActor(*State);
-            Channel->ReplicateActor();
-            Channel->OpenAcked = true;
-            Channels.push_back(Channel);
+            Channels.push_back(Rig.Open(*State));
         }
         Pass();
-    }
-    ~FComponentBenchMatch()
-    {
-        Connection.CleanUp();
-        Log::SetSilenced(false);
     }
 
     static void AddAbilitySystem(APlayerState& State)
@@ -91,14 +66,11 @@ struct FComponentBenchMatch
     {
         int32_t Sent = 0;
         for (UActorChannel* Channel : Channels) Sent += Channel->ReplicateActorUpdate(true) ? 1 : 0;
-        Connection.FlushNet();
-        Connection.AcknowledgeEverythingSent();
+        Rig.Settle();
         return Sent;
     }
 
-    test::FTestDriver Driver;
-    std::unique_ptr<UWorld> World;
-    FComponentBenchConnection Connection;
+    bench::FChannelBenchRig Rig;
     std::vector<APlayerState*> States;
     std::vector<UActorChannel*> Channels;
 };
@@ -106,29 +78,16 @@ struct FComponentBenchMatch
 void BM_ComponentBlocksHealthChanged(benchmark::State& State)
 {
     FComponentBenchMatch Match;
-    int64_t Passes = 0;
-    for (auto _ : State)
-    {
-        State.PauseTiming();
+    bench::TimePasses(State, Match, [&](int64_t) {
         for (APlayerState* Player : Match.States) Player->HealthSet->Health -= 0.5f;
-        State.ResumeTiming();
-        Match.Pass();
-        ++Passes;
-    }
-    State.SetItemsProcessed(Passes * int64_t(Match.Channels.size()));
+    });
 }
 BENCHMARK(BM_ComponentBlocksHealthChanged)->Unit(benchmark::kMicrosecond);
 
 void BM_ComponentBlocksNothingChanged(benchmark::State& State)
 {
     FComponentBenchMatch Match;
-    int64_t Passes = 0;
-    for (auto _ : State)
-    {
-        Match.Pass();
-        ++Passes;
-    }
-    State.SetItemsProcessed(Passes * int64_t(Match.Channels.size()));
+    bench::TimePasses(State, Match);
 }
 BENCHMARK(BM_ComponentBlocksNothingChanged)->Unit(benchmark::kMicrosecond);
 
@@ -137,10 +96,7 @@ BENCHMARK(BM_ComponentBlocksNothingChanged)->Unit(benchmark::kMicrosecond);
 void BM_ComponentBlocksAbilityArraysChanged(benchmark::State& State)
 {
     FComponentBenchMatch Match(true);
-    int64_t Passes = 0;
-    for (auto _ : State)
-    {
-        State.PauseTiming();
+    bench::TimePasses(State, Match, [&](int64_t Passes) {
         for (APlayerState* Player : Match.States)
         {
             UZorvAbilitySystemComponent& Component = *Player->AbilitySystemComponent;
@@ -151,11 +107,7 @@ void BM_ComponentBlocksAbilityArraysChanged(benchmark::State& State)
             else
                 UZorvAbilitySystemComponent::RemoveGameplayCue(Component, Cue);
         }
-        State.ResumeTiming();
-        Match.Pass();
-        ++Passes;
-    }
-    State.SetItemsProcessed(Passes * int64_t(Match.Channels.size()));
+    });
 }
 BENCHMARK(BM_ComponentBlocksAbilityArraysChanged)->Unit(benchmark::kMicrosecond);
 
@@ -163,13 +115,7 @@ BENCHMARK(BM_ComponentBlocksAbilityArraysChanged)->Unit(benchmark::kMicrosecond)
 void BM_ComponentBlocksAbilityArraysUnchanged(benchmark::State& State)
 {
     FComponentBenchMatch Match(true);
-    int64_t Passes = 0;
-    for (auto _ : State)
-    {
-        Match.Pass();
-        ++Passes;
-    }
-    State.SetItemsProcessed(Passes * int64_t(Match.Channels.size()));
+    bench::TimePasses(State, Match);
 }
 BENCHMARK(BM_ComponentBlocksAbilityArraysUnchanged)->Unit(benchmark::kMicrosecond);
 

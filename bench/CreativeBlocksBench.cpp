@@ -1,9 +1,7 @@
-#include "../tests/Net/ConnectionTestHarness.h"
-#include "../tests/World/WorldTestKit.h"
+#include "ChannelBenchRig.h"
 
 #include "Channels/Actor/ActorChannel.h"
 #include "Core/ClassArray.h"
-#include "Core/Log.h"
 #include "Data/GameplayTags.h"
 #include "Game/Building/BuildingWall.h"
 #include "Game/Creative/CreativeDevices.h"
@@ -24,12 +22,6 @@ namespace
 {
 using namespace vorel;
 
-class FCreativeBenchConnection : public UNetConnection
-{
-public:
-    void LowLevelSend(std::span<const uint8_t>, int64_t, FOutPacketTraits&) override {}
-};
-
 // One connection holding the channels of 100 building walls: plain walls, or
 // creative devices each with options, a minigame and a message component.
 // What the creative writers cost a building actor's due update once
@@ -40,47 +32,26 @@ struct FCreativeBenchMatch
 
     explicit FCreativeBenchMatch(bool bDevices)
     {
-        Log::SetSilenced(true);
-        Driver.MakeActorChannel = [] { return std::make_unique<UActorChannel>(); };
-        World = test::MakeWorldForTest();
-        Connection.InitSequence(5000, 1000);
-        Connection.InitBase(Driver, EConnectionState::Open, 1024, 28);
-        Connection.InitSendBuffer();
-        Connection.InitInReliable = -1;
+        UWorld& World = *Rig.World;
         AZorvMinigame* Minigame = nullptr;
         if (bDevices)
         {
-            Minigame = World->SpawnActor<AZorvMinigame>(GUClassArray::StaticClass<AZorvMinigame>());
-            Open(*Minigame);
+            Minigame = World.SpawnActor<AZorvMinigame>(GUClassArray::StaticClass<AZorvMinigame>());
+            Rig.Open(*Minigame);
         }
         const std::string Channel(ZorvGameplayTags::NameOf(5).value_or("Creative.Bench"));
         for (int32_t Index = 0; Index < Walls; ++Index)
         {
-            auto* Wall = World->SpawnActor<ABuildingWall>(GUClassArray::StaticClass<ABuildingWall>());
+            auto* Wall = World.SpawnActor<ABuildingWall>(GUClassArray::StaticClass<ABuildingWall>());
             if (bDevices)
             {
-                ZorvCreativeOptions::AddComponent(*World, *Wall).OptionIds = {1, 2, uint64_t(Index)};
-                ZorvCreativeDevices::AddMinigameLogic(*World, *Wall).CurrentMinigame = Minigame;
-                ZorvCreativeMessages::AddComponent(*World, *Wall).ChannelNames = {Channel};
+                ZorvCreativeOptions::AddComponent(World, *Wall).OptionIds = {1, 2, uint64_t(Index)};
+                ZorvCreativeDevices::AddMinigameLogic(World, *Wall).CurrentMinigame = Minigame;
+                ZorvCreativeMessages::AddComponent(World, *Wall).ChannelNames = {Channel};
             }
-            Channels.push_back(Open(*Wall));
+            Channels.push_back(Rig.Open(*Wall));
         }
         Pass();
-    }
-    ~FCreativeBenchMatch()
-    {
-        Connection.CleanUp();
-        Log::SetSilenced(false);
-    }
-
-    UActorChannel* Open(AActor& Actor)
-    {
-        auto* Channel = static_cast<UActorChannel*>(
-            Connection.CreateChannelByName(FName(EName::Actor), EChannelCreateFlags::OpenedLocally, -1));
-        Channel->SetChannelActor(Actor);
-        Channel->ReplicateActor();
-        Channel->OpenAcked = true;
-        return Channel;
     }
 
     // The four creative writers of every wall's channel.
@@ -94,40 +65,25 @@ struct FCreativeBenchMatch
             Sent += Channel->ReplicateSpawnerComponent() ? 1 : 0;
             Sent += Channel->ReplicateMessageComponents() ? 1 : 0;
         }
-        Connection.FlushNet();
-        Connection.AcknowledgeEverythingSent();
+        Rig.Settle();
         return Sent;
     }
 
-    test::FTestDriver Driver;
-    std::unique_ptr<UWorld> World;
-    FCreativeBenchConnection Connection;
+    bench::FChannelBenchRig Rig;
     std::vector<UActorChannel*> Channels;
 };
 
 void BM_CreativeWritersOnPlainWalls(benchmark::State& State)
 {
     FCreativeBenchMatch Match(false);
-    int64_t Passes = 0;
-    for (auto _ : State)
-    {
-        benchmark::DoNotOptimize(Match.Pass());
-        ++Passes;
-    }
-    State.SetItemsProcessed(Passes * int64_t(Match.Channels.size()));
+    bench::TimePasses(State, Match);
 }
 BENCHMARK(BM_CreativeWritersOnPlainWalls)->Unit(benchmark::kMicrosecond);
 
 void BM_CreativeWritersOnDevicesNothingChanged(benchmark::State& State)
 {
     FCreativeBenchMatch Match(true);
-    int64_t Passes = 0;
-    for (auto _ : State)
-    {
-        benchmark::DoNotOptimize(Match.Pass());
-        ++Passes;
-    }
-    State.SetItemsProcessed(Passes * int64_t(Match.Channels.size()));
+    bench::TimePasses(State, Match);
 }
 BENCHMARK(BM_CreativeWritersOnDevicesNothingChanged)->Unit(benchmark::kMicrosecond);
 

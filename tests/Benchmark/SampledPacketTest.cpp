@@ -1,13 +1,12 @@
 #include "../Net/ScriptedClient.h"
 #include "../Replication/RepTestReader.h"
-#include "../World/WorldTestKit.h"
+#include "SyntheticWorldTestKit.h"
 
 #include "Benchmark/BenchRandom.h"
 #include "Benchmark/SyntheticConnection.h"
 #include "Benchmark/SyntheticPlayer.h"
 #include "Channels/Actor/ActorChannel.h"
 #include "Core/Exceptions.h"
-#include "Core/Log.h"
 #include "Net/IpNetDriver.h"
 #include "Net/Packets/Zenth/ZenthDataFiles.h"
 #include "Net/Packets/Zenth/ZenthNetwork1Decoder.h"
@@ -37,17 +36,13 @@ constexpr float SampledMatchTickSeconds = 1.0f / 60.0f;
 // world, and so that it sends the same packets on every run: each tick joins
 // nobody new, moves both players, ticks the world and acknowledges everything
 // sent, as the benchmark's match loop does.
-class SampledPacketMatch : public ::testing::Test
+class SampledPacketMatch : public FSyntheticWorldTest
 {
 protected:
     void SetUp() override
     {
-        Log::SetSilenced(true);
-        SyntheticConnection::Captured().Clear();
-        World = MakeWorldForTest();
-        ASSERT_TRUE(World->SetGameMode(FUrl{}));
-        World->InitializeActorsForPlay(LoopbackUrlForTest(), true);
-        ASSERT_TRUE(World->Listen());
+        FSyntheticWorldTest::SetUp();
+        if (HasFatalFailure()) return;
         for (const int32_t Index : {0, 1})
         {
             Players.push_back(SyntheticPlayer::Join(*World, Index, Random));
@@ -57,9 +52,7 @@ protected:
     void TearDown() override
     {
         Players.clear();
-        World->DisposeAsync().get();
-        SyntheticConnection::Captured().Clear();
-        Log::SetSilenced(false);
+        FSyntheticWorldTest::TearDown();
     }
 
     void Play(int Ticks)
@@ -72,7 +65,6 @@ protected:
         }
     }
 
-    std::unique_ptr<UWorld> World;
     FBenchRandom Random{5};
     std::vector<std::unique_ptr<SyntheticPlayer>> Players;
 };

@@ -1,9 +1,8 @@
 #include "../Net/AllocationCounter.h"
-#include "../World/WorldTestKit.h"
+#include "SyntheticWorldTestKit.h"
 
 #include "Benchmark/SyntheticConnection.h"
 #include "Benchmark/SyntheticPlayer.h"
-#include "Core/Log.h"
 #include "Net/IpNetDriver.h"
 #include "Net/Packets/PacketTraits.h"
 #include "PacketCapture.h"
@@ -24,26 +23,9 @@ namespace
 using namespace vorel::test;
 
 // A listening world for synthetic players, on an ephemeral loopback port.
-class SyntheticPlayerWorld : public ::testing::Test
+class SyntheticPlayerWorld : public FSyntheticWorldTest
 {
 protected:
-    void SetUp() override
-    {
-        Log::SetSilenced(true);
-        SyntheticConnection::Captured().Clear();
-        World = MakeWorldForTest();
-        ASSERT_TRUE(World->SetGameMode(FUrl{}));
-        World->InitializeActorsForPlay(LoopbackUrlForTest(), true);
-        ASSERT_TRUE(World->Listen());
-    }
-    void TearDown() override
-    {
-        World->DisposeAsync().get();
-        SyntheticConnection::Captured().Clear();
-        Log::SetSilenced(false);
-    }
-
-    std::unique_ptr<UWorld> World;
     FBenchRandom Random{7};
 };
 

@@ -1,5 +1,4 @@
-#include "../Net/ScriptedClient.h"
-#include "WorldTestKit.h"
+#include "UdpJoinTestKit.h"
 
 #include "Core/Log.h"
 #include "Game/Items/ZorvInventory.h"
@@ -24,66 +23,18 @@ using namespace vorel::test;
 
 // A listening match world and a scripted client speaking to it over
 // loopback UDP, ticked together.
-class PlayerJoinOverUdp : public ::testing::Test
+class PlayerJoinOverUdp : public FUdpJoinTest
 {
 protected:
-    void SetUp() override
-    {
-        // Default timeouts while joining: a short one would race a slow
-        // (sanitized, loaded) machine; the timeout test shortens it later.
-        World = MakeWorldForTest();
-        ASSERT_TRUE(World->SetGameMode(FUrl{}));
-        World->InitializeActorsForPlay(LoopbackUrlForTest(), true);
-        ASSERT_TRUE(World->Listen());
-        Log::SetSilenced(true);
-    }
-    void TearDown() override
-    {
-        Log::SetSilenced(false);
-        World->DisposeAsync().get();
-    }
-
-    template <typename FDone>
-    bool PumpUntil(FScriptedClient& Client, FDone&& Done, float Step = 0.01f)
-    {
-        const auto Deadline = std::chrono::steady_clock::now() + std::chrono::seconds(15);
-        for (;;)
-        {
-            World->Tick(Step);
-            Client.Poll();
-            if (Done()) return true;
-            if (std::chrono::steady_clock::now() > Deadline) return false;
-            std::this_thread::sleep_for(std::chrono::microseconds(500));
-        }
-    }
-
-    // Handshake, Hello, Login and Join, each answered; the connection the
-    // server made.
-    UNetConnection* JoinOverUdp(FScriptedClient& Client, std::string_view RequestUrl)
-    {
-        World->Tick(0.01f);
-        Client.SendInitialConnect();
-        if (!PumpUntil(Client, [&] { return Client.HasChallenge(); })) return nullptr;
-        Client.SendChallengeResponse();
-        if (!PumpUntil(Client, [&] { return Client.IsAcknowledged(); })) return nullptr;
-        Client.SendHello();
-        if (!PumpUntil(Client, [&] { return !Client.Challenges.empty(); })) return nullptr;
-        Client.SendLogin(RequestUrl, "Bob");
-        if (!PumpUntil(Client, [&] { return !Client.Welcomes.empty(); })) return nullptr;
-        UNetConnection* Connection = World->NetDriver->FindConnection(Client.GetLocalEndpoint());
-        if (Connection == nullptr) return nullptr;
-        Client.SendJoin();
-        if (!PumpUntil(Client, [&] { return Connection->PlayerController.IsValid(); })) return nullptr;
-        return Connection;
-    }
-
-    std::unique_ptr<UWorld> World;
+    // Default timeouts while joining: a short one would race a slow
+    // (sanitized, loaded) machine; the timeout test shortens it later.
+    void SetUp() override { Listen(); }
 };
 
 TEST_F(PlayerJoinOverUdp, HelloChallengeLoginWelcomeJoinMakeThePlayer)
 {
     FScriptedClient Client(World->NetDriver->GetLocalAddr());
-    UNetConnection* Connection = JoinOverUdp(Client, "Foo?Name=Bob?SplitscreenCount=4#P2");
+    UNetConnection* Connection = JoinOverUdp(Client, "Foo?Name=Bob?SplitscreenCount=4#P2", "Bob");
     ASSERT_NE(Connection, nullptr);
     EXPECT_EQ(Client.Welcomes.front().Map, World->URL.Map);
     // The client's map is never used and it cannot set the split-screen count.
@@ -101,12 +52,7 @@ TEST_F(PlayerJoinOverUdp, HelloChallengeLoginWelcomeJoinMakeThePlayer)
     // A second Join changes nothing. The client keeps talking, as a real one
     // does, so that a slow tree (sanitizers) never looks silent.
     Client.SendJoin();
-    for (int Tick = 0; Tick < 20; ++Tick)
-    {
-        World->Tick(0.01f);
-        Client.Poll();
-        Client.SendKeepAlive();
-    }
+    TickTalking(Client, 20);
     EXPECT_EQ(Connection->PlayerController.Get(), Controller);
     EXPECT_EQ(World->GameMode->NumJoined, 1);
 }
@@ -114,7 +60,7 @@ TEST_F(PlayerJoinOverUdp, HelloChallengeLoginWelcomeJoinMakeThePlayer)
 TEST_F(PlayerJoinOverUdp, ATimedOutPlayerLeavesNothingBehind)
 {
     FScriptedClient Client(World->NetDriver->GetLocalAddr());
-    UNetConnection* Connection = JoinOverUdp(Client, "?Name=Gone");
+    UNetConnection* Connection = JoinOverUdp(Client, "?Name=Gone", "Bob");
     ASSERT_NE(Connection, nullptr);
     APlayerController* Controller = Connection->PlayerController.Get();
     const std::vector<TWeakObjectPtr<AActor>> Owned{
@@ -213,7 +159,7 @@ TEST(SyntheticJoin, HundredPlayersJoinOneWorldAndASecondWorldIsIndependent)
 TEST_F(PlayerJoinOverUdp, ALoginUrlWithoutOptionsKeepsOnlyTheWorldsMap)
 {
     FScriptedClient Client(World->NetDriver->GetLocalAddr());
-    UNetConnection* Connection = JoinOverUdp(Client, "SomeOtherMap");
+    UNetConnection* Connection = JoinOverUdp(Client, "SomeOtherMap", "Bob");
     ASSERT_NE(Connection, nullptr);
     EXPECT_EQ(Connection->RequestURL, World->URL.Map + "?SplitscreenCount=1");
     EXPECT_EQ(Connection->PlayerController->PlayerState->PlayerNamePrivate, "Player1");

@@ -5,11 +5,11 @@
 // fields of its fast arrays, each opened down to its delta header.
 
 #include "../../Replication/RepTestReader.h"
+#include "ContentBlockHeader.h"
 
 #include "Core/BitReader.h"
 #include "Net/ClassNetCache.h"
 #include "Net/NetworkGuid.h"
-#include "Net/PackageMapClient.h"
 #include "Replication/NativeClassNetCache.h"
 
 #include <cstdint>
@@ -36,12 +36,8 @@ struct FAbilityArrayRead
     int64_t FirstItemBits = 0;
 };
 
-struct FAbilityBlockRead
+struct FAbilityBlockRead : FContentBlockHeader
 {
-    bool bHasRepLayout = false;
-    bool bIsActor = true;
-    FNetworkGUID Guid;
-    uint32_t PayloadBits = 0;
     std::vector<RepTest::FDecodedCommand> Properties;
     std::vector<FAbilityArrayRead> Arrays;
     bool bReadError = false;
@@ -88,20 +84,8 @@ inline FAbilityBlockRead ReadAbilityBlock(std::vector<uint8_t> Bytes, int64_t Nu
 {
     FAbilityBlockRead Out;
     FBitReader Reader(std::span<uint8_t>(Bytes), NumBits);
-    std::string Path;
-    Out.bHasRepLayout = Reader.ReadBit();
-    Out.bIsActor = Reader.ReadBit();
-    if (!Out.bIsActor)
-    {
-        UPackageMapClient::ReadObjectReference(Reader, nullptr, Out.Guid, Path, 0);
-        if (!Reader.ReadBit())
-        {
-            FNetworkGUID ClassGuid;
-            UPackageMapClient::ReadObjectReference(Reader, nullptr, ClassGuid, Path, 0);
-        }
-    }
+    ReadContentBlockHeader(Reader, Out);
     if (Only.IsValid() && (Out.bIsActor || Out.Guid != Only)) return Out;
-    Reader.SerializeIntPacked(Out.PayloadBits);
     FBitReader Payload;
     Payload.SetData(Reader, Out.PayloadBits);
     if (Out.bHasRepLayout) Out.Properties = RepTest::FRepBlockReader(Layout).ReadPropertyBlock(Payload);

@@ -1,12 +1,11 @@
-#include "../../Net/ScriptedClient.h"
-#include "../../World/WorldTestKit.h"
+#include "../../World/UdpJoinTestKit.h"
 #include "AbilitySystemBlockReader.h"
+#include "JoinedBunches.h"
 
 #include "Abilities/ZorvAbilitySystemComponent.h"
 #include "Abilities/ZorvAttributeSet.h"
 #include "Abilities/ZorvHealthSet.h"
 #include "Channels/Actor/ActorChannel.h"
-#include "Core/Log.h"
 #include "GameModes/GameModeBase.h"
 #include "Net/IpNetDriver.h"
 #include "Net/NetConnection.h"
@@ -29,69 +28,6 @@ using namespace vorel::test;
 namespace
 {
 
-// A channel's bunch as the client has it in full: partial pieces joined,
-// export pieces left out, the must-be-mapped GUIDs taken off its front.
-struct FAbilityJoinBunch
-{
-    uint32_t ChIndex = 0;
-    std::vector<uint8_t> Bytes;
-    int64_t NumBits = 0;
-};
-
-FAbilityJoinBunch AbilityJoinWithoutMustBeMapped(uint32_t ChIndex, const std::vector<uint8_t>& Bytes, int64_t NumBits,
-                                                 bool bMustBeMapped)
-{
-    if (!bMustBeMapped) return {ChIndex, Bytes, NumBits};
-    std::vector<uint8_t> Copy = Bytes;
-    FBitReader Reader(std::span<uint8_t>(Copy), NumBits);
-    uint8_t Count[2] = {};
-    Reader.Serialize(Count, 2);
-    for (int Guid = 0; Guid < (Count[0] | Count[1] << 8); ++Guid)
-    {
-        uint32_t Ignored = 0;
-        Reader.SerializeIntPacked(Ignored);
-    }
-    const int64_t Left = Reader.GetBitsLeft();
-    std::vector<uint8_t> Tail(size_t(Left + 7) / 8);
-    Reader.SerializeBits(Tail.data(), Left);
-    return {ChIndex, std::move(Tail), Left};
-}
-
-std::vector<FAbilityJoinBunch> AbilityJoinBunches(const std::vector<FScriptedClient::FChannelBunch>& Pieces)
-{
-    std::vector<FAbilityJoinBunch> Out;
-    std::map<uint32_t, FBitWriter> Partial;
-    std::map<uint32_t, bool> MustBeMapped;
-    for (const FScriptedClient::FChannelBunch& Piece : Pieces)
-    {
-        if (!Piece.bPartial)
-        {
-            if (!Piece.bHasExports)
-                Out.push_back(AbilityJoinWithoutMustBeMapped(Piece.ChIndex, Piece.Bytes, Piece.NumBits,
-                                                             Piece.bHasMustBeMappedGuids));
-            continue;
-        }
-        if (Piece.bPartialInitial)
-        {
-            Partial.insert_or_assign(Piece.ChIndex, FBitWriter(0, true));
-            MustBeMapped[Piece.ChIndex] = false;
-        }
-        if (!Piece.bHasExports) MustBeMapped[Piece.ChIndex] |= Piece.bHasMustBeMappedGuids;
-        auto It = Partial.find(Piece.ChIndex);
-        if (It == Partial.end()) continue;
-        if (!Piece.bHasExports && Piece.NumBits > 0) It->second.SerializeBits(Piece.Bytes.data(), Piece.NumBits);
-        if (Piece.bPartialFinal)
-        {
-            const FBitWriter& Joined = It->second;
-            Out.push_back(AbilityJoinWithoutMustBeMapped(
-                Piece.ChIndex, std::vector<uint8_t>(Joined.GetData(), Joined.GetData() + Joined.GetNumBytes()),
-                Joined.GetNumBits(), MustBeMapped[Piece.ChIndex]));
-            Partial.erase(It);
-        }
-    }
-    return Out;
-}
-
 // One joined client and what the server made of it.
 struct FAbilityJoinedPlayer
 {
@@ -100,24 +36,14 @@ struct FAbilityJoinedPlayer
     APlayerState* State = nullptr;
 };
 
-class AbilitySystemOverUdp : public ::testing::Test
+class AbilitySystemOverUdp : public FUdpJoinTest
 {
 protected:
     void SetUp() override
     {
         // A health aggregator effect at login gives the effect array an item.
-        World = MakeWorldForTest(
-            {{"NET_CONNECTION_TIMEOUT", "5"},
-             {"HEALTH_AGGREGATOR_EFFECT", "/Game/AbilityJoinTest/GE_HealthAggregator.Default__GE_HealthAggregator_C"}});
-        ASSERT_TRUE(World->SetGameMode(FUrl{}));
-        World->InitializeActorsForPlay(LoopbackUrlForTest(), true);
-        ASSERT_TRUE(World->Listen());
-        Log::SetSilenced(true);
-    }
-    void TearDown() override
-    {
-        Log::SetSilenced(false);
-        World->DisposeAsync().get();
+        Listen({{"NET_CONNECTION_TIMEOUT", "5"},
+                {"HEALTH_AGGREGATOR_EFFECT", "/Game/AbilityJoinTest/GE_HealthAggregator.Default__GE_HealthAggregator_C"}});
     }
 
     void Pump(std::vector<FAbilityJoinedPlayer>& Players)
@@ -131,38 +57,12 @@ protected:
         std::this_thread::sleep_for(std::chrono::microseconds(500));
     }
 
-    template <typename FDone>
-    bool PumpUntil(FScriptedClient& Client, FDone&& Done)
-    {
-        const auto Deadline = std::chrono::steady_clock::now() + std::chrono::seconds(15);
-        for (;;)
-        {
-            World->Tick(0.01f);
-            Client.Poll();
-            if (Done()) return true;
-            if (std::chrono::steady_clock::now() > Deadline) return false;
-            std::this_thread::sleep_for(std::chrono::microseconds(500));
-        }
-    }
-
     // Connects, logs in and joins one scripted client over loopback UDP.
     void Join(FAbilityJoinedPlayer& Player, const char* Name)
     {
         Player.Client = std::make_unique<FScriptedClient>(World->NetDriver->GetLocalAddr());
-        FScriptedClient& Client = *Player.Client;
-        World->Tick(0.01f);
-        Client.SendInitialConnect();
-        ASSERT_TRUE(PumpUntil(Client, [&] { return Client.HasChallenge(); }));
-        Client.SendChallengeResponse();
-        ASSERT_TRUE(PumpUntil(Client, [&] { return Client.IsAcknowledged(); }));
-        Client.SendHello();
-        ASSERT_TRUE(PumpUntil(Client, [&] { return !Client.Challenges.empty(); }));
-        Client.SendLogin(std::string("Foo?Name=") + Name, Name);
-        ASSERT_TRUE(PumpUntil(Client, [&] { return !Client.Welcomes.empty(); }));
-        Player.Connection = World->NetDriver->FindConnection(Client.GetLocalEndpoint());
+        Player.Connection = JoinOverUdp(*Player.Client, std::string("Foo?Name=") + Name, Name);
         ASSERT_NE(Player.Connection, nullptr);
-        Client.SendJoin();
-        ASSERT_TRUE(PumpUntil(Client, [&] { return Player.Connection->PlayerController.IsValid(); }));
         // The scripted client does not acknowledge its pawn; taken as loaded,
         // so that the other players' actors open for it too.
         Player.Connection->PlayerController->bPawnIsLoaded = true;
@@ -183,9 +83,8 @@ protected:
         const FNetworkGUID Guid = World->NetDriver->GuidCache.GetNetGUID(&Object);
         bool bOpening = true;
         size_t At = 0;
-        for (const FAbilityJoinBunch& Bunch : AbilityJoinBunches(Viewer.Client->ChannelBunches))
+        for (const FJoinedChannelBunch& Bunch : JoinedBunchesOn(ChIndex, Viewer.Client->ChannelBunches))
         {
-            if (Bunch.ChIndex != ChIndex) continue;
             ++At;
             if (bOpening)
             {
@@ -199,8 +98,6 @@ protected:
         }
         return Out;
     }
-
-    std::unique_ptr<UWorld> World;
 };
 
 // Two players join over real UDP. Each client decodes its own player state's

@@ -1,9 +1,8 @@
-#include "../../Net/ScriptedClient.h"
-#include "../../World/WorldTestKit.h"
+#include "../../World/UdpJoinTestKit.h"
 #include "ActorChannelTestKit.h"
+#include "JoinedBunches.h"
 
 #include "Channels/Actor/ActorChannel.h"
-#include "Core/Log.h"
 #include "Game/Items/ZorvInventory.h"
 #include "Game/Items/ZorvWeapon.h"
 #include "GameModes/GameModeBase.h"
@@ -27,81 +26,16 @@
 
 #include <gtest/gtest.h>
 
-#include <chrono>
 #include <map>
-#include <thread>
 
 using namespace vorel;
 using namespace vorel::test;
 
 namespace
 {
-// A whole bunch of one channel: partial pieces joined, export bunches left
-// out, and the list of GUIDs the client must have mapped first taken off
-// its front.
-struct FJoinedBunch
-{
-    uint32_t ChIndex = 0;
-    std::vector<uint8_t> Bytes;
-    int64_t NumBits = 0;
-};
-
-FJoinedBunch WithoutMustBeMapped(uint32_t ChIndex, std::vector<uint8_t> Bytes, int64_t NumBits, bool bMustBeMapped)
-{
-    if (!bMustBeMapped) return {ChIndex, std::move(Bytes), NumBits};
-    FBitReader Reader(std::span<uint8_t>(Bytes), NumBits);
-    uint8_t Count[2] = {};
-    Reader.Serialize(Count, 2);
-    for (int Guid = 0; Guid < (Count[0] | Count[1] << 8); ++Guid)
-    {
-        uint32_t Ignored = 0;
-        Reader.SerializeIntPacked(Ignored);
-    }
-    std::vector<uint8_t> Tail(size_t(Reader.GetBitsLeft() + 7) / 8);
-    const int64_t Left = Reader.GetBitsLeft();
-    Reader.SerializeBits(Tail.data(), Left);
-    return {ChIndex, std::move(Tail), Left};
-}
-
-std::vector<FJoinedBunch> JoinBunches(const std::vector<FScriptedClient::FChannelBunch>& Pieces)
-{
-    // Package-map exports travel as the leading pieces of the partial run
-    // that carries the bunch; the bunch's own bits are the other pieces.
-    std::vector<FJoinedBunch> Out;
-    std::map<uint32_t, FBitWriter> Partial;
-    std::map<uint32_t, bool> MustBeMapped;
-    for (const FScriptedClient::FChannelBunch& Piece : Pieces)
-    {
-        if (!Piece.bPartial)
-        {
-            if (!Piece.bHasExports)
-                Out.push_back(WithoutMustBeMapped(Piece.ChIndex, Piece.Bytes, Piece.NumBits, Piece.bHasMustBeMappedGuids));
-            continue;
-        }
-        if (Piece.bPartialInitial)
-        {
-            Partial.insert_or_assign(Piece.ChIndex, FBitWriter(0, true));
-            MustBeMapped[Piece.ChIndex] = false;
-        }
-        if (!Piece.bHasExports) MustBeMapped[Piece.ChIndex] |= Piece.bHasMustBeMappedGuids;
-        auto It = Partial.find(Piece.ChIndex);
-        if (It == Partial.end()) continue;
-        if (!Piece.bHasExports && Piece.NumBits > 0) It->second.SerializeBits(Piece.Bytes.data(), Piece.NumBits);
-        if (Piece.bPartialFinal)
-        {
-            const FBitWriter& Joined = It->second;
-            Out.push_back(WithoutMustBeMapped(
-                Piece.ChIndex, std::vector<uint8_t>(Joined.GetData(), Joined.GetData() + Joined.GetNumBytes()),
-                Joined.GetNumBits(), MustBeMapped[Piece.ChIndex]));
-            Partial.erase(It);
-        }
-    }
-    return Out;
-}
-
 // The name of an RPC bunch on a channel of an actor with this chain, or ""
 // for a bunch that carries properties.
-std::string RpcNameOf(const FJoinedBunch& Bunch, const FClassNetCache& Cache)
+std::string RpcNameOf(const FJoinedChannelBunch& Bunch, const FClassNetCache& Cache)
 {
     std::vector<uint8_t> Bytes = Bunch.Bytes;
     FBitReader Reader(std::span<uint8_t>(Bytes), Bunch.NumBits);
@@ -119,38 +53,10 @@ std::string RpcNameOf(const FJoinedBunch& Bunch, const FClassNetCache& Cache)
 }
 } // namespace
 
-class ActorChannelJoinOverUdp : public ::testing::Test
+class ActorChannelJoinOverUdp : public FUdpJoinTest
 {
 protected:
-    void SetUp() override
-    {
-        World = MakeWorldForTest({{"NET_CONNECTION_TIMEOUT", "2"}});
-        ASSERT_TRUE(World->SetGameMode(FUrl{}));
-        World->InitializeActorsForPlay(LoopbackUrlForTest(), true);
-        ASSERT_TRUE(World->Listen());
-        Log::SetSilenced(true);
-    }
-    void TearDown() override
-    {
-        Log::SetSilenced(false);
-        World->DisposeAsync().get();
-    }
-
-    template <typename FDone>
-    bool PumpUntil(FScriptedClient& Client, FDone&& Done)
-    {
-        const auto Deadline = std::chrono::steady_clock::now() + std::chrono::seconds(15);
-        for (;;)
-        {
-            World->Tick(0.01f);
-            Client.Poll();
-            if (Done()) return true;
-            if (std::chrono::steady_clock::now() > Deadline) return false;
-            std::this_thread::sleep_for(std::chrono::microseconds(500));
-        }
-    }
-
-    std::unique_ptr<UWorld> World;
+    void SetUp() override { Listen({{"NET_CONNECTION_TIMEOUT", "2"}}); }
 };
 
 // The joining client sees its world's actors first, then its game state,
@@ -160,25 +66,9 @@ protected:
 TEST_F(ActorChannelJoinOverUdp, TheClientGetsItsChannelsInOrderAndTheStartRpcs)
 {
     FScriptedClient Client(World->NetDriver->GetLocalAddr());
-    World->Tick(0.01f);
-    Client.SendInitialConnect();
-    ASSERT_TRUE(PumpUntil(Client, [&] { return Client.HasChallenge(); }));
-    Client.SendChallengeResponse();
-    ASSERT_TRUE(PumpUntil(Client, [&] { return Client.IsAcknowledged(); }));
-    Client.SendHello();
-    ASSERT_TRUE(PumpUntil(Client, [&] { return !Client.Challenges.empty(); }));
-    Client.SendLogin("Foo?Name=Bob", "Bob");
-    ASSERT_TRUE(PumpUntil(Client, [&] { return !Client.Welcomes.empty(); }));
-    UNetConnection* Connection = World->NetDriver->FindConnection(Client.GetLocalEndpoint());
+    UNetConnection* Connection = JoinOverUdp(Client, "Foo?Name=Bob", "Bob");
     ASSERT_NE(Connection, nullptr);
-    Client.SendJoin();
-    ASSERT_TRUE(PumpUntil(Client, [&] { return Connection->PlayerController.IsValid(); }));
-    for (int Tick = 0; Tick < 20; ++Tick)
-    {
-        World->Tick(0.01f);
-        Client.Poll();
-        Client.SendKeepAlive();
-    }
+    TickTalking(Client, 20);
     EXPECT_EQ(Client.Unreadable, 0);
 
     APlayerController* Controller = Connection->PlayerController.Get();
@@ -210,10 +100,10 @@ TEST_F(ActorChannelJoinOverUdp, TheClientGetsItsChannelsInOrderAndTheStartRpcs)
     Expect(Pawn);
 
     // The channels in the order their first bunch arrived, by index and actor.
-    const std::vector<FJoinedBunch> Bunches = JoinBunches(Client.ChannelBunches);
+    const std::vector<FJoinedChannelBunch> Bunches = JoinChannelBunches(Client.ChannelBunches);
     std::vector<uint32_t> Order;
-    std::map<uint32_t, const FJoinedBunch*> Opening;
-    for (const FJoinedBunch& Bunch : Bunches)
+    std::map<uint32_t, const FJoinedChannelBunch*> Opening;
+    for (const FJoinedChannelBunch& Bunch : Bunches)
     {
         if (Opening.contains(Bunch.ChIndex)) continue;
         Opening[Bunch.ChIndex] = &Bunch;
@@ -240,7 +130,7 @@ TEST_F(ActorChannelJoinOverUdp, TheClientGetsItsChannelsInOrderAndTheStartRpcs)
     // Complete actors from their opening bunches.
     const auto Decode = [&](AActor* Actor, bool bExtraByte) {
         UActorChannel* Channel = dynamic_cast<UActorChannel*>(Connection->ActorChannels.at(Actor));
-        const FJoinedBunch* Bunch = Opening.at(uint32_t(Channel->ChIndex));
+        const FJoinedChannelBunch* Bunch = Opening.at(uint32_t(Channel->ChIndex));
         FOpeningRead Read = ReadOpeningBunch(Bunch->Bytes, Bunch->NumBits, bExtraByte, NativeRepLayouts::Get(Actor));
         EXPECT_FALSE(Read.bReadError) << Actor->Name.ToString();
         EXPECT_TRUE(Read.bIsActor);
@@ -272,7 +162,7 @@ TEST_F(ActorChannelJoinOverUdp, TheClientGetsItsChannelsInOrderAndTheStartRpcs)
     const FClassNetCache& Cache = NativeClassNetCache::Get(Facts);
     const uint32_t ControllerIndex = uint32_t(Connection->ActorChannels.at(Controller)->ChIndex);
     std::vector<std::string> Rpcs;
-    for (const FJoinedBunch& Bunch : Bunches)
+    for (const FJoinedChannelBunch& Bunch : Bunches)
     {
         if (Bunch.ChIndex != ControllerIndex || &Bunch == Opening.at(ControllerIndex)) continue;
         const std::string Name = RpcNameOf(Bunch, Cache);

@@ -74,19 +74,15 @@ struct FOpeningRead
     bool bReadError = false;
 };
 
-// The new-actor header (reference, archetype, transform flags and values),
-// the extra spawn byte for a controller, then the actor's content block,
-// whose property block is decoded with the client's copy of Layout.
-inline FOpeningRead ReadOpeningBunch(std::vector<uint8_t> Bytes, int64_t NumBits, bool bExtraByte,
-                                     const FRepLayout& Layout)
+// The new-actor header of an opening bunch: the actor's reference, and for
+// a dynamic actor its archetype's and the transform's flags and values.
+inline void ReadNewActorHeader(FBitReader& Reader, FNetworkGUID& ActorGuid, FNetworkGUID& ArchetypeGuid)
 {
-    FOpeningRead Out;
-    FBitReader Reader(std::span<uint8_t>(Bytes), NumBits);
     std::string Path;
-    UPackageMapClient::ReadObjectReference(Reader, nullptr, Out.ActorGuid, Path, 0);
-    if (Out.ActorGuid.IsValid() && !Out.ActorGuid.IsStatic())
+    UPackageMapClient::ReadObjectReference(Reader, nullptr, ActorGuid, Path, 0);
+    if (ActorGuid.IsValid() && !ActorGuid.IsStatic())
     {
-        UPackageMapClient::ReadObjectReference(Reader, nullptr, Out.ArchetypeGuid, Path, 0);
+        UPackageMapClient::ReadObjectReference(Reader, nullptr, ArchetypeGuid, Path, 0);
         uint32_t NoObject = 0;
         Reader.SerializeIntPacked(NoObject);
         if (Reader.ReadBit()) FVector::NetSerializeReadQuantized(Reader, 10, 24);
@@ -94,6 +90,17 @@ inline FOpeningRead ReadOpeningBunch(std::vector<uint8_t> Bytes, int64_t NumBits
         if (Reader.ReadBit()) FVector::NetSerializeReadQuantized(Reader, 10, 24);
         if (Reader.ReadBit()) FVector::NetSerializeReadQuantized(Reader, 10, 24);
     }
+}
+
+// The new-actor header, the extra spawn byte for a controller, then the
+// actor's content block, whose property block is decoded with the client's
+// copy of Layout.
+inline FOpeningRead ReadOpeningBunch(std::vector<uint8_t> Bytes, int64_t NumBits, bool bExtraByte,
+                                     const FRepLayout& Layout)
+{
+    FOpeningRead Out;
+    FBitReader Reader(std::span<uint8_t>(Bytes), NumBits);
+    ReadNewActorHeader(Reader, Out.ActorGuid, Out.ArchetypeGuid);
     if (bExtraByte)
     {
         uint8_t Index = 0;

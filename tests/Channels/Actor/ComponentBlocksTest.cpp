@@ -1,4 +1,5 @@
 #include "ActorChannelTestKit.h"
+#include "ContentBlockHeader.h"
 
 #include "../../Net/AllocationCounter.h"
 
@@ -34,12 +35,8 @@ namespace
 
 // What a client reads of one component block: the header, the sub-object's
 // GUID and the decoded property block.
-struct FComponentBlockRead
+struct FComponentBlockRead : FContentBlockHeader
 {
-    bool bHasRepLayout = false;
-    bool bIsActor = true;
-    FNetworkGUID Guid;
-    uint32_t PayloadBits = 0;
     std::vector<std::string> Names;
     std::vector<RepTest::FDecodedCommand> Properties;
     bool bReadError = false;
@@ -50,19 +47,7 @@ FComponentBlockRead ReadComponentBlock(const FCapturingActorChannel::FSentBunch&
     FComponentBlockRead Out;
     std::vector<uint8_t> Bytes = Sent.Bytes;
     FBitReader Reader(std::span<uint8_t>(Bytes), Sent.NumBits);
-    std::string Path;
-    Out.bHasRepLayout = Reader.ReadBit();
-    Out.bIsActor = Reader.ReadBit();
-    if (!Out.bIsActor)
-    {
-        UPackageMapClient::ReadObjectReference(Reader, nullptr, Out.Guid, Path, 0);
-        if (!Reader.ReadBit())
-        {
-            FNetworkGUID ClassGuid;
-            UPackageMapClient::ReadObjectReference(Reader, nullptr, ClassGuid, Path, 0);
-        }
-    }
-    Reader.SerializeIntPacked(Out.PayloadBits);
+    ReadContentBlockHeader(Reader, Out);
     if (Out.bHasRepLayout && Layout != nullptr)
     {
         FBitReader Payload;

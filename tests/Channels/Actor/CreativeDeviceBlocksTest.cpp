@@ -1,4 +1,5 @@
 #include "ActorChannelTestKit.h"
+#include "ContentBlockHeader.h"
 
 #include "Data/GameplayTags.h"
 #include "Game/Building/BuildingTrap.h"
@@ -46,12 +47,8 @@ enum class ECreativePayload
 };
 
 // What a client reads of one creative component block.
-struct FCreativeBlockRead
+struct FCreativeBlockRead : FContentBlockHeader
 {
-    bool bHasRepLayout = false;
-    bool bIsActor = true;
-    FNetworkGUID Guid;
-    uint32_t PayloadBits = 0;
     // Layout payloads.
     std::vector<std::string> Names;
     std::vector<RepTest::FDecodedCommand> Properties;
@@ -119,19 +116,7 @@ void CreativeReadMessage(FBitReader& Payload, FCreativeBlockRead& Out)
 FCreativeBlockRead CreativeReadBlock(FBitReader& Reader, ECreativePayload Kind, const FRepLayout* Layout)
 {
     FCreativeBlockRead Out;
-    std::string Path;
-    Out.bHasRepLayout = Reader.ReadBit();
-    Out.bIsActor = Reader.ReadBit();
-    if (!Out.bIsActor)
-    {
-        UPackageMapClient::ReadObjectReference(Reader, nullptr, Out.Guid, Path, 0);
-        if (!Reader.ReadBit())
-        {
-            FNetworkGUID ClassGuid;
-            UPackageMapClient::ReadObjectReference(Reader, nullptr, ClassGuid, Path, 0);
-        }
-    }
-    Reader.SerializeIntPacked(Out.PayloadBits);
+    ReadContentBlockHeader(Reader, Out);
     FBitReader Payload;
     Payload.SetData(Reader, Out.PayloadBits);
     switch (Kind)
@@ -379,27 +364,14 @@ std::optional<FCreativeBlockRead> CreativeOpeningTail(const FCapturingActorChann
 {
     std::vector<uint8_t> Bytes = Sent.Bytes;
     FBitReader Reader(std::span<uint8_t>(Bytes), Sent.NumBits);
-    std::string Path;
     FNetworkGUID ActorGuid;
-    UPackageMapClient::ReadObjectReference(Reader, nullptr, ActorGuid, Path, 0);
-    if (ActorGuid.IsValid() && !ActorGuid.IsStatic())
-    {
-        FNetworkGUID Archetype;
-        UPackageMapClient::ReadObjectReference(Reader, nullptr, Archetype, Path, 0);
-        uint32_t NoObject = 0;
-        Reader.SerializeIntPacked(NoObject);
-        if (Reader.ReadBit()) FVector::NetSerializeReadQuantized(Reader, 10, 24);
-        if (Reader.ReadBit()) FRotator::NetSerializeRead(Reader);
-        if (Reader.ReadBit()) FVector::NetSerializeReadQuantized(Reader, 10, 24);
-        if (Reader.ReadBit()) FVector::NetSerializeReadQuantized(Reader, 10, 24);
-    }
-    const bool bHasRepLayout = Reader.ReadBit();
-    const bool bIsActor = Reader.ReadBit();
-    uint32_t ActorPayloadBits = 0;
-    Reader.SerializeIntPacked(ActorPayloadBits);
+    FNetworkGUID Archetype;
+    ReadNewActorHeader(Reader, ActorGuid, Archetype);
+    FContentBlockHeader Actor;
+    ReadContentBlockHeader(Reader, Actor);
     FBitReader Skipped;
-    Skipped.SetData(Reader, ActorPayloadBits);
-    bReadError = !bHasRepLayout || !bIsActor || Reader.IsError;
+    Skipped.SetData(Reader, Actor.PayloadBits);
+    bReadError = !Actor.bHasRepLayout || !Actor.bIsActor || Reader.IsError;
     if (Reader.GetBitsLeft() == 0) return std::nullopt;
     FCreativeBlockRead Tail = CreativeReadBlock(Reader, ECreativePayload::Layout, CreativeLogicLayout());
     bReadError = bReadError || Tail.bReadError || Reader.GetBitsLeft() != 0;

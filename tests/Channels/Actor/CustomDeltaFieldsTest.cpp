@@ -10,7 +10,7 @@
 #include "../../Net/AllocationCounter.h"
 #include "../../Net/ScriptedClient.h"
 #include "../../Replication/RepTestObjects.h"
-#include "../../World/WorldTestKit.h"
+#include "../../World/UdpJoinTestKit.h"
 
 #include "Channels/Actor/ActorChannelWriters.h"
 #include "Core/AssetRegistry.h"
@@ -31,10 +31,8 @@
 
 #include <gtest/gtest.h>
 
-#include <chrono>
 #include <functional>
 #include <string>
-#include <thread>
 #include <vector>
 
 using namespace vorel;
@@ -536,69 +534,28 @@ TEST(CustomDeltaFields, AWarmCustomDeltaStepAllocatesNothing)
     Log::SetSilenced(false);
 }
 
-class CustomDeltaFieldsOverUdp : public ::testing::Test
+class CustomDeltaFieldsOverUdp : public FUdpJoinTest
 {
 protected:
     void SetUp() override
     {
-        World = MakeWorldForTest({{"NET_CONNECTION_TIMEOUT", "2"}});
-        ASSERT_TRUE(World->SetGameMode(FUrl{}));
-        World->InitializeActorsForPlay(LoopbackUrlForTest(), true);
-        ASSERT_TRUE(World->Listen());
-        Log::SetSilenced(true);
+        bKeepAliveWhilePumping = true;
+        Listen({{"NET_CONNECTION_TIMEOUT", "2"}});
     }
-    void TearDown() override
-    {
-        Log::SetSilenced(false);
-        World->DisposeAsync().get();
-    }
-
-    template <typename FDone>
-    bool PumpUntil(FScriptedClient& Client, FDone&& Done)
-    {
-        const auto Deadline = std::chrono::steady_clock::now() + std::chrono::seconds(15);
-        for (;;)
-        {
-            World->Tick(0.01f);
-            Client.Poll();
-            Client.SendKeepAlive();
-            if (Done()) return true;
-            if (std::chrono::steady_clock::now() > Deadline) return false;
-            std::this_thread::sleep_for(std::chrono::microseconds(500));
-        }
-    }
-
-    std::unique_ptr<UWorld> World;
 };
 
 TEST_F(CustomDeltaFieldsOverUdp, AJoinedClientGetsItsInventoryRowsThenANewRowAsADelta)
 {
     FScriptedClient Client(World->NetDriver->GetLocalAddr());
     const auto PumpUntil = [&](auto&& Done) { return this->PumpUntil(Client, Done); };
-    World->Tick(0.01f);
-    Client.SendInitialConnect();
-    ASSERT_TRUE(PumpUntil([&] { return Client.HasChallenge(); }));
-    Client.SendChallengeResponse();
-    ASSERT_TRUE(PumpUntil([&] { return Client.IsAcknowledged(); }));
-    Client.SendHello();
-    ASSERT_TRUE(PumpUntil([&] { return !Client.Challenges.empty(); }));
-    Client.SendLogin("Foo?Name=Ada", "Ada");
-    ASSERT_TRUE(PumpUntil([&] { return !Client.Welcomes.empty(); }));
-    UNetConnection* Connection = World->NetDriver->FindConnection(Client.GetLocalEndpoint());
+    UNetConnection* Connection = JoinOverUdp(Client, "Foo?Name=Ada", "Ada");
     ASSERT_NE(Connection, nullptr);
-    Client.SendJoin();
-    ASSERT_TRUE(PumpUntil([&] { return Connection->PlayerController.IsValid(); }));
     AZorvInventory* Inventory = Connection->PlayerController.Get()->WorldInventory.Get();
     ASSERT_NE(Inventory, nullptr);
     auto* Channel = dynamic_cast<UActorChannel*>(Connection->ActorChannels.at(Inventory));
     ASSERT_NE(Channel, nullptr);
     const uint32_t ChIndex = uint32_t(Channel->ChIndex);
-    const auto BunchesOfInventory = [&] {
-        std::vector<FJoinedChannelBunch> Mine;
-        for (FJoinedChannelBunch& Bunch : JoinChannelBunches(Client.ChannelBunches))
-            if (Bunch.ChIndex == ChIndex) Mine.push_back(std::move(Bunch));
-        return Mine;
-    };
+    const auto BunchesOfInventory = [&] { return JoinedBunchesOn(ChIndex, Client.ChannelBunches); };
     ASSERT_TRUE(PumpUntil([&] { return !BunchesOfInventory().empty() && Channel->OpenAcked; }));
     EXPECT_EQ(Client.Unreadable, 0);
 

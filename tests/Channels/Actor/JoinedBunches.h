@@ -81,4 +81,14 @@ inline std::vector<FJoinedChannelBunch> JoinChannelBunches(const std::vector<FSc
     return Out;
 }
 
+// The joined bunches of one channel, in the order they arrived.
+inline std::vector<FJoinedChannelBunch> JoinedBunchesOn(uint32_t ChIndex,
+                                                        const std::vector<FScriptedClient::FChannelBunch>& Pieces)
+{
+    std::vector<FJoinedChannelBunch> Mine;
+    for (FJoinedChannelBunch& Bunch : JoinChannelBunches(Pieces))
+        if (Bunch.ChIndex == ChIndex) Mine.push_back(std::move(Bunch));
+    return Mine;
+}
+
 } // namespace vorel::test

@@ -1,0 +1,88 @@
+#pragma once
+
+// Scripted clients that join a listening match world over real UDP, ticked
+// together with it.
+
+#include "../Net/ScriptedClient.h"
+#include "ListeningWorldTestKit.h"
+
+#include "Net/IpNetDriver.h"
+#include "Net/NetConnection.h"
+#include "World/PlayerController.h"
+
+#include <gtest/gtest.h>
+
+#include <chrono>
+#include <string_view>
+#include <thread>
+
+namespace vorel::test
+{
+
+class FUdpJoinTest : public FListeningWorldTest
+{
+protected:
+    // Ticks the world and polls the client until Done holds; false
+    // after 15 seconds. With bKeepAliveWhilePumping the client also sends a
+    // keep-alive each round, so that a slow (sanitized, loaded) run never
+    // looks silent to a short connection timeout.
+    template <typename FDone>
+    bool PumpUntil(FScriptedClient& Client, FDone&& Done)
+    {
+        const auto Deadline = std::chrono::steady_clock::now() + std::chrono::seconds(15);
+        for (;;)
+        {
+            World->Tick(0.01f);
+            Client.Poll();
+            if (bKeepAliveWhilePumping) Client.SendKeepAlive();
+            if (Done()) return true;
+            if (std::chrono::steady_clock::now() > Deadline) return false;
+            std::this_thread::sleep_for(std::chrono::microseconds(500));
+        }
+    }
+
+    // Ticks of a client that keeps talking, as a real one does, and reads
+    // what the server sends meanwhile.
+    void TickTalking(FScriptedClient& Client, int Ticks)
+    {
+        for (int Tick = 0; Tick < Ticks; ++Tick)
+        {
+            World->Tick(0.01f);
+            Client.Poll();
+            Client.SendKeepAlive();
+        }
+    }
+
+    // Handshake, Hello, Login and Join, each answered; the connection the
+    // server made and gave a controller, or null (with a failure naming the
+    // step that went unanswered).
+    UNetConnection* JoinOverUdp(FScriptedClient& Client, std::string_view RequestUrl, std::string_view PlayerName)
+    {
+        World->Tick(0.01f);
+        Client.SendInitialConnect();
+        if (!PumpUntil(Client, [&] { return Client.HasChallenge(); })) return JoinFailed("no handshake challenge");
+        Client.SendChallengeResponse();
+        if (!PumpUntil(Client, [&] { return Client.IsAcknowledged(); })) return JoinFailed("no handshake ack");
+        Client.SendHello();
+        if (!PumpUntil(Client, [&] { return !Client.Challenges.empty(); })) return JoinFailed("no NMT_Challenge");
+        Client.SendLogin(RequestUrl, PlayerName);
+        if (!PumpUntil(Client, [&] { return !Client.Welcomes.empty(); })) return JoinFailed("no NMT_Welcome");
+        UNetConnection* Connection = World->NetDriver->FindConnection(Client.GetLocalEndpoint());
+        if (Connection == nullptr) return JoinFailed("no server connection for the client");
+        Client.SendJoin();
+        if (!PumpUntil(Client, [&] { return Connection->PlayerController.IsValid(); }))
+            return JoinFailed("no player controller after NMT_Join");
+        return Connection;
+    }
+
+    bool bKeepAliveWhilePumping = false;
+
+private:
+    static UNetConnection* JoinFailed(const char* What)
+    {
+        ADD_FAILURE() << "joining over UDP: " << What;
+        return nullptr;
+    }
+};
+
+} // namespace vorel::test
