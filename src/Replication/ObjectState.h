@@ -36,6 +36,9 @@ public:
     std::mutex Lock;
     std::vector<FRepValue> Values;
     std::vector<uint8_t> Tracked;
+    // Per command: the frame its tracked value last changed or began to be
+    // tracked (-1 untracked). Written and read like Values.
+    std::vector<int32_t> ValueChangedFrame;
     std::atomic<int32_t> EvaluatedFrame{-1};
     std::atomic<int32_t> ChangedFrame{-1};
 

@@ -53,7 +53,9 @@ public:
     ~FRepLayout();
 
     // The name of every command in handle order.
-    const std::vector<std::string>& PropertyNames() const { return Names; }
+    // The name of every command in handle order; the list outlives the
+    // layout (a shadow bound to it names its values by it).
+    const std::vector<std::string>& PropertyNames() const { return *Names; }
     // The first command of a name, or -1.
     int32_t IndexOf(std::string_view Name) const;
     // The first command index of the command's name (itself unless a name repeats).
@@ -120,7 +122,7 @@ private:
 
     // The definitions the commands point into; never changed after construction.
     std::vector<FRepPropertyDef> Definitions;
-    std::vector<std::string> Names;
+    const std::vector<std::string>* Names;
     std::vector<int32_t> FirstOfName;
     std::vector<uint8_t> PerConnectionFlags;
 
