@@ -9,6 +9,7 @@
 #include "Replication/ReplicationSettings.h"
 #include "Replication/SharedCompareFrame.h"
 
+#include <algorithm>
 #include <array>
 #include <atomic>
 #include <deque>
@@ -355,16 +356,44 @@ bool FRepLayout::CompareTracked(const UObject& Object, const FCandidates& Candid
     const FRepObject Target = static_cast<const UObject*>(&Object);
     FRepValue& Scratch = RepScratchValue();
     FRepShadow::FCursor Sent(Shadow);
-    for (const int32_t Index : bQuiet ? Candidates.PerConnection : Candidates.Indices)
+    if (bQuiet || (InStepFrame >= 0 && InStepFrame >= State.PreviousEvaluatedFrame))
     {
-        if (IsPerConnection(Index))
+        // Nothing tracked changed since the shadow was in step but what the
+        // last evaluation changed (nothing at all when quiet): the
+        // per-connection properties and those, merged in command order.
+        static const std::vector<int32_t> NoChanges;
+        const std::vector<int32_t>& Changed =
+            bQuiet || InStepFrame >= Frame ? NoChanges : State.ChangedIndices;
+        auto Own = Candidates.PerConnection.begin();
+        const auto OwnEnd = Candidates.PerConnection.end();
+        auto Moved = Changed.begin();
+        while (Own != OwnEnd || Moved != Changed.end())
         {
-            FRepComparable::Evaluate(*Cmds[size_t(Index)].Def, Target, Scratch);
-            RepCompareWithShadow(*this, Index, Scratch, Sent, Out);
+            if (Moved == Changed.end() || (Own != OwnEnd && *Own < *Moved))
+            {
+                FRepComparable::Evaluate(*Cmds[size_t(*Own)].Def, Target, Scratch);
+                RepCompareWithShadow(*this, *Own, Scratch, Sent, Out);
+                ++Own;
+                continue;
+            }
+            if (std::binary_search(Candidates.Indices.begin(), Candidates.Indices.end(), *Moved))
+                RepCompareWithShadow(*this, *Moved, State.Values[size_t(*Moved)], Sent, Out);
+            ++Moved;
         }
-        else if (State.ValueChangedFrame[size_t(Index)] > InStepFrame)
+    }
+    else
+    {
+        for (const int32_t Index : Candidates.Indices)
         {
-            RepCompareWithShadow(*this, Index, State.Values[size_t(Index)], Sent, Out);
+            if (IsPerConnection(Index))
+            {
+                FRepComparable::Evaluate(*Cmds[size_t(Index)].Def, Target, Scratch);
+                RepCompareWithShadow(*this, Index, Scratch, Sent, Out);
+            }
+            else if (State.ValueChangedFrame[size_t(Index)] > InStepFrame)
+            {
+                RepCompareWithShadow(*this, Index, State.Values[size_t(Index)], Sent, Out);
+            }
         }
     }
     if (Out.IsEmpty())
@@ -394,8 +423,10 @@ void FRepLayout::Evaluate(FObjectState& State, const UObject& Object, const FCan
     std::lock_guard Guard(State.Lock);
     if (State.EvaluatedFrame.load(std::memory_order_relaxed) != Frame)
     {
-        bool bChanged = State.EvaluatedFrame.load(std::memory_order_relaxed) == -1;
+        const int32_t Previous = State.EvaluatedFrame.load(std::memory_order_relaxed);
+        bool bChanged = Previous == -1;
         FRepValue& Scratch = RepScratchValue();
+        State.ChangedIndices.clear();
         for (const int32_t Index : State.TrackedIndices())
         {
             FRepComparable::Evaluate(*Cmds[size_t(Index)].Def, Target, Scratch);
@@ -403,8 +434,11 @@ void FRepLayout::Evaluate(FObjectState& State, const UObject& Object, const FCan
             if (Scratch == Stored) continue;
             std::swap(Stored, Scratch);
             State.ValueChangedFrame[size_t(Index)] = Frame;
+            State.ChangedIndices.push_back(Index);
             bChanged = true;
         }
+        std::sort(State.ChangedIndices.begin(), State.ChangedIndices.end());
+        State.PreviousEvaluatedFrame = Previous;
         if (bChanged) State.ChangedFrame.store(Frame, std::memory_order_release);
         State.EvaluatedFrame.store(Frame, std::memory_order_release);
     }

@@ -203,6 +203,32 @@ TEST_F(FQuietFixture, ACommittedShadowThatChangesAgainIsComparedInFull)
     });
 }
 
+TEST(SharedCompareTest, AShadowChangedBetweenComparisonAndCommitIsComparedInFull)
+{
+    FSkipUnchangedGuard Skip{true};
+    FRepTestConnection Net;
+    FRepTestObject* Object = Net.NewObject("Pawn");
+    const FRepLayout Layout{TestDef("Health", ERepPropertyKind::Float), TestDef("Ammo", ERepPropertyKind::Int)};
+    const FRepNameSet Set{"Health", "Ammo"};
+    OnFreshThread([&] {
+        FRepShadow Shadow;
+        FRepChangeList Changes;
+        auto Compare = [&](int32_t Frame) {
+            FSharedPassScope Scope(Frame);
+            Layout.CompareProperties(*Object, Set, Shadow, Changes);
+            return Changes.Names();
+        };
+        Compare(60);
+        FRepLayout::CommitShadowState(Changes, Shadow);
+        Object->Float = 3.0f;
+        EXPECT_EQ(Compare(61), std::vector<std::string>{"Health"});
+        // A lost bunch forgets Ammo before the comparison's changes are committed.
+        EXPECT_TRUE(Shadow.Remove("Ammo"));
+        FRepLayout::CommitShadowState(Changes, Shadow);
+        EXPECT_EQ(Compare(62), std::vector<std::string>{"Ammo"});
+    });
+}
+
 TEST(SharedCompareTest, CommandsSharingANameAreReportedAlikeWithAndWithoutSkipping)
 {
     FSkipUnchangedGuard Skip{true};
