@@ -125,9 +125,10 @@ void BM_ActorChannelUpdatePassAllMoving(benchmark::State& State)
 {
     const bool bShared = State.range(0) != 0;
     FActorBenchMatch Match;
-    // The first pass of a mode builds what the mode keeps (shared object
-    // states); the measured ones are the steady state after it.
-    Match.Pass(true, bShared);
+    // The first passes of a mode build what the mode keeps (shared object
+    // states, shadows in step with them); channels far apart are due every
+    // few passes, so the measured passes are the steady state after a few.
+    for (int32_t Warm = 0; Warm < 8; ++Warm) Match.Pass(true, bShared);
     int64_t Sent = 0;
     int64_t Passes = 0;
     for (auto _ : State)
@@ -151,9 +152,10 @@ void BM_ActorChannelUpdatePassAllIdle(benchmark::State& State)
 {
     const bool bShared = State.range(0) != 0;
     FActorBenchMatch Match;
-    // The first pass of a mode builds what the mode keeps (shared object
-    // states); the measured ones are the steady state after it.
-    Match.Pass(true, bShared);
+    // The first passes of a mode build what the mode keeps (shared object
+    // states, shadows in step with them); channels far apart are due every
+    // few passes, so the measured passes are the steady state after a few.
+    for (int32_t Warm = 0; Warm < 8; ++Warm) Match.Pass(true, bShared);
     int64_t Sent = 0;
     int64_t Passes = 0;
     for (auto _ : State)

@@ -342,9 +342,23 @@ bool FRepLayout::CompareTracked(const UObject& Object, const FCandidates& Candid
     if (State.EvaluatedFrame.load(std::memory_order_acquire) != Frame || !State.HasSeen(&Candidates))
         Evaluate(State, Object, Candidates, Frame);
 
-    Shadow.Bind(*this);
+    if (!Shadow.IsBoundTo(*this)) Shadow.Bind(*this);
     const bool bQuiet = Shadow.SyncedFrame >= State.ChangedFrame.load(std::memory_order_acquire) &&
                         Shadow.LastCandidates == &Candidates;
+    const FRepObject Target = static_cast<const UObject*>(&Object);
+    FRepValue& Scratch = RepScratchValue();
+    FRepShadow::FCursor Sent(Shadow);
+    if (bQuiet)
+    {
+        for (const int32_t Index : Candidates.PerConnection)
+        {
+            FRepComparable::Evaluate(*Cmds[size_t(Index)].Def, Target, Scratch);
+            RepCompareWithShadow(*this, Index, Scratch, Sent, Out);
+        }
+        if (Out.IsEmpty()) return false;
+        if (Candidates.bNamesUnique) Out.InStep = {&Shadow, Shadow.Revision, Frame, &Candidates, &State};
+        return true;
+    }
     // In step at an earlier frame: a tracked value that has not changed since
     // is still equal to the shadow's, so only the changed ones are compared.
     // (Where two commands share a name, both store into one slot, so the
@@ -353,17 +367,13 @@ bool FRepLayout::CompareTracked(const UObject& Object, const FCandidates& Candid
     const int32_t InStepFrame = bCanBeInStep && Shadow.InStepCandidates == &Candidates && Shadow.InStepState == &State
                                     ? Shadow.InStepFrame
                                     : -1;
-    const FRepObject Target = static_cast<const UObject*>(&Object);
-    FRepValue& Scratch = RepScratchValue();
-    FRepShadow::FCursor Sent(Shadow);
-    if (bQuiet || (InStepFrame >= 0 && InStepFrame >= State.PreviousEvaluatedFrame))
+    if (InStepFrame >= 0 && InStepFrame >= State.PreviousEvaluatedFrame)
     {
         // Nothing tracked changed since the shadow was in step but what the
-        // last evaluation changed (nothing at all when quiet): the
+        // last evaluation changed (nothing at all within the same frame): the
         // per-connection properties and those, merged in command order.
         static const std::vector<int32_t> NoChanges;
-        const std::vector<int32_t>& Changed =
-            bQuiet || InStepFrame >= Frame ? NoChanges : State.ChangedIndices;
+        const std::vector<int32_t>& Changed = InStepFrame >= Frame ? NoChanges : State.ChangedIndices;
         auto Own = Candidates.PerConnection.begin();
         const auto OwnEnd = Candidates.PerConnection.end();
         auto Moved = Changed.begin();
@@ -398,11 +408,8 @@ bool FRepLayout::CompareTracked(const UObject& Object, const FCandidates& Candid
     }
     if (Out.IsEmpty())
     {
-        if (!bQuiet)
-        {
-            Shadow.SyncedFrame = Frame;
-            Shadow.LastCandidates = &Candidates;
-        }
+        Shadow.SyncedFrame = Frame;
+        Shadow.LastCandidates = &Candidates;
         if (bCanBeInStep)
         {
             Shadow.InStepFrame = Frame;
