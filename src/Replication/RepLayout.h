@@ -52,7 +52,6 @@ public:
     FRepLayout& operator=(const FRepLayout&) = delete;
     ~FRepLayout();
 
-    // The name of every command in handle order.
     // The name of every command in handle order; the list outlives the
     // layout (a shadow bound to it names its values by it).
     const std::vector<std::string>& PropertyNames() const { return *Names; }
@@ -102,7 +101,9 @@ public:
     FFrameValues* SharedFrameFor(const UObject& Object) const;
     // The skip-unchanged comparison: values evaluated once per frame for
     // every thread, and a shadow known to be in step with an object that has
-    // not changed re-checks only its per-connection properties.
+    // not changed re-checks only its per-connection properties. A shadow in
+    // step with an earlier frame (found equal, or given exactly the changes
+    // found) compares only the values that changed after it.
     bool CompareTracked(const UObject& Object, const FCandidates& Candidates, FRepShadow& Shadow,
                         FRepChangeList& Out) const;
     void Evaluate(FObjectState& State, const UObject& Object, const FCandidates& Candidates, int32_t Frame) const;

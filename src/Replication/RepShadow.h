@@ -36,11 +36,12 @@ public:
     const FCandidates* LastCandidates = nullptr;
     int32_t SyncedFrame = -1;
 
-    // The shadow was equal to the object's values of frame InStepFrame in
-    // every property of InStepCandidates but the per-connection ones, and
-    // has not changed since but by committing that very comparison's
-    // changes (-1: not known). A later comparison then only needs the
-    // properties whose values changed after that frame.
+    // The shadow equals the object's values of frame InStepFrame in every
+    // property of InStepCandidates but the per-connection ones: a comparison
+    // in that frame found no difference, or exactly the differences it found
+    // were committed, and nothing else has changed the shadow since (-1: not
+    // known). A later comparison then only needs the properties whose values
+    // changed after that frame.
     int32_t InStepFrame = -1;
     const FCandidates* InStepCandidates = nullptr;
     const FObjectState* InStepState = nullptr;
