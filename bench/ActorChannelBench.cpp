@@ -4,11 +4,16 @@
 #include "Channels/Actor/ActorChannel.h"
 #include "Core/AssetRegistry.h"
 #include "Core/ClassArray.h"
+#include "Core/ErederIzuravi.h"
 #include "Core/Log.h"
 #include "Game/Items/ZorvInventory.h"
+#include "Replication/RepLayout.h"
+#include "Replication/SharedCompareFrame.h"
 #include "World/Pawn.h"
 
 #include <benchmark/benchmark.h>
+
+#include <malloc.h>
 
 #include <memory>
 #include <string>
@@ -36,6 +41,7 @@ struct FActorBenchMatch
     FActorBenchMatch()
     {
         Log::SetSilenced(true);
+        const size_t HeapBefore = mallinfo2().uordblks;
         Driver.MakeActorChannel = [] { return std::make_unique<UActorChannel>(); };
         World = test::MakeWorldForTest();
         for (int32_t Index = 0; Index < Players; ++Index)
@@ -68,6 +74,7 @@ struct FActorBenchMatch
         // The first comparison of a channel binds its shadow to the layout;
         // the passes measured are the steady state after it.
         Pass();
+        HeapBytesPerChannel = double(mallinfo2().uordblks - HeapBefore) / double(Channels.size());
     }
     ~FActorBenchMatch()
     {
@@ -76,10 +83,12 @@ struct FActorBenchMatch
     }
 
     // One replication pass at 30 Hz: every channel of every connection, then
-    // each connection's packets go out and are acknowledged.
-    int32_t Pass(bool bAdvance = true)
+    // each connection's packets go out and are acknowledged. Shared: in a
+    // shared compare frame, as the net driver runs its passes.
+    int32_t Pass(bool bAdvance = true, bool bShared = false)
     {
         if (bAdvance) Driver.Time += 1.0f / 30.0f;
+        const FSharedPassScope Scope(bShared ? FRepLayout::NewSharedFrame(RErederIzuravi{}) : 0);
         int32_t Sent = 0;
         for (UActorChannel* Channel : Channels) Sent += Channel->ReplicateActorUpdate(false) ? 1 : 0;
         for (auto& Connection : Connections)
@@ -90,16 +99,39 @@ struct FActorBenchMatch
         return Sent;
     }
 
+    // The passes a benchmark measures, kept out of line so that an
+    // instruction-count profile (callgrind --toggle-collect) finds them.
+    [[gnu::noinline, gnu::noclone]] int32_t MeasuredPass(bool bAdvance, bool bShared)
+    {
+        return Pass(bAdvance, bShared);
+    }
+
     test::FTestDriver Driver;
     std::unique_ptr<UWorld> World;
     std::vector<APawn*> Pawns;
     std::vector<std::unique_ptr<FActorBenchConnection>> Connections;
     std::vector<UActorChannel*> Channels;
+    // What the world's players, connections and open channels hold, per channel.
+    double HeapBytesPerChannel = 0.0;
 };
 
+void ReportMatch(benchmark::State& State, const FActorBenchMatch& Match, int64_t Sent, int64_t Passes)
+{
+    State.SetItemsProcessed(Passes * int64_t(Match.Channels.size()));
+    State.counters["bunches/pass"] = double(Sent) / double(Passes);
+    State.counters["heapBytes/channel"] = Match.HeapBytesPerChannel;
+}
+
+// Arg 1: the passes run in shared compare frames (skip-unchanged), as the
+// net driver runs them; 0: every getter for every channel.
 void BM_ActorChannelUpdatePassAllMoving(benchmark::State& State)
 {
+    const bool bShared = State.range(0) != 0;
     FActorBenchMatch Match;
+    // The first passes of a mode build what the mode keeps (shared object
+    // states, shadows in step with them); channels far apart are due every
+    // few passes, so the measured passes are the steady state after a few.
+    for (int32_t Warm = 0; Warm < 8; ++Warm) Match.Pass(true, bShared);
     int64_t Sent = 0;
     int64_t Passes = 0;
     for (auto _ : State)
@@ -112,28 +144,31 @@ void BM_ActorChannelUpdatePassAllMoving(benchmark::State& State)
             Pawn->GatherCurrentMovement(Match.Driver.Time);
         }
         State.ResumeTiming();
-        Sent += Match.Pass();
+        Sent += Match.MeasuredPass(true, bShared);
         ++Passes;
     }
-    State.SetItemsProcessed(Passes * int64_t(Match.Channels.size()));
-    State.counters["bunches/pass"] = double(Sent) / double(Passes);
+    ReportMatch(State, Match, Sent, Passes);
 }
-BENCHMARK(BM_ActorChannelUpdatePassAllMoving)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_ActorChannelUpdatePassAllMoving)->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond);
 
 void BM_ActorChannelUpdatePassAllIdle(benchmark::State& State)
 {
+    const bool bShared = State.range(0) != 0;
     FActorBenchMatch Match;
+    // The first passes of a mode build what the mode keeps (shared object
+    // states, shadows in step with them); channels far apart are due every
+    // few passes, so the measured passes are the steady state after a few.
+    for (int32_t Warm = 0; Warm < 8; ++Warm) Match.Pass(true, bShared);
     int64_t Sent = 0;
     int64_t Passes = 0;
     for (auto _ : State)
     {
-        Sent += Match.Pass();
+        Sent += Match.MeasuredPass(true, bShared);
         ++Passes;
     }
-    State.SetItemsProcessed(Passes * int64_t(Match.Channels.size()));
-    State.counters["bunches/pass"] = double(Sent) / double(Passes);
+    ReportMatch(State, Match, Sent, Passes);
 }
-BENCHMARK(BM_ActorChannelUpdatePassAllIdle)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_ActorChannelUpdatePassAllIdle)->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond);
 
 // Nothing due: the gate alone, which must cost a few field reads per channel.
 void BM_ActorChannelUpdatePassNothingDue(benchmark::State& State)
@@ -143,11 +178,10 @@ void BM_ActorChannelUpdatePassNothingDue(benchmark::State& State)
     int64_t Passes = 0;
     for (auto _ : State)
     {
-        Sent += Match.Pass(false);
+        Sent += Match.MeasuredPass(false, false);
         ++Passes;
     }
-    State.SetItemsProcessed(Passes * int64_t(Match.Channels.size()));
-    State.counters["bunches/pass"] = double(Sent) / double(Passes);
+    ReportMatch(State, Match, Sent, Passes);
 }
 BENCHMARK(BM_ActorChannelUpdatePassNothingDue)->Unit(benchmark::kMicrosecond);
 

@@ -8,7 +8,8 @@ namespace vorel
 {
 
 FObjectState::FObjectState(const FRepLayout& InLayout, std::unique_ptr<FObjectReplicationState> InPrevious)
-    : Layout(&InLayout), LayoutId(InLayout.Id()), Values(InLayout.Cmds.size()), Tracked(InLayout.Cmds.size(), 0), Previous(std::move(InPrevious))
+    : Layout(&InLayout), LayoutId(InLayout.Id()), Values(InLayout.Cmds.size()), Tracked(InLayout.Cmds.size(), 0),
+      ValueChangedFrame(InLayout.Cmds.size(), -1), Previous(std::move(InPrevious))
 {
     TrackedLists.push_back(std::make_unique<const std::vector<int32_t>>());
     SeenLists.push_back(std::make_unique<const std::vector<const FCandidates*>>());

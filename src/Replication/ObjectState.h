@@ -36,6 +36,15 @@ public:
     std::mutex Lock;
     std::vector<FRepValue> Values;
     std::vector<uint8_t> Tracked;
+    // Per command: the frame its tracked value last changed or began to be
+    // tracked (-1 untracked). Written and read like Values.
+    std::vector<int32_t> ValueChangedFrame;
+    // The tracked commands whose values changed when the state was last
+    // re-evaluated (at EvaluatedFrame), ascending, and the frame of the
+    // evaluation before that one: a shadow in step at or after that frame
+    // differs at most in these. Written and read like Values.
+    std::vector<int32_t> ChangedIndices;
+    int32_t PreviousEvaluatedFrame = -1;
     std::atomic<int32_t> EvaluatedFrame{-1};
     std::atomic<int32_t> ChangedFrame{-1};
 

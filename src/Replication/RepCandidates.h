@@ -24,6 +24,9 @@ struct FCandidates
     std::vector<int32_t> Indices;
     // Those of Indices whose definitions are per-connection.
     std::vector<int32_t> PerConnection;
+    // No two selected commands share a name, so a committed change lands in
+    // the very slot it was compared at.
+    bool bNamesUnique = true;
 
     bool operator==(const FCandidates&) const = default;
     std::string ToString() const;

@@ -10,7 +10,10 @@
 namespace vorel
 {
 
+class FObjectState;
 class FRepLayout;
+class FRepShadow;
+struct FCandidates;
 
 // One changed property: its command, its name (owned by the layout) and
 // the value to commit once it was sent.
@@ -29,11 +32,23 @@ class FRepChangeList
 {
 public:
     const FRepLayout* Layout = nullptr;
+    // Set by a skip-unchanged comparison: committing exactly this list into
+    // Shadow, unchanged since at Revision, brings it in step with the
+    // object's values of Frame for Candidates (FRepShadow::InStepFrame).
+    struct FInStep
+    {
+        const FRepShadow* Shadow = nullptr;
+        uint32_t Revision = 0;
+        int32_t Frame = -1;
+        const FCandidates* Candidates = nullptr;
+        const FObjectState* State = nullptr;
+    } InStep;
 
     void Reset(const FRepLayout* InLayout)
     {
         Layout = InLayout;
         Count = 0;
+        InStep = {};
     }
 
     // A slot for the next change; its value still holds an older one.

@@ -9,6 +9,7 @@
 #include "Replication/ReplicationSettings.h"
 #include "Replication/SharedCompareFrame.h"
 
+#include <algorithm>
 #include <array>
 #include <atomic>
 #include <deque>
@@ -31,6 +32,16 @@ FCandidates& RepNewCandidateRecord()
     return Records.emplace_back();
 }
 
+// The command names of every layout ever made: a shadow still bound to a
+// layout that is gone names its values by them when it is bound to another.
+std::vector<std::string>& RepNewNameTable()
+{
+    static std::mutex Lock;
+    static std::deque<std::vector<std::string>> Tables;
+    std::lock_guard Guard(Lock);
+    return Tables.emplace_back();
+}
+
 // -1 unread, else 0 or 1.
 std::atomic<int32_t> GRepSkipUnchanged{-1};
 
@@ -51,12 +62,12 @@ FRepValue& RepScratchValue()
 }
 
 // The shadow comparison of one value: a missing value is skipped, an equal
-// one too; anything else is a change.
-inline void RepCompareWithShadow(const FRepLayout& Layout, int32_t Index, const FRepValue& Value, FRepShadow& Shadow,
-                              FRepChangeList& Out)
+// one too; anything else is a change. Indices are asked in ascending order.
+inline void RepCompareWithShadow(const FRepLayout& Layout, int32_t Index, const FRepValue& Value,
+                                 FRepShadow::FCursor& Shadow, FRepChangeList& Out)
 {
     if (Value.IsMissing()) return;
-    if (Shadow.HasValue[size_t(Index)] && Shadow.ValuesByIndex[size_t(Index)] == Value) return;
+    if (const FRepValue* Sent = Shadow.Seek(Index); Sent && *Sent == Value) return;
     FRepChange& Change = Out.Append();
     Change.Index = Index;
     Change.Name = &Layout.Cmds[size_t(Index)].Def->Name;
@@ -69,11 +80,14 @@ FRepLayout::FRepLayout(std::span<const FRepPropertyDef> InDefinitions)
     : Definitions(InDefinitions.begin(), InDefinitions.end()), LayoutId(GRepLayoutIds.fetch_add(1) + 1)
 {
     for (const FRepPropertyDef& Def : Definitions) Flatten(Def);
+    std::vector<std::string>& NameTable = RepNewNameTable();
+    NameTable.reserve(Cmds.size());
+    Names = &NameTable;
     FirstOfName.reserve(Cmds.size());
     PerConnectionFlags.reserve(Cmds.size());
     for (const FRepLayoutCmd& Cmd : Cmds)
     {
-        Names.push_back(Cmd.Def->Name);
+        NameTable.push_back(Cmd.Def->Name);
         FirstOfName.push_back(NameToIndex.find(Cmd.Def->Name)->second);
         PerConnectionFlags.push_back(Cmd.Def->PerConnection() ? 1 : 0);
     }
@@ -133,7 +147,10 @@ const FCandidates& FRepLayout::BuildCandidates(const FRepNameSet& Set) const
     Record.LayoutId = LayoutId;
     Record.Count = Set.Size();
     for (const int32_t Index : Indices)
+    {
         if (IsPerConnection(Index)) Record.PerConnection.push_back(Index);
+        if (FirstIndexOfName(Index) != Index) Record.bNamesUnique = false;
+    }
     Record.Indices = std::move(Indices);
     CandidatesByKey.emplace(std::move(Key), &Record);
     return Record;
@@ -159,7 +176,7 @@ bool FRepLayout::CompareProperties(const UObject& Object, const FRepNameSet& Set
     FSharedCompareFrame& Thread = FSharedCompareFrame::Current();
     if (Thread.SharedPassActive && SkipUnchangedEnabled()) return CompareTracked(Object, Candidates, Shadow, Out);
 
-    if (!Shadow.IsBoundTo(*this)) Shadow.Bind(*this);
+    Shadow.Bind(*this);
     const FRepObject Target = static_cast<const UObject*>(&Object);
     if (FFrameValues* Frame = Thread.ValuesFor(*this, Target))
         CompareWithFrame(Target, *Frame, Candidates, Shadow, Out);
@@ -172,10 +189,11 @@ void FRepLayout::CompareDirect(FRepObject Object, const FCandidates& Candidates,
                                FRepChangeList& Out) const
 {
     FRepValue& Value = RepScratchValue();
+    FRepShadow::FCursor Sent(Shadow);
     for (const int32_t Index : Candidates.Indices)
     {
         FRepComparable::Evaluate(*Cmds[size_t(Index)].Def, Object, Value);
-        RepCompareWithShadow(*this, Index, Value, Shadow, Out);
+        RepCompareWithShadow(*this, Index, Value, Sent, Out);
     }
 }
 
@@ -183,13 +201,14 @@ void FRepLayout::CompareWithFrame(FRepObject Object, FFrameValues& Frame, const 
                                   FRepShadow& Shadow, FRepChangeList& Out) const
 {
     FRepValue& Scratch = RepScratchValue();
+    FRepShadow::FCursor Sent(Shadow);
     for (const int32_t Index : Candidates.Indices)
     {
         const FRepPropertyDef& Def = *Cmds[size_t(Index)].Def;
         if (IsPerConnection(Index))
         {
             FRepComparable::Evaluate(Def, Object, Scratch);
-            RepCompareWithShadow(*this, Index, Scratch, Shadow, Out);
+            RepCompareWithShadow(*this, Index, Scratch, Sent, Out);
             continue;
         }
         FRepValue& Value = Frame.Values[size_t(Index)];
@@ -198,17 +217,27 @@ void FRepLayout::CompareWithFrame(FRepObject Object, FFrameValues& Frame, const 
             FRepComparable::Evaluate(Def, Object, Value);
             Frame.Has[size_t(Index)] = 1;
         }
-        RepCompareWithShadow(*this, Index, Value, Shadow, Out);
+        RepCompareWithShadow(*this, Index, Value, Sent, Out);
     }
 }
 
 void FRepLayout::CommitShadowState(const FRepChangeList& Changes, FRepShadow& Shadow)
 {
     const bool bSameLayout = Changes.Layout != nullptr && Shadow.IsBoundTo(*Changes.Layout);
+    const FRepChangeList::FInStep& InStep = Changes.InStep;
+    const bool bInStep = InStep.Frame >= 0 && InStep.Shadow == &Shadow && InStep.Revision == Shadow.Revision;
+    // A first commit sizes the shadow to what it holds.
+    if (Shadow.Num() == 0) Shadow.Reserve(Changes.Num());
     for (const FRepChange& Change : Changes)
     {
         const int32_t Index = bSameLayout ? Changes.Layout->FirstIndexOfName(Change.Index) : -1;
         Shadow.Store(*Change.Name, Change.Value, Index);
+    }
+    if (bInStep)
+    {
+        Shadow.InStepFrame = InStep.Frame;
+        Shadow.InStepCandidates = InStep.Candidates;
+        Shadow.InStepState = InStep.State;
     }
 }
 
@@ -217,12 +246,15 @@ void FRepLayout::SeedShadowState(const UObject& Object, const FRepNameSet& Set, 
     const FCandidates& Candidates = CandidatesFor(Set);
     const FRepObject Target = static_cast<const UObject*>(&Object);
     FRepValue& Value = RepScratchValue();
-    const bool bSameLayout = Shadow.IsBoundTo(*this);
+    // The shadow is compared with this layout next; binding it now keeps the
+    // seeded values where the comparison looks for them.
+    Shadow.Bind(*this);
+    if (Shadow.Num() == 0) Shadow.Reserve(Candidates.Indices.size());
     for (const int32_t Index : Candidates.Indices)
     {
         FRepComparable::Evaluate(*Cmds[size_t(Index)].Def, Target, Value);
         if (Value.IsMissing()) continue;
-        Shadow.Store(Cmds[size_t(Index)].Def->Name, Value, bSameLayout ? FirstIndexOfName(Index) : -1);
+        Shadow.Store(Cmds[size_t(Index)].Def->Name, Value, FirstIndexOfName(Index));
     }
 }
 
@@ -315,22 +347,79 @@ bool FRepLayout::CompareTracked(const UObject& Object, const FCandidates& Candid
                         Shadow.LastCandidates == &Candidates;
     const FRepObject Target = static_cast<const UObject*>(&Object);
     FRepValue& Scratch = RepScratchValue();
-    for (const int32_t Index : bQuiet ? Candidates.PerConnection : Candidates.Indices)
+    FRepShadow::FCursor Sent(Shadow);
+    if (bQuiet)
     {
-        if (IsPerConnection(Index))
+        for (const int32_t Index : Candidates.PerConnection)
         {
             FRepComparable::Evaluate(*Cmds[size_t(Index)].Def, Target, Scratch);
-            RepCompareWithShadow(*this, Index, Scratch, Shadow, Out);
+            RepCompareWithShadow(*this, Index, Scratch, Sent, Out);
         }
-        else
+        if (Out.IsEmpty()) return false;
+        if (Candidates.bNamesUnique) Out.InStep = {&Shadow, Shadow.Revision, Frame, &Candidates, &State};
+        return true;
+    }
+    // In step at an earlier frame: a tracked value that has not changed since
+    // is still equal to the shadow's, so only the changed ones are compared.
+    // (Where two commands share a name, both store into one slot, so the
+    // shadow is never known in step.)
+    const bool bCanBeInStep = Candidates.bNamesUnique;
+    const int32_t InStepFrame = bCanBeInStep && Shadow.InStepCandidates == &Candidates && Shadow.InStepState == &State
+                                    ? Shadow.InStepFrame
+                                    : -1;
+    if (InStepFrame >= 0 && InStepFrame >= State.PreviousEvaluatedFrame)
+    {
+        // Nothing tracked changed since the shadow was in step but what the
+        // last evaluation changed (nothing at all within the same frame): the
+        // per-connection properties and those, merged in command order.
+        static const std::vector<int32_t> NoChanges;
+        const std::vector<int32_t>& Changed = InStepFrame >= Frame ? NoChanges : State.ChangedIndices;
+        auto Own = Candidates.PerConnection.begin();
+        const auto OwnEnd = Candidates.PerConnection.end();
+        auto Moved = Changed.begin();
+        while (Own != OwnEnd || Moved != Changed.end())
         {
-            RepCompareWithShadow(*this, Index, State.Values[size_t(Index)], Shadow, Out);
+            if (Moved == Changed.end() || (Own != OwnEnd && *Own < *Moved))
+            {
+                FRepComparable::Evaluate(*Cmds[size_t(*Own)].Def, Target, Scratch);
+                RepCompareWithShadow(*this, *Own, Scratch, Sent, Out);
+                ++Own;
+                continue;
+            }
+            if (std::binary_search(Candidates.Indices.begin(), Candidates.Indices.end(), *Moved))
+                RepCompareWithShadow(*this, *Moved, State.Values[size_t(*Moved)], Sent, Out);
+            ++Moved;
         }
     }
-    if (Out.IsEmpty() && !bQuiet)
+    else
+    {
+        for (const int32_t Index : Candidates.Indices)
+        {
+            if (IsPerConnection(Index))
+            {
+                FRepComparable::Evaluate(*Cmds[size_t(Index)].Def, Target, Scratch);
+                RepCompareWithShadow(*this, Index, Scratch, Sent, Out);
+            }
+            else if (State.ValueChangedFrame[size_t(Index)] > InStepFrame)
+            {
+                RepCompareWithShadow(*this, Index, State.Values[size_t(Index)], Sent, Out);
+            }
+        }
+    }
+    if (Out.IsEmpty())
     {
         Shadow.SyncedFrame = Frame;
         Shadow.LastCandidates = &Candidates;
+        if (bCanBeInStep)
+        {
+            Shadow.InStepFrame = Frame;
+            Shadow.InStepCandidates = &Candidates;
+            Shadow.InStepState = &State;
+        }
+    }
+    else if (bCanBeInStep)
+    {
+        Out.InStep = {&Shadow, Shadow.Revision, Frame, &Candidates, &State};
     }
     return !Out.IsEmpty();
 }
@@ -341,16 +430,22 @@ void FRepLayout::Evaluate(FObjectState& State, const UObject& Object, const FCan
     std::lock_guard Guard(State.Lock);
     if (State.EvaluatedFrame.load(std::memory_order_relaxed) != Frame)
     {
-        bool bChanged = State.EvaluatedFrame.load(std::memory_order_relaxed) == -1;
+        const int32_t Previous = State.EvaluatedFrame.load(std::memory_order_relaxed);
+        bool bChanged = Previous == -1;
         FRepValue& Scratch = RepScratchValue();
+        State.ChangedIndices.clear();
         for (const int32_t Index : State.TrackedIndices())
         {
             FRepComparable::Evaluate(*Cmds[size_t(Index)].Def, Target, Scratch);
             FRepValue& Stored = State.Values[size_t(Index)];
             if (Scratch == Stored) continue;
             std::swap(Stored, Scratch);
+            State.ValueChangedFrame[size_t(Index)] = Frame;
+            State.ChangedIndices.push_back(Index);
             bChanged = true;
         }
+        std::sort(State.ChangedIndices.begin(), State.ChangedIndices.end());
+        State.PreviousEvaluatedFrame = Previous;
         if (bChanged) State.ChangedFrame.store(Frame, std::memory_order_release);
         State.EvaluatedFrame.store(Frame, std::memory_order_release);
     }
@@ -363,6 +458,7 @@ void FRepLayout::Evaluate(FObjectState& State, const UObject& Object, const FCan
         if (!bAdded) Tracked = State.TrackedIndices();
         FRepComparable::Evaluate(*Cmds[size_t(Index)].Def, Target, State.Values[size_t(Index)]);
         State.Tracked[size_t(Index)] = 1;
+        State.ValueChangedFrame[size_t(Index)] = Frame;
         Tracked.push_back(Index);
         bAdded = true;
     }

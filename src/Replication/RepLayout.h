@@ -52,8 +52,9 @@ public:
     FRepLayout& operator=(const FRepLayout&) = delete;
     ~FRepLayout();
 
-    // The name of every command in handle order.
-    const std::vector<std::string>& PropertyNames() const { return Names; }
+    // The name of every command in handle order; the list outlives the
+    // layout (a shadow bound to it names its values by it).
+    const std::vector<std::string>& PropertyNames() const { return *Names; }
     // The first command of a name, or -1.
     int32_t IndexOf(std::string_view Name) const;
     // The first command index of the command's name (itself unless a name repeats).
@@ -100,7 +101,9 @@ public:
     FFrameValues* SharedFrameFor(const UObject& Object) const;
     // The skip-unchanged comparison: values evaluated once per frame for
     // every thread, and a shadow known to be in step with an object that has
-    // not changed re-checks only its per-connection properties.
+    // not changed re-checks only its per-connection properties. A shadow in
+    // step with an earlier frame (found equal, or given exactly the changes
+    // found) compares only the values that changed after it.
     bool CompareTracked(const UObject& Object, const FCandidates& Candidates, FRepShadow& Shadow,
                         FRepChangeList& Out) const;
     void Evaluate(FObjectState& State, const UObject& Object, const FCandidates& Candidates, int32_t Frame) const;
@@ -120,7 +123,7 @@ private:
 
     // The definitions the commands point into; never changed after construction.
     std::vector<FRepPropertyDef> Definitions;
-    std::vector<std::string> Names;
+    const std::vector<std::string>* Names;
     std::vector<int32_t> FirstOfName;
     std::vector<uint8_t> PerConnectionFlags;
 

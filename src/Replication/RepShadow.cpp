@@ -2,6 +2,8 @@
 
 #include "Replication/RepLayout.h"
 
+#include <algorithm>
+
 namespace vorel
 {
 
@@ -12,60 +14,118 @@ bool FRepShadow::IsBoundTo(const FRepLayout& InLayout) const
 
 void FRepShadow::Bind(const FRepLayout& InLayout)
 {
+    if (IsBoundTo(InLayout)) return;
+    // Every value by name, then placed again under the new layout.
+    std::vector<std::pair<std::string, FRepValue>> Named = std::move(Unbound);
+    Unbound.clear();
+    Named.reserve(Named.size() + Slots.size());
+    for (FSlot& Slot : Slots) Named.emplace_back((*BoundNames)[size_t(Slot.Index)], std::move(Slot.Value));
+    Slots.clear();
+
     Layout = &InLayout;
     LayoutId = InLayout.Id();
-    const size_t Num = InLayout.Cmds.size();
-    ValuesByIndex.assign(Num, FRepValue());
-    HasValue.assign(Num, 0);
-    for (const auto& [Name, Value] : ValuesByName)
+    BoundNames = &InLayout.PropertyNames();
+    for (auto& [Name, Value] : Named)
     {
         const int32_t Index = InLayout.IndexOf(Name);
-        if (Index < 0) continue;
-        ValuesByIndex[size_t(Index)] = Value;
-        HasValue[size_t(Index)] = 1;
+        if (Index >= 0)
+            Slots.push_back({Index, std::move(Value)});
+        else
+            Unbound.emplace_back(std::move(Name), std::move(Value));
     }
+    std::sort(Slots.begin(), Slots.end(), [](const FSlot& L, const FSlot& R) { return L.Index < R.Index; });
+}
+
+FRepShadow::FSlot* FRepShadow::SlotAt(int32_t Index)
+{
+    const auto It = std::lower_bound(Slots.begin(), Slots.end(), Index,
+                                     [](const FSlot& Slot, int32_t Wanted) { return Slot.Index < Wanted; });
+    return It != Slots.end() && It->Index == Index ? &*It : nullptr;
+}
+
+const FRepShadow::FSlot* FRepShadow::SlotAt(int32_t Index) const
+{
+    return const_cast<FRepShadow*>(this)->SlotAt(Index);
+}
+
+std::pair<std::string, FRepValue>* FRepShadow::UnboundNamed(std::string_view Name)
+{
+    for (auto& Entry : Unbound)
+        if (Entry.first == Name) return &Entry;
+    return nullptr;
+}
+
+void FRepShadow::Changed()
+{
+    SyncedFrame = -1;
+    InStepFrame = -1;
+    ++Revision;
 }
 
 void FRepShadow::Store(std::string_view Name, const FRepValue& Value, int32_t Index)
 {
-    SyncedFrame = -1;
-    const auto It = ValuesByName.find(Name);
-    if (It != ValuesByName.end())
-        It->second = Value;
+    Changed();
+    if (!Layout)
+        Index = -1;
+    else if (Index < 0)
+        Index = Layout->IndexOf(Name);
+    if (Index < 0)
+    {
+        if (auto* Entry = UnboundNamed(Name))
+            Entry->second = Value;
+        else
+            Unbound.emplace_back(std::string(Name), Value);
+        return;
+    }
+    // Values mostly arrive in command order: a new one usually goes last.
+    if (Slots.empty() || Slots.back().Index < Index)
+    {
+        Slots.push_back({Index, Value});
+        return;
+    }
+    const auto It = std::lower_bound(Slots.begin(), Slots.end(), Index,
+                                     [](const FSlot& Slot, int32_t Wanted) { return Slot.Index < Wanted; });
+    if (It->Index == Index)
+        It->Value = Value;
     else
-        ValuesByName.emplace(std::string(Name), Value);
-    if (!Layout) return;
-    if (Index < 0) Index = Layout->IndexOf(Name);
-    if (Index < 0) return;
-    ValuesByIndex[size_t(Index)] = Value;
-    HasValue[size_t(Index)] = 1;
+        Slots.insert(It, FSlot{Index, Value});
 }
 
 bool FRepShadow::Remove(std::string_view Name)
 {
-    SyncedFrame = -1;
-    const auto It = ValuesByName.find(Name);
-    if (It == ValuesByName.end()) return false;
-    ValuesByName.erase(It);
-    if (Layout)
+    Changed();
+    const int32_t Index = Layout ? Layout->IndexOf(Name) : -1;
+    if (Index >= 0)
     {
-        const int32_t Index = Layout->IndexOf(Name);
-        if (Index >= 0) HasValue[size_t(Index)] = 0;
+        FSlot* Slot = SlotAt(Index);
+        if (!Slot) return false;
+        Slots.erase(Slots.begin() + (Slot - Slots.data()));
+        return true;
     }
+    auto* Entry = UnboundNamed(Name);
+    if (!Entry) return false;
+    Unbound.erase(Unbound.begin() + (Entry - Unbound.data()));
     return true;
 }
 
 void FRepShadow::Clear()
 {
-    SyncedFrame = -1;
-    ValuesByName.clear();
-    for (uint8_t& Has : HasValue) Has = 0;
+    Changed();
+    Slots.clear();
+    Unbound.clear();
 }
 
 const FRepValue* FRepShadow::Find(std::string_view Name) const
 {
-    const auto It = ValuesByName.find(Name);
-    return It == ValuesByName.end() ? nullptr : &It->second;
+    const int32_t Index = Layout ? Layout->IndexOf(Name) : -1;
+    if (Index >= 0)
+    {
+        const FSlot* Slot = SlotAt(Index);
+        return Slot ? &Slot->Value : nullptr;
+    }
+    for (const auto& Entry : Unbound)
+        if (Entry.first == Name) return &Entry.second;
+    return nullptr;
 }
 
 } // namespace vorel

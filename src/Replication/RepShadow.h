@@ -1,42 +1,55 @@
 #pragma once
 
-#include "Core/TransparentStringHash.h"
 #include "Replication/RepValue.h"
 
+#include <algorithm>
 #include <cstdint>
-#include <functional>
 #include <string>
 #include <string_view>
-#include <unordered_map>
+#include <utility>
 #include <vector>
 
 namespace vorel
 {
 
+class FObjectState;
 class FRepLayout;
 struct FCandidates;
 
 // What one connection was last sent of one replicated object: a comparable
-// value per property name. The name map is the authority; the index arrays
-// mirror it for the layout last compared, so a comparison reads slots
-// instead of looking names up. Owned by the actor channel and touched by one
-// thread at a time, so it takes no lock.
+// value per property name. Values are kept once, by the bound layout's first
+// command of their name, in ascending command order, so a shadow holds only
+// what was sent or seeded (not a slot per command of the layout) and a
+// comparison walking its candidates in command order finds each value with a
+// step of a cursor. Values of names the bound layout does not have wait by
+// name until a layout that has them is bound. Owned by the actor channel and
+// touched by one thread at a time, so it takes no lock.
 class FRepShadow
 {
 public:
-    std::unordered_map<std::string, FRepValue, FTransparentStringHash, std::equal_to<>> ValuesByName;
     const FRepLayout* Layout = nullptr;
     // The id of Layout (a later layout may reuse its address, never its id).
     uint64_t LayoutId = 0;
-    std::vector<FRepValue> ValuesByIndex;
-    std::vector<uint8_t> HasValue;
     // The record and frame of the last skip-unchanged comparison that found
     // nothing to send; every change to the shadow drops SyncedFrame to -1
     // (committing an empty change list changes nothing).
     const FCandidates* LastCandidates = nullptr;
     int32_t SyncedFrame = -1;
 
-    // Rebuilds the index arrays for Layout from the name map.
+    // The shadow equals the object's values of frame InStepFrame in every
+    // property of InStepCandidates but the per-connection ones: a comparison
+    // in that frame found no difference, or exactly the differences it found
+    // were committed, and nothing else has changed the shadow since (-1: not
+    // known). A later comparison then only needs the properties whose values
+    // changed after that frame.
+    int32_t InStepFrame = -1;
+    const FCandidates* InStepCandidates = nullptr;
+    const FObjectState* InStepState = nullptr;
+    // Counts every change of the held values.
+    uint32_t Revision = 0;
+
+    // Follows InLayout from now on: every value is kept under InLayout's
+    // command of its name, or by name when InLayout has none.
     void Bind(const FRepLayout& InLayout);
     bool IsBoundTo(const FRepLayout& InLayout) const;
     // Forgets one property so that the next comparison sends it again; false
@@ -45,12 +58,61 @@ public:
     // Forgets every property; the layout stays bound.
     void Clear();
 
-    // Stores a sent (or seeded) value. Index is the layout's first command of
-    // the name when the caller knows it, else -1 to look it up.
+    // Stores a sent (or seeded) value. Index is the bound layout's first
+    // command of the name when the caller knows it, else -1 to look it up.
     void Store(std::string_view Name, const FRepValue& Value, int32_t Index = -1);
+    // Makes room for this many more values (seeding a fresh shadow).
+    void Reserve(size_t More) { Slots.reserve(Slots.size() + More); }
 
     // The value held for a name, or null.
     const FRepValue* Find(std::string_view Name) const;
+    // The number of values held.
+    size_t Num() const { return Slots.size() + Unbound.size(); }
+
+private:
+    struct FSlot
+    {
+        int32_t Index;
+        FRepValue Value;
+    };
+
+public:
+    // Reads the values held for the bound layout's commands; the indices
+    // asked for must ascend (a candidate list, or a part of one).
+    class FCursor
+    {
+    public:
+        explicit FCursor(const FRepShadow& Shadow) : It(Shadow.Slots.data()), End(It + Shadow.Slots.size()) {}
+
+        // The value held at a command, or null. A step when the next value
+        // is the one asked for (a full comparison), a search when the
+        // comparison skips ahead.
+        const FRepValue* Seek(int32_t Index)
+        {
+            if (It != End && It->Index < Index && (++It != End && It->Index < Index))
+                It = std::lower_bound(It, End, Index, [](const FSlot& Slot, int32_t Wanted) { return Slot.Index < Wanted; });
+            return It != End && It->Index == Index ? &It->Value : nullptr;
+        }
+
+    private:
+        const FSlot* It;
+        const FSlot* End;
+    };
+
+private:
+    // Every change of the held values: no comparison's findings hold any more.
+    void Changed();
+    FSlot* SlotAt(int32_t Index);
+    const FSlot* SlotAt(int32_t Index) const;
+    std::pair<std::string, FRepValue>* UnboundNamed(std::string_view Name);
+
+    // Ascending by command index of Layout, one per name.
+    std::vector<FSlot> Slots;
+    // Values of names that Layout has no command for (all of them while no
+    // layout is bound).
+    std::vector<std::pair<std::string, FRepValue>> Unbound;
+    // The names of Layout's commands; they outlive the layout.
+    const std::vector<std::string>* BoundNames = nullptr;
 };
 
 } // namespace vorel

@@ -20,21 +20,6 @@ int64_t FRepValue::Hundredths(float Value)
     return int64_t(Scaled);
 }
 
-bool FRepValue::operator==(const FRepValue& Other) const
-{
-    if (Type != Other.Type) return false;
-    switch (Type)
-    {
-    case ERepValueType::Missing:
-    case ERepValueType::None: return true;
-    case ERepValueType::Int: return A == Other.A;
-    case ERepValueType::Float: return F == Other.F || (std::isnan(F) && std::isnan(Other.F));
-    case ERepValueType::Hundredths: return A == Other.A && B == Other.B && C == Other.C;
-    case ERepValueType::Bytes: return Bytes == Other.Bytes;
-    }
-    return false;
-}
-
 std::string FRepValue::ToString() const
 {
     switch (Type)

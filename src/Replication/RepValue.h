@@ -31,11 +31,13 @@ enum class ERepValueType : uint8_t
 class FRepValue
 {
 public:
-    ERepValueType Type = ERepValueType::Missing;
+    // The fields are ordered so that the value packs into 64 bytes: every
+    // shadow, frame and object state keeps one per property.
     int64_t A = 0;
     int64_t B = 0;
     int64_t C = 0;
     float F = 0.0f;
+    ERepValueType Type = ERepValueType::Missing;
     std::string Bytes;
 
     bool IsMissing() const { return Type == ERepValueType::Missing; }
@@ -71,8 +73,23 @@ public:
     // saturating, NaN as the lowest value.
     static int64_t Hundredths(float Value);
 
-    // Equal by value: floats when numerically equal or both NaN.
-    bool operator==(const FRepValue& Other) const;
+    // Equal by value: floats when numerically equal or both NaN. Inline:
+    // every comparison of a pass runs it once per property.
+    bool operator==(const FRepValue& Other) const
+    {
+        if (Type != Other.Type) return false;
+        switch (Type)
+        {
+        case ERepValueType::Missing:
+        case ERepValueType::None: return true;
+        case ERepValueType::Int: return A == Other.A;
+        // A value unequal to itself is a NaN.
+        case ERepValueType::Float: return F == Other.F || (F != F && Other.F != Other.F);
+        case ERepValueType::Hundredths: return A == Other.A && B == Other.B && C == Other.C;
+        case ERepValueType::Bytes: return Bytes == Other.Bytes;
+        }
+        return false;
+    }
 
     std::string ToString() const;
 };

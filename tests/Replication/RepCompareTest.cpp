@@ -124,6 +124,52 @@ TEST_F(FRepCompareFixture, NameSetChangesRebuildCandidatesEvenAtTheSameSize)
     EXPECT_EQ(Changes.Names(), std::vector<std::string>{"B"});
 }
 
+TEST_F(FRepCompareFixture, AMovedNameSetKeepsItsNamesAndTheEmptiedOneSelectsNothing)
+{
+    const FRepLayout Layout{TestDef("A", ERepPropertyKind::Int), TestDef("B", ERepPropertyKind::Float)};
+    FRepNameSet Source{"A", "B"};
+    EXPECT_EQ(Layout.CandidatesFor(Source).Indices, (std::vector<int32_t>{0, 1}));
+    FRepNameSet Moved(std::move(Source));
+    EXPECT_EQ(Layout.CandidatesFor(Moved).Indices, (std::vector<int32_t>{0, 1}));
+    // The emptied source must not hand out the record it had cached.
+    EXPECT_TRUE(Layout.CandidatesFor(Source).Indices.empty());
+    FRepNameSet Assigned{"B"};
+    EXPECT_EQ(Layout.CandidatesFor(Assigned).Indices, std::vector<int32_t>{1});
+    Assigned = std::move(Moved);
+    EXPECT_EQ(Layout.CandidatesFor(Assigned).Indices, (std::vector<int32_t>{0, 1}));
+    EXPECT_TRUE(Layout.CandidatesFor(Moved).Indices.empty());
+    EXPECT_EQ(Compare(Layout, Assigned), (std::vector<std::string>{"A", "B"}));
+}
+
+TEST_F(FRepCompareFixture, SharedNameSetsChangeApartAndSelectAlike)
+{
+    const FRepLayout Layout{TestDef("A", ERepPropertyKind::Int), TestDef("B", ERepPropertyKind::Float),
+                            TestDef("C", ERepPropertyKind::Int)};
+    FRepNameSet First{"A", "B"};
+    FRepNameSet Second{"A", "B"};
+    First.Share();
+    Second.Share();
+    auto NamesOf = [](const FRepNameSet& Set) {
+        std::vector<std::string> Names;
+        Set.ForEach([&](const std::string& Name) { Names.push_back(Name); });
+        return Names;
+    };
+    EXPECT_EQ(NamesOf(First), NamesOf(Second));
+    EXPECT_EQ(&Layout.CandidatesFor(First), &Layout.CandidatesFor(Second));
+    Second.Add("C");
+    EXPECT_FALSE(First.Contains("C"));
+    EXPECT_EQ(Layout.CandidatesFor(First).Indices, (std::vector<int32_t>{0, 1}));
+    EXPECT_EQ(Layout.CandidatesFor(Second).Indices, (std::vector<int32_t>{0, 1, 2}));
+    FRepNameSet Copy = First;
+    EXPECT_TRUE(Copy.Remove("A"));
+    EXPECT_TRUE(First.Contains("A"));
+    EXPECT_EQ(Layout.CandidatesFor(Copy).Indices, std::vector<int32_t>{1});
+    EXPECT_EQ(Layout.CandidatesFor(First).Indices, (std::vector<int32_t>{0, 1}));
+    Copy.Clear();
+    EXPECT_TRUE(Layout.CandidatesFor(Copy).Indices.empty());
+    EXPECT_EQ(Compare(Layout, First), (std::vector<std::string>{"A", "B"}));
+}
+
 TEST_F(FRepCompareFixture, SeedStoresWithoutReporting)
 {
     const FRepLayout Layout{TestDef("A", ERepPropertyKind::Int), FRepPropertyDef("P", ERepPropertyKind::Int)};
@@ -142,6 +188,43 @@ TEST_F(FRepCompareFixture, ShadowFollowsItsValuesByNameAcrossLayouts)
     CompareAndCommit(First, FRepNameSet{"A", "B"});
     // B was sent under the first layout; the second binds it by name.
     EXPECT_EQ(Compare(Second, FRepNameSet{"B", "C"}), std::vector<std::string>{"C"});
+}
+
+TEST_F(FRepCompareFixture, ShadowKeepsValuesByNameThroughLayoutsThatLackThemAndOutlivesThem)
+{
+    const FRepLayout Third{TestDef("A", ERepPropertyKind::Int), TestDef("C", ERepPropertyKind::Int)};
+    {
+        const FRepLayout First{TestDef("A", ERepPropertyKind::Int), TestDef("B", ERepPropertyKind::Int)};
+        CompareAndCommit(First, FRepNameSet{"A", "B"});
+        // Stored while the first layout is bound: C is kept by name.
+        Shadow.Store("C", Third.GetComparableValue(Third.Cmds[1], Object));
+        ASSERT_NE(Shadow.Find("C"), nullptr);
+    }
+    // The first layout is gone; the second has none of A and C.
+    const FRepLayout Second{TestDef("B", ERepPropertyKind::Int)};
+    EXPECT_TRUE(Compare(Second, FRepNameSet{"B"}).empty());
+    EXPECT_TRUE(Shadow.Remove("B"));
+    EXPECT_EQ(Compare(Second, FRepNameSet{"B"}), std::vector<std::string>{"B"});
+    // Back to a layout with A and C: both were kept.
+    EXPECT_TRUE(Compare(Third, FRepNameSet{"A", "C"}).empty());
+    Object->Int = 9;
+    EXPECT_EQ(Compare(Third, FRepNameSet{"A", "C"}), (std::vector<std::string>{"A", "C"}));
+    EXPECT_EQ(Shadow.Num(), 2u);
+}
+
+TEST_F(FRepCompareFixture, ValuesStoredOutOfOrderAreFoundInCommandOrder)
+{
+    const FRepLayout Layout{TestDef("A", ERepPropertyKind::Int), TestDef("B", ERepPropertyKind::Float),
+                            TestDef("C", ERepPropertyKind::Int), TestDef("D", ERepPropertyKind::Float)};
+    const FRepNameSet Set{"A", "B", "C", "D"};
+    CompareAndCommit(Layout, Set);
+    for (const char* Name : {"D", "A", "C"}) EXPECT_TRUE(Shadow.Remove(Name));
+    // Sent again in another order than the layout's.
+    for (const char* Name : {"C", "D", "A"})
+        Shadow.Store(Name, Layout.GetComparableValue(Layout.Cmds[size_t(Layout.IndexOf(Name))], Object));
+    EXPECT_TRUE(Compare(Layout, Set).empty());
+    Object->Float = 2.5f;
+    EXPECT_EQ(Compare(Layout, Set), (std::vector<std::string>{"B", "D"}));
 }
 
 TEST_F(FRepCompareFixture, ComparableValuesOfTheTextAndListKinds)

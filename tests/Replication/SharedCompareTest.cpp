@@ -183,6 +183,86 @@ TEST_F(FQuietFixture, ANewNameGivesANewRecordAndIsTrackedFromThen)
     });
 }
 
+TEST_F(FQuietFixture, ACommittedShadowThatChangesAgainIsComparedInFull)
+{
+    OnFreshThread([&] {
+        FRepShadow Shadow;
+        Pass(40, Shadow, 1);
+        Object->Float = 7.0f;
+        EXPECT_EQ(Pass(41, Shadow, 1), std::vector<std::string>{"Health"});
+        // The commit of frame 41 put the shadow in step; a lost bunch then
+        // forgets Health although its value has not changed since.
+        EXPECT_TRUE(Shadow.Remove("Health"));
+        EXPECT_EQ(Pass(42, Shadow, 1), std::vector<std::string>{"Health"});
+        EXPECT_TRUE(Pass(43, Shadow, 1).empty());
+        // A value stored by hand also ends what the last comparison knew.
+        FRepValue Stale;
+        Stale.SetFloat(1.0f);
+        Shadow.Store("Health", Stale);
+        EXPECT_EQ(Pass(44, Shadow, 1), std::vector<std::string>{"Health"});
+    });
+}
+
+TEST(SharedCompareTest, AShadowChangedBetweenComparisonAndCommitIsComparedInFull)
+{
+    FSkipUnchangedGuard Skip{true};
+    FRepTestConnection Net;
+    FRepTestObject* Object = Net.NewObject("Pawn");
+    const FRepLayout Layout{TestDef("Health", ERepPropertyKind::Float), TestDef("Ammo", ERepPropertyKind::Int)};
+    const FRepNameSet Set{"Health", "Ammo"};
+    OnFreshThread([&] {
+        FRepShadow Shadow;
+        FRepChangeList Changes;
+        auto Compare = [&](int32_t Frame) {
+            FSharedPassScope Scope(Frame);
+            Layout.CompareProperties(*Object, Set, Shadow, Changes);
+            return Changes.Names();
+        };
+        Compare(60);
+        FRepLayout::CommitShadowState(Changes, Shadow);
+        Object->Float = 3.0f;
+        EXPECT_EQ(Compare(61), std::vector<std::string>{"Health"});
+        // A lost bunch forgets Ammo before the comparison's changes are committed.
+        EXPECT_TRUE(Shadow.Remove("Ammo"));
+        FRepLayout::CommitShadowState(Changes, Shadow);
+        EXPECT_EQ(Compare(62), std::vector<std::string>{"Ammo"});
+    });
+}
+
+TEST(SharedCompareTest, CommandsSharingANameAreReportedAlikeWithAndWithoutSkipping)
+{
+    FSkipUnchangedGuard Skip{true};
+    FRepTestConnection Net;
+    FRepTestObject* Object = Net.NewObject("Pawn");
+    // Both commands store into the slot of the first: the second is never
+    // found equal, whatever the comparison mode.
+    const FRepLayout Layout{TestDef("Health", ERepPropertyKind::Float), TestDef("Ammo", ERepPropertyKind::Int),
+                            TestDef("Health", ERepPropertyKind::Int)};
+    const FRepNameSet Set{"Health", "Ammo"};
+    OnFreshThread([&] {
+        FRepShadow Direct, Skipping;
+        FRepChangeList Changes;
+        for (int32_t Frame = 50; Frame < 56; ++Frame)
+        {
+            if (Frame == 53) Object->Int = 3;
+            std::vector<std::string> Expected, Got;
+            {
+                FSharedPassScope Scope(0);
+                Layout.CompareProperties(*Object, Set, Direct, Changes);
+                FRepLayout::CommitShadowState(Changes, Direct);
+                Expected = Changes.Names();
+            }
+            {
+                FSharedPassScope Scope(Frame);
+                Layout.CompareProperties(*Object, Set, Skipping, Changes);
+                FRepLayout::CommitShadowState(Changes, Skipping);
+                Got = Changes.Names();
+            }
+            EXPECT_EQ(Got, Expected) << "frame " << Frame;
+        }
+    });
+}
+
 TEST(SharedCompareTest, FrameValuesAreDroppedOnlyAfterMoreThan600Frames)
 {
     FRepTestConnection Net;

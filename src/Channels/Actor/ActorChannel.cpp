@@ -186,6 +186,7 @@ const FRepNameSet& UActorChannel::ReplicatedProperties()
         if (DeclaredProperties)
             for (const std::string& Name : *DeclaredProperties)
                 if (AllowedInUpdate(Name)) Set.Add(Name);
+        Set.Share();
         CachedReplicatedProperties = std::move(Set);
     }
     return *CachedReplicatedProperties;
@@ -201,6 +202,7 @@ const FRepNameSet& UActorChannel::InitiallySentProperties()
             if (AllowedAtOpen(Name) && !HoldsMechAbilitySystemRef(Name)) Set.Add(Name);
     for (std::string_view Name : ActorChannelAlwaysAtOpen)
         if (!GadgetBodyAlreadySet(Name)) Set.Add(Name);
+    Set.Share();
     CachedInitiallySentProperties = std::move(Set);
     return *CachedInitiallySentProperties;
 }
