@@ -39,6 +39,7 @@ class FClassNetCache;
 class FRepLayout;
 class FRepWriter;
 class RErederIzuravi;
+struct FSharedDeclaredProperties;
 class UObject;
 class UZorvAbilitySystemComponent;
 class UZorvHealthSet;
@@ -165,6 +166,9 @@ public:
     bool bDeltaStructWarningLogged = false;
     bool bMechAbilitySystemRefRefreshed = false;
     bool bPendingOpeningAbilitySystemSend = false;
+    // Whether the bound actor is a mech, asked on the first update: the type
+    // never changes, and the exact-type test compares type names.
+    std::optional<bool> BoundIsMech;
 
     // The equipped-weapon announcement's record.
     TWeakObjectPtr<AZorvWeapon> LastAnnouncedWeapon;
@@ -185,6 +189,17 @@ public:
     // queued in the current tick's packets; then the shadow is seeded. True
     // when the bunch was handed to the connection.
     bool ReplicateActor();
+
+    // Asks the memory system for the lines an update reads first (the
+    // channel's state, its actor handle and the gate), so that a pass walking
+    // thousands of channels fetches the next one's while it updates this one.
+    void PrefetchForUpdate() const
+    {
+        __builtin_prefetch(this);
+        __builtin_prefetch(&OpenPacketId);
+        __builtin_prefetch(&Actor);
+        __builtin_prefetch(&SeenUpdateCounter);
+    }
 
     // One update pass: gates, comparison with this connection's shadow, the
     // component and custom-delta bunches, then the actor's property bunch.
@@ -450,10 +465,12 @@ private:
     bool ReplicateActorCore();
 
     // The actor's replicated-property set as last taken, and its version.
-    std::optional<FReplicatedPropertySet> DeclaredProperties;
+    // The sets are shared with every channel that arrived at the same names
+    // (SharedPropertySets.h) and never change; null until first taken.
+    const FSharedDeclaredProperties* DeclaredProperties = nullptr;
     int32_t SeenPropertySetVersion = -1;
-    std::optional<FRepNameSet> CachedReplicatedProperties;
-    std::optional<FRepNameSet> CachedInitiallySentProperties;
+    const FRepNameSet* CachedReplicatedProperties = nullptr;
+    const FRepNameSet* CachedInitiallySentProperties = nullptr;
 
     // Reused by every comparison of the update pass.
     FRepChangeList Changes;

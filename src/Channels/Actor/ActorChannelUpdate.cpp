@@ -154,13 +154,14 @@ bool UActorChannel::ReplicateActorUpdate(bool bForce)
     }
     if (OpenPacketId.First == -1 || !OpenAcked) return false;
 
-    if (!bMechAbilitySystemRefRefreshed && typeid(*Bound) == typeid(AZorvMechVehicle))
+    if (!BoundIsMech) BoundIsMech = typeid(*Bound) == typeid(AZorvMechVehicle);
+    if (!bMechAbilitySystemRefRefreshed && *BoundIsMech)
     {
         // The client knows the mech now, so its reference to the ability
         // system can resolve: send it with this pass.
         bMechAbilitySystemRefRefreshed = true;
-        CachedReplicatedProperties.reset();
-        CachedInitiallySentProperties.reset();
+        CachedReplicatedProperties = nullptr;
+        CachedInitiallySentProperties = nullptr;
         ActorShadow.Remove("OverrideAbilitySystemComponent");
     }
 
