@@ -22,12 +22,21 @@
 
 #include <benchmark/benchmark.h>
 
+#include <ctime>
 #include <memory>
 #include <vector>
 
 namespace
 {
 using namespace vorel;
+
+// CPU time of every thread of the process.
+double MatchTickProcessCpuSeconds()
+{
+    timespec Now{};
+    clock_gettime(CLOCK_PROCESS_CPUTIME_ID, &Now);
+    return static_cast<double>(Now.tv_sec) + static_cast<double>(Now.tv_nsec) * 1e-9;
+}
 
 struct FMatchTickBenchWorld
 {
@@ -105,7 +114,12 @@ void BM_BenchMatchTickSteady(benchmark::State& State)
     const int32_t TicksPerSecond = static_cast<int32_t>(1.0f / BenchMatch::TickSeconds + 0.5f);
     const int32_t Warm = Match.TickUntilChannelsSettle(TicksPerSecond, 120 * TicksPerSecond);
     int64_t Opened = 0;
+    const double CpuBefore = MatchTickProcessCpuSeconds();
     for (auto _ : State) Opened += Match.Tick();
+    // Every thread's time (the replication workers' too): on a loaded
+    // machine a steadier figure than the wall clock.
+    State.counters["cpu_ms_all_threads"] = benchmark::Counter(
+        (MatchTickProcessCpuSeconds() - CpuBefore) * 1000.0 / static_cast<double>(State.iterations()));
     State.counters["players"] = static_cast<double>(Match.Players.size());
     State.counters["warm_ticks"] = static_cast<double>(Warm);
     State.counters["channels"] = static_cast<double>(Match.OpenChannels());

@@ -191,14 +191,16 @@ public:
     bool ReplicateActor();
 
     // Asks the memory system for the lines an update reads first (the
-    // channel's state, its actor handle and the gate), so that a pass walking
-    // thousands of channels fetches the next one's while it updates this one.
+    // channel's state, its actor handle, the gate and the property sets), so
+    // that a pass walking thousands of channels fetches the next one's while
+    // it updates this one.
     void PrefetchForUpdate() const
     {
         __builtin_prefetch(this);
         __builtin_prefetch(&OpenPacketId);
         __builtin_prefetch(&Actor);
         __builtin_prefetch(&SeenUpdateCounter);
+        __builtin_prefetch(&DeclaredProperties);
     }
 
     // One update pass: gates, comparison with this connection's shadow, the
