@@ -344,9 +344,17 @@ bool UActorChannel::IsNetOwner() const
     const AActor* Bound = Actor.Get();
     if (Controller == nullptr || Bound == nullptr) return false;
     if (Bound == Controller || Bound->IsOwnedBy(Controller)) return true;
-    if (const auto* Pawn = dynamic_cast<const APawn*>(Bound))
+    if (const APawn* Pawn = BoundPawn())
         return Pawn->Controller.Get() == static_cast<const AController*>(Controller);
     return false;
+}
+
+const APawn* UActorChannel::BoundPawn() const
+{
+    const AActor* Bound = Actor.Get();
+    if (Bound == nullptr) return nullptr;
+    if (!BoundIsPawn) BoundIsPawn = dynamic_cast<const APawn*>(Bound) != nullptr;
+    return *BoundIsPawn ? static_cast<const APawn*>(Bound) : nullptr;
 }
 
 bool UActorChannel::IsSimulatedHere() const

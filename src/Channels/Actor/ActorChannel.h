@@ -423,6 +423,10 @@ public:
 
     bool IsNetOwner() const;
     bool IsSimulatedHere() const;
+    // The bound actor as a pawn, or null. Whether it is one is asked once:
+    // the actor's type never changes, and the cast is paid on every update
+    // otherwise.
+    const APawn* BoundPawn() const;
     bool PossessionComplete() const;
 
     std::string ActorName() const;
@@ -476,6 +480,8 @@ private:
 
     // Reused by every comparison of the update pass.
     FRepChangeList Changes;
+    // BoundPawn's answer, once asked.
+    mutable std::optional<bool> BoundIsPawn;
 };
 
 } // namespace vorel

@@ -83,8 +83,7 @@ float UActorChannel::DistanceScaledFrequency()
 {
     const AActor* Bound = Actor.Get();
     if (Bound == nullptr || Connection == nullptr) return ActorUpdateNoCap;
-    if (dynamic_cast<const APawn*>(Bound) == nullptr && typeid(*Bound) != typeid(AZorvOrvaneVehicle))
-        return ActorUpdateNoCap;
+    if (BoundPawn() == nullptr && typeid(*Bound) != typeid(AZorvOrvaneVehicle)) return ActorUpdateNoCap;
     if (IsNetOwner() || !Connection->ViewLocation || !Bound->bHasLocation)
         return ActorUpdateNoCap;
     if (!DistanceTiers) DistanceTiers = DistanceTiersFor(Bound->WorldOptions());
