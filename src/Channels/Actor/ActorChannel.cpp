@@ -130,6 +130,7 @@ const std::vector<std::string_view>& ActorChannelUnmatchedKeys()
     }();
     return Unmatched;
 }
+
 // What a channel's decisions on its names read of the channel and its actor,
 // taken once for a whole set: none of it changes while a set is built.
 struct FActorChannelDecisionInputs
@@ -141,7 +142,7 @@ struct FActorChannelDecisionInputs
 
 FActorChannelDecisionInputs ActorChannelDecisionInputsOf(const UActorChannel& Channel)
 {
-    return {Channel.IsNetOwner(), Channel.IsSimulatedHere(), dynamic_cast<const APawn*>(Channel.GetActor())};
+    return {Channel.IsNetOwner(), Channel.IsSimulatedHere(), Channel.BoundPawn()};
 }
 
 // Whether a name of this condition goes to this connection, in the opening
@@ -334,7 +335,7 @@ bool UActorChannel::HoldsMechAbilitySystemRef(std::string_view Name) const
 
 bool UActorChannel::GadgetBodyAlreadySet(std::string_view Name) const
 {
-    return ActorChannelGadgetBodySet(dynamic_cast<const APawn*>(Actor.Get()), Name);
+    return ActorChannelGadgetBodySet(BoundPawn(), Name);
 }
 
 bool UActorChannel::IsNetOwner() const
@@ -363,7 +364,7 @@ bool UActorChannel::IsSimulatedHere() const
     const AActor* Bound = Actor.Get();
     if (Bound == nullptr) return true;
     if (Bound->GetRemoteRole() == ENetRole::AutonomousProxy) return false;
-    if (typeid(*Bound) == typeid(AZorvOrvaneVehicle) || dynamic_cast<const APawn*>(Bound) != nullptr) return false;
+    if (typeid(*Bound) == typeid(AZorvOrvaneVehicle) || BoundPawn() != nullptr) return false;
     return true;
 }
 
