@@ -122,6 +122,51 @@ void ReportMatch(benchmark::State& State, const FActorBenchMatch& Match, int64_t
     State.counters["heapBytes/channel"] = Match.HeapBytesPerChannel;
 }
 
+// Opening: one connection opens a channel for each of the 100 pawns (the
+// opening bunch, the property sets, the seeded shadow), then is cleaned up
+// outside the measurement. What a match pays for every actor that becomes
+// relevant to a player.
+void BM_ActorChannelOpenPawnChannels(benchmark::State& State)
+{
+    Log::SetSilenced(true);
+    test::FTestDriver Driver;
+    Driver.MakeActorChannel = [] { return std::make_unique<UActorChannel>(); };
+    std::unique_ptr<UWorld> World = test::MakeWorldForTest();
+    std::vector<APawn*> Pawns;
+    for (int32_t Index = 0; Index < FActorBenchMatch::Players; ++Index)
+    {
+        auto* Pawn = World->SpawnActor<APawn>(GUClassArray::StaticClass<APawn>());
+        Pawn->SetActorLocation(FVector{float(Index % 10) * 3000.0f, float(Index / 10) * 3000.0f, 100.0f});
+        Pawns.push_back(Pawn);
+    }
+    int64_t Opened = 0;
+    for (auto _ : State)
+    {
+        State.PauseTiming();
+        auto Connection = std::make_unique<FActorBenchConnection>();
+        Connection->InitSequence(5000, 1000);
+        Connection->InitBase(Driver, EConnectionState::Open, 1024, 28);
+        Connection->InitSendBuffer();
+        Connection->InitInReliable = -1;
+        State.ResumeTiming();
+        for (APawn* Pawn : Pawns)
+        {
+            auto* Channel = static_cast<UActorChannel*>(
+                Connection->CreateChannelByName(FName(EName::Actor), EChannelCreateFlags::OpenedLocally, -1));
+            Channel->SetChannelActor(*Pawn);
+            Opened += Channel->ReplicateActor() ? 1 : 0;
+        }
+        State.PauseTiming();
+        Connection->FlushNet();
+        Connection->CleanUp();
+        Connection.reset();
+        State.ResumeTiming();
+    }
+    State.SetItemsProcessed(Opened);
+    Log::SetSilenced(false);
+}
+BENCHMARK(BM_ActorChannelOpenPawnChannels)->Unit(benchmark::kMicrosecond);
+
 // Arg 1: the passes run in shared compare frames (skip-unchanged), as the
 // net driver runs them; 0: every getter for every channel.
 void BM_ActorChannelUpdatePassAllMoving(benchmark::State& State)

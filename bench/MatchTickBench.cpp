@@ -2,24 +2,41 @@
 // acknowledgements) over N synthetic players on a listening loopback world,
 // and the counting send every synthetic packet takes. The tick's cost is what
 // the match ramp's budget judges; the send is paid per packet.
+//
+// Two tick cases: right after the join (channels still opening at the
+// relevancy budget's rate, as a match's first seconds are), and the steady
+// state of a match in progress, where every relevant actor has its channel
+// and a tick is updates only. Before/after figures of update-path work mean
+// something only in the second.
 
 #include "Benchmark/BenchMatch.h"
 #include "Benchmark/SyntheticConnection.h"
 #include "Benchmark/SyntheticPlayer.h"
 #include "Core/ErederIzuravi.h"
 #include "Core/Log.h"
+#include "Net/IpNetDriver.h"
+#include "Net/NetConnection.h"
 #include "Net/Packets/PacketTraits.h"
 #include "World/GameInstance.h"
 #include "World/World.h"
 
 #include <benchmark/benchmark.h>
 
+#include <ctime>
 #include <memory>
 #include <vector>
 
 namespace
 {
 using namespace vorel;
+
+// CPU time of every thread of the process.
+double MatchTickProcessCpuSeconds()
+{
+    timespec Now{};
+    clock_gettime(CLOCK_PROCESS_CPUTIME_ID, &Now);
+    return static_cast<double>(Now.tv_sec) + static_cast<double>(Now.tv_nsec) * 1e-9;
+}
 
 struct FMatchTickBenchWorld
 {
@@ -44,12 +61,38 @@ struct FMatchTickBenchWorld
     }
     ~FMatchTickBenchWorld() { World->DisposeAsync().get(); }
 
-    void Tick()
+    // The channels the tick's replication pass opened.
+    int32_t Tick()
     {
         const float Delta = BenchMatch::TickSeconds;
         for (const auto& Player : Players) Player->Move(*World, Delta);
         World->Tick(Delta);
         for (const auto& Player : Players) Player->AcknowledgeEverythingSent();
+        return World->NetDriver != nullptr ? World->NetDriver->GetLastPassStats().ChannelsOpened : 0;
+    }
+
+    // Open channels over every client connection.
+    int64_t OpenChannels() const
+    {
+        int64_t Count = 0;
+        if (World->NetDriver != nullptr)
+            for (const UNetConnection* Connection : World->NetDriver->GetClientConnections())
+                Count += static_cast<int64_t>(Connection->OpenChannels.size());
+        return Count;
+    }
+
+    // Ticks until QuietTicks in a row opened no channel (at most MaxTicks);
+    // the number of ticks it took.
+    int32_t TickUntilChannelsSettle(int32_t QuietTicks, int32_t MaxTicks)
+    {
+        int32_t Quiet = 0;
+        int32_t Ticks = 0;
+        while (Quiet < QuietTicks && Ticks < MaxTicks)
+        {
+            Quiet = Tick() == 0 ? Quiet + 1 : 0;
+            ++Ticks;
+        }
+        return Ticks;
     }
 };
 
@@ -61,6 +104,29 @@ void BM_BenchMatchTick(benchmark::State& State)
     State.counters["players"] = static_cast<double>(Match.Players.size());
 }
 BENCHMARK(BM_BenchMatchTick)->Arg(10)->Arg(100)->Unit(benchmark::kMicrosecond);
+
+// The same match once every channel is open: warmed until a second of ticks
+// opened nothing (players still move, so an actor that comes into range
+// later may still open one; "opened" counts them per measured tick).
+void BM_BenchMatchTickSteady(benchmark::State& State)
+{
+    FMatchTickBenchWorld Match(static_cast<int32_t>(State.range(0)));
+    const int32_t TicksPerSecond = static_cast<int32_t>(1.0f / BenchMatch::TickSeconds + 0.5f);
+    const int32_t Warm = Match.TickUntilChannelsSettle(TicksPerSecond, 120 * TicksPerSecond);
+    int64_t Opened = 0;
+    const double CpuBefore = MatchTickProcessCpuSeconds();
+    for (auto _ : State) Opened += Match.Tick();
+    // Every thread's time (the replication workers' too): on a loaded
+    // machine a steadier figure than the wall clock.
+    State.counters["cpu_ms_all_threads"] = benchmark::Counter(
+        (MatchTickProcessCpuSeconds() - CpuBefore) * 1000.0 / static_cast<double>(State.iterations()));
+    State.counters["players"] = static_cast<double>(Match.Players.size());
+    State.counters["warm_ticks"] = static_cast<double>(Warm);
+    State.counters["channels"] = static_cast<double>(Match.OpenChannels());
+    State.counters["opened"] = benchmark::Counter(static_cast<double>(Opened), benchmark::Counter::kAvgIterations);
+}
+// A fixed count: the warm-up is long, and one run of it is enough.
+BENCHMARK(BM_BenchMatchTickSteady)->Arg(100)->Iterations(600)->Unit(benchmark::kMicrosecond);
 
 // A 200-byte packet through a synthetic connection's chain and counters;
 // every eighth one is also copied into the sample queue.

@@ -22,6 +22,7 @@
 #include <fmt/format.h>
 
 #include <cmath>
+#include <ctime>
 #include <memory>
 #include <string>
 #include <thread>
@@ -31,6 +32,14 @@ namespace
 {
 
 using namespace vorel;
+
+// CPU time of every thread of the process.
+double PassBenchProcessCpuSeconds()
+{
+    timespec Now{};
+    clock_gettime(CLOCK_PROCESS_CPUTIME_ID, &Now);
+    return static_cast<double>(Now.tv_sec) + static_cast<double>(Now.tv_nsec) * 1e-9;
+}
 
 // A connection without a socket that only counts what it would send.
 class UPassBenchConnection final : public UIpConnection
@@ -126,6 +135,7 @@ void BM_ReplicationPass100Connections(benchmark::State& State)
     FPassBenchWorld Bench(std::move(Settings), 100);
     UIpNetDriver& Driver = *Bench.World->NetDriver;
     int64_t Bits = 0;
+    double CpuSeconds = 0.0;
     for (auto _ : State)
     {
         State.PauseTiming();
@@ -139,7 +149,9 @@ void BM_ReplicationPass100Connections(benchmark::State& State)
             Bits -= Connection->Bits;
         }
         State.ResumeTiming();
+        const double CpuBefore = PassBenchProcessCpuSeconds();
         benchmark::DoNotOptimize(Driver.ServerReplicateActors());
+        CpuSeconds += PassBenchProcessCpuSeconds() - CpuBefore;
         State.PauseTiming();
         // What the pass queued leaves with the connections' ticks, outside the measurement.
         for (UNetConnection* Connection : Driver.GetClientConnections()) Connection->FlushNet();
@@ -150,6 +162,10 @@ void BM_ReplicationPass100Connections(benchmark::State& State)
     State.counters["threads"] = Workers != nullptr ? Workers->NumThreads() + 1 : 1;
     State.counters["bits_per_pass"] = benchmark::Counter(static_cast<double>(Bits) / static_cast<double>(State.iterations()));
     State.counters["updated_last_pass"] = Driver.GetLastPassStats().ChannelsUpdated;
+    // What every participant spent together: flat as participants are added
+    // when the work splits cleanly, growing when they get in each other's way.
+    State.counters["cpu_ms_all_threads"] =
+        benchmark::Counter(CpuSeconds * 1000.0 / static_cast<double>(State.iterations()));
 }
 BENCHMARK(BM_ReplicationPass100Connections)->Arg(0)->Arg(2)->Arg(3)->Arg(4)->Arg(8)->Unit(benchmark::kMicrosecond)->UseRealTime();
 

@@ -68,6 +68,19 @@ UActorChannel* AsActorChannel(UChannel* Channel)
                                                                          : nullptr;
 }
 
+// The walk over a connection's channels waits on memory: a match holds tens
+// of thousands of channels, far more than the caches, and each channel's
+// first reads would otherwise wait for memory one after another. While one
+// channel is updated, the one after next gets its first line asked for, and
+// the next one (whose first line is in by now, so its kind is known) gets
+// the lines its update starts with.
+void PassPrefetchAhead(const std::vector<UChannel*>& Channels, size_t Index)
+{
+    if (Index + 2 < Channels.size()) __builtin_prefetch(Channels[Index + 2]);
+    if (Index + 1 < Channels.size())
+        if (const UActorChannel* Next = AsActorChannel(Channels[Index + 1])) Next->PrefetchForUpdate();
+}
+
 // The connections' channel lists are copied into this per thread, so that a
 // pass allocates nothing once every thread's list has grown.
 thread_local std::vector<UChannel*> PassChannelScratch;
@@ -317,8 +330,10 @@ int32_t UNetDriver::ReplicateConnectionChannels(UNetConnection& Connection, FTor
     const bool bDormancy = DormancyEnabled();
     int32_t Wrote = 0;
     int32_t Closed = 0;
-    for (UChannel* Channel : Channels)
+    for (size_t Index = 0; Index < Channels.size(); ++Index)
     {
+        UChannel* Channel = Channels[Index];
+        PassPrefetchAhead(Channels, Index);
         UActorChannel* ActorChannel = AsActorChannel(Channel);
         if (ActorChannel == nullptr) continue;
 

@@ -1,11 +1,13 @@
 #include "Channels/Actor/ActorChannel.h"
 
+#include "Channels/Actor/SharedPropertySets.h"
 #include "Core/ErederIzuravi.h"
 #include "Core/Log.h"
 #include "Net/NetConnection.h"
 #include "Net/NetGuidCache.h"
 #include "Net/PackageMapClient.h"
 #include "Replication/NativeRepLayouts.h"
+#include "Replication/RepLayout.h"
 #include "World/Pawn.h"
 #include "World/PlayerController.h"
 #include "Game/Vehicles/ZorvMechVehicle.h"
@@ -128,6 +130,75 @@ const std::vector<std::string_view>& ActorChannelUnmatchedKeys()
     }();
     return Unmatched;
 }
+
+// What a channel's decisions on its names read of the channel and its actor,
+// taken once for a whole set: none of it changes while a set is built.
+struct FActorChannelDecisionInputs
+{
+    bool bOwner = false;
+    bool bSimulated = true;
+    const APawn* Pawn = nullptr;
+};
+
+FActorChannelDecisionInputs ActorChannelDecisionInputsOf(const UActorChannel& Channel)
+{
+    return {Channel.IsNetOwner(), Channel.IsSimulatedHere(), Channel.BoundPawn()};
+}
+
+// Whether a name of this condition goes to this connection, in the opening
+// bunch or in updates.
+bool ActorChannelConditionAllows(ELifetimeCondition Condition, const FActorChannelDecisionInputs& Inputs, bool bUpdate)
+{
+    switch (Condition)
+    {
+    case ELifetimeCondition::OwnerOnly: return Inputs.bOwner;
+    case ELifetimeCondition::SkipOwner: return !Inputs.bOwner;
+    case ELifetimeCondition::SimulatedOnly: return Inputs.bSimulated;
+    case ELifetimeCondition::Never: return false;
+    case ELifetimeCondition::InitialOnly: return !bUpdate;
+    case ELifetimeCondition::None: return true;
+    }
+    return true;
+}
+
+bool ActorChannelAllowedInUpdate(const UActorChannel& Channel, std::string_view Name, ELifetimeCondition Condition,
+                                 const FActorChannelDecisionInputs& Inputs)
+{
+    if (Channel.HoldsMechAbilitySystemRef(Name)) return false;
+    const APawn* Pawn = Inputs.Pawn;
+    if (Pawn != nullptr && (Name == "bIsParachuteOpen" || Name == "bIsSkydiving") && Pawn->bParachuteForcedOpen)
+        return true;
+    if (Pawn != nullptr && Name == "bIsSkydiving" && Pawn->bRedeployPropertiesActive &&
+        Pawn->WorldOptions().Get("GLIDER_REDEPLOY_OWNER") != std::optional<std::string>("0"))
+        return true;
+    return ActorChannelConditionAllows(Condition, Inputs, true);
+}
+
+// An always-sent name the pawn's gadget body already holds is left out.
+bool ActorChannelGadgetBodySet(const APawn* Pawn, std::string_view Name)
+{
+    if (Pawn == nullptr) return false;
+    if (Name == "AnimBPOverride") return Pawn->AnimBPOverride != nullptr;
+    if (Name == "FootstepBankOverride") return Pawn->FootstepBankOverride != nullptr;
+    if (Name == "CapsuleHalfHeightOrvane") return Pawn->CapsuleHalfHeightOrvane != 0.0f;
+    if (Name == "MeshHeightAdjustOrvane") return Pawn->MeshHeightAdjustOrvane != 0.0f;
+    return false;
+}
+
+// The names a channel's decisions accepted, in order, before the shared set
+// of them is looked up; one per thread, so taking a set allocates nothing
+// once it has grown.
+std::vector<std::string_view>& ActorChannelAcceptedNames()
+{
+    thread_local std::vector<std::string_view> Names;
+    return Names;
+}
+
+// The layout the channel's sets are compared with (0 without an actor).
+uint64_t ActorChannelLayoutId(const AActor* Bound)
+{
+    return Bound != nullptr ? NativeRepLayouts::Get(Bound).Id() : 0;
+}
 } // namespace
 
 UActorChannel::UActorChannel()
@@ -170,40 +241,51 @@ void UActorChannel::RefreshDeclaredProperties()
 {
     const AActor* Bound = Actor.Get();
     if (Bound == nullptr) return;
-    if (DeclaredProperties && SeenPropertySetVersion == Bound->ReplicatedPropertySetVersion) return;
+    if (DeclaredProperties != nullptr && SeenPropertySetVersion == Bound->ReplicatedPropertySetVersion) return;
     SeenPropertySetVersion = Bound->ReplicatedPropertySetVersion;
-    DeclaredProperties = GetInitialReplicatedProperties(*Bound);
-    CachedReplicatedProperties.reset();
-    CachedInitiallySentProperties.reset();
+    DeclaredProperties = &SharedPropertySets::Declared(GetInitialReplicatedProperties(*Bound));
+    CachedReplicatedProperties = nullptr;
+    CachedInitiallySentProperties = nullptr;
 }
 
 const FRepNameSet& UActorChannel::ReplicatedProperties()
 {
     RefreshDeclaredProperties();
-    if (!CachedReplicatedProperties)
+    if (CachedReplicatedProperties == nullptr)
     {
-        FRepNameSet Set;
-        if (DeclaredProperties)
-            for (const std::string& Name : *DeclaredProperties)
-                if (AllowedInUpdate(Name)) Set.Add(Name);
-        Set.Share();
-        CachedReplicatedProperties = std::move(Set);
+        std::vector<std::string_view>& Accepted = ActorChannelAcceptedNames();
+        Accepted.clear();
+        if (DeclaredProperties != nullptr)
+        {
+            const FActorChannelDecisionInputs Inputs = ActorChannelDecisionInputsOf(*this);
+            const std::vector<std::string>& Names = DeclaredProperties->Names.InOrder();
+            for (size_t Index = 0; Index < Names.size(); ++Index)
+                if (ActorChannelAllowedInUpdate(*this, Names[Index], DeclaredProperties->Conditions[Index], Inputs))
+                    Accepted.push_back(Names[Index]);
+        }
+        CachedReplicatedProperties = &SharedPropertySets::NameSet(ActorChannelLayoutId(Actor.Get()), Accepted);
     }
     return *CachedReplicatedProperties;
 }
 
 const FRepNameSet& UActorChannel::InitiallySentProperties()
 {
-    if (CachedInitiallySentProperties) return *CachedInitiallySentProperties;
+    if (CachedInitiallySentProperties != nullptr) return *CachedInitiallySentProperties;
     ReplicatedProperties();
-    FRepNameSet Set;
-    if (DeclaredProperties)
-        for (const std::string& Name : *DeclaredProperties)
-            if (AllowedAtOpen(Name) && !HoldsMechAbilitySystemRef(Name)) Set.Add(Name);
+    std::vector<std::string_view>& Accepted = ActorChannelAcceptedNames();
+    Accepted.clear();
+    const FActorChannelDecisionInputs Inputs = ActorChannelDecisionInputsOf(*this);
+    if (DeclaredProperties != nullptr)
+    {
+        const std::vector<std::string>& Names = DeclaredProperties->Names.InOrder();
+        for (size_t Index = 0; Index < Names.size(); ++Index)
+            if (ActorChannelConditionAllows(DeclaredProperties->Conditions[Index], Inputs, false) &&
+                !HoldsMechAbilitySystemRef(Names[Index]))
+                Accepted.push_back(Names[Index]);
+    }
     for (std::string_view Name : ActorChannelAlwaysAtOpen)
-        if (!GadgetBodyAlreadySet(Name)) Set.Add(Name);
-    Set.Share();
-    CachedInitiallySentProperties = std::move(Set);
+        if (!ActorChannelGadgetBodySet(Inputs.Pawn, Name)) Accepted.push_back(Name);
+    CachedInitiallySentProperties = &SharedPropertySets::NameSet(ActorChannelLayoutId(Actor.Get()), Accepted);
     return *CachedInitiallySentProperties;
 }
 
@@ -235,37 +317,12 @@ ELifetimeCondition UActorChannel::ConditionFor(std::string_view Name, std::span<
 
 bool UActorChannel::AllowedAtOpen(std::string_view Name) const
 {
-    switch (ConditionFor(Name))
-    {
-    case ELifetimeCondition::OwnerOnly: return IsNetOwner();
-    case ELifetimeCondition::SkipOwner: return !IsNetOwner();
-    case ELifetimeCondition::SimulatedOnly: return IsSimulatedHere();
-    case ELifetimeCondition::Never: return false;
-    case ELifetimeCondition::None:
-    case ELifetimeCondition::InitialOnly: return true;
-    }
-    return true;
+    return ActorChannelConditionAllows(ConditionFor(Name), ActorChannelDecisionInputsOf(*this), false);
 }
 
 bool UActorChannel::AllowedInUpdate(std::string_view Name) const
 {
-    if (HoldsMechAbilitySystemRef(Name)) return false;
-    const auto* Pawn = dynamic_cast<const APawn*>(Actor.Get());
-    if (Pawn != nullptr && (Name == "bIsParachuteOpen" || Name == "bIsSkydiving") && Pawn->bParachuteForcedOpen)
-        return true;
-    if (Pawn != nullptr && Name == "bIsSkydiving" && Pawn->bRedeployPropertiesActive &&
-        Pawn->WorldOptions().Get("GLIDER_REDEPLOY_OWNER") != std::optional<std::string>("0"))
-        return true;
-    switch (ConditionFor(Name))
-    {
-    case ELifetimeCondition::OwnerOnly: return IsNetOwner();
-    case ELifetimeCondition::SkipOwner: return !IsNetOwner();
-    case ELifetimeCondition::SimulatedOnly: return IsSimulatedHere();
-    case ELifetimeCondition::InitialOnly:
-    case ELifetimeCondition::Never: return false;
-    case ELifetimeCondition::None: return true;
-    }
-    return true;
+    return ActorChannelAllowedInUpdate(*this, Name, ConditionFor(Name), ActorChannelDecisionInputsOf(*this));
 }
 
 bool UActorChannel::HoldsMechAbilitySystemRef(std::string_view Name) const
@@ -278,13 +335,7 @@ bool UActorChannel::HoldsMechAbilitySystemRef(std::string_view Name) const
 
 bool UActorChannel::GadgetBodyAlreadySet(std::string_view Name) const
 {
-    const auto* Pawn = dynamic_cast<const APawn*>(Actor.Get());
-    if (Pawn == nullptr) return false;
-    if (Name == "AnimBPOverride") return Pawn->AnimBPOverride != nullptr;
-    if (Name == "FootstepBankOverride") return Pawn->FootstepBankOverride != nullptr;
-    if (Name == "CapsuleHalfHeightOrvane") return Pawn->CapsuleHalfHeightOrvane != 0.0f;
-    if (Name == "MeshHeightAdjustOrvane") return Pawn->MeshHeightAdjustOrvane != 0.0f;
-    return false;
+    return ActorChannelGadgetBodySet(BoundPawn(), Name);
 }
 
 bool UActorChannel::IsNetOwner() const
@@ -294,9 +345,17 @@ bool UActorChannel::IsNetOwner() const
     const AActor* Bound = Actor.Get();
     if (Controller == nullptr || Bound == nullptr) return false;
     if (Bound == Controller || Bound->IsOwnedBy(Controller)) return true;
-    if (const auto* Pawn = dynamic_cast<const APawn*>(Bound))
+    if (const APawn* Pawn = BoundPawn())
         return Pawn->Controller.Get() == static_cast<const AController*>(Controller);
     return false;
+}
+
+const APawn* UActorChannel::BoundPawn() const
+{
+    const AActor* Bound = Actor.Get();
+    if (Bound == nullptr) return nullptr;
+    if (!BoundIsPawn) BoundIsPawn = dynamic_cast<const APawn*>(Bound) != nullptr;
+    return *BoundIsPawn ? static_cast<const APawn*>(Bound) : nullptr;
 }
 
 bool UActorChannel::IsSimulatedHere() const
@@ -305,7 +364,7 @@ bool UActorChannel::IsSimulatedHere() const
     const AActor* Bound = Actor.Get();
     if (Bound == nullptr) return true;
     if (Bound->GetRemoteRole() == ENetRole::AutonomousProxy) return false;
-    if (typeid(*Bound) == typeid(AZorvOrvaneVehicle) || dynamic_cast<const APawn*>(Bound) != nullptr) return false;
+    if (typeid(*Bound) == typeid(AZorvOrvaneVehicle) || BoundPawn() != nullptr) return false;
     return true;
 }
 

@@ -41,6 +41,7 @@ class FClassNetCache;
 class FRepLayout;
 class FRepWriter;
 class RErederIzuravi;
+struct FSharedDeclaredProperties;
 class UObject;
 class UZorvAbilitySystemComponent;
 class UZorvHealthSet;
@@ -169,6 +170,9 @@ public:
     bool bDeltaStructWarningLogged = false;
     bool bMechAbilitySystemRefRefreshed = false;
     bool bPendingOpeningAbilitySystemSend = false;
+    // Whether the bound actor is a mech, asked on the first update: the type
+    // never changes, and the exact-type test compares type names.
+    std::optional<bool> BoundIsMech;
 
     // The equipped-weapon announcement's record.
     TWeakObjectPtr<AZorvWeapon> LastAnnouncedWeapon;
@@ -189,6 +193,19 @@ public:
     // queued in the current tick's packets; then the shadow is seeded. True
     // when the bunch was handed to the connection.
     bool ReplicateActor();
+
+    // Asks the memory system for the lines an update reads first (the
+    // channel's state, its actor handle, the gate and the property sets), so
+    // that a pass walking thousands of channels fetches the next one's while
+    // it updates this one.
+    void PrefetchForUpdate() const
+    {
+        __builtin_prefetch(this);
+        __builtin_prefetch(&OpenPacketId);
+        __builtin_prefetch(&Actor);
+        __builtin_prefetch(&SeenUpdateCounter);
+        __builtin_prefetch(&DeclaredProperties);
+    }
 
     // One update pass: gates, comparison with this connection's shadow, the
     // component and custom-delta bunches, then the actor's property bunch.
@@ -455,6 +472,10 @@ public:
 
     bool IsNetOwner() const;
     bool IsSimulatedHere() const;
+    // The bound actor as a pawn, or null. Whether it is one is asked once:
+    // the actor's type never changes, and the cast is paid on every update
+    // otherwise.
+    const APawn* BoundPawn() const;
     bool PossessionComplete() const;
 
     std::string ActorName() const;
@@ -499,13 +520,17 @@ private:
     bool ReplicateActorCore();
 
     // The actor's replicated-property set as last taken, and its version.
-    std::optional<FReplicatedPropertySet> DeclaredProperties;
+    // The sets are shared with every channel that arrived at the same names
+    // (SharedPropertySets.h) and never change; null until first taken.
+    const FSharedDeclaredProperties* DeclaredProperties = nullptr;
     int32_t SeenPropertySetVersion = -1;
-    std::optional<FRepNameSet> CachedReplicatedProperties;
-    std::optional<FRepNameSet> CachedInitiallySentProperties;
+    const FRepNameSet* CachedReplicatedProperties = nullptr;
+    const FRepNameSet* CachedInitiallySentProperties = nullptr;
 
     // Reused by every comparison of the update pass.
     FRepChangeList Changes;
+    // BoundPawn's answer, once asked.
+    mutable std::optional<bool> BoundIsPawn;
 };
 
 } // namespace vorel

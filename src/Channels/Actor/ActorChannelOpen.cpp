@@ -41,9 +41,9 @@ std::string_view ActorOpenRoleName(ENetRole Role)
 }
 
 // A whole number with optional sign and surrounding white space, not 0.
-std::optional<int32_t> ActorOpenProbeHandle(const std::optional<std::string>& Text)
+std::optional<int32_t> ActorOpenProbeHandle(const std::string* Text)
 {
-    if (!Text) return std::nullopt;
+    if (Text == nullptr) return std::nullopt;
     std::string_view View = *Text;
     while (!View.empty() && std::isspace(static_cast<unsigned char>(View.front()))) View.remove_prefix(1);
     while (!View.empty() && std::isspace(static_cast<unsigned char>(View.back()))) View.remove_suffix(1);
@@ -115,7 +115,8 @@ bool UActorChannel::ReplicateActorCore()
 
     FPayload Payload(PackageMap, 64);
     const RErederIzuravi& Settings = Bound->WorldOptions();
-    const std::optional<int32_t> ProbeHandle = ActorOpenProbeHandle(Settings.Get("REPLAYOUT_PROBE_HANDLE"));
+    // Settings are looked at, not copied: every channel that opens reads them.
+    const std::optional<int32_t> ProbeHandle = ActorOpenProbeHandle(Settings.Find("REPLAYOUT_PROBE_HANDLE"));
 
     // A client that does not own an autonomous actor simulates it.
     std::optional<AActor::FScopedRemoteRole> RoleOverride;
@@ -123,7 +124,9 @@ bool UActorChannel::ReplicateActorCore()
         RoleOverride.emplace(*Bound, ENetRole::SimulatedProxy);
 
     const std::string_view ClassName = ServerClassName(Bound);
-    const std::string ProbeActor = Settings.Get("REPLAYOUT_PROBE_ACTOR").value_or("APlayerController");
+    const std::string* ProbeActorSetting = Settings.Find("REPLAYOUT_PROBE_ACTOR");
+    const std::string_view ProbeActor =
+        ProbeActorSetting != nullptr ? std::string_view(*ProbeActorSetting) : std::string_view("APlayerController");
     const FRepLayout& Layout = NativeRepLayouts::Get(Bound);
     const FRepNameSet& Initial = InitiallySentProperties();
     if (ProbeHandle && ActorOpenContainsIgnoringCase(ClassName, ProbeActor))
@@ -174,7 +177,8 @@ bool UActorChannel::ReplicateActorCore()
     // The first update then sends only what changed after the open.
     Layout.SeedShadowState(*Bound, ReplicatedProperties(), ActorShadow);
 
-    const bool bAbilitySystemOnOpen = Settings.Get("ASC_ON_OPEN") == std::optional<std::string>("1");
+    const std::string* AbilitySystemOnOpen = Settings.Find("ASC_ON_OPEN");
+    const bool bAbilitySystemOnOpen = AbilitySystemOnOpen != nullptr && *AbilitySystemOnOpen == "1";
     if (bAbilitySystemOnOpen && PossessionComplete())
         ReplicateAbilitySystemComponent(true);
     else

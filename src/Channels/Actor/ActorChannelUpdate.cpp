@@ -83,8 +83,7 @@ float UActorChannel::DistanceScaledFrequency()
 {
     const AActor* Bound = Actor.Get();
     if (Bound == nullptr || Connection == nullptr) return ActorUpdateNoCap;
-    if (dynamic_cast<const APawn*>(Bound) == nullptr && typeid(*Bound) != typeid(AZorvOrvaneVehicle))
-        return ActorUpdateNoCap;
+    if (BoundPawn() == nullptr && typeid(*Bound) != typeid(AZorvOrvaneVehicle)) return ActorUpdateNoCap;
     if (IsNetOwner() || !Connection->ViewLocation || !Bound->bHasLocation)
         return ActorUpdateNoCap;
     if (!DistanceTiers) DistanceTiers = DistanceTiersFor(Bound->WorldOptions());
@@ -154,13 +153,14 @@ bool UActorChannel::ReplicateActorUpdate(bool bForce)
     }
     if (OpenPacketId.First == -1 || !OpenAcked) return false;
 
-    if (!bMechAbilitySystemRefRefreshed && typeid(*Bound) == typeid(AZorvMechVehicle))
+    if (!BoundIsMech) BoundIsMech = typeid(*Bound) == typeid(AZorvMechVehicle);
+    if (!bMechAbilitySystemRefRefreshed && *BoundIsMech)
     {
         // The client knows the mech now, so its reference to the ability
         // system can resolve: send it with this pass.
         bMechAbilitySystemRefRefreshed = true;
-        CachedReplicatedProperties.reset();
-        CachedInitiallySentProperties.reset();
+        CachedReplicatedProperties = nullptr;
+        CachedInitiallySentProperties = nullptr;
         ActorShadow.Remove("OverrideAbilitySystemComponent");
     }
 

@@ -737,7 +737,7 @@ FReplicatedPropertySet UActorChannel::GetInitialReplicatedProperties(const AActo
 {
     FReplicatedPropertySet Set = GetInitialReplicatedPropertiesCore(InActor);
     const RErederIzuravi& Settings = InActor.WorldOptions();
-    if (!Settings.Get("REP_DISABLE")) return Set;
+    if (Settings.Find("REP_DISABLE") == nullptr) return Set;
     const FReplicatedPropertySet Disabled = DisabledPropertiesFor(Settings);
     if (Disabled.IsEmpty()) return Set;
     const std::string_view ClassName = ActorChannelWriters::ServerClassName(&InActor);

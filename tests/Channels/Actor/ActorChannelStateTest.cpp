@@ -113,6 +113,46 @@ TEST(ActorChannelConditions, AGadgetBodyNameIsAddedAtOpenOnlyWhileThePawnsValueI
     Log::SetSilenced(false);
 }
 
+// Channels whose decisions agree share their property sets; one whose
+// decisions differ (its connection owns the pawn, or the pawn's names grew
+// before it opened) gets sets of its own, and an earlier channel keeps what
+// it had.
+TEST(ActorChannelConditions, ChannelsOfOneActorKeepTheirOwnDecisions)
+{
+    Log::SetSilenced(true);
+    FActorChannelRig Rig;
+    auto* Controller = Rig.Spawn<APlayerController>();
+    auto* Pawn = Rig.Spawn<APawn>();
+    Controller->Possess(Pawn);
+
+    FCapturingActorChannel* First = Rig.Bind(*Pawn);
+    FCapturingActorChannel* Second = Rig.Bind(*Pawn);
+    const FRepNameSet& Initial = First->InitiallySentProperties();
+    EXPECT_EQ(&Second->InitiallySentProperties(), &Initial);
+    EXPECT_EQ(&Second->ReplicatedProperties(), &First->ReplicatedProperties());
+    EXPECT_TRUE(Initial.Contains("RemoteViewPitch"));
+    EXPECT_TRUE(Initial.Contains("ReplicatedMovement"));
+
+    Rig.Pair.Server.PlayerController = Controller;
+    FCapturingActorChannel* Owner = Rig.Bind(*Pawn);
+    EXPECT_FALSE(Owner->InitiallySentProperties().Contains("RemoteViewPitch"));
+    EXPECT_FALSE(Owner->InitiallySentProperties().Contains("ReplicatedMovement"));
+    EXPECT_FALSE(Owner->ReplicatedProperties().Contains("RemoteViewPitch"));
+
+    // A pawn whose declared names grew: a channel opened now gets the larger
+    // sets, and the sets the earlier channels share stay as they were.
+    Rig.Pair.Server.PlayerController = nullptr;
+    auto* Vehicle = Rig.Spawn<APawn>();
+    Pawn->SetVehicleState(Vehicle, 0, 1.0f);
+    FCapturingActorChannel* Later = Rig.Bind(*Pawn);
+    EXPECT_TRUE(Later->InitiallySentProperties().Contains("VehicleStateRep.EntryTime"));
+    EXPECT_EQ(Later->InitiallySentProperties().Size(), Initial.Size() + 6);
+    EXPECT_TRUE(Later->ReplicatedProperties().Contains("VehicleStateRep.EntryTime"));
+    EXPECT_FALSE(Initial.Contains("VehicleStateRep.EntryTime"));
+    EXPECT_FALSE(First->InitiallySentProperties().Contains("VehicleStateRep.EntryTime"));
+    Log::SetSilenced(false);
+}
+
 TEST(ActorChannelConditions, NamesForLogLines)
 {
     Log::SetSilenced(true);
