@@ -2,32 +2,8 @@
 
 #include "Replication/RepCandidates.h"
 
-#include <mutex>
-#include <unordered_map>
-
 namespace vorel
 {
-namespace
-{
-
-// The shared tables by their names in iteration order. Sets are built from
-// the server's own declarations, so the tables are few; one that no set
-// holds any more is dropped when the registry has doubled since the last
-// sweep.
-struct FRepNameTableRegistry
-{
-    std::mutex Lock;
-    std::unordered_map<std::string, std::shared_ptr<void>> Tables;
-    size_t SweepAt = 64;
-};
-
-FRepNameTableRegistry& RepNameTables()
-{
-    static FRepNameTableRegistry Registry;
-    return Registry;
-}
-
-} // namespace
 
 const std::shared_ptr<FRepNameSet::FTable>& FRepNameSet::EmptyTable()
 {
@@ -115,28 +91,6 @@ void FRepNameSet::Clear()
     if (Names->Set.empty()) return;
     Names = EmptyTable();
     ++VersionCounter;
-}
-
-void FRepNameSet::Share()
-{
-    if (Names->Set.empty()) return;
-    std::string Key;
-    for (const std::string& Name : Names->Set)
-    {
-        Key.append(Name);
-        Key.push_back('\0');
-    }
-    FRepNameTableRegistry& Registry = RepNameTables();
-    std::lock_guard Guard(Registry.Lock);
-    const auto [It, bAdded] = Registry.Tables.try_emplace(std::move(Key), Names);
-    if (!bAdded)
-    {
-        Names = std::static_pointer_cast<FTable>(It->second);
-        return;
-    }
-    if (Registry.Tables.size() < Registry.SweepAt) return;
-    std::erase_if(Registry.Tables, [](const auto& Entry) { return Entry.second.use_count() == 1; });
-    Registry.SweepAt = 2 * Registry.Tables.size() + 64;
 }
 
 const FCandidates* FRepNameSet::CachedCandidatesFor(uint64_t LayoutId) const

@@ -25,7 +25,7 @@ struct FCandidates;
 // that is changed while its table is shared first takes a copy of its own,
 // so no change is ever seen through another set. The record cache sits in
 // the table, so it always describes the names it is read with, and the many
-// channels that share a table (Share) build its record once.
+// channels that share a table (copies of one set) build its record once.
 //
 // The set is changed by its owner only; while it is not being changed any
 // number of threads may compare with it (the cache slot is atomic, and every
@@ -48,12 +48,6 @@ public:
     // True when the name was in the set.
     bool Remove(std::string_view Name);
     void Clear();
-
-    // Takes the process's one table of these names in this order, made by
-    // the first set that shared them: channels of one class keep one copy of
-    // their property names instead of one each. Changes nothing a caller
-    // can see; call it once a set is built.
-    void Share();
 
     bool Contains(std::string_view Name) const { return Names->Set.find(Name) != Names->Set.end(); }
     int32_t Size() const { return int32_t(Names->Set.size()); }

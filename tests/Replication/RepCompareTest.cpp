@@ -146,9 +146,7 @@ TEST_F(FRepCompareFixture, SharedNameSetsChangeApartAndSelectAlike)
     const FRepLayout Layout{TestDef("A", ERepPropertyKind::Int), TestDef("B", ERepPropertyKind::Float),
                             TestDef("C", ERepPropertyKind::Int)};
     FRepNameSet First{"A", "B"};
-    FRepNameSet Second{"A", "B"};
-    First.Share();
-    Second.Share();
+    FRepNameSet Second = First;
     auto NamesOf = [](const FRepNameSet& Set) {
         std::vector<std::string> Names;
         Set.ForEach([&](const std::string& Name) { Names.push_back(Name); });
