@@ -108,7 +108,6 @@ void SyntheticPlayer::Move(UWorld& World, float Seconds)
     Pawn->SetActorLocation(NewLocation);
 
     Pawn->Velocity = FVector{-S * Speed, C * Speed, 0.0f};
-    Pawn->bExternalVelocity = true;
     Pawn->ReplicatedMovementMode = APawn::MoveWalking;
     Pawn->Rotation = FRotator{0.0f, Angle * SyntheticDegreesPerRadian + 90.0f, 0.0f};
 

@@ -107,9 +107,7 @@ std::optional<std::vector<RepTest::FDecodedCommand>> SampledPawnProperties(const
 
 // What the compression benchmark compresses is real replication: a sampled
 // packet of one player's connection carries the other player's pawn moving
-// along its circle, readable bunch by bunch as a client reads it. (Its
-// replicated velocity is not checked: the synthetic move sets the pawn's own
-// velocity only, so the replicated one stays zero.)
+// along its circle, readable bunch by bunch as a client reads it.
 TEST_F(SampledPacketMatch, ASampledPacketCarriesTheOtherPlayersPawnOnItsCircle)
 {
     SyntheticPlayer& Viewer = *Players[0];

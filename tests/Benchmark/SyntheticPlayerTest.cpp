@@ -139,10 +139,19 @@ TEST_F(SyntheticPlayerWorld, MoveRunsTheCircleAtItsSpeed)
     EXPECT_NEAR(Pawn->Velocity.X, -std::sin(1.5f) * 450.0f, 0.01f);
     EXPECT_NEAR(Pawn->Velocity.Y, std::cos(1.5f) * 450.0f, 0.01f);
     EXPECT_EQ(Pawn->Velocity.Z, 0.0f);
-    EXPECT_TRUE(Pawn->bExternalVelocity);
     EXPECT_EQ(Pawn->ReplicatedMovementMode, APawn::MoveWalking);
     EXPECT_NEAR(Pawn->Rotation.Yaw, 1.5f * 57.295776f + 90.0f, 1e-3f);
     EXPECT_EQ(Pawn->Rotation.Pitch, 0.0f);
+    // The replicated velocity is the one replication gathers from the moves
+    // (the pawn's own field is not what goes out): a step of a tenth of a
+    // second along the circle gives its chord over that time.
+    const FVector Before = Pawn->Location;
+    Pawn->GatherCurrentMovement(1.0f);
+    Player->Move(*World, 0.1f);
+    Pawn->GatherCurrentMovement(1.1f);
+    EXPECT_NEAR(Pawn->ReplicatedMovement.LinearVelocity.X, (Pawn->Location.X - Before.X) / 0.1f, 0.5f);
+    EXPECT_NEAR(Pawn->ReplicatedMovement.LinearVelocity.Y, (Pawn->Location.Y - Before.Y) / 0.1f, 0.5f);
+    EXPECT_GT(std::hypot(Pawn->ReplicatedMovement.LinearVelocity.X, Pawn->ReplicatedMovement.LinearVelocity.Y), 400.0f);
     // The camera, as a client would report it, 150 units above the pawn and
     // stamped with the world's time.
     const APlayerController& Controller = *Player->Controller.Get();
