@@ -470,21 +470,24 @@ TEST(XmppBenchRamp, CancellingClosesEveryConnection)
     {
         std::string Script;
         double StepSeconds;
-        int32_t CancelAtLive;
+        // The cancel comes once the back end sees this many clients through
+        // their connect (their presence), sockets open and clients pinging.
+        int32_t CancelAtPresent;
         int32_t CancelAtSockets;
+        int32_t CancelAtPinged;
         const char* Closing;
     };
     std::string LastEight;
     for (int32_t I = 33; I <= 40; ++I) LastEight += fmt::format("{}\"vbench{:04}\"", I > 33 ? ", " : "", I);
     const FCase Cases[] = {
         // Mid-connect, every sign-in held 60 s: the first 32 wait.
-        {R"("auth_delay": 60)", 0.1, 0, 32, "  closing 0 XMPP connections ..."},
+        {R"("auth_delay": 60)", 0.1, 0, 32, 0, "  closing 0 XMPP connections ..."},
         // Mid-connect, the last eight held: the 32 the stopped phase had
         // connected are closed with the rest.
-        {R"("auth_delay": 60, "auth_delay_names": [)" + LastEight + "]", 0.1, 32, 40,
+        {R"("auth_delay": 60, "auth_delay_names": [)" + LastEight + "]", 0.1, 32, 40, 0,
          "  closing 32 XMPP connections ..."},
-        // Mid-ping in a 20 s step.
-        {R"("ping": "double")", 20, 40, 40, "  closing 40 XMPP connections ..."},
+        // Mid-ping in a 20 s step: the pings start once every connect is done.
+        {R"("ping": "double")", 20, 40, 40, 1, "  closing 40 XMPP connections ..."},
     };
     for (const FCase& Case : Cases)
     {
@@ -502,7 +505,8 @@ TEST(XmppBenchRamp, CancellingClosesEveryConnection)
             const auto Until = std::chrono::steady_clock::now() + 60s;
             const auto Reached = [&] {
                 const FHttpTestBackEnd::FXmppSessions Now = BackEnd.XmppSessions();
-                return Now.Live >= Case.CancelAtLive && Now.Sockets >= Case.CancelAtSockets;
+                return Now.Present >= Case.CancelAtPresent && Now.Sockets >= Case.CancelAtSockets &&
+                       Now.Pinged >= Case.CancelAtPinged;
             };
             while (!(bReached = Reached()) && std::chrono::steady_clock::now() < Until)
                 std::this_thread::sleep_for(10ms);
