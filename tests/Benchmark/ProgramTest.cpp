@@ -682,8 +682,10 @@ TEST(Program, MatchesAndZenthMeasureRealMatches)
     const std::string PortBase = std::to_string(UdpBench::FreeUdpPort());
     MatchBench::SetLastPerPlayer(std::nullopt);
     SyntheticConnection::Captured().Clear();
+    // The warm-up holds the match's start and the players' joins, which a
+    // loaded machine under the sanitizers stretches past half a second.
     const FRunResult Matches =
-        RunInProcess({"matches", "--quick", "--players", "2", "--max-matches", "1", "--warmup", "0.5", "--measure",
+        RunInProcess({"matches", "--quick", "--players", "2", "--max-matches", "1", "--warmup", "2", "--measure",
                       "1", "--port-base", PortBase, "--json", MatchesPath},
                      {}, nullptr, true);
     ASSERT_EQ(Matches.ExitCode, 0) << Matches.Console;

@@ -19,17 +19,24 @@ using testing::FLoggedRequest;
 using testing::FTestCertificateAuthority;
 using namespace std::chrono_literals;
 
-// Short limits, so the time-out cases take a fraction of a second.
+// Limits that an answering back end meets even on a loaded machine under the
+// sanitizers, yet far below the defaults. A case about one time-out sets that
+// one short itself (HttpClientCutOptions) and makes the back end wait far
+// longer, so only a client that honours the limit passes in time.
 FHttpClientOptions QuickHttpClientOptions()
 {
     FHttpClientOptions Options;
-    Options.ConnectTimeout = 2000ms;
-    Options.RequestTimeout = 400ms;
-    Options.BodyIdleTimeout = 300ms;
-    Options.BodyTimeout = 3000ms;
+    Options.ConnectTimeout = 5000ms;
+    Options.RequestTimeout = 5000ms;
+    Options.BodyIdleTimeout = 5000ms;
+    Options.BodyTimeout = 10000ms;
     Options.IoThreads = 1;
     return Options;
 }
+
+// The short limits of the time-out cases, so those take a fraction of a second.
+constexpr std::chrono::milliseconds HttpClientShortRequestTimeout = 400ms;
+constexpr std::chrono::milliseconds HttpClientShortBodyIdleTimeout = 300ms;
 
 // What a send should come to: an outcome, or a failure of one kind.
 enum class EHttpClientFailure
@@ -50,6 +57,9 @@ struct FHttpClientCase
     bool bOk;
     int64_t Bytes; // -1: the bytes the back end logged for its last answer
     const char* Error;
+    // The limit this case is about, set short; nullopt keeps the quick options'.
+    std::optional<std::chrono::milliseconds> RequestTimeout = std::nullopt;
+    std::optional<std::chrono::milliseconds> BodyIdleTimeout = std::nullopt;
 };
 
 TEST(HttpClient, SendsAgainstTheTestBackEnd)
@@ -67,8 +77,8 @@ TEST(HttpClient, SendsAgainstTheTestBackEnd)
         {"redirect then 200", R"("path": "/old", "redirect": "/")", "/old", false, EHttpClientFailure::None, true, 1000, nullptr},
         {"308 keeps going", R"("path": "/old", "redirect": "/", "status": 308)", "/old", false, EHttpClientFailure::None, true, 1000, nullptr},
         {"reset mid-body", R"("path": "/t", "status": 200, "body_bytes": 200000, "reset_after": 1000)", "/t", false, EHttpClientFailure::Io, false, 0, nullptr},
-        {"stalled body cut", R"("path": "/t", "status": 200, "body_bytes": 5000, "stall_after": 100, "stall": 5)", "/t", false, EHttpClientFailure::Io, false, 0, nullptr},
-        {"no head in time", R"("path": "/t", "delay": 4)", "/t", false, EHttpClientFailure::Timeout, false, 0, nullptr},
+        {"stalled body cut", R"("path": "/t", "status": 200, "body_bytes": 5000, "stall_after": 100, "stall": 8)", "/t", false, EHttpClientFailure::Io, false, 0, nullptr, std::nullopt, HttpClientShortBodyIdleTimeout},
+        {"no head in time", R"("path": "/t", "delay": 8)", "/t", false, EHttpClientFailure::Timeout, false, 0, nullptr, HttpClientShortRequestTimeout},
     };
     FHttpTestBackEnd BackEnd;
     for (const FHttpClientCase& Case : Cases)
@@ -76,7 +86,10 @@ TEST(HttpClient, SendsAgainstTheTestBackEnd)
         SCOPED_TRACE(Case.Name);
         BackEnd.Clear();
         if (*Case.Fault) BackEnd.Fault(Case.Fault);
-        FHttpClient Client(BackEnd.Url(), QuickHttpClientOptions());
+        FHttpClientOptions Options = QuickHttpClientOptions();
+        Options.RequestTimeout = Case.RequestTimeout.value_or(Options.RequestTimeout);
+        Options.BodyIdleTimeout = Case.BodyIdleTimeout.value_or(Options.BodyIdleTimeout);
+        FHttpClient Client(BackEnd.Url(), Options);
         const auto Started = std::chrono::steady_clock::now();
         try
         {
@@ -105,8 +118,8 @@ TEST(HttpClient, SendsAgainstTheTestBackEnd)
         {
             EXPECT_EQ(Case.Failure, EHttpClientFailure::Request) << Error.what();
         }
-        // Every case ends well within the back end's own stall and delay.
-        EXPECT_LT(std::chrono::steady_clock::now() - Started, 3000ms);
+        // Every case ends well within the back end's own stall and delay (8 s).
+        EXPECT_LT(std::chrono::steady_clock::now() - Started, 5000ms);
     }
 }
 

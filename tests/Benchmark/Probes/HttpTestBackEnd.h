@@ -199,11 +199,14 @@ public:
         int32_t Live = 0;
         int32_t MostPerAccount = 0;
         int32_t Sockets = 0;
+        int32_t Present = 0; // open connections whose client sent its presence, the last step of its connect
+        int32_t Pinged = 0;  // open connections whose client sent a ping
     };
     FXmppSessions XmppSessions()
     {
         const rapidjson::Document Answer = Command("sessions");
-        return FXmppSessions{Answer["live"].GetInt(), Answer["most_per_account"].GetInt(), Answer["sockets"].GetInt()};
+        return FXmppSessions{Answer["live"].GetInt(), Answer["most_per_account"].GetInt(), Answer["sockets"].GetInt(),
+                             Answer["present"].GetInt(), Answer["pinged"].GetInt()};
     }
 
     BenchAccounts::Account AddAccount(const std::string& Name, const std::string& Password)

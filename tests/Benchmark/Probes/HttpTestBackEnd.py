@@ -14,7 +14,8 @@ on standard output. End of input stops the server.
   {"op": "xmpp", ...}   script the XMPP exchange of the connections that follow
   {"op": "xmpp_log"}    {"messages": [{text, bytes}]}: what the clients sent, with "record" in the script
   {"op": "sessions"}    {"live": signed-in XMPP sessions now, "most_per_account": the most one account ever had
-                        at once, "sockets": open XMPP WebSockets now}
+                        at once, "sockets": open XMPP WebSockets now, "present": open ones that sent their
+                        presence (the client's last step of a connect), "pinged": open ones that sent a ping}
 XMPP script fields: close_after_open, sasl_keep_open, bind_error, session_error,
 record (keep every message the clients send, for "xmpp_log"), close_after_presence, auth_delay (s before the SASL answer; only for the accounts of auth_delay_names when given), ping ("double", "single", "silent"), ping_delay (s, the first ping's answer only),
 ping_pair (hold one ping and answer it with the next in one message).
@@ -74,6 +75,8 @@ class State:
         self.faults = []
         self.log = []
         self.xmpp_clients = 0
+        self.xmpp_present = 0
+        self.xmpp_pinged = 0
         self.xmpp_script = {}
         self.xmpp_received = []  # whole messages, with "record" in the script
         self.sessions = {}  # account id -> signed-in XMPP sessions now
@@ -348,6 +351,8 @@ class Handler(BaseHTTPRequestHandler):
         with STATE.lock:
             STATE.xmpp_clients += 1
         self.xmpp_account = None
+        self.xmpp_present = False
+        self.xmpp_pinged = False
         try:
             self.xmpp()
         except (OSError, ValueError):
@@ -355,6 +360,8 @@ class Handler(BaseHTTPRequestHandler):
         finally:
             with STATE.lock:
                 STATE.xmpp_clients -= 1
+                STATE.xmpp_present -= 1 if self.xmpp_present else 0
+                STATE.xmpp_pinged -= 1 if self.xmpp_pinged else 0
                 if self.xmpp_account is not None:
                     STATE.sessions[self.xmpp_account] -= 1
 
@@ -431,6 +438,16 @@ class Handler(BaseHTTPRequestHandler):
                 with STATE.lock:
                     STATE.xmpp_received.append({"text": text, "bytes": len(text.encode())})
                     del STATE.xmpp_received[:-MAX_LOG]
+            # Counted before any answer, so a test that waits for the count
+            # knows the client got this far.
+            if text.startswith("<presence") and not self.xmpp_present:
+                self.xmpp_present = True
+                with STATE.lock:
+                    STATE.xmpp_present += 1
+            if "urn:xmpp:ping" in text and not self.xmpp_pinged:
+                self.xmpp_pinged = True
+                with STATE.lock:
+                    STATE.xmpp_pinged += 1
             if text.startswith("<open"):
                 self.ws_send('<open xmlns="%s" from="vorel" id="%s" version="1.0" xml:lang="en"/>' % (framing, secrets.token_hex(8)))
                 if script.get("close_after_open"):
@@ -547,7 +564,8 @@ def control(server):
             elif op == "sessions":
                 with STATE.lock:
                     reply = {"live": sum(STATE.sessions.values()), "most_per_account": STATE.most_per_account,
-                             "sockets": STATE.xmpp_clients}
+                             "sockets": STATE.xmpp_clients, "present": STATE.xmpp_present,
+                             "pinged": STATE.xmpp_pinged}
             elif op == "account":
                 account = STATE.add_account(command["name"], command["password"]) or STATE.accounts[command["name"]]
                 reply = {"id": account["id"], "token": STATE.sign_in(account), "revision": account["revision"]}

@@ -189,11 +189,15 @@ TEST(Ramp, NoLevelWithinTheLimitGivesTheNote)
     EXPECT_EQ(Section.Notes(), (std::vector<std::string>{"lightApi: even one request at a time failed or took over a second."}));
 }
 
+// Long enough that every worker of a step gets many calls in even when a
+// loaded machine leaves a thread waiting for the CPU.
+constexpr double RampStepTestSeconds = 0.3;
+
 TEST(RampStep, CountsSuccessesFailuresBytesAndTheFirstError)
 {
     Report Results;
     Report::Section& Section = Results.Begin("http", "t");
-    const Ramp::Context Context = RampTestContext(Section, false, 1024, 0.05);
+    const Ramp::Context Context = RampTestContext(Section, false, 1024, RampStepTestSeconds);
     std::mutex Lock;
     std::set<std::pair<int32_t, int64_t>> Calls;
     const Ramp::FRequest Request = [&](int32_t Worker, int64_t Call, std::stop_token) {
@@ -256,7 +260,7 @@ TEST(RampStep, TransportFailuresCountOtherErrorsEndTheStep)
 {
     Report Results;
     Report::Section& Section = Results.Begin("http", "t");
-    const Ramp::Context Context = RampTestContext(Section, false, 1024, 0.05);
+    const Ramp::Context Context = RampTestContext(Section, false, 1024, RampStepTestSeconds);
     const Ramp::StepResult Refused = Ramp::RunStep(
         Context, 2,
         [](int32_t, int64_t, std::stop_token) -> Outcome {
@@ -267,6 +271,7 @@ TEST(RampStep, TransportFailuresCountOtherErrorsEndTheStep)
     EXPECT_EQ(Refused.ErrorPercent, 100);
 
     std::atomic<int64_t> OtherCalls{0};
+    const auto Started = std::chrono::steady_clock::now();
     EXPECT_THROW(Ramp::RunStep(
                      Context, 3,
                      [&](int32_t Worker, int64_t, std::stop_token) -> Outcome {
@@ -278,6 +283,7 @@ TEST(RampStep, TransportFailuresCountOtherErrorsEndTheStep)
                      {}),
                  std::logic_error);
     // The other workers went on to the deadline.
+    EXPECT_GE(std::chrono::steady_clock::now() - Started, std::chrono::duration<double>(RampStepTestSeconds));
     EXPECT_GT(OtherCalls, 10);
 }
 

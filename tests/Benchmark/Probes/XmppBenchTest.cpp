@@ -6,6 +6,7 @@
 #include <gtest/gtest.h>
 #include <sys/resource.h>
 
+#include <atomic>
 #include <cmath>
 #include <set>
 #include <thread>
@@ -65,7 +66,7 @@ std::vector<BenchAccounts::Account> XmppBenchAccounts(FHttpTestBackEnd& BackEnd,
 // returned; a sign-in it holds back forgets its socket when it answers.
 int32_t XmppBenchLiveAfterClosing(FHttpTestBackEnd& BackEnd)
 {
-    const auto Until = std::chrono::steady_clock::now() + 5s;
+    const auto Until = std::chrono::steady_clock::now() + 20s; // returns at once when all closed
     const auto Open = [&] {
         const FHttpTestBackEnd::FXmppSessions Now = BackEnd.XmppSessions();
         return std::max(Now.Live, Now.Sockets);
@@ -469,21 +470,24 @@ TEST(XmppBenchRamp, CancellingClosesEveryConnection)
     {
         std::string Script;
         double StepSeconds;
-        int32_t CancelAtLive;
+        // The cancel comes once the back end sees this many clients through
+        // their connect (their presence), sockets open and clients pinging.
+        int32_t CancelAtPresent;
         int32_t CancelAtSockets;
+        int32_t CancelAtPinged;
         const char* Closing;
     };
     std::string LastEight;
     for (int32_t I = 33; I <= 40; ++I) LastEight += fmt::format("{}\"vbench{:04}\"", I > 33 ? ", " : "", I);
     const FCase Cases[] = {
-        // Mid-connect, every sign-in held 20 s: the first 32 wait.
-        {R"("auth_delay": 20)", 0.1, 0, 32, "  closing 0 XMPP connections ..."},
+        // Mid-connect, every sign-in held 60 s: the first 32 wait.
+        {R"("auth_delay": 60)", 0.1, 0, 32, 0, "  closing 0 XMPP connections ..."},
         // Mid-connect, the last eight held: the 32 the stopped phase had
         // connected are closed with the rest.
-        {R"("auth_delay": 20, "auth_delay_names": [)" + LastEight + "]", 0.1, 32, 40,
+        {R"("auth_delay": 60, "auth_delay_names": [)" + LastEight + "]", 0.1, 32, 40, 0,
          "  closing 32 XMPP connections ..."},
-        // Mid-ping in a 20 s step.
-        {R"("ping": "double")", 20, 40, 40, "  closing 40 XMPP connections ..."},
+        // Mid-ping in a 20 s step: the pings start once every connect is done.
+        {R"("ping": "double")", 20, 40, 40, 1, "  closing 40 XMPP connections ..."},
     };
     for (const FCase& Case : Cases)
     {
@@ -491,21 +495,32 @@ TEST(XmppBenchRamp, CancellingClosesEveryConnection)
         FXmppBenchConsole Console;
         FXmppBenchRun Ramp(BackEnd);
         std::stop_source Stop;
+        // The moment of the cancel, by the canceller's clock; a loaded machine
+        // may take long to reach the state to cancel in, so the wait for it
+        // is bounded only against a hang. The cancel must not wait out the
+        // holds (60 s) nor the ping step (20 s).
+        std::atomic<bool> bReached{false};
+        std::atomic<std::chrono::steady_clock::time_point> Cancelled{std::chrono::steady_clock::time_point::max()};
         std::jthread Canceller([&] {
-            const auto Until = std::chrono::steady_clock::now() + 15s;
+            const auto Until = std::chrono::steady_clock::now() + 60s;
             const auto Reached = [&] {
                 const FHttpTestBackEnd::FXmppSessions Now = BackEnd.XmppSessions();
-                return Now.Live >= Case.CancelAtLive && Now.Sockets >= Case.CancelAtSockets;
+                return Now.Present >= Case.CancelAtPresent && Now.Sockets >= Case.CancelAtSockets &&
+                       Now.Pinged >= Case.CancelAtPinged;
             };
-            while (!Reached() && std::chrono::steady_clock::now() < Until) std::this_thread::sleep_for(10ms);
+            while (!(bReached = Reached()) && std::chrono::steady_clock::now() < Until)
+                std::this_thread::sleep_for(10ms);
             std::this_thread::sleep_for(100ms);
+            Cancelled = std::chrono::steady_clock::now();
             Stop.request_stop();
         });
-        const auto Start = std::chrono::steady_clock::now();
         EXPECT_THROW(Ramp.Run(XmppBenchSettings(BackEnd, 40, true, Case.StepSeconds), Accounts, Stop.get_token()),
                      FOperationCanceled)
             << Case.Script;
-        EXPECT_LT(std::chrono::steady_clock::now() - Start, 18s) << Case.Script;
+        const auto Ended = std::chrono::steady_clock::now();
+        Canceller.join();
+        ASSERT_TRUE(bReached) << "the ramp never got to the state to cancel in: " << Case.Script;
+        EXPECT_LT(Ended - Cancelled.load(), 8s) << Case.Script;
         const Report::Section& Section = Ramp.Results.Sections().back();
         ASSERT_EQ(Section.Tables().size(), 1u) << Case.Script;
         EXPECT_TRUE(Section.Tables()[0].Rows.empty()) << Case.Script;

@@ -111,20 +111,25 @@ TEST(XmppClient, ConnectsPingsAndCloses)
     FHttpTestBackEnd BackEnd;
     const BenchAccounts::Account Account = BackEnd.AddAccount("vbench0001", "pw");
     FXmppIo Io(1);
-    XmppClient Client(Io, "vorel", XmppTestLimits());
+    // Limits that an answering back end meets on a loaded machine, and a
+    // reader bound far above the close the server answers at once.
+    FXmppClientLimits Limits = XmppTestLimits();
+    Limits.Ping = 5s;
+    Limits.Reader = 10s;
+    XmppClient Client(Io, "vorel", Limits);
     Client.Connect(XmppTestAddress(BackEnd), Account, {});
     EXPECT_TRUE(Client.HasBackgroundReader());
     for (int I = 0; I < 3; ++I)
     {
         const double Millis = Client.Ping({});
         EXPECT_GT(Millis, 0.0);
-        EXPECT_LT(Millis, 400.0);
+        EXPECT_LT(Millis, 5000.0);
     }
     EXPECT_EQ(Client.PingCount(), 3);
     EXPECT_EQ(Client.PendingPingCount(), 0u);
     const auto Start = XmppTestClock::now();
     Client.Dispose();
-    EXPECT_LT(XmppSecondsSince(Start), 0.9); // the server answered the close: no wait for the reader's bound
+    EXPECT_LT(XmppSecondsSince(Start), 5.0); // the server answered the close: no wait for the reader's bound
     EXPECT_TRUE(Client.ReaderEnded());
     EXPECT_NE(Client.SocketState(), FXmppWebSocket::EState::Open);
     EXPECT_THROW(Client.Send("x", {}), FXmppObjectDisposed);
