@@ -531,6 +531,11 @@ private:
     FRepChangeList Changes;
     // BoundPawn's answer, once asked.
     mutable std::optional<bool> BoundIsPawn;
+    // Which families of component-block writers the bound actor's class can
+    // take (ComponentBlockKind bits), once asked: its class never changes, so
+    // the update pass need not ask a dozen exact-type questions every time.
+    std::optional<uint8_t> BoundBlockKinds;
+    uint8_t ComponentBlockKindsOfBound(const AActor& Bound);
 };
 
 } // namespace vorel
