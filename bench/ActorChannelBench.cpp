@@ -99,6 +99,14 @@ struct FActorBenchMatch
         return Sent;
     }
 
+    // The first passes of a mode build what the mode keeps (shared object
+    // states, shadows in step with them); channels far apart are due every
+    // few passes, so the measured passes are the steady state after a few.
+    void WarmUp(bool bShared)
+    {
+        for (int32_t Warm = 0; Warm < 8; ++Warm) Pass(true, bShared);
+    }
+
     // The passes a benchmark measures, kept out of line so that an
     // instruction-count profile (callgrind --toggle-collect) finds them.
     [[gnu::noinline, gnu::noclone]] int32_t MeasuredPass(bool bAdvance, bool bShared)
@@ -173,10 +181,7 @@ void BM_ActorChannelUpdatePassAllMoving(benchmark::State& State)
 {
     const bool bShared = State.range(0) != 0;
     FActorBenchMatch Match;
-    // The first passes of a mode build what the mode keeps (shared object
-    // states, shadows in step with them); channels far apart are due every
-    // few passes, so the measured passes are the steady state after a few.
-    for (int32_t Warm = 0; Warm < 8; ++Warm) Match.Pass(true, bShared);
+    Match.WarmUp(bShared);
     int64_t Sent = 0;
     int64_t Passes = 0;
     for (auto _ : State)
@@ -200,10 +205,7 @@ void BM_ActorChannelUpdatePassAllIdle(benchmark::State& State)
 {
     const bool bShared = State.range(0) != 0;
     FActorBenchMatch Match;
-    // The first passes of a mode build what the mode keeps (shared object
-    // states, shadows in step with them); channels far apart are due every
-    // few passes, so the measured passes are the steady state after a few.
-    for (int32_t Warm = 0; Warm < 8; ++Warm) Match.Pass(true, bShared);
+    Match.WarmUp(bShared);
     int64_t Sent = 0;
     int64_t Passes = 0;
     for (auto _ : State)
