@@ -2,6 +2,7 @@
 #include "Core/Class.h"
 #include "Core/ClassArray.h"
 #include "Core/Log.h"
+#include "Game/Items/ZorvInventory.h"
 #include "GameModes/GameModeBase.h"
 #include "GameModes/GameState.h"
 #include "GameModes/ZorvTeamPrivateInfo.h"
@@ -129,6 +130,17 @@ TEST(ActorRelevancy, APawnIsNeverCulledByDefault)
     Pawn->SetActorLocation(FVector{});
     EXPECT_EQ(Pawn->NetCullDistanceSquared, FLT_MAX);
     EXPECT_TRUE(Pawn->IsNetRelevantFor(nullptr, FVector{1.0e9f, 0.0f, 0.0f}));
+}
+
+TEST(ActorRelevancy, AnInventoryGoesToItsOwnPlayerOnly)
+{
+    auto World = MakeWorldForTest();
+    auto* Ours = RelevancySpawn<APlayerController>(*World);
+    auto* Theirs = RelevancySpawn<APlayerController>(*World);
+    auto* Inventory = RelevancySpawn<AZorvInventory>(*World, Ours);
+    EXPECT_TRUE(Inventory->IsNetRelevantFor(Ours, std::nullopt));
+    EXPECT_FALSE(Inventory->IsNetRelevantFor(Theirs, std::nullopt));
+    EXPECT_FALSE(Inventory->IsNetRelevantFor(Theirs, FVector{}));
 }
 
 TEST(ActorRelevancy, TeamPrivateInfoIsSeenOnlyByItsTeam)

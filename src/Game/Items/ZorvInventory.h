@@ -15,6 +15,10 @@ class AZorvInventory : public AActor
 {
     VOREL_CLASS(AZorvInventory)
 
+    // What a player carries is that player's business: the inventory goes to
+    // its owner's connection only.
+    AZorvInventory() { bOnlyRelevantToOwner = true; }
+
     // The rows in the order they were added. Every change goes through the
     // array: Add for a new row, MarkItemDirty for a changed one,
     // MarkArrayDirty after a removal; that is what sends it to the owner.
