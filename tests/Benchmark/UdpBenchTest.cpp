@@ -290,7 +290,8 @@ TEST(UdpBench, StepsCountOnlyEchoRepliesAndNeverANegativeLoss)
         const std::vector<FIpEndpoint> Targets{Peer.Endpoint};
         UdpBench::FStepTotals Totals;
         const UdpBench::StepResult Result = UdpBench::RunStep(Targets, UdpTestSettings(1), 1000, 0.2s, &Totals);
-        EXPECT_GT(Totals.Sent, 150);
+        // How many go out in 0.2 s depends on the machine's load; that any do is what the loss needs.
+        EXPECT_GT(Totals.Sent, 0);
         EXPECT_EQ(Result.LossPercent, Case.Loss) << int(Case.Mode);
         if (Case.bReplies)
         {

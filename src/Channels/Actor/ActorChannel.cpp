@@ -2,6 +2,7 @@
 
 #include "Channels/Actor/SharedPropertySets.h"
 #include "Core/ErederIzuravi.h"
+#include "Core/HugePageBlockPool.h"
 #include "Core/Log.h"
 #include "Net/NetConnection.h"
 #include "Net/NetGuidCache.h"
@@ -199,7 +200,30 @@ uint64_t ActorChannelLayoutId(const AActor* Bound)
 {
     return Bound != nullptr ? NativeRepLayouts::Get(Bound).Id() : 0;
 }
+
+// Never destroyed: a channel may be freed while the process exits.
+FHugePageBlockPool& ActorChannelBlocks()
+{
+    static FHugePageBlockPool* const Pool = new FHugePageBlockPool(sizeof(UActorChannel));
+    return *Pool;
+}
 } // namespace
+
+void* UActorChannel::operator new(size_t Size)
+{
+    if (Size != sizeof(UActorChannel)) return ::operator new(Size);
+    return ActorChannelBlocks().Allocate();
+}
+
+void UActorChannel::operator delete(void* Block, size_t Size) noexcept
+{
+    if (Size != sizeof(UActorChannel))
+    {
+        ::operator delete(Block);
+        return;
+    }
+    ActorChannelBlocks().Free(Block);
+}
 
 UActorChannel::UActorChannel()
 {

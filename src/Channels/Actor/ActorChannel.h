@@ -118,6 +118,12 @@ public:
     UActorChannel();
     ~UActorChannel() override;
 
+    // Channels are packed into huge-page-backed blocks: the pass touches every
+    // one of them each tick. A derived class of another size takes the
+    // general allocator.
+    static void* operator new(size_t Size);
+    static void operator delete(void* Block, size_t Size) noexcept;
+
     // ---- Fields ---------------------------------------------------------------------
 
     // The actor the channel replicates; set once by SetChannelActor. Weak: the

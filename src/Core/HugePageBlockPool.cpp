@@ -1,0 +1,80 @@
+#include "Core/HugePageBlockPool.h"
+
+#include <sys/mman.h>
+
+#include <cstdint>
+
+namespace vorel
+{
+
+namespace
+{
+constexpr size_t HugePageBytes = size_t(2) << 20;
+constexpr size_t BlockAlignment = 64;
+
+constexpr size_t RoundUp(size_t Value, size_t To) { return (Value + To - 1) / To * To; }
+} // namespace
+
+bool FHugePageBlockPool::Pooling()
+{
+#if defined(__SANITIZE_ADDRESS__) || defined(__SANITIZE_THREAD__)
+    return false;
+#else
+    return true;
+#endif
+}
+
+FHugePageBlockPool::FHugePageBlockPool(size_t InBlockSize)
+    : BlockBytes(RoundUp(InBlockSize < sizeof(FFreeBlock) ? sizeof(FFreeBlock) : InBlockSize, BlockAlignment))
+{
+}
+
+void FHugePageBlockPool::AddRegion()
+{
+    // Twice the size, then the unaligned ends go back: the kernel only backs
+    // aligned 2 MiB ranges with huge pages.
+    const size_t Mapped = 2 * HugePageBytes;
+    void* Raw = mmap(nullptr, Mapped, PROT_READ | PROT_WRITE, MAP_PRIVATE | MAP_ANONYMOUS, -1, 0);
+    if (Raw == MAP_FAILED) throw std::bad_alloc();
+    const uintptr_t Start = reinterpret_cast<uintptr_t>(Raw);
+    const uintptr_t Aligned = (Start + HugePageBytes - 1) & ~(HugePageBytes - 1);
+    if (Aligned > Start) munmap(Raw, Aligned - Start);
+    const uintptr_t Tail = Aligned + HugePageBytes;
+    if (Start + Mapped > Tail) munmap(reinterpret_cast<void*>(Tail), Start + Mapped - Tail);
+    // Only a request: without huge pages the region still works, in small pages.
+    madvise(reinterpret_cast<void*>(Aligned), HugePageBytes, MADV_HUGEPAGE);
+    Cursor = reinterpret_cast<char*>(Aligned);
+    End = Cursor + HugePageBytes;
+}
+
+bool FHugePageBlockPool::Pooled() const { return Pooling() && BlockBytes <= HugePageBytes; }
+
+void* FHugePageBlockPool::Allocate()
+{
+    if (!Pooled()) return ::operator new(BlockBytes, std::align_val_t(BlockAlignment));
+    std::lock_guard Guard(Lock);
+    if (FreeList != nullptr)
+    {
+        FFreeBlock* Block = FreeList;
+        FreeList = Block->Next;
+        return Block;
+    }
+    if (Cursor == nullptr || static_cast<size_t>(End - Cursor) < BlockBytes) AddRegion();
+    void* Block = Cursor;
+    Cursor += BlockBytes;
+    return Block;
+}
+
+void FHugePageBlockPool::Free(void* Block) noexcept
+{
+    if (Block == nullptr) return;
+    if (!Pooled())
+    {
+        ::operator delete(Block, std::align_val_t(BlockAlignment));
+        return;
+    }
+    std::lock_guard Guard(Lock);
+    FreeList = new (Block) FFreeBlock{FreeList};
+}
+
+} // namespace vorel
