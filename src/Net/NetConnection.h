@@ -18,6 +18,8 @@
 #include "Net/UniqueNetIdRepl.h"
 #include "Net/WrittenChannelsRecord.h"
 
+#include <boost/container/flat_map.hpp>
+
 #include <cstdint>
 #include <memory>
 #include <optional>
@@ -180,7 +182,19 @@ public:
     // on this connection, and the actors whose channel was closed for dormancy. They
     // live across ticks, so they key actors by weak pointer: a destroyed actor's
     // entry no longer matches anything, not even a new actor in its memory.
-    std::unordered_map<TWeakObjectPtr<UObject>, UChannel*> ActorChannels;
+    // The channel map is a sorted array: the relevancy scan asks it about every
+    // actor of the match, and a few hundred entries side by side answer that
+    // from the cache where a node per entry would not.
+    struct FActorKeyOrder
+    {
+        bool operator()(const TWeakObjectPtr<UObject>& A, const TWeakObjectPtr<UObject>& B) const
+        {
+            const FObjectHandle Left = A.ObjectHandle();
+            const FObjectHandle Right = B.ObjectHandle();
+            return Left.Index != Right.Index ? Left.Index < Right.Index : Left.Serial < Right.Serial;
+        }
+    };
+    boost::container::flat_map<TWeakObjectPtr<UObject>, UChannel*, FActorKeyOrder> ActorChannels;
     std::unordered_set<TWeakObjectPtr<UObject>> DormantActors;
 
     // Kept by the replication scheduling: where the viewer is, when the next scan
