@@ -15,19 +15,17 @@ namespace vorel
 namespace
 {
 
-struct FSlot
-{
-    std::atomic<UObjectBase*> Object{nullptr};
-    // Starts at 1, so the zero serial of an unset handle never matches.
-    std::atomic<int32_t> Serial{1};
-};
+using FSlot = FUObjectArray::FSlot;
+} // namespace
 
+// The table's lock, free list and chunk storage; the chunk pointers are
+// FUObjectArray's own, so that resolving needs no call.
 class FObjectTable
 {
 public:
-    static constexpr size_t ChunkBits = 16;
-    static constexpr size_t ChunkSize = size_t{1} << ChunkBits;
-    static constexpr size_t MaxChunks = 4096; // 268 million objects
+    static constexpr size_t ChunkBits = FUObjectArray::ChunkBits;
+    static constexpr size_t ChunkSize = FUObjectArray::ChunkSize;
+    static constexpr size_t MaxChunks = FUObjectArray::MaxChunks;
 
     FObjectHandle Register(UObjectBase* Object)
     {
@@ -73,19 +71,6 @@ public:
         --Live;
     }
 
-    UObjectBase* Resolve(FObjectHandle Handle) const
-    {
-        if (!Handle.IsSet()) return nullptr;
-        const auto Index = static_cast<size_t>(Handle.Index);
-        if ((Index >> ChunkBits) >= MaxChunks) return nullptr;
-        const FSlot* Chunk = Chunks[Index >> ChunkBits].load(std::memory_order_acquire);
-        if (Chunk == nullptr) return nullptr;
-        const FSlot& Slot = Chunk[Index & (ChunkSize - 1)];
-        UObjectBase* Object = Slot.Object.load(std::memory_order_acquire);
-        if (Slot.Serial.load(std::memory_order_acquire) != Handle.Serial) return nullptr;
-        return Object;
-    }
-
     int32_t NumLive()
     {
         std::lock_guard Guard(Lock);
@@ -100,13 +85,15 @@ private:
     }
 
     std::mutex Lock;
-    std::array<std::atomic<FSlot*>, MaxChunks> Chunks{};
+    std::array<std::atomic<FSlot*>, MaxChunks>& Chunks = FUObjectArray::Chunks;
     std::vector<std::unique_ptr<FSlot[]>> ChunkStore;
     std::vector<int32_t> FreeSlots;
     int32_t Allocated = 0;
     int32_t Live = 0;
 };
 
+namespace
+{
 FObjectTable& ObjectTable()
 {
     // Never destroyed: process-wide registries free their objects while the
@@ -132,10 +119,7 @@ void FUObjectArray::Unregister(FObjectHandle Handle)
     ObjectTable().Unregister(Handle);
 }
 
-UObjectBase* FUObjectArray::Resolve(FObjectHandle Handle)
-{
-    return ObjectTable().Resolve(Handle);
-}
+constinit std::array<std::atomic<FSlot*>, FUObjectArray::MaxChunks> FUObjectArray::Chunks{};
 
 int32_t FUObjectArray::NumLive()
 {

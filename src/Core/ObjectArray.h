@@ -1,5 +1,8 @@
 #pragma once
 
+#include <array>
+#include <atomic>
+#include <cstddef>
 #include <cstdint>
 #include <string>
 
@@ -28,6 +31,16 @@ struct FObjectHandle
 class FUObjectArray
 {
 public:
+    struct FSlot
+    {
+        std::atomic<UObjectBase*> Object{nullptr};
+        // Starts at 1, so the zero serial of an unset handle never matches.
+        std::atomic<int32_t> Serial{1};
+    };
+    static constexpr size_t ChunkBits = 16;
+    static constexpr size_t ChunkSize = size_t{1} << ChunkBits;
+    static constexpr size_t MaxChunks = 4096; // 268 million objects
+
     // Gives Object a slot. Every object owned by an arena has one.
     static FObjectHandle Register(UObjectBase* Object);
 
@@ -36,10 +49,28 @@ public:
     static void Unregister(FObjectHandle Handle);
 
     // The object of a handle, or null when the handle is unset or stale.
-    static UObjectBase* Resolve(FObjectHandle Handle);
+    // Inline: replication resolves a dozen weak pointers per channel update.
+    static UObjectBase* Resolve(FObjectHandle Handle)
+    {
+        if (!Handle.IsSet()) return nullptr;
+        const auto Index = static_cast<size_t>(Handle.Index);
+        if ((Index >> ChunkBits) >= MaxChunks) return nullptr;
+        const FSlot* Chunk = Chunks[Index >> ChunkBits].load(std::memory_order_acquire);
+        if (Chunk == nullptr) return nullptr;
+        const FSlot& Slot = Chunk[Index & (ChunkSize - 1)];
+        // The object before the serial: see Unregister.
+        UObjectBase* Object = Slot.Object.load(std::memory_order_acquire);
+        if (Slot.Serial.load(std::memory_order_acquire) != Handle.Serial) return nullptr;
+        return Object;
+    }
 
     // The number of registered objects.
     static int32_t NumLive();
+
+private:
+    friend class FObjectTable;
+    // Constant-initialised, so it is there before any object is made.
+    static std::array<std::atomic<FSlot*>, MaxChunks> Chunks;
 };
 
 } // namespace vorel
