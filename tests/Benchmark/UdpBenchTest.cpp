@@ -329,7 +329,9 @@ TEST(UdpBench, StreamIUsesTargetIModuloTheTargetsAndTheSmallestDatagramIs21Bytes
             Peers.push_back(std::make_unique<FUdpTestPeer>(EUdpTestPeer::Echo));
             Targets.push_back(Peers.back()->Endpoint);
         }
-        UdpBench::RunStep(Targets, UdpTestSettings(Case.Streams, Case.PacketSize), 3000, 0.1s);
+        // Long enough for every stream's thread to be scheduled and send on a
+        // loaded machine; only which peer each stream reaches is checked.
+        UdpBench::RunStep(Targets, UdpTestSettings(Case.Streams, Case.PacketSize), 3000, 0.5s);
         for (size_t P = 0; P < Peers.size(); ++P)
         {
             std::set<uint32_t> Ids;

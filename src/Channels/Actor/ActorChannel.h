@@ -211,6 +211,7 @@ public:
         __builtin_prefetch(&Actor);
         __builtin_prefetch(&SeenUpdateCounter);
         __builtin_prefetch(&DeclaredProperties);
+        __builtin_prefetch(&Changes);
     }
 
     // One update pass: gates, comparison with this connection's shadow, the
@@ -381,10 +382,8 @@ public:
             return *Creative;
         }
     };
-    FComponentBlockState Blocks;
-    // Reused by every component comparison (the actor's own list is still
-    // pending while the component writers run).
-    FRepChangeList BlockChanges;
+    // The channel's block state and change list (Blocks, BlockChanges) are
+    // declared at the end of the class: see there.
 
     // Compares the component's candidates with its shadow and, when anything
     // changed, sends them as the component's block in a reliable bunch of
@@ -537,11 +536,23 @@ private:
     FRepChangeList Changes;
     // BoundPawn's answer, once asked.
     mutable std::optional<bool> BoundIsPawn;
+    // Whether the bound actor's updates are scaled by distance (a pawn or a
+    // vehicle), once asked.
+    std::optional<bool> BoundIsDistanceScaled;
     // Which families of component-block writers the bound actor's class can
     // take (ComponentBlockKind bits), once asked: its class never changes, so
     // the update pass need not ask a dozen exact-type questions every time.
     std::optional<uint8_t> BoundBlockKinds;
     uint8_t ComponentBlockKindsOfBound(const AActor& Bound);
+
+public:
+    // Last in the object: the largest part of a channel, and mostly cold on
+    // any one update, so that the fields every update reads sit together in
+    // the channel's first lines.
+    FComponentBlockState Blocks;
+    // Reused by every component comparison (the actor's own list is still
+    // pending while the component writers run).
+    FRepChangeList BlockChanges;
 };
 
 } // namespace vorel

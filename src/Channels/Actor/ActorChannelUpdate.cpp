@@ -83,7 +83,11 @@ float UActorChannel::DistanceScaledFrequency()
 {
     const AActor* Bound = Actor.Get();
     if (Bound == nullptr || Connection == nullptr) return ActorUpdateNoCap;
-    if (BoundPawn() == nullptr && typeid(*Bound) != typeid(AZorvOrvaneVehicle)) return ActorUpdateNoCap;
+    // Only pawns and vehicles are scaled; the class never changes, and the
+    // exact-type test is a string compare for every other class.
+    if (!BoundIsDistanceScaled)
+        BoundIsDistanceScaled = BoundPawn() != nullptr || typeid(*Bound) == typeid(AZorvOrvaneVehicle);
+    if (!*BoundIsDistanceScaled) return ActorUpdateNoCap;
     if (IsNetOwner() || !Connection->ViewLocation || !Bound->bHasLocation)
         return ActorUpdateNoCap;
     if (!DistanceTiers) DistanceTiers = DistanceTiersFor(Bound->WorldOptions());
@@ -187,7 +191,8 @@ bool UActorChannel::ReplicateActorUpdate(bool bForce)
 
     const FRepLayout& Layout = NativeRepLayouts::Get(Bound);
     std::optional<AActor::FScopedRemoteRole> RoleOverride;
-    if (!IsNetOwner() && Bound->GetRemoteRole() == ENetRole::AutonomousProxy)
+    // The role first: it is one load, the owner test walks the owner chain.
+    if (Bound->GetRemoteRole() == ENetRole::AutonomousProxy && !IsNetOwner())
         RoleOverride.emplace(*Bound, ENetRole::SimulatedProxy);
 
     Layout.CompareProperties(*Bound, ReplicatedProperties(), ActorShadow, Changes);

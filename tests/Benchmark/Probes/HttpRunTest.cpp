@@ -140,14 +140,19 @@ TEST(HttpRun, AWholeRunWritesHttpXmppAndHttpEnd)
     std::vector<std::string> Metrics;
     for (const Report::FMetric& Each : Section.Metrics()) Metrics.push_back(Each.Name);
     for (const char* Name : {"server", "sameMachine", "serverWorkingSetAtStart", "serverProcessors", "staticPageMaxPerSecond",
-                             "lightApiP99AtMax", "benchAccounts", "passwordLoginMaxPerSecond"})
+                             "lightApiP99AtMax", "benchAccounts"})
         EXPECT_NE(std::find(Metrics.begin(), Metrics.end(), Name), Metrics.end()) << Name;
-    // Fourteen requests in a row may take over a second on a busy machine:
-    // then the ramp says so instead of giving its best step.
+    // Fourteen requests in a row, or one password hash, may take over a
+    // second on a busy machine: then the ramp says so instead of giving its
+    // best step.
     const std::vector<std::string>& Notes = Section.Notes();
-    EXPECT_TRUE(std::find(Metrics.begin(), Metrics.end(), "loginSequenceP99AtMax") != Metrics.end() ||
-                std::find(Notes.begin(), Notes.end(),
-                          "loginSequence: even one request at a time failed or took over a second.") != Notes.end());
+    for (const auto& [Metric, Key] : {std::pair{"passwordLoginMaxPerSecond", "passwordLogin"},
+                                      std::pair{"loginSequenceP99AtMax", "loginSequence"}})
+        EXPECT_TRUE(std::find(Metrics.begin(), Metrics.end(), Metric) != Metrics.end() ||
+                    std::find(Notes.begin(), Notes.end(),
+                              std::string(Key) + ": even one request at a time failed or took over a second.") !=
+                        Notes.end())
+            << Metric;
     EXPECT_EQ(Section.Notes().back(), "A step is kept while errors stay under 1% and the 99th percentile under 1 s; the "
                                       "ramp stops when two steps in a row add under 10% throughput.");
     // The XMPP ramp is the last measurement: one step up to --xmpp-max, every

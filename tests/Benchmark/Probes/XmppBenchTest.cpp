@@ -418,10 +418,17 @@ TEST(XmppBenchRamp, UnansweredPingsFailTheStep)
     EXPECT_EQ(XmppBenchInt(Row[3]), 0);
     EXPECT_TRUE(std::isnan(XmppBenchReal(Row[4])));
     EXPECT_TRUE(std::isnan(XmppBenchReal(Row[5])));
-    EXPECT_EQ(XmppBenchInt(Row[8]), 5);
-    EXPECT_EQ(Section.Notes(), (std::vector<std::string>{"at 5: 5 pings failed - first: no answer to a ping in 300 ms",
-                                                         "Even the first step failed.", XmppBenchRuleNote}));
-    EXPECT_NE(Console.Text().find(" failed, ping p99 NaN ms, 5 pings failed, server "), std::string::npos);
+    // Every connection that pinged within the step failed its ping; on a
+    // loaded machine a connection may not get to ping before the step ends.
+    const int32_t Failed = XmppBenchInt(Row[8]);
+    EXPECT_GE(Failed, 1);
+    EXPECT_LE(Failed, 5);
+    EXPECT_EQ(Section.Notes(),
+              (std::vector<std::string>{"at 5: " + std::to_string(Failed) +
+                                            " pings failed - first: no answer to a ping in 300 ms",
+                                        "Even the first step failed.", XmppBenchRuleNote}));
+    EXPECT_NE(Console.Text().find(" failed, ping p99 NaN ms, " + std::to_string(Failed) + " pings failed, server "),
+              std::string::npos);
     EXPECT_EQ(XmppBenchLiveAfterClosing(BackEnd), 0);
 }
 
