@@ -3,6 +3,8 @@
 #include <fmt/format.h>
 
 #include <algorithm>
+#include <bit>
+#include <cstring>
 #include <cmath>
 #include <limits>
 
@@ -10,17 +12,6 @@ namespace vorel
 {
 
 using namespace ZenthNetwork1;
-
-void ZenthNetwork1Encoder::RangeEncoder::PropagateCarry()
-{
-    Low -= uint64_t{1} << 32;
-    for (int I = std::min(Pos, Capacity) - 1; I >= 0; --I)
-    {
-        const uint8_t Before = Out[I];
-        Out[I] = static_cast<uint8_t>(Before + 1);
-        if (Before != 0xFF) break;
-    }
-}
 
 int ZenthNetwork1Encoder::RangeEncoder::Finish()
 {
@@ -91,16 +82,42 @@ const std::array<float, ProbabilityTotal + 1>& ZenthNetwork1Encoder::BuildCosts(
 
 namespace
 {
+// The bits of a symbol of frequency F. A frequency outside 1..4096 only comes
+// from a damaged state and makes the symbol uncodable: it reads Costs[0],
+// +infinity, without a branch.
+[[gnu::always_inline]] inline float BitsOfFrequency(const float* Costs, int32_t Frequency)
+{
+    const uint32_t F = static_cast<uint32_t>(Frequency);
+    return Costs[F <= ProbabilityTotal ? F : 0];
+}
+
 [[gnu::always_inline]] inline float CostOf(const float* Costs, const uint8_t* Cum, uint32_t SymbolCount,
                                            uint32_t Symbol)
 {
     const int32_t Lo = LoadU16(Cum + 2 * Symbol);
     const int32_t Hi = Symbol + 1 < SymbolCount ? LoadU16(Cum + 2 * (Symbol + 1)) : int32_t{ProbabilityTotal};
-    const int32_t Frequency = Hi - Lo;
-    // A frequency outside 0..4096 only comes from a damaged state: uncodable.
-    if (Frequency <= 0 || Frequency > static_cast<int32_t>(ProbabilityTotal))
-        return std::numeric_limits<float>::infinity();
-    return Costs[Frequency];
+    return BitsOfFrequency(Costs, Hi - Lo);
+}
+
+// How many of the first Limit bytes of A and B agree, compared eight at a time.
+[[gnu::always_inline]] inline int64_t CommonPrefix(const uint8_t* A, const uint8_t* B, int64_t Limit)
+{
+    int64_t L = 0;
+    for (; L + 8 <= Limit; L += 8)
+    {
+        uint64_t U, V;
+        std::memcpy(&U, A + L, 8);
+        std::memcpy(&V, B + L, 8);
+        if (const uint64_t Difference = U ^ V)
+        {
+            // The first differing byte is the lowest one in memory order.
+            const int Bit = std::endian::native == std::endian::little ? std::countr_zero(Difference)
+                                                                       : std::countl_zero(Difference);
+            return L + Bit / 8;
+        }
+    }
+    while (L < Limit && A[L] == B[L]) ++L;
+    return L;
 }
 } // namespace
 
@@ -109,18 +126,37 @@ float ZenthNetwork1Encoder::SymbolCost(const uint8_t* Cum, uint32_t SymbolCount,
     return CostOf(BuildCosts().data(), Cum, SymbolCount, Symbol);
 }
 
+void ZenthNetwork1Encoder::BuildCopyBits(const uint8_t* State, float* CopyBits)
+{
+    const float* Costs = BuildCosts().data();
+    for (size_t M = 0; M < MatchContextCount; ++M)
+    {
+        const uint8_t* Context = State + M * MatchContextBytes;
+        float* Bits = CopyBits + M * CopyBitsPerContext;
+        std::fill(Bits, Bits + CopyBitsPerContext, std::numeric_limits<float>::infinity());
+        for (int J = MinShortCopy; J <= MaxShortCopy; ++J)
+            Bits[J - MinShortCopy] = CostOf(Costs, Context, MatchSymbolCount, ShortCopySymbolBias + J);
+        // The same float sum the costing used to make at each trial.
+        for (int K = 0; K < UsableLongCopyBuckets; ++K)
+            Bits[LongCopyBitsOffset + K] =
+                CostOf(Costs, Context, MatchSymbolCount, FirstLongCopySymbol + K) + static_cast<float>(K + 1);
+    }
+}
+
 float ZenthNetwork1Encoder::Plan(const FZenthNetwork1Tables& Tables, const uint8_t* X, int N)
 {
     FPlanScratch& Scratch = ThreadScratch();
     Scratch.Reserve(N + 1);
-    float* Cost = Scratch.Cost.data();
-    int32_t* Length = Scratch.Length.data();
-    uint32_t* Entry = Scratch.Entry.data();
-    uint8_t* HasContext = Scratch.HasContext.data();
-    int32_t* MatchLength = Scratch.MatchLength.data();
-    uint32_t* Keys = Scratch.Key.data();
-    uint32_t* Slots = Scratch.Slot.data();
-    uint16_t* Contexts = Scratch.Context.data();
+    // The arrays never overlap each other or the tables: restrict lets the
+    // compiler keep loaded values in registers across the stores.
+    float* __restrict Cost = Scratch.Cost.data();
+    int32_t* __restrict Length = Scratch.Length.data();
+    uint32_t* __restrict Entry = Scratch.Entry.data();
+    uint8_t* __restrict HasContext = Scratch.HasContext.data();
+    int32_t* __restrict MatchLength = Scratch.MatchLength.data();
+    uint32_t* __restrict Keys = Scratch.Key.data();
+    uint32_t* __restrict Slots = Scratch.Slot.data();
+    uint16_t* __restrict Contexts = Scratch.Context.data();
     const float* Costs = BuildCosts().data();
     const uint8_t* D = Tables.Dictionary;
     const int64_t DictionaryLength = Tables.DictionaryLength;
@@ -152,27 +188,31 @@ float ZenthNetwork1Encoder::Plan(const FZenthNetwork1Tables& Tables, const uint8
         Entry[C] = E;
         if (bFound)
         {
-            // Fetch the frequencies the costing reads: the byte's, and those
-            // of the copy symbols 256..281.
+            // Fetch what the costing reads: the byte's frequencies and the
+            // copies' bits (those of runs under 44 bytes).
             const uint32_t M = MatchContext(E, X[C - 1]);
             Contexts[C] = static_cast<uint16_t>(M);
-            const uint8_t* Context = Tables.MatchContextAt(M);
-            __builtin_prefetch(Context + 2 * X[C]);
-            __builtin_prefetch(Context + 2 * FirstShortCopySymbol);
-            __builtin_prefetch(Context + 2 * (FirstLongCopySymbol + UsableLongCopyBuckets));
+            __builtin_prefetch(Tables.MatchContextAt(M) + 2 * X[C]);
+            __builtin_prefetch(Tables.CopyBitsAt(M));
         }
     }
 
+    // Cost[C + 1], carried in a register: every position's costing waits on
+    // it, and a reload from memory would put a store-to-load round trip on
+    // that chain.
+    float Next = Cost[N - 1];
     for (int C = N - 2; C >= 3; --C)
     {
         if (!HasContext[C])
         {
             Length[C] = 0;
-            Cost[C] = CostOf(Costs, Tables.LiteralContextAt(X[C - 1]), LiteralSymbolCount, X[C]) + Cost[C + 1];
+            Next = CostOf(Costs, Tables.LiteralContextAt(X[C - 1]), LiteralSymbolCount, X[C]) + Next;
+            Cost[C] = Next;
             continue;
         }
         const uint32_t E = Entry[C];
         const uint8_t* Context = Tables.MatchContextAt(Contexts[C]);
+        const float* CopyBits = Tables.CopyBitsAt(Contexts[C]);
 
         // The run of dictionary bytes from the entry's position that the packet
         // repeats. When the next position's entry is the next dictionary
@@ -184,45 +224,30 @@ float ZenthNetwork1Encoder::Plan(const FZenthNetwork1Tables& Tables, const uint8
         if (Limit > 0)
         {
             if (HasContext[C + 1] && (Entry[C + 1] & 0xFFFFFF) == P + 1)
-            {
                 L = D[P] == X[C] ? 1 + MatchLength[C + 1] : 0;
-            }
             else
-            {
-                while (L < Limit && D[P + L] == X[C + L]) ++L;
-            }
+                L = CommonPrefix(D + P, X + C, Limit);
         }
         MatchLength[C] = static_cast<int32_t>(L);
 
         // Trial order byte, lengths 2..13, buckets 0..13, strict "<": on equal
         // cost the byte beats a copy and a shorter copy beats a longer one.
-        float T = CostOf(Costs, Context, MatchSymbolCount, X[C]) + Cost[C + 1];
+        float T = CostOf(Costs, Context, MatchSymbolCount, X[C]) + Next;
         int32_t Choice = 0;
         const int ShortEnd = static_cast<int>(std::min<int64_t>(L, MaxShortCopy));
-        if (ShortEnd >= MinShortCopy)
+        for (int J = MinShortCopy; J <= ShortEnd; ++J)
         {
-            // Adjacent cumulative frequencies: symbol 254 + J spans Cum[254 + J] .. Cum[255 + J].
-            int32_t Lo = LoadU16(Context + 2 * (ShortCopySymbolBias + MinShortCopy));
-            for (int J = MinShortCopy; J <= ShortEnd; ++J)
+            const float W = CopyBits[J - MinShortCopy] + Cost[C + J];
+            if (W < T)
             {
-                const int32_t Hi = LoadU16(Context + 2 * (ShortCopySymbolBias + J + 1));
-                const int32_t F = Hi - Lo;
-                Lo = Hi;
-                const float SymbolBits =
-                    F > 0 && F <= static_cast<int32_t>(ProbabilityTotal) ? Costs[F] : std::numeric_limits<float>::infinity();
-                const float W = SymbolBits + Cost[C + J];
-                if (W < T)
-                {
-                    T = W;
-                    Choice = J;
-                }
+                T = W;
+                Choice = J;
             }
         }
         for (int K = 0; K < UsableLongCopyBuckets && L >= LongCopyBase(K); ++K)
         {
             const int J = static_cast<int>(std::min<int64_t>(LongCopyBase(K) + (2u << K) - 1, L));
-            const float W = (CostOf(Costs, Context, MatchSymbolCount, FirstLongCopySymbol + K) + static_cast<float>(K + 1)) +
-                            Cost[C + J];
+            const float W = CopyBits[LongCopyBitsOffset + K] + Cost[C + J];
             if (W < T)
             {
                 T = W;
@@ -230,6 +255,7 @@ float ZenthNetwork1Encoder::Plan(const FZenthNetwork1Tables& Tables, const uint8
             }
         }
         Cost[C] = T;
+        Next = T;
         Length[C] = Choice;
     }
     return Cost[3];

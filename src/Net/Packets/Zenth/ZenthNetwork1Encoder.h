@@ -65,7 +65,19 @@ public:
             Range = R;
             if (Low >= (uint64_t{1} << 32)) PropagateCarry();
         }
-        void PropagateCarry();
+        // Adds the carry in bit 32 of Low to the bytes already written. Inline,
+        // like every step: a call would keep the coder in memory instead of
+        // registers, and each byte written would then reload it.
+        void PropagateCarry()
+        {
+            Low -= uint64_t{1} << 32;
+            for (int I = (Pos < Capacity ? Pos : Capacity) - 1; I >= 0; --I)
+            {
+                const uint8_t Before = Out[I];
+                Out[I] = static_cast<uint8_t>(Before + 1);
+                if (Before != 0xFF) break;
+            }
+        }
         // Flushes the fewest bytes that pin the final interval; the block's
         // length, or -1 when it did not fit.
         int Finish();
@@ -109,6 +121,8 @@ public:
     // Costs[f] = log2(4096 / f), Costs[0] = +infinity; built once.
     static const std::array<float, ZenthNetwork1::ProbabilityTotal + 1>& BuildCosts();
     static float SymbolCost(const uint8_t* Cum, uint32_t SymbolCount, uint32_t Symbol);
+    // Fills ZenthNetwork1::CopyBitsCount floats from a state (see CopyBitsPerContext).
+    static void BuildCopyBits(const uint8_t* State, float* CopyBits);
     static float LiteralCost(const FZenthNetwork1Tables& Tables, uint32_t PreviousByte, uint32_t Byte)
     {
         return SymbolCost(Tables.LiteralContextAt(PreviousByte), ZenthNetwork1::LiteralSymbolCount, Byte);
