@@ -99,22 +99,28 @@ namespace
     return BitsOfFrequency(Costs, Hi - Lo);
 }
 
+// How many of the first eight bytes of A and B agree.
+[[gnu::always_inline]] inline int64_t CommonPrefix8(const uint8_t* A, const uint8_t* B)
+{
+    uint64_t U, V;
+    std::memcpy(&U, A, 8);
+    std::memcpy(&V, B, 8);
+    const uint64_t Difference = U ^ V;
+    if (Difference == 0) return 8;
+    // The first differing byte is the lowest one in memory order.
+    const int Bit = std::endian::native == std::endian::little ? std::countr_zero(Difference)
+                                                               : std::countl_zero(Difference);
+    return Bit / 8;
+}
+
 // How many of the first Limit bytes of A and B agree, compared eight at a time.
-[[gnu::always_inline]] inline int64_t CommonPrefix(const uint8_t* A, const uint8_t* B, int64_t Limit)
+inline int64_t CommonPrefix(const uint8_t* A, const uint8_t* B, int64_t Limit)
 {
     int64_t L = 0;
     for (; L + 8 <= Limit; L += 8)
     {
-        uint64_t U, V;
-        std::memcpy(&U, A + L, 8);
-        std::memcpy(&V, B + L, 8);
-        if (const uint64_t Difference = U ^ V)
-        {
-            // The first differing byte is the lowest one in memory order.
-            const int Bit = std::endian::native == std::endian::little ? std::countr_zero(Difference)
-                                                                       : std::countl_zero(Difference);
-            return L + Bit / 8;
-        }
+        const int64_t Same = CommonPrefix8(A + L, B + L);
+        if (Same < 8) return L + Same;
     }
     while (L < Limit && A[L] == B[L]) ++L;
     return L;
@@ -181,8 +187,7 @@ float ZenthNetwork1Encoder::Plan(const FZenthNetwork1Tables& Tables, const uint8
     }
     for (int C = 3; C <= N - 2; ++C)
     {
-        uint32_t E;
-        E = 0;
+        uint32_t E = 0;
         const bool bFound = Tables.MayHold(Keys[C], Slots[C]) && Tables.LookupInSlot(Keys[C], Slots[C], E);
         HasContext[C] = bFound;
         Entry[C] = E;
@@ -215,18 +220,26 @@ float ZenthNetwork1Encoder::Plan(const FZenthNetwork1Tables& Tables, const uint8
         const float* CopyBits = Tables.CopyBitsAt(Contexts[C]);
 
         // The run of dictionary bytes from the entry's position that the packet
-        // repeats. When the next position's entry is the next dictionary
-        // position, its run is this one less its first byte, so each run is
+        // repeats. Most runs end within eight bytes: one word compare. A longer
+        // one, when the next position's entry is the next dictionary position,
+        // is that position's run plus this first byte, so each long run is
         // measured once instead of once per position.
         const int64_t P = E & 0xFFFFFF;
         const int64_t Limit = std::min<int64_t>(DictionaryLength - P, N - C);
         int64_t L = 0;
-        if (Limit > 0)
+        if (Limit >= 8)
         {
-            if (HasContext[C + 1] && (Entry[C + 1] & 0xFFFFFF) == P + 1)
-                L = D[P] == X[C] ? 1 + MatchLength[C + 1] : 0;
-            else
-                L = CommonPrefix(D + P, X + C, Limit);
+            L = CommonPrefix8(D + P, X + C);
+            if (L == 8)
+            {
+                L = HasContext[C + 1] && (Entry[C + 1] & 0xFFFFFF) == P + 1
+                        ? 1 + MatchLength[C + 1]
+                        : 8 + CommonPrefix(D + P + 8, X + C + 8, Limit - 8);
+            }
+        }
+        else if (Limit > 0)
+        {
+            L = CommonPrefix(D + P, X + C, Limit);
         }
         MatchLength[C] = static_cast<int32_t>(L);
 
@@ -263,11 +276,12 @@ float ZenthNetwork1Encoder::Plan(const FZenthNetwork1Tables& Tables, const uint8
 
 namespace
 {
-// Range-codes the planned symbols.
+// Range-codes the planned symbols. It owns its coder and copies of the
+// context pointers, so that all of them can stay in registers.
 struct FRangeCodingSink
 {
-    const FZenthNetwork1Tables& Tables;
-    ZenthNetwork1Encoder::RangeEncoder& Coder;
+    const uint8_t* State;
+    ZenthNetwork1Encoder::RangeEncoder Coder;
 
     void Code(const uint8_t* Cum, uint32_t SymbolCount, uint32_t Symbol)
     {
@@ -278,9 +292,12 @@ struct FRangeCodingSink
     }
     void Literal(uint32_t PreviousByte, uint32_t Symbol)
     {
-        Code(Tables.LiteralContextAt(PreviousByte), LiteralSymbolCount, Symbol);
+        Code(State + LiteralContextsOffset + size_t{PreviousByte} * LiteralContextBytes, LiteralSymbolCount, Symbol);
     }
-    void Match(uint32_t Context, uint32_t Symbol) { Code(Tables.MatchContextAt(Context), MatchSymbolCount, Symbol); }
+    void Match(uint32_t Context, uint32_t Symbol)
+    {
+        Code(State + size_t{Context} * MatchContextBytes, MatchSymbolCount, Symbol);
+    }
     void ExtraBits(uint32_t Value, int Count)
     {
         Coder.Normalize();
@@ -298,11 +315,10 @@ int ZenthNetwork1Encoder::Encode(const FZenthNetwork1Tables& Tables, const uint8
     const float Total = Head + Plan(Tables, X, N);
     if (std::isinf(Total) || Total / 8.0f + 1.0f >= static_cast<float>(N)) return 0;
 
-    RangeEncoder Coder;
-    Coder.Start(Destination, std::min(N - 1, DestinationCapacity));
-    FRangeCodingSink Sink{Tables, Coder};
+    FRangeCodingSink Sink{Tables.State, {}};
+    Sink.Coder.Start(Destination, std::min(N - 1, DestinationCapacity));
     WalkPlan(X, N, Sink);
-    const int Result = Coder.Finish();
+    const int Result = Sink.Coder.Finish();
     return Result > 0 && Result < N ? Result : 0;
 }
 

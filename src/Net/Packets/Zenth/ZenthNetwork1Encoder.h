@@ -147,17 +147,23 @@ template <typename FSink>
 void ZenthNetwork1Encoder::WalkPlan(const uint8_t* X, int N, FSink& Sink)
 {
     using namespace ZenthNetwork1;
+    // The plan's arrays in locals: the sink may write bytes, and through a
+    // byte pointer the compiler must assume any store can change a vector's
+    // own pointers, which it would then reload at every step.
     const FPlanScratch& Scratch = ThreadScratch();
+    const uint8_t* const HasContext = Scratch.HasContext.data();
+    const uint16_t* const Contexts = Scratch.Context.data();
+    const int32_t* const Lengths = Scratch.Length.data();
     Sink.Literal(0, X[0]);
     Sink.Literal(X[0], X[1]);
     Sink.Literal(X[1], X[2]);
     int Off = 3;
     while (Off < N - 1)
     {
-        if (Scratch.HasContext[Off])
+        if (HasContext[Off])
         {
-            const uint32_t Context = Scratch.Context[Off];
-            const int L = Scratch.Length[Off];
+            const uint32_t Context = Contexts[Off];
+            const int L = Lengths[Off];
             if (L == 0)
             {
                 Sink.Match(Context, X[Off]);
