@@ -171,34 +171,60 @@ float ZenthNetwork1Encoder::Plan(const FZenthNetwork1Tables& Tables, const uint8
     Cost[N - 1] = CostOf(Costs, Tables.LiteralContextAt(X[N - 2]), LiteralSymbolCount, X[N - 1]);
     HasContext[N - 1] = 0;
 
-    // First every position's key and table slot, then every lookup, so that
-    // the table and context misses of the whole packet overlap instead of
-    // each stalling its own step of the costing below. The keys roll: each
-    // is the one before shifted up by a byte.
+    // First every position's key and table slot, then the fingerprints of
+    // them all, then the lookups, so that the misses of each wave (the
+    // fingerprints', the table's, the contexts') overlap across the whole
+    // packet instead of each stalling its own step of the costing below: on a
+    // busy server the tables have mostly left the cache between packets. The
+    // keys roll: each is the one before shifted up by a byte.
+    const uint64_t* const Table = Tables.Table;
+    const uint8_t* const Fingerprints = Tables.Fingerprints;
     uint32_t Key = N - 2 >= 3 ? KeyAt(X, 3) : 0;
     for (int C = 3; C <= N - 2; ++C)
     {
         const uint32_t Slot = Hash(Key) & Tables.Mask;
-        __builtin_prefetch(Tables.Fingerprints ? static_cast<const void*>(Tables.Fingerprints + Slot)
-                                               : static_cast<const void*>(Tables.Table + Slot));
+        __builtin_prefetch(Fingerprints ? static_cast<const void*>(Fingerprints + Slot)
+                                        : static_cast<const void*>(Table + Slot));
         Keys[C] = Key;
         Slots[C] = Slot;
         Key = (Key | X[C]) << 8;
     }
+    if (Fingerprints)
+    {
+        for (int C = 3; C <= N - 2; ++C)
+        {
+            // HasContext holds "maybe" until the lookup. Without a branch: a
+            // position the fingerprints rule out fetches the table's first
+            // line, which is soon in the cache.
+            const bool bMaybe = Tables.MayHold(Keys[C], Slots[C]);
+            HasContext[C] = bMaybe;
+            __builtin_prefetch(Table + (bMaybe ? Slots[C] : 0));
+        }
+    }
+    else
+    {
+        for (int C = 3; C <= N - 2; ++C) HasContext[C] = 1;
+    }
     for (int C = 3; C <= N - 2; ++C)
     {
         uint32_t E = 0;
-        const bool bFound = Tables.MayHold(Keys[C], Slots[C]) && Tables.LookupInSlot(Keys[C], Slots[C], E);
+        const bool bFound = HasContext[C] && Tables.LookupInSlot(Keys[C], Slots[C], E);
         HasContext[C] = bFound;
         Entry[C] = E;
         if (bFound)
         {
-            // Fetch what the costing reads: the byte's frequencies and the
-            // copies' bits (those of runs under 44 bytes).
+            // Fetch what the costing reads: the byte's frequencies, the
+            // copies' bits (those of runs under 44 bytes) and the start of
+            // the dictionary run; at other positions the literal's frequencies.
             const uint32_t M = MatchContext(E, X[C - 1]);
             Contexts[C] = static_cast<uint16_t>(M);
             __builtin_prefetch(Tables.MatchContextAt(M) + 2 * X[C]);
             __builtin_prefetch(Tables.CopyBitsAt(M));
+            __builtin_prefetch(Tables.Dictionary + (E & 0xFFFFFF));
+        }
+        else
+        {
+            __builtin_prefetch(Tables.LiteralContextAt(X[C - 1]) + 2 * X[C]);
         }
     }
 
