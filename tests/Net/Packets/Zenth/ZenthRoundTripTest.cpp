@@ -121,13 +121,22 @@ std::vector<std::vector<uint8_t>> VariedPackets(std::span<const uint8_t> Diction
         const size_t Length = 1 + Next() % 2100;
         while (P.size() < Length)
         {
+            // One draw a statement: two in one expression come in an order the
+            // compiler picks, and the packets must be the same in every build.
             switch (Next() % 4)
             {
             case 0: P.push_back(static_cast<uint8_t>(Next())); break;
-            case 1: P.insert(P.end(), 1 + Next() % 40, static_cast<uint8_t>(Next() % 3)); break;
+            case 1:
+            {
+                const size_t Count = 1 + Next() % 40;
+                const auto Byte = static_cast<uint8_t>(Next() % 3);
+                P.insert(P.end(), Count, Byte);
+                break;
+            }
             default:
             {
-                const size_t Run = 1 + Next() % (Next() % 8 == 0 ? 3000 : 60);
+                const bool bLong = Next() % 8 == 0;
+                const size_t Run = 1 + Next() % (bLong ? 3000 : 60);
                 const size_t At = Next() % (Dictionary.size() - Run % Dictionary.size());
                 const size_t Take = std::min(Run, Dictionary.size() - At);
                 P.insert(P.end(), Dictionary.begin() + static_cast<std::ptrdiff_t>(At),
@@ -190,7 +199,7 @@ TEST_F(ZenthRoundTrip, EveryBlockIsTheOneRecordedForItsPacket)
         {"synthetic server packets, server model", Server.get(), Corpus.ServerToClient, 0x3962D52098855CDDull},
         {"synthetic client packets, client model", Client.get(), Corpus.ClientToServer, 0x25C4E342F47A3A6Full},
         {"synthetic server packets, client model", Client.get(), Corpus.ServerToClient, 0xC532268870305F45ull},
-        {"varied packets, server model", Server.get(), VariedPackets(Server->GetDictionary()), 0x279C964A19609594ull},
+        {"varied packets, server model", Server.get(), VariedPackets(Server->GetDictionary()), 0x2C4B92318468D757ull},
     };
     for (const FCase& Case : Cases)
     {
