@@ -18,6 +18,7 @@
 #include <benchmark/benchmark.h>
 
 #include <algorithm>
+#include <chrono>
 #include <memory>
 
 namespace
@@ -85,6 +86,32 @@ void BM_ZenthEncode(benchmark::State& State)
     State.SetLabel(State.range(0) ? "server packets" : "client packets");
 }
 BENCHMARK(BM_ZenthEncode)->Args({1, 10000})->Args({0, 10000})->Args({1, 64})->Args({0, 64})->Unit(benchmark::kMicrosecond);
+
+// The server's packets as a busy server codes them: between two packets other
+// work sweeps State.range(0) MiB through the caches, so the model's tables
+// come mostly from memory, as they do between the connections of a match tick.
+// Only the coding is timed.
+void BM_ZenthEncodeCold(benchmark::State& State)
+{
+    const FZenthBenchData& D = Data(true);
+    const ZenthNetwork1Encoder Encoder(*D.Model);
+    std::vector<uint8_t> Out(2048);
+    std::vector<uint8_t> OtherWork(static_cast<size_t>(State.range(0)) << 20, 1);
+    size_t Next = 0, Bytes = 0;
+    for (auto _ : State)
+    {
+        for (size_t I = 0; I < OtherWork.size(); I += 64) OtherWork[(I * 7919) % OtherWork.size()] += 1;
+        benchmark::DoNotOptimize(OtherWork.data());
+        const auto& P = D.Packets[Next++ % D.Packets.size()];
+        const auto Start = std::chrono::steady_clock::now();
+        benchmark::DoNotOptimize(Encoder.Encode(P.data(), static_cast<int>(P.size()), Out.data(), 2048));
+        State.SetIterationTime(std::chrono::duration<double>(std::chrono::steady_clock::now() - Start).count());
+        Bytes += P.size();
+    }
+    State.SetBytesProcessed(static_cast<int64_t>(Bytes));
+    State.SetLabel("server packets, one per iteration");
+}
+BENCHMARK(BM_ZenthEncodeCold)->Arg(8)->UseManualTime()->Unit(benchmark::kMicrosecond);
 
 void BM_ZenthDecode(benchmark::State& State)
 {

@@ -4,7 +4,8 @@
 // built-in coder's are the same stream.
 //
 // State block: a 64-byte header, then the 3,060,736-byte coder state rebuilt
-// from the compacted state. Shared block: a 64-byte header (the window and its
+// from the compacted state, then the encoder's copy bits derived from it,
+// 64-byte aligned. Shared block: a 64-byte header (the window and its
 // length), then the dictionary's hash table, 64-byte aligned, and a one-byte
 // fingerprint per table entry. Encode and decode only read both blocks; their
 // scratch is per thread, so any number of threads may code with one pair at
@@ -35,6 +36,7 @@ constexpr size_t TableAlignment = 64;
 struct FStateHeader
 {
     uint32_t Magic;
+    uint32_t CopyBitsOffset; // from the block's start
 };
 
 struct FSharedHeader
@@ -49,12 +51,15 @@ static_assert(sizeof(FSharedHeader) <= HeaderBytes);
 
 bool ValidBits(int32_t Bits) { return Bits >= 0 && Bits <= ZenthNetwork1::MaxHashTableBits; }
 
-size_t TableOffsetOf(const void* Shared)
+// The offset from Block of the first aligned byte at or after Block + Offset.
+size_t AlignedOffsetOf(const void* Block, size_t Offset, size_t Alignment)
 {
-    const uintptr_t Start = reinterpret_cast<uintptr_t>(Shared) + HeaderBytes;
-    const uintptr_t Aligned = (Start + TableAlignment - 1) & ~uintptr_t{TableAlignment - 1};
-    return HeaderBytes + (Aligned - Start);
+    const uintptr_t Start = reinterpret_cast<uintptr_t>(Block) + Offset;
+    const uintptr_t Aligned = (Start + Alignment - 1) & ~uintptr_t{Alignment - 1};
+    return Offset + (Aligned - Start);
 }
+
+size_t TableOffsetOf(const void* Shared) { return AlignedOffsetOf(Shared, HeaderBytes, TableAlignment); }
 
 // The tables of a state and shared pair, or false when either was never set up.
 bool TablesOf(const void* State, const void* Shared, FZenthNetwork1Tables& Tables)
@@ -66,6 +71,7 @@ bool TablesOf(const void* State, const void* Shared, FZenthNetwork1Tables& Table
     std::memcpy(&SharedHeader, Shared, sizeof SharedHeader);
     if (StateHeader.Magic != StateMagic || SharedHeader.Magic != SharedMagic) return false;
     Tables.State = static_cast<const uint8_t*>(State) + HeaderBytes;
+    Tables.CopyBits = reinterpret_cast<const float*>(static_cast<const uint8_t*>(State) + StateHeader.CopyBitsOffset);
     Tables.Dictionary = SharedHeader.Window;
     Tables.DictionaryLength = SharedHeader.WindowLength;
     Tables.Table = reinterpret_cast<const uint64_t*>(static_cast<const uint8_t*>(Shared) + SharedHeader.TableOffset);
@@ -81,7 +87,10 @@ intptr_t Uncompact(void* State, const void* Compacted, int32_t Version)
     if (!ZenthCompactState::Uncompact(static_cast<const uint8_t*>(Compacted), static_cast<uint32_t>(Version),
                                       Block + HeaderBytes))
         return 0;
-    const FStateHeader Header{StateMagic};
+    const size_t CopyBitsOffset =
+        AlignedOffsetOf(State, HeaderBytes + ZenthNetwork1::StateSize, ZenthNetwork1::CopyBitsAlignment);
+    ZenthNetwork1Encoder::BuildCopyBits(Block + HeaderBytes, reinterpret_cast<float*>(Block + CopyBitsOffset));
+    const FStateHeader Header{StateMagic, static_cast<uint32_t>(CopyBitsOffset)};
     std::memcpy(Block, &Header, sizeof Header);
     return 1;
 }
@@ -90,7 +99,11 @@ intptr_t Uncompact(void* State, const void* Compacted, int32_t Version)
 
 #define ZENTH_EXPORT extern "C" __attribute__((visibility("default")))
 
-ZENTH_EXPORT intptr_t ZenthNetwork1UDP_State_Size() { return vorel::HeaderBytes + vorel::ZenthNetwork1::StateSize; }
+ZENTH_EXPORT intptr_t ZenthNetwork1UDP_State_Size()
+{
+    using namespace vorel::ZenthNetwork1;
+    return static_cast<intptr_t>(vorel::HeaderBytes + StateSize + CopyBitsAlignment + CopyBitsCount * sizeof(float));
+}
 
 ZENTH_EXPORT intptr_t ZenthNetwork1_Shared_Size(int32_t HashTableBits)
 {

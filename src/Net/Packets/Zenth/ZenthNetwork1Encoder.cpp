@@ -3,6 +3,8 @@
 #include <fmt/format.h>
 
 #include <algorithm>
+#include <bit>
+#include <cstring>
 #include <cmath>
 #include <limits>
 
@@ -10,17 +12,6 @@ namespace vorel
 {
 
 using namespace ZenthNetwork1;
-
-void ZenthNetwork1Encoder::RangeEncoder::PropagateCarry()
-{
-    Low -= uint64_t{1} << 32;
-    for (int I = std::min(Pos, Capacity) - 1; I >= 0; --I)
-    {
-        const uint8_t Before = Out[I];
-        Out[I] = static_cast<uint8_t>(Before + 1);
-        if (Before != 0xFF) break;
-    }
-}
 
 int ZenthNetwork1Encoder::RangeEncoder::Finish()
 {
@@ -91,16 +82,48 @@ const std::array<float, ProbabilityTotal + 1>& ZenthNetwork1Encoder::BuildCosts(
 
 namespace
 {
+// The bits of a symbol of frequency F. A frequency outside 1..4096 only comes
+// from a damaged state and makes the symbol uncodable: it reads Costs[0],
+// +infinity, without a branch.
+[[gnu::always_inline]] inline float BitsOfFrequency(const float* Costs, int32_t Frequency)
+{
+    const uint32_t F = static_cast<uint32_t>(Frequency);
+    return Costs[F <= ProbabilityTotal ? F : 0];
+}
+
 [[gnu::always_inline]] inline float CostOf(const float* Costs, const uint8_t* Cum, uint32_t SymbolCount,
                                            uint32_t Symbol)
 {
     const int32_t Lo = LoadU16(Cum + 2 * Symbol);
     const int32_t Hi = Symbol + 1 < SymbolCount ? LoadU16(Cum + 2 * (Symbol + 1)) : int32_t{ProbabilityTotal};
-    const int32_t Frequency = Hi - Lo;
-    // A frequency outside 0..4096 only comes from a damaged state: uncodable.
-    if (Frequency <= 0 || Frequency > static_cast<int32_t>(ProbabilityTotal))
-        return std::numeric_limits<float>::infinity();
-    return Costs[Frequency];
+    return BitsOfFrequency(Costs, Hi - Lo);
+}
+
+// How many of the first eight bytes of A and B agree.
+[[gnu::always_inline]] inline int64_t CommonPrefix8(const uint8_t* A, const uint8_t* B)
+{
+    uint64_t U, V;
+    std::memcpy(&U, A, 8);
+    std::memcpy(&V, B, 8);
+    const uint64_t Difference = U ^ V;
+    if (Difference == 0) return 8;
+    // The first differing byte is the lowest one in memory order.
+    const int Bit = std::endian::native == std::endian::little ? std::countr_zero(Difference)
+                                                               : std::countl_zero(Difference);
+    return Bit / 8;
+}
+
+// How many of the first Limit bytes of A and B agree, compared eight at a time.
+inline int64_t CommonPrefix(const uint8_t* A, const uint8_t* B, int64_t Limit)
+{
+    int64_t L = 0;
+    for (; L + 8 <= Limit; L += 8)
+    {
+        const int64_t Same = CommonPrefix8(A + L, B + L);
+        if (Same < 8) return L + Same;
+    }
+    while (L < Limit && A[L] == B[L]) ++L;
+    return L;
 }
 } // namespace
 
@@ -109,18 +132,37 @@ float ZenthNetwork1Encoder::SymbolCost(const uint8_t* Cum, uint32_t SymbolCount,
     return CostOf(BuildCosts().data(), Cum, SymbolCount, Symbol);
 }
 
+void ZenthNetwork1Encoder::BuildCopyBits(const uint8_t* State, float* CopyBits)
+{
+    const float* Costs = BuildCosts().data();
+    for (size_t M = 0; M < MatchContextCount; ++M)
+    {
+        const uint8_t* Context = State + M * MatchContextBytes;
+        float* Bits = CopyBits + M * CopyBitsPerContext;
+        std::fill(Bits, Bits + CopyBitsPerContext, std::numeric_limits<float>::infinity());
+        for (int J = MinShortCopy; J <= MaxShortCopy; ++J)
+            Bits[J - MinShortCopy] = CostOf(Costs, Context, MatchSymbolCount, ShortCopySymbolBias + J);
+        // The same float sum the costing used to make at each trial.
+        for (int K = 0; K < UsableLongCopyBuckets; ++K)
+            Bits[LongCopyBitsOffset + K] =
+                CostOf(Costs, Context, MatchSymbolCount, FirstLongCopySymbol + K) + static_cast<float>(K + 1);
+    }
+}
+
 float ZenthNetwork1Encoder::Plan(const FZenthNetwork1Tables& Tables, const uint8_t* X, int N)
 {
     FPlanScratch& Scratch = ThreadScratch();
     Scratch.Reserve(N + 1);
-    float* Cost = Scratch.Cost.data();
-    int32_t* Length = Scratch.Length.data();
-    uint32_t* Entry = Scratch.Entry.data();
-    uint8_t* HasContext = Scratch.HasContext.data();
-    int32_t* MatchLength = Scratch.MatchLength.data();
-    uint32_t* Keys = Scratch.Key.data();
-    uint32_t* Slots = Scratch.Slot.data();
-    uint16_t* Contexts = Scratch.Context.data();
+    // The arrays never overlap each other or the tables: restrict lets the
+    // compiler keep loaded values in registers across the stores.
+    float* __restrict Cost = Scratch.Cost.data();
+    int32_t* __restrict Length = Scratch.Length.data();
+    uint32_t* __restrict Entry = Scratch.Entry.data();
+    uint8_t* __restrict HasContext = Scratch.HasContext.data();
+    int32_t* __restrict MatchLength = Scratch.MatchLength.data();
+    uint32_t* __restrict Keys = Scratch.Key.data();
+    uint32_t* __restrict Slots = Scratch.Slot.data();
+    uint16_t* __restrict Contexts = Scratch.Context.data();
     const float* Costs = BuildCosts().data();
     const uint8_t* D = Tables.Dictionary;
     const int64_t DictionaryLength = Tables.DictionaryLength;
@@ -129,100 +171,122 @@ float ZenthNetwork1Encoder::Plan(const FZenthNetwork1Tables& Tables, const uint8
     Cost[N - 1] = CostOf(Costs, Tables.LiteralContextAt(X[N - 2]), LiteralSymbolCount, X[N - 1]);
     HasContext[N - 1] = 0;
 
-    // First every position's key and table slot, then every lookup, so that
-    // the table and context misses of the whole packet overlap instead of
-    // each stalling its own step of the costing below. The keys roll: each
-    // is the one before shifted up by a byte.
+    // First every position's key and table slot, then the fingerprints of
+    // them all, then the lookups, so that the misses of each wave (the
+    // fingerprints', the table's, the contexts') overlap across the whole
+    // packet instead of each stalling its own step of the costing below: on a
+    // busy server the tables have mostly left the cache between packets. The
+    // keys roll: each is the one before shifted up by a byte.
+    const uint64_t* const Table = Tables.Table;
+    const uint8_t* const Fingerprints = Tables.Fingerprints;
     uint32_t Key = N - 2 >= 3 ? KeyAt(X, 3) : 0;
     for (int C = 3; C <= N - 2; ++C)
     {
         const uint32_t Slot = Hash(Key) & Tables.Mask;
-        __builtin_prefetch(Tables.Fingerprints ? static_cast<const void*>(Tables.Fingerprints + Slot)
-                                               : static_cast<const void*>(Tables.Table + Slot));
+        __builtin_prefetch(Fingerprints ? static_cast<const void*>(Fingerprints + Slot)
+                                        : static_cast<const void*>(Table + Slot));
         Keys[C] = Key;
         Slots[C] = Slot;
         Key = (Key | X[C]) << 8;
     }
+    if (Fingerprints)
+    {
+        for (int C = 3; C <= N - 2; ++C)
+        {
+            // HasContext holds "maybe" until the lookup. Without a branch: a
+            // position the fingerprints rule out fetches the table's first
+            // line, which is soon in the cache.
+            const bool bMaybe = Tables.MayHold(Keys[C], Slots[C]);
+            HasContext[C] = bMaybe;
+            __builtin_prefetch(Table + (bMaybe ? Slots[C] : 0));
+        }
+    }
+    else
+    {
+        for (int C = 3; C <= N - 2; ++C) HasContext[C] = 1;
+    }
     for (int C = 3; C <= N - 2; ++C)
     {
-        uint32_t E;
-        E = 0;
-        const bool bFound = Tables.MayHold(Keys[C], Slots[C]) && Tables.LookupInSlot(Keys[C], Slots[C], E);
+        uint32_t E = 0;
+        const bool bFound = HasContext[C] && Tables.LookupInSlot(Keys[C], Slots[C], E);
         HasContext[C] = bFound;
         Entry[C] = E;
         if (bFound)
         {
-            // Fetch the frequencies the costing reads: the byte's, and those
-            // of the copy symbols 256..281.
+            // Fetch what the costing reads: the byte's frequencies, the
+            // copies' bits (those of runs under 44 bytes) and the start of
+            // the dictionary run; at other positions the literal's frequencies.
             const uint32_t M = MatchContext(E, X[C - 1]);
             Contexts[C] = static_cast<uint16_t>(M);
-            const uint8_t* Context = Tables.MatchContextAt(M);
-            __builtin_prefetch(Context + 2 * X[C]);
-            __builtin_prefetch(Context + 2 * FirstShortCopySymbol);
-            __builtin_prefetch(Context + 2 * (FirstLongCopySymbol + UsableLongCopyBuckets));
+            __builtin_prefetch(Tables.MatchContextAt(M) + 2 * X[C]);
+            __builtin_prefetch(Tables.CopyBitsAt(M));
+            __builtin_prefetch(Tables.Dictionary + (E & 0xFFFFFF));
+        }
+        else
+        {
+            __builtin_prefetch(Tables.LiteralContextAt(X[C - 1]) + 2 * X[C]);
         }
     }
 
+    // Cost[C + 1], carried in a register: every position's costing waits on
+    // it, and a reload from memory would put a store-to-load round trip on
+    // that chain.
+    float Next = Cost[N - 1];
     for (int C = N - 2; C >= 3; --C)
     {
         if (!HasContext[C])
         {
             Length[C] = 0;
-            Cost[C] = CostOf(Costs, Tables.LiteralContextAt(X[C - 1]), LiteralSymbolCount, X[C]) + Cost[C + 1];
+            Next = CostOf(Costs, Tables.LiteralContextAt(X[C - 1]), LiteralSymbolCount, X[C]) + Next;
+            Cost[C] = Next;
             continue;
         }
         const uint32_t E = Entry[C];
         const uint8_t* Context = Tables.MatchContextAt(Contexts[C]);
+        const float* CopyBits = Tables.CopyBitsAt(Contexts[C]);
 
         // The run of dictionary bytes from the entry's position that the packet
-        // repeats. When the next position's entry is the next dictionary
-        // position, its run is this one less its first byte, so each run is
+        // repeats. Most runs end within eight bytes: one word compare. A longer
+        // one, when the next position's entry is the next dictionary position,
+        // is that position's run plus this first byte, so each long run is
         // measured once instead of once per position.
         const int64_t P = E & 0xFFFFFF;
         const int64_t Limit = std::min<int64_t>(DictionaryLength - P, N - C);
         int64_t L = 0;
-        if (Limit > 0)
+        if (Limit >= 8)
         {
-            if (HasContext[C + 1] && (Entry[C + 1] & 0xFFFFFF) == P + 1)
+            L = CommonPrefix8(D + P, X + C);
+            if (L == 8)
             {
-                L = D[P] == X[C] ? 1 + MatchLength[C + 1] : 0;
+                L = HasContext[C + 1] && (Entry[C + 1] & 0xFFFFFF) == P + 1
+                        ? 1 + MatchLength[C + 1]
+                        : 8 + CommonPrefix(D + P + 8, X + C + 8, Limit - 8);
             }
-            else
-            {
-                while (L < Limit && D[P + L] == X[C + L]) ++L;
-            }
+        }
+        else if (Limit > 0)
+        {
+            L = CommonPrefix(D + P, X + C, Limit);
         }
         MatchLength[C] = static_cast<int32_t>(L);
 
         // Trial order byte, lengths 2..13, buckets 0..13, strict "<": on equal
         // cost the byte beats a copy and a shorter copy beats a longer one.
-        float T = CostOf(Costs, Context, MatchSymbolCount, X[C]) + Cost[C + 1];
+        float T = CostOf(Costs, Context, MatchSymbolCount, X[C]) + Next;
         int32_t Choice = 0;
         const int ShortEnd = static_cast<int>(std::min<int64_t>(L, MaxShortCopy));
-        if (ShortEnd >= MinShortCopy)
+        for (int J = MinShortCopy; J <= ShortEnd; ++J)
         {
-            // Adjacent cumulative frequencies: symbol 254 + J spans Cum[254 + J] .. Cum[255 + J].
-            int32_t Lo = LoadU16(Context + 2 * (ShortCopySymbolBias + MinShortCopy));
-            for (int J = MinShortCopy; J <= ShortEnd; ++J)
+            const float W = CopyBits[J - MinShortCopy] + Cost[C + J];
+            if (W < T)
             {
-                const int32_t Hi = LoadU16(Context + 2 * (ShortCopySymbolBias + J + 1));
-                const int32_t F = Hi - Lo;
-                Lo = Hi;
-                const float SymbolBits =
-                    F > 0 && F <= static_cast<int32_t>(ProbabilityTotal) ? Costs[F] : std::numeric_limits<float>::infinity();
-                const float W = SymbolBits + Cost[C + J];
-                if (W < T)
-                {
-                    T = W;
-                    Choice = J;
-                }
+                T = W;
+                Choice = J;
             }
         }
         for (int K = 0; K < UsableLongCopyBuckets && L >= LongCopyBase(K); ++K)
         {
             const int J = static_cast<int>(std::min<int64_t>(LongCopyBase(K) + (2u << K) - 1, L));
-            const float W = (CostOf(Costs, Context, MatchSymbolCount, FirstLongCopySymbol + K) + static_cast<float>(K + 1)) +
-                            Cost[C + J];
+            const float W = CopyBits[LongCopyBitsOffset + K] + Cost[C + J];
             if (W < T)
             {
                 T = W;
@@ -230,6 +294,7 @@ float ZenthNetwork1Encoder::Plan(const FZenthNetwork1Tables& Tables, const uint8
             }
         }
         Cost[C] = T;
+        Next = T;
         Length[C] = Choice;
     }
     return Cost[3];
@@ -237,11 +302,12 @@ float ZenthNetwork1Encoder::Plan(const FZenthNetwork1Tables& Tables, const uint8
 
 namespace
 {
-// Range-codes the planned symbols.
+// Range-codes the planned symbols. It owns its coder and copies of the
+// context pointers, so that all of them can stay in registers.
 struct FRangeCodingSink
 {
-    const FZenthNetwork1Tables& Tables;
-    ZenthNetwork1Encoder::RangeEncoder& Coder;
+    const uint8_t* State;
+    ZenthNetwork1Encoder::RangeEncoder Coder;
 
     void Code(const uint8_t* Cum, uint32_t SymbolCount, uint32_t Symbol)
     {
@@ -252,9 +318,12 @@ struct FRangeCodingSink
     }
     void Literal(uint32_t PreviousByte, uint32_t Symbol)
     {
-        Code(Tables.LiteralContextAt(PreviousByte), LiteralSymbolCount, Symbol);
+        Code(State + LiteralContextsOffset + size_t{PreviousByte} * LiteralContextBytes, LiteralSymbolCount, Symbol);
     }
-    void Match(uint32_t Context, uint32_t Symbol) { Code(Tables.MatchContextAt(Context), MatchSymbolCount, Symbol); }
+    void Match(uint32_t Context, uint32_t Symbol)
+    {
+        Code(State + size_t{Context} * MatchContextBytes, MatchSymbolCount, Symbol);
+    }
     void ExtraBits(uint32_t Value, int Count)
     {
         Coder.Normalize();
@@ -272,11 +341,10 @@ int ZenthNetwork1Encoder::Encode(const FZenthNetwork1Tables& Tables, const uint8
     const float Total = Head + Plan(Tables, X, N);
     if (std::isinf(Total) || Total / 8.0f + 1.0f >= static_cast<float>(N)) return 0;
 
-    RangeEncoder Coder;
-    Coder.Start(Destination, std::min(N - 1, DestinationCapacity));
-    FRangeCodingSink Sink{Tables, Coder};
+    FRangeCodingSink Sink{Tables.State, {}};
+    Sink.Coder.Start(Destination, std::min(N - 1, DestinationCapacity));
     WalkPlan(X, N, Sink);
-    const int Result = Coder.Finish();
+    const int Result = Sink.Coder.Finish();
     return Result > 0 && Result < N ? Result : 0;
 }
 

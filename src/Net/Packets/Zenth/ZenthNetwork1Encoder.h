@@ -65,7 +65,19 @@ public:
             Range = R;
             if (Low >= (uint64_t{1} << 32)) PropagateCarry();
         }
-        void PropagateCarry();
+        // Adds the carry in bit 32 of Low to the bytes already written. Inline,
+        // like every step: a call would keep the coder in memory instead of
+        // registers, and each byte written would then reload it.
+        void PropagateCarry()
+        {
+            Low -= uint64_t{1} << 32;
+            for (int I = (Pos < Capacity ? Pos : Capacity) - 1; I >= 0; --I)
+            {
+                const uint8_t Before = Out[I];
+                Out[I] = static_cast<uint8_t>(Before + 1);
+                if (Before != 0xFF) break;
+            }
+        }
         // Flushes the fewest bytes that pin the final interval; the block's
         // length, or -1 when it did not fit.
         int Finish();
@@ -109,6 +121,8 @@ public:
     // Costs[f] = log2(4096 / f), Costs[0] = +infinity; built once.
     static const std::array<float, ZenthNetwork1::ProbabilityTotal + 1>& BuildCosts();
     static float SymbolCost(const uint8_t* Cum, uint32_t SymbolCount, uint32_t Symbol);
+    // Fills ZenthNetwork1::CopyBitsCount floats from a state (see CopyBitsPerContext).
+    static void BuildCopyBits(const uint8_t* State, float* CopyBits);
     static float LiteralCost(const FZenthNetwork1Tables& Tables, uint32_t PreviousByte, uint32_t Byte)
     {
         return SymbolCost(Tables.LiteralContextAt(PreviousByte), ZenthNetwork1::LiteralSymbolCount, Byte);
@@ -133,17 +147,23 @@ template <typename FSink>
 void ZenthNetwork1Encoder::WalkPlan(const uint8_t* X, int N, FSink& Sink)
 {
     using namespace ZenthNetwork1;
+    // The plan's arrays in locals: the sink may write bytes, and through a
+    // byte pointer the compiler must assume any store can change a vector's
+    // own pointers, which it would then reload at every step.
     const FPlanScratch& Scratch = ThreadScratch();
+    const uint8_t* const HasContext = Scratch.HasContext.data();
+    const uint16_t* const Contexts = Scratch.Context.data();
+    const int32_t* const Lengths = Scratch.Length.data();
     Sink.Literal(0, X[0]);
     Sink.Literal(X[0], X[1]);
     Sink.Literal(X[1], X[2]);
     int Off = 3;
     while (Off < N - 1)
     {
-        if (Scratch.HasContext[Off])
+        if (HasContext[Off])
         {
-            const uint32_t Context = Scratch.Context[Off];
-            const int L = Scratch.Length[Off];
+            const uint32_t Context = Contexts[Off];
+            const int L = Lengths[Off];
             if (L == 0)
             {
                 Sink.Match(Context, X[Off]);

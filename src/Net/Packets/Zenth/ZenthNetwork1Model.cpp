@@ -1,5 +1,7 @@
 #include "Net/Packets/Zenth/ZenthNetwork1Model.h"
 
+#include "Net/Packets/Zenth/ZenthNetwork1Encoder.h"
+
 #include <stdexcept>
 
 namespace vorel
@@ -30,6 +32,14 @@ ZenthNetwork1Model::ZenthNetwork1Model(std::vector<uint8_t> InState, std::vector
     Tables.Table = Table.data();
     Tables.Mask = static_cast<uint32_t>(Table.size() - 1);
     Tables.Fingerprints = Fingerprints.data();
+
+    using ZenthNetwork1::CopyBitsAlignment;
+    CopyBitsStorage.resize(ZenthNetwork1::CopyBitsCount + CopyBitsAlignment / sizeof(float));
+    const auto Start = reinterpret_cast<uintptr_t>(CopyBitsStorage.data());
+    const size_t Skip = ((CopyBitsAlignment - Start % CopyBitsAlignment) % CopyBitsAlignment) / sizeof(float);
+    float* CopyBits = CopyBitsStorage.data() + Skip;
+    ZenthNetwork1Encoder::BuildCopyBits(State.data(), CopyBits);
+    Tables.CopyBits = CopyBits;
 }
 
 void ZenthNetwork1Model::BuildFingerprints(std::span<const uint64_t> Table, uint8_t* Fingerprints)

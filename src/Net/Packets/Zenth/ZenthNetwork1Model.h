@@ -50,6 +50,17 @@ inline constexpr uint32_t LongCopyBase(int Bucket)
     return Bucket < UsableLongCopyBuckets ? 12u + (2u << Bucket) : 0u;
 }
 
+// Derived from a state for the encoder's planning, 32 floats per match context:
+// [J - 2] the bits of a copy of J = 2..13 bytes, [12 + K] those of long-copy
+// bucket K = 0..13 with its K + 1 extra bits added, the rest +infinity. A
+// context's record is 128 bytes on 64-byte lines, so the copies tried at a
+// position come from one line (two for runs of 44 bytes and more) as ready
+// sums, instead of 27 cumulative frequencies turned into bits each time.
+inline constexpr size_t CopyBitsPerContext = 32;
+inline constexpr size_t LongCopyBitsOffset = 12;
+inline constexpr size_t CopyBitsCount = MatchContextCount * CopyBitsPerContext;
+inline constexpr size_t CopyBitsAlignment = 64;
+
 // Table entries hold 24-bit dictionary positions.
 inline constexpr size_t MaxDictionaryLength = size_t{1} << 24;
 // The last 256 positions of a dictionary never get an entry, nor do positions below 4.
@@ -102,6 +113,10 @@ struct FZenthNetwork1Tables
     // and a second load in that chain costs more than the table miss, which
     // the found/not-found prediction mostly hides.
     const uint8_t* Fingerprints = nullptr;
+    // ZenthNetwork1::CopyBitsCount floats derived from State
+    // (ZenthNetwork1Encoder::BuildCopyBits), 64-byte aligned; the encoder needs
+    // them, the decoder does not.
+    const float* CopyBits = nullptr;
 
     // Found: Value = the entry's low 32 bits (predicted byte, 24-bit position).
     // An empty slot reads as entry 0, so key 0 is "found" there with value 0.
@@ -141,6 +156,10 @@ struct FZenthNetwork1Tables
     {
         return State + size_t{Context} * ZenthNetwork1::MatchContextBytes;
     }
+    const float* CopyBitsAt(uint32_t Context) const
+    {
+        return CopyBits + size_t{Context} * ZenthNetwork1::CopyBitsPerContext;
+    }
     const uint8_t* LiteralContextAt(uint32_t PreviousByte) const
     {
         return State + ZenthNetwork1::LiteralContextsOffset + size_t{PreviousByte} * ZenthNetwork1::LiteralContextBytes;
@@ -177,6 +196,8 @@ private:
     std::vector<uint8_t> Dictionary;
     std::vector<uint64_t> Table;
     std::vector<uint8_t> Fingerprints;
+    // Room for the copy bits and the alignment they need.
+    std::vector<float> CopyBitsStorage;
     int HashTableBits;
     FZenthNetwork1Tables Tables;
 };

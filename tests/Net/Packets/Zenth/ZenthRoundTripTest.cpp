@@ -5,7 +5,11 @@
 #include "SyntheticPackets.h"
 #include "ZenthTestModels.h"
 
+#include <fmt/format.h>
 #include <gtest/gtest.h>
+
+#include <algorithm>
+#include <span>
 
 #include <thread>
 
@@ -98,11 +102,10 @@ TEST_F(ZenthRoundTrip, AMatchTheServerModelNeverSawComesBackExactlyAndSmaller)
     EXPECT_LT(Stats.SentBytes, Stats.RawBytes * 60 / 100);
 }
 
-TEST_F(ZenthRoundTrip, VariedPacketsComeBackExactly)
+// Lengths 1 .. 2100, random bytes, runs and dictionary pieces (long copies of
+// every bucket the dictionary allows), then the longest packet.
+std::vector<std::vector<uint8_t>> VariedPackets(std::span<const uint8_t> Dictionary)
 {
-    // Lengths 1 .. 2100, random bytes, runs, dictionary pieces (long copies of
-    // every bucket the dictionary allows) and packets from the other direction.
-    const auto Dictionary = Server->GetDictionary();
     std::vector<std::vector<uint8_t>> Packets;
     uint64_t Seed = 99;
     auto Next = [&Seed]
@@ -118,13 +121,22 @@ TEST_F(ZenthRoundTrip, VariedPacketsComeBackExactly)
         const size_t Length = 1 + Next() % 2100;
         while (P.size() < Length)
         {
+            // One draw a statement: two in one expression come in an order the
+            // compiler picks, and the packets must be the same in every build.
             switch (Next() % 4)
             {
             case 0: P.push_back(static_cast<uint8_t>(Next())); break;
-            case 1: P.insert(P.end(), 1 + Next() % 40, static_cast<uint8_t>(Next() % 3)); break;
+            case 1:
+            {
+                const size_t Count = 1 + Next() % 40;
+                const auto Byte = static_cast<uint8_t>(Next() % 3);
+                P.insert(P.end(), Count, Byte);
+                break;
+            }
             default:
             {
-                const size_t Run = 1 + Next() % (Next() % 8 == 0 ? 3000 : 60);
+                const bool bLong = Next() % 8 == 0;
+                const size_t Run = 1 + Next() % (bLong ? 3000 : 60);
                 const size_t At = Next() % (Dictionary.size() - Run % Dictionary.size());
                 const size_t Take = std::min(Run, Dictionary.size() - At);
                 P.insert(P.end(), Dictionary.begin() + static_cast<std::ptrdiff_t>(At),
@@ -136,10 +148,64 @@ TEST_F(ZenthRoundTrip, VariedPacketsComeBackExactly)
         Packets.push_back(std::move(P));
     }
     Packets.push_back(std::vector<uint8_t>(Dictionary.begin(), Dictionary.begin() + 16384)); // the longest packet
+    return Packets;
+}
+
+TEST_F(ZenthRoundTrip, VariedPacketsComeBackExactly)
+{
+    // Varied packets, and packets from the other direction.
     FRoundTripStats Stats;
-    RoundTrip(*Server, Packets, Stats);
+    RoundTrip(*Server, VariedPackets(Server->GetDictionary()), Stats);
     RoundTrip(*Client, Corpus.ServerToClient, Stats);
     EXPECT_GT(Stats.Compressed, 3000u);
+}
+
+// FNV-1a over every packet's result and block, coded once with the room the
+// layer gives (the packet's length) and once with too little room for many.
+uint64_t BlocksDigest(const ZenthNetwork1Model& Model, const std::vector<std::vector<uint8_t>>& Packets)
+{
+    const ZenthNetwork1Encoder Encoder(Model);
+    uint64_t Digest = 0xCBF29CE484222325ull;
+    auto Mix = [&Digest](uint8_t Byte) { Digest = (Digest ^ Byte) * 0x100000001B3ull; };
+    std::vector<uint8_t> Block;
+    for (const auto& Packet : Packets)
+    {
+        const int N = static_cast<int>(Packet.size());
+        for (const int Capacity : {N, N * 45 / 100})
+        {
+            Block.assign(Packet.size() + 5, 0);
+            const int Length = Encoder.Encode(Packet.data(), N, Block.data(), Capacity);
+            for (int Shift = 0; Shift < 32; Shift += 8) Mix(static_cast<uint8_t>(static_cast<uint32_t>(Length) >> Shift));
+            for (int I = 0; I < std::max(Length, 0); ++I) Mix(Block[static_cast<size_t>(I)]);
+        }
+    }
+    return Digest;
+}
+
+// The coder's output is what peers decode and what the models were trained
+// on: a faster encoder must still choose exactly the same coding, byte for
+// byte. The digests were recorded from the encoder as first shipped.
+TEST_F(ZenthRoundTrip, EveryBlockIsTheOneRecordedForItsPacket)
+{
+    struct FCase
+    {
+        const char* Name;
+        const ZenthNetwork1Model* Model;
+        std::vector<std::vector<uint8_t>> Packets;
+        uint64_t Digest;
+    };
+    const FCase Cases[] = {
+        {"held-out match, server model", Server.get(), ZenthTest::HeldOutMatch().ServerToClient, 0xCE55BCB6B1A779DDull},
+        {"synthetic server packets, server model", Server.get(), Corpus.ServerToClient, 0x3962D52098855CDDull},
+        {"synthetic client packets, client model", Client.get(), Corpus.ClientToServer, 0x25C4E342F47A3A6Full},
+        {"synthetic server packets, client model", Client.get(), Corpus.ServerToClient, 0xC532268870305F45ull},
+        {"varied packets, server model", Server.get(), VariedPackets(Server->GetDictionary()), 0x2C4B92318468D757ull},
+    };
+    for (const FCase& Case : Cases)
+    {
+        EXPECT_EQ(fmt::format("{:016X}", BlocksDigest(*Case.Model, Case.Packets)), fmt::format("{:016X}", Case.Digest))
+            << Case.Name;
+    }
 }
 
 TEST_F(ZenthRoundTrip, SharedModelCodesOnSeveralThreadsAtOnce)
