@@ -433,6 +433,58 @@ TEST_F(ComponentBlocks, TheAbilitySystemAnnouncesItsSetsOnceThenSendsItsReferenc
     EXPECT_TRUE(BlocksOf(Rig, *Channel, Component, Layout).empty());
 }
 
+// Each set the component spawns is announced once per channel, wherever it
+// stands in the list and whatever stood there before.
+TEST_F(ComponentBlocks, EachSpawnedSetIsAnnouncedOnceWhereverItStands)
+{
+    FActorChannelRig Rig;
+    auto* State = Rig.Spawn<APlayerState>();
+    auto* Component = MakeSubObject<UZorvAbilitySystemComponent>(*State);
+    State->AbilitySystemComponent = Component;
+    Component->OwnerActor = State;
+    UObject* A = MakeSubObject<UZorvAttributeSet>(*State);
+    UObject* B = MakeSubObject<UZorvAttributeSet>(*State);
+    UObject* C = MakeSubObject<UZorvAttributeSet>(*State);
+    UObject* D = MakeSubObject<UZorvAttributeSet>(*State);
+    FCapturingActorChannel* Channel = Rig.Open(*State);
+    FActorChannelRig::Take(*Channel);
+
+    struct FStep
+    {
+        const char* Name;
+        std::vector<UObject*> Sets;
+        std::vector<UObject*> Announced;
+    };
+    const FStep Steps[] = {
+        {"first look", {A, B}, {A, B}},
+        {"the same list", {A, B}, {}},
+        {"a new set where an announced one stood", {C, B}, {C}},
+        {"all known, in another order", {B, A, C}, {}},
+        {"one more at the end", {B, A, C, D}, {D}},
+        {"a gap, then a known set", {nullptr, A}, {}},
+    };
+    for (const FStep& Step : Steps)
+    {
+        SCOPED_TRACE(Step.Name);
+        Component->SpawnedAttributes = Step.Sets;
+        Channel->ReplicateActorUpdate(true);
+        std::vector<UObject*> Announced;
+        for (const auto& Sent : FActorChannelRig::Take(*Channel))
+        {
+            if (!Sent.bReliable) continue;
+            const FComponentBlockRead Read = ReadComponentBlock(Sent, nullptr);
+            for (UObject* Set : {A, B, C, D})
+                if (!Read.bIsActor && GuidOf(Rig, Set).IsValid() && Read.Guid == GuidOf(Rig, Set))
+                {
+                    EXPECT_FALSE(Read.bHasRepLayout);
+                    EXPECT_EQ(Read.PayloadBits, 0u);
+                    Announced.push_back(Set);
+                }
+        }
+        EXPECT_EQ(Announced, Step.Announced);
+    }
+}
+
 TEST_F(ComponentBlocks, AWarmPassThatSendsAttributeSetBlocksAllocatesNothing)
 {
     FActorChannelRig Rig;
