@@ -347,18 +347,24 @@ void UActorChannel::ReplicateAttributeSets(UZorvAbilitySystemComponent& AbilityS
 {
     if (Connection == nullptr || Closing) return;
     if (!AbilityLook) AbilityLook = std::make_unique<FAbilityLook>();
-    std::array<const UObject*, 8>& AnnouncedAt = AbilityLook->AnnouncedAt;
+    std::array<const UObject*, 8>& SettledAt = AbilityLook->SettledAttributeSetAt;
     UPackageMapClient* PackageMap = PackageMapOf(Connection);
     for (size_t Index = 0; Index < AbilitySystem.SpawnedAttributes.size(); ++Index)
     {
         UObject* Set = AbilitySystem.SpawnedAttributes[Index];
-        // Found announced at this place before: the announced sets only grow,
-        // so there is nothing to do for it again.
-        if (Set != nullptr && Index < AnnouncedAt.size() && AnnouncedAt[Index] == Set) continue;
+        const bool bRemembered = Index < SettledAt.size();
+        // Found at this place before with nothing to announce: there is
+        // nothing to do for it again.
+        if (Set != nullptr && bRemembered && SettledAt[Index] == Set) continue;
+        if (Set == nullptr) continue;
         // The client finds a stably named set by its name.
-        if (Set == nullptr || Set->IsNameStableForNetworking()) continue;
+        if (Set->IsNameStableForNetworking())
+        {
+            if (bRemembered) SettledAt[Index] = Set;
+            continue;
+        }
         const bool bNew = Blocks.AnnouncedAttributeSets.insert(Set).second;
-        if (Index < AnnouncedAt.size()) AnnouncedAt[Index] = Set;
+        if (bRemembered) SettledAt[Index] = Set;
         if (!bNew) continue;
         // Header only: the client creates the set so that the component's
         // reference to it resolves; its values follow in its own block.

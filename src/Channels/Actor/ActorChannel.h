@@ -562,10 +562,11 @@ private:
             bool bFresh = false;
         };
         std::array<FBase, 4> Bases;
-        // SpawnedAttributes[i] as last found among the announced attribute
-        // sets (which only grow): a look that finds the same set there again
-        // has nothing to announce for it.
-        std::array<const UObject*, 8> AnnouncedAt{};
+        // SpawnedAttributes[i] as last found needing no announcement: a look
+        // that finds the same set there again has nothing to do for it. Such
+        // a set stays settled: it was announced (the announced sets only
+        // grow) or stably named (an object's flags only ever gain bits).
+        std::array<const UObject*, 8> SettledAttributeSetAt{};
     };
     std::unique_ptr<FAbilityLook> AbilityLook;
     struct FAbilityAudience;

@@ -446,6 +446,10 @@ TEST_F(ComponentBlocks, EachSpawnedSetIsAnnouncedOnceWhereverItStands)
     UObject* B = MakeSubObject<UZorvAttributeSet>(*State);
     UObject* C = MakeSubObject<UZorvAttributeSet>(*State);
     UObject* D = MakeSubObject<UZorvAttributeSet>(*State);
+    UObject* E = MakeSubObject<UZorvAttributeSet>(*State);
+    // The client finds this one by its name.
+    UObject* Stable = MakeSubObject<UZorvAttributeSet>(*State);
+    Stable->Flags |= EObjectFlags::DefaultSubObject;
     FCapturingActorChannel* Channel = Rig.Open(*State);
     FActorChannelRig::Take(*Channel);
 
@@ -462,6 +466,8 @@ TEST_F(ComponentBlocks, EachSpawnedSetIsAnnouncedOnceWhereverItStands)
         {"all known, in another order", {B, A, C}, {}},
         {"one more at the end", {B, A, C, D}, {D}},
         {"a gap, then a known set", {nullptr, A}, {}},
+        {"a stably named set", {Stable, A}, {}},
+        {"a new set where a stably named one stood", {E, A, Stable}, {E}},
     };
     for (const FStep& Step : Steps)
     {
@@ -473,7 +479,7 @@ TEST_F(ComponentBlocks, EachSpawnedSetIsAnnouncedOnceWhereverItStands)
         {
             if (!Sent.bReliable) continue;
             const FComponentBlockRead Read = ReadComponentBlock(Sent, nullptr);
-            for (UObject* Set : {A, B, C, D})
+            for (UObject* Set : {A, B, C, D, E, Stable})
                 if (!Read.bIsActor && GuidOf(Rig, Set).IsValid() && Read.Guid == GuidOf(Rig, Set))
                 {
                     EXPECT_FALSE(Read.bHasRepLayout);
