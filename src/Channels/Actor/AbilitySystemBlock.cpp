@@ -109,10 +109,12 @@ struct UActorChannel::FAbilityAudience
     bool bEffects = false;
 };
 
-UActorChannel::FAbilityAudience UActorChannel::AbilityAudience() const
+UActorChannel::FAbilityAudience UActorChannel::AbilityAudience() const { return AbilityAudience(IsNetOwner()); }
+
+UActorChannel::FAbilityAudience UActorChannel::AbilityAudience(bool bOwner) const
 {
     FAbilityAudience Audience;
-    Audience.bOwner = IsNetOwner();
+    Audience.bOwner = bOwner;
     const AActor* Bound = Actor.Get();
     if (Audience.bOwner || Bound == nullptr || typeid(*Bound) != typeid(APlayerState))
     {
@@ -133,17 +135,17 @@ bool UActorChannel::AbilitiesForThisConnection() const { return AbilityAudience(
 
 bool UActorChannel::ReplicateAbilitySystemComponent(bool bOpening)
 {
-    const FAbilityAudience Audience = AbilityAudience();
-    FAbilityBlockOmitKeysScope OmitKeys(!Audience.bOwner);
-    return ReplicateAbilitySystemComponentCore(bOpening, Audience);
+    const bool bOwner = IsNetOwner();
+    FAbilityBlockOmitKeysScope OmitKeys(!bOwner);
+    return ReplicateAbilitySystemComponentCore(bOpening, bOwner);
 }
 
 bool UActorChannel::ReplicateAbilitySystemComponentCore(bool bOpening)
 {
-    return ReplicateAbilitySystemComponentCore(bOpening, AbilityAudience());
+    return ReplicateAbilitySystemComponentCore(bOpening, IsNetOwner());
 }
 
-bool UActorChannel::ReplicateAbilitySystemComponentCore(bool bOpening, const FAbilityAudience& Audience)
+bool UActorChannel::ReplicateAbilitySystemComponentCore(bool bOpening, bool bOwner)
 {
     AActor* Bound = Actor.Get();
     if (Connection == nullptr || Closing || Bound == nullptr) return false;
@@ -151,6 +153,9 @@ bool UActorChannel::ReplicateAbilitySystemComponentCore(bool bOpening, const FAb
     UZorvAbilitySystemComponent* AbilitySystem = AbilityBlockComponentOf(Bound, Kinds);
     const FRepLayout* Layout = ComponentBlockNames::Layouts().AbilitySystemComponent;
     if (AbilitySystem == nullptr || Layout == nullptr) return false;
+    // Asked only once the component is known to exist: the settings are
+    // looked up by name.
+    const FAbilityAudience Audience = AbilityAudience(bOwner);
 
     if (!bOpening)
     {

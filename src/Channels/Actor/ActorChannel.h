@@ -571,11 +571,12 @@ private:
     std::unique_ptr<FAbilityLook> AbilityLook;
     struct FAbilityAudience;
     FAbilityAudience AbilityAudience() const;
+    FAbilityAudience AbilityAudience(bool bOwner) const;
     const FAbilityLook::FBase& AbilityBaseLook(size_t Array, std::string_view FieldName);
     uint8_t AbilityArraysWithNews(const UZorvAbilitySystemComponent& AbilitySystem, const FAbilityAudience& Audience);
     bool WriteAbilitySystemArrays(FRepWriter& Writer, UZorvAbilitySystemComponent& AbilitySystem,
                                   const FAbilityAudience& Audience);
-    bool ReplicateAbilitySystemComponentCore(bool bOpening, const FAbilityAudience& Audience);
+    bool ReplicateAbilitySystemComponentCore(bool bOpening, bool bOwner);
 };
 
 } // namespace vorel

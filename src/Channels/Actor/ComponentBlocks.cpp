@@ -383,15 +383,17 @@ bool UActorChannel::ReplicateHealthSetValues(UZorvHealthSet& HealthSet)
 bool UActorChannel::ReplicateBuildingAttributeSet()
 {
     AActor* Bound = Actor.Get();
-    if (Connection == nullptr) return false;
-    const ABuildingActor* Building = ComponentBlockBuildingActor(Bound);
-    if (Building == nullptr) return false;
+    if (Connection == nullptr || Bound == nullptr) return false;
+    // The channel's class kinds answer both type questions without a cast.
+    const uint16_t Kinds = ComponentBlockKindsOfBound(*Bound);
+    if (!(Kinds & ComponentBlockKind::Building)) return false;
+    const auto* Building = static_cast<const ABuildingActor*>(Bound);
     UZorvBuildingActorSet* Set = Building->ReplicatedBuildingAttributeSet;
     const FRepLayout* Layout = ComponentBlockNames::Layouts().BuildingActorSet;
     if (Set == nullptr || Layout == nullptr) return false;
     // Pieces players build are many and short-lived; their sets go out only
     // when asked for. Map actors and traps always get theirs.
-    if (Building->bPlayerPlaced && !ComponentBlockIsExactly<ABuildingTrap>(Bound) &&
+    if (Building->bPlayerPlaced && !(Kinds & ComponentBlockKind::Trap) &&
         !Bound->WorldOptions().IsOnOnlyIfOne("BUILDING_ATTR_SET"))
         return false;
     const bool bSent =
