@@ -352,7 +352,7 @@ void UActorChannel::ReplicateAttributeSets(UZorvAbilitySystemComponent& AbilityS
 {
     if (Connection == nullptr || Closing) return;
     if (!AbilityLook) AbilityLook = std::make_unique<FAbilityLook>();
-    std::array<const UObject*, 8>& SettledAt = AbilityLook->SettledAttributeSetAt;
+    auto& SettledAt = AbilityLook->SettledAttributeSetAt;
     UPackageMapClient* PackageMap = PackageMapOf(Connection);
     for (size_t Index = 0; Index < AbilitySystem.SpawnedAttributes.size(); ++Index)
     {

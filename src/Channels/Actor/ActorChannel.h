@@ -566,7 +566,9 @@ private:
         // that finds the same set there again has nothing to do for it. Such
         // a set stays settled: it was announced (the announced sets only
         // grow) or stably named (an object's flags only ever gain bits).
-        std::array<const UObject*, 8> SettledAttributeSetAt{};
+        // Room for the ten sets a player state spawns and a few more; sets
+        // further down the list are asked every time.
+        std::array<const UObject*, 12> SettledAttributeSetAt{};
     };
     std::unique_ptr<FAbilityLook> AbilityLook;
     struct FAbilityAudience;

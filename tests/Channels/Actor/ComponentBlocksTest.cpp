@@ -450,6 +450,11 @@ TEST_F(ComponentBlocks, EachSpawnedSetIsAnnouncedOnceWhereverItStands)
     // The client finds this one by its name.
     UObject* Stable = MakeSubObject<UZorvAttributeSet>(*State);
     Stable->Flags |= EObjectFlags::DefaultSubObject;
+    // Longer than what a channel remembers of the list.
+    std::vector<UObject*> Long;
+    for (int32_t Index = 0; Index < 14; ++Index) Long.push_back(MakeSubObject<UZorvAttributeSet>(*State));
+    std::vector<UObject*> Everything = {A, B, C, D, E, Stable};
+    Everything.insert(Everything.end(), Long.begin(), Long.end());
     FCapturingActorChannel* Channel = Rig.Open(*State);
     FActorChannelRig::Take(*Channel);
 
@@ -468,6 +473,8 @@ TEST_F(ComponentBlocks, EachSpawnedSetIsAnnouncedOnceWhereverItStands)
         {"a gap, then a known set", {nullptr, A}, {}},
         {"a stably named set", {Stable, A}, {}},
         {"a new set where a stably named one stood", {E, A, Stable}, {E}},
+        {"a long list", Long, Long},
+        {"the long list again", Long, {}},
     };
     for (const FStep& Step : Steps)
     {
@@ -479,7 +486,7 @@ TEST_F(ComponentBlocks, EachSpawnedSetIsAnnouncedOnceWhereverItStands)
         {
             if (!Sent.bReliable) continue;
             const FComponentBlockRead Read = ReadComponentBlock(Sent, nullptr);
-            for (UObject* Set : {A, B, C, D, E, Stable})
+            for (UObject* Set : Everything)
                 if (!Read.bIsActor && GuidOf(Rig, Set).IsValid() && Read.Guid == GuidOf(Rig, Set))
                 {
                     EXPECT_FALSE(Read.bHasRepLayout);
