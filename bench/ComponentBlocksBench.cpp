@@ -4,9 +4,15 @@
 #include "Abilities/ZorvAttributeSet.h"
 #include "Abilities/ZorvHealthSet.h"
 #include "Channels/Actor/ActorChannel.h"
+#include "Channels/Actor/ComponentNameSets.h"
 #include "Core/AssetRegistry.h"
 #include "Core/ClassArray.h"
+#include "Core/ErederIzuravi.h"
 #include "Core/ObjectGlobals.h"
+#include "Replication/RepChangeList.h"
+#include "Replication/RepLayout.h"
+#include "Replication/RepShadow.h"
+#include "Replication/SharedCompareFrame.h"
 #include "World/PlayerState.h"
 
 #include <benchmark/benchmark.h>
@@ -18,20 +24,40 @@ namespace
 {
 using namespace vorel;
 
+// How the match's player states carry an ability-system component.
+enum class EBenchAbilitySystem
+{
+    None,
+    // Sent in full to this connection (as a building piece's would be).
+    SentToAll,
+    // As in a match: this connection owns none of the players, so it gets
+    // their cues only.
+    OthersOnly,
+};
+
 // One connection holding the channels of 100 player states, each with its
 // health, stamina and movement sets: the attribute-set writers of a pass.
-// With bAbilitySystem each also has an ability-system component with twelve
-// granted abilities, an effect and a cue, and the connection is sent all of
-// its arrays (as a building piece's would be).
+// With an ability system each also has an ability-system component with
+// twelve granted abilities, an effect and a cue. With bSharedPass the passes
+// compare as the net driver's replication pass does (values shared between
+// connections, unchanged objects skipped).
 struct FComponentBenchMatch
 {
     static constexpr int32_t Players = 100;
     static constexpr int32_t Abilities = 12;
 
     explicit FComponentBenchMatch(bool bAbilitySystem = false)
-        : Rig(bAbilitySystem ? bench::FChannelBenchRig({{"EFFECTS_TO_ALL", "1"}, {"ABILITIES_TO_ALL", "1"}})
-                             : bench::FChannelBenchRig())
+        : FComponentBenchMatch(bAbilitySystem ? EBenchAbilitySystem::SentToAll : EBenchAbilitySystem::None, false)
     {
+    }
+
+    FComponentBenchMatch(EBenchAbilitySystem AbilitySystem, bool bInSharedPass)
+        : Rig(AbilitySystem == EBenchAbilitySystem::SentToAll
+                  ? bench::FChannelBenchRig({{"EFFECTS_TO_ALL", "1"}, {"ABILITIES_TO_ALL", "1"}})
+                  : bench::FChannelBenchRig())
+        , bSharedPass(bInSharedPass)
+    {
+        const bool bAbilitySystem = AbilitySystem != EBenchAbilitySystem::None;
         for (int32_t Index = 0; Index < Players; ++Index)
         {
             auto* State = Rig.World->SpawnActor<APlayerState>(GUClassArray::StaticClass<APlayerState>());
@@ -64,13 +90,39 @@ struct FComponentBenchMatch
 
     int32_t Pass()
     {
+        const FSharedPassScope Scope(bSharedPass ? FRepLayout::NewSharedFrame(RErederIzuravi{}) : 0);
+        if (bSharedPass) EvaluateFrame();
         int32_t Sent = 0;
         for (UActorChannel* Channel : Channels) Sent += Channel->ReplicateActorUpdate(true) ? 1 : 0;
         Rig.Settle();
         return Sent;
     }
 
+    // In a match the first of the connections that look at an object in a
+    // frame evaluates it for all the others; this does it for the one
+    // connection here, so that its pass costs what a connection's usually
+    // does. (The wall time includes it; the per-call cost of the component
+    // writers does not.)
+    void EvaluateFrame()
+    {
+        const ComponentBlockNames::FLayouts& Layouts = ComponentBlockNames::Layouts();
+        const ComponentBlockNames::FSets& Sets = ComponentBlockNames::Sets();
+        FRepChangeList Changes;
+        const auto Evaluate = [&](const FRepLayout* Layout, const UObject* Object, const FRepNameSet& Names) {
+            FRepShadow Scratch;
+            if (Layout != nullptr && Object != nullptr) Layout->CompareProperties(*Object, Names, Scratch, Changes);
+        };
+        for (APlayerState* State : States)
+        {
+            Evaluate(Layouts.HealthSet, State->HealthSet, Sets.Health);
+            Evaluate(Layouts.PlayerAttrSet, State->StaminaSet, Sets.PlayerAttributes);
+            Evaluate(Layouts.MovementSet, State->MovementSet, Sets.Movement);
+            Evaluate(Layouts.AbilitySystemComponent, State->AbilitySystemComponent, Sets.AbilitySystem);
+        }
+    }
+
     bench::FChannelBenchRig Rig;
+    bool bSharedPass = false;
     std::vector<APlayerState*> States;
     std::vector<UActorChannel*> Channels;
 };
@@ -118,5 +170,17 @@ void BM_ComponentBlocksAbilityArraysUnchanged(benchmark::State& State)
     bench::TimePasses(State, Match);
 }
 BENCHMARK(BM_ComponentBlocksAbilityArraysUnchanged)->Unit(benchmark::kMicrosecond);
+
+// The steady state of a match: the replication pass finds every player's
+// sets and ability-system component as this connection last saw them.
+// Argument 0: attribute sets only; 1: with an ability-system component of
+// which this connection gets the cues only.
+void BM_ComponentBlocksIdleSharedPass(benchmark::State& State)
+{
+    FComponentBenchMatch Match(State.range(0) != 0 ? EBenchAbilitySystem::OthersOnly : EBenchAbilitySystem::None,
+                               true);
+    bench::TimePasses(State, Match);
+}
+BENCHMARK(BM_ComponentBlocksIdleSharedPass)->Arg(0)->Arg(1)->Unit(benchmark::kMicrosecond);
 
 } // namespace

@@ -30,14 +30,14 @@ namespace
 {
 using namespace ActorChannelWriters;
 
-UZorvAbilitySystemComponent* AbilityBlockComponentOf(AActor* Actor)
+// The actor's ability system component, by the channel's class kinds of it.
+UZorvAbilitySystemComponent* AbilityBlockComponentOf(AActor* Actor, uint16_t Kinds)
 {
+    namespace K = ComponentBlockKind;
     if (Actor == nullptr) return nullptr;
-    if (typeid(*Actor) == typeid(APlayerState)) return static_cast<APlayerState*>(Actor)->AbilitySystemComponent;
-    if (typeid(*Actor) == typeid(AZorvMechVehicle))
-        return static_cast<AZorvMechVehicle*>(Actor)->OverrideAbilitySystemComponent;
-    if (const auto* Building = dynamic_cast<const ABuildingActor*>(Actor))
-        return Building->ReplicatedAbilitySystemComponent;
+    if (Kinds & K::PlayerState) return static_cast<APlayerState*>(Actor)->AbilitySystemComponent;
+    if (Kinds & K::Mech) return static_cast<AZorvMechVehicle*>(Actor)->OverrideAbilitySystemComponent;
+    if (Kinds & K::Building) return static_cast<ABuildingActor*>(Actor)->ReplicatedAbilitySystemComponent;
     return nullptr;
 }
 
@@ -63,11 +63,22 @@ bool AbilityBlockSettingIsZero(const RErederIzuravi& Settings, std::string_view 
 
 // The first test of the delta writer, made before a field payload is rented
 // for it: most passes find every array as this client already holds it.
-template <typename TItem>
-bool AbilityArrayHasNews(const FFastArraySerializer<TItem>& Array, const FNetFastTArrayBaseState& Base)
+// (TBase: the channel's remembered copy of the base, UActorChannel::FAbilityLook::FBase.)
+template <typename TItem, typename TBase>
+bool AbilityArrayHasNews(const FFastArraySerializer<TItem>& Array, const TBase& Base)
 {
-    return !Base.WasSent() || Base.ArrayReplicationKey != Array.ArrayReplicationKey;
+    return !Base.bWasSent || Base.ArrayReplicationKey != Array.ArrayReplicationKey;
 }
+
+// The four arrays, by their place in the remembered bases and in the news mask.
+enum EAbilityBlockArray : uint8_t
+{
+    AbilityBlockAbilities,
+    AbilityBlockEffects,
+    AbilityBlockCues,
+    AbilityBlockPredictionKeys,
+};
+constexpr uint8_t AbilityBlockBit(EAbilityBlockArray Array) { return uint8_t(1u << Array); }
 
 // Restores the thread's prediction-key flag on every path out.
 class FAbilityBlockOmitKeysScope
@@ -85,48 +96,75 @@ private:
     bool bSaved;
 };
 
-// Only the owner of a player state sees its effects or abilities unless the
-// setting opens them to everyone; other actors' components go to all.
-bool AbilityBlockForThisConnection(const UActorChannel& Channel, std::string_view Setting)
-{
-    if (Channel.IsNetOwner()) return true;
-    const AActor* Bound = Channel.GetActor();
-    if (Bound == nullptr || typeid(*Bound) != typeid(APlayerState)) return true;
-    return Bound->WorldOptions().IsOnOnlyIfOne(Setting);
-}
 } // namespace
 
-bool UActorChannel::EffectsForThisConnection() const { return AbilityBlockForThisConnection(*this, "EFFECTS_TO_ALL"); }
-
-bool UActorChannel::AbilitiesForThisConnection() const
+// Who this connection is to the component, asked once per block: the owner
+// test walks the actor's owners and the settings are looked up by name.
+// Only the owner of a player state sees its effects or abilities unless the
+// setting opens them to everyone; other actors' components go to all.
+struct UActorChannel::FAbilityAudience
 {
-    return AbilityBlockForThisConnection(*this, "ABILITIES_TO_ALL");
+    bool bOwner = false;
+    bool bAbilities = false;
+    bool bEffects = false;
+};
+
+UActorChannel::FAbilityAudience UActorChannel::AbilityAudience() const { return AbilityAudience(IsNetOwner()); }
+
+UActorChannel::FAbilityAudience UActorChannel::AbilityAudience(bool bOwner) const
+{
+    FAbilityAudience Audience;
+    Audience.bOwner = bOwner;
+    const AActor* Bound = Actor.Get();
+    if (Audience.bOwner || Bound == nullptr || typeid(*Bound) != typeid(APlayerState))
+    {
+        Audience.bAbilities = true;
+        Audience.bEffects = true;
+        return Audience;
+    }
+    // Another player's state: both settings, from one look at the world's.
+    const RErederIzuravi& Options = Bound->WorldOptions();
+    Audience.bAbilities = Options.IsOnOnlyIfOne("ABILITIES_TO_ALL");
+    Audience.bEffects = Options.IsOnOnlyIfOne("EFFECTS_TO_ALL");
+    return Audience;
 }
+
+bool UActorChannel::EffectsForThisConnection() const { return AbilityAudience().bEffects; }
+
+bool UActorChannel::AbilitiesForThisConnection() const { return AbilityAudience().bAbilities; }
 
 bool UActorChannel::ReplicateAbilitySystemComponent(bool bOpening)
 {
-    FAbilityBlockOmitKeysScope OmitKeys(!IsNetOwner());
-    return ReplicateAbilitySystemComponentCore(bOpening);
+    const bool bOwner = IsNetOwner();
+    FAbilityBlockOmitKeysScope OmitKeys(!bOwner);
+    return ReplicateAbilitySystemComponentCore(bOpening, bOwner);
 }
 
 bool UActorChannel::ReplicateAbilitySystemComponentCore(bool bOpening)
 {
+    return ReplicateAbilitySystemComponentCore(bOpening, IsNetOwner());
+}
+
+bool UActorChannel::ReplicateAbilitySystemComponentCore(bool bOpening, bool bOwner)
+{
     AActor* Bound = Actor.Get();
-    if (Connection == nullptr || Closing) return false;
-    UZorvAbilitySystemComponent* AbilitySystem = AbilityBlockComponentOf(Bound);
+    if (Connection == nullptr || Closing || Bound == nullptr) return false;
+    const uint16_t Kinds = ComponentBlockKindsOfBound(*Bound);
+    UZorvAbilitySystemComponent* AbilitySystem = AbilityBlockComponentOf(Bound, Kinds);
     const FRepLayout* Layout = ComponentBlockNames::Layouts().AbilitySystemComponent;
     if (AbilitySystem == nullptr || Layout == nullptr) return false;
+    // Asked only once the component is known to exist: the settings are
+    // looked up by name.
+    const FAbilityAudience Audience = AbilityAudience(bOwner);
 
     if (!bOpening)
     {
         // Both announce sub-objects the component's block may refer to, so
         // they go out first.
         ReplicateAttributeSets(*AbilitySystem);
-        if (AbilitiesForThisConnection()) ReplicateAbilityInstances(*AbilitySystem);
+        if (Audience.bAbilities) ReplicateAbilityInstances(*AbilitySystem);
     }
 
-    UPackageMapClient* PackageMap = PackageMapOf(Connection);
-    FPayload Payload(PackageMap, 256);
     BlockChanges.Reset(Layout);
     if (!bOpening)
     {
@@ -137,10 +175,15 @@ bool UActorChannel::ReplicateAbilitySystemComponentCore(bool bOpening)
                                   Blocks.AbilitySystem, BlockChanges);
     }
     const bool bHasProperties = !BlockChanges.IsEmpty();
-    if (bHasProperties) Layout->WriteChangedProperties(Payload.Writer, *AbilitySystem, BlockChanges);
-    const bool bWroteField = WriteAbilitySystemArrays(Payload.Writer, *AbilitySystem);
-    if (!bWroteField && !bHasProperties) return false;
+    // The usual look: nothing changed and every array is as this client
+    // holds it. Decided before a payload is rented.
+    if (!bHasProperties && AbilityArraysWithNews(*AbilitySystem, Audience) == 0) return false;
 
+    UPackageMapClient* PackageMap = PackageMapOf(Connection);
+    FPayload Payload(PackageMap, 256);
+    if (bHasProperties) Layout->WriteChangedProperties(Payload.Writer, *AbilitySystem, BlockChanges);
+    const bool bWroteField = WriteAbilitySystemArrays(Payload.Writer, *AbilitySystem, Audience);
+    if (!bWroteField && !bHasProperties) return false;
     FOutBunch Bunch(*this, false);
     Bunch.bReliable = true;
     FRepWriter BunchWriter(Bunch, PackageMap);
@@ -157,7 +200,7 @@ bool UActorChannel::ReplicateAbilitySystemComponentCore(bool bOpening)
 
     if (PackageMap != nullptr && !PackageMap->GetMustBeMappedGuids().empty())
     {
-        if (Bound != nullptr && AbilityBlockSettingIsZero(Bound->WorldOptions(), "ASC_MUST_BE_MAPPED"))
+        if (AbilityBlockSettingIsZero(Bound->WorldOptions(), "ASC_MUST_BE_MAPPED"))
         {
             std::string Guids;
             for (const FNetworkGUID& Guid : PackageMap->GetMustBeMappedGuids())
@@ -188,13 +231,12 @@ bool UActorChannel::ReplicateAbilitySystemComponentCore(bool bOpening)
     }
     // The client knows the component now, so the actor's own reference to it
     // can resolve: its next update sends that reference again.
-    if (Bound != nullptr && !Blocks.bBuildingAbilitySystemRefRefreshed &&
-        dynamic_cast<const ABuildingActor*>(Bound) != nullptr)
+    if (!Blocks.bBuildingAbilitySystemRefRefreshed && (Kinds & ComponentBlockKind::Building))
     {
         Blocks.bBuildingAbilitySystemRefRefreshed = true;
         ActorShadow.Remove("ReplicatedAbilitySystemComponent");
     }
-    if (Bound != nullptr && !bMechAbilitySystemRefRefreshed && typeid(*Bound) == typeid(AZorvMechVehicle))
+    if (!bMechAbilitySystemRefRefreshed && (Kinds & ComponentBlockKind::Mech))
     {
         bMechAbilitySystemRefRefreshed = true;
         ActorShadow.Remove("OverrideAbilitySystemComponent");
@@ -202,77 +244,133 @@ bool UActorChannel::ReplicateAbilitySystemComponentCore(bool bOpening)
     return true;
 }
 
-bool UActorChannel::WriteAbilitySystemArrays(FRepWriter& Writer, UZorvAbilitySystemComponent& AbilitySystem)
+const UActorChannel::FAbilityLook::FBase& UActorChannel::AbilityBaseLook(size_t Array, std::string_view FieldName)
 {
-    const FClassNetCache& Cache = NativeClassNetCache::ZorvAbilitySystemLevel();
-    const bool bEffects = EffectsForThisConnection();
-    bool bWritten = false;
+    if (!AbilityLook) AbilityLook = std::make_unique<FAbilityLook>();
+    FAbilityLook::FBase& Look = AbilityLook->Bases[Array];
+    if (Look.bFresh) return Look;
+    if (Look.State == nullptr) Look.State = &BaseStateFor(FieldName);
+    Look.ArrayReplicationKey = Look.State->ArrayReplicationKey;
+    Look.bWasSent = Look.State->WasSent();
+    Look.bKnowsItems = !Look.State->IdToKey.empty();
+    Look.bFresh = true;
+    return Look;
+}
 
+// Which of the four arrays have something for this client, under the
+// conditions of the block's payload. The bases are looked at (and made) in
+// the order and under the conditions the writer below uses them.
+uint8_t UActorChannel::AbilityArraysWithNews(const UZorvAbilitySystemComponent& AbilitySystem,
+                                              const FAbilityAudience& Audience)
+{
+    uint8_t News = 0;
     // Granted abilities: tried on every block for a connection that gets
     // them, so a new client also learns that there are none.
-    if (AbilitiesForThisConnection())
-    {
-        FNetFastTArrayBaseState& Base = BaseStateFor("ActivatableAbilities");
-        if (AbilityArrayHasNews(AbilitySystem.ActivatableAbilities, Base))
-            bWritten |= WriteCustomDeltaField(Writer, Cache, "ActivatableAbilities", [&](FRepWriter& Field) {
-                return FFastArraySerializerWriter::WriteDelta(Field, AbilitySystem.ActivatableAbilities, Base,
-                                                              &FFastArrayItemWriters::WriteAbilitySpec,
-                                                              &FFastArrayItemWriters::WriteAbilitySpecDeltaStruct);
-            });
-    }
+    if (Audience.bAbilities &&
+        AbilityArrayHasNews(AbilitySystem.ActivatableAbilities,
+                            AbilityBaseLook(AbilityBlockAbilities, "ActivatableAbilities")))
+        News |= AbilityBlockBit(AbilityBlockAbilities);
     // Effects and cues while there are items, or while this client still
     // holds some that must be deleted.
-    if (bEffects)
+    if (Audience.bEffects)
     {
-        FNetFastTArrayBaseState& Base = BaseStateFor("ActiveGameplayEffects");
-        if ((!AbilitySystem.ActiveGameplayEffects.Items.empty() || !Base.IdToKey.empty()) &&
+        const FAbilityLook::FBase& Base = AbilityBaseLook(AbilityBlockEffects, "ActiveGameplayEffects");
+        if ((!AbilitySystem.ActiveGameplayEffects.Items.empty() || Base.bKnowsItems) &&
             AbilityArrayHasNews(AbilitySystem.ActiveGameplayEffects, Base))
-            bWritten |= WriteCustomDeltaField(Writer, Cache, "ActiveGameplayEffects", [&](FRepWriter& Field) {
-                return FFastArraySerializerWriter::WriteDelta(
-                    Field, AbilitySystem.ActiveGameplayEffects, Base, &FFastArrayItemWriters::WriteActiveGameplayEffect,
-                    &FFastArrayItemWriters::WriteActiveGameplayEffectDeltaStruct);
-            });
+            News |= AbilityBlockBit(AbilityBlockEffects);
     }
     {
-        FNetFastTArrayBaseState& Base = BaseStateFor("ActiveGameplayCues");
-        if ((!AbilitySystem.ActiveGameplayCues.Items.empty() || !Base.IdToKey.empty()) &&
+        const FAbilityLook::FBase& Base = AbilityBaseLook(AbilityBlockCues, "ActiveGameplayCues");
+        if ((!AbilitySystem.ActiveGameplayCues.Items.empty() || Base.bKnowsItems) &&
             AbilityArrayHasNews(AbilitySystem.ActiveGameplayCues, Base))
-        {
-            // A client that is sent the effects learns their cues from them:
-            // a mirrored cue is only for the others.
-            const auto Cues = [bEffects](const FActiveGameplayCue& Cue) { return !bEffects || !Cue.IsMirrored(); };
-            bWritten |= WriteCustomDeltaField(Writer, Cache, "ActiveGameplayCues", [&](FRepWriter& Field) {
-                return FFastArraySerializerWriter::WriteDelta(Field, AbilitySystem.ActiveGameplayCues, Base,
-                                                              &FFastArrayItemWriters::WriteActiveGameplayCue,
-                                                              &FFastArrayItemWriters::WriteActiveGameplayCueDeltaStruct,
-                                                              Cues);
-            });
-        }
+            News |= AbilityBlockBit(AbilityBlockCues);
     }
     // Confirmed prediction keys mean something only to the client that made them.
-    if (!AbilitySystem.ReplicatedPredictionKeyMap.Items.empty() && IsNetOwner())
+    if (!AbilitySystem.ReplicatedPredictionKeyMap.Items.empty() && Audience.bOwner &&
+        AbilityArrayHasNews(AbilitySystem.ReplicatedPredictionKeyMap,
+                            AbilityBaseLook(AbilityBlockPredictionKeys, "ReplicatedPredictionKeyMap")))
+        News |= AbilityBlockBit(AbilityBlockPredictionKeys);
+    return News;
+}
+
+bool UActorChannel::WriteAbilitySystemArrays(FRepWriter& Writer, UZorvAbilitySystemComponent& AbilitySystem)
+{
+    return WriteAbilitySystemArrays(Writer, AbilitySystem, AbilityAudience());
+}
+
+bool UActorChannel::WriteAbilitySystemArrays(FRepWriter& Writer, UZorvAbilitySystemComponent& AbilitySystem,
+                                             const FAbilityAudience& Audience)
+{
+    const uint8_t News = AbilityArraysWithNews(AbilitySystem, Audience);
+    if (News == 0) return false;
+    const FClassNetCache& Cache = NativeClassNetCache::ZorvAbilitySystemLevel();
+    // Each array is written against the base state itself; the remembered
+    // copies only said which ones to try.
+    const auto BaseOf = [&](EAbilityBlockArray Array) -> FNetFastTArrayBaseState& {
+        return *AbilityLook->Bases[Array].State;
+    };
+    bool bWritten = false;
+    if (News & AbilityBlockBit(AbilityBlockAbilities))
+        bWritten |= WriteCustomDeltaField(Writer, Cache, "ActivatableAbilities", [&](FRepWriter& Field) {
+            return FFastArraySerializerWriter::WriteDelta(Field, AbilitySystem.ActivatableAbilities,
+                                                          BaseOf(AbilityBlockAbilities),
+                                                          &FFastArrayItemWriters::WriteAbilitySpec,
+                                                          &FFastArrayItemWriters::WriteAbilitySpecDeltaStruct);
+        });
+    if (News & AbilityBlockBit(AbilityBlockEffects))
+        bWritten |= WriteCustomDeltaField(Writer, Cache, "ActiveGameplayEffects", [&](FRepWriter& Field) {
+            return FFastArraySerializerWriter::WriteDelta(Field, AbilitySystem.ActiveGameplayEffects,
+                                                          BaseOf(AbilityBlockEffects),
+                                                          &FFastArrayItemWriters::WriteActiveGameplayEffect,
+                                                          &FFastArrayItemWriters::WriteActiveGameplayEffectDeltaStruct);
+        });
+    if (News & AbilityBlockBit(AbilityBlockCues))
     {
-        FNetFastTArrayBaseState& Base = BaseStateFor("ReplicatedPredictionKeyMap");
-        if (AbilityArrayHasNews(AbilitySystem.ReplicatedPredictionKeyMap, Base))
-            bWritten |= WriteCustomDeltaField(Writer, Cache, "ReplicatedPredictionKeyMap", [&](FRepWriter& Field) {
-                return FFastArraySerializerWriter::WriteDelta(
-                    Field, AbilitySystem.ReplicatedPredictionKeyMap, Base,
-                    &FFastArrayItemWriters::WritePredictionKeyItem,
-                    &FFastArrayItemWriters::WritePredictionKeyItemDeltaStruct);
-            });
+        // A client that is sent the effects learns their cues from them:
+        // a mirrored cue is only for the others.
+        const bool bEffects = Audience.bEffects;
+        const auto Cues = [bEffects](const FActiveGameplayCue& Cue) { return !bEffects || !Cue.IsMirrored(); };
+        bWritten |= WriteCustomDeltaField(Writer, Cache, "ActiveGameplayCues", [&](FRepWriter& Field) {
+            return FFastArraySerializerWriter::WriteDelta(Field, AbilitySystem.ActiveGameplayCues,
+                                                          BaseOf(AbilityBlockCues),
+                                                          &FFastArrayItemWriters::WriteActiveGameplayCue,
+                                                          &FFastArrayItemWriters::WriteActiveGameplayCueDeltaStruct,
+                                                          Cues);
+        });
     }
+    if (News & AbilityBlockBit(AbilityBlockPredictionKeys))
+        bWritten |= WriteCustomDeltaField(Writer, Cache, "ReplicatedPredictionKeyMap", [&](FRepWriter& Field) {
+            return FFastArraySerializerWriter::WriteDelta(Field, AbilitySystem.ReplicatedPredictionKeyMap,
+                                                          BaseOf(AbilityBlockPredictionKeys),
+                                                          &FFastArrayItemWriters::WritePredictionKeyItem,
+                                                          &FFastArrayItemWriters::WritePredictionKeyItemDeltaStruct);
+        });
     return bWritten;
 }
 
 void UActorChannel::ReplicateAttributeSets(UZorvAbilitySystemComponent& AbilitySystem)
 {
     if (Connection == nullptr || Closing) return;
+    if (!AbilityLook) AbilityLook = std::make_unique<FAbilityLook>();
+    auto& SettledAt = AbilityLook->SettledAttributeSetAt;
     UPackageMapClient* PackageMap = PackageMapOf(Connection);
-    for (UObject* Set : AbilitySystem.SpawnedAttributes)
+    for (size_t Index = 0; Index < AbilitySystem.SpawnedAttributes.size(); ++Index)
     {
+        UObject* Set = AbilitySystem.SpawnedAttributes[Index];
+        const bool bRemembered = Index < SettledAt.size();
+        // Found at this place before with nothing to announce: there is
+        // nothing to do for it again.
+        if (Set != nullptr && bRemembered && SettledAt[Index] == Set) continue;
+        if (Set == nullptr) continue;
         // The client finds a stably named set by its name.
-        if (Set == nullptr || Set->IsNameStableForNetworking()) continue;
-        if (!Blocks.AnnouncedAttributeSets.insert(Set).second) continue;
+        if (Set->IsNameStableForNetworking())
+        {
+            if (bRemembered) SettledAt[Index] = Set;
+            continue;
+        }
+        const bool bNew = Blocks.AnnouncedAttributeSets.insert(Set).second;
+        if (bRemembered) SettledAt[Index] = Set;
+        if (!bNew) continue;
         // Header only: the client creates the set so that the component's
         // reference to it resolves; its values follow in its own block.
         FOutBunch Bunch(*this, false);

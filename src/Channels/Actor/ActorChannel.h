@@ -14,6 +14,7 @@
 #include "Replication/RepShadow.h"
 #include "World/Actor.h"
 
+#include <array>
 #include <cstdint>
 #include <functional>
 #include <limits>
@@ -47,6 +48,8 @@ class UZorvAbilitySystemComponent;
 class UZorvHealthSet;
 struct FHitResult;
 struct FPredictionKey;
+// The classes that carry custom-delta fields (ActorChannelLoss.cpp).
+enum class ECustomDeltaOwner : uint8_t;
 
 // Which connections get a property.
 enum class ELifetimeCondition : uint8_t
@@ -542,8 +545,48 @@ private:
     // Which families of component-block writers the bound actor's class can
     // take (ComponentBlockKind bits), once asked: its class never changes, so
     // the update pass need not ask a dozen exact-type questions every time.
-    std::optional<uint8_t> BoundBlockKinds;
-    uint8_t ComponentBlockKindsOfBound(const AActor& Bound);
+    std::optional<uint16_t> BoundBlockKinds;
+    uint16_t ComponentBlockKindsOfBound(const AActor& Bound);
+
+    // ---- What the idle block writers remember between looks ----
+    // Which class of custom-delta fields the bound actor carries, once asked
+    // (0xFF: ECustomDeltaOwner::Unknown, not asked yet).
+    ECustomDeltaOwner BoundCustomDeltaOwner = static_cast<ECustomDeltaOwner>(0xFF);
+    ECustomDeltaOwner BoundCustomDeltaOwnerOf(const AActor& Bound);
+    // What the ability-system block read at its last look, so that an idle
+    // look need not reach into the base-state map or the announced sets. Made
+    // on the first look: most channels' actors have no such component.
+    struct FAbilityLook
+    {
+        // The channel's committed base state of each of the component's four
+        // arrays as last read. The committed fields of a base change only in
+        // CommitFastArrayBaseStates, which marks these copies stale.
+        struct FBase
+        {
+            FNetFastTArrayBaseState* State = nullptr; // a map node: never moves
+            int32_t ArrayReplicationKey = -1;
+            bool bWasSent = false;
+            bool bKnowsItems = false; // the client holds items of the array
+            bool bFresh = false;
+        };
+        std::array<FBase, 4> Bases;
+        // SpawnedAttributes[i] as last found needing no announcement: a look
+        // that finds the same set there again has nothing to do for it. Such
+        // a set stays settled: it was announced (the announced sets only
+        // grow) or stably named (an object's flags only ever gain bits).
+        // Room for the ten sets a player state spawns and a few more; sets
+        // further down the list are asked every time.
+        std::array<const UObject*, 12> SettledAttributeSetAt{};
+    };
+    std::unique_ptr<FAbilityLook> AbilityLook;
+    struct FAbilityAudience;
+    FAbilityAudience AbilityAudience() const;
+    FAbilityAudience AbilityAudience(bool bOwner) const;
+    const FAbilityLook::FBase& AbilityBaseLook(size_t Array, std::string_view FieldName);
+    uint8_t AbilityArraysWithNews(const UZorvAbilitySystemComponent& AbilitySystem, const FAbilityAudience& Audience);
+    bool WriteAbilitySystemArrays(FRepWriter& Writer, UZorvAbilitySystemComponent& AbilitySystem,
+                                  const FAbilityAudience& Audience);
+    bool ReplicateAbilitySystemComponentCore(bool bOpening, bool bOwner);
 
 public:
     // Last in the object: the largest part of a channel, and mostly cold on

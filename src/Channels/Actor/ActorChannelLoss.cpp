@@ -30,10 +30,6 @@
 namespace vorel
 {
 
-namespace
-{
-using namespace ActorChannelWriters;
-
 // The classes that carry custom-delta fields, by exact class: a subclass
 // carries none of its parent's.
 enum class ECustomDeltaOwner : uint8_t
@@ -45,7 +41,13 @@ enum class ECustomDeltaOwner : uint8_t
     Minigame,
     VolumeManager,
     GameState,
+    // Not asked yet (the channel's remembered answer only).
+    Unknown = 0xFF,
 };
+
+namespace
+{
+using namespace ActorChannelWriters;
 
 ECustomDeltaOwner CustomDeltaOwnerOf(const AActor& Actor)
 {
@@ -60,6 +62,14 @@ ECustomDeltaOwner CustomDeltaOwnerOf(const AActor& Actor)
 }
 
 } // namespace
+
+// The bound actor's class never changes, and a failed exact-type test
+// compares type names: asked once per channel.
+ECustomDeltaOwner UActorChannel::BoundCustomDeltaOwnerOf(const AActor& Bound)
+{
+    if (BoundCustomDeltaOwner == ECustomDeltaOwner::Unknown) BoundCustomDeltaOwner = CustomDeltaOwnerOf(Bound);
+    return BoundCustomDeltaOwner;
+}
 
 void UActorChannel::ReceivedNak(int32_t PacketId)
 {
@@ -118,6 +128,10 @@ FNetFastTArrayBaseState& UActorChannel::BaseStateFor(std::string_view FieldName)
 
 void UActorChannel::CommitFastArrayBaseStates(int32_t PacketId)
 {
+    // The committed bases may change now: what the ability-system block
+    // remembers of them is read again at its next look.
+    if (AbilityLook)
+        for (FAbilityLook::FBase& Look : AbilityLook->Bases) Look.bFresh = false;
     for (auto& Entry : FastArrayBaseStates)
     {
         if (PacketId == -1)
@@ -141,7 +155,7 @@ bool UActorChannel::WriteCustomDeltaProperties(FRepWriter& Writer)
     if (Connection == nullptr) return false;
     AActor* Bound = Actor.Get();
     if (Bound == nullptr) return false;
-    const ECustomDeltaOwner Owner = CustomDeltaOwnerOf(*Bound);
+    const ECustomDeltaOwner Owner = BoundCustomDeltaOwnerOf(*Bound);
     if (Owner == ECustomDeltaOwner::None) return false;
 
     // One fast array as one field, against what this client holds of it.
@@ -208,6 +222,7 @@ bool UActorChannel::WriteCustomDeltaProperties(FRepWriter& Writer)
     case ECustomDeltaOwner::GameState:
         break;
     case ECustomDeltaOwner::None:
+    case ECustomDeltaOwner::Unknown:
         return false;
     }
 
@@ -237,8 +252,8 @@ bool UActorChannel::WriteCustomDeltaProperties(FRepWriter& Writer)
 bool UActorChannel::ReplicateCustomDeltaUpdate()
 {
     AActor* Bound = Actor.Get();
-    // Only a few classes carry custom-delta fields; the rest pay the type test.
-    if (Bound == nullptr || CustomDeltaOwnerOf(*Bound) == ECustomDeltaOwner::None) return false;
+    // Only a few classes carry custom-delta fields; the rest pay one load.
+    if (Bound == nullptr || BoundCustomDeltaOwnerOf(*Bound) == ECustomDeltaOwner::None) return false;
     UPackageMapClient* PackageMap = PackageMapOf(Connection);
     FPayload Payload(PackageMap, 256);
     if (!WriteCustomDeltaProperties(Payload.Writer)) return false;

@@ -17,7 +17,8 @@ namespace vorel
 
 bool UActorChannel::ReplicateEquippedWeapon()
 {
-    const auto* Pawn = dynamic_cast<const APawn*>(Actor.Get());
+    // Asked of every due update: the channel's remembered answer, not a cast.
+    const APawn* Pawn = BoundPawn();
     if (Pawn == nullptr || Connection == nullptr) return false;
     AZorvWeapon* Weapon = Pawn->CurrentWeapon.Get();
     if (bWeaponRecorded && LastAnnouncedWeapon.Get() == Weapon) return false;

@@ -12,6 +12,7 @@
 #include "Game/Building/BuildingTrap.h"
 #include "Game/Creative/PlaysetLevelStreamComponent.h"
 #include "Game/Creative/ZorvLevelSaveComponent.h"
+#include "Game/Creative/ZorvMinigame.h"
 #include "Game/Creative/ZorvMinigameComponents.h"
 #include "Game/Creative/ZorvVolume.h"
 #include "Game/Loot/ZorvOrvaneSupplyDropBalloon.h"
@@ -196,31 +197,21 @@ bool UActorChannel::ReplicateComponentBlock(UObject& Component, const FRepLayout
     });
 }
 
-// The writer families an actor's exact class can take. Each writer still
-// asks its own question; these only let the update pass skip the writers
-// whose answer for this class is always no.
-namespace ComponentBlockKind
-{
-constexpr uint8_t Vehicle = 1 << 0;     // seats, vehicle health
-constexpr uint8_t Zipline = 1 << 1;     // zipline motor
-constexpr uint8_t Volume = 1 << 2;      // plot volume
-constexpr uint8_t Balloon = 1 << 3;     // balloon health bar
-constexpr uint8_t PlayerState = 1 << 4; // the player's attribute sets
-constexpr uint8_t Building = 1 << 5;    // the building attribute set
-} // namespace ComponentBlockKind
-
-uint8_t UActorChannel::ComponentBlockKindsOfBound(const AActor& Bound)
+uint16_t UActorChannel::ComponentBlockKindsOfBound(const AActor& Bound)
 {
     if (BoundBlockKinds) return *BoundBlockKinds;
     namespace K = ComponentBlockKind;
-    uint8_t Kinds = 0;
+    uint16_t Kinds = 0;
     if (ComponentBlockIsExactly<AZorvOrvaneVehicle>(&Bound) || ComponentBlockIsExactly<AZorvMechVehicle>(&Bound))
         Kinds |= K::Vehicle;
+    if (ComponentBlockIsExactly<AZorvMechVehicle>(&Bound)) Kinds |= K::Mech;
     if (ComponentBlockIsExactly<AZiplineHarness>(&Bound)) Kinds |= K::Zipline;
     if (ComponentBlockIsExactly<AZorvVolume>(&Bound)) Kinds |= K::Volume;
     if (ComponentBlockIsExactly<AZorvOrvaneSupplyDropBalloon>(&Bound)) Kinds |= K::Balloon;
     if (ComponentBlockIsExactly<APlayerState>(&Bound)) Kinds |= K::PlayerState;
     if (ComponentBlockBuildingActor(&Bound) != nullptr) Kinds |= K::Building;
+    if (ComponentBlockIsExactly<AZorvMinigameSettingsBuilding>(&Bound)) Kinds |= K::SettingsBuilding;
+    if (ComponentBlockIsExactly<ABuildingTrap>(&Bound)) Kinds |= K::Trap;
     BoundBlockKinds = Kinds;
     return Kinds;
 }
@@ -230,16 +221,19 @@ bool UActorChannel::ReplicateComponentBlocks()
     const AActor* Bound = Actor.Get();
     if (Bound == nullptr) return false;
     namespace K = ComponentBlockKind;
-    const uint8_t Kinds = ComponentBlockKindsOfBound(*Bound);
+    const uint16_t Kinds = ComponentBlockKindsOfBound(*Bound);
     bool bSent = false;
-    bSent |= ReplicateAbilitySystemComponent(false);
+    if (Kinds & K::AbilitySystem) bSent |= ReplicateAbilitySystemComponent(false);
     if (Kinds & K::Vehicle) bSent |= ReplicateVehicleSeats();
     if (Kinds & K::Zipline) bSent |= ReplicateZiplineMotor();
     if (Kinds & K::Volume) bSent |= ReplicateVolumeComponents();
-    bSent |= ReplicateOptionsComponent();
-    bSent |= ReplicateMinigameComponent();
-    bSent |= ReplicateSpawnerComponent();
-    bSent |= ReplicateMessageComponents();
+    if (Kinds & K::CreativeOptions) bSent |= ReplicateOptionsComponent();
+    if (Kinds & K::Building)
+    {
+        bSent |= ReplicateMinigameComponent();
+        if (Kinds & K::Trap) bSent |= ReplicateSpawnerComponent();
+        bSent |= ReplicateMessageComponents();
+    }
     if (Kinds & K::Balloon) bSent |= ReplicateBalloonHealthBar();
     if (Kinds & K::Vehicle) bSent |= ReplicateVehicleHealthSet();
     if (Kinds & K::PlayerState)
@@ -389,15 +383,17 @@ bool UActorChannel::ReplicateHealthSetValues(UZorvHealthSet& HealthSet)
 bool UActorChannel::ReplicateBuildingAttributeSet()
 {
     AActor* Bound = Actor.Get();
-    if (Connection == nullptr) return false;
-    const ABuildingActor* Building = ComponentBlockBuildingActor(Bound);
-    if (Building == nullptr) return false;
+    if (Connection == nullptr || Bound == nullptr) return false;
+    // The channel's class kinds answer both type questions without a cast.
+    const uint16_t Kinds = ComponentBlockKindsOfBound(*Bound);
+    if (!(Kinds & ComponentBlockKind::Building)) return false;
+    const auto* Building = static_cast<const ABuildingActor*>(Bound);
     UZorvBuildingActorSet* Set = Building->ReplicatedBuildingAttributeSet;
     const FRepLayout* Layout = ComponentBlockNames::Layouts().BuildingActorSet;
     if (Set == nullptr || Layout == nullptr) return false;
     // Pieces players build are many and short-lived; their sets go out only
     // when asked for. Map actors and traps always get theirs.
-    if (Building->bPlayerPlaced && !ComponentBlockIsExactly<ABuildingTrap>(Bound) &&
+    if (Building->bPlayerPlaced && !(Kinds & ComponentBlockKind::Trap) &&
         !Bound->WorldOptions().IsOnOnlyIfOne("BUILDING_ATTR_SET"))
         return false;
     const bool bSent =

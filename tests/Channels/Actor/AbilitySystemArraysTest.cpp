@@ -367,6 +367,59 @@ TEST_F(AbilitySystemArrays, EveryChangeOfTheComponentMarksItsArray)
     EXPECT_EQ(Component.ActiveGameplayCues.Items[0].ReplicationId, Fixture.FreeCueId);
 }
 
+// The channel's base states belong to the array's field, not to one
+// component: a piece whose component is replaced, and later put back, is
+// sent each array against what the client holds at that moment, also when
+// the channel has just found the array unchanged.
+TEST_F(AbilitySystemArrays, AComponentPutBackIsSentAgainstTheArraysTheClientHoldsNow)
+{
+    FActorChannelRig Rig;
+    auto* Wall = Rig.Spawn<ABuildingWall>();
+    const FAbilityArraysFixture First = FillAbilityArrays(*Wall);
+    const FAbilityArraysFixture Second = FillAbilityArrays(*Wall);
+    // One more grant, so the second component's ability array has a key of
+    // its own; its other arrays' keys are those of the first.
+    UZorvAbilitySystemComponent::GrantAbility(*Second.Component, nullptr, nullptr, -1, false);
+    const int32_t FirstKey = First.Component->ActivatableAbilities.ArrayReplicationKey;
+    const int32_t SecondKey = Second.Component->ActivatableAbilities.ArrayReplicationKey;
+    ASSERT_NE(FirstKey, SecondKey);
+    Wall->ReplicatedAbilitySystemComponent = First.Component;
+    FCapturingActorChannel* Channel = Rig.Open(*Wall);
+    FActorChannelRig::Take(*Channel);
+
+    struct FStep
+    {
+        const char* Name;
+        UZorvAbilitySystemComponent* Component;
+        // The ability array's base key in the block; no block when unset.
+        std::optional<int32_t> AbilitiesBaseKey;
+    };
+    const FStep Steps[] = {
+        {"first look", First.Component, -1},
+        {"nothing changed", First.Component, std::nullopt},
+        {"replaced", Second.Component, FirstKey},
+        {"nothing changed since", Second.Component, std::nullopt},
+        {"put back", First.Component, SecondKey},
+        {"nothing changed again", First.Component, std::nullopt},
+    };
+    for (const FStep& Step : Steps)
+    {
+        SCOPED_TRACE(Step.Name);
+        Wall->ReplicatedAbilitySystemComponent = Step.Component;
+        const std::vector<FAbilityBlockRead> Blocks = AbilityBlocksOf(Rig, *Channel, *Step.Component);
+        if (!Step.AbilitiesBaseKey)
+        {
+            EXPECT_TRUE(Blocks.empty());
+            continue;
+        }
+        ASSERT_EQ(Blocks.size(), 1u);
+        EXPECT_FALSE(Blocks[0].bReadError);
+        const FAbilityArrayRead* Abilities = Blocks[0].Array("ActivatableAbilities");
+        ASSERT_NE(Abilities, nullptr);
+        EXPECT_EQ(Abilities->BaseKey, *Step.AbilitiesBaseKey);
+    }
+}
+
 // Once warm, a pass that sends the component's changed arrays, and one
 // that finds nothing to send, allocate nothing.
 TEST_F(AbilitySystemArrays, AWarmPassThatSendsArrayDeltasAllocatesNothing)

@@ -433,6 +433,71 @@ TEST_F(ComponentBlocks, TheAbilitySystemAnnouncesItsSetsOnceThenSendsItsReferenc
     EXPECT_TRUE(BlocksOf(Rig, *Channel, Component, Layout).empty());
 }
 
+// Each set the component spawns is announced once per channel, wherever it
+// stands in the list and whatever stood there before.
+TEST_F(ComponentBlocks, EachSpawnedSetIsAnnouncedOnceWhereverItStands)
+{
+    FActorChannelRig Rig;
+    auto* State = Rig.Spawn<APlayerState>();
+    auto* Component = MakeSubObject<UZorvAbilitySystemComponent>(*State);
+    State->AbilitySystemComponent = Component;
+    Component->OwnerActor = State;
+    UObject* A = MakeSubObject<UZorvAttributeSet>(*State);
+    UObject* B = MakeSubObject<UZorvAttributeSet>(*State);
+    UObject* C = MakeSubObject<UZorvAttributeSet>(*State);
+    UObject* D = MakeSubObject<UZorvAttributeSet>(*State);
+    UObject* E = MakeSubObject<UZorvAttributeSet>(*State);
+    // The client finds this one by its name.
+    UObject* Stable = MakeSubObject<UZorvAttributeSet>(*State);
+    Stable->Flags |= EObjectFlags::DefaultSubObject;
+    // Longer than what a channel remembers of the list.
+    std::vector<UObject*> Long;
+    for (int32_t Index = 0; Index < 14; ++Index) Long.push_back(MakeSubObject<UZorvAttributeSet>(*State));
+    std::vector<UObject*> Everything = {A, B, C, D, E, Stable};
+    Everything.insert(Everything.end(), Long.begin(), Long.end());
+    FCapturingActorChannel* Channel = Rig.Open(*State);
+    FActorChannelRig::Take(*Channel);
+
+    struct FStep
+    {
+        const char* Name;
+        std::vector<UObject*> Sets;
+        std::vector<UObject*> Announced;
+    };
+    const FStep Steps[] = {
+        {"first look", {A, B}, {A, B}},
+        {"the same list", {A, B}, {}},
+        {"a new set where an announced one stood", {C, B}, {C}},
+        {"all known, in another order", {B, A, C}, {}},
+        {"one more at the end", {B, A, C, D}, {D}},
+        {"a gap, then a known set", {nullptr, A}, {}},
+        {"a stably named set", {Stable, A}, {}},
+        {"a new set where a stably named one stood", {E, A, Stable}, {E}},
+        {"a long list", Long, Long},
+        {"the long list again", Long, {}},
+    };
+    for (const FStep& Step : Steps)
+    {
+        SCOPED_TRACE(Step.Name);
+        Component->SpawnedAttributes = Step.Sets;
+        Channel->ReplicateActorUpdate(true);
+        std::vector<UObject*> Announced;
+        for (const auto& Sent : FActorChannelRig::Take(*Channel))
+        {
+            if (!Sent.bReliable) continue;
+            const FComponentBlockRead Read = ReadComponentBlock(Sent, nullptr);
+            for (UObject* Set : Everything)
+                if (!Read.bIsActor && GuidOf(Rig, Set).IsValid() && Read.Guid == GuidOf(Rig, Set))
+                {
+                    EXPECT_FALSE(Read.bHasRepLayout);
+                    EXPECT_EQ(Read.PayloadBits, 0u);
+                    Announced.push_back(Set);
+                }
+        }
+        EXPECT_EQ(Announced, Step.Announced);
+    }
+}
+
 TEST_F(ComponentBlocks, AWarmPassThatSendsAttributeSetBlocksAllocatesNothing)
 {
     FActorChannelRig Rig;
