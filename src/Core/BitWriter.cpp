@@ -199,6 +199,27 @@ void FBitWriter::Reset()
     IsSaving = true;
 }
 
+void FBitWriter::Reuse(int64_t MaxBits)
+{
+    if (MaxBits < 0) throw GravikNotSupportedException("FBitWriter: the capacity cannot be negative.");
+    Reset();
+    IsError = false;
+    const size_t Bytes = size_t((MaxBits + 7) >> 3);
+    if (Bytes > Buffer.size())
+    {
+        if (bPooled)
+        {
+            FBitWriterPool::Return(std::move(Buffer), 0); // Reset cleared it
+            Buffer = FBitWriterPool::Rent(Bytes);
+        }
+        else
+        {
+            Buffer.assign(Bytes, 0);
+        }
+    }
+    Max = MaxBits;
+}
+
 void FBitWriter::Dispose()
 {
     ReleaseBuffer();

@@ -80,6 +80,11 @@ public:
     void OverwriteBits(int64_t DestBit, const uint8_t* Src, int64_t CountBits);
     // Num 0 and the buffer cleared; IsError is left as it was.
     void Reset();
+    // Makes the writer what a new one of MaxBits bits (with this writer's
+    // growth and pool choice) would be: empty, IsError clear. The buffer is
+    // kept when it holds MaxBits, so a writer reused per bunch allocates
+    // nothing.
+    void Reuse(int64_t MaxBits);
     // Gives a pooled buffer back to the calling thread's pool. The writer is
     // empty afterwards; disposing again does nothing.
     void Dispose() final;

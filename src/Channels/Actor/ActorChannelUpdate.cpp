@@ -23,6 +23,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <optional>
 #include <typeinfo>
 
 namespace vorel
@@ -55,6 +56,39 @@ float ActorUpdateOwnFrequency(const AActor& Actor)
 {
     return Actor.NetUpdateFrequency > 0.0f ? Actor.NetUpdateFrequency : 1.0f;
 }
+
+// The bunch and payload writer of an actor-property update: one pair per
+// replication thread, reused by every update it sends, since renting two
+// pooled writers per update cost more than writing its few hundred bits.
+struct FActorUpdateScratch
+{
+    FOutBunch Bunch{nullptr, 0};
+    FBitWriter Payload{64, /*bAllowResize=*/true};
+    bool bInUse = false;
+};
+
+// The thread's pair for one update. An update begun while another one of the
+// thread is still writing (nothing does that today) gets a pair of its own,
+// so the two cannot write into each other's bits.
+class FActorUpdateScratchLease
+{
+public:
+    FActorUpdateScratchLease()
+    {
+        thread_local FActorUpdateScratch ThreadScratch;
+        Scratch = ThreadScratch.bInUse ? &Own.emplace() : &ThreadScratch;
+        Scratch->bInUse = true;
+    }
+    ~FActorUpdateScratchLease() { Scratch->bInUse = false; }
+    FActorUpdateScratchLease(const FActorUpdateScratchLease&) = delete;
+    FActorUpdateScratchLease& operator=(const FActorUpdateScratchLease&) = delete;
+
+    FActorUpdateScratch* operator->() const { return Scratch; }
+
+private:
+    std::optional<FActorUpdateScratch> Own;
+    FActorUpdateScratch* Scratch = nullptr;
+};
 } // namespace
 
 float UActorChannel::EffectiveNetUpdateFrequency(const AActor& InActor)
@@ -256,18 +290,23 @@ bool UActorChannel::ReplicateActorUpdate(bool bForce)
     if (Changes.IsEmpty()) return bSent;
 
     UPackageMapClient* PackageMap = PackageMapOf(Connection);
-    FOutBunch Bunch(*this, false);
+    const FActorUpdateScratchLease Scratch;
+    FOutBunch& Bunch = Scratch->Bunch;
+    Bunch.ReuseFor(*this, false);
     Bunch.bReliable = false;
-    FPayload Payload(PackageMap, 64);
-    Layout.WriteChangedProperties(Payload.Writer, *Bound, Changes);
+    FBitWriter& PayloadBits = Scratch->Payload;
+    PayloadBits.Reuse(64);
+    FRepWriter Payload(PayloadBits, PackageMap);
+    Layout.WriteChangedProperties(Payload, *Bound, Changes);
+    const uint32_t NumPayloadBits = uint32_t(PayloadBits.GetNumBits());
     Bunch.WriteBit(true);
     Bunch.WriteBit(true);
-    Bunch.WriteIntPacked(Payload.NumBits());
-    AppendBits(Bunch, Payload.Bits);
+    Bunch.WriteIntPacked(NumPayloadBits);
+    AppendBits(Bunch, PayloadBits);
     if (RepLogOn())
         Log::Format("ReplicateActorUpdate: {} ChIndex={} changed=[{}] numPayloadBits={} payloadHex={}",
-                    ServerClassName(Bound), ChIndex, fmt::join(Changes.Names(), ", "), Payload.NumBits(),
-                    Payload.Hex());
+                    ServerClassName(Bound), ChIndex, fmt::join(Changes.Names(), ", "), NumPayloadBits,
+                    HexOf(PayloadBits.GetData(), PayloadBits.GetNumBytes()));
 
     FPacketIdRange PacketIds;
     if (!Bunch.IsError) PacketIds = SendBunch(Bunch, false);
