@@ -167,6 +167,24 @@ void BM_PooledWriterPerBunch(benchmark::State& State)
 }
 BENCHMARK(BM_PooledWriterPerBunch)->Arg(40)->Arg(800)->Arg(8000);
 
+// Appending at an odd offset into a writer reused per iteration, as a
+// payload goes into its bunch and a bunch into its packet.
+void BM_SerializeBitsOddOffset(benchmark::State& State)
+{
+    const int64_t Bits = State.range(0);
+    std::vector<uint8_t> Payload(size_t((Bits + 7) / 8), 0x3C);
+    FBitWriter Writer(Bits + 16, false);
+    for (auto _ : State)
+    {
+        Writer.Reset();
+        Writer.WriteIntWrapped(5, 8);
+        Writer.SerializeBits(static_cast<const void*>(Payload.data()), Bits);
+        benchmark::DoNotOptimize(Writer.GetData());
+    }
+    State.SetBytesProcessed(int64_t(State.iterations()) * Bits / 8);
+}
+BENCHMARK(BM_SerializeBitsOddOffset)->Arg(100)->Arg(300)->Arg(1000)->Arg(4000);
+
 void BM_ReadBitsOddOffset(benchmark::State& State)
 {
     const int64_t Bits = State.range(0);

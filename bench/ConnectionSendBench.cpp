@@ -1,8 +1,14 @@
 #include "../tests/Net/ConnectionTestHarness.h"
+#include "ChannelBenchRig.h"
 
+#include "Core/ClassArray.h"
 #include "Core/Log.h"
+#include "World/Pawn.h"
 
 #include <benchmark/benchmark.h>
+
+#include <algorithm>
+#include <vector>
 
 namespace
 {
@@ -74,4 +80,64 @@ void BM_SendReliableBunchesAcked(benchmark::State& State)
     State.SetItemsProcessed(Count);
 }
 BENCHMARK(BM_SendReliableBunchesAcked);
+
+// The steady state of a moving pawn's update on one connection: 64 pawn
+// channels, every pawn moved and its channel's update sent each pass (the
+// comparison, the property bunch, its send and the record of what it
+// carried). The client acknowledges every sixth pass, as one some round
+// trips away would, so each channel holds a few unacknowledged records.
+// An item is one update sent.
+struct FMovingPawnSends
+{
+    static constexpr int32_t Pawns = 64;
+
+    FMovingPawnSends()
+    {
+        for (int32_t Index = 0; Index < Pawns; ++Index)
+        {
+            auto* Pawn = Rig.World->SpawnActor<APawn>(GUClassArray::StaticClass<APawn>());
+            Pawn->SetActorLocation(FVector{float(Index) * 100.0f, 0.0f, 100.0f});
+            Channels.push_back(Rig.Open(*Pawn));
+            PawnList.push_back(Pawn);
+        }
+        Rig.Settle();
+        for (int32_t Warm = 0; Warm < 32; ++Warm) Pass();
+        Rig.Connection.Bits = 0;
+    }
+
+    // Kept out of line so that an instruction-count profile
+    // (callgrind --toggle-collect) finds the measured passes.
+    [[gnu::noinline, gnu::noclone]] int32_t Pass()
+    {
+        Rig.Driver.Time += 1.0f / 30.0f;
+        int32_t Sent = 0;
+        for (size_t Index = 0; Index < Channels.size(); ++Index)
+        {
+            APawn& Pawn = *PawnList[Index];
+            Pawn.Location.X += 10.0f;
+            ++Pawn.RemoteViewPitch;
+            Pawn.GatherCurrentMovement(Rig.Driver.Time);
+            Sent += Channels[Index]->ReplicateActorUpdate(true) ? 1 : 0;
+        }
+        Rig.Connection.FlushNet();
+        if (++Passes % 6 == 0) Rig.Connection.AcknowledgeEverythingSent();
+        return Sent;
+    }
+
+    bench::FChannelBenchRig Rig;
+    std::vector<UActorChannel*> Channels;
+    std::vector<APawn*> PawnList;
+    int64_t Passes = 0;
+};
+
+void BM_SendMovingPawnUpdates(benchmark::State& State)
+{
+    FMovingPawnSends Sends;
+    int64_t Sent = 0;
+    for (auto _ : State) Sent += Sends.Pass();
+    State.SetItemsProcessed(Sent);
+    State.counters["bits/update"] =
+        static_cast<double>(Sends.Rig.Connection.Bits) / static_cast<double>(std::max<int64_t>(Sent, 1));
+}
+BENCHMARK(BM_SendMovingPawnUpdates);
 } // namespace

@@ -136,49 +136,9 @@ void FBitWriter::SerializeBits(const std::vector<bool>& Bits, int64_t Count)
     for (int64_t I = 0; I < N; ++I) WriteBit(Bits[size_t(I)]);
 }
 
-void FBitWriter::SerializeInt(uint32_t& Value, uint32_t MaxValue)
+void FBitWriter::ThrowMaxBelowTwo()
 {
-    if (MaxValue < 2)
-        throw GravikNotSupportedException("FBitWriter.SerializeInt: the maximum must be at least 2.");
-    if (!AllowAppend(BoundedBitsReserve(MaxValue)))
-    {
-        IsError = true;
-        return;
-    }
-    const uint32_t V = Value < MaxValue ? Value : MaxValue - 1;
-    const uint32_t Count = BoundedBitCount(V, MaxValue);
-    PutBits(V, Count);
-}
-
-void FBitWriter::WriteIntWrapped(uint32_t Value, uint32_t MaxValue)
-{
-    if (!AllowAppend(BoundedBitsReserve(MaxValue)))
-    {
-        IsError = true;
-        return;
-    }
-    const uint32_t Count = BoundedBitCount(Value, MaxValue);
-    PutBits(Value, Count);
-}
-
-void FBitWriter::SerializeIntPacked(uint32_t& Value)
-{
-    uint64_t Bytes = 0;
-    uint32_t Count = 0;
-    uint32_t Remaining = Value;
-    do
-    {
-        const uint32_t Group = Remaining & 0x7F;
-        Remaining >>= 7;
-        Bytes |= uint64_t((Group << 1) | (Remaining != 0 ? 1u : 0u)) << (8 * Count);
-        ++Count;
-    } while (Remaining != 0);
-    if (!AllowAppend(8 * Count))
-    {
-        IsError = true;
-        return;
-    }
-    PutBits(Bytes, 8 * Count);
+    throw GravikNotSupportedException("FBitWriter.SerializeInt: the maximum must be at least 2.");
 }
 
 void FBitWriter::OverwriteBits(int64_t DestBit, const uint8_t* Src, int64_t CountBits)
@@ -197,6 +157,27 @@ void FBitWriter::Reset()
     if (Num > 0) std::memset(Buffer.data(), 0, size_t(GetNumBytes()));
     Num = 0;
     IsSaving = true;
+}
+
+void FBitWriter::Reuse(int64_t MaxBits)
+{
+    if (MaxBits < 0) throw GravikNotSupportedException("FBitWriter: the capacity cannot be negative.");
+    Reset();
+    IsError = false;
+    const size_t Bytes = size_t((MaxBits + 7) >> 3);
+    if (Bytes > Buffer.size())
+    {
+        if (bPooled)
+        {
+            FBitWriterPool::Return(std::move(Buffer), 0); // Reset cleared it
+            Buffer = FBitWriterPool::Rent(Bytes);
+        }
+        else
+        {
+            Buffer.assign(Bytes, 0);
+        }
+    }
+    Max = MaxBits;
 }
 
 void FBitWriter::Dispose()

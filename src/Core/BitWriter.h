@@ -60,12 +60,50 @@ public:
     // A value below Max (Max >= 2; a larger value is clamped to Max - 1). A
     // bit is written only while a one there could still keep the result
     // below Max, so small values of a non-power-of-two Max take fewer bits.
-    void SerializeInt(uint32_t& Value, uint32_t Max) final;
+    void SerializeInt(uint32_t& Value, uint32_t MaxValue) final
+    {
+        if (MaxValue < 2) ThrowMaxBelowTwo();
+        if (!AllowAppend(BoundedBitsReserve(MaxValue)))
+        {
+            IsError = true;
+            return;
+        }
+        const uint32_t V = Value < MaxValue ? Value : MaxValue - 1;
+        PutBits(V, BoundedBitCount(V, MaxValue));
+    }
     // As SerializeInt, without the clamp and the Max check: bits of Value that
     // Max does not allow are dropped.
-    void WriteIntWrapped(uint32_t Value, uint32_t Max);
-    void SerializeIntPacked(uint32_t& Value) final;
-    void WriteIntPacked(uint32_t Value) { SerializeIntPacked(Value); }
+    void WriteIntWrapped(uint32_t Value, uint32_t MaxValue)
+    {
+        if (!AllowAppend(BoundedBitsReserve(MaxValue)))
+        {
+            IsError = true;
+            return;
+        }
+        PutBits(Value, BoundedBitCount(Value, MaxValue));
+    }
+    void SerializeIntPacked(uint32_t& Value) final { WriteIntPacked(Value); }
+    // The packed groups of Value are put together in one word and appended
+    // with one store.
+    void WriteIntPacked(uint32_t Value)
+    {
+        uint64_t Bytes = 0;
+        uint32_t Count = 0;
+        uint32_t Remaining = Value;
+        do
+        {
+            const uint32_t Group = Remaining & 0x7F;
+            Remaining >>= 7;
+            Bytes |= uint64_t((Group << 1) | (Remaining != 0 ? 1u : 0u)) << (8 * Count);
+            ++Count;
+        } while (Remaining != 0);
+        if (!AllowAppend(8 * Count))
+        {
+            IsError = true;
+            return;
+        }
+        PutBits(Bytes, 8 * Count);
+    }
 
     // Whether CountBits more bits fit, growing the buffer when allowed.
     bool AllowAppend(int64_t CountBits)
@@ -80,6 +118,11 @@ public:
     void OverwriteBits(int64_t DestBit, const uint8_t* Src, int64_t CountBits);
     // Num 0 and the buffer cleared; IsError is left as it was.
     void Reset();
+    // Makes the writer what a new one of MaxBits bits (with this writer's
+    // growth and pool choice) would be: empty, IsError clear. The buffer is
+    // kept when it holds MaxBits, so a writer reused per bunch allocates
+    // nothing.
+    void Reuse(int64_t MaxBits);
     // Gives a pooled buffer back to the calling thread's pool. The writer is
     // empty afterwards; disposing again does nothing.
     void Dispose() final;
@@ -100,6 +143,7 @@ private:
 
     bool Grow(int64_t CountBits);
     void ReleaseBuffer();
+    [[noreturn]] static void ThrowMaxBelowTwo();
 
     // Appends Count (<= 57) bits, the low bits of Value, after room was
     // checked: one word load and store when the buffer has 8 bytes there.

@@ -739,7 +739,9 @@ void UNetConnection::WritePacketHeader(FBitWriter& Writer)
     // Refresh in place: the header keeps its size (the notify refuses to grow it), so
     // the new one is written aside and copied over the old one; the packet's data
     // does not move.
-    FBitWriter Header(MaxPacketHeaderBits, /*bAllowResize=*/false, /*bUsePool=*/true);
+    FBitWriter& Header = PacketHeaderScratch;
+    Header.Reset();
+    Header.IsError = false;
     if (PacketNotify.WriteHeader(Header, true))
     {
         Writer.OverwriteBits(0, Header.GetData(), Header.GetNumBits());
@@ -766,7 +768,9 @@ int32_t UNetConnection::SendRawBunch(FOutBunch& Bunch, bool /*bAllowMerge*/)
         throw GravikNetException("UNetConnection.SendRawBunch: no driver, or the bunch is acknowledged or in error");
     bFlushPending = true;
 
-    FBitWriter Header(MaxBunchHeaderBits, /*bAllowResize=*/false, /*bUsePool=*/true);
+    FBitWriter& Header = BunchHeaderScratch;
+    Header.Reset();
+    Header.IsError = false;
     const bool bIsOpenOrClose = Bunch.bOpen || Bunch.bClose;
     Header.WriteBit(bIsOpenOrClose);
     if (bIsOpenOrClose)
@@ -811,10 +815,18 @@ int32_t UNetConnection::SendRawBunch(FOutBunch& Bunch, bool /*bAllowMerge*/)
                                        bIsOpenOrClose, Bunch.bOpen, Bunch.bClose, Bunch.bReliable, Bunch.ChIndex,
                                        Bunch.ChSequence, Bunch.ChName.ToString(), Bunch.bPartial, Header.GetNumBits()));
 
+    // The header leaves the scratch writer before the send buffer may be
+    // flushed: a flush can send another bunch of this connection (a strict
+    // close sends the control channel's close bunch), which writes its own
+    // header there.
+    const int64_t HeaderBits = Header.GetNumBits();
+    uint8_t HeaderBytes[MaxBunchHeaderBits / 8];
+    std::memcpy(HeaderBytes, Header.GetData(), size_t(Header.GetNumBytes()));
+
     Bunch.SendTime = Driver->Time;
-    PrepareWriteBitsToSendBuffer(Header.GetNumBits(), Bunch.GetNumBits());
-    const int32_t PacketId = WriteBitsToSendBufferInternal(Header.GetData(), Header.GetNumBits(), Bunch.GetData(),
-                                                           Bunch.GetNumBits(), EWriteBitsDataType::Bunch);
+    PrepareWriteBitsToSendBuffer(HeaderBits, Bunch.GetNumBits());
+    const int32_t PacketId = WriteBitsToSendBufferInternal(HeaderBytes, HeaderBits, Bunch.GetData(), Bunch.GetNumBits(),
+                                                           EWriteBitsDataType::Bunch);
     Bunch.PacketId = PacketId;
     ChannelRecord.PushChannelRecord(PacketId, Bunch.ChIndex);
     ++Stats.BunchesOut;

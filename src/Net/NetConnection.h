@@ -315,6 +315,12 @@ private:
 
     std::vector<std::unique_ptr<UChannel>> ChannelsPendingRelease;
 
+    // A bunch's header, and a refreshed packet header, are built aside and then
+    // copied into the send buffer: these two writers, reused for every bunch
+    // and packet, instead of a pooled writer each time.
+    FBitWriter BunchHeaderScratch{MaxBunchHeaderBits};
+    FBitWriter PacketHeaderScratch{MaxPacketHeaderBits};
+
     // Acknowledged reliable copies kept for reuse (linked through Next), at most
     // MaxSpareOutBunches, their bits given back to the writer pool.
     static constexpr int32_t MaxSpareOutBunches = 64;

@@ -9,6 +9,7 @@
 
 #include <algorithm>
 #include <span>
+#include <string>
 #include <thread>
 #include <vector>
 
@@ -269,6 +270,44 @@ TEST(BitWriter, ResetLeavesTheWholeBufferClear)
         EXPECT_TRUE(std::all_of(Whole.begin(), Whole.end(), [](uint8_t Byte) { return Byte == 0; })) << bPooled;
         Writer.WriteBit(false);
         EXPECT_EQ(HexOf(Writer), "00") << bPooled;
+    }
+}
+
+// Appending a run of bits, against one bit at a time: every start offset in
+// a byte, lengths around the one-store append and the general copy's word
+// steps, into a writer that may grow and into one sized exactly (so the last
+// stores meet the end of the buffer). Source bits past the count are
+// set and must not appear; nothing past the new end may be set.
+TEST(BitWriter, SerializeBitsAppendsExactlyTheSourceBitsAtEveryOffsetAndLength)
+{
+    std::vector<uint8_t> Source(200);
+    for (size_t I = 0; I < Source.size(); ++I) Source[I] = uint8_t(I * 37 + 11) | 0x81;
+    const auto SourceBit = [&](int64_t I) { return ((Source[size_t(I >> 3)] >> (I & 7)) & 1) != 0; };
+    for (const int64_t Count : {1, 8, 56, 57, 58, 63, 64, 65, 112, 113, 120, 121, 150, 300, 1023, 1024, 1025, 1500})
+    {
+        for (int64_t Start = 0; Start < 16; ++Start)
+        {
+            for (const bool bExact : {false, true})
+            {
+                FBitWriter Writer(bExact ? Start + Count : 8, !bExact);
+                for (int64_t I = 0; I < Start; ++I) Writer.WriteBit(I % 3 == 0);
+                Writer.SerializeBits(static_cast<const void*>(Source.data()), Count);
+                ASSERT_FALSE(Writer.IsError) << Count << " at " << Start;
+                ASSERT_EQ(Writer.GetNumBits(), Start + Count);
+                std::string Expected;
+                for (int64_t I = 0; I < Start; ++I) Expected.push_back(I % 3 == 0 ? '1' : '0');
+                for (int64_t I = 0; I < Count; ++I) Expected.push_back(SourceBit(I) ? '1' : '0');
+                ASSERT_EQ(BitsOf(Writer), Expected) << Count << " at " << Start;
+                const uint8_t* Data = Writer.GetData();
+                const int64_t End = Start + Count;
+                if (End % 8 != 0)
+                {
+                    ASSERT_EQ(Data[End / 8] >> (End % 8), 0) << Count << " at " << Start;
+                }
+                for (size_t Byte = size_t(Writer.GetNumBytes()); Byte < Writer.GetBufferLength(); ++Byte)
+                    ASSERT_EQ(Data[Byte], 0) << Count << " at " << Start;
+            }
+        }
     }
 }
 

@@ -14,6 +14,8 @@
 #include "Replication/RepShadow.h"
 #include "World/Actor.h"
 
+#include <boost/container/small_vector.hpp>
+
 #include <array>
 #include <cstdint>
 #include <functional>
@@ -139,14 +141,44 @@ public:
     FRepShadow ActorShadow;
     // For every packet that carried an actor-property bunch, the names it
     // carried (the lost-packet path re-dirties them), in bunch order. The
-    // names are the layout's own strings; entries are reused once pruned
-    // (PacketId -1), so recording allocates nothing in the steady state.
+    // names are the layout's own strings, which live for the process.
     struct FSentChanges
     {
         int32_t PacketId = -1;
-        std::vector<const std::string*> Names;
+        // A moving pawn's bunch carries two or three names: those stay inline.
+        boost::container::small_vector<const std::string*, 4> Names;
     };
-    std::vector<FSentChanges> SentChanges;
+    // The sent changes by packet id, kept in packet order in a ring: a
+    // connection's packet ids only grow, so a new record goes to the back,
+    // acknowledged ones leave from the front and a lookup is a binary search
+    // over a few entries. Slots and their name lists are reused, so
+    // recording allocates nothing in the steady state.
+    class FSentChangesMap
+    {
+    public:
+        const FSentChanges* Find(int32_t PacketId) const;
+        // The entry of PacketId (not -1) with its names cleared: the one
+        // already recorded for it, or a new one.
+        FSentChanges& Record(int32_t PacketId);
+        void Remove(int32_t PacketId);
+        // Removes every entry whose packet id is at or below Acked.
+        void RemoveUpTo(int32_t Acked);
+        int32_t Num() const { return int32_t(Count); }
+
+    private:
+        FSentChanges& At(size_t Position) { return Slots[(Head + Position) & (Slots.size() - 1)]; }
+        const FSentChanges& At(size_t Position) const { return Slots[(Head + Position) & (Slots.size() - 1)]; }
+        // The position of the first entry whose packet id is not below PacketId.
+        size_t LowerBound(int32_t PacketId) const;
+        void Grow();
+
+        // A power-of-two number of slots (or none); Count of them from Head on
+        // hold entries, in ascending packet order.
+        std::vector<FSentChanges> Slots;
+        size_t Head = 0;
+        size_t Count = 0;
+    };
+    FSentChangesMap SentChanges;
     // The entry recorded for a packet, or null.
     const FSentChanges* FindSentChanges(int32_t PacketId) const;
     int32_t NumSentChanges() const;

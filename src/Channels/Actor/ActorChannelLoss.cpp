@@ -74,22 +74,24 @@ ECustomDeltaOwner UActorChannel::BoundCustomDeltaOwnerOf(const AActor& Bound)
 void UActorChannel::ReceivedNak(int32_t PacketId)
 {
     UChannel::ReceivedNak(PacketId);
-    FSentChanges* Entry = const_cast<FSentChanges*>(FindSentChanges(PacketId));
+    const FSentChanges* Entry = FindSentChanges(PacketId);
     if (Entry == nullptr) return;
-    Entry->PacketId = -1;
     // The next comparison finds these changed and sends their current values.
     for (const std::string* Name : Entry->Names) ActorShadow.Remove(*Name);
     // A client decides which packets count as lost, so the line is within the
     // peer-line budget.
-    if (!Log::WantsPeerLine()) return;
-    std::string Names;
-    for (const std::string* Name : Entry->Names)
+    if (Log::WantsPeerLine())
     {
-        if (!Names.empty()) Names += ", ";
-        Names += *Name;
+        std::string Names;
+        for (const std::string* Name : Entry->Names)
+        {
+            if (!Names.empty()) Names += ", ";
+            Names += *Name;
+        }
+        Log::Line(fmt::format("UActorChannel.ReceivedNak: ChIndex={} packet {} was lost, re-dirtying [{}]", ChIndex,
+                              PacketId, Names));
     }
-    Log::Line(fmt::format("UActorChannel.ReceivedNak: ChIndex={} packet {} was lost, re-dirtying [{}]", ChIndex,
-                          PacketId, Names));
+    SentChanges.Remove(PacketId);
 }
 
 bool UActorChannel::SendDestructionInfo(AActor& Target)

@@ -23,6 +23,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <optional>
 #include <typeinfo>
 
 namespace vorel
@@ -55,6 +56,39 @@ float ActorUpdateOwnFrequency(const AActor& Actor)
 {
     return Actor.NetUpdateFrequency > 0.0f ? Actor.NetUpdateFrequency : 1.0f;
 }
+
+// The bunch and payload writer of an actor-property update: one pair per
+// replication thread, reused by every update it sends, since renting two
+// pooled writers per update cost more than writing its few hundred bits.
+struct FActorUpdateScratch
+{
+    FOutBunch Bunch{nullptr, 0};
+    FBitWriter Payload{64, /*bAllowResize=*/true};
+    bool bInUse = false;
+};
+
+// The thread's pair for one update. An update begun while another one of the
+// thread is still writing (nothing does that today) gets a pair of its own,
+// so the two cannot write into each other's bits.
+class FActorUpdateScratchLease
+{
+public:
+    FActorUpdateScratchLease()
+    {
+        thread_local FActorUpdateScratch ThreadScratch;
+        Scratch = ThreadScratch.bInUse ? &Own.emplace() : &ThreadScratch;
+        Scratch->bInUse = true;
+    }
+    ~FActorUpdateScratchLease() { Scratch->bInUse = false; }
+    FActorUpdateScratchLease(const FActorUpdateScratchLease&) = delete;
+    FActorUpdateScratchLease& operator=(const FActorUpdateScratchLease&) = delete;
+
+    FActorUpdateScratch* operator->() const { return Scratch; }
+
+private:
+    std::optional<FActorUpdateScratch> Own;
+    FActorUpdateScratch* Scratch = nullptr;
+};
 } // namespace
 
 float UActorChannel::EffectiveNetUpdateFrequency(const AActor& InActor)
@@ -109,40 +143,96 @@ float UActorChannel::PhaseForChannelIndex(int32_t Index)
     return (Scaled - std::floor(Scaled)) * 0.75f + 0.25f;
 }
 
-const UActorChannel::FSentChanges* UActorChannel::FindSentChanges(int32_t PacketId) const
+size_t UActorChannel::FSentChangesMap::LowerBound(int32_t PacketId) const
 {
-    for (const FSentChanges& Entry : SentChanges)
-        if (Entry.PacketId == PacketId && PacketId != -1) return &Entry;
-    return nullptr;
+    size_t Low = 0;
+    size_t High = Count;
+    while (Low < High)
+    {
+        const size_t Middle = (Low + High) / 2;
+        if (At(Middle).PacketId < PacketId)
+            Low = Middle + 1;
+        else
+            High = Middle;
+    }
+    return Low;
 }
 
-int32_t UActorChannel::NumSentChanges() const
+const UActorChannel::FSentChanges* UActorChannel::FSentChangesMap::Find(int32_t PacketId) const
 {
-    return int32_t(std::count_if(SentChanges.begin(), SentChanges.end(),
-                                 [](const FSentChanges& Entry) { return Entry.PacketId != -1; }));
+    if (PacketId == -1 || Count == 0) return nullptr;
+    const size_t Position = LowerBound(PacketId);
+    if (Position == Count || At(Position).PacketId != PacketId) return nullptr;
+    return &At(Position);
 }
+
+void UActorChannel::FSentChangesMap::Grow()
+{
+    // Unrolled into packet order from slot 0, so the ring starts at 0 again.
+    std::vector<FSentChanges> Bigger(Slots.empty() ? 4 : Slots.size() * 2);
+    for (size_t Position = 0; Position < Count; ++Position) Bigger[Position] = std::move(At(Position));
+    Slots = std::move(Bigger);
+    Head = 0;
+}
+
+UActorChannel::FSentChanges& UActorChannel::FSentChangesMap::Record(int32_t PacketId)
+{
+    // The usual case: a packet newer than every recorded one, or the newest
+    // one again.
+    size_t Position = Count;
+    if (Count != 0 && At(Count - 1).PacketId >= PacketId)
+    {
+        Position = LowerBound(PacketId);
+        if (At(Position).PacketId == PacketId)
+        {
+            At(Position).Names.clear();
+            return At(Position);
+        }
+    }
+    if (Count == Slots.size()) Grow();
+    ++Count;
+    // An older packet id than the newest (not seen in practice) takes its
+    // place in order; the entries after it move one slot up, their name
+    // lists swapped rather than copied.
+    for (size_t Move = Count - 1; Move > Position; --Move) std::swap(At(Move), At(Move - 1));
+    FSentChanges& Entry = At(Position);
+    Entry.PacketId = PacketId;
+    Entry.Names.clear();
+    return Entry;
+}
+
+void UActorChannel::FSentChangesMap::Remove(int32_t PacketId)
+{
+    if (Find(PacketId) == nullptr) return;
+    const size_t Position = LowerBound(PacketId);
+    for (size_t Move = Position; Move + 1 < Count; ++Move) std::swap(At(Move), At(Move + 1));
+    --Count;
+    At(Count).PacketId = -1;
+}
+
+void UActorChannel::FSentChangesMap::RemoveUpTo(int32_t Acked)
+{
+    while (Count != 0 && At(0).PacketId <= Acked)
+    {
+        At(0).PacketId = -1;
+        Head = (Head + 1) & (Slots.size() - 1);
+        --Count;
+    }
+}
+
+const UActorChannel::FSentChanges* UActorChannel::FindSentChanges(int32_t PacketId) const
+{
+    return SentChanges.Find(PacketId);
+}
+
+int32_t UActorChannel::NumSentChanges() const { return SentChanges.Num(); }
 
 void UActorChannel::RecordSentChanges(int32_t PacketId)
 {
-    FSentChanges* Slot = const_cast<FSentChanges*>(FindSentChanges(PacketId));
-    if (Slot == nullptr)
-        for (FSentChanges& Entry : SentChanges)
-            if (Entry.PacketId == -1)
-            {
-                Slot = &Entry;
-                break;
-            }
-    if (Slot == nullptr) Slot = &SentChanges.emplace_back();
-    Slot->PacketId = PacketId;
-    Slot->Names.clear();
-    for (const FRepChange& Change : Changes) Slot->Names.push_back(Change.Name);
+    FSentChanges& Entry = SentChanges.Record(PacketId);
+    for (const FRepChange& Change : Changes) Entry.Names.push_back(Change.Name);
     // What the client acknowledged can no longer be lost.
-    if (NumSentChanges() > 1)
-    {
-        const int32_t Acked = Connection->OutAckPacketId;
-        for (FSentChanges& Entry : SentChanges)
-            if (Entry.PacketId != -1 && Entry.PacketId <= Acked) Entry.PacketId = -1;
-    }
+    if (SentChanges.Num() > 1) SentChanges.RemoveUpTo(Connection->OutAckPacketId);
 }
 
 bool UActorChannel::ReplicateActorUpdate(bool bForce)
@@ -205,18 +295,23 @@ bool UActorChannel::ReplicateActorUpdate(bool bForce)
     if (Changes.IsEmpty()) return bSent;
 
     UPackageMapClient* PackageMap = PackageMapOf(Connection);
-    FOutBunch Bunch(*this, false);
+    const FActorUpdateScratchLease Scratch;
+    FOutBunch& Bunch = Scratch->Bunch;
+    Bunch.ReuseFor(*this, false);
     Bunch.bReliable = false;
-    FPayload Payload(PackageMap, 64);
-    Layout.WriteChangedProperties(Payload.Writer, *Bound, Changes);
+    FBitWriter& PayloadBits = Scratch->Payload;
+    PayloadBits.Reuse(64);
+    FRepWriter Payload(PayloadBits, PackageMap);
+    Layout.WriteChangedProperties(Payload, *Bound, Changes);
+    const uint32_t NumPayloadBits = uint32_t(PayloadBits.GetNumBits());
     Bunch.WriteBit(true);
     Bunch.WriteBit(true);
-    Bunch.WriteIntPacked(Payload.NumBits());
-    AppendBits(Bunch, Payload.Bits);
+    Bunch.WriteIntPacked(NumPayloadBits);
+    AppendBits(Bunch, PayloadBits);
     if (RepLogOn())
         Log::Format("ReplicateActorUpdate: {} ChIndex={} changed=[{}] numPayloadBits={} payloadHex={}",
-                    ServerClassName(Bound), ChIndex, fmt::join(Changes.Names(), ", "), Payload.NumBits(),
-                    Payload.Hex());
+                    ServerClassName(Bound), ChIndex, fmt::join(Changes.Names(), ", "), NumPayloadBits,
+                    HexOf(PayloadBits.GetData(), PayloadBits.GetNumBytes()));
 
     FPacketIdRange PacketIds;
     if (!Bunch.IsError) PacketIds = SendBunch(Bunch, false);

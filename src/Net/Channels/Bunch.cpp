@@ -75,6 +75,11 @@ FOutBunch::FOutBunch(UChannel& InChannel, bool bInClose)
     : FBitWriter(InChannel.Connection->GetMaxSingleBunchSizeBits(), /*bAllowResize=*/true, /*bUsePool=*/true),
       PackageMap(InChannel.Connection->PackageMap.get()), Channel(&InChannel)
 {
+    StartOnChannel(InChannel, bInClose);
+}
+
+void FOutBunch::StartOnChannel(UChannel& InChannel, bool bInClose)
+{
     ChIndex = InChannel.ChIndex;
     ChType = InChannel.ChType;
     ChName = InChannel.ChName;
@@ -82,6 +87,22 @@ FOutBunch::FOutBunch(UChannel& InChannel, bool bInClose)
     // A channel whose reliable list is full can never send this bunch; a close bunch
     // may still take the very last place.
     if (InChannel.NumOutRec + 1 >= UChannel::ReliableLimitFor(bInClose)) IsError = true;
+}
+
+void FOutBunch::ReuseFor(UChannel& InChannel, bool bInClose)
+{
+    Reuse(InChannel.Connection->GetMaxSingleBunchSizeBits());
+    IsLoading = false;
+    EngineNetworkVersion = 0;
+    GameNetworkVersion = 0;
+    static_cast<FBunchHeader&>(*this) = FBunchHeader();
+    PackageMap = InChannel.Connection->PackageMap.get();
+    Channel = &InChannel;
+    Next = nullptr;
+    ReceivedAck = false;
+    SendTime = 0.0f;
+    ExportNetGUIDs.clear();
+    StartOnChannel(InChannel, bInClose);
 }
 
 FOutBunch::FOutBunch(UPackageMapClient* InPackageMap, int64_t MaxBits, bool bAllowResize)

@@ -123,6 +123,9 @@ public:
     // Makes this (spare) bunch what the copy constructor would make of Other,
     // reusing the object: its bits come from the thread's writer pool.
     void CopyFrom(const FOutBunch& Other);
+    // Makes this bunch what FOutBunch(Channel, bClose) would make, reusing
+    // the object and its buffer.
+    void ReuseFor(UChannel& InChannel, bool bInClose);
 
     UPackageMapClient* PackageMap = nullptr;
     UChannel* Channel = nullptr;
@@ -136,6 +139,10 @@ public:
     std::vector<FNetworkGUID> ExportNetGUIDs;
 
     std::string ToString() const;
+
+private:
+    // The header fields and error state a bunch of the channel starts with.
+    void StartOnChannel(UChannel& InChannel, bool bInClose);
 };
 
 // The bunches of one send: export bunches, then the bunch or its pieces. The

@@ -11,7 +11,10 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
+#include <map>
+#include <vector>
 
 using namespace vorel;
 using namespace vorel::test;
@@ -284,4 +287,73 @@ TEST_F(ActorChannelUpdate, AWarmPassThatSendsAllocatesNothing)
     };
     for (int Warm = 0; Warm < 8; ++Warm) Pass();
     for (int Measured = 0; Measured < 4; ++Measured) EXPECT_EQ(Pass(), 0) << Measured;
+}
+
+// The sent-changes record against a plain ordered map, over a long run of
+// what a connection does to it: records for growing packet ids (sometimes
+// the same packet twice, now and then an older one), lost packets taken
+// out anywhere, acknowledged ones trimmed from the front. The ring wraps
+// and grows many times on the way.
+TEST(ActorChannelSentChanges, TheRecordBehavesAsAMapOfPacketIdsToNames)
+{
+    static const std::string NameTable[] = {"ReplicatedMovement", "RemoteViewPitch", "bIsCrouched", "Owner", "Health"};
+    UActorChannel::FSentChangesMap Map;
+    std::map<int32_t, std::vector<const std::string*>> Model;
+    uint32_t Seed = 12345;
+    const auto Next = [&](uint32_t Range) {
+        Seed = Seed * 1103515245u + 12345u;
+        return (Seed >> 16) % Range;
+    };
+    const auto Check = [&](int32_t Step) {
+        ASSERT_EQ(Map.Num(), int32_t(Model.size())) << Step;
+        for (const auto& [PacketId, Names] : Model)
+        {
+            const UActorChannel::FSentChanges* Entry = Map.Find(PacketId);
+            ASSERT_NE(Entry, nullptr) << Step << " packet " << PacketId;
+            EXPECT_EQ(Entry->PacketId, PacketId);
+            EXPECT_EQ(std::vector<const std::string*>(Entry->Names.begin(), Entry->Names.end()), Names) << Step;
+        }
+    };
+    int32_t Newest = 100;
+    int32_t Acked = 99;
+    for (int32_t Step = 0; Step < 4000; ++Step)
+    {
+        const uint32_t Action = Next(100);
+        if (Action < 55)
+        {
+            // Mostly a new packet; sometimes the newest again; rarely an older one.
+            const uint32_t Kind = Next(10);
+            const int32_t PacketId = Kind < 7 ? ++Newest : Kind < 9 ? Newest : Newest - int32_t(Next(20));
+            UActorChannel::FSentChanges& Entry = Map.Record(PacketId);
+            EXPECT_TRUE(Entry.Names.empty());
+            std::vector<const std::string*>& Names = Model[PacketId];
+            Names.clear();
+            for (uint32_t Count = 1 + Next(6); Count > 0; --Count)
+            {
+                Entry.Names.push_back(&NameTable[Next(5)]);
+                Names.push_back(Entry.Names.back());
+            }
+        }
+        else if (Action < 70)
+        {
+            const int32_t PacketId = Newest - int32_t(Next(30));
+            Map.Remove(PacketId);
+            Model.erase(PacketId);
+        }
+        else
+        {
+            Acked = std::max(Acked, Newest - int32_t(Next(12)));
+            Map.RemoveUpTo(Acked);
+            std::erase_if(Model, [&](const auto& Entry) { return Entry.first <= Acked; });
+        }
+        // Ids never recorded (and -1, the "not sent" id) are never found.
+        EXPECT_EQ(Map.Find(-1), nullptr);
+        EXPECT_EQ(Map.Find(Newest + 1), nullptr);
+        if (!Model.count(Newest - 3))
+        {
+            EXPECT_EQ(Map.Find(Newest - 3), nullptr) << Step;
+        }
+        Check(Step);
+        if (HasFatalFailure()) return;
+    }
 }
