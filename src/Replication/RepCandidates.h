@@ -27,8 +27,20 @@ struct FCandidates
     // No two selected commands share a name, so a committed change lands in
     // the very slot it was compared at.
     bool bNamesUnique = true;
+    // Derived from Indices, for the comparison's lookups: one flag per
+    // command of the layout (selected or not), and the record's number among
+    // the layout's records (0, 1, ...), which object states keep a bit for.
+    std::vector<uint8_t> Selected;
+    int32_t Ordinal = 0;
 
-    bool operator==(const FCandidates&) const = default;
+    bool IsSelected(int32_t Index) const { return Selected[size_t(Index)] != 0; }
+
+    // By the selection; the derived lookups follow from it.
+    bool operator==(const FCandidates& Other) const
+    {
+        return Layout == Other.Layout && LayoutId == Other.LayoutId && Count == Other.Count &&
+               Indices == Other.Indices && PerConnection == Other.PerConnection && bNamesUnique == Other.bNamesUnique;
+    }
     std::string ToString() const;
 };
 

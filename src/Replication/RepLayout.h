@@ -126,6 +126,8 @@ private:
     const std::vector<std::string>* Names;
     std::vector<int32_t> FirstOfName;
     std::vector<uint8_t> PerConnectionFlags;
+    // Some name is shared by two commands.
+    bool bNamesRepeat = false;
 
     uint64_t LayoutId;
     mutable std::mutex CandidateLock;
