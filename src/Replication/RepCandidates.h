@@ -32,6 +32,9 @@ struct FCandidates
     // the layout's records (0, 1, ...), which object states keep a bit for.
     std::vector<uint8_t> Selected;
     int32_t Ordinal = 0;
+    // At most four per-connection properties, all bytes with a getter: a
+    // shadow can keep their values beside it (FRepShadow::OwnValues).
+    bool bOwnBytes = false;
 
     bool IsSelected(int32_t Index) const { return Selected[size_t(Index)] != 0; }
 

@@ -68,34 +68,67 @@ inline void RepCompareWithShadow(const FRepLayout& Layout, int32_t Index, const 
                                  FRepShadow::FCursor& Shadow, FRepChangeList& Out)
 {
     if (Value.IsMissing()) return;
-    if (const FRepValue* Sent = Shadow.Seek(Index); Sent && *Sent == Value) return;
+    const FRepValue* Sent = Shadow.Seek(Index);
+    if (Sent && *Sent == Value) return;
     FRepChange& Change = Out.Append();
     Change.Index = Index;
     Change.Name = &Layout.Cmds[size_t(Index)].Def->Name;
     Change.Value.AssignFrom(Value);
+    Change.SlotHint = Sent ? Shadow.Position() : -1;
 }
+
+bool RepIsByteWithGetter(const FRepPropertyDef& Def)
+{
+    return (Def.Kind == ERepPropertyKind::ByteEnum || Def.Kind == ERepPropertyKind::Bool) && Def.GetByteValue;
+}
+
+// A comparison's pass over the record's per-connection properties (each
+// once, in order): the values the shadow is known to hold for them
+// (FRepShadow::OwnValues, or null to look in the slots), what they are now,
+// and whether any of them changed.
+struct FRepOwnCheck
+{
+    const uint8_t* Known = nullptr;
+    std::array<uint8_t, 4> Now{};
+    size_t Next = 0;
+    bool bUnchanged = true;
+};
 
 // The shadow comparison of a per-connection property, evaluated for the
 // connection at hand. The roles every channel checks are bytes: compared as
 // they are read, without filling a value first.
 inline void RepCompareOwnWithShadow(const FRepLayout& Layout, int32_t Index, FRepObject Object,
-                                    FRepShadow::FCursor& Shadow, FRepChangeList& Out)
+                                    FRepShadow::FCursor& Shadow, FRepOwnCheck& Check, FRepChangeList& Out)
 {
     const FRepPropertyDef& Def = *Layout.Cmds[size_t(Index)].Def;
-    if ((Def.Kind == ERepPropertyKind::ByteEnum || Def.Kind == ERepPropertyKind::Bool) && Def.GetByteValue)
+    const size_t Position = Check.Next++;
+    if (RepIsByteWithGetter(Def))
     {
-        const int64_t Value = Def.GetByteValue(Object, Def.GetterParam);
-        if (const FRepValue* Sent = Shadow.Seek(Index); Sent && Sent->Type == ERepValueType::Int && Sent->A == Value)
-            return;
+        const uint8_t Value = Def.GetByteValue(Object, Def.GetterParam);
+        if (Position < Check.Now.size()) Check.Now[Position] = Value;
+        int32_t SlotHint = -1;
+        if (Check.Known)
+        {
+            if (Check.Known[Position] == Value) return;
+        }
+        else if (const FRepValue* Sent = Shadow.Seek(Index))
+        {
+            if (Sent->Type == ERepValueType::Int && Sent->A == int64_t(Value)) return;
+            SlotHint = Shadow.Position();
+        }
         FRepChange& Change = Out.Append();
         Change.Index = Index;
         Change.Name = &Def.Name;
         Change.Value.SetInt(Value);
+        Change.SlotHint = SlotHint;
+        Check.bUnchanged = false;
         return;
     }
+    const size_t Before = Out.Num();
     FRepValue& Scratch = RepScratchValue();
     FRepComparable::Evaluate(Def, Object, Scratch);
     RepCompareWithShadow(Layout, Index, Scratch, Shadow, Out);
+    if (Out.Num() != Before) Check.bUnchanged = false;
 }
 
 // Room for every command the state's history can list.
@@ -231,6 +264,10 @@ const FCandidates& FRepLayout::BuildCandidates(const FRepNameSet& Set) const
         if (FirstIndexOfName(Index) != Index) Record.bNamesUnique = false;
         Record.Selected[size_t(Index)] = 1;
     }
+    Record.bOwnBytes = Record.PerConnection.size() <= 4 &&
+                       std::all_of(Record.PerConnection.begin(), Record.PerConnection.end(), [&](int32_t Index) {
+                           return RepIsByteWithGetter(*Cmds[size_t(Index)].Def);
+                       });
     Record.Indices = std::move(Indices);
     CandidatesByKey.emplace(std::move(Key), &Record);
     return Record;
@@ -306,13 +343,38 @@ void FRepLayout::CommitShadowState(const FRepChangeList& Changes, FRepShadow& Sh
     const bool bSameLayout = Changes.Layout != nullptr && Shadow.IsBoundTo(*Changes.Layout);
     const FRepChangeList::FInStep& InStep = Changes.InStep;
     const bool bInStep = InStep.Frame >= 0 && InStep.Shadow == &Shadow && InStep.Revision == Shadow.Revision;
+    // The per-connection values kept beside the shadow stay true through
+    // this commit if they were true before it: the commit's own values of
+    // them are kept too.
+    const FCandidates* Own = Shadow.OwnCandidates;
+    bool bOwnKept = bSameLayout && Own != nullptr && Shadow.OwnRevision == Shadow.Revision &&
+                    Own->LayoutId == Changes.Layout->Id();
     // A first commit sizes the shadow to what it holds.
     if (Shadow.Num() == 0) Shadow.Reserve(Changes.Num());
+    // Slots a comparison found move up by one for each slot added before them.
+    int32_t Added = 0;
     for (const FRepChange& Change : Changes)
     {
-        const int32_t Index = bSameLayout ? Changes.Layout->FirstIndexOfName(Change.Index) : -1;
-        Shadow.Store(*Change.Name, Change.Value, Index);
+        if (!bSameLayout)
+        {
+            Shadow.Store(*Change.Name, Change.Value);
+            continue;
+        }
+        const int32_t Index = Changes.Layout->FirstIndexOfName(Change.Index);
+        const size_t Before = Shadow.Num();
+        Shadow.StoreHinted(Change.Value, Index, Change.SlotHint >= 0 ? Change.SlotHint + Added : -1);
+        if (Shadow.Num() != Before) ++Added;
+        if (!bOwnKept) continue;
+        for (size_t Position = 0; Position < Own->PerConnection.size(); ++Position)
+        {
+            if (Own->PerConnection[Position] != Index) continue;
+            if (Change.Value.Type == ERepValueType::Int && Change.Value.A >= 0 && Change.Value.A <= 255)
+                Shadow.OwnValues[Position] = uint8_t(Change.Value.A);
+            else
+                bOwnKept = false;
+        }
     }
+    if (bOwnKept) Shadow.OwnRevision = Shadow.Revision;
     if (bInStep)
     {
         Shadow.InStepFrame = InStep.Frame;
@@ -449,9 +511,22 @@ bool FRepLayout::CompareTracked(const UObject& Object, const FCandidates& Candid
                         Shadow.LastCandidates == &Candidates;
     const FRepObject Target = static_cast<const UObject*>(&Object);
     FRepShadow::FCursor Sent(Shadow);
+    FRepOwnCheck Own;
+    const bool bOwnKnown =
+        Candidates.bOwnBytes && Shadow.OwnCandidates == &Candidates && Shadow.OwnRevision == Shadow.Revision;
+    if (bOwnKnown) Own.Known = Shadow.OwnValues.data();
+    // Once the per-connection properties were all found unchanged, the
+    // shadow holds exactly the values they have now.
+    auto RememberOwn = [&] {
+        if (!Candidates.bOwnBytes || !Own.bUnchanged || bOwnKnown) return;
+        Shadow.OwnCandidates = &Candidates;
+        Shadow.OwnRevision = Shadow.Revision;
+        Shadow.OwnValues = Own.Now;
+    };
     if (bQuiet)
     {
-        for (const int32_t Index : Candidates.PerConnection) RepCompareOwnWithShadow(*this, Index, Target, Sent, Out);
+        for (const int32_t Index : Candidates.PerConnection) RepCompareOwnWithShadow(*this, Index, Target, Sent, Own, Out);
+        RememberOwn();
         if (Out.IsEmpty()) return false;
         if (Candidates.bNamesUnique) Out.InStep = {&Shadow, Shadow.Revision, Frame, &Candidates, &State};
         return true;
@@ -470,15 +545,15 @@ bool FRepLayout::CompareTracked(const UObject& Object, const FCandidates& Candid
         // Every evaluation since the shadow was in step is in the state's
         // history: the per-connection properties and the values those
         // evaluations changed, merged in command order.
-        auto Own = Candidates.PerConnection.begin();
-        const auto OwnEnd = Candidates.PerConnection.end();
+        auto Each = Candidates.PerConnection.begin();
+        const auto EachEnd = Candidates.PerConnection.end();
         auto Moved = Changed.begin();
-        while (Own != OwnEnd || Moved != Changed.end())
+        while (Each != EachEnd || Moved != Changed.end())
         {
-            if (Moved == Changed.end() || (Own != OwnEnd && *Own < *Moved))
+            if (Moved == Changed.end() || (Each != EachEnd && *Each < *Moved))
             {
-                RepCompareOwnWithShadow(*this, *Own, Target, Sent, Out);
-                ++Own;
+                RepCompareOwnWithShadow(*this, *Each, Target, Sent, Own, Out);
+                ++Each;
                 continue;
             }
             if (Candidates.IsSelected(*Moved))
@@ -491,11 +566,12 @@ bool FRepLayout::CompareTracked(const UObject& Object, const FCandidates& Candid
         for (const int32_t Index : Candidates.Indices)
         {
             if (IsPerConnection(Index))
-                RepCompareOwnWithShadow(*this, Index, Target, Sent, Out);
+                RepCompareOwnWithShadow(*this, Index, Target, Sent, Own, Out);
             else if (State.ValueChangedFrame[size_t(Index)] > InStepFrame)
                 RepCompareWithShadow(*this, Index, State.Values[size_t(Index)], Sent, Out);
         }
     }
+    RememberOwn();
     if (Out.IsEmpty())
     {
         Shadow.SyncedFrame = Frame;

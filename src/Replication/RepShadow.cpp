@@ -92,6 +92,17 @@ void FRepShadow::Store(std::string_view Name, const FRepValue& Value, int32_t In
         Slots.insert(It, FSlot{Index, Value});
 }
 
+void FRepShadow::StoreHinted(const FRepValue& Value, int32_t Index, int32_t SlotHint)
+{
+    if (Layout && SlotHint >= 0 && size_t(SlotHint) < Slots.size() && Slots[size_t(SlotHint)].Index == Index)
+    {
+        Changed();
+        Slots[size_t(SlotHint)].Value.AssignFrom(Value);
+        return;
+    }
+    Store((*BoundNames)[size_t(Index)], Value, Index);
+}
+
 bool FRepShadow::Remove(std::string_view Name)
 {
     Changed();

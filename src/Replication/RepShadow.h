@@ -3,6 +3,7 @@
 #include "Replication/RepValue.h"
 
 #include <algorithm>
+#include <array>
 #include <cstdint>
 #include <string>
 #include <string_view>
@@ -48,6 +49,15 @@ public:
     // Counts every change of the held values.
     uint32_t Revision = 0;
 
+    // The values the shadow held at Revision OwnRevision for the
+    // per-connection properties of OwnCandidates (all bytes; in the order of
+    // FCandidates::PerConnection). A channel checks those every pass; reading
+    // them here instead of in the slots means a quiet channel never touches
+    // its slot array. Stale once Revision moves on.
+    const FCandidates* OwnCandidates = nullptr;
+    uint32_t OwnRevision = 0;
+    std::array<uint8_t, 4> OwnValues{};
+
     // Follows InLayout from now on: every value is kept under InLayout's
     // command of its name, or by name when InLayout has none.
     void Bind(const FRepLayout& InLayout);
@@ -61,6 +71,10 @@ public:
     // Stores a sent (or seeded) value. Index is the bound layout's first
     // command of the name when the caller knows it, else -1 to look it up.
     void Store(std::string_view Name, const FRepValue& Value, int32_t Index = -1);
+    // The same, for a known command Index of the bound layout whose value a
+    // comparison found at slot position SlotHint (-1: not found); a hint that
+    // no longer points at the command's slot is ignored.
+    void StoreHinted(const FRepValue& Value, int32_t Index, int32_t SlotHint);
     // Makes room for this many more values (seeding a fresh shadow).
     void Reserve(size_t More) { Slots.reserve(Slots.size() + More); }
 
@@ -82,7 +96,10 @@ public:
     class FCursor
     {
     public:
-        explicit FCursor(const FRepShadow& Shadow) : It(Shadow.Slots.data()), End(It + Shadow.Slots.size()) {}
+        explicit FCursor(const FRepShadow& Shadow)
+            : First(Shadow.Slots.data()), It(First), End(It + Shadow.Slots.size())
+        {
+        }
 
         // The value held at a command, or null. A step when the next value
         // is the one asked for (a full comparison), a search when the
@@ -93,8 +110,11 @@ public:
                 It = std::lower_bound(It, End, Index, [](const FSlot& Slot, int32_t Wanted) { return Slot.Index < Wanted; });
             return It != End && It->Index == Index ? &It->Value : nullptr;
         }
+        // The slot position of the value the last Seek found.
+        int32_t Position() const { return int32_t(It - First); }
 
     private:
+        const FSlot* First;
         const FSlot* It;
         const FSlot* End;
     };

@@ -11,6 +11,7 @@
 
 #include <atomic>
 #include <barrier>
+#include <functional>
 #include <random>
 #include <thread>
 
@@ -157,6 +158,40 @@ TEST_F(FQuietFixture, EachConnectionSeesItsOwnRemoteRoleAlsoWhenQuiet)
         EXPECT_EQ(Owner.Find("RemoteRole")->A, 1);
         EXPECT_EQ(Other.Find("RemoteRole")->A, 2);
     });
+}
+
+// A quiet channel checks its role against what it last found the shadow
+// holding; whatever changes the shadow sends it back to the shadow itself.
+TEST_F(FQuietFixture, AQuietShadowChangedByHandIsCheckedAgainstItsValues)
+{
+    struct FCase
+    {
+        const char* Label;
+        std::function<void(FRepShadow&)> Edit;
+        std::vector<std::string> Expected;
+    };
+    FRepValue OtherRole;
+    OtherRole.SetInt(2);
+    const FCase Cases[] = {
+        {"remove", [](FRepShadow& Shadow) { EXPECT_TRUE(Shadow.Remove("RemoteRole")); }, {"RemoteRole"}},
+        {"store", [&](FRepShadow& Shadow) { Shadow.Store("RemoteRole", OtherRole); }, {"RemoteRole"}},
+        {"clear", [](FRepShadow& Shadow) { Shadow.Clear(); }, {"Health", "RemoteRole"}},
+        {"nothing", [](FRepShadow&) {}, {}},
+    };
+    int32_t Frame = 80;
+    for (const FCase& Case : Cases)
+    {
+        OnFreshThread([&] {
+            FRepShadow Shadow;
+            Pass(Frame++, Shadow, 1);
+            EXPECT_TRUE(Pass(Frame++, Shadow, 1).empty());
+            EXPECT_TRUE(Pass(Frame++, Shadow, 1).empty());
+            Case.Edit(Shadow);
+            EXPECT_EQ(Pass(Frame++, Shadow, 1), Case.Expected) << Case.Label;
+            EXPECT_TRUE(Pass(Frame++, Shadow, 1).empty()) << Case.Label;
+            EXPECT_EQ(Pass(Frame++, Shadow, 2), std::vector<std::string>{"RemoteRole"}) << Case.Label;
+        });
+    }
 }
 
 TEST_F(FQuietFixture, ANewNameGivesANewRecordAndIsTrackedFromThen)
