@@ -18,10 +18,8 @@ FObjectState::FObjectState(const FRepLayout& InLayout, std::unique_ptr<FObjectRe
     PublishedSeen.store(SeenLists.back().get(), std::memory_order_release);
 }
 
-bool FObjectState::HasSeen(const FCandidates& Candidates) const
+bool FObjectState::HasSeenListed(const FCandidates& Candidates) const
 {
-    if (Candidates.Ordinal < 64)
-        return (SeenMask.load(std::memory_order_acquire) >> Candidates.Ordinal & 1) != 0;
     const std::vector<const FCandidates*>& Seen = *PublishedSeen.load(std::memory_order_acquire);
     return std::find(Seen.begin(), Seen.end(), &Candidates) != Seen.end();
 }

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "Core/Object.h"
+#include "Replication/RepCandidates.h"
 #include "Replication/RepValue.h"
 
 #include <array>
@@ -80,7 +81,13 @@ public:
     int32_t HistoryHorizon = -1;
 
     const std::vector<int32_t>& TrackedIndices() const { return *PublishedTracked.load(std::memory_order_acquire); }
-    bool HasSeen(const FCandidates& Candidates) const;
+    // Inline: every comparison asks, and the bit answers for all but a
+    // layout's 65th and later records.
+    bool HasSeen(const FCandidates& Candidates) const
+    {
+        if (Candidates.Ordinal < 64) return (SeenMask.load(std::memory_order_acquire) >> Candidates.Ordinal & 1) != 0;
+        return HasSeenListed(Candidates);
+    }
 
     // Under Lock: publish a longer list.
     void PublishTracked(std::vector<int32_t> Indices);
@@ -92,6 +99,8 @@ public:
     void CommitChangeRecord(int32_t Frame, int32_t Num);
 
 private:
+    bool HasSeenListed(const FCandidates& Candidates) const;
+
     std::vector<std::unique_ptr<const std::vector<int32_t>>> TrackedLists;
     std::vector<std::unique_ptr<const std::vector<const FCandidates*>>> SeenLists;
     std::atomic<const std::vector<int32_t>*> PublishedTracked{nullptr};

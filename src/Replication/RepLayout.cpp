@@ -257,12 +257,19 @@ const FCandidates& FRepLayout::BuildCandidates(const FRepNameSet& Set) const
     Record.LayoutId = LayoutId;
     Record.Count = Set.Size();
     Record.Ordinal = int32_t(CandidatesByKey.size());
-    Record.Selected.assign(Cmds.size(), 0);
+    Record.SlotGuess.assign(Cmds.size(), -1);
+    int32_t Held = 0;
     for (const int32_t Index : Indices)
     {
         if (IsPerConnection(Index)) Record.PerConnection.push_back(Index);
         if (FirstIndexOfName(Index) != Index) Record.bNamesUnique = false;
-        Record.Selected[size_t(Index)] = 1;
+        Record.SlotGuess[size_t(Index)] = Held;
+        // A value is held once per name, and never for a property that
+        // cannot be compared.
+        const FRepPropertyDef& Def = *Cmds[size_t(Index)].Def;
+        const bool bComparable = Def.Kind == ERepPropertyKind::GameplayTagContainer ||
+                                 (Def.HasGetter() && !(Def.Kind == ERepPropertyKind::StructArray && Def.Children.empty()));
+        if (FirstIndexOfName(Index) == Index && bComparable) ++Held;
     }
     Record.bOwnBytes = Record.PerConnection.size() <= 4 &&
                        std::all_of(Record.PerConnection.begin(), Record.PerConnection.end(), [&](int32_t Index) {
@@ -306,7 +313,7 @@ void FRepLayout::CompareDirect(FRepObject Object, const FCandidates& Candidates,
                                FRepChangeList& Out) const
 {
     FRepValue& Value = RepScratchValue();
-    FRepShadow::FCursor Sent(Shadow);
+    FRepShadow::FCursor Sent(Shadow, Candidates.SlotGuess.data());
     for (const int32_t Index : Candidates.Indices)
     {
         FRepComparable::Evaluate(*Cmds[size_t(Index)].Def, Object, Value);
@@ -318,7 +325,7 @@ void FRepLayout::CompareWithFrame(FRepObject Object, FFrameValues& Frame, const 
                                   FRepShadow& Shadow, FRepChangeList& Out) const
 {
     FRepValue& Scratch = RepScratchValue();
-    FRepShadow::FCursor Sent(Shadow);
+    FRepShadow::FCursor Sent(Shadow, Candidates.SlotGuess.data());
     for (const int32_t Index : Candidates.Indices)
     {
         const FRepPropertyDef& Def = *Cmds[size_t(Index)].Def;
@@ -501,6 +508,35 @@ bool FRepLayout::CompareTracked(const UObject& Object, const FCandidates& Candid
                                 FRepChangeList& Out) const
 {
     Out.Reset(this);
+    // Most channels of a pass are quiet, with their roles known: only the
+    // roles can differ, and they are read against the values kept beside the
+    // shadow. That answer takes a few loads; anything else is the full
+    // comparison below (which gives the same answer for this case too).
+    const int32_t Frame = FSharedCompareFrame::Pass().SharedFrame;
+    const FObjectReplicationState* Slot = Object.ReplicationState.load(std::memory_order_acquire);
+    // Only this engine puts states into the slot, and only FObjectStates.
+    const auto* State = static_cast<const FObjectState*>(Slot);
+    if (State && State->LayoutId == LayoutId && Shadow.OwnCandidates == &Candidates &&
+        Shadow.OwnRevision == Shadow.Revision && Shadow.LastCandidates == &Candidates && Shadow.IsBoundToId(LayoutId) &&
+        State->EvaluatedFrame.load(std::memory_order_acquire) == Frame && State->HasSeen(Candidates) &&
+        Shadow.SyncedFrame >= State->ChangedFrame.load(std::memory_order_acquire))
+    {
+        const FRepObject Target = static_cast<const UObject*>(&Object);
+        bool bSame = true;
+        for (size_t Position = 0; bSame && Position < Candidates.PerConnection.size(); ++Position)
+        {
+            const FRepPropertyDef& Def = *Cmds[size_t(Candidates.PerConnection[Position])].Def;
+            bSame = Def.GetByteValue(Target, Def.GetterParam) == Shadow.OwnValues[Position];
+        }
+        if (bSame) return false;
+    }
+    return CompareTrackedInFull(Object, Candidates, Shadow, Out);
+}
+
+bool FRepLayout::CompareTrackedInFull(const UObject& Object, const FCandidates& Candidates, FRepShadow& Shadow,
+                                      FRepChangeList& Out) const
+{
+    Out.Reset(this);
     const int32_t Frame = FSharedCompareFrame::Pass().SharedFrame;
     FObjectState& State = ObjectStateFor(Object);
     if (State.EvaluatedFrame.load(std::memory_order_acquire) != Frame || !State.HasSeen(Candidates))
@@ -510,7 +546,7 @@ bool FRepLayout::CompareTracked(const UObject& Object, const FCandidates& Candid
     const bool bQuiet = Shadow.SyncedFrame >= State.ChangedFrame.load(std::memory_order_acquire) &&
                         Shadow.LastCandidates == &Candidates;
     const FRepObject Target = static_cast<const UObject*>(&Object);
-    FRepShadow::FCursor Sent(Shadow);
+    FRepShadow::FCursor Sent(Shadow, Candidates.SlotGuess.data());
     FRepOwnCheck Own;
     const bool bOwnKnown =
         Candidates.bOwnBytes && Shadow.OwnCandidates == &Candidates && Shadow.OwnRevision == Shadow.Revision;

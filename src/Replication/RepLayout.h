@@ -120,6 +120,8 @@ private:
     void CompareWithFrame(FRepObject Object, FFrameValues& Frame, const FCandidates& Candidates, FRepShadow& Shadow,
                           FRepChangeList& Out) const;
     FObjectState& ObjectStateFor(const UObject& Object) const;
+    bool CompareTrackedInFull(const UObject& Object, const FCandidates& Candidates, FRepShadow& Shadow,
+                              FRepChangeList& Out) const;
 
     // The definitions the commands point into; never changed after construction.
     std::vector<FRepPropertyDef> Definitions;

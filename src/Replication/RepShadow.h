@@ -62,6 +62,8 @@ public:
     // command of its name, or by name when InLayout has none.
     void Bind(const FRepLayout& InLayout);
     bool IsBoundTo(const FRepLayout& InLayout) const;
+    // The same by the layout's id (inline, for the comparison's quick checks).
+    bool IsBoundToId(uint64_t InLayoutId) const { return Layout != nullptr && LayoutId == InLayoutId; }
     // Forgets one property so that the next comparison sends it again; false
     // when nothing was held for the name.
     bool Remove(std::string_view Name);
@@ -96,8 +98,9 @@ public:
     class FCursor
     {
     public:
-        explicit FCursor(const FRepShadow& Shadow)
-            : First(Shadow.Slots.data()), It(First), End(It + Shadow.Slots.size())
+        // Guesses, when given: per command, the slot to try first (-1: none).
+        explicit FCursor(const FRepShadow& Shadow, const int32_t* InGuesses = nullptr)
+            : First(Shadow.Slots.data()), It(First), End(It + Shadow.Slots.size()), Guesses(InGuesses)
         {
         }
 
@@ -106,6 +109,17 @@ public:
         // comparison skips ahead.
         const FRepValue* Seek(int32_t Index)
         {
+            // A right guess reads the one slot wanted instead of the several a
+            // search of a long shadow passes on its way.
+            if (Guesses)
+            {
+                const int32_t Guess = Guesses[Index];
+                if (Guess >= It - First && Guess < End - First && First[Guess].Index == Index)
+                {
+                    It = First + Guess;
+                    return &It->Value;
+                }
+            }
             if (It != End && It->Index < Index && (++It != End && It->Index < Index))
                 It = std::lower_bound(It, End, Index, [](const FSlot& Slot, int32_t Wanted) { return Slot.Index < Wanted; });
             return It != End && It->Index == Index ? &It->Value : nullptr;
@@ -117,6 +131,7 @@ public:
         const FSlot* First;
         const FSlot* It;
         const FSlot* End;
+        const int32_t* Guesses;
     };
 
 private:
