@@ -1,5 +1,6 @@
 #include "Replication/ObjectState.h"
 
+#include "Replication/RepCandidates.h"
 #include "Replication/RepLayout.h"
 
 #include <algorithm>
@@ -8,7 +9,7 @@ namespace vorel
 {
 
 FObjectState::FObjectState(const FRepLayout& InLayout, std::unique_ptr<FObjectReplicationState> InPrevious)
-    : Layout(&InLayout), LayoutId(InLayout.Id()), Values(InLayout.Cmds.size()), Tracked(InLayout.Cmds.size(), 0),
+    : LayoutId(InLayout.Id()), Layout(&InLayout), Values(InLayout.Cmds.size()), Tracked(InLayout.Cmds.size(), 0),
       ValueChangedFrame(InLayout.Cmds.size(), -1), Previous(std::move(InPrevious))
 {
     TrackedLists.push_back(std::make_unique<const std::vector<int32_t>>());
@@ -17,10 +18,10 @@ FObjectState::FObjectState(const FRepLayout& InLayout, std::unique_ptr<FObjectRe
     PublishedSeen.store(SeenLists.back().get(), std::memory_order_release);
 }
 
-bool FObjectState::HasSeen(const FCandidates* Candidates) const
+bool FObjectState::HasSeenListed(const FCandidates& Candidates) const
 {
     const std::vector<const FCandidates*>& Seen = *PublishedSeen.load(std::memory_order_acquire);
-    return std::find(Seen.begin(), Seen.end(), Candidates) != Seen.end();
+    return std::find(Seen.begin(), Seen.end(), &Candidates) != Seen.end();
 }
 
 void FObjectState::PublishTracked(std::vector<int32_t> Indices)
@@ -29,12 +30,30 @@ void FObjectState::PublishTracked(std::vector<int32_t> Indices)
     PublishedTracked.store(TrackedLists.back().get(), std::memory_order_release);
 }
 
-void FObjectState::PublishSeen(const FCandidates* Candidates)
+void FObjectState::PublishSeen(const FCandidates& Candidates)
 {
+    if (Candidates.Ordinal < 64)
+    {
+        SeenMask.store(SeenMask.load(std::memory_order_relaxed) | uint64_t(1) << Candidates.Ordinal,
+                       std::memory_order_release);
+        return;
+    }
     std::vector<const FCandidates*> Seen = *PublishedSeen.load(std::memory_order_relaxed);
-    Seen.push_back(Candidates);
+    Seen.push_back(&Candidates);
     SeenLists.push_back(std::make_unique<const std::vector<const FCandidates*>>(std::move(Seen)));
     PublishedSeen.store(SeenLists.back().get(), std::memory_order_release);
+}
+
+void FObjectState::CommitChangeRecord(int32_t Frame, int32_t Num)
+{
+    HistoryNewest = (HistoryNewest + 1) % ChangeHistoryDepth;
+    FChangeRecord& Record = History[size_t(HistoryNewest)];
+    if (HistoryCount == ChangeHistoryDepth)
+        HistoryHorizon = Record.Frame;
+    else
+        ++HistoryCount;
+    Record.Frame = Frame;
+    Record.Num = Num;
 }
 
 } // namespace vorel

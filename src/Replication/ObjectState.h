@@ -1,8 +1,10 @@
 #pragma once
 
 #include "Core/Object.h"
+#include "Replication/RepCandidates.h"
 #include "Replication/RepValue.h"
 
+#include <array>
 #include <atomic>
 #include <cstdint>
 #include <memory>
@@ -20,42 +22,85 @@ struct FCandidates;
 // the commands any connection has asked about, and the frames they were
 // evaluated and last changed in. Kept in the object's replication slot.
 //
-// Values and Tracked are written only under Lock. The lists and frames are
-// published with release stores after the values they describe, so a thread
-// that sees EvaluatedFrame at its frame and its record in SeenCandidates
-// reads Values without the lock. Published lists are never changed: a longer
-// list replaces the shorter one, which stays alive with the state because a
-// reader may still walk it.
+// Values and Tracked are written only under Lock. The lists, masks and
+// frames are published with release stores after the values they describe,
+// so a thread that sees EvaluatedFrame at its frame and its record among the
+// seen ones reads Values without the lock. Published lists are never
+// changed: a longer list replaces the shorter one, which stays alive with
+// the state because a reader may still walk it.
 class FObjectState final : public FObjectReplicationState
 {
 public:
+    // How many of the last evaluations that changed something keep their
+    // changes listed: a shadow in step at any frame since is compared in
+    // those only. A channel far from the object is due every few passes, so
+    // this reaches back over several of them.
+    static constexpr int32_t ChangeHistoryDepth = 16;
+    // How many changed commands one evaluation lists; one that changed more
+    // sends the shadows in step before it to the full comparison. A moving
+    // pawn changes a handful per pass. Fixed, so recording allocates nothing.
+    static constexpr int32_t ChangeRecordCapacity = 8;
+
+    // One evaluation that changed tracked values: its frame and the tracked
+    // commands whose values it changed, ascending.
+    struct FChangeRecord
+    {
+        int32_t Frame = -1;
+        int32_t Num = 0;
+        std::array<int32_t, ChangeRecordCapacity> Indices{};
+
+        bool IsListed() const { return Num <= ChangeRecordCapacity; }
+    };
+
     FObjectState(const FRepLayout& InLayout, std::unique_ptr<FObjectReplicationState> InPrevious);
 
-    const FRepLayout* Layout;
+    // What every comparison reads first sits together, apart from the lock
+    // and the values an evaluation writes.
     uint64_t LayoutId;
-    std::mutex Lock;
+    std::atomic<int32_t> EvaluatedFrame{-1};
+    std::atomic<int32_t> ChangedFrame{-1};
+    // Bit N: the record of ordinal N of the layout was merged into the
+    // tracked set (records of higher ordinals are listed, see HasSeen).
+    std::atomic<uint64_t> SeenMask{0};
+    const FRepLayout* Layout;
+
+    alignas(64) std::mutex Lock;
     std::vector<FRepValue> Values;
     std::vector<uint8_t> Tracked;
     // Per command: the frame its tracked value last changed or began to be
     // tracked (-1 untracked). Written and read like Values.
     std::vector<int32_t> ValueChangedFrame;
-    // The tracked commands whose values changed when the state was last
-    // re-evaluated (at EvaluatedFrame), ascending, and the frame of the
-    // evaluation before that one: a shadow in step at or after that frame
-    // differs at most in these. Written and read like Values.
-    std::vector<int32_t> ChangedIndices;
-    int32_t PreviousEvaluatedFrame = -1;
-    std::atomic<int32_t> EvaluatedFrame{-1};
-    std::atomic<int32_t> ChangedFrame{-1};
+    // The last evaluations that changed tracked values, a ring with the
+    // newest at HistoryNewest; changes of evaluations at or before
+    // HistoryHorizon have left it. A shadow in step at a frame at or after
+    // HistoryHorizon differs at most in the commands listed after that frame.
+    // Written and read like Values.
+    std::array<FChangeRecord, ChangeHistoryDepth> History;
+    int32_t HistoryNewest = ChangeHistoryDepth - 1;
+    int32_t HistoryCount = 0;
+    int32_t HistoryHorizon = -1;
 
     const std::vector<int32_t>& TrackedIndices() const { return *PublishedTracked.load(std::memory_order_acquire); }
-    bool HasSeen(const FCandidates* Candidates) const;
+    // Inline: every comparison asks, and the bit answers for all but a
+    // layout's 65th and later records.
+    bool HasSeen(const FCandidates& Candidates) const
+    {
+        if (Candidates.Ordinal < 64) return (SeenMask.load(std::memory_order_acquire) >> Candidates.Ordinal & 1) != 0;
+        return HasSeenListed(Candidates);
+    }
 
     // Under Lock: publish a longer list.
     void PublishTracked(std::vector<int32_t> Indices);
-    void PublishSeen(const FCandidates* Candidates);
+    void PublishSeen(const FCandidates& Candidates);
+    // Under Lock, while evaluating: the record the evaluation lists its
+    // changes in (the ring's oldest, still in the ring until committed), and
+    // its commit once the evaluation changed Num commands (Num > 0).
+    FChangeRecord& NextChangeRecord() { return History[size_t((HistoryNewest + 1) % ChangeHistoryDepth)]; }
+    void CommitChangeRecord(int32_t Frame, int32_t Num);
 
 private:
+    bool HasSeenListed(const FCandidates& Candidates) const;
+
     std::vector<std::unique_ptr<const std::vector<int32_t>>> TrackedLists;
     std::vector<std::unique_ptr<const std::vector<const FCandidates*>>> SeenLists;
     std::atomic<const std::vector<int32_t>*> PublishedTracked{nullptr};

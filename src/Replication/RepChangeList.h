@@ -22,6 +22,10 @@ struct FRepChange
     int32_t Index = -1;
     const std::string* Name = nullptr;
     FRepValue Value;
+    // Where the compared shadow held the property's value (its slot
+    // position), or -1: the commit checks it before it stores there, and
+    // looks the slot up when it does not match.
+    int32_t SlotHint = -1;
 };
 
 // The changes a comparison found, in ascending command order. The caller

@@ -13,6 +13,7 @@
 #include <array>
 #include <atomic>
 #include <deque>
+#include <span>
 
 namespace vorel
 {
@@ -67,11 +68,119 @@ inline void RepCompareWithShadow(const FRepLayout& Layout, int32_t Index, const 
                                  FRepShadow::FCursor& Shadow, FRepChangeList& Out)
 {
     if (Value.IsMissing()) return;
-    if (const FRepValue* Sent = Shadow.Seek(Index); Sent && *Sent == Value) return;
+    const FRepValue* Sent = Shadow.Seek(Index);
+    if (Sent && *Sent == Value) return;
     FRepChange& Change = Out.Append();
     Change.Index = Index;
     Change.Name = &Layout.Cmds[size_t(Index)].Def->Name;
-    Change.Value = Value;
+    Change.Value.AssignFrom(Value);
+    Change.SlotHint = Sent ? Shadow.Position() : -1;
+}
+
+bool RepIsByteWithGetter(const FRepPropertyDef& Def)
+{
+    return (Def.Kind == ERepPropertyKind::ByteEnum || Def.Kind == ERepPropertyKind::Bool) && Def.GetByteValue;
+}
+
+// A comparison's pass over the record's per-connection properties (each
+// once, in order): the values the shadow is known to hold for them
+// (FRepShadow::OwnValues, or null to look in the slots), what they are now,
+// and whether any of them changed.
+struct FRepOwnCheck
+{
+    const uint8_t* Known = nullptr;
+    std::array<uint8_t, 4> Now{};
+    size_t Next = 0;
+    bool bUnchanged = true;
+};
+
+// The shadow comparison of a per-connection property, evaluated for the
+// connection at hand. The roles every channel checks are bytes: compared as
+// they are read, without filling a value first.
+inline void RepCompareOwnWithShadow(const FRepLayout& Layout, int32_t Index, FRepObject Object,
+                                    FRepShadow::FCursor& Shadow, FRepOwnCheck& Check, FRepChangeList& Out)
+{
+    const FRepPropertyDef& Def = *Layout.Cmds[size_t(Index)].Def;
+    const size_t Position = Check.Next++;
+    if (RepIsByteWithGetter(Def))
+    {
+        const uint8_t Value = Def.GetByteValue(Object, Def.GetterParam);
+        if (Position < Check.Now.size()) Check.Now[Position] = Value;
+        int32_t SlotHint = -1;
+        if (Check.Known)
+        {
+            if (Check.Known[Position] == Value) return;
+        }
+        else if (const FRepValue* Sent = Shadow.Seek(Index))
+        {
+            if (Sent->Type == ERepValueType::Int && Sent->A == int64_t(Value)) return;
+            SlotHint = Shadow.Position();
+        }
+        FRepChange& Change = Out.Append();
+        Change.Index = Index;
+        Change.Name = &Def.Name;
+        Change.Value.SetInt(Value);
+        Change.SlotHint = SlotHint;
+        Check.bUnchanged = false;
+        return;
+    }
+    const size_t Before = Out.Num();
+    FRepValue& Scratch = RepScratchValue();
+    FRepComparable::Evaluate(Def, Object, Scratch);
+    RepCompareWithShadow(Layout, Index, Scratch, Shadow, Out);
+    if (Out.Num() != Before) Check.bUnchanged = false;
+}
+
+// Room for every command the state's history can list.
+constinit thread_local std::array<int32_t, FObjectState::ChangeHistoryDepth * FObjectState::ChangeRecordCapacity>
+    GRepChangedSinceBuffer{};
+
+// The tracked commands whose values the state's evaluations after frame
+// Since changed, ascending; false when one of those evaluations changed too
+// many to list. Since is at or after the state's history horizon, so every
+// such evaluation is still in the ring.
+bool RepChangedSince(const FObjectState& State, int32_t Since, std::span<const int32_t>& Out)
+{
+    const FObjectState::FChangeRecord* Newest = nullptr;
+    size_t Merged = 0;
+    int32_t Slot = State.HistoryNewest;
+    for (int32_t Walked = 0; Walked < State.HistoryCount; ++Walked)
+    {
+        const FObjectState::FChangeRecord& Record = State.History[size_t(Slot)];
+        if (Record.Frame <= Since) break;
+        if (!Record.IsListed()) return false;
+        if (!Newest)
+        {
+            Newest = &Record;
+        }
+        else
+        {
+            // A channel due every few passes: the changes of all of them.
+            if (Merged == 0)
+            {
+                std::copy_n(Newest->Indices.begin(), Newest->Num, GRepChangedSinceBuffer.begin());
+                Merged = size_t(Newest->Num);
+            }
+            std::copy_n(Record.Indices.begin(), Record.Num, GRepChangedSinceBuffer.begin() + ptrdiff_t(Merged));
+            Merged += size_t(Record.Num);
+        }
+        Slot = (Slot + FObjectState::ChangeHistoryDepth - 1) % FObjectState::ChangeHistoryDepth;
+    }
+    if (!Newest)
+    {
+        Out = {};
+    }
+    else if (Merged == 0)
+    {
+        Out = std::span<const int32_t>(Newest->Indices.data(), size_t(Newest->Num));
+    }
+    else
+    {
+        const auto Begin = GRepChangedSinceBuffer.begin();
+        std::sort(Begin, Begin + ptrdiff_t(Merged));
+        Out = std::span<const int32_t>(GRepChangedSinceBuffer.data(), size_t(std::unique(Begin, Begin + ptrdiff_t(Merged)) - Begin));
+    }
+    return true;
 }
 
 } // namespace
@@ -90,6 +199,7 @@ FRepLayout::FRepLayout(std::span<const FRepPropertyDef> InDefinitions)
         NameTable.push_back(Cmd.Def->Name);
         FirstOfName.push_back(NameToIndex.find(Cmd.Def->Name)->second);
         PerConnectionFlags.push_back(Cmd.Def->PerConnection() ? 1 : 0);
+        if (FirstOfName.back() != int32_t(FirstOfName.size() - 1)) bNamesRepeat = true;
     }
 }
 
@@ -146,11 +256,25 @@ const FCandidates& FRepLayout::BuildCandidates(const FRepNameSet& Set) const
     Record.Layout = this;
     Record.LayoutId = LayoutId;
     Record.Count = Set.Size();
+    Record.Ordinal = int32_t(CandidatesByKey.size());
+    Record.SlotGuess.assign(Cmds.size(), -1);
+    int32_t Held = 0;
     for (const int32_t Index : Indices)
     {
         if (IsPerConnection(Index)) Record.PerConnection.push_back(Index);
         if (FirstIndexOfName(Index) != Index) Record.bNamesUnique = false;
+        Record.SlotGuess[size_t(Index)] = Held;
+        // A value is held once per name, and never for a property that
+        // cannot be compared.
+        const FRepPropertyDef& Def = *Cmds[size_t(Index)].Def;
+        const bool bComparable = Def.Kind == ERepPropertyKind::GameplayTagContainer ||
+                                 (Def.HasGetter() && !(Def.Kind == ERepPropertyKind::StructArray && Def.Children.empty()));
+        if (FirstIndexOfName(Index) == Index && bComparable) ++Held;
     }
+    Record.bOwnBytes = Record.PerConnection.size() <= 4 &&
+                       std::all_of(Record.PerConnection.begin(), Record.PerConnection.end(), [&](int32_t Index) {
+                           return RepIsByteWithGetter(*Cmds[size_t(Index)].Def);
+                       });
     Record.Indices = std::move(Indices);
     CandidatesByKey.emplace(std::move(Key), &Record);
     return Record;
@@ -173,12 +297,12 @@ bool FRepLayout::CompareProperties(const UObject& Object, const FRepNameSet& Set
 {
     Out.Reset(this);
     const FCandidates& Candidates = CandidatesFor(Set);
-    FSharedCompareFrame& Thread = FSharedCompareFrame::Current();
-    if (Thread.SharedPassActive && SkipUnchangedEnabled()) return CompareTracked(Object, Candidates, Shadow, Out);
+    const bool bShared = FSharedCompareFrame::Pass().SharedPassActive;
+    if (bShared && SkipUnchangedEnabled()) return CompareTracked(Object, Candidates, Shadow, Out);
 
     Shadow.Bind(*this);
     const FRepObject Target = static_cast<const UObject*>(&Object);
-    if (FFrameValues* Frame = Thread.ValuesFor(*this, Target))
+    if (FFrameValues* Frame = bShared ? FSharedCompareFrame::Current().ValuesFor(*this, Target) : nullptr)
         CompareWithFrame(Target, *Frame, Candidates, Shadow, Out);
     else
         CompareDirect(Target, Candidates, Shadow, Out);
@@ -189,7 +313,7 @@ void FRepLayout::CompareDirect(FRepObject Object, const FCandidates& Candidates,
                                FRepChangeList& Out) const
 {
     FRepValue& Value = RepScratchValue();
-    FRepShadow::FCursor Sent(Shadow);
+    FRepShadow::FCursor Sent(Shadow, Candidates.SlotGuess.data());
     for (const int32_t Index : Candidates.Indices)
     {
         FRepComparable::Evaluate(*Cmds[size_t(Index)].Def, Object, Value);
@@ -201,7 +325,7 @@ void FRepLayout::CompareWithFrame(FRepObject Object, FFrameValues& Frame, const 
                                   FRepShadow& Shadow, FRepChangeList& Out) const
 {
     FRepValue& Scratch = RepScratchValue();
-    FRepShadow::FCursor Sent(Shadow);
+    FRepShadow::FCursor Sent(Shadow, Candidates.SlotGuess.data());
     for (const int32_t Index : Candidates.Indices)
     {
         const FRepPropertyDef& Def = *Cmds[size_t(Index)].Def;
@@ -226,13 +350,38 @@ void FRepLayout::CommitShadowState(const FRepChangeList& Changes, FRepShadow& Sh
     const bool bSameLayout = Changes.Layout != nullptr && Shadow.IsBoundTo(*Changes.Layout);
     const FRepChangeList::FInStep& InStep = Changes.InStep;
     const bool bInStep = InStep.Frame >= 0 && InStep.Shadow == &Shadow && InStep.Revision == Shadow.Revision;
+    // The per-connection values kept beside the shadow stay true through
+    // this commit if they were true before it: the commit's own values of
+    // them are kept too.
+    const FCandidates* Own = Shadow.OwnCandidates;
+    bool bOwnKept = bSameLayout && Own != nullptr && Shadow.OwnRevision == Shadow.Revision &&
+                    Own->LayoutId == Changes.Layout->Id();
     // A first commit sizes the shadow to what it holds.
     if (Shadow.Num() == 0) Shadow.Reserve(Changes.Num());
+    // Slots a comparison found move up by one for each slot added before them.
+    int32_t Added = 0;
     for (const FRepChange& Change : Changes)
     {
-        const int32_t Index = bSameLayout ? Changes.Layout->FirstIndexOfName(Change.Index) : -1;
-        Shadow.Store(*Change.Name, Change.Value, Index);
+        if (!bSameLayout)
+        {
+            Shadow.Store(*Change.Name, Change.Value);
+            continue;
+        }
+        const int32_t Index = Changes.Layout->FirstIndexOfName(Change.Index);
+        const size_t Before = Shadow.Num();
+        Shadow.StoreHinted(Change.Value, Index, Change.SlotHint >= 0 ? Change.SlotHint + Added : -1);
+        if (Shadow.Num() != Before) ++Added;
+        if (!bOwnKept) continue;
+        for (size_t Position = 0; Position < Own->PerConnection.size(); ++Position)
+        {
+            if (Own->PerConnection[Position] != Index) continue;
+            if (Change.Value.Type == ERepValueType::Int && Change.Value.A >= 0 && Change.Value.A <= 255)
+                Shadow.OwnValues[Position] = uint8_t(Change.Value.A);
+            else
+                bOwnKept = false;
+        }
     }
+    if (bOwnKept) Shadow.OwnRevision = Shadow.Revision;
     if (bInStep)
     {
         Shadow.InStepFrame = InStep.Frame;
@@ -269,8 +418,30 @@ void FRepLayout::WriteChangedProperties(FRepWriter& Writer, const UObject& Objec
     // commands share sends both.
     thread_local std::vector<uint8_t> Marked;
     thread_local std::vector<int32_t> Indices;
-    Marked.assign(Cmds.size(), 0);
     Indices.clear();
+    if (Changes.Layout == this && !bNamesRepeat)
+    {
+        // Each name is one command: the commands to write are the changes'
+        // own, which a comparison lists ascending. Walking every command of a
+        // layout hundreds long to find them again costs more than the write.
+        bool bAscending = true;
+        for (const FRepChange& Change : Changes)
+        {
+            if (Change.Index < 0 || (!Indices.empty() && Change.Index <= Indices.back()))
+            {
+                bAscending = false;
+                break;
+            }
+            Indices.push_back(Change.Index);
+        }
+        if (bAscending)
+        {
+            FPropertyBlock::WriteChangedProperties(*this, Writer, static_cast<const UObject*>(&Object), Indices);
+            return;
+        }
+        Indices.clear();
+    }
+    Marked.assign(Cmds.size(), 0);
     for (const FRepChange& Change : Changes)
     {
         const int32_t Index = Changes.Layout == this ? Change.Index : IndexOf(*Change.Name);
@@ -337,24 +508,61 @@ bool FRepLayout::CompareTracked(const UObject& Object, const FCandidates& Candid
                                 FRepChangeList& Out) const
 {
     Out.Reset(this);
-    const int32_t Frame = FSharedCompareFrame::Current().SharedFrame;
+    // Most channels of a pass are quiet, with their roles known: only the
+    // roles can differ, and they are read against the values kept beside the
+    // shadow. That answer takes a few loads; anything else is the full
+    // comparison below (which gives the same answer for this case too).
+    const int32_t Frame = FSharedCompareFrame::Pass().SharedFrame;
+    const FObjectReplicationState* Slot = Object.ReplicationState.load(std::memory_order_acquire);
+    // Only this engine puts states into the slot, and only FObjectStates.
+    const auto* State = static_cast<const FObjectState*>(Slot);
+    if (State && State->LayoutId == LayoutId && Shadow.OwnCandidates == &Candidates &&
+        Shadow.OwnRevision == Shadow.Revision && Shadow.LastCandidates == &Candidates && Shadow.IsBoundToId(LayoutId) &&
+        State->EvaluatedFrame.load(std::memory_order_acquire) == Frame && State->HasSeen(Candidates) &&
+        Shadow.SyncedFrame >= State->ChangedFrame.load(std::memory_order_acquire))
+    {
+        const FRepObject Target = static_cast<const UObject*>(&Object);
+        bool bSame = true;
+        for (size_t Position = 0; bSame && Position < Candidates.PerConnection.size(); ++Position)
+        {
+            const FRepPropertyDef& Def = *Cmds[size_t(Candidates.PerConnection[Position])].Def;
+            bSame = Def.GetByteValue(Target, Def.GetterParam) == Shadow.OwnValues[Position];
+        }
+        if (bSame) return false;
+    }
+    return CompareTrackedInFull(Object, Candidates, Shadow, Out);
+}
+
+bool FRepLayout::CompareTrackedInFull(const UObject& Object, const FCandidates& Candidates, FRepShadow& Shadow,
+                                      FRepChangeList& Out) const
+{
+    Out.Reset(this);
+    const int32_t Frame = FSharedCompareFrame::Pass().SharedFrame;
     FObjectState& State = ObjectStateFor(Object);
-    if (State.EvaluatedFrame.load(std::memory_order_acquire) != Frame || !State.HasSeen(&Candidates))
+    if (State.EvaluatedFrame.load(std::memory_order_acquire) != Frame || !State.HasSeen(Candidates))
         Evaluate(State, Object, Candidates, Frame);
 
     if (!Shadow.IsBoundTo(*this)) Shadow.Bind(*this);
     const bool bQuiet = Shadow.SyncedFrame >= State.ChangedFrame.load(std::memory_order_acquire) &&
                         Shadow.LastCandidates == &Candidates;
     const FRepObject Target = static_cast<const UObject*>(&Object);
-    FRepValue& Scratch = RepScratchValue();
-    FRepShadow::FCursor Sent(Shadow);
+    FRepShadow::FCursor Sent(Shadow, Candidates.SlotGuess.data());
+    FRepOwnCheck Own;
+    const bool bOwnKnown =
+        Candidates.bOwnBytes && Shadow.OwnCandidates == &Candidates && Shadow.OwnRevision == Shadow.Revision;
+    if (bOwnKnown) Own.Known = Shadow.OwnValues.data();
+    // Once the per-connection properties were all found unchanged, the
+    // shadow holds exactly the values they have now.
+    auto RememberOwn = [&] {
+        if (!Candidates.bOwnBytes || !Own.bUnchanged || bOwnKnown) return;
+        Shadow.OwnCandidates = &Candidates;
+        Shadow.OwnRevision = Shadow.Revision;
+        Shadow.OwnValues = Own.Now;
+    };
     if (bQuiet)
     {
-        for (const int32_t Index : Candidates.PerConnection)
-        {
-            FRepComparable::Evaluate(*Cmds[size_t(Index)].Def, Target, Scratch);
-            RepCompareWithShadow(*this, Index, Scratch, Sent, Out);
-        }
+        for (const int32_t Index : Candidates.PerConnection) RepCompareOwnWithShadow(*this, Index, Target, Sent, Own, Out);
+        RememberOwn();
         if (Out.IsEmpty()) return false;
         if (Candidates.bNamesUnique) Out.InStep = {&Shadow, Shadow.Revision, Frame, &Candidates, &State};
         return true;
@@ -367,26 +575,24 @@ bool FRepLayout::CompareTracked(const UObject& Object, const FCandidates& Candid
     const int32_t InStepFrame = bCanBeInStep && Shadow.InStepCandidates == &Candidates && Shadow.InStepState == &State
                                     ? Shadow.InStepFrame
                                     : -1;
-    if (InStepFrame >= 0 && InStepFrame >= State.PreviousEvaluatedFrame)
+    std::span<const int32_t> Changed;
+    if (InStepFrame >= 0 && InStepFrame >= State.HistoryHorizon && RepChangedSince(State, InStepFrame, Changed))
     {
-        // Nothing tracked changed since the shadow was in step but what the
-        // last evaluation changed (nothing at all within the same frame): the
-        // per-connection properties and those, merged in command order.
-        static const std::vector<int32_t> NoChanges;
-        const std::vector<int32_t>& Changed = InStepFrame >= Frame ? NoChanges : State.ChangedIndices;
-        auto Own = Candidates.PerConnection.begin();
-        const auto OwnEnd = Candidates.PerConnection.end();
+        // Every evaluation since the shadow was in step is in the state's
+        // history: the per-connection properties and the values those
+        // evaluations changed, merged in command order.
+        auto Each = Candidates.PerConnection.begin();
+        const auto EachEnd = Candidates.PerConnection.end();
         auto Moved = Changed.begin();
-        while (Own != OwnEnd || Moved != Changed.end())
+        while (Each != EachEnd || Moved != Changed.end())
         {
-            if (Moved == Changed.end() || (Own != OwnEnd && *Own < *Moved))
+            if (Moved == Changed.end() || (Each != EachEnd && *Each < *Moved))
             {
-                FRepComparable::Evaluate(*Cmds[size_t(*Own)].Def, Target, Scratch);
-                RepCompareWithShadow(*this, *Own, Scratch, Sent, Out);
-                ++Own;
+                RepCompareOwnWithShadow(*this, *Each, Target, Sent, Own, Out);
+                ++Each;
                 continue;
             }
-            if (std::binary_search(Candidates.Indices.begin(), Candidates.Indices.end(), *Moved))
+            if (Candidates.IsSelected(*Moved))
                 RepCompareWithShadow(*this, *Moved, State.Values[size_t(*Moved)], Sent, Out);
             ++Moved;
         }
@@ -396,16 +602,12 @@ bool FRepLayout::CompareTracked(const UObject& Object, const FCandidates& Candid
         for (const int32_t Index : Candidates.Indices)
         {
             if (IsPerConnection(Index))
-            {
-                FRepComparable::Evaluate(*Cmds[size_t(Index)].Def, Target, Scratch);
-                RepCompareWithShadow(*this, Index, Scratch, Sent, Out);
-            }
+                RepCompareOwnWithShadow(*this, Index, Target, Sent, Own, Out);
             else if (State.ValueChangedFrame[size_t(Index)] > InStepFrame)
-            {
                 RepCompareWithShadow(*this, Index, State.Values[size_t(Index)], Sent, Out);
-            }
         }
     }
+    RememberOwn();
     if (Out.IsEmpty())
     {
         Shadow.SyncedFrame = Frame;
@@ -433,7 +635,8 @@ void FRepLayout::Evaluate(FObjectState& State, const UObject& Object, const FCan
         const int32_t Previous = State.EvaluatedFrame.load(std::memory_order_relaxed);
         bool bChanged = Previous == -1;
         FRepValue& Scratch = RepScratchValue();
-        State.ChangedIndices.clear();
+        FObjectState::FChangeRecord& Record = State.NextChangeRecord();
+        int32_t NumChanged = 0;
         for (const int32_t Index : State.TrackedIndices())
         {
             FRepComparable::Evaluate(*Cmds[size_t(Index)].Def, Target, Scratch);
@@ -441,15 +644,21 @@ void FRepLayout::Evaluate(FObjectState& State, const UObject& Object, const FCan
             if (Scratch == Stored) continue;
             std::swap(Stored, Scratch);
             State.ValueChangedFrame[size_t(Index)] = Frame;
-            State.ChangedIndices.push_back(Index);
+            if (NumChanged < FObjectState::ChangeRecordCapacity) Record.Indices[size_t(NumChanged)] = Index;
+            ++NumChanged;
+        }
+        if (NumChanged > 0)
+        {
+            // Tracked in the order they were added: listed in command order.
+            if (NumChanged <= FObjectState::ChangeRecordCapacity)
+                std::sort(Record.Indices.begin(), Record.Indices.begin() + NumChanged);
+            State.CommitChangeRecord(Frame, NumChanged);
             bChanged = true;
         }
-        std::sort(State.ChangedIndices.begin(), State.ChangedIndices.end());
-        State.PreviousEvaluatedFrame = Previous;
         if (bChanged) State.ChangedFrame.store(Frame, std::memory_order_release);
         State.EvaluatedFrame.store(Frame, std::memory_order_release);
     }
-    if (State.HasSeen(&Candidates)) return;
+    if (State.HasSeen(Candidates)) return;
     std::vector<int32_t> Tracked;
     bool bAdded = false;
     for (const int32_t Index : Candidates.Indices)
@@ -467,7 +676,7 @@ void FRepLayout::Evaluate(FObjectState& State, const UObject& Object, const FCan
         State.PublishTracked(std::move(Tracked));
         State.ChangedFrame.store(Frame, std::memory_order_release);
     }
-    State.PublishSeen(&Candidates);
+    State.PublishSeen(Candidates);
 }
 
 } // namespace vorel

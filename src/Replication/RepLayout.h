@@ -120,12 +120,16 @@ private:
     void CompareWithFrame(FRepObject Object, FFrameValues& Frame, const FCandidates& Candidates, FRepShadow& Shadow,
                           FRepChangeList& Out) const;
     FObjectState& ObjectStateFor(const UObject& Object) const;
+    bool CompareTrackedInFull(const UObject& Object, const FCandidates& Candidates, FRepShadow& Shadow,
+                              FRepChangeList& Out) const;
 
     // The definitions the commands point into; never changed after construction.
     std::vector<FRepPropertyDef> Definitions;
     const std::vector<std::string>* Names;
     std::vector<int32_t> FirstOfName;
     std::vector<uint8_t> PerConnectionFlags;
+    // Some name is shared by two commands.
+    bool bNamesRepeat = false;
 
     uint64_t LayoutId;
     mutable std::mutex CandidateLock;

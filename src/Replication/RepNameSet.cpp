@@ -93,16 +93,6 @@ void FRepNameSet::Clear()
     ++VersionCounter;
 }
 
-const FCandidates* FRepNameSet::CachedCandidatesFor(uint64_t LayoutId) const
-{
-    for (const auto& Slot : Names->CachedCandidates)
-    {
-        const FCandidates* Cached = Slot.load(std::memory_order_acquire);
-        if (Cached && Cached->LayoutId == LayoutId) return Cached;
-    }
-    return nullptr;
-}
-
 void FRepNameSet::StoreCachedCandidates(const FCandidates* Candidates) const
 {
     // A free slot, else the layout's own; a record the slot loses is found

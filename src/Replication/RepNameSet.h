@@ -1,6 +1,7 @@
 #pragma once
 
 #include "Core/TransparentStringHash.h"
+#include "Replication/RepCandidates.h"
 
 #include <array>
 #include <atomic>
@@ -16,7 +17,6 @@ namespace vorel
 {
 
 class FRepLayout;
-struct FCandidates;
 
 // A set of property names (exact, case-sensitive) that remembers the
 // candidate record last built for it.
@@ -61,7 +61,15 @@ public:
     }
 
     // The record cached for the layout of this id, or null.
-    const FCandidates* CachedCandidatesFor(uint64_t LayoutId) const;
+    const FCandidates* CachedCandidatesFor(uint64_t LayoutId) const
+    {
+        for (const auto& Slot : Names->CachedCandidates)
+        {
+            const FCandidates* Cached = Slot.load(std::memory_order_acquire);
+            if (Cached && Cached->LayoutId == LayoutId) return Cached;
+        }
+        return nullptr;
+    }
     void StoreCachedCandidates(const FCandidates* Candidates) const;
 
 private:

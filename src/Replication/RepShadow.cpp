@@ -80,15 +80,27 @@ void FRepShadow::Store(std::string_view Name, const FRepValue& Value, int32_t In
     // Values mostly arrive in command order: a new one usually goes last.
     if (Slots.empty() || Slots.back().Index < Index)
     {
-        Slots.push_back({Index, Value});
+        Slots.push_back({Index, {}});
+        Slots.back().Value.AssignFrom(Value);
         return;
     }
     const auto It = std::lower_bound(Slots.begin(), Slots.end(), Index,
                                      [](const FSlot& Slot, int32_t Wanted) { return Slot.Index < Wanted; });
     if (It->Index == Index)
-        It->Value = Value;
+        It->Value.AssignFrom(Value);
     else
         Slots.insert(It, FSlot{Index, Value});
+}
+
+void FRepShadow::StoreHinted(const FRepValue& Value, int32_t Index, int32_t SlotHint)
+{
+    if (Layout && SlotHint >= 0 && size_t(SlotHint) < Slots.size() && Slots[size_t(SlotHint)].Index == Index)
+    {
+        Changed();
+        Slots[size_t(SlotHint)].Value.AssignFrom(Value);
+        return;
+    }
+    Store((*BoundNames)[size_t(Index)], Value, Index);
 }
 
 bool FRepShadow::Remove(std::string_view Name)

@@ -3,6 +3,7 @@
 #include "Replication/RepValue.h"
 
 #include <algorithm>
+#include <array>
 #include <cstdint>
 #include <string>
 #include <string_view>
@@ -48,10 +49,21 @@ public:
     // Counts every change of the held values.
     uint32_t Revision = 0;
 
+    // The values the shadow held at Revision OwnRevision for the
+    // per-connection properties of OwnCandidates (all bytes; in the order of
+    // FCandidates::PerConnection). A channel checks those every pass; reading
+    // them here instead of in the slots means a quiet channel never touches
+    // its slot array. Stale once Revision moves on.
+    const FCandidates* OwnCandidates = nullptr;
+    uint32_t OwnRevision = 0;
+    std::array<uint8_t, 4> OwnValues{};
+
     // Follows InLayout from now on: every value is kept under InLayout's
     // command of its name, or by name when InLayout has none.
     void Bind(const FRepLayout& InLayout);
     bool IsBoundTo(const FRepLayout& InLayout) const;
+    // The same by the layout's id (inline, for the comparison's quick checks).
+    bool IsBoundToId(uint64_t InLayoutId) const { return Layout != nullptr && LayoutId == InLayoutId; }
     // Forgets one property so that the next comparison sends it again; false
     // when nothing was held for the name.
     bool Remove(std::string_view Name);
@@ -61,6 +73,10 @@ public:
     // Stores a sent (or seeded) value. Index is the bound layout's first
     // command of the name when the caller knows it, else -1 to look it up.
     void Store(std::string_view Name, const FRepValue& Value, int32_t Index = -1);
+    // The same, for a known command Index of the bound layout whose value a
+    // comparison found at slot position SlotHint (-1: not found); a hint that
+    // no longer points at the command's slot is ignored.
+    void StoreHinted(const FRepValue& Value, int32_t Index, int32_t SlotHint);
     // Makes room for this many more values (seeding a fresh shadow).
     void Reserve(size_t More) { Slots.reserve(Slots.size() + More); }
 
@@ -82,21 +98,40 @@ public:
     class FCursor
     {
     public:
-        explicit FCursor(const FRepShadow& Shadow) : It(Shadow.Slots.data()), End(It + Shadow.Slots.size()) {}
+        // Guesses, when given: per command, the slot to try first (-1: none).
+        explicit FCursor(const FRepShadow& Shadow, const int32_t* InGuesses = nullptr)
+            : First(Shadow.Slots.data()), It(First), End(It + Shadow.Slots.size()), Guesses(InGuesses)
+        {
+        }
 
         // The value held at a command, or null. A step when the next value
         // is the one asked for (a full comparison), a search when the
         // comparison skips ahead.
         const FRepValue* Seek(int32_t Index)
         {
+            // A right guess reads the one slot wanted instead of the several a
+            // search of a long shadow passes on its way.
+            if (Guesses)
+            {
+                const int32_t Guess = Guesses[Index];
+                if (Guess >= It - First && Guess < End - First && First[Guess].Index == Index)
+                {
+                    It = First + Guess;
+                    return &It->Value;
+                }
+            }
             if (It != End && It->Index < Index && (++It != End && It->Index < Index))
                 It = std::lower_bound(It, End, Index, [](const FSlot& Slot, int32_t Wanted) { return Slot.Index < Wanted; });
             return It != End && It->Index == Index ? &It->Value : nullptr;
         }
+        // The slot position of the value the last Seek found.
+        int32_t Position() const { return int32_t(It - First); }
 
     private:
+        const FSlot* First;
         const FSlot* It;
         const FSlot* End;
+        const int32_t* Guesses;
     };
 
 private:

@@ -61,6 +61,17 @@ public:
         B = Y;
         C = Z;
     }
+    // Takes Other's value; the byte buffer is copied only when the value is
+    // in the byte form (a stale buffer of another family is never read).
+    void AssignFrom(const FRepValue& Other)
+    {
+        A = Other.A;
+        B = Other.B;
+        C = Other.C;
+        F = Other.F;
+        Type = Other.Type;
+        if (Type == ERepValueType::Bytes) Bytes = Other.Bytes;
+    }
     // Switches to the byte form and returns the emptied buffer to fill.
     std::string& ResetBytes()
     {

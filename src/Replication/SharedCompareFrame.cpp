@@ -13,19 +13,19 @@ FSharedCompareFrame& FSharedCompareFrame::Current()
 
 void FSharedCompareFrame::BeginPass(int32_t Frame)
 {
-    FSharedCompareFrame& State = Current();
-    State.SharedFrame = Frame;
-    State.SharedPassActive = Frame != 0;
+    ThreadPass.SharedFrame = Frame;
+    ThreadPass.SharedPassActive = Frame != 0;
 }
 
 void FSharedCompareFrame::EndPass()
 {
-    Current().SharedPassActive = false;
+    ThreadPass.SharedPassActive = false;
 }
 
 FFrameValues* FSharedCompareFrame::ValuesFor(const FRepLayout& Layout, const void* Object)
 {
-    if (!SharedPassActive) return nullptr;
+    if (!ThreadPass.SharedPassActive) return nullptr;
+    const int32_t SharedFrame = ThreadPass.SharedFrame;
     if (SharedFrame - FramesClearedAt > ClearAfterFrames || SharedFrame < FramesClearedAt)
     {
         FrameValuesByObject.clear();

@@ -22,6 +22,13 @@ public:
     int32_t Frame = -1;
 };
 
+// The shared frame a thread works in, and whether a shared pass runs on it.
+struct FSharedPassState
+{
+    int32_t SharedFrame = 0;
+    bool SharedPassActive = false;
+};
+
 // The calling thread's part of a replication pass with shared comparison:
 // the frame it works in, whether a shared pass runs on it, and its frame
 // values per object. Each thread has its own, so nothing here takes a lock.
@@ -32,8 +39,11 @@ public:
     // frames have passed since the table was last emptied.
     static constexpr int32_t ClearAfterFrames = 600;
 
-    int32_t SharedFrame = 0;
-    bool SharedPassActive = false;
+    // The pass this thread works in. Kept apart from the table, in a
+    // thread-local that needs no construction, because every comparison
+    // reads it.
+    static FSharedPassState& Pass() { return ThreadPass; }
+
     std::unordered_map<const void*, std::unique_ptr<FFrameValues>> FrameValuesByObject;
     int32_t FramesClearedAt = 0;
 
@@ -47,6 +57,9 @@ public:
     // The frame values of Object for Layout in the current frame, or null
     // outside a shared pass.
     FFrameValues* ValuesFor(const FRepLayout& Layout, const void* Object);
+
+private:
+    static inline constinit thread_local FSharedPassState ThreadPass{};
 };
 
 // Begins a thread's part of a shared pass and ends it on scope exit.

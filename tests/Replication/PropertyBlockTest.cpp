@@ -321,6 +321,46 @@ TEST_F(FPropertyBlockFixture, ChangeListsSendEveryCommandOfAChangedName)
     EXPECT_EQ(BitString(Bits), "0" + P(1) + U(7, 32) + P(3) + U(7, 16) + P(0));
 }
 
+// A change list is written in command order, whatever order its changes
+// were listed in and whichever layout listed them.
+TEST_F(FPropertyBlockFixture, ChangeListsAreWrittenInCommandOrder)
+{
+    const FRepLayout Layout{TestDef("Ammo", ERepPropertyKind::Int), TestDef("Other", ERepPropertyKind::Float),
+                            TestDef("Health", ERepPropertyKind::UInt16)};
+    const FRepLayout Elsewhere{TestDef("Health", ERepPropertyKind::UInt16), TestDef("Ammo", ERepPropertyKind::Int)};
+    Object->Int = 7;
+    const std::string AmmoAndHealth = "0" + P(1) + U(7, 32) + P(3) + U(7, 16) + P(0);
+    struct FCase
+    {
+        const FRepLayout* ListedBy;
+        std::vector<std::string> Names;
+        std::string Expected;
+    };
+    const FCase Cases[] = {
+        {&Layout, {"Ammo", "Health"}, AmmoAndHealth},
+        {&Layout, {"Health", "Ammo"}, AmmoAndHealth},
+        {&Layout, {"Ammo", "Ammo"}, "0" + P(1) + U(7, 32) + P(0)},
+        {&Elsewhere, {"Health", "Ammo"}, AmmoAndHealth},
+        {&Elsewhere, {"Health"}, "0" + P(3) + U(7, 16) + P(0)},
+    };
+    for (const FCase& Case : Cases)
+    {
+        FRepChangeList Changes;
+        Changes.Reset(Case.ListedBy);
+        for (const std::string& Name : Case.Names)
+        {
+            FRepChange& Change = Changes.Append();
+            Change.Index = Case.ListedBy->IndexOf(Name);
+            Change.Name = &Case.ListedBy->PropertyNames()[size_t(Change.Index)];
+            Change.Value.SetInt(7);
+        }
+        FBitWriter Bits(0, true);
+        FRepWriter Writer(Bits, &Net.Map);
+        Layout.WriteChangedProperties(Writer, *Object, Changes);
+        EXPECT_EQ(BitString(Bits), Case.Expected) << ::testing::PrintToString(Case.Names);
+    }
+}
+
 TEST(PropertyBlockTest, TruncatedProbeCarriesTheRoleAndTheProbeHandle)
 {
     FBitWriter Bits(0, true);

@@ -225,6 +225,39 @@ TEST_F(FRepCompareFixture, ValuesStoredOutOfOrderAreFoundInCommandOrder)
     EXPECT_EQ(Compare(Layout, Set), (std::vector<std::string>{"B", "D"}));
 }
 
+// A commit stores each change where its comparison found the shadow's
+// value, also when values new to the shadow go in before it, and when the
+// list goes into another shadow than the one it was compared with.
+TEST_F(FRepCompareFixture, CommitsStoreEachValueInItsOwnSlot)
+{
+    const FRepLayout Layout{TestDef("A", ERepPropertyKind::Int), TestDef("B", ERepPropertyKind::Float),
+                            TestDef("C", ERepPropertyKind::Int), TestDef("D", ERepPropertyKind::Float)};
+    const FRepNameSet All{"A", "B", "C", "D"};
+    Object->Int = 1;
+    Object->Float = 1.5f;
+    CompareAndCommit(Layout, FRepNameSet{"B", "D"});
+    FRepShadow Other;
+    Layout.CompareProperties(*Object, FRepNameSet{"C"}, Other, Changes);
+    FRepLayout::CommitShadowState(Changes, Other);
+
+    Object->Int = 2;
+    Object->Float = 2.5f;
+    // A and C are new to the shadow, B and D were found in it.
+    EXPECT_EQ(Compare(Layout, All), (std::vector<std::string>{"A", "B", "C", "D"}));
+    FRepLayout::CommitShadowState(Changes, Shadow);
+    FRepLayout::CommitShadowState(Changes, Other);
+    for (FRepShadow* Committed : {&Shadow, &Other})
+    {
+        EXPECT_EQ(Committed->Num(), 4u);
+        EXPECT_EQ(Committed->Find("A")->A, 2);
+        EXPECT_EQ(Committed->Find("B")->F, 2.5f);
+        EXPECT_EQ(Committed->Find("C")->A, 2);
+        EXPECT_EQ(Committed->Find("D")->F, 2.5f);
+        Layout.CompareProperties(*Object, All, *Committed, Changes);
+        EXPECT_TRUE(Changes.IsEmpty());
+    }
+}
+
 TEST_F(FRepCompareFixture, ComparableValuesOfTheTextAndListKinds)
 {
     const FRepLayout Layout{

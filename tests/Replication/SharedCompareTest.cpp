@@ -11,6 +11,7 @@
 
 #include <atomic>
 #include <barrier>
+#include <functional>
 #include <random>
 #include <thread>
 
@@ -159,6 +160,40 @@ TEST_F(FQuietFixture, EachConnectionSeesItsOwnRemoteRoleAlsoWhenQuiet)
     });
 }
 
+// A quiet channel checks its role against what it last found the shadow
+// holding; whatever changes the shadow sends it back to the shadow itself.
+TEST_F(FQuietFixture, AQuietShadowChangedByHandIsCheckedAgainstItsValues)
+{
+    struct FCase
+    {
+        const char* Label;
+        std::function<void(FRepShadow&)> Edit;
+        std::vector<std::string> Expected;
+    };
+    FRepValue OtherRole;
+    OtherRole.SetInt(2);
+    const FCase Cases[] = {
+        {"remove", [](FRepShadow& Shadow) { EXPECT_TRUE(Shadow.Remove("RemoteRole")); }, {"RemoteRole"}},
+        {"store", [&](FRepShadow& Shadow) { Shadow.Store("RemoteRole", OtherRole); }, {"RemoteRole"}},
+        {"clear", [](FRepShadow& Shadow) { Shadow.Clear(); }, {"Health", "RemoteRole"}},
+        {"nothing", [](FRepShadow&) {}, {}},
+    };
+    int32_t Frame = 80;
+    for (const FCase& Case : Cases)
+    {
+        OnFreshThread([&] {
+            FRepShadow Shadow;
+            Pass(Frame++, Shadow, 1);
+            EXPECT_TRUE(Pass(Frame++, Shadow, 1).empty());
+            EXPECT_TRUE(Pass(Frame++, Shadow, 1).empty());
+            Case.Edit(Shadow);
+            EXPECT_EQ(Pass(Frame++, Shadow, 1), Case.Expected) << Case.Label;
+            EXPECT_TRUE(Pass(Frame++, Shadow, 1).empty()) << Case.Label;
+            EXPECT_EQ(Pass(Frame++, Shadow, 2), std::vector<std::string>{"RemoteRole"}) << Case.Label;
+        });
+    }
+}
+
 TEST_F(FQuietFixture, ANewNameGivesANewRecordAndIsTrackedFromThen)
 {
     const FRepLayout Wider{TestDef("Health", ERepPropertyKind::Float), TestDef("Ammo", ERepPropertyKind::Int)};
@@ -260,6 +295,98 @@ TEST(SharedCompareTest, CommandsSharingANameAreReportedAlikeWithAndWithoutSkippi
             }
             EXPECT_EQ(Got, Expected) << "frame " << Frame;
         }
+    });
+}
+
+// A channel far from the object is compared only every few passes while
+// nearer ones compare it every pass: with skip-unchanged it finds what changed
+// in all the passes in between (and nothing that changed and changed back),
+// also when more of them changed something than the object keeps a list of.
+TEST(SharedCompareTest, ShadowsComparedEveryFewPassesFindEveryChangeInBetween)
+{
+    FSkipUnchangedGuard Skip{true};
+    constexpr int32_t Depth = FObjectState::ChangeHistoryDepth;
+    for (const int32_t Gap : {1, 2, 5, Depth, Depth + 1, 3 * Depth})
+    {
+        FRepTestConnection Net;
+        FRepTestObject* Object = Net.NewObject("Pawn");
+        const FRepLayout Layout{TestDef("RemoteRole", ERepPropertyKind::ByteEnum), TestDef("Health", ERepPropertyKind::Float),
+                                TestDef("Ammo", ERepPropertyKind::Int), TestDef("Location", ERepPropertyKind::VectorQuantize100),
+                                TestDef("Score", ERepPropertyKind::Int64)};
+        const FRepNameSet Set{"RemoteRole", "Health", "Ammo", "Location", "Score"};
+        OnFreshThread([&] {
+            FRepShadow Near, FarDirect, FarSkipping;
+            FRepChangeList Changes;
+            const int32_t FirstFrame = 1000;
+            for (int32_t Step = 0; Step < 4 * Depth + 7; ++Step)
+            {
+                if (Step % 3 == 0) Object->Float = float(Step);
+                // Toggles every other pass: a gap of four sees it unchanged.
+                Object->Int = (Step / 2) % 2;
+                if (Step % 7 == 2) Object->Vector = FVector{float(Step % 5), 0.0f, 0.0f};
+                if (Step == 1) Object->Long = 42;
+                GRepTestRemoteRole = (Step / 10) % 2 + 1;
+                const int32_t Frame = FirstFrame + Step;
+                {
+                    FSharedPassScope Scope(Frame);
+                    Layout.CompareProperties(*Object, Set, Near, Changes);
+                    FRepLayout::CommitShadowState(Changes, Near);
+                }
+                if (Step % Gap != 0) continue;
+                std::vector<std::string> Expected;
+                {
+                    FSharedPassScope Scope(0);
+                    Layout.CompareProperties(*Object, Set, FarDirect, Changes);
+                    FRepLayout::CommitShadowState(Changes, FarDirect);
+                    Expected = Changes.Names();
+                }
+                FSharedPassScope Scope(Frame);
+                Layout.CompareProperties(*Object, Set, FarSkipping, Changes);
+                EXPECT_EQ(Changes.Names(), Expected) << "gap " << Gap << " step " << Step;
+                FRepLayout::CommitShadowState(Changes, FarSkipping);
+            }
+            GRepTestRemoteRole = -1;
+        });
+    }
+}
+
+// An object state keeps a bit for each of its layout's first 64 candidate
+// records and a list for the others: every record's properties are tracked
+// from its first comparison on, wherever it is kept.
+TEST(SharedCompareTest, EveryCandidateRecordOfALayoutIsTrackedPastTheFirst64)
+{
+    FSkipUnchangedGuard Skip{true};
+    constexpr int32_t NumSets = 70;
+    FRepTestConnection Net;
+    FRepTestObject* Object = Net.NewObject("Pawn");
+    std::vector<FRepPropertyDef> Defs;
+    std::vector<FRepNameSet> Sets(NumSets);
+    for (int32_t Index = 0; Index < NumSets; ++Index)
+    {
+        Defs.push_back(TestDef("Ammo" + std::to_string(Index), ERepPropertyKind::Int));
+        Sets[size_t(Index)].Add(Defs.back().Name);
+    }
+    const FRepLayout Layout{Defs};
+    OnFreshThread([&] {
+        std::vector<FRepShadow> Shadows(NumSets);
+        FRepChangeList Changes;
+        auto Pass = [&](int32_t Frame) {
+            FSharedPassScope Scope(Frame);
+            std::vector<std::vector<std::string>> Found;
+            for (int32_t Index = 0; Index < NumSets; ++Index)
+            {
+                Layout.CompareProperties(*Object, Sets[size_t(Index)], Shadows[size_t(Index)], Changes);
+                FRepLayout::CommitShadowState(Changes, Shadows[size_t(Index)]);
+                Found.push_back(Changes.Names());
+            }
+            return Found;
+        };
+        std::vector<std::vector<std::string>> Each;
+        for (int32_t Index = 0; Index < NumSets; ++Index) Each.push_back({"Ammo" + std::to_string(Index)});
+        EXPECT_EQ(Pass(70), Each);
+        EXPECT_EQ(Pass(71), std::vector<std::vector<std::string>>(NumSets));
+        Object->Int = 5;
+        EXPECT_EQ(Pass(72), Each);
     });
 }
 
