@@ -236,17 +236,16 @@ public:
     bool ReplicateActor();
 
     // Asks the memory system for the lines an update reads first (the
-    // channel's state, its actor handle, the gate and the property sets), so
-    // that a pass walking thousands of channels fetches the next one's while
-    // it updates this one.
+    // channel's state, its actor handle, its shadow's header, the gate, the
+    // property sets and the change list), so that a pass walking thousands
+    // of channels fetches the next one's while it updates this one.
     void PrefetchForUpdate() const
     {
-        __builtin_prefetch(this);
-        __builtin_prefetch(&OpenPacketId);
-        __builtin_prefetch(&Actor);
-        __builtin_prefetch(&SeenUpdateCounter);
-        __builtin_prefetch(&DeclaredProperties);
-        __builtin_prefetch(&Changes);
+        // Every line before the component-block state: an update reads most
+        // of them, and asking for all is cheaper than waiting on any.
+        const char* Line = reinterpret_cast<const char*>(this);
+        const char* const End = reinterpret_cast<const char*>(&Blocks);
+        for (; Line < End; Line += 64) __builtin_prefetch(Line);
     }
 
     // One update pass: gates, comparison with this connection's shadow, the
