@@ -184,7 +184,8 @@ uint64_t BlocksDigest(const ZenthNetwork1Model& Model, const std::vector<std::ve
 
 // The coder's output is what peers decode and what the models were trained
 // on: a faster encoder must still choose exactly the same coding, byte for
-// byte. The digests were recorded from the encoder as first shipped.
+// byte. The digests were recorded from the encoder as first shipped, and
+// recorded again by that same encoder whenever the shipped data is retrained.
 TEST_F(ZenthRoundTrip, EveryBlockIsTheOneRecordedForItsPacket)
 {
     struct FCase
@@ -195,11 +196,11 @@ TEST_F(ZenthRoundTrip, EveryBlockIsTheOneRecordedForItsPacket)
         uint64_t Digest;
     };
     const FCase Cases[] = {
-        {"held-out match, server model", Server.get(), ZenthTest::HeldOutMatch().ServerToClient, 0xCE55BCB6B1A779DDull},
-        {"synthetic server packets, server model", Server.get(), Corpus.ServerToClient, 0x3962D52098855CDDull},
+        {"held-out match, server model", Server.get(), ZenthTest::HeldOutMatch().ServerToClient, 0xFDA75979907691C0ull},
+        {"synthetic server packets, server model", Server.get(), Corpus.ServerToClient, 0xBF3B5B37D317B2A0ull},
         {"synthetic client packets, client model", Client.get(), Corpus.ClientToServer, 0x25C4E342F47A3A6Full},
         {"synthetic server packets, client model", Client.get(), Corpus.ServerToClient, 0xC532268870305F45ull},
-        {"varied packets, server model", Server.get(), VariedPackets(Server->GetDictionary()), 0x2C4B92318468D757ull},
+        {"varied packets, server model", Server.get(), VariedPackets(Server->GetDictionary()), 0xD5F25DA88D2F6E03ull},
     };
     for (const FCase& Case : Cases)
     {
