@@ -32,6 +32,29 @@ public:
     int64_t Bits = 0;
 };
 
+// An open connection of Driver whose sends are only counted.
+std::unique_ptr<FActorBenchConnection> OpenActorBenchConnection(FConnectionDriver& Driver)
+{
+    auto Connection = std::make_unique<FActorBenchConnection>();
+    Connection->InitSequence(5000, 1000);
+    Connection->InitBase(Driver, EConnectionState::Open, 1024, 28);
+    Connection->InitSendBuffer();
+    Connection->InitInReliable = -1;
+    return Connection;
+}
+
+// A channel of Connection for Actor whose opening bunch went out and counts
+// as acknowledged.
+UActorChannel* OpenAckedActorBenchChannel(UNetConnection& Connection, AActor& Actor)
+{
+    auto* Channel = static_cast<UActorChannel*>(
+        Connection.CreateChannelByName(FName(EName::Actor), EChannelCreateFlags::OpenedLocally, -1));
+    Channel->SetChannelActor(Actor);
+    Channel->ReplicateActor();
+    Channel->OpenAcked = true;
+    return Channel;
+}
+
 // A 100-player world seen by 100 connections: every connection holds an
 // open, acknowledged channel for every pawn (10,000 channels).
 struct FActorBenchMatch
@@ -52,21 +75,9 @@ struct FActorBenchMatch
         }
         for (int32_t Index = 0; Index < Players; ++Index)
         {
-            auto Connection = std::make_unique<FActorBenchConnection>();
-            Connection->InitSequence(5000, 1000);
-            Connection->InitBase(Driver, EConnectionState::Open, 1024, 28);
-            Connection->InitSendBuffer();
-            Connection->InitInReliable = -1;
+            auto Connection = OpenActorBenchConnection(Driver);
             Connection->ViewLocation = Pawns[size_t(Index)]->Location;
-            for (APawn* Pawn : Pawns)
-            {
-                auto* Channel = static_cast<UActorChannel*>(
-                    Connection->CreateChannelByName(FName(EName::Actor), EChannelCreateFlags::OpenedLocally, -1));
-                Channel->SetChannelActor(*Pawn);
-                Channel->ReplicateActor();
-                Channel->OpenAcked = true;
-                Channels.push_back(Channel);
-            }
+            for (APawn* Pawn : Pawns) Channels.push_back(OpenAckedActorBenchChannel(*Connection, *Pawn));
             Connection->FlushNet();
             Connection->AcknowledgeEverythingSent();
             Connections.push_back(std::move(Connection));
@@ -151,11 +162,7 @@ void BM_ActorChannelOpenPawnChannels(benchmark::State& State)
     for (auto _ : State)
     {
         State.PauseTiming();
-        auto Connection = std::make_unique<FActorBenchConnection>();
-        Connection->InitSequence(5000, 1000);
-        Connection->InitBase(Driver, EConnectionState::Open, 1024, 28);
-        Connection->InitSendBuffer();
-        Connection->InitInReliable = -1;
+        auto Connection = OpenActorBenchConnection(Driver);
         State.ResumeTiming();
         for (APawn* Pawn : Pawns)
         {
@@ -257,17 +264,8 @@ struct FInventoryBenchMatch
             }
             Inventories.push_back(Inventory);
 
-            auto Connection = std::make_unique<FActorBenchConnection>();
-            Connection->InitSequence(5000, 1000);
-            Connection->InitBase(Driver, EConnectionState::Open, 1024, 28);
-            Connection->InitSendBuffer();
-            Connection->InitInReliable = -1;
-            auto* Channel = static_cast<UActorChannel*>(
-                Connection->CreateChannelByName(FName(EName::Actor), EChannelCreateFlags::OpenedLocally, -1));
-            Channel->SetChannelActor(*Inventory);
-            Channel->ReplicateActor();
-            Channel->OpenAcked = true;
-            Channels.push_back(Channel);
+            auto Connection = OpenActorBenchConnection(Driver);
+            Channels.push_back(OpenAckedActorBenchChannel(*Connection, *Inventory));
             Connection->FlushNet();
             Connection->AcknowledgeEverythingSent();
             Connections.push_back(std::move(Connection));
