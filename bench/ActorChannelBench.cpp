@@ -1,3 +1,5 @@
+#include "ChannelBenchRig.h"
+
 #include "../tests/Net/ConnectionTestHarness.h"
 #include "../tests/World/WorldTestKit.h"
 
@@ -23,36 +25,14 @@ namespace
 {
 using namespace vorel;
 
-// A connection whose packets go nowhere: what is measured is the channels'
-// update pass and the sends it makes, not a transport.
-class FActorBenchConnection : public UNetConnection
-{
-public:
-    void LowLevelSend(std::span<const uint8_t>, int64_t CountBits, FOutPacketTraits&) override { Bits += CountBits; }
-    int64_t Bits = 0;
-};
+using bench::FChannelBenchConnection;
 
 // An open connection of Driver whose sends are only counted.
-std::unique_ptr<FActorBenchConnection> OpenActorBenchConnection(FConnectionDriver& Driver)
+std::unique_ptr<FChannelBenchConnection> OpenActorBenchConnection(FConnectionDriver& Driver)
 {
-    auto Connection = std::make_unique<FActorBenchConnection>();
-    Connection->InitSequence(5000, 1000);
-    Connection->InitBase(Driver, EConnectionState::Open, 1024, 28);
-    Connection->InitSendBuffer();
-    Connection->InitInReliable = -1;
+    auto Connection = std::make_unique<FChannelBenchConnection>();
+    bench::InitOpenConnection(*Connection, Driver);
     return Connection;
-}
-
-// A channel of Connection for Actor whose opening bunch went out and counts
-// as acknowledged.
-UActorChannel* OpenAckedActorBenchChannel(UNetConnection& Connection, AActor& Actor)
-{
-    auto* Channel = static_cast<UActorChannel*>(
-        Connection.CreateChannelByName(FName(EName::Actor), EChannelCreateFlags::OpenedLocally, -1));
-    Channel->SetChannelActor(Actor);
-    Channel->ReplicateActor();
-    Channel->OpenAcked = true;
-    return Channel;
 }
 
 // A 100-player world seen by 100 connections: every connection holds an
@@ -77,7 +57,7 @@ struct FActorBenchMatch
         {
             auto Connection = OpenActorBenchConnection(Driver);
             Connection->ViewLocation = Pawns[size_t(Index)]->Location;
-            for (APawn* Pawn : Pawns) Channels.push_back(OpenAckedActorBenchChannel(*Connection, *Pawn));
+            for (APawn* Pawn : Pawns) Channels.push_back(bench::OpenAckedChannel(*Connection, *Pawn));
             Connection->FlushNet();
             Connection->AcknowledgeEverythingSent();
             Connections.push_back(std::move(Connection));
@@ -128,7 +108,7 @@ struct FActorBenchMatch
     test::FTestDriver Driver;
     std::unique_ptr<UWorld> World;
     std::vector<APawn*> Pawns;
-    std::vector<std::unique_ptr<FActorBenchConnection>> Connections;
+    std::vector<std::unique_ptr<FChannelBenchConnection>> Connections;
     std::vector<UActorChannel*> Channels;
     // What the world's players, connections and open channels hold, per channel.
     double HeapBytesPerChannel = 0.0;
@@ -265,7 +245,7 @@ struct FInventoryBenchMatch
             Inventories.push_back(Inventory);
 
             auto Connection = OpenActorBenchConnection(Driver);
-            Channels.push_back(OpenAckedActorBenchChannel(*Connection, *Inventory));
+            Channels.push_back(bench::OpenAckedChannel(*Connection, *Inventory));
             Connection->FlushNet();
             Connection->AcknowledgeEverythingSent();
             Connections.push_back(std::move(Connection));
@@ -294,7 +274,7 @@ struct FInventoryBenchMatch
     test::FTestDriver Driver;
     std::unique_ptr<UWorld> World;
     std::vector<AZorvInventory*> Inventories;
-    std::vector<std::unique_ptr<FActorBenchConnection>> Connections;
+    std::vector<std::unique_ptr<FChannelBenchConnection>> Connections;
     std::vector<UActorChannel*> Channels;
 };
 

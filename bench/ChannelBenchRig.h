@@ -28,6 +28,27 @@ public:
     int64_t Bits = 0;
 };
 
+// Makes Connection an open connection of Driver.
+inline void InitOpenConnection(UNetConnection& Connection, FConnectionDriver& Driver)
+{
+    Connection.InitSequence(5000, 1000);
+    Connection.InitBase(Driver, EConnectionState::Open, 1024, 28);
+    Connection.InitSendBuffer();
+    Connection.InitInReliable = -1;
+}
+
+// A channel of Connection for Actor whose opening bunch went out and counts
+// as acknowledged.
+inline UActorChannel* OpenAckedChannel(UNetConnection& Connection, AActor& Actor)
+{
+    auto* Channel = static_cast<UActorChannel*>(
+        Connection.CreateChannelByName(FName(EName::Actor), EChannelCreateFlags::OpenedLocally, -1));
+    Channel->SetChannelActor(Actor);
+    Channel->ReplicateActor();
+    Channel->OpenAcked = true;
+    return Channel;
+}
+
 class FChannelBenchRig
 {
 public:
@@ -36,10 +57,7 @@ public:
         Log::SetSilenced(true);
         Driver.MakeActorChannel = [] { return std::make_unique<UActorChannel>(); };
         World = test::MakeWorldForTest(Settings);
-        Connection.InitSequence(5000, 1000);
-        Connection.InitBase(Driver, EConnectionState::Open, 1024, 28);
-        Connection.InitSendBuffer();
-        Connection.InitInReliable = -1;
+        InitOpenConnection(Connection, Driver);
     }
     ~FChannelBenchRig()
     {
@@ -51,15 +69,7 @@ public:
     FChannelBenchRig& operator=(const FChannelBenchRig&) = delete;
 
     // A channel of the actor, opened and its open acknowledged.
-    UActorChannel* Open(AActor& Actor)
-    {
-        auto* Channel = static_cast<UActorChannel*>(
-            Connection.CreateChannelByName(FName(EName::Actor), EChannelCreateFlags::OpenedLocally, -1));
-        Channel->SetChannelActor(Actor);
-        Channel->ReplicateActor();
-        Channel->OpenAcked = true;
-        return Channel;
-    }
+    UActorChannel* Open(AActor& Actor) { return OpenAckedChannel(Connection, Actor); }
 
     // Sends what the pass wrote and takes all of it as acknowledged.
     void Settle()
