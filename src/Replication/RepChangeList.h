@@ -65,6 +65,8 @@ public:
     size_t Num() const { return Count; }
     bool IsEmpty() const { return Count == 0; }
     const FRepChange& operator[](size_t Index) const { return Slots[Index]; }
+    // The value of change Index, for a commit that takes it.
+    FRepValue& ValueAt(size_t Index) { return Slots[Index].Value; }
     const FRepChange* begin() const { return Slots.data(); }
     const FRepChange* end() const { return Slots.data() + Count; }
 

@@ -235,7 +235,10 @@ uint64_t FRepComparable::IdentityOf(const UObject* Object)
     return reinterpret_cast<uintptr_t>(Object) | (uint64_t(1) << 63);
 }
 
-void FRepComparable::Evaluate(const FRepPropertyDef& Def, FRepObject Object, FRepValue& Out)
+namespace
+{
+
+void RepEvaluateUnsealed(const FRepPropertyDef& Def, FRepObject Object, FRepValue& Out)
 {
     const int64_t Param = Def.GetterParam;
     switch (Def.Kind)
@@ -257,12 +260,13 @@ void FRepComparable::Evaluate(const FRepPropertyDef& Def, FRepObject Object, FRe
     {
         if (!Def.GetObjectArrayValue) break;
         std::string& Bytes = Out.ResetBytes();
-        for (const UObject* Element : Def.GetObjectArrayValue(Object, Param)) RepAppendI64(Bytes, int64_t(IdentityOf(Element)));
+        for (const UObject* Element : Def.GetObjectArrayValue(Object, Param))
+            RepAppendI64(Bytes, int64_t(FRepComparable::IdentityOf(Element)));
         return;
     }
     case ERepPropertyKind::ObjectRef:
         if (!Def.GetObjectValue) break;
-        Out.SetInt(int64_t(IdentityOf(Def.GetObjectValue(Object, Param))));
+        Out.SetInt(int64_t(FRepComparable::IdentityOf(Def.GetObjectValue(Object, Param))));
         return;
     case ERepPropertyKind::Name:
         if (!Def.GetNameValue) break;
@@ -349,6 +353,16 @@ void FRepComparable::Evaluate(const FRepPropertyDef& Def, FRepObject Object, FRe
     case ERepPropertyKind::EmptyDynamicArray: break;
     }
     Out.SetMissing();
+}
+
+} // namespace
+
+void FRepComparable::Evaluate(const FRepPropertyDef& Def, FRepObject Object, FRepValue& Out)
+{
+    RepEvaluateUnsealed(Def, Object, Out);
+    // Once per evaluation, so that the comparisons with every connection's
+    // shadow can tell most changed bytes apart without reading the shadow's.
+    if (Out.Type == ERepValueType::Bytes) Out.SealBytes();
 }
 
 } // namespace vorel

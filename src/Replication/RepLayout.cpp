@@ -14,6 +14,7 @@
 #include <atomic>
 #include <deque>
 #include <span>
+#include <type_traits>
 
 namespace vorel
 {
@@ -183,6 +184,67 @@ bool RepChangedSince(const FObjectState& State, int32_t Since, std::span<const i
     return true;
 }
 
+// CommitShadowState, copying the list's values (a const list) or taking
+// them (a list whose values the caller has no more use for).
+template <typename FList>
+void RepCommitShadowState(FList& Changes, FRepShadow& Shadow)
+{
+    const bool bSameLayout = Changes.Layout != nullptr && Shadow.IsBoundTo(*Changes.Layout);
+    const FRepChangeList::FInStep& InStep = Changes.InStep;
+    const bool bInStep = InStep.Frame >= 0 && InStep.Shadow == &Shadow && InStep.Revision == Shadow.Revision;
+    // The per-connection values kept beside the shadow stay true through
+    // this commit if they were true before it: the commit's own values of
+    // them are kept too.
+    const FCandidates* Own = Shadow.OwnCandidates;
+    bool bOwnKept = bSameLayout && Own != nullptr && Shadow.OwnRevision == Shadow.Revision &&
+                    Own->LayoutId == Changes.Layout->Id();
+    // A first commit sizes the shadow to what it holds.
+    if (Shadow.Num() == 0) Shadow.Reserve(Changes.Num());
+    // Slots a comparison found move up by one for each slot added before them.
+    int32_t Added = 0;
+    constexpr bool bTake = !std::is_const_v<FList>;
+    for (size_t Position = 0; Position < Changes.Num(); ++Position)
+    {
+        const FRepChange& Change = Changes[Position];
+        // Comparisons never report a missing value; the values of a list
+        // committed by taking them are missing, and committing it again
+        // must not overwrite what the first commit stored.
+        if (Change.Value.IsMissing()) continue;
+        if (!bSameLayout)
+        {
+            Shadow.Store(*Change.Name, Change.Value);
+            continue;
+        }
+        const int32_t Index = Changes.Layout->FirstIndexOfName(Change.Index);
+        // Read before the value may be taken.
+        if (bOwnKept)
+        {
+            for (size_t Role = 0; Role < Own->PerConnection.size(); ++Role)
+            {
+                if (Own->PerConnection[Role] != Index) continue;
+                if (Change.Value.Type == ERepValueType::Int && Change.Value.A >= 0 && Change.Value.A <= 255)
+                    Shadow.OwnValues[Role] = uint8_t(Change.Value.A);
+                else
+                    bOwnKept = false;
+            }
+        }
+        const size_t Before = Shadow.Num();
+        const int32_t SlotHint = Change.SlotHint >= 0 ? Change.SlotHint + Added : -1;
+        if constexpr (bTake)
+            Shadow.TakeHinted(Changes.ValueAt(Position), Index, SlotHint);
+        else
+            Shadow.StoreHinted(Change.Value, Index, SlotHint);
+        if (Shadow.Num() != Before) ++Added;
+    }
+    if (bOwnKept) Shadow.OwnRevision = Shadow.Revision;
+    if (bInStep)
+    {
+        Shadow.InStepFrame = InStep.Frame;
+        Shadow.InStepCandidates = InStep.Candidates;
+        Shadow.InStepState = InStep.State;
+    }
+}
+
 } // namespace
 
 FRepLayout::FRepLayout(std::span<const FRepPropertyDef> InDefinitions)
@@ -347,47 +409,12 @@ void FRepLayout::CompareWithFrame(FRepObject Object, FFrameValues& Frame, const 
 
 void FRepLayout::CommitShadowState(const FRepChangeList& Changes, FRepShadow& Shadow)
 {
-    const bool bSameLayout = Changes.Layout != nullptr && Shadow.IsBoundTo(*Changes.Layout);
-    const FRepChangeList::FInStep& InStep = Changes.InStep;
-    const bool bInStep = InStep.Frame >= 0 && InStep.Shadow == &Shadow && InStep.Revision == Shadow.Revision;
-    // The per-connection values kept beside the shadow stay true through
-    // this commit if they were true before it: the commit's own values of
-    // them are kept too.
-    const FCandidates* Own = Shadow.OwnCandidates;
-    bool bOwnKept = bSameLayout && Own != nullptr && Shadow.OwnRevision == Shadow.Revision &&
-                    Own->LayoutId == Changes.Layout->Id();
-    // A first commit sizes the shadow to what it holds.
-    if (Shadow.Num() == 0) Shadow.Reserve(Changes.Num());
-    // Slots a comparison found move up by one for each slot added before them.
-    int32_t Added = 0;
-    for (const FRepChange& Change : Changes)
-    {
-        if (!bSameLayout)
-        {
-            Shadow.Store(*Change.Name, Change.Value);
-            continue;
-        }
-        const int32_t Index = Changes.Layout->FirstIndexOfName(Change.Index);
-        const size_t Before = Shadow.Num();
-        Shadow.StoreHinted(Change.Value, Index, Change.SlotHint >= 0 ? Change.SlotHint + Added : -1);
-        if (Shadow.Num() != Before) ++Added;
-        if (!bOwnKept) continue;
-        for (size_t Position = 0; Position < Own->PerConnection.size(); ++Position)
-        {
-            if (Own->PerConnection[Position] != Index) continue;
-            if (Change.Value.Type == ERepValueType::Int && Change.Value.A >= 0 && Change.Value.A <= 255)
-                Shadow.OwnValues[Position] = uint8_t(Change.Value.A);
-            else
-                bOwnKept = false;
-        }
-    }
-    if (bOwnKept) Shadow.OwnRevision = Shadow.Revision;
-    if (bInStep)
-    {
-        Shadow.InStepFrame = InStep.Frame;
-        Shadow.InStepCandidates = InStep.Candidates;
-        Shadow.InStepState = InStep.State;
-    }
+    RepCommitShadowState(Changes, Shadow);
+}
+
+void FRepLayout::CommitShadowStateTakingValues(FRepChangeList& Changes, FRepShadow& Shadow)
+{
+    RepCommitShadowState(Changes, Shadow);
 }
 
 void FRepLayout::SeedShadowState(const UObject& Object, const FRepNameSet& Set, FRepShadow& Shadow) const

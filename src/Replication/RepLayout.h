@@ -78,6 +78,13 @@ public:
     // bunch that never left would never reach the client. A list that is not
     // committed is simply found again by the next comparison.
     static void CommitShadowState(const FRepChangeList& Changes, FRepShadow& Shadow);
+    // The same for a caller that has no more use for the list's values (it
+    // may still read the names and indices): the shadow takes each value
+    // instead of copying it, so a byte value's buffer changes hands and the
+    // bytes are not copied a second time. The list's values are left
+    // missing, and a missing value is never stored: committing the list
+    // again stores nothing.
+    static void CommitShadowStateTakingValues(FRepChangeList& Changes, FRepShadow& Shadow);
     // Stores the current values of the set's properties without comparing
     // (missing values are skipped).
     void SeedShadowState(const UObject& Object, const FRepNameSet& Set, FRepShadow& Shadow) const;

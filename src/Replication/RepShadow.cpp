@@ -103,6 +103,29 @@ void FRepShadow::StoreHinted(const FRepValue& Value, int32_t Index, int32_t Slot
     Store((*BoundNames)[size_t(Index)], Value, Index);
 }
 
+void FRepShadow::TakeHinted(FRepValue& Value, int32_t Index, int32_t SlotHint)
+{
+    if (Layout && SlotHint >= 0 && size_t(SlotHint) < Slots.size() && Slots[size_t(SlotHint)].Index == Index)
+    {
+        Changed();
+        Slots[size_t(SlotHint)].Value.TakeFrom(Value);
+        return;
+    }
+    if (Layout)
+    {
+        if (FSlot* Slot = SlotAt(Index))
+        {
+            Changed();
+            Slot->Value.TakeFrom(Value);
+            return;
+        }
+    }
+    // A value new to the shadow gets a slot of its own (rare: most commits
+    // refill slots that were seeded or sent before).
+    Store((*BoundNames)[size_t(Index)], Value, Index);
+    Value.SetMissing();
+}
+
 bool FRepShadow::Remove(std::string_view Name)
 {
     Changed();

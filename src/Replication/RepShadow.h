@@ -77,6 +77,9 @@ public:
     // comparison found at slot position SlotHint (-1: not found); a hint that
     // no longer points at the command's slot is ignored.
     void StoreHinted(const FRepValue& Value, int32_t Index, int32_t SlotHint);
+    // The same, taking Value (FRepValue::TakeFrom): a byte value's buffer
+    // changes hands instead of being copied. Value is left missing.
+    void TakeHinted(FRepValue& Value, int32_t Index, int32_t SlotHint);
     // Makes room for this many more values (seeding a fresh shadow).
     void Reserve(size_t More) { Slots.reserve(Slots.size() + More); }
 

@@ -5,6 +5,7 @@
 #include <fmt/format.h>
 
 #include <cmath>
+#include <cstring>
 #include <limits>
 #include <span>
 
@@ -18,6 +19,40 @@ int64_t FRepValue::Hundredths(float Value)
     if (Scaled >= 9.2233720368547758e18) return std::numeric_limits<int64_t>::max();
     if (Scaled <= -9.2233720368547758e18) return std::numeric_limits<int64_t>::min();
     return int64_t(Scaled);
+}
+
+uint64_t FRepValue::FingerprintOf(std::string_view Bytes)
+{
+    // Word by word: xor the word in, multiply by an odd constant, fold the
+    // high half down. For a fixed state each step is one-to-one in the word
+    // and every later step is one-to-one in the state, so a difference in one
+    // word always survives to the end. A movement snapshot is 13 words.
+    constexpr uint64_t Multiplier = 0xff51afd7ed558ccdULL;
+    uint64_t Hash = uint64_t(Bytes.size()) * 0x9e3779b97f4a7c15ULL;
+    const char* Next = Bytes.data();
+    size_t Left = Bytes.size();
+    auto Mix = [&](uint64_t Word) {
+        Hash = (Hash ^ Word) * Multiplier;
+        Hash ^= Hash >> 32;
+    };
+    for (; Left >= sizeof(uint64_t); Next += sizeof(uint64_t), Left -= sizeof(uint64_t))
+    {
+        uint64_t Word;
+        std::memcpy(&Word, Next, sizeof(Word));
+        Mix(Word);
+    }
+    if (Left != 0)
+    {
+        uint64_t Word = 0;
+        std::memcpy(&Word, Next, Left);
+        Mix(Word);
+    }
+    // Spreads the last words over every bit.
+    Hash ^= Hash >> 33;
+    Hash *= 0xc4ceb9fe1a85ec53ULL;
+    Hash ^= Hash >> 33;
+    // 0 means "not known".
+    return Hash != 0 ? Hash : 1;
 }
 
 std::string FRepValue::ToString() const

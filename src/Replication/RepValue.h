@@ -2,6 +2,7 @@
 
 #include <cstdint>
 #include <string>
+#include <string_view>
 
 namespace vorel
 {
@@ -28,6 +29,14 @@ enum class ERepValueType : uint8_t
 // per property). Values are written in place, so that a slot that is
 // refilled every pass reuses its byte buffer and a comparison allocates
 // nothing once the buffers have grown.
+//
+// In the byte form A holds the fingerprint of the bytes (FingerprintOf,
+// never 0) once the evaluation that filled them sealed them, and 0 while it
+// is not known (a buffer filled by hand after ResetBytes). Two values whose
+// fingerprints are both known and differ have different bytes, so a
+// comparison tells them apart without reading either buffer: a shadow's
+// buffer is a heap block no other channel touches, cold by the time its
+// channel is due again. Equal or unknown fingerprints compare the bytes.
 class FRepValue
 {
 public:
@@ -38,7 +47,9 @@ public:
     int64_t C = 0;
     float F = 0.0f;
     ERepValueType Type = ERepValueType::Missing;
-    std::string Bytes;
+
+    // The bytes of a value in the byte form (stale in another form).
+    const std::string& GetBytes() const { return Bytes; }
 
     bool IsMissing() const { return Type == ERepValueType::Missing; }
 
@@ -72,13 +83,39 @@ public:
         Type = Other.Type;
         if (Type == ERepValueType::Bytes) Bytes = Other.Bytes;
     }
-    // Switches to the byte form and returns the emptied buffer to fill.
+    // Takes Other's value, handing a byte buffer over instead of copying it.
+    // Other is left missing and keeps this value's old buffer, so that a
+    // value refilled in place still finds room for its bytes.
+    void TakeFrom(FRepValue& Other)
+    {
+        A = Other.A;
+        B = Other.B;
+        C = Other.C;
+        F = Other.F;
+        Type = Other.Type;
+        if (Type == ERepValueType::Bytes) Bytes.swap(Other.Bytes);
+        Other.SetMissing();
+    }
+    // Switches to the byte form and returns the emptied buffer to fill; the
+    // fingerprint is unknown until SealBytes.
     std::string& ResetBytes()
     {
         Type = ERepValueType::Bytes;
+        A = 0;
         Bytes.clear();
         return Bytes;
     }
+    // Records the fingerprint of the bytes the buffer holds now (byte form
+    // only); the buffer must not change after this but through ResetBytes.
+    void SealBytes() { A = int64_t(FingerprintOf(Bytes)); }
+    // The known fingerprint of a byte value, or 0.
+    uint64_t BytesFingerprint() const { return Type == ERepValueType::Bytes ? uint64_t(A) : 0; }
+
+    // A 64-bit hash of the bytes, never 0. Equal hashes of different bytes
+    // are possible (the comparison then reads the bytes), but not for inputs
+    // of one length that differ in one aligned 8-byte word only, short of the
+    // single hash that is moved off 0.
+    static uint64_t FingerprintOf(std::string_view Bytes);
 
     // The float widened to double, times 100, rounded half away from zero;
     // saturating, NaN as the lowest value.
@@ -97,12 +134,20 @@ public:
         // A value unequal to itself is a NaN.
         case ERepValueType::Float: return F == Other.F || (F != F && Other.F != Other.F);
         case ERepValueType::Hundredths: return A == Other.A && B == Other.B && C == Other.C;
-        case ERepValueType::Bytes: return Bytes == Other.Bytes;
+        case ERepValueType::Bytes:
+            // Known fingerprints that differ settle it without the buffers.
+            if (A != Other.A && A != 0 && Other.A != 0) return false;
+            return Bytes == Other.Bytes;
         }
         return false;
     }
 
     std::string ToString() const;
+
+private:
+    // Written only through ResetBytes, AssignFrom and TakeFrom, so that the
+    // fingerprint in A never outlives the bytes it was taken of.
+    std::string Bytes;
 };
 
 } // namespace vorel

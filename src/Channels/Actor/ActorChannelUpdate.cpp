@@ -315,8 +315,9 @@ bool UActorChannel::ReplicateActorUpdate(bool bForce)
 
     FPacketIdRange PacketIds;
     if (!Bunch.IsError) PacketIds = SendBunch(Bunch, false);
-    // Committed whatever the outcome: the values count as sent.
-    FRepLayout::CommitShadowState(Changes, ActorShadow);
+    // Committed whatever the outcome: the values count as sent. Only the
+    // names are read after this, so the shadow takes the values.
+    FRepLayout::CommitShadowStateTakingValues(Changes, ActorShadow);
     if (PacketIds.First != -1) RecordSentChanges(PacketIds.First);
     return true;
 }
