@@ -164,4 +164,62 @@ void BM_RepComparePawnQuiet(benchmark::State& State)
 }
 BENCHMARK(BM_RepComparePawnQuiet)->Arg(Direct)->Arg(FrameValues)->Arg(SkipUnchanged);
 
+// Many moving pawns, each seen by every connection: 100 pawns x 100
+// connections, so that every shadow (slots and byte buffers) is cold when
+// its turn comes, as on a full server. Every pass moves every pawn; each
+// connection compares and commits each pawn, copying the change list's
+// values into the shadow (0) or letting the shadow take them (1). Time is
+// per pass; items are comparisons.
+void BM_RepCompareMovingPawnsColdShadows(benchmark::State& State)
+{
+    constexpr int Pawns = 100;
+    constexpr int Connections = 100;
+    const bool bTake = State.range(0) != 0;
+    const bool bSkipWas = FRepLayout::SkipUnchangedEnabled();
+    FRepLayout::SetSkipUnchangedEnabled(true);
+    const FRepLayout Layout{BenchPawnDefinitions()};
+    FRepNameSet Names;
+    for (const std::string& Name : Layout.PropertyNames()) Names.Add(Name);
+    FObjectArena Arena;
+    std::vector<FBenchPawn*> Subjects;
+    for (int Pawn = 0; Pawn < Pawns; ++Pawn) Subjects.push_back(Arena.Adopt(std::make_unique<FBenchPawn>()));
+    // Shadows of one connection side by side, as a connection's channels are.
+    std::vector<FRepShadow> Shadows(size_t(Pawns) * Connections);
+    FRepChangeList Changes;
+    int32_t Step = 0;
+    auto Pass = [&] {
+        FSharedPassScope Scope(FRepLayout::NewSharedFrame(RErederIzuravi{}));
+        for (int Connection = 0; Connection < Connections; ++Connection)
+            for (int Pawn = 0; Pawn < Pawns; ++Pawn)
+            {
+                FRepShadow& Shadow = Shadows[size_t(Connection) * Pawns + size_t(Pawn)];
+                if (!Layout.CompareProperties(*Subjects[size_t(Pawn)], Names, Shadow, Changes)) continue;
+                if (bTake)
+                    FRepLayout::CommitShadowStateTakingValues(Changes, Shadow);
+                else
+                    FRepLayout::CommitShadowState(Changes, Shadow);
+            }
+    };
+    auto Move = [&] {
+        ++Step;
+        for (FBenchPawn* Pawn : Subjects)
+        {
+            Pawn->Movement.Location.X = float(Step);
+            Pawn->Movement.Rotation.Yaw = float(Step % 360);
+        }
+    };
+    Pass();
+    Move();
+    Pass();
+    for (auto _ : State)
+    {
+        Move();
+        Pass();
+    }
+    FRepLayout::SetSkipUnchangedEnabled(bSkipWas);
+    State.SetItemsProcessed(State.iterations() * Pawns * Connections);
+    State.SetLabel(bTake ? "taking commit" : "copying commit");
+}
+BENCHMARK(BM_RepCompareMovingPawnsColdShadows)->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond);
+
 } // namespace

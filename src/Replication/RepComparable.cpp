@@ -235,10 +235,7 @@ uint64_t FRepComparable::IdentityOf(const UObject* Object)
     return reinterpret_cast<uintptr_t>(Object) | (uint64_t(1) << 63);
 }
 
-namespace
-{
-
-void RepEvaluateUnsealed(const FRepPropertyDef& Def, FRepObject Object, FRepValue& Out)
+void FRepComparable::EvaluateUnsealed(const FRepPropertyDef& Def, FRepObject Object, FRepValue& Out)
 {
     const int64_t Param = Def.GetterParam;
     switch (Def.Kind)
@@ -260,13 +257,12 @@ void RepEvaluateUnsealed(const FRepPropertyDef& Def, FRepObject Object, FRepValu
     {
         if (!Def.GetObjectArrayValue) break;
         std::string& Bytes = Out.ResetBytes();
-        for (const UObject* Element : Def.GetObjectArrayValue(Object, Param))
-            RepAppendI64(Bytes, int64_t(FRepComparable::IdentityOf(Element)));
+        for (const UObject* Element : Def.GetObjectArrayValue(Object, Param)) RepAppendI64(Bytes, int64_t(IdentityOf(Element)));
         return;
     }
     case ERepPropertyKind::ObjectRef:
         if (!Def.GetObjectValue) break;
-        Out.SetInt(int64_t(FRepComparable::IdentityOf(Def.GetObjectValue(Object, Param))));
+        Out.SetInt(int64_t(IdentityOf(Def.GetObjectValue(Object, Param))));
         return;
     case ERepPropertyKind::Name:
         if (!Def.GetNameValue) break;
@@ -355,11 +351,9 @@ void RepEvaluateUnsealed(const FRepPropertyDef& Def, FRepObject Object, FRepValu
     Out.SetMissing();
 }
 
-} // namespace
-
 void FRepComparable::Evaluate(const FRepPropertyDef& Def, FRepObject Object, FRepValue& Out)
 {
-    RepEvaluateUnsealed(Def, Object, Out);
+    EvaluateUnsealed(Def, Object, Out);
     // Once per evaluation, so that the comparisons with every connection's
     // shadow can tell most changed bytes apart without reading the shadow's.
     if (Out.Type == ERepValueType::Bytes) Out.SealBytes();

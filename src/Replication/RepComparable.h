@@ -19,8 +19,12 @@ class UObject;
 class FRepComparable
 {
 public:
-    // Fills Out in place (its byte buffer is reused).
+    // Fills Out in place (its byte buffer is reused); a byte value is sealed
+    // (FRepValue::SealBytes).
     static void Evaluate(const FRepPropertyDef& Def, FRepObject Object, FRepValue& Out);
+    // The same without sealing, for a caller that keeps few of the values it
+    // evaluates and seals those.
+    static void EvaluateUnsealed(const FRepPropertyDef& Def, FRepObject Object, FRepValue& Out);
 
     // An object's identity for comparison: fixed for the object's life and
     // never shared with a later object in the same slot; 0 for none.

@@ -666,9 +666,12 @@ void FRepLayout::Evaluate(FObjectState& State, const UObject& Object, const FCan
         int32_t NumChanged = 0;
         for (const int32_t Index : State.TrackedIndices())
         {
-            FRepComparable::Evaluate(*Cmds[size_t(Index)].Def, Target, Scratch);
+            // Most tracked values are unchanged: only a changed byte value,
+            // the one kept, is worth its fingerprint.
+            FRepComparable::EvaluateUnsealed(*Cmds[size_t(Index)].Def, Target, Scratch);
             FRepValue& Stored = State.Values[size_t(Index)];
             if (Scratch == Stored) continue;
+            if (Scratch.Type == ERepValueType::Bytes) Scratch.SealBytes();
             std::swap(Stored, Scratch);
             State.ValueChangedFrame[size_t(Index)] = Frame;
             if (NumChanged < FObjectState::ChangeRecordCapacity) Record.Indices[size_t(NumChanged)] = Index;

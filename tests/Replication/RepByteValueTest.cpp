@@ -224,6 +224,9 @@ TEST_P(FByteCompareFixture, ByteValuesAreFoundChangedExactlyWhenTheirBytesDiffer
         EXPECT_EQ(Compare(), Step.Expect) << Step.Label;
         if (Step.bCommit) FRepLayout::CommitShadowStateTakingValues(Changes, Shadow);
     }
+    // What a comparison commits carries its fingerprint, whichever way the
+    // value was evaluated: a later comparison need not read the bytes.
+    EXPECT_NE(Shadow.Find("ReplicatedMovement")->BytesFingerprint(), 0u);
 }
 
 INSTANTIATE_TEST_SUITE_P(Modes, FByteCompareFixture,
