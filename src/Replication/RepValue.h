@@ -88,6 +88,7 @@ public:
     // value refilled in place still finds room for its bytes.
     void TakeFrom(FRepValue& Other)
     {
+        if (&Other == this) return;
         A = Other.A;
         B = Other.B;
         C = Other.C;

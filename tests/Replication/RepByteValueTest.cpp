@@ -136,6 +136,10 @@ TEST(RepByteValueTest, CopiesKeepTheFingerprintAndTakingHandsTheBufferOver)
     EXPECT_EQ(Taker.GetBytes().data(), GiverBuffer);
     EXPECT_TRUE(Giver.IsMissing());
     EXPECT_EQ(Giver.GetBytes().data(), TakerBuffer);
+    // Taking from itself keeps the value.
+    FRepValue& Self = Taker;
+    Taker.TakeFrom(Self);
+    EXPECT_TRUE(Taker == Source);
 
     // A value of another family takes no bytes.
     FRepValue Int;
