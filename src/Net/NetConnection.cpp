@@ -12,6 +12,7 @@
 #include "Net/GravikNetException.h"
 #include "Net/PackageMap.h"
 #include "Net/PackageMapClient.h"
+#include "Net/PacketSendBatch.h"
 #include "Net/Packets/StatelessConnectHandlerComponent.h"
 // The connection knows its player controller by type: an upward include of the net layer.
 #include "World/PlayerController.h"
@@ -865,7 +866,13 @@ void UNetConnection::FlushNet(bool /*bIgnoreSimulation*/)
         {
             ++Stats.PacketsOut;
             Stats.BytesOut += SendBuffer.GetNumBytes();
-            LowLevelSend(SendBuffer.GetWrittenBytes(), SendBuffer.GetNumBits(), Traits);
+            // Inside a replication worker's share the chain codes the packet
+            // with the share's others, once the share is done (see
+            // FPacketSendBatch); everything below has happened by then.
+            if (Handler && !Handler->bPassThrough && FPacketSendBatch::IsOpen() && !NetDebugLog::VerboseEnabled())
+                FPacketSendBatch::Keep(*this, SendBuffer.GetWrittenBytes(), SendBuffer.GetNumBits(), Traits);
+            else
+                LowLevelSend(SendBuffer.GetWrittenBytes(), SendBuffer.GetNumBits(), Traits);
         }
         PacketNotify.CommitAndIncrementOutSeq();
         ChannelRecord.PushPacketId(OutPacketId);
