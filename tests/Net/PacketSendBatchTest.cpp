@@ -262,7 +262,7 @@ struct FChainedPassWorld
         Owned->Id = Index;
         Owned->InitSequence(100, 200);
         // Small packets, so that a pass fills several per connection.
-        Owned->InitBase(*World->NetDriver, nullptr, World->URL, EConnectionState::Open, 256, 28);
+        Owned->InitBase(*World->NetDriver, nullptr, World->URL, EConnectionState::Open, 160, 28);
         Owned->RemoteAddr = FIpEndpoint::V4(10, 2, 0, static_cast<uint8_t>(Index), 40000);
         Owned->InitSendBuffer();
         Owned->ClientLoginState = LoginStateLoggingIn;
