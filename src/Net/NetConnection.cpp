@@ -23,6 +23,7 @@
 #include <chrono>
 #include <cmath>
 #include <cstring>
+#include <exception>
 #include <limits>
 
 namespace vorel
@@ -844,6 +845,7 @@ void UNetConnection::FlushNet(bool /*bIgnoreSimulation*/)
         if (!bKeepAliveDue || State == EConnectionState::Closed) return;
     }
 
+    std::exception_ptr SendError;
     if (HasReceivedClientPacket())
     {
         FOutPacketTraits Traits;
@@ -870,9 +872,24 @@ void UNetConnection::FlushNet(bool /*bIgnoreSimulation*/)
             // with the share's others, once the share is done (see
             // FPacketSendBatch); everything below has happened by then.
             if (Handler && !Handler->bPassThrough && FPacketSendBatch::IsOpen() && !NetDebugLog::VerboseEnabled())
+            {
                 FPacketSendBatch::Keep(*this, SendBuffer.GetWrittenBytes(), SendBuffer.GetNumBits(), Traits);
+            }
             else
-                LowLevelSend(SendBuffer.GetWrittenBytes(), SendBuffer.GetNumBits(), Traits);
+            {
+                // A send that throws has still used up the packet: it counts
+                // as lost, the buffer starts afresh, and then the caller gets
+                // the error. (Left half flushed, the buffer would carry this
+                // packet and its termination bit into the next one.)
+                try
+                {
+                    LowLevelSend(SendBuffer.GetWrittenBytes(), SendBuffer.GetNumBits(), Traits);
+                }
+                catch (...)
+                {
+                    SendError = std::current_exception();
+                }
+            }
         }
         PacketNotify.CommitAndIncrementOutSeq();
         ChannelRecord.PushPacketId(OutPacketId);
@@ -885,6 +902,7 @@ void UNetConnection::FlushNet(bool /*bIgnoreSimulation*/)
         Close();
     }
     InitSendBuffer();
+    if (SendError) std::rethrow_exception(SendError);
 }
 
 // ---- Closing --------------------------------------------------------------------------

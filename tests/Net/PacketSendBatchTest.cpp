@@ -236,6 +236,40 @@ TEST(PacketSendBatch, ASendThatFailsLosesOnlyItsOwnPacket)
         << Capture.Text();
 }
 
+// Outside a batch the error reaches the caller, but the packet is used up
+// just the same: the connection's next packets are the ones it would have
+// sent had the failed one gone out.
+TEST(PacketSendBatch, ASendThatThrowsAtOnceStillLeavesTheNextPacketsWhole)
+{
+    FBatchScenario Whole;
+    FBatchScenario Failing;
+    for (FBatchScenario* Scenario : {&Whole, &Failing})
+    {
+        UChainedTestConnection& Connection = Scenario->Connections[0];
+        if (Scenario == &Failing) Connection.FailSends = 1;
+        for (int Packet = 0; Packet < 3; ++Packet)
+        {
+            UChannel& Channel = *Connection.Channels.Get(3);
+            FOutBunch Bunch(Channel, false);
+            Bunch.bReliable = Packet == 0;
+            const uint8_t Payload[24] = {static_cast<uint8_t>(Packet), 1, 0, 0, 2};
+            Bunch.Serialize(Payload, sizeof(Payload));
+            Channel.SendBunch(Bunch, false);
+            if (Scenario == &Failing && Packet == 0)
+                EXPECT_THROW(Connection.FlushNet(), std::runtime_error);
+            else
+                Connection.FlushNet();
+        }
+    }
+    const UChainedTestConnection& A = Whole.Connections[0];
+    const UChainedTestConnection& B = Failing.Connections[0];
+    ASSERT_EQ(A.Sent.size(), 3u);
+    ASSERT_EQ(B.Sent.size(), 2u);
+    EXPECT_EQ(B.Sent[0], A.Sent[1]);
+    EXPECT_EQ(B.Sent[1], A.Sent[2]);
+    EXPECT_EQ(B.OutPacketId, A.OutPacketId);
+}
+
 // ---- A replication pass -------------------------------------------------------------------
 
 // A listening match world whose players' connections send through their
