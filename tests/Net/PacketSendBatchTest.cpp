@@ -357,8 +357,9 @@ int32_t BatchTestSequenceOf(const std::vector<uint8_t>& Raw)
 // The pool's pass keeps the full packets a share finishes until the share's
 // end. Each connection's packets must still leave in their sequence order,
 // each exactly once.
-// (A tick-thread world is no reference here: the game mode's random choices
-// make two worlds' packets differ now and then, pool or not.)
+// (A second world on the tick thread is no reference here: on a loaded
+// machine the two worlds' packets now and then differ, one connection
+// sending a packet more and another one less, with send batches or without.)
 TEST(PacketSendBatch, ThePoolsPassSendsEveryPacketOnceInSequenceOrder)
 {
     FLogCapture Quiet;
