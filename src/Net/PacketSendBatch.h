@@ -18,10 +18,13 @@ class UNetConnection;
 // Why: LowLevelSend runs the handler chain, whose compression layer codes
 // each packet against a few megabytes of model tables. In a replication pass
 // a packet is finished whenever a channel's bunch no longer fits, and the
-// channel walk between two packets evicts those tables, so packet by packet
-// each one is coded cold (about half again as slow). A replication worker
-// opens a batch for its share of the pass: the share's packets are then coded
-// back to back on warm tables, and the walk keeps the caches for itself.
+// channel walk between two packets pushes those tables out of the caches
+// (and the coder pushes out the walk's lines). A replication worker opens a
+// batch for its share of the pass: the share's packets are then coded back
+// to back, while the model lines the previous ones brought in are still
+// cached, and the walk keeps the caches for itself. (The packets of a share
+// touch mostly different lines of the model, so this saves some of the
+// misses, not most: a few percent of the tick's CPU.)
 //
 // Only what happens inside LowLevelSend moves. The connection has written the
 // packet's final bytes (its header with the newest acks included), counted
