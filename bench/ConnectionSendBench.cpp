@@ -3,11 +3,18 @@
 
 #include "Core/ClassArray.h"
 #include "Core/Log.h"
+#include "Net/PacketSendBatch.h"
+#include "Net/Packets/PacketHandler.h"
+#include "Net/Packets/Zenth/ZenthNativeLibrary.h"
 #include "World/Pawn.h"
+
+#include "PacketCapture.h"
 
 #include <benchmark/benchmark.h>
 
 #include <algorithm>
+#include <chrono>
+#include <optional>
 #include <vector>
 
 namespace
@@ -140,4 +147,81 @@ void BM_SendMovingPawnUpdates(benchmark::State& State)
         static_cast<double>(Sends.Rig.Connection.Bits) / static_cast<double>(std::max<int64_t>(Sent, 1));
 }
 BENCHMARK(BM_SendMovingPawnUpdates);
+
+// A connection with the default handler chain whose packets are coded by it
+// (compression included) and then dropped.
+class FChainedNullConnection : public UNetConnection
+{
+public:
+    void LowLevelSend(std::span<const uint8_t> Data, int64_t CountBits, FOutPacketTraits& Traits) override
+    {
+        const ProcessedPacket Processed =
+            Handler->Outgoing_Internal(Data, static_cast<int>(CountBits), Traits, false, FIpEndpoint{});
+        Bits += Processed.CountBits;
+    }
+
+    int64_t Bits = 0;
+};
+
+// Eight packets of one connection as a replication pass fills them, each
+// carrying one packet of the held-out benchmark match as its bunch: between
+// two packets the channel walk sweeps State.range(1) MiB through the caches.
+// Sent one by one (range(0) = 0), each is coded right after a sweep, on
+// tables the sweep evicted; kept in a send batch (1), the eight are coded
+// back to back when the batch closes. Only the filling, flushing and coding
+// are timed, not the sweeps. An item is one packet.
+void BM_SendPacketsBetweenSweeps(benchmark::State& State)
+{
+    Log::SetSilenced(true);
+    test::FTestDriver Driver;
+    Driver.bUseHandlerChain = true;
+    FChainedNullConnection Connection;
+    Connection.InitSequence(5000, 1000);
+    Connection.InitBase(Driver, EConnectionState::Open, 1024, 28);
+    Connection.InitSendBuffer();
+    Connection.InitInReliable = -1;
+    UChannel* Channel = Connection.CreateChannelByName(FName(EName::Actor), EChannelCreateFlags::OpenedLocally, 3);
+    const std::vector<std::vector<uint8_t>> Match =
+        PacketCapture::Read(ZenthNativeLibrary::ProgramFolder() / "TestFixtures" / "zenth" / "HeldOutMatch.zpk")
+            .ServerToClient;
+    if (Match.empty())
+    {
+        State.SkipWithError("no held-out match beside the program");
+        return;
+    }
+    // A bunch at most this large fits a packet with its headers.
+    const size_t MaxPayload = static_cast<size_t>(Connection.GetMaxSingleBunchSizeBits() / 8) - 16;
+    const bool bBatched = State.range(0) != 0;
+    std::vector<uint8_t> OtherWork(static_cast<size_t>(State.range(1)) << 20, 1);
+    using FClock = std::chrono::steady_clock;
+    size_t Next = 0;
+    int64_t Packets = 0;
+    for (auto _ : State)
+    {
+        FClock::duration Timed{};
+        std::optional<FPacketSendBatch> Batch;
+        if (bBatched) Batch.emplace();
+        for (int Packet = 0; Packet < 8; ++Packet)
+        {
+            for (size_t I = 0; I < OtherWork.size(); I += 64) OtherWork[(I * 7919) % OtherWork.size()] += 1;
+            benchmark::DoNotOptimize(OtherWork.data());
+            const std::vector<uint8_t>& Payload = Match[Next++ % Match.size()];
+            const FClock::time_point Start = FClock::now();
+            FOutBunch Out(*Channel, false);
+            Out.Serialize(Payload.data(), static_cast<int64_t>(std::min(Payload.size(), MaxPayload)));
+            Channel->SendBunch(Out, false);
+            Connection.FlushNet();
+            Timed += FClock::now() - Start;
+        }
+        const FClock::time_point Start = FClock::now();
+        Batch.reset();
+        Timed += FClock::now() - Start;
+        State.SetIterationTime(std::chrono::duration<double>(Timed).count());
+        Packets += 8;
+    }
+    State.SetItemsProcessed(Packets);
+    State.counters["bits/packet"] = static_cast<double>(Connection.Bits) / static_cast<double>(std::max<int64_t>(Packets, 1));
+    State.SetLabel(bBatched ? "kept in a send batch" : "sent one by one");
+}
+BENCHMARK(BM_SendPacketsBetweenSweeps)->Args({0, 1})->Args({1, 1})->Args({0, 8})->Args({1, 8})->UseManualTime()->Unit(benchmark::kMicrosecond);
 } // namespace

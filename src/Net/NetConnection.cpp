@@ -12,6 +12,7 @@
 #include "Net/GravikNetException.h"
 #include "Net/PackageMap.h"
 #include "Net/PackageMapClient.h"
+#include "Net/PacketSendBatch.h"
 #include "Net/Packets/StatelessConnectHandlerComponent.h"
 // The connection knows its player controller by type: an upward include of the net layer.
 #include "World/PlayerController.h"
@@ -22,6 +23,7 @@
 #include <chrono>
 #include <cmath>
 #include <cstring>
+#include <exception>
 #include <limits>
 
 namespace vorel
@@ -843,6 +845,7 @@ void UNetConnection::FlushNet(bool /*bIgnoreSimulation*/)
         if (!bKeepAliveDue || State == EConnectionState::Closed) return;
     }
 
+    std::exception_ptr SendError;
     if (HasReceivedClientPacket())
     {
         FOutPacketTraits Traits;
@@ -865,7 +868,28 @@ void UNetConnection::FlushNet(bool /*bIgnoreSimulation*/)
         {
             ++Stats.PacketsOut;
             Stats.BytesOut += SendBuffer.GetNumBytes();
-            LowLevelSend(SendBuffer.GetWrittenBytes(), SendBuffer.GetNumBits(), Traits);
+            // Inside a replication worker's share the chain codes the packet
+            // with the share's others, once the share is done (see
+            // FPacketSendBatch); everything below has happened by then.
+            if (Handler && !Handler->bPassThrough && FPacketSendBatch::IsOpen() && !NetDebugLog::VerboseEnabled())
+            {
+                FPacketSendBatch::Keep(*this, SendBuffer.GetWrittenBytes(), SendBuffer.GetNumBits(), Traits);
+            }
+            else
+            {
+                // A send that throws has still used up the packet: it counts
+                // as lost, the buffer starts afresh, and then the caller gets
+                // the error. (Left half flushed, the buffer would carry this
+                // packet and its termination bit into the next one.)
+                try
+                {
+                    LowLevelSend(SendBuffer.GetWrittenBytes(), SendBuffer.GetNumBits(), Traits);
+                }
+                catch (...)
+                {
+                    SendError = std::current_exception();
+                }
+            }
         }
         PacketNotify.CommitAndIncrementOutSeq();
         ChannelRecord.PushPacketId(OutPacketId);
@@ -878,6 +902,7 @@ void UNetConnection::FlushNet(bool /*bIgnoreSimulation*/)
         Close();
     }
     InitSendBuffer();
+    if (SendError) std::rethrow_exception(SendError);
 }
 
 // ---- Closing --------------------------------------------------------------------------

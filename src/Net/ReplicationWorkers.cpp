@@ -1,5 +1,7 @@
 #include "Net/ReplicationWorkers.h"
 
+#include "Net/PacketSendBatch.h"
+
 #include <pthread.h>
 
 #include <algorithm>
@@ -55,6 +57,7 @@ void FReplicationWorkers::RunErased(int32_t InCount, FJobFunction Function, void
     if (Threads.empty() || InCount == 1 || bDisposed.load(std::memory_order_acquire))
     {
         LastWokenCount = 0;
+        const FPacketSendBatch Batch;
         for (int32_t Index = 0; Index < InCount; ++Index) Function(Context, Index);
         return;
     }
@@ -74,7 +77,7 @@ void FReplicationWorkers::RunErased(int32_t InCount, FJobFunction Function, void
 
     try
     {
-        Drain();
+        DrainShare();
     }
     catch (...)
     {
@@ -105,6 +108,15 @@ void FReplicationWorkers::Drain()
     }
 }
 
+void FReplicationWorkers::DrainShare()
+{
+    // The packets this participant's jobs finish are coded and sent together
+    // once its share is done (and before it reports the share finished), so
+    // the coder's tables stay in this core's caches from one to the next.
+    const FPacketSendBatch Batch;
+    Drain();
+}
+
 void FReplicationWorkers::RecordError(std::exception_ptr InError)
 {
     // The first one wins; the flag is claimed before the pointer is written,
@@ -121,7 +133,7 @@ void FReplicationWorkers::Loop()
         if (bDisposed.load(std::memory_order_acquire)) return;
         try
         {
-            Drain();
+            DrainShare();
         }
         catch (...)
         {

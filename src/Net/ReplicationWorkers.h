@@ -37,6 +37,10 @@ private:
 // through a shared counter, so a fast thread takes more of them and a
 // connection that costs ten times the others does not hold the batch up.
 //
+// Each participant runs its share inside a packet send batch
+// (FPacketSendBatch): the packets its jobs finish are coded and sent back to
+// back when its share is done, before Run returns.
+//
 // Threads are made once and sleep on a semaphore between batches; a batch
 // costs one release per woken thread, one wait for their signals and one
 // atomic increment per job. Run is called from one thread at a time.
@@ -76,6 +80,8 @@ private:
     void RunErased(int32_t Count, FJobFunction Function, void* Context);
     void Loop();
     void Drain();
+    // Drain inside a packet send batch: see FPacketSendBatch.
+    void DrainShare();
     void RecordError(std::exception_ptr Error);
 
     std::vector<std::jthread> Threads;
