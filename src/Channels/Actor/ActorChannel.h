@@ -208,14 +208,10 @@ private:
     std::unique_ptr<FAbilityLook> AbilityLook;
 
 public:
-    // -- The rest --
-
-    // The actor's network GUID, assigned when the channel is bound.
-    FNetworkGUID ActorNetGUID;
-
     // For every packet that carried an actor-property bunch, the names it
-    // carried (the lost-packet path re-dirties them), in bunch order. The
-    // names are the layout's own strings, which live for the process.
+    // carried (the lost-packet path re-dirties them), in bunch order; a
+    // sending update records its bunch here last. The names are the layout's
+    // own strings, which live for the process.
     struct FSentChanges
     {
         int32_t PacketId = -1;
@@ -253,6 +249,11 @@ public:
         size_t Count = 0;
     };
     FSentChangesMap SentChanges;
+
+    // -- The rest --
+
+    // The actor's network GUID, assigned when the channel is bound.
+    FNetworkGUID ActorNetGUID;
     // The entry recorded for a packet, or null.
     const FSentChanges* FindSentChanges(int32_t PacketId) const;
     int32_t NumSentChanges() const;
@@ -298,11 +299,11 @@ public:
     // Three cache lines of a channel (which starts on a line): the fields
     // from Actor to BoundIsMech must lie within them.
     static constexpr size_t GateBytes = 192;
-    // Asks for the lines a due update reads after the gate (frequency, the
-    // property sets, the change list, the shadow and the rest before the
-    // component-block state): an update reads most of them, and asking for
-    // all is cheaper than waiting on any.
-    void PrefetchForUpdate() const { PrefetchLines(&UpdatePhase, &Blocks); }
+    // Asks for the lines a due update reads after the gate: frequency, the
+    // property sets, the change list, the shadow, the weapon and ability
+    // records and the sent-changes ring. An update reads most of them, and
+    // asking for all is cheaper than waiting on any.
+    void PrefetchForUpdate() const { PrefetchLines(&UpdatePhase, &SentChanges + 1); }
     // Whether an update at Now may get past the gate, from the gate's lines
     // alone: it steers the prefetching of a pass, nothing else. The actor's
     // update counter is not asked (its line is elsewhere, and a forced update
