@@ -135,7 +135,7 @@ public:
     // of channels, far more than the caches hold, and most of those it looks
     // at are not due: the gate's fields come first, so that with the base's
     // open and close state they lie in the channel's first three cache lines
-    // (PrefetchGate) and a channel that is not due costs those alone. Then
+    // (PrefetchGateOf) and a channel that is not due costs those alone. Then
     // what a due update reads before its comparison says whether anything
     // changed, then what only a sending update or the other paths read.
 
@@ -249,14 +249,14 @@ public:
         size_t Count = 0;
     };
     FSentChangesMap SentChanges;
+    // The entry recorded for a packet, or null.
+    const FSentChanges* FindSentChanges(int32_t PacketId) const;
+    int32_t NumSentChanges() const;
 
     // -- The rest --
 
     // The actor's network GUID, assigned when the channel is bound.
     FNetworkGUID ActorNetGUID;
-    // The entry recorded for a packet, or null.
-    const FSentChanges* FindSentChanges(int32_t PacketId) const;
-    int32_t NumSentChanges() const;
     // Per custom-delta field, what the client holds; looked up by the field's
     // name without building a string (most names are too long to fit inline).
     std::unordered_map<std::string, FNetFastTArrayBaseState, FTransparentStringHash, std::equal_to<>>
