@@ -70,15 +70,20 @@ UActorChannel* AsActorChannel(UChannel* Channel)
 
 // The walk over a connection's channels waits on memory: a match holds tens
 // of thousands of channels, far more than the caches, and each channel's
-// first reads would otherwise wait for memory one after another. While one
-// channel is updated, the one after next gets its first line asked for, and
-// the next one (whose first line is in by now, so its kind is known) gets
-// the lines its update starts with.
-void PassPrefetchAhead(const std::vector<UChannel*>& Channels, size_t Index)
+// first reads would otherwise wait for memory one after another. Most
+// channels a pass looks at are not due, and their gate reads a channel's
+// first few lines only; so every channel gets its gate's lines asked for
+// well ahead, and a few channels later (by when they are in) only a channel
+// that may be due gets the lines its update reads after the gate.
+constexpr size_t PassGateLookahead = 6;
+constexpr size_t PassUpdateLookahead = 3;
+
+void PassPrefetchAhead(const std::vector<UChannel*>& Channels, size_t Index, float Now)
 {
-    if (Index + 2 < Channels.size()) __builtin_prefetch(Channels[Index + 2]);
-    if (Index + 1 < Channels.size())
-        if (const UActorChannel* Next = AsActorChannel(Channels[Index + 1])) Next->PrefetchForUpdate();
+    if (Index + PassGateLookahead < Channels.size()) UActorChannel::PrefetchGateOf(Channels[Index + PassGateLookahead]);
+    if (Index + PassUpdateLookahead < Channels.size())
+        if (const UActorChannel* Ahead = AsActorChannel(Channels[Index + PassUpdateLookahead]))
+            if (Ahead->MayBeDueAt(Now)) Ahead->PrefetchForUpdate();
 }
 
 // The connections' channel lists are copied into this per thread, so that a
@@ -328,12 +333,16 @@ int32_t UNetDriver::ReplicateConnectionChannels(UNetConnection& Connection, FTor
     for (const std::unique_ptr<UChannel>& Channel : Connection.OpenChannels) Channels.push_back(Channel.get());
 
     const bool bDormancy = DormancyEnabled();
+    // The time the channels' gates read.
+    const float Now = Connection.Driver != nullptr ? Connection.Driver->Time : 0.0f;
+    for (size_t Index = 0; Index < std::min(Channels.size(), PassGateLookahead); ++Index)
+        UActorChannel::PrefetchGateOf(Channels[Index]);
     int32_t Wrote = 0;
     int32_t Closed = 0;
     for (size_t Index = 0; Index < Channels.size(); ++Index)
     {
         UChannel* Channel = Channels[Index];
-        PassPrefetchAhead(Channels, Index);
+        PassPrefetchAhead(Channels, Index, Now);
         UActorChannel* ActorChannel = AsActorChannel(Channel);
         if (ActorChannel == nullptr) continue;
 

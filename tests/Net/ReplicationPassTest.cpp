@@ -429,6 +429,142 @@ TEST(ReplicationPass, ATornOffActorClosesEverywhereAndIsFinishedOnce)
     for (UPassTestConnection* Connection : Pass.Connections) EXPECT_FALSE(FPassWorld::HasChannel(*Connection, *Actor));
 }
 
+// The walk reads channels ahead of the one it updates and asks more of those
+// its gate may let through; what it does must still be what each channel's
+// own gate and state decide, in a connection with more channels than it
+// reads ahead and with every kind of channel next to every other.
+TEST(ReplicationPass, TheWalkDoesWhatEachChannelsGateAndStateDecide)
+{
+    FQuietLog Quiet;
+    enum class EClose
+    {
+        Open,
+        Closing,
+        Dormant,
+    };
+    struct FCase
+    {
+        const char* Name;
+        bool bDue;          // its next update time has come
+        bool bChanged;      // a replicated property changed since the last send
+        bool bForced;       // ForceNetUpdate
+        bool bUnacked;      // the client has not acknowledged the open
+        bool bDormant;      // NetDormancy 1
+        bool bDestroyed;
+        bool bTornOff;
+        bool bClosedBefore; // the channel was closed before the pass
+        // Expected:
+        bool bSends;
+        bool bCadence; // the gate let it through: the next update time moved on
+        EClose Close;
+    };
+    // clang-format off
+    const FCase Cases[] = {
+        {"not due",                  false, false, false, false, false, false, false, false, false, false, EClose::Open},
+        {"changed, not due",         false, true,  false, false, false, false, false, false, false, false, EClose::Open},
+        {"due, quiet",               true,  false, false, false, false, false, false, false, false, true,  EClose::Open},
+        {"due, changed",             true,  true,  false, false, false, false, false, false, true,  true,  EClose::Open},
+        {"forced while not due",     false, true,  true,  false, false, false, false, false, true,  true,  EClose::Open},
+        {"due, open unacknowledged", true,  true,  false, true,  false, false, false, false, false, false, EClose::Open},
+        {"dormant, not due",         false, false, false, false, true,  false, false, false, false, false, EClose::Dormant},
+        {"dormant, due and changed", true,  true,  false, false, true,  false, false, false, true,  true,  EClose::Open},
+        {"destroyed, not due",       false, false, false, false, false, true,  false, false, false, false, EClose::Closing},
+        {"torn off, not due",        false, false, false, false, false, false, true,  false, false, false, EClose::Closing},
+        {"closed, due and changed",  true,  true,  false, false, false, false, false, true,  false, false, EClose::Closing},
+    };
+    // clang-format on
+    constexpr int Rounds = 2;
+    FPassWorld Pass({});
+    Pass.Settle();
+    ASSERT_TRUE(ChannelsOpenForReal(Pass));
+    UPassTestConnection& Connection = *Pass.Connections[0];
+    // Each case twice, the cases interleaved: every case sits next to every
+    // other and at more than one distance from the end.
+    std::vector<AActor*> Actors;
+    for (int Round = 0; Round < Rounds; ++Round)
+        for (size_t Each = 0; Each < std::size(Cases); ++Each)
+        {
+            AActor* Actor = Pass.SpawnAlwaysRelevant();
+            Actor->NetUpdateFrequency = 10.0f;
+            Actors.push_back(Actor);
+        }
+    Pass.Settle();
+
+    std::vector<UActorChannel*> Channels;
+    std::vector<float> NextBefore;
+    const float Before = Pass.Driver().Time;
+    const int32_t PacketBefore = Connection.OutPacketId;
+    for (size_t Index = 0; Index < Actors.size(); ++Index)
+    {
+        const FCase& Case = Cases[Index % std::size(Cases)];
+        AActor& Actor = *Actors[Index];
+        UActorChannel* Channel = FPassWorld::ChannelFor(Connection, Actor);
+        ASSERT_NE(Channel, nullptr) << Case.Name;
+        ASSERT_TRUE(Channel->OpenAcked && !Channel->Closing) << Case.Name;
+        // Due: the next update time is the one the pass before had reached,
+        // within an interval of the pass's time (a steady cadence). Not due:
+        // far ahead.
+        Channel->NextUpdateTime = Case.bDue ? Before : Before + 1.0f;
+        Channel->SeenUpdateCounter = Actor.NetUpdateCounter;
+        // One of the two properties a plain actor replicates.
+        if (Case.bChanged)
+            Actor.Role = Actor.Role == ENetRole::Authority ? ENetRole::SimulatedProxy : ENetRole::Authority;
+        if (Case.bForced) Actor.ForceNetUpdate();
+        if (Case.bUnacked) Channel->OpenAcked = false;
+        if (Case.bDormant) Actor.NetDormancy = 1;
+        if (Case.bClosedBefore) Channel->Close(EChannelCloseReason::Relevancy);
+        Channels.push_back(Channel);
+        NextBefore.push_back(Channel->NextUpdateTime);
+    }
+    // Last, so that no channel is closed before the loop above found it.
+    for (size_t Index = 0; Index < Actors.size(); ++Index)
+    {
+        const FCase& Case = Cases[Index % std::size(Cases)];
+        if (Case.bDestroyed) Actors[Index]->Destroy();
+        if (Case.bTornOff) Actors[Index]->TearOff();
+    }
+
+    Pass.World->Tick(1.0f / 30.0f);
+    const float Now = Pass.Driver().Time;
+    // An update bunch went into one of this tick's packets.
+    const auto Sent = [&](const UActorChannel& Channel) {
+        for (int32_t Packet = PacketBefore; Packet <= Connection.OutPacketId; ++Packet)
+            if (Channel.FindSentChanges(Packet) != nullptr) return true;
+        return false;
+    };
+    int32_t Sends = 0;
+    for (size_t Index = 0; Index < Channels.size(); ++Index)
+    {
+        const FCase& Case = Cases[Index % std::size(Cases)];
+        const UActorChannel& Channel = *Channels[Index];
+        const float Interval = 1.0f / 10.0f;
+        SCOPED_TRACE(fmt::format("{} (channel {} of {})", Case.Name, Index, Channels.size()));
+        EXPECT_EQ(Sent(Channel), Case.bSends);
+        Sends += Case.bSends ? 1 : 0;
+        if (!Case.bCadence)
+        {
+            EXPECT_EQ(Channel.NextUpdateTime, NextBefore[Index]);
+        }
+        else if (Case.bDue)
+        {
+            EXPECT_EQ(Channel.NextUpdateTime, NextBefore[Index] + Interval) << "the steady cadence";
+        }
+        else
+        {
+            EXPECT_EQ(Channel.NextUpdateTime, Now + Interval * UActorChannel::PhaseForChannelIndex(Channel.ChIndex))
+                << "a new phase after a forced update";
+        }
+        EXPECT_EQ(Channel.Closing, Case.Close != EClose::Open);
+        if (!Case.bDestroyed)
+        {
+            EXPECT_EQ(Connection.DormantActors.contains(TWeakObjectPtr<UObject>(Actors[Index])),
+                      Case.Close == EClose::Dormant);
+        }
+    }
+    EXPECT_EQ(Pass.Driver().GetLastPassStats().ChannelsUpdated, Sends);
+    for (UPassTestConnection* Each : Pass.Connections) Each->AcknowledgeEverythingSent();
+}
+
 TEST(ReplicationPass, WithRepTickOffNothingReplicatesButConnectionsStillTick)
 {
     FQuietLog Quiet;

@@ -130,18 +130,88 @@ public:
     static void operator delete(void* Block, size_t Size) noexcept;
 
     // ---- Fields ---------------------------------------------------------------------
+    //
+    // In the order an update pass reads them. A pass walks tens of thousands
+    // of channels, far more than the caches hold, and most of those it looks
+    // at are not due: the gate's fields come first, so that with the base's
+    // open and close state they lie in the channel's first three cache lines
+    // (PrefetchGateOf) and a channel that is not due costs those alone. Then
+    // what a due update reads before its comparison says whether anything
+    // changed, then what only a sending update or the other paths read.
+
+    // -- What the gate reads --
 
     // The actor the channel replicates; set once by SetChannelActor. Weak: the
     // channel outlives ticks and the actor may be destroyed in between.
     TWeakObjectPtr<AActor> Actor;
-    // The actor's network GUID, assigned when the channel is bound.
-    FNetworkGUID ActorNetGUID;
+    int32_t SeenUpdateCounter = 0;
+    float NextUpdateTime = 0.0f;
+    bool bPendingOpeningAbilitySystemSend = false;
+    bool bMechAbilitySystemRefRefreshed = false;
+    // Whether the bound actor is a mech, asked on the first update: the type
+    // never changes, and the exact-type test compares type names.
+    std::optional<bool> BoundIsMech;
+
+    // -- What a due update reads up to its comparison --
+
+    std::optional<float> UpdatePhase;
+    std::optional<float> CachedEffectiveFrequency;
+
+private:
+    // BoundPawn's answer, once asked.
+    mutable std::optional<bool> BoundIsPawn;
+    // Whether the bound actor's updates are scaled by distance (a pawn or a
+    // vehicle), once asked.
+    std::optional<bool> BoundIsDistanceScaled;
+    // Which families of component-block writers the bound actor's class can
+    // take (ComponentBlockKind bits), once asked: its class never changes, so
+    // the update pass need not ask a dozen exact-type questions every time.
+    std::optional<uint16_t> BoundBlockKinds;
+    // Which class of custom-delta fields the bound actor carries, once asked
+    // (0xFF: ECustomDeltaOwner::Unknown, not asked yet).
+    ECustomDeltaOwner BoundCustomDeltaOwner = static_cast<ECustomDeltaOwner>(0xFF);
+
+    // The actor's replicated-property set as last taken, and its version.
+    // The sets are shared with every channel that arrived at the same names
+    // (SharedPropertySets.h) and never change; null until first taken.
+    const FSharedDeclaredProperties* DeclaredProperties = nullptr;
+    int32_t SeenPropertySetVersion = -1;
+    const FRepNameSet* CachedReplicatedProperties = nullptr;
+    const FRepNameSet* CachedInitiallySentProperties = nullptr;
+
+    // Reused by every comparison of the update pass.
+    FRepChangeList Changes;
+
+public:
+    struct FDistanceTiers
+    {
+        float NearSquared = 5000.0f * 5000.0f;
+        float MidSquared = 15000.0f * 15000.0f;
+        float FarSquared = 50000.0f * 50000.0f;
+        bool bOff = false;
+
+        bool operator==(const FDistanceTiers&) const = default;
+    };
+    std::optional<FDistanceTiers> DistanceTiers;
 
     // Values of the actor's own properties last sent on this channel.
     FRepShadow ActorShadow;
+
+    // The equipped-weapon announcement's record (a pawn's due update reads it).
+    TWeakObjectPtr<AZorvWeapon> LastAnnouncedWeapon;
+    bool bWeaponRecorded = false;
+
+private:
+    // What the ability-system block read at its last look (a player state's
+    // due update reads it); defined below.
+    struct FAbilityLook;
+    std::unique_ptr<FAbilityLook> AbilityLook;
+
+public:
     // For every packet that carried an actor-property bunch, the names it
-    // carried (the lost-packet path re-dirties them), in bunch order. The
-    // names are the layout's own strings, which live for the process.
+    // carried (the lost-packet path re-dirties them), in bunch order; a
+    // sending update records its bunch here last. The names are the layout's
+    // own strings, which live for the process.
     struct FSentChanges
     {
         int32_t PacketId = -1;
@@ -182,6 +252,11 @@ public:
     // The entry recorded for a packet, or null.
     const FSentChanges* FindSentChanges(int32_t PacketId) const;
     int32_t NumSentChanges() const;
+
+    // -- The rest --
+
+    // The actor's network GUID, assigned when the channel is bound.
+    FNetworkGUID ActorNetGUID;
     // Per custom-delta field, what the client holds; looked up by the field's
     // name without building a string (most names are too long to fit inline).
     std::unordered_map<std::string, FNetFastTArrayBaseState, FTransparentStringHash, std::equal_to<>>
@@ -193,31 +268,8 @@ public:
     // Classes already reported for a sub-object without a NetGUID.
     std::unordered_set<std::string> WarnedSubObjectClasses;
 
-    int32_t SeenUpdateCounter = 0;
-    float NextUpdateTime = 0.0f;
-    std::optional<float> UpdatePhase;
-    std::optional<float> CachedEffectiveFrequency;
-    struct FDistanceTiers
-    {
-        float NearSquared = 5000.0f * 5000.0f;
-        float MidSquared = 15000.0f * 15000.0f;
-        float FarSquared = 50000.0f * 50000.0f;
-        bool bOff = false;
-
-        bool operator==(const FDistanceTiers&) const = default;
-    };
-    std::optional<FDistanceTiers> DistanceTiers;
     float LastRestartRetry = -std::numeric_limits<float>::infinity();
     bool bDeltaStructWarningLogged = false;
-    bool bMechAbilitySystemRefRefreshed = false;
-    bool bPendingOpeningAbilitySystemSend = false;
-    // Whether the bound actor is a mech, asked on the first update: the type
-    // never changes, and the exact-type test compares type names.
-    std::optional<bool> BoundIsMech;
-
-    // The equipped-weapon announcement's record.
-    TWeakObjectPtr<AZorvWeapon> LastAnnouncedWeapon;
-    bool bWeaponRecorded = false;
 
     // ---- Binding, opening and clean-up ----------------------------------------------
 
@@ -235,17 +287,30 @@ public:
     // when the bunch was handed to the connection.
     bool ReplicateActor();
 
-    // Asks the memory system for the lines an update reads first (the
-    // channel's state, its actor handle, its shadow's header, the gate, the
-    // property sets and the change list), so that a pass walking thousands
-    // of channels fetches the next one's while it updates this one.
-    void PrefetchForUpdate() const
+    // Asks the memory system for the first GateBytes of Channel, whatever its
+    // kind (its kind is known only once its first line is in): for an actor
+    // channel, what the gate reads (the base's open and close state, the
+    // actor handle, the update counter and time). A pass walking thousands of
+    // channels fetches those of channels ahead while it updates this one.
+    static void PrefetchGateOf(const UChannel* Channel)
     {
-        // Every line before the component-block state: an update reads most
-        // of them, and asking for all is cheaper than waiting on any.
-        const char* Line = reinterpret_cast<const char*>(this);
-        const char* const End = reinterpret_cast<const char*>(&Blocks);
-        for (; Line < End; Line += 64) __builtin_prefetch(Line);
+        PrefetchLines(Channel, reinterpret_cast<const char*>(Channel) + GateBytes);
+    }
+    // Three cache lines of a channel (which starts on a line): the fields
+    // from Actor to BoundIsMech must lie within them.
+    static constexpr size_t GateBytes = 192;
+    // Asks for the lines a due update reads after the gate: frequency, the
+    // property sets, the change list, the shadow, the weapon and ability
+    // records and the sent-changes ring. An update reads most of them, and
+    // asking for all is cheaper than waiting on any.
+    void PrefetchForUpdate() const { PrefetchLines(&UpdatePhase, &SentChanges + 1); }
+    // Whether an update at Now may get past the gate, from the gate's lines
+    // alone: it steers the prefetching of a pass, nothing else. The actor's
+    // update counter is not asked (its line is elsewhere, and a forced update
+    // is rare); a channel that is not open or is closing stops at the gate.
+    bool MayBeDueAt(float Now) const
+    {
+        return !Closing && (bPendingOpeningAbilitySystemSend || (OpenAcked && !(Now < NextUpdateTime)));
     }
 
     // One update pass: gates, comparison with this connection's shadow, the
@@ -554,36 +619,25 @@ public:
     static float PhaseForChannelIndex(int32_t Index);
 
 private:
+    // Prefetches every cache line that holds a byte of [From, To).
+    static void PrefetchLines(const void* From, const void* To)
+    {
+        constexpr uintptr_t LineBytes = 64;
+        uintptr_t Line = reinterpret_cast<uintptr_t>(From) & ~(LineBytes - 1);
+        const uintptr_t End = reinterpret_cast<uintptr_t>(To);
+        for (; Line < End; Line += LineBytes) __builtin_prefetch(reinterpret_cast<const void*>(Line));
+    }
+
     void RefreshDeclaredProperties();
     void RecordSentChanges(int32_t PacketId);
     bool ReplicateActorCore();
 
-    // The actor's replicated-property set as last taken, and its version.
-    // The sets are shared with every channel that arrived at the same names
-    // (SharedPropertySets.h) and never change; null until first taken.
-    const FSharedDeclaredProperties* DeclaredProperties = nullptr;
-    int32_t SeenPropertySetVersion = -1;
-    const FRepNameSet* CachedReplicatedProperties = nullptr;
-    const FRepNameSet* CachedInitiallySentProperties = nullptr;
-
-    // Reused by every comparison of the update pass.
-    FRepChangeList Changes;
-    // BoundPawn's answer, once asked.
-    mutable std::optional<bool> BoundIsPawn;
-    // Whether the bound actor's updates are scaled by distance (a pawn or a
-    // vehicle), once asked.
-    std::optional<bool> BoundIsDistanceScaled;
-    // Which families of component-block writers the bound actor's class can
-    // take (ComponentBlockKind bits), once asked: its class never changes, so
-    // the update pass need not ask a dozen exact-type questions every time.
-    std::optional<uint16_t> BoundBlockKinds;
+    // The bound actor's block kinds and custom-delta class (the fields
+    // above), asked once.
     uint16_t ComponentBlockKindsOfBound(const AActor& Bound);
+    ECustomDeltaOwner BoundCustomDeltaOwnerOf(const AActor& Bound);
 
     // ---- What the idle block writers remember between looks ----
-    // Which class of custom-delta fields the bound actor carries, once asked
-    // (0xFF: ECustomDeltaOwner::Unknown, not asked yet).
-    ECustomDeltaOwner BoundCustomDeltaOwner = static_cast<ECustomDeltaOwner>(0xFF);
-    ECustomDeltaOwner BoundCustomDeltaOwnerOf(const AActor& Bound);
     // What the ability-system block read at its last look, so that an idle
     // look need not reach into the base-state map or the announced sets. Made
     // on the first look: most channels' actors have no such component.
@@ -609,7 +663,6 @@ private:
         // further down the list are asked every time.
         std::array<const UObject*, 12> SettledAttributeSetAt{};
     };
-    std::unique_ptr<FAbilityLook> AbilityLook;
     struct FAbilityAudience;
     FAbilityAudience AbilityAudience() const;
     FAbilityAudience AbilityAudience(bool bOwner) const;

@@ -133,6 +133,39 @@ TEST_F(ActorChannelUpdate, AnActorIsUpdatedAtItsFrequencyOnASteadyCadence)
     EXPECT_LE(Sends, 21);
 }
 
+// A pass asks for every channel's first GateBytes well ahead and decides
+// from them alone whether to ask for the rest: whatever the gate reads must
+// lie within them, or every channel that is not due waits on memory again.
+TEST(ActorChannelGate, WhatTheGateReadsLiesInTheBytesAPassAsksForFirst)
+{
+    const UActorChannel Channel;
+    const char* const Start = reinterpret_cast<const char*>(&Channel);
+    struct FField
+    {
+        const char* Name;
+        const void* Address;
+        size_t Size;
+    };
+    const FField Fields[] = {
+        {"Connection", &Channel.Connection, sizeof(Channel.Connection)},
+        {"ChName", &Channel.ChName, sizeof(Channel.ChName)},
+        {"OpenPacketId", &Channel.OpenPacketId, sizeof(Channel.OpenPacketId)},
+        {"OpenAcked", &Channel.OpenAcked, sizeof(Channel.OpenAcked)},
+        {"Closing", &Channel.Closing, sizeof(Channel.Closing)},
+        {"Actor", &Channel.Actor, sizeof(Channel.Actor)},
+        {"SeenUpdateCounter", &Channel.SeenUpdateCounter, sizeof(Channel.SeenUpdateCounter)},
+        {"NextUpdateTime", &Channel.NextUpdateTime, sizeof(Channel.NextUpdateTime)},
+        {"bPendingOpeningAbilitySystemSend", &Channel.bPendingOpeningAbilitySystemSend,
+         sizeof(Channel.bPendingOpeningAbilitySystemSend)},
+        {"bMechAbilitySystemRefRefreshed", &Channel.bMechAbilitySystemRefRefreshed,
+         sizeof(Channel.bMechAbilitySystemRefRefreshed)},
+        {"BoundIsMech", &Channel.BoundIsMech, sizeof(Channel.BoundIsMech)},
+    };
+    for (const FField& Field : Fields)
+        EXPECT_LE(size_t(static_cast<const char*>(Field.Address) - Start) + Field.Size, UActorChannel::GateBytes)
+            << Field.Name;
+}
+
 TEST(ActorChannelFrequency, ClassCapsSettingsAndTheFloorOfOne)
 {
     struct FCase
