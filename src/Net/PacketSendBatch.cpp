@@ -39,11 +39,34 @@ struct FThreadSendBatch
 
 thread_local FThreadSendBatch ThreadSendBatch;
 
-void ReportFailedBatchedSend(const UNetConnection& Connection, const char* Kind, const char* What)
+// Called while the send's error is being handled. The report must not throw:
+// the batch is closed from a destructor.
+void ReportFailedBatchedSend(const UNetConnection& Connection) noexcept
 {
-    Log::OncePerKey(std::string("FPacketSendBatch|") + Kind,
-                    "UNetConnection.FlushNet: sending a finished packet to " + Connection.RemoteAddressText() +
-                        " threw " + What + " - the packet counts as lost (once per error type)");
+    try
+    {
+        std::string Kind = "unknown";
+        std::string What = "an error of unknown type";
+        try
+        {
+            throw;
+        }
+        catch (const std::exception& Error)
+        {
+            Kind = typeid(Error).name();
+            What = Error.what();
+        }
+        catch (...)
+        {
+        }
+        Log::OncePerKey("FPacketSendBatch|" + Kind, "UNetConnection.FlushNet: sending a finished packet to " +
+                                                        Connection.RemoteAddressText() + " threw " + What +
+                                                        " - the packet counts as lost (once per error type)");
+    }
+    catch (...)
+    {
+        // The report itself failed (no memory): the packet is lost all the same.
+    }
 }
 
 } // namespace
@@ -84,26 +107,9 @@ void FPacketSendBatch::SendKept() noexcept
         {
             Packet.Connection->LowLevelSend(Data, Packet.CountBits, Packet.Traits);
         }
-        catch (const std::exception& Error)
-        {
-            try
-            {
-                ReportFailedBatchedSend(*Packet.Connection, typeid(Error).name(), Error.what());
-            }
-            catch (...)
-            {
-                // The report itself failed (no memory): the packet is lost all the same.
-            }
-        }
         catch (...)
         {
-            try
-            {
-                ReportFailedBatchedSend(*Packet.Connection, "unknown", "an error of unknown type");
-            }
-            catch (...)
-            {
-            }
+            ReportFailedBatchedSend(*Packet.Connection);
         }
     }
     Batch.Packets.clear();

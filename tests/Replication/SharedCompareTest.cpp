@@ -47,6 +47,17 @@ void OnFreshThread(FBody&& Body)
     Thread.join();
 }
 
+// One channel's comparison in pass Frame (0: no shared pass), its changes
+// committed as sent; the names of what it found.
+std::vector<std::string> CompareAndCommitIn(int32_t Frame, const FRepLayout& Layout, const UObject& Object,
+                                            const FRepNameSet& Set, FRepShadow& Shadow, FRepChangeList& Changes)
+{
+    FSharedPassScope Scope(Frame);
+    Layout.CompareProperties(Object, Set, Shadow, Changes);
+    FRepLayout::CommitShadowState(Changes, Shadow);
+    return Changes.Names();
+}
+
 // Restores the process's skip-unchanged switch after a test.
 struct FSkipUnchangedGuard
 {
@@ -118,11 +129,9 @@ struct FQuietFixture : ::testing::Test
     std::vector<std::string> Pass(int32_t Frame, FRepShadow& Shadow, int32_t Role)
     {
         GRepTestRemoteRole = Role;
-        FSharedPassScope Scope(Frame);
-        Layout.CompareProperties(*Object, Set, Shadow, Changes);
-        FRepLayout::CommitShadowState(Changes, Shadow);
+        std::vector<std::string> Found = CompareAndCommitIn(Frame, Layout, *Object, Set, Shadow, Changes);
         GRepTestRemoteRole = -1;
-        return Changes.Names();
+        return Found;
     }
 };
 
@@ -200,12 +209,7 @@ TEST_F(FQuietFixture, ANewNameGivesANewRecordAndIsTrackedFromThen)
     OnFreshThread([&] {
         FRepShadow Shadow;
         FRepNameSet Names{"Health"};
-        auto Run = [&](int32_t Frame) {
-            FSharedPassScope Scope(Frame);
-            Wider.CompareProperties(*Object, Names, Shadow, Changes);
-            FRepLayout::CommitShadowState(Changes, Shadow);
-            return Changes.Names();
-        };
+        auto Run = [&](int32_t Frame) { return CompareAndCommitIn(Frame, Wider, *Object, Names, Shadow, Changes); };
         Run(30);
         EXPECT_TRUE(Run(31).empty());
         Names.Add("Ammo");
@@ -280,19 +284,8 @@ TEST(SharedCompareTest, CommandsSharingANameAreReportedAlikeWithAndWithoutSkippi
         for (int32_t Frame = 50; Frame < 56; ++Frame)
         {
             if (Frame == 53) Object->Int = 3;
-            std::vector<std::string> Expected, Got;
-            {
-                FSharedPassScope Scope(0);
-                Layout.CompareProperties(*Object, Set, Direct, Changes);
-                FRepLayout::CommitShadowState(Changes, Direct);
-                Expected = Changes.Names();
-            }
-            {
-                FSharedPassScope Scope(Frame);
-                Layout.CompareProperties(*Object, Set, Skipping, Changes);
-                FRepLayout::CommitShadowState(Changes, Skipping);
-                Got = Changes.Names();
-            }
+            const std::vector<std::string> Expected = CompareAndCommitIn(0, Layout, *Object, Set, Direct, Changes);
+            const std::vector<std::string> Got = CompareAndCommitIn(Frame, Layout, *Object, Set, Skipping, Changes);
             EXPECT_EQ(Got, Expected) << "frame " << Frame;
         }
     });
@@ -327,19 +320,9 @@ TEST(SharedCompareTest, ShadowsComparedEveryFewPassesFindEveryChangeInBetween)
                 if (Step == 1) Object->Long = 42;
                 GRepTestRemoteRole = (Step / 10) % 2 + 1;
                 const int32_t Frame = FirstFrame + Step;
-                {
-                    FSharedPassScope Scope(Frame);
-                    Layout.CompareProperties(*Object, Set, Near, Changes);
-                    FRepLayout::CommitShadowState(Changes, Near);
-                }
+                CompareAndCommitIn(Frame, Layout, *Object, Set, Near, Changes);
                 if (Step % Gap != 0) continue;
-                std::vector<std::string> Expected;
-                {
-                    FSharedPassScope Scope(0);
-                    Layout.CompareProperties(*Object, Set, FarDirect, Changes);
-                    FRepLayout::CommitShadowState(Changes, FarDirect);
-                    Expected = Changes.Names();
-                }
+                const std::vector<std::string> Expected = CompareAndCommitIn(0, Layout, *Object, Set, FarDirect, Changes);
                 FSharedPassScope Scope(Frame);
                 Layout.CompareProperties(*Object, Set, FarSkipping, Changes);
                 EXPECT_EQ(Changes.Names(), Expected) << "gap " << Gap << " step " << Step;
