@@ -4,6 +4,7 @@
 #include "Core/ObjectArray.h"
 #include "GameModes/GameModeBase.h"
 #include "Net/IpNetDriver.h"
+#include "Physics/TestMap.h"
 #include "World/Actor.h"
 #include "World/WorldSubsystem.h"
 
@@ -146,7 +147,11 @@ TEST(WorldLifecycle, InitializeActorsForPlayPrintsTheCollisionLineAndResetsClock
     {
         FLogCapture Capture;
         World->InitializeActorsForPlay(FUrl{}, false);
-        EXPECT_TRUE(Capture.Contains("World collision: hulls NONE, voxel walls NONE, placed-mesh heights NONE."));
+        // The test binaries load the small generated map and its hub.
+        EXPECT_TRUE(Capture.Contains("World collision: hulls " +
+                                     std::to_string(test::TestMapShapes + test::TestMapHubShapes) + " shape(s) x " +
+                                     std::to_string(test::TestMapPlacements + test::TestMapHubPlacements) +
+                                     " placement(s), voxel walls NONE, placed-mesh heights NONE."));
     }
     EXPECT_EQ(World->TimeSeconds, 0.5f);
     EXPECT_EQ(World->RealTimeSeconds, 0.5f);
