@@ -6,6 +6,8 @@
 #include "Physics/TriangleMeshCollisionState.h"
 #include "Physics/VectorMath.h"
 
+#include <fmt/format.h>
+
 #include <algorithm>
 #include <cmath>
 #include <stdexcept>
@@ -453,9 +455,10 @@ std::vector<std::string> FWorldCollisionState::ShapesAround(const FVector& Point
             Point.Z < Placement.WorldMin.Z - Radius || Point.Z > Placement.WorldMax.Z + Radius)
             continue;
         const bool bOwned = OwnerLines && Index < OwnerLines->size();
-        Lines.push_back("#" + std::to_string(Index) + " " + (bOwned ? (*OwnerLines)[Index] : std::string("?")) + " @ " + Placement.Translation.ToString() + " box " +
-                        Placement.WorldMin.ToString() + ".." + Placement.WorldMax.ToString() +
-                        " complex=" + BoolText(FComplexCollision::Covers(static_cast<int32_t>(Index))));
+        const std::string_view Owner = bOwned ? std::string_view((*OwnerLines)[Index]) : std::string_view("?");
+        Lines.push_back(fmt::format("#{} {} @ {} box {}..{} complex={}", Index, Owner, Placement.Translation.ToString(),
+                                    Placement.WorldMin.ToString(), Placement.WorldMax.ToString(),
+                                    BoolText(FComplexCollision::Covers(static_cast<int32_t>(Index)))));
     }
     return Lines;
 }

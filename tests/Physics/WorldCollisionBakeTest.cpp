@@ -187,7 +187,8 @@ TEST_F(FHubFixture, AHubThatEndsEarlyLeavesTheMapAlone)
     EXPECT_EQ(World->InstanceCount(), 1);
     EXPECT_TRUE(World->IsSolid({0, 0, 0}));
     EXPECT_FALSE(World->IsSolid({5000, 0, 0}));
-    EXPECT_TRUE(Log.Contains("WorldCollision: could not read " + HubPath + " (FBakeReadException: the file ends at byte"));
+    EXPECT_TRUE(Log.Contains("WorldCollision: could not read " + HubPath + " (FBakeReadException: 1 instance record(s) of at "
+                             "least 44 byte(s) each cannot fit in the 34 byte(s) left)."));
     EXPECT_TRUE(Log.Contains("WorldCollision: loaded 1 collision shape(s) placed 1 time(s) from " + MapPath));
 }
 
