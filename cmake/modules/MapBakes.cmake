@@ -10,8 +10,10 @@ file(GLOB VOREL_MAP_BAKES_SOURCES CONFIGURE_DEPENDS ${CMAKE_SOURCE_DIR}/tools/ma
 add_executable(vorel-map-bakes ${VOREL_MAP_BAKES_SOURCES} ${CMAKE_SOURCE_DIR}/src/Data/WarmupStartPoints.cpp)
 target_include_directories(vorel-map-bakes PRIVATE ${CMAKE_SOURCE_DIR}/src ${CMAKE_SOURCE_DIR}/tools/map-bakes)
 # Optimised and uninstrumented in every tree (the sanitizer and fuzz trees
-# included), so the map is written in a second or two on any build.
-target_compile_options(vorel-map-bakes PRIVATE -O2 -fno-sanitize=all)
+# included), so the map is written in a second or two on any build. No fused
+# multiply-adds (the default on some targets), so every machine writes the
+# same bits.
+target_compile_options(vorel-map-bakes PRIVATE -O2 -fno-sanitize=all -ffp-contract=off)
 target_link_options(vorel-map-bakes PRIVATE -fno-sanitize=all)
 
 set(VOREL_MAP_BAKE_FILES

@@ -232,6 +232,33 @@ private:
         }
     }
 
+    // A tree or a rock of a random kind at P, turned and scaled at random.
+    FScatter DrawScatter(FMapRandom& Random, const FMapVec& P, bool bTree) const
+    {
+        FScatter Item;
+        Item.Location = P;
+        Item.Yaw = Random.Range(0.0, 360.0);
+        if (bTree)
+        {
+            Item.Kind = Random.Below(int32_t(Map.TreeKinds.size()));
+            const double Scale = Random.Range(0.8, 1.3);
+            Item.Scale = {Scale, Scale, Scale};
+        }
+        else
+        {
+            Item.Kind = Random.Below(int32_t(Map.RockKinds.size()));
+            Item.Scale = {Random.Range(0.7, 1.5), Random.Range(0.7, 1.5), Random.Range(0.6, 1.2)};
+        }
+        return Item;
+    }
+
+    // "Tree_<species>" or "Rock_<name>": the start of the actor's name.
+    std::string ScatterName(const FScatter& Item, bool bTree) const
+    {
+        return bTree ? "Tree_" + Map.TreeKinds[size_t(Item.Kind)].Species
+                     : "Rock_" + Map.RockKinds[size_t(Item.Kind)].Name;
+    }
+
     void DescribeIsland()
     {
         FWarmupIsland& Island = Map.Island;
@@ -245,37 +272,21 @@ private:
                 if (Distance2D(P.X, P.Y, Start.X, Start.Y) < 400.0) return false;
             return true;
         };
-        int32_t Number = 0;
-        while (int32_t(Island.Trees.size()) < Counts.IslandTrees)
-        {
-            FMapVec P = PointWithin(Random, Island.Anchor, Island.Radius - 500.0);
-            if (!Clear(P)) continue;
-            FScatter Tree;
-            Tree.Kind = Random.Below(int32_t(Map.TreeKinds.size()));
-            P.Z = GroundOfIsland(P.X, P.Y);
-            Tree.Location = P;
-            Tree.Yaw = Random.Range(0.0, 360.0);
-            const double Scale = Random.Range(0.8, 1.2);
-            Tree.Scale = {Scale, Scale, Scale};
-            Tree.Level = "/Game/Vorel/Maps/WarmupIsland";
-            Tree.Actor = "Tree_" + Map.TreeKinds[size_t(Tree.Kind)].Species + "_" + std::to_string(++Number);
-            Island.Trees.push_back(std::move(Tree));
-        }
-        Number = 0;
-        while (int32_t(Island.Rocks.size()) < Counts.IslandRocks)
-        {
-            FMapVec P = PointWithin(Random, Island.Anchor, Island.Radius - 500.0);
-            if (!Clear(P)) continue;
-            FScatter Rock;
-            Rock.Kind = Random.Below(int32_t(Map.RockKinds.size()));
-            P.Z = GroundOfIsland(P.X, P.Y);
-            Rock.Location = P;
-            Rock.Yaw = Random.Range(0.0, 360.0);
-            Rock.Scale = {Random.Range(0.6, 1.2), Random.Range(0.6, 1.2), Random.Range(0.6, 1.0)};
-            Rock.Level = "/Game/Vorel/Maps/WarmupIsland";
-            Rock.Actor = "Rock_" + Map.RockKinds[size_t(Rock.Kind)].Name + "_" + std::to_string(++Number);
-            Island.Rocks.push_back(std::move(Rock));
-        }
+        const auto Scatter = [&](bool bTrees, int32_t Count, std::vector<FScatter>& Out) {
+            int32_t Number = 0;
+            while (int32_t(Out.size()) < Count)
+            {
+                FMapVec P = PointWithin(Random, Island.Anchor, Island.Radius - 500.0);
+                if (!Clear(P)) continue;
+                P.Z = GroundOfIsland(P.X, P.Y);
+                FScatter Item = DrawScatter(Random, P, bTrees);
+                Item.Level = "/Game/Vorel/Maps/WarmupIsland";
+                Item.Actor = ScatterName(Item, bTrees) + "_" + std::to_string(++Number);
+                Out.push_back(std::move(Item));
+            }
+        };
+        Scatter(true, Counts.IslandTrees, Island.Trees);
+        Scatter(false, Counts.IslandRocks, Island.Rocks);
     }
 
     double GroundOfIsland(double X, double Y) const { return Map.GroundHeight(X, Y); }
@@ -542,30 +553,16 @@ private:
                 if (!ClearOfTownsAndLakes(P.X, P.Y, 300.0)) continue;
                 P.Z = Map.GroundHeight(P.X, P.Y);
                 if (P.Z < 60.0) continue;
-                FScatter Item;
-                Item.Location = P;
-                Item.Yaw = Random.Range(0.0, 360.0);
+                FScatter Item = DrawScatter(Random, P, bTrees);
                 // Foliage and rocks live in levels per region of the map.
                 const int32_t RX = int32_t(MapMath::Clamp(std::floor((P.X - Map.Centre.X) / 27500.0) + 4.0, 0.0, 7.0));
                 const int32_t RY = int32_t(MapMath::Clamp(std::floor((P.Y - Map.Centre.Y) / 27500.0) + 4.0, 0.0, 7.0));
                 const std::string Region = "Region_" + std::to_string(RX) + "_" + std::to_string(RY);
                 const int32_t Number = ++Numbers[size_t(RX * 8 + RY)];
-                if (bTrees)
-                {
-                    Item.Kind = Random.Below(int32_t(Map.TreeKinds.size()));
-                    const double Scale = Random.Range(0.8, 1.3);
-                    Item.Scale = {Scale, Scale, Scale};
-                    Item.Level = "/Game/Vorel/Maps/Foliage/" + Region;
-                    Item.Actor = "Tree_" + Map.TreeKinds[size_t(Item.Kind)].Species + "_" +
-                                 TwoDigits(Item.Kind % Counts.TreeSizes) + "_" + std::to_string(Number);
-                }
-                else
-                {
-                    Item.Kind = Random.Below(int32_t(Map.RockKinds.size()));
-                    Item.Scale = {Random.Range(0.7, 1.5), Random.Range(0.7, 1.5), Random.Range(0.6, 1.2)};
-                    Item.Level = "/Game/Vorel/Maps/Rocks/" + Region;
-                    Item.Actor = "Rock_" + Map.RockKinds[size_t(Item.Kind)].Name + "_" + std::to_string(Number);
-                }
+                Item.Level = (bTrees ? "/Game/Vorel/Maps/Foliage/" : "/Game/Vorel/Maps/Rocks/") + Region;
+                // Trees are named with their size as well.
+                Item.Actor = ScatterName(Item, bTrees) + (bTrees ? "_" + TwoDigits(Item.Kind % Counts.TreeSizes) : "") +
+                             "_" + std::to_string(Number);
                 Out.push_back(std::move(Item));
             }
         };
