@@ -240,8 +240,9 @@ void FTriangleMeshCollisionState::LoadCore()
 void FTriangleMeshCollisionState::SweepDynamic(FSweepHit& Hit, float StartX, float StartY, float StartZ,
                                                float DeltaX, float DeltaY, float DeltaZ, float Radius) const
 {
-    const std::shared_ptr<const std::vector<FDynamicSet>> Sets = DynamicSetList.load(std::memory_order_acquire);
-    if (Sets->empty()) return;
+    if (!DynamicSetList.IsSet()) return;
+    const std::shared_ptr<const std::vector<FDynamicSet>> Sets = DynamicSetList.Load();
+    if (!Sets) return;
     const FVector Start{StartX, StartY, StartZ};
     const FVector Delta{DeltaX, DeltaY, DeltaZ};
     const FTrisBox Box = TrisSweepBox(Start, Delta, Radius);
@@ -367,9 +368,14 @@ void FTriangleMeshCollisionState::SetDynamic(std::string_view Key, const std::op
         if (Found == DynamicSets.end()) return;
         DynamicSets.erase(Found);
     }
+    if (DynamicSets.empty())
+    {
+        DynamicSetList.Store(nullptr);
+        return;
+    }
     auto List = std::make_shared<std::vector<FDynamicSet>>();
     for (const auto& [SetKey, Set] : DynamicSets) List->push_back(Set);
-    DynamicSetList.store(std::move(List), std::memory_order_release);
+    DynamicSetList.Store(std::move(List));
 }
 
 } // namespace vorel

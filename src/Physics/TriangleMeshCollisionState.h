@@ -3,6 +3,7 @@
 #include "Core/ErederIzuravi.h"
 #include "Core/Vector.h"
 #include "Physics/CellGrid.h"
+#include "Physics/SnapshotCell.h"
 #include "Physics/SweepHit.h"
 
 #include <atomic>
@@ -80,8 +81,8 @@ private:
 
     std::mutex DynamicLock;
     std::map<std::string, FDynamicSet, std::less<>> DynamicSets;
-    std::atomic<std::shared_ptr<const std::vector<FDynamicSet>>> DynamicSetList{
-        std::make_shared<const std::vector<FDynamicSet>>()};
+    // What sweeps read: the sets in key order, or nothing while there are none.
+    TSnapshotCell<std::vector<FDynamicSet>> DynamicSetList;
 };
 
 } // namespace vorel

@@ -304,7 +304,7 @@ void FWorldCollisionState::Publish(const FBuildLists& Lists)
     Next->Instances = Lists.Instances;
     Next->Grid = Lists.Grid;
     Next->Unindexed = Lists.Unindexed;
-    Snapshot.store(std::move(Next), std::memory_order_release);
+    Snapshot.Store(std::move(Next));
 }
 
 void FWorldCollisionState::LoadOwners(const std::string& BakePathText, int32_t InstanceCountOfBake)

@@ -3,6 +3,7 @@
 #include "Core/ErederIzuravi.h"
 #include "Core/TransparentStringHash.h"
 #include "Physics/CellGrid.h"
+#include "Physics/SnapshotCell.h"
 #include "Physics/WorldCollision.h"
 
 #include <atomic>
@@ -94,7 +95,7 @@ public:
     std::vector<std::string> ShapesAround(const FVector& Point, float Radius);
 
     // The current snapshot (null before the first publication).
-    std::shared_ptr<const FSnapshot> Current() const { return Snapshot.load(std::memory_order_acquire); }
+    std::shared_ptr<const FSnapshot> Current() const { return Snapshot.Load(); }
 
 private:
     // The lists a read appends to: the base while loading, a rebuild in SetDynamic.
@@ -149,7 +150,7 @@ private:
     std::string LoadedBakePath;
     int32_t LoadedBaseInstanceCount = 0;
 
-    std::atomic<std::shared_ptr<const FSnapshot>> Snapshot;
+    TSnapshotCell<FSnapshot> Snapshot;
 
     // Side files of the map's bake: set during the load or never.
     std::optional<std::unordered_map<std::string, std::vector<int32_t>, FCaseFoldHash, FCaseFoldEqual>> Owners;
