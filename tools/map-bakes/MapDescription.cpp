@@ -48,7 +48,7 @@ struct FMapCounts
 };
 
 // About 1,024 shapes placed about 88,000 times over the drop square.
-constexpr FMapCounts FullCounts{48, 14, 26, 160, 7, 40850, 24000, 12, 737, 22, 4, 16, 2, 8, 24, 300, 150, 24, 104000.0};
+constexpr FMapCounts FullCounts{48, 14, 26, 160, 7, 40947, 24000, 12, 737, 22, 4, 16, 2, 8, 24, 300, 150, 24, 104000.0};
 // A few of each near the centre.
 constexpr FMapCounts SmallCounts{1, 3, 3, 6, 1, 12, 10, 1, 4, 1, 1, 1, 0, 1, 1, 3, 2, 2, 9000.0};
 
@@ -383,8 +383,12 @@ private:
             Town.BaseZ = std::max(KitStorey, std::floor(Natural / KitStorey) * KitStorey);
             Town.Centre.Z = Town.BaseZ;
             do
-                Town.Name = std::string(TownFirst[Random.Below(24)]) + TownLast[Random.Below(8)];
-            while (!Names.insert(Town.Name).second);
+            {
+                // Two statements: the operands of + are drawn in no fixed order.
+                const int32_t First = Random.Below(24);
+                const int32_t Last = Random.Below(8);
+                Town.Name = std::string(TownFirst[First]) + TownLast[Last];
+            } while (!Names.insert(Town.Name).second);
             Town.Level = "/Game/Vorel/Maps/Towns/" + Town.Name;
             Town.bShadowProxy = int32_t(Map.Towns.size()) < Counts.ShadowProxyTowns;
             DescribeBuildings(Random, Town);
