@@ -217,7 +217,7 @@ TEST(NativeRepValues, SourcesThatDifferFromTheirField)
         {"building actor of team 4",
          [](UWorld& W) {
              auto* B = DeclValuesNew<ABuildingActor>(W);
-             B->TeamIndex = uint8_t(4);
+             B->Team = uint8_t(4);
              return B;
          },
          "TeamIndex", 4},

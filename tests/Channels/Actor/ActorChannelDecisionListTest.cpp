@@ -51,7 +51,7 @@ TEST(ActorChannelDecisionList, WallsByWhoPlacedThemAndTheirSettings)
     EXPECT_EQ(PlacedSet.Size(), 18 + 3);
     EXPECT_FALSE(PlacedSet.Contains("ReplicatedBuildingAttributeSet"));
     EXPECT_FALSE(PlacedSet.Contains("TeamIndex"));
-    Placed->TeamIndex = 2;
+    Placed->Team = 2;
     EXPECT_TRUE(UActorChannel::GetInitialReplicatedProperties(*Placed).Contains("TeamIndex"));
     ExpectAllInLayout(*Placed, UActorChannel::GetInitialReplicatedProperties(*Placed));
 
