@@ -1,0 +1,116 @@
+#include "Core/ErederIzuravi.h"
+#include "Core/Log.h"
+#include "Game/Building/BuildingActor.h"
+#include "Game/Building/BuildingClassHandles.h"
+#include "Game/Building/BuildingWall.h"
+#include "World/GameInstance.h"
+#include "World/World.h"
+
+#include <benchmark/benchmark.h>
+
+#include <filesystem>
+#include <fstream>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include <sys/stat.h>
+#include <unistd.h>
+
+namespace
+{
+
+using namespace vorel;
+
+constexpr std::string_view BenchWoodWall = "/Game/Building/ActorBlueprints/Player/Wood/L1/PBWA_W1_Solid.PBWA_W1_Solid_C";
+constexpr std::string_view BenchMetalFloor =
+    "/Game/Building/ActorBlueprints/Player/Metal/L1/PBWA_M1_Floor.PBWA_M1_Floor_C";
+
+// The building tick's ramp step over 5,000 pieces that build in together
+// (wood and metal, so ramps of 4 s and 25 s), one world tick of 1/30 s per
+// iteration; the ramps start again whenever they end, so every iteration
+// ticks 5,000 running ramps. Publishes counts the pieces that published in
+// the last iteration (the interval keeps it near 1 in 15 per tick).
+void BM_TickConstruction(benchmark::State& State)
+{
+    Log::SetSilenced(true);
+    auto World = std::make_unique<UWorld>();
+    World->Options = RErederIzuravi{};
+    World->SetGameInstance(std::make_unique<UGameInstance>());
+    std::vector<ABuildingActor*> Pieces;
+    const int64_t Count = State.range(0);
+    for (int64_t Index = 0; Index < Count; ++Index)
+    {
+        UClass* PieceClass = ABuildingActor::ClassForPath(Index % 2 == 0 ? BenchWoodWall : BenchMetalFloor);
+        auto* Piece = World->SpawnActor<ABuildingActor>(PieceClass);
+        Piece->InitializeFromClass(*PieceClass);
+        // Staggered starts, as pieces of a fight are placed.
+        Piece->BeginConstruction(float(Index % 120) / 30.0f);
+        Pieces.push_back(Piece);
+    }
+    float Now = 4.0f;
+    int64_t Publishes = 0;
+    for (auto _ : State)
+    {
+        Now += 1.0f / 30.0f;
+        Publishes = 0;
+        for (ABuildingActor* Piece : Pieces)
+        {
+            const float Published = Piece->LastPublishTime;
+            if (!Piece->TickConstruction(Now))
+            {
+                State.PauseTiming();
+                Piece->BeginConstruction(Now);
+                State.ResumeTiming();
+            }
+            Publishes += Piece->LastPublishTime != Published;
+        }
+        benchmark::ClobberMemory();
+    }
+    State.counters["Publishes"] = double(Publishes);
+    State.SetItemsProcessed(State.iterations() * Count);
+    World->DisposeAsync().get();
+    Log::SetSilenced(false);
+}
+BENCHMARK(BM_TickConstruction)->Arg(5000)->Unit(benchmark::kMicrosecond);
+
+// A build request's class lookup with the table file unchanged, and a bare
+// stat() of the same file beside it.
+struct FBenchHandleFile
+{
+    FBenchHandleFile()
+        : Path(std::filesystem::temp_directory_path() /
+               ("vorel-bench-class-handles-" + std::to_string(::getpid()) + ".txt"))
+    {
+        std::ofstream Out(Path);
+        Out << "# bench table\n12 = Wall\n13 = Floor\n14 = Stair\n15 = Roof\n16 = Stone:Wall\n17 = Metal:Wall\n";
+    }
+    ~FBenchHandleFile() { std::filesystem::remove(Path); }
+    std::filesystem::path Path;
+};
+
+void BM_ClassForUnchangedFile(benchmark::State& State)
+{
+    Log::SetSilenced(true);
+    FBenchHandleFile File;
+    FBuildingClassHandleTable Table({File.Path.string()});
+    Table.ReloadIfChanged();
+    for (auto _ : State) benchmark::DoNotOptimize(Table.ClassFor(12));
+    Log::SetSilenced(false);
+}
+BENCHMARK(BM_ClassForUnchangedFile);
+
+void BM_StatTableFile(benchmark::State& State)
+{
+    FBenchHandleFile File;
+    const std::string Path = File.Path.string();
+    for (auto _ : State)
+    {
+        struct stat Status{};
+        benchmark::DoNotOptimize(::stat(Path.c_str(), &Status));
+        benchmark::DoNotOptimize(Status.st_size);
+    }
+}
+BENCHMARK(BM_StatTableFile);
+
+} // namespace
