@@ -27,10 +27,11 @@ constexpr std::string_view BenchMetalFloor =
     "/Game/Building/ActorBlueprints/Player/Metal/L1/PBWA_M1_Floor.PBWA_M1_Floor_C";
 
 // The building tick's ramp step over 5,000 pieces that build in together
-// (wood and metal, so ramps of 4 s and 25 s), one world tick of 1/30 s per
-// iteration; the ramps start again whenever they end, so every iteration
-// ticks 5,000 running ramps. Publishes counts the pieces that published in
-// the last iteration (the interval keeps it near 1 in 15 per tick).
+// (wood and metal: ramps of 4 s and 25 s, starts spread over a second), one
+// world tick of 1/30 s per iteration. Every 2 s of ticks the ramps start
+// again, outside the timing, so that every timed step ticks 5,000 running
+// ramps. Publishes counts the pieces that published in the last iteration:
+// the half-second interval keeps it near 1 in 15.
 void BM_TickConstruction(benchmark::State& State)
 {
     Log::SetSilenced(true);
@@ -44,30 +45,41 @@ void BM_TickConstruction(benchmark::State& State)
         UClass* PieceClass = ABuildingActor::ClassForPath(Index % 2 == 0 ? BenchWoodWall : BenchMetalFloor);
         auto* Piece = World->SpawnActor<ABuildingActor>(PieceClass);
         Piece->InitializeFromClass(*PieceClass);
-        // Staggered starts, as pieces of a fight are placed.
-        Piece->BeginConstruction(float(Index % 120) / 30.0f);
         Pieces.push_back(Piece);
     }
-    float Now = 4.0f;
+    constexpr float Step = 1.0f / 30.0f;
+    constexpr int RestartEvery = 60;
+    const auto Restart = [&](float Now) {
+        for (size_t Index = 0; Index < Pieces.size(); ++Index)
+            Pieces[Index]->BeginConstruction(Now - float(Index % 30) * Step);
+    };
+    float Now = 1.0f;
+    Restart(Now);
+    int Ticks = 0;
     int64_t Publishes = 0;
+    int64_t Running = 0;
     for (auto _ : State)
     {
-        Now += 1.0f / 30.0f;
+        if (++Ticks == RestartEvery)
+        {
+            State.PauseTiming();
+            Restart(Now);
+            Ticks = 0;
+            State.ResumeTiming();
+        }
+        Now += Step;
         Publishes = 0;
+        Running = 0;
         for (ABuildingActor* Piece : Pieces)
         {
             const float Published = Piece->LastPublishTime;
-            if (!Piece->TickConstruction(Now))
-            {
-                State.PauseTiming();
-                Piece->BeginConstruction(Now);
-                State.ResumeTiming();
-            }
+            Running += Piece->TickConstruction(Now);
             Publishes += Piece->LastPublishTime != Published;
         }
         benchmark::ClobberMemory();
     }
     State.counters["Publishes"] = double(Publishes);
+    State.counters["Running"] = double(Running);
     State.SetItemsProcessed(State.iterations() * Count);
     World->DisposeAsync().get();
     Log::SetSilenced(false);

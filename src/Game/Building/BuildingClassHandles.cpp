@@ -94,26 +94,31 @@ bool ReadWholeFile(const std::string& Path, std::string& Bytes, std::string& Err
 } // namespace
 
 FBuildingClassHandleTable::FBuildingClassHandleTable(std::vector<std::string> InSearchPaths)
-    : Paths(std::move(InSearchPaths)), CurrentHandles(std::make_shared<const FHandleMap>())
+    : Paths(std::move(InSearchPaths))
 {
     if (Paths.empty()) throw std::invalid_argument("FBuildingClassHandleTable: no search path");
+    Publish(std::make_shared<const FLoaded>());
 }
 
 UClass* FBuildingClassHandleTable::ClassFor(uint32_t Handle)
 {
-    ReloadIfChanged();
-    const std::shared_ptr<const FHandleMap> Table = CurrentHandles.load();
-    const auto Found = Table->find(Handle);
-    if (Found == Table->end()) return nullptr;
-    try
-    {
-        return ABuildingActor::ClassForPath(Found->second);
-    }
-    catch (const std::invalid_argument&)
-    {
-        // A full path the operator wrote without a class part names no class.
-        return nullptr;
-    }
+    std::lock_guard Guard(Lock);
+    ReloadIfChangedLocked();
+    const auto Found = LockedView->Classes.find(Handle);
+    return Found != LockedView->Classes.end() ? Found->second : nullptr;
+}
+
+std::shared_ptr<const FBuildingClassHandleTable::FHandleMap> FBuildingClassHandleTable::Handles() const
+{
+    std::shared_ptr<const FLoaded> Table = Current.load();
+    const FHandleMap* Handles = &Table->Paths;
+    return std::shared_ptr<const FHandleMap>(std::move(Table), Handles);
+}
+
+void FBuildingClassHandleTable::Publish(std::shared_ptr<const FLoaded> Table)
+{
+    LockedView = Table.get();
+    Current.store(std::move(Table));
 }
 
 void FBuildingClassHandleTable::ReloadIfChanged()
@@ -163,10 +168,23 @@ void FBuildingClassHandleTable::ReloadIfChangedLocked()
             return;
         }
         LastReadError.clear();
-        const std::vector<std::string> Lines = SplitLines(Bytes);
-        auto Table = std::make_shared<const FHandleMap>(Parse(Lines));
-        const size_t Count = Table->size();
-        CurrentHandles.store(std::move(Table));
+        auto Table = std::make_shared<FLoaded>();
+        Table->Paths = Parse(SplitLines(Bytes));
+        for (const auto& [Handle, ClassPath] : Table->Paths)
+        {
+            UClass* PieceClass = nullptr;
+            try
+            {
+                PieceClass = ABuildingActor::ClassForPath(ClassPath);
+            }
+            catch (const std::invalid_argument&)
+            {
+                // A full path written without a class part names no class.
+            }
+            Table->Classes.emplace(Handle, PieceClass);
+        }
+        const size_t Count = Table->Paths.size();
+        Publish(std::move(Table));
         Loaded = *Stamp;
         Log::Format("BuildingClassHandles: loaded {} handle(s) from {}", Count, Path);
         return;
@@ -174,7 +192,7 @@ void FBuildingClassHandleTable::ReloadIfChangedLocked()
     if (Loaded.Length != -1)
     {
         // A table whose file went away is dropped.
-        CurrentHandles.store(std::make_shared<const FHandleMap>());
+        Publish(std::make_shared<const FLoaded>());
         Loaded = FStamp{};
     }
     if (bMissingReported) return;
@@ -190,7 +208,7 @@ void FBuildingClassHandleTable::ReportReadError(const std::string& Path, const s
     LastReadError = Error;
     Log::Format("BuildingClassHandles: cannot read {} - {}; keeping the {} handle(s) loaded before, trying again on "
                 "the next request",
-                Path, Error, CurrentHandles.load()->size());
+                Path, Error, LockedView->Paths.size());
 }
 
 std::vector<std::string> FBuildingClassHandleTable::SplitLines(std::string_view Bytes)

@@ -50,7 +50,7 @@ public:
     // The first search path that names an existing file, else the first one.
     std::string TablePath() const;
     // The table as last loaded.
-    std::shared_ptr<const FHandleMap> Handles() const { return CurrentHandles.load(); }
+    std::shared_ptr<const FHandleMap> Handles() const;
     const std::vector<std::string>& SearchPaths() const { return Paths; }
 
     // The lines of a table file; bad lines are skipped with a message.
@@ -67,6 +67,14 @@ private:
         timespec WriteTime{};
         int64_t Length = -1;
     };
+    // A loaded table: the paths, and the class of each, resolved as it loads
+    // so that a request costs the stat and a lookup.
+    struct FLoaded
+    {
+        FHandleMap Paths;
+        std::unordered_map<uint32_t, UClass*> Classes;
+    };
+    void Publish(std::shared_ptr<const FLoaded> Table);
     void ReloadIfChangedLocked();
     // The path that TablePath names, and its stamp when it is an existing file.
     std::string FindTable(std::optional<FStamp>& Found) const;
@@ -74,7 +82,9 @@ private:
 
     const std::vector<std::string> Paths;
     std::mutex Lock;
-    std::atomic<std::shared_ptr<const FHandleMap>> CurrentHandles;
+    std::atomic<std::shared_ptr<const FLoaded>> Current;
+    // The same table for readers that hold the lock, without the reference count.
+    const FLoaded* LockedView = nullptr;
     FStamp Loaded;
     bool bMissingReported = false;
     // The last read failure reported, so that a failure that persists is told once.

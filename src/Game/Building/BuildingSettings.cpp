@@ -60,7 +60,8 @@ FBuildingSettings FBuildingSettings::Read(const RErederIzuravi& Settings)
 
 const FBuildingSettings& FBuildingSettings::Of(UWorld* World)
 {
-    if (World != nullptr) return World->GetSubsystem<FBuildingSettingsState>().Values;
+    if (World != nullptr)
+        return World->GetSubsystem<FBuildingSettingsState>().Values.Get([&] { return Read(World->Options); });
     static const FBuildingSettings Process = Read(ZIvorevIzozuzo::Options());
     return Process;
 }
@@ -74,11 +75,6 @@ std::string FBuildingSettings::ToString() const
                        FormatFixed(PublishInterval, 3), PlacementAnim, RepairAnim, FormatFixed(DoorToggleCooldown, 3),
                        FormatFixed(DoorCollisionWindow, 3), FormatFixed(DoorOpenYaw, 3), DoorOpenYawText,
                        FormatFixed(DoorbellCooldown, 3));
-}
-
-void FBuildingSettingsState::Initialize()
-{
-    Values = FBuildingSettings::Read(World->Options);
 }
 
 } // namespace vorel

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "Core/CachedSetting.h"
 #include "World/WorldSubsystem.h"
 
 #include <cstdint>
@@ -84,12 +85,10 @@ struct FBuildingSettings
     std::string ToString() const;
 };
 
-// Where a world keeps its building settings.
+// Where a world keeps its building settings, read on the first request.
 struct FBuildingSettingsState : FWorldSubsystem
 {
-    void Initialize() override;
-
-    FBuildingSettings Values;
+    TCachedSetting<FBuildingSettings> Values;
 };
 
 } // namespace vorel
