@@ -30,8 +30,8 @@ constexpr std::string_view BenchMetalFloor =
 // (wood and metal: ramps of 4 s and 25 s, starts spread over a second), one
 // world tick of 1/30 s per iteration. Every 2 s of ticks the ramps start
 // again, outside the timing, so that every timed step ticks 5,000 running
-// ramps. Publishes counts the pieces that published in the last iteration:
-// the half-second interval keeps it near 1 in 15.
+// ramps. PublishesPerTick is the mean number of pieces that published in a
+// tick: the half-second interval keeps it at most 1 in 15 of them.
 void BM_TickConstruction(benchmark::State& State)
 {
     Log::SetSilenced(true);
@@ -68,7 +68,6 @@ void BM_TickConstruction(benchmark::State& State)
             State.ResumeTiming();
         }
         Now += Step;
-        Publishes = 0;
         Running = 0;
         for (ABuildingActor* Piece : Pieces)
         {
@@ -78,7 +77,7 @@ void BM_TickConstruction(benchmark::State& State)
         }
         benchmark::ClobberMemory();
     }
-    State.counters["Publishes"] = double(Publishes);
+    State.counters["PublishesPerTick"] = double(Publishes) / double(State.iterations());
     State.counters["Running"] = double(Running);
     State.SetItemsProcessed(State.iterations() * Count);
     World->DisposeAsync().get();
