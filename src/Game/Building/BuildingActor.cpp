@@ -313,9 +313,10 @@ void ABuildingActor::BeginConstruction(float Now)
     // A float32 product, truncated: a 500-health metal wall starts at 110.
     Health = std::max(1, BuildingTruncate(static_cast<float>(MaxHealth) * BuildInStartHealthPct()));
     StartHardening(MaxHealth, Now, HardenTime);
-    Log::Format("ABuildingActor.BeginConstruction: {} anim={}s harden={}s {}->{} HP (t={} -> {})", Name.ToString(),
-                FormatFixed(BuildTime, 2), FormatFixed(HardenTime, 1), Health, MaxHealth, FormatFixed(Now, 1),
-                FormatFixed(RampEndTime, 1));
+    // A player's build request leads here: the line is within the peer-line budget.
+    Log::FormatFromPeer("ABuildingActor.BeginConstruction: {} anim={}s harden={}s {}->{} HP (t={} -> {})",
+                        Name.ToString(), FormatFixed(BuildTime, 2), FormatFixed(HardenTime, 1), Health, MaxHealth,
+                        FormatFixed(Now, 1), FormatFixed(RampEndTime, 1));
 }
 
 bool ABuildingActor::BeginRepair(int32_t Target, float Now)
@@ -344,8 +345,8 @@ bool ABuildingActor::InheritEditedHealth(const ABuildingActor& Old, float Now)
     Health = std::clamp(BuildingRoundHalfEven(static_cast<float>(MaxHealth) * OldShare * BuildInStartHealthPct()), 1,
                         Target);
     StartHardening(Target, Now, HardenTime);
-    Log::Format("ABuildingActor.InheritEditedHealth: {} {}->{} HP over {}s (old {}/{})", Name.ToString(), Health,
-                Target, FormatFixed(HardenTime, 1), Old.Health, Old.MaxHealth);
+    Log::FormatFromPeer("ABuildingActor.InheritEditedHealth: {} {}->{} HP over {}s (old {}/{})", Name.ToString(),
+                        Health, Target, FormatFixed(HardenTime, 1), Old.Health, Old.MaxHealth);
     return true;
 }
 
