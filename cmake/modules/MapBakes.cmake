@@ -15,6 +15,8 @@ target_include_directories(vorel-map-bakes PRIVATE ${CMAKE_SOURCE_DIR}/src ${CMA
 # same bits.
 target_compile_options(vorel-map-bakes PRIVATE -O2 -fno-sanitize=all -ffp-contract=off)
 target_link_options(vorel-map-bakes PRIVATE -fno-sanitize=all)
+# One batch: its sources share most of their headers.
+vorel_unity_build(vorel-map-bakes)
 
 set(VOREL_MAP_BAKE_FILES
   TerrainHeightMap.hulls.bin TerrainHeightMap.hullowners.txt world.buildingactors.txt
