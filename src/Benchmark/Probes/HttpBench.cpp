@@ -492,6 +492,13 @@ void HttpBench::RunAsync(Report& Target, const Settings& Options, std::stop_toke
             Section.Note("Could not reach " + Options.Server.ToString() + ": " + Failure.what());
             return;
         }
+        catch (const FHttpTimeoutException& Failure)
+        {
+            // A back end that stalls is unreachable for the load test, not an
+            // interruption of the run: the note says which limit ran out.
+            Section.Note("Could not reach " + Options.Server.ToString() + ": " + Failure.what());
+            return;
+        }
         if (Answer.Status < 200 || Answer.Status > 299)
         {
             Section.Note(fmt::format("The server answered {} to a version check - is this Vorel.Server.Http?", Answer.Status));

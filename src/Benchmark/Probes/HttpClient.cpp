@@ -254,8 +254,21 @@ private:
         }
         if (bTimeout)
             throw FHttpIoException("the answer's body from " + Where + " stalled",
-                                   "the body did not arrive within its time limits");
+                                   "no body byte within " + HttpSeconds(Settings.BodyIdleTimeout));
         throw FHttpIoException("the answer from " + Where + " broke off while its body was read", Error.message());
+    }
+
+    // The body's own deadline passed: the request time-out of an answer read
+    // whole, or the body time-out of a streamed one.
+    [[noreturn]] static void FailBodyDeadline(const FHttpCallState& State, bool bWhole, const FHttpUrl& Url,
+                                              const FHttpClientOptions& Settings)
+    {
+        if (State.bCancelled) throw FOperationCanceled();
+        if (bWhole)
+            throw FHttpTimeoutException("no whole answer from " + Url.Authority() + " within the request time-out of " +
+                                        HttpSeconds(Settings.RequestTimeout));
+        throw FHttpIoException("the answer's body from " + Url.Authority() + " ran past its time limit",
+                               "the body was not over within " + HttpSeconds(Settings.BodyTimeout));
     }
 
     // A pooled connection to the address's origin, or a new one.
@@ -361,7 +374,7 @@ private:
                                                        HttpWire::response_parser<HttpWire::buffer_body>& Parser)
     {
         auto Token = HttpAsio::as_tuple(HttpAsio::use_awaitable);
-        auto [Error, Read] = co_await HttpWire::async_read(Stream, Connection.Buffer, Parser, Token);
+        auto [Error, Read] = co_await HttpWire::async_read_some(Stream, Connection.Buffer, Parser, Token);
         co_return Error;
     }
 
@@ -369,23 +382,30 @@ private:
     // bytes of it in Kept (when given).
     HttpAsio::awaitable<int64_t> ReadBody(FHttpCallState& State, FHttpConnection& Connection,
                                           HttpWire::response_parser<HttpWire::buffer_body>& Parser, const FHttpUrl& Url,
-                                          HttpClock::time_point RequestDeadline, std::string* Kept, size_t KeepAtMost,
-                                          bool* bTruncated)
+                                          HttpClock::time_point RequestDeadline, bool bWhole, std::string* Kept,
+                                          size_t KeepAtMost, bool* bTruncated)
     {
         char Buffer[HttpBodyBufferBytes];
         int64_t Count = 0;
         // A whole answer lives within the request time-out; a streamed body
-        // gets its own limit, counted from its first byte.
-        const HttpClock::time_point BodyDeadline = Kept ? RequestDeadline : HttpClock::now() + Settings.BodyTimeout;
+        // gets its own limit, counted from the answer's head.
+        const HttpClock::time_point BodyDeadline = bWhole ? RequestDeadline : HttpClock::now() + Settings.BodyTimeout;
         while (!Parser.is_done())
         {
             State.ThrowIfCancelled();
+            // The clock is read here and not left to the stream's timer
+            // alone: a body that never stops arriving completes every read
+            // before that timer's handler gets its turn, and would run on.
+            const HttpClock::time_point Now = HttpClock::now();
+            if (Now >= BodyDeadline) FailBodyDeadline(State, bWhole, Url, Settings);
             Parser.get().body().data = Buffer;
             Parser.get().body().size = sizeof(Buffer);
-            Connection.Lowest().expires_at(std::min(BodyDeadline, HttpClock::now() + Settings.BodyIdleTimeout));
+            Connection.Lowest().expires_at(std::min(BodyDeadline, Now + Settings.BodyIdleTimeout));
             HttpErrorCode Error = Connection.Tls ? co_await ReadSome(*Connection.Tls, Connection, Parser)
                                                  : co_await ReadSome(*Connection.Plain, Connection, Parser);
             if (Error == HttpWire::error::need_buffer) Error = {};
+            if (Error == HttpBeast::error::timeout && HttpClock::now() >= BodyDeadline)
+                FailBodyDeadline(State, bWhole, Url, Settings);
             if (Error) Fail(State, Error, EHttpPhase::Body, Url, Settings);
             const size_t Got = sizeof(Buffer) - Parser.get().body().size;
             Count += static_cast<int64_t>(Got);
@@ -496,7 +516,7 @@ private:
             FHttpExchangeResult Result;
             Result.Status = Status;
             std::string* Kept = bWhole && !Next ? &Result.Body : nullptr;
-            Result.BodyBytes = co_await ReadBody(*State, *Connection, *Parser, Url, Deadline, Kept, KeepAtMost,
+            Result.BodyBytes = co_await ReadBody(*State, *Connection, *Parser, Url, Deadline, bWhole, Kept, KeepAtMost,
                                                  &Result.bTruncated);
             Release(*State, std::move(Connection), Url, Parser->keep_alive());
             if (!Next) co_return Result;

@@ -49,12 +49,14 @@ private:
     std::string CauseText;
 };
 
-// No answer head within the request time-out. It is a cancellation, as the
-// load test's callers expect of the client's own time limit.
-class FHttpTimeoutException : public FOperationCanceled
+// No answer head within the request time-out, or no whole answer within it
+// for a request read whole. A failure that says which limit ran out, never a
+// cancellation: only Ctrl+C interrupts a run, and a back end that stalls
+// must leave its reason in the report.
+class FHttpTimeoutException : public std::runtime_error
 {
 public:
-    explicit FHttpTimeoutException(const std::string& Message) : FOperationCanceled(Message) {}
+    explicit FHttpTimeoutException(const std::string& Message) : std::runtime_error(Message) {}
 };
 
 // A request body with its own content type.
@@ -103,8 +105,10 @@ struct FHttpClientOptions
     std::chrono::milliseconds RequestTimeout{30'000};
     // A streamed body must move at least once in this time...
     std::chrono::milliseconds BodyIdleTimeout{30'000};
-    // ...and be over within this one, so a stalled or endless body cannot
-    // hold a worker for ever.
+    // ...and be over within this one, counted from the answer's head, so a
+    // stalled or endless body cannot hold a worker for ever. Every limit is a
+    // deadline: a body that never stops arriving meets it as surely as one
+    // that stalls.
     std::chrono::milliseconds BodyTimeout{300'000};
     // A pooled connection is not reused once it is this old...
     std::chrono::seconds MaxConnectionAge{600};

@@ -70,6 +70,10 @@ void Ramp::RunWorker(StepState& State, int32_t Worker)
         {
             Result = Outcome{false, 0, HttpBench::FailureText(Failure)};
         }
+        catch (const FHttpTimeoutException& Failure)
+        {
+            Result = Outcome{false, 0, HttpBench::FailureText(Failure)};
+        }
         catch (const FOperationCanceled& Failure)
         {
             Result = Outcome{false, 0, std::string(Failure.what())};
