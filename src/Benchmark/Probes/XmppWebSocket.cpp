@@ -14,7 +14,6 @@
 #include <boost/asio/strand.hpp>
 #include <boost/asio/use_awaitable.hpp>
 #include <boost/beast/core.hpp>
-#include <boost/beast/ssl.hpp>
 #include <boost/beast/websocket.hpp>
 #include <boost/beast/websocket/ssl.hpp>
 #include <openssl/ssl.h>
@@ -39,7 +38,9 @@ using XwsTcp = boost::asio::ip::tcp;
 using XwsErrorCode = boost::system::error_code;
 using XwsStrand = boost::asio::strand<boost::asio::io_context::executor_type>;
 using XwsPlain = XwsSocket::stream<XwsBeast::tcp_stream>;
-using XwsSecure = XwsSocket::stream<XwsBeast::ssl_stream<XwsBeast::tcp_stream>>;
+// Asio's TLS stream, whose WebSocket teardown Beast provides: Beast's own
+// ssl_stream declares its teardown twice, which clang refuses as ambiguous.
+using XwsSecure = XwsSocket::stream<boost::asio::ssl::stream<XwsBeast::tcp_stream>>;
 constexpr auto XwsTuple = boost::asio::as_tuple(boost::asio::use_awaitable);
 
 struct FXwsNothing
