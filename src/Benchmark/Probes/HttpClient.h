@@ -3,6 +3,9 @@
 #include "Benchmark/OperationCanceled.h"
 #include "Benchmark/Probes/HttpUrl.h"
 
+#include <boost/asio/any_io_executor.hpp>
+#include <boost/asio/awaitable.hpp>
+
 #include <chrono>
 #include <cstdint>
 #include <functional>
@@ -126,9 +129,10 @@ struct FHttpClientOptions
 // certificate chain against the system's trust store (SSL_CERT_FILE and
 // SSL_CERT_DIR are honoured) and the certificate's host name.
 //
-// Safe for concurrent use: any number of threads may send at once. Each call
-// blocks its caller until the answer is in (or the call failed); the network
-// work runs on the client's own threads. Destroying the client closes every
+// Safe for concurrent use: any number of threads may send at once. Send and
+// Fetch block their caller until the answer is in (or the call failed); the
+// network work runs on the client's own threads, and the coroutine form of
+// SendAsync runs on them too. Destroying the client closes every
 // connection; no call may be in flight then.
 class FHttpClient
 {
@@ -147,6 +151,13 @@ public:
     // FOperationCanceled when Cancel fires.
     FHttpCounted Send(const FHttpRequest& Request, std::stop_token Cancel);
 
+    // The same exchange as a coroutine. Awaited from a coroutine that runs on
+    // one of the client's threads (Executor), it runs there from start to end
+    // on a connection of that thread's pool, with no hand-off between
+    // threads; from anywhere else it runs on one of the client's threads and
+    // resumes its caller on the caller's own executor.
+    boost::asio::awaitable<FHttpCounted> SendAsync(FHttpRequest Request, std::stop_token Cancel);
+
     // The same exchange with its completion handed to Done on one of the
     // client's threads instead of blocking: exactly one of the two arguments
     // is set. Done must not block.
@@ -156,6 +167,13 @@ public:
     // Sends the request and keeps at most KeepAtMost bytes of the final
     // answer's body; the request time-out bounds the whole exchange.
     FHttpWhole Fetch(const FHttpRequest& Request, std::stop_token Cancel, size_t KeepAtMost = 1 << 20);
+
+    // The threads that run the client's connections, each with a pool of its
+    // own: callers run their coroutines on them to send without a hand-off.
+    // Nothing that runs there may block (Send and Fetch would wait on
+    // themselves).
+    int32_t ThreadCount() const;
+    boost::asio::any_io_executor Executor(int32_t Index) const;
 
     // Connections opened so far and those waiting idle in the pool (tests).
     int64_t ConnectionsOpened() const;
