@@ -86,42 +86,53 @@ private:
     }
 };
 
-FHttpClientOptions PoolClientOptions(std::chrono::milliseconds RequestTimeout)
+// The test back end with every light answer held for a while, the
+// production client on it with about as many threads as cores, and the
+// tallied light kind.
+struct FPoolRig
 {
-    FHttpClientOptions Options;
-    Options.RequestTimeout = RequestTimeout;
-    Options.IoThreads = static_cast<int32_t>(std::max(1u, std::thread::hardware_concurrency()));
-    return Options;
-}
+    FPoolRig(double AnswerDelaySeconds, std::chrono::milliseconds RequestTimeout)
+    {
+        BackEnd.Fault(std::string(R"("path": ")") + PoolLightPath + R"(", "delay": )" + std::to_string(AnswerDelaySeconds));
+        FHttpClientOptions Options;
+        Options.RequestTimeout = RequestTimeout;
+        Options.IoThreads = static_cast<int32_t>(std::max(1u, std::thread::hardware_concurrency()));
+        Client = HttpBench::NewClient(BackEnd.Url(), Options);
+        Load.Client = Client.get();
+        Kinds = HttpBench::RequestKinds(Load);
+        Tally = std::make_unique<FPoolTally>(*Client, Kinds[1].Operation);
+    }
 
-Ramp::Context PoolContext(Report::Section& Section, double Seconds)
-{
-    Ramp::Context Context;
-    Context.Section = &Section;
-    Context.Settings.MaxConcurrency = PoolWorkers;
-    Context.Settings.StepDuration = FTimeSpan(Seconds);
-    return Context;
-}
+    Ramp::StepResult RunStep(double Seconds, std::stop_token Cancel)
+    {
+        Ramp::Context Context;
+        Context.Section = &Section;
+        Context.Settings.MaxConcurrency = PoolWorkers;
+        Context.Settings.StepDuration = FTimeSpan(Seconds);
+        return Ramp::RunStep(Context, PoolWorkers, Tally->Kind, std::move(Cancel));
+    }
+
+    FHttpTestBackEnd BackEnd;
+    std::unique_ptr<FHttpClient> Client;
+    HttpBench::LoadContext Load;
+    std::vector<HttpBench::RequestKind> Kinds;
+    std::unique_ptr<FPoolTally> Tally;
+    Report::Section Section{"http"};
+};
 
 TEST(RampPool, AThousandWorkersAreHeldAndEveryCallIsCountedOnce)
 {
     VOREL_NEED_HTTP_TEST_BACK_END();
-    FHttpTestBackEnd BackEnd;
     // Each answer waits a quarter second, so every worker is in a call at once.
-    BackEnd.Fault(std::string(R"("path": ")") + PoolLightPath + R"(", "delay": 0.25)");
     const std::chrono::milliseconds RequestTimeout = 20s;
-    const std::unique_ptr<FHttpClient> Client = HttpBench::NewClient(BackEnd.Url(), PoolClientOptions(RequestTimeout));
-    HttpBench::LoadContext Load;
-    Load.Client = Client.get();
-    const std::vector<HttpBench::RequestKind> Kinds = HttpBench::RequestKinds(Load);
-    ASSERT_EQ(Kinds[1].Key, "lightApi");
-    ASSERT_TRUE(Kinds[1].Operation.IsAsync());
-    FPoolTally Tally(*Client, Kinds[1].Operation);
+    FPoolRig Rig(0.25, RequestTimeout);
+    ASSERT_EQ(Rig.Kinds[1].Key, "lightApi");
+    ASSERT_TRUE(Rig.Kinds[1].Operation.IsAsync());
+    const FPoolTally& Tally = *Rig.Tally;
 
-    Report::Section Section("http");
     const double StepSeconds = 1.5;
     const PoolClock::time_point Began = PoolClock::now();
-    const Ramp::StepResult Step = Ramp::RunStep(PoolContext(Section, StepSeconds), PoolWorkers, Tally.Kind, {});
+    const Ramp::StepResult Step = Rig.RunStep(StepSeconds, {});
     const auto Took = PoolClock::now() - Began;
 
     EXPECT_EQ(Tally.MostInFlight.load(), PoolWorkers);
@@ -135,7 +146,7 @@ TEST(RampPool, AThousandWorkersAreHeldAndEveryCallIsCountedOnce)
     EXPECT_EQ(Step.ErrorPercent, static_cast<double>(Tally.Failed.load()) * 100.0 / static_cast<double>(Calls));
     EXPECT_EQ(Step.FirstError, std::string(FPoolTally::Failure));
     // Every call reached the back end once and was answered.
-    const std::vector<FLoggedRequest> Log = BackEnd.Requests();
+    const std::vector<FLoggedRequest> Log = Rig.BackEnd.Requests();
     EXPECT_EQ(static_cast<int64_t>(Log.size()), Calls);
     EXPECT_TRUE(std::all_of(Log.begin(), Log.end(), [](const FLoggedRequest& R) { return R.Target == PoolLightPath && R.Status == 200; }));
     // The step ends once its time is up and the calls then in flight are in.
@@ -147,15 +158,10 @@ TEST(RampPool, AThousandWorkersAreHeldAndEveryCallIsCountedOnce)
 TEST(RampPool, CtrlCEndsAThousandWorkersAtOnce)
 {
     VOREL_NEED_HTTP_TEST_BACK_END();
-    FHttpTestBackEnd BackEnd;
     // Answers slower than the wait for Ctrl+C: every worker is cut mid-call.
-    BackEnd.Fault(std::string(R"("path": ")") + PoolLightPath + R"(", "delay": 30)");
     const std::chrono::milliseconds RequestTimeout = 10s;
-    const std::unique_ptr<FHttpClient> Client = HttpBench::NewClient(BackEnd.Url(), PoolClientOptions(RequestTimeout));
-    HttpBench::LoadContext Load;
-    Load.Client = Client.get();
-    const std::vector<HttpBench::RequestKind> Kinds = HttpBench::RequestKinds(Load);
-    FPoolTally Tally(*Client, Kinds[1].Operation);
+    FPoolRig Rig(30, RequestTimeout);
+    const FPoolTally& Tally = *Rig.Tally;
 
     std::stop_source CtrlC;
     PoolClock::time_point Pressed{};
@@ -166,9 +172,7 @@ TEST(RampPool, CtrlCEndsAThousandWorkersAtOnce)
         Pressed = PoolClock::now();
         CtrlC.request_stop();
     });
-    Report::Section Section("http");
-    const double StepSeconds = 60;
-    const Ramp::StepResult Step = Ramp::RunStep(PoolContext(Section, StepSeconds), PoolWorkers, Tally.Kind, CtrlC.get_token());
+    const Ramp::StepResult Step = Rig.RunStep(60, CtrlC.get_token());
     const PoolClock::time_point Ended = PoolClock::now();
     Presser.join();
 
