@@ -8,6 +8,8 @@
 
 #include <benchmark/benchmark.h>
 
+#include <malloc.h>
+
 #include <memory>
 #include <random>
 #include <string>
@@ -226,8 +228,10 @@ void BM_WorldLoadFullMap(benchmark::State& State)
     const std::string Hulls = (ProgramFolder() / "TerrainHeightMap.hulls.bin").string();
     const std::string Tris = (ProgramFolder() / "TerrainHeightMap.tris.bin").string();
     int32_t Placements = 0;
+    double HeapMiB = 0;
     for (auto _ : State)
     {
+        const size_t HeapBefore = mallinfo2().uordblks;
         auto Triangles = std::make_unique<FTriangleMeshCollisionState>(
             RErederIzuravi{{"TERRAIN_HEIGHTMAP_TRIS", Tris}}, "");
         auto World = std::make_unique<FWorldCollisionState>(RErederIzuravi{{"TERRAIN_HEIGHTMAP_HULLS", Hulls}}, "",
@@ -235,6 +239,7 @@ void BM_WorldLoadFullMap(benchmark::State& State)
         World->EnsureLoaded();
         Triangles->EnsureLoaded();
         Placements = World->InstanceCount();
+        HeapMiB = double(mallinfo2().uordblks - HeapBefore) / 1048576.0;
         // The states' teardown is not part of the load.
         State.PauseTiming();
         World.reset();
@@ -243,6 +248,8 @@ void BM_WorldLoadFullMap(benchmark::State& State)
     }
     if (Placements == 0) State.SkipWithError("no full map beside the program");
     State.counters["placements"] = Placements;
+    // What the loaded world holds on the heap.
+    State.counters["heap_MiB"] = HeapMiB;
 }
 BENCHMARK(BM_WorldLoadFullMap)->Unit(benchmark::kMillisecond)->Iterations(5);
 

@@ -158,9 +158,8 @@ void FWorldCollisionState::EnsureLoadedCore()
             }
         }
 
-        Base = std::move(Lists);
-        HasBase = true;
-        Publish(Base);
+        Base = Freeze(std::move(Lists));
+        Snapshot.Store(Base);
         LoadedBakePath = Path;
         LoadedBaseInstanceCount = MapInstances;
 
@@ -170,8 +169,8 @@ void FWorldCollisionState::EnsureLoadedCore()
                               FormatCount(MapInstances) + " time(s) from " + Path;
         Summary += Map.bExact ? " (" + std::to_string(Map.ExactElementCount) + " exact sphere/capsule element(s))"
                               : std::string(" (THMH: spheres and capsules as boxes)");
-        if (!Base.Unindexed.empty())
-            Summary += " (" + std::to_string(Base.Unindexed.size()) + " too large to index, tested every query)";
+        if (!Base->Unindexed.empty())
+            Summary += " (" + std::to_string(Base->Unindexed.size()) + " too large to index, tested every query)";
         Log::Line(Summary + ".");
     }
     catch (const std::exception& Error)
@@ -297,14 +296,14 @@ void FWorldCollisionState::FBuildLists::TruncateTo(size_t ShapeCount, size_t Ins
     }
 }
 
-void FWorldCollisionState::Publish(const FBuildLists& Lists)
+std::shared_ptr<const FWorldCollisionState::FSnapshot> FWorldCollisionState::Freeze(FBuildLists&& Lists)
 {
     auto Next = std::make_shared<FSnapshot>();
-    Next->Shapes = Lists.Shapes;
-    Next->Instances = Lists.Instances;
-    Next->Grid = Lists.Grid;
-    Next->Unindexed = Lists.Unindexed;
-    Snapshot.Store(std::move(Next));
+    Next->Shapes = std::move(Lists.Shapes);
+    Next->Instances = std::move(Lists.Instances);
+    Next->Grid = std::move(Lists.Grid);
+    Next->Unindexed = std::move(Lists.Unindexed);
+    return Next;
 }
 
 void FWorldCollisionState::LoadOwners(const std::string& BakePathText, int32_t InstanceCountOfBake)
@@ -337,29 +336,29 @@ void FWorldCollisionState::LoadOwners(const std::string& BakePathText, int32_t I
         return;
     }
 
+    OwnerLines = std::move(Lines);
     auto Groups = std::make_optional<decltype(Owners)::value_type>();
-    std::vector<uint8_t> Shadows(Lines.size());
+    std::vector<uint8_t> Shadows(OwnerLines->size());
     int64_t ShadowCount = 0;
-    for (size_t Line = 0; Line < Lines.size(); ++Line)
+    for (size_t Line = 0; Line < OwnerLines->size(); ++Line)
     {
         // The first line of a group gives its key, in its own letter case.
-        (*Groups)[Lines[Line]].push_back(static_cast<int32_t>(Line));
-        Shadows[Line] = HullContainsIgnoringCase(Lines[Line], ShadowProxyMark) ? 1 : 0;
+        const std::string& Owner = (*OwnerLines)[Line];
+        (*Groups)[Owner].push_back(static_cast<int32_t>(Line));
+        Shadows[Line] = HullContainsIgnoringCase(Owner, ShadowProxyMark) ? 1 : 0;
         ShadowCount += Shadows[Line];
     }
     const size_t ActorCount = Groups->size();
     Owners = std::move(Groups);
     ShadowProxies = std::move(Shadows);
     Log::Line("WorldCollision: " + FormatCount(ShadowCount) + " shadow-proxy shape(s) left out of sweeps.");
-    const size_t LineCount = Lines.size();
-    LoadBuildingActors(BakePathText, std::move(Lines));
-    Log::Line("WorldCollision: " + FormatCount(int64_t(LineCount)) + " instance owner(s) from " + Path + " (" +
-              FormatCount(int64_t(ActorCount)) + " actor(s)).");
+    LoadBuildingActors(BakePathText);
+    Log::Line("WorldCollision: " + FormatCount(int64_t(OwnerLines->size())) + " instance owner(s) from " + Path +
+              " (" + FormatCount(int64_t(ActorCount)) + " actor(s)).");
 }
 
-void FWorldCollisionState::LoadBuildingActors(const std::string& BakePathText, std::vector<std::string> Lines)
+void FWorldCollisionState::LoadBuildingActors(const std::string& BakePathText)
 {
-    OwnerLines = std::move(Lines);
     std::string Path = CollisionSettings::BuildingActors.Path(Options);
     if (Path.empty()) Path = BakeFiles::Join(BakeFiles::DirectoryOf(BakePathText), BuildingActorsName);
     if (!BakeFiles::Exists(Path))
@@ -403,14 +402,19 @@ void FWorldCollisionState::SetDynamic(std::string_view Key, const std::optional<
         DynamicSets.erase(Found);
     }
 
-    FBuildLists Rebuild;
-    if (HasBase)
+    if (DynamicSets.empty() && Base)
     {
-        Rebuild.Shapes = Base.Shapes;
-        Rebuild.Instances = Base.Instances;
-        Rebuild.Unindexed = Base.Unindexed;
-        // The published base grid is never modified: the rebuild gets a copy.
-        *Rebuild.Grid = *Base.Grid;
+        Snapshot.Store(Base);
+        return;
+    }
+    FBuildLists Rebuild;
+    if (Base)
+    {
+        Rebuild.Shapes = Base->Shapes;
+        Rebuild.Instances = Base->Instances;
+        Rebuild.Unindexed = Base->Unindexed;
+        // The base's grid is never modified: the rebuild gets a copy.
+        *Rebuild.Grid = *Base->Grid;
     }
     for (const auto& [SetKey, Set] : DynamicSets)
     {
@@ -424,7 +428,7 @@ void FWorldCollisionState::SetDynamic(std::string_view Key, const std::optional<
             Log::Line(HullReadFailure(Set.Path, Error));
         }
     }
-    Publish(Rebuild);
+    Snapshot.Store(Freeze(std::move(Rebuild)));
 }
 
 } // namespace vorel

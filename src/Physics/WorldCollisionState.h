@@ -127,9 +127,10 @@ private:
 
     void EnsureLoadedCore();
     FReadResult ReadFile(const std::string& Path, FBuildLists& Lists, float OffsetX, float OffsetY, float OffsetZ);
-    void Publish(const FBuildLists& Lists);
+    // The lists as a snapshot, moved, not copied.
+    static std::shared_ptr<const FSnapshot> Freeze(FBuildLists&& Lists);
     void LoadOwners(const std::string& Path, int32_t InstanceCountOfBake);
-    void LoadBuildingActors(const std::string& Path, std::vector<std::string> Lines);
+    void LoadBuildingActors(const std::string& Path);
     void TestInstance(const FSnapshot& World, int32_t Index, const FVector& BoxMin, const FVector& BoxMax,
                       WorldCollision::FTranslationFilter TranslationFilter, WorldCollision::FIndexFilter IndexFilter,
                       FSweepHit& Hit, const FVector& Start, const FVector& Delta, float Radius) const;
@@ -143,18 +144,20 @@ private:
     std::atomic<bool> LoadDone{false};
     bool LoadAttempted = false;
 
-    // Written under Gate during the load (read after LoadDone), and by
-    // SetDynamic only under DynamicLock.
-    bool HasBase = false;
-    FBuildLists Base;
+    // Written under Gate during the load and read after LoadDone.
+    // The map's bake and the hub: the first snapshot published, and what
+    // each island rebuild starts from (null when nothing was loaded).
+    std::shared_ptr<const FSnapshot> Base;
     std::string LoadedBakePath;
     int32_t LoadedBaseInstanceCount = 0;
 
     TSnapshotCell<FSnapshot> Snapshot;
 
     // Side files of the map's bake: set during the load or never.
-    std::optional<std::unordered_map<std::string, std::vector<int32_t>, FCaseFoldHash, FCaseFoldEqual>> Owners;
+    // One line per instance of the map's bake, and the instances of each
+    // owner, keyed by its first line (the keys view OwnerLines).
     std::optional<std::vector<std::string>> OwnerLines;
+    std::optional<std::unordered_map<std::string_view, std::vector<int32_t>, FCaseFoldHash, FCaseFoldEqual>> Owners;
     std::optional<std::vector<uint8_t>> ShadowProxies;
     std::optional<std::vector<uint8_t>> BuildingActors;
 
