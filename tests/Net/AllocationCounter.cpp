@@ -2,6 +2,10 @@
 
 #include <malloc.h>
 
+#if defined(__SANITIZE_ADDRESS__)
+#include <sanitizer/allocator_interface.h>
+#endif
+
 #include <cstddef>
 #include <cstdlib>
 #include <new>
@@ -43,6 +47,16 @@ void* CountedAllocateOrThrow(std::size_t Size, std::size_t Alignment)
 namespace vorel::test
 {
 FAllocationCounts ThreadAllocationCounts() { return FAllocationCounts{GCountedAllocations, GCountedLiveBytes}; }
+
+int64_t ProcessHeapBytes()
+{
+#if defined(__SANITIZE_ADDRESS__)
+    return static_cast<int64_t>(__sanitizer_get_current_allocated_bytes());
+#else
+    const struct mallinfo2 Info = mallinfo2();
+    return static_cast<int64_t>(Info.uordblks + Info.hblkhd);
+#endif
+}
 } // namespace vorel::test
 
 void* operator new(std::size_t Size) { return CountedAllocateOrThrow(Size, 0); }

@@ -1,10 +1,17 @@
-// A bounded soak of an established connection's receive path: random and
-// mutated datagrams before and after the client joined must leave the server's
-// heap flat and the connection usable. Deterministic: one seed fixes the run.
+// Bounded soaks of the transport: random and mutated datagrams before and
+// after the client joined must leave the server's heap flat and the connection
+// usable (deterministic: one seed fixes the run); and players joining and
+// leaving a listening world over loopback UDP, cycle after cycle, must leave
+// its GUID cache, objects and network actors at their size. Each reports the
+// heap before and after; the sanitizer build runs them shorter.
 
 #include "World/PlayerController.h"
 #include "Net/AllocationCounter.h"
 #include "Net/ConnectionTestHarness.h"
+#include "../World/UdpJoinTestKit.h"
+
+#include "GameModes/GameModeBase.h"
+#include "Net/IpNetDriver.h"
 
 #include "Core/ClassArray.h"
 #include "Core/Level.h"
@@ -27,8 +34,10 @@ namespace
 
 #if defined(__SANITIZE_ADDRESS__)
 constexpr int SoakDatagrams = 100000;
+constexpr int JoinAndLeaveCycles = 400;
 #else
 constexpr int SoakDatagrams = 1000000;
+constexpr int JoinAndLeaveCycles = 500;
 #endif
 
 // Silences the sink for the soak (a capture would hold every line) and restores it.
@@ -263,6 +272,88 @@ TEST(ConnectionSoak, RandomAndMutatedDatagramsLeaveHeapAndConnectionBounded)
     }
     EXPECT_FALSE(Pair.ServerDriver.ControlMessages.empty()) << Pair.Server.Stats.ToString();
     EXPECT_EQ(Pair.Server.State, EConnectionState::Open);
+}
+
+
+class ConnectionSoakJoinAndLeave : public FUdpJoinTest
+{
+protected:
+    // The warmup outlasts the soak, so the match stays in one phase and every
+    // visitor gets the same objects.
+    void SetUp() override { Listen({{"WARMUP_SECONDS", "86400"}}); }
+
+    struct FWorldSizes
+    {
+        size_t GuidCacheEntries = 0;
+        size_t Objects = 0;
+        size_t NetworkActors = 0;
+        size_t TeamPrivateInfos = 0;
+    };
+    FWorldSizes Sizes() const
+    {
+        return FWorldSizes{World->NetDriver->GuidCache.NumEntries(), World->NumLiveObjects(),
+                           World->NetDriver->GetNetworkObjects().Num(), World->GameMode->TeamPrivateInfos.size()};
+    }
+
+    // One visitor: joins over UDP, stays a few ticks, closes its control channel
+    // and is gone once the server has cleaned its connection up.
+    void Visit(int Cycle)
+    {
+        FScriptedClient Client(World->NetDriver->GetLocalAddr());
+        const std::string Name = "Visitor" + std::to_string(Cycle);
+        ASSERT_NE(JoinOverUdp(Client, "?Name=" + Name, Name), nullptr) << Cycle;
+        TickTalking(Client, 20);
+        Client.SendLeave();
+        ASSERT_TRUE(PumpUntil(Client, [&] { return World->NetDriver->GetClientConnections().empty(); })) << Cycle;
+    }
+
+    // Ticks enough for the GUID cache's sweep of destroyed objects to go round.
+    void Settle()
+    {
+        for (int Tick = 0; Tick < 150; ++Tick) World->Tick(0.01f);
+    }
+};
+
+TEST_F(ConnectionSoakJoinAndLeave, VisitorsLeaveTheGuidCacheObjectsAndNetworkActorsAtTheirSize)
+{
+    Visit(0);
+    Settle();
+    const FWorldSizes AfterFirst = Sizes();
+    const int64_t HeapAfterFirst = ProcessHeapBytes();
+    // Team indices run out at 255 (below): from then on nothing may grow.
+    constexpr int TeamsFull = 260;
+    int64_t HeapTeamsFull = 0;
+    for (int Cycle = 1; Cycle < JoinAndLeaveCycles && !HasFatalFailure(); ++Cycle)
+    {
+        Visit(Cycle);
+        if (Cycle == TeamsFull)
+        {
+            Settle();
+            HeapTeamsFull = ProcessHeapBytes();
+        }
+    }
+    Settle();
+    const FWorldSizes AtEnd = Sizes();
+    const int64_t HeapAtEnd = ProcessHeapBytes();
+    std::printf("%d join-and-leave cycles: GUID cache %zu -> %zu entries, objects %zu -> %zu, network actors %zu -> "
+                "%zu, team private infos %zu -> %zu; process heap %.2f MiB after the first, %.2f after %d, %.2f at "
+                "the end\n",
+                JoinAndLeaveCycles, AfterFirst.GuidCacheEntries, AtEnd.GuidCacheEntries, AfterFirst.Objects,
+                AtEnd.Objects, AfterFirst.NetworkActors, AtEnd.NetworkActors, AfterFirst.TeamPrivateInfos,
+                AtEnd.TeamPrivateInfos, HeapAfterFirst / 1048576.0, HeapTeamsFull / 1048576.0, TeamsFull,
+                HeapAtEnd / 1048576.0);
+    if (JoinAndLeaveCycles > TeamsFull + 100)
+        EXPECT_LT(HeapAtEnd - HeapTeamsFull, 256 * 1024) << "flat once every team index is taken";
+
+    // What stays on purpose: a team keeps its private info for the rest of the
+    // match, one per team index, and team indices stop at 255 (each visitor
+    // gets the next, from 3): at most 253, each one object, one network actor
+    // and one GUID entry.
+    const size_t KeptTeams = AtEnd.TeamPrivateInfos - AfterFirst.TeamPrivateInfos;
+    EXPECT_EQ(AtEnd.TeamPrivateInfos, std::min<size_t>(JoinAndLeaveCycles, 253));
+    EXPECT_EQ(AtEnd.GuidCacheEntries, AfterFirst.GuidCacheEntries + KeptTeams);
+    EXPECT_EQ(AtEnd.Objects, AfterFirst.Objects + KeptTeams);
+    EXPECT_EQ(AtEnd.NetworkActors, AfterFirst.NetworkActors + KeptTeams);
 }
 
 } // namespace
