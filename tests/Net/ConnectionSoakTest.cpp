@@ -343,7 +343,9 @@ TEST_F(ConnectionSoakJoinAndLeave, VisitorsLeaveTheGuidCacheObjectsAndNetworkAct
                 AtEnd.TeamPrivateInfos, HeapAfterFirst / 1048576.0, HeapTeamsFull / 1048576.0, TeamsFull,
                 HeapAtEnd / 1048576.0);
     if (JoinAndLeaveCycles > TeamsFull + 100)
+    {
         EXPECT_LT(HeapAtEnd - HeapTeamsFull, 256 * 1024) << "flat once every team index is taken";
+    }
 
     // What stays on purpose: a team keeps its private info for the rest of the
     // match, one per team index, and team indices stop at 255 (each visitor
