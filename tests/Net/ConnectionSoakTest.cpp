@@ -275,6 +275,71 @@ TEST(ConnectionSoak, RandomAndMutatedDatagramsLeaveHeapAndConnectionBounded)
 }
 
 
+TEST(ConnectionSoak, PartialBunchesWithoutAnEndAreBoundedAndCloseTheirConnection)
+{
+    // A client that sends the first part of a reliable bunch on its control
+    // channel and then only ever more parts, 960 bytes each: every connection
+    // it holds is closed, with the reason, at the first part past the limit,
+    // and it goes on with a new one.
+    constexpr int Datagrams = 100000;
+    constexpr size_t PartBytes = 960;
+    FSoakQuietLog Quiet;
+    std::unique_ptr<FConnectionPair> Holder;
+    int32_t Sequence = 0;
+    int Closed = 0;
+    int PartsOnOneConnection = 0;
+    int MostPartsOnOneConnection = 0;
+    auto Establish = [&] {
+        Holder.reset();
+        Holder = std::make_unique<FConnectionPair>();
+        Holder->OpenControl();
+        Sequence = Holder->Server.InReliable[0];
+        PartsOnOneConnection = 0;
+    };
+    const std::vector<uint8_t> Part(PartBytes, 9);
+    int64_t HeapAtTenth = 0;
+    const FAllocationScope Heap;
+    Establish();
+    for (int Index = 0; Index < Datagrams; ++Index)
+    {
+        if (Holder->Server.State == EConnectionState::Closed)
+        {
+            ++Closed;
+            Establish();
+        }
+        FConnectionPair& Pair = *Holder;
+        FOutBunch Bunch(*Pair.ClientControl, false);
+        Bunch.bReliable = true;
+        Bunch.ChSequence = ++Sequence;
+        Bunch.bPartial = true;
+        Bunch.bPartialInitial = PartsOnOneConnection == 0;
+        Bunch.Serialize(Part.data(), static_cast<int64_t>(Part.size()));
+        Pair.Client.SendRawBunch(Bunch, false);
+        Pair.Client.FlushNet();
+        Pair.Client.Sent.clear();
+        Pair.Client.SentBits.clear();
+        while (!Pair.ToServer.Empty()) Deliver(Pair.Server, Pair.ToServer.Pop());
+        Pair.ToClient.Clear();
+        Pair.Server.Sent.clear();
+        Pair.Server.SentBits.clear();
+        MostPartsOnOneConnection = std::max(MostPartsOnOneConnection, ++PartsOnOneConnection);
+        if (Index + 1 == Datagrams / 10) HeapAtTenth = Heap.LiveBytes();
+    }
+    const int64_t HeapAtEnd = Heap.LiveBytes();
+    std::printf("partial-bunch soak of %d datagrams of %zu bytes: heap +%lld bytes after the first tenth, +%lld at the "
+                "end; %d connections closed, at most %d parts on one\n",
+                Datagrams, PartBytes, static_cast<long long>(HeapAtTenth), static_cast<long long>(HeapAtEnd), Closed,
+                MostPartsOnOneConnection);
+
+    EXPECT_LT(HeapAtEnd - HeapAtTenth, 256 * 1024);
+    // 65536 bytes hold 68 parts of 960; the 69th closes the connection.
+    EXPECT_EQ(MostPartsOnOneConnection, 69);
+    EXPECT_EQ(Closed, Datagrams / 69);
+    const UChannel* Control = Holder->Server.Channels.Get(0);
+    ASSERT_NE(Control, nullptr);
+    EXPECT_LE(Control->InPartialBunch ? Control->InPartialBunch->Num / 8 : 0, FPartialBunchLimits::DefaultBytes);
+}
+
 class ConnectionSoakJoinAndLeave : public FUdpJoinTest
 {
 protected:
