@@ -361,13 +361,22 @@ protected:
     }
 
     // One visitor: joins over UDP, stays a few ticks, closes its control channel
-    // and is gone once the server has cleaned its connection up.
-    void Visit(int Cycle)
+    // and is gone once the server has cleaned its connection up. The first
+    // stays until the server has sent it everything a visitor is sent (the
+    // cache stops growing): what that names for the first time (item and
+    // class assets, which live on) is what the world keeps from then on.
+    void Visit(int Cycle, bool bStayUntilEverythingIsSent = false)
     {
         FScriptedClient Client(World->NetDriver->GetLocalAddr());
         const std::string Name = "Visitor" + std::to_string(Cycle);
         ASSERT_NE(JoinOverUdp(Client, "?Name=" + Name, Name), nullptr) << Cycle;
         TickTalking(Client, 20);
+        for (int Round = 0, Unchanged = 0; bStayUntilEverythingIsSent && Round < 100 && Unchanged < 3; ++Round)
+        {
+            const size_t Before = World->NetDriver->GuidCache.NumEntries();
+            TickTalking(Client, 20);
+            Unchanged = World->NetDriver->GuidCache.NumEntries() == Before ? Unchanged + 1 : 0;
+        }
         Client.SendLeave();
         ASSERT_TRUE(PumpUntil(Client, [&] { return World->NetDriver->GetClientConnections().empty(); })) << Cycle;
     }
@@ -381,7 +390,7 @@ protected:
 
 TEST_F(ConnectionSoakJoinAndLeave, VisitorsLeaveTheGuidCacheObjectsAndNetworkActorsAtTheirSize)
 {
-    Visit(0);
+    Visit(0, /*bStayUntilEverythingIsSent=*/true);
     Settle();
     const FWorldSizes AfterFirst = Sizes();
     const int64_t HeapAfterFirst = ProcessHeapBytes();
