@@ -16,6 +16,8 @@
 #include "GameModes/WarmupTestItems.h"
 #include "GameModes/WarmupThrowables.h"
 #include "GameModes/WelcomeMessage.h"
+#include "Game/Building/BuildingWall.h"
+#include "Game/Building/ZorvDoorbell.h"
 #include "Game/Creative/Creative.h"
 #include "Game/Weapons/WeaponProjectiles.h"
 #include "Net/Channels/Channel.h"
@@ -65,8 +67,8 @@ struct FWorldTickRelease
 };
 } // namespace
 
-UWorld::UWorld()
-    : Options(RErederIzuravi::FromEnvironment(std::nullopt))
+UWorld::UWorld(std::optional<uint64_t> RandomSeed)
+    : Options(RErederIzuravi::FromEnvironment(std::nullopt)), Random(RandomSeed)
 {
     ULevel* Level = UObjectGlobals::NewObject<ULevel>(nullptr, GUClassArray::StaticClass<ULevel>(),
                                                       FName(EName::PersistentLevel), EObjectFlags::NoFlags, Arena.get());
