@@ -17,10 +17,13 @@ using test::FHullBakeBuilder;
 class FQueryWorld
 {
 public:
-    explicit FQueryWorld(const FHullBakeBuilder& Bake, std::string_view Owners = {})
+    // With owner lines, and with a building-actor list when Buildings is given.
+    explicit FQueryWorld(const FHullBakeBuilder& Bake, std::string_view Owners = {},
+                         std::optional<std::string_view> Buildings = std::nullopt)
     {
         const std::string Path = Folder.Write("TerrainHeightMap.hulls.bin", Bake.Bytes());
         if (!Owners.empty()) Folder.WriteText("TerrainHeightMap.hullowners.txt", Owners);
+        if (Buildings) Folder.WriteText("world.buildingactors.txt", *Buildings);
         FLogCapture Quiet;
         State = std::make_unique<FWorldCollisionState>(RErederIzuravi{{"TERRAIN_HEIGHTMAP_HULLS", Path}}, Folder.Path);
         State->EnsureLoaded();
@@ -240,6 +243,36 @@ TEST(WorldCollisionOverlap, TheExactTestSeparatesATurnedBoxFromAnAxisAlignedOne)
     // centre along the diagonal, and inside the unturned cube.
     EXPECT_TRUE(World->InstancesOverlapBox(First, {8, 8, -1}, {9, 9, 1}));
     EXPECT_FALSE(Diamond->InstancesOverlapBox(First, {8, 8, -1}, {9, 9, 1}));
+}
+
+TEST(WorldCollisionRanges, QueriesOverEnormousRangesCostNoMoreThanTheGrid)
+{
+    // A sphere and a box far wider than their cells could be walked one by
+    // one: the cells are found from the grid's own keys, and the shapes are
+    // still met.
+    FHullBakeBuilder Bake;
+    const int32_t Box = Bake.Box({-50, -50, -50}, {50, 50, 50});
+    std::string Owners;
+    for (int I = 0; I < 16; ++I)
+    {
+        Bake.Place(Box, {float(I) * 5000, 0, 0});
+        Owners += "/Game/Rocks\tRock_" + std::to_string(I) + "\n";
+    }
+    const FQueryWorld World(Bake, Owners, "");
+    FSweepHit Hit;
+    World->SweepSphere(nullptr, nullptr, Hit, 0, 0, 0, 10, 0, 0, 1e12f);
+    EXPECT_TRUE(Hit.bStartPenetrating);
+    EXPECT_TRUE(World->WorldOverlapsBox({-3e38f, -3e38f, -3e38f}, {3e38f, 3e38f, 3e38f}));
+    EXPECT_FALSE(World->WorldOverlapsBox({-3e38f, 1000, -3e38f}, {3e38f, 3e38f, 3e38f}));
+}
+
+TEST(WorldCollisionRanges, AnInstanceAsWideAsTheFloatsIsTestedByEveryQuery)
+{
+    // Its box spans more cells than 64 bits can count.
+    const FQueryWorld World(OneBox({-1e38f, -1e38f, -10}, {1e38f, 1e38f, 10}));
+    EXPECT_EQ(World->Current()->Unindexed, std::vector<int32_t>{0});
+    EXPECT_TRUE(World->IsSolid({123456, -654321, 0}));
+    EXPECT_TRUE(World->Sweep({5e6f, 5e6f, 100}, {5e6f, 5e6f, -100}, nullptr, nullptr).bHit);
 }
 
 } // namespace
