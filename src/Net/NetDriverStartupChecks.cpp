@@ -1,6 +1,8 @@
 #include "Net/NetDriverStartupChecks.h"
 
 #include "Channels/Actor/ActorChannel.h"
+#include "Game/Building/Shapes/ZorvBuildingHulls.h"
+#include "Game/Building/Support/BuildingStructuralSupportSystem.h"
 #include "Physics/WorldCollision.h"
 #include "Replication/NativeRepLayouts.h"
 
@@ -18,12 +20,12 @@ void BuildDeclarationTables()
     NativeRepLayouts::Tables();
 }
 
-// The subsystems these belong to are not part of the server yet; each entry
-// becomes a call into its subsystem when that subsystem lands.
 void VerifyLifetimeConditions() { UActorChannel::VerifyLifetimeConditions(); }
+// The RPC tables are not part of the server yet; this entry becomes a call
+// into them when they land.
 void VerifyRpcTables() {}
-void VerifyCollisionGeometry() {}
-void VerifyDoorway() {}
+void VerifyCollisionGeometry() { BuildingStructuralSupportSystem::VerifyCollisionGeometry(); }
+void VerifyDoorway() { ZorvBuildingHulls::VerifyDoorway(); }
 
 constexpr FCheck Checks[] = {
     {"NativeRepLayouts.Tables", &BuildDeclarationTables},
@@ -39,10 +41,11 @@ std::span<const FCheck> SelfChecks() { return Checks; }
 FCollisionWarmup WarmCollisionData()
 {
     FCollisionWarmup Warm;
-    // Loads the hull bake (and with it the hub set and side files) now
-    // rather than in the first tick that sweeps. The height grids and the
-    // build-piece hulls join when their subsystems do.
+    // Loads the hull bake (and with it the hub set and side files) and
+    // builds the build-piece hull lookup now rather than in the first tick
+    // that sweeps. The height grids join when their subsystem does.
     Warm.bWorldHulls = WorldCollision::Loaded();
+    Warm.bBuildPieces = !ZorvBuildingHulls::Lookup().empty();
     return Warm;
 }
 

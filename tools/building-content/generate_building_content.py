@@ -21,9 +21,28 @@ compiled rows again):
   Wall, Floor, Stair and Roof a client names (shapes Solid, Floor, StairW,
   RoofC) has a row; every short name reads as a wall, floor, corner, stairs,
   roof or pillar, never as "no type".
+
+  src/Game/Building/Shapes/ZorvBuildingHullRows.cpp, the collision hulls: 299
+  rows, nine tiers (wood, stone and metal at levels 1 to 3) of the 33 shapes
+  and two wood classes more (a garden door that is its leaf alone, and a
+  garden wall); 903 convex hulls, 857 wall hulls and 46 door leaves (one in
+  each door wall), 5 to 14 planes each, 741 of them six (boxes), the 14-plane
+  ones pillars, 0 to 11 wall hulls a row; every plane a face of its hull;
+  each row's box the bounds of its hulls' corners; the solid wood wall and
+  the centred wood door wall exactly as the server's self-check expects them.
+
+  src/Game/Building/Shapes/ZorvBuildingConnectivityRows.cpp, the connectivity
+  patterns: 65 patterns named EMP_..., each a set of lattice points on its
+  cell's faces stored as six face masks, the solid wall and the floor mask by
+  mask as the support rules expect them; 321 class rows (ten material sets of
+  the 32 shapes with a pattern, and the garden door) using 32 patterns; the
+  other 33 are the map's structures, reached by name.
 """
 
+import itertools
+import math
 import os
+import struct
 import sys
 
 SEED = 0x8B111D1E
@@ -166,11 +185,584 @@ def render_attribute_rows(rows):
     return "\n".join(lines)
 
 
+# --- the hull table -------------------------------------------------------------
+
+# Every player-build class's collision shape: convex hulls in the piece's own
+# frame (pivot at the origin, X along a wall, Y across it or into the cell a
+# floor covers, Z up), each a list of planes (nx, ny, nz, d) with a unit
+# normal pointing out; a point is inside when n·p - d <= 0 for every plane.
+
+# Material tiers: every material at three levels, with the half thickness of
+# their walls (Y) and floors (Z).
+HULL_TIERS = tuple((code, level, 16 if code == "M" else (12 if code == "S" else 8))
+                   for code in ("W", "S", "M") for level in (1, 2, 3))
+# Two wood classes besides the tiers: a garden door, which is its leaf alone
+# (no frame), and the low garden wall beside it.
+HULL_EXTRA_ROWS = ("PBWA_W1_OutdoorDoor_C", "PBWA_W1_GardenWall_C")
+HULL_ROW_COUNT = 299
+HULL_COUNT = 903
+WALL_HULL_COUNT = 857
+LEAF_HULL_COUNT = 46
+SIX_PLANE_HULL_COUNT = 741
+DOOR_CLASS = "PBWA_W1_DoorC_C"
+# The top of every door leaf: a hair above the lintel's underside, so a shut
+# door leaves no slit under the lintel.
+LEAF_TOP = 221.23294
+DOOR_SHAPES = ("DoorC", "DoorS", "DoorSide", "DoubleDoor", "HalfDoor")
+
+
+def f32(value):
+    """The float32 nearest to value, as a Python float (-0 made 0)."""
+    value = struct.unpack("<f", struct.pack("<f", value))[0]
+    return 0.0 if value == 0.0 else value
+
+
+def plane(nx, ny, nz, d):
+    return (f32(nx), f32(ny), f32(nz), f32(d))
+
+
+def box(x0, x1, y0, y1, z0, z1):
+    return [plane(1, 0, 0, x1), plane(-1, 0, 0, -x0), plane(0, 1, 0, y1), plane(0, -1, 0, -y0),
+            plane(0, 0, 1, z1), plane(0, 0, -1, -z0)]
+
+
+def unit(x, y, z):
+    length = math.sqrt(x * x + y * y + z * z)
+    return x / length, y / length, z / length
+
+
+def plane_through(normal, point):
+    nx, ny, nz = unit(*normal)
+    return plane(nx, ny, nz, nx * point[0] + ny * point[1] + nz * point[2])
+
+
+def ramp(x0, x1, y0, y1, z0, z1):
+    """A solid wedge rising along +Y from z0 at y0 to z1 at y1 (five planes)."""
+    dy, dz = y1 - y0, z1 - z0
+    return [plane(1, 0, 0, x1), plane(-1, 0, 0, -x0), plane(0, 1, 0, y1), plane(0, 0, -1, -z0),
+            plane_through((0, -dz, dy), (0, y0, z0))]
+
+
+def slab(x0, x1, y0, y1, z0, z1, thickness):
+    """A sloped slab: its top runs from z0 at y0 to z1 at y1 (six planes)."""
+    dy, dz = y1 - y0, z1 - z0
+    return [plane(1, 0, 0, x1), plane(-1, 0, 0, -x0), plane(0, 1, 0, y1), plane(0, -1, 0, -y0),
+            plane_through((0, -dz, dy), (0, y0, z0)), plane_through((0, dz, -dy), (0, y0, z0 - thickness))]
+
+
+def pyramid(x0, x1, y0, y1, z0, apex):
+    """A four-sided pyramid over a rectangle (five planes)."""
+    ax, ay, az = apex
+    planes = [plane(0, 0, -1, -z0)]
+    corners = ((x0, y0), (x1, y0), (x1, y1), (x0, y1))
+    for (px, py), (qx, qy) in zip(corners, corners[1:] + corners[:1]):
+        # The face through the base edge p-q and the apex, its normal away from the base centre.
+        e = (qx - px, qy - py, 0.0)
+        a = (ax - px, ay - py, az - z0)
+        n = (e[1] * a[2] - e[2] * a[1], e[2] * a[0] - e[0] * a[2], e[0] * a[1] - e[1] * a[0])
+        centre = ((x0 + x1) / 2 - px, (y0 + y1) / 2 - py, 0.0)
+        if n[0] * centre[0] + n[1] * centre[1] + n[2] * centre[2] > 0:
+            n = (-n[0], -n[1], -n[2])
+        planes.append(plane_through(n, (px, py, z0)))
+    return planes
+
+
+def prism_xz(points, y0, y1):
+    """A prism across Y over a convex polygon in the XZ plane (counter-clockwise seen from -Y)."""
+    planes = [plane(0, 1, 0, y1), plane(0, -1, 0, -y0)]
+    cx = sum(p[0] for p in points) / len(points)
+    cz = sum(p[1] for p in points) / len(points)
+    for (px, pz), (qx, qz) in zip(points, points[1:] + points[:1]):
+        n = (qz - pz, 0.0, -(qx - px))
+        if n[0] * (cx - px) + n[2] * (cz - pz) > 0:
+            n = (-n[0], 0.0, -n[2])
+        planes.append(plane_through(n, (px, 0.0, pz)))
+    return planes
+
+
+def strut(ax, az, bx, az2, width, y0, y1):
+    """A straight brace from (ax, az) to (bx, az2) in the XZ plane, of the given width."""
+    ux, uz = bx - ax, az2 - az
+    length = math.hypot(ux, uz)
+    vx, vz = -uz / length * width / 2, ux / length * width / 2
+    return prism_xz([(ax - vx, az - vz), (bx - vx, az2 - vz), (bx + vx, az2 + vz), (ax + vx, az + vz)], y0, y1)
+
+
+def prism_xy(cx, cy, apothem, sides, z0, z1):
+    """An upright regular prism (sides + 2 planes)."""
+    planes = []
+    for k in range(sides):
+        a = 2 * math.pi * k / sides
+        n = (math.cos(a), math.sin(a), 0.0)
+        planes.append(plane(n[0], n[1], 0.0, apothem + n[0] * cx + n[1] * cy))
+    return planes + [plane(0, 0, 1, z1), plane(0, 0, -1, -z0)]
+
+
+def sector(cx, cy, radius, a0, a1, z0, z1):
+    """A step of a spiral stair: the slice of a disc between two angles (five planes)."""
+    a0, a1 = math.radians(a0), math.radians(a1)
+    m = (a0 + a1) / 2
+    out = (math.cos(m), math.sin(m), 0.0)
+    return [plane(0, 0, 1, z1), plane(0, 0, -1, -z0),
+            plane_through((math.sin(a0), -math.cos(a0), 0.0), (cx, cy, 0.0)),
+            plane_through((-math.sin(a1), math.cos(a1), 0.0), (cx, cy, 0.0)),
+            plane(out[0], out[1], 0.0, out[0] * cx + out[1] * cy + radius * math.cos((a1 - a0) / 2))]
+
+
+def tier_shapes(h):
+    """(wall hulls, leaf hulls) of each shape of a tier whose walls are 2h thick."""
+    f = 8 if h < 16 else 16
+
+    def wall(x0, x1, z0=0, z1=384):
+        return box(x0, x1, -h, h, z0, z1)
+
+    def leaf(x0, x1, z1=LEAF_TOP):
+        return box(x0, x1, -h, h, 0, z1)
+
+    def floor(x0=-256, x1=256, y0=0, y1=512):
+        return box(x0, x1, y0, y1, -f, f)
+
+    def haunch(x, z_top, leg, toward):
+        # The corner fillet of an arch at the post x, under the beam at z_top.
+        return prism_xz([(x, z_top), (x, z_top - leg), (x + toward * leg, z_top)], -h, h)
+
+    return {
+        "Solid": ([wall(-256, 256)], []),
+        "Floor": ([floor()], []),
+        "StairW": ([ramp(-256, 256, 0, 512, 0, 384)], []),
+        "RoofC": ([floor()], []),
+        "HalfWall": ([wall(-256, 256, 0, 192)], []),
+        "ThreeQuarterWall": ([wall(-256, 256, 0, 288)], []),
+        "DoorC": ([wall(-256, -72), wall(72, 256), wall(-72, 72, 216)], [leaf(-72, 72)]),
+        "DoorS": ([wall(-256, -200), wall(-56, 256), wall(-200, -56, 216)], [leaf(-200, -56)]),
+        "DoorSide": ([wall(-112, 256), wall(-256, -112, 216)], [leaf(-256, -112)]),
+        "DoubleDoor": ([wall(-256, -144), wall(144, 256), wall(-144, 144, 216)], [leaf(-144, 144)]),
+        "HalfDoor": ([wall(-256, -72, 0, 192), wall(72, 256, 0, 192)], [leaf(-72, 72, 180)]),
+        "WindowC": ([wall(-256, -96), wall(96, 256), wall(-96, 96, 0, 160), wall(-96, 96, 288)], []),
+        "WindowS": ([wall(-256, -200), wall(-40, 256), wall(-200, -40, 0, 160), wall(-200, -40, 288)], []),
+        "WindowSide": ([wall(-96, 256), wall(-256, -96, 0, 160), wall(-256, -96, 288)], []),
+        "ArchwayC": ([wall(-256, -128), wall(128, 256), wall(-128, 128, 320),
+                      haunch(-128, 320, 64, 1), haunch(128, 320, 64, -1)], []),
+        "ArchwayLarge": ([wall(-256, -192), wall(192, 256), wall(-192, 192, 320),
+                          haunch(-192, 320, 96, 1), haunch(192, 320, 96, -1)], []),
+        "BraceC": ([strut(-240, 16, 0, 368, 32, -h, h), strut(240, 16, 0, 368, 32, -h, h)], []),
+        "BraceSide": ([strut(-240, 16, 240, 368, 32, -h, h)], []),
+        "BalconyWall": ([wall(-256, 256, 96, 112), wall(-256, 256, 0, 16), wall(-256, -240, 16, 96),
+                         wall(-8, 8, 16, 96), wall(240, 256, 16, 96)], []),
+        "FloorHalf": ([floor(0, 256)], []),
+        "FloorQuarter": ([floor(0, 256, 256, 512)], []),
+        "FloorHole": ([floor(-256, 256, 0, 128), floor(-256, 256, 384, 512), floor(-256, -128, 128, 384),
+                       floor(128, 256, 128, 384)], []),
+        "BalconyFloor": ([floor(), box(-256, 256, 496, 512, f, 112), box(-256, -240, 0, 496, f, 112),
+                          box(240, 256, 0, 496, f, 112)], []),
+        "StairR": ([box(-256, 256, 64 * i, 64 * (i + 1), 0, 48 * (i + 1)) for i in range(8)], []),
+        "StairSpiral": ([sector(0, 256, 240, 30 * i, 30 * (i + 1), 32 * i, 32 * i + 24) for i in range(11)], []),
+        "StairHalf": ([box(-256, 256, 128 * i, 128 * (i + 1), 0, 48 * (i + 1)) for i in range(4)], []),
+        "StairT": ([box(-128, 128, 96 * i, 96 * (i + 1), 0, 64 * (i + 1)) for i in range(4)] +
+                   [box(-256, 256, 384, 512, 0, 320)], []),
+        "RoofS": ([slab(-256, 256, 0, 512, 0, 384, 2 * f)], []),
+        "RoofD": ([slab(-256, 0, 0, 512, 0, 384, 2 * f), slab(0, 256, 0, 512, 0, 192, 2 * f)], []),
+        "RoofI": ([slab(-256, 0, 0, 512, 0, 192, 2 * f), box(0, 256, 0, 512, 192 - 2 * f, 192)], []),
+        "RoofPeak": ([pyramid(-256, 256, 0, 512, 0, (0, 256, 192))], []),
+        "Pillar": ([prism_xy(0, 256, 40, 12, 0, 384)], []),
+        "CornerWall": ([wall(-256, 256), box(256 - 2 * h, 256, h, 512, 0, 384)], []),
+    }
+
+
+def hull_vertices(planes):
+    """The corners of a hull: every triple of planes meeting at a point inside all planes (within 0.05)."""
+    found = []
+    for i, j, k in itertools.combinations(range(len(planes)), 3):
+        a, b, c = planes[i], planes[j], planes[k]
+        det = (a[0] * (b[1] * c[2] - b[2] * c[1]) - a[1] * (b[0] * c[2] - b[2] * c[0]) +
+               a[2] * (b[0] * c[1] - b[1] * c[0]))
+        if abs(det) < 1e-9:
+            continue
+        # Cramer's rule for n·p = d over the three planes.
+        def solve(col):
+            m = [list(a[:3]), list(b[:3]), list(c[:3])]
+            for row, p in enumerate((a, b, c)):
+                m[row][col] = p[3]
+            return (m[0][0] * (m[1][1] * m[2][2] - m[1][2] * m[2][1]) -
+                    m[0][1] * (m[1][0] * m[2][2] - m[1][2] * m[2][0]) +
+                    m[0][2] * (m[1][0] * m[2][1] - m[1][1] * m[2][0])) / det
+        point = (solve(0), solve(1), solve(2))
+        if all(p[0] * point[0] + p[1] * point[1] + p[2] * point[2] - p[3] <= 0.05 for p in planes):
+            if not any(max(abs(point[n] - q[n]) for n in range(3)) < 0.05 for q in found):
+                found.append(point)
+    return found
+
+
+def make_hull_rows():
+    rows = []
+    for code, level, h in HULL_TIERS:
+        for shape, (walls, leaves) in tier_shapes(h).items():
+            rows.append((short_name(code, level, shape), walls, leaves))
+    rows.append((HULL_EXTRA_ROWS[0], [], [box(-72, 72, -8, 8, 0, LEAF_TOP)]))
+    rows.append((HULL_EXTRA_ROWS[1], [box(-256, 256, -8, 8, 0, 128), box(-256, 256, -16, 16, 128, 144)], []))
+    result = []
+    for name, walls, leaves in rows:
+        corners = [v for hull in walls + leaves for v in hull_vertices(hull)]
+        low = tuple(f32(min(v[n] for v in corners)) for n in range(3))
+        high = tuple(f32(max(v[n] for v in corners)) for n in range(3))
+        result.append((name, walls, leaves, low, high))
+    return result
+
+
+def check_hull_rows(rows):
+    assert len(rows) == HULL_ROW_COUNT, len(rows)
+    names = [row[0].lower() for row in rows]
+    assert len(set(names)) == len(names), "hull class names must differ ignoring case"
+    walls = [hull for row in rows for hull in row[1]]
+    leaves = [hull for row in rows for hull in row[2]]
+    assert len(walls) == WALL_HULL_COUNT and len(leaves) == LEAF_HULL_COUNT, (len(walls), len(leaves))
+    hulls = walls + leaves
+    assert len(hulls) == HULL_COUNT
+    assert all(5 <= len(hull) <= 14 for hull in hulls)
+    assert sum(1 for hull in hulls if len(hull) == 6) == SIX_PLANE_HULL_COUNT
+    for name, row_walls, row_leaves, low, high in rows:
+        assert 0 <= len(row_walls) <= 11 and len(row_leaves) <= 1, name
+        for hull in row_walls + row_leaves:
+            assert len(hull) != 14 or name.endswith("_Pillar_C"), name
+            for nx, ny, nz, _ in hull:
+                assert abs(math.sqrt(nx * nx + ny * ny + nz * nz) - 1) < 1e-6, name
+            corners = hull_vertices(hull)
+            assert len(corners) >= 4, name
+            # Every plane is a face of its hull (at least three corners on it).
+            for p in hull:
+                assert sum(1 for v in corners if abs(p[0] * v[0] + p[1] * v[1] + p[2] * v[2] - p[3]) < 0.05) >= 3, name
+        assert all(low[n] <= high[n] for n in range(3)), name
+    with_leaf = [row for row in rows if row[2]]
+    assert len(with_leaf) == 46
+    assert all(any(door in row[0] for door in DOOR_SHAPES + ("OutdoorDoor",)) for row in with_leaf)
+    assert [row[0] for row in rows if row[2] and not row[1]] == [HULL_EXTRA_ROWS[0]]
+    by_name = {row[0]: row for row in rows}
+    # The telling rows.
+    assert by_name["PBWA_W1_Solid_C"][1:] == ([box(-256, 256, -8, 8, 0, 384)], [], (-256, -8, 0), (256, 8, 384))
+    assert by_name[DOOR_CLASS][1:] == (
+        [box(-256, -72, -8, 8, 0, 384), box(72, 256, -8, 8, 0, 384), box(-72, 72, -8, 8, 216, 384)],
+        [box(-72, 72, -8, 8, 0, LEAF_TOP)], (-256, -8, 0), (256, 8, 384))
+    # Every material's level-1 wall, floor, stair and roof has its shape.
+    for code in ("W", "S", "M"):
+        for shape in ("Solid", "Floor", "StairW", "RoofC"):
+            assert by_name[short_name(code, 1, shape)][1], (code, shape)
+
+
+def c_float(value):
+    text = "%.9g" % value
+    if "e" not in text and "." not in text:
+        return text + ".0f" if text != "0" else "0.0f"
+    return text + "f"
+
+
+def render_hull_rows(rows):
+    lines = [
+        "// The player-build classes' collision hulls, by class short name: planes",
+        "// (nx, ny, nz, d) in the piece's own frame, wall hulls then leaf hulls.",
+        "// Generated by tools/building-content/generate_building_content.py; do not edit by hand.",
+        "",
+        '#include "Game/Building/Shapes/ZorvBuildingHulls.h"',
+        "",
+        "#include <iterator>",
+        "",
+        "namespace vorel",
+        "{",
+        "",
+        "// One hull per line.",
+        "const float GBuildingHullPlanes[] = {",
+    ]
+    hull_lines = []
+    offset = 0
+    hull_index = 0
+    row_lines = []
+    for name, walls, leaves, low, high in rows:
+        first = hull_index
+        for hull in walls + leaves:
+            lines.append("    " + ", ".join(c_float(v) for p in hull for v in p) + ",")
+            hull_lines.append("    {%d, %d}," % (offset, len(hull)))
+            offset += 4 * len(hull)
+            hull_index += 1
+        row_lines.append('    {"%s", %d, %d, %d, {%s}, {%s}},' % (
+            name, first, len(walls), len(leaves), ", ".join(c_float(v) for v in low),
+            ", ".join(c_float(v) for v in high)))
+    lines += ["};", "", "// First float and plane count of every hull.", "const FBuildingHullSource GBuildingHulls[] = {"]
+    lines += hull_lines
+    lines += ["};", "", "// Class name, first hull, wall hulls, leaf hulls, box.",
+              "const FBuildingHullRowSource GBuildingHullRows[] = {"]
+    lines += row_lines
+    lines += [
+        "};",
+        "",
+        "const size_t GBuildingHullPlaneFloatCount = std::size(GBuildingHullPlanes);",
+        "const size_t GBuildingHullCount = std::size(GBuildingHulls);",
+        "const size_t GBuildingHullRowCount = std::size(GBuildingHullRows);",
+        "",
+        "} // namespace vorel",
+        "",
+    ]
+    return "\n".join(lines)
+
+
+# --- the connectivity tables ----------------------------------------------------
+
+# Every building cell carries a lattice of 5 x 5 x 4 points, 128 units apart;
+# a piece touches its cell's faces and edges at some of them. A pattern is
+# written here as that point set (own frame: a wall stands on the face x = 4,
+# a floor covers the layer z = 0) and stored as six face masks: Front (x = 4),
+# Left (y = 0), Back (x = 0), Right (y = 4), Upper (z = 3), Lower (z = 0); a
+# point on an edge or corner is in every face it lies on.
+
+PATTERN_COUNT = 65
+CLASS_PATTERN_ROW_COUNT = 321
+# Ten material sets of the 32 shapes that have a pattern (a corner wall has
+# none): the nine hull tiers, and a fourth wood level whose pieces sweep as
+# coarse boxes (it has no hulls).
+CONNECTIVITY_SETS = tuple((code, level) for code in ("W", "S", "M") for level in (1, 2, 3)) + (("W", 4),)
+CONNECTIVITY_SHAPES = tuple(shape for shape in SHAPES if shape != "CornerWall")
+# The garden door has a door wall's pattern.
+CONNECTIVITY_EXTRA_ROWS = (("PBWA_W1_OutdoorDoor_C", "EMP_DoorC"),)
+
+
+def bits(*numbers):
+    return sum(1 << n for n in numbers)
+
+
+# The two telling patterns, mask by mask.
+SOLID_WALL_MASKS = (bits(0, 1, 2, 3, 4, 5, 9, 10, 14, 15, 16, 17, 18, 19), bits(4, 9, 14, 19), 0, bits(0, 5, 10, 15),
+                    bits(20, 21, 22, 23, 24), bits(20, 21, 22, 23, 24))
+FLOOR_MASKS = (bits(15, 16, 17, 18, 19), bits(15, 16, 17, 18, 19), bits(15, 16, 17, 18, 19), bits(15, 16, 17, 18, 19),
+               0, bits(0, 1, 2, 3, 4, 5, 9, 10, 12, 14, 15, 19, 20, 21, 22, 23, 24))
+
+
+def lattice(xs, ys, zs):
+    return {(x, y, z) for x in xs for y in ys for z in zs}
+
+
+def outline(face_x, ys, zs):
+    """The outline of a rectangle of lattice points on the face x = face_x."""
+    y0, y1, z0, z1 = min(ys), max(ys), min(zs), max(zs)
+    return {(face_x, y, z) for y in ys for z in zs if y in (y0, y1) or z in (z0, z1)}
+
+
+def border(xs, ys, z):
+    x0, x1, y0, y1 = min(xs), max(xs), min(ys), max(ys)
+    return {(x, y, z) for x in xs for y in ys if x in (x0, x1) or y in (y0, y1)}
+
+
+R5, R4 = range(5), range(4)
+WALL = outline(4, R5, R4)
+FLOOR_BORDER = border(R5, R5, 0)
+
+
+def ramp_points(top_z):
+    """A ramp from the bottom edge of the face x = 0 to height top_z on the face x = 4."""
+    rise = {x: round(x * top_z / 4) for x in R5}
+    return ({(0, y, 0) for y in R5} | {(4, y, top_z) for y in R5} |
+            {(x, y, rise[x]) for x in R5 for y in (0, 4)})
+
+
+def roof_corner(outer):
+    """A corner roof: low along x = 0 and y = 0, rising to the corner (4, 4) (or the reverse)."""
+    points = {(0, y, 0) for y in R5} | {(x, 0, 0) for x in R5}
+    points |= {(4, y, round(y * 3 / 4)) for y in R5} | {(x, 4, round(x * 3 / 4)) for x in R5}
+    if outer:
+        return points
+    return {(x, y, 3 - z) for x, y, z in points}
+
+
+CLASS_PATTERNS = {
+    "Solid": WALL,
+    "Floor": FLOOR_BORDER | {(2, 2, 0)},
+    "StairW": ramp_points(3),
+    "RoofC": FLOOR_BORDER,
+    "HalfWall": outline(4, R5, (0, 1)),
+    "ThreeQuarterWall": outline(4, R5, (0, 1, 2)),
+    "DoorC": WALL - {(4, 2, 0)},
+    "DoorS": WALL - {(4, 1, 0)},
+    "DoorSide": WALL - {(4, 0, 0)},
+    "DoubleDoor": WALL - {(4, 1, 0), (4, 2, 0), (4, 3, 0)},
+    "HalfDoor": outline(4, R5, (0, 1)) - {(4, 2, 0)},
+    "WindowC": WALL | {(4, 1, 1), (4, 3, 1)},
+    "WindowS": WALL | {(4, 2, 1)},
+    "WindowSide": WALL | {(4, 2, 1), (4, 3, 1)},
+    "ArchwayC": WALL - {(4, 2, 0), (4, 2, 1)} | {(4, 2, 3)},
+    "ArchwayLarge": WALL - {(4, 1, 0), (4, 2, 0), (4, 3, 0)},
+    "BraceC": {(4, 0, 0), (4, 1, 1), (4, 2, 2), (4, 3, 1), (4, 4, 0)} | {(4, y, 3) for y in R5},
+    "BraceSide": {(4, 0, 0), (4, 1, 1), (4, 2, 2), (4, 3, 2), (4, 4, 3)},
+    "BalconyWall": {(4, y, 0) for y in R5} | {(4, 0, 1), (4, 2, 1), (4, 4, 1)},
+    "FloorHalf": border(R5, (2, 3, 4), 0),
+    "FloorQuarter": border((2, 3, 4), (2, 3, 4), 0),
+    "FloorHole": FLOOR_BORDER - {(2, 0, 0), (2, 4, 0)},
+    "BalconyFloor": FLOOR_BORDER | {(2, 2, 0), (0, 0, 1), (0, 2, 1), (0, 4, 1)},
+    "StairR": ramp_points(3) | {(2, 2, 0)},
+    "StairSpiral": {(2, 2, 0), (1, 2, 0), (0, 2, 0), (2, 2, 3), (2, 1, 3), (2, 0, 3)},
+    "StairHalf": ramp_points(1),
+    "StairT": ({(0, 1, 0), (0, 2, 0), (0, 3, 0), (1, 0, 1), (1, 4, 1)} |
+               {(x, y, 3) for x in (2, 3, 4) for y in (0, 4)}),
+    "RoofS": ramp_points(3) - {(2, 0, 2), (2, 4, 2)},
+    "RoofD": roof_corner(True),
+    "RoofI": roof_corner(False),
+    "RoofPeak": FLOOR_BORDER | {(2, 2, 3)},
+    "Pillar": {(2, 2, 0), (1, 2, 0), (3, 2, 0), (2, 1, 0), (2, 3, 0),
+               (2, 2, 3), (1, 2, 3), (3, 2, 3), (2, 1, 3), (2, 3, 3)},
+}
+
+# The map's own structures, reached by pattern name from the prop bake.
+MAP_PATTERNS = {
+    "EMP_Map_WallFull": WALL,
+    "EMP_Map_WallHalf": outline(4, R5, (0, 1)),
+    "EMP_Map_WallLow": {(4, y, 0) for y in R5},
+    "EMP_Map_WallDoor": WALL - {(4, 2, 0)},
+    "EMP_Map_WallGarage": WALL - {(4, y, 0) for y in (1, 2, 3)} - {(4, y, 1) for y in (1, 2, 3)},
+    "EMP_Map_WallWindow": WALL | {(4, 2, 1)},
+    "EMP_Map_WallHalfLeft": outline(4, (0, 1, 2), R4),
+    "EMP_Map_WallHalfRight": outline(4, (2, 3, 4), R4),
+    "EMP_Map_FloorFull": FLOOR_BORDER | {(2, 2, 0)},
+    "EMP_Map_FloorSolid": lattice(R5, R5, (0,)),
+    "EMP_Map_FloorHalf": border(R5, (2, 3, 4), 0),
+    "EMP_Map_FloorQuarter": border((2, 3, 4), (2, 3, 4), 0),
+    "EMP_Map_FloorRing": FLOOR_BORDER,
+    "EMP_Map_Ceiling": border(R5, R5, 3) | {(2, 2, 3)},
+    "EMP_Map_Ramp": ramp_points(3),
+    "EMP_Map_RampHalf": ramp_points(1),
+    "EMP_Map_RoofFlat": border(R5, R5, 0),
+    "EMP_Map_RoofSlope": ramp_points(3) - {(2, 0, 2), (2, 4, 2)},
+    "EMP_Map_RoofPeak": FLOOR_BORDER | {(2, 2, 3)},
+    "EMP_Map_RoofCorner": roof_corner(True),
+    "EMP_Map_RoofValley": roof_corner(False),
+    "EMP_Map_Pillar": {(2, 2, z) for z in (0, 3)} | {(1, 2, 0), (3, 2, 0), (1, 2, 3), (3, 2, 3)},
+    "EMP_Map_PillarCorner": {(4, 4, z) for z in R4} | {(3, 4, 0), (4, 3, 0), (3, 4, 3), (4, 3, 3)},
+    "EMP_Map_Beam": {(x, 0, 3) for x in R5},
+    "EMP_Map_Balcony": FLOOR_BORDER | {(0, y, 1) for y in (0, 2, 4)},
+    "EMP_Map_Railing": {(4, y, 0) for y in R5} | {(4, y, 1) for y in (0, 2, 4)},
+    "EMP_Map_Fence": {(4, y, z) for y in (0, 2, 4) for z in (0, 1)} | {(4, y, 1) for y in R5},
+    "EMP_Map_FenceGate": {(4, 0, z) for z in (0, 1)} | {(4, 4, z) for z in (0, 1)},
+    "EMP_Map_Container": outline(4, R5, (0, 1, 2)) | outline(0, R5, (0, 1, 2)),
+    "EMP_Map_Cube": ({p for p in lattice(R5, R5, R4) if p[0] in (0, 4) or p[1] in (0, 4) or p[2] in (0, 3)}),
+    "EMP_Map_Foundation": lattice(R5, R5, (0,)) | border(R5, R5, 1) - {(x, y, 1) for x in (1, 2, 3) for y in (1, 2, 3)},
+    "EMP_Map_Tower": {(x, y, z) for x in (1, 3) for y in (1, 3) for z in (0, 3)},
+    "EMP_Map_Billboard": {(4, y, z) for y in (1, 3) for z in (0, 1)} | {(4, y, 3) for y in R5},
+}
+
+
+def masks_of(points):
+    front = left = back = right = upper = lower = 0
+    for x, y, z in points:
+        r = 3 - z
+        if x == 4:
+            front |= 1 << (5 * r + y)
+        if y == 0:
+            left |= 1 << (5 * r + x)
+        if x == 0:
+            back |= 1 << (5 * r + 4 - y)
+        if y == 4:
+            right |= 1 << (5 * r + 4 - x)
+        if z == 3:
+            upper |= 1 << (5 * x + y)
+        if z == 0:
+            lower |= 1 << (5 * x + y)
+    return (front, left, back, right, upper, lower)
+
+
+def expand(masks):
+    """The own-frame points of six masks, as the server expands them."""
+    front, left, back, right, upper, lower = masks
+    points = set()
+    for bit in range(25):
+        r, c = divmod(bit, 5)
+        if bit < 20:
+            if front >> bit & 1:
+                points.add((4, c, 3 - r))
+            if left >> bit & 1:
+                points.add((c, 0, 3 - r))
+            if back >> bit & 1:
+                points.add((0, 4 - c, 3 - r))
+            if right >> bit & 1:
+                points.add((4 - c, 4, 3 - r))
+        if upper >> bit & 1:
+            points.add((r, c, 3))
+        if lower >> bit & 1:
+            points.add((r, c, 0))
+    return points
+
+
+def make_connectivity_rows():
+    patterns = [("EMP_" + shape, CLASS_PATTERNS[shape]) for shape in CONNECTIVITY_SHAPES]
+    patterns += sorted(MAP_PATTERNS.items())
+    classes = [(short_name(code, level, shape), "EMP_" + shape)
+               for code, level in CONNECTIVITY_SETS for shape in CONNECTIVITY_SHAPES]
+    classes += list(CONNECTIVITY_EXTRA_ROWS)
+    return ([(name, points, masks_of(points)) for name, points in patterns], classes)
+
+
+def check_connectivity_rows(tables):
+    patterns, classes = tables
+    assert len(patterns) == PATTERN_COUNT, len(patterns)
+    assert len(classes) == CLASS_PATTERN_ROW_COUNT, len(classes)
+    names = [name.lower() for name, _, _ in patterns]
+    assert len(set(names)) == len(names), "pattern names must differ ignoring case"
+    assert all(name.startswith("EMP_") for name, _, _ in patterns)
+    for name, points, masks in patterns:
+        assert points, name
+        for x, y, z in points:
+            assert 0 <= x <= 4 and 0 <= y <= 4 and 0 <= z <= 3, name
+            assert x in (0, 4) or y in (0, 4) or z in (0, 3), (name, "a point off the cell's faces")
+        assert expand(masks) == points, name
+        assert all(m < (1 << 20) for m in masks[:4]) and all(m < (1 << 25) for m in masks[4:]), name
+    by_name = {name: masks for name, _, masks in patterns}
+    assert by_name["EMP_Solid"] == SOLID_WALL_MASKS
+    assert by_name["EMP_Floor"] == FLOOR_MASKS
+    assert len(expand(SOLID_WALL_MASKS)) == 14 and len(expand(FLOOR_MASKS)) == 17
+    class_names = [name.lower() for name, _ in classes]
+    assert len(set(class_names)) == len(class_names), "class names must differ ignoring case"
+    used = {pattern for _, pattern in classes}
+    assert len(used) == 32 and used <= set(by_name), used - set(by_name)
+    for code in ("W", "S", "M"):
+        for shape in ("Solid", "Floor", "StairW", "RoofC"):
+            assert short_name(code, 1, shape) in dict(classes), (code, shape)
+
+
+def render_connectivity_rows(tables):
+    patterns, classes = tables
+    lines = [
+        "// The connectivity patterns (six face masks: Front, Left, Back, Right, Upper,",
+        "// Lower) and the pattern of every player-build class.",
+        "// Generated by tools/building-content/generate_building_content.py; do not edit by hand.",
+        "",
+        '#include "Game/Building/Shapes/ZorvBuildingConnectivity.h"',
+        "",
+        "#include <iterator>",
+        "",
+        "namespace vorel",
+        "{",
+        "",
+        "const FConnectivityPatternSource GConnectivityPatterns[] = {",
+    ]
+    for name, _, masks in patterns:
+        lines.append('    {"%s", {%s}},' % (name, ", ".join("%du" % m for m in masks)))
+    lines += ["};", "", "const FConnectivityClassSource GConnectivityClasses[] = {"]
+    for name, pattern in classes:
+        lines.append('    {"%s", "%s"},' % (name, pattern))
+    lines += [
+        "};",
+        "",
+        "const size_t GConnectivityPatternCount = std::size(GConnectivityPatterns);",
+        "const size_t GConnectivityClassCount = std::size(GConnectivityClasses);",
+        "",
+        "} // namespace vorel",
+        "",
+    ]
+    return "\n".join(lines)
+
+
 # --- every table ----------------------------------------------------------------
 
 TABLES = (
     ("src/Game/Building/ZorvBuildingAttributeRows.cpp", make_attribute_rows, check_attribute_rows,
      render_attribute_rows),
+    ("src/Game/Building/Shapes/ZorvBuildingHullRows.cpp", make_hull_rows, check_hull_rows, render_hull_rows),
+    ("src/Game/Building/Shapes/ZorvBuildingConnectivityRows.cpp", make_connectivity_rows,
+     check_connectivity_rows, render_connectivity_rows),
 )
 
 

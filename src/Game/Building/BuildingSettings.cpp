@@ -1,5 +1,6 @@
 #include "Game/Building/BuildingSettings.h"
 
+#include "Core/BoolText.h"
 #include "Core/ErederIzuravi.h"
 #include "Core/InvariantNumber.h"
 #include "Core/NumberText.h"
@@ -55,6 +56,11 @@ FBuildingSettings FBuildingSettings::Read(const RErederIzuravi& Settings)
     Out.DoorOpenYaw = Settings.Float(K::DoorOpenYaw, 90.0f);
     if (const std::string* Text = Settings.Find(K::DoorOpenYaw)) Out.DoorOpenYawText = *Text;
     Out.DoorbellCooldown = Settings.Float(K::DoorbellCooldown, 0.0f);
+    Out.bPawnOverlap = Settings.IsOnUnlessZero(K::PawnOverlap);
+    Out.bPawnLift = Settings.IsOnUnlessZero(K::PawnLift);
+    const std::string* LiftMode = Settings.Find(K::PawnLiftMode);
+    Out.bPawnLiftTeleports = LiftMode != nullptr && *LiftMode == "teleport";
+    Out.PawnLiftGravity = Settings.Float(K::PawnLiftGravity, 1.0f);
     return Out;
 }
 
@@ -70,11 +76,13 @@ std::string FBuildingSettings::ToString() const
 {
     return fmt::format("FBuildingSettings {{ HardenTime = {}, BuildInTime = {}, StartHealthPct = {}, "
                        "PublishInterval = {}, PlacementAnim = {}, RepairAnim = {}, DoorToggleCooldown = {}, "
-                       "DoorCollisionWindow = {}, DoorOpenYaw = {}, DoorOpenYawText = {}, DoorbellCooldown = {} }}",
+                       "DoorCollisionWindow = {}, DoorOpenYaw = {}, DoorOpenYawText = {}, DoorbellCooldown = {}, "
+                       "bPawnOverlap = {}, bPawnLift = {}, bPawnLiftTeleports = {}, PawnLiftGravity = {} }}",
                        BuildingSettingText(HardenTime), FormatFixed(BuildInTime, 3), BuildingSettingText(StartHealthPct),
                        FormatFixed(PublishInterval, 3), PlacementAnim, RepairAnim, FormatFixed(DoorToggleCooldown, 3),
                        FormatFixed(DoorCollisionWindow, 3), FormatFixed(DoorOpenYaw, 3), DoorOpenYawText,
-                       FormatFixed(DoorbellCooldown, 3));
+                       FormatFixed(DoorbellCooldown, 3), BoolText(bPawnOverlap), BoolText(bPawnLift),
+                       BoolText(bPawnLiftTeleports), FormatFixed(PawnLiftGravity, 3));
 }
 
 } // namespace vorel

@@ -41,6 +41,10 @@ inline constexpr std::string_view DoorToggleCooldown = "DOOR_TOGGLE_COOLDOWN";
 inline constexpr std::string_view DoorCollisionWindow = "DOOR_COLLISION_WINDOW";
 inline constexpr std::string_view DoorOpenYaw = "DOOR_OPEN_YAW";
 inline constexpr std::string_view DoorbellCooldown = "DOORBELL_COOLDOWN";
+inline constexpr std::string_view PawnOverlap = "BUILD_PAWN_OVERLAP";
+inline constexpr std::string_view PawnLift = "BUILD_PAWN_LIFT";
+inline constexpr std::string_view PawnLiftMode = "BUILD_PAWN_LIFT_MODE";
+inline constexpr std::string_view PawnLiftGravity = "BUILD_PAWN_LIFT_GRAVITY";
 
 inline constexpr FBuildingSettingKey All[] = {
     {CullDistance, "float", "40000", "net cull distance of building actors when above 0 (read by AActor)"},
@@ -54,6 +58,10 @@ inline constexpr FBuildingSettingKey All[] = {
     {DoorCollisionWindow, "float", "0.4", "seconds an opened door keeps its collision off; 0 or less: none"},
     {DoorOpenYaw, "float", "90", "swing of an open door in degrees, before the side sign"},
     {DoorbellCooldown, "float", "0", "least seconds between two accepted rings of one doorbell"},
+    {PawnOverlap, "flag", "on", "\"0\": a new piece neither lifts the pawns inside it nor turns see-through"},
+    {PawnLift, "flag", "on", "\"0\": nobody is lifted; a pawn inside a new piece makes it see-through"},
+    {PawnLiftMode, "text", "unset", "exactly \"teleport\": lifts always teleport; else a fresh mover is launched"},
+    {PawnLiftGravity, "float", "1", "gravity scale of a lift's launch speed; below 0 counts as 0"},
 };
 } // namespace BuildingSettingKeys
 
@@ -74,6 +82,11 @@ struct FBuildingSettings
     // DOOR_OPEN_YAW as written, empty when unset; the swing note quotes it.
     std::string DoorOpenYawText;
     float DoorbellCooldown = 0.0f;
+    bool bPawnOverlap = true;
+    bool bPawnLift = true;
+    // BUILD_PAWN_LIFT_MODE is exactly "teleport".
+    bool bPawnLiftTeleports = false;
+    float PawnLiftGravity = 1.0f;
 
     static FBuildingSettings Read(const RErederIzuravi& Settings);
 
