@@ -39,13 +39,11 @@ FSettingLayout& Layout()
     return *Instance;
 }
 
-std::string FloatDefaultText(float Value) { return fmt::format("{}", Value); }
-
 } // namespace
 
-FSettingKey::FSettingKey(std::string_view Key, std::string_view Type, std::string Default, std::string_view Meaning,
+FSettingKey::FSettingKey(std::string_view Key, std::string Type, std::string Default, std::string_view Meaning,
                          size_t Size, size_t Align, FConstruct Construct, FDestroy Destroy)
-    : KeyText(Key), TypeText(Type), DefaultText(std::move(Default)), MeaningText(Meaning)
+    : KeyText(Key), TypeText(std::move(Type)), DefaultText(std::move(Default)), MeaningText(Meaning)
 {
     FSettingLayout& Registry = Layout();
     std::lock_guard Guard(Registry.Lock);
@@ -61,46 +59,83 @@ std::string FSettingKey::ToString() const
     return fmt::format("{}: {} (default {}) - {}", KeyText, TypeText, DefaultText, MeaningText);
 }
 
+namespace
+{
+
+std::optional<bool> ParseFlagText(const std::string* Text)
+{
+    if (Text != nullptr && *Text == "0") return false;
+    if (Text != nullptr && *Text == "1") return true;
+    return std::nullopt;
+}
+
+std::optional<float> ParseFloatText(const std::string* Text, ESettingNumber Form)
+{
+    if (Text == nullptr) return std::nullopt;
+    return FInvariantNumber::ParseFloat(*Text, Form == ESettingNumber::GroupedDigits);
+}
+
+std::string FloatTypeText(ESettingNumber Form)
+{
+    return Form == ESettingNumber::Plain ? "float" : "float, digits may be grouped with \",\"";
+}
+
+} // namespace
+
 FSwitchSetting::FSwitchSetting(std::string_view Key, ESettingSwitch Form, std::string_view Meaning)
     : TSetting<bool>(Key,
                      Form == ESettingSwitch::OnUnlessZero ? "switch, on unless exactly \"0\""
                                                           : "switch, on only when exactly \"1\"",
                      Form == ESettingSwitch::OnUnlessZero, Form == ESettingSwitch::OnUnlessZero ? "on" : "off",
                      Form == ESettingSwitch::OnUnlessZero
-                         ? +[](const std::string* Text, const bool&) { return Text == nullptr || *Text != "0"; }
-                         : +[](const std::string* Text, const bool&) { return Text != nullptr && *Text == "1"; },
+                         ? +[](const TSetting<bool>&, const std::string* Text) { return Text == nullptr || *Text != "0"; }
+                         : +[](const TSetting<bool>&, const std::string* Text) { return Text != nullptr && *Text == "1"; },
                      Meaning)
 {
 }
 
 FFlagSetting::FFlagSetting(std::string_view Key, bool Default, std::string_view Meaning)
     : TSetting<bool>(Key, "flag, \"1\" on and \"0\" off", Default, Default ? "on" : "off",
-                     [](const std::string* Text, const bool& Fallback) {
-                         if (Text != nullptr && *Text == "0") return false;
-                         if (Text != nullptr && *Text == "1") return true;
-                         return Fallback;
+                     [](const TSetting<bool>& Setting, const std::string* Text) {
+                         return ParseFlagText(Text).value_or(Setting.DefaultValue());
                      },
                      Meaning)
 {
 }
 
 FOptionalFlagSetting::FOptionalFlagSetting(std::string_view Key, std::string_view Default, std::string_view Meaning)
-    : TSetting<std::optional<bool>>(Key, "flag, \"1\" on and \"0\" off", std::nullopt, std::string(Default),
-                                    [](const std::string* Text, const std::optional<bool>&) -> std::optional<bool> {
-                                        if (Text != nullptr && *Text == "0") return false;
-                                        if (Text != nullptr && *Text == "1") return true;
-                                        return std::nullopt;
-                                    },
-                                    Meaning)
+    : TSetting<std::optional<bool>>(
+          Key, "flag, \"1\" on and \"0\" off", std::nullopt, std::string(Default),
+          [](const TSetting<std::optional<bool>>&, const std::string* Text) { return ParseFlagText(Text); }, Meaning)
 {
 }
 
 FIntSetting::FIntSetting(std::string_view Key, int32_t Default, std::string_view Meaning)
-    : TSetting<int32_t>(Key, "integer", Default, std::to_string(Default),
-                        [](const std::string* Text, const int32_t& Fallback) {
-                            return Text != nullptr ? FInvariantNumber::ParseInt32(*Text).value_or(Fallback) : Fallback;
-                        },
-                        Meaning)
+    : TSetting<int32_t>(Key, "integer", Default, std::to_string(Default), &FIntSetting::ParseValue, Meaning)
+{
+}
+
+FIntSetting::FIntSetting(std::string_view Key, int32_t Default, FSettingAtLeast AtLeast, std::string_view Meaning)
+    : TSetting<int32_t>(Key, fmt::format("integer, at least {}", AtLeast.Value), Default, std::to_string(Default),
+                        &FIntSetting::ParseValue, Meaning),
+      Minimum(AtLeast.Value)
+{
+}
+
+int32_t FIntSetting::ParseValue(const TSetting<int32_t>& Setting, const std::string* Text)
+{
+    const std::optional<int32_t> Value = Text != nullptr ? FInvariantNumber::ParseInt32(*Text) : std::nullopt;
+    const std::optional<int32_t>& Least = static_cast<const FIntSetting&>(Setting).Minimum;
+    return Value && (!Least || *Value >= *Least) ? *Value : Setting.DefaultValue();
+}
+
+FOptionalIntSetting::FOptionalIntSetting(std::string_view Key, std::string_view Default, std::string_view Meaning)
+    : TSetting<std::optional<int32_t>>(
+          Key, "integer", std::nullopt, std::string(Default),
+          [](const TSetting<std::optional<int32_t>>&, const std::string* Text) {
+              return Text != nullptr ? FInvariantNumber::ParseInt32(*Text) : std::nullopt;
+          },
+          Meaning)
 {
 }
 
@@ -110,25 +145,47 @@ FFloatSetting::FFloatSetting(std::string_view Key, float Default, std::string_vi
 }
 
 FFloatSetting::FFloatSetting(std::string_view Key, float Default, ESettingNumber Form, std::string_view Meaning)
-    : TSetting<float>(Key, Form == ESettingNumber::Plain ? "float" : "float, digits may be grouped with \",\"",
-                      Default, FloatDefaultText(Default),
+    : TSetting<float>(Key, FloatTypeText(Form), Default, fmt::format("{}", Default),
                       Form == ESettingNumber::Plain
-                          ? +[](const std::string* Text, const float& Fallback) {
-                                return Text != nullptr ? FInvariantNumber::ParseFloat(*Text).value_or(Fallback)
-                                                       : Fallback;
+                          ? +[](const TSetting<float>& Setting, const std::string* Text) {
+                                return ParseFloatText(Text, ESettingNumber::Plain).value_or(Setting.DefaultValue());
                             }
-                          : +[](const std::string* Text, const float& Fallback) {
-                                return Text != nullptr ? FInvariantNumber::ParseFloat(*Text, true).value_or(Fallback)
-                                                       : Fallback;
+                          : +[](const TSetting<float>& Setting, const std::string* Text) {
+                                return ParseFloatText(Text, ESettingNumber::GroupedDigits)
+                                    .value_or(Setting.DefaultValue());
                             },
                       Meaning)
 {
 }
 
-FTextSetting::FTextSetting(std::string_view Key, std::string_view Meaning)
+FOptionalFloatSetting::FOptionalFloatSetting(std::string_view Key, std::string_view Default, ESettingNumber Form,
+                                             std::string_view Meaning)
+    : TSetting<std::optional<float>>(
+          Key, FloatTypeText(Form), std::nullopt, std::string(Default),
+          Form == ESettingNumber::Plain
+              ? +[](const TSetting<std::optional<float>>&, const std::string* Text) {
+                    return ParseFloatText(Text, ESettingNumber::Plain);
+                }
+              : +[](const TSetting<std::optional<float>>&, const std::string* Text) {
+                    return ParseFloatText(Text, ESettingNumber::GroupedDigits);
+                },
+          Meaning)
+{
+}
+
+FTextSetting::FTextSetting(std::string_view Key, std::string_view Default, std::string_view Meaning)
+    : TSetting<std::string>(Key, "text", std::string(Default), fmt::format("\"{}\"", Default),
+                            [](const TSetting<std::string>& Setting, const std::string* Text) {
+                                return Text != nullptr ? *Text : Setting.DefaultValue();
+                            },
+                            Meaning)
+{
+}
+
+FOptionalTextSetting::FOptionalTextSetting(std::string_view Key, std::string_view Meaning)
     : TSetting<std::optional<std::string>>(
           Key, "text", std::nullopt, "unset",
-          [](const std::string* Text, const std::optional<std::string>&) {
+          [](const TSetting<std::optional<std::string>>&, const std::string* Text) {
               return Text != nullptr ? std::optional<std::string>(*Text) : std::nullopt;
           },
           Meaning)

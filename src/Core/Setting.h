@@ -52,7 +52,7 @@ public:
     FSettingKey& operator=(const FSettingKey&) = delete;
 
     const std::string& Key() const { return KeyText; }
-    std::string_view Type() const { return TypeText; }
+    const std::string& Type() const { return TypeText; }
     // The value an absent key gives, in words.
     const std::string& Default() const { return DefaultText; }
     std::string_view Meaning() const { return MeaningText; }
@@ -71,13 +71,13 @@ protected:
     // Registers the key; Construct and Destroy make and end its value in a
     // table. Registration happens while the program starts (the constants
     // live at namespace scope), before any table is resolved.
-    FSettingKey(std::string_view Key, std::string_view Type, std::string Default, std::string_view Meaning,
-                size_t Size, size_t Align, FConstruct Construct, FDestroy Destroy);
+    FSettingKey(std::string_view Key, std::string Type, std::string Default, std::string_view Meaning, size_t Size,
+                size_t Align, FConstruct Construct, FDestroy Destroy);
     ~FSettingKey() = default;
 
 private:
     std::string KeyText;
-    std::string_view TypeText;
+    std::string TypeText;
     std::string DefaultText;
     std::string_view MeaningText;
     uint32_t SlotIndex = 0;
@@ -91,21 +91,23 @@ template <typename T>
 class TSetting : public FSettingKey
 {
 public:
-    using FParse = T (*)(const std::string* Text, const T& Default);
+    using FParse = T (*)(const TSetting& Setting, const std::string* Text);
 
-    TSetting(std::string_view Key, std::string_view Type, T Default, std::string DefaultText, FParse Parse,
+    TSetting(std::string_view Key, std::string Type, T Default, std::string DefaultText, FParse Parse,
              std::string_view Meaning)
-        : FSettingKey(Key, Type, std::move(DefaultText), Meaning, sizeof(T), alignof(T), &ConstructValue,
-                      &DestroyValue),
-          DefaultValue(std::move(Default)), ParseText(Parse)
+        : FSettingKey(Key, std::move(Type), std::move(DefaultText), Meaning, sizeof(T), alignof(T),
+                      &ConstructValue, &DestroyValue),
+          Fallback(std::move(Default)), ParseText(Parse)
     {
     }
 
+    // The value an absent or unusable text gives.
+    const T& DefaultValue() const { return Fallback; }
     // The value Text gives: what a resolved table holds for this key.
-    T Parse(const std::string* Text) const { return ParseText(Text, DefaultValue); }
+    T Parse(const std::string* Text) const { return ParseText(*this, Text); }
 
 private:
-    T DefaultValue;
+    T Fallback;
     FParse ParseText;
 
     static void ConstructValue(const FSettingKey& Key, void* Where, const std::string* Text)
@@ -138,12 +140,31 @@ public:
     FOptionalFlagSetting(std::string_view Key, std::string_view Default, std::string_view Meaning);
 };
 
+// The least value an integer setting takes; a smaller one gives the default.
+struct FSettingAtLeast
+{
+    int32_t Value = 0;
+};
+
 // An int32 with optional surrounding white space and sign; absent,
-// unparsable or out of range gives the default.
+// unparsable, out of range or below the minimum gives the default.
 class FIntSetting final : public TSetting<int32_t>
 {
 public:
     FIntSetting(std::string_view Key, int32_t Default, std::string_view Meaning);
+    FIntSetting(std::string_view Key, int32_t Default, FSettingAtLeast Minimum, std::string_view Meaning);
+
+private:
+    std::optional<int32_t> Minimum;
+    static int32_t ParseValue(const TSetting<int32_t>& Setting, const std::string* Text);
+};
+
+// The same number without a default of its own: nullopt when absent or
+// unparsable, for a reader whose fallback is not a constant.
+class FOptionalIntSetting final : public TSetting<std::optional<int32_t>>
+{
+public:
+    FOptionalIntSetting(std::string_view Key, std::string_view Default, std::string_view Meaning);
 };
 
 // A 32-bit float with white space, sign, "." and exponent (and grouped digits
@@ -155,11 +176,28 @@ public:
     FFloatSetting(std::string_view Key, float Default, ESettingNumber Form, std::string_view Meaning);
 };
 
-// The text as the settings hold it; nullopt when the key is absent.
-class FTextSetting final : public TSetting<std::optional<std::string>>
+// The same number without a default of its own: nullopt when absent or
+// unparsable.
+class FOptionalFloatSetting final : public TSetting<std::optional<float>>
 {
 public:
-    FTextSetting(std::string_view Key, std::string_view Meaning);
+    FOptionalFloatSetting(std::string_view Key, std::string_view Default, ESettingNumber Form,
+                          std::string_view Meaning);
+};
+
+// The text as the settings hold it (an empty one too); the default when the
+// key is absent.
+class FTextSetting final : public TSetting<std::string>
+{
+public:
+    FTextSetting(std::string_view Key, std::string_view Default, std::string_view Meaning);
+};
+
+// The text as the settings hold it; nullopt when the key is absent.
+class FOptionalTextSetting final : public TSetting<std::optional<std::string>>
+{
+public:
+    FOptionalTextSetting(std::string_view Key, std::string_view Meaning);
 };
 
 // Every declared key of the program.

@@ -30,22 +30,6 @@ const FChannelDefinition* FConnectionDriver::FindChannelDefinition(FName Name) c
 
 const RErederIzuravi& FConnectionDriver::WorldOptions() const { return ZIvorevIzozuzo::Options(); }
 
-float FConnectionDriver::ConnectionTimeoutSetting(float Default)
-{
-    return CachedConnectionTimeout.Get([&] { return WorldOptions().Float("NET_CONNECTION_TIMEOUT", Default); });
-}
-
-float FConnectionDriver::InitialConnectTimeoutSetting(float Default)
-{
-    return CachedInitialConnectTimeout.Get([&] { return WorldOptions().Float("NET_INITIAL_CONNECT_TIMEOUT", Default); });
-}
-
-void FConnectionDriver::ForgetCachedSettings()
-{
-    CachedConnectionTimeout = {};
-    CachedInitialConnectTimeout = {};
-}
-
 double FConnectionDriver::MonotonicSeconds() const
 {
     return std::chrono::duration<double>(std::chrono::steady_clock::now().time_since_epoch()).count();

@@ -1,6 +1,5 @@
 #pragma once
 
-#include "Core/CachedSetting.h"
 #include "Net/Channels/Channel.h"
 #include "Net/NetGuidCache.h"
 #include "Net/Packets/PacketHandler.h"
@@ -50,12 +49,6 @@ public:
     // The settings of the driver's world, or the process settings.
     virtual const RErederIzuravi& WorldOptions() const;
 
-    // The connection timeouts in seconds as the settings give them
-    // (NET_CONNECTION_TIMEOUT once logged in, NET_INITIAL_CONNECT_TIMEOUT before),
-    // read through WorldOptions on first use instead of per connection per tick.
-    float ConnectionTimeoutSetting(float Default);
-    float InitialConnectTimeoutSetting(float Default);
-
     // Seconds of monotonic time (connections time out against it).
     virtual double MonotonicSeconds() const;
 
@@ -80,14 +73,6 @@ public:
 
     // True while the driver is being disposed: finished packets are not sent.
     virtual bool IsDisposing() const;
-
-    // Settings are read once; whoever replaces the world's settings of a
-    // running driver makes it forget them.
-    void ForgetCachedSettings();
-
-private:
-    TCachedSetting<float> CachedConnectionTimeout;
-    TCachedSetting<float> CachedInitialConnectTimeout;
 };
 
 } // namespace vorel

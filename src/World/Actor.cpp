@@ -8,6 +8,7 @@
 #include "Net/IpNetDriver.h"
 #include "Net/RelevancyEpoch.h"
 #include "World/World.h"
+#include "World/WorldSettings.h"
 
 #include <fmt/format.h>
 
@@ -122,7 +123,7 @@ bool AActor::UseDistanceBasedRelevancy() const
     int8_t Cached = DistanceRelevancyCache.load(std::memory_order_acquire);
     if (Cached < 0)
     {
-        Cached = WorldOptions().IsOnUnlessZero("NET_CULL") ? 1 : 0;
+        Cached = WorldOptions()[WorldSettings::NetCull] ? 1 : 0;
         DistanceRelevancyCache.store(Cached, std::memory_order_release);
     }
     return Cached != 0;
