@@ -185,7 +185,8 @@ std::string GUClassArray::TimeOfDayManagerClassPath(std::optional<std::string_vi
 {
     // Set but empty means "not set", as it always has.
     if (!Setting || Setting->empty()) return std::string(DefaultTimeOfDayManagerClassPath);
-    return FObjectPathSetting::Resolve("GUClassArray", CoreSettings::TimeOfDayManagerClass.Key(), Setting, DefaultTimeOfDayManagerClassPath,
+    return FObjectPathSetting::Resolve("GUClassArray", CoreSettings::TimeOfDayManagerClass.Key(), Setting,
+                                       DefaultTimeOfDayManagerClassPath,
                                        EObjectPathKind::PackageObject);
 }
 

@@ -7,7 +7,8 @@ namespace vorel::CoreSettings
 
 // The mode whose preset the settings merge applies (matched ignoring case and
 // surrounding white space); the game mode reads its late-game rules from it.
-inline const FOptionalTextSetting Mode{"MODE", "the match mode: its preset, and \"lategame\" selects the late-game rules"};
+inline const FOptionalTextSetting Mode{"MODE",
+                                       "the match mode: its preset, and \"lategame\" selects the late-game rules"};
 
 // Process settings, read once.
 inline const FSwitchSetting TickWatchdog{"TICK_WATCHDOG", ESettingSwitch::OnUnlessZero,

@@ -305,7 +305,8 @@ RErederIzuravi RErederIzuravi::FromSources(const FSettingPairs& FileValues, std:
 
     if (!Mode)
     {
-        if (const std::string* FromEnvironment = Lookup(Environment, CoreSettings::Mode.Key())) Mode = *FromEnvironment;
+        if (const std::string* FromEnvironment = Lookup(Environment, CoreSettings::Mode.Key()))
+            Mode = *FromEnvironment;
         else if (const auto FromFile = Map.find(CoreSettings::Mode.Key()); FromFile != Map.end())
             Mode = FromFile->second;
     }

@@ -88,8 +88,12 @@ FSwitchSetting::FSwitchSetting(std::string_view Key, ESettingSwitch Form, std::s
                                                           : "switch, on only when exactly \"1\"",
                      Form == ESettingSwitch::OnUnlessZero, Form == ESettingSwitch::OnUnlessZero ? "on" : "off",
                      Form == ESettingSwitch::OnUnlessZero
-                         ? +[](const TSetting<bool>&, const std::string* Text) { return Text == nullptr || *Text != "0"; }
-                         : +[](const TSetting<bool>&, const std::string* Text) { return Text != nullptr && *Text == "1"; },
+                         ? +[](const TSetting<bool>&, const std::string* Text) {
+                               return Text == nullptr || *Text != "0";
+                           }
+                         : +[](const TSetting<bool>&, const std::string* Text) {
+                               return Text != nullptr && *Text == "1";
+                           },
                      Meaning)
 {
 }

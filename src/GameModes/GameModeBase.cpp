@@ -141,8 +141,8 @@ void AGameModeBase::InitGameState()
     std::string MapInfoPath = "0";
     if (!(MapInfoSetting && *MapInfoSetting == "0"))
     {
-        MapInfoPath = FObjectPathSetting::Resolve("AGameModeBase", GameModeSettings::MapInfoActor.Key(), MapInfoSetting,
-                                                  DefaultMapInfoPath, EObjectPathKind::MapActor);
+        MapInfoPath = FObjectPathSetting::Resolve("AGameModeBase", GameModeSettings::MapInfoActor.Key(),
+                                                  MapInfoSetting, DefaultMapInfoPath, EObjectPathKind::MapActor);
         GameState->MapInfo = World->MapActorRegistry.GetOrCreate<AActor>(MapInfoPath);
     }
     Log::Line(fmt::format("AGameModeBase.InitGameState: MapInfo='{}' (handle 150)", MapInfoPath));
@@ -183,8 +183,9 @@ void AGameModeBase::InitGameState()
         const std::optional<std::string_view> Given =
             GameModeClassSetting && !GameModeClassSetting->empty() ? std::optional<std::string_view>(*GameModeClassSetting)
                                                                    : std::nullopt;
-        const std::string ClassPath = FObjectPathSetting::Resolve("AGameModeBase", GameModeSettings::GameModeClass.Key(), Given,
-                                                                  DefaultGameModeClassPath, EObjectPathKind::PackageObject);
+        const std::string ClassPath =
+            FObjectPathSetting::Resolve("AGameModeBase", GameModeSettings::GameModeClass.Key(), Given,
+                                        DefaultGameModeClassPath, EObjectPathKind::PackageObject);
         GameState->GameModeClass = UAssetRegistry::GetOrCreate(ClassPath);
         Log::Line(fmt::format("AGameModeBase: GameModeClass = {} (handle 16) - without it the client logs \"Failed to "
                               "load demo spectator class\".",
@@ -212,7 +213,8 @@ void AGameModeBase::InitGameState()
     GameState->ReplOverrideData = SpawnManagementActor<AZorvPropertyOverrideReplShared>(*World);
     GameState->VolumeManager = SpawnManagementActor<AZorvVolumeManager>(*World);
 
-    if (const std::optional<float> Distance = Settings[GameModeSettings::GliderDeployDistance]; Distance && *Distance >= 0.0f)
+    if (const std::optional<float> Distance = Settings[GameModeSettings::GliderDeployDistance];
+        Distance && *Distance >= 0.0f)
         GameState->DefaultParachuteDeployTraceForGroundDistance = *Distance;
     if (Settings[GameModeSettings::GliderRedeploy]) GameState->DefaultGliderRedeployCanRedeploy = 1.0f;
     Log::Line(fmt::format("AGameModeBase: gliders open {:.0f} above the ground (GLIDER_DEPLOY_DISTANCE), redeploy {} "

@@ -95,7 +95,8 @@ void AGameModeBase::PublishBusRoute()
     if (!Settings[GameModeSettings::AircraftEnabled])
     {
         Log::Line("AGameModeBase: bus route NOT published - AIRCRAFT_ENABLED is '" +
-                  BusSettingOrUnset(Settings, GameModeSettings::AircraftEnabled) + "', not '1', so there is no bus to draw");
+                  BusSettingOrUnset(Settings, GameModeSettings::AircraftEnabled) +
+                  "', not '1', so there is no bus to draw");
         return;
     }
     const FAircraftFlightInfo Plan = PlanBus(*World);

@@ -511,7 +511,8 @@ APlayerController* AGameModeBase::Login(std::string_view Options, const FUniqueN
                                     Settings[GameModeSettings::PlayerHealth].value_or(MaxHealth));
                 UZorvHealthSet::Set(*Health, UZorvHealthSet::EAttribute::MaxShield,
                                     EnvFloat(GameModeSettings::PlayerMaxShield));
-                UZorvHealthSet::Set(*Health, UZorvHealthSet::EAttribute::Shield, EnvFloat(GameModeSettings::PlayerShield));
+                UZorvHealthSet::Set(*Health, UZorvHealthSet::EAttribute::Shield,
+                                    EnvFloat(GameModeSettings::PlayerShield));
                 PlayerState->HealthSet = Health;
                 Set = Health;
             }

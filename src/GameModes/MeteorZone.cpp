@@ -22,7 +22,10 @@ namespace
 // The sphere test compares squared distances: 5340 squared.
 constexpr float MeteorRadiusSquared = 28515600.0f;
 
-float MeteorImmunitySeconds(const APawn& Pawn) { return Pawn.WorldOptions()[GameModeSettings::ShockwaveImmunitySeconds]; }
+float MeteorImmunitySeconds(const APawn& Pawn)
+{
+    return Pawn.WorldOptions()[GameModeSettings::ShockwaveImmunitySeconds];
+}
 } // namespace
 
 void ZorvMeteorZone::Tick(UWorld& World)

@@ -103,7 +103,8 @@ const ZorvSafeZoneSystem::FPlan& ZorvSafeZoneSystem::PlanOf(UWorld& World)
     {
         const RErederIzuravi& Settings = World.Options;
         FPlan Plan;
-        Plan[0] = FCircle{FVector{Settings[GameModeSettings::SafeZoneCenterX], Settings[GameModeSettings::SafeZoneCenterY],
+        Plan[0] = FCircle{FVector{Settings[GameModeSettings::SafeZoneCenterX],
+                                  Settings[GameModeSettings::SafeZoneCenterY],
                                   Settings[GameModeSettings::SafeZoneCenterZ]},
                           Settings[GameModeSettings::SafeZoneStartRadius]};
         for (int32_t Index = 1; Index < PhaseCount; ++Index)
@@ -131,8 +132,8 @@ void ZorvSafeZoneSystem::Tick(UWorld& World, float Now)
     {
         const bool bZones = StormPhaseIs(*GameState, EOrvaneGamePhase::SafeZones) ||
                             StormPhaseIs(*GameState, EOrvaneGamePhase::EndGame);
-        const bool bNoBusClock = !World.Options[GameModeSettings::AircraftEnabled] && GameState->AircraftStartTime > 0.0f &&
-                                 Now >= GameState->AircraftStartTime;
+        const bool bNoBusClock = !World.Options[GameModeSettings::AircraftEnabled] &&
+                                 GameState->AircraftStartTime > 0.0f && Now >= GameState->AircraftStartTime;
         const bool bLateGameBus = StormPhaseIs(*GameState, EOrvaneGamePhase::Aircraft) &&
                                   FGameModeRules::IsLateGame(World) &&
                                   World.Options[GameModeSettings::LateGameStormOnBus];

@@ -33,9 +33,10 @@ const FOptionalFloatSetting DeclaredOptionalFloat{"SETTING_TEST_OPTIONAL_FLOAT",
 const FTextSetting DeclaredText{"SETTING_TEST_TEXT", "fallback", "test"};
 const FOptionalTextSetting DeclaredOptionalText{"SETTING_TEST_OPTIONAL_TEXT", "test"};
 
-const FSettingKey* const SettingTestKeys[] = {&DeclaredOnUnlessZero, &DeclaredOnOnlyIfOne,   &DeclaredFlag,          &DeclaredOptionalFlag,
-                                       &DeclaredInt,          &DeclaredIntAtLeastOne, &DeclaredOptionalInt,   &DeclaredFloat,
-                                       &DeclaredGroupedFloat, &DeclaredOptionalFloat, &DeclaredText,          &DeclaredOptionalText};
+const FSettingKey* const SettingTestKeys[] = {
+    &DeclaredOnUnlessZero, &DeclaredOnOnlyIfOne,   &DeclaredFlag,        &DeclaredOptionalFlag,
+    &DeclaredInt,          &DeclaredIntAtLeastOne, &DeclaredOptionalInt, &DeclaredFloat,
+    &DeclaredGroupedFloat, &DeclaredOptionalFloat, &DeclaredText,        &DeclaredOptionalText};
 
 // Every test key set to Text (nullptr: absent).
 RErederIzuravi SettingTestAll(const char* Text)
@@ -69,8 +70,10 @@ TEST(Setting, DeclaredKeysReadAsTheStringGettersDo)
         EXPECT_EQ(Settings[DeclaredOnUnlessZero], Settings.IsOnUnlessZero(DeclaredOnUnlessZero.Key())) << Label;
         EXPECT_EQ(Settings[DeclaredOnOnlyIfOne], Settings.IsOnOnlyIfOne(DeclaredOnOnlyIfOne.Key())) << Label;
         EXPECT_EQ(Settings[DeclaredFlag], Settings.Flag(DeclaredFlag.Key(), true)) << Label;
-        EXPECT_EQ(Settings[DeclaredOptionalFlag].value_or(true), Settings.Flag(DeclaredOptionalFlag.Key(), true)) << Label;
-        EXPECT_EQ(Settings[DeclaredOptionalFlag].value_or(false), Settings.Flag(DeclaredOptionalFlag.Key(), false)) << Label;
+        for (const bool bDefault : {true, false})
+            EXPECT_EQ(Settings[DeclaredOptionalFlag].value_or(bDefault),
+                      Settings.Flag(DeclaredOptionalFlag.Key(), bDefault))
+                << Label;
         EXPECT_EQ(Settings[DeclaredInt], Settings.Int(DeclaredInt.Key(), 7)) << Label;
         EXPECT_EQ(Settings[DeclaredOptionalInt],
                   Stored ? FInvariantNumber::ParseInt32(*Stored) : std::optional<int32_t>())
@@ -97,7 +100,8 @@ TEST(Setting, AnIntegerBelowItsMinimumGivesTheDefault)
         int32_t Expected;
     };
     for (const FCase& Case : {FCase{nullptr, 7}, {"1", 1}, {" 30 ", 30}, {"0", 7}, {"-3", 7}, {"x", 7}})
-        EXPECT_EQ(SettingTestAll(Case.Text)[DeclaredIntAtLeastOne], Case.Expected) << (Case.Text ? Case.Text : "absent");
+        EXPECT_EQ(SettingTestAll(Case.Text)[DeclaredIntAtLeastOne], Case.Expected)
+            << (Case.Text ? Case.Text : "absent");
 }
 
 TEST(Setting, DeclarationsDescribeThemselves)

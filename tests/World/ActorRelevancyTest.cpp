@@ -26,8 +26,9 @@ using namespace vorel::test;
 namespace
 {
 
-const FOptionalFloatSetting RelevancyTestCullDistance{"TEST_CULL_DISTANCE", "the class default", ESettingNumber::GroupedDigits,
-                                             "cull distance of the test's knob actor"};
+const FOptionalFloatSetting RelevancyTestCullDistance{"TEST_CULL_DISTANCE", "the class default",
+                                                      ESettingNumber::GroupedDigits,
+                                                      "cull distance of the test's knob actor"};
 
 // A class whose cull distance a setting overrides.
 class ARelevancyKnobActor : public AActor

@@ -117,7 +117,8 @@ bool UActorChannel::ReplicateActorCore()
     FPayload Payload(PackageMap, 64);
     const RErederIzuravi& Settings = Bound->WorldOptions();
     // Settings are looked at, not copied: every channel that opens reads them.
-    const std::optional<int32_t> ProbeHandle = ActorOpenProbeHandle(Settings.TextOf(ActorChannelSettings::ReplayoutProbeHandle));
+    const std::optional<int32_t> ProbeHandle =
+        ActorOpenProbeHandle(Settings.TextOf(ActorChannelSettings::ReplayoutProbeHandle));
 
     // A client that does not own an autonomous actor simulates it.
     std::optional<AActor::FScopedRemoteRole> RoleOverride;

@@ -263,7 +263,8 @@ bool UActorChannel::ReplicateVehicleSeats()
     else
         return false;
     const FRepLayout* Layout = ComponentBlockNames::Layouts().VehicleSeatComponent;
-    if (Seats == nullptr || Layout == nullptr || !Bound->WorldOptions()[ActorChannelSettings::VehicleSeats]) return false;
+    if (Seats == nullptr || Layout == nullptr || !Bound->WorldOptions()[ActorChannelSettings::VehicleSeats])
+        return false;
     return SendComponentBlock(
         *Seats, *Layout, ComponentBlockNames::Sets().VehicleSeats, Blocks.VehicleSeats, 256,
         [&](const FPayload& Payload) {

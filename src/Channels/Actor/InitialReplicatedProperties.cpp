@@ -358,7 +358,8 @@ void InitialSetWithDoorRotation(FReplicatedPropertySet& Set, const AActor& Actor
 void InitialSetWithSupplyDropFall(FReplicatedPropertySet& Set, const AActor& Actor)
 {
     if (Actor.bReplicateMovement) InitialSetAddMovementPair(Set);
-    if (Actor.WorldOptions()[ActorChannelSettings::SupplyDropFall]) Set.AddAll("FallSpeed", "LandingLocation", "FallHeight");
+    if (Actor.WorldOptions()[ActorChannelSettings::SupplyDropFall])
+        Set.AddAll("FallSpeed", "LandingLocation", "FallHeight");
 }
 
 void InitialSetWithShieldTransform(FReplicatedPropertySet& Set, const AActor& Actor)
