@@ -30,8 +30,6 @@
 namespace vorel
 {
 
-std::atomic<int32_t> AGameModeBase::NextPlayerId{255};
-
 namespace
 {
 

@@ -54,6 +54,8 @@ void ZorvSafeZoneSystem::FSafeZoneState::Initialize()
 {
     if (const std::optional<int32_t> Given = World->Options[GameModeSettings::SafeZoneSeed])
         Seed = *Given;
+    else if (World->Random.Seed())
+        Seed = static_cast<int32_t>(World->Random.Stream(EWorldRandomStream::Storm)() & 0x7fffffffu);
     else
     {
         const auto Millis = std::chrono::duration_cast<std::chrono::milliseconds>(

@@ -65,8 +65,8 @@ struct FWorldTickRelease
 };
 } // namespace
 
-UWorld::UWorld()
-    : Options(RErederIzuravi::FromEnvironment(std::nullopt))
+UWorld::UWorld(std::optional<uint64_t> RandomSeed)
+    : Options(RErederIzuravi::FromEnvironment(std::nullopt)), Random(RandomSeed)
 {
     ULevel* Level = UObjectGlobals::NewObject<ULevel>(nullptr, GUClassArray::StaticClass<ULevel>(),
                                                       FName(EName::PersistentLevel), EObjectFlags::NoFlags, Arena.get());
