@@ -1,5 +1,5 @@
 // The server's setting keys against what names them: each key is declared
-// once, in its area's settings header; the presets and the README name only
+// once, in its area's settings header; the presets and the documents name only
 // declared keys; and no code under src/ reads a key by its text, so a key that
 // code reads cannot be a typo falling back to a default in silence.
 
@@ -95,23 +95,32 @@ TEST(SettingDeclarations, PresetsNameOnlyDeclaredKeys)
     }
 }
 
-TEST(SettingDeclarations, TheReadmeNamesOnlyDeclaredKeys)
+TEST(SettingDeclarations, DocumentsNameOnlyDeclaredKeys)
 {
     const std::optional<std::filesystem::path> Tree = DeclarationsSourceTree();
     if (!Tree) GTEST_SKIP() << "the binary is not inside its source tree";
     // Backquoted names with an underscore; VOREL_ names are the benchmark's
     // own environment variables and build options, not server settings.
     const std::regex Name("`([A-Z][A-Z0-9]*(_[A-Z0-9]+)+)`");
-    int Checked = 0;
-    for (const std::string& Line : DeclarationsLinesOf(*Tree / "README.md"))
-        for (std::sregex_iterator It(Line.begin(), Line.end(), Name), End; It != End; ++It)
+    for (auto It = std::filesystem::recursive_directory_iterator(*Tree);
+         It != std::filesystem::recursive_directory_iterator(); ++It)
+    {
+        const std::string Folder = It->path().filename().string();
+        if (It->is_directory() && (Folder == "build" || Folder.starts_with(".")))
         {
-            const std::string Key = (*It)[1];
-            if (Key.starts_with("VOREL_")) continue;
-            ++Checked;
-            EXPECT_NE(FSettingRegistry::Find(Key), nullptr) << "README.md names " << Key;
+            It.disable_recursion_pending();
+            continue;
         }
-    EXPECT_GT(Checked, 0);
+        if (!It->is_regular_file() || It->path().extension() != ".md") continue;
+        const std::string Relative = std::filesystem::relative(It->path(), *Tree).string();
+        for (const std::string& Line : DeclarationsLinesOf(It->path()))
+            for (std::sregex_iterator Match(Line.begin(), Line.end(), Name), End; Match != End; ++Match)
+            {
+                const std::string Key = (*Match)[1];
+                if (Key.starts_with("VOREL_")) continue;
+                EXPECT_NE(FSettingRegistry::Find(Key), nullptr) << Relative << " names " << Key;
+            }
+    }
 }
 
 // A declared key's text appears only in its declaration (and in the preset
