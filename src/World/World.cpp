@@ -16,6 +16,8 @@
 #include "GameModes/WarmupTestItems.h"
 #include "GameModes/WarmupThrowables.h"
 #include "GameModes/WelcomeMessage.h"
+#include "Game/Building/BuildingWall.h"
+#include "Game/Building/ZorvDoorbell.h"
 #include "Game/Creative/Creative.h"
 #include "Game/Weapons/WeaponProjectiles.h"
 #include "Net/Channels/Channel.h"
