@@ -5,10 +5,20 @@
 #include <fmt/format.h>
 
 #include <algorithm>
+#include <cmath>
 #include <mutex>
 
 namespace vorel
 {
+
+std::optional<float> ParseSettingFloat(std::string_view Text)
+{
+    const std::optional<float> Parsed = FInvariantNumber::ParseFloat(Text);
+    const bool bOverflowed = Parsed && std::isinf(*Parsed) &&
+                             std::any_of(Text.begin(), Text.end(), [](char C) { return C >= '0' && C <= '9'; });
+    if (bOverflowed) return std::nullopt;
+    return Parsed;
+}
 
 namespace
 {
@@ -73,6 +83,12 @@ std::optional<float> ParseFloatText(const std::string* Text, ESettingNumber Form
 {
     if (Text == nullptr) return std::nullopt;
     return FInvariantNumber::ParseFloat(*Text, Form == ESettingNumber::GroupedDigits);
+}
+
+float PlainFloatOr(const std::string* Text, float Default)
+{
+    if (Text == nullptr) return Default;
+    return ParseSettingFloat(*Text).value_or(Default);
 }
 
 std::string FloatTypeText(ESettingNumber Form)
@@ -152,7 +168,7 @@ FFloatSetting::FFloatSetting(std::string_view Key, float Default, ESettingNumber
     : TSetting<float>(Key, FloatTypeText(Form), Default, fmt::format("{}", Default),
                       Form == ESettingNumber::Plain
                           ? +[](const TSetting<float>& Setting, const std::string* Text) {
-                                return ParseFloatText(Text, ESettingNumber::Plain).value_or(Setting.DefaultValue());
+                                return PlainFloatOr(Text, Setting.DefaultValue());
                             }
                           : +[](const TSetting<float>& Setting, const std::string* Text) {
                                 return ParseFloatText(Text, ESettingNumber::GroupedDigits)

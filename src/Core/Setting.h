@@ -33,6 +33,12 @@ enum class ESettingNumber : uint8_t
     GroupedDigits,
 };
 
+// A float setting's plain text as the settings read it: nullopt when it does
+// not parse, and when it is a number too large for a float (no value anyone
+// meant for a timeout, a health or a rate); only the word Infinity, which has
+// no digits, is an infinity.
+std::optional<float> ParseSettingFloat(std::string_view Text);
+
 // One declared setting key: its text, its type and default in words, and one
 // line of what it means. Each area declares its keys once, as inline
 // constants in its own settings header (Net/NetSettings.h, ...):
@@ -168,7 +174,8 @@ public:
 };
 
 // A 32-bit float with white space, sign, "." and exponent (and grouped digits
-// where the form allows them); absent or unparsable gives the default.
+// where the form allows them); absent or unparsable gives the default, and so
+// does a plain number too large for a float (ParseSettingFloat), as Float does.
 class FFloatSetting final : public TSetting<float>
 {
 public:

@@ -30,6 +30,11 @@ const FChannelDefinition* FConnectionDriver::FindChannelDefinition(FName Name) c
 
 const RErederIzuravi& FConnectionDriver::WorldOptions() const { return ZIvorevIzozuzo::Options(); }
 
+FPartialBunchLimits FConnectionDriver::PartialBunchLimits() const
+{
+    return FPartialBunchLimits::FromSettings(WorldOptions());
+}
+
 double FConnectionDriver::MonotonicSeconds() const
 {
     return std::chrono::duration<double>(std::chrono::steady_clock::now().time_since_epoch()).count();

@@ -49,6 +49,10 @@ public:
     // The settings of the driver's world, or the process settings.
     virtual const RErederIzuravi& WorldOptions() const;
 
+    // How much of one bunch a channel joins from parts, as the settings give
+    // it at this call (a table read, no lookup by text).
+    FPartialBunchLimits PartialBunchLimits() const;
+
     // Seconds of monotonic time (connections time out against it).
     virtual double MonotonicSeconds() const;
 

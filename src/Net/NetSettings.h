@@ -24,6 +24,11 @@ inline const FSwitchSetting ZenthOutgoing{"ZENTH_OUTGOING", ESettingSwitch::OnUn
 inline const FSwitchSetting ZenthManaged{"ZENTH_MANAGED", ESettingSwitch::OnOnlyIfOne,
                                          "use the program's own Zenth coders even where the native library "
                                          "loads"};
+inline const FOptionalIntSetting MaxPartialBunchBytes{"NET_MAX_PARTIAL_BUNCH_BYTES", "65536, the largest bunch",
+                                                      "most bytes a channel joins from one bunch's parts, 1 to "
+                                                      "65536"};
+inline const FOptionalIntSetting MaxPartialBunches{"NET_MAX_PARTIAL_BUNCHES", "256",
+                                                   "most parts of one bunch a channel joins; at least 1"};
 inline const FSwitchSetting AsyncLoad{"NET_ASYNC_LOAD", ESettingSwitch::OnUnlessZero,
                                       "collect the GUIDs a client must map before a bunch that refers to them"};
 

@@ -74,7 +74,7 @@ void RepAppendNetIdText(std::string& Out, const FUniqueNetIdRepl& Id)
         Out.append("INVALID");
         return;
     }
-    Id.Get()->Type.AppendString(Out);
+    Out.append(Id.Get()->Type);
     Out.push_back(':');
     Out.append(Id.Get()->Contents);
 }

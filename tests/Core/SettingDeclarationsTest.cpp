@@ -133,6 +133,12 @@ TEST(SettingDeclarations, NoCodeReadsAKeyByItsText)
     const std::regex Literal("\"([A-Z][A-Z0-9_]*)\"");
     const std::regex GetterWithLiteral(
         R"(\.(Get|Find|Int|Float|Flag|IsOnUnlessZero|IsOnOnlyIfOne|Contains)\(\s*"[A-Z][A-Z0-9_]*")");
+    // A key held in a constant of its own escapes the literal test; the
+    // settings' string getters are for the file, the presets and the
+    // environment, so code calls none of them on a world's or the process's
+    // settings.
+    const std::regex StringGetter(
+        R"((Options\(\)|Options|Settings)(\.|->)(Find|Int|Float|Flag|Contains|IsOnUnlessZero|IsOnOnlyIfOne)\()");
     std::vector<std::string> Found;
     int Files = 0;
     for (const auto& Entry : std::filesystem::recursive_directory_iterator(*Tree / "src"))
@@ -149,7 +155,9 @@ TEST(SettingDeclarations, NoCodeReadsAKeyByItsText)
             const std::string& Line = Lines[Index];
             if (DeclarationsIsComment(Line)) continue;
             const std::string Where = Relative + ":" + std::to_string(Index + 1) + ": ";
-            if (std::regex_search(Line, GetterWithLiteral)) Found.push_back(Where + Line);
+            if (std::regex_search(Line, GetterWithLiteral) ||
+                (!Relative.starts_with("src/Core/ErederIzuravi.") && std::regex_search(Line, StringGetter)))
+                Found.push_back(Where + Line);
             if (bDeclares) continue;
             for (std::sregex_iterator It(Line.begin(), Line.end(), Literal), End; It != End; ++It)
                 if (FSettingRegistry::Find((*It)[1].str()) != nullptr) Found.push_back(Where + (*It)[1].str());
