@@ -29,8 +29,9 @@ TEST(NetDriver, ListenInitialisesAndStartsTheReceiveLoop)
     const std::string Where = Harness.Endpoint().ToString();
     EXPECT_EQ(Harness.Endpoint().Port != 0, true);
     EXPECT_TRUE(Capture.Contains("UNetDriver: collision data warmed in "));
-    // The hulls are the small generated map's, which the test binaries load.
-    EXPECT_TRUE(Capture.Contains("(landscape=False, placed-mesh grid=False, world hulls=True, build pieces=False) - "
+    // The hulls are the small generated map's, which the test binaries load;
+    // the build-piece hulls are compiled in.
+    EXPECT_TRUE(Capture.Contains("(landscape=False, placed-mesh grid=False, world hulls=True, build pieces=True) - "
                                  "none of it will stall a tick now."));
     // The loop prints its first line from its own thread.
     Harness.PumpUntil([&] { return Capture.Contains("Started listening on " + Where); }, {});
