@@ -2,6 +2,8 @@
 // sent a move, then the request taken and sent once, field by field.
 
 #include "ActorChannelTestKit.h"
+#include "ContentBlockHeader.h"
+#include "WatchedActors.h"
 
 #include "Channels/Actor/ActorChannelWriters.h"
 #include "Core/BitReader.h"
@@ -11,7 +13,6 @@
 
 #include <gtest/gtest.h>
 
-#include <cstring>
 #include <optional>
 
 namespace vorel::ActorChannelMovementTests
@@ -29,59 +30,35 @@ struct FCorrection
     uint8_t Mode = 0;
 };
 
-float ReadFloat(FBitReader& Reader)
-{
-    uint8_t Raw[4] = {};
-    Reader.Serialize(Raw, 4);
-    float Value = 0.0f;
-    std::memcpy(&Value, Raw, 4);
-    return Value;
-}
-
-FVector ReadVector(FBitReader& Reader)
-{
-    const float X = ReadFloat(Reader);
-    const float Y = ReadFloat(Reader);
-    const float Z = ReadFloat(Reader);
-    return FVector{X, Y, Z};
-}
-
 // The bunch read back: content block of the channel's actor, empty property
 // block, the field frame of ClientAdjustPosition and its parameters.
 std::optional<FCorrection> ReadCorrection(const FCapturingActorChannel::FSentBunch& Sent, const APawn& Pawn)
 {
+    EXPECT_TRUE(Sent.bReliable);
     std::vector<uint8_t> Bytes = Sent.Bytes;
     FBitReader Reader(std::span<uint8_t>(Bytes), Sent.NumBits);
-    EXPECT_TRUE(Sent.bReliable);
-    EXPECT_TRUE(Reader.ReadBit());
-    EXPECT_TRUE(Reader.ReadBit());
-    uint32_t PayloadBits = 0;
-    Reader.SerializeIntPacked(PayloadBits);
-    EXPECT_EQ(int64_t(PayloadBits), Reader.GetBitsLeft());
-    EXPECT_FALSE(Reader.ReadBit());
-    uint32_t Terminator = 1;
-    Reader.SerializeIntPacked(Terminator);
-    EXPECT_EQ(Terminator, 0u);
+    FContentBlockHeader Header;
+    ReadContentBlockHeader(Reader, Header);
+    EXPECT_TRUE(Header.bHasRepLayout && Header.bIsActor);
+    EXPECT_EQ(int64_t(Header.PayloadBits), Reader.GetBitsLeft());
     const FClassNetCache& Cache = NativeClassNetCache::Get(ActorChannelWriters::NetCacheFactsOf(Pawn));
-    uint32_t FieldIndex = 0;
-    Reader.SerializeInt(FieldIndex, uint32_t(Cache.GetMaxIndex()) + 1);
+    std::optional<FRpcFrame> Frame = ReadRpcFrame(Reader, Cache);
     const FFieldNetCache* Entry = Cache.GetFromName("ClientAdjustPosition");
-    if (Entry == nullptr || int32_t(FieldIndex) != Entry->FieldNetIndex) return std::nullopt;
-    uint32_t ParameterBits = 0;
-    Reader.SerializeIntPacked(ParameterBits);
-    EXPECT_EQ(ParameterBits, 240u);
+    if (!Frame || Entry == nullptr || int32_t(Frame->FieldIndex) != Entry->FieldNetIndex) return std::nullopt;
+    EXPECT_EQ(Frame->ParameterBits, 240u);
+    FBitReader Parameters = Frame->ParameterReader();
     FCorrection Out;
-    EXPECT_TRUE(Reader.ReadBit());
-    Out.TimeStamp = ReadFloat(Reader);
-    EXPECT_TRUE(Reader.ReadBit());
-    Out.Location = ReadVector(Reader);
-    EXPECT_TRUE(Reader.ReadBit());
-    Out.Velocity = ReadVector(Reader);
-    for (int Flag = 0; Flag < 4; ++Flag) EXPECT_FALSE(Reader.ReadBit()) << "base flag " << Flag;
-    EXPECT_TRUE(Reader.ReadBit());
-    Reader.Serialize(&Out.Mode, 1);
-    EXPECT_EQ(Reader.GetBitsLeft(), 0);
-    if (Reader.IsError) return std::nullopt;
+    EXPECT_TRUE(Parameters.ReadBit());
+    Out.TimeStamp = ReadRpcFloat(Parameters);
+    EXPECT_TRUE(Parameters.ReadBit());
+    Out.Location = ReadRpcVector(Parameters);
+    EXPECT_TRUE(Parameters.ReadBit());
+    Out.Velocity = ReadRpcVector(Parameters);
+    for (int Flag = 0; Flag < 4; ++Flag) EXPECT_FALSE(Parameters.ReadBit()) << "base flag " << Flag;
+    EXPECT_TRUE(Parameters.ReadBit());
+    Parameters.Serialize(&Out.Mode, 1);
+    EXPECT_EQ(Parameters.GetBitsLeft(), 0);
+    if (Parameters.IsError) return std::nullopt;
     return Out;
 }
 

@@ -15,9 +15,11 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <optional>
 #include <string>
+#include <string_view>
 #include <vector>
 
 namespace vorel::BuildingPawnLiftTests
@@ -26,6 +28,22 @@ namespace
 {
 
 using S = BuildingStructuralSupportSystem;
+
+// The lines this system logged; the listening world's receive loop prints
+// its first line from its own thread, at any moment.
+std::string SupportLines(const FLogCapture& Capture)
+{
+    std::string Out;
+    const std::string Text = Capture.Text();
+    for (size_t At = 0; At < Text.size();)
+    {
+        const size_t End = std::min(Text.find('\n', At), Text.size() - 1) + 1;
+        const std::string_view Line(Text.data() + At, End - At);
+        if (Line.starts_with("BuildingStructuralSupportSystem:")) Out += Line;
+        At = End;
+    }
+    return Out;
+}
 
 // A listening world whose client connections control pawns.
 struct FLiftRig
@@ -164,7 +182,7 @@ TEST(BuildingPawnLift, WhoIsLiftedAndWhenAPieceTurnsSeeThrough)
             Expected.replace(At, 5, Rig.Pawns[0]->Name.ToString());
         FLogCapture Capture;
         Rig.Support->CheckPlacedOverPawns(*Piece);
-        EXPECT_EQ(Capture.Text(), Expected);
+        EXPECT_EQ(SupportLines(Capture), Expected);
         EXPECT_EQ(Piece->bCollisionBlockedByPawns, Case.bSeeThrough);
         EXPECT_EQ(Rig.Support->SeeThroughPieces.size(), Case.bSeeThrough ? 1u : 0u);
         for (size_t Index = 0; Index < Case.Pawns.size(); ++Index)
@@ -201,7 +219,7 @@ TEST(BuildingPawnLift, ARiseOfThirtyNeedsNoLift)
     EXPECT_TRUE(Rig.Support->TryLiftOnto(*Piece, *Pawn));
     EXPECT_EQ(Pawn->Location, (FVector{0, 256, 72}));
     EXPECT_FALSE(Pawn->bMovementModeCorrectionPending);
-    EXPECT_EQ(Capture.Text(), "");
+    EXPECT_EQ(SupportLines(Capture), "");
     EXPECT_FALSE(Piece->bCollisionBlockedByPawns);
 }
 
