@@ -20,10 +20,10 @@
 #include <string>
 #include <vector>
 
+namespace vorel::BuildingQueriesBenches
+{
 namespace
 {
-
-using namespace vorel;
 
 struct FStep
 {
@@ -127,7 +127,7 @@ void BM_HullSweepSphereWarmPiece(benchmark::State& State)
         benchmark::DoNotOptimize(Hit);
     }
     State.counters["HitRate"] = double(Hits) / double(State.iterations());
-    State.SetLabel(Piece.ClassShortName.ToString());
+    State.SetLabel(Piece.ClassShortName);
 }
 BENCHMARK(BM_HullSweepSphereWarmPiece)->Arg(0)->Arg(1)->Arg(2);
 
@@ -231,3 +231,4 @@ void BM_AreConnectedNativeThreads(benchmark::State& State)
 BENCHMARK(BM_AreConnectedNativeThreads)->Threads(1)->Threads(8)->UseRealTime();
 
 } // namespace
+} // namespace vorel::BuildingQueriesBenches

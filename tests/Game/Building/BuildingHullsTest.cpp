@@ -8,13 +8,18 @@
 
 #include "Core/Log.h"
 #include "Game/Building/Shapes/ZorvBuildingHulls.h"
+#include "Physics/BodyTransform.h"
 #include "Physics/ConvexBody.h"
+#include "Physics/SphereCast.h"
 #include "Physics/SweepHit.h"
 
 #include <gtest/gtest.h>
 
 #include <algorithm>
 #include <cmath>
+#include <iterator>
+#include <random>
+#include <span>
 #include <set>
 #include <string>
 #include <vector>
@@ -240,8 +245,100 @@ TEST_F(BuildingHullPieces, SphereSweepsCastEveryHull)
     EXPECT_FALSE(ZorvBuildingHulls::Sweep(*Unknown, {0, -100, 100}, {0, 100, 100}, true).Hit);
 }
 
+// The sweep lets a hull go by only where the sphere cannot reach it: over
+// every class, turned, mirrored and far from the origin, with and without a
+// record already held, its answers are those of casting every hull.
+TEST_F(BuildingHullPieces, SphereSweepsAnswerAsCastingEveryHull)
+{
+    struct FPlacement
+    {
+        FVector Pivot;
+        float Yaw;
+        bool bMirrored;
+    };
+    const FPlacement Placements[] = {{{0, 0, 0}, 0.0f, false},
+                                     {{1000, -500, 300}, 90.0f, true},
+                                     {{-3000, 2000, 0}, 37.5f, false},
+                                     {{150000, -90000, 4000}, -135.0f, true}};
+    const float Lengths[] = {0.0f, 0.001f, 60.0f, 500.0f, 3000.0f};
+    const float Radii[] = {0.0f, 5.0f, 20.0f, 60.0f};
+    std::mt19937 Random(29);
+    std::uniform_real_distribution<float> Unit(-1.0f, 1.0f);
+    const std::span<const FBuildingHullRow> Rows = ZorvBuildingHulls::Table();
+    int64_t Compared = 0;
+    int64_t Touched = 0;
+    for (size_t RowIndex = 0; RowIndex < Rows.size(); RowIndex += 2)
+    {
+        const std::string Name(Rows[RowIndex].ClassName);
+        const std::string Stem = Name.substr(0, Name.size() - 2);
+        const FBuildingHullSet& Set = ZorvBuildingHulls::For(Name);
+        ASSERT_TRUE(Set.Found) << Name;
+        std::vector<FConvexBody> Walls;
+        std::vector<FConvexBody> Leaves;
+        for (const FBuildingHull& Hull : Set.WallHulls) Walls.push_back(FConvexBody::FromPlanes(Hull));
+        for (const FBuildingHull& Hull : Set.LeafHulls) Leaves.push_back(FConvexBody::FromPlanes(Hull));
+        const FPlacement& Place = Placements[RowIndex % std::size(Placements)];
+        const ABuildingActor* Piece = test::SpawnPiece(*World, "/Game/Building/" + Stem + "." + Name, Place.Pivot,
+                                                       Place.Yaw, Place.bMirrored);
+        const float Angle = Place.Yaw * 3.1415927f / 180.0f;
+        FBodyTransform Transform;
+        Transform.Translation = Place.Pivot;
+        Transform.Rotation = FBodyRotation{0.0f, 0.0f, std::sin(Angle / 2.0f), std::cos(Angle / 2.0f)};
+        Transform.Scale = FVector{Place.bMirrored ? -1.0f : 1.0f, 1.0f, 1.0f};
+        for (int Step = 0; Step < 40; ++Step)
+        {
+            const FVector Start{Place.Pivot.X + 700.0f * Unit(Random), Place.Pivot.Y + 700.0f * Unit(Random),
+                                Place.Pivot.Z + 200.0f + 500.0f * Unit(Random)};
+            const FVector Towards{Place.Pivot.X - Start.X + 300.0f * Unit(Random),
+                                  Place.Pivot.Y - Start.Y + 300.0f * Unit(Random),
+                                  Place.Pivot.Z + 200.0f - Start.Z + 300.0f * Unit(Random)};
+            const float Norm = std::sqrt(Towards.X * Towards.X + Towards.Y * Towards.Y + Towards.Z * Towards.Z);
+            const float Length = Lengths[size_t(Step) % std::size(Lengths)];
+            const FVector Delta{Towards.X / Norm * Length, Towards.Y / Norm * Length, Towards.Z / Norm * Length};
+            const float Radius = Radii[size_t(Step / 5) % std::size(Radii)];
+            const bool bLeaves = Step % 3 != 0;
+            FSweepHit Held;
+            if (Step % 4 == 3) Held.Time = 0.5f;
+            FSweepHit Expected = Held;
+            bool bExpected = false;
+            for (const FConvexBody& Body : Walls)
+                bExpected |= FSphereCast::CastConvex(Body, Transform, Expected, Start, Delta, Radius);
+            if (bLeaves)
+                for (const FConvexBody& Body : Leaves)
+                    bExpected |= FSphereCast::CastConvex(Body, Transform, Expected, Start, Delta, Radius);
+            FSweepHit Got = Held;
+            const bool bGot = ZorvBuildingHulls::SweepSphere(*Piece, bLeaves, Got, Start, Delta, Radius);
+            ASSERT_EQ(bGot, bExpected) << Name << " step " << Step;
+            ASSERT_EQ(Got, Expected) << Name << " step " << Step;
+            ++Compared;
+            Touched += bGot ? 1 : 0;
+        }
+    }
+    // Both kinds of answer were compared.
+    EXPECT_GT(Touched, Compared / 10);
+    EXPECT_LT(Touched, Compared * 9 / 10);
+}
+
+// The rows' boxes hold every corner of their hulls, walls and leaves: the
+// queries against builds pass over a piece whose box a segment misses.
+TEST(BuildingHullTable, EveryRowBoxHoldsTheCornersOfItsHulls)
+{
+    for (const FBuildingHullRow& Row : ZorvBuildingHulls::Table())
+        for (const std::span<const FBuildingHull> Hulls : {Row.WallHulls, Row.LeafHulls})
+            for (const FBuildingHull& Hull : Hulls)
+                for (const FVector& V : FConvexBody::FromPlanes(Hull).Vertices)
+                {
+                    const bool bInside = V.X >= Row.Min.X - 0.01f && V.X <= Row.Max.X + 0.01f &&
+                                         V.Y >= Row.Min.Y - 0.01f && V.Y <= Row.Max.Y + 0.01f &&
+                                         V.Z >= Row.Min.Z - 0.01f && V.Z <= Row.Max.Z + 0.01f;
+                    ASSERT_TRUE(bInside) << Row.ClassName << " " << V.ToString();
+                }
+}
+
 TEST(BuildingHullDoorway, TheSelfCheckOnTheTableAndOnBrokenSets)
 {
+    // The table's own line comes once per process, from whoever looks first.
+    ZorvBuildingHulls::Lookup();
     {
         FLogCapture Capture;
         ZorvBuildingHulls::VerifyDoorway();

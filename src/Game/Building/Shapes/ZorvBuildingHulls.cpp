@@ -14,6 +14,7 @@
 #include <algorithm>
 #include <atomic>
 #include <cmath>
+#include <limits>
 #include <memory>
 #include <mutex>
 
@@ -57,19 +58,46 @@ const FHullTable& HullTable()
 const FBuildingHullSet NotFound{};
 
 // The convex bodies of one class, in the order of its hulls.
+// A body with the box of its corners in the piece's frame, which a cast
+// that passes farther than its radius from it cannot touch.
+struct FBoundedBody
+{
+    FConvexBody Body;
+    FVector Min;
+    FVector Max;
+};
+
 struct FClassBodies
 {
-    std::vector<FConvexBody> Wall;
-    std::vector<FConvexBody> Leaf;
+    std::vector<FBoundedBody> Wall;
+    std::vector<FBoundedBody> Leaf;
 };
+
+FBoundedBody MakeBounded(const FBuildingHull& Hull)
+{
+    constexpr float Far = std::numeric_limits<float>::max();
+    FBoundedBody Out{FConvexBody::FromPlanes(Hull), FVector{Far, Far, Far}, FVector{-Far, -Far, -Far}};
+    for (const FVector& V : Out.Body.Vertices)
+    {
+        Out.Min = FVector{std::min(Out.Min.X, V.X), std::min(Out.Min.Y, V.Y), std::min(Out.Min.Z, V.Z)};
+        Out.Max = FVector{std::max(Out.Max.X, V.X), std::max(Out.Max.Y, V.Y), std::max(Out.Max.Z, V.Z)};
+    }
+    // No corners: no box to let a cast go by.
+    if (Out.Body.Vertices.empty())
+    {
+        Out.Min = FVector{-Far, -Far, -Far};
+        Out.Max = FVector{Far, Far, Far};
+    }
+    return Out;
+}
 
 FClassBodies MakeBodies(const FBuildingHullSet& Set)
 {
     FClassBodies Bodies;
     Bodies.Wall.reserve(Set.WallHulls.size());
-    for (const FBuildingHull& Hull : Set.WallHulls) Bodies.Wall.push_back(FConvexBody::FromPlanes(Hull));
+    for (const FBuildingHull& Hull : Set.WallHulls) Bodies.Wall.push_back(MakeBounded(Hull));
     Bodies.Leaf.reserve(Set.LeafHulls.size());
-    for (const FBuildingHull& Hull : Set.LeafHulls) Bodies.Leaf.push_back(FConvexBody::FromPlanes(Hull));
+    for (const FBuildingHull& Hull : Set.LeafHulls) Bodies.Leaf.push_back(MakeBounded(Hull));
     return Bodies;
 }
 
@@ -129,6 +157,10 @@ struct FPieceFrame
         const float DX = Point.X - Location.X;
         const float DY = Point.Y - Location.Y;
         return FVector{(DX * C + DY * S) * M, -DX * S + DY * C, Point.Z - Location.Z};
+    }
+    FVector DirectionToLocal(const FVector& Direction) const
+    {
+        return FVector{(Direction.X * C + Direction.Y * S) * M, -Direction.X * S + Direction.Y * C, Direction.Z};
     }
 };
 
@@ -283,12 +315,59 @@ bool ZorvBuildingHulls::SweepSphere(const FBuildingHullSet& Set, const ABuilding
     Transform.Translation = Piece.Location;
     Transform.Rotation = FBodyRotation{0.0f, 0.0f, std::sin(Frame.Angle / 2.0f), std::cos(Frame.Angle / 2.0f)};
     Transform.Scale = FVector{Frame.M, 1.0f, 1.0f};
+    // The cast in the piece's frame (a turn and a mirror keep distances),
+    // against each body's box grown by the radius and a margin for rounding
+    // (one unit, and more far from the origin): only the bodies it enters
+    // before the record's time are cast, as a contact or an overlap needs the
+    // sphere that near. A cast that cannot be put in the frame casts them all.
+    const FVector LocalStart = Frame.ToLocal(Start);
+    const FVector LocalDelta = Frame.DirectionToLocal(Delta);
+    const auto Finite = [](const FVector& V) { return std::isfinite(V.X) && std::isfinite(V.Y) && std::isfinite(V.Z); };
+    const bool bBoxes = std::isfinite(Radius) && Finite(LocalStart) && Finite(LocalDelta) && Finite(Piece.Location);
+    const auto Largest = [](const FVector& V) { return std::max({std::fabs(V.X), std::fabs(V.Y), std::fabs(V.Z)}); };
+    const float Grow =
+        bBoxes ? std::fabs(Radius) + 1.0f + 1e-5f * (Largest(Piece.Location) + Largest(LocalStart)) : 0.0f;
+    const auto MayTouch = [&](const FBoundedBody& Bounded) {
+        if (!bBoxes) return true;
+        const FVector Min{Bounded.Min.X - Grow, Bounded.Min.Y - Grow, Bounded.Min.Z - Grow};
+        const FVector Max{Bounded.Max.X + Grow, Bounded.Max.Y + Grow, Bounded.Max.Z + Grow};
+        return SegmentEntry(LocalStart, LocalDelta, Min, Max, Hit.Time).has_value();
+    };
     bool bAny = false;
-    for (const FConvexBody& Body : Bodies.Wall) bAny |= FSphereCast::CastConvex(Body, Transform, Hit, Start, Delta, Radius);
-    if (bIncludeDoorLeaves)
-        for (const FConvexBody& Body : Bodies.Leaf)
-            bAny |= FSphereCast::CastConvex(Body, Transform, Hit, Start, Delta, Radius);
+    const auto CastAll = [&](const std::vector<FBoundedBody>& All) {
+        for (const FBoundedBody& Bounded : All)
+            if (MayTouch(Bounded)) bAny |= FSphereCast::CastConvex(Bounded.Body, Transform, Hit, Start, Delta, Radius);
+    };
+    CastAll(Bodies.Wall);
+    if (bIncludeDoorLeaves) CastAll(Bodies.Leaf);
     return bAny;
+}
+
+std::optional<float> ZorvBuildingHulls::SegmentEntry(const FVector& Start, const FVector& Delta, const FVector& Min,
+                                                     const FVector& Max, float Limit)
+{
+    const auto Axis = [](const FVector& V, int32_t Index) { return Index == 0 ? V.X : (Index == 1 ? V.Y : V.Z); };
+    float Enter = 0.0f;
+    float Exit = Limit;
+    for (int32_t I = 0; I < 3; ++I)
+    {
+        const float S = Axis(Start, I);
+        const float D = Axis(Delta, I);
+        // Only a segment that does not move along the axis is tested as
+        // parallel: the slightest move counts when Limit is far beyond 1.
+        if (D == 0.0f)
+        {
+            if (S < Axis(Min, I) || S > Axis(Max, I)) return std::nullopt;
+            continue;
+        }
+        float T1 = (Axis(Min, I) - S) / D;
+        float T2 = (Axis(Max, I) - S) / D;
+        if (T1 > T2) std::swap(T1, T2);
+        Enter = std::max(Enter, T1);
+        Exit = std::min(Exit, T2);
+        if (Enter > Exit) return std::nullopt;
+    }
+    return Enter;
 }
 
 std::vector<std::string_view> ZorvBuildingHulls::DoorwayProblems(const FBuildingHullSet& Set)

@@ -5,6 +5,7 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <optional>
 #include <span>
 #include <string>
 #include <string_view>
@@ -124,8 +125,15 @@ public:
     // plane's stored normal.
     static FHullHit ClipSegment(FBuildingHull Hull, const FVector& Start, const FVector& End);
 
+    // Where a segment (t in 0..Limit along Delta) first lies inside a closed
+    // box: 0 when it starts inside, none when it misses.
+    static std::optional<float> SegmentEntry(const FVector& Start, const FVector& Delta, const FVector& Min,
+                                             const FVector& Max, float Limit = 1.0f);
+
     // A sphere swept from Start along Delta against a placed piece, through
-    // the convex-body casts: every hull may improve the caller's record.
+    // the convex-body casts: every hull may improve the caller's record (a
+    // contact beyond Delta's end too, as every cast records one). Hulls the
+    // sphere cannot reach before the record's time are not cast.
     // True when at least one of them did; an unknown class leaves it alone.
     static bool SweepSphere(const ABuildingActor& Piece, bool bIncludeDoorLeaves, FSweepHit& Hit, const FVector& Start,
                             const FVector& Delta, float Radius);

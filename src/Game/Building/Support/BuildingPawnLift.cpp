@@ -44,7 +44,7 @@ constexpr float LaunchExtraHeight = 25.0f;
 
 bool BuildingStructuralSupportSystem::Overlaps(const ABuildingActor& Piece, const FVector& Location)
 {
-    const FBuildingHullSet& Set = ZorvBuildingHulls::For(Piece.ClassShortName);
+    const FBuildingHullSet& Set = Piece.HullSet();
     const FBuildingBox Box = BoxOf(Piece, Piece.Location, Piece.Rotation.Yaw);
     const bool bLeaves = Set.LeafHulls.empty() || DoorLeavesBlock(Piece);
     for (const float Offset : {-PawnProbeOffset, 0.0f, PawnProbeOffset})
@@ -102,7 +102,7 @@ bool BuildingStructuralSupportSystem::TryLiftOnto(ABuildingActor& Piece, APawn& 
     if (!Settings.bPawnLift) return false;
     // A wall never carries a lifted pawn.
     if (Cast<ABuildingWall>(&Piece) != nullptr) return false;
-    const FBuildingHullSet& Set = ZorvBuildingHulls::For(Piece.ClassShortName);
+    const FBuildingHullSet& Set = Piece.HullSet();
     if (!Set.Found) return false;
 
     const FVector Feet = Pawn.Location;

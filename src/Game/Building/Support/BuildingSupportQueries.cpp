@@ -44,29 +44,25 @@ const FConvexBody& UnitCube()
     return Cube;
 }
 
-// Where a segment (t in 0..1) first lies inside a closed box: 0 when it
-// starts inside, none when it misses.
-std::optional<float> SegmentEntry(const FVector& Start, const FVector& Delta, const FVector& Min, const FVector& Max)
+// Whether a segment (t in 0..Limit along Delta), grown by Grow, can meet a
+// piece's hulls at all: a box that holds the set at every yaw (its reach
+// from the pivot in X and Y, its own Z range), with a margin for rounding
+// (one unit, and more far from the origin). Needs no sine or cosine, so most
+// pieces near a short step are let go cheaply; a segment that is not finite
+// is always let through to the hulls.
+bool MayReachHulls(const FBuildingHullSet& Set, const FVector& Pivot, const FVector& Start, const FVector& Delta,
+                   float Grow, float Limit)
 {
-    float Enter = 0.0f;
-    float Exit = 1.0f;
-    for (int32_t I = 0; I < 3; ++I)
-    {
-        const float S = Axis(Start, I);
-        const float D = Axis(Delta, I);
-        if (std::fabs(D) < 1e-6f)
-        {
-            if (S < Axis(Min, I) || S > Axis(Max, I)) return std::nullopt;
-            continue;
-        }
-        float T1 = (Axis(Min, I) - S) / D;
-        float T2 = (Axis(Max, I) - S) / D;
-        if (T1 > T2) std::swap(T1, T2);
-        Enter = std::max(Enter, T1);
-        Exit = std::min(Exit, T2);
-        if (Enter > Exit) return std::nullopt;
-    }
-    return Enter;
+    const auto Finite = [](const FVector& V) { return std::isfinite(V.X) && std::isfinite(V.Y) && std::isfinite(V.Z); };
+    if (!Finite(Pivot) || !Finite(Start) || !Finite(Delta) || !std::isfinite(Grow)) return true;
+    const auto Farthest = [](const FVector& V) { return std::max({std::fabs(V.X), std::fabs(V.Y), std::fabs(V.Z)}); };
+    const float Margin = 1.0f + 1e-5f * (Farthest(Pivot) + Farthest(Start)) + Grow;
+    const float RX = std::max(std::fabs(Set.Min.X), std::fabs(Set.Max.X));
+    const float RY = std::max(std::fabs(Set.Min.Y), std::fabs(Set.Max.Y));
+    const float Reach = std::sqrt(RX * RX + RY * RY) + Margin;
+    const FVector Min{Pivot.X - Reach, Pivot.Y - Reach, Pivot.Z + Set.Min.Z - Margin};
+    const FVector Max{Pivot.X + Reach, Pivot.Y + Reach, Pivot.Z + Set.Max.Z + Margin};
+    return ZorvBuildingHulls::SegmentEntry(Start, Delta, Min, Max, Limit).has_value();
 }
 
 } // namespace
@@ -154,7 +150,7 @@ bool ContainsPointWith(const FBuildingHullSet& Set, const ABuildingActor& Piece,
 
 FBuildingBox BuildingStructuralSupportSystem::BoxOf(const ABuildingActor& Piece, const FVector& Location, float Yaw)
 {
-    return BoxOfSet(ZorvBuildingHulls::For(Piece.ClassShortName), Piece, Location, Yaw);
+    return BoxOfSet(Piece.HullSet(), Piece, Location, Yaw);
 }
 
 FBuildingBox BuildingStructuralSupportSystem::BoxOf(const FVector& Location, uint8_t BuildingType, float Yaw)
@@ -179,7 +175,7 @@ bool BuildingStructuralSupportSystem::DoorLeavesBlock(const ABuildingActor& Piec
 
 bool BuildingStructuralSupportSystem::ContainsPoint(const ABuildingActor& Piece, const FVector& Point)
 {
-    return ContainsPointWith(ZorvBuildingHulls::For(Piece.ClassShortName), Piece, Point);
+    return ContainsPointWith(Piece.HullSet(), Piece, Point);
 }
 
 bool BuildingStructuralSupportSystem::IsSolid(const FVector& Point, const ABuildingActor* Ignore) const
@@ -196,7 +192,7 @@ bool BuildingStructuralSupportSystem::SweptCapsuleTouches(const ABuildingActor& 
     FBuildingBox Box = BoxOf(Piece, Piece.Location, Piece.Rotation.Yaw);
     Box.Min = FVector{Box.Min.X - Radius, Box.Min.Y - Radius, Box.Min.Z - HalfHeight};
     Box.Max = FVector{Box.Max.X + Radius, Box.Max.Y + Radius, Box.Max.Z + HalfHeight};
-    return SegmentEntry(Start, FVector{End.X - Start.X, End.Y - Start.Y, End.Z - Start.Z}, Box.Min, Box.Max)
+    return ZorvBuildingHulls::SegmentEntry(Start, FVector{End.X - Start.X, End.Y - Start.Y, End.Z - Start.Z}, Box.Min, Box.Max)
         .has_value();
 }
 
@@ -245,7 +241,7 @@ void BuildingStructuralSupportSystem::ForEachCandidateAlong(const FVector& Start
                           Edge(Cell.Z, -1, CellSizeZ, -1)};
         const FVector Max{Edge(Cell.X, 2, CellSizeXY, 1), Edge(Cell.Y, 2, CellSizeXY, 1),
                           Edge(Cell.Z, 2, CellSizeZ, 1)};
-        if (const std::optional<float> Entry = SegmentEntry(Start, Delta, Min, Max))
+        if (const std::optional<float> Entry = ZorvBuildingHulls::SegmentEntry(Start, Delta, Min, Max))
             CandidateCells.push_back(FCandidateCell{*Entry, Cell, &Bucket});
     };
     CandidateCells.clear();
@@ -303,9 +299,10 @@ FBuildingFirstHit BuildingStructuralSupportSystem::FirstHit(const FVector& Start
     FBuildingFirstHit Result;
     Result.Axis = -1;
     ForEachCandidateAlong(Start, End, false, 0.0f, Ignore, [&](ABuildingActor& Piece) {
-        const FBuildingHullSet& Set = ZorvBuildingHulls::For(Piece.ClassShortName);
+        const FBuildingHullSet& Set = Piece.HullSet();
         if (Set.Found)
         {
+            if (!MayReachHulls(Set, Piece.Location, Start, D, 0.0f, 1.0f)) return;
             const FHullHit Hit = ZorvBuildingHulls::Sweep(Set, Piece, Start, End, LeavesBlock(Set, Piece));
             if (!Hit.Hit || !(Hit.Fraction < Best)) return;
             Best = Hit.Fraction;
@@ -376,10 +373,13 @@ void BuildingStructuralSupportSystem::SweepSphere(const AActor* Ignore, FSweepHi
     const FVector End{Start.X + Delta.X, Start.Y + Delta.Y, Start.Z + Delta.Z};
     const float Grow = std::isfinite(Radius) ? std::fabs(Radius) : 0.0f;
     ForEachCandidateAlong(Start, End, true, Grow, Ignore, [&](ABuildingActor& Piece) {
-        const FBuildingHullSet& Set = ZorvBuildingHulls::For(Piece.ClassShortName);
+        const FBuildingHullSet& Set = Piece.HullSet();
         bool bWrote;
         if (Set.Found)
         {
+            // A cast records contacts beyond Delta's end too: the reach is
+            // tested out to the record's time.
+            if (std::isfinite(Radius) && !MayReachHulls(Set, Piece.Location, Start, Delta, Grow, Hit.Time)) return;
             bWrote = ZorvBuildingHulls::SweepSphere(Set, Piece, LeavesBlock(Set, Piece), Hit, Start, Delta, Radius);
         }
         else
