@@ -18,6 +18,7 @@
 #include <algorithm>
 #include <cmath>
 #include <iterator>
+#include <optional>
 #include <random>
 #include <span>
 #include <set>
@@ -155,6 +156,41 @@ TEST(BuildingHulls, ClipSegmentAgainstOneHull)
     };
     for (const FCase& Case : Cases)
         EXPECT_EQ(ZorvBuildingHulls::ClipSegment(Cube, Case.Start, Case.End), Case.Expected) << Case.What;
+}
+
+TEST(BuildingHulls, SegmentEntryIntoABox)
+{
+    const FVector Min{100, -1, -1};
+    const FVector Max{101, 1, 1};
+    struct FCase
+    {
+        const char* What;
+        FVector Start;
+        FVector Delta;
+        float Limit;
+        std::optional<float> Expected;
+    };
+    const FCase Cases[] = {
+        {"enters halfway", {0, 0, 0}, {200, 0, 0}, 1.0f, 0.5f},
+        {"ends short of it", {0, 0, 0}, {50, 0, 0}, 1.0f, std::nullopt},
+        {"reaches it beyond the end", {0, 0, 0}, {50, 0, 0}, 4.0f, 2.0f},
+        {"starts inside", {100.5f, 0, 0}, {0, 0, 0}, 1.0f, 0.0f},
+        {"touches the face", {0, 0, 0}, {100, 0, 0}, 1.0f, 1.0f},
+        {"passes beside it", {0, 2, 0}, {200, 0, 0}, 1.0f, std::nullopt},
+        // Moving under 1e-6 along X over the range: parallel, and outside.
+        {"creeps within the segment", {0, 0, 0}, {1e-7f, 0, 0}, 1.0f, std::nullopt},
+        // The same creep carried far enough along reaches the box.
+        {"creeps into it far along", {0, 0, 0}, {1e-7f, 0, 0}, 1.5e9f, 1e9f},
+    };
+    for (const FCase& Case : Cases)
+    {
+        const std::optional<float> Got = ZorvBuildingHulls::SegmentEntry(Case.Start, Case.Delta, Min, Max, Case.Limit);
+        ASSERT_EQ(Got.has_value(), Case.Expected.has_value()) << Case.What;
+        if (Got)
+        {
+            EXPECT_NEAR(*Got, *Case.Expected, *Case.Expected * 1e-5f) << Case.What;
+        }
+    }
 }
 
 class BuildingHullPieces : public ::testing::Test

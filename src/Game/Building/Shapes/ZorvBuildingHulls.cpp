@@ -353,9 +353,9 @@ std::optional<float> ZorvBuildingHulls::SegmentEntry(const FVector& Start, const
     {
         const float S = Axis(Start, I);
         const float D = Axis(Delta, I);
-        // Only a segment that does not move along the axis is tested as
-        // parallel: the slightest move counts when Limit is far beyond 1.
-        if (D == 0.0f)
+        // Parallel to the axis when it moves less than 1e-6 along it over
+        // the whole range (Limit may be far beyond 1).
+        if (std::fabs(D) * std::max(Limit, 1.0f) < 1e-6f)
         {
             if (S < Axis(Min, I) || S > Axis(Max, I)) return std::nullopt;
             continue;

@@ -126,7 +126,8 @@ public:
     static FHullHit ClipSegment(FBuildingHull Hull, const FVector& Start, const FVector& End);
 
     // Where a segment (t in 0..Limit along Delta) first lies inside a closed
-    // box: 0 when it starts inside, none when it misses.
+    // box: 0 when it starts inside, none when it misses. An axis along which
+    // it moves less than 1e-6 over the range is taken as parallel.
     static std::optional<float> SegmentEntry(const FVector& Start, const FVector& Delta, const FVector& Min,
                                              const FVector& Max, float Limit = 1.0f);
 
