@@ -12,14 +12,12 @@
 #include "Replication/HandleProbe.h"
 #include "Replication/NativeRepLayouts.h"
 #include "Replication/RepLayout.h"
-#include "World/Pawn.h"
-#include "World/PlayerController.h"
-#include "World/PlayerState.h"
+#include "Replication/ReplicatedClass.h"
 
 #include <fmt/format.h>
 
+#include <cctype>
 #include <charconv>
-#include <typeinfo>
 
 namespace vorel
 {
@@ -148,8 +146,7 @@ bool UActorChannel::ReplicateActorCore()
 
     if (RepLogOn())
     {
-        const bool bQuietList = dynamic_cast<const APawn*>(Bound) != nullptr ||
-                                typeid(*Bound) == typeid(APlayerState) || typeid(*Bound) == typeid(APlayerController);
+        const bool bQuietList = BoundClass != nullptr && BoundClass->Is(EReplicatedClassTrait::QuietOpenLog);
         std::string Sent;
         if (!bQuietList)
         {
@@ -168,7 +165,7 @@ bool UActorChannel::ReplicateActorCore()
     }
 
     AppendBits(Bunch, Payload.Bits);
-    WriteMinigameComponentOnOpen(Bunch);
+    WriteComponentBlocksOnOpen(Bunch);
 
     FPacketIdRange PacketIds;
     if (!Bunch.IsError) PacketIds = SendBunch(Bunch, false);

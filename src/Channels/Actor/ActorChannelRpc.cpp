@@ -14,10 +14,7 @@
 #include "Net/PackageMapClient.h"
 #include "Physics/HitResult.h"
 #include "Replication/NativeClassNetCache.h"
-#include "Game/Building/BuildingActor.h"
-#include "Game/Items/ZorvWeapon.h"
-#include "Game/Weapons/ZorvDeployedActor.h"
-#include "World/Controller.h"
+#include "Replication/ReplicatedClass.h"
 #include "World/Pawn.h"
 #include "World/PlayerState.h"
 
@@ -51,20 +48,13 @@ FNetCacheActorFacts NetCacheFactsOf(const AActor& Actor)
     FNetCacheActorFacts Facts;
     Facts.ServerClass = ServerClassName(&Actor);
     Facts.Class = Actor.Class;
-    Facts.bIsWeapon = dynamic_cast<const AZorvWeapon*>(&Actor) != nullptr;
-    Facts.bIsController = dynamic_cast<const AController*>(&Actor) != nullptr;
-    Facts.bIsPawn = dynamic_cast<const APawn*>(&Actor) != nullptr;
-    if (const auto* Building = dynamic_cast<const ABuildingActor*>(&Actor))
-    {
-        Facts.bIsBuildingActor = true;
-        Facts.SignalKind = Building->SignalKind();
-    }
-    if (dynamic_cast<const AZorvDeployedActor*>(&Actor) != nullptr)
-    {
-        Facts.bIsDeployedActor = true;
-        const std::string& Path = static_cast<const AZorvDeployedActor&>(Actor).DeployedClassPath;
-        if (!Path.empty()) Facts.DeployedClassPath = Path;
-    }
+    const FReplicatedClass& Class = ReplicatedClassOf(Actor);
+    Facts.bIsWeapon = Class.Is(EReplicatedClassTrait::Weapon);
+    Facts.bIsController = Class.Is(EReplicatedClassTrait::Controller);
+    Facts.bIsPawn = Class.Is(EReplicatedClassTrait::Pawn);
+    Facts.bIsBuildingActor = Class.Is(EReplicatedClassTrait::BuildingActor);
+    Facts.bIsDeployedActor = Class.Is(EReplicatedClassTrait::DeployedActor);
+    if (Class.ChainFacts != nullptr) Class.ChainFacts(Actor, Facts);
     return Facts;
 }
 } // namespace ActorChannelWriters
@@ -147,7 +137,8 @@ void UActorChannel::WriteContentBlockHeader(UObject* Object, FRepWriter& Writer,
     if (Object != nullptr && Cache != nullptr && !Cache->GetNetGUID(Object).IsValid())
     {
         std::string ClassName(ServerClassName(Object));
-        if (WarnedSubObjectClasses.insert(ClassName).second)
+        if (!WarnedSubObjectClasses) WarnedSubObjectClasses = std::make_unique<std::unordered_set<std::string>>();
+        if (WarnedSubObjectClasses->insert(ClassName).second)
             Log::Format("UActorChannel.WriteContentBlockHeader: {} ({}) has NO NetGUID - it is being sent as the "
                         "invalid guid 0 and the client will resolve it to NULL. The class almost certainly needs to "
                         "answer true to IsSupportedForNetworking (the default rule refuses anything whose outer "

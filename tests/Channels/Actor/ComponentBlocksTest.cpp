@@ -12,6 +12,7 @@
 #include "Replication/RepWriter.h"
 #include "Game/Building/BuildingTrap.h"
 #include "Game/Building/BuildingWall.h"
+#include "Game/Creative/CreativeBlocks.h"
 #include "Game/Loot/ZorvOrvaneSupplyDropBalloon.h"
 #include "Game/Vehicles/ZiplineHarness.h"
 #include "Game/Vehicles/ZiplineMotorComponent.h"
@@ -548,7 +549,7 @@ TEST(CreativeComponentPayloads, OptionIdsAndMessageChannels)
         FBitWriter Bits(64, true, false);
         FRepWriter Writer(Bits, nullptr);
         const uint64_t Ids[] = {1, 255};
-        UActorChannel::WriteOptionIdsPayload(Writer, Ids, nullptr);
+        CreativeBlocks::WriteOptionIdsPayload(Writer, Ids, nullptr);
         EXPECT_EQ(Bits.GetNumBits(), 211);
         EXPECT_EQ(HexOf(Bits.GetData(), Bits.GetNumBytes()), "0C040004020000000000000008FE01000000000000001052000000");
     }
@@ -566,14 +567,14 @@ TEST(CreativeComponentPayloads, OptionIdsAndMessageChannels)
     {
         SCOPED_TRACE(Case.Name);
         FBitWriter Bits(64, true, false);
-        UActorChannel::WriteMessageChannelsPayload(Bits, Case.Tags);
+        CreativeBlocks::WriteMessageChannelsPayload(Bits, Case.Tags);
         EXPECT_EQ(Bits.GetNumBits(), Case.Bits);
         EXPECT_EQ(HexOf(Bits.GetData(), Bits.GetNumBytes()), Case.Hex);
     }
     // The count has 7 bits: only the first 127 of 130 tags go out.
     std::vector<int32_t> Many(130, 1);
     FBitWriter Bits(64, true, false);
-    UActorChannel::WriteMessageChannelsPayload(Bits, Many);
+    CreativeBlocks::WriteMessageChannelsPayload(Bits, Many);
     EXPECT_EQ(Bits.GetNumBits(), 1 + 8 + 1 + 7 + 127 * 14 + 8);
 }
 
