@@ -37,7 +37,7 @@ struct FAbilitySystemBlockSpec
     bool bOwnerAudience = false;
     // The actor's property that refers to the component: once the client
     // has the component, the actor's next update sends it again.
-    std::string_view RefreshedRef;
+    std::string_view RefreshedRef = {};
     // That property is also the class's held reference
     // (FReplicatedClass::RefHeldUntilAcked), which the first block lets go.
     bool bRefIsHeld = false;

@@ -51,9 +51,6 @@ struct FComponentBlockRow;
 struct FComponentBlockSet;
 struct FSharedDeclaredProperties;
 class UObject;
-class UZorvAbilitySystemComponent;
-struct FHitResult;
-struct FPredictionKey;
 namespace ActorChannelWriters
 {
 struct FPayload;
@@ -319,7 +316,16 @@ public:
     bool SendBoolRpc(std::string_view RpcName, bool bValue);
     bool SendIntRpc(std::string_view RpcName, int32_t Value);
 
-    // Typed client RPCs, all reliable but MulticastDriverInput.
+    // Events on the actor, reliable: a float, an object (absent when null),
+    // a raw vector, or DefaultedCount parameters all at their defaults (at
+    // most 32).
+    bool SendFloatEvent(std::string_view EventName, float Value);
+    bool SendObjectEvent(std::string_view EventName, UObject* Value);
+    bool SendVectorEvent(std::string_view EventName, const FVector& Value);
+    bool SendEventWithDefaults(std::string_view EventName, int32_t DefaultedCount);
+
+    // The player controller's client RPCs, reliable. The features' own RPCs
+    // are sent by their senders (ClientRpc.h rows in the feature's folder).
     bool SendClientRestart(APawn* Pawn);
     bool SendClientActivateSlot();
     bool SendClientSetRotation(const FRotator& Rotation, bool bResetCamera);
@@ -334,43 +340,7 @@ public:
     // item definition and the death cause (each may be absent / 0).
     bool SendClientNotifyWon(AActor* Finisher, UObject* WeaponItemDefinition, uint8_t DeathCause);
     bool SendClientNotifyTeamWon(AActor* Finisher, UObject* WeaponItemDefinition, uint8_t DeathCause);
-    bool SendClientReportDamagedResourceBuilding(AActor* Building, uint8_t ResourceType, int32_t Amount, bool bFlag1,
-                                                 bool bFlag2);
-    bool SendClientOnPawnDied(AActor* A, AActor* B, AActor* C, bool bFlag, float X, float Y);
     bool SendClientReturnToMainMenuWithTextReason(std::string_view Reason);
-    bool SendClientReceiveKillNotification(AActor* Killer, AActor* Victim);
-    bool SendClientSpawnWeakSpotOnBuildingActor(AActor* Building, const FVector& First, const FVector& Second);
-    bool SendClientPreloadViaCue(UObject* Asset);
-    // Cues by tag net index with parameters of an object and a location.
-    bool SendGameplayCueExecutedWithParams(int32_t TagNetIndex, UObject* CueObject, const FVector& CueLocation);
-    bool SendGameplayCueAddedWithParams(int32_t TagNetIndex, UObject* CueObject, const FVector& CueLocation);
-    // The batched damage cues: Flags holds the five leading caller flags in
-    // bits 0-4 and the three trailing ones in bits 5-7.
-    bool SendNetMulticastOrvaneBatchedDamageCues(const FVector& Location, const FVector& Direction, float Magnitude,
-                                                 uint8_t Flags, UObject* First, UObject* Second);
-    bool SendFloatEvent(std::string_view EventName, float Value);
-    bool SendObjectEvent(std::string_view EventName, UObject* Value);
-    bool SendVectorEvent(std::string_view EventName, const FVector& Value);
-    // An event whose parameters are all at their defaults: ZeroBits 0 bits.
-    bool SendEventWithDefaults(std::string_view EventName, int32_t ZeroBits);
-    bool SendClientEquipItem(const int32_t (&ItemGuidAbcd)[4], bool bFlag);
-    bool SendMulticastSetStaticMesh(UObject* Mesh, float Value, const FVector& Vector);
-    bool SendBroadcastExplosion(const FHitResult& Hit);
-    bool SendRiftTeleportFX(const FVector& Location);
-    bool SendHookTravel(const FVector& Location);
-    bool SendMulticastDriverInput(bool bValue);
-    bool SendPlayBarrelFX();
-    bool SendSignalHit(std::optional<bool> Value);
-
-    // Ability-system RPCs on the component through its own chain.
-    bool SendClientActivateAbilitySucceed(UZorvAbilitySystemComponent& AbilitySystem, int32_t SpecHandle,
-                                          const FPredictionKey& Key);
-    bool SendClientActivateAbilitySucceedWithEventData(UZorvAbilitySystemComponent& AbilitySystem, int32_t SpecHandle,
-                                                       const FPredictionKey& Key, UObject* Instigator,
-                                                       UObject* Target, int32_t TagNetIndex, UObject* OptionalObject,
-                                                       float Magnitude);
-    bool SendClientEndAbility(UZorvAbilitySystemComponent& AbilitySystem, int32_t SpecHandle,
-                              const FPredictionKey& Key);
 
     // ---- Component and sub-object blocks --------------------------------------------
 

@@ -60,7 +60,7 @@ struct FPropertyBlockSpec
     bool bRestartOnNewComponent = false;
     // The actor's property that refers to the component: once the client
     // has the component, the actor's next update sends the reference again.
-    std::string_view RefreshedRef;
+    std::string_view RefreshedRef = {};
 };
 
 namespace PropertyBlock

@@ -5,15 +5,22 @@
 
 #include "ActorChannelTestKit.h"
 
+#include "Abilities/AbilityRpcs.h"
+#include "Abilities/DamageRpcs.h"
 #include "Abilities/PredictionKey.h"
 #include "Abilities/ZorvAbilitySystemComponent.h"
 #include "Core/ClassArray.h"
 #include "Core/ObjectGlobals.h"
 #include "Game/Building/BuildingActor.h"
+#include "Game/Creative/CreativeRpcs.h"
+#include "Game/Gadgets/GadgetRpcs.h"
 #include "Game/Gadgets/ZorvDidodezoMine.h"
+#include "Game/Vehicles/VehicleRpcs.h"
 #include "Game/Vehicles/ZorvMechVehicle.h"
 #include "Game/Weapons/ZorvDeployedActor.h"
+#include "Game/Weapons/ProjectileRpcs.h"
 #include "Game/Weapons/ZorvProjectileBase.h"
+#include "Game/Zones/PropRpcs.h"
 #include "Game/Zones/ZorvPossessedProp.h"
 #include "Physics/HitResult.h"
 #include "World/Pawn.h"
@@ -26,9 +33,6 @@
 
 using namespace vorel;
 using namespace vorel::test;
-
-namespace
-{
 
 class FeatureRpcSenders : public ::testing::Test
 {
@@ -52,6 +56,9 @@ public:
 
     FActorChannelRig Rig;
 };
+
+namespace
+{
 
 struct FFeatureRpcCase
 {
@@ -102,46 +109,46 @@ TEST_F(FeatureRpcSenders, EachWritesItsParametersBitForBit)
 
     const FFeatureRpcCase Cases[] = {
         {"cue executed", Pawn,
-         [](UActorChannel& C, AActor& A) { return C.SendGameplayCueExecutedWithParams(42, &A, FVector{10.0f, 0.0f, -5.0f}); },
+         [](UActorChannel& C, AActor& A) { return SendGameplayCueExecutedWithParams(C, 42, &A, FVector{10.0f, 0.0f, -5.0f}); },
          "D30228125601040A02430EE804"},
         {"cue added", Pawn,
-         [](UActorChannel& C, AActor&) { return C.SendGameplayCueAddedWithParams(7, nullptr, FVector{}); }, "030200423D000408A002"},
-        {"preload via cue", Pawn, [](UActorChannel& C, AActor& A) { return C.SendClientPreloadViaCue(&A); }, "43022882FDA5050A06A002"},
+         [](UActorChannel& C, AActor&) { return SendGameplayCueAddedWithParams(C, 7, nullptr, FVector{}); }, "030200423D000408A002"},
+        {"preload via cue", Pawn, [](UActorChannel& C, AActor& A) { return SendClientPreloadViaCue(C, &A); }, "43022882FDA5050A06A002"},
         {"batched damage cues", Pawn,
          [](UActorChannel& C, AActor& A) {
-             return C.SendNetMulticastOrvaneBatchedDamageCues(FVector{100.0f, -50.0f, 20.0f}, FVector{0.0f, 0.6f, 0.8f},
+             return SendNetMulticastOrvaneBatchedDamageCues(C, FVector{100.0f, -50.0f, 20.0f}, FVector{0.0f, 0.6f, 0.8f},
                                                             37.5f, 0xA5, &A, nullptr);
          },
          "8709004886084CF43308990080CCCC66E60000164245430000"},
-        {"broadcast explosion", Hook, [&Hit](UActorChannel& C, AActor&) { return C.SendBroadcastExplosion(Hit); }, "8F1A00E034030300020000F4010000FC010000000200000202000000000000000000000000000000000000000000000000000000000000000000000000"},
-        {"hook travel", Hook, [](UActorChannel& C, AActor&) { return C.SendHookTravel(FVector{1.5f, -2.0f, 300.0f}); },
+        {"broadcast explosion", Hook, [&Hit](UActorChannel& C, AActor&) { return SendBroadcastExplosion(C, Hit); }, "8F1A00E034030300020000F4010000FC010000000200000202000000000000000000000000000000000000000000000000000000000000000000000000"},
+        {"hook travel", Hook, [](UActorChannel& C, AActor&) { return SendHookTravel(C, FVector{1.5f, -2.0f, 300.0f}); },
          "BB03D0C20100807F0000008001002C8700"},
         {"event with defaults", Bangs, [](UActorChannel& C, AActor&) { return C.SendEventWithDefaults("HitExplosionTrigger", 3); },
          "CB00B00600"},
         {"vector event", Zavud,
          [](UActorChannel& C, AActor&) { return C.SendVectorEvent("FXandSounds", FVector{4.0f, 5.0f, 6.0f}); }, "BB03A8C201000081000040810000808100"},
         {"rift teleport", Portal,
-         [](UActorChannel& C, AActor&) { return C.SendRiftTeleportFX(FVector{-1.0f, 0.0f, 1.0f}); }, "C3031085030000FE02000000000000FE00"},
+         [](UActorChannel& C, AActor&) { return SendRiftTeleportFX(C, FVector{-1.0f, 0.0f, 1.0f}); }, "C3031085030000FE02000000000000FE00"},
         {"object event", Mine, [](UActorChannel& C, AActor& A) { return C.SendObjectEvent("TriggerBeep", &A); }, "03014025A200"},
         {"object event none", Mine, [](UActorChannel& C, AActor&) { return C.SendObjectEvent("TriggerBeep", nullptr); },
          "C300400500"},
         {"actor event", Mine, [](UActorChannel& C, AActor&) { return C.SendActorEvent("StopBeep"); }, "BB00380100"},
         {"static mesh", Prop,
-         [](UActorChannel& C, AActor& A) { return C.SendMulticastSetStaticMesh(&A, 1.25f, FVector{1.0f, 1.0f, 2.0f}); },
+         [](UActorChannel& C, AActor& A) { return SendMulticastSetStaticMesh(C, &A, 1.25f, FVector{1.0f, 1.0f, 2.0f}); },
          "570900182F04D2040000FD090000F8030000F80300000004"},
-        {"driver input", Mech, [](UActorChannel& C, AActor&) { return C.SendMulticastDriverInput(true); }, "D300D01508"},
-        {"signal hit", Trigger, [](UActorChannel& C, AActor&) { return C.SendSignalHit(true); }, "CB00300A04"},
-        {"signal hit without value", Trigger, [](UActorChannel& C, AActor&) { return C.SendSignalHit(std::nullopt); }, "C300300200"},
+        {"driver input", Mech, [](UActorChannel& C, AActor&) { return SendMulticastDriverInput(C, true); }, "D300D01508"},
+        {"signal hit", Trigger, [](UActorChannel& C, AActor&) { return SendSignalHit(C, true); }, "CB00300A04"},
+        {"signal hit without value", Trigger, [](UActorChannel& C, AActor&) { return SendSignalHit(C, std::nullopt); }, "C300300200"},
         {"ability succeeded", WithComponent,
-         [&](UActorChannel& C, AActor& A) { return C.SendClientActivateAbilitySucceed(ComponentOf(A), 3, Key); }, "2191C20490A81D000000980200"},
+         [&](UActorChannel& C, AActor& A) { return SendClientActivateAbilitySucceed(C, ComponentOf(A), 3, Key); }, "2191C20490A81D000000980200"},
         {"ability succeeded with event data", WithComponent,
          [&](UActorChannel& C, AActor& A) {
-             return C.SendClientActivateAbilitySucceedWithEventData(ComponentOf(A), 3, Key, &A, nullptr, 12, nullptr,
+             return SendClientActivateAbilitySucceedWithEventData(C, ComponentOf(A), 3, Key, &A, nullptr, 12, nullptr,
                                                                      2.5f);
          },
          "41916A1300A0BC081C0000009802800C001300000000004080000000"},
         {"ability ended", WithComponent,
-         [&](UActorChannel& C, AActor& A) { return C.SendClientEndAbility(ComponentOf(A), 3, Key); }, "61910205D0C81D00000038290000"},
+         [&](UActorChannel& C, AActor& A) { return SendClientEndAbility(C, ComponentOf(A), 3, Key); }, "61910205D0C81D00000038290000"},
     };
     for (const FFeatureRpcCase& Case : Cases)
     {
