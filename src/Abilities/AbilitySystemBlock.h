@@ -28,7 +28,7 @@ class UZorvAbilitySystemComponent;
 // pass, since the other blocks may name what it announces.
 struct FAbilitySystemBlockSpec
 {
-    std::string_view Name;
+    std::string_view Name = {};
     bool (*Applies)(const AActor& Actor) = nullptr;
     UZorvAbilitySystemComponent* (*Component)(AActor& Actor) = nullptr;
     // Only the owner's connection sees the effects and abilities (unless

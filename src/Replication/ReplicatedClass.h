@@ -45,7 +45,7 @@ enum class EReplicatedClassTrait : uint16_t
 struct FReplicatedClassDecl
 {
     const std::type_info* Type = nullptr;
-    std::string_view Name;
+    std::string_view Name = {};
     // The registered class this one derives from; null only for the actor.
     const std::type_info* Parent = nullptr;
     // Whether an actor is of this class or a derived one: asked once per
@@ -67,7 +67,7 @@ struct FReplicatedClassDecl
     // the actor: held back from the opening bunch, and from updates until the
     // client has acknowledged the channel; while RefHoldOn says so (null:
     // always).
-    std::string_view RefHeldUntilAcked;
+    std::string_view RefHeldUntilAcked = {};
     bool (*RefHoldOn)(const AActor&) = nullptr;
     // The per-actor facts the net field chain needs beyond the traits.
     void (*ChainFacts)(const AActor&, FNetCacheActorFacts&) = nullptr;
@@ -91,7 +91,7 @@ struct FReplicatedClassDecl
 class FReplicatedClass
 {
 public:
-    std::string_view Name;
+    std::string_view Name = {};
     const std::type_info* Type = nullptr;
     // The record it inherits from (the sharing record, for a class without one).
     const FReplicatedClass* Parent = nullptr;
@@ -104,7 +104,7 @@ public:
     void (*InitialSet)(FReplicatedPropertySet& Set, const AActor& Actor) = nullptr;
     float (*FrequencyCap)(const AActor&) = nullptr;
     uint16_t Traits = 0;
-    std::string_view RefHeldUntilAcked;
+    std::string_view RefHeldUntilAcked = {};
     bool (*RefHoldOn)(const AActor&) = nullptr;
     void (*ChainFacts)(const AActor&, FNetCacheActorFacts&) = nullptr;
     const FCustomDeltaFields* CustomDelta = nullptr;

@@ -86,7 +86,7 @@ inline constexpr int32_t RpcClientParamKindCount = 35;
 struct FRpcParamDef
 {
     // The parameter's name as the client declares it.
-    std::string_view Name;
+    std::string_view Name = {};
     // The bit width of an Enum parameter (1 to 8); 0 for other kinds.
     int32_t EnumBits = 0;
     ERpcParamKind Kind = ERpcParamKind::Bool;

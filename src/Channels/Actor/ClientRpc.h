@@ -20,8 +20,8 @@ class UObject;
 
 struct FClientRpcDef
 {
-    std::string_view Name;
-    std::span<const FRpcParamDef> Params;
+    std::string_view Name = {};
+    std::span<const FRpcParamDef> Params = {};
     // Input that goes stale within a frame is sent unreliable.
     bool bReliable = true;
 };

@@ -34,7 +34,7 @@ class UActorChannel;
 // comparison.
 struct FComponentBlockRow
 {
-    std::string_view Name;
+    std::string_view Name = {};
     int32_t Order = 0;
     // Whether actors of a class take the row: asked once per class, of the
     // first of its actors a channel is bound to.

@@ -34,13 +34,13 @@ struct FPropertyBlockSend
 // spec, so a pass pays no more than the writer written out by hand.
 struct FPropertyBlockSpec
 {
-    std::string_view Name;
+    std::string_view Name = {};
     int32_t Order = 0;
     bool (*Applies)(const AActor& Actor) = nullptr;
     // The component or set the block sends, or null while the actor has none.
     UObject* (*Component)(AActor& Actor) = nullptr;
     // Its layout's name (NativeRepLayouts::Find); without one, no block.
-    std::string_view Layout;
+    std::string_view Layout = {};
     // The names compared and sent, for the component as it is now.
     const FRepNameSet& (*Names)(const UObject& Component) = nullptr;
     // What the payload writer starts with.

@@ -91,6 +91,20 @@ std::vector<FComponentBlockRead> BlocksOf(FActorChannelRig& Rig, FCapturingActor
 
 const FRepLayout* LayoutNamed(std::string_view Name) { return NativeRepLayouts::Find(Name); }
 
+// Destroys a sub-object and frees its memory now; the next object made takes
+// its slot in the object table first (with a new serial) and, as often as
+// not, its memory.
+FObjectHandle DestroyNow(UObject& Object)
+{
+    const FObjectHandle Handle = Object.ObjectHandle();
+    FObjectArena* Arena = Object.OwningArena();
+    EXPECT_NE(Arena, nullptr);
+    if (Arena == nullptr) return Handle;
+    EXPECT_TRUE(Arena->MarkForRelease(&Object));
+    Arena->ReleasePending();
+    return Handle;
+}
+
 class ComponentBlocks : public ::testing::Test
 {
 protected:
@@ -207,6 +221,18 @@ TEST_F(ComponentBlocks, AttributeSetGates)
              auto& State = static_cast<APlayerState&>(Actor);
              auto* Fresh = MakeSubObject<UZorvJumpBoostSet>(State);
              Fresh->Values = static_cast<UZorvJumpBoostSet&>(Set).Values;
+             State.AbilitySystemComponent->SpawnedAttributes[0] = Fresh;
+             return Fresh;
+         },
+         JumpBoostNames, JumpBoostNames},
+        {"a jump-boost set destroyed and an equal one made in its slot", {}, JumpBoost,
+         [](AActor& Actor, UObject& Set) -> UObject* {
+             auto& State = static_cast<APlayerState&>(Actor);
+             const auto Values = static_cast<UZorvJumpBoostSet&>(Set).Values;
+             const FObjectHandle Old = DestroyNow(Set);
+             auto* Fresh = MakeSubObject<UZorvJumpBoostSet>(State);
+             EXPECT_EQ(Fresh->ObjectHandle().Index, Old.Index);
+             Fresh->Values = Values;
              State.AbilitySystemComponent->SpawnedAttributes[0] = Fresh;
              return Fresh;
          },
@@ -432,6 +458,36 @@ TEST_F(ComponentBlocks, TheAbilitySystemAnnouncesItsSetsOnceThenSendsItsReferenc
     Rig.Open(*Avatar);
     EXPECT_EQ(BlocksOf(Rig, *Channel, Component, Layout).size(), 1u);
     EXPECT_TRUE(BlocksOf(Rig, *Channel, Component, Layout).empty());
+}
+
+// What a channel remembers of the sets it announced names them weakly: a set
+// made in a destroyed one's slot (and often its memory) is a new object to
+// the client and is announced before the component refers to it.
+TEST_F(ComponentBlocks, ASetMadeInADestroyedOnesSlotIsAnnouncedAsNew)
+{
+    FActorChannelRig Rig;
+    auto* State = Rig.Spawn<APlayerState>();
+    auto* Component = MakeSubObject<UZorvAbilitySystemComponent>(*State);
+    State->AbilitySystemComponent = Component;
+    Component->OwnerActor = State;
+    UObject* Old = MakeSubObject<UZorvAttributeSet>(*State);
+    Component->SpawnedAttributes = {Old};
+    FCapturingActorChannel* Channel = Rig.Open(*State);
+    FActorChannelRig::Take(*Channel);
+    const FNetworkGUID OldGuid = GuidOf(Rig, Old);
+    ASSERT_EQ(BlocksOf(Rig, *Channel, Old, nullptr).size(), 1u);
+
+    Component->SpawnedAttributes.clear();
+    const FObjectHandle OldHandle = DestroyNow(*Old);
+    UObject* New = MakeSubObject<UZorvAttributeSet>(*State);
+    EXPECT_EQ(New->ObjectHandle().Index, OldHandle.Index);
+    EXPECT_NE(New->ObjectHandle().Serial, OldHandle.Serial);
+    Component->SpawnedAttributes = {New};
+    const auto Announced = BlocksOf(Rig, *Channel, New, nullptr);
+    ASSERT_EQ(Announced.size(), 1u);
+    EXPECT_FALSE(Announced[0].bHasRepLayout);
+    EXPECT_FALSE(Announced[0].Guid == OldGuid);
+    EXPECT_TRUE(BlocksOf(Rig, *Channel, New, nullptr).empty());
 }
 
 // Each set the component spawns is announced once per channel, wherever it
