@@ -107,22 +107,6 @@ enum EAbilityBlockArray : uint8_t
 };
 constexpr uint8_t AbilityBlockBit(EAbilityBlockArray Array) { return uint8_t(1u << Array); }
 
-// Restores the thread's prediction-key flag on every path out.
-class FAbilityBlockOmitKeysScope
-{
-public:
-    explicit FAbilityBlockOmitKeysScope(bool bOmit) : bSaved(FPredictionKey::OmitOnThisThread())
-    {
-        FPredictionKey::SetOmitOnThisThread(bOmit);
-    }
-    ~FAbilityBlockOmitKeysScope() { FPredictionKey::SetOmitOnThisThread(bSaved); }
-    FAbilityBlockOmitKeysScope(const FAbilityBlockOmitKeysScope&) = delete;
-    FAbilityBlockOmitKeysScope& operator=(const FAbilityBlockOmitKeysScope&) = delete;
-
-private:
-    bool bSaved;
-};
-
 // One look of the block for one channel.
 class FAbilityBlockLook
 {
@@ -468,7 +452,7 @@ bool AbilitySystemBlock::Replicate(const FAbilitySystemBlockSpec& Spec, UActorCh
                                    std::unique_ptr<FState>& State, bool bOpening)
 {
     const bool bOwner = Channel.IsNetOwner();
-    const FAbilityBlockOmitKeysScope OmitKeys(!bOwner);
+    const FPredictionKey::FOmitOnThisThreadScope OmitKeys(!bOwner);
     return AbilityBlockReplicate(Spec, Channel, Actor, State, bOpening, bOwner);
 }
 

@@ -66,26 +66,11 @@ bool ActorOpenContainsIgnoringCase(std::string_view Text, std::string_view Part)
     return false;
 }
 
-// Restores the thread's omit-prediction-keys flag however the open ends.
-class FActorOpenOmitKeysScope
-{
-public:
-    explicit FActorOpenOmitKeysScope(bool bOmit) : Saved(FPredictionKey::OmitOnThisThread())
-    {
-        FPredictionKey::SetOmitOnThisThread(bOmit);
-    }
-    ~FActorOpenOmitKeysScope() { FPredictionKey::SetOmitOnThisThread(Saved); }
-    FActorOpenOmitKeysScope(const FActorOpenOmitKeysScope&) = delete;
-    FActorOpenOmitKeysScope& operator=(const FActorOpenOmitKeysScope&) = delete;
-
-private:
-    bool Saved;
-};
 } // namespace
 
 bool UActorChannel::ReplicateActor()
 {
-    FActorOpenOmitKeysScope OmitKeys(!IsNetOwner());
+    FPredictionKey::FOmitOnThisThreadScope OmitKeys(!IsNetOwner());
     return ReplicateActorCore();
 }
 
