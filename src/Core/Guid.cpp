@@ -14,9 +14,7 @@ FGuid FGuid::NewGuid()
     do
     {
         const uint64_t High = Generator();
-        const uint64_t Low = Generator();
-        Guid = FGuid{static_cast<uint32_t>(High >> 32), static_cast<uint32_t>(High), static_cast<uint32_t>(Low >> 32),
-                     static_cast<uint32_t>(Low)};
+        Guid = FromBits(High, Generator());
     } while (!Guid.IsValid());
     return Guid;
 }

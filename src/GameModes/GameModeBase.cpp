@@ -28,8 +28,6 @@
 namespace vorel
 {
 
-std::atomic<int32_t> AGameModeBase::NextPlayerId{255};
-
 namespace
 {
 

@@ -5,7 +5,6 @@
 #include "World/Info.h"
 
 #include <array>
-#include <atomic>
 #include <cstdint>
 #include <map>
 #include <optional>
@@ -125,8 +124,10 @@ class AGameModeBase : public AInfo
         "HealthSet",       "ControlResistanceSet", "DamageSet",     "MovementSet",    "AdvancedMovementSet",
         "ConstructionSet", "PlayerAttrSet",        "CharacterAttrSet", "WeaponAttrSet", "HomebaseSet"};
 
-    // Every player of the process draws the next id; the first gets 256.
-    static std::atomic<int32_t> NextPlayerId;
+    // Every player of the match draws the next id; the first gets 256. One
+    // counter per match: a process shared by several matches must not make
+    // one match's ids depend on how many players joined the others.
+    int32_t NextPlayerId = 255;
     // When the bus camera is probed after boarding, in seconds.
     static constexpr std::array<float, 5> BusCameraProbeTimes{0.5f, 1.5f, 3.0f, 6.0f, 12.0f};
 

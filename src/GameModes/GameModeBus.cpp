@@ -52,10 +52,11 @@ bool BusKeepsItem(const UObject* Definition)
            (Name.size() == 8 && BusStartsWithIgnoringCase(Name, "EditTool"));
 }
 
-float BusProcessRandomUnit()
+// A game mode outside any world (a tool's) still gets a random heading.
+std::mt19937& WorldlessYawRandom()
 {
-    static std::mt19937 Generator{std::random_device{}()};
-    return std::uniform_real_distribution<float>(0.0f, 1.0f)(Generator);
+    thread_local std::mt19937 Generator{std::random_device{}()};
+    return Generator;
 }
 
 std::string BusSettingOrUnset(const RErederIzuravi& Settings, std::string_view Key)
@@ -71,7 +72,12 @@ float AGameModeBase::GetAircraftYaw()
     if (bAircraftYawChosen) return AircraftYaw;
     const std::optional<std::string> Setting = WorldOptions().Get("AIRCRAFT_YAW");
     const std::optional<float> Parsed = Setting ? FInvariantNumber::ParseFloat(*Setting, true) : std::nullopt;
-    AircraftYaw = Parsed && !std::isnan(*Parsed) ? *Parsed : BusProcessRandomUnit() * 360.0f;
+    if (Parsed && !std::isnan(*Parsed))
+        AircraftYaw = *Parsed;
+    else if (UWorld* World = GetWorld())
+        AircraftYaw = World->Random.UnitFloat(EWorldRandomStream::AircraftYaw) * 360.0f;
+    else
+        AircraftYaw = std::uniform_real_distribution<float>(0.0f, 1.0f)(WorldlessYawRandom()) * 360.0f;
     bAircraftYawChosen = true;
     return AircraftYaw;
 }

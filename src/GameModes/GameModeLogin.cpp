@@ -78,9 +78,9 @@ FActorSpawnParameters LoginSpawnParams(AActor* Owner = nullptr)
     return Params;
 }
 
-void LoginAddRow(AZorvInventory& Inventory, std::string_view Path, int32_t Count)
+void LoginAddRow(FWorldRandom& Random, AZorvInventory& Inventory, std::string_view Path, int32_t Count)
 {
-    FZorvItemEntry Entry;
+    FZorvItemEntry Entry(Random);
     Entry.ItemDefinition = UAssetRegistry::GetOrCreate(Path);
     Entry.Count = Count;
     Inventory.Inventory.Add(std::move(Entry));
@@ -104,7 +104,7 @@ std::vector<std::string_view> LoginSplitList(std::string_view Text)
     return Pieces;
 }
 
-void LoginAddExtraAmmo(AZorvInventory& Inventory, std::string_view Setting)
+void LoginAddExtraAmmo(FWorldRandom& Random, AZorvInventory& Inventory, std::string_view Setting)
 {
     if (Setting == "none") return;
     const std::string_view List = Setting.empty() ? LoginDefaultExtraAmmo : Setting;
@@ -129,11 +129,11 @@ void LoginAddExtraAmmo(AZorvInventory& Inventory, std::string_view Setting)
             Inventory.Inventory.MarkItemDirty(*Same);
         }
         else
-            LoginAddRow(Inventory, Path, Count);
+            LoginAddRow(Random, Inventory, Path, Count);
     }
 }
 
-void LoginAddConsumables(AZorvInventory& Inventory, const std::optional<std::string>& Setting)
+void LoginAddConsumables(FWorldRandom& Random, AZorvInventory& Inventory, const std::optional<std::string>& Setting)
 {
     if (Setting == std::optional<std::string>("none")) return;
     std::string_view List = Setting ? std::string_view(*Setting) : std::string_view();
@@ -168,7 +168,7 @@ void LoginAddConsumables(AZorvInventory& Inventory, const std::optional<std::str
             const std::optional<int32_t> Parsed = FInvariantNumber::ParseInt32(CountText);
             if (Parsed && *Parsed >= 1) Count = *Parsed;
         }
-        LoginAddRow(Inventory, *Path, Count);
+        LoginAddRow(Random, Inventory, *Path, Count);
     }
 }
 
@@ -416,21 +416,21 @@ APlayerController* AGameModeBase::Login(std::string_view Options, const FUniqueN
         Inventory->Role = ENetRole::Authority;
         Inventory->SetReplicates(true);
         Inventory->Owner = Controller;
-        LoginAddRow(*Inventory, Locker && Locker->PickaxeWeaponPath ? std::string_view(*Locker->PickaxeWeaponPath)
+        LoginAddRow(World->Random, *Inventory, Locker && Locker->PickaxeWeaponPath ? std::string_view(*Locker->PickaxeWeaponPath)
                                                                     : LoginDefaultPickaxe,
                     1);
-        for (const std::string_view Tool : LoginBuildingTools) LoginAddRow(*Inventory, Tool, 1);
+        for (const std::string_view Tool : LoginBuildingTools) LoginAddRow(World->Random, *Inventory, Tool, 1);
         const int32_t Resources = LoginIntSetting(Settings, "STARTING_RESOURCES", 500, 0);
-        for (const std::string_view Resource : LoginResources) LoginAddRow(*Inventory, Resource, Resources);
+        for (const std::string_view Resource : LoginResources) LoginAddRow(World->Random, *Inventory, Resource, Resources);
         const std::optional<std::string> Weapon = Settings.Get("STARTING_WEAPON");
         const std::string_view WeaponPath = Weapon && !Weapon->empty() ? std::string_view(*Weapon) : LoginDefaultRifle;
-        LoginAddRow(*Inventory, WeaponPath, 1);
+        LoginAddRow(World->Random, *Inventory, WeaponPath, 1);
         // Only the built-in rifle has a known ammunition until the item
         // catalogue can answer for any weapon.
         if (WeaponPath == LoginDefaultRifle)
-            LoginAddRow(*Inventory, LoginRifleAmmo, LoginIntSetting(Settings, "STARTING_AMMO", 120, 1));
-        LoginAddExtraAmmo(*Inventory, Settings.Get("STARTING_EXTRA_AMMO").value_or(""));
-        LoginAddConsumables(*Inventory, Settings.Get("STARTING_CONSUMABLES"));
+            LoginAddRow(World->Random, *Inventory, LoginRifleAmmo, LoginIntSetting(Settings, "STARTING_AMMO", 120, 1));
+        LoginAddExtraAmmo(World->Random, *Inventory, Settings.Get("STARTING_EXTRA_AMMO").value_or(""));
+        LoginAddConsumables(World->Random, *Inventory, Settings.Get("STARTING_CONSUMABLES"));
         Controller->WorldInventory = Inventory;
     }
 
@@ -450,8 +450,11 @@ APlayerController* AGameModeBase::Login(std::string_view Options, const FUniqueN
     if (PlayerState == nullptr) return Controller;
     PlayerState->Role = ENetRole::Authority;
     PlayerState->SetReplicates(true);
+    // A match's player draws its hero id from the match, so that a seeded
+    // match replays.
+    PlayerState->HeroId = World->Random.NewGuid().ToString();
     PlayerState->UniqueId = UniqueId;
-    PlayerState->PlayerID = NextPlayerId.fetch_add(1) + 1;
+    PlayerState->PlayerID = ++NextPlayerId;
     PlayerState->TeamIndex = static_cast<uint8_t>(std::min(NumJoined + 3, 255));
     PlayerState->SquadId = static_cast<uint8_t>(NumJoined % 256);
     ++NumJoined;

@@ -78,14 +78,7 @@ std::vector<std::string_view> RulesSplit(std::string_view Text, std::string_view
     return Pieces;
 }
 
-std::mt19937& RulesRandom()
-{
-    // Unseeded by design: each boarding draws a fresh loadout.
-    thread_local std::mt19937 Generator{std::random_device{}()};
-    return Generator;
-}
-
-void RulesGrant(AZorvInventory& Inventory, const std::string& Path, int32_t Count)
+void RulesGrant(UWorld& World, AZorvInventory& Inventory, const std::string& Path, int32_t Count)
 {
     UObject* Definition = UAssetRegistry::GetOrCreate(Path);
     std::vector<FZorvItemEntry>& Rows = Inventory.Inventory.Items;
@@ -99,7 +92,7 @@ void RulesGrant(AZorvInventory& Inventory, const std::string& Path, int32_t Coun
     }
     // A row with the entry defaults: the client is told of it by the fast
     // array, not by the row's own replicated flags.
-    FZorvItemEntry Entry;
+    FZorvItemEntry Entry(World.Random);
     Entry.ItemDefinition = Definition;
     Entry.Count = Count;
     Inventory.Inventory.Add(std::move(Entry));
@@ -200,9 +193,9 @@ void FLateGameRules::OnBoardedBus(UWorld& World, APlayerController& Controller, 
             }
             if (Choices.empty()) continue;
             std::uniform_int_distribution<size_t> Pick(0, Choices.size() - 1);
-            const FItemSpec& Chosen = Choices[Pick(RulesRandom())];
+            const FItemSpec& Chosen = Choices[Pick(World.Random.Stream(EWorldRandomStream::Loadouts))];
             ChosenPaths.push_back(RulesLower(*Chosen.Path));
-            Inventory->Inventory.Add(ZorvWeaponActorClasses::WorldLootEntry(*Chosen.Path, Chosen.Count));
+            Inventory->Inventory.Add(ZorvWeaponActorClasses::WorldLootEntry(World.Random, *Chosen.Path, Chosen.Count));
             Descriptions.push_back(Chosen.Count > 1 ? fmt::format("{} x{}", Chosen.Name, Chosen.Count) : Chosen.Name);
         }
 
@@ -222,7 +215,7 @@ void FLateGameRules::OnBoardedBus(UWorld& World, APlayerController& Controller, 
                 Log::Line(fmt::format("FLateGameRules: '{}' does not name an item - skipped", Spec.Name));
                 continue;
             }
-            RulesGrant(*Inventory, *Spec.Path, Spec.Count);
+            RulesGrant(World, *Inventory, *Spec.Path, Spec.Count);
         }
         std::string Joined;
         for (const std::string& Description : Descriptions)

@@ -61,6 +61,8 @@ void ZorvSafeZoneSystem::FSafeZoneState::Initialize()
         Text != nullptr && !Text->empty() ? FInvariantNumber::ParseInt32(*Text) : std::nullopt;
     if (Given)
         Seed = *Given;
+    else if (World->Random.Seed())
+        Seed = static_cast<int32_t>(World->Random.Stream(EWorldRandomStream::Storm)() & 0x7fffffffu);
     else
     {
         const auto Millis = std::chrono::duration_cast<std::chrono::milliseconds>(

@@ -75,7 +75,8 @@ public:
         // may ask for it before the storm does.
         std::mutex PlanLock;
 
-        // Seeds the generator from SAFEZONE_SEED, else the clock, and says
+        // Seeds the generator from SAFEZONE_SEED, else from the world's
+        // random source when the world is seeded, else the clock, and says
         // how to replay it.
         void Initialize() override;
         // SAFEZONE_ENABLED is exactly "1".

@@ -92,7 +92,7 @@ bool ZorvWarmupTestItems::Spawn(UWorld& World, std::string_view ItemPath, const 
     Pickup->SetActorLocation(Point);
     Pickup->PickupLocationData.LootFinalPosition = Point;
     Pickup->Role = ENetRole::Authority;
-    FZorvItemEntry Entry = ZorvWeaponActorClasses::WorldLootEntry(ItemPath, 1);
+    FZorvItemEntry Entry = ZorvWeaponActorClasses::WorldLootEntry(World.Random, ItemPath, 1);
     Entry.Count = std::max(ZorvItemStacks::StackRule(Entry.ItemDefinition).MaxStack, 1);
     Pickup->PrimaryPickupItemEntry = std::move(Entry);
     Pickup->SetReplicates(true);

@@ -416,7 +416,7 @@ struct TRpcParamForm<ERpcParamKind::HitResultArray> : RpcParamForm::TValues<std:
         static_assert(RpcParamForm::bWriteOnly<TStream>, "no client RPC carries hit results");
         uint16_t Count = uint16_t(Hits.size());
         RpcParamForm::LittleEndian(Stream, Count);
-        for (size_t Index = 0; Index < Count; ++Index) Hits[Index].NetSerializeWrite(Stream.Bits());
+        for (size_t Index = 0; Index < Count; ++Index) Hits[Index].NetSerializeWrite(Stream.Rep());
     }
 };
 

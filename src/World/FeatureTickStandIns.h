@@ -6,6 +6,8 @@
 // arguments its feature will have; the feature's own code replaces its line.
 
 #include "Game/Ai/ZorvRaduri.h"
+#include "Game/Building/Support/BuildingStructuralSupportSystem.h"
+#include "Game/Creative/CreativeBarrels.h"
 #include "Game/Creative/CreativeDevices.h"
 #include "Game/Creative/CreativeSignals.h"
 #include "Game/Vehicles/VehicleSystem.h"
@@ -20,10 +22,7 @@ class APlayerState;
 class UWorld;
 
 // Building, map structures and traps.
-struct BuildingStructuralSupportSystem : FWorldSubsystem { void Tick(float) {} };
 struct ZorvMapStructures : FWorldSubsystem { void Tick(float) {} };
-struct AZorvDoorbell { static void Tick(UWorld&, float) {} };
-struct ABuildingWall { static void TickCollisionWindows(UWorld&, float) {} };
 struct ZorvDynamicFoundations { static void Tick(UWorld&) {} };
 struct ZorvTrapSystem { static void Tick(UWorld&, float) {} };
 
@@ -70,7 +69,6 @@ struct ZorvShadowForms { static void Tick(UWorld&) {} };
 // Creative devices.
 struct ZorvCreativeSpeedPads { static void Tick(UWorld&) {} };
 struct ZorvCreativeProps { static void Tick(UWorld&, float) {} };
-struct ZorvCreativeBarrels { static void Tick(UWorld&, float) {} };
 struct ZorvCreativeScoreManagers { static void Tick(UWorld&, float) {} };
 
 // Weapons.

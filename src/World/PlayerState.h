@@ -35,7 +35,9 @@ class APlayerState : public AInfo
     void Destroyed() override;
 
     std::string PlayerNamePrivate = "Player";
-    // A new random GUID as 32 upper-case hexadecimal digits.
+    // A new random GUID as 32 upper-case hexadecimal digits: drawn from the
+    // process when made, and again from the match's random source when the
+    // game mode logs the player in (so that a seeded match replays).
     std::string HeroId;
     struct FCharacterData
     {

@@ -7,6 +7,7 @@
 #include "Core/Url.h"
 #include "World/ActorSpawnParameters.h"
 #include "Game/Cosmetics/LockerSelection.h"
+#include "World/WorldRandom.h"
 #include "World/WorldSubsystem.h"
 
 #include <atomic>
@@ -61,8 +62,9 @@ public:
     // In this order: the map-actor registry, the settings from the
     // environment, the subsystem table, the tick watchdog, the empty level
     // list, a default URL, then the persistent level, which is also the
-    // current level.
-    UWorld();
+    // current level. Its random draws follow from RandomSeed when one is
+    // given (a replayable match), else from the system's entropy.
+    explicit UWorld(std::optional<uint64_t> RandomSeed = std::nullopt);
     ~UWorld();
     UWorld(const UWorld&) = delete;
     UWorld& operator=(const UWorld&) = delete;
@@ -216,6 +218,8 @@ private:
 public:
     UMapActorRegistry MapActorRegistry;
     RErederIzuravi Options;
+    // Every random draw of the match's features (tick thread only).
+    FWorldRandom Random;
 
 private:
     std::recursive_mutex SubsystemLock;

@@ -69,9 +69,10 @@ public:
 class FPassWorld
 {
 public:
-    explicit FPassWorld(std::initializer_list<FSettingPair> Settings, int Players = 1)
+    explicit FPassWorld(std::initializer_list<FSettingPair> Settings, int Players = 1,
+                        std::optional<uint64_t> Seed = std::nullopt)
     {
-        World = MakeWorldForTest(Settings);
+        World = MakeWorldForTest(Settings, Seed);
         // The connections take no packets, so a slow run (a sanitizer under
         // load) must not time them out and free them under the test.
         for (const char* Timeout : {"NET_CONNECTION_TIMEOUT", "NET_INITIAL_CONNECT_TIMEOUT"})
@@ -949,6 +950,63 @@ TEST(ReplicationPass, AnAbilityAnswerReachesOnlyTheOwnersConnection)
     for (size_t Index = 0; Index < Pass.Connections.size(); ++Index)
         Sent.push_back(Pass.Connections[Index]->Stats.BunchesOut - Before[Index]);
     EXPECT_EQ(Sent, (std::vector<int64_t>{0, 2, 0}));
+}
+
+// Everything twelve players of one seeded world are sent over four seconds
+// (their own channels opening, pawns moving, actors spawned and destroyed),
+// as one digest per world. Two such worlds must send the same bytes, and
+// both must send what the tree sent when the digest was recorded: a change
+// that only reorganises the code must not move a single bit on the wire.
+void TwelvePlayerWireDigest(uint64_t& Digest)
+{
+    constexpr int Players = 12;
+    FPassWorld Pass({{"REP_PARALLEL", "0"}}, Players, 0xD16E57);
+
+    std::vector<AActor*> Spawned;
+    for (int Tick = 0; Tick < 120; ++Tick)
+    {
+        for (int Index = 0; Index < Players; ++Index)
+        {
+            APawn* Pawn = Pass.Controller(static_cast<size_t>(Index)).Pawn.Get();
+            if (Pawn == nullptr) continue;
+            const float Angle = 0.05f * static_cast<float>(Tick + 7 * Index);
+            Pawn->SetActorLocation(FVector{1000.0f * std::cos(Angle) + 50.0f * static_cast<float>(Index),
+                                           1000.0f * std::sin(Angle), 3900.0f + static_cast<float>(Tick)});
+            Pawn->Rotation.Yaw = static_cast<float>((Tick * 13 + Index * 29) % 360);
+        }
+        if (Tick == 20)
+            for (int Index = 0; Index < 6; ++Index) Spawned.push_back(Pass.SpawnAlwaysRelevant());
+        if (Tick == 70)
+        {
+            Spawned[1]->Destroy();
+            Spawned[4]->Destroy();
+        }
+        Pass.Tick();
+    }
+
+    Digest = 14695981039346656037ull;
+    auto Mix = [&Digest](uint64_t Value) {
+        for (int Byte = 0; Byte < 8; ++Byte) Digest = (Digest ^ ((Value >> (8 * Byte)) & 0xFF)) * 1099511628211ull;
+    };
+    for (const UPassTestConnection* Connection : Pass.Connections)
+    {
+        EXPECT_GT(Connection->Packets, 0);
+        Mix(static_cast<uint64_t>(Connection->Packets));
+        Mix(static_cast<uint64_t>(Connection->Bits));
+        Mix(Connection->Digest);
+    }
+}
+
+TEST(WireDigest, TwoSeededTwelvePlayerWorldsSendTheRecordedBytes)
+{
+    FQuietLog Quiet;
+    uint64_t First = 0;
+    uint64_t Second = 0;
+    TwelvePlayerWireDigest(First);
+    TwelvePlayerWireDigest(Second);
+    EXPECT_EQ(fmt::format("{:016X}", First), fmt::format("{:016X}", Second));
+    // Recorded on the tree before its code was reorganised; keep it.
+    EXPECT_EQ(fmt::format("{:016X}", First), "F0450E313813CC98");
 }
 
 } // namespace

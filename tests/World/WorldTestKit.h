@@ -14,9 +14,10 @@
 namespace vorel::test
 {
 
-inline std::unique_ptr<UWorld> MakeWorldForTest(std::initializer_list<FSettingPair> Settings = {})
+inline std::unique_ptr<UWorld> MakeWorldForTest(std::initializer_list<FSettingPair> Settings = {},
+                                                std::optional<uint64_t> RandomSeed = std::nullopt)
 {
-    auto World = std::make_unique<UWorld>();
+    auto World = std::make_unique<UWorld>(RandomSeed);
     World->Options = RErederIzuravi(Settings);
     World->SetGameInstance(std::make_unique<UGameInstance>());
     return World;

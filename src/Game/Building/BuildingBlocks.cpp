@@ -22,7 +22,7 @@ ABuildingActor& BuildingBlockActorOf(AActor& Actor) { return static_cast<ABuildi
 constexpr FAbilitySystemBlockSpec BuildingAbilitySystem{
     .Name = "BuildingAbilitySystem",
     .Applies = &IsA<ABuildingActor>,
-    .Component = [](AActor& Actor) { return BuildingBlockActorOf(Actor).ReplicatedAbilitySystemComponent; },
+    .Component = [](AActor& Actor) { return BuildingBlockActorOf(Actor).AbilitySystem; },
     .RefreshedRef = "ReplicatedAbilitySystemComponent",
 };
 
@@ -43,7 +43,7 @@ constexpr FPropertyBlockSpec BuildingAttributeSet(std::string_view Name, bool (*
         .Name = Name,
         .Order = 1200,
         .Applies = Applies,
-        .Component = [](AActor& Actor) -> UObject* { return BuildingBlockActorOf(Actor).ReplicatedBuildingAttributeSet; },
+        .Component = [](AActor& Actor) -> UObject* { return BuildingBlockActorOf(Actor).AttributeSet; },
         .Layout = "BuildingActorSet",
         .Names = [](const UObject&) -> const FRepNameSet& { return AttributeSetBlocks::BuildingHealthNames(); },
         .PayloadBits = 128,

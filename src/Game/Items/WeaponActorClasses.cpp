@@ -104,9 +104,10 @@ bool ZorvWeaponActorClasses::IsRangedItem(const UObject* ItemDefinition)
     return Row != nullptr && Row->bRanged;
 }
 
-FZorvItemEntry ZorvWeaponActorClasses::WorldLootEntry(std::string_view ItemDefinitionPath, int32_t Count)
+FZorvItemEntry ZorvWeaponActorClasses::WorldLootEntry(FWorldRandom& Random, std::string_view ItemDefinitionPath,
+                                                     int32_t Count)
 {
-    FZorvItemEntry Entry;
+    FZorvItemEntry Entry(Random);
     Entry.ItemDefinition = UAssetRegistry::GetOrCreate(ItemDefinitionPath);
     Entry.Count = Count;
     return Entry;

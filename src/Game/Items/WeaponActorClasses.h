@@ -28,10 +28,11 @@ public:
     // generic reload applies), the empty text when it has no reload at all.
     static std::optional<std::string> ReloadAbilityFor(const UObject* ItemDefinition);
     static UObject* BuildingMetadataFor(const UObject* ItemDefinition);
-    // A new inventory row for a world-loot item: the definition from the
-    // asset registry and the count. Magazine sizes come with the weapon
-    // tables, so the loaded ammunition stays 0 until then.
-    static FZorvItemEntry WorldLootEntry(std::string_view ItemDefinitionPath, int32_t Count);
+    // A new inventory row for a world-loot item, its id drawn from the
+    // match's random source: the definition from the asset registry and the
+    // count. Magazine sizes come with the weapon tables, so the loaded
+    // ammunition stays 0 until then.
+    static FZorvItemEntry WorldLootEntry(FWorldRandom& Random, std::string_view ItemDefinitionPath, int32_t Count);
     // Whether the item's weapon is a ranged one.
     static bool IsRangedItem(const UObject* ItemDefinition);
 };

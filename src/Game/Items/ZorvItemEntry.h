@@ -3,6 +3,7 @@
 #include "Core/Guid.h"
 #include "Core/WeakObjectPtr.h"
 #include "Replication/FastArraySerializer.h"
+#include "World/WorldRandom.h"
 
 #include <cstdint>
 #include <string>
@@ -12,10 +13,13 @@ namespace vorel
 
 class UObject;
 
-// One inventory row.
+// One inventory row. A new row gets a new item id: a row made in a match
+// draws it from the world's random source, so that a seeded match replays;
+// one made outside a match (a tool, a test) from the process's.
 struct FZorvItemEntry : IFastArrayItem
 {
     FZorvItemEntry() : ItemGuid(FGuid::NewGuid()) {}
+    explicit FZorvItemEntry(FWorldRandom& Random) : ItemGuid(Random.NewGuid()) {}
 
     // The item's definition asset (process-wide; never freed).
     UObject* ItemDefinition = nullptr;

@@ -120,7 +120,7 @@ TEST_F(FeatureRpcSenders, EachWritesItsParametersBitForBit)
                                                             37.5f, 0xA5, &A, nullptr);
          },
          "8709004886084CF43308990080CCCC66E60000164245430000"},
-        {"broadcast explosion", Hook, [&Hit](UActorChannel& C, AActor&) { return SendBroadcastExplosion(C, Hit); }, "8F1A00E034030300020000F4010000FC010000000200000202000000000000000000000000000000000000000000000000000000000000000000000000"},
+        {"broadcast explosion", Hook, [&Hit](UActorChannel& C, AActor&) { return SendBroadcastExplosion(C, Hit); }, "B70A00E039010300F20000803EA13E00200020002050810A5400008000"},
         {"hook travel", Hook, [](UActorChannel& C, AActor&) { return SendHookTravel(C, FVector{1.5f, -2.0f, 300.0f}); },
          "BB03D0C20100807F0000008001002C8700"},
         {"event with defaults", Bangs, [](UActorChannel& C, AActor&) { return C.SendEventWithDefaults("HitExplosionTrigger", 3); },
