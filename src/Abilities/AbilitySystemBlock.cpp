@@ -72,11 +72,11 @@ struct FAbilityAudience
     bool bEffects = false;
 };
 
-FAbilityAudience AbilityAudienceOf(const FAbilitySystemBlockSpec& Spec, const AActor& Actor, bool bOwner)
+FAbilityAudience AbilityAudienceOf(const FAbilitySystemBlockDecl& Decl, const AActor& Actor, bool bOwner)
 {
     FAbilityAudience Audience;
     Audience.bOwner = bOwner;
-    if (bOwner || !Spec.bOwnerAudience)
+    if (bOwner || !Decl.bOwnerAudience)
     {
         Audience.bAbilities = true;
         Audience.bEffects = true;
@@ -341,18 +341,18 @@ private:
     const FAbilityAudience& Audience;
 };
 
-bool AbilityBlockReplicate(const FAbilitySystemBlockSpec& Spec, UActorChannel& Channel, AActor& Bound,
+bool AbilityBlockReplicate(const FAbilitySystemBlockDecl& Decl, UActorChannel& Channel, AActor& Bound,
                            std::unique_ptr<FState>& StateSlot, bool bOpening, bool bOwner)
 {
     if (Channel.Connection == nullptr || Channel.Closing) return false;
-    UZorvAbilitySystemComponent* AbilitySystem = Spec.Component(Bound);
+    UZorvAbilitySystemComponent* AbilitySystem = Decl.Component(Bound);
     const FRepLayout* Layout = AbilityBlockLayout();
     if (AbilitySystem == nullptr || Layout == nullptr) return false;
     if (!StateSlot) StateSlot = std::make_unique<FState>();
     FState& State = *StateSlot;
     // Asked only once the component is known to exist: the settings are
     // looked up by name.
-    const FAbilityAudience Audience = AbilityAudienceOf(Spec, Bound, bOwner);
+    const FAbilityAudience Audience = AbilityAudienceOf(Decl, Bound, bOwner);
     FAbilityBlockLook Look(Channel, State, *AbilitySystem, Audience);
 
     if (!bOpening)
@@ -427,13 +427,13 @@ bool AbilityBlockReplicate(const FAbilitySystemBlockSpec& Spec, UActorChannel& C
     }
     // The client knows the component now, so the actor's own reference to it
     // can resolve: its next update sends that reference again.
-    if (!Spec.RefreshedRef.empty())
+    if (!Decl.RefreshedRef.empty())
     {
-        bool& bRefreshed = Spec.bRefIsHeld ? Channel.bHeldRefReleased : State.bRefRefreshed;
+        bool& bRefreshed = Decl.bRefIsHeld ? Channel.bHeldRefReleased : State.bRefRefreshed;
         if (!bRefreshed)
         {
             bRefreshed = true;
-            Channel.ActorShadow.Remove(Spec.RefreshedRef);
+            Channel.ActorShadow.Remove(Decl.RefreshedRef);
         }
     }
     return true;
@@ -448,12 +448,12 @@ const FRepNameSet& AbilitySystemBlock::Names(bool bWithTags)
     return bWithTags ? WithTags : Plain;
 }
 
-bool AbilitySystemBlock::Replicate(const FAbilitySystemBlockSpec& Spec, UActorChannel& Channel, AActor& Actor,
+bool AbilitySystemBlock::Replicate(const FAbilitySystemBlockDecl& Decl, UActorChannel& Channel, AActor& Actor,
                                    std::unique_ptr<FState>& State, bool bOpening)
 {
     const bool bOwner = Channel.IsNetOwner();
     const FPredictionKey::FOmitOnThisThreadScope OmitKeys(!bOwner);
-    return AbilityBlockReplicate(Spec, Channel, Actor, State, bOpening, bOwner);
+    return AbilityBlockReplicate(Decl, Channel, Actor, State, bOpening, bOwner);
 }
 
 void AbilitySystemBlock::BaseStatesCommitted(std::unique_ptr<FState>& State)
@@ -466,7 +466,7 @@ void AbilitySystemBlock::BaseStatesCommitted(std::unique_ptr<FState>& State)
 
 namespace
 {
-constexpr FAbilitySystemBlockSpec PlayerStateAbilitySystem{
+constexpr FAbilitySystemBlockDecl PlayerStateAbilitySystem{
     .Name = "PlayerStateAbilitySystem",
     .Applies = &IsExactly<APlayerState>,
     .Component = [](AActor& Actor) { return static_cast<APlayerState&>(Actor).AbilitySystemComponent; },

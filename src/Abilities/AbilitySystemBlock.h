@@ -23,10 +23,10 @@ class UZorvAbilitySystemComponent;
 // The content block of an actor's ability-system component: the component's
 // properties and its four fast arrays as custom-delta fields, after the
 // header-only blocks that announce its attribute sets and ability instances
-// to the client. Each class that carries a component declares a spec with its
-// own area and registers AbilitySystemBlockRow<Spec>; it runs first in a
+// to the client. Each class that carries a component declares its block in
+// its own area and registers AbilitySystemBlockRow<Decl>; it runs first in a
 // pass, since the other blocks may name what it announces.
-struct FAbilitySystemBlockSpec
+struct FAbilitySystemBlockDecl
 {
     std::string_view Name = {};
     bool (*Applies)(const AActor& Actor) = nullptr;
@@ -93,17 +93,17 @@ struct FState
 // minimal tags while it replicates them).
 const FRepNameSet& Names(bool bWithTags);
 
-bool Replicate(const FAbilitySystemBlockSpec& Spec, UActorChannel& Channel, AActor& Actor,
+bool Replicate(const FAbilitySystemBlockDecl& Decl, UActorChannel& Channel, AActor& Actor,
                std::unique_ptr<FState>& State, bool bOpening);
 void BaseStatesCommitted(std::unique_ptr<FState>& State);
 } // namespace AbilitySystemBlock
 
 // The row of an ability-system block (pass order 100: the first).
-template <const FAbilitySystemBlockSpec& Spec>
+template <const FAbilitySystemBlockDecl& Decl>
 inline constexpr FComponentBlockRow AbilitySystemBlockRow{
-    .Name = Spec.Name,
+    .Name = Decl.Name,
     .Order = 100,
-    .Applies = Spec.Applies,
+    .Applies = Decl.Applies,
     .StateSize = TComponentBlockState<std::unique_ptr<AbilitySystemBlock::FState>>::Size,
     .StateAlign = TComponentBlockState<std::unique_ptr<AbilitySystemBlock::FState>>::Align,
     .Construct = &TComponentBlockState<std::unique_ptr<AbilitySystemBlock::FState>>::Construct,
@@ -111,12 +111,12 @@ inline constexpr FComponentBlockRow AbilitySystemBlockRow{
     .Replicate =
         [](UActorChannel& Channel, AActor& Actor, void* State) {
             return AbilitySystemBlock::Replicate(
-                Spec, Channel, Actor, *static_cast<std::unique_ptr<AbilitySystemBlock::FState>*>(State), false);
+                Decl, Channel, Actor, *static_cast<std::unique_ptr<AbilitySystemBlock::FState>*>(State), false);
         },
     .ReplicateAbilitySystem =
         [](UActorChannel& Channel, AActor& Actor, void* State, bool bOpening) {
             return AbilitySystemBlock::Replicate(
-                Spec, Channel, Actor, *static_cast<std::unique_ptr<AbilitySystemBlock::FState>*>(State), bOpening);
+                Decl, Channel, Actor, *static_cast<std::unique_ptr<AbilitySystemBlock::FState>*>(State), bOpening);
         },
     .BaseStatesCommitted =
         [](void* State) {

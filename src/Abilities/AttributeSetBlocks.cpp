@@ -107,7 +107,7 @@ namespace
 {
 using ActorChannelWriters::FPayload;
 
-constexpr FPropertyBlockSpec PlayerMovementSet{
+constexpr FPropertyBlockDecl PlayerMovementSet{
     .Name = "PlayerMovementSet",
     .Order = 1100,
     .Applies = &IsExactly<APlayerState>,
@@ -127,7 +127,7 @@ constexpr FPropertyBlockSpec PlayerMovementSet{
         },
 };
 
-constexpr FPropertyBlockSpec PlayerAttrSet{
+constexpr FPropertyBlockDecl PlayerAttrSet{
     .Name = "PlayerAttrSet",
     .Order = 1110,
     .Applies = &IsExactly<APlayerState>,
@@ -147,7 +147,7 @@ constexpr FPropertyBlockSpec PlayerAttrSet{
 
 // Only the chill feature changes these; a player it never touched keeps the
 // client's defaults, and most channels never make a shadow for them.
-constexpr FPropertyBlockSpec PlayerAdvancedMovementSet{
+constexpr FPropertyBlockDecl PlayerAdvancedMovementSet{
     .Name = "PlayerAdvancedMovementSet",
     .Order = 1120,
     .Applies = &IsExactly<APlayerState>,
@@ -169,7 +169,7 @@ constexpr FPropertyBlockSpec PlayerAdvancedMovementSet{
 };
 
 // Spawned by the jump-boost item; a replaced set starts over.
-constexpr FPropertyBlockSpec PlayerJumpBoostSet{
+constexpr FPropertyBlockDecl PlayerJumpBoostSet{
     .Name = "PlayerJumpBoostSet",
     .Order = 1130,
     .Applies = &IsExactly<APlayerState>,
@@ -190,7 +190,7 @@ constexpr FPropertyBlockSpec PlayerJumpBoostSet{
     .bRestartOnNewComponent = true,
 };
 
-constexpr FPropertyBlockSpec PlayerHealthSet{
+constexpr FPropertyBlockDecl PlayerHealthSet{
     .Name = "PlayerHealthSet",
     .Order = 1140,
     .Applies = &IsExactly<APlayerState>,

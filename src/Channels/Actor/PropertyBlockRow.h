@@ -29,10 +29,11 @@ struct FPropertyBlockSend
 // A component block that is one property comparison: a component or an
 // attribute set of the actor, compared with this connection's shadow of it
 // through its layout and name set, the changes sent as its block in a
-// reliable bunch of their own. A feature declares one as a constexpr spec and
-// registers PropertyBlockRow<Spec>; the row's functions are made for the
-// spec, so a pass pays no more than the writer written out by hand.
-struct FPropertyBlockSpec
+// reliable bunch of their own. A feature declares one as a constexpr
+// declaration and registers PropertyBlockRow<Decl>; the row's functions are
+// made for the declaration, so a pass pays no more than the writer written
+// out by hand.
+struct FPropertyBlockDecl
 {
     std::string_view Name = {};
     int32_t Order = 0;
@@ -70,34 +71,34 @@ struct FNothing
 };
 
 // What a property block keeps per channel.
-template <const FPropertyBlockSpec& Spec>
+template <const FPropertyBlockDecl& Decl>
 struct TState
 {
-    std::conditional_t<Spec.bShadowOnFirstLook, std::unique_ptr<FRepShadow>, FRepShadow> Shadow{};
+    std::conditional_t<Decl.bShadowOnFirstLook, std::unique_ptr<FRepShadow>, FRepShadow> Shadow{};
     // The component the shadow is of.
-    [[no_unique_address]] std::conditional_t<Spec.bRestartOnNewComponent, FObjectKey, FNothing> Of{};
-    [[no_unique_address]] std::conditional_t<!Spec.RefreshedRef.empty(), bool, FNothing> bRefRefreshed{};
+    [[no_unique_address]] std::conditional_t<Decl.bRestartOnNewComponent, FObjectKey, FNothing> Of{};
+    [[no_unique_address]] std::conditional_t<!Decl.RefreshedRef.empty(), bool, FNothing> bRefRefreshed{};
 
     // The shadow, or null while none was made.
     FRepShadow* ShadowIfMade()
     {
-        if constexpr (Spec.bShadowOnFirstLook)
+        if constexpr (Decl.bShadowOnFirstLook)
             return Shadow.get();
         else
             return &Shadow;
     }
 };
 
-template <const FPropertyBlockSpec& Spec>
+template <const FPropertyBlockDecl& Decl>
 bool Replicate(UActorChannel& Channel, AActor& Actor, void* StateBytes)
 {
-    UObject* Component = Spec.Component(Actor);
+    UObject* Component = Decl.Component(Actor);
     if (Component == nullptr) return false;
-    static const FRepLayout* const Layout = NativeRepLayouts::Find(Spec.Layout);
+    static const FRepLayout* const Layout = NativeRepLayouts::Find(Decl.Layout);
     if (Layout == nullptr) return false;
-    TState<Spec>& State = *static_cast<TState<Spec>*>(StateBytes);
+    TState<Decl>& State = *static_cast<TState<Decl>*>(StateBytes);
     FRepShadow* Shadow = State.ShadowIfMade();
-    if constexpr (Spec.bRestartOnNewComponent)
+    if constexpr (Decl.bRestartOnNewComponent)
     {
         const FObjectKey Key(Component);
         if (!(State.Of == Key))
@@ -106,9 +107,9 @@ bool Replicate(UActorChannel& Channel, AActor& Actor, void* StateBytes)
             if (Shadow != nullptr) Shadow->Clear();
         }
     }
-    if constexpr (Spec.Wanted != nullptr)
-        if (!Spec.Wanted(Actor, *Component, Shadow)) return false;
-    if constexpr (Spec.bShadowOnFirstLook)
+    if constexpr (Decl.Wanted != nullptr)
+        if (!Decl.Wanted(Actor, *Component, Shadow)) return false;
+    if constexpr (Decl.bShadowOnFirstLook)
     {
         if (Shadow == nullptr)
         {
@@ -117,24 +118,24 @@ bool Replicate(UActorChannel& Channel, AActor& Actor, void* StateBytes)
         }
     }
     bool bSent = false;
-    if constexpr (Spec.LogLine == nullptr)
+    if constexpr (Decl.LogLine == nullptr)
     {
-        bSent = Channel.ReplicateComponentBlock(*Component, *Layout, Spec.Names(*Component), *Shadow);
+        bSent = Channel.ReplicateComponentBlock(*Component, *Layout, Decl.Names(*Component), *Shadow);
     }
     else
     {
-        bSent = Channel.SendComponentBlock(*Component, *Layout, Spec.Names(*Component), *Shadow, Spec.PayloadBits,
+        bSent = Channel.SendComponentBlock(*Component, *Layout, Decl.Names(*Component), *Shadow, Decl.PayloadBits,
                                            [&](const ActorChannelWriters::FPayload& Payload,
                                                const FRepChangeList& Changes) {
-                                               Spec.LogLine({Channel, Actor, *Component, Payload, Changes});
+                                               Decl.LogLine({Channel, Actor, *Component, Payload, Changes});
                                            });
     }
-    if constexpr (!Spec.RefreshedRef.empty())
+    if constexpr (!Decl.RefreshedRef.empty())
     {
         if (bSent && !State.bRefRefreshed)
         {
             State.bRefRefreshed = true;
-            Channel.ActorShadow.Remove(Spec.RefreshedRef);
+            Channel.ActorShadow.Remove(Decl.RefreshedRef);
         }
     }
     return bSent;
@@ -142,16 +143,16 @@ bool Replicate(UActorChannel& Channel, AActor& Actor, void* StateBytes)
 } // namespace PropertyBlock
 
 // The row of a property block.
-template <const FPropertyBlockSpec& Spec>
+template <const FPropertyBlockDecl& Decl>
 inline constexpr FComponentBlockRow PropertyBlockRow{
-    .Name = Spec.Name,
-    .Order = Spec.Order,
-    .Applies = Spec.Applies,
-    .StateSize = TComponentBlockState<PropertyBlock::TState<Spec>>::Size,
-    .StateAlign = TComponentBlockState<PropertyBlock::TState<Spec>>::Align,
-    .Construct = &TComponentBlockState<PropertyBlock::TState<Spec>>::Construct,
-    .Destroy = &TComponentBlockState<PropertyBlock::TState<Spec>>::Destroy,
-    .Replicate = &PropertyBlock::Replicate<Spec>,
+    .Name = Decl.Name,
+    .Order = Decl.Order,
+    .Applies = Decl.Applies,
+    .StateSize = TComponentBlockState<PropertyBlock::TState<Decl>>::Size,
+    .StateAlign = TComponentBlockState<PropertyBlock::TState<Decl>>::Align,
+    .Construct = &TComponentBlockState<PropertyBlock::TState<Decl>>::Construct,
+    .Destroy = &TComponentBlockState<PropertyBlock::TState<Decl>>::Destroy,
+    .Replicate = &PropertyBlock::Replicate<Decl>,
 };
 
 } // namespace vorel

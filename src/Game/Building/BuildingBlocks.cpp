@@ -19,7 +19,7 @@ namespace
 {
 ABuildingActor& BuildingBlockActorOf(AActor& Actor) { return static_cast<ABuildingActor&>(Actor); }
 
-constexpr FAbilitySystemBlockSpec BuildingAbilitySystem{
+constexpr FAbilitySystemBlockDecl BuildingAbilitySystem{
     .Name = "BuildingAbilitySystem",
     .Applies = &IsA<ABuildingActor>,
     .Component = [](AActor& Actor) { return BuildingBlockActorOf(Actor).AbilitySystem; },
@@ -37,9 +37,9 @@ void BuildingAttributeSetLogLine(const FPropertyBlockSend& Send)
 // Pieces players build are many and short-lived; their sets go out only
 // when BUILDING_ATTR_SET asks for them. Map actors and traps always get
 // theirs: the trap has a row of its own without the gate.
-constexpr FPropertyBlockSpec BuildingAttributeSet(std::string_view Name, bool (*Applies)(const AActor&), bool bGated)
+constexpr FPropertyBlockDecl BuildingAttributeSet(std::string_view Name, bool (*Applies)(const AActor&), bool bGated)
 {
-    FPropertyBlockSpec Spec{
+    FPropertyBlockDecl Decl{
         .Name = Name,
         .Order = 1200,
         .Applies = Applies,
@@ -52,17 +52,17 @@ constexpr FPropertyBlockSpec BuildingAttributeSet(std::string_view Name, bool (*
         .RefreshedRef = "ReplicatedBuildingAttributeSet",
     };
     if (bGated)
-        Spec.Wanted = [](const AActor& Actor, const UObject&, const FRepShadow*) {
+        Decl.Wanted = [](const AActor& Actor, const UObject&, const FRepShadow*) {
             return !static_cast<const ABuildingActor&>(Actor).bPlayerPlaced ||
                    Actor.WorldOptions().IsOnOnlyIfOne("BUILDING_ATTR_SET");
         };
-    return Spec;
+    return Decl;
 }
 
-constexpr FPropertyBlockSpec BuildingActorAttributeSet = BuildingAttributeSet(
+constexpr FPropertyBlockDecl BuildingActorAttributeSet = BuildingAttributeSet(
     "BuildingAttributeSet",
     [](const AActor& Actor) { return IsA<ABuildingActor>(Actor) && !IsExactly<ABuildingTrap>(Actor); }, true);
-constexpr FPropertyBlockSpec TrapAttributeSet =
+constexpr FPropertyBlockDecl TrapAttributeSet =
     BuildingAttributeSet("TrapAttributeSet", &IsExactly<ABuildingTrap>, false);
 
 const FComponentBlockRegistrar BuildingAbilitySystemRow(AbilitySystemBlockRow<BuildingAbilitySystem>);

@@ -332,7 +332,7 @@ constexpr FComponentBlockRow MessagesBlock{
 
 AZorvVolume& CreativeBlockVolumeOf(AActor& Actor) { return static_cast<AZorvVolume&>(Actor); }
 
-constexpr FPropertyBlockSpec VolumeLevelSave{
+constexpr FPropertyBlockDecl VolumeLevelSave{
     .Name = "VolumeLevelSave",
     .Order = 400,
     .Applies = &IsExactly<AZorvVolume>,
@@ -350,7 +350,7 @@ constexpr FPropertyBlockSpec VolumeLevelSave{
 };
 
 // A stream that was never valid is not sent; once sent, its becoming invalid is.
-constexpr FPropertyBlockSpec VolumePlaysetStream{
+constexpr FPropertyBlockDecl VolumePlaysetStream{
     .Name = "VolumePlaysetStream",
     .Order = 410,
     .Applies = &IsExactly<AZorvVolume>,
@@ -370,7 +370,7 @@ constexpr FPropertyBlockSpec VolumePlaysetStream{
         },
 };
 
-constexpr FPropertyBlockSpec VolumeMinigame{
+constexpr FPropertyBlockDecl VolumeMinigame{
     .Name = "VolumeMinigame",
     .Order = 420,
     .Applies = &IsExactly<AZorvVolume>,

@@ -9,7 +9,7 @@ namespace vorel
 
 namespace
 {
-constexpr FPropertyBlockSpec BalloonHealthBar{
+constexpr FPropertyBlockDecl BalloonHealthBar{
     .Name = "BalloonHealthBar",
     .Order = 900,
     .Applies = &IsExactly<AZorvOrvaneSupplyDropBalloon>,

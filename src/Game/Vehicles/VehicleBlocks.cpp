@@ -54,7 +54,7 @@ const FRepNameSet& VehicleSeatNames(const UObject&)
 }
 
 template <typename TVehicle>
-constexpr FPropertyBlockSpec VehicleSeats(std::string_view Name)
+constexpr FPropertyBlockDecl VehicleSeats(std::string_view Name)
 {
     return {
         .Name = Name,
@@ -77,7 +77,7 @@ void VehicleHealthLogLine(const FPropertyBlockSend& Send)
 }
 
 template <typename TVehicle>
-constexpr FPropertyBlockSpec VehicleHealth(std::string_view Name)
+constexpr FPropertyBlockDecl VehicleHealth(std::string_view Name)
 {
     return {
         .Name = Name,
@@ -90,12 +90,12 @@ constexpr FPropertyBlockSpec VehicleHealth(std::string_view Name)
     };
 }
 
-constexpr FPropertyBlockSpec OrvaneVehicleSeats = VehicleSeats<AZorvOrvaneVehicle>("OrvaneVehicleSeats");
-constexpr FPropertyBlockSpec MechSeats = VehicleSeats<AZorvMechVehicle>("MechSeats");
-constexpr FPropertyBlockSpec OrvaneVehicleHealth = VehicleHealth<AZorvOrvaneVehicle>("OrvaneVehicleHealth");
-constexpr FPropertyBlockSpec MechHealth = VehicleHealth<AZorvMechVehicle>("MechHealth");
+constexpr FPropertyBlockDecl OrvaneVehicleSeats = VehicleSeats<AZorvOrvaneVehicle>("OrvaneVehicleSeats");
+constexpr FPropertyBlockDecl MechSeats = VehicleSeats<AZorvMechVehicle>("MechSeats");
+constexpr FPropertyBlockDecl OrvaneVehicleHealth = VehicleHealth<AZorvOrvaneVehicle>("OrvaneVehicleHealth");
+constexpr FPropertyBlockDecl MechHealth = VehicleHealth<AZorvMechVehicle>("MechHealth");
 
-constexpr FPropertyBlockSpec ZiplineMotor{
+constexpr FPropertyBlockDecl ZiplineMotor{
     .Name = "ZiplineMotor",
     .Order = 300,
     .Applies = &IsExactly<AZiplineHarness>,
@@ -114,7 +114,7 @@ constexpr FPropertyBlockSpec ZiplineMotor{
 // The mech's component is its own (not its driver's); the mech holds its
 // reference back until the client has the mech, and the first block lets
 // the reference go.
-constexpr FAbilitySystemBlockSpec MechAbilitySystem{
+constexpr FAbilitySystemBlockDecl MechAbilitySystem{
     .Name = "MechAbilitySystem",
     .Applies = &IsExactly<AZorvMechVehicle>,
     .Component = [](AActor& Actor) { return static_cast<AZorvMechVehicle&>(Actor).OverrideAbilitySystemComponent; },
