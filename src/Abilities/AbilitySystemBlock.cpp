@@ -5,6 +5,7 @@
 #include "Abilities/PredictionKeyItem.h"
 #include "Abilities/ZorvAbilitySystemComponent.h"
 #include "Channels/Actor/ActorChannel.h"
+#include "Channels/Actor/ActorChannelSettings.h"
 #include "Channels/Actor/ActorChannelWriters.h"
 #include "Core/ErederIzuravi.h"
 #include "Core/Log.h"
@@ -45,12 +46,6 @@ std::string AbilityBlockClassName(const UObject* Object)
     return Object->Class->Name.ToString();
 }
 
-bool AbilityBlockSettingIsZero(const RErederIzuravi& Settings, std::string_view Key)
-{
-    const std::string* Value = Settings.Find(Key);
-    return Value != nullptr && *Value == "0";
-}
-
 const FRepLayout* AbilityBlockLayout()
 {
     static const FRepLayout* const Layout = NativeRepLayouts::Find("AbilitySystemComponent");
@@ -84,8 +79,8 @@ FAbilityAudience AbilityAudienceOf(const FAbilitySystemBlockDecl& Decl, const AA
     }
     // Another player's state: both settings, from one look at the world's.
     const RErederIzuravi& Options = Actor.WorldOptions();
-    Audience.bAbilities = Options.IsOnOnlyIfOne("ABILITIES_TO_ALL");
-    Audience.bEffects = Options.IsOnOnlyIfOne("EFFECTS_TO_ALL");
+    Audience.bAbilities = Options[ActorChannelSettings::AbilitiesToAll];
+    Audience.bEffects = Options[ActorChannelSettings::EffectsToAll];
     return Audience;
 }
 
@@ -396,7 +391,7 @@ bool AbilityBlockReplicate(const FAbilitySystemBlockDecl& Decl, UActorChannel& C
 
     if (PackageMap != nullptr && !PackageMap->GetMustBeMappedGuids().empty())
     {
-        if (AbilityBlockSettingIsZero(Bound.WorldOptions(), "ASC_MUST_BE_MAPPED"))
+        if (!Bound.WorldOptions()[ActorChannelSettings::AscMustBeMapped])
         {
             std::string Guids;
             for (const FNetworkGUID& Guid : PackageMap->GetMustBeMappedGuids())

@@ -1,7 +1,9 @@
 #include "Replication/InitialSetGroups.h"
 
+#include "Channels/Actor/ActorChannelSettings.h"
 #include "Channels/Actor/ReplicatedPropertySet.h"
 #include "Core/ErederIzuravi.h"
+#include "GameModes/GameModeSettings.h"
 #include "World/Pawn.h"
 
 namespace vorel::InitialSetGroups
@@ -36,7 +38,9 @@ void AbilitySystemRefs(FReplicatedPropertySet& Set)
 
 void PawnAttachment(FReplicatedPropertySet& Set, const AActor& Actor)
 {
-    if (Actor.WorldOptions().IsOnOnlyIfOne("BUS_ATTACH_PAWN") || Actor.bAttachmentSeen) Attachment(Set);
+    // Exactly "1": the game mode reads the same key as an integer.
+    const std::string* BusAttach = Actor.WorldOptions().TextOf(GameModeSettings::BusAttachPawn);
+    if ((BusAttach != nullptr && *BusAttach == "1") || Actor.bAttachmentSeen) Attachment(Set);
 }
 
 void BasedMovement(FReplicatedPropertySet& Set, const APawn& Pawn)
@@ -50,7 +54,7 @@ void BasedMovement(FReplicatedPropertySet& Set, const APawn& Pawn)
         Set.AddAll("VehicleStateRep.Vehicle", "VehicleStateRep.VehicleApexZ", "VehicleStateRep.SeatIndex",
                    "VehicleStateRep.ExitSocketIndex", "VehicleStateRep.bOverrideVehicleExit",
                    "VehicleStateRep.EntryTime");
-    if (Pawn.HasHadZiplineState() && Pawn.WorldOptions().IsOnUnlessZero("ZIPLINE_REPLICATE_STATE"))
+    if (Pawn.HasHadZiplineState() && Pawn.WorldOptions()[ActorChannelSettings::ZiplineReplicateState])
         Set.AddAll("ZiplineState.Zipline", "ZiplineState.bIsZiplining", "ZiplineState.bJumped",
                    "ZiplineState.AuthoritativeValue", "ZiplineState.SocketOffset");
 }

@@ -9,6 +9,7 @@
 // building pieces and the lists that take all 67 handles have. The gameplay
 // actors of the second group cut the list at 37 and number their own
 // entries from 38.
+#include "Channels/Actor/ActorChannelSettings.h"
 #include "Replication/NativeRepDecl.h"
 
 #include "Abilities/ZorvAbilitySystemComponent.h"
@@ -607,13 +608,13 @@ const FRepLayout& ForagedItemLayout(const AActor& Actor)
 
 void BuildingWithAttributeSet(FReplicatedPropertySet& Set, const ABuildingActor& Building, bool bTrap)
 {
-    if (!Building.bPlayerPlaced || bTrap || Building.WorldOptions().IsOnOnlyIfOne("BUILDING_ATTR_SET"))
+    if (!Building.bPlayerPlaced || bTrap || Building.WorldOptions()[ActorChannelSettings::BuildingAttrSet])
         Set.AddAll("ReplicatedBuildingAttributeSet", "ReplicatedAbilitySystemComponent");
 }
 
 void BuildingWithDoorRotation(FReplicatedPropertySet& Set, const AActor& Actor)
 {
-    if (Actor.WorldOptions().IsOnUnlessZero("DOOR_ROT_OFFSET")) Set.Add("DoorDesiredRotOffset");
+    if (Actor.WorldOptions()[ActorChannelSettings::DoorRotOffset]) Set.Add("DoorDesiredRotOffset");
 }
 
 // The plain building actor and the signal devices; a player's wall is a
@@ -762,7 +763,8 @@ void SupplyDropInitialSet(FReplicatedPropertySet& Set, const AActor& Actor)
 {
     Set.AddAll("RemoteRole", "Role", "Opened", "BalloonPopped");
     if (Actor.bReplicateMovement) InitialSetGroups::MovementPair(Set);
-    if (Actor.WorldOptions().IsOnUnlessZero("SUPPLY_DROP_FALL")) Set.AddAll("FallSpeed", "LandingLocation", "FallHeight");
+    if (Actor.WorldOptions()[ActorChannelSettings::SupplyDropFall])
+        Set.AddAll("FallSpeed", "LandingLocation", "FallHeight");
 }
 
 void PossessedPropInitialSet(FReplicatedPropertySet& Set, const AActor&)
@@ -778,7 +780,7 @@ void OstrichShieldBubbleInitialSet(FReplicatedPropertySet& Set, const AActor& Ac
                 "IsOvercharged", "OverchargeFailed", "mech", "CanOvercharge", "ForceCancelOvercharge", "MechGunner",
                 "EndSounds"});
     InitialSetGroups::AbilitySystemRefs(Set);
-    if (Actor.WorldOptions().Get("MECH_SHIELD_ATTACH") == std::optional<std::string>("0"))
+    if (!Actor.WorldOptions()[ActorChannelSettings::MechShieldAttach])
         InitialSetGroups::MovementPair(Set);
     else
         InitialSetGroups::Attachment(Set);
@@ -789,7 +791,7 @@ void C4InitialSet(FReplicatedPropertySet& Set, const AActor& Actor)
     const auto& Charge = static_cast<const AZorvC4&>(Actor);
     Set.AddAll({"RemoteRole", "Role", "Owner", "Instigator", "Activation_Radius", "bDestroyed"});
     InitialSetGroups::AbilitySystemRefs(Set);
-    if (Charge.Impact_Loc && Charge.WorldOptions().IsOnOnlyIfOne("C4_REPLICATE_IMPACT")) Set.Add("Impact_Loc");
+    if (Charge.Impact_Loc && Charge.WorldOptions()[ActorChannelSettings::C4ReplicateImpact]) Set.Add("Impact_Loc");
     if (Charge.Impact_Loc) Set.Add("LandedTime");
     if (Charge.bExploded) Set.AddAll("bExploded", "IsDead?");
 }

@@ -1,11 +1,11 @@
 #include "Replication/NativeRepLayouts.h"
 
 #include "Core/ErederIzuravi.h"
-#include "Core/InvariantNumber.h"
 #include "Game/Items/ZorvPickup.h"
 #include "Game/Items/ZorvWeapon.h"
 #include "Replication/NativeRepDecl.h"
 #include "World/Actor.h"
+#include "Replication/ReplicationSettings.h"
 
 #include <stdexcept>
 #include <unordered_set>
@@ -15,8 +15,6 @@ namespace vorel
 
 namespace
 {
-
-constexpr std::string_view RepDeclHealthBarKey = "HEALTH_BAR_DIFFICULTY";
 
 [[noreturn]] void RepDeclFail(std::string_view ListName, const std::string& What)
 {
@@ -263,9 +261,7 @@ int32_t NativeRepLayouts::WeaponGuidPart(const AZorvWeapon& Weapon, int32_t Part
 
 int32_t NativeRepLayouts::ParseHealthBarDifficulty(const RErederIzuravi& Settings)
 {
-    const std::optional<std::string> Text = Settings.Get(RepDeclHealthBarKey);
-    const std::optional<int32_t> Value = Text ? FInvariantNumber::ParseInt32(*Text) : std::nullopt;
-    return Value.value_or(1);
+    return Settings[ReplicationSettings::HealthBarDifficulty];
 }
 
 int32_t NativeRepLayouts::HealthBarDifficultyRating()

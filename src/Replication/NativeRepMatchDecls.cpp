@@ -1,6 +1,7 @@
 // The battle bus, the storm circle and the match's management actors: their
 // own entries in the client's handle order, the value source of every
 // modelled entry, and their class records.
+#include "Channels/Actor/ActorChannelSettings.h"
 #include "Replication/NativeRepDecl.h"
 
 #include "Channels/Actor/ReplicatedPropertySet.h"
@@ -95,7 +96,7 @@ void AircraftInitialSet(FReplicatedPropertySet& Set, const AActor& Actor)
     Set.AddAll({"RemoteRole", "Role", "FlightInfo.FlightStartLocation", "FlightInfo.FlightStartRotation",
                 "FlightInfo.FlightSpeed", "FlightInfo.TimeTillFlightEnd", "FlightInfo.TimeTillDropStart",
                 "FlightInfo.TimeTillDropEnd", "AircraftIndex"});
-    if (Actor.WorldOptions().IsOnUnlessZero("AIRCRAFT_ABSOLUTE_TIMES"))
+    if (Actor.WorldOptions()[ActorChannelSettings::AircraftAbsoluteTimes])
         Set.AddAll("FlightStartTime", "FlightEndTime", "DropStartTime", "DropEndTime", "ReplicatedFlightTimestamp");
 }
 

@@ -2,6 +2,7 @@
 // order and the value source of every modelled entry. The pawn list is the
 // head of the mech's and, cut at 86, of the fiend's; its sources accept any
 // pawn, the mech's own entries from 233 on only a mech.
+#include "Channels/Actor/ActorChannelSettings.h"
 #include "Replication/NativeRepDecl.h"
 
 #include "Abilities/ZorvAbilitySystemComponent.h"
@@ -529,7 +530,7 @@ void DeclarePawns(FRepDeclBuilder& B)
          .InitialSet = &MechInitialSet,
          .RefHeldUntilAcked = "OverrideAbilitySystemComponent",
          .RefHoldOn = [](const AActor& Actor) {
-             return Actor.WorldOptions().Get("MECH_ASC_REF_DELAY") != std::optional<std::string>("0");
+             return Actor.WorldOptions()[ActorChannelSettings::MechAscRefDelay];
          }}));
     B.Class(ReplicatedClassDecl<AZorvRaduriPawn, APawn>(
         {.Layout = &B.Layout("RaduriPawn", RaduriPawn, 108), .InitialSet = &RaduriPawnInitialSet}));

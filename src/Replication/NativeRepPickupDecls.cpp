@@ -1,6 +1,7 @@
 // The pickup: its own entries in the client's handle order and the value
 // source of every modelled entry. The item entry's members are read through
 // NativeRepLayouts::Entry, which fails for a pickup without one.
+#include "Channels/Actor/ActorChannelSettings.h"
 #include "Replication/NativeRepDecl.h"
 
 #include "Channels/Actor/ReplicatedPropertySet.h"
@@ -138,7 +139,7 @@ void PickupInitialSet(FReplicatedPropertySet& Set, const AActor& Actor)
                 "bTossedFromContainer",
                 "bServerStoppedSimulation",
                 "bPickedUp"});
-    if (Actor.bReplicateMovement && Actor.WorldOptions().IsOnUnlessZero("PICKUP_REPLICATE_MOVEMENT"))
+    if (Actor.bReplicateMovement && Actor.WorldOptions()[ActorChannelSettings::PickupReplicateMovement])
         InitialSetGroups::MovementPair(Set);
 }
 

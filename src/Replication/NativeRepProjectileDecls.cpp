@@ -1,6 +1,7 @@
 // The projectile and its towing-hook, exploding-arrow and dynamite forms:
 // their own entries in the client's handle order and the value source of
 // every modelled entry.
+#include "Channels/Actor/ActorChannelSettings.h"
 #include "Replication/NativeRepDecl.h"
 
 #include "Channels/Actor/ReplicatedPropertySet.h"
@@ -96,10 +97,8 @@ void ProjectileInitialSet(FReplicatedPropertySet& Set, const AActor& Actor)
     const auto& Projectile = static_cast<const AZorvProjectileBase&>(Actor);
     Set.AddAll("RemoteRole", "Role", "Owner", "Instigator", "bHasExploded", "bIsBeingKilled");
     const RErederIzuravi& Settings = Projectile.WorldOptions();
-    const std::optional<std::string> Movement = Settings.Get("PROJECTILE_REPLICATE_MOVEMENT");
-    if (Movement == std::optional<std::string>("1") ||
-        (Movement != std::optional<std::string>("0") && Settings.IsOnUnlessZero("PROJECTILE_EXACT_PHYSICS")))
-        InitialSetGroups::MovementPair(Set);
+    const std::optional<bool> Movement = Settings[ActorChannelSettings::ProjectileReplicateMovement];
+    if (Movement.value_or(Settings[ActorChannelSettings::ProjectileExactPhysics])) InitialSetGroups::MovementPair(Set);
     // A speed or gravity of its own, and its movement when it replicates it.
     if (Projectile.ReplicatedMaxSpeed > 0.0f) Set.Add("ReplicatedMaxSpeed");
     if (Projectile.GravityScale != 0.0f) Set.Add("GravityScale");

@@ -1,5 +1,6 @@
 // The player state and the game state: their own entries in the client's
 // handle order and the value source of every modelled entry.
+#include "Channels/Actor/ActorChannelSettings.h"
 #include "Replication/NativeRepDecl.h"
 
 #include "Abilities/ZorvHealthSet.h"
@@ -602,7 +603,7 @@ void PlayerStateInitialSet(FReplicatedPropertySet& Set, const AActor& Actor)
                 "MaxShield", "DeathInfo.FinisherOrDowner", "DeathInfo.bDBNO", "DeathInfo.DeathCause",
                 "DeathInfo.Distance", "DeathInfo.bInitialized", "Place", "KillScore", "TeamKillScore", "TeamIndex",
                 "SquadId", "PlayerTeamPrivate", "bInAircraft", "bThankedBusDriver"});
-    if (Actor.WorldOptions().IsOnUnlessZero("REPLICATE_PLAYER_NAME")) Set.Add("PlayerNamePrivate");
+    if (Actor.WorldOptions()[ActorChannelSettings::ReplicatePlayerName]) Set.Add("PlayerNamePrivate");
 }
 
 void GameStateInitialSet(FReplicatedPropertySet& Set, const AActor&)
@@ -625,8 +626,8 @@ void GameStateInitialSet(FReplicatedPropertySet& Set, const AActor&)
 
 float PlayerStateFrequencyCap(const AActor& Actor)
 {
-    const float Value = Actor.WorldOptions().Float("NET_PS_FREQUENCY", 10.0f);
-    return std::isfinite(Value) ? Value : 10.0f;
+    const float Value = Actor.WorldOptions()[ActorChannelSettings::PlayerStateFrequency];
+    return std::isfinite(Value) ? Value : ActorChannelSettings::PlayerStateFrequency.DefaultValue();
 }
 
 float GameStateFrequencyCap(const AActor&) { return 10.0f; }
@@ -650,7 +651,7 @@ bool GameStateCustomDelta(FCustomDeltaSink& Sink, const AActor& Actor, FGameStat
                                        &FFastArrayItemWriters::WriteGameMemberInfo, nullptr);
     UObject* Playlist = GameState.CurrentPlaylistInfo.BasePlaylist;
     if (Playlist != nullptr && FObjectKey(Playlist) != Playlists.Sent &&
-        Actor.WorldOptions().Get("PLAYLIST_CUSTOM_DELTA") != std::optional<std::string>("0"))
+        Actor.WorldOptions()[ActorChannelSettings::PlaylistCustomDelta])
     {
         const bool bPlaylist = Sink.WriteField("CurrentPlaylistInfo", [&](FRepWriter& Field) {
             FFastArraySerializerWriter::WritePlaylistPropertyArrayDelta(Field, Playlist);

@@ -3,6 +3,7 @@
 // seat elements, the zipline motor and health bar components and the jetpack
 // ability instance. Own entries in the client's handle order and the value
 // source of every modelled entry.
+#include "Channels/Actor/ActorChannelSettings.h"
 #include "Replication/NativeRepDecl.h"
 
 #include "Abilities/GameplayAbilityInstance.h"
@@ -239,7 +240,7 @@ void VehicleInitialSet(FReplicatedPropertySet& Set, const AActor& Actor)
     if (AZorvOrvaneVehicle::IsOctopus(Vehicle))
         Set.AddAll("ReplicatedAttachState.Component", "ReplicatedAttachState.LocalLocation",
                    "ReplicatedAttachState.LocalNormal");
-    if (Vehicle.bReplicateMovement && Vehicle.WorldOptions().IsOnUnlessZero("VEHICLE_TRACK_POSITION"))
+    if (Vehicle.bReplicateMovement && Vehicle.WorldOptions()[ActorChannelSettings::VehicleTrackPosition])
         InitialSetGroups::MovementPair(Set);
     if (Vehicle.bFlipping)
         Set.AddAll("CorrectTargetOrientation.UpVector", "CorrectTargetOrientation.ForwardVector",

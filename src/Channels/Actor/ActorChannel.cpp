@@ -1,6 +1,7 @@
 #include "Channels/Actor/ActorChannel.h"
 
 #include "Channels/Actor/ComponentBlock.h"
+#include "Channels/Actor/ActorChannelSettings.h"
 #include "Channels/Actor/SharedPropertySets.h"
 #include "Core/ErederIzuravi.h"
 #include "Core/HugePageBlockPool.h"
@@ -169,7 +170,7 @@ bool ActorChannelAllowedInUpdate(const UActorChannel& Channel, std::string_view 
     if (Pawn != nullptr && (Name == "bIsParachuteOpen" || Name == "bIsSkydiving") && Pawn->bParachuteForcedOpen)
         return true;
     if (Pawn != nullptr && Name == "bIsSkydiving" && Pawn->bRedeployPropertiesActive &&
-        Pawn->WorldOptions().Get("GLIDER_REDEPLOY_OWNER") != std::optional<std::string>("0"))
+        Pawn->WorldOptions()[ActorChannelSettings::GliderRedeployOwner])
         return true;
     return ActorChannelConditionAllows(Condition, Inputs, true);
 }

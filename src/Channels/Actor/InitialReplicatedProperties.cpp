@@ -1,5 +1,6 @@
 #include "Channels/Actor/ActorChannel.h"
 
+#include "Channels/Actor/ActorChannelSettings.h"
 #include "Channels/Actor/ActorChannelWriters.h"
 #include "Channels/Actor/RepDisableLog.h"
 #include "Core/ErederIzuravi.h"
@@ -27,7 +28,7 @@ FReplicatedPropertySet UActorChannel::GetInitialReplicatedPropertiesCore(const A
 FReplicatedPropertySet UActorChannel::DisabledPropertiesFor(const RErederIzuravi& Settings)
 {
     FReplicatedPropertySet Disabled;
-    const std::string Value = Settings.Get("REP_DISABLE").value_or("");
+    const std::string Value = Settings[ActorChannelSettings::RepDisable].value_or("");
     size_t Start = 0;
     while (Start <= Value.size())
     {
@@ -46,7 +47,7 @@ FReplicatedPropertySet UActorChannel::GetInitialReplicatedProperties(const AActo
 {
     FReplicatedPropertySet Set = GetInitialReplicatedPropertiesCore(InActor);
     const RErederIzuravi& Settings = InActor.WorldOptions();
-    if (Settings.Find("REP_DISABLE") == nullptr) return Set;
+    if (!Settings[ActorChannelSettings::RepDisable]) return Set;
     const FReplicatedPropertySet Disabled = DisabledPropertiesFor(Settings);
     if (Disabled.IsEmpty()) return Set;
     const std::string_view ClassName = ActorChannelWriters::ServerClassName(&InActor);

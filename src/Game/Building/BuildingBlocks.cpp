@@ -4,6 +4,7 @@
 #include "Abilities/AbilitySystemBlock.h"
 #include "Abilities/AttributeSetBlocks.h"
 #include "Abilities/ZorvHealthSet.h"
+#include "Channels/Actor/ActorChannelSettings.h"
 #include "Channels/Actor/PropertyBlockRow.h"
 #include "Core/ErederIzuravi.h"
 #include "Core/Log.h"
@@ -54,7 +55,7 @@ constexpr FPropertyBlockDecl BuildingAttributeSet(std::string_view Name, bool (*
     if (bGated)
         Decl.Wanted = [](const AActor& Actor, const UObject&, const FRepShadow*) {
             return !static_cast<const ABuildingActor&>(Actor).bPlayerPlaced ||
-                   Actor.WorldOptions().IsOnOnlyIfOne("BUILDING_ATTR_SET");
+                   Actor.WorldOptions()[ActorChannelSettings::BuildingAttrSet];
         };
     return Decl;
 }

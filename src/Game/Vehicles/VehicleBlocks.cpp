@@ -4,6 +4,7 @@
 #include "Abilities/AbilitySystemBlock.h"
 #include "Abilities/AttributeSetBlocks.h"
 #include "Abilities/ZorvHealthSet.h"
+#include "Channels/Actor/ActorChannelSettings.h"
 #include "Channels/Actor/PropertyBlockRow.h"
 #include "Core/ErederIzuravi.h"
 #include "Core/Log.h"
@@ -64,7 +65,7 @@ constexpr FPropertyBlockDecl VehicleSeats(std::string_view Name)
         .Layout = "VehicleSeatComponent",
         .Names = &VehicleSeatNames,
         .Wanted = [](const AActor& Actor, const UObject&,
-                     const FRepShadow*) { return Actor.WorldOptions().IsOnUnlessZero("VEHICLE_SEATS"); },
+                     const FRepShadow*) { return Actor.WorldOptions()[ActorChannelSettings::VehicleSeats]; },
         .LogLine = &VehicleSeatsLogLine,
     };
 }
