@@ -13,4 +13,6 @@ std::string FCollisionSettingKey::Path(const RErederIzuravi& Options) const
 
 bool FCollisionSettingKey::IsOn(const RErederIzuravi& Options) const { return Options.IsOnUnlessZero(Key); }
 
+bool FCollisionSettingKey::IsOnlyIfOne(const RErederIzuravi& Options) const { return Options.IsOnOnlyIfOne(Key); }
+
 } // namespace vorel

@@ -41,6 +41,8 @@ inline constexpr std::string_view DoorToggleCooldown = "DOOR_TOGGLE_COOLDOWN";
 inline constexpr std::string_view DoorCollisionWindow = "DOOR_COLLISION_WINDOW";
 inline constexpr std::string_view DoorOpenYaw = "DOOR_OPEN_YAW";
 inline constexpr std::string_view DoorbellCooldown = "DOORBELL_COOLDOWN";
+// Read from the process settings, once.
+inline constexpr std::string_view ShockwavePropMargin = "SHOCKWAVE_PROP_MARGIN";
 
 inline constexpr FBuildingSettingKey All[] = {
     {CullDistance, "float", "40000", "net cull distance of building actors when above 0 (read by AActor)"},
@@ -54,6 +56,7 @@ inline constexpr FBuildingSettingKey All[] = {
     {DoorCollisionWindow, "float", "0.4", "seconds an opened door keeps its collision off; 0 or less: none"},
     {DoorOpenYaw, "float", "90", "swing of an open door in degrees, before the side sign"},
     {DoorbellCooldown, "float", "0", "least seconds between two accepted rings of one doorbell"},
+    {ShockwavePropMargin, "float", "80", "how far beside a sweep destroyed map props are looked for (process-wide)"},
 };
 } // namespace BuildingSettingKeys
 

@@ -1,0 +1,33 @@
+#include "Game/Building/MapProps.h"
+
+#include "Core/ErederIzuravi.h"
+#include "Game/Building/BuildingSettings.h"
+
+#include <algorithm>
+
+namespace vorel
+{
+
+namespace
+{
+constexpr float DefaultPropMargin = 80.0f;
+} // namespace
+
+bool ZorvMapProps::FDestroyedShapes::operator()(int32_t Instance) const
+{
+    return std::binary_search(Instances.begin(), Instances.end(), Instance);
+}
+
+std::optional<ZorvMapProps::FDestroyedShapes> ZorvMapProps::DestroyedShapeFilter(UWorld&, const FVector&,
+                                                                                  const FVector&, float)
+{
+    return std::nullopt;
+}
+
+float ZorvMapProps::PropMargin()
+{
+    static const float Margin = ZIvorevIzozuzo::Options().Float(BuildingSettingKeys::ShockwavePropMargin, DefaultPropMargin);
+    return Margin;
+}
+
+} // namespace vorel
