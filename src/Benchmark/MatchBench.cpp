@@ -3,6 +3,7 @@
 #include "Benchmark/Report.h"
 #include "Benchmark/SystemInfo.h"
 #include "Core/NetDebugLog.h"
+#include "GameModes/GameModeSettings.h"
 
 #include <fmt/format.h>
 #include <time.h>
@@ -299,7 +300,7 @@ void MatchBench::RunAsync(Report& Target, const Settings& Options)
     // Unless REP_LOG is exactly "1", a benchmark run logs no replication.
     NetDebugLog::SetRepDefault(false);
     RErederIzuravi ServerSettings = RErederIzuravi::FromEnvironment(std::nullopt);
-    if (!Options.FullMatch) ServerSettings = ServerSettings.With({{"AIRCRAFT_ENABLED", "0"}});
+    if (!Options.FullMatch) ServerSettings = ServerSettings.With({{GameModeSettings::AircraftEnabled.Key(), "0"}});
     if (GReplacedStepRunner)
     {
         RunRamp(Target, Options, ServerSettings, GReplacedStepRunner);

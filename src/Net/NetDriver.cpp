@@ -5,6 +5,7 @@
 #include "Core/Log.h"
 #include "Net/NetConnection.h"
 #include "Net/NetDriverStartupChecks.h"
+#include "Net/NetSettings.h"
 #include "Net/RelevancyEpoch.h"
 #include "Net/ReplicationWorkers.h"
 // The driver reads its world's settings and makes actor channels: the upward
@@ -56,7 +57,7 @@ const RErederIzuravi& UNetDriver::WorldOptions() const
 
 bool UNetDriver::RepTickEnabled()
 {
-    if (!CachedRepTick) CachedRepTick = WorldOptions().IsOnUnlessZero("REP_TICK");
+    if (!CachedRepTick) CachedRepTick = WorldOptions()[NetSettings::RepTick];
     return *CachedRepTick;
 }
 
@@ -108,7 +109,7 @@ void UNetDriver::PostTickDispatch()
 
 void UNetDriver::TickFlush(float DeltaSeconds)
 {
-    if (!CachedFlushTimingDebug) CachedFlushTimingDebug = WorldOptions().IsOnOnlyIfOne("FLUSH_TIMING_DEBUG");
+    if (!CachedFlushTimingDebug) CachedFlushTimingDebug = WorldOptions()[NetSettings::FlushTimingDebug];
     const bool bTiming = *CachedFlushTimingDebug;
     const auto Start = std::chrono::steady_clock::now();
 

@@ -11,6 +11,7 @@
 #include "Core/Log.h"
 #include "Net/NetConnection.h"
 #include "Net/NetDriver.h"
+#include "Net/NetSettings.h"
 #include "Net/RelevancyEpoch.h"
 #include "Net/ReplicationWorkers.h"
 #include "Replication/RepLayout.h"
@@ -37,8 +38,6 @@ namespace
 
 // Timing diagnostics stay quiet below this.
 constexpr double PassDebugThresholdMs = 10.0;
-// The most participants a pass spreads over, whatever the machine.
-constexpr int32_t DefaultReplicationThreads = 8;
 
 std::string PassClassName(const UObject& Object)
 {
@@ -110,18 +109,18 @@ std::string UNetDriver::FReplicationPassStats::ToString() const
 
 float UNetDriver::RelevancyScanInterval()
 {
-    return CachedRelevancyScanInterval.Get([&] { return WorldOptions().Float("REL_SCAN_INTERVAL", 0.1f); });
+    return CachedRelevancyScanInterval.Get([&] { return WorldOptions()[NetSettings::RelevancyScanInterval]; });
 }
 
 bool UNetDriver::ParallelReplication()
 {
-    return CachedParallelReplication.Get([&] { return WorldOptions().IsOnUnlessZero("REP_PARALLEL"); });
+    return CachedParallelReplication.Get([&] { return WorldOptions()[NetSettings::ParallelReplication]; });
 }
 
 int32_t UNetDriver::ParallelReplicationMin()
 {
     return CachedParallelReplicationMin.Get([&] {
-        const float Value = WorldOptions().Float("REP_PARALLEL_MIN", 4.0f);
+        const float Value = WorldOptions()[NetSettings::ParallelReplicationMin];
         // Truncated toward zero; a value beyond the integers means "never".
         if (!(Value < 2147483647.0f)) return 2147483647;
         if (!(Value > -2147483648.0f)) return static_cast<int32_t>(-2147483647 - 1);
@@ -131,7 +130,7 @@ int32_t UNetDriver::ParallelReplicationMin()
 
 bool UNetDriver::DormancyEnabled()
 {
-    return CachedDormancyEnabled.Get([&] { return WorldOptions().IsOnUnlessZero("NET_DORMANCY"); });
+    return CachedDormancyEnabled.Get([&] { return WorldOptions()[NetSettings::Dormancy]; });
 }
 
 // ---- The pass ------------------------------------------------------------------------------
@@ -233,7 +232,7 @@ FReplicationWorkers& UNetDriver::ReplicationWorkersForPass()
 {
     if (ReplicationWorkers) return *ReplicationWorkers;
     const int32_t Cores = static_cast<int32_t>(std::max(1u, std::thread::hardware_concurrency()));
-    const float Wanted = WorldOptions().Float("REP_PARALLEL_THREADS", static_cast<float>(DefaultReplicationThreads));
+    const float Wanted = WorldOptions()[NetSettings::ParallelReplicationThreads];
     int32_t Threads = Wanted >= 1.0f && Wanted < 2147483647.0f ? static_cast<int32_t>(Wanted)
                                                                : (Wanted >= 1.0f ? 2147483647 : 0);
     if (Threads < 1)
@@ -253,7 +252,7 @@ void UNetDriver::ReplicateInParallel(std::vector<UNetConnection*>& Connections, 
                                      int32_t& Total)
 {
     FReplicationWorkers& Workers = ReplicationWorkersForPass();
-    const bool bDebug = WorldOptions().IsOnOnlyIfOne("REP_PARALLEL_DEBUG");
+    const bool bDebug = WorldOptions()[NetSettings::ParallelReplicationDebug];
     std::vector<FPassTiming> Timings;
     if (bDebug) Timings.resize(Connections.size());
 

@@ -7,11 +7,11 @@
 
 #include "Channels/Actor/ActorChannel.h"
 #include "Core/Class.h"
-#include "Core/InvariantNumber.h"
 #include "Core/Log.h"
 #include "Core/NetDebugLog.h"
 #include "Net/NetConnection.h"
 #include "Net/NetDriver.h"
+#include "Net/NetSettings.h"
 #include "World/Actor.h"
 #include "World/Pawn.h"
 #include "World/PlayerController.h"
@@ -25,8 +25,6 @@ namespace vorel
 
 namespace
 {
-
-constexpr int32_t DefaultNewlyRelevantPerTick = 4;
 
 std::string RelevancyClassName(const UObject& Object)
 {
@@ -42,12 +40,7 @@ bool IsCameraFresh(const APlayerController& Viewer, float Timeout, float Time)
 
 float UNetDriver::CameraViewpointTimeout()
 {
-    return CachedCameraViewpointTimeout.Get([&] {
-        const std::string* Text = WorldOptions().Find("CAMERA_VIEWPOINT_TIMEOUT");
-        const std::optional<float> Parsed =
-            Text != nullptr ? FInvariantNumber::ParseFloat(*Text, true) : std::optional<float>();
-        return Parsed.value_or(std::numeric_limits<float>::infinity());
-    });
+    return CachedCameraViewpointTimeout.Get([&] { return WorldOptions()[NetSettings::CameraViewpointTimeout]; });
 }
 
 std::optional<FVector> UNetDriver::ViewLocationOf(const APlayerController* Viewer, float Time)
@@ -70,7 +63,7 @@ int32_t UNetDriver::OpenChannelsForNewlyRelevantActors(UNetConnection& Connectio
     // Until the client has taken its pawn, only its own actors open.
     const bool bUnrestricted = Pawn == nullptr || Viewer->bPawnIsLoaded || Viewer->AcknowledgedPawn.Get() == Pawn;
 
-    int32_t Budget = WorldOptions().Int("NEWLY_RELEVANT_PER_TICK", DefaultNewlyRelevantPerTick);
+    int32_t Budget = WorldOptions()[NetSettings::NewlyRelevantPerTick];
     const float Time = World != nullptr ? World->TimeSeconds : 0.0f;
     const bool bCameraFresh = IsCameraFresh(*Viewer, CameraViewpointTimeout(), Time);
     const std::optional<FVector> At = ViewLocationOf(Viewer, Time);

@@ -1,105 +1,91 @@
 #pragma once
 
-#include <span>
-#include <string>
-#include <string_view>
+#include "Core/Setting.h"
 
-namespace vorel
+#include <cstdint>
+
+// The keys the collision world, the triangle meshes and the terrain read. The
+// loaders read theirs once, from the process settings, when they load; a path
+// key unset or empty means the default place.
+namespace vorel::CollisionSettings
 {
 
-class RErederIzuravi;
-
-// One setting of the collision classes: its key, its built-in default as
-// text, and what it does. The collision classes read their keys once, from
-// the process settings, when they load.
-struct FCollisionSettingKey
+// A float above 0 (white space, sign, ".", exponent and digits grouped with
+// "," allowed); absent, unparsable, 0 or below gives the default.
+class FPositiveFloatSetting final : public TSetting<float>
 {
-    std::string_view Key;
-    std::string_view Default;
-    std::string_view Meaning;
-
-    // A path key: its value, or "" when the key is unset or empty.
-    std::string Path(const RErederIzuravi& Options) const;
-    // A switch tested against "0": on unless the value is exactly "0".
-    bool IsOn(const RErederIzuravi& Options) const;
-    // A switch tested against "1": on only when the value is exactly "1".
-    bool IsOnlyIfOne(const RErederIzuravi& Options) const;
+public:
+    FPositiveFloatSetting(std::string_view Key, float Default, std::string_view Meaning);
 };
 
-// Every key the collision world, the triangle meshes and the terrain read,
-// declared once.
-namespace CollisionSettings
+// A whole number of milliseconds, signed 64-bit (white space and a sign
+// allowed); absent, unparsable or negative gives the default.
+class FMillisecondsSetting final : public TSetting<int64_t>
 {
-inline constexpr FCollisionSettingKey WorldHullCollision{
-    "WORLD_HULL_COLLISION", "on", "off only when exactly \"0\": the map's own hull bake is not loaded"};
-inline constexpr FCollisionSettingKey HeightMapHulls{
-    "TERRAIN_HEIGHTMAP_HULLS", "", "the map's hull bake; unset: TerrainHeightMap.hulls.bin beside the program"};
-inline constexpr FCollisionSettingKey HubHulls{
-    "CREATIVE_HUB_HULLS", "", "the creative hub's hull set; unset: CreativeHub.hulls.bin beside the map's bake"};
-inline constexpr FCollisionSettingKey HullOwners{
-    "TERRAIN_HEIGHTMAP_HULL_OWNERS", "", "the instance-owner file; unset: the bake's name with .hullowners.txt"};
-inline constexpr FCollisionSettingKey BuildingActors{
-    "TERRAIN_HEIGHTMAP_BUILDING_ACTORS", "",
-    "the list of map building actors; unset: world.buildingactors.txt beside the map's bake"};
-inline constexpr FCollisionSettingKey HeightMapTris{
-    "TERRAIN_HEIGHTMAP_TRIS", "",
-    "the complex-as-simple triangle meshes; unset: TerrainHeightMap.tris.bin beside the program"};
-inline constexpr FCollisionSettingKey HubTris{
-    "CREATIVE_HUB_TRIS", "", "the creative hub's triangles; unset: CreativeHub.tris.bin beside the map's mesh bake"};
+public:
+    FMillisecondsSetting(std::string_view Key, int64_t Default, std::string_view Meaning);
+};
 
+inline const FSwitchSetting WorldHullCollision{"WORLD_HULL_COLLISION", ESettingSwitch::OnUnlessZero,
+                                               "load the map's own hull bake"};
+inline const FOptionalTextSetting HeightMapHulls{
+    "TERRAIN_HEIGHTMAP_HULLS", "the map's hull bake; unset: TerrainHeightMap.hulls.bin beside the program"};
+inline const FOptionalTextSetting HubHulls{
+    "CREATIVE_HUB_HULLS", "the creative hub's hull set; unset: CreativeHub.hulls.bin beside the map's bake"};
+inline const FOptionalTextSetting HullOwners{
+    "TERRAIN_HEIGHTMAP_HULL_OWNERS", "the instance-owner file; unset: the bake's name with .hullowners.txt"};
+inline const FOptionalTextSetting BuildingActors{
+    "TERRAIN_HEIGHTMAP_BUILDING_ACTORS",
+    "the list of map building actors; unset: world.buildingactors.txt beside the map's bake"};
+inline const FOptionalTextSetting HeightMapTris{
+    "TERRAIN_HEIGHTMAP_TRIS", "the complex-as-simple triangle meshes; unset: TerrainHeightMap.tris.bin beside the "
+                              "program"};
+inline const FOptionalTextSetting HubTris{
+    "CREATIVE_HUB_TRIS", "the creative hub's triangles; unset: CreativeHub.tris.bin beside the map's mesh bake"};
 
 // The landscape, the height grids, the wall spans, the complex meshes and the
-// walked-ground recorder (process settings, read once each).
-inline constexpr FCollisionSettingKey HeightMapLandscape{
-    "TERRAIN_HEIGHTMAP_LANDSCAPE", "",
+// walked-ground recorder (process settings).
+inline const FOptionalTextSetting HeightMapLandscape{
+    "TERRAIN_HEIGHTMAP_LANDSCAPE",
     "the landscape's heightfield bake; unset: TerrainHeightMap.landscape.bin beside the program"};
-inline constexpr FCollisionSettingKey HubLandscape{
-    "CREATIVE_HUB_LANDSCAPE", "", "the creative hub's heightfields; unset: CreativeHub.landscape.bin beside the map's"};
-inline constexpr FCollisionSettingKey HeightMap{
-    "TERRAIN_HEIGHTMAP", "", "the landscape height grid; unset: TerrainHeightMap.bin beside the program"};
-inline constexpr FCollisionSettingKey HeightMapMeshes{
-    "TERRAIN_HEIGHTMAP_MESHES", "", "the placed-mesh height grid; unset: TerrainHeightMap.meshes.bin beside the program"};
-inline constexpr FCollisionSettingKey ReloadCheckMs{
-    "TERRAIN_RELOAD_CHECK_MS", "2000",
-    "least milliseconds between two checks of a height grid's file; a whole number, negative gives the default"};
-inline constexpr FCollisionSettingKey LandscapeExact{
-    "TERRAIN_LANDSCAPE_EXACT", "on",
-    "off only when exactly \"0\": ground heights come from the height grid even where the landscape answers"};
-inline constexpr FCollisionSettingKey HeightMapWalls{
-    "TERRAIN_HEIGHTMAP_WALLS", "", "the baked wall spans; unset: TerrainHeightMap.walls.bin beside the program"};
-inline constexpr FCollisionSettingKey WorldWallCollision{
-    "WORLD_WALL_COLLISION", "on", "off only when exactly \"0\": the baked wall spans are not loaded"};
-inline constexpr FCollisionSettingKey ProjectileComplex{
-    "PROJECTILE_COMPLEX", "on", "off only when exactly \"0\": sweeps asking for complex meshes use the hulls"};
-inline constexpr FCollisionSettingKey HeightMapComplex{
-    "TERRAIN_HEIGHTMAP_COMPLEX", "", "the complex-mesh bake, tried first; unset: derived from the hull bake's path"};
-inline constexpr FCollisionSettingKey GroundTruth{
-    "TERRAIN_GROUNDTRUTH", "", "the walked-ground recording file; unset or empty: the recorder is off"};
-inline constexpr FCollisionSettingKey GroundTruthCell{
-    "TERRAIN_GROUNDTRUTH_CELL", "100", "edge of a recorder cell; a float above 0, else the default"};
-inline constexpr FCollisionSettingKey GroundTruthLevel{
-    "TERRAIN_GROUNDTRUTH_LEVEL", "150", "least height between two levels of a recorder cell; above 0, else the default"};
-inline constexpr FCollisionSettingKey PawnCapsuleHalfHeight{
-    "PAWN_CAPSULE_HALF_HEIGHT", "96", "from a pawn's location down to its feet; above 0, else the default"};
+inline const FOptionalTextSetting HubLandscape{
+    "CREATIVE_HUB_LANDSCAPE", "the creative hub's heightfields; unset: CreativeHub.landscape.bin beside the map's"};
+inline const FOptionalTextSetting HeightMap{
+    "TERRAIN_HEIGHTMAP", "the landscape height grid; unset: TerrainHeightMap.bin beside the program"};
+inline const FOptionalTextSetting HeightMapMeshes{
+    "TERRAIN_HEIGHTMAP_MESHES", "the placed-mesh height grid; unset: TerrainHeightMap.meshes.bin beside the program"};
+inline const FMillisecondsSetting ReloadCheckMs{
+    "TERRAIN_RELOAD_CHECK_MS", 2000,
+    "least milliseconds between two checks of a height grid's file for a change; 0: every query checks"};
+inline const FSwitchSetting LandscapeExact{
+    "TERRAIN_LANDSCAPE_EXACT", ESettingSwitch::OnUnlessZero,
+    "ground heights come from the exact landscape where it answers, not from the height grid"};
+inline const FOptionalTextSetting HeightMapWalls{
+    "TERRAIN_HEIGHTMAP_WALLS", "the baked wall spans; unset: TerrainHeightMap.walls.bin beside the program"};
+inline const FSwitchSetting WorldWallCollision{"WORLD_WALL_COLLISION", ESettingSwitch::OnUnlessZero,
+                                               "load the baked wall spans"};
+inline const FSwitchSetting ProjectileComplex{"PROJECTILE_COMPLEX", ESettingSwitch::OnUnlessZero,
+                                              "sweeps that ask for them test the complex meshes of the map"};
+inline const FOptionalTextSetting HeightMapComplex{
+    "TERRAIN_HEIGHTMAP_COMPLEX", "the complex-mesh bake, tried first; unset: derived from the hull bake's path"};
+inline const FOptionalTextSetting GroundTruth{
+    "TERRAIN_GROUNDTRUTH", "the walked-ground recording file; unset or empty: the recorder is off"};
+inline const FPositiveFloatSetting GroundTruthCell{"TERRAIN_GROUNDTRUTH_CELL", 100.0f,
+                                                   "edge of one cell of the walked-ground recorder"};
+inline const FPositiveFloatSetting GroundTruthLevel{
+    "TERRAIN_GROUNDTRUTH_LEVEL", 150.0f, "least height between two walked levels of one recorder cell"};
+inline const FPositiveFloatSetting PawnCapsuleHalfHeight{"PAWN_CAPSULE_HALF_HEIGHT", 96.0f,
+                                                         "from a pawn's location down to its feet"};
 
 // The combined sweep and the moving bodies: read from the world's settings
 // at every call (the process settings for a sweep without a world).
-inline constexpr FCollisionSettingKey MapDoorLeaves{
-    "MAP_DOOR_LEAVES", "on", "off only when exactly \"0\": the combined sweep passes through shut map doors"};
-inline constexpr FCollisionSettingKey PhysicsVoxelWalls{
-    "PHYSICS_VOXEL_WALLS", "off", "on only when exactly \"1\": the combined sweep also tests the baked wall spans"};
-inline constexpr FCollisionSettingKey VehicleRadius{
-    "PROJECTILE_VEHICLE_RADIUS", "120", "a vehicle's body radius for the moving-body sweep; unparsable: the default"};
-inline constexpr FCollisionSettingKey VehicleHalfHeight{
-    "PROJECTILE_VEHICLE_HALFHEIGHT", "60",
-    "a vehicle's body half-height for the moving-body sweep; unparsable: the default, below 0: 0"};
+inline const FSwitchSetting MapDoorLeaves{"MAP_DOOR_LEAVES", ESettingSwitch::OnUnlessZero,
+                                          "the combined sweep stops at the leaves of shut map doors"};
+inline const FSwitchSetting PhysicsVoxelWalls{"PHYSICS_VOXEL_WALLS", ESettingSwitch::OnOnlyIfOne,
+                                              "the combined sweep also tests the baked wall spans"};
+inline const FFloatSetting VehicleRadius{"PROJECTILE_VEHICLE_RADIUS", 120.0f,
+                                         "a vehicle's body radius in the moving-body sweep"};
+inline const FFloatSetting VehicleHalfHeight{"PROJECTILE_VEHICLE_HALFHEIGHT", 60.0f,
+                                             "a vehicle's body half-height in the moving-body sweep; below 0: 0"};
 
-inline constexpr FCollisionSettingKey Keys[] = {
-    WorldHullCollision, HeightMapHulls,  HubHulls,          HullOwners,        BuildingActors,
-    HeightMapTris,      HubTris,         HeightMapLandscape, HubLandscape,     HeightMap,
-    HeightMapMeshes,    ReloadCheckMs,   LandscapeExact,    HeightMapWalls,    WorldWallCollision,
-    ProjectileComplex,  HeightMapComplex, GroundTruth,      GroundTruthCell,   GroundTruthLevel,
-    PawnCapsuleHalfHeight, MapDoorLeaves, PhysicsVoxelWalls, VehicleRadius,    VehicleHalfHeight};
-} // namespace CollisionSettings
-
-} // namespace vorel
+} // namespace vorel::CollisionSettings

@@ -212,7 +212,7 @@ std::string FComplexCollisionState::DerivedPath(const std::string& HullBakePath)
 std::vector<std::string> FComplexCollisionState::Candidates()
 {
     std::vector<std::string> List;
-    const std::string Configured = CollisionSettings::HeightMapComplex.Path(Options);
+    const std::string Configured = Options[CollisionSettings::HeightMapComplex].value_or("");
     if (!Configured.empty()) List.push_back(Configured);
     World.EnsureLoaded();
     if (!World.BakePath().empty()) List.push_back(DerivedPath(World.BakePath()));
@@ -239,7 +239,7 @@ void FComplexCollisionState::EnsureLoaded()
 
 void FComplexCollisionState::LoadCore()
 {
-    if (!CollisionSettings::ProjectileComplex.IsOn(Options))
+    if (!Options[CollisionSettings::ProjectileComplex])
     {
         Log::Line("FComplexCollision: PROJECTILE_COMPLEX=0 - projectiles use the convex hulls.");
         return;

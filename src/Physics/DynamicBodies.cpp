@@ -208,9 +208,9 @@ FSweepHit FDynamicBodies::Sweep(UWorld& World, const AActor* IgnoreA, const AAct
                                 float StartY, float StartZ, float DeltaX, float DeltaY, float DeltaZ, float Radius,
                                 float PlayerHalfHeight)
 {
-    const float VehicleRadius = World.Options.Float(CollisionSettings::VehicleRadius.Key, DefaultVehicleRadius);
+    const float VehicleRadius = World.Options[CollisionSettings::VehicleRadius];
     const float VehicleHalfHeight =
-        std::max(0.0f, World.Options.Float(CollisionSettings::VehicleHalfHeight.Key, DefaultVehicleHalfHeight));
+        std::max(0.0f, World.Options[CollisionSettings::VehicleHalfHeight]);
 
     std::vector<AActor*>& Actors = DynamicThreadSnapshot();
     Actors.clear();

@@ -40,8 +40,6 @@ public:
     // A rift's body stands this far above its location.
     static constexpr float RiftLift = 400.0f;
     static constexpr float PlayerRadius = 36.0f;
-    static constexpr float DefaultVehicleRadius = 120.0f;
-    static constexpr float DefaultVehicleHalfHeight = 60.0f;
 
     // Every network actor of the world's net driver, walked in the driver's
     // order: among bodies met at the same time the earlier one wins. A and B

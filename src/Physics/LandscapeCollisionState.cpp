@@ -178,7 +178,7 @@ void FLandscapeCollisionState::EnsureLoaded()
 void FLandscapeCollisionState::LoadCore()
 {
     const std::vector<std::string> Paths =
-        BakeFiles::SearchList(CollisionSettings::HeightMapLandscape.Path(Options), ProgramFolder, LandscapeBakeName);
+        BakeFiles::SearchList(Options[CollisionSettings::HeightMapLandscape].value_or(""), ProgramFolder, LandscapeBakeName);
     const std::string Path = BakeFiles::FirstExisting(Paths);
     if (Path.empty())
     {
@@ -198,7 +198,7 @@ void FLandscapeCollisionState::LoadCore()
         }
         FFields All = Read(Bytes, FVector{});
 
-        std::string HubPath = CollisionSettings::HubLandscape.Path(Options);
+        std::string HubPath = Options[CollisionSettings::HubLandscape].value_or("");
         if (HubPath.empty())
         {
             const std::string Directory = BakeFiles::AbsoluteDirectory(Path);

@@ -87,12 +87,12 @@ FSweepHit FPhysicsWorldState::SweepSphere(UWorld* World, const AActor* Ignore, b
     if (World != nullptr)
     {
         World->GetSubsystem<BuildingStructuralSupportSystem>().SweepSphere(Ignore, Hit, Start, Delta, Radius);
-        if (CollisionSettings::MapDoorLeaves.IsOn(World->Options))
+        if (World->Options[CollisionSettings::MapDoorLeaves])
             ZorvMapDoors::SweepSphere(*World, World->GetSubsystem<ZorvMapDoors::FOpenDoors>(), Hit, StartX, StartY,
                                       StartZ, DeltaX, DeltaY, DeltaZ, Radius);
     }
 
-    if (CollisionSettings::PhysicsVoxelWalls.IsOnlyIfOne(World != nullptr ? World->Options : Options))
+    if ((World != nullptr ? World->Options : Options)[CollisionSettings::PhysicsVoxelWalls])
     {
         const TerrainWalls::FSweep Wall = Walls.Sweep(Start, VectorMath::Add(Start, Delta), 0.0f);
         if (Wall.bHit)

@@ -25,16 +25,6 @@ namespace vorel
 
 namespace
 {
-// A float setting of the recorder: thousands separators allowed; not above
-// 0, or not a number, gives the default.
-float GroundTruthSetting(const RErederIzuravi& Options, const FCollisionSettingKey& Key, float Default)
-{
-    const std::string* Text = Options.Find(Key.Key);
-    if (Text == nullptr) return Default;
-    const std::optional<float> Value = FInvariantNumber::ParseFloat(*Text, true);
-    return Value && *Value > 0.0f ? *Value : Default;
-}
-
 std::optional<float> GroundTruthNumber(std::string_view Field) { return FInvariantNumber::ParseFloat(Field, true); }
 
 // The worst error as "+0;-0": the rounded magnitude, signed; a value that
@@ -69,9 +59,9 @@ std::string TerrainGroundTruth::SummaryLine(const FSummary& S)
 
 FTerrainGroundTruthState::FTerrainGroundTruthState(RErederIzuravi InOptions, FTerrainHeightMapState& InHeightMap)
     : Options(std::move(InOptions)), HeightMap(InHeightMap),
-      Cell(GroundTruthSetting(Options, CollisionSettings::GroundTruthCell, DefaultCellSize)),
-      Separation(GroundTruthSetting(Options, CollisionSettings::GroundTruthLevel, DefaultLevelSeparation)),
-      CapsuleHalfHeight(GroundTruthSetting(Options, CollisionSettings::PawnCapsuleHalfHeight, DefaultCapsuleHalfHeight))
+      Cell(Options[CollisionSettings::GroundTruthCell]),
+      Separation(Options[CollisionSettings::GroundTruthLevel]),
+      CapsuleHalfHeight(Options[CollisionSettings::PawnCapsuleHalfHeight])
 {
 }
 
@@ -83,7 +73,7 @@ FTerrainGroundTruthState::~FTerrainGroundTruthState()
 const std::string* FTerrainGroundTruthState::Path()
 {
     std::call_once(PathOnce, [this] {
-        const std::string Configured = CollisionSettings::GroundTruth.Path(Options);
+        const std::string Configured = Options[CollisionSettings::GroundTruth].value_or("");
         if (Configured.empty()) return;
         PathText = Configured;
         bOn.store(true, std::memory_order_release);

@@ -23,9 +23,6 @@ class FTerrainHeightMapState;
 class FTerrainGroundTruthState
 {
 public:
-    static constexpr float DefaultCellSize = 100.0f;
-    static constexpr float DefaultLevelSeparation = 150.0f;
-    static constexpr float DefaultCapsuleHalfHeight = 96.0f;
     // Levels up to this far above the asked height still count as under it.
     static constexpr float StepUp = 32.0f;
     // A scored level within this of the baked landscape counts as a match.

@@ -193,33 +193,15 @@ TerrainHeightMap::Grid::ELoad TerrainHeightMap::Grid::Load(const std::string& Pa
 
 // ---- The two grids of a process ---------------------------------------------------------------
 
-int64_t FTerrainHeightMapState::ReadReloadCheckMs(const RErederIzuravi& Options)
-{
-    const std::string* Text = Options.Find(CollisionSettings::ReloadCheckMs.Key);
-    if (Text == nullptr) return DefaultReloadCheckMs;
-    std::string_view Digits = FInvariantNumber::Trim(*Text);
-    bool bNegative = false;
-    if (!Digits.empty() && (Digits.front() == '+' || Digits.front() == '-'))
-    {
-        bNegative = Digits.front() == '-';
-        Digits.remove_prefix(1);
-    }
-    int64_t Value = 0;
-    const auto [End, Error] = std::from_chars(Digits.data(), Digits.data() + Digits.size(), Value);
-    if (Digits.empty() || Error != std::errc() || End != Digits.data() + Digits.size()) return DefaultReloadCheckMs;
-    if (bNegative && Value != 0) return DefaultReloadCheckMs;
-    return Value;
-}
-
 FTerrainHeightMapState::FTerrainHeightMapState(const RErederIzuravi& Options, std::string_view ProgramFolder,
                                                FLandscapeCollisionState* InExact)
-    : Landscape(BakeFiles::SearchList(CollisionSettings::HeightMap.Path(Options), ProgramFolder,
+    : Landscape(BakeFiles::SearchList(Options[CollisionSettings::HeightMap].value_or(""), ProgramFolder,
                                       "TerrainHeightMap.bin"),
-                "landscape heightmap", true, ReadReloadCheckMs(Options)),
-      PlacedMeshes(BakeFiles::SearchList(CollisionSettings::HeightMapMeshes.Path(Options), ProgramFolder,
+                "landscape heightmap", true, Options[CollisionSettings::ReloadCheckMs]),
+      PlacedMeshes(BakeFiles::SearchList(Options[CollisionSettings::HeightMapMeshes].value_or(""), ProgramFolder,
                                          "TerrainHeightMap.meshes.bin"),
-                   "placed-mesh", false, ReadReloadCheckMs(Options)),
-      Exact(InExact), bExact(CollisionSettings::LandscapeExact.IsOn(Options))
+                   "placed-mesh", false, Options[CollisionSettings::ReloadCheckMs]),
+      Exact(InExact), bExact(Options[CollisionSettings::LandscapeExact])
 {
 }
 

@@ -19,7 +19,6 @@ class FLandscapeCollisionState;
 class FTerrainHeightMapState
 {
 public:
-    static constexpr int64_t DefaultReloadCheckMs = 2000;
     // The probe of the exact landscape starts this high.
     static constexpr float LandscapeProbeZ = 1000000.0f;
 
@@ -35,10 +34,6 @@ public:
     std::optional<float> LandscapeAt(float X, float Y);
     std::optional<float> Highest(TerrainHeightMap::Grid& Of, float X, float Y, float HalfSize, float MaxZ);
     std::optional<float> GetSurfaceUnder(float X, float Y, float HalfSize, float Z, float Margin);
-
-    // TERRAIN_RELOAD_CHECK_MS: a whole number; absent, unparsable or negative
-    // gives the default.
-    static int64_t ReadReloadCheckMs(const RErederIzuravi& Options);
 
 private:
     // The exact landscape's ground, when it is in use and answers.

@@ -34,11 +34,11 @@ std::string TerrainWalls::FSweep::ToString() const
 
 FTerrainWallsState::FTerrainWallsState(RErederIzuravi InOptions, std::string_view ProgramFolder)
     : Options(std::move(InOptions)),
-      SearchPaths(BakeFiles::SearchList(CollisionSettings::HeightMapWalls.Path(Options), ProgramFolder, WallBakeName))
+      SearchPaths(BakeFiles::SearchList(Options[CollisionSettings::HeightMapWalls].value_or(""), ProgramFolder, WallBakeName))
 {
 }
 
-bool FTerrainWallsState::Enabled() const { return CollisionSettings::WorldWallCollision.IsOn(Options); }
+bool FTerrainWallsState::Enabled() const { return Options[CollisionSettings::WorldWallCollision]; }
 
 void FTerrainWallsState::EnsureLoaded()
 {

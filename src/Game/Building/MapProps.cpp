@@ -8,11 +8,6 @@
 namespace vorel
 {
 
-namespace
-{
-constexpr float DefaultPropMargin = 80.0f;
-} // namespace
-
 bool ZorvMapProps::FDestroyedShapes::operator()(int32_t Instance) const
 {
     return std::binary_search(Instances.begin(), Instances.end(), Instance);
@@ -26,8 +21,7 @@ std::optional<ZorvMapProps::FDestroyedShapes> ZorvMapProps::DestroyedShapeFilter
 
 float ZorvMapProps::PropMargin()
 {
-    static const float Margin = ZIvorevIzozuzo::Options().Float(BuildingSettingKeys::ShockwavePropMargin, DefaultPropMargin);
-    return Margin;
+    return ZIvorevIzozuzo::Options()[BuildingSettings::ShockwavePropMargin];
 }
 
 } // namespace vorel
