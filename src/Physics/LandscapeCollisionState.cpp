@@ -261,14 +261,17 @@ void FLandscapeCollisionState::LoadCore()
 
 // ---- Queries ----------------------------------------------------------------------------
 
-void FLandscapeCollisionState::SweepField(const FField& Field, FSweepHit& Hit, const FVector& Start,
-                                          const FVector& Delta, float Radius, const FVector& BoxMin,
-                                          const FVector& BoxMax, bool& bImproved) const
+bool FLandscapeCollisionState::Overlaps(const FField& Field, const FVector& BoxMin, const FVector& BoxMax)
 {
     // Touching bounds count as overlap.
-    if (Field.BoundsMax.X < BoxMin.X || Field.BoundsMin.X > BoxMax.X || Field.BoundsMax.Y < BoxMin.Y ||
-        Field.BoundsMin.Y > BoxMax.Y || Field.BoundsMax.Z < BoxMin.Z || Field.BoundsMin.Z > BoxMax.Z)
-        return;
+    return !(Field.BoundsMax.X < BoxMin.X || Field.BoundsMin.X > BoxMax.X || Field.BoundsMax.Y < BoxMin.Y ||
+             Field.BoundsMin.Y > BoxMax.Y || Field.BoundsMax.Z < BoxMin.Z || Field.BoundsMin.Z > BoxMax.Z);
+}
+
+std::optional<FLandscapeCollisionState::FQuadRange> FLandscapeCollisionState::QuadsUnder(const FField& Field,
+                                                                                         const FVector& BoxMin,
+                                                                                         const FVector& BoxMax)
+{
     // The footprint's four corners, at the component's own height, in grid units.
     float GridMinX = LandscapeNoBound;
     float GridMinY = LandscapeNoBound;
@@ -278,20 +281,30 @@ void FLandscapeCollisionState::SweepField(const FField& Field, FSweepHit& Hit, c
     {
         const FVector G = Field.ToGrid(
             FVector{(Corner & 1) ? BoxMax.X : BoxMin.X, (Corner & 2) ? BoxMax.Y : BoxMin.Y, Field.Location.Z});
-        if (std::isnan(G.X) || std::isnan(G.Y)) return;
+        if (std::isnan(G.X) || std::isnan(G.Y)) return std::nullopt;
         GridMinX = std::min(GridMinX, G.X);
         GridMinY = std::min(GridMinY, G.Y);
         GridMaxX = std::max(GridMaxX, G.X);
         GridMaxY = std::max(GridMaxY, G.Y);
     }
-    int32_t C0 = 0;
-    int32_t C1 = 0;
-    int32_t R0 = 0;
-    int32_t R1 = 0;
-    if (!LandscapeQuadRange(GridMinX, GridMaxX, Field.Size, C0, C1) ||
-        !LandscapeQuadRange(GridMinY, GridMaxY, Field.Size, R0, R1))
-        return;
-    if ((int64_t(C1) - C0 + 1) * (int64_t(R1) - R0 + 1) > MaxQuadsPerSweep) return;
+    FQuadRange Range;
+    if (!LandscapeQuadRange(GridMinX, GridMaxX, Field.Size, Range.FirstColumn, Range.LastColumn) ||
+        !LandscapeQuadRange(GridMinY, GridMaxY, Field.Size, Range.FirstRow, Range.LastRow))
+        return std::nullopt;
+    return Range;
+}
+
+void FLandscapeCollisionState::SweepField(const FField& Field, FSweepHit& Hit, const FVector& Start,
+                                          const FVector& Delta, float Radius, const FVector& BoxMin,
+                                          const FVector& BoxMax, bool& bImproved) const
+{
+    if (!Overlaps(Field, BoxMin, BoxMax)) return;
+    const std::optional<FQuadRange> Range = QuadsUnder(Field, BoxMin, BoxMax);
+    if (!Range || Range->Count() > MaxQuadsPerSweep) return;
+    const int32_t C0 = Range->FirstColumn;
+    const int32_t C1 = Range->LastColumn;
+    const int32_t R0 = Range->FirstRow;
+    const int32_t R1 = Range->LastRow;
     for (int32_t Row = R0; Row <= R1; ++Row)
         for (int32_t Column = C0; Column <= C1; ++Column)
         {

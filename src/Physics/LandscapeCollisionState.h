@@ -57,6 +57,21 @@ public:
     // magic is not "THLC". Throws FBakeReadException for a broken file.
     static FFields Read(std::span<const unsigned char> Bytes, const FVector& Offset);
 
+    // The quads of one component a sweep box lies over, both ends included.
+    struct FQuadRange
+    {
+        int32_t FirstColumn = 0;
+        int32_t LastColumn = -1;
+        int32_t FirstRow = 0;
+        int32_t LastRow = -1;
+        int64_t Count() const { return (int64_t(LastColumn) - FirstColumn + 1) * (int64_t(LastRow) - FirstRow + 1); }
+    };
+    // Whether the component's bounds meet the box (touching counts).
+    static bool Overlaps(const FField& Field, const FVector& BoxMin, const FVector& BoxMax);
+    // The quads under the box's footprint, clipped to the component; none
+    // when the footprint misses it.
+    static std::optional<FQuadRange> QuadsUnder(const FField& Field, const FVector& BoxMin, const FVector& BoxMax);
+
 private:
     void LoadCore();
     void SweepField(const FField& Field, FSweepHit& Hit, const FVector& Start, const FVector& Delta, float Radius,

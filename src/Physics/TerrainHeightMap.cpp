@@ -152,7 +152,9 @@ TerrainHeightMap::Grid::ELoad TerrainHeightMap::Grid::Load(const std::string& Pa
     {
         return ELoad::Failed;
     }
-    const std::string_view Magic(reinterpret_cast<const char*>(Bytes.data()), std::min<size_t>(Bytes.size(), 4));
+    // A file too short for its magic is one still being written.
+    if (Bytes.size() < 4) return ELoad::Failed;
+    const std::string_view Magic(reinterpret_cast<const char*>(Bytes.data()), 4);
     if (Magic != "THM1")
     {
         // The grid in memory stays as it was.
