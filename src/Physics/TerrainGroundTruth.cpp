@@ -57,11 +57,12 @@ std::string TerrainGroundTruth::SummaryLine(const FSummary& S)
 
 // ---- The state ------------------------------------------------------------------------------------
 
-FTerrainGroundTruthState::FTerrainGroundTruthState(RErederIzuravi InOptions, FTerrainHeightMapState& InHeightMap)
+FTerrainGroundTruthState::FTerrainGroundTruthState(RErederIzuravi InOptions, FTerrainHeightMapState& InHeightMap,
+                                                   size_t MaxCells)
     : Options(std::move(InOptions)), HeightMap(InHeightMap),
       Cell(Options[CollisionSettings::GroundTruthCell]),
       Separation(Options[CollisionSettings::GroundTruthLevel]),
-      CapsuleHalfHeight(Options[CollisionSettings::PawnCapsuleHalfHeight])
+      CapsuleHalfHeight(Options[CollisionSettings::PawnCapsuleHalfHeight]), CellCap(MaxCells)
 {
 }
 
@@ -104,12 +105,12 @@ bool FTerrainGroundTruthState::Merge(float X, float Y, float Z)
     const auto Found = Cells.find(Key);
     if (Found == Cells.end())
     {
-        if (Cells.size() >= TerrainGroundTruth::MaxCells)
+        if (Cells.size() >= CellCap)
         {
             if (!bCapReported)
             {
                 bCapReported = true;
-                Log::Line("TerrainGroundTruth: " + FormatCount(int64_t(TerrainGroundTruth::MaxCells)) +
+                Log::Line("TerrainGroundTruth: " + FormatCount(int64_t(CellCap)) +
                           " cell(s) recorded, the most it keeps - new cells are no longer recorded and nothing more "
                           "is written to " + PathText + ".");
             }
@@ -279,7 +280,7 @@ std::optional<float> FTerrainGroundTruthState::GetGroundHeightUnder(float X, flo
     if (!IsOn()) return std::nullopt;
     // A negative radius (or not a number) examines no cell.
     if (!(Radius >= 0.0f)) return std::nullopt;
-    const double Reach = std::ceil(double(Radius) / double(Cell));
+    const double Reach = double(std::ceil(Radius / Cell));
     const float Limit = Z + StepUp;
     const int32_t CX = NearestCellIndex(X / Cell);
     const int32_t CY = NearestCellIndex(Y / Cell);

@@ -30,8 +30,10 @@ public:
     // Below the feet where a player-built piece is looked for.
     static constexpr float BuildProbe = 8.0f;
 
-    // Options are the process settings; HeightMap scores new levels.
-    FTerrainGroundTruthState(RErederIzuravi Options, FTerrainHeightMapState& HeightMap);
+    // Options are the process settings; HeightMap scores new levels; at most
+    // MaxCells cells are kept.
+    FTerrainGroundTruthState(RErederIzuravi Options, FTerrainHeightMapState& HeightMap,
+                             size_t MaxCells = TerrainGroundTruth::MaxCells);
     FTerrainGroundTruthState(const FTerrainGroundTruthState&) = delete;
     FTerrainGroundTruthState& operator=(const FTerrainGroundTruthState&) = delete;
     ~FTerrainGroundTruthState();
@@ -74,6 +76,7 @@ private:
     const float Cell;
     const float Separation;
     const float CapsuleHalfHeight;
+    const size_t CellCap;
 
     // The path is resolved once; recording stops for good when the file
     // cannot be opened.
