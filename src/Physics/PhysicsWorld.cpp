@@ -56,17 +56,27 @@ FSweepHit FPhysicsWorldState::SweepSphere(UWorld* World, const AActor* Ignore, b
                                           float StartY, float StartZ, float DeltaX, float DeltaY, float DeltaZ,
                                           float Radius)
 {
-    FSweepHit Hit;
-    const FVector Start{StartX, StartY, StartZ};
-    const FVector Delta{DeltaX, DeltaY, DeltaZ};
-
     // The shapes of map props destroyed in this match near the segment.
     std::optional<ZorvMapProps::FDestroyedShapes> Destroyed;
     if (World != nullptr)
-        Destroyed = ZorvMapProps::DestroyedShapeFilter(*World, Start, VectorMath::Add(Start, Delta),
+    {
+        const FVector Start{StartX, StartY, StartZ};
+        Destroyed = ZorvMapProps::DestroyedShapeFilter(*World, Start, VectorMath::Add(Start, FVector{DeltaX, DeltaY, DeltaZ}),
                                                        ZorvMapProps::PropMargin() + Radius);
+    }
+    return SweepStages(World, Ignore, bUseComplex, Destroyed ? &*Destroyed : nullptr, StartX, StartY, StartZ, DeltaX,
+                       DeltaY, DeltaZ, Radius);
+}
+
+FSweepHit FPhysicsWorldState::SweepStages(UWorld* World, const AActor* Ignore, bool bUseComplex,
+                                          const ZorvMapProps::FDestroyedShapes* Destroyed, float StartX, float StartY,
+                                          float StartZ, float DeltaX, float DeltaY, float DeltaZ, float Radius)
+{
+    FSweepHit Hit;
+    const FVector Start{StartX, StartY, StartZ};
+    const FVector Delta{DeltaX, DeltaY, DeltaZ};
     WorldCollision::FIndexFilter DestroyedFilter;
-    if (Destroyed) DestroyedFilter = *Destroyed;
+    if (Destroyed != nullptr) DestroyedFilter = *Destroyed;
 
     // A hull instance with a complex mesh is seen only through its render
     // triangles, so its window openings let the sphere through.

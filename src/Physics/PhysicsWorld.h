@@ -1,6 +1,7 @@
 #pragma once
 
 #include "Core/ErederIzuravi.h"
+#include "Game/Building/MapProps.h"
 #include "Physics/SweepHit.h"
 
 #include <cstdint>
@@ -53,6 +54,11 @@ public:
 
     FSweepHit SweepSphere(UWorld* World, const AActor* Ignore, bool bUseComplex, float StartX, float StartY,
                           float StartZ, float DeltaX, float DeltaY, float DeltaZ, float Radius);
+    // The same stages with the shapes of destroyed map props given (null:
+    // none), which SweepSphere asks the world's map props for.
+    FSweepHit SweepStages(UWorld* World, const AActor* Ignore, bool bUseComplex,
+                          const ZorvMapProps::FDestroyedShapes* Destroyed, float StartX, float StartY, float StartZ,
+                          float DeltaX, float DeltaY, float DeltaZ, float Radius);
 
 private:
     // The instances a complex mesh stands in for: one function object, made

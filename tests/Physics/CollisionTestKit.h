@@ -327,4 +327,69 @@ struct FWallBakeBuilder
     }
 };
 
+// A complex-mesh bake ("THMC"): meshes, then one mesh index per hull
+// instance of the map's hull bake (−1: none).
+struct FComplexBakeBuilder
+{
+    struct FMesh
+    {
+        std::vector<FVector> Vertices;
+        std::vector<int32_t> Indices;
+    };
+    std::vector<FMesh> Meshes;
+    std::vector<int32_t> InstanceMesh;
+
+    int32_t Mesh(std::vector<FVector> Vertices, std::vector<int32_t> Indices)
+    {
+        Meshes.push_back({std::move(Vertices), std::move(Indices)});
+        return int32_t(Meshes.size()) - 1;
+    }
+    // The four walls of the box Min..Max, upright quads of two triangles each
+    // (no floor, no roof), with a square opening of half edge Opening in the
+    // middle of the −X wall; 0: no opening.
+    int32_t Shell(const FVector& Min, const FVector& Max, float Opening = 0.0f)
+    {
+        std::vector<FVector> V;
+        std::vector<int32_t> I;
+        const auto Quad = [&](const FVector& A, const FVector& B, const FVector& C, const FVector& D) {
+            const int32_t First = int32_t(V.size());
+            V.insert(V.end(), {A, B, C, D});
+            I.insert(I.end(), {First, First + 1, First + 2, First, First + 2, First + 3});
+        };
+        const float MidY = (Min.Y + Max.Y) * 0.5f;
+        const float MidZ = (Min.Z + Max.Z) * 0.5f;
+        if (Opening > 0.0f)
+        {
+            const float Y0 = MidY - Opening, Y1 = MidY + Opening, Z0 = MidZ - Opening, Z1 = MidZ + Opening;
+            const float X = Min.X;
+            Quad({X, Min.Y, Min.Z}, {X, Y0, Min.Z}, {X, Y0, Max.Z}, {X, Min.Y, Max.Z});
+            Quad({X, Y1, Min.Z}, {X, Max.Y, Min.Z}, {X, Max.Y, Max.Z}, {X, Y1, Max.Z});
+            Quad({X, Y0, Min.Z}, {X, Y1, Min.Z}, {X, Y1, Z0}, {X, Y0, Z0});
+            Quad({X, Y0, Z1}, {X, Y1, Z1}, {X, Y1, Max.Z}, {X, Y0, Max.Z});
+        }
+        else
+            Quad({Min.X, Min.Y, Min.Z}, {Min.X, Max.Y, Min.Z}, {Min.X, Max.Y, Max.Z}, {Min.X, Min.Y, Max.Z});
+        Quad({Max.X, Min.Y, Min.Z}, {Max.X, Max.Y, Min.Z}, {Max.X, Max.Y, Max.Z}, {Max.X, Min.Y, Max.Z});
+        Quad({Min.X, Min.Y, Min.Z}, {Max.X, Min.Y, Min.Z}, {Max.X, Min.Y, Max.Z}, {Min.X, Min.Y, Max.Z});
+        Quad({Min.X, Max.Y, Min.Z}, {Max.X, Max.Y, Min.Z}, {Max.X, Max.Y, Max.Z}, {Min.X, Max.Y, Max.Z});
+        return Mesh(std::move(V), std::move(I));
+    }
+
+    std::vector<uint8_t> Bytes() const
+    {
+        FBakeBytesBuilder Out;
+        Out.Magic("THMC").Int(int32_t(Meshes.size()));
+        for (const FMesh& M : Meshes)
+        {
+            Out.Int(int32_t(M.Vertices.size()));
+            for (const FVector& V : M.Vertices) Out.Vector(V);
+            Out.Int(int32_t(M.Indices.size()));
+            for (const int32_t Index : M.Indices) Out.Int(Index);
+        }
+        Out.Int(int32_t(InstanceMesh.size()));
+        for (const int32_t Mesh : InstanceMesh) Out.Int(Mesh);
+        return Out.Bytes;
+    }
+};
+
 } // namespace vorel::test
