@@ -21,6 +21,7 @@ constexpr double LakeBlend = 1500.0;
 constexpr double IslandShore = 3000.0;
 // The island's ground lies this far under each start point.
 constexpr double StartPointClearance = 100.0;
+constexpr double StartPointReach = 300.0;
 
 // How much of everything a map holds.
 struct FMapCounts
@@ -670,11 +671,14 @@ double FMapDescription::NaturalHeight(double X, double Y) const
         WeightSum += Weight;
         HeightSum += Weight * (Start.Z - StartPointClearance);
     }
-    // A weighted mean of the ground under the start points, and within 150
-    // units of a start point never above that point's own ground.
+    // A weighted mean of the ground under the start points, and near a start
+    // point never above that point's own ground: every lattice vertex of the
+    // quad a start point stands in is that near (the quads are at most 200
+    // on a side), so the landscape under it is not above its ground either.
     double Plateau = HeightSum / WeightSum;
     for (const FMapVec& Start : Island.StartPoints)
-        if (Distance2D(X, Y, Start.X, Start.Y) < 150.0) Plateau = std::min(Plateau, Start.Z - StartPointClearance);
+        if (Distance2D(X, Y, Start.X, Start.Y) < StartPointReach)
+            Plateau = std::min(Plateau, Start.Z - StartPointClearance);
     const double Shore = MapMath::SmoothStep(Island.Radius, Island.Radius + IslandShore, D);
     return std::max(Land, MapMath::Lerp(Plateau, SeaFloor, Shore));
 }
