@@ -221,20 +221,7 @@ std::vector<std::string> FComplexCollisionState::Candidates()
 
 void FComplexCollisionState::EnsureLoaded()
 {
-    if (LoadDone.load(std::memory_order_acquire)) return;
-    std::lock_guard Lock(Gate);
-    if (LoadDone.load(std::memory_order_relaxed)) return;
-    try
-    {
-        LoadCore();
-    }
-    catch (...)
-    {
-        // Never retried.
-        LoadDone.store(true, std::memory_order_release);
-        throw;
-    }
-    LoadDone.store(true, std::memory_order_release);
+    Load.Run([this] { LoadCore(); });
 }
 
 void FComplexCollisionState::LoadCore()

@@ -4,9 +4,8 @@
 #include "Physics/BodyTransform.h"
 #include "Physics/CellGrid.h"
 #include "Physics/ComplexCollision.h"
+#include "Physics/LoadOnce.h"
 
-#include <atomic>
-#include <mutex>
 #include <string>
 #include <vector>
 
@@ -56,9 +55,8 @@ private:
     const RErederIzuravi Options;
     FWorldCollisionState& World;
 
-    std::mutex Gate;
-    std::atomic<bool> LoadDone{false};
-    // Published together at the end of a successful load, before LoadDone.
+    FLoadOnce Load;
+    // Published together at the end of a successful load.
     std::vector<FComplexCollision::FMesh> Meshes;
     std::vector<FBodyTransform> Transforms;
     std::vector<FVector> InstanceMin;

@@ -159,20 +159,7 @@ FLandscapeCollisionState::FFields FLandscapeCollisionState::Read(std::span<const
 
 void FLandscapeCollisionState::EnsureLoaded()
 {
-    if (LoadedFlag.load(std::memory_order_acquire)) return;
-    std::lock_guard Lock(LoadLock);
-    if (LoadedFlag.load(std::memory_order_relaxed)) return;
-    try
-    {
-        LoadCore();
-    }
-    catch (...)
-    {
-        // Never retried.
-        LoadedFlag.store(true, std::memory_order_release);
-        throw;
-    }
-    LoadedFlag.store(true, std::memory_order_release);
+    Load.Run([this] { LoadCore(); });
 }
 
 void FLandscapeCollisionState::LoadCore()

@@ -3,9 +3,9 @@
 #include "Core/ErederIzuravi.h"
 #include "Physics/CellGrid.h"
 #include "Physics/LandscapeCollision.h"
+#include "Physics/LoadOnce.h"
 #include "Physics/SnapshotCell.h"
 
-#include <atomic>
 #include <map>
 #include <memory>
 #include <mutex>
@@ -80,9 +80,8 @@ private:
     const RErederIzuravi Options;
     const std::string ProgramFolder;
 
-    std::mutex LoadLock;
-    std::atomic<bool> LoadedFlag{false};
-    // Written before LoadedFlag and never changed after.
+    FLoadOnce Load;
+    // Written by the load and never changed after.
     FFields Base;
     FCellGrid BaseGrid;
     std::vector<int32_t> BaseUnindexed;

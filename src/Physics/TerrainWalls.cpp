@@ -42,26 +42,11 @@ bool FTerrainWallsState::Enabled() const { return Options[CollisionSettings::Wor
 
 void FTerrainWallsState::EnsureLoaded()
 {
-    if (LoadedFlag.load(std::memory_order_acquire)) return;
-    std::lock_guard Lock(LoadLock);
-    if (LoadedFlag.load(std::memory_order_relaxed)) return;
-    try
-    {
-        EnsureLoadedCore();
-    }
-    catch (...)
-    {
-        // Never retried.
-        LoadedFlag.store(true, std::memory_order_release);
-        throw;
-    }
-    LoadedFlag.store(true, std::memory_order_release);
+    Load.Run([this] { EnsureLoadedCore(); });
 }
 
 void FTerrainWallsState::EnsureLoadedCore()
 {
-    if (bLoadAttempted) return;
-    bLoadAttempted = true;
     if (!Enabled())
     {
         Log::Line("TerrainWalls: WORLD_WALL_COLLISION=0 - the map's walls are not loaded, so projectiles pass "

@@ -1,11 +1,10 @@
 #pragma once
 
 #include "Core/ErederIzuravi.h"
+#include "Physics/LoadOnce.h"
 #include "Physics/TerrainWalls.h"
 
-#include <atomic>
 #include <cstdint>
-#include <mutex>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -45,10 +44,8 @@ private:
     const RErederIzuravi Options;
     const std::vector<std::string> SearchPaths;
 
-    std::mutex LoadLock;
-    std::atomic<bool> LoadedFlag{false};
-    bool bLoadAttempted = false;
-    // Written before LoadedFlag and never changed after.
+    FLoadOnce Load;
+    // Written by the load and never changed after.
     float OriginX = 0.0f;
     float OriginY = 0.0f;
     float CellSize = 1.0f;
