@@ -24,6 +24,20 @@ void PutTransform(FBakeBytes& Out, const FMapVec& Translation, const FMapQuat& R
     Out.Float(Rotation.W);
     PutVector(Out, Scale);
 }
+
+// The mesh list the triangle and complex bakes share: a count, then each
+// mesh's vertices and its triangles' vertex indices.
+void PutMeshes(FBakeBytes& Out, std::span<const FTriangleMesh> Meshes)
+{
+    Out.Int32(int32_t(Meshes.size()));
+    for (const FTriangleMesh& Mesh : Meshes)
+    {
+        Out.Int32(int32_t(Mesh.Vertices.size()));
+        for (const FMapVec& Vertex : Mesh.Vertices) PutVector(Out, Vertex);
+        Out.Int32(int32_t(Mesh.Indices.size()));
+        for (const int32_t Index : Mesh.Indices) Out.Int32(Index);
+    }
+}
 } // namespace
 
 FBakeBytes HullBake(const FHullSet& Set)
@@ -86,14 +100,7 @@ FBakeBytes TriangleBake(const FTriangleSet& Set)
 {
     FBakeBytes Out;
     Out.Magic("THMT");
-    Out.Int32(int32_t(Set.Meshes.size()));
-    for (const FTriangleMesh& Mesh : Set.Meshes)
-    {
-        Out.Int32(int32_t(Mesh.Vertices.size()));
-        for (const FMapVec& Vertex : Mesh.Vertices) PutVector(Out, Vertex);
-        Out.Int32(int32_t(Mesh.Indices.size()));
-        for (const int32_t Index : Mesh.Indices) Out.Int32(Index);
-    }
+    PutMeshes(Out, Set.Meshes);
     Out.Int32(int32_t(Set.Placements.size()));
     for (const FTrianglePlacement& Placement : Set.Placements)
     {
@@ -162,14 +169,7 @@ FBakeBytes ComplexBake(const FComplexSet& Set)
 {
     FBakeBytes Out;
     Out.Magic("THMC");
-    Out.Int32(int32_t(Set.Meshes.size()));
-    for (const FTriangleMesh& Mesh : Set.Meshes)
-    {
-        Out.Int32(int32_t(Mesh.Vertices.size()));
-        for (const FMapVec& Vertex : Mesh.Vertices) PutVector(Out, Vertex);
-        Out.Int32(int32_t(Mesh.Indices.size()));
-        for (const int32_t Index : Mesh.Indices) Out.Int32(Index);
-    }
+    PutMeshes(Out, Set.Meshes);
     Out.Int32(int32_t(Set.InstanceMesh.size()));
     for (const int32_t Mesh : Set.InstanceMesh) Out.Int32(Mesh);
     return Out;
