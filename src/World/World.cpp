@@ -110,6 +110,8 @@ void UWorld::PrintCollisionSummary() const
     TerrainWalls::EnsureLoaded();
     Line += TerrainWalls::IsLoaded() ? FormatCount(TerrainWalls::SpanCount()) + " span(s)" : "NONE";
     Line += ", placed-mesh heights ";
+    // Both grids' reload checks, which load them before the first tick asks.
+    TerrainHeightMap::Landscape().ReloadIfChanged();
     TerrainHeightMap::PlacedMeshes().ReloadIfChanged();
     Line += TerrainHeightMap::PlacedMeshes().IsLoaded() ? "loaded" : "NONE";
     Line += ".";
