@@ -3,6 +3,7 @@
 #include "Channels/Actor/ActorChannel.h"
 #include "Game/Building/Shapes/ZorvBuildingHulls.h"
 #include "Game/Building/Support/BuildingStructuralSupportSystem.h"
+#include "Physics/TerrainHeightMap.h"
 #include "Physics/WorldCollision.h"
 #include "Replication/NativeRepLayouts.h"
 
@@ -41,9 +42,13 @@ std::span<const FCheck> SelfChecks() { return Checks; }
 FCollisionWarmup WarmCollisionData()
 {
     FCollisionWarmup Warm;
-    // Loads the hull bake (and with it the hub set and side files) and
-    // builds the build-piece hull lookup now rather than in the first tick
-    // that sweeps. The height grids join when their subsystem does.
+    // Loads the height grids (the reload check of each loads a grid not yet
+    // loaded) and the hull bake, with its hub set and side files, and builds
+    // the build-piece hull lookup now rather than in the first tick that asks.
+    TerrainHeightMap::Landscape().ReloadIfChanged();
+    Warm.bLandscape = TerrainHeightMap::Landscape().IsLoaded();
+    TerrainHeightMap::PlacedMeshes().ReloadIfChanged();
+    Warm.bPlacedMeshGrid = TerrainHeightMap::PlacedMeshes().IsLoaded();
     Warm.bWorldHulls = WorldCollision::Loaded();
     Warm.bBuildPieces = !ZorvBuildingHulls::Lookup().empty();
     return Warm;

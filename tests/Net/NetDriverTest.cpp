@@ -29,9 +29,9 @@ TEST(NetDriver, ListenInitialisesAndStartsTheReceiveLoop)
     const std::string Where = Harness.Endpoint().ToString();
     EXPECT_EQ(Harness.Endpoint().Port != 0, true);
     EXPECT_TRUE(Capture.Contains("UNetDriver: collision data warmed in "));
-    // The hulls are the small generated map's, which the test binaries load;
-    // the build-piece hulls are compiled in.
-    EXPECT_TRUE(Capture.Contains("(landscape=False, placed-mesh grid=False, world hulls=True, build pieces=True) - "
+    // The grids and hulls are the small generated map's, which the test
+    // binaries load; the build-piece hulls are compiled in.
+    EXPECT_TRUE(Capture.Contains("(landscape=True, placed-mesh grid=True, world hulls=True, build pieces=True) - "
                                  "none of it will stall a tick now."));
     // Both self-checks of the player-build collision pass on the generated tables.
     EXPECT_TRUE(Capture.Contains("BuildingStructuralSupportSystem: player-build collision sits on the piece it belongs "

@@ -55,6 +55,9 @@ inline const FFloatSetting PawnLiftGravity{"BUILD_PAWN_LIFT_GRAVITY", 1.0f,
 inline const FOptionalTextSetting ClassHandles{"BUILDING_CLASS_HANDLES",
                                                "the one file to read the class-handle table from; empty: the two "
                                                "default places"};
+// Process-wide: how far beside a sweep destroyed map props are looked for.
+inline const FFloatSetting ShockwavePropMargin{"SHOCKWAVE_PROP_MARGIN", 80.0f,
+                                               "how far beyond a sweep's radius destroyed map props are looked for"};
 } // namespace BuildingSettings
 
 // The values of those settings for one world, parsed once.

@@ -260,7 +260,7 @@ TEST_F(BuildingHullPieces, SphereSweepsCastEveryHull)
     EXPECT_TRUE(ZorvBuildingHulls::SweepSphere(*Wall, true, Hit, {0, -100, 100}, {0, 200, 0}, 10.0f));
     EXPECT_NEAR(Hit.Time, 0.41f, 1e-4f);
     EXPECT_NEAR(Hit.Normal.Y, -1.0f, 1e-4f);
-    EXPECT_TRUE(Hit.Name.empty()) << "the primitives leave the label to their caller";
+    EXPECT_TRUE(Hit.Name.IsEmpty()) << "the primitives leave the label to their caller";
 
     // An open doorway lets a small sphere through; the leaf stops it.
     const ABuildingActor* Door = Piece("DoorC", {0, 1000, 0});
