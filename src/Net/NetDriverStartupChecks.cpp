@@ -1,6 +1,8 @@
 #include "Net/NetDriverStartupChecks.h"
 
 #include "Channels/Actor/ActorChannel.h"
+#include "Game/Building/Shapes/ZorvBuildingHulls.h"
+#include "Game/Building/Support/BuildingStructuralSupportSystem.h"
 #include "Physics/TerrainHeightMap.h"
 #include "Physics/WorldCollision.h"
 #include "Replication/NativeRepLayouts.h"
@@ -19,12 +21,12 @@ void BuildDeclarationTables()
     NativeRepLayouts::Tables();
 }
 
-// The subsystems these belong to are not part of the server yet; each entry
-// becomes a call into its subsystem when that subsystem lands.
 void VerifyLifetimeConditions() { UActorChannel::VerifyLifetimeConditions(); }
+// The RPC tables are not part of the server yet; this entry becomes a call
+// into them when they land.
 void VerifyRpcTables() {}
-void VerifyCollisionGeometry() {}
-void VerifyDoorway() {}
+void VerifyCollisionGeometry() { BuildingStructuralSupportSystem::VerifyCollisionGeometry(); }
+void VerifyDoorway() { ZorvBuildingHulls::VerifyDoorway(); }
 
 constexpr FCheck Checks[] = {
     {"NativeRepLayouts.Tables", &BuildDeclarationTables},
@@ -41,14 +43,14 @@ FCollisionWarmup WarmCollisionData()
 {
     FCollisionWarmup Warm;
     // Loads the height grids (the reload check of each loads a grid not yet
-    // loaded) and the hull bake, with its hub set and side files, now rather
-    // than in the first tick that asks. The build-piece hulls join when their
-    // subsystem does.
+    // loaded) and the hull bake, with its hub set and side files, and builds
+    // the build-piece hull lookup now rather than in the first tick that asks.
     TerrainHeightMap::Landscape().ReloadIfChanged();
     Warm.bLandscape = TerrainHeightMap::Landscape().IsLoaded();
     TerrainHeightMap::PlacedMeshes().ReloadIfChanged();
     Warm.bPlacedMeshGrid = TerrainHeightMap::PlacedMeshes().IsLoaded();
     Warm.bWorldHulls = WorldCollision::Loaded();
+    Warm.bBuildPieces = !ZorvBuildingHulls::Lookup().empty();
     return Warm;
 }
 

@@ -29,9 +29,15 @@ TEST(NetDriver, ListenInitialisesAndStartsTheReceiveLoop)
     const std::string Where = Harness.Endpoint().ToString();
     EXPECT_EQ(Harness.Endpoint().Port != 0, true);
     EXPECT_TRUE(Capture.Contains("UNetDriver: collision data warmed in "));
-    // The grids and hulls are the small generated map's, which the test binaries load.
-    EXPECT_TRUE(Capture.Contains("(landscape=True, placed-mesh grid=True, world hulls=True, build pieces=False) - "
+    // The grids and hulls are the small generated map's, which the test
+    // binaries load; the build-piece hulls are compiled in.
+    EXPECT_TRUE(Capture.Contains("(landscape=True, placed-mesh grid=True, world hulls=True, build pieces=True) - "
                                  "none of it will stall a tick now."));
+    // Both self-checks of the player-build collision pass on the generated tables.
+    EXPECT_TRUE(Capture.Contains("BuildingStructuralSupportSystem: player-build collision sits on the piece it belongs "
+                                 "to (wall box X -256..256, Y 224..288, Z 0..384)."));
+    EXPECT_TRUE(Capture.Contains("ZorvBuildingHulls: a doorway is a real hole (3 wall hull(s), 1 leaf hull(s)) - open "
+                                 "passes, shut blocks, the posts are solid."));
     // The loop prints its first line from its own thread.
     Harness.PumpUntil([&] { return Capture.Contains("Started listening on " + Where); }, {});
     EXPECT_TRUE(Capture.Contains("Started listening on " + Where));

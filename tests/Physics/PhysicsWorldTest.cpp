@@ -1,3 +1,4 @@
+#include "../Game/Building/BuildingSupportTestKit.h"
 #include "Physics/CollisionTestKit.h"
 #include "Physics/ComplexCollisionState.h"
 #include "Physics/LandscapeCollisionState.h"
@@ -137,6 +138,26 @@ TEST_F(FPhysicsWorldFixture, ADestroyedPropsShapesAreSkippedByTheHullsAndByTheCo
     const auto World = test::MakeWorldForTest();
     EXPECT_EQ(State->SweepSphere(World.get(), nullptr, true, -500, 70, 70, 1000, 0, 0, 5).Name,
               "complex world collision");
+}
+
+// In a match world the player builds are a stage of their own: a wall
+// registered there stops the sweep and labels it, and the actor left out is
+// left out of them too.
+TEST_F(FPhysicsWorldFixture, APlayerBuildInAMatchWorldStopsTheSweep)
+{
+    const auto State = Make();
+    const auto World = test::MakeWorldForTest();
+    // Its hull across the path: Y 2742..2758, X -256..256.
+    ABuildingActor* Wall = test::PlacePiece(*World, test::PiecePath("W", 1, "Solid"), {0, 2750, 0});
+    const auto Along = [&](UWorld* In, const AActor* Ignore) {
+        return State->SweepSphere(In, Ignore, false, 0, 2700, 100, 0, 1000, 0, 5);
+    };
+    const FSweepHit Hit = Along(World.get(), nullptr);
+    EXPECT_EQ(Hit.Name, "a build");
+    EXPECT_EQ(Hit.Actor, Wall);
+    EXPECT_NEAR(Hit.Time, 0.037f, 1e-4f);
+    EXPECT_EQ(Along(World.get(), Wall).Time, FSweepHit::NoHitTime);
+    EXPECT_EQ(Along(nullptr, nullptr).Time, FSweepHit::NoHitTime) << "no world, no builds";
 }
 
 TEST_F(FPhysicsWorldFixture, TheStagesRunInOrderAndATieStaysWithTheEarlierOne)

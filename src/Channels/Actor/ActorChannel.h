@@ -327,6 +327,14 @@ public:
     // The player controller's client RPCs, reliable. The features' own RPCs
     // are sent by their senders (ClientRpc.h rows in the feature's folder).
     bool SendClientRestart(APawn* Pawn);
+    // When the bound pawn has a movement correction request and the client
+    // has sent a move to answer: takes the request, sends ClientAdjustPosition
+    // (reliable) with the client's newest time stamp, the location, the launch
+    // velocity (or zero) and the movement mode, and moves the pawn there. A
+    // request without a location of its own uses the pawn's location when it
+    // launches a fresh mover; otherwise it is dropped, as this server cannot
+    // place one yet. True when the correction was sent.
+    bool SendMovementCorrection();
     bool SendClientActivateSlot();
     bool SendClientSetRotation(const FRotator& Rotation, bool bResetCamera);
     bool SendClientSetSpectatorCamera(const FVector& Location, const FRotator& Rotation);

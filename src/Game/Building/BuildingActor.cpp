@@ -10,6 +10,7 @@
 #include "Game/Building/BuildingSettings.h"
 #include "Game/Building/BuildingStaticMeshComponent.h"
 #include "Game/Building/BuildingWall.h"
+#include "Game/Building/Shapes/ZorvBuildingHulls.h"
 #include "Game/Building/Support/BuildingStructuralSupportSystem.h"
 #include "Game/Building/ZorvBuildingAttributes.h"
 #include "Game/Creative/CreativeBarrels.h"
@@ -175,6 +176,7 @@ void ABuildingActor::InitializeFromClass(const UClass& PieceClass)
     Material = MaterialFromClassPath(Path);
     BuildingType = BuildingTypeFromClassPath(Path);
     ClassShortName = Path ? std::string(BuildingShortName(*Path)) : std::string();
+    CachedHullSet = nullptr;
 
     const FBuildingAttributeRow* Row = ZorvBuildingAttributes::Find(ClassShortName);
     MaxHealth = Row != nullptr ? Row->MaxHealth : BaseHitPointsFor(Material);
@@ -276,6 +278,12 @@ const FBuildingSettings& ABuildingActor::Settings() const
     // Kept only once the actor is in a world: one made outside any may still join one.
     if (World != nullptr) CachedSettings = &Values;
     return Values;
+}
+
+const FBuildingHullSet& ABuildingActor::HullSet() const
+{
+    if (CachedHullSet == nullptr) CachedHullSet = &ZorvBuildingHulls::For(ClassShortName);
+    return *CachedHullSet;
 }
 
 // ---- Health ramps, damage and destruction ---------------------------------------------------

@@ -21,6 +21,7 @@ class UBuildingStaticMeshComponent;
 class UClass;
 class UZorvAbilitySystemComponent;
 class UZorvBuildingActorSet;
+struct FBuildingHullSet;
 struct FBuildingSettings;
 
 // A piece's material, from its class path.
@@ -151,6 +152,9 @@ class ABuildingActor : public AActor
     // The building settings of the actor's world (the process-wide ones
     // without a world), found on the first call.
     const FBuildingSettings& Settings() const;
+    // The collision hulls of the piece's class (the table's not-found set
+    // when it has none), looked up on first use and kept with the piece.
+    const FBuildingHullSet& HullSet() const;
 
     // ---- Fields ---------------------------------------------------------------------------
 
@@ -220,6 +224,7 @@ private:
     // -1 until SignalKind has looked at the class.
     mutable std::atomic<int8_t> CachedSignalKind{-1};
     mutable const FBuildingSettings* CachedSettings = nullptr;
+    mutable const FBuildingHullSet* CachedHullSet = nullptr;
 };
 
 } // namespace vorel

@@ -1,5 +1,6 @@
 #include "Game/Building/BuildingSettings.h"
 
+#include "Core/BoolText.h"
 #include "Core/ErederIzuravi.h"
 #include "Core/NumberText.h"
 #include "World/World.h"
@@ -48,6 +49,11 @@ FBuildingSettings FBuildingSettings::Read(const RErederIzuravi& Settings)
     Out.DoorOpenYaw = Settings[K::DoorOpenYaw];
     if (const std::string* Text = Settings.TextOf(K::DoorOpenYaw)) Out.DoorOpenYawText = *Text;
     Out.DoorbellCooldown = Settings[K::DoorbellCooldown];
+    Out.bPawnOverlap = Settings[K::PawnOverlap];
+    Out.bPawnLift = Settings[K::PawnLift];
+    const std::optional<std::string>& LiftMode = Settings[K::PawnLiftMode];
+    Out.bPawnLiftTeleports = LiftMode && *LiftMode == "teleport";
+    Out.PawnLiftGravity = Settings[K::PawnLiftGravity];
     return Out;
 }
 
@@ -63,11 +69,13 @@ std::string FBuildingSettings::ToString() const
 {
     return fmt::format("FBuildingSettings {{ HardenTime = {}, BuildInTime = {}, StartHealthPct = {}, "
                        "PublishInterval = {}, PlacementAnim = {}, RepairAnim = {}, DoorToggleCooldown = {}, "
-                       "DoorCollisionWindow = {}, DoorOpenYaw = {}, DoorOpenYawText = {}, DoorbellCooldown = {} }}",
+                       "DoorCollisionWindow = {}, DoorOpenYaw = {}, DoorOpenYawText = {}, DoorbellCooldown = {}, "
+                       "bPawnOverlap = {}, bPawnLift = {}, bPawnLiftTeleports = {}, PawnLiftGravity = {} }}",
                        BuildingSettingText(HardenTime), FormatFixed(BuildInTime, 3), BuildingSettingText(StartHealthPct),
                        FormatFixed(PublishInterval, 3), PlacementAnim, RepairAnim, FormatFixed(DoorToggleCooldown, 3),
                        FormatFixed(DoorCollisionWindow, 3), FormatFixed(DoorOpenYaw, 3), DoorOpenYawText,
-                       FormatFixed(DoorbellCooldown, 3));
+                       FormatFixed(DoorbellCooldown, 3), BoolText(bPawnOverlap), BoolText(bPawnLift),
+                       BoolText(bPawnLiftTeleports), FormatFixed(PawnLiftGravity, 3));
 }
 
 } // namespace vorel

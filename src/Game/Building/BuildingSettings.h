@@ -42,6 +42,15 @@ inline const FFloatSetting DoorCollisionWindow{"DOOR_COLLISION_WINDOW", 0.4f,
 inline const FFloatSetting DoorOpenYaw{"DOOR_OPEN_YAW", 90.0f, "swing of an open door in degrees, before the side sign"};
 inline const FFloatSetting DoorbellCooldown{"DOORBELL_COOLDOWN", 0.0f,
                                             "least seconds between two accepted rings of one doorbell"};
+inline const FSwitchSetting PawnOverlap{"BUILD_PAWN_OVERLAP", ESettingSwitch::OnUnlessZero,
+                                       "\"0\": a new piece neither lifts the pawns inside it nor turns see-through"};
+inline const FSwitchSetting PawnLift{"BUILD_PAWN_LIFT", ESettingSwitch::OnUnlessZero,
+                                    "\"0\": nobody is lifted; a pawn inside a new piece makes it see-through"};
+inline const FOptionalTextSetting PawnLiftMode{"BUILD_PAWN_LIFT_MODE",
+                                               "exactly \"teleport\": lifts always teleport; else a fresh mover is "
+                                               "launched"};
+inline const FFloatSetting PawnLiftGravity{"BUILD_PAWN_LIFT_GRAVITY", 1.0f,
+                                           "gravity scale of a lift's launch speed; below 0 counts as 0"};
 // Process-wide, read once when the table is first used.
 inline const FOptionalTextSetting ClassHandles{"BUILDING_CLASS_HANDLES",
                                                "the one file to read the class-handle table from; empty: the two "
@@ -68,6 +77,11 @@ struct FBuildingSettings
     // DOOR_OPEN_YAW as written, empty when unset; the swing note quotes it.
     std::string DoorOpenYawText;
     float DoorbellCooldown = 0.0f;
+    bool bPawnOverlap = true;
+    bool bPawnLift = true;
+    // BUILD_PAWN_LIFT_MODE is exactly "teleport".
+    bool bPawnLiftTeleports = false;
+    float PawnLiftGravity = 1.0f;
 
     static FBuildingSettings Read(const RErederIzuravi& Settings);
 

@@ -1,9 +1,7 @@
 // A scripted client joined over loopback UDP watches a wood wall build in,
 // open as a door, and a doorbell ring until it breaks and mends.
 
-#include "../../Channels/Actor/ActorChannelTestKit.h"
-#include "../../Channels/Actor/ContentBlockHeader.h"
-#include "../../Channels/Actor/JoinedBunches.h"
+#include "../../Channels/Actor/WatchedActors.h"
 #include "../../World/UdpJoinTestKit.h"
 
 #include "Channels/Actor/ActorChannel.h"
@@ -34,14 +32,6 @@ namespace
 
 constexpr std::string_view WoodWall = "/Game/Building/ActorBlueprints/Player/Wood/L1/PBWA_W1_Solid.PBWA_W1_Solid_C";
 
-// One property value as the client decoded it, and the world time of the
-// tick after which it arrived.
-struct FSeen
-{
-    float Time = 0.0f;
-    RepTest::FDecodedValue Value;
-};
-
 class BuildingOverUdp : public FUdpJoinTest
 {
 protected:
@@ -56,72 +46,13 @@ protected:
         if (Wall != nullptr) Wall->TickConstruction(World->TimeSeconds);
         Client->Poll();
         Client->SendKeepAlive();
-        Collect();
+        Watched.Collect(*Connection, *Client, World->TimeSeconds);
     }
 
-    // The bunches of the watched channels that arrived since the last call,
-    // a partial run once it is complete. A channel is known on the server
-    // before its first bunch can arrive, so none is missed.
-    void Collect()
+    const std::vector<FWatchedActors::FSeen>& Seen(const AActor* Actor, const std::string& Name)
     {
-        for (auto& [Actor, State] : Watched)
-            if (!State.ChIndex)
-                if (const auto Found = Connection->ActorChannels.find(TWeakObjectPtr<UObject>(Actor));
-                    Found != Connection->ActorChannels.end())
-                    State.ChIndex = uint32_t(Found->second->ChIndex);
-        for (; Consumed < Client->ChannelBunches.size(); ++Consumed)
-        {
-            const FScriptedClient::FChannelBunch& Piece = Client->ChannelBunches[Consumed];
-            for (auto& [Actor, State] : Watched)
-            {
-                if (!State.ChIndex || *State.ChIndex != Piece.ChIndex) continue;
-                State.Pending.push_back(Piece);
-                if (Piece.bPartial && !Piece.bPartialFinal) continue;
-                for (const FJoinedChannelBunch& Bunch : JoinChannelBunches(State.Pending)) Read(*Actor, State, Bunch);
-                State.Pending.clear();
-            }
-        }
+        return Watched.Seen(Actor, Name);
     }
-
-    struct FWatched
-    {
-        std::optional<uint32_t> ChIndex;
-        std::vector<FScriptedClient::FChannelBunch> Pending;
-        size_t Bunches = 0;
-        std::map<std::string, std::vector<FSeen>> Values;
-    };
-
-    void Read(const AActor& Actor, FWatched& State, const FJoinedChannelBunch& Bunch)
-    {
-        const FRepLayout& Layout = NativeRepLayouts::Get(&Actor);
-        const bool bOpening = State.Bunches++ == 0;
-        std::vector<RepTest::FDecodedCommand> Commands;
-        if (bOpening)
-        {
-            const FOpeningRead Opening = ReadOpeningBunch(Bunch.Bytes, Bunch.NumBits, false, Layout);
-            EXPECT_FALSE(Opening.bReadError);
-            Commands = Opening.Properties;
-        }
-        else
-        {
-            std::vector<uint8_t> Bytes = Bunch.Bytes;
-            FBitReader Reader(std::span<uint8_t>(Bytes), Bunch.NumBits);
-            while (Reader.GetBitsLeft() > 0 && !Reader.IsError)
-            {
-                FContentBlockHeader Header;
-                ReadContentBlockHeader(Reader, Header);
-                FBitReader Payload;
-                Payload.SetData(Reader, Header.PayloadBits);
-                if (!Header.bIsActor || !Header.bHasRepLayout) continue;
-                for (auto& Command : RepTest::FRepBlockReader(Layout).ReadPropertyBlock(Payload))
-                    Commands.push_back(std::move(Command));
-            }
-        }
-        for (RepTest::FDecodedCommand& Command : Commands)
-            State.Values[Command.Name].push_back(FSeen{World->TimeSeconds, std::move(Command.Value)});
-    }
-
-    const std::vector<FSeen>& Seen(const AActor* Actor, const std::string& Name) { return Watched[Actor].Values[Name]; }
 
     template <typename FDone>
     bool StepUntil(float Delta, int MaxSteps, FDone&& Done)
@@ -137,8 +68,7 @@ protected:
     std::unique_ptr<FScriptedClient> Client;
     UNetConnection* Connection = nullptr;
     ABuildingWall* Wall = nullptr;
-    std::map<const AActor*, FWatched> Watched;
-    size_t Consumed = 0;
+    FWatchedActors Watched;
 };
 
 TEST_F(BuildingOverUdp, AWallBuildsInOpensAsADoorAndADoorbellBreaksAndMends)
@@ -149,7 +79,7 @@ TEST_F(BuildingOverUdp, AWallBuildsInOpensAsADoorAndADoorbellBreaksAndMends)
     Connection->PlayerController->bPawnIsLoaded = true;
     APawn* Pawn = Connection->PlayerController->Pawn.Get();
     ASSERT_NE(Pawn, nullptr);
-    Consumed = Client->ChannelBunches.size();
+    Watched.Consumed = Client->ChannelBunches.size();
 
     // A wood wall and a doorbell by the pawn, placed as the build handler
     // places a piece.
@@ -163,8 +93,8 @@ TEST_F(BuildingOverUdp, AWallBuildsInOpensAsADoorAndADoorbellBreaksAndMends)
     auto* Doorbell = World->SpawnActor<AZorvDoorbell>(GUClassArray::StaticClass<AZorvDoorbell>());
     Doorbell->SetActorLocation(FVector{Pawn->Location.X, Pawn->Location.Y + 200.0f, Pawn->Location.Z});
     Doorbell->SetReplicates(true);
-    Watched[Wall];
-    Watched[Doorbell];
+    Watched.Watch(*Wall);
+    Watched.Watch(*Doorbell);
 
     // The build-in ramp as the client sees it: 90 up to 150 over 4 s.
     ASSERT_TRUE(StepUntil(0.01f, 700, [&] {
@@ -178,7 +108,7 @@ TEST_F(BuildingOverUdp, AWallBuildsInOpensAsADoorAndADoorbellBreaksAndMends)
     EXPECT_EQ(Seen(Wall, "MinimalReplicationProxy.BuildTime").front().Value.Int,
               FPropertyBlock::QuantizeBuildingAttribute(4.0f));
     std::vector<int64_t> Ramp;
-    for (const FSeen& Health : Seen(Wall, "MinimalReplicationProxy.Health")) Ramp.push_back(Health.Value.Int);
+    for (const FWatchedActors::FSeen& Health : Seen(Wall, "MinimalReplicationProxy.Health")) Ramp.push_back(Health.Value.Int);
     EXPECT_EQ(Ramp.front(), 90);
     EXPECT_TRUE(std::is_sorted(Ramp.begin(), Ramp.end()));
     EXPECT_GE(Ramp.size(), 5u) << "one publish every half second";
@@ -197,7 +127,7 @@ TEST_F(BuildingOverUdp, AWallBuildsInOpensAsADoorAndADoorbellBreaksAndMends)
     ASSERT_FALSE(Seen(Wall, "DoorDesiredRotOffset").empty());
     EXPECT_NEAR(Seen(Wall, "DoorDesiredRotOffset").back().Value.Rotator.Yaw, 90.0f, 0.01f);
     const auto& Collision = Seen(Wall, "bDoorCollisionDisabled");
-    const FSeen& Off = Collision[Collision.size() - 2];
+    const FWatchedActors::FSeen& Off = Collision[Collision.size() - 2];
     EXPECT_EQ(Off.Value.Int, 1);
     EXPECT_NEAR(Collision.back().Time - Opened, 0.4f, 0.15f);
 

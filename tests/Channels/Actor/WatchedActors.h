@@ -1,0 +1,173 @@
+#pragma once
+
+// What a scripted client heard about chosen actors on their channels: every
+// property value with the world time of the tick after which it arrived, and
+// the RPC frames sent to the actor, read as the client reads them.
+
+#include "../../Net/ScriptedClient.h"
+#include "ActorChannelTestKit.h"
+#include "ContentBlockHeader.h"
+#include "JoinedBunches.h"
+
+#include "Channels/Actor/ActorChannel.h"
+#include "Channels/Actor/ActorChannelWriters.h"
+#include "Core/BitReader.h"
+#include "Net/ClassNetCache.h"
+#include "Net/NetConnection.h"
+#include "Replication/NativeClassNetCache.h"
+#include "Replication/NativeRepLayouts.h"
+#include "World/Actor.h"
+
+#include <gtest/gtest.h>
+
+#include <cstring>
+#include <map>
+#include <optional>
+#include <string>
+#include <vector>
+
+namespace vorel::test
+{
+
+// One RPC as the client reads it after the content block header: the field
+// index of the actor's chain and the parameters' bits.
+struct FRpcFrame
+{
+    uint32_t FieldIndex = 0;
+    uint32_t ParameterBits = 0;
+    std::vector<uint8_t> Parameters;
+
+    FBitReader ParameterReader() { return FBitReader(std::span<uint8_t>(Parameters), ParameterBits); }
+};
+
+// A content block's payload that carries an RPC: an empty property block
+// (bit 0, packed 0) and then the field frame. Null for a payload that starts
+// with properties or ends after the empty block; Payload is left as it was.
+inline std::optional<FRpcFrame> ReadRpcFrame(const FBitReader& Payload, const FClassNetCache& Cache)
+{
+    FBitReader Reader = Payload;
+    if (Reader.ReadBit()) return std::nullopt;
+    uint32_t FirstHandle = 1;
+    Reader.SerializeIntPacked(FirstHandle);
+    if (FirstHandle != 0 || Reader.GetBitsLeft() <= 0 || Reader.IsError) return std::nullopt;
+    FRpcFrame Frame;
+    Reader.SerializeInt(Frame.FieldIndex, uint32_t(Cache.GetMaxIndex()) + 1);
+    Reader.SerializeIntPacked(Frame.ParameterBits);
+    Frame.Parameters.resize((Frame.ParameterBits + 7) / 8);
+    Reader.SerializeBits(Frame.Parameters.data(), Frame.ParameterBits);
+    EXPECT_EQ(Reader.GetBitsLeft(), 0) << "bits after the RPC's parameters";
+    if (Reader.IsError) return std::nullopt;
+    return Frame;
+}
+
+// A 32-bit float and a vector of three, as RPC parameters carry them.
+inline float ReadRpcFloat(FBitReader& Reader)
+{
+    uint8_t Raw[4] = {};
+    Reader.Serialize(Raw, 4);
+    float Value = 0.0f;
+    std::memcpy(&Value, Raw, 4);
+    return Value;
+}
+
+inline FVector ReadRpcVector(FBitReader& Reader)
+{
+    const float X = ReadRpcFloat(Reader);
+    const float Y = ReadRpcFloat(Reader);
+    const float Z = ReadRpcFloat(Reader);
+    return FVector{X, Y, Z};
+}
+
+class FWatchedActors
+{
+public:
+    struct FSeen
+    {
+        float Time = 0.0f;
+        RepTest::FDecodedValue Value;
+    };
+
+    void Watch(const AActor& Actor) { Watched[&Actor]; }
+
+    // Reads the bunches of the watched channels that arrived since the last
+    // call (from the first one the client got), a partial run once it is
+    // complete. A channel is known on the server before its first bunch can
+    // arrive, so none is missed.
+    void Collect(const UNetConnection& Connection, const FScriptedClient& Client, float Now)
+    {
+        for (auto& [Actor, State] : Watched)
+            if (!State.ChIndex)
+                if (const auto Found = Connection.ActorChannels.find(TWeakObjectPtr<UObject>(const_cast<AActor*>(Actor)));
+                    Found != Connection.ActorChannels.end())
+                    State.ChIndex = uint32_t(Found->second->ChIndex);
+        for (; Consumed < Client.ChannelBunches.size(); ++Consumed)
+        {
+            const FScriptedClient::FChannelBunch& Piece = Client.ChannelBunches[Consumed];
+            for (auto& [Actor, State] : Watched)
+            {
+                if (!State.ChIndex || *State.ChIndex != Piece.ChIndex) continue;
+                State.Pending.push_back(Piece);
+                if (Piece.bPartial && !Piece.bPartialFinal) continue;
+                for (const FJoinedChannelBunch& Bunch : JoinChannelBunches(State.Pending))
+                    Read(*Actor, State, Bunch, Now);
+                State.Pending.clear();
+            }
+        }
+    }
+
+    const std::vector<FSeen>& Seen(const AActor* Actor, const std::string& Name) { return Watched[Actor].Values[Name]; }
+    const std::vector<FRpcFrame>& Rpcs(const AActor* Actor) { return Watched[Actor].Rpcs; }
+    size_t Bunches(const AActor* Actor) { return Watched[Actor].Bunches; }
+
+    // Where the next Collect starts in the client's list of bunches.
+    size_t Consumed = 0;
+
+private:
+    struct FWatched
+    {
+        std::optional<uint32_t> ChIndex;
+        std::vector<FScriptedClient::FChannelBunch> Pending;
+        size_t Bunches = 0;
+        std::map<std::string, std::vector<FSeen>> Values;
+        std::vector<FRpcFrame> Rpcs;
+    };
+
+    static void Read(const AActor& Actor, FWatched& State, const FJoinedChannelBunch& Bunch, float Now)
+    {
+        const FRepLayout& Layout = NativeRepLayouts::Get(&Actor);
+        std::vector<RepTest::FDecodedCommand> Commands;
+        if (State.Bunches++ == 0)
+        {
+            const FOpeningRead Opening = ReadOpeningBunch(Bunch.Bytes, Bunch.NumBits, false, Layout);
+            EXPECT_FALSE(Opening.bReadError);
+            Commands = Opening.Properties;
+        }
+        else
+        {
+            const FClassNetCache& Cache = NativeClassNetCache::Get(ActorChannelWriters::NetCacheFactsOf(Actor));
+            std::vector<uint8_t> Bytes = Bunch.Bytes;
+            FBitReader Reader(std::span<uint8_t>(Bytes), Bunch.NumBits);
+            while (Reader.GetBitsLeft() > 0 && !Reader.IsError)
+            {
+                FContentBlockHeader Header;
+                ReadContentBlockHeader(Reader, Header);
+                FBitReader Payload;
+                Payload.SetData(Reader, Header.PayloadBits);
+                if (!Header.bIsActor || !Header.bHasRepLayout) continue;
+                if (std::optional<FRpcFrame> Frame = ReadRpcFrame(Payload, Cache))
+                {
+                    State.Rpcs.push_back(std::move(*Frame));
+                    continue;
+                }
+                for (auto& Command : RepTest::FRepBlockReader(Layout).ReadPropertyBlock(Payload))
+                    Commands.push_back(std::move(Command));
+            }
+        }
+        for (RepTest::FDecodedCommand& Command : Commands)
+            State.Values[Command.Name].push_back(FSeen{Now, std::move(Command.Value)});
+    }
+
+    std::map<const AActor*, FWatched> Watched;
+};
+
+} // namespace vorel::test

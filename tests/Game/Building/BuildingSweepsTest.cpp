@@ -1,0 +1,269 @@
+// Sweeps and overlaps against player builds: one world of pieces, one table
+// of questions, and the boxes the answers rest on.
+
+#include "BuildingSupportTestKit.h"
+
+#include "../../World/WorldTestKit.h"
+
+#include "Core/Log.h"
+#include "Physics/SweepHit.h"
+
+#include <gtest/gtest.h>
+
+#include <optional>
+#include <string>
+
+namespace vorel::BuildingSweepsTests
+{
+namespace
+{
+
+using S = BuildingStructuralSupportSystem;
+
+class BuildingSweeps : public ::testing::Test
+{
+protected:
+    void SetUp() override
+    {
+        Log::SetSilenced(true);
+        World = test::MakeWorldForTest();
+        Support = &World->GetSubsystem<S>();
+        // A floor without a hull set: its coarse box, X -256..256, Y 0..512, Z -24..24.
+        BoxFloor = test::PlacePiece(*World, test::PiecePath("W", 4, "Floor"), {0, 0, 0});
+        HullWall = test::PlacePiece(*World, test::PiecePath("W", 1, "Solid"), {5000, 0, 0});
+        ShutDoor = Place("DoorC", {10000, 0, 0});
+        OpenDoor = Place("DoorC", {15000, 0, 0});
+        static_cast<ABuildingWall*>(OpenDoor)->bDoorOpen = true;
+        Destroyed = Place("Solid", {20000, 0, 0});
+        Destroyed->bDestroyed = true;
+        // Two coarse walls in one spot: every segment meets both at once.
+        TieFirst = test::PlacePiece(*World, test::PiecePath("W", 4, "Solid"), {25000, 0, 0});
+        TieSecond = test::PlacePiece(*World, test::PiecePath("W", 4, "Solid"), {25000, 0, 0});
+        // Five cells beyond the start of a 3,000-unit segment, across it.
+        FarWall = Place("Solid", {32500, 0, 0}, 90.0f);
+    }
+    void TearDown() override { Log::SetSilenced(false); }
+
+    ABuildingActor* Place(std::string_view Shape, const FVector& Pivot, float Yaw = 0.0f)
+    {
+        return test::PlacePiece(*World, test::PiecePath("W", 1, Shape), Pivot, Yaw);
+    }
+
+    std::unique_ptr<UWorld> World;
+    S* Support = nullptr;
+    ABuildingActor* BoxFloor = nullptr;
+    ABuildingActor* HullWall = nullptr;
+    ABuildingActor* ShutDoor = nullptr;
+    ABuildingActor* OpenDoor = nullptr;
+    ABuildingActor* Destroyed = nullptr;
+    ABuildingActor* TieFirst = nullptr;
+    ABuildingActor* TieSecond = nullptr;
+    ABuildingActor* FarWall = nullptr;
+};
+
+TEST_F(BuildingSweeps, Questions)
+{
+    enum class EAsk
+    {
+        FirstHit,
+        IsSolid,
+        Sphere,
+        Capsule
+    };
+    struct FCase
+    {
+        const char* What;
+        EAsk Ask;
+        FVector Start;
+        FVector End;
+        // The piece hit (null: a miss), or for IsSolid and Capsule the answer.
+        ABuildingActor* const* Piece;
+        bool bAnswer = false;
+        float Fraction = 0.0f;
+        int32_t Axis = 0;
+        bool bOnHull = false;
+        const ABuildingActor* const* Ignore = nullptr;
+    };
+    ABuildingActor* const None = nullptr;
+    const FCase Cases[] = {
+        // Pieces without a hull set are solid boxes.
+        {"inside a box piece", EAsk::IsSolid, {0, 256, 0}, {}, nullptr, true},
+        {"the box's face is inside", EAsk::IsSolid, {256, 256, 24}, {}, nullptr, true},
+        {"just off the box", EAsk::IsSolid, {256.5f, 256, 0}, {}, nullptr, false},
+        {"into a box across X", EAsk::FirstHit, {-500, 256, 0}, {0, 256, 0}, &BoxFloor, false, 244.0f / 500.0f, 0},
+        {"down onto a box", EAsk::FirstHit, {0, 256, 100}, {0, 256, 0}, &BoxFloor, false, 76.0f / 100.0f, 2},
+        {"starting inside a box", EAsk::FirstHit, {0, 256, 0}, {500, 256, 0}, &None},
+        {"starting on the entry face", EAsk::FirstHit, {-256, 256, 0}, {0, 256, 0}, &None},
+        // Hull sets.
+        {"inside a hull", EAsk::IsSolid, {5000, 0, 100}, {}, nullptr, true},
+        {"just off a hull", EAsk::IsSolid, {5000, 8.5f, 100}, {}, nullptr, false},
+        {"starting inside a hull", EAsk::FirstHit, {5000, 0, 100}, {5000, 500, 100}, &HullWall, false, 0.0f, 0, true},
+        {"into a hull across Y", EAsk::FirstHit, {5000, -100, 100}, {5000, 100, 100}, &HullWall, false, 0.46f, 1, true},
+        {"leaving the wall out", EAsk::FirstHit, {5000, -100, 100}, {5000, 100, 100}, &None, false, 0, 0, false,
+         &HullWall},
+        // Doors: the open one's doorway is a hole, its frame is not.
+        {"a shut doorway", EAsk::FirstHit, {10000, -100, 100}, {10000, 100, 100}, &ShutDoor, false, 0.46f, 1, true},
+        {"inside a shut door", EAsk::IsSolid, {10000, 0, 100}, {}, nullptr, true},
+        {"through an open doorway", EAsk::FirstHit, {15000, -100, 100}, {15000, 100, 100}, &None},
+        {"inside an open doorway", EAsk::IsSolid, {15000, 0, 100}, {}, nullptr, false},
+        {"an open door's frame", EAsk::FirstHit, {14820, -100, 100}, {14820, 100, 100}, &OpenDoor, false, 0.46f, 1,
+         true},
+        {"a destroyed piece", EAsk::FirstHit, {20000, -100, 100}, {20000, 100, 100}, &None},
+        {"inside a destroyed piece", EAsk::IsSolid, {20000, 0, 100}, {}, nullptr, false},
+        // Equal fractions: the piece examined first.
+        {"a tie", EAsk::FirstHit, {25000, -100, 100}, {25000, 100, 100}, &TieFirst, false, 68.0f / 200.0f, 1},
+        // A long segment finds a piece five cells along it.
+        {"3,000 units to a far wall", EAsk::FirstHit, {30100, 0, 200}, {33100, 0, 200}, &FarWall, false,
+         2392.0f / 3000.0f, 0, true},
+        // Sphere sweeps.
+        {"a sphere into a hull", EAsk::Sphere, {5000, -100, 100}, {5000, 100, 100}, &HullWall, false, 0.41f},
+        {"a sphere onto a box", EAsk::Sphere, {0, 256, 200}, {0, 256, 0}, &BoxFloor, false, 0.83f},
+        {"a sphere through an open doorway", EAsk::Sphere, {15000, -100, 100}, {15000, 100, 100}, &None},
+        {"a sphere leaving the wall out", EAsk::Sphere, {5000, -100, 100}, {5000, 100, 100}, &None, false, 0, 0, false,
+         &HullWall},
+        {"a sphere 3,000 units to a far wall", EAsk::Sphere, {30100, 0, 200}, {33100, 0, 200}, &FarWall, false,
+         2382.0f / 3000.0f},
+        // The swept capsule's grown box (radius 80, half height 150).
+        {"a capsule point inside the grown box", EAsk::Capsule, {5000, 87, 100}, {5000, 87, 100}, nullptr, true},
+        {"a capsule point outside it", EAsk::Capsule, {5000, 89, 100}, {5000, 89, 100}, nullptr, false},
+        {"a capsule starting inside", EAsk::Capsule, {5000, 0, 100}, {9000, 0, 100}, nullptr, true},
+        {"a capsule passing over", EAsk::Capsule, {4000, 0, 700}, {6000, 0, 700}, nullptr, false},
+    };
+    for (const FCase& Case : Cases)
+    {
+        SCOPED_TRACE(Case.What);
+        const ABuildingActor* Ignore = Case.Ignore != nullptr ? *Case.Ignore : nullptr;
+        switch (Case.Ask)
+        {
+        case EAsk::IsSolid: EXPECT_EQ(Support->IsSolid(Case.Start, nullptr), Case.bAnswer); break;
+        case EAsk::Capsule:
+            EXPECT_EQ(S::SweptCapsuleTouches(*HullWall, Case.Start, Case.End, 80.0f, 150.0f), Case.bAnswer);
+            break;
+        case EAsk::FirstHit:
+        {
+            const FBuildingFirstHit Hit = Support->FirstHit(Case.Start, Case.End, Ignore);
+            if (*Case.Piece == nullptr)
+            {
+                EXPECT_EQ(Hit, FBuildingFirstHit{});
+                break;
+            }
+            EXPECT_TRUE(Hit.Hit);
+            EXPECT_EQ(Hit.Piece, *Case.Piece);
+            EXPECT_EQ(Hit.Axis, Case.Axis);
+            EXPECT_EQ(Hit.OnHull, Case.bOnHull);
+            if (!Case.bOnHull || Case.Fraction == 0.0f)
+            {
+                EXPECT_EQ(Hit.Normal, FVector{});
+            }
+            const FVector D{Case.End.X - Case.Start.X, Case.End.Y - Case.Start.Y, Case.End.Z - Case.Start.Z};
+            EXPECT_NEAR(Hit.Location.X, Case.Start.X + D.X * Case.Fraction, 0.01f);
+            EXPECT_NEAR(Hit.Location.Y, Case.Start.Y + D.Y * Case.Fraction, 0.01f);
+            EXPECT_NEAR(Hit.Location.Z, Case.Start.Z + D.Z * Case.Fraction, 0.01f);
+            break;
+        }
+        case EAsk::Sphere:
+        {
+            FSweepHit Hit;
+            const FVector D{Case.End.X - Case.Start.X, Case.End.Y - Case.Start.Y, Case.End.Z - Case.Start.Z};
+            Support->SweepSphere(Ignore, Hit, Case.Start, D, 10.0f);
+            if (*Case.Piece == nullptr)
+            {
+                EXPECT_EQ(Hit, FSweepHit{});
+                break;
+            }
+            EXPECT_EQ(Hit.Name, "a build");
+            EXPECT_EQ(Hit.Actor, *Case.Piece);
+            EXPECT_NEAR(Hit.Time, Case.Fraction, 1e-4f);
+            break;
+        }
+        }
+    }
+}
+
+TEST_F(BuildingSweeps, ALongSegmentFindsTheSamePieceHoweverManyCellsHavePieces)
+{
+    // Enough buckets elsewhere that the cells along the segment are looked up
+    // one by one instead of every bucket being tested.
+    for (int Index = 0; Index < 200; ++Index)
+        test::PlacePiece(*World, test::PiecePath("W", 1, "Floor"), {float(Index) * 600.0f, 90000.0f, 0.0f});
+    const FBuildingFirstHit Hit = Support->FirstHit({30100, 0, 200}, {33100, 0, 200}, nullptr);
+    EXPECT_EQ(Hit.Piece, FarWall);
+    EXPECT_NEAR(Hit.Location.X, 32492.0f, 0.01f);
+    FSweepHit Sphere;
+    Support->SweepSphere(nullptr, Sphere, {30100, 0, 200}, {3000, 0, 0}, 10.0f);
+    EXPECT_EQ(Sphere.Actor, FarWall);
+    // The nearer of two far pieces wins, wherever the walk found them.
+    ABuildingActor* Nearer = Place("Solid", {31500, 0, 0}, 90.0f);
+    EXPECT_EQ(Support->FirstHit({30100, 0, 200}, {33100, 0, 200}, nullptr).Piece, Nearer);
+}
+
+TEST_F(BuildingSweeps, AnEarlierContactKeepsItsLabel)
+{
+    FSweepHit Hit;
+    Hit.Name = "the world";
+    Hit.Time = 0.1f;
+    Support->SweepSphere(nullptr, Hit, {5000, -100, 100}, {0, 200, 0}, 10.0f);
+    EXPECT_EQ(Hit.Name, "the world");
+    EXPECT_EQ(Hit.Actor, nullptr);
+    EXPECT_EQ(Hit.Time, 0.1f);
+    // SweepToBuild and SweepToBuildSurface copy FirstHit.
+    EXPECT_EQ(Support->SweepToBuild({-500, 256, 0}, {0, 256, 0}),
+              (FBuildingSweepHit{true, {-256, 256, 0}, 0}));
+    EXPECT_EQ(Support->SweepToBuildSurface({5000, -100, 100}, {5000, 100, 100}),
+              (FBuildingSurfaceHit{true, {5000, -8, 100}, {0, -1, 0}, HullWall, true}));
+    EXPECT_EQ(Support->SweepToBuild({0, 0, 5000}, {0, 0, 6000}), FBuildingSweepHit{});
+}
+
+TEST_F(BuildingSweeps, PiecesWithinCountsTheBoundary)
+{
+    // Pivots 5,000 away on either side, the destroyed piece left out.
+    EXPECT_EQ(Support->PiecesWithin({5000, 0, 0}, 5000.0f), 3);
+    EXPECT_EQ(Support->PiecesWithin({5000, 0, 0}, 4999.9f), 1);
+    EXPECT_EQ(Support->PiecesWithin({20000, 0, 0}, 1.0f), 0);
+}
+
+TEST(BuildingBoxes, HullBoxesAndCoarseBoxes)
+{
+    Log::SetSilenced(true);
+    auto World = test::MakeWorldForTest();
+    const auto Hulled = [&](std::string_view Shape, float Yaw, bool bMirrored) {
+        const ABuildingActor* Piece = test::SpawnPiece(*World, test::PiecePath("W", 1, Shape), {100, 200, 300}, Yaw, bMirrored);
+        return S::BoxOf(*Piece, Piece->Location, Piece->Rotation.Yaw);
+    };
+    struct FCase
+    {
+        const char* What;
+        FBuildingBox Box;
+        FBuildingBox Expected;
+    };
+    const FCase Cases[] = {
+        {"a wall's coarse box", S::BoxOf({0, 0, 0}, 0, 0.0f), {{-256, -32, 0}, {256, 32, 384}}},
+        {"at 45 it is the yaw-0 box", S::BoxOf({0, 0, 0}, 0, 45.0f), {{-256, -32, 0}, {256, 32, 384}}},
+        {"at 135 too (1.5 goes to 2)", S::BoxOf({0, 0, 0}, 0, 135.0f), {{-256, -32, 0}, {256, 32, 384}}},
+        {"at -90 the yaw-90 box", S::BoxOf({0, 0, 0}, 0, -90.0f), {{-32, -256, 0}, {32, 256, 384}}},
+        {"a floor's coarse box", S::BoxOf({0, 0, 0}, 1, 0.0f), {{-256, 0, -24}, {256, 512, 24}}},
+        {"a stair's coarse box at 90", S::BoxOf({0, 0, 0}, 5, 90.0f), {{-512, -256, 0}, {0, 256, 384}}},
+        {"a hull box", Hulled("FloorHalf", 0.0f, false), {{100, 200, 292}, {356, 712, 308}}},
+        {"mirrored: reflected in local X", Hulled("FloorHalf", 0.0f, true), {{-156, 200, 292}, {100, 712, 308}}},
+        {"a piece without hulls: its coarse box",
+         S::BoxOf(*test::SpawnPiece(*World, test::PiecePath("W", 4, "Solid"), {0, 0, 0}), {0, 0, 0}, 90.0f),
+         {{-32, -256, 0}, {32, 256, 384}}},
+    };
+    for (const FCase& Case : Cases)
+    {
+        SCOPED_TRACE(Case.What);
+        EXPECT_NEAR(Case.Box.Min.X, Case.Expected.Min.X, 1e-3f);
+        EXPECT_NEAR(Case.Box.Min.Y, Case.Expected.Min.Y, 1e-3f);
+        EXPECT_NEAR(Case.Box.Min.Z, Case.Expected.Min.Z, 1e-3f);
+        EXPECT_NEAR(Case.Box.Max.X, Case.Expected.Max.X, 1e-3f);
+        EXPECT_NEAR(Case.Box.Max.Y, Case.Expected.Max.Y, 1e-3f);
+        EXPECT_NEAR(Case.Box.Max.Z, Case.Expected.Max.Z, 1e-3f);
+    }
+    const FBuildingBox Turned = Hulled("Solid", 90.0f, false);
+    EXPECT_NEAR(Turned.Min.X, 92.0f, 1e-3f);
+    EXPECT_NEAR(Turned.Max.Y, 456.0f, 1e-3f);
+    Log::SetSilenced(false);
+}
+
+} // namespace
+} // namespace vorel::BuildingSweepsTests
