@@ -4,6 +4,7 @@
 // ability answers. Nothing here opens a channel: a connection without one is
 // skipped, and the next relevancy scan opens it. Tick thread only.
 
+#include "Abilities/AbilityRpcs.h"
 #include "Channels/Actor/ActorChannel.h"
 #include "Core/Class.h"
 #include "Core/Log.h"
@@ -76,7 +77,7 @@ void UNetDriver::SendClientActivateAbilitySucceed(AActor& Actor, UZorvAbilitySys
 {
     for (UNetConnection* Connection : OwningConnectionsOf(Actor, "SendClientActivateAbilitySucceed"))
         if (UActorChannel* Channel = FlushChannelFor(*Connection, Actor))
-            Channel->SendClientActivateAbilitySucceed(AbilitySystem, SpecHandle, Key);
+            vorel::SendClientActivateAbilitySucceed(*Channel, AbilitySystem, SpecHandle, Key);
 }
 
 void UNetDriver::SendClientActivateAbilitySucceedWithEventData(AActor& Actor,
@@ -87,9 +88,9 @@ void UNetDriver::SendClientActivateAbilitySucceedWithEventData(AActor& Actor,
 {
     for (UNetConnection* Connection : OwningConnectionsOf(Actor, "SendClientActivateAbilitySucceedWithEventData"))
         if (UActorChannel* Channel = FlushChannelFor(*Connection, Actor))
-            Channel->SendClientActivateAbilitySucceedWithEventData(AbilitySystem, SpecHandle, Key, EventInstigator,
-                                                                   EventTarget, EventTagNetIndex,
-                                                                   OptionalEventObject, 0.0f);
+            vorel::SendClientActivateAbilitySucceedWithEventData(*Channel, AbilitySystem, SpecHandle, Key,
+                                                                 EventInstigator, EventTarget, EventTagNetIndex,
+                                                                 OptionalEventObject, 0.0f);
 }
 
 void UNetDriver::SendClientEndAbility(AActor& Actor, UZorvAbilitySystemComponent& AbilitySystem, int32_t SpecHandle,
@@ -97,7 +98,7 @@ void UNetDriver::SendClientEndAbility(AActor& Actor, UZorvAbilitySystemComponent
 {
     for (UNetConnection* Connection : OwningConnectionsOf(Actor, "SendClientEndAbility"))
         if (UActorChannel* Channel = FlushChannelFor(*Connection, Actor))
-            Channel->SendClientEndAbility(AbilitySystem, SpecHandle, Key);
+            vorel::SendClientEndAbility(*Channel, AbilitySystem, SpecHandle, Key);
 }
 
 } // namespace vorel
