@@ -11,7 +11,7 @@
 // the bytes. Answers go through a loopback socket to the real client, which
 // follows no redirect (nothing leaves the machine).
 
-#include "FuzzAnswerServer.h"
+#include "Benchmark/Probes/RawAnswerServer.h"
 
 #include "Benchmark/Probes/BenchAccounts.h"
 #include "Benchmark/Probes/HttpBench.h"
@@ -30,7 +30,7 @@ namespace vorel::fuzz
 namespace
 {
 
-std::unique_ptr<FFuzzAnswerServer> GHttpServer;
+std::unique_ptr<testing::FRawAnswerServer> GHttpServer;
 std::unique_ptr<FHttpClient> GHttpClient;
 volatile int64_t GHttpSink = 0;
 
@@ -61,7 +61,7 @@ extern "C" int LLVMFuzzerInitialize(int*, char***)
 {
     using namespace vorel;
     Log::SetSilenced(true);
-    fuzz::GHttpServer = std::make_unique<fuzz::FFuzzAnswerServer>(fuzz::FFuzzAnswerServer::EKind::Http);
+    fuzz::GHttpServer = std::make_unique<testing::FRawAnswerServer>(testing::FRawAnswerServer::EKind::Http);
     FHttpClientOptions Options;
     Options.IoThreads = 1;
     Options.ConnectTimeout = std::chrono::milliseconds(2000);

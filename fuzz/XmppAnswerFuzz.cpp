@@ -9,7 +9,7 @@
 // socket to the real client, which signs in, pings once if it got that far,
 // and closes.
 
-#include "FuzzAnswerServer.h"
+#include "Benchmark/Probes/RawAnswerServer.h"
 
 #include "Benchmark/Probes/BenchAccounts.h"
 #include "Benchmark/Probes/XmppClient.h"
@@ -25,7 +25,7 @@ namespace vorel::fuzz
 namespace
 {
 
-std::unique_ptr<FFuzzAnswerServer> GXmppServer;
+std::unique_ptr<testing::FRawAnswerServer> GXmppServer;
 std::unique_ptr<FXmppIo> GXmppIo;
 std::string GXmppAddress;
 volatile double GXmppSink = 0;
@@ -50,7 +50,7 @@ extern "C" int LLVMFuzzerInitialize(int*, char***)
 {
     using namespace vorel;
     Log::SetSilenced(true);
-    fuzz::GXmppServer = std::make_unique<fuzz::FFuzzAnswerServer>(fuzz::FFuzzAnswerServer::EKind::WebSocket);
+    fuzz::GXmppServer = std::make_unique<testing::FRawAnswerServer>(testing::FRawAnswerServer::EKind::WebSocket);
     fuzz::GXmppIo = std::make_unique<FXmppIo>(1);
     fuzz::GXmppAddress = "ws://127.0.0.1:" + std::to_string(fuzz::GXmppServer->Port()) + "//";
     return 0;

@@ -33,12 +33,20 @@ TEST(PeerLogFlood, AFloodOfUnreadablePacketsPrintsABoundedNumberOfLines)
     const auto Start = std::chrono::steady_clock::now();
 
     // Junk from the admitted client's address and from an unknown one: each
-    // would print at least one line without a budget.
+    // would print at least one line without a budget. A burst goes out only
+    // once the driver has taken in the one before: a burst fits the socket's
+    // receive buffer, so however slowly the receive thread runs on a loaded
+    // machine, the whole flood reaches the driver and none of it still fills
+    // the buffer when the login follows.
+    const FReceiveThreadRunnable& Receiver = Harness.Driver->GetReceiveRunnable();
+    const int64_t ReceivedBefore = Receiver.GetReceivedCount();
     std::mt19937 Random(7);
     constexpr int Datagrams = 3000;
     int Sent = 0;
-    Harness.PumpUntil(
+    const bool bFlooded = Harness.PumpUntil(
         [&] {
+            if (Receiver.GetReceivedCount() - ReceivedBefore < Sent) return false;
+            if (Sent == Datagrams) return Receiver.GetQueuedCount() == 0;
             for (int Burst = 0; Burst < 50 && Sent < Datagrams; ++Burst, ++Sent)
             {
                 std::vector<uint8_t> Junk(1 + Random() % 40);
@@ -46,9 +54,11 @@ TEST(PeerLogFlood, AFloodOfUnreadablePacketsPrintsABoundedNumberOfLines)
                 Junk.back() |= 0x01;
                 (Sent % 2 ? Client : Stranger).SendRaw(Junk);
             }
-            return Sent == Datagrams && Harness.Driver->GetReceiveRunnable().GetQueuedCount() == 0;
+            return false;
         },
-        {&Client, &Stranger}, 20.0);
+        {&Client, &Stranger}, 60.0);
+    ASSERT_TRUE(bFlooded) << "the driver took in " << Receiver.GetReceivedCount() - ReceivedBefore << " of the "
+                          << Sent << " datagrams sent";
     Harness.Tick();
     const double Seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - Start).count();
 

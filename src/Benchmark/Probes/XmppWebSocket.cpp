@@ -5,6 +5,8 @@
 #include "Core/ErederIzuravi.h"
 
 #include <boost/asio/as_tuple.hpp>
+#include <boost/asio/bind_cancellation_slot.hpp>
+#include <boost/asio/cancellation_signal.hpp>
 #include <boost/asio/co_spawn.hpp>
 #include <boost/asio/executor_work_guard.hpp>
 #include <boost/asio/io_context.hpp>
@@ -122,6 +124,17 @@ public:
     size_t MaxMessage = XmppMaxMessageBytes();
     mutable std::mutex ReasonLock;
     std::string Reason; // under ReasonLock
+    // On the strand. The stream's read, write and close can wait on one
+    // another with no I/O pending: a read that fails the connection holds the
+    // read side while it waits to send its close frame, and a close that has
+    // sent its own holds the write side while it waits for the read. Closing
+    // the socket wakes neither, so an abort also cancels each of them.
+    XwsAsio::cancellation_signal ReadCancel;
+    XwsAsio::cancellation_signal WriteCancel;
+    XwsAsio::cancellation_signal CloseCancel;
+    // Set by the abort: a cancelled operation may leave the stream's read or
+    // write side held, so nothing starts on it afterwards.
+    bool bAbortRan = false;
 
     std::string FailureReason() const
     {
@@ -140,6 +153,7 @@ public:
     // completes with a failure.
     void Abort()
     {
+        bAbortRan = true;
         Resolver.cancel();
         if (XwsBeast::tcp_stream* Stream = Lowest())
         {
@@ -149,6 +163,15 @@ public:
         }
         const EState Now = StateValue.load();
         if (Now != EState::Closed) StateValue = EState::Aborted;
+        // Last: a cancelled operation may complete at once, on this thread.
+        for (XwsAsio::cancellation_signal* Signal : {&ReadCancel, &WriteCancel, &CloseCancel})
+            Signal->emit(XwsAsio::cancellation_type::terminal);
+    }
+
+    // On the strand, first in every operation on the stream.
+    void ThrowIfAborted() const
+    {
+        if (bAbortRan) throw FWebSocketException("the WebSocket is aborted");
     }
 
     void PostAbort()
@@ -264,8 +287,10 @@ public:
     template <typename TStream>
     XwsAsio::awaitable<FXwsNothing> WriteOn(std::shared_ptr<FImpl> Self, TStream& Stream, std::string Text)
     {
+        ThrowIfAborted();
         Stream.text(true);
-        auto [Error, Written] = co_await Stream.async_write(XwsAsio::buffer(Text), XwsTuple);
+        auto [Error, Written] =
+            co_await Stream.async_write(XwsAsio::buffer(Text), XwsAsio::bind_cancellation_slot(WriteCancel.slot(), XwsTuple));
         (void)Written;
         if (Error)
         {
@@ -279,8 +304,9 @@ public:
     template <typename TStream>
     XwsAsio::awaitable<std::optional<std::string>> ReadOn(std::shared_ptr<FImpl> Self, TStream& Stream)
     {
+        ThrowIfAborted();
         XwsBeast::flat_buffer Buffer;
-        auto [Error, Read] = co_await Stream.async_read(Buffer, XwsTuple);
+        auto [Error, Read] = co_await Stream.async_read(Buffer, XwsAsio::bind_cancellation_slot(ReadCancel.slot(), XwsTuple));
         (void)Read;
         (void)Self;
         if (Error == XwsSocket::error::closed)
@@ -316,7 +342,9 @@ public:
     template <typename TStream>
     XwsAsio::awaitable<FXwsNothing> CloseOn(std::shared_ptr<FImpl> Self, TStream& Stream, uint16_t Code)
     {
-        auto [Error] = co_await Stream.async_close(XwsSocket::close_reason(Code), XwsTuple);
+        ThrowIfAborted();
+        auto [Error] = co_await Stream.async_close(XwsSocket::close_reason(Code),
+                                                   XwsAsio::bind_cancellation_slot(CloseCancel.slot(), XwsTuple));
         (void)Self;
         if (Error && Error != XwsSocket::error::closed)
         {

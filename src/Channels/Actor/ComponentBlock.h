@@ -96,9 +96,10 @@ std::vector<const FComponentBlockRow*> Registered();
 
 // ---- Helpers for the rows' declarations ---------------------------------------------------
 
-// The class tests of a row.
-template <typename TActor>
-bool IsExactly(const AActor& Actor)
+// The class tests of a row. TBase only defers the look at the actor's
+// dynamic type to where the row uses the test and AActor is complete.
+template <typename TActor, typename TBase = AActor>
+bool IsExactly(const TBase& Actor)
 {
     return typeid(Actor) == typeid(TActor);
 }

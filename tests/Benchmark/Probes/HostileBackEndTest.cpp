@@ -9,6 +9,7 @@
 #include "Benchmark/Probes/HttpClient.h"
 #include "Benchmark/Probes/HttpTestBackEnd.h"
 #include "Benchmark/Probes/ProbeJson.h"
+#include "Benchmark/Probes/RawAnswerServer.h"
 #include "Benchmark/Probes/ServerStats.h"
 #include "Benchmark/Probes/XmppClient.h"
 #include "Benchmark/Report.h"
@@ -18,6 +19,7 @@
 
 #include <chrono>
 #include <string>
+#include <string_view>
 
 namespace vorel
 {
@@ -242,6 +244,70 @@ TEST(HostileBackEnd, AnUnboundedWebSocketMessageFailsItsConnection)
         // the limit and what the sockets' buffers held, not the flood.
         std::this_thread::sleep_for(100ms);
         EXPECT_LT(BackEnd.XmppSessions().FloodBytes, FloodMax / 2);
+    }
+}
+
+// A back end that breaks the framing just as the client leaves: a sign-in,
+// the ping's answer split around a ping (whose pong waits behind the client's
+// own ping, so the answer is read only once that ping is out), then a
+// fragment, a ping and a fragmented pong, which no peer may send. The reader
+// meets the bad frame just after the client's close has taken the sending
+// side, and each of the two then waits for what the other holds; only the
+// abort at the close's deadline can end them. Whether the two meet depends
+// on the threads, so the exchange is repeated: without the abort's
+// cancellation, Dispose never returned in some of the rounds.
+std::string HostileBrokenFrameAtTheClose()
+{
+    const auto Frame = [](uint8_t FinAndOpcode, std::string_view Payload) {
+        std::string Bytes{static_cast<char>(FinAndOpcode), static_cast<char>(Payload.size())};
+        return Bytes.append(Payload);
+    };
+    constexpr uint8_t Final = 0x80, Continuation = 0x0, Text = 0x1, Ping = 0x9, Pong = 0xA;
+    std::string Answer;
+    for (const std::string_view Stanza :
+         {"<mechanisms/>", "<success/>", "<bind/>", "<iq id='_xmpp_bind1'/>", "<iq id='_xmpp_session1'/>"})
+        Answer += Frame(Final | Text, Stanza);
+    Answer += Frame(Text, "<iq id='bench-1'") + Frame(Final | Ping, "") + Frame(Final | Continuation, "/>");
+    Answer += Frame(Text, "<x") + Frame(Final | Ping, "") + Frame(Pong, "");
+    return Answer;
+}
+
+TEST(HostileBackEnd, ABrokenFrameAsTheClientClosesEndsTheConnection)
+{
+    testing::FRawAnswerServer Server(testing::FRawAnswerServer::EKind::WebSocket);
+    Server.SetAnswer(HostileBrokenFrameAtTheClose());
+    const std::string Address = "ws://127.0.0.1:" + std::to_string(Server.Port()) + "//";
+    const BenchAccounts::Account Account{"vbench0001", "0123456789abcdef0123456789abcdef", "token", 1};
+    FXmppIo Io(1);
+    FXmppClientLimits Limits;
+    // Short waits: with this peer no close handshake completes either way,
+    // and the rounds that meet the race end at the close's deadline.
+    Limits.Connect = 10s;
+    Limits.Ping = 50ms;
+    Limits.Close = 50ms;
+    Limits.Reader = 50ms;
+    // The race is met in a few rounds in a hundred on an idle machine.
+    for (int Round = 0; Round < 200; ++Round)
+    {
+        SCOPED_TRACE("round " + std::to_string(Round));
+        XmppClient Client(Io, "vorel", Limits);
+        Client.Connect(Address, Account, {});
+        // Answered, unanswered or refused on a connection already failed:
+        // the threads decide which.
+        try
+        {
+            Client.Ping({});
+        }
+        catch (const FXmppTimeout&)
+        {
+        }
+        catch (const FWebSocketException&)
+        {
+        }
+        Client.Dispose();
+        EXPECT_TRUE(Client.ReaderEnded());
+        // No close handshake completes with a peer that broke the protocol.
+        EXPECT_EQ(Client.SocketState(), FXmppWebSocket::EState::Aborted);
     }
 }
 

@@ -1,7 +1,7 @@
 #pragma once
 
 // A loopback back end that answers every connection with the bytes of the
-// current fuzz input, so the load test's real HTTP and WebSocket clients read
+// current answer, so the load test's real HTTP and WebSocket clients read
 // them through real sockets: it reads the request's head, writes the answer
 // (for a WebSocket, after the upgrade's 101 with the key's accept value),
 // ends its sending side and waits for the client to close. Only 127.0.0.1.
@@ -22,10 +22,10 @@
 #include <string_view>
 #include <thread>
 
-namespace vorel::fuzz
+namespace vorel::testing
 {
 
-class FFuzzAnswerServer
+class FRawAnswerServer
 {
 public:
     enum class EKind
@@ -34,7 +34,7 @@ public:
         WebSocket,
     };
 
-    explicit FFuzzAnswerServer(EKind InKind) : Kind(InKind)
+    explicit FRawAnswerServer(EKind InKind) : Kind(InKind)
     {
         Listener = socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
         sockaddr_in Address{};
@@ -44,14 +44,14 @@ public:
         if (Listener < 0 || bind(Listener, reinterpret_cast<sockaddr*>(&Address), sizeof(Address)) != 0 ||
             listen(Listener, 16) != 0 || getsockname(Listener, reinterpret_cast<sockaddr*>(&Address), &Length) != 0)
         {
-            std::perror("FFuzzAnswerServer: listen");
+            std::perror("FRawAnswerServer: listen");
             std::abort();
         }
         ServerPort = ntohs(Address.sin_port);
         Thread = std::thread([this] { Serve(); });
     }
 
-    ~FFuzzAnswerServer()
+    ~FRawAnswerServer()
     {
         bStopping = true;
         shutdown(Listener, SHUT_RDWR);
@@ -59,8 +59,8 @@ public:
         close(Listener);
     }
 
-    FFuzzAnswerServer(const FFuzzAnswerServer&) = delete;
-    FFuzzAnswerServer& operator=(const FFuzzAnswerServer&) = delete;
+    FRawAnswerServer(const FRawAnswerServer&) = delete;
+    FRawAnswerServer& operator=(const FRawAnswerServer&) = delete;
 
     uint16_t Port() const { return ServerPort; }
 
@@ -172,4 +172,4 @@ private:
     std::thread Thread;
 };
 
-} // namespace vorel::fuzz
+} // namespace vorel::testing
