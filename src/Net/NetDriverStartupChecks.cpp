@@ -3,6 +3,7 @@
 #include "Channels/Actor/ActorChannel.h"
 #include "Physics/WorldCollision.h"
 #include "Replication/NativeRepLayouts.h"
+#include "Rpc/NativeRpcHandlers.h"
 
 namespace vorel::NetDriverStartupChecks
 {
@@ -21,7 +22,7 @@ void BuildDeclarationTables()
 // The subsystems these belong to are not part of the server yet; each entry
 // becomes a call into its subsystem when that subsystem lands.
 void VerifyLifetimeConditions() { UActorChannel::VerifyLifetimeConditions(); }
-void VerifyRpcTables() {}
+void VerifyRpcTables() { NativeRpcHandlers::VerifyRpcTables(); }
 void VerifyCollisionGeometry() {}
 void VerifyDoorway() {}
 
