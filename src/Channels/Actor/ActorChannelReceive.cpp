@@ -1,6 +1,7 @@
 #include "Channels/Actor/ActorChannel.h"
 
 #include "Channels/Actor/ActorChannelSettings.h"
+#include "Channels/Actor/ActorChannelWriters.h"
 #include "Core/Class.h"
 #include "Core/ExceptionText.h"
 #include "Core/Log.h"
@@ -36,11 +37,6 @@
 
 namespace vorel
 {
-
-namespace ActorChannelWriters
-{
-FNetCacheActorFacts NetCacheFactsOf(const AActor& Actor);
-}
 
 namespace
 {
@@ -412,8 +408,9 @@ void UActorChannel::ReadContentBlockFields(FBitReader& Reader, const FClassNetCa
             const int64_t Span = FieldEnd - FieldStart;
             const bool bPresent = Span >= FullSpan ? Reader.ReadBit() : true;
             uint8_t Input = 0;
+            const int64_t Available = std::min(InputBits, FieldEnd - Reader.Pos);
             if (bPresent)
-                for (int64_t Bit = 0; Bit < std::min(InputBits, FieldEnd - Reader.Pos); ++Bit)
+                for (int64_t Bit = 0; Bit < Available; ++Bit)
                     if (Reader.ReadBit()) Input |= uint8_t(1u << Bit);
             Reader.Pos = FieldStart;
             if (Span != FullSpan)
