@@ -4,7 +4,9 @@
 
 #include "Channels/Actor/ActorChannelWriters.h"
 #include "Core/PeerLog.h"
+#include "../../Net/AllocationCounter.h"
 #include "Game/Vehicles/VehicleSystem.h"
+#include "Game/Vehicles/ZorvOrvaneVehicle.h"
 #include "Net/ClassNetCache.h"
 #include "Replication/NativeClassNetCache.h"
 #include "Rpc/NativeRpcHandlers.h"
@@ -309,6 +311,77 @@ TEST(ActorChannelReceiveTest, DumpsByListOnceAndByReasonFourTimes)
     EXPECT_TRUE(Log.Has("ServerDumpedBackwards on ChIndex=" + std::to_string(Rig.Channel->ChIndex) +
                         " - 0 bits (reversed)"));
     EXPECT_EQ(Reader.Pos, 0);
+}
+
+} // namespace
+} // namespace vorel::test
+
+namespace vorel::test
+{
+namespace
+{
+
+TEST(ActorChannelReceiveTest, AMoveFieldAllocatesNothing)
+{
+    FControllerRig Rig;
+    auto* Pawn = Rig.Spawn<APawn>();
+    Pawn->Owner = Rig.Controller;
+    FCapturingActorChannel* PawnChannel = Rig.Open(*Pawn);
+    PawnChannel->bCaptureBunches = false;
+    const FClassNetCache& Chain = ChainOf(*Pawn);
+    FClientField Move{IndexOf(Chain, "ServerMoveDual"), {}, {}};
+    Move.Params.Bit(true).F32(1.0f).Bit(true).Quantized(3, 24, 1, 2, 3).Bit(true).U8(0).Bit(true).U32(7);
+    Move.Params.Bit(true).F32(1.1f).Bit(true).Quantized(3, 24, 1, 2, 3).Bit(true).Quantized(12, 30, 100, 200, 300);
+    Move.Params.Bit(true).U8(1).Bit(true).U8(0).Bit(true).U32(9).Bit(false).Bit(false).Bit(true).U8(1);
+    // Two fields a bunch; the bunches are made before counting (a bunch takes
+    // a copy of its bits), so what is counted is the reception alone.
+    FClientBits Bits;
+    AppendBlock(Bits, {&Move, &Move}, uint32_t(Chain.GetMaxIndex()));
+    const std::vector<uint8_t> Bytes = Bits.Bytes();
+    std::vector<std::unique_ptr<FInBunch>> Bunches;
+    for (int32_t Round = 0; Round < 11; ++Round)
+        Bunches.push_back(std::make_unique<FInBunch>(Rig.Pair.Server, Bytes.data(), Bits.Num()));
+    PawnChannel->ReceivedBunch(*Bunches[0]);
+    Log::SetSilenced(true);
+    FAllocationScope Scope;
+    for (int32_t Round = 1; Round < 11; ++Round) PawnChannel->ReceivedBunch(*Bunches[size_t(Round)]);
+    EXPECT_EQ(Scope.Allocations(), 0);
+    Log::SetSilenced(false);
+    EXPECT_EQ(Rig.Stats().Dispatched, 22);
+    EXPECT_EQ(Rig.Stats().Failed, 0);
+}
+
+} // namespace
+} // namespace vorel::test
+
+namespace vorel::test
+{
+namespace
+{
+
+TEST(ActorChannelReceiveTest, VehicleBlocksComeOnlyFromTheDriverAndAreReportedOncePerClass)
+{
+    FControllerRig Rig;
+    FLogLines Log;
+    auto* Vehicle = Rig.Spawn<AZorvOrvaneVehicle>();
+    FCapturingActorChannel* VehicleChannel = Rig.Open(*Vehicle);
+    FClientBits Bits;
+    Bits.Bit(false).Bit(true).Packed(12).Bits(0x5A5, 12);
+    Receive(*VehicleChannel, Rig.Pair.Server, Bits);
+    EXPECT_EQ(Rig.Stats().Refused, 1);
+    EXPECT_EQ(Vehicle->ClientBlocksReceived, 0);
+
+    auto* Pawn = Rig.Spawn<APawn>();
+    Pawn->Controller = Rig.Controller;
+    Vehicle->Driver = Pawn;
+    Receive(*VehicleChannel, Rig.Pair.Server, Bits);
+    Receive(*VehicleChannel, Rig.Pair.Server, Bits);
+    EXPECT_EQ(Vehicle->ClientBlocksReceived, 2);
+    EXPECT_EQ(Vehicle->LatestClientBlockBits, 12);
+    int32_t Reports = 0;
+    for (const std::string& Line : Log.Lines)
+        if (Line.find("skipping content blocks on") != std::string::npos) ++Reports;
+    EXPECT_LE(Reports, 1); // once per class in the process: an earlier test may have had it
 }
 
 } // namespace
