@@ -1,6 +1,7 @@
 #pragma once
 
 #include "Replication/ReplicatedClass.h"
+#include "World/Actor.h"
 
 #include <cstddef>
 #include <cstdint>
