@@ -386,3 +386,34 @@ TEST(ActorChannelReceiveTest, VehicleBlocksComeOnlyFromTheDriverAndAreReportedOn
 
 } // namespace
 } // namespace vorel::test
+
+namespace vorel::test
+{
+namespace
+{
+
+TEST(ActorChannelReceiveTest, TheUnreliableVehicleInputIsAcknowledgedUnlessSwitchedOff)
+{
+    for (const bool bOff : {false, true})
+    {
+        FControllerRig Rig;
+        if (bOff) Rig.Pair.ServerDriver.Options = RErederIzuravi({{"VEHICLE_INPUT_ACK", "0"}});
+        auto* Pawn = Rig.Spawn<APawn>();
+        Pawn->Owner = Rig.Controller;
+        FCapturingActorChannel* PawnChannel = Rig.Open(*Pawn);
+        FActorChannelRig::Take(*PawnChannel);
+        const FClassNetCache& Chain = ChainOf(*Pawn);
+        FClientField Input{IndexOf(Chain, "ServerUpdateVehicleInputStateUnreliable"), {}, {}};
+        Input.Params.Bits(0, 20).Bit(true).F32(4.25f);
+        FClientBits Bits;
+        AppendBlock(Bits, {&Input}, uint32_t(Chain.GetMaxIndex()));
+        Receive(*PawnChannel, Rig.Pair.Server, Bits);
+        EXPECT_EQ(Rig.Stats().VehicleInputsAcknowledged, bOff ? 0 : 1);
+        EXPECT_EQ(FActorChannelRig::Take(*PawnChannel).size(), bOff ? 0u : 1u);
+        // The name has no table entry and is quiet; it is still counted.
+        EXPECT_EQ(Rig.Stats().WithoutEntry, 1);
+    }
+}
+
+} // namespace
+} // namespace vorel::test
