@@ -161,6 +161,16 @@ bool UActorChannel::AcceptsClientRpcs() const
 void UActorChannel::ReceivedBunch(FInBunch& Bunch)
 {
     FBitReader& Reader = Bunch;
+    // A malformed read sets the bunch's error flag, which stops this bunch's
+    // blocks; the connection would take the flag for a framing fault and
+    // close. Client RPC input never closes the connection, so the flag is
+    // given back as it came.
+    struct FRestoreError
+    {
+        FBitReader& Reader;
+        bool bWasError;
+        ~FRestoreError() { Reader.IsError = bWasError; }
+    } RestoreError{Reader, Reader.IsError};
     const UPackageMapClient* PackageMap = Connection != nullptr ? Connection->PackageMap.get() : nullptr;
     FRpcReceptionStats* Stats = Connection != nullptr ? &Connection->RpcStats : nullptr;
     const auto Abandoned = [&] {

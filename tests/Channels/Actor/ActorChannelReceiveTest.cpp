@@ -60,6 +60,8 @@ void Receive(UActorChannel& Channel, UNetConnection& Connection, const FClientBi
     const std::vector<uint8_t> Bytes = Bits.Bytes();
     FInBunch Bunch(Connection, Bytes.data(), Bits.Num());
     Channel.ReceivedBunch(Bunch);
+    // Whatever the bits, the connection is not asked to close.
+    EXPECT_FALSE(Bunch.IsError);
 }
 
 // A controller owned by the rig's server connection, on a channel of its own.
