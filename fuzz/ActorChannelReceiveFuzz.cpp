@@ -29,6 +29,7 @@
 #include "World/PlayerState.h"
 
 #include <cstdint>
+#include <cstdlib>
 #include <memory>
 
 namespace vorel::fuzz
@@ -40,6 +41,7 @@ struct FReceiveRig
 {
     FReceiveRig()
     {
+        Pair.ServerDriver.MakeActorChannel = [] { return std::make_unique<UActorChannel>(); };
         Pair.OpenControl();
         World = test::MakeWorldForTest({{"RPC_DUMP", "ServerMove,ServerAddMapMarker"}});
         auto* Controller = Spawn<APlayerController>();
@@ -94,6 +96,12 @@ extern "C" int LLVMFuzzerInitialize(int*, char***)
 {
     vorel::Log::SetSilenced(true);
     vorel::fuzz::GRig = new vorel::fuzz::FReceiveRig();
+    // The channels live in the connection's pooled blocks, which the leak
+    // check does not scan: the rig goes before the check runs.
+    std::atexit([] {
+        delete vorel::fuzz::GRig;
+        vorel::fuzz::GRig = nullptr;
+    });
     return 0;
 }
 
