@@ -20,6 +20,7 @@
 #include <cstdio>
 #include <filesystem>
 #include <fstream>
+#include <initializer_list>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -202,6 +203,25 @@ void WriteZenthDecoderSeeds(const ZenthNetwork1Encoder* Encoder)
     }
 }
 
+// Bunches a client sends on its actor channels: parameterless RPCs, a field
+// with parameters, a sub-object block by path, a vehicle input. The first
+// byte picks the channel; the bunch ends at its last set bit.
+void WriteActorChannelReceiveSeeds()
+{
+    const auto Seed = [](const char* Name, uint8_t Channel, std::initializer_list<uint8_t> Bytes) {
+        FSeedBytes Out{Channel};
+        Out.insert(Out.end(), Bytes.begin(), Bytes.end());
+        Out.push_back(0x01); // the end marker: the last set bit
+        WriteSeed("ActorChannelReceiveFuzz", Name, Out);
+    };
+    Seed("controller-empty-block", 0, {0x02, 0x00});
+    Seed("controller-fields", 0, {0x02, 0x30, 0x5A, 0x00, 0x11, 0x40});
+    Seed("pawn-fields", 1, {0x02, 0x50, 0x21, 0x84, 0x00, 0xFF, 0x3F, 0x00, 0x00, 0x41});
+    Seed("player-state-subobject", 2, {0x00, 0x02, 0x02, 0x00, 0x20, 0x00, 0x00, 0x00, 0x41, 0x42, 0x43, 0x00, 0x10});
+    Seed("vehicle-block", 3, {0x02, 0x40, 0x12, 0x34, 0x56, 0x78});
+    Seed("other-controller", 4, {0x02, 0x30, 0x5A, 0x00});
+}
+
 void WriteSettingsSeeds()
 {
     constexpr const char* Target = "SettingsParserFuzz";
@@ -348,6 +368,7 @@ int main(int Argc, char** Argv)
     fuzz::WriteConnectionReceiveSeeds(Encoder.get());
     fuzz::WriteZenthDecoderSeeds(Encoder.get());
     fuzz::WriteSettingsSeeds();
+    fuzz::WriteActorChannelReceiveSeeds();
     fuzz::WriteHttpAnswerSeeds();
     fuzz::WriteXmppAnswerSeeds();
     std::printf("vorel_fuzz_seeds: %d seeds in %s\n", fuzz::GSeedCount, Argv[1]);

@@ -1,10 +1,12 @@
 #pragma once
 
 #include <cstdint>
+#include <string>
 
 namespace vorel
 {
 
+class FBitReader;
 class FBitWriter;
 
 // A client prediction key: the key the client made (Current), the key it
@@ -24,6 +26,10 @@ struct FPredictionKey
     // the server-initiated bit, 16 bits of Current and, with a base, 16 bits
     // of Base; an invalid one is absent.
     static void Write(FBitWriter& Writer, const FPredictionKey& Key);
+    // A key as a client sends it: the valid bit, when valid the has-base
+    // bit, the server-initiated bit, then Current when valid and Base when it
+    // has one. Checks nothing; a read past the end throws.
+    static FPredictionKey NetSerializeRead(FBitReader& Reader);
 
     // The calling thread's omit flag; clear by default.
     static bool OmitOnThisThread();
@@ -42,6 +48,8 @@ struct FPredictionKey
     };
 
     bool operator==(const FPredictionKey&) const = default;
+    // "(no key)", or "Current=1 Base=0 ServerInitiated=False".
+    std::string ToString() const;
 };
 
 } // namespace vorel

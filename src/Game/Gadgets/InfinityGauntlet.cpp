@@ -1,0 +1,8 @@
+#include "Game/Gadgets/InfinityGauntlet.h"
+
+namespace vorel
+{
+
+bool ZorvInfinityGauntlet::OnAbilityRpc(UObject&, uint32_t) { return false; }
+
+} // namespace vorel
