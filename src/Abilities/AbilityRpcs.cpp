@@ -49,11 +49,11 @@ bool SendClientActivateAbilitySucceed(UActorChannel& Channel, UZorvAbilitySystem
 
 bool SendClientActivateAbilitySucceedWithEventData(UActorChannel& Channel, UZorvAbilitySystemComponent& AbilitySystem,
                                                    int32_t SpecHandle, const FPredictionKey& Key, UObject* Instigator,
-                                                   UObject* Target, int32_t TagNetIndex, UObject* OptionalObject,
-                                                   float Magnitude)
+                                                   UObject* Target, std::optional<std::string_view> TagName,
+                                                   UObject* OptionalObject, float Magnitude)
 {
     return SendOnAbilitySystem(Channel, AbilitySystem, ClientActivateAbilitySucceedWithEventData, SpecHandle, Key,
-                               FRpcAbilityEventData{Instigator, Target, TagNetIndex, OptionalObject, Magnitude});
+                               FRpcAbilityEventData{Instigator, Target, TagName, OptionalObject, Magnitude});
 }
 
 bool SendClientEndAbility(UActorChannel& Channel, UZorvAbilitySystemComponent& AbilitySystem, int32_t SpecHandle,
@@ -68,14 +68,14 @@ bool SendGameplayCueExecutedWithParams(UActorChannel& Channel, int32_t TagNetInd
                                        const FVector& CueLocation)
 {
     return SendClientRpc(Channel, GameplayCueExecutedWithParams, TagNetIndex, RpcAbsent,
-                         FRpcCueParameters{CueObject, CueLocation});
+                         FRpcCueParameters{.Object = CueObject, .Location = CueLocation});
 }
 
 bool SendGameplayCueAddedWithParams(UActorChannel& Channel, int32_t TagNetIndex, UObject* CueObject,
                                     const FVector& CueLocation)
 {
     return SendClientRpc(Channel, GameplayCueAddedWithParams, TagNetIndex, RpcAbsent,
-                         FRpcCueParameters{CueObject, CueLocation});
+                         FRpcCueParameters{.Object = CueObject, .Location = CueLocation});
 }
 
 bool SendClientPreloadViaCue(UActorChannel& Channel, UObject* Asset)

@@ -48,4 +48,13 @@ struct FCaseFoldEqual
     }
 };
 
+// Whether Part occurs in Text, ASCII letters compared without regard to case.
+inline bool ContainsCaseFold(std::string_view Text, std::string_view Part) noexcept
+{
+    if (Part.size() > Text.size()) return false;
+    for (size_t Start = 0; Start + Part.size() <= Text.size(); ++Start)
+        if (FCaseFoldEqual{}(Text.substr(Start, Part.size()), Part)) return true;
+    return false;
+}
+
 } // namespace vorel

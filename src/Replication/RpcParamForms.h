@@ -99,8 +99,10 @@ void UnitVector(TStream& Stream, FVector& Value)
 template <typename TStream>
 void PredictionKey(TStream& Stream, FPredictionKey& Key)
 {
-    static_assert(bWriteOnly<TStream>, "a client's prediction keys are read by the ability system's reader");
-    FPredictionKey::Write(Stream.Bits(), Key);
+    if constexpr (TStream::bLoading)
+        Key = FPredictionKey::NetSerializeRead(Stream.Bits());
+    else
+        FPredictionKey::Write(Stream.Bits(), Key);
 }
 
 // A forms' table entry: the value a read yields and the one a writer passes.
@@ -376,7 +378,8 @@ struct TRpcParamForm<ERpcParamKind::CueParameters> : RpcParamForm::TValues<FRpcC
     static void Serialize(TStream& Stream, FRpcCueParameters& Value, const FRpcParamDef&)
     {
         static_assert(RpcParamForm::bWriteOnly<TStream>, "no client RPC carries cue parameters");
-        FGameplayTypes::WriteCueParameters(Stream.Rep(), Value.Object, Value.Location);
+        FGameplayTypes::WriteCueParameters(Stream.Rep(), Value.Object, Value.Location, Value.SecondMagnitude,
+                                           Value.bHasEffectContext, Value.FirstMagnitude, Value.Normal);
     }
 };
 
@@ -388,7 +391,7 @@ struct TRpcParamForm<ERpcParamKind::AbilityEventData> : RpcParamForm::TValues<FR
     {
         static_assert(RpcParamForm::bWriteOnly<TStream>,
                       "a client's event data is the GameplayEventData kind, read by the reader of client RPCs");
-        FGameplayTypes::WriteEventData(Stream.Rep(), Value.Instigator, Value.Target, Value.TagNetIndex,
+        FGameplayTypes::WriteEventData(Stream.Rep(), Value.Instigator, Value.Target, Value.TagName,
                                        Value.OptionalObject, Value.Magnitude);
     }
 };

@@ -118,8 +118,8 @@ TEST_F(AbilitySystemOverUdp, EachClientDecodesItsOwnComponentAndSeesLessOfTheOth
     ASSERT_TRUE(UZorvAbilitySystemComponent::AddGameplayCue(BobComponent,
                                                             "GameplayCue.Abilities.Activation.Traps.ActivateTrap"));
     FActiveGameplayCue Mirrored;
-    Mirrored.TagName = "GameplayCue.Abilities.Activation.Traps.ReloadBegin";
-    Mirrored.SourceEffectId = BobComponent.ActiveGameplayEffects.Items[0].ReplicationId;
+    Mirrored.CueTag = "GameplayCue.Abilities.Activation.Traps.ReloadBegin";
+    Mirrored.SourceEffect = BobComponent.ActiveGameplayEffects.Items[0].ReplicationId;
     BobComponent.ActiveGameplayCues.Add(std::move(Mirrored));
 
     const FRepLayout& Layout = *NativeRepLayouts::Find("AbilitySystemComponent");
