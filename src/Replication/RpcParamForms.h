@@ -310,7 +310,9 @@ struct TRpcParamForm<ERpcParamKind::GameplayEventTag> : RpcParamForm::TValues<in
 // ClientMarkerRequest, MarkerId, ZiplinePawnState, GameplayEventData,
 // CreativeItemEntry, ObjectOrPathArray, Transform, Quat, StringArray,
 // TagContainerArray) have no server-side sender: their forms come here with
-// the reader of client RPCs, which is the first to need them.
+// the reader of client RPCs, which is the first to need them (the target-data
+// handle and the ability batch have their readers already:
+// FGameplayAbilityTargetDataHandle and FServerAbilityRPCBatch).
 
 // ---- The forms only the server writes -------------------------------------------------------
 

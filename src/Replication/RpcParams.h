@@ -68,7 +68,7 @@ enum class ERpcParamKind : int32_t
     ViewTargetTransition = 66,
     // A dying player's death report (FRpcDeathReport).
     DeathReport = 67,
-    // Cue parameters of an object and a location (FRpcCueParameters).
+    // Gameplay cue parameters, each field present or not (FRpcCueParameters).
     CueParameters = 68,
     // The event data of an ability activation (FRpcAbilityEventData).
     AbilityEventData = 69,
