@@ -105,6 +105,15 @@ FObjectHandle DestroyNow(UObject& Object)
     return Handle;
 }
 
+// A player state's ability-system component, owned by it.
+UZorvAbilitySystemComponent* GiveAbilitySystem(APlayerState& State)
+{
+    auto* Component = MakeSubObject<UZorvAbilitySystemComponent>(State);
+    State.AbilitySystemComponent = Component;
+    Component->OwnerActor = &State;
+    return Component;
+}
+
 class ComponentBlocks : public ::testing::Test
 {
 protected:
@@ -425,9 +434,7 @@ TEST_F(ComponentBlocks, TheAbilitySystemAnnouncesItsSetsOnceThenSendsItsReferenc
     FActorChannelRig Rig;
     auto* State = Rig.Spawn<APlayerState>();
     auto* Avatar = Rig.Spawn<APawn>();
-    auto* Component = MakeSubObject<UZorvAbilitySystemComponent>(*State);
-    State->AbilitySystemComponent = Component;
-    Component->OwnerActor = State;
+    auto* Component = GiveAbilitySystem(*State);
     Component->AvatarActor = Avatar;
     auto* Dynamic = MakeSubObject<UZorvAttributeSet>(*State);
     Component->SpawnedAttributes.push_back(Dynamic);
@@ -470,9 +477,7 @@ TEST_F(ComponentBlocks, ASetMadeInADestroyedOnesSlotIsAnnouncedAsNew)
 {
     FActorChannelRig Rig;
     auto* State = Rig.Spawn<APlayerState>();
-    auto* Component = MakeSubObject<UZorvAbilitySystemComponent>(*State);
-    State->AbilitySystemComponent = Component;
-    Component->OwnerActor = State;
+    auto* Component = GiveAbilitySystem(*State);
     UObject* Old = MakeSubObject<UZorvAttributeSet>(*State);
     Component->SpawnedAttributes = {Old};
     FCapturingActorChannel* Channel = Rig.Open(*State);
@@ -499,9 +504,7 @@ TEST_F(ComponentBlocks, EachSpawnedSetIsAnnouncedOnceWhereverItStands)
 {
     FActorChannelRig Rig;
     auto* State = Rig.Spawn<APlayerState>();
-    auto* Component = MakeSubObject<UZorvAbilitySystemComponent>(*State);
-    State->AbilitySystemComponent = Component;
-    Component->OwnerActor = State;
+    auto* Component = GiveAbilitySystem(*State);
     UObject* A = MakeSubObject<UZorvAttributeSet>(*State);
     UObject* B = MakeSubObject<UZorvAttributeSet>(*State);
     UObject* C = MakeSubObject<UZorvAttributeSet>(*State);
