@@ -97,8 +97,10 @@ std::vector<const FComponentBlockRow*> Registered();
 // ---- Helpers for the rows' declarations ---------------------------------------------------
 
 // The class tests of a row.
-template <typename TActor>
-bool IsExactly(const AActor& Actor)
+// TBase only defers the typeid to the row's instantiation, where AActor is
+// complete (clang checks a non-dependent typeid at the definition).
+template <typename TActor, typename TBase = AActor>
+bool IsExactly(const TBase& Actor)
 {
     return typeid(Actor) == typeid(TActor);
 }
