@@ -7,6 +7,7 @@
 #include "Core/ClassArray.h"
 #include "Core/Log.h"
 #include "Core/ObjectGlobals.h"
+#include "Core/WeakObjectPtr.h"
 #include "Data/GameplayEffectCueRows.h"
 #include "Game/Building/BuildingWall.h"
 #include "World/PlayerState.h"
@@ -148,12 +149,14 @@ TEST_F(AbilitySystemComponent, InstancedGrantsMakeAnInstanceOfTheAbilitysClass)
         // Clearing it takes the instance out of the component's list, not
         // out of the spec the grant returned; the array is marked once.
         const int32_t KeyBefore = Component.ActivatableAbilities.ArrayReplicationKey;
+        const TWeakObjectPtr<UObject> Weak(Instance);
         Asc::ClearAbility(Component, Spec.Handle + 1000);
         EXPECT_EQ(Capture.CountOf("ClearAbility"), 0u) << "an unknown handle";
         Asc::ClearAbility(Component, Spec.Handle);
         EXPECT_TRUE(Component.AbilityInstances.empty());
         EXPECT_TRUE(Component.ActivatableAbilities.Items.empty());
         EXPECT_EQ(Spec.Instances.size(), 1u);
+        EXPECT_FALSE(Weak.IsValid()) << "a cleared spec's instance is released, not kept until the match ends";
         EXPECT_EQ(Component.ActivatableAbilities.ArrayReplicationKey, KeyBefore + 1);
         EXPECT_EQ(Capture.CountOf("UZorvAbilitySystemComponent.ClearAbility: removed spec handle " +
                                   std::to_string(Spec.Handle) + ", 0 left"),
