@@ -143,7 +143,10 @@ TEST(AttributeSets, HealthChangesForceAnUpdateOfExactlyAPlayerState)
         const auto Before = Case.Owner->NetUpdateCounter;
         UZorvHealthSet::Set(*Set, Case.Attribute, Case.Value);
         EXPECT_EQ(Case.Owner->NetUpdateCounter - Before, Case.Updates) << Case.What;
-        if (!std::isnan(Case.Value)) EXPECT_EQ(*Field, Case.Value) << Case.What;
+        if (!std::isnan(Case.Value))
+        {
+            EXPECT_EQ(*Field, Case.Value) << Case.What;
+        }
     }
 }
 

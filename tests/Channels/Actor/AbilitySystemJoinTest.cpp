@@ -309,8 +309,6 @@ FPredictionKey ReadKeyItem(const FAbilityArrayRead& Keys)
     return FPredictionKey::NetSerializeRead(Reader);
 }
 
-} // namespace
-
 // Bob's component holds a free cue with a location and a client's key, an
 // effect that mirrors two cues from the effect cue table and a confirmed
 // prediction key. Bob's client decodes the confirmed key and the cue's key
@@ -391,3 +389,5 @@ TEST_F(AbilitySystemOverUdp, KeysReachTheOwnerAndCueParametersEveryone)
         EXPECT_EQ(Cue.Location, std::optional<FVector>(Location));
     }
 }
+
+} // namespace
