@@ -335,6 +335,11 @@ void WriteXmppAnswerSeeds()
 } // namespace
 } // namespace vorel::fuzz
 
+namespace vorel::fuzz
+{
+namespace
+{
+
 // The parameters of the readers' tests: a handle or a batch (the leading
 // byte says which) with no targets, a plain and a Zorv hit, an unknown
 // second shape, a case variant, a cut inside a hit and inside a key.
@@ -404,6 +409,9 @@ void WriteAbilityReaderSeeds()
               }));
     WriteSeed(Target, "batch-cut-in-key", Bytes(1, [](FBitWriter& W) { WriteLittleEndian(W, int32_t(7)); }));
 }
+
+} // namespace
+} // namespace vorel::fuzz
 
 int main(int Argc, char** Argv)
 {
