@@ -78,7 +78,4 @@ struct ZorvProjectileSystem { static void Tick(UWorld&) {} };
 // Abilities: heals over time (none run yet, so none are ever cancelled).
 struct ZorvConsumableSystem { static void Tick(UWorld&, float) {} static int32_t CancelOverTime(APlayerState&) { return 0; } };
 
-// Terrain ground truth: the periodic summary of walked ground heights.
-struct TerrainGroundTruth { static void Tick(double) {} };
-
 } // namespace vorel
