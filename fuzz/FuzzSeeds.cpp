@@ -8,7 +8,12 @@
 
 #include "FuzzNetDriver.h"
 
+#include "Abilities/PredictionKey.h"
 #include "Core/BitWriter.h"
+#include "Core/LittleEndian.h"
+#include "Core/String.h"
+#include "Physics/HitResult.h"
+#include "Replication/RepWriter.h"
 #include "Net/NetPacketNotify.h"
 #include "Net/Packets/HandshakeTestClient.h"
 #include "Net/Packets/Zenth/ZenthDataFiles.h"
@@ -20,6 +25,7 @@
 #include <cstdio>
 #include <filesystem>
 #include <fstream>
+#include <functional>
 #include <initializer_list>
 #include <string>
 #include <string_view>
@@ -349,6 +355,84 @@ void WriteXmppAnswerSeeds()
 } // namespace
 } // namespace vorel::fuzz
 
+namespace vorel::fuzz
+{
+namespace
+{
+
+// The parameters of the readers' tests: a handle or a batch (the leading
+// byte says which) with no targets, a plain and a Zorv hit, an unknown
+// second shape, a case variant, a cut inside a hit and inside a key.
+void WriteAbilityReaderSeeds()
+{
+    constexpr const char* Target = "AbilityReadersFuzz";
+    const auto Bytes = [](uint8_t Reader, const std::function<void(FBitWriter&)>& Write) {
+        FBitWriter Writer(64, true, false);
+        Write(Writer);
+        FSeedBytes Out{Reader};
+        const std::vector<uint8_t> Written = WrittenBytes(Writer);
+        Out.insert(Out.end(), Written.begin(), Written.end());
+        return Out;
+    };
+    const auto Struct = [](FBitWriter& Writer, std::initializer_list<std::string_view> Segments) {
+        for (size_t Index = 0; Index < Segments.size(); ++Index)
+        {
+            Writer.WriteIntPacked(1);
+            uint8_t Flags = 1;
+            Writer.Serialize(&Flags, 1);
+        }
+        Writer.WriteIntPacked(0);
+        for (const std::string_view Segment : Segments) FString::Serialize(Writer, Segment);
+    };
+    const auto Hit = [](FBitWriter& Writer) {
+        FHitResult Result;
+        Result.bBlockingHit = true;
+        Result.Time = 0.5f;
+        FRepWriter Rep(Writer, nullptr);
+        Result.NetSerializeWrite(Rep);
+    };
+    const auto Byte = [](FBitWriter& Writer, uint8_t Value) { Writer.Serialize(&Value, 1); };
+    const auto Handle = [&](FBitWriter& W, int Shape) {
+        Byte(W, 0);
+        Byte(W, Shape == 0 ? 0 : 2);
+        if (Shape == 0) return;
+        Struct(W, {"GameplayAbilityTargetData_SingleTargetHit"});
+        Hit(W);
+        if (Shape == 1)
+        {
+            Struct(W, {"/Script/Zorv", "ZorvGameplayAbilityTargetData_SingleTargetHit"});
+            Hit(W);
+            WriteLittleEndian(W, int32_t(4));
+            WriteLittleEndian(W, int32_t(9));
+        }
+        else if (Shape == 2)
+            Struct(W, {"Pkg", "Other"});
+        else
+            Struct(W, {"zorvgameplayabilitytargetdata_singletargethit"});
+    };
+    for (int Shape = 0; Shape < 4; ++Shape)
+    {
+        WriteSeed(Target, "handle-" + std::to_string(Shape), Bytes(0, [&](FBitWriter& W) { Handle(W, Shape); }));
+        WriteSeed(Target, "batch-" + std::to_string(Shape), Bytes(1, [&](FBitWriter& W) {
+                      WriteLittleEndian(W, int32_t(7));
+                      FPredictionKey::Write(W, FPredictionKey{3, 2, false, true});
+                      Handle(W, Shape);
+                      W.WriteBit(true);
+                      W.WriteBit(false);
+                  }));
+    }
+    WriteSeed(Target, "handle-cut-in-hit", Bytes(0, [&](FBitWriter& W) {
+                  Byte(W, 0);
+                  Byte(W, 1);
+                  Struct(W, {"GameplayAbilityTargetData_SingleTargetHit"});
+                  W.WriteBit(true);
+              }));
+    WriteSeed(Target, "batch-cut-in-key", Bytes(1, [](FBitWriter& W) { WriteLittleEndian(W, int32_t(7)); }));
+}
+
+} // namespace
+} // namespace vorel::fuzz
+
 int main(int Argc, char** Argv)
 {
     using namespace vorel;
@@ -371,6 +455,7 @@ int main(int Argc, char** Argv)
     fuzz::WriteActorChannelReceiveSeeds();
     fuzz::WriteHttpAnswerSeeds();
     fuzz::WriteXmppAnswerSeeds();
+    fuzz::WriteAbilityReaderSeeds();
     std::printf("vorel_fuzz_seeds: %d seeds in %s\n", fuzz::GSeedCount, Argv[1]);
     return 0;
 }

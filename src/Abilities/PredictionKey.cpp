@@ -2,40 +2,37 @@
 
 #include "Core/BitReader.h"
 #include "Core/BitWriter.h"
-#include "Core/BoolText.h"
 #include "Core/LittleEndian.h"
+
+#include <fmt/format.h>
 
 namespace vorel
 {
 namespace
 {
 
-thread_local bool GOmitPredictionKeys = false;
+thread_local bool GReplicatingForNonOwner = false;
 
 } // namespace
 
-bool FPredictionKey::OmitOnThisThread()
+bool FPredictionKey::ReplicatingForNonOwner()
 {
-    return GOmitPredictionKeys;
+    return GReplicatingForNonOwner;
 }
 
-void FPredictionKey::SetOmitOnThisThread(bool bOmit)
+void FPredictionKey::SetReplicatingForNonOwner(bool bNonOwner)
 {
-    GOmitPredictionKeys = bOmit;
+    GReplicatingForNonOwner = bNonOwner;
 }
 
 void FPredictionKey::Write(FBitWriter& Writer, const FPredictionKey& Key)
 {
-    if (GOmitPredictionKeys || !Key.IsValidKey())
-    {
-        Writer.WriteBit(false);
-        Writer.WriteBit(Key.bIsServerInitiated);
-        return;
-    }
-    const bool bHasBase = Key.Base > 0;
-    Writer.WriteBit(true);
-    Writer.WriteBit(bHasBase);
-    Writer.WriteBit(Key.bIsServerInitiated);
+    const bool bSent = Key.IsValid && !GReplicatingForNonOwner;
+    const bool bHasBase = bSent && Key.Base > 0;
+    Writer.WriteBit(bSent);
+    if (bSent) Writer.WriteBit(bHasBase);
+    Writer.WriteBit(Key.ServerInitiated);
+    if (!bSent) return;
     WriteLittleEndian(Writer, Key.Current);
     if (bHasBase) WriteLittleEndian(Writer, Key.Base);
 }
@@ -43,19 +40,18 @@ void FPredictionKey::Write(FBitWriter& Writer, const FPredictionKey& Key)
 FPredictionKey FPredictionKey::NetSerializeRead(FBitReader& Reader)
 {
     FPredictionKey Key;
-    const bool bValid = Reader.ReadBit();
-    const bool bHasBase = bValid && Reader.ReadBit();
-    Key.bIsServerInitiated = Reader.ReadBit();
-    if (bValid) Key.Current = ReadLittleEndian<int16_t>(Reader);
+    Key.IsValid = Reader.ReadBit();
+    const bool bHasBase = Key.IsValid && Reader.ReadBit();
+    Key.ServerInitiated = Reader.ReadBit();
+    if (Key.IsValid) Key.Current = ReadLittleEndian<int16_t>(Reader);
     if (bHasBase) Key.Base = ReadLittleEndian<int16_t>(Reader);
     return Key;
 }
 
 std::string FPredictionKey::ToString() const
 {
-    if (Current == 0 && Base == 0) return "(no key)";
-    return "Current=" + std::to_string(Current) + " Base=" + std::to_string(Base) +
-           " ServerInitiated=" + std::string(BoolText(bIsServerInitiated));
+    if (!IsValid) return "(no key)";
+    return fmt::format("Current={} Base={} ServerInitiated={}", Current, Base, ServerInitiated ? "True" : "False");
 }
 
 } // namespace vorel

@@ -84,12 +84,13 @@ void UNetDriver::SendClientActivateAbilitySucceedWithEventData(AActor& Actor,
                                                                UZorvAbilitySystemComponent& AbilitySystem,
                                                                int32_t SpecHandle, const FPredictionKey& Key,
                                                                UObject* EventInstigator, UObject* EventTarget,
-                                                               int32_t EventTagNetIndex, UObject* OptionalEventObject)
+                                                               std::optional<std::string_view> EventTag,
+                                                               UObject* OptionalEventObject)
 {
     for (UNetConnection* Connection : OwningConnectionsOf(Actor, "SendClientActivateAbilitySucceedWithEventData"))
         if (UActorChannel* Channel = FlushChannelFor(*Connection, Actor))
             vorel::SendClientActivateAbilitySucceedWithEventData(*Channel, AbilitySystem, SpecHandle, Key,
-                                                                 EventInstigator, EventTarget, EventTagNetIndex,
+                                                                 EventInstigator, EventTarget, EventTag,
                                                                  OptionalEventObject, 0.0f);
 }
 

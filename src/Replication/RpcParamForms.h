@@ -311,7 +311,9 @@ struct TRpcParamForm<ERpcParamKind::GameplayEventTag> : RpcParamForm::TValues<in
 // CreativeItemEntry, ObjectOrPathArray, Transform, Quat, StringArray,
 // TagContainerArray) have no server-side sender and decode to the records of
 // the RPC handlers: their forms are in Rpc/RpcClientParamForms.h, beside the
-// reader of client RPCs, the only stream that takes them.
+// reader of client RPCs, the only stream that takes them. The target-data
+// handle and the ability batch forms call the ability system's readers,
+// FGameplayAbilityTargetDataHandle and FServerAbilityRPCBatch.
 
 // ---- The forms only the server writes -------------------------------------------------------
 
@@ -379,7 +381,8 @@ struct TRpcParamForm<ERpcParamKind::CueParameters> : RpcParamForm::TValues<FRpcC
     static void Serialize(TStream& Stream, FRpcCueParameters& Value, const FRpcParamDef&)
     {
         static_assert(RpcParamForm::bWriteOnly<TStream>, "no client RPC carries cue parameters");
-        FGameplayTypes::WriteCueParameters(Stream.Rep(), Value.Object, Value.Location);
+        FGameplayTypes::WriteCueParameters(Stream.Rep(), Value.Object, Value.Location, Value.SecondMagnitude,
+                                           Value.bHasEffectContext, Value.FirstMagnitude, Value.Normal);
     }
 };
 
@@ -391,7 +394,7 @@ struct TRpcParamForm<ERpcParamKind::AbilityEventData> : RpcParamForm::TValues<FR
     {
         static_assert(RpcParamForm::bWriteOnly<TStream>,
                       "a client's event data is the GameplayEventData kind, read by the reader of client RPCs");
-        FGameplayTypes::WriteEventData(Stream.Rep(), Value.Instigator, Value.Target, Value.TagNetIndex,
+        FGameplayTypes::WriteEventData(Stream.Rep(), Value.Instigator, Value.Target, Value.TagName,
                                        Value.OptionalObject, Value.Magnitude);
     }
 };

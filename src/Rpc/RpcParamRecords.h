@@ -3,8 +3,9 @@
 // The values a client's RPC parameters decode to: the records of the
 // structured kinds and FRpcArg, the tagged value one parameter yields.
 
-#include "Abilities/GameplayTargetData.h"
+#include "Abilities/GameplayAbilityTargetData.h"
 #include "Abilities/PredictionKey.h"
+#include "Abilities/ServerAbilityRPCBatch.h"
 #include "Core/Guid.h"
 #include "Core/Rotator.h"
 #include "Core/Vector.h"

@@ -123,21 +123,21 @@ std::vector<FKindCase> KindCases()
             const auto& Handle = std::get<FGameplayAbilityTargetDataHandle>(A);
             EXPECT_EQ(Handle.LeadingByte, 9);
             EXPECT_TRUE(Handle.Data.empty());
-            EXPECT_FALSE(Handle.StoppedEarly());
+            EXPECT_FALSE(Handle.bStoppedEarly());
         });
     Add("TargetDataHandle, unknown shape", RpcParam("T", K::TargetDataHandle),
         [](FClientBits& W) { W.Bit(true).U8(0).U8(2).ObjectPath("Script.SomethingElse"); }, -1,
         [](const FRpcArg& A) {
             const auto& Handle = std::get<FGameplayAbilityTargetDataHandle>(A);
             ASSERT_EQ(Handle.Data.size(), 1u);
-            EXPECT_TRUE(Handle.StoppedEarly());
+            EXPECT_TRUE(Handle.bStoppedEarly());
             EXPECT_EQ(Handle.ToString(), "SomethingElse (shape unknown)");
         });
     Add("AbilityRpcBatch", RpcParam("B", K::AbilityRpcBatch),
         [](FClientBits& W) { W.Bit(true).I32(5).Bit(false).Bit(false).U8(0).U8(0).Bit(true).Bit(false); },
         1 + 32 + 2 + 16 + 2, [](const FRpcArg& A) {
             const auto& Batch = std::get<FServerAbilityRPCBatch>(A);
-            EXPECT_EQ(Batch.AbilitySpecHandle, 5);
+            EXPECT_EQ(Batch.Handle, 5);
             EXPECT_TRUE(Batch.InputPressed);
             EXPECT_FALSE(Batch.Ended);
         });

@@ -318,9 +318,9 @@ public:
     // (ActorChannelVehicleInput.cpp). The reader's position is kept.
     void AcknowledgeVehicleInput(FBitReader& Reader, int64_t FieldStart, int64_t FieldEnd);
     bool SendClientAcknowledgeVehicleInputState(float TimeStamp);
-    // The movement replies after every "ServerMove" field; their bodies come
-    // with the movement handler.
-    void SendMovementCorrection();
+    // The movement replies after every "ServerMove" field: a pending movement
+    // correction (SendMovementCorrection, below) and the good-move
+    // acknowledgement, whose body comes with the movement handler.
     void SendClientAckGoodMove();
 
     // The base's reliable re-send, then the properties the lost packet

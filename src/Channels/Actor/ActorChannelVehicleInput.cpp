@@ -57,9 +57,8 @@ void UActorChannel::AcknowledgeVehicleInput(FBitReader& Reader, int64_t FieldSta
                             Bits, bPresent ? "True" : "False", TimeStamp);
 }
 
-// The movement replies belong to the movement handler, which brings their
-// bodies: until it lands there is no pending acknowledgement or correction.
-void UActorChannel::SendMovementCorrection() {}
+// The good-move acknowledgement belongs to the movement handler, which brings
+// its body: until it lands there is no pending acknowledgement.
 void UActorChannel::SendClientAckGoodMove() {}
 
 } // namespace vorel
