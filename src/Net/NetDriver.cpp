@@ -5,7 +5,6 @@
 #include "Core/Log.h"
 #include "Net/NetConnection.h"
 #include "Net/NetDriverStartupChecks.h"
-#include "Net/RelevancyEpoch.h"
 #include "Net/ReplicationWorkers.h"
 // The driver reads its world's settings and makes actor channels: the upward
 // includes of the net layer.
@@ -146,7 +145,7 @@ std::unique_ptr<UChannel> UNetDriver::GetOrCreateChannelByName(FName Name)
 bool UNetDriver::AddNetworkActor(AActor& Actor)
 {
     if (!NetworkObjects.Add(&Actor)) return false;
-    FRelevancyEpoch::Advance();
+    RelevancyEpoch.Advance();
     return true;
 }
 

@@ -7,6 +7,7 @@
 #include "Net/IpEndpoint.h"
 #include "Net/NetworkObjectList.h"
 #include "Net/Packets/HandshakeDriver.h"
+#include "Net/RelevancyEpoch.h"
 
 #include <cstdint>
 #include <memory>
@@ -176,6 +177,8 @@ public:
     struct FReplicationPassStats
     {
         int32_t Connections = 0;
+        // Connections scanned for newly relevant actors.
+        int32_t RelevancyScans = 0;
         int32_t ChannelsOpened = 0;
         int32_t ChannelsUpdated = 0;
         int32_t ChannelsClosed = 0;
@@ -221,6 +224,10 @@ public:
     int32_t MaxClientRate = DefaultMaxClientRate;
     // The shared compare frame of the current replication pass.
     int32_t SharedFrame = 0;
+
+    // Moves when the actor set or what replicates in it changed: every
+    // connection rescans on the next pass.
+    FRelevancyEpoch RelevancyEpoch;
 
     // Rebuilt from NetworkObjects at the start of every pass; every step of
     // the pass walks it, so actors added during the pass wait for the next.

@@ -101,9 +101,10 @@ struct FPassTiming
 
 std::string UNetDriver::FReplicationPassStats::ToString() const
 {
-    return fmt::format("FReplicationPassStats {{ Connections = {}, ChannelsOpened = {}, ChannelsUpdated = {}, "
-                       "ChannelsClosed = {}, ChannelErrors = {}, bParallel = {} }}",
-                       Connections, ChannelsOpened, ChannelsUpdated, ChannelsClosed, ChannelErrors, bParallel);
+    return fmt::format("FReplicationPassStats {{ Connections = {}, RelevancyScans = {}, ChannelsOpened = {}, "
+                       "ChannelsUpdated = {}, ChannelsClosed = {}, ChannelErrors = {}, bParallel = {} }}",
+                       Connections, RelevancyScans, ChannelsOpened, ChannelsUpdated, ChannelsClosed, ChannelErrors,
+                       bParallel);
 }
 
 // ---- Settings ------------------------------------------------------------------------------
@@ -164,7 +165,7 @@ int32_t UNetDriver::ServerReplicateActorsShared()
     {
         if (!Actor->bPendingWake) continue;
         Actor->bPendingWake = false;
-        FRelevancyEpoch::Advance();
+        RelevancyEpoch.Advance();
         const TWeakObjectPtr<UObject> Key(Actor);
         for (UNetConnection* Connection : ClientConnections)
         {
@@ -180,9 +181,10 @@ int32_t UNetDriver::ServerReplicateActorsShared()
         UNetConnection& Connection = *ClientConnections[Index];
         if (Connection.State == EConnectionState::Closed) continue;
         Connection.ViewLocation = ViewLocationOf(Connection.PlayerController.Get(), Now);
-        const int32_t Epoch = FRelevancyEpoch::Current();
+        const int32_t Epoch = RelevancyEpoch.Current();
         if (Now < Connection.NextRelevancyScanTime && Epoch == Connection.LastRelevancyEpoch) continue;
         Connection.LastRelevancyEpoch = Epoch;
+        ++LastPassStats.RelevancyScans;
         const int32_t Scanned = OpenChannelsForNewlyRelevantActors(Connection);
         Opened += Scanned;
         if (Scanned >= 1)

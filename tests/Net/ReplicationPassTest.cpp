@@ -14,7 +14,6 @@
 #include "Net/IpConnection.h"
 #include "Net/IpNetDriver.h"
 #include "Net/NetConnection.h"
-#include "Net/RelevancyEpoch.h"
 #include "Net/ReplicationWorkers.h"
 #include "World/Pawn.h"
 #include "World/PlayerController.h"
@@ -295,7 +294,7 @@ TEST(ReplicationPass, ADormantActorsChannelClosesAndReopensOnWake)
     EXPECT_EQ(Capture.CountOf("UNetDriver: AActor went DORMANT (first one: 'DozyActor', ChIndex="), 1u) << Capture.Text();
 
     // Dormant: neither tested nor reopened by later scans, whatever the epoch.
-    FRelevancyEpoch::Advance();
+    Pass.Driver().RelevancyEpoch.Advance();
     for (int Tick = 0; Tick < 10; ++Tick) Pass.Tick();
     for (UPassTestConnection* Connection : Pass.Connections) EXPECT_FALSE(FPassWorld::HasChannel(*Connection, *Actor));
 
@@ -606,6 +605,30 @@ TEST(ReplicationPass, IdleScansAreSpreadOverTheInterval)
     for (UPassTestConnection* Connection : Pass.Connections) EXPECT_TRUE(FPassWorld::HasChannel(*Connection, *Actor));
 }
 
+// Two matches in one process: one spawns an actor every tick, which makes
+// its own connections rescan every pass; the other's connections, with
+// nothing new in their world, must not scan at all.
+TEST(ReplicationPass, AWorldThatSpawnsEveryTickLeavesAnotherWorldsScansAlone)
+{
+    FQuietLog Quiet;
+    FPassWorld Calm({{"REL_SCAN_INTERVAL", "1000"}}, 10);
+    FPassWorld Busy({{"REL_SCAN_INTERVAL", "1000"}}, 1);
+    Calm.Settle();
+    Busy.Settle();
+    int32_t CalmScans = 0;
+    int32_t BusyScans = 0;
+    for (int Tick = 0; Tick < 120; ++Tick)
+    {
+        Busy.SpawnAlwaysRelevant();
+        Busy.Tick();
+        BusyScans += Busy.Driver().GetLastPassStats().RelevancyScans;
+        Calm.Tick();
+        CalmScans += Calm.Driver().GetLastPassStats().RelevancyScans;
+    }
+    EXPECT_EQ(BusyScans, 120);
+    EXPECT_EQ(CalmScans, 0);
+}
+
 TEST(ReplicationPass, TheParallelPassStartsAtTheMinimumAndClampsItsThreads)
 {
     FQuietLog Quiet;
@@ -868,7 +891,7 @@ TEST(ReplicationPass, DistanceCullingIsReportedOncePerClassAndPerSource)
     APlayerController& Viewer = Pass.Controller(0);
     Viewer.CameraLocation = FVector{0.0f, 0.0f, 0.0f};
     Viewer.CameraUpdateTime = Pass.World->TimeSeconds;
-    FRelevancyEpoch::Advance();
+    Pass.Driver().RelevancyEpoch.Advance();
     Pass.Tick();
     Pass.Tick();
     EXPECT_EQ(Capture->CountOf("distance culling measuring from (0.00, 0.00, 0.00) (the CLIENT'S CAMERA, as real QZE "
