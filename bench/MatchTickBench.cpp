@@ -64,7 +64,7 @@ struct FMatchTickBenchWorld
     // The channels the tick's replication pass opened.
     int32_t Tick()
     {
-        const float Delta = BenchMatch::TickSeconds;
+        const float Delta = BenchMatchDefaultTickSeconds;
         for (const auto& Player : Players) Player->Move(*World, Delta);
         World->Tick(Delta);
         for (const auto& Player : Players) Player->AcknowledgeEverythingSent();
@@ -111,7 +111,7 @@ BENCHMARK(BM_BenchMatchTick)->Arg(10)->Arg(100)->Unit(benchmark::kMicrosecond);
 void BM_BenchMatchTickSteady(benchmark::State& State)
 {
     FMatchTickBenchWorld Match(static_cast<int32_t>(State.range(0)));
-    const int32_t TicksPerSecond = static_cast<int32_t>(1.0f / BenchMatch::TickSeconds + 0.5f);
+    const int32_t TicksPerSecond = static_cast<int32_t>(1.0f / BenchMatchDefaultTickSeconds + 0.5f);
     const int32_t Warm = Match.TickUntilChannelsSettle(TicksPerSecond, 120 * TicksPerSecond);
     int64_t Opened = 0;
     const double CpuBefore = MatchTickProcessCpuSeconds();
