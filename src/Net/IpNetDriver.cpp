@@ -56,9 +56,9 @@ bool UIpNetDriver::Listen(UWorld& InWorld)
 
 void UIpNetDriver::DisposeAsync()
 {
+    // Disposal runs on the tick thread, between passes: the shared workers
+    // hold nothing of this driver's by now.
     BeginDispose();
-    // The workers first: no pass may run while the socket goes.
-    DisposeReplicationWorkers();
     if (Socket)
     {
         Socket->Close();

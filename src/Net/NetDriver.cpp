@@ -40,7 +40,6 @@ UNetDriver::UNetDriver()
 
 UNetDriver::~UNetDriver()
 {
-    DisposeReplicationWorkers();
     // Connections refer back to the driver; they go first.
     ClientConnections.clear();
     MappedClientConnections.clear();

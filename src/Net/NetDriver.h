@@ -189,7 +189,10 @@ public:
         std::string ToString() const;
     };
     const FReplicationPassStats& GetLastPassStats() const { return LastPassStats; }
-    FReplicationWorkers* GetReplicationWorkers() const { return ReplicationWorkers.get(); }
+    // The process's worker pool once a pass of this driver ran in parallel,
+    // and how many of its threads each such pass may wake.
+    FReplicationWorkers* GetReplicationWorkers() const { return ReplicationWorkers; }
+    int32_t GetReplicationHelpers() const { return ReplicationHelpers; }
 
     // ---- What connections and the handshake ask of the driver -----------------------
 
@@ -235,8 +238,6 @@ public:
 
 protected:
     int32_t ServerReplicateActorsShared();
-    // Stops and joins the replication workers (the driver's disposal).
-    void DisposeReplicationWorkers();
     // Frees the connections removed since the last call; nothing may hold
     // their pointers any more (the end of a dispatch, the driver's end).
     void ReleaseRemovedConnections();
@@ -270,8 +271,10 @@ private:
     FReplicationWorkers& ReplicationWorkersForPass();
     void ReplicateInParallel(std::vector<UNetConnection*>& Connections, FTornOffQueue& TornOff, int32_t& Total);
 
-    // Made on the first parallel pass, joined on disposal.
-    std::unique_ptr<FReplicationWorkers> ReplicationWorkers;
+    // Set on the first parallel pass: the shared pool, and this driver's
+    // share of it per pass (REP_PARALLEL_THREADS, read then).
+    FReplicationWorkers* ReplicationWorkers = nullptr;
+    int32_t ReplicationHelpers = 0;
     // The last distance-culling source reported per connection.
     std::unordered_map<const UNetConnection*, std::string> CullSourceByConnection;
     // Classes already reported; keyed by class object, so a lookup builds no text.

@@ -233,7 +233,7 @@ int32_t UNetDriver::ServerReplicateActorsShared()
 
 FReplicationWorkers& UNetDriver::ReplicationWorkersForPass()
 {
-    if (ReplicationWorkers) return *ReplicationWorkers;
+    if (ReplicationWorkers != nullptr) return *ReplicationWorkers;
     const int32_t Cores = static_cast<int32_t>(std::max(1u, std::thread::hardware_concurrency()));
     const float Wanted = WorldOptions().Float("REP_PARALLEL_THREADS", static_cast<float>(DefaultReplicationThreads));
     int32_t Threads = Wanted >= 1.0f && Wanted < 2147483647.0f ? static_cast<int32_t>(Wanted)
@@ -246,8 +246,11 @@ FReplicationWorkers& UNetDriver::ReplicationWorkersForPass()
         Threads = 1;
     }
     const int32_t Participants = std::clamp(Cores / 2, 1, Threads);
-    // The tick thread is the remaining participant.
-    ReplicationWorkers = std::make_unique<FReplicationWorkers>(Participants - 1);
+    // The tick thread is the remaining participant; a pass of one
+    // participant still has its one helper.
+    ReplicationHelpers = std::max(1, Participants - 1);
+    // Every driver's passes share the process's pool.
+    ReplicationWorkers = &FReplicationWorkers::Shared();
     return *ReplicationWorkers;
 }
 
@@ -293,7 +296,7 @@ void UNetDriver::ReplicateInParallel(std::vector<UNetConnection*>& Connections, 
         Closed.fetch_add(Counts.Closed, std::memory_order_relaxed);
         Errors.fetch_add(Counts.Errors, std::memory_order_relaxed);
     };
-    Workers.Run(static_cast<int32_t>(Connections.size()), Job);
+    Workers.Run(static_cast<int32_t>(Connections.size()), ReplicationHelpers, Job);
 
     Total += PassTotal.load();
     LastPassStats.ChannelsUpdated += Updated.load();
@@ -466,13 +469,6 @@ void UNetDriver::NotifyActorDestroyed(AActor& Actor)
                       " was DORMANT on this connection, so a channel-free destruction info went instead of a "
                       "channel close. THIS IS WHAT LETS DESTROYABLE ACTORS BE DORMANT. ONE LINE PER CLASS.");
     }
-}
-
-void UNetDriver::DisposeReplicationWorkers()
-{
-    if (!ReplicationWorkers) return;
-    ReplicationWorkers->Dispose();
-    ReplicationWorkers.reset();
 }
 
 } // namespace vorel

@@ -42,104 +42,157 @@ FReplicationWorkers::FReplicationWorkers(int32_t ThreadCount)
 
 FReplicationWorkers::~FReplicationWorkers() { Dispose(); }
 
+FReplicationWorkers& FReplicationWorkers::Shared()
+{
+    static FReplicationWorkers Pool(static_cast<int32_t>(std::thread::hardware_concurrency()) - 1);
+    return Pool;
+}
+
 void FReplicationWorkers::Dispose()
 {
-    if (bDisposed.exchange(true, std::memory_order_acq_rel)) return;
-    Wake.release(static_cast<std::ptrdiff_t>(Threads.size()));
+    {
+        std::lock_guard Guard(QueueLock);
+        if (bDisposed.exchange(true, std::memory_order_acq_rel)) return;
+    }
+    WorkWaiting.notify_all();
     // Every thread sees the flag on its next wake-up and ends; none outlives the pool.
     for (std::jthread& Thread : Threads)
         if (Thread.joinable()) Thread.join();
 }
 
-void FReplicationWorkers::RunErased(int32_t InCount, FJobFunction Function, void* Context)
+int32_t FReplicationWorkers::RunErased(int32_t Count, int32_t Helpers, FJobFunction Function, void* Context)
 {
-    if (InCount < 1) return;
-    if (Threads.empty() || InCount == 1 || bDisposed.load(std::memory_order_acquire))
+    if (Count < 1) return 0;
+    const int32_t Woken = bDisposed.load(std::memory_order_acquire)
+                              ? 0
+                              : std::min({Count - 1, std::max(Helpers, 0), static_cast<int32_t>(Threads.size())});
+    if (Woken == 0)
     {
-        LastWokenCount = 0;
-        const FPacketSendBatch Batch;
-        for (int32_t Index = 0; Index < InCount; ++Index) Function(Context, Index);
-        return;
+        const FPacketSendBatch SendBatch;
+        for (int32_t Index = 0; Index < Count; ++Index) Function(Context, Index);
+        return 0;
     }
 
-    JobFunction = Function;
-    JobContext = Context;
-    Count = InCount;
-    Next.store(0, std::memory_order_relaxed);
-    bHasError.store(false, std::memory_order_relaxed);
-    Error = nullptr;
-
-    // Only as many threads as there are jobs beyond the caller's first one.
-    const int32_t Woken = std::min(InCount - 1, static_cast<int32_t>(Threads.size()));
-    LastWokenCount = Woken;
-    Remaining.store(Woken, std::memory_order_release);
-    Wake.release(Woken);
+    FBatch Batch(Function, Context, Count, Woken);
+    {
+        std::lock_guard Guard(QueueLock);
+        if (LastWaiting != nullptr)
+            LastWaiting->NextWaiting = &Batch;
+        else
+            FirstWaiting = &Batch;
+        LastWaiting = &Batch;
+    }
+    if (Woken == static_cast<int32_t>(Threads.size()))
+        WorkWaiting.notify_all();
+    else
+        for (int32_t Index = 0; Index < Woken; ++Index) WorkWaiting.notify_one();
 
     try
     {
-        DrainShare();
+        DrainShare(Batch);
     }
     catch (...)
     {
-        RecordError(std::current_exception());
+        RecordError(Batch, std::current_exception());
     }
 
-    for (int32_t Left = Remaining.load(std::memory_order_acquire); Left != 0;
-         Left = Remaining.load(std::memory_order_acquire))
-        Remaining.wait(Left, std::memory_order_acquire);
-
-    JobFunction = nullptr;
-    JobContext = nullptr;
-    if (bHasError.load(std::memory_order_acquire))
+    // Once every job has been handed out, a helper that has not come yet
+    // would find nothing left, so it is not waited for. (A caller whose job
+    // threw stopped taking jobs: then the helpers finish the batch.)
     {
-        std::exception_ptr First = std::move(Error);
-        Error = nullptr;
-        throw FReplicationWorkersError(std::move(First));
+        std::unique_lock Guard(QueueLock);
+        if (Batch.Next.load(std::memory_order_relaxed) >= Batch.Count) CountDown(Batch, CallOffTickets(Batch));
+        Batch.Finished.wait(Guard, [&Batch] { return Batch.Remaining == 0; });
     }
+
+    if (Batch.bHasError.load(std::memory_order_acquire)) throw FReplicationWorkersError(std::move(Batch.Error));
+    return Woken;
 }
 
-void FReplicationWorkers::Drain()
+FReplicationWorkers::FBatch* FReplicationWorkers::TakeTicket()
+{
+    FBatch* Batch = FirstWaiting;
+    if (Batch == nullptr) return nullptr;
+    if (--Batch->Tickets == 0)
+    {
+        FirstWaiting = Batch->NextWaiting;
+        if (FirstWaiting == nullptr) LastWaiting = nullptr;
+        Batch->NextWaiting = nullptr;
+    }
+    return Batch;
+}
+
+int32_t FReplicationWorkers::CallOffTickets(FBatch& Batch)
+{
+    if (Batch.Tickets == 0) return 0;
+    FBatch* Previous = nullptr;
+    for (FBatch* Waiting = FirstWaiting; Waiting != nullptr; Previous = Waiting, Waiting = Waiting->NextWaiting)
+    {
+        if (Waiting != &Batch) continue;
+        (Previous != nullptr ? Previous->NextWaiting : FirstWaiting) = Batch.NextWaiting;
+        if (LastWaiting == &Batch) LastWaiting = Previous;
+        break;
+    }
+    Batch.NextWaiting = nullptr;
+    const int32_t Left = Batch.Tickets;
+    Batch.Tickets = 0;
+    return Left;
+}
+
+void FReplicationWorkers::CountDown(FBatch& Batch, int32_t Shares)
+{
+    Batch.Remaining -= Shares;
+    if (Shares > 0 && Batch.Remaining == 0) Batch.Finished.notify_one();
+}
+
+void FReplicationWorkers::Drain(FBatch& Batch)
 {
     for (;;)
     {
-        const int32_t Index = Next.fetch_add(1, std::memory_order_relaxed);
-        if (Index >= Count) return;
-        JobFunction(JobContext, Index);
+        const int32_t Index = Batch.Next.fetch_add(1, std::memory_order_relaxed);
+        if (Index >= Batch.Count) return;
+        Batch.Function(Batch.Context, Index);
     }
 }
 
-void FReplicationWorkers::DrainShare()
+void FReplicationWorkers::DrainShare(FBatch& Batch)
 {
     // The packets this participant's jobs finish are coded and sent together
     // once its share is done (and before it reports the share finished), so
     // the coder's tables stay in this core's caches from one to the next.
-    const FPacketSendBatch Batch;
-    Drain();
+    const FPacketSendBatch SendBatch;
+    Drain(Batch);
 }
 
-void FReplicationWorkers::RecordError(std::exception_ptr InError)
+void FReplicationWorkers::RecordError(FBatch& Batch, std::exception_ptr InError)
 {
     // The first one wins; the flag is claimed before the pointer is written,
-    // and the caller reads the pointer only after every thread has signalled.
+    // and the caller reads the pointer only after every share has finished.
     bool Expected = false;
-    if (bHasError.compare_exchange_strong(Expected, true, std::memory_order_acq_rel)) Error = std::move(InError);
+    if (Batch.bHasError.compare_exchange_strong(Expected, true, std::memory_order_acq_rel))
+        Batch.Error = std::move(InError);
 }
 
 void FReplicationWorkers::Loop()
 {
+    std::unique_lock Guard(QueueLock);
     for (;;)
     {
-        Wake.acquire();
-        if (bDisposed.load(std::memory_order_acquire)) return;
+        WorkWaiting.wait(Guard, [this] { return bDisposed.load(std::memory_order_relaxed) || FirstWaiting != nullptr; });
+        if (bDisposed.load(std::memory_order_relaxed)) return;
+        FBatch* Batch = TakeTicket();
+        Guard.unlock();
         try
         {
-            DrainShare();
+            DrainShare(*Batch);
         }
         catch (...)
         {
-            RecordError(std::current_exception());
+            RecordError(*Batch, std::current_exception());
         }
-        if (Remaining.fetch_sub(1, std::memory_order_acq_rel) == 1) Remaining.notify_all();
+        Guard.lock();
+        // The batch may be gone as soon as the lock is released.
+        CountDown(*Batch, 1);
     }
 }
 

@@ -25,6 +25,7 @@
 
 #include <cmath>
 #include <filesystem>
+#include <fstream>
 #include <limits>
 #include <memory>
 #include <stdexcept>
@@ -643,17 +644,18 @@ TEST(ReplicationPass, TheParallelPassStartsAtTheMinimumAndClampsItsThreads)
         FPassWorld Pass({}, 4);
         Pass.Tick();
         EXPECT_TRUE(Pass.Driver().GetLastPassStats().bParallel);
-        ASSERT_NE(Pass.Driver().GetReplicationWorkers(), nullptr);
+        EXPECT_EQ(Pass.Driver().GetReplicationWorkers(), &FReplicationWorkers::Shared());
         const int32_t Cores = static_cast<int32_t>(std::max(1u, std::thread::hardware_concurrency()));
         const int32_t Participants = std::clamp(Cores / 2, 1, 8);
-        EXPECT_EQ(Pass.Driver().GetReplicationWorkers()->NumThreads(), std::max(1, Participants - 1));
+        EXPECT_EQ(Pass.Driver().GetReplicationHelpers(), std::max(1, Participants - 1));
+        EXPECT_EQ(FReplicationWorkers::Shared().NumThreads(), std::max(1, Cores - 1));
     }
     {
         FLogCapture Capture;
         FPassWorld Pass({{"REP_PARALLEL_THREADS", "0"}, {"REP_PARALLEL_MIN", "2"}}, 2);
         Pass.Tick();
         ASSERT_NE(Pass.Driver().GetReplicationWorkers(), nullptr);
-        EXPECT_EQ(Pass.Driver().GetReplicationWorkers()->NumThreads(), 1);
+        EXPECT_EQ(Pass.Driver().GetReplicationHelpers(), 1);
     }
     {
         FPassWorld Pass({{"REP_PARALLEL", "0"}}, 6);
@@ -719,30 +721,43 @@ TEST(ReplicationPass, AnErrorInOneChannelSkipsOnlyThatChannelForThePass)
     EXPECT_TRUE(Capture.Contains(" threw the test connection refused a packet - "));
 }
 
-size_t ThreadsOfThisProcess()
+// The replication threads of the process: the shared pool's, named so.
+size_t ReplicationThreadsOfThisProcess()
 {
     size_t Count = 0;
-    for ([[maybe_unused]] const auto& Entry : std::filesystem::directory_iterator("/proc/self/task")) ++Count;
+    for (const auto& Entry : std::filesystem::directory_iterator("/proc/self/task"))
+    {
+        std::ifstream Comm(Entry.path() / "comm");
+        std::string Name;
+        std::getline(Comm, Name);
+        if (Name.starts_with("Replication ")) ++Count;
+    }
     return Count;
 }
 
-TEST(ReplicationPass, DisposingTheWorldJoinsEveryReplicationThread)
+// Matches side by side share the process's one pool: three worlds whose
+// passes all run in parallel start no replication thread of their own, and
+// disposing them leaves the pool for the next.
+TEST(ReplicationPass, WorldsSideBySideShareOneReplicationPool)
 {
     FQuietLog Quiet;
-    // A world without workers first, so that whatever the process starts
-    // lazily (a sanitizer's own thread) is running before the count.
+    const size_t Pool = static_cast<size_t>(FReplicationWorkers::Shared().NumThreads());
+    EXPECT_EQ(ReplicationThreadsOfThisProcess(), Pool);
     {
-        FPassWorld Warm({{"REP_PARALLEL", "0"}}, 2);
-        Warm.Tick();
+        std::vector<std::unique_ptr<FPassWorld>> Worlds;
+        for (int Index = 0; Index < 3; ++Index)
+            Worlds.push_back(std::make_unique<FPassWorld>(
+                std::initializer_list<FSettingPair>{{"REP_PARALLEL_MIN", "2"}, {"REP_PARALLEL_THREADS", "8"}}, 4));
+        for (int Tick = 0; Tick < 5; ++Tick)
+            for (const std::unique_ptr<FPassWorld>& Pass : Worlds)
+            {
+                Pass->Tick();
+                EXPECT_TRUE(Pass->Driver().GetLastPassStats().bParallel);
+                EXPECT_EQ(Pass->Driver().GetReplicationWorkers(), &FReplicationWorkers::Shared());
+            }
+        EXPECT_EQ(ReplicationThreadsOfThisProcess(), Pool);
     }
-    const size_t Before = ThreadsOfThisProcess();
-    {
-        FPassWorld Pass({{"REP_PARALLEL_MIN", "2"}, {"REP_PARALLEL_THREADS", "8"}}, 6);
-        for (int Tick = 0; Tick < 5; ++Tick) Pass.Tick();
-        ASSERT_NE(Pass.Driver().GetReplicationWorkers(), nullptr);
-        EXPECT_GT(ThreadsOfThisProcess(), Before);
-    }
-    EXPECT_EQ(ThreadsOfThisProcess(), Before);
+    EXPECT_EQ(ReplicationThreadsOfThisProcess(), Pool);
 }
 
 // Two worlds built the same way, one replicating on the tick thread alone and

@@ -48,15 +48,18 @@ TEST(ReplicationWorkers, TheCallerIsAParticipantAndOnlyNeededThreadsWake)
     EXPECT_EQ(Workers.NumThreads(), 3);
 
     // Two jobs: the caller and one woken thread.
-    Workers.Run(2, [](int32_t) {});
-    EXPECT_EQ(Workers.LastWoken(), 1);
+    EXPECT_EQ(Workers.Run(2, [](int32_t) {}), 1);
+    // A batch that asks for fewer helpers wakes no more.
+    EXPECT_EQ(Workers.Run(10, 2, [](int32_t) {}), 2);
 
-    // One job runs on the caller; nothing wakes.
+    // One job, or no helper, runs on the caller; nothing wakes.
     const std::thread::id Caller = std::this_thread::get_id();
     std::thread::id Ran;
-    Workers.Run(1, [&](int32_t) { Ran = std::this_thread::get_id(); });
+    EXPECT_EQ(Workers.Run(1, [&](int32_t) { Ran = std::this_thread::get_id(); }), 0);
     EXPECT_EQ(Ran, Caller);
-    EXPECT_EQ(Workers.LastWoken(), 0);
+    std::vector<int> Order;
+    EXPECT_EQ(Workers.Run(3, 0, [&](int32_t Index) { Order.push_back(Index); }), 0);
+    EXPECT_EQ(Order, (std::vector<int>{0, 1, 2}));
 
     // No job touches nothing.
     bool bRan = false;
@@ -68,7 +71,7 @@ TEST(ReplicationWorkers, TheCallerIsAParticipantAndOnlyNeededThreadsWake)
     std::atomic<int> Inside{0};
     std::mutex Lock;
     std::set<std::thread::id> Threads;
-    Workers.Run(4, [&](int32_t) {
+    const int32_t Woken = Workers.Run(4, [&](int32_t) {
         {
             std::lock_guard Guard(Lock);
             Threads.insert(std::this_thread::get_id());
@@ -78,7 +81,58 @@ TEST(ReplicationWorkers, TheCallerIsAParticipantAndOnlyNeededThreadsWake)
     });
     EXPECT_EQ(Threads.size(), 4u);
     EXPECT_TRUE(Threads.contains(Caller));
-    EXPECT_EQ(Workers.LastWoken(), 3);
+    EXPECT_EQ(Woken, 3);
+}
+
+// Several matches' passes share the pool. Here its one thread is held by
+// another caller's batch; a second caller's batch, which asked for that
+// thread, runs all its jobs itself and returns without waiting for it.
+TEST(ReplicationWorkers, CallersShareThePoolAndNeverWaitForEachOther)
+{
+    FReplicationWorkers Workers(1);
+    std::atomic<bool> Release{false};
+    std::atomic<int> Held{0};
+    std::jthread Other([&] {
+        Workers.Run(2, [&](int32_t) {
+            Held.fetch_add(1);
+            while (!Release.load()) std::this_thread::yield();
+        });
+    });
+    // Both of the other batch's jobs are running: its caller and the pool's thread.
+    while (Held.load() < 2) std::this_thread::yield();
+
+    const std::thread::id Caller = std::this_thread::get_id();
+    std::vector<std::thread::id> Ran(5);
+    Workers.Run(5, [&](int32_t Index) { Ran[static_cast<size_t>(Index)] = std::this_thread::get_id(); });
+    for (const std::thread::id Thread : Ran) EXPECT_EQ(Thread, Caller);
+
+    Release.store(true);
+    Other.join();
+    // The helper that was called off leaves the pool as it was.
+    std::vector<std::atomic<int>> Runs(50);
+    Workers.Run(50, [&](int32_t Index) { Runs[static_cast<size_t>(Index)].fetch_add(1); });
+    for (const std::atomic<int>& Count : Runs) EXPECT_EQ(Count.load(), 1);
+}
+
+TEST(ReplicationWorkers, ConcurrentCallersEachRunEveryJobOfTheirOwnBatchOnce)
+{
+    FReplicationWorkers Workers(3);
+    constexpr int Callers = 4;
+    std::vector<std::jthread> Threads;
+    std::atomic<int> Wrong{0};
+    for (int Caller = 0; Caller < Callers; ++Caller)
+        Threads.emplace_back([&] {
+            for (int Batch = 0; Batch < 200; ++Batch)
+            {
+                std::vector<std::atomic<int>> Runs(static_cast<size_t>(1 + Batch % 9));
+                Workers.Run(static_cast<int32_t>(Runs.size()), 1 + Batch % 3,
+                            [&](int32_t Index) { Runs[static_cast<size_t>(Index)].fetch_add(1); });
+                for (const std::atomic<int>& Count : Runs)
+                    if (Count.load() != 1) Wrong.fetch_add(1);
+            }
+        });
+    Threads.clear();
+    EXPECT_EQ(Wrong.load(), 0);
 }
 
 TEST(ReplicationWorkers, AJobThatThrowsIsReportedAfterEveryOtherJobRan)
