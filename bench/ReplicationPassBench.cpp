@@ -11,7 +11,7 @@
 #include "Net/IpConnection.h"
 #include "Net/IpNetDriver.h"
 #include "Net/NetConnection.h"
-#include "Net/ReplicationWorkers.h"
+#include "Replication/Pass/ReplicationWorkers.h"
 #include "World/GameInstance.h"
 #include "World/Pawn.h"
 #include "World/PlayerController.h"

@@ -15,7 +15,6 @@
 #include "Net/PacketSendBatch.h"
 #include "Net/Packets/StatelessConnectHandlerComponent.h"
 // The connection knows its player controller by type: an upward include of the net layer.
-#include "World/PlayerController.h"
 
 #include <fmt/format.h>
 
@@ -35,6 +34,13 @@ const FName& ControlName()
 {
     static const FName Name(EName::Control);
     return Name;
+}
+
+// The connection's player controller as an object: the controller class is
+// the world's, and the connection only needs its name and whether it is there.
+UObject* LoggedInController(const TWeakObjectPtr<APlayerController>& PlayerController)
+{
+    return static_cast<UObject*>(FUObjectArray::Resolve(PlayerController.ObjectHandle()));
 }
 
 double SteadySeconds()
@@ -185,7 +191,7 @@ double UNetConnection::Now() const { return Driver ? Driver->MonotonicSeconds() 
 
 float UNetConnection::GetTimeoutValue() const
 {
-    const bool bLoggedIn = PlayerController.IsValid();
+    const bool bLoggedIn = LoggedInController(PlayerController) != nullptr;
     float Timeout = 0.0f;
     if (Driver)
         Timeout = bLoggedIn ? Driver->ConnectionTimeoutSetting(DefaultNetConnectionTimeout)
@@ -207,7 +213,7 @@ void UNetConnection::Tick(float DeltaSeconds)
         if (Elapsed > Timeout)
         {
             Close(fmt::format("TIMED OUT - nothing received for {:.1f}s (threshold {:.0f}s, {})", Elapsed, Timeout,
-                              PlayerController ? "NET_CONNECTION_TIMEOUT" : "NET_INITIAL_CONNECT_TIMEOUT"));
+                              LoggedInController(PlayerController) ? "NET_CONNECTION_TIMEOUT" : "NET_INITIAL_CONNECT_TIMEOUT"));
             return;
         }
     }
@@ -545,7 +551,7 @@ void UNetConnection::ReceivedPacketBody(FBitReader& Reader)
                 Close();
                 return;
             }
-            if (!PlayerController && Driver && Driver->ContainsClientConnection(*this))
+            if (!LoggedInController(PlayerController) && Driver && Driver->ContainsClientConnection(*this))
             {
                 Close();
                 return;
@@ -916,8 +922,9 @@ std::string UNetConnection::RemoteAddressText() const
 
 std::string UNetConnection::PlayerControllerName() const
 {
-    if (!PlayerController) return "none";
-    return PlayerController->Name.ToString();
+    const UObject* Controller = LoggedInController(PlayerController);
+    if (!Controller) return "none";
+    return Controller->Name.ToString();
 }
 
 void UNetConnection::Close(std::optional<std::string_view> Reason, std::source_location Site)
@@ -970,7 +977,7 @@ void UNetConnection::CleanUp()
     for (const std::unique_ptr<UChannel>& Channel : OpenChannels) Snapshot.push_back(Channel.get());
     for (UChannel* Channel : Snapshot) Channel->ConditionalCleanUp(true, EChannelCloseReason::Destroyed);
 
-    APlayerController* Controller = PlayerController.Get();
+    UObject* Controller = LoggedInController(PlayerController);
     PlayerController = nullptr;
     if (Controller)
     {

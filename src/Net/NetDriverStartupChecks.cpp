@@ -2,6 +2,7 @@
 
 #include "Channels/Actor/ActorChannel.h"
 #include "Replication/NativeRepLayouts.h"
+#include "Replication/Pass/ReplicationPass.h"
 
 namespace vorel::NetDriverStartupChecks
 {
@@ -32,6 +33,8 @@ constexpr FCheck Checks[] = {
     {"ZorvBuildingHulls.VerifyDoorway", &VerifyDoorway},
 };
 } // namespace
+
+IActorReplication& ActorReplication() { return FReplicationPass::ForDrivers(); }
 
 std::span<const FCheck> SelfChecks() { return Checks; }
 

@@ -1,4 +1,4 @@
-#include "Net/ReplicationWorkers.h"
+#include "Replication/Pass/ReplicationWorkers.h"
 
 #include "Net/PacketSendBatch.h"
 
@@ -178,7 +178,8 @@ void FReplicationWorkers::Loop()
     std::unique_lock Guard(QueueLock);
     for (;;)
     {
-        WorkWaiting.wait(Guard, [this] { return bDisposed.load(std::memory_order_relaxed) || FirstWaiting != nullptr; });
+        WorkWaiting.wait(Guard,
+                         [this] { return bDisposed.load(std::memory_order_relaxed) || FirstWaiting != nullptr; });
         if (bDisposed.load(std::memory_order_relaxed)) return;
         FBatch* Batch = TakeTicket();
         Guard.unlock();

@@ -2,7 +2,7 @@
 // the caller and the woken threads, errors are gathered and rethrown after
 // the whole batch, and disposal ends and joins every thread.
 
-#include "Net/ReplicationWorkers.h"
+#include "Replication/Pass/ReplicationWorkers.h"
 
 #include <gtest/gtest.h>
 

@@ -4,7 +4,7 @@
 // the parallel pass writes exactly what the sequential one writes; the
 // immediate flushes and the owner lookup of the ability answers.
 
-#include "../World/WorldTestKit.h"
+#include "../../World/WorldTestKit.h"
 
 #include "Abilities/PredictionKey.h"
 #include "Channels/Actor/ActorChannel.h"
@@ -14,7 +14,8 @@
 #include "Net/IpConnection.h"
 #include "Net/IpNetDriver.h"
 #include "Net/NetConnection.h"
-#include "Net/ReplicationWorkers.h"
+#include "Replication/Pass/ReplicationPass.h"
+#include "Replication/Pass/ReplicationWorkers.h"
 #include "World/Pawn.h"
 #include "World/PlayerController.h"
 #include "World/PlayerState.h"
@@ -242,7 +243,7 @@ TEST(ReplicationPass, NothingOpensBeforeTheControllersOwnChannel)
     EXPECT_EQ(Pass.Driver().GetLastPassStats().ChannelsOpened, 0);
     EXPECT_FALSE(FPassWorld::HasChannel(Connection, *Actor));
     Connection.ActorChannels[TWeakObjectPtr<UObject>(&Pass.Controller(0))] = Own;
-    EXPECT_EQ(Pass.Driver().OpenChannelsForNewlyRelevantActors(Connection), 1);
+    EXPECT_EQ(FReplicationPass::OpenChannelsForNewlyRelevantActors(Pass.Driver(), Connection), 1);
     EXPECT_TRUE(FPassWorld::HasChannel(Connection, *Actor));
 }
 
@@ -869,7 +870,7 @@ TEST(ReplicationPass, TheViewPointIsTheFreshCameraThenThePawnThenTheSpectatedPaw
         }
         if (Case.bPawn) Viewer->Pawn = Own;
         if (Case.bSpectating) Viewer->SpectatingTarget = Watched;
-        const std::optional<FVector> At = World->NetDriver->ViewLocationOf(Viewer, Time);
+        const std::optional<FVector> At = FReplicationPass::ViewLocationOf(*World->NetDriver, Viewer, Time);
         const char Got = !At ? '-' : At->X == 3.0f ? 'c' : At->X == 1.0f ? 'p' : At->X == 2.0f ? 's' : '?';
         EXPECT_EQ(Got, Case.Expected) << (Case.Timeout ? Case.Timeout : "default") << " age " << Case.ReportAge;
         (void)Inf;
@@ -953,13 +954,13 @@ TEST(ReplicationPass, AbilityAnswersGoToTheOwnersConnectionOrToEveryoneWithALine
         ASSERT_NE(Case.Actor, nullptr);
         std::vector<UNetConnection*> Expected;
         for (size_t Index : Case.Owners) Expected.push_back(Pass.Connections[Index]);
-        EXPECT_EQ(Pass.Driver().OwningConnectionsOf(*Case.Actor, "SendClientEndAbility"), Expected);
+        EXPECT_EQ(FReplicationPass::OwningConnectionsOf(Pass.Driver(), *Case.Actor, "SendClientEndAbility"), Expected);
     }
     EXPECT_FALSE(Capture.Contains("no connection OWNS"));
 
     AActor* Neutral = Pass.SpawnAlwaysRelevant("NeutralThing");
-    EXPECT_EQ(Pass.Driver().OwningConnectionsOf(*Neutral, "SendClientEndAbility").size(), 3u);
-    EXPECT_EQ(Pass.Driver().OwningConnectionsOf(*Neutral, "SendClientEndAbility").size(), 3u);
+    EXPECT_EQ(FReplicationPass::OwningConnectionsOf(Pass.Driver(), *Neutral, "SendClientEndAbility").size(), 3u);
+    EXPECT_EQ(FReplicationPass::OwningConnectionsOf(Pass.Driver(), *Neutral, "SendClientEndAbility").size(), 3u);
     EXPECT_EQ(Capture.CountOf("\aUNetDriver.SendClientEndAbility: no connection OWNS NeutralThing (AActor) - falling "
                               "back to every connection that can see it. An owner-only ability RPC is about to reach "
                               "clients that only observe this actor."),
