@@ -121,13 +121,11 @@ void AGameModeBase::TickPhases(UWorld& World, float Now)
 void AGameModeBase::TickLateSpectators(UWorld& World, float Now)
 {
     if (LateSpectateAt.empty() || !World.NetDriver) return;
-    // Keys are compared by identity only; an entry's controller is alive
-    // while the entry exists, because Logout removes it first.
-    const std::map<const APlayerController*, float> Snapshot = LateSpectateAt;
+    const std::map<TWeakObjectPtr<APlayerController>, float> Snapshot = LateSpectateAt;
     for (const auto& [Key, Due] : Snapshot)
     {
-        auto* Controller = const_cast<APlayerController*>(Key);
-        UNetConnection* Connection = ZorvClientCalls::ConnectionOf(World, Controller);
+        APlayerController* Controller = Key.Get();
+        UNetConnection* Connection = Controller != nullptr ? ZorvClientCalls::ConnectionOf(World, Controller) : nullptr;
         if (Connection == nullptr || Controller->bActorIsBeingDestroyed)
         {
             LateSpectateAt.erase(Key);
