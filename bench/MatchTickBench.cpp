@@ -17,7 +17,7 @@
 #include "Net/IpNetDriver.h"
 #include "Net/NetConnection.h"
 #include "Net/Packets/PacketTraits.h"
-#include "World/GameInstance.h"
+#include "World/MatchWorld.h"
 #include "World/World.h"
 
 #include <benchmark/benchmark.h>
@@ -46,15 +46,11 @@ struct FMatchTickBenchWorld
     explicit FMatchTickBenchWorld(int32_t Count)
     {
         Log::SetSilenced(true);
-        World->Options = RErederIzuravi({{"AIRCRAFT_ENABLED", "0"}});
-        World->SetGameInstance(std::make_unique<UGameInstance>());
         FUrl Url;
         Url.Map = BenchMatch::MapPath;
         Url.Host = "127.0.0.1";
         Url.Port = 0;
-        World->SetGameMode(Url);
-        World->InitializeActorsForPlay(Url, true);
-        World->Listen();
+        StartMatchWorld(*World, RErederIzuravi({{"AIRCRAFT_ENABLED", "0"}}), Url, true);
         FBenchRandom Random(1);
         for (int32_t Index = 0; Index < Count; ++Index)
             if (auto Player = SyntheticPlayer::Join(*World, Index, Random)) Players.push_back(std::move(Player));

@@ -3,7 +3,7 @@
 #include "Benchmark/SyntheticPlayer.h"
 #include "Core/ExceptionText.h"
 #include "Net/IpNetDriver.h"
-#include "World/GameInstance.h"
+#include "World/MatchWorld.h"
 #include "World/World.h"
 
 #include <fmt/format.h>
@@ -155,18 +155,17 @@ void BenchMatch::Loop(FTimeSpan JoinRamp, std::stop_token Cancel)
 
 void BenchMatch::RunWorld(UWorld& World, FTimeSpan JoinRamp, std::stop_token Cancel)
 {
-    World.Options = Settings;
     // No locker profiles here: every player gets the default look.
     World.LockerProvider = [](std::string_view) { return std::optional<FLockerSelection>{}; };
 
     const FMatchClock::time_point Started = FMatchClock::now();
-    World.SetGameInstance(std::make_unique<UGameInstance>());
     FUrl Url;
     Url.Map = MapPath;
     Url.Host = "127.0.0.1";
     Url.Port = MatchSpec.Port;
-    World.SetGameMode(Url);
-    World.InitializeActorsForPlay(Url, true);
+    // Listening comes after, so that a port that cannot be bound is reported
+    // as such whatever Listen makes of it.
+    StartMatchWorld(World, Settings, Url, false);
     bool bListening = false;
     try
     {

@@ -1,5 +1,5 @@
 #include "../Net/AllocationCounter.h"
-#include "SyntheticWorldTestKit.h"
+#include "TestKit/SyntheticWorldTestKit.h"
 
 #include "Benchmark/SyntheticConnection.h"
 #include "Benchmark/SyntheticPlayer.h"

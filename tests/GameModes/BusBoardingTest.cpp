@@ -1,4 +1,4 @@
-#include "MatchTestKit.h"
+#include "TestKit/MatchTestKit.h"
 
 #include "Abilities/ZorvHealthSet.h"
 #include "Channels/Actor/ActorChannel.h"
@@ -53,7 +53,7 @@ std::unique_ptr<UWorld> MakeBusWorld(std::initializer_list<FSettingPair> Extra =
 {
     std::vector<FSettingPair> Settings{{"AIRCRAFT_ENABLED", "1"}, {"AIRCRAFT_YAW", "0"}, {"WARMUP_SECONDS", "5"}};
     Settings.insert(Settings.end(), Extra.begin(), Extra.end());
-    auto World = MakeMatchWorld(Settings);
+    auto World = MakeMatchTestWorld(Settings);
     World->GetSubsystem<ZorvClientCalls::FRecord>().bRecording = true;
     return World;
 }
@@ -71,7 +71,7 @@ void TickFor(UWorld& World, FMatchChannels& Channels, float Seconds, float Step 
 
 TEST(BusLaunch, TheWarmupEndLaunchesTheBusAndEveryPlayerBoardsWithTheirCameraOnIt)
 {
-    FQuietMatchLog Quiet;
+    FQuietLog Quiet;
     FMatchChannels Channels;
     auto World = MakeBusWorld();
     APlayerController* Player = AddMatchPlayer(*World, 0);
@@ -120,7 +120,7 @@ TEST(BusLaunch, TheWarmupEndLaunchesTheBusAndEveryPlayerBoardsWithTheirCameraOnI
 
 TEST(BusLaunch, APlayerInAVehicleIsTakenOutAndBoardsHalfASecondLater)
 {
-    FQuietMatchLog Quiet;
+    FQuietLog Quiet;
     FMatchChannels Channels;
     auto World = MakeBusWorld();
     APlayerController* Player = AddMatchPlayer(*World, 0);
@@ -156,7 +156,7 @@ TEST(BusLaunch, APlayerInAVehicleIsTakenOutAndBoardsHalfASecondLater)
 
 TEST(BusLaunch, WhoeverIsAboardAtTheDropEndJumpsAndGetsThePawnHandedOver)
 {
-    FQuietMatchLog Quiet;
+    FQuietLog Quiet;
     FMatchChannels Channels;
     auto World = MakeBusWorld({{"WARMUP_SECONDS", "0"}});
     APlayerController* Player = AddMatchPlayer(*World, 0);
@@ -189,7 +189,7 @@ TEST(BusLaunch, WhoeverIsAboardAtTheDropEndJumpsAndGetsThePawnHandedOver)
 
 TEST(BusLaunch, BoardingKeepsThePickaxeBuildPiecesAndEditToolAndRestoresHealth)
 {
-    FQuietMatchLog Quiet;
+    FQuietLog Quiet;
     FMatchChannels Channels;
     auto World = MakeBusWorld({{"WARMUP_SECONDS", "0"}});
     APlayerController* Player = AddMatchPlayer(*World, 0);
@@ -221,7 +221,7 @@ TEST(BusLaunch, BoardingKeepsThePickaxeBuildPiecesAndEditToolAndRestoresHealth)
 
 TEST(BusLaunch, SettingsChangeWhatBoardingDoes)
 {
-    FQuietMatchLog Quiet;
+    FQuietLog Quiet;
     struct FCase
     {
         std::initializer_list<FSettingPair> Settings;
@@ -269,7 +269,7 @@ TEST(BusLaunch, SettingsChangeWhatBoardingDoes)
 
 TEST(BusLaunch, EarlySpawnWaitsAtItsStartAndAFixedYawIsUsedEverywhere)
 {
-    FQuietMatchLog Quiet;
+    FQuietLog Quiet;
     FMatchChannels Channels;
     auto World = MakeBusWorld({{"AIRCRAFT_EARLY_SPAWN", "1"}, {"AIRCRAFT_YAW", "90"}});
     AddMatchPlayer(*World, 0);
@@ -306,7 +306,7 @@ TEST(BusLaunch, WithoutTheBusSwitchTheWarmupEndsOnTheIsland)
 
 TEST(BusLaunch, BoardingCallsTravelAsReliableBunchesOnTheControllersActorChannel)
 {
-    FQuietMatchLog Quiet;
+    FQuietLog Quiet;
     auto World = MakeBusWorld({{"WARMUP_SECONDS", "0"}, {"BUS_GOTO_STATE_REPEAT", "0"}});
     APlayerController* Player = AddMatchPlayer(*World, 0);
     UNetConnection& Connection = *ZorvClientCalls::ConnectionOf(*World, Player);
@@ -327,7 +327,7 @@ TEST(BusLaunch, BoardingCallsTravelAsReliableBunchesOnTheControllersActorChannel
 
 TEST(BusLaunch, ALateJoinerWhoPlaysAfterTheDropEndIsDroppedOnTheNextTick)
 {
-    FQuietMatchLog Quiet;
+    FQuietLog Quiet;
     FMatchChannels Channels;
     auto World = MakeBusWorld({{"WARMUP_SECONDS", "0"}, {"LATE_JOIN", "play"}});
     AddMatchPlayer(*World, 0);
@@ -373,7 +373,7 @@ TEST(BusLaunch, TheCameraIsProbedAtFixedTimesAfterBoardingThenNeverAgain)
 // must not be taken for it: the new pawn is handed over like any other.
 TEST(BusLaunch, ADestroyedPawnsReusedAddressIsNotTakenForTheHandedPawn)
 {
-    FQuietMatchLog Quiet;
+    FQuietLog Quiet;
     FMatchChannels Channels;
     auto World = MakeBusWorld({{"WARMUP_SECONDS", "0"}});
     APlayerController* Player = AddMatchPlayer(*World, 0);

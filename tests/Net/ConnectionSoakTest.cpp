@@ -2,9 +2,10 @@
 // mutated datagrams before and after the client joined must leave the server's
 // heap flat and the connection usable. Deterministic: one seed fixes the run.
 
+#include "TestKit/QuietLog.h"
 #include "World/PlayerController.h"
 #include "Net/AllocationCounter.h"
-#include "Net/ConnectionTestHarness.h"
+#include "TestKit/ConnectionTestHarness.h"
 
 #include "Core/ClassArray.h"
 #include "Core/Level.h"
@@ -30,14 +31,6 @@ constexpr int SoakDatagrams = 100000;
 #else
 constexpr int SoakDatagrams = 1000000;
 #endif
-
-// Silences the sink for the soak (a capture would hold every line) and restores it.
-struct FSoakQuietLog
-{
-    FSoakQuietLog() : bWasSilenced(Log::IsSilenced()) { Log::SetSilenced(true); }
-    ~FSoakQuietLog() { Log::SetSilenced(bWasSilenced); }
-    bool bWasSilenced;
-};
 
 class FSoakGenerator
 {
@@ -121,7 +114,7 @@ struct FSoakFigures
 
 TEST(ConnectionSoak, RandomAndMutatedDatagramsLeaveHeapAndConnectionBounded)
 {
-    FSoakQuietLog Quiet;
+    FQuietLog Quiet;
     FObjectArena Arena;
     APlayerController* PlayerController = UObjectGlobals::NewObject<APlayerController>(
         nullptr, GUClassArray::StaticClass<APlayerController>(), FName(EName::None), EObjectFlags::NoFlags, &Arena);

@@ -6,7 +6,7 @@
 #include "Core/Log.h"
 #include "Core/Name.h"
 #include "Core/String.h"
-#include "Net/ConnectionTestHarness.h"
+#include "TestKit/ConnectionTestHarness.h"
 #include "Net/NetTestUtil.h"
 #include "Net/PackageMap.h"
 #include "Net/UniqueNetIdRepl.h"

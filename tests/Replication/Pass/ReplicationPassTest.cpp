@@ -4,7 +4,8 @@
 // the parallel pass writes exactly what the sequential one writes; the
 // immediate flushes and the owner lookup of the ability answers.
 
-#include "../../World/WorldTestKit.h"
+#include "TestKit/QuietLog.h"
+#include "TestKit/WorldTestKit.h"
 
 #include "Abilities/PredictionKey.h"
 #include "Channels/Actor/ActorChannel.h"
@@ -16,6 +17,7 @@
 #include "Net/NetConnection.h"
 #include "Replication/Pass/ReplicationPass.h"
 #include "Replication/Pass/ReplicationWorkers.h"
+#include "World/MatchWorld.h"
 #include "World/Pawn.h"
 #include "World/PlayerController.h"
 #include "World/PlayerState.h"
@@ -73,14 +75,13 @@ public:
     explicit FPassWorld(std::initializer_list<FSettingPair> Settings, int Players = 1,
                         std::optional<uint64_t> Seed = std::nullopt)
     {
-        World = MakeWorldForTest(Settings, Seed);
+        RErederIzuravi Options(Settings);
         // The connections take no packets, so a slow run (a sanitizer under
         // load) must not time them out and free them under the test.
         for (const char* Timeout : {"NET_CONNECTION_TIMEOUT", "NET_INITIAL_CONNECT_TIMEOUT"})
-            if (!World->Options.Contains(Timeout)) World->Options = World->Options.With({{Timeout, "0"}});
-        EXPECT_TRUE(World->SetGameMode(FUrl{}));
-        World->InitializeActorsForPlay(LoopbackUrlForTest(), true);
-        EXPECT_TRUE(World->Listen());
+            if (!Options.Contains(Timeout)) Options = Options.With({{Timeout, "0"}});
+        World = std::make_unique<UWorld>(Seed);
+        EXPECT_TRUE(StartMatchWorld(*World, std::move(Options), LoopbackUrlForTest(), true));
         for (int Index = 0; Index < Players; ++Index) AddPlayer();
     }
 
@@ -175,12 +176,6 @@ bool ChannelsOpenForReal(const FPassWorld& Pass)
     const UActorChannel* Own = FPassWorld::ChannelFor(*Pass.Connections[0], Pass.Controller(0));
     return Own != nullptr && Own->OpenAcked;
 }
-
-struct FQuietLog
-{
-    FQuietLog() { Log::SetSilenced(true); }
-    ~FQuietLog() { Log::SetSilenced(false); }
-};
 
 TEST(ReplicationPass, NewlyRelevantActorsOpenAtTheBudgetPerScan)
 {
