@@ -1,3 +1,5 @@
+// stand-in: subsystem 8 (collision and terrain)
+
 #include "Physics/TerrainWalls.h"
 
 namespace vorel

@@ -1,5 +1,7 @@
 #pragma once
 
+// stand-in: subsystem 8 (collision and terrain)
+
 #include <cstdint>
 
 namespace vorel

@@ -1,3 +1,5 @@
+// stand-in: subsystem 8 (collision and terrain)
+
 #include "Physics/WorldCollision.h"
 
 #include <fmt/format.h>
