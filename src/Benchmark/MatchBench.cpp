@@ -331,8 +331,9 @@ std::optional<FPlayerTraffic> MatchBench::RunRamp(Report& Target, const Settings
                      "measures the same kind of load.");
     Section.Note(fmt::format("A step is healthy when the 95th percentile tick fits the budget, the world keeps 95% of "
                              "its tick rate ({:.0f} Hz), every player joined and none was dropped. p95 rather than "
-                             "p99: a single garbage collection is a few slow ticks, and over a step that is the whole "
-                             "p99; sustained overload shows in ticks/s.",
+                             "p99: a few ticks of any step are slow for reasons the load does not make (the scheduler "
+                             "giving the core to another thread, a burst of joins, the heap growing), and over a step "
+                             "those few are the whole p99; sustained overload shows in ticks/s.",
                              1.0 / static_cast<double>(Options.TickSeconds)));
 
     auto RunStep = [&](int32_t Matches, int32_t Players, Report::FTable& Table)

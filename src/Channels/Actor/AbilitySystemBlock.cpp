@@ -217,7 +217,7 @@ bool UActorChannel::ReplicateAbilitySystemComponentCore(bool bOpening, bool bOwn
     }
 
     FPacketIdRange PacketIds;
-    if (!Bunch.IsError) PacketIds = SendBunch(Bunch, false);
+    if (CanSendServerBunch(Bunch)) PacketIds = SendBunch(Bunch, false);
     CommitFastArrayBaseStates(PacketIds.First);
     if (PacketIds.First != -1) FRepLayout::CommitShadowState(BlockChanges, Blocks.AbilitySystem);
 
@@ -383,7 +383,7 @@ void UActorChannel::ReplicateAttributeSets(UZorvAbilitySystemComponent& AbilityS
                         "only, no payload)",
                         ChIndex, ActorName(), Set->Name.ToString(), AbilityBlockClassName(Set),
                         AbilityBlockGuidOf(Connection, Set));
-        if (!Bunch.IsError) SendBunch(Bunch, false);
+        if (CanSendServerBunch(Bunch)) SendBunch(Bunch, false);
     }
 }
 
@@ -429,7 +429,7 @@ void UActorChannel::ReplicateAbilityInstances(UZorvAbilitySystemComponent& Abili
             Log::Format("ReplicateAbilityInstances: ChIndex={} Actor={} sent ability instance {} of {} as guid {}{}",
                         ChIndex, ActorName(), Instance->Name.ToString(), AbilityBlockClassName(Instance),
                         AbilityBlockGuidOf(Connection, Instance), bWithPayload ? "" : " (header only, no payload)");
-        if (!Bunch.IsError) SendBunch(Bunch, false);
+        if (CanSendServerBunch(Bunch)) SendBunch(Bunch, false);
     }
 }
 

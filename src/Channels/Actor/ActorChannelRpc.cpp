@@ -206,7 +206,7 @@ bool UActorChannel::SendRpc(std::string_view RpcName, FRpcParameterWriter Parame
         Log::Format("SendRpc: {} fieldIndex={} numPayloadBits={} payloadHex={}", RpcName, Entry->FieldNetIndex,
                     Payload.NumBits(), Payload.Hex());
     AppendBits(Bunch, Payload.Bits);
-    if (Bunch.IsError) return false;
+    if (!CanSendServerBunch(Bunch)) return false;
     return SendBunch(Bunch, false).First != -1;
 }
 
@@ -234,7 +234,7 @@ bool UActorChannel::SendSubObjectRpc(UObject& SubObject, const FClassNetCache& C
                     "payloadHex={}",
                     RpcName, SubObject.Name.ToString(), ChIndex, ConnectionName(), ActorName(), Entry->FieldNetIndex,
                     Payload.NumBits(), Payload.Hex());
-    if (Bunch.IsError) return false;
+    if (!CanSendServerBunch(Bunch)) return false;
     return SendBunch(Bunch, false).First != -1;
 }
 

@@ -179,9 +179,11 @@ bool UActorChannel::SendComponentBlock(UObject& Component, const FRepLayout& Lay
     Bunch.WriteIntPacked(Payload.NumBits());
     AppendBits(Bunch, Payload.Bits);
     if (!Log::IsSilenced()) LogLine(Payload);
-    // The values count as sent whatever the send says: a reliable bunch the
-    // channel could not queue closes the connection anyway.
-    if (!Bunch.IsError && !Closing) SendBunch(Bunch, false);
+    // A bunch that cannot go leaves the shadow as it was. Otherwise the values
+    // count as sent whatever the send says: a reliable bunch the channel could
+    // not queue closes the connection anyway.
+    if (!CanSendServerBunch(Bunch)) return false;
+    if (!Closing) SendBunch(Bunch, false);
     FRepLayout::CommitShadowState(BlockChanges, Shadow);
     return true;
 }

@@ -122,7 +122,7 @@ bool UActorChannel::SendHandMadeComponentBlock(UObject& Component, const FBitWri
     WriteContentBlockHeader(&Component, BunchWriter, true);
     Bunch.WriteIntPacked(uint32_t(Payload.GetNumBits()));
     AppendBits(Bunch, Payload);
-    if (Bunch.IsError) return false;
+    if (!CanSendServerBunch(Bunch)) return false;
     return SendBunch(Bunch, false).First != -1;
 }
 
