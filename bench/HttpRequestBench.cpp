@@ -1,12 +1,17 @@
 #include "Benchmark/Probes/HttpBench.h"
+#include "Benchmark/Probes/Ramp.h"
+#include "Benchmark/Report.h"
 
 #include <benchmark/benchmark.h>
 
 #include <netinet/in.h>
+#include <sys/resource.h>
 #include <sys/socket.h>
 #include <unistd.h>
 
 #include <atomic>
+#include <chrono>
+#include <cstdlib>
 #include <cstring>
 #include <thread>
 
@@ -101,6 +106,61 @@ void BM_HttpSendKeptAlive(benchmark::State& State)
     State.SetItemsProcessed(State.iterations());
 }
 BENCHMARK(BM_HttpSendKeptAlive)->UseRealTime();
+
+// One ramp step of the load test's "lightApi" kind at a concurrency, against
+// the back end named by VOREL_BENCH_HTTP_SERVER (bench/http-vs-wrk.sh starts
+// nginx for it), for VOREL_BENCH_HTTP_SECONDS (default 3): the step's own
+// figures and what the whole process spent on it, to set beside a load
+// generator's at the same concurrency. Skipped without a server.
+void BM_HttpRampStep(benchmark::State& State)
+{
+    const char* Server = std::getenv("VOREL_BENCH_HTTP_SERVER");
+    const std::optional<FHttpUrl> Url = Server ? FHttpUrl::Parse(Server) : std::nullopt;
+    if (!Url)
+    {
+        State.SkipWithError("set VOREL_BENCH_HTTP_SERVER to a back end's address (bench/http-vs-wrk.sh does)");
+        return;
+    }
+    const char* SecondsText = std::getenv("VOREL_BENCH_HTTP_SECONDS");
+    const double Seconds = SecondsText ? std::atof(SecondsText) : 3.0;
+    const int32_t Concurrency = static_cast<int32_t>(State.range(0));
+    const std::unique_ptr<FHttpClient> Client = HttpBench::NewClient(*Url);
+    HttpBench::LoadContext Load;
+    Load.Client = Client.get();
+    const std::vector<HttpBench::RequestKind> Kinds = HttpBench::RequestKinds(Load);
+    const HttpBench::RequestKind& LightApi = Kinds[1];
+    Report Results;
+    Ramp::Context Context;
+    Context.Section = &Results.Begin("http", "bench");
+    Context.Settings.Server = *Url;
+    // The connections open before the measured step, as a ramp's earlier
+    // steps leave them.
+    Context.Settings.StepDuration = FTimeSpan(0.2);
+    Ramp::RunStep(Context, Concurrency, LightApi.Operation, {});
+    Context.Settings.StepDuration = FTimeSpan(Seconds);
+    for (auto _ : State)
+    {
+        rusage Before{};
+        rusage After{};
+        getrusage(RUSAGE_SELF, &Before);
+        const auto Started = std::chrono::steady_clock::now();
+        const Ramp::StepResult Step = Ramp::RunStep(Context, Concurrency, LightApi.Operation, {});
+        const double Wall = std::chrono::duration<double>(std::chrono::steady_clock::now() - Started).count();
+        getrusage(RUSAGE_SELF, &After);
+        const auto CpuSeconds = [](const rusage& Use) {
+            return static_cast<double>(Use.ru_utime.tv_sec + Use.ru_stime.tv_sec) +
+                   static_cast<double>(Use.ru_utime.tv_usec + Use.ru_stime.tv_usec) / 1e6;
+        };
+        const double Cpu = CpuSeconds(After) - CpuSeconds(Before);
+        State.counters["req_per_s"] = Step.PerSecond;
+        State.counters["p50_ms"] = Step.P50;
+        State.counters["p99_ms"] = Step.P99;
+        State.counters["errors_pct"] = Step.ErrorPercent;
+        State.counters["cpu_pct"] = Cpu / Wall * 100;
+        State.counters["cpu_us_per_req"] = Step.PerSecond > 0 ? Cpu / (Step.PerSecond * Wall) * 1e6 : 0;
+    }
+}
+BENCHMARK(BM_HttpRampStep)->Arg(1)->Arg(16)->Arg(64)->Arg(256)->Arg(1024)->Iterations(1)->UseRealTime()->Unit(benchmark::kSecond);
 
 } // namespace
 } // namespace vorel

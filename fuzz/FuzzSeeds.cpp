@@ -227,6 +227,105 @@ void WriteSettingsSeeds()
     WriteSeed(Target, "settings-nul", FSeedBytes(WithNul.begin(), WithNul.end()));
 }
 
+// Good answers of the back end: a selector byte (0 read whole, 1 streamed,
+// 2 a JSON body, 3 a redirect reference), then the bytes.
+void WriteHttpAnswerSeeds()
+{
+    const char* Target = "HttpAnswerFuzz";
+    const auto Seed = [&](const std::string& Name, uint8_t Selector, std::string_view Bytes) {
+        FSeedBytes Out{Selector};
+        Out.insert(Out.end(), Bytes.begin(), Bytes.end());
+        WriteSeed(Target, Name, Out);
+    };
+    const std::string Overview =
+        R"({"process": {"cpuSeconds": 12.5, "workingSetMiB": 210.4, "gcHeapMiB": 80, "processors": 8}, "xmppClients": 3})";
+    const std::string Sized = "HTTP/1.1 200 OK\r\nContent-Type: application/json\r\nContent-Length: " +
+                              std::to_string(Overview.size()) + "\r\n\r\n" + Overview;
+    const std::string Chunked = "HTTP/1.1 200 OK\r\nTransfer-Encoding: chunked\r\n\r\n"
+                                "10\r\n{\"type\":\"NO_UPD\r\n5;ext=1\r\nATE\"}\r\n0\r\nTrailer: x\r\n\r\n";
+    const std::string Answers[] = {
+        Sized,
+        Chunked,
+        "HTTP/1.1 204 No Content\r\n\r\n",
+        "HTTP/1.1 404 Not Found\r\nContent-Length: 9\r\nConnection: close\r\n\r\nnot found",
+        "HTTP/1.1 302 Found\r\nLocation: /elsewhere\r\nContent-Length: 0\r\n\r\n",
+        "HTTP/1.1 100 Continue\r\n\r\nHTTP/1.1 200 OK\r\nContent-Length: 2\r\n\r\nok",
+        "HTTP/1.0 200 OK\r\nContent-Encoding: gzip\r\n\r\n\x1f\x8b\x08\x00\x00\x00\x00\x00",
+    };
+    int Index = 0;
+    for (const std::string& Answer : Answers)
+    {
+        Seed("whole-" + std::to_string(Index), 0, Answer);
+        Seed("streamed-" + std::to_string(Index++), 1, Answer);
+    }
+    const std::string_view Bodies[] = {
+        Overview,
+        R"({"access_token":"a1b2c3","account_id":"0123456789abcdef0123456789abcdef","token_type":"bearer","expires_in":28800})",
+        R"({"profileRevision":7,"profileId":"orvane","profileChanges":[{"changeType":"fullProfileUpdate","profile":{"items":{}}}]})",
+        R"({"profileRevision":8.0})",
+        "[[[[[[[[[[[[[[[[[[[[[[[[[[[[[[[[[[[[[[[[[[[[[[[[[[[[[[[[[[[[[[[[[[[[]]]",
+    };
+    Index = 0;
+    for (const std::string_view Body : Bodies) Seed("json-" + std::to_string(Index++), 2, Body);
+    Index = 0;
+    for (const std::string_view Reference : {"/kelvoran/api/v2/versioncheck/Windows", "https://other.example:8443/a?b=c",
+                                             "../up/./here?x#frag", "//host.example/path"})
+        Seed("redirect-" + std::to_string(Index++), 3, Reference);
+}
+
+// A server's WebSocket frame: unmasked, with the shortest length form.
+FSeedBytes WebSocketFrame(uint8_t Opcode, bool bFinal, std::string_view Payload)
+{
+    FSeedBytes Frame{static_cast<uint8_t>((bFinal ? 0x80 : 0) | Opcode)};
+    if (Payload.size() < 126)
+        Frame.push_back(static_cast<uint8_t>(Payload.size()));
+    else
+    {
+        Frame.push_back(126);
+        Frame.push_back(static_cast<uint8_t>(Payload.size() >> 8));
+        Frame.push_back(static_cast<uint8_t>(Payload.size()));
+    }
+    Frame.insert(Frame.end(), Payload.begin(), Payload.end());
+    return Frame;
+}
+
+// What a good XMPP service sends after the upgrade: a whole sign-in, a ping
+// answer and the close, and the same with fragments and control frames.
+void WriteXmppAnswerSeeds()
+{
+    const char* Target = "XmppAnswerFuzz";
+    const std::string_view Stanzas[] = {
+        R"(<open xmlns="urn:ietf:params:xml:ns:xmpp-framing" from="vorel" id="s1" version="1.0"/>)",
+        R"(<stream:features xmlns:stream="http://etherx.jabber.org/streams"><mechanisms xmlns="urn:ietf:params:xml:ns:xmpp-sasl"><mechanism>PLAIN</mechanism></mechanisms></stream:features>)",
+        R"(<success xmlns="urn:ietf:params:xml:ns:xmpp-sasl"/>)",
+        R"(<open xmlns="urn:ietf:params:xml:ns:xmpp-framing" from="vorel" id="s2" version="1.0"/>)",
+        R"(<stream:features xmlns:stream="http://etherx.jabber.org/streams"><bind xmlns="urn:ietf:params:xml:ns:xmpp-bind"/></stream:features>)",
+        R"(<iq id="_xmpp_bind1" type="result"><bind xmlns="urn:ietf:params:xml:ns:xmpp-bind"><jid>a@vorel/r</jid></bind></iq>)",
+        R"(<iq id='_xmpp_session1' type='result'/>)",
+        R"(<iq id="bench-1" type="result"/>)",
+        R"(<close xmlns="urn:ietf:params:xml:ns:xmpp-framing"/>)",
+    };
+    FSeedBytes Whole;
+    FSeedBytes Pieces;
+    for (const std::string_view Stanza : Stanzas)
+    {
+        const FSeedBytes Frame = WebSocketFrame(1, true, Stanza);
+        Whole.insert(Whole.end(), Frame.begin(), Frame.end());
+        // The same stanza in two fragments with a ping between them.
+        const size_t Half = Stanza.size() / 2;
+        for (const FSeedBytes& Part : {WebSocketFrame(1, false, Stanza.substr(0, Half)), WebSocketFrame(9, true, "p"),
+                                       WebSocketFrame(0, true, Stanza.substr(Half))})
+            Pieces.insert(Pieces.end(), Part.begin(), Part.end());
+    }
+    const FSeedBytes Close = WebSocketFrame(8, true, std::string_view("\x03\xe8", 2));
+    Whole.insert(Whole.end(), Close.begin(), Close.end());
+    Pieces.insert(Pieces.end(), Close.begin(), Close.end());
+    WriteSeed(Target, "sign-in-ping-close", Whole);
+    WriteSeed(Target, "fragments-and-pings", Pieces);
+    WriteSeed(Target, "binary-stanza", WebSocketFrame(2, true, Stanzas[0]));
+    WriteSeed(Target, "refused", WebSocketFrame(1, true, R"(<failure xmlns="urn:ietf:params:xml:ns:xmpp-sasl"/>)"));
+}
+
 } // namespace
 } // namespace vorel::fuzz
 
@@ -249,6 +348,8 @@ int main(int Argc, char** Argv)
     fuzz::WriteConnectionReceiveSeeds(Encoder.get());
     fuzz::WriteZenthDecoderSeeds(Encoder.get());
     fuzz::WriteSettingsSeeds();
+    fuzz::WriteHttpAnswerSeeds();
+    fuzz::WriteXmppAnswerSeeds();
     std::printf("vorel_fuzz_seeds: %d seeds in %s\n", fuzz::GSeedCount, Argv[1]);
     return 0;
 }

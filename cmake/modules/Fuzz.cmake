@@ -61,6 +61,12 @@ if(VOREL_FUZZ)
     add_dependencies(vorel_fuzz ${name})
   endforeach()
 
+  # The back end's answers reach the load test's clients, which live in the
+  # benchmark library.
+  foreach(name HttpAnswerFuzz XmppAnswerFuzz)
+    target_link_libraries(${name} PRIVATE vorel_bench)
+  endforeach()
+
   function(vorel_fuzz_needs_zenth_native)
     if(TARGET vorel_zenth_native)
       add_dependencies(vorel_fuzz vorel_zenth_native)

@@ -33,6 +33,33 @@ constexpr int32_t DefaultQosPort = 22222;
 constexpr uint16_t UdpDefaultPort = 7788;
 constexpr uint16_t ReflectorDefaultPort = 3479;
 
+// What each numeric option may be: what its reader can use without an
+// overflow, a conversion out of range or a run that never ends. Values that do
+// not parse still give the default.
+namespace Ranges
+{
+// A match port is the base plus up to 1999 (matches cycle over 2000 ports, and
+// the packet collection for zenth takes the last of them).
+constexpr FNumberRange PortBase{1, 65535 - 1999};
+// 0 lets the system choose the echo server's port (it prints the one it got);
+// the reflector also answers from its port + 1.
+constexpr FNumberRange EchoPort{0, 65535};
+constexpr FNumberRange ReflectorPort{1, 65534};
+constexpr FNumberRange Players{1, 10000};
+constexpr FNumberRange Matches{1, 10000};
+// Waits and measurements of up to a day.
+constexpr FNumberRange Seconds{0, 86400};
+// A step or a command's duration is what rates are measured over: above 0.
+constexpr FNumberRange StepSeconds{0, 86400, true};
+constexpr FNumberRange BudgetMs{0, 60000, true};
+// 0 takes the size from the traffic profile; the probe checks the rest.
+constexpr FNumberRange PacketSize{0, 65507};
+constexpr FNumberRange Streams{1, 1024};
+constexpr FNumberRange MaxPlayers{1, 1000000};
+constexpr FNumberRange XmppMax{1, 1000000};
+constexpr FNumberRange Concurrency{1, 1000000};
+} // namespace Ranges
+
 constexpr std::array<std::string_view, 8> Commands = {"all", "system", "matches", "zenth",
                                                       "udp", "relay",  "nat",     "http"};
 
@@ -168,7 +195,7 @@ void RunCommand(FRun& Run)
     }
     else if (Command == "zenth")
     {
-        RunZenth(Run, FTimeSpan(Run.Rest.Number("--duration", Options.bQuick ? 1 : 3)));
+        RunZenth(Run, FTimeSpan(Run.Rest.Number("--duration", Options.bQuick ? 1 : 3, Ranges::StepSeconds)));
     }
     else if (Command == "udp")
     {
@@ -300,31 +327,34 @@ void Program::ReadRunOptions(FArgumentList& Words, FRunOptions& Options, const F
 {
     const bool bQuick = Options.bQuick;
     MatchBench::Settings& Match = Options.Match;
-    Match.PlayersPerMatch = Words.Integer("--players", 100);
-    Match.MaxMatches = Words.Integer("--max-matches", 64);
-    Match.Warmup = FTimeSpan(Words.Number("--warmup", bQuick ? 6 : 10));
-    Match.Measure = FTimeSpan(Words.Number("--measure", bQuick ? 5 : 15));
-    Match.BudgetMs = Words.Number("--budget", 1000.0 / Options.TickRate);
-    Match.PortBase = Words.Integer("--port-base", 31000);
+    Match.PlayersPerMatch = Words.Integer("--players", 100, Ranges::Players);
+    Match.MaxMatches = Words.Integer("--max-matches", 64, Ranges::Matches);
+    Match.Warmup = FTimeSpan(Words.Number("--warmup", bQuick ? 6 : 10, Ranges::Seconds));
+    Match.Measure = FTimeSpan(Words.Number("--measure", bQuick ? 5 : 15, Ranges::Seconds));
+    Match.BudgetMs = Words.Number("--budget", 1000.0 / Options.TickRate, Ranges::BudgetMs);
+    Match.PortBase = Words.Integer("--port-base", 31000, Ranges::PortBase);
     Match.FullMatch = Words.Flag("--full-match");
     Match.Quick = bQuick;
     Match.TickSeconds = static_cast<float>(1.0 / Options.TickRate);
     Match.Idle = Options.bIdle;
     Match.Spread = Options.bSpread;
 
-    Options.Step = FTimeSpan(Words.Number("--step", bQuick ? 2 : 3));
+    Options.Step = FTimeSpan(Words.Number("--step", bQuick ? 2 : 3, Ranges::StepSeconds));
     Options.Target = Words.Option("--target");
     Options.Reflector = Words.Option("--reflector");
     Options.Ports = Words.Option("--ports");
     Options.Stun = Words.Option("--stun");
-    Options.Size = Words.Integer("--size", 0);
-    Options.MaxPlayers = Words.Integer("--max-players", 5000);
+    Options.Size = Words.Integer("--size", 0, Ranges::PacketSize);
+    Options.MaxPlayers = Words.Integer("--max-players", 5000, Ranges::MaxPlayers);
     Options.Http = Words.Option("--http");
     Options.AdminKey = Words.Option("--admin-key");
     if (!Options.AdminKey) Options.AdminKey = Lookup(Environment, "VOREL_ADMIN_KEY");
     if (Options.AdminKey && Options.AdminKey->empty()) Options.AdminKey.reset();
-    Options.XmppMax = Words.Integer("--xmpp-max", bQuick ? 200 : 1000);
-    Options.Concurrency = Words.Integer("--concurrency", 1024);
+    Options.XmppMax = Words.Integer("--xmpp-max", bQuick ? 200 : 1000, Ranges::XmppMax);
+    Options.Concurrency = Words.Integer("--concurrency", 1024, Ranges::Concurrency);
+    // Read only when their command runs; a bad value is refused now all the same.
+    Words.CheckInteger("--streams", Ranges::Streams);
+    Words.CheckNumber("--duration", Ranges::StepSeconds);
 }
 
 std::vector<int32_t> Program::HubPorts(const std::optional<std::string>& Text, const FEnvironment& Environment)
@@ -368,9 +398,7 @@ UdpBench::Settings Program::UdpSettings(const FRunOptions& Options, const FPlaye
     if (Options.Target) Settings.Target = Wire::ParseEndPoint(*Options.Target, UdpDefaultPort);
     Settings.PacketSize = Options.Size >= 1 ? Options.Size : ProfileBytes(Traffic);
     Settings.StepDuration = Options.Step;
-    std::optional<double> Streams;
-    if (const std::optional<std::string> Text = Rest.Option("--streams")) Streams = FArgumentList::ParseNumber(*Text);
-    Settings.Streams = Streams ? FArgumentList::TruncateToInt32(*Streams) : std::clamp(SystemInfo::LogicalCores() / 4, 1, 4);
+    Settings.Streams = Rest.Integer("--streams", std::clamp(SystemInfo::LogicalCores() / 4, 1, 4), Ranges::Streams);
     Settings.PlayerPacketsPerSecond = Traffic.PacketsPerSecond;
     Settings.Quick = Options.bQuick;
     return Settings;
@@ -414,12 +442,10 @@ HttpBench::Settings Program::HttpSettings(std::string Url, const FRunOptions& Op
     Settings.AdminKey = Options.AdminKey;
     // The most XMPP connections to hold, and at least as many accounts are
     // made: below one there is nothing to ramp.
-    if (Options.XmppMax < 1) throw std::invalid_argument("--xmpp-max must be at least 1");
+    if (Options.XmppMax < 1) throw FUsageError("--xmpp-max must be at least 1");
     Settings.XmppMax = Options.XmppMax;
-    // Whole 100 ns ticks, truncated toward zero, within a 64-bit tick count.
-    const double Seconds = Rest.Number("--duration", Options.bQuick ? 3 : 8);
-    if (!std::isfinite(Seconds) || std::fabs(Seconds) * 1e7 >= 9.2e18)
-        throw std::invalid_argument("--duration must be a finite number of seconds");
+    // Whole 100 ns ticks, truncated toward zero.
+    const double Seconds = Rest.Number("--duration", Options.bQuick ? 3 : 8, Ranges::StepSeconds);
     Settings.StepDuration = FTimeSpan(std::trunc(Seconds * 1e7) / 1e7);
     Settings.MaxConcurrency = Options.Concurrency;
     Settings.Quick = Options.bQuick;
@@ -479,15 +505,32 @@ int Program::Run(std::vector<std::string> Arguments, FProgramContext& Context)
     std::optional<FInterruptHandler> Interrupt;
     if (!Context.Cancel) Interrupt.emplace(Cancel);
 
-    if (Options.Command == "udp" && Options.SubArgument == "listen")
+    // A value out of its option's range is refused, like an unknown command,
+    // before anything starts.
+    const auto RefuseUsage = [](const FUsageError& Error) {
+        Report::WriteLine(Error.what());
+        if (FConsoleWriter* Out = Report::Out()) Out->Write(UsageText());
+        return 2;
+    };
+    try
     {
-        UdpBench::Listen(Line.Rest.Integer("--port", UdpDefaultPort), Cancel.get_token(), Report::Out());
-        return 0;
+        if (Options.Command == "udp" && Options.SubArgument == "listen")
+        {
+            const int32_t Port = Line.Rest.Integer("--port", UdpDefaultPort, Ranges::EchoPort);
+            UdpBench::Listen(Port, Cancel.get_token(), Report::Out());
+            return 0;
+        }
+        if (Options.Command == "nat" && Options.SubArgument == "reflect")
+        {
+            const int32_t Port = Line.Rest.Integer("--port", ReflectorDefaultPort, Ranges::ReflectorPort);
+            NatBench::Reflect(Port, Cancel.get_token());
+            return 0;
+        }
+        ReadRunOptions(Line.Rest, Options, Context.Environment);
     }
-    if (Options.Command == "nat" && Options.SubArgument == "reflect")
+    catch (const FUsageError& Error)
     {
-        NatBench::Reflect(Line.Rest.Integer("--port", ReflectorDefaultPort), Cancel.get_token());
-        return 0;
+        return RefuseUsage(Error);
     }
 
     if (!Options.bVerbose) Log::SetSilenced(true);
@@ -500,7 +543,6 @@ int Program::Run(std::vector<std::string> Arguments, FProgramContext& Context)
     int ExitCode = 0;
     try
     {
-        ReadRunOptions(Line.Rest, Options, Context.Environment);
         FRun Run{Context, Options, Line.Rest, Results, Cancel.get_token(), Context.Environment, FPlayerTraffic{}};
         RunCommand(Run);
     }

@@ -15,6 +15,7 @@
 
 #include <algorithm>
 #include <cerrno>
+#include <cmath>
 #include <filesystem>
 #include <system_error>
 #include <unordered_set>
@@ -91,10 +92,23 @@ public:
     FSettingPairs Pairs;
     bool bRootIsObject = false;
     bool bTooDeep = false;
+    // Set when the text being read has its numbers masked (MaskNumbers): the
+    // original text of each by the offset just past its mask, and the stream.
+    const std::unordered_map<size_t, std::string_view>* MaskedNumbers = nullptr;
+    const rapidjson::MemoryStream* MaskedStream = nullptr;
 
     bool Null() { return true; }
     bool Bool(bool bValue) { return Take(bValue ? "true" : "false"); }
-    bool RawNumber(const char* Text, rapidjson::SizeType Length, bool) { return Take({Text, Length}); }
+    bool RawNumber(const char* Text, rapidjson::SizeType Length, bool)
+    {
+        if (MaskedNumbers)
+        {
+            // A masked number is one "0": the stream stands just past it.
+            const auto Found = MaskedNumbers->find(MaskedStream->Tell());
+            if (Found != MaskedNumbers->end()) return Take(Found->second);
+        }
+        return Take({Text, Length});
+    }
     bool String(const char* Text, rapidjson::SizeType Length, bool) { return Take({Text, Length}); }
     bool Key(const char* Text, rapidjson::SizeType Length, bool)
     {
@@ -140,6 +154,78 @@ private:
     }
 };
 
+// The length of the JSON number at the start of Text (-?(0|[1-9]d*)(.d+)?([eE][+-]?d+)?),
+// 0 when none starts there.
+size_t JsonNumberLength(std::string_view Text)
+{
+    const auto Digits = [&](size_t At) {
+        size_t End = At;
+        while (End < Text.size() && Text[End] >= '0' && Text[End] <= '9') ++End;
+        return End;
+    };
+    size_t At = !Text.empty() && Text[0] == '-' ? 1 : 0;
+    if (At >= Text.size() || Text[At] < '0' || Text[At] > '9') return 0;
+    At = Text[At] == '0' ? At + 1 : Digits(At);
+    if (At + 1 < Text.size() && Text[At] == '.' && Text[At + 1] >= '0' && Text[At + 1] <= '9') At = Digits(At + 1);
+    if (At < Text.size() && (Text[At] == 'e' || Text[At] == 'E'))
+    {
+        size_t Exponent = At + 1;
+        if (Exponent < Text.size() && (Text[Exponent] == '+' || Text[Exponent] == '-')) ++Exponent;
+        if (Exponent < Text.size() && Text[Exponent] >= '0' && Text[Exponent] <= '9') At = Digits(Exponent);
+    }
+    return At;
+}
+
+// The reader refuses a number too large for a double even when it hands
+// numbers over as text, but a settings value is text and a number in the file
+// is kept exactly as written, whatever its size. So a file refused for that is
+// read again from a copy in which every number outside strings and comments is
+// a "0" padded with blanks to its length (so every offset and any other
+// fault's position stay as they were); Originals maps the offset just past each
+// mask to the number's own text.
+std::string MaskNumbers(std::string_view Json, std::unordered_map<size_t, std::string_view>& Originals)
+{
+    std::string Masked(Json);
+    const auto IsLetter = [](char C) { return (C >= 'a' && C <= 'z') || (C >= 'A' && C <= 'Z'); };
+    size_t At = 0;
+    while (At < Json.size())
+    {
+        const char C = Json[At];
+        if (C == '"')
+        {
+            for (++At; At < Json.size() && Json[At] != '"'; ++At)
+                if (Json[At] == '\\') ++At;
+            ++At;
+        }
+        else if (Json.substr(At, 2) == "//")
+        {
+            At = Json.find('\n', At);
+        }
+        else if (Json.substr(At, 2) == "/*")
+        {
+            At = Json.find("*/", At + 2);
+            if (At != std::string_view::npos) At += 2;
+        }
+        else if (IsLetter(C))
+        {
+            while (At < Json.size() && IsLetter(Json[At])) ++At; // true, false, null
+        }
+        else if (const size_t Length = JsonNumberLength(Json.substr(At)); Length > 0)
+        {
+            Originals.emplace(At + 1, Json.substr(At, Length));
+            Masked[At] = '0';
+            std::fill(Masked.begin() + static_cast<std::ptrdiff_t>(At + 1),
+                      Masked.begin() + static_cast<std::ptrdiff_t>(At + Length), ' ');
+            At += Length;
+        }
+        else
+        {
+            ++At;
+        }
+    }
+    return Masked;
+}
+
 std::string Position(std::string_view Text, size_t Offset)
 {
     Offset = std::min(Offset, Text.size());
@@ -150,13 +236,42 @@ std::string Position(std::string_view Text, size_t Offset)
     return fmt::format("line {}, column {}", Line, Column);
 }
 
-// Reads the whole file; on failure returns nullopt and the system's reason.
+// The settings file is one flat object of a few hundred keys at most; a file
+// larger than this is not one, and reading on would only cost memory and time.
+constexpr size_t MaxSettingsFileBytes = 1024 * 1024;
+
+std::string_view FileKind(mode_t Mode)
+{
+    if (S_ISFIFO(Mode)) return "a FIFO";
+    if (S_ISCHR(Mode)) return "a character device";
+    if (S_ISBLK(Mode)) return "a block device";
+    if (S_ISSOCK(Mode)) return "a socket";
+    if (S_ISDIR(Mode)) return "a folder";
+    return "not a plain file";
+}
+
+// Reads the whole file, a regular file of at most MaxSettingsFileBytes; on
+// failure returns nullopt and why. The file is opened without waiting, so a
+// FIFO nobody writes is refused rather than waited on for ever.
 std::optional<std::string> ReadWholeFile(const std::string& Path, std::string& Failure)
 {
-    const int File = ::open(Path.c_str(), O_RDONLY | O_CLOEXEC);
+    const int File = ::open(Path.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK | O_NOCTTY);
     if (File < 0)
     {
         Failure = std::system_category().message(errno);
+        return std::nullopt;
+    }
+    struct stat Status{};
+    if (::fstat(File, &Status) != 0)
+    {
+        Failure = std::system_category().message(errno);
+        ::close(File);
+        return std::nullopt;
+    }
+    if (!S_ISREG(Status.st_mode))
+    {
+        Failure = fmt::format("it is {}, not a regular file", FileKind(Status.st_mode));
+        ::close(File);
         return std::nullopt;
     }
     std::string Text;
@@ -172,6 +287,12 @@ std::optional<std::string> ReadWholeFile(const std::string& Path, std::string& F
             return std::nullopt;
         }
         if (Got == 0) break;
+        if (Text.size() + static_cast<size_t>(Got) > MaxSettingsFileBytes)
+        {
+            Failure = fmt::format("it is larger than {} bytes", MaxSettingsFileBytes);
+            ::close(File);
+            return std::nullopt;
+        }
         Text.append(Chunk, static_cast<size_t>(Got));
     }
     ::close(File);
@@ -230,7 +351,14 @@ int32_t RErederIzuravi::Int(std::string_view Key, int32_t Default) const
 float RErederIzuravi::Float(std::string_view Key, float Default) const
 {
     const std::string* Value = Find(Key);
-    return Value ? FInvariantNumber::ParseFloat(*Value).value_or(Default) : Default;
+    if (!Value) return Default;
+    const std::optional<float> Parsed = FInvariantNumber::ParseFloat(*Value);
+    // A number too large for a float is no value anyone meant for a setting
+    // (a timeout, a health, a rate): it gives the default, as an unparsable one
+    // does, not an infinity. Only the word Infinity, which has no digits, is one.
+    const bool bOverflowed = Parsed && std::isinf(*Parsed) &&
+                             std::any_of(Value->begin(), Value->end(), [](char C) { return C >= '0' && C <= '9'; });
+    return Parsed && !bOverflowed ? *Parsed : Default;
 }
 
 bool RErederIzuravi::Flag(std::string_view Key, bool Default) const
@@ -373,16 +501,31 @@ FSettingPairs RErederIzuravi::ReadFile(const std::string& Path)
 
     // Parsed whole before anything is taken, so a broken file never yields the
     // settings that happened to precede the fault.
+    std::unordered_map<size_t, std::string_view> MaskedNumbers;
+    std::string Masked;
     FTopLevelPairs Handler;
-    rapidjson::Reader Reader;
-    rapidjson::MemoryStream Stream(Json.data(), Json.size());
-    constexpr unsigned Flags = rapidjson::kParseCommentsFlag | rapidjson::kParseTrailingCommasFlag |
-                               rapidjson::kParseNumbersAsStringsFlag | rapidjson::kParseIterativeFlag;
-    rapidjson::ParseResult Result = Reader.Parse<Flags>(Stream, Handler);
-    // The reader takes a NUL byte for the end of the text; whatever follows
-    // one is still part of the file and must not be passed over.
-    if (!Result.IsError() && Stream.Tell() < Json.size())
-        Result.Set(rapidjson::kParseErrorDocumentRootNotSingular, Stream.Tell());
+    rapidjson::ParseResult Result;
+    for (bool bNumbersMasked = false;; bNumbersMasked = true)
+    {
+        const std::string_view Source = bNumbersMasked ? std::string_view(Masked) : Json;
+        Handler = FTopLevelPairs();
+        rapidjson::Reader Reader;
+        rapidjson::MemoryStream Stream(Source.data(), Source.size());
+        if (bNumbersMasked)
+        {
+            Handler.MaskedNumbers = &MaskedNumbers;
+            Handler.MaskedStream = &Stream;
+        }
+        constexpr unsigned Flags = rapidjson::kParseCommentsFlag | rapidjson::kParseTrailingCommasFlag |
+                                   rapidjson::kParseNumbersAsStringsFlag | rapidjson::kParseIterativeFlag;
+        Result = Reader.Parse<Flags>(Stream, Handler);
+        // The reader takes a NUL byte for the end of the text; whatever follows
+        // one is still part of the file and must not be passed over.
+        if (!Result.IsError() && Stream.Tell() < Source.size())
+            Result.Set(rapidjson::kParseErrorDocumentRootNotSingular, Stream.Tell());
+        if (bNumbersMasked || Result.Code() != rapidjson::kParseErrorNumberTooBig) break;
+        Masked = MaskNumbers(Json, MaskedNumbers);
+    }
     if (Result.IsError())
     {
         const std::string Reason = Handler.bTooDeep

@@ -14,4 +14,18 @@ std::string FormatFixed(double Value, int Decimals)
     return fmt::format("{:.{}f}", Value, Decimals);
 }
 
+std::string FormatCount(int64_t Value)
+{
+    // Through the unsigned magnitude, so that the lowest value has one too.
+    const uint64_t Magnitude = Value < 0 ? 0 - static_cast<uint64_t>(Value) : static_cast<uint64_t>(Value);
+    const std::string Digits = std::to_string(Magnitude);
+    std::string Text = Value < 0 ? "-" : "";
+    for (size_t Index = 0; Index < Digits.size(); ++Index)
+    {
+        if (Index != 0 && (Digits.size() - Index) % 3 == 0) Text += ',';
+        Text += Digits[Index];
+    }
+    return Text;
+}
+
 } // namespace vorel

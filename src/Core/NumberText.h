@@ -1,5 +1,6 @@
 #pragma once
 
+#include <cstdint>
 #include <string>
 
 namespace vorel
@@ -10,5 +11,9 @@ namespace vorel
 // separator whatever the locale; NaN and infinities as "NaN", "Infinity" and
 // "-Infinity".
 std::string FormatFixed(double Value, int Decimals);
+
+// A whole number with thousands separators and no decimals ("1,024",
+// "-88,000"): the count form of log lines.
+std::string FormatCount(int64_t Value);
 
 } // namespace vorel

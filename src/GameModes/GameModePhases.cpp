@@ -7,6 +7,7 @@
 #include "Core/Log.h"
 #include "Game/Building/BuildingTicks.h"
 #include "Game/Creative/Creative.h"
+#include "Game/Creative/CreativeBarrels.h"
 #include "Game/Creative/CreativeDeviceTicks.h"
 #include "Game/Creative/CreativeDevices.h"
 #include "Game/Creative/CreativeSignals.h"

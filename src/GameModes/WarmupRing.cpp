@@ -84,7 +84,7 @@ float ZorvWarmupRing::GroundAt(float X, float Y, float Z)
     const float High = Z + RingSearchAbove;
     float Result = Z;
     bool bFound = false;
-    const FSweepHit Hit = WorldCollision::Sweep(FVector{X, Y, High}, FVector{X, Y, Low});
+    const WorldCollision::FTraceHit Hit = WorldCollision::Sweep(FVector{X, Y, High}, FVector{X, Y, Low});
     if (Hit.bHit && Hit.Location.Z >= Low && Hit.Location.Z <= High)
     {
         Result = Hit.Location.Z;

@@ -61,6 +61,19 @@ public:
         Shard.Map.insert_or_assign(Key, std::move(Value));
     }
 
+    static constexpr size_t NumShards = ShardCount;
+
+    // Removes, under one shard's write lock, every pair of that shard for which
+    // Predicate(const K&, const V&) holds; returns how many went. Walking the
+    // shards one by one spreads a sweep of a large map over many calls.
+    template <typename FPredicate>
+    size_t EraseIfInShard(size_t ShardIndex, FPredicate&& Predicate)
+    {
+        FShard& Shard = Shards[ShardIndex & (ShardCount - 1)];
+        std::unique_lock Lock(Shard.Mutex);
+        return std::erase_if(Shard.Map, [&](const auto& Pair) { return Predicate(Pair.first, Pair.second); });
+    }
+
     bool Contains(const K& Key) const
     {
         const FShard& Shard = ShardOf(Key);

@@ -40,10 +40,16 @@ float FConnectionDriver::InitialConnectTimeoutSetting(float Default)
     return CachedInitialConnectTimeout.Get([&] { return WorldOptions().Float("NET_INITIAL_CONNECT_TIMEOUT", Default); });
 }
 
+const FPartialBunchLimits& FConnectionDriver::PartialBunchLimits()
+{
+    return CachedPartialBunchLimits.Get([&] { return FPartialBunchLimits::FromSettings(WorldOptions()); });
+}
+
 void FConnectionDriver::ForgetCachedSettings()
 {
     CachedConnectionTimeout = {};
     CachedInitialConnectTimeout = {};
+    CachedPartialBunchLimits = {};
 }
 
 double FConnectionDriver::MonotonicSeconds() const

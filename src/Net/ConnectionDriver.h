@@ -55,6 +55,8 @@ public:
     // read through WorldOptions on first use instead of per connection per tick.
     float ConnectionTimeoutSetting(float Default);
     float InitialConnectTimeoutSetting(float Default);
+    // How much of one bunch a channel joins from parts (FPartialBunchLimits).
+    const FPartialBunchLimits& PartialBunchLimits();
 
     // Seconds of monotonic time (connections time out against it).
     virtual double MonotonicSeconds() const;
@@ -88,6 +90,7 @@ public:
 private:
     TCachedSetting<float> CachedConnectionTimeout;
     TCachedSetting<float> CachedInitialConnectTimeout;
+    TCachedSetting<FPartialBunchLimits> CachedPartialBunchLimits;
 };
 
 } // namespace vorel

@@ -168,6 +168,7 @@ void UNetDriver::TickFlush(float DeltaSeconds)
     }
 
     if (ConnectionlessHandler) ConnectionlessHandler->Tick(DeltaSeconds);
+    GuidCache.SweepDestroyedStep();
     FPeerLog::ReportSuppressed();
 }
 
@@ -186,7 +187,14 @@ bool UNetDriver::AddNetworkActor(AActor& Actor)
     return true;
 }
 
-bool UNetDriver::RemoveNetworkActor(AActor& Actor) { return NetworkObjects.Remove(&Actor); }
+bool UNetDriver::RemoveNetworkActor(AActor& Actor)
+{
+    if (!NetworkObjects.Remove(&Actor)) return false;
+    // A destroyed actor leaves GUID cache entries behind (its own and its
+    // components'); a torn-off one lives on and keeps them.
+    GuidCache.NoteObjectsDestroyed();
+    return true;
+}
 
 // ---- The replication pass, carried out above the network layer ------------------------------
 
@@ -274,6 +282,8 @@ void UNetDriver::RemoveClientConnection(UNetConnection& Connection)
     const auto Listed = std::find(ClientConnections.begin(), ClientConnections.end(), &Connection);
     if (Listed != ClientConnections.end()) ClientConnections.erase(Listed);
     CullSourceByConnection.erase(&Connection);
+    // The player's objects go with the logout that follows.
+    GuidCache.NoteObjectsDestroyed();
 
     // The connection is in the middle of its own clean-up: keep it alive until
     // the dispatch that triggered it has finished.

@@ -1,6 +1,7 @@
 #include "Net/NetDriverStartupChecks.h"
 
 #include "Channels/Actor/ActorChannel.h"
+#include "Physics/WorldCollision.h"
 #include "Replication/NativeRepLayouts.h"
 #include "Replication/Pass/ReplicationPass.h"
 
@@ -40,8 +41,12 @@ std::span<const FCheck> SelfChecks() { return Checks; }
 
 FCollisionWarmup WarmCollisionData()
 {
-    // No collision data can be loaded until the collision world exists.
-    return {};
+    FCollisionWarmup Warm;
+    // Loads the hull bake (and with it the hub set and side files) now
+    // rather than in the first tick that sweeps. The height grids and the
+    // build-piece hulls join when their subsystems do.
+    Warm.bWorldHulls = WorldCollision::Loaded();
+    return Warm;
 }
 
 } // namespace vorel::NetDriverStartupChecks

@@ -104,6 +104,30 @@ void FNetGUIDCache::RegisterNetGUID_Server(FNetworkGUID Guid, UObject* Obj)
     NetGUIDLookup.Set(Obj, FObjectKey{TWeakObjectPtr<UObject>(Obj), Guid});
 }
 
+void FNetGUIDCache::SweepDestroyedStep()
+{
+    if (!bSweeping)
+    {
+        if (!bSweepWanted.load(std::memory_order_relaxed)) return;
+        bSweepWanted.store(false, std::memory_order_relaxed);
+        // A note that comes during this round asks for the next one.
+        bSweeping = true;
+        NextSweepShard = 0;
+    }
+    {
+        std::lock_guard Guard(Lock);
+        ObjectLookup.EraseIfInShard(NextSweepShard, [](const FNetworkGUID&, const FNetGuidCacheObject& Entry) {
+            return Entry.Object.IsStale();
+        });
+        // A key is the address of an object that may be gone (a new object at the
+        // same address replaces the pair when it gets its own GUID).
+        NetGUIDLookup.EraseIfInShard(NextSweepShard,
+                                     [](const UObject*, const FObjectKey& Key) { return Key.Weak.IsStale(); });
+    }
+    static_assert(decltype(ObjectLookup)::NumShards == decltype(NetGUIDLookup)::NumShards);
+    if (++NextSweepShard == decltype(ObjectLookup)::NumShards) bSweeping = false;
+}
+
 std::optional<FNetGuidCacheObject> FNetGUIDCache::FindEntry(FNetworkGUID Guid) const
 {
     return ObjectLookup.Find(Guid);

@@ -7,6 +7,7 @@
 #include "Net/NetworkGuid.h"
 
 #include <array>
+#include <atomic>
 #include <cstdint>
 #include <mutex>
 #include <string>
@@ -20,8 +21,9 @@ class RErederIzuravi;
 // its path needs (its outer's GUID and its name).
 struct FNetGuidCacheObject
 {
-    // Weak: a GUID outlives its object (entries are never removed), and a
-    // destroyed object must resolve to nothing rather than to freed memory.
+    // Weak: a GUID outlives its object until the sweep of destroyed objects
+    // takes its entry, and a destroyed object must resolve to nothing rather
+    // than to freed memory.
     TWeakObjectPtr<UObject> Object;
     FNetworkGUID OuterGUID;
     FName PathName;
@@ -71,6 +73,19 @@ public:
     std::recursive_mutex& GetLock() const { return Lock; }
     size_t NumEntries() const { return ObjectLookup.Size(); }
 
+    // Entries of destroyed objects. A GUID is never handed out again, and what a
+    // connection keeps of a destroyed object's GUID (a closing channel, bunches
+    // waiting for their acknowledgement) is the number itself, so the entry only
+    // answers "no object" from then on: it goes, or every visit of a player to a
+    // long-running world would leave its controller, pawn, player state and their
+    // components behind here. Objects die without telling the cache, so the owner
+    // notes that some did (a network actor left, a connection was cleaned up) and
+    // calls SweepDestroyedStep once per tick: each call walks one shard of both
+    // maps, so the work per tick stays a small, fixed share of the cache, and a
+    // full round over every shard follows each note.
+    void NoteObjectsDestroyed() { bSweepWanted.store(true, std::memory_order_relaxed); }
+    void SweepDestroyedStep();
+
 private:
     struct FObjectKey
     {
@@ -89,6 +104,9 @@ private:
     TConcurrentMap<const UObject*, FObjectKey, FPointerHash> NetGUIDLookup;
     mutable std::recursive_mutex Lock;
     std::array<uint32_t, 2> Counters{}; // [0] dynamic, [1] static
+    std::atomic<bool> bSweepWanted{false};
+    bool bSweeping = false;
+    size_t NextSweepShard = 0;
     bool bShouldAsyncLoad = true;
 };
 

@@ -2,6 +2,7 @@
 
 #include "Core/BitReader.h"
 #include "Core/BitWriter.h"
+#include "Core/Log.h"
 #include "Core/String.h"
 #include "Net/NetReadGuard.h"
 
@@ -18,40 +19,64 @@ constexpr char HexDigits[] = "0123456789abcdef";
 
 int HexValue(char C) { return C <= '9' ? C - '0' : C - 'a' + 10; }
 
-FName ReadTypeName(FBitReader& Reader, uint8_t Flags, bool& bOutOk)
+// The type of an id being read; "None" when the text reads as no name.
+bool ReadTypeName(FBitReader& Reader, uint8_t Flags, std::string& OutType)
 {
-    bOutOk = true;
     if (FUniqueNetIdRepl::GetTypeHashFromEncoding(Flags) != EUniqueIdEncodingFlags::TypeHashOther)
     {
-        static const FName DefaultType(FUniqueNetIdRepl::DefaultTypeName, EFindName::Add);
-        return DefaultType;
+        OutType = FUniqueNetIdRepl::DefaultTypeName;
+        return true;
     }
     std::string Text;
-    bOutOk = NetReadGuard::Run(Reader, [&] { Text = FString::Deserialize(Reader); });
-    if (!bOutOk || Text.empty()) return FName();
-    // Looked up, never added: a peer must not grow the process's name pool.
-    // A type no name of this process has is unreadable.
-    const std::optional<FName> Found = FNameHelper::FindExistingDetectNumber(Text);
-    if (!Found)
+    if (!NetReadGuard::Run(Reader, [&] { Text = FString::Deserialize(Reader); })) return false;
+    if (!FUniqueNetIdRepl::IsPrintableTypeName(Text))
     {
-        bOutOk = false;
         Reader.IsError = true;
-        return FName();
+        Log::FormatFromPeer("FUniqueNetIdRepl: refused a unique id whose type name ({} characters) holds control "
+                            "characters",
+                            Text.size());
+        return false;
     }
-    return *Found;
+    OutType = FUniqueNetIdRepl::TypeFromText(Text);
+    return true;
 }
 
 } // namespace
 
 std::string FUniqueNetId::ToString() const
 {
-    return fmt::format("FUniqueNetId {{ Type = {}, Contents = {} }}", Type.ToString(), Contents);
+    return fmt::format("FUniqueNetId {{ Type = {}, Contents = {} }}", Type, Contents);
 }
 
 std::string FUniqueNetIdRepl::ToDebugString() const
 {
     if (!UniqueNetId) return "INVALID";
-    return UniqueNetId->Type.ToString() + ":" + UniqueNetId->Contents;
+    return UniqueNetId->Type + ":" + UniqueNetId->Contents;
+}
+
+std::string FUniqueNetIdRepl::TypeFromText(std::string_view Text)
+{
+    // A name made from the text would be "None" when the text is empty, is
+    // "None" itself or is nothing but a number suffix ("_5"); any other text
+    // makes a name that prints as the text again.
+    if (Text.empty()) return "None";
+    size_t Length = Text.size();
+    const int32_t Number = FNameHelper::ParseNumber(Text, Length);
+    if ((Number != 0 && Length == 0) || (Number == 0 && Text == "None")) return "None";
+    return std::string(Text);
+}
+
+bool FUniqueNetIdRepl::IsPrintableTypeName(std::string_view Text)
+{
+    for (size_t Index = 0; Index < Text.size(); ++Index)
+    {
+        const auto Byte = static_cast<unsigned char>(Text[Index]);
+        if (Byte < 0x20 || Byte == 0x7F) return false;
+        // U+0080 to U+009F, the second block of control characters, in UTF-8.
+        if (Byte == 0xC2 && Index + 1 < Text.size() && static_cast<unsigned char>(Text[Index + 1]) <= 0x9F)
+            return false;
+    }
+    return true;
 }
 
 bool FUniqueNetIdRepl::IsEncodable(const std::string& Contents)
@@ -76,7 +101,7 @@ void FUniqueNetIdRepl::NetSerializeSave(FBitWriter& Writer) const
     // Type hash 31: the type name is always written out.
     const uint8_t Flags = static_cast<uint8_t>(0xF8 + (bEncoded ? EUniqueIdEncodingFlags::IsEncoded : 0));
     Writer.Serialize(&Flags, 1);
-    FString::Serialize(Writer, UniqueNetId->Type.ToString());
+    FString::Serialize(Writer, UniqueNetId->Type);
     if (!bEncoded)
     {
         FString::Serialize(Writer, UniqueNetId->Contents);
@@ -100,20 +125,18 @@ bool FUniqueNetIdRepl::NetSerializeLoad(FBitReader& Reader)
 
     if ((Flags & EUniqueIdEncodingFlags::IsEncoded) == 0)
     {
-        bool bTypeOk = false;
-        const FName Type = ReadTypeName(Reader, Flags, bTypeOk);
-        if (!bTypeOk) return false;
+        std::string Type;
+        if (!ReadTypeName(Reader, Flags, Type)) return false;
         std::string Contents;
         if (!NetReadGuard::Run(Reader, [&] { Contents = FString::Deserialize(Reader); })) return false;
         // Held even when the type reads as "None".
-        UniqueNetId = FUniqueNetId{Type, std::move(Contents)};
+        UniqueNetId = FUniqueNetId{std::move(Type), std::move(Contents)};
         return true;
     }
     if ((Flags & EUniqueIdEncodingFlags::IsEmpty) != 0) return true;
 
-    bool bTypeOk = false;
-    const FName Type = ReadTypeName(Reader, Flags, bTypeOk);
-    if (!bTypeOk || Type == FName()) return false;
+    std::string Type;
+    if (!ReadTypeName(Reader, Flags, Type) || Type == "None") return false;
 
     uint8_t Length = 0;
     if (!NetReadGuard::ReadBytes(Reader, &Length, 1)) return false;
@@ -127,7 +150,7 @@ bool FUniqueNetIdRepl::NetSerializeLoad(FBitReader& Reader)
         Contents += HexDigits[Bytes[I] >> 4];
         Contents += HexDigits[Bytes[I] & 15];
     }
-    UniqueNetId = FUniqueNetId{Type, std::move(Contents)};
+    UniqueNetId = FUniqueNetId{std::move(Type), std::move(Contents)};
     return true;
 }
 

@@ -39,6 +39,8 @@
 #include "Game/Zones/ZorvPossessedProp.h"
 #include "Game/Zones/ZorvSleepyStar.h"
 #include "Replication/NativeRepLayouts.h"
+#include "World/Pawn.h"
+#include "World/PlayerState.h"
 
 #include <typeinfo>
 
@@ -344,8 +346,8 @@ std::optional<std::string_view> BuildingDeclCustomState(const ABuildingActor& Ac
 }
 
 const FRepDeclSource BuildingActorPropsSources[] = {
-    VOREL_REP_OBJECT("ReplicatedBuildingAttributeSet", ABuildingActor, Self.ReplicatedBuildingAttributeSet),
-    VOREL_REP_OBJECT("ReplicatedAbilitySystemComponent", ABuildingActor, Self.ReplicatedAbilitySystemComponent),
+    VOREL_REP_OBJECT("ReplicatedBuildingAttributeSet", ABuildingActor, Self.AttributeSet),
+    VOREL_REP_OBJECT("ReplicatedAbilitySystemComponent", ABuildingActor, Self.AbilitySystem),
     // One setting for every building actor, read when the tables are built.
     VOREL_REP_INT("HealthBarIndicatorDifficultyRating", ABuildingActor, NativeRepLayouts::HealthBarDifficultyRating()),
     VOREL_REP_BYTE("bDestroyed", ABuildingActor, Self.bDestroyed),
@@ -353,7 +355,7 @@ const FRepDeclSource BuildingActorPropsSources[] = {
     VOREL_REP_BYTE("bInstantDeath", ABuildingActor, Self.bInstantDeath),
     VOREL_REP_BYTE("bCollisionBlockedByPawns", ABuildingActor, Self.bCollisionBlockedByPawns),
     // 255 is the client's "no team".
-    VOREL_REP_BYTE("TeamIndex", ABuildingActor, Self.TeamIndex.value_or(uint8_t(255))),
+    VOREL_REP_BYTE("TeamIndex", ABuildingActor, Self.Team.value_or(uint8_t(255))),
     VOREL_REP_STRING("CustomState", ABuildingActor, BuildingDeclCustomState(Self)),
     VOREL_REP_BYTE("bMirrored", ABuildingActor, Self.bMirrored),
     // The server never switches a piece's collision off for the client.
@@ -362,15 +364,15 @@ const FRepDeclSource BuildingActorPropsSources[] = {
     VOREL_REP_BYTE("bUnderRepair", ABuildingActor, Self.bUnderRepair),
     VOREL_REP_BYTE("bIsInitiallyBuilding", ABuildingActor, Self.bIsInitiallyBuilding),
     VOREL_REP_BYTE("BuildingAnimation", ABuildingActor, Self.BuildingAnimation),
-    VOREL_REP_VECTOR("ReplicatedDrawScale3D", ABuildingActor, Self.ReplicatedDrawScale3D),
+    VOREL_REP_VECTOR("ReplicatedDrawScale3D", ABuildingActor, Self.Scale3D),
     VOREL_REP_FLOAT("MinimalReplicationProxy.BuildTime", ABuildingActor, Self.BuildTime),
     VOREL_REP_FLOAT("MinimalReplicationProxy.RepairTime", ABuildingActor, Self.RepairTime),
-    // Whole hit points; the writer keeps the low 16 bits.
-    VOREL_REP_INT("MinimalReplicationProxy.Health", ABuildingActor, Self.Health),
+    // Whole hit points as last published; the writer keeps the low 16 bits.
+    VOREL_REP_INT("MinimalReplicationProxy.Health", ABuildingActor, Self.PublishedHealth),
     VOREL_REP_INT("MinimalReplicationProxy.MaxHealth", ABuildingActor, Self.MaxHealth),
     VOREL_REP_OBJECT("EditingPlayer", ABuildingActor, Self.EditingPlayer.Get()),
     VOREL_REP_FLOAT("ProxyGameplayCueDamagePhysical.ProxyGameplayCueDamagePhysicalMagnitude", ABuildingActor,
-                    Self.ProxyGameplayCueDamagePhysicalMagnitude),
+                    Self.DamageCueMagnitude),
 };
 
 const FRepDeclSource BuildingContainerPropsSources[] = {

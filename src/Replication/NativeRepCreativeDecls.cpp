@@ -244,21 +244,21 @@ const FUniqueNetIdRepl* CreativeDeclNetId(const FUniqueNetIdRepl& Id)
 // The signal devices are building actors told apart by their class path, so
 // their state lives on the building actor.
 const FRepDeclSource CreativeTriggerPropsSources[] = {
-    VOREL_REP_BYTE("DeviceCurrentState", ABuildingActor, Self.CreativeDevice.DeviceCurrentState),
+    VOREL_REP_BYTE("DeviceCurrentState", ABuildingActor, Self.DeviceCurrentState),
 };
 
 const FRepDeclSource CreativeButtonPropsSources[] = {
-    VOREL_REP_BYTE("DeviceCurrentState", ABuildingActor, Self.CreativeDevice.DeviceCurrentState),
+    VOREL_REP_BYTE("DeviceCurrentState", ABuildingActor, Self.DeviceCurrentState),
 };
 
 const FRepDeclSource CreativeHudMessagePropsSources[] = {
-    VOREL_REP_BYTE("HideReceiverFlashCount", ABuildingActor, Self.CreativeDevice.HideReceiverFlashCount),
-    VOREL_REP_FLOAT("ShowReceiverFlashServerTime", ABuildingActor, Self.CreativeDevice.ShowReceiverFlashServerTime),
+    VOREL_REP_BYTE("HideReceiverFlashCount", ABuildingActor, Self.HideReceiverFlashCount),
+    VOREL_REP_FLOAT("ShowReceiverFlashServerTime", ABuildingActor, Self.ShowReceiverFlashServerTime),
 };
 
 const FRepDeclSource CreativeScoreManagerPropsSources[] = {
-    VOREL_REP_BYTE("ScoreManagerEnabled", ABuildingActor, Self.CreativeDevice.ScoreManagerEnabled),
-    VOREL_REP_INT("ScoreManagerNextScore", ABuildingActor, Self.CreativeDevice.ScoreManagerNextScore),
+    VOREL_REP_BYTE("ScoreManagerEnabled", ABuildingActor, Self.ScoreManagerEnabled),
+    VOREL_REP_INT("ScoreManagerNextScore", ABuildingActor, Self.ScoreManagerNextScore),
 };
 
 const FRepDeclSource SpeedSignPropsSources[] = {

@@ -234,7 +234,7 @@ void FPropertyBlock::WriteCommand(FRepWriter& Writer, const FRepPropertyDef& Def
         return;
     }
     case ERepPropertyKind::RepMovement: Def.GetRepMovementValue(Object, Param).NetSerializeWrite(Bits); return;
-    case ERepPropertyKind::HitResult: Def.GetHitResultValue(Object, Param).NetSerializeWrite(Bits); return;
+    case ERepPropertyKind::HitResult: Def.GetHitResultValue(Object, Param).NetSerializeWrite(Writer); return;
     case ERepPropertyKind::ObjectRef: Writer.WriteObject(Def.GetObjectValue(Object, Param)); return;
     case ERepPropertyKind::Name: Writer.WriteName(Def.GetNameValue(Object, Param)); return;
     case ERepPropertyKind::String:

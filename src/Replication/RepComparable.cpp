@@ -2,6 +2,7 @@
 
 #include "Core/Log.h"
 #include "Net/UniqueNetIdRepl.h"
+#include "Physics/HitResult.h"
 
 #include <fmt/format.h>
 
@@ -74,7 +75,7 @@ void RepAppendNetIdText(std::string& Out, const FUniqueNetIdRepl& Id)
         Out.append("INVALID");
         return;
     }
-    Id.Get()->Type.AppendString(Out);
+    Out.append(Id.Get()->Type);
     Out.push_back(':');
     Out.append(Id.Get()->Contents);
 }
@@ -82,6 +83,25 @@ void RepAppendNetIdText(std::string& Out, const FUniqueNetIdRepl& Id)
 int64_t RepNamePacked(const FName& Name)
 {
     return int64_t((uint64_t(uint32_t(Name.ComparisonIndex().Value)) << 32) | uint32_t(Name.Number()));
+}
+
+// Every field the hit result's wire form carries, exactly (floats by their
+// bits, references by identity), so that a change to any of them is a change
+// of the whole value.
+void RepAppendHit(std::string& Out, const FHitResult& Hit)
+{
+    for (const FVector* V : {&Hit.Location, &Hit.Normal, &Hit.ImpactPoint, &Hit.ImpactNormal, &Hit.TraceStart,
+                             &Hit.TraceEnd})
+        RepAppendRaw(Out, V, sizeof(FVector));
+    RepAppendRaw(Out, &Hit.Time, sizeof(Hit.Time));
+    RepAppendRaw(Out, &Hit.PenetrationDepth, sizeof(Hit.PenetrationDepth));
+    RepAppendI64(Out, Hit.Item);
+    RepAppendI64(Out, Hit.FaceIndex);
+    Out.push_back(char((Hit.bBlockingHit ? 1 : 0) | (Hit.bStartPenetrating ? 2 : 0) | (Hit.BoneName ? 4 : 0)));
+    RepAppendI64(Out, Hit.BoneName ? RepNamePacked(*Hit.BoneName) : 0);
+    RepAppendI64(Out, int64_t(FRepComparable::IdentityOf(Hit.PhysMaterial)));
+    RepAppendI64(Out, int64_t(FRepComparable::IdentityOf(Hit.Actor)));
+    RepAppendI64(Out, int64_t(FRepComparable::IdentityOf(Hit.Component)));
 }
 
 void RepWarnUnsnapshottable(const FRepPropertyDef& Member)
@@ -251,7 +271,7 @@ void FRepComparable::EvaluateUnsealed(const FRepPropertyDef& Def, FRepObject Obj
         return;
     case ERepPropertyKind::HitResult:
         if (!Def.GetHitResultValue) break;
-        Out.ResetBytes() = Def.GetHitResultValue(Object, Param).ToString();
+        RepAppendHit(Out.ResetBytes(), Def.GetHitResultValue(Object, Param));
         return;
     case ERepPropertyKind::ObjectRefArray:
     {

@@ -207,16 +207,17 @@ void FScriptedClient::SendGamePacket(const FBitWriter* Bunch)
     SendRaw(Writer.GetWrittenBytes());
 }
 
-void FScriptedClient::SendControlBunch(const FBitWriter& Message)
+void FScriptedClient::SendControlBunch(const FBitWriter& Message, bool bClose)
 {
     FBitWriter Bunch(8192, true);
     const bool bOpen = !bControlOpen;
     bControlOpen = true;
-    Bunch.WriteBit(bOpen); // bControl
-    if (bOpen)
+    Bunch.WriteBit(bOpen || bClose); // bControl
+    if (bOpen || bClose)
     {
-        Bunch.WriteBit(true);  // bOpen
-        Bunch.WriteBit(false); // bClose
+        Bunch.WriteBit(bOpen);
+        Bunch.WriteBit(bClose);
+        if (bClose) Bunch.WriteIntWrapped(0, 15); // close reason Destroyed
     }
     Bunch.WriteBit(false); // bIsReplicationPaused
     Bunch.WriteBit(true);  // bReliable
@@ -245,15 +246,26 @@ void FScriptedClient::SendHello(std::string_view EncryptionToken)
     SendControlBunch(Message);
 }
 
-void FScriptedClient::SendLogin(std::string_view RequestUrl, std::string_view PlayerName)
+void FScriptedClient::SendLogin(std::string_view RequestUrl, std::string_view PlayerName,
+                                const std::optional<FLoginId>& UniqueId)
 {
-    FBitWriter Message(2048, true);
+    FBitWriter Message(4096, true);
     const uint8_t Type = 5;
     Message.Serialize(&Type, 1);
     FString::Serialize(Message, "");
     FString::Serialize(Message, RequestUrl);
-    const uint8_t EmptyId = 0x03; // encoded, empty
-    Message.Serialize(&EmptyId, 1);
+    if (UniqueId)
+    {
+        const uint8_t TextTypeFlags = 31 << 3; // type hash 31: the type name follows as text; not encoded
+        Message.Serialize(&TextTypeFlags, 1);
+        FString::Serialize(Message, UniqueId->Type);
+        FString::Serialize(Message, UniqueId->Contents);
+    }
+    else
+    {
+        const uint8_t EmptyId = 0x03; // encoded, empty
+        Message.Serialize(&EmptyId, 1);
+    }
     FString::Serialize(Message, PlayerName);
     SendControlBunch(Message);
 }
@@ -264,6 +276,12 @@ void FScriptedClient::SendJoin()
     const uint8_t Type = 9;
     Message.Serialize(&Type, 1);
     SendControlBunch(Message);
+}
+
+void FScriptedClient::SendLeave()
+{
+    const FBitWriter Empty(0, true);
+    SendControlBunch(Empty, /*bClose=*/true);
 }
 
 void FScriptedClient::SendKeepAlive() { SendGamePacket(nullptr); }

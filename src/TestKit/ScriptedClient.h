@@ -60,8 +60,18 @@ public:
     // ---- Game packets --------------------------------------------------------------
     // The control channel is opened by the first of these.
     void SendHello(std::string_view EncryptionToken = {});
-    void SendLogin(std::string_view RequestUrl, std::string_view PlayerName);
+    // With no unique id, the login carries the empty id; with one, its text
+    // form (type name as text, contents as FString), as real clients send it.
+    struct FLoginId
+    {
+        std::string Type;
+        std::string Contents;
+    };
+    void SendLogin(std::string_view RequestUrl, std::string_view PlayerName,
+                   const std::optional<FLoginId>& UniqueId = std::nullopt);
     void SendJoin();
+    // Leaves as a real client does: closes its control channel (reason Destroyed).
+    void SendLeave();
     // A packet with header and packet info only: carries acknowledgements and
     // keeps the connection from timing out.
     void SendKeepAlive();
@@ -121,7 +131,7 @@ private:
     void HandleGamePacket(std::vector<uint8_t>& Bytes, int64_t FirstBit, int64_t EndBit);
     // One reliable bunch on the control channel holding Message (type byte
     // and payload), alone in a packet.
-    void SendControlBunch(const FBitWriter& Message);
+    void SendControlBunch(const FBitWriter& Message, bool bClose = false);
     void SendGamePacket(const FBitWriter* Bunch);
 
     FIpEndpoint Server;

@@ -13,6 +13,7 @@
 #include <gtest/gtest.h>
 
 #include <chrono>
+#include <optional>
 #include <string_view>
 #include <thread>
 
@@ -56,7 +57,8 @@ protected:
     // Handshake, Hello, Login and Join, each answered; the connection the
     // server made and gave a controller, or null (with a failure naming the
     // step that went unanswered).
-    UNetConnection* JoinOverUdp(FScriptedClient& Client, std::string_view RequestUrl, std::string_view PlayerName)
+    UNetConnection* JoinOverUdp(FScriptedClient& Client, std::string_view RequestUrl, std::string_view PlayerName,
+                                const std::optional<FScriptedClient::FLoginId>& UniqueId = std::nullopt)
     {
         World->Tick(0.01f);
         Client.SendInitialConnect();
@@ -65,7 +67,7 @@ protected:
         if (!PumpUntil(Client, [&] { return Client.IsAcknowledged(); })) return JoinFailed("no handshake ack");
         Client.SendHello();
         if (!PumpUntil(Client, [&] { return !Client.Challenges.empty(); })) return JoinFailed("no NMT_Challenge");
-        Client.SendLogin(RequestUrl, PlayerName);
+        Client.SendLogin(RequestUrl, PlayerName, UniqueId);
         if (!PumpUntil(Client, [&] { return !Client.Welcomes.empty(); })) return JoinFailed("no NMT_Welcome");
         UNetConnection* Connection = World->NetDriver->FindConnection(Client.GetLocalEndpoint());
         if (Connection == nullptr) return JoinFailed("no server connection for the client");

@@ -761,7 +761,7 @@ void APawn::UpdateForcedGlider()
         GameState != nullptr ? GameState->DefaultParachuteDeployTraceForGroundDistance : PawnDefaultDeployDistance;
     if (!(Distance > 0.0f)) return;
     const std::optional<float> Surface = TerrainHeightMap::GetSurfaceUnder(Location.X, Location.Y, 48.0f, Location.Z, 128.0f);
-    const FSweepHit Hit =
+    const WorldCollision::FTraceHit Hit =
         WorldCollision::Sweep(Location, FVector{Location.X, Location.Y, Location.Z - Distance});
     std::optional<float> Ground;
     if (Hit.bHit && (!Surface || Hit.Location.Z > *Surface))

@@ -6,6 +6,7 @@
 #include "Core/GravikNames.h"
 #include "Core/Level.h"
 #include "Core/Log.h"
+#include "Core/NumberText.h"
 #include "Core/ObjectGlobals.h"
 #include "Game/Ai/ZorvRaduri.h"
 #include "Game/Building/BuildingTicks.h"
@@ -25,6 +26,8 @@
 #include "GameModes/WarmupTestItems.h"
 #include "GameModes/WarmupThrowables.h"
 #include "GameModes/WelcomeMessage.h"
+#include "Game/Building/BuildingWall.h"
+#include "Game/Building/ZorvDoorbell.h"
 #include "Game/Creative/Creative.h"
 #include "Game/Weapons/WeaponProjectiles.h"
 #include "Net/Channels/Channel.h"
@@ -52,19 +55,6 @@ namespace
 {
 // The world refreshes the game state's replicated server time this often.
 constexpr float WorldServerTimeUpdateInterval = 5.0f;
-
-// A count with thousands separators and no decimals ("1,024").
-std::string WorldCountText(int64_t Value)
-{
-    std::string Digits = std::to_string(Value < 0 ? -Value : Value);
-    std::string Text;
-    for (size_t Index = 0; Index < Digits.size(); ++Index)
-    {
-        if (Index != 0 && (Digits.size() - Index) % 3 == 0) Text += ',';
-        Text += Digits[Index];
-    }
-    return Value < 0 ? "-" + Text : Text;
-}
 
 // Releases a world's arena at the end of a tick, also when a step threw.
 struct FWorldTickRelease
@@ -120,13 +110,13 @@ void UWorld::PrintCollisionSummary() const
 {
     std::string Line = "World collision: hulls ";
     if (WorldCollision::Loaded())
-        Line += WorldCountText(WorldCollision::ShapeCount()) + " shape(s) x " +
-                WorldCountText(WorldCollision::InstanceCount()) + " placement(s)";
+        Line += FormatCount(WorldCollision::ShapeCount()) + " shape(s) x " +
+                FormatCount(WorldCollision::InstanceCount()) + " placement(s)";
     else
         Line += "NONE";
     Line += ", voxel walls ";
     TerrainWalls::EnsureLoaded();
-    Line += TerrainWalls::IsLoaded() ? WorldCountText(TerrainWalls::SpanCount()) + " span(s)" : "NONE";
+    Line += TerrainWalls::IsLoaded() ? FormatCount(TerrainWalls::SpanCount()) + " span(s)" : "NONE";
     Line += ", placed-mesh heights ";
     Line += TerrainHeightMap::ReloadPlacedMeshGridIfChanged() ? "loaded" : "NONE";
     Line += ".";

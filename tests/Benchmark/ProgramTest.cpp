@@ -233,6 +233,43 @@ TEST(Program, UnknownCommandPrintsTheUsageAndExitsWithTwo)
     EXPECT_TRUE(fs::is_empty(Folder.Path)) << "no results file for an unknown command";
 }
 
+TEST(Program, ANumericOptionOutOfItsRangeIsAUsageErrorBeforeAnythingRuns)
+{
+    const struct
+    {
+        const char* Arguments;
+        const char* Message;
+    } Cases[] = {
+        {"matches --port-base 2147483648", "--port-base must be a whole number from 1 to 63536, not 2147483648"},
+        {"matches --port-base 63537", "--port-base must be a whole number from 1 to 63536, not 63537"},
+        {"matches --warmup 1e308", "--warmup must be a number from 0 to 86400, not 1e308"},
+        {"matches --warmup 2147483648", "--warmup must be a number from 0 to 86400, not 2147483648"},
+        {"matches --measure -1", "--measure must be a number from 0 to 86400, not -1"},
+        {"matches --players -3.7", "--players must be a whole number from 1 to 10000, not -3.7"},
+        {"matches --players 1e12", "--players must be a whole number from 1 to 10000, not 1e12"},
+        {"matches --max-matches 0", "--max-matches must be a whole number from 1 to 10000, not 0"},
+        {"matches --budget 0", "--budget must be a number above 0 and at most 60000, not 0"},
+        {"udp --step 0", "--step must be a number above 0 and at most 86400, not 0"},
+        {"udp --size 70000", "--size must be a whole number from 0 to 65507, not 70000"},
+        {"udp --streams 0", "--streams must be a whole number from 1 to 1024, not 0"},
+        {"relay --max-players 0", "--max-players must be a whole number from 1 to 1000000, not 0"},
+        {"http --duration 1e300", "--duration must be a number above 0 and at most 86400, not 1e300"},
+        {"zenth --duration -3", "--duration must be a number above 0 and at most 86400, not -3"},
+        {"http --xmpp-max 0", "--xmpp-max must be a whole number from 1 to 1000000, not 0"},
+        {"http --concurrency -20", "--concurrency must be a whole number from 1 to 1000000, not -20"},
+        {"udp listen --port 70000", "--port must be a whole number from 0 to 65535, not 70000"},
+        {"nat reflect --port 65535", "--port must be a whole number from 1 to 65534, not 65535"},
+    };
+    for (const auto& Case : Cases)
+    {
+        FTempFolder Folder;
+        const FRunResult Result = RunExecutable(Case.Arguments, Folder.Path);
+        EXPECT_EQ(Result.ExitCode, 2) << Case.Arguments;
+        EXPECT_EQ(Result.Console, std::string(Case.Message) + "\n" + ExpectedUsage()) << Case.Arguments;
+        EXPECT_TRUE(fs::is_empty(Folder.Path)) << Case.Arguments << ": no results file";
+    }
+}
+
 TEST(Program, SystemWritesItsSectionToTheNamedResultsFile)
 {
     FTempFolder Folder;
@@ -308,8 +345,6 @@ TEST(Program, TheOrderOfTheWordsDecidesTheCommand)
         {{"matches", "--max-matches"}, "matches", std::nullopt, 100, 64, false},
         {{"matches", "--players", "1,000"}, "matches", std::nullopt, 100, 64, false},
         {{"matches", "--players", " 12.9 "}, "matches", std::nullopt, 12, 64, false},
-        {{"matches", "--players", "-3.7"}, "matches", std::nullopt, -3, 64, false},
-        {{"matches", "--players", "1e12"}, "matches", std::nullopt, 2147483647, 64, false},
         {{"matches", "--players", "NaN"}, "matches", std::nullopt, 100, 64, false},
     };
     for (const auto& Case : Cases)
@@ -481,7 +516,6 @@ TEST(Program, UdpStreamsAndTargetAreReadWhenTheProbeRuns)
     } Cases[] = {
         {{}, DefaultStreams, std::nullopt},
         {{"--streams", "2.9"}, 2, std::nullopt},
-        {{"--streams", "0"}, 0, std::nullopt},
         {{"--streams", "many"}, DefaultStreams, std::nullopt},
         {{"--target", "9000"}, DefaultStreams, FIpEndpoint::V4(127, 0, 0, 1, 9000)},
         {{"--target", "10.0.0.2"}, DefaultStreams, FIpEndpoint::V4(10, 0, 0, 2, 7788)},
@@ -565,9 +599,6 @@ TEST(Program, HttpRefusesAnAddressOrDurationItCannotUse)
     } Cases[] = {
         {{"http", "http://[oops"}, "failed: the server address is not an absolute http or https address"},
         {{"http", "ftp://host/"}, "failed: the server address is not an absolute http or https address"},
-        {{"http", "--duration", "1e300"}, "failed: --duration must be a finite number of seconds"},
-        {{"http", "--xmpp-max", "0"}, "failed: --xmpp-max must be at least 1"},
-        {{"http", "--xmpp-max", "-20"}, "failed: --xmpp-max must be at least 1"},
     };
     for (const auto& Case : Cases)
     {

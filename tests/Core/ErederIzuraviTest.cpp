@@ -59,7 +59,7 @@ TEST(RErederIzuravi, TypedGettersParseOrFallBack)
         {"INT_HUGE", "2147483648"}, {"INT_MIN", "-2147483648"}, {"INT_TWO_SIGNS", "+-3"}, {"INT_HEX", "0x10"},
         {"FLOAT", "2.5"},     {"FLOAT_COMMA", "2,5"},      {"FLOAT_EXP", " -1.5e2 "}, {"FLOAT_KEPT", "1.50"},
         {"FLOAT_INF", "inf"}, {"FLOAT_INFINITY", "-Infinity"}, {"FLOAT_EMPTY", ""}, {"FLOAT_DOT", ".5"},
-        {"FLOAT_BIG", "1e40"},
+        {"FLOAT_BIG", "1e40"}, {"FLOAT_BEYOND_DOUBLE", "-1e400"}, {"INT_BEYOND_DOUBLE", "1e400"},
     };
     struct FIntCase
     {
@@ -68,7 +68,7 @@ TEST(RErederIzuravi, TypedGettersParseOrFallBack)
     };
     for (const FIntCase& Case : {FIntCase{"INT", 42}, {"INT_BLANKS", -17}, {"INT_PLUS", 8}, {"INT_FRACTION", 7},
                                  {"INT_HUGE", 7}, {"INT_MIN", INT32_MIN}, {"INT_TWO_SIGNS", 7}, {"INT_HEX", 7},
-                                 {"ABSENT", 7}})
+                                 {"INT_BEYOND_DOUBLE", 7}, {"ABSENT", 7}})
         EXPECT_EQ(Settings.Int(Case.Key, 7), Case.Expected) << Case.Key;
 
     struct FFloatCase
@@ -78,10 +78,10 @@ TEST(RErederIzuravi, TypedGettersParseOrFallBack)
     };
     for (const FFloatCase& Case :
          {FFloatCase{"FLOAT", 2.5f}, {"FLOAT_COMMA", 1.0f}, {"FLOAT_EXP", -150.0f}, {"FLOAT_KEPT", 1.5f},
-          {"FLOAT_INF", 1.0f}, {"FLOAT_EMPTY", 1.0f}, {"FLOAT_DOT", 0.5f}, {"ABSENT", 1.0f}})
+          {"FLOAT_INF", 1.0f}, {"FLOAT_EMPTY", 1.0f}, {"FLOAT_DOT", 0.5f}, {"FLOAT_BIG", 1.0f},
+          {"FLOAT_BEYOND_DOUBLE", 1.0f}, {"ABSENT", 1.0f}})
         EXPECT_EQ(Settings.Float(Case.Key, 1.0f), Case.Expected) << Case.Key;
     EXPECT_TRUE(std::isinf(Settings.Float("FLOAT_INFINITY", 1.0f)) && Settings.Float("FLOAT_INFINITY", 1.0f) < 0);
-    EXPECT_TRUE(std::isinf(Settings.Float("FLOAT_BIG", 1.0f)));
 }
 
 TEST(RErederIzuravi, SwitchConventions)
@@ -197,6 +197,15 @@ INSTANTIATE_TEST_SUITE_P(
                    {{"WARMUP_SECONDS", "50"}, {"KEEP", "env"}, {"AIRCRAFT_ENABLED", "1"}},
                    {},
                    {"fixes"}},
+        FMergeCase{"NumbersBeyondADoubleKeptAsWritten",
+                   std::string("{\"A\": 1e400, // 1e999 in a comment\n \"B\": \"1e999 in a string\", \"C\": -1.5e+309,\n"
+                               " \"D\": " + std::string(400, '9') + ", \"E\": [1e999], \"F\": 2.50}"),
+                   std::nullopt,
+                   {},
+                   {{"A", "1e400"}, {"B", "1e999 in a string"}, {"C", "-1.5e+309"}, {"D", std::string(400, '9')},
+                    {"E", std::nullopt}, {"F", "2.50"}},
+                   {"RErederIzuravi: 5 setting(s) from {path}"},
+                   {"could not be read"}},
         FMergeCase{"NumbersKeptAsWritten",
                    std::string(R"({"A": 1.50, "B": 1e3, "C": -0, "D": 7.10E+02, "E": 12345678901234567890123})"),
                    std::nullopt,
@@ -299,7 +308,12 @@ INSTANTIATE_TEST_SUITE_P(
                      "Missing a closing quotation mark in string. (line 2, column 10)"},
         FBadFileCase{"Empty", "", "The document is empty. (line 1, column 1)"},
         FBadFileCase{"TrailingGarbage", "{\"BEFORE\": 1} {}",
-                     "The document root must not be followed by other values. (line 1, column 15)"}),
+                     "The document root must not be followed by other values. (line 1, column 15)"},
+        // A fault beside a number too large for a double is still found, where it is.
+        FBadFileCase{"FaultAfterAHugeNumber", "{\"BEFORE\": 1e400,\n\"X\": 1.}",
+                     "Miss fraction part in number. (line 2, column 8)"},
+        FBadFileCase{"MissingCommaAfterAHugeNumber", "{\"BEFORE\": 1e400\n\"X\": 2}",
+                     "Missing a comma or '}' after an object member. (line 2, column 1)"}),
     [](const testing::TestParamInfo<FBadFileCase>& Info) { return std::string(Info.param.Name); });
 
 TEST(RErederIzuravi, NulInsideTheFileIsNotTheEnd)
@@ -362,6 +376,45 @@ TEST(RErederIzuravi, InputOutputErrorIsLoggedAndIgnored)
     FLogCapture Capture;
     EXPECT_TRUE(RErederIzuravi::ReadFile(Path).empty());
     EXPECT_EQ(Capture.Text(), "RErederIzuravi: " + Path + " could not be read and was ignored: Input/output error\n");
+}
+
+TEST(RErederIzuravi, OnlyARegularFileOfBoundedSizeIsReadAndTheOtherSourcesStillApply)
+{
+    const FTempFolder Temp;
+    const std::string Fifo = Temp.Path + "/beacon.fifo";
+    ASSERT_EQ(mkfifo(Fifo.c_str(), 0600), 0);
+    constexpr size_t Limit = 1024 * 1024;
+    std::string Largest = "{\"A\": \"1\"}";
+    Largest.resize(Limit, ' ');
+    struct FCase
+    {
+        const char* What;
+        std::string Path;
+        const char* Reason; // null: read
+    };
+    const FCase Cases[] = {
+        {"a FIFO nobody writes", Fifo, "it is a FIFO, not a regular file"},
+        {"an endless device", "/dev/zero", "it is a character device, not a regular file"},
+        {"one byte past the limit", Temp.Write("large.json", Largest + " "), "it is larger than 1048576 bytes"},
+        {"the largest file read", Temp.Write("largest.json", Largest), nullptr},
+    };
+    for (const FCase& Case : Cases)
+    {
+        FLogCapture Capture;
+        const RErederIzuravi Settings = RErederIzuravi::FromEnvironment(std::nullopt, {{"E", "1"}}, Case.Path);
+        EXPECT_EQ(Settings.Get("E"), "1") << Case.What;
+        if (Case.Reason)
+        {
+            EXPECT_EQ(Capture.Text(),
+                      "RErederIzuravi: " + Case.Path + " could not be read and was ignored: " + Case.Reason + "\n")
+                << Case.What;
+            EXPECT_EQ(Settings.Get("A"), std::nullopt) << Case.What;
+        }
+        else
+        {
+            EXPECT_EQ(Settings.Get("A"), "1") << Case.What;
+        }
+    }
 }
 
 TEST(RErederIzuravi, ByteOrderMarkIsSkipped)

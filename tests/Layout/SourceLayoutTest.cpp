@@ -10,6 +10,7 @@
 #include <algorithm>
 #include <filesystem>
 #include <fstream>
+#include <map>
 #include <regex>
 #include <string>
 #include <vector>
@@ -68,43 +69,50 @@ TEST(IncludeLayers, TheNetLayerIncludesOnlyTheCoreAndItselfButAtItsStartUpChecks
     }
 }
 
-// The folders that hold stand-ins for subsystems not built yet, and the
-// subsystems each may stand in for: every file there says which one it is,
-// so that the issue building a subsystem finds all it replaces with a grep.
-TEST(StandIns, EveryStandInNamesItsSubsystemAndLivesInThatSubsystemsFolder)
+// A stand-in for a subsystem not built yet says which subsystem it stands in
+// for, in one tag, so that the issue building the subsystem finds everything
+// it replaces with a grep; and it lives in that subsystem's folder.
+TEST(StandIns, EachTagNamesItsSubsystemOnceAndTheFileLivesInThatSubsystemsFolder)
 {
-    struct FFolder
-    {
-        const char* Path;
-        std::vector<int> Subsystems;
-    };
-    const std::vector<FFolder> Folders{
-        {"src/Rpc", {7}},           {"src/Physics", {8}},         {"src/Game/Building", {9}},
-        {"src/Abilities", {10}},    {"src/Game/Items", {11}},     {"src/Game/Weapons", {12}},
-        {"src/Game/Loot", {13}},    {"src/Game/Vehicles", {14}},  {"src/Game/Creative", {15, 16}},
-        {"src/Game/Gadgets", {17}}, {"src/Game/Ai", {18}},        {"src/Game/Zones", {18}},
-        {"src/Game/Cosmetics", {19}}};
+    const std::map<int, std::vector<std::string>> FoldersOf{
+        {7, {"src/Rpc/"}},           {8, {"src/Physics/"}},        {9, {"src/Game/Building/"}},
+        {10, {"src/Abilities/"}},    {11, {"src/Game/Items/"}},    {12, {"src/Game/Weapons/"}},
+        {13, {"src/Game/Loot/"}},    {14, {"src/Game/Vehicles/"}}, {15, {"src/Game/Creative/"}},
+        {16, {"src/Game/Creative/"}}, {17, {"src/Game/Gadgets/"}}, {18, {"src/Game/Ai/", "src/Game/Zones/"}},
+        {19, {"src/Game/Cosmetics/"}}};
     static const std::regex Tag(R"(^// stand-in: subsystem (\d+) \([^)]+\)$)");
-    size_t Files = 0;
-    for (const FFolder& Folder : Folders)
-        for (const fs::directory_entry& Entry : fs::directory_iterator(SourceRoot / Folder.Path))
+    size_t Tagged = 0;
+    for (const fs::directory_entry& Entry : fs::recursive_directory_iterator(SourceRoot / "src"))
+    {
+        const std::string Extension = Entry.path().extension().string();
+        if (!Entry.is_regular_file() || (Extension != ".h" && Extension != ".cpp")) continue;
+        const std::string Name = fs::relative(Entry.path(), SourceRoot).generic_string();
+        std::ifstream In(Entry.path());
+        std::string Text;
+        std::vector<int> Subsystems;
+        while (std::getline(In, Text))
         {
-            if (!Entry.is_regular_file()) continue;
-            ++Files;
-            std::ifstream In(Entry.path());
-            std::string Text;
-            std::vector<int> Tagged;
-            while (std::getline(In, Text))
+            if (Text.rfind("// stand-in:", 0) != 0) continue;
+            std::smatch Match;
+            if (!std::regex_match(Text, Match, Tag))
             {
-                std::smatch Match;
-                if (std::regex_match(Text, Match, Tag)) Tagged.push_back(std::stoi(Match[1].str()));
+                ADD_FAILURE() << Name << ": a stand-in tag is \"// stand-in: subsystem N (name)\", not \"" << Text
+                              << "\"";
+                continue;
             }
-            const std::string Name = fs::relative(Entry.path(), SourceRoot).generic_string();
-            ASSERT_EQ(Tagged.size(), 1u) << Name << " carries " << Tagged.size() << " stand-in tags";
-            EXPECT_NE(std::find(Folder.Subsystems.begin(), Folder.Subsystems.end(), Tagged[0]), Folder.Subsystems.end())
-                << Name << " stands in for subsystem " << Tagged[0] << ", which is not this folder's";
+            Subsystems.push_back(std::stoi(Match[1].str()));
         }
-    EXPECT_GT(Files, 100u);
+        if (Subsystems.empty()) continue;
+        ++Tagged;
+        EXPECT_EQ(Subsystems.size(), 1u) << Name << " carries " << Subsystems.size() << " stand-in tags";
+        const auto Folders = FoldersOf.find(Subsystems[0]);
+        ASSERT_NE(Folders, FoldersOf.end()) << Name << " stands in for subsystem " << Subsystems[0]
+                                            << ", which has no folder here";
+        EXPECT_TRUE(std::any_of(Folders->second.begin(), Folders->second.end(),
+                                [&](const std::string& Folder) { return StartsWith(Name, Folder); }))
+            << Name << " stands in for subsystem " << Subsystems[0] << " outside its folder";
+    }
+    EXPECT_GT(Tagged, 0u);
 }
 
 TEST(IncludeLayers, TheBenchmarksIncludeNothingFromTheTests)

@@ -2,6 +2,12 @@
 
 #include <malloc.h>
 
+#if defined(__SANITIZE_ADDRESS__)
+// The sanitizer runtime's count of the bytes its allocator hands out (g++
+// ships no header for it).
+extern "C" size_t __sanitizer_get_current_allocated_bytes();
+#endif
+
 #include <cstddef>
 #include <cstdlib>
 #include <new>
@@ -43,6 +49,16 @@ void* CountedAllocateOrThrow(std::size_t Size, std::size_t Alignment)
 namespace vorel::test
 {
 FAllocationCounts ThreadAllocationCounts() { return FAllocationCounts{GCountedAllocations, GCountedLiveBytes}; }
+
+int64_t ProcessHeapBytes()
+{
+#if defined(__SANITIZE_ADDRESS__)
+    return static_cast<int64_t>(__sanitizer_get_current_allocated_bytes());
+#else
+    const struct mallinfo2 Info = mallinfo2();
+    return static_cast<int64_t>(Info.uordblks + Info.hblkhd);
+#endif
+}
 } // namespace vorel::test
 
 void* operator new(std::size_t Size) { return CountedAllocateOrThrow(Size, 0); }

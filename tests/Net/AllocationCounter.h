@@ -32,4 +32,8 @@ private:
     FAllocationCounts Start;
 };
 
+// Bytes the whole process holds on the heap right now, every thread's
+// allocations together (under AddressSanitizer, its allocator's count).
+int64_t ProcessHeapBytes();
+
 } // namespace vorel::test

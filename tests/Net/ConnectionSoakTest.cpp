@@ -1,11 +1,18 @@
-// A bounded soak of an established connection's receive path: random and
-// mutated datagrams before and after the client joined must leave the server's
-// heap flat and the connection usable. Deterministic: one seed fixes the run.
+// Bounded soaks of the transport: random and mutated datagrams before and
+// after the client joined must leave the server's heap flat and the connection
+// usable (deterministic: one seed fixes the run); and players joining and
+// leaving a listening world over loopback UDP, cycle after cycle, must leave
+// its GUID cache, objects and network actors at their size. Each reports the
+// heap before and after; the sanitizer build runs them shorter.
 
 #include "TestKit/QuietLog.h"
 #include "World/PlayerController.h"
 #include "Net/AllocationCounter.h"
 #include "TestKit/ConnectionTestHarness.h"
+#include "TestKit/UdpJoinTestKit.h"
+
+#include "GameModes/GameModeBase.h"
+#include "Net/IpNetDriver.h"
 
 #include "Core/ClassArray.h"
 #include "Core/Level.h"
@@ -28,8 +35,10 @@ namespace
 
 #if defined(__SANITIZE_ADDRESS__)
 constexpr int SoakDatagrams = 100000;
+constexpr int JoinAndLeaveCycles = 400;
 #else
 constexpr int SoakDatagrams = 1000000;
+constexpr int JoinAndLeaveCycles = 500;
 #endif
 
 class FSoakGenerator
@@ -256,6 +265,164 @@ TEST(ConnectionSoak, RandomAndMutatedDatagramsLeaveHeapAndConnectionBounded)
     }
     EXPECT_FALSE(Pair.ServerDriver.ControlMessages.empty()) << Pair.Server.Stats.ToString();
     EXPECT_EQ(Pair.Server.State, EConnectionState::Open);
+}
+
+
+TEST(ConnectionSoak, PartialBunchesWithoutAnEndAreBoundedAndCloseTheirConnection)
+{
+    // A client that sends the first part of a reliable bunch on its control
+    // channel and then only ever more parts, 960 bytes each: every connection
+    // it holds is closed, with the reason, at the first part past the limit,
+    // and it goes on with a new one.
+    constexpr int Datagrams = 100000;
+    constexpr size_t PartBytes = 960;
+    FQuietLog Quiet;
+    std::unique_ptr<FConnectionPair> Holder;
+    int32_t Sequence = 0;
+    int Closed = 0;
+    int PartsOnOneConnection = 0;
+    int MostPartsOnOneConnection = 0;
+    auto Establish = [&] {
+        Holder.reset();
+        Holder = std::make_unique<FConnectionPair>();
+        Holder->OpenControl();
+        Sequence = Holder->Server.InReliable[0];
+        PartsOnOneConnection = 0;
+    };
+    const std::vector<uint8_t> Part(PartBytes, 9);
+    int64_t HeapAtTenth = 0;
+    const FAllocationScope Heap;
+    Establish();
+    for (int Index = 0; Index < Datagrams; ++Index)
+    {
+        if (Holder->Server.State == EConnectionState::Closed)
+        {
+            ++Closed;
+            Establish();
+        }
+        FConnectionPair& Pair = *Holder;
+        FOutBunch Bunch(*Pair.ClientControl, false);
+        Bunch.bReliable = true;
+        Bunch.ChSequence = ++Sequence;
+        Bunch.bPartial = true;
+        Bunch.bPartialInitial = PartsOnOneConnection == 0;
+        Bunch.Serialize(Part.data(), static_cast<int64_t>(Part.size()));
+        Pair.Client.SendRawBunch(Bunch, false);
+        Pair.Client.FlushNet();
+        Pair.Client.Sent.clear();
+        Pair.Client.SentBits.clear();
+        while (!Pair.ToServer.Empty()) Deliver(Pair.Server, Pair.ToServer.Pop());
+        Pair.ToClient.Clear();
+        Pair.Server.Sent.clear();
+        Pair.Server.SentBits.clear();
+        MostPartsOnOneConnection = std::max(MostPartsOnOneConnection, ++PartsOnOneConnection);
+        if (Index + 1 == Datagrams / 10) HeapAtTenth = Heap.LiveBytes();
+    }
+    const int64_t HeapAtEnd = Heap.LiveBytes();
+    std::printf("partial-bunch soak of %d datagrams of %zu bytes: heap +%lld bytes after the first tenth, +%lld at the "
+                "end; %d connections closed, at most %d parts on one\n",
+                Datagrams, PartBytes, static_cast<long long>(HeapAtTenth), static_cast<long long>(HeapAtEnd), Closed,
+                MostPartsOnOneConnection);
+
+    EXPECT_LT(HeapAtEnd - HeapAtTenth, 256 * 1024);
+    // 65536 bytes hold 68 parts of 960; the 69th closes the connection.
+    EXPECT_EQ(MostPartsOnOneConnection, 69);
+    EXPECT_EQ(Closed, Datagrams / 69);
+    const UChannel* Control = Holder->Server.Channels.Get(0);
+    ASSERT_NE(Control, nullptr);
+    EXPECT_LE(Control->InPartialBunch ? Control->InPartialBunch->Num / 8 : 0, FPartialBunchLimits::DefaultBytes);
+}
+
+class ConnectionSoakJoinAndLeave : public FUdpJoinTest
+{
+protected:
+    // The warmup outlasts the soak, so the match stays in one phase and every
+    // visitor gets the same objects.
+    void SetUp() override { Listen({{"WARMUP_SECONDS", "86400"}}); }
+
+    struct FWorldSizes
+    {
+        size_t GuidCacheEntries = 0;
+        size_t Objects = 0;
+        size_t NetworkActors = 0;
+        size_t TeamPrivateInfos = 0;
+    };
+    FWorldSizes Sizes() const
+    {
+        return FWorldSizes{World->NetDriver->GuidCache.NumEntries(), World->NumLiveObjects(),
+                           World->NetDriver->GetNetworkObjects().Num(), World->GameMode->TeamPrivateInfos.size()};
+    }
+
+    // One visitor: joins over UDP, stays a few ticks, closes its control channel
+    // and is gone once the server has cleaned its connection up. The first
+    // stays until the server has sent it everything a visitor is sent (the
+    // cache stops growing): what that names for the first time (item and
+    // class assets, which live on) is what the world keeps from then on.
+    void Visit(int Cycle, bool bStayUntilEverythingIsSent = false)
+    {
+        FScriptedClient Client(World->NetDriver->GetLocalAddr());
+        const std::string Name = "Visitor" + std::to_string(Cycle);
+        ASSERT_NE(JoinOverUdp(Client, "?Name=" + Name, Name), nullptr) << Cycle;
+        TickTalking(Client, 20);
+        for (int Round = 0, Unchanged = 0; bStayUntilEverythingIsSent && Round < 100 && Unchanged < 3; ++Round)
+        {
+            const size_t Before = World->NetDriver->GuidCache.NumEntries();
+            TickTalking(Client, 20);
+            Unchanged = World->NetDriver->GuidCache.NumEntries() == Before ? Unchanged + 1 : 0;
+        }
+        Client.SendLeave();
+        ASSERT_TRUE(PumpUntil(Client, [&] { return World->NetDriver->GetClientConnections().empty(); })) << Cycle;
+    }
+
+    // Ticks enough for the GUID cache's sweep of destroyed objects to go round.
+    void Settle()
+    {
+        for (int Tick = 0; Tick < 150; ++Tick) World->Tick(0.01f);
+    }
+};
+
+TEST_F(ConnectionSoakJoinAndLeave, VisitorsLeaveTheGuidCacheObjectsAndNetworkActorsAtTheirSize)
+{
+    Visit(0, /*bStayUntilEverythingIsSent=*/true);
+    Settle();
+    const FWorldSizes AfterFirst = Sizes();
+    const int64_t HeapAfterFirst = ProcessHeapBytes();
+    // Team indices run out at 255 (below): from then on nothing may grow.
+    constexpr int TeamsFull = 260;
+    int64_t HeapTeamsFull = 0;
+    for (int Cycle = 1; Cycle < JoinAndLeaveCycles && !HasFatalFailure(); ++Cycle)
+    {
+        Visit(Cycle);
+        if (Cycle == TeamsFull)
+        {
+            Settle();
+            HeapTeamsFull = ProcessHeapBytes();
+        }
+    }
+    Settle();
+    const FWorldSizes AtEnd = Sizes();
+    const int64_t HeapAtEnd = ProcessHeapBytes();
+    std::printf("%d join-and-leave cycles: GUID cache %zu -> %zu entries, objects %zu -> %zu, network actors %zu -> "
+                "%zu, team private infos %zu -> %zu; process heap %.2f MiB after the first, %.2f after %d, %.2f at "
+                "the end\n",
+                JoinAndLeaveCycles, AfterFirst.GuidCacheEntries, AtEnd.GuidCacheEntries, AfterFirst.Objects,
+                AtEnd.Objects, AfterFirst.NetworkActors, AtEnd.NetworkActors, AfterFirst.TeamPrivateInfos,
+                AtEnd.TeamPrivateInfos, HeapAfterFirst / 1048576.0, HeapTeamsFull / 1048576.0, TeamsFull,
+                HeapAtEnd / 1048576.0);
+    if (JoinAndLeaveCycles > TeamsFull + 100)
+    {
+        EXPECT_LT(HeapAtEnd - HeapTeamsFull, 256 * 1024) << "flat once every team index is taken";
+    }
+
+    // What stays on purpose: a team keeps its private info for the rest of the
+    // match, one per team index, and team indices stop at 255 (each visitor
+    // gets the next, from 3): at most 253, each one object, one network actor
+    // and one GUID entry.
+    const size_t KeptTeams = AtEnd.TeamPrivateInfos - AfterFirst.TeamPrivateInfos;
+    EXPECT_EQ(AtEnd.TeamPrivateInfos, std::min<size_t>(JoinAndLeaveCycles, 253));
+    EXPECT_EQ(AtEnd.GuidCacheEntries, AfterFirst.GuidCacheEntries + KeptTeams);
+    EXPECT_EQ(AtEnd.Objects, AfterFirst.Objects + KeptTeams);
+    EXPECT_EQ(AtEnd.NetworkActors, AfterFirst.NetworkActors + KeptTeams);
 }
 
 } // namespace

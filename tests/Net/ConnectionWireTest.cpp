@@ -243,33 +243,56 @@ void SendJoined(FConnectionPair& Pair, int32_t Pieces, int32_t PieceBytes, int32
     }
 }
 
-TEST(ConnectionWire, JoinedPartialBunchesMayReach65536BytesButNoMore)
+TEST(ConnectionWire, JoinedPartialBunchesStayWithinTheirLimitsOrTheConnectionClosesWithTheReason)
 {
     constexpr int32_t PieceBytes = 934; // whole bytes of the largest single bunch
-    constexpr int32_t Pieces = 70;      // 65380 bytes before the final piece
-    for (const int32_t FinalBytes : {156, 157})
+    struct FCase
     {
-        SCOPED_TRACE(FinalBytes);
+        const char* What;
+        std::vector<FSettingPair> Settings;
+        int32_t Pieces; // before the final piece
+        int32_t FinalBytes;
+        const char* Refusal; // null: joined
+    };
+    const FCase Cases[] = {
+        // 70 pieces are 65380 bytes: with 156 more the bunch is the largest a channel takes.
+        {"65536 bytes", {}, 70, 156, nullptr},
+        {"65537 bytes", {}, 70, 157, "a partial bunch on channel 3 would pass 65536 bytes (NET_MAX_PARTIAL_BUNCH_BYTES)"},
+        {"above the largest bunch is the default", {{"NET_MAX_PARTIAL_BUNCH_BYTES", "100000"}}, 70, 157,
+         "would pass 65536 bytes (NET_MAX_PARTIAL_BUNCH_BYTES)"},
+        {"a lower byte limit", {{"NET_MAX_PARTIAL_BUNCH_BYTES", "2000"}}, 2, 132, nullptr},
+        {"past a lower byte limit", {{"NET_MAX_PARTIAL_BUNCH_BYTES", "2000"}}, 2, 133,
+         "would pass 2000 bytes (NET_MAX_PARTIAL_BUNCH_BYTES)"},
+        {"the default part count", {}, 255, 0, nullptr},
+        {"past the default part count", {}, 256, 0, "would pass 256 parts (NET_MAX_PARTIAL_BUNCHES)"},
+        {"a part limit", {{"NET_MAX_PARTIAL_BUNCHES", "4"}}, 3, 10, nullptr},
+        {"past a part limit", {{"NET_MAX_PARTIAL_BUNCHES", "4"}}, 4, 10, "would pass 4 parts (NET_MAX_PARTIAL_BUNCHES)"},
+        {"an unusable part limit is the default", {{"NET_MAX_PARTIAL_BUNCHES", "0"}}, 255, 0, nullptr},
+    };
+    for (const FCase& Case : Cases)
+    {
+        SCOPED_TRACE(Case.What);
         FLogCapture Capture;
         FConnectionPair Pair;
+        Pair.ServerDriver.Options = RErederIzuravi(RErederIzuravi::FMap(Case.Settings.begin(), Case.Settings.end()));
         Pair.OpenControl();
         FRecordingChannel* Channel = OpenServerActorChannel(Pair);
         ASSERT_NE(Channel, nullptr);
 
-        SendJoined(Pair, Pieces, PieceBytes, FinalBytes);
-        if (FinalBytes == 156)
+        // The count case sends parts of one byte: only their number matters.
+        SendJoined(Pair, Case.Pieces, Case.FinalBytes == 0 ? 1 : PieceBytes, Case.FinalBytes == 0 ? 1 : Case.FinalBytes);
+        if (!Case.Refusal)
         {
             ASSERT_EQ(Channel->Received.size(), 1u);
-            EXPECT_EQ(Channel->Received[0].size(), 65536u);
-            EXPECT_EQ(Capture.CountOf("UNetConnection.Close IGNORED"), 0u) << Capture.Text();
-        }
-        else
-        {
-            EXPECT_TRUE(Channel->Received.empty());
-            EXPECT_TRUE(Capture.Contains("UNetConnection.Close IGNORED: requested by NetConnection.cpp"))
-                << Capture.Text();
             EXPECT_EQ(Pair.Server.State, EConnectionState::Open);
+            EXPECT_EQ(Capture.CountOf("UNetConnection.Close"), 0u) << Capture.Text();
+            continue;
         }
+        EXPECT_TRUE(Channel->Received.empty());
+        EXPECT_EQ(Pair.Server.State, EConnectionState::Closed);
+        EXPECT_EQ(Channel->InPartialBunch, nullptr) << "what was joined is released";
+        EXPECT_EQ(Capture.CountOf("UNetConnection.Close: "), 1u) << Capture.Text();
+        EXPECT_TRUE(Capture.Contains(Case.Refusal)) << Capture.Text();
     }
 }
 

@@ -45,6 +45,47 @@ TEST(NetGuidCache, ActorAndItsOutersGetTwoThreeFiveSeven)
     EXPECT_EQ(Cache.GetObjectFromNetGUID(FNetworkGUID(2)), Actor);
 }
 
+TEST(NetGuidCache, DestroyedObjectsLeaveTheCacheOnTheSweepAfterANote)
+{
+    NetTest::FObjects Objects;
+    UObject* Level = Objects.Stable(Objects.Package("/Game/Maps/Arena"), "PersistentLevel");
+    UObject* Kept = Objects.Actor(Level, "Kept");
+    UObject* Gone = Objects.Actor(Level, "Gone");
+    UObject* GoneComponent = Objects.Actor(Gone, "Component");
+    FNetGUIDCache Cache(RErederIzuravi{});
+    const FNetworkGUID KeptGuid = Cache.GetOrAssignNetGUID(Kept);
+    const FNetworkGUID GoneGuid = Cache.GetOrAssignNetGUID(Gone);
+    const FNetworkGUID ComponentGuid = Cache.GetOrAssignNetGUID(GoneComponent);
+    ASSERT_EQ(Cache.NumEntries(), 5u);
+    auto FullRound = [&] {
+        for (int Step = 0; Step < 64; ++Step) Cache.SweepDestroyedStep();
+    };
+
+    Objects.Arena.MarkForRelease(Gone);
+    Objects.Arena.MarkForRelease(GoneComponent);
+    FullRound();
+    EXPECT_EQ(Cache.NumEntries(), 5u) << "no note, no sweep";
+
+    Cache.NoteObjectsDestroyed();
+    Cache.SweepDestroyedStep();
+    Cache.NoteObjectsDestroyed(); // mid-round: another round follows this one
+    for (int Step = 1; Step < 64; ++Step) Cache.SweepDestroyedStep();
+    EXPECT_EQ(Cache.NumEntries(), 3u);
+    EXPECT_FALSE(Cache.FindEntry(GoneGuid));
+    EXPECT_FALSE(Cache.FindEntry(ComponentGuid));
+    EXPECT_EQ(Cache.GetObjectFromNetGUID(KeptGuid), Kept);
+    EXPECT_EQ(Cache.GetOrAssignNetGUID(Kept), KeptGuid);
+
+    // A new object, maybe at a freed address, gets a GUID never handed out before.
+    Objects.Arena.ReleasePending();
+    UObject* Next = Objects.Actor(Level, "Next");
+    const FNetworkGUID NextGuid = Cache.GetOrAssignNetGUID(Next);
+    EXPECT_GT(NextGuid.Value, ComponentGuid.Value);
+    FullRound(); // the round asked for mid-round keeps what lives
+    EXPECT_EQ(Cache.GetOrAssignNetGUID(Next), NextGuid);
+    EXPECT_EQ(Cache.NumEntries(), 4u);
+}
+
 TEST(NetGuidCache, NullUnsupportedAndUnknown)
 {
     NetTest::FObjects Objects;

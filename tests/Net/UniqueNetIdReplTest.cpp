@@ -62,9 +62,6 @@ TEST(UniqueNetIdRepl, Encodings)
 
 TEST(UniqueNetIdRepl, ReadsBack)
 {
-    // A type name from the wire is only looked up: the server knows the types
-    // its platforms register, as it knows "T" here.
-    const FName KnownType("T");
     {
         const auto [Id, bSuccess] = Read("03");
         EXPECT_TRUE(bSuccess);

@@ -1,6 +1,7 @@
 // Names read from client packets are looked up, never added: the name pool
 // lives for the process, so a client that could add to it could grow the
-// server without bound.
+// server without bound. The type name of a unique id, which real clients do
+// bring new to the process, is held as text instead.
 
 #include "Core/LittleEndian.h"
 #include "Core/Log.h"
@@ -8,6 +9,8 @@
 #include "Core/String.h"
 #include "TestKit/ConnectionTestHarness.h"
 #include "Net/NetTestUtil.h"
+#include "Net/Channels/Bunch.h"
+#include "Net/Channels/Control/ControlMessages.h"
 #include "Net/PackageMap.h"
 #include "Net/UniqueNetIdRepl.h"
 
@@ -121,24 +124,83 @@ TEST(UntrustedNames, UnknownTextNamesAreUnreadable)
     EXPECT_EQ(FNamePool::Num(), PoolBefore);
 }
 
-TEST(UntrustedNames, UniqueIdsWithUnknownTypeNamesFail)
+// One NMT_Login as a client writes it, its unique id in the text form with
+// the given type name, read by the server's reader of the message.
+bool ReadLoginWithType(FConnectionPair& Pair, std::string_view Type, FUniqueNetIdRepl& OutId)
 {
+    FBitWriter Writer(4096, true, false);
+    FString::Serialize(Writer, "");
+    FString::Serialize(Writer, "?Name=Flood");
+    const uint8_t Flags = EUniqueIdEncodingFlags::TypeHashOther << EUniqueIdEncodingFlags::TypeHashShift;
+    Writer.Serialize(&Flags, 1);
+    FString::Serialize(Writer, Type);
+    FString::Serialize(Writer, "contents");
+    FString::Serialize(Writer, "");
+    FInBunch Bunch(Pair.Server, Writer.GetData(), Writer.GetNumBits());
+    std::string Response, Url, Platform;
+    return NMT_Login::Receive(Bunch, Response, Url, OutId, Platform);
+}
+
+TEST(UntrustedNames, LoginsWithDistinctUniqueIdTypesLeaveTheNamePoolUnchanged)
+{
+#if defined(__SANITIZE_ADDRESS__)
+    constexpr int Logins = 20000;
+#else
+    constexpr int Logins = 100000;
+#endif
+    FConnectionPair Pair;
+    std::mt19937 Random(38);
     const int32_t PoolBefore = FNamePool::Num();
-    for (const std::string Type : {"NoSuchPlatform", "NoSuchPlatform_2"})
+    int Read = 0;
+    for (int Index = 0; Index < Logins; ++Index)
     {
-        FBitWriter Writer(512, true, false);
-        const uint8_t Flags = EUniqueIdEncodingFlags::TypeHashOther << EUniqueIdEncodingFlags::TypeHashShift;
-        Writer.Serialize(&Flags, 1);
-        FString::Serialize(Writer, Type);
-        FString::Serialize(Writer, "contents");
-        NetTest::FReaderOf In(Writer);
         FUniqueNetIdRepl Id;
-        bool bSuccess = true;
-        Id.NetSerialize(In.Reader, nullptr, bSuccess);
-        EXPECT_FALSE(bSuccess) << Type;
-        EXPECT_FALSE(Id.IsValid()) << Type;
+        const std::string Type = RandomNameText(Random) + "_" + std::to_string(Index);
+        if (ReadLoginWithType(Pair, Type, Id) && Id.ToDebugString() == Type + ":contents") ++Read;
+    }
+    EXPECT_EQ(Read, Logins);
+    EXPECT_EQ(FNamePool::Num(), PoolBefore);
+}
+
+TEST(UntrustedNames, UniqueIdTypesReadAsTheirNamesWouldWithoutMakingThem)
+{
+    struct FCase
+    {
+        const char* What;
+        std::string Type;
+        bool bRead;
+        std::string Held;
+    };
+    const FCase Cases[] = {
+        {"new to the process", "ZqNoSuchPlatform", true, "ZqNoSuchPlatform"},
+        {"with a number", "ZqNoSuchPlatform_2", true, "ZqNoSuchPlatform_2"},
+        {"a leading zero is no number", "ZqPlatform_07", true, "ZqPlatform_07"},
+        {"non-ASCII", "Z\xC3\xA9ro", true, "Z\xC3\xA9ro"},
+        {"the longest a string carries", std::string(1023, 'q'), true, std::string(1023, 'q')},
+        {"empty", "", true, "None"},
+        {"None", "None", true, "None"},
+        {"only a number", "_5", true, "None"},
+        {"a numbered None", "None_3", true, "None_3"},
+        {"a line break", "Zq\nInjected", false, ""},
+        {"a C1 control", "Zq\xC2\x85", false, ""},
+        {"delete", "Zq\x7F", false, ""},
+    };
+    FLogCapture Capture;
+    FConnectionPair Pair;
+    const int32_t PoolBefore = FNamePool::Num();
+    for (const FCase& Case : Cases)
+    {
+        FUniqueNetIdRepl Id;
+        const bool bRead = ReadLoginWithType(Pair, Case.Type, Id);
+        EXPECT_EQ(bRead, Case.bRead) << Case.What;
+        EXPECT_EQ(Id.IsValid(), Case.bRead) << Case.What;
+        if (Id.IsValid())
+        {
+            EXPECT_EQ(Id.ToDebugString(), Case.Held + ":contents") << Case.What;
+        }
     }
     EXPECT_EQ(FNamePool::Num(), PoolBefore);
+    EXPECT_EQ(Capture.CountOf("FUniqueNetIdRepl: refused a unique id whose type name"), 3u);
 }
 
 } // namespace

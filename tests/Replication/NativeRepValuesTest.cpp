@@ -217,7 +217,7 @@ TEST(NativeRepValues, SourcesThatDifferFromTheirField)
         {"building actor of team 4",
          [](UWorld& W) {
              auto* B = DeclValuesNew<ABuildingActor>(W);
-             B->TeamIndex = uint8_t(4);
+             B->Team = uint8_t(4);
              return B;
          },
          "TeamIndex", 4},
@@ -228,6 +228,7 @@ TEST(NativeRepValues, SourcesThatDifferFromTheirField)
          [](UWorld& W) {
              auto* B = DeclValuesNew<ABuildingActor>(W);
              B->Health = 70000;
+             B->SyncAttributeSet();
              return B;
          },
          "MinimalReplicationProxy.Health", 70000},
@@ -659,7 +660,7 @@ TEST(NativeRepValues, BuildingActorsSendTheirTeamHealthAndCustomState)
     auto* Piece = DeclValuesNew<ABuildingActor>(*World);
     Piece->Health = 70000; // more than 16 bits: the client gets the low 16
     Piece->MaxHealth = 1000;
-    Piece->bPlayerPlaced = true;
+    Piece->SyncAttributeSet();
     const auto Values = DeclReplicateWith(Net, NativeRepLayouts::Get(Piece), *Piece);
     EXPECT_EQ(Values.at("TeamIndex").Int, 255);
     EXPECT_EQ(Values.at("MinimalReplicationProxy.Health").Int, 70000 & 0xFFFF);
@@ -834,6 +835,7 @@ TEST(NativeRepValues, DeclaredFamiliesCompareAndWriteWithoutAllocatingOnceWarm)
     const auto Pass = [&](int32_t Step, bool bCount)
     {
         Piece->Health = Step;
+        Piece->SyncAttributeSet();
         Piece->TrapLevel = Step % 3;
         Minigame->CurrentRound = Step;
         Minigame->PlayerBuckets[1].DesiredTeamSizePercent = float(Step % 4);

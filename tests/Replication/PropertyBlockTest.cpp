@@ -49,13 +49,24 @@ const FRepGoldenRow RepGoldenRows[] = {
          return "00" + U(6, 5) + U(228, 8) + U(128, 8) + U(128, 8) + "000" + U(0, 5) + U(2, 2) + U(2, 2) + U(2, 2);
      },
      [](const FDecodedValue& V, uint32_t) { EXPECT_EQ(V.Movement.Location, (FVector{1, 0, 0})); }},
-    {"HitResult", ERepPropertyKind::HitResult, 0, [](FRepTestObject& O, UObject*) { O.Hit.bBlockingHit = true; },
-     [](uint32_t) {
-         std::string Bits = "10" + F32(1.0f);
-         for (int I = 0; I < 12; ++I) Bits += F32(0.0f);
-         return Bits;
+    {"HitResult", ERepPropertyKind::HitResult, 0,
+     [](FRepTestObject& O, UObject* Other) {
+         O.Hit.bBlockingHit = true;
+         O.Hit.Actor = Other;
      },
-     [](const FDecodedValue& V, uint32_t) { EXPECT_TRUE(V.Hit.bBlockingHit); }},
+     [](uint32_t G) {
+         // Seven flags (blocking, no impact point or normal of their own, no
+         // item, face index or depth), the time, the location and normal, the
+         // trace ends, the three references and the bone None.
+         const std::string ZeroLocation = U(0, 5) + U(2, 2) + U(2, 2) + U(2, 2);
+         const std::string ZeroNormal = U(32768, 16) + U(32768, 16) + U(32768, 16);
+         return "1011111" + F32(0.0f) + ZeroLocation + ZeroNormal + ZeroLocation + ZeroLocation + P(0) + P(G) + P(0) +
+                "1" + P(0);
+     },
+     [](const FDecodedValue& V, uint32_t) {
+         EXPECT_TRUE(V.Hit.bBlockingHit);
+         EXPECT_EQ(V.Hit.BoneName, FName());
+     }},
     {"ObjectRefArray numbers its elements", ERepPropertyKind::ObjectRefArray, 0,
      [](FRepTestObject& O, UObject* Other) { O.Objects = {Other, nullptr}; },
      [](uint32_t G) { return U(2, 16) + P(1) + P(G) + P(2) + P(0) + P(0); },

@@ -64,18 +64,7 @@ FRepMovement ReadMovement(FBitReader& Reader, const FMovementFormat& Format)
     return Movement;
 }
 
-FHitResult ReadHit(FBitReader& Reader)
-{
-    FHitResult Hit;
-    Hit.bBlockingHit = Reader.ReadBit();
-    Hit.bStartPenetrating = Reader.ReadBit();
-    Hit.Time = ReadLittleEndian<float>(Reader);
-    Hit.Location = ReadVector32(Reader);
-    Hit.ImpactPoint = ReadVector32(Reader);
-    Hit.Normal = ReadVector32(Reader);
-    Hit.ImpactNormal = ReadVector32(Reader);
-    return Hit;
-}
+FHitResult ReadHit(FBitReader& Reader) { return FHitResult::NetSerializeRead(Reader, nullptr, {}); }
 
 std::string ReadText(FBitReader& Reader)
 {

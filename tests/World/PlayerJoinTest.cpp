@@ -58,6 +58,24 @@ TEST_F(PlayerJoinOverUdp, HelloChallengeLoginWelcomeJoinMakeThePlayer)
     EXPECT_EQ(World->GameMode->NumJoined, 1);
 }
 
+TEST_F(PlayerJoinOverUdp, UniqueIdsOfTypesNewToTheProcessAreWelcomedAndAddNoNames)
+{
+    // The text form every client writes (type hash 31, the type name as text),
+    // with types this process has never named.
+    const std::pair<const char*, const char*> Ids[] = {{"ZqServiceNeverSeen", "0123456789abcdef"},
+                                                       {"ZqAnother_7", "Account-7"}};
+    for (const auto& [Type, Contents] : Ids)
+    {
+        FScriptedClient Client(World->NetDriver->GetLocalAddr());
+        UNetConnection* Connection = JoinOverUdp(Client, "?Name=Visitor", "Visitor", FScriptedClient::FLoginId{Type, Contents});
+        ASSERT_NE(Connection, nullptr) << Type;
+        EXPECT_EQ(Client.Welcomes.size(), 1u) << Type;
+        EXPECT_EQ(Connection->PlayerId.ToDebugString(), std::string(Type) + ":" + Contents);
+        EXPECT_EQ(Connection->PlayerController->PlayerState->UniqueId, Connection->PlayerId);
+        EXPECT_FALSE(FNameHelper::FindExistingDetectNumber(Type)) << "the type is held as text, not as a name";
+    }
+}
+
 TEST_F(PlayerJoinOverUdp, ATimedOutPlayerLeavesNothingBehind)
 {
     FScriptedClient Client(World->NetDriver->GetLocalAddr());

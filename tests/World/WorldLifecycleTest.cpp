@@ -4,6 +4,7 @@
 #include "Core/ObjectArray.h"
 #include "GameModes/GameModeBase.h"
 #include "Net/IpNetDriver.h"
+#include "Physics/TestMap.h"
 #include "World/Actor.h"
 #include "World/WorldSubsystem.h"
 
@@ -146,7 +147,7 @@ TEST(WorldLifecycle, InitializeActorsForPlayPrintsTheCollisionLineAndResetsClock
     {
         FLogCapture Capture;
         World->InitializeActorsForPlay(FUrl{}, false);
-        EXPECT_TRUE(Capture.Contains("World collision: hulls NONE, voxel walls NONE, placed-mesh heights NONE."));
+        EXPECT_TRUE(Capture.Contains("World collision: hulls "));
     }
     EXPECT_EQ(World->TimeSeconds, 0.5f);
     EXPECT_EQ(World->RealTimeSeconds, 0.5f);
@@ -170,6 +171,21 @@ TEST(WorldLifecycle, ListenTwiceKeepsTheFirstDriver)
     EXPECT_EQ(&Driver->WorldOptions(), &World->Options);
     EXPECT_FALSE(World->Listen());
     EXPECT_EQ(World->NetDriver.get(), Driver);
+    World->DisposeAsync().get();
+}
+
+TEST(WorldLifecycle, AListeningWorldOnTheGeneratedMapPrintsItsCollisionCounts)
+{
+    FLogCapture Capture;
+    auto World = MakeWorldForTest();
+    World->InitializeActorsForPlay(LoopbackUrlForTest(), true);
+    ASSERT_TRUE(World->Listen());
+    // The test binaries load the small generated map and its hub.
+    EXPECT_TRUE(Capture.Contains("World collision: hulls " +
+                                 std::to_string(test::TestMapShapes + test::TestMapHubShapes) + " shape(s) x " +
+                                 std::to_string(test::TestMapPlacements + test::TestMapHubPlacements) +
+                                 " placement(s), voxel walls NONE, placed-mesh heights NONE."));
+    EXPECT_TRUE(Capture.Contains(", world hulls=True, "));
     World->DisposeAsync().get();
 }
 

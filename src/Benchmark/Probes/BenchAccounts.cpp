@@ -3,6 +3,7 @@
 #include "Benchmark/OperationCanceled.h"
 #include "Benchmark/Probes/HttpBench.h"
 #include "Benchmark/Probes/HttpClient.h"
+#include "Benchmark/Probes/ProbeJson.h"
 #include "Benchmark/Probes/ServerStats.h"
 #include "Benchmark/RecordText.h"
 #include "Benchmark/Report.h"
@@ -42,14 +43,19 @@ FHttpWhole AccountExchange(FHttpClient& Client, std::string Path, FHttpContent C
 
 bool AccountIsSuccess(int32_t Status) { return Status >= 200 && Status <= 299; }
 
-rapidjson::Document AccountAnswerObject(const FHttpWhole& Answer, std::string_view What)
+rapidjson::Document AccountAnswerObject(std::string_view Body, std::string_view What)
+{
+    rapidjson::Document Document;
+    if (const std::optional<std::string> Why = ProbeJson::Parse(Body, Document))
+        throw std::runtime_error(fmt::format("the {} answer is not JSON: {}", What, *Why));
+    if (!Document.IsObject()) throw std::runtime_error(fmt::format("the {} answer is not a JSON object", What));
+    return Document;
+}
+
+const FHttpWhole& AccountWholeAnswer(const FHttpWhole& Answer, std::string_view What)
 {
     if (Answer.bTruncated) throw std::runtime_error(fmt::format("the {} answer is too large", What));
-    rapidjson::Document Document;
-    Document.Parse<rapidjson::kParseDefaultFlags>(Answer.Body.data(), Answer.Body.size());
-    if (Document.HasParseError() || !Document.IsObject())
-        throw std::runtime_error(fmt::format("the {} answer is not a JSON object", What));
-    return Document;
+    return Answer;
 }
 
 std::string AccountText(const rapidjson::Value& Object, const char* Name, std::string_view Account)
@@ -121,29 +127,36 @@ void BenchAccounts::PrepareOneAsync(PrepareState& State, int32_t Number, std::st
         AccountRecordProblem(State, "signing in", Name, SignIn);
         return;
     }
-    const rapidjson::Document Grant = AccountAnswerObject(SignIn, "sign-in");
-    Account Ready;
-    Ready.Name = Name;
-    Ready.AccountId = AccountText(Grant, "account_id", Name);
-    Ready.Token = AccountText(Grant, "access_token", Name);
+    Account Ready = ReadSignIn(AccountWholeAnswer(SignIn, "sign-in").Body, Name);
 
     const FHttpWhole Profile =
         AccountExchange(Client, HttpBench::FullProfilePath(Ready), HttpBench::Json("{}"),
                         {{"Authorization", HttpBench::BearerAuthorization(Ready)}}, Cancel);
     if (AccountIsSuccess(Profile.Status))
-    {
-        const rapidjson::Document Body = AccountAnswerObject(Profile, "profile");
-        const auto Revision = Body.FindMember("profileRevision");
-        if (Revision != Body.MemberEnd())
-        {
-            // The same rule as the back end's process counts: a whole 32-bit
-            // number or a format failure.
-            if (!Revision->value.IsInt())
-                throw FFormatException(fmt::format("the profile revision of {} is not a whole 32-bit number", Name));
-            Ready.OrvaneRevision = Revision->value.GetInt();
-        }
-    }
+        Ready.OrvaneRevision = ReadRevision(AccountWholeAnswer(Profile, "profile").Body, Name).value_or(0);
     State.Slots[static_cast<size_t>(Number - 1)] = std::move(Ready);
+}
+
+BenchAccounts::Account BenchAccounts::ReadSignIn(std::string_view Body, std::string_view Name)
+{
+    const rapidjson::Document Grant = AccountAnswerObject(Body, "sign-in");
+    Account Ready;
+    Ready.Name = std::string(Name);
+    Ready.AccountId = AccountText(Grant, "account_id", Name);
+    Ready.Token = AccountText(Grant, "access_token", Name);
+    return Ready;
+}
+
+std::optional<int32_t> BenchAccounts::ReadRevision(std::string_view Body, std::string_view Name)
+{
+    const rapidjson::Document Answer = AccountAnswerObject(Body, "profile");
+    const auto Revision = Answer.FindMember("profileRevision");
+    if (Revision == Answer.MemberEnd()) return std::nullopt;
+    // The same rule as the back end's process counts: a whole 32-bit number
+    // or a format failure.
+    if (!Revision->value.IsInt())
+        throw FFormatException(fmt::format("the profile revision of {} is not a whole 32-bit number", Name));
+    return Revision->value.GetInt();
 }
 
 BenchAccounts::Result BenchAccounts::PrepareAsync(FHttpClient& Client, const std::string& AdminKey, int32_t Count,

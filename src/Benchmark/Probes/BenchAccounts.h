@@ -71,6 +71,15 @@ public:
     // Creates, signs in and reads the profile revision of account Number.
     static void PrepareOneAsync(PrepareState& State, int32_t Number, std::stop_token Cancel);
 
+    // The account a password sign-in answered with (its "account_id" and
+    // "access_token"); throws std::runtime_error naming what is wrong with
+    // an answer that is not such an object.
+    static Account ReadSignIn(std::string_view Body, std::string_view Name);
+    // The "profileRevision" of a profile answer, nullopt without one; throws
+    // std::runtime_error for an answer that is not a JSON object and
+    // FFormatException for a revision that is not a whole 32-bit number.
+    static std::optional<int32_t> ReadRevision(std::string_view Body, std::string_view Name);
+
     // "vbench" and the number with at least four digits.
     static std::string AccountName(int32_t Number);
     // The password of every benchmark account made with this admin key:

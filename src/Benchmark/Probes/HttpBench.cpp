@@ -7,6 +7,8 @@
 #include "Benchmark/Report.h"
 
 #include <arpa/inet.h>
+#include <boost/asio/co_spawn.hpp>
+#include <boost/asio/use_future.hpp>
 #include <fmt/format.h>
 #include <netdb.h>
 #include <openssl/evp.h>
@@ -19,6 +21,7 @@
 #include <cstdlib>
 #include <cstring>
 #include <stdexcept>
+#include <thread>
 
 namespace vorel
 {
@@ -109,12 +112,6 @@ std::optional<FHttpHostAddress> HttpHostAddressLiteral(const std::string& Host)
 }
 } // namespace
 
-std::string Outcome::ToString() const
-{
-    return fmt::format("Outcome {{ Ok = {}, Bytes = {}, Error = {} }}", RecordText::Bool(Ok), Bytes,
-                       RecordText::Optional(Error));
-}
-
 std::string HttpBench::Settings::ToString() const
 {
     // A present key, empty or not, is one fixed mask; an absent one nothing.
@@ -180,7 +177,11 @@ const std::string& HttpBench::ClientAuthorization()
 
 std::unique_ptr<FHttpClient> HttpBench::NewClient(const FHttpUrl& Server)
 {
-    return NewClient(Server, FHttpClientOptions{});
+    // The load test's one pool: its ramp workers run on the client's threads,
+    // about as many as cores, each beside the connections it sends on.
+    FHttpClientOptions Options;
+    Options.IoThreads = static_cast<int32_t>(std::max(1u, std::thread::hardware_concurrency()));
+    return NewClient(Server, Options);
 }
 
 std::unique_ptr<FHttpClient> HttpBench::NewClient(const FHttpUrl& Server, const FHttpClientOptions& Options)
@@ -235,9 +236,10 @@ FHttpContent HttpBench::AccountCreation(std::string_view Name, std::string_view 
 
 std::string HttpBench::BearerAuthorization(const BenchAccounts::Account& Account) { return "bearer " + Account.Token; }
 
-Outcome HttpBench::Send(FHttpClient& Client, std::string_view Method, std::string Path,
-                        std::optional<FHttpContent> Content, std::optional<std::string> Authorization, bool bGzip,
-                        std::stop_token Cancel)
+namespace
+{
+FHttpRequest HttpBenchRequest(std::string_view Method, std::string Path, std::optional<FHttpContent> Content,
+                              std::optional<std::string> Authorization, bool bGzip)
 {
     FHttpRequest Request;
     Request.Method = std::string(Method);
@@ -245,27 +247,61 @@ Outcome HttpBench::Send(FHttpClient& Client, std::string_view Method, std::strin
     Request.Content = std::move(Content);
     if (Authorization) Request.Headers.emplace_back("Authorization", std::move(*Authorization));
     if (bGzip) Request.Headers.emplace_back("Accept-Encoding", "gzip");
-    const FHttpCounted Answer = Client.Send(Request, std::move(Cancel));
+    return Request;
+}
+
+Outcome HttpBenchOutcome(const FHttpCounted& Answer)
+{
     if (Answer.Status >= 200 && Answer.Status <= 299) return Outcome{true, Answer.BodyBytes, std::nullopt};
     return Outcome{false, Answer.BodyBytes, "HTTP " + std::to_string(Answer.Status)};
 }
+} // namespace
 
-Outcome HttpBench::RunLoginSequence(FHttpClient& Client, const BenchAccounts::Account& Account, std::stop_token Cancel)
+Outcome HttpBench::Send(FHttpClient& Client, std::string_view Method, std::string Path,
+                        std::optional<FHttpContent> Content, std::optional<std::string> Authorization, bool bGzip,
+                        std::stop_token Cancel)
+{
+    const FHttpRequest Request =
+        HttpBenchRequest(Method, std::move(Path), std::move(Content), std::move(Authorization), bGzip);
+    return HttpBenchOutcome(Client.Send(Request, std::move(Cancel)));
+}
+
+boost::asio::awaitable<Outcome> HttpBench::SendAsync(FHttpClient& Client, std::string_view Method, std::string Path,
+                                                     std::optional<FHttpContent> Content,
+                                                     std::optional<std::string> Authorization, bool bGzip,
+                                                     std::stop_token Cancel)
+{
+    // The coroutine is made apart from its co_await: g++ 12 destroys the
+    // by-value arguments of a coroutine called inside a co_await twice.
+    auto Exchange = Client.SendAsync(
+        HttpBenchRequest(Method, std::move(Path), std::move(Content), std::move(Authorization), bGzip), std::move(Cancel));
+    co_return HttpBenchOutcome(co_await std::move(Exchange));
+}
+
+boost::asio::awaitable<Outcome> HttpBench::RunLoginSequenceAsync(FHttpClient& Client, const BenchAccounts::Account& Account,
+                                                                 std::stop_token Cancel)
 {
     int64_t Total = 0;
     const std::string Authorization = BearerAuthorization(Account);
     for (const LoginRow& Row : LoginSequence())
     {
         const bool bPost = Row.Method == "POST";
-        const Outcome Answer =
-            Send(Client, bPost ? "POST" : "GET", ReplaceAccountId(Row.Path, Account.AccountId),
-                 bPost ? std::optional<FHttpContent>(Json("{}")) : std::nullopt, Authorization, true, Cancel);
+        auto Request = SendAsync(Client, bPost ? "POST" : "GET", ReplaceAccountId(Row.Path, Account.AccountId),
+                                 bPost ? std::optional<FHttpContent>(Json("{}")) : std::nullopt, Authorization, true,
+                                 Cancel);
+        const Outcome Answer = co_await std::move(Request);
         if (!Answer.Ok)
-            return Outcome{false, Total,
-                           fmt::format("{} {}: {}", Row.Method, Row.Path, Answer.Error.value_or("failed"))};
+            co_return Outcome{false, Total, fmt::format("{} {}: {}", Row.Method, Row.Path, Answer.Error.value_or("failed"))};
         Total += Answer.Bytes;
     }
-    return Outcome{true, Total, std::nullopt};
+    co_return Outcome{true, Total, std::nullopt};
+}
+
+Outcome HttpBench::RunLoginSequence(FHttpClient& Client, const BenchAccounts::Account& Account, std::stop_token Cancel)
+{
+    return boost::asio::co_spawn(Client.Executor(0), RunLoginSequenceAsync(Client, Account, std::move(Cancel)),
+                                 boost::asio::use_future)
+        .get();
 }
 
 std::string HttpBench::FullProfilePath(const BenchAccounts::Account& Account)
@@ -387,47 +423,54 @@ size_t HttpBench::ProfileAccount(int32_t Worker, int64_t Call, size_t Accounts)
 std::vector<HttpBench::RequestKind> HttpBench::RequestKinds(const LoadContext& Context)
 {
     const LoadContext* Shared = &Context;
+    FHttpClient& Pool = *Context.Client;
+    // Each a coroutine on the client's threads; a call builds its request
+    // afresh and returns the outcome unchanged, its failures passing.
+    const auto Kind = [&Pool](FRequestOperation::FAsync Operation) {
+        return FRequestOperation::Async(Pool, std::move(Operation));
+    };
     std::vector<RequestKind> Kinds;
     Kinds.push_back({"staticPage", "GET / (the landing page, a static file)", 2147483647,
-                     [Shared](int32_t, int64_t, std::stop_token Cancel) {
-                         return Send(*Shared->Client, "GET", std::string(LandingPath), std::nullopt, std::nullopt,
-                                     false, Cancel);
-                     }});
+                     Kind([Shared](int32_t, int64_t, std::stop_token Cancel) {
+                         return SendAsync(*Shared->Client, "GET", std::string(LandingPath), std::nullopt, std::nullopt,
+                                          false, std::move(Cancel));
+                     })});
     Kinds.push_back({"lightApi", "GET version check (no account, no database)", 2147483647,
-                     [Shared](int32_t, int64_t, std::stop_token Cancel) {
-                         return Send(*Shared->Client, "GET", std::string(VersionCheckPath), std::nullopt,
-                                     std::nullopt, false, Cancel);
-                     }});
+                     Kind([Shared](int32_t, int64_t, std::stop_token Cancel) {
+                         return SendAsync(*Shared->Client, "GET", std::string(VersionCheckPath), std::nullopt,
+                                          std::nullopt, false, std::move(Cancel));
+                     })});
     Kinds.push_back({"passwordLogin", "POST oauth/token, password grant (PBKDF2)", 64,
-                     [Shared](int32_t W, int64_t N, std::stop_token Cancel) {
+                     Kind([Shared](int32_t W, int64_t N, std::stop_token Cancel) {
                          const BenchAccounts::Account& Account =
                              Shared->Accounts[PasswordLoginAccount(W, N, Shared->Accounts.size())];
                          const std::string& Password = Shared->Preparation->Password;
-                         return Send(*Shared->Client, "POST", std::string(TokenPath), PasswordGrant(Account.Name, Password),
-                                     ClientAuthorization(), false, Cancel);
-                     }});
+                         return SendAsync(*Shared->Client, "POST", std::string(TokenPath),
+                                          PasswordGrant(Account.Name, Password), ClientAuthorization(), false,
+                                          std::move(Cancel));
+                     })});
     Kinds.push_back({"queryProfileFull", "POST QueryProfile orvane, whole profile (gzip)", 2147483647,
-                     [Shared](int32_t W, int64_t N, std::stop_token Cancel) {
+                     Kind([Shared](int32_t W, int64_t N, std::stop_token Cancel) {
                          const BenchAccounts::Account& Account =
                              Shared->Accounts[ProfileAccount(W, N, Shared->Accounts.size())];
-                         return Send(*Shared->Client, "POST", FullProfilePath(Account), Json("{}"), BearerAuthorization(Account),
-                                     true, Cancel);
-                     }});
+                         return SendAsync(*Shared->Client, "POST", FullProfilePath(Account), Json("{}"),
+                                          BearerAuthorization(Account), true, std::move(Cancel));
+                     })});
     Kinds.push_back({"queryProfileUnchanged", "POST QueryProfile orvane, client already up to date", 2147483647,
-                     [Shared](int32_t W, int64_t N, std::stop_token Cancel) {
+                     Kind([Shared](int32_t W, int64_t N, std::stop_token Cancel) {
                          const BenchAccounts::Account& Account =
                              Shared->Accounts[ProfileAccount(W, N, Shared->Accounts.size())];
-                         return Send(*Shared->Client, "POST", UnchangedProfilePath(Account), Json("{}"),
-                                     BearerAuthorization(Account), true, Cancel);
-                     }});
+                         return SendAsync(*Shared->Client, "POST", UnchangedProfilePath(Account), Json("{}"),
+                                          BearerAuthorization(Account), true, std::move(Cancel));
+                     })});
     Kinds.push_back({"loginSequence",
                      fmt::format("a game client's sign-in: {} requests after the token (row = logins/s)",
                                  LoginSequence().size()),
-                     2147483647, [Shared](int32_t W, int64_t N, std::stop_token Cancel) {
+                     2147483647, Kind([Shared](int32_t W, int64_t N, std::stop_token Cancel) {
                          const BenchAccounts::Account& Account =
                              Shared->Accounts[ProfileAccount(W, N, Shared->Accounts.size())];
-                         return RunLoginSequence(*Shared->Client, Account, Cancel);
-                     }});
+                         return RunLoginSequenceAsync(*Shared->Client, Account, std::move(Cancel));
+                     })});
     return Kinds;
 }
 
@@ -489,6 +532,13 @@ void HttpBench::RunAsync(Report& Target, const Settings& Options, std::stop_toke
         }
         catch (const FHttpIoException& Failure)
         {
+            Section.Note("Could not reach " + Options.Server.ToString() + ": " + Failure.what());
+            return;
+        }
+        catch (const FHttpTimeoutException& Failure)
+        {
+            // A back end that stalls is unreachable for the load test, not an
+            // interruption of the run: the note says which limit ran out.
             Section.Note("Could not reach " + Options.Server.ToString() + ": " + Failure.what());
             return;
         }

@@ -3,6 +3,8 @@
 #include "Benchmark/Probes/BenchAccounts.h"
 #include "Benchmark/Probes/HttpClient.h"
 #include "Benchmark/Probes/HttpUrl.h"
+#include "Benchmark/Probes/Outcome.h"
+#include "Benchmark/Probes/RequestOperation.h"
 #include "Benchmark/RecordText.h"
 #include "Benchmark/Report.h"
 
@@ -19,17 +21,6 @@
 
 namespace vorel
 {
-
-// The result of one back-end request, or of one login sequence.
-struct Outcome
-{
-    bool Ok = false;
-    int64_t Bytes = 0; // body bytes as they came over the connection
-    std::optional<std::string> Error; // none when Ok
-
-    bool operator==(const Outcome&) const = default;
-    std::string ToString() const;
-};
 
 // The load test of a running HTTP back end of the suite.
 class HttpBench
@@ -95,8 +86,18 @@ public:
                         std::optional<FHttpContent> Content, std::optional<std::string> Authorization, bool bGzip,
                         std::stop_token Cancel);
 
-    // The 14 login rows for one account, in order; stops at the first row
-    // that is not Ok. Failures of a row pass through.
+    // The same as a coroutine: run on one of the client's threads, the whole
+    // exchange stays there (FHttpClient::SendAsync). Method must outlive it.
+    static boost::asio::awaitable<Outcome> SendAsync(FHttpClient& Client, std::string_view Method, std::string Path,
+                                                     std::optional<FHttpContent> Content,
+                                                     std::optional<std::string> Authorization, bool bGzip,
+                                                     std::stop_token Cancel);
+
+    // The 14 login rows for one account, in order, one request in flight;
+    // stops at the first row that is not Ok. Failures of a row pass through.
+    // The blocking form runs the coroutine on the client's threads and waits.
+    static boost::asio::awaitable<Outcome> RunLoginSequenceAsync(FHttpClient& Client, const BenchAccounts::Account& Account,
+                                                                 std::stop_token Cancel);
     static Outcome RunLoginSequence(FHttpClient& Client, const BenchAccounts::Account& Account, std::stop_token Cancel);
 
     // Sizes of the account's full profile, plain and gzip, into the section.
@@ -141,7 +142,7 @@ public:
 
     // One of the request kinds the run ramps. The operation may be called by
     // any number of workers at once.
-    using FOperation = std::function<Outcome(int32_t Worker, int64_t Call, std::stop_token Cancel)>;
+    using FOperation = FRequestOperation;
     struct RequestKind
     {
         std::string Key;
@@ -149,7 +150,8 @@ public:
         int32_t Ceiling = 0;
         FOperation Operation;
     };
-    // The six kinds in ramp order, bound to the context (which must outlive them).
+    // The six kinds in ramp order, bound to the context (which must outlive
+    // them): coroutines on the threads of the context's client.
     static std::vector<RequestKind> RequestKinds(const LoadContext& Context);
     // The account indexes of the kinds.
     static size_t PasswordLoginAccount(int32_t Worker, int64_t Call, size_t Accounts);

@@ -31,13 +31,19 @@ namespace HttpBeast = boost::beast;
 namespace HttpWire = boost::beast::http;
 using HttpClock = std::chrono::steady_clock;
 using HttpTcp = boost::asio::ip::tcp;
-using HttpPlainStream = boost::beast::tcp_stream;
-using HttpTlsStream = boost::beast::ssl_stream<boost::beast::tcp_stream>;
+// Plain sockets, with the time limits kept by the worker's sweep (below)
+// rather than a timer armed around every read and write.
+using HttpPlainStream = boost::asio::ip::tcp::socket;
+using HttpTlsStream = boost::beast::ssl_stream<boost::asio::ip::tcp::socket>;
 using HttpErrorCode = boost::system::error_code;
 
-// The request sender's read buffer, per call.
+// Room for one read of a body beside the largest head a connection's buffer
+// holds.
 constexpr size_t HttpBodyBufferBytes = 16384;
 constexpr uint32_t HttpHeaderLimit = 64 * 1024;
+// How often a worker looks for calls past their deadline while any runs: the
+// time limits hold to within this.
+constexpr std::chrono::milliseconds HttpSweepPeriod{20};
 
 std::string HttpSeconds(std::chrono::milliseconds Duration)
 {
@@ -68,38 +74,59 @@ enum class EHttpPhase
     Body,
 };
 
-// A connection with the bytes read past the last answer.
+// A connection with its read buffer, which keeps the bytes read past the
+// last answer. Answers are parsed and their bodies counted straight out of
+// it, so it never holds more than a head and one read, however large the
+// body: it is made with the connection, not per request.
 struct FHttpConnection
 {
     std::unique_ptr<HttpPlainStream> Plain;
     std::unique_ptr<HttpTlsStream> Tls;
-    HttpBeast::flat_buffer Buffer;
+    HttpBeast::flat_buffer Buffer{HttpHeaderLimit + HttpBodyBufferBytes};
     HttpClock::time_point OpenedAt;
     HttpClock::time_point IdleSince;
     bool bReused = false;
 
-    HttpPlainStream& Lowest() { return Tls ? HttpBeast::get_lowest_layer(*Tls) : *Plain; }
+    HttpPlainStream& Lowest() { return Tls ? Tls->next_layer() : *Plain; }
     void Close()
     {
         HttpErrorCode Ignored;
-        Lowest().socket().shutdown(HttpTcp::socket::shutdown_both, Ignored);
-        Lowest().socket().close(Ignored);
+        Lowest().shutdown(HttpTcp::socket::shutdown_both, Ignored);
+        Lowest().close(Ignored);
     }
 };
 
 using FHttpConnectionPtr = std::unique_ptr<FHttpConnection>;
 
+struct FHttpCallState;
+
 // One thread with its own I/O context and its own pool, so a connection is
 // only ever touched from the thread that owns it and needs no lock.
+//
+// Time limits: each call in flight carries the deadline of the step it is
+// in, and while any call runs, the worker sweeps them every HttpSweepPeriod
+// and cuts off those past their deadline. One timer per thread instead of one
+// per read and write keeps the system calls of a request to its send, its
+// receives and the wait for them.
 struct FHttpWorker
 {
+    const void* Owner = nullptr; // the client's FImpl
     HttpAsio::io_context Io{1};
     HttpAsio::executor_work_guard<HttpAsio::io_context::executor_type> Guard{Io.get_executor()};
     std::unordered_map<std::string, std::vector<FHttpConnectionPtr>> Idle;
+    std::vector<FHttpCallState*> Calls; // in flight, in no order
+    HttpAsio::steady_timer Sweeper{Io};
+    bool bSweeping = false;
     std::thread Thread;
+
+    void Enrol(FHttpCallState& Call);
+    void Leave(FHttpCallState& Call);
+    void Sweep();
 };
 
-struct FHttpCallState;
+// The worker whose thread this is, if any: a coroutine that runs there sends
+// on that worker's connections without leaving the thread.
+thread_local FHttpWorker* GHttpCurrentWorker = nullptr;
 
 struct FHttpCancelPoster
 {
@@ -113,6 +140,10 @@ struct FHttpCallState : std::enable_shared_from_this<FHttpCallState>
 {
     FHttpWorker* Worker = nullptr;
     bool bCancelled = false;
+    // The deadline of the step in progress passed (the sweep cut it off).
+    bool bTimedOut = false;
+    HttpClock::time_point Deadline = HttpClock::time_point::max();
+    size_t Slot = 0; // in Worker->Calls
     FHttpConnection* Active = nullptr;
     HttpTcp::resolver* Resolver = nullptr;
     std::unique_ptr<std::stop_callback<FHttpCancelPoster>> OnStop;
@@ -122,11 +153,18 @@ struct FHttpCallState : std::enable_shared_from_this<FHttpCallState>
         if (bCancelled) throw FOperationCanceled();
     }
 
+    // Ends whatever the call waits for; the waiting step then fails.
+    void CutOff()
+    {
+        if (Resolver) Resolver->cancel();
+        HttpErrorCode Ignored;
+        if (Active) Active->Lowest().cancel(Ignored);
+    }
+
     void CancelNow()
     {
         bCancelled = true;
-        if (Resolver) Resolver->cancel();
-        if (Active) Active->Lowest().cancel();
+        CutOff();
     }
 };
 
@@ -135,12 +173,106 @@ void FHttpCancelPoster::operator()() const
     HttpAsio::post(State->Worker->Io, [Keep = State->shared_from_this()] { Keep->CancelNow(); });
 }
 
+void FHttpWorker::Enrol(FHttpCallState& Call)
+{
+    Call.Slot = Calls.size();
+    Calls.push_back(&Call);
+    if (bSweeping) return;
+    bSweeping = true;
+    Sweep();
+}
+
+void FHttpWorker::Leave(FHttpCallState& Call)
+{
+    FHttpCallState* Last = Calls.back();
+    Calls[Call.Slot] = Last;
+    Last->Slot = Call.Slot;
+    Calls.pop_back();
+}
+
+void FHttpWorker::Sweep()
+{
+    Sweeper.expires_after(HttpSweepPeriod);
+    Sweeper.async_wait([this](const HttpErrorCode& Error) {
+        if (Error) return;
+        const HttpClock::time_point Now = HttpClock::now();
+        // Cut again on every sweep: a step begun after the first cut fails
+        // too, so no call outlives its deadline by more than a period.
+        for (FHttpCallState* Call : Calls)
+            if (Call->Deadline <= Now)
+            {
+                Call->bTimedOut = true;
+                Call->CutOff();
+            }
+        if (Calls.empty()) bSweeping = false;
+        else Sweep();
+    });
+}
+
 struct FHttpExchangeResult
 {
     int32_t Status = 0;
     int64_t BodyBytes = 0;
     std::string Body;
     bool bTruncated = false;
+};
+
+// Reads one answer straight from the connection's buffer: its status, the
+// Location of a redirect, and its body counted as the HTTP layer delivers it
+// (chunk framing removed, nothing decoded), with at most KeepAtMost bytes of
+// it kept when asked. No field is stored, so an answer costs no allocation.
+class FHttpAnswerParser final : public HttpWire::basic_parser<false>
+{
+public:
+    FHttpAnswerParser(std::string* InKept, size_t InKeepAtMost, bool bInWantLocation)
+        : Kept(InKept), KeepAtMost(InKeepAtMost), bWantLocation(bInWantLocation)
+    {
+        header_limit(HttpHeaderLimit);
+        body_limit(boost::none);
+        eager(true);
+    }
+
+    void Keep(std::string* Into) { Kept = Into; }
+
+    int32_t Status = 0;
+    int64_t BodyBytes = 0;
+    bool bTruncated = false;
+    std::optional<std::string> Location;
+
+private:
+    void on_request_impl(HttpWire::verb, boost::beast::string_view, boost::beast::string_view, int, HttpErrorCode&) override {}
+    void on_response_impl(int Code, boost::beast::string_view, int, HttpErrorCode&) override { Status = Code; }
+    void on_field_impl(HttpWire::field Name, boost::beast::string_view, boost::beast::string_view Value, HttpErrorCode&) override
+    {
+        if (bWantLocation && Name == HttpWire::field::location) Location.emplace(Value.data(), Value.size());
+    }
+    void on_header_impl(HttpErrorCode&) override {}
+    void on_body_init_impl(const boost::optional<uint64_t>&, HttpErrorCode&) override {}
+    size_t on_body_impl(boost::beast::string_view Body, HttpErrorCode&) override
+    {
+        Count(Body);
+        return Body.size();
+    }
+    void on_chunk_header_impl(uint64_t, boost::beast::string_view, HttpErrorCode&) override {}
+    size_t on_chunk_body_impl(uint64_t, boost::beast::string_view Body, HttpErrorCode&) override
+    {
+        Count(Body);
+        return Body.size();
+    }
+    void on_finish_impl(HttpErrorCode&) override {}
+
+    void Count(boost::beast::string_view Body)
+    {
+        BodyBytes += static_cast<int64_t>(Body.size());
+        if (!Kept) return;
+        const size_t Room = KeepAtMost - std::min(KeepAtMost, Kept->size());
+        Kept->append(Body.data(), std::min(Room, Body.size()));
+        if (Body.size() > Room) bTruncated = true;
+    }
+
+    std::string* Kept;
+    size_t KeepAtMost;
+    bool bWantLocation;
 };
 
 bool IsHttpStaleConnectionError(const HttpErrorCode& Error)
@@ -166,7 +298,14 @@ public:
         int32_t Threads = Settings.IoThreads;
         if (Threads <= 0) Threads = std::clamp(static_cast<int32_t>(std::thread::hardware_concurrency()) / 2, 1, 4);
         for (int32_t I = 0; I < Threads; ++I) Workers.push_back(std::make_unique<FHttpWorker>());
-        for (auto& Worker : Workers) Worker->Thread = std::thread([W = Worker.get()] { W->Io.run(); });
+        for (auto& Worker : Workers)
+        {
+            Worker->Owner = this;
+            Worker->Thread = std::thread([W = Worker.get()] {
+                GHttpCurrentWorker = W;
+                W->Io.run();
+            });
+        }
     }
 
     ~FImpl()
@@ -188,19 +327,49 @@ public:
 
     using FDone = std::function<void(std::exception_ptr, FHttpExchangeResult)>;
 
-    void Start(FHttpRequest Request, std::stop_token Cancel, bool bWhole, size_t KeepAtMost, FDone Done)
+    FHttpWorker& NextWorkerInTurn()
     {
-        FHttpWorker& Worker = *Workers[NextWorker.fetch_add(1, std::memory_order_relaxed) % Workers.size()];
+        return *Workers[NextWorker.fetch_add(1, std::memory_order_relaxed) % Workers.size()];
+    }
+
+    // This client's worker when the caller runs on its thread, else null.
+    FHttpWorker* WorkerHere() const
+    {
+        return GHttpCurrentWorker && GHttpCurrentWorker->Owner == this ? GHttpCurrentWorker : nullptr;
+    }
+
+    // One exchange on Worker, run on its thread from start to end.
+    HttpAsio::awaitable<FHttpExchangeResult> ExchangeOn(FHttpWorker& Worker, FHttpRequest Request, std::stop_token Cancel,
+                                                        bool bWhole, size_t KeepAtMost)
+    {
+        if (Cancel.stop_requested()) throw FOperationCanceled();
         auto State = std::make_shared<FHttpCallState>();
         State->Worker = &Worker;
         if (Cancel.stop_possible())
             State->OnStop = std::make_unique<std::stop_callback<FHttpCancelPoster>>(Cancel, FHttpCancelPoster{State.get()});
-        HttpAsio::co_spawn(Worker.Io, Exchange(State, std::move(Request), bWhole, KeepAtMost),
-                           [State, Done = std::move(Done)](std::exception_ptr Failure, FHttpExchangeResult Result) {
-                               // No cancellation can reach the call once it is over.
-                               State->OnStop.reset();
-                               Done(Failure, std::move(Result));
-                           });
+        Worker.Enrol(*State);
+        // Neither cancellation nor the sweep reaches the call once it is
+        // over, however it ends.
+        struct FCallEnd
+        {
+            FHttpCallState& State;
+            ~FCallEnd()
+            {
+                State.OnStop.reset();
+                State.Worker->Leave(State);
+            }
+        } CallEnd{*State};
+        // Made apart from the co_await: g++ 12 destroys the by-value
+        // arguments of a coroutine called inside a co_await expression twice.
+        auto Work = Exchange(*State, std::move(Request), bWhole, KeepAtMost);
+        co_return co_await std::move(Work);
+    }
+
+    void Start(FHttpRequest Request, std::stop_token Cancel, bool bWhole, size_t KeepAtMost, FDone Done)
+    {
+        FHttpWorker& Worker = NextWorkerInTurn();
+        HttpAsio::co_spawn(Worker.Io, ExchangeOn(Worker, std::move(Request), std::move(Cancel), bWhole, KeepAtMost),
+                           std::move(Done));
     }
 
     FHttpExchangeResult Run(const FHttpRequest& Request, std::stop_token Cancel, bool bWhole, size_t KeepAtMost)
@@ -233,7 +402,7 @@ private:
     {
         if (State.bCancelled) throw FOperationCanceled();
         const std::string Where = Url.Authority();
-        const bool bTimeout = Error == HttpBeast::error::timeout;
+        const bool bTimeout = State.bTimedOut;
         switch (Phase)
         {
         case EHttpPhase::Connect:
@@ -254,63 +423,73 @@ private:
         }
         if (bTimeout)
             throw FHttpIoException("the answer's body from " + Where + " stalled",
-                                   "the body did not arrive within its time limits");
+                                   "no body byte within " + HttpSeconds(Settings.BodyIdleTimeout));
         throw FHttpIoException("the answer from " + Where + " broke off while its body was read", Error.message());
     }
 
-    // A pooled connection to the address's origin, or a new one.
-    HttpAsio::awaitable<FHttpConnectionPtr> Acquire(std::shared_ptr<FHttpCallState> State, const FHttpUrl& Url,
-                                                    HttpClock::time_point Deadline, bool bFresh)
+    // The body's own deadline passed: the request time-out of an answer read
+    // whole, or the body time-out of a streamed one.
+    [[noreturn]] static void FailBodyDeadline(const FHttpCallState& State, bool bWhole, const FHttpUrl& Url,
+                                              const FHttpClientOptions& Settings)
     {
-        FHttpWorker& Worker = *State->Worker;
-        if (!bFresh)
-        {
-            auto Found = Worker.Idle.find(OriginKey(Url));
-            while (Found != Worker.Idle.end() && !Found->second.empty())
-            {
-                FHttpConnectionPtr Connection = std::move(Found->second.back());
-                Found->second.pop_back();
-                IdleCount.fetch_sub(1, std::memory_order_relaxed);
-                const HttpClock::time_point Now = HttpClock::now();
-                if (Now - Connection->OpenedAt < Settings.MaxConnectionAge &&
-                    Now - Connection->IdleSince < Settings.MaxIdleTime)
-                {
-                    Connection->bReused = true;
-                    co_return Connection;
-                }
-                Connection->Close();
-            }
-        }
-        co_return co_await Connect(State, Url, Deadline);
+        if (State.bCancelled) throw FOperationCanceled();
+        if (bWhole)
+            throw FHttpTimeoutException("no whole answer from " + Url.Authority() + " within the request time-out of " +
+                                        HttpSeconds(Settings.RequestTimeout));
+        throw FHttpIoException("the answer's body from " + Url.Authority() + " ran past its time limit",
+                               "the body was not over within " + HttpSeconds(Settings.BodyTimeout));
     }
 
-    HttpAsio::awaitable<FHttpConnectionPtr> Connect(std::shared_ptr<FHttpCallState> State, const FHttpUrl& Url,
+    // A pooled connection to the origin that is young enough, or null.
+    FHttpConnectionPtr TakePooled(FHttpWorker& Worker, const std::string& Origin)
+    {
+        auto Found = Worker.Idle.find(Origin);
+        while (Found != Worker.Idle.end() && !Found->second.empty())
+        {
+            FHttpConnectionPtr Connection = std::move(Found->second.back());
+            Found->second.pop_back();
+            IdleCount.fetch_sub(1, std::memory_order_relaxed);
+            const HttpClock::time_point Now = HttpClock::now();
+            if (Now - Connection->OpenedAt < Settings.MaxConnectionAge && Now - Connection->IdleSince < Settings.MaxIdleTime)
+            {
+                Connection->bReused = true;
+                return Connection;
+            }
+            Connection->Close();
+        }
+        return nullptr;
+    }
+
+    HttpAsio::awaitable<FHttpConnectionPtr> Connect(FHttpCallState& State, const FHttpUrl& Url,
                                                     HttpClock::time_point Deadline)
     {
         auto Token = HttpAsio::as_tuple(HttpAsio::use_awaitable);
-        FHttpWorker& Worker = *State->Worker;
-        State->ThrowIfCancelled();
+        FHttpWorker& Worker = *State.Worker;
+        State.ThrowIfCancelled();
 
+        // The connect limit covers the look-up, the connection and the TLS
+        // handshake together.
+        State.Deadline = std::min(Deadline, HttpClock::now() + Settings.ConnectTimeout);
         HttpTcp::resolver Resolver(Worker.Io);
-        State->Resolver = &Resolver;
+        State.Resolver = &Resolver;
         auto [ResolveError, Endpoints] = co_await Resolver.async_resolve(Url.Host, std::to_string(Url.Port), Token);
-        State->Resolver = nullptr;
-        if (ResolveError) Fail(*State, ResolveError, EHttpPhase::Connect, Url, Settings);
-        State->ThrowIfCancelled();
+        State.Resolver = nullptr;
+        if (ResolveError || State.bTimedOut) Fail(State, ResolveError, EHttpPhase::Connect, Url, Settings);
+        State.ThrowIfCancelled();
 
         auto Connection = std::make_unique<FHttpConnection>();
         if (Url.IsHttps()) Connection->Tls = std::make_unique<HttpTlsStream>(Worker.Io, Tls);
         else Connection->Plain = std::make_unique<HttpPlainStream>(Worker.Io);
         HttpPlainStream& Lowest = Connection->Lowest();
-        State->Active = Connection.get();
-        const HttpClock::time_point ConnectDeadline = std::min(Deadline, HttpClock::now() + Settings.ConnectTimeout);
-        Lowest.expires_at(ConnectDeadline);
-        auto [ConnectError, Endpoint] = co_await Lowest.async_connect(Endpoints, Token);
-        if (ConnectError) Fail(*State, ConnectError, EHttpPhase::Connect, Url, Settings);
-        State->ThrowIfCancelled();
+        State.Active = Connection.get();
+        auto [ConnectError, Endpoint] = co_await HttpAsio::async_connect(Lowest, Endpoints, Token);
+        if (ConnectError || State.bTimedOut) Fail(State, ConnectError, EHttpPhase::Connect, Url, Settings);
+        State.ThrowIfCancelled();
         Opened.fetch_add(1, std::memory_order_relaxed);
         HttpErrorCode Ignored;
-        Lowest.socket().set_option(HttpTcp::no_delay(true), Ignored);
+        Lowest.set_option(HttpTcp::no_delay(true), Ignored);
+        // A direct send must never hold the worker's thread.
+        Lowest.non_blocking(true, Ignored);
 
         if (Connection->Tls)
         {
@@ -325,88 +504,114 @@ private:
                 SSL_set_hostflags(Session, X509_CHECK_FLAG_NO_PARTIAL_WILDCARDS);
                 SSL_set1_host(Session, Url.Host.c_str());
             }
-            Lowest.expires_at(ConnectDeadline);
             auto [HandshakeError] = co_await Connection->Tls->async_handshake(HttpAsio::ssl::stream_base::client, Token);
-            if (HandshakeError)
+            if (HandshakeError || State.bTimedOut)
             {
                 const long Verify = SSL_get_verify_result(Session);
-                if (Verify != X509_V_OK && !State->bCancelled)
+                if (Verify != X509_V_OK && !State.bCancelled && !State.bTimedOut)
                     throw FHttpRequestException("the TLS handshake with " + Url.Authority() + " failed",
                                                 std::string("certificate refused: ") +
                                                     X509_verify_cert_error_string(Verify));
-                Fail(*State, HandshakeError, EHttpPhase::Handshake, Url, Settings);
+                Fail(State, HandshakeError, EHttpPhase::Handshake, Url, Settings);
             }
         }
         Connection->OpenedAt = HttpClock::now();
         co_return Connection;
     }
 
-    template <typename TStream>
-    static HttpAsio::awaitable<HttpErrorCode> WriteAndReadHead(const FHttpCallState& State, TStream& Stream,
-                                                               FHttpConnection& Connection,
-                                                               const HttpWire::request<HttpWire::string_body>& Wire,
-                                                               HttpWire::response_parser<HttpWire::buffer_body>& Parser)
+    // The request as it goes on the wire: its head and its body in one text,
+    // so that it leaves in one send.
+    static std::string WireRequest(const FHttpRequest& Request, const FHttpUrl& Url, bool bCredentialsDropped)
     {
-        auto Token = HttpAsio::as_tuple(HttpAsio::use_awaitable);
-        auto [WriteError, Written] = co_await HttpWire::async_write(Stream, Wire, Token);
-        if (WriteError) co_return WriteError;
-        // A cancellation that came while no operation was pending.
-        State.ThrowIfCancelled();
-        auto [ReadError, Read] = co_await HttpWire::async_read_header(Stream, Connection.Buffer, Parser, Token);
-        co_return ReadError;
+        const std::string Target = Url.Target();
+        const std::string Authority = Url.Authority();
+        size_t Size = Request.Method.size() + Target.size() + Authority.size() + 64 +
+                      (Request.Content ? Request.Content->Bytes.size() + Request.Content->ContentType.size() : 0);
+        for (const auto& [Name, Value] : Request.Headers) Size += Name.size() + Value.size() + 4;
+        std::string Text;
+        Text.reserve(Size);
+        Text.append(Request.Method).append(" ").append(Target.empty() ? "/" : Target).append(" HTTP/1.1\r\nHost: ");
+        Text.append(Authority).append("\r\n");
+        for (const auto& [Name, Value] : Request.Headers)
+            if (!bCredentialsDropped || !IsHttpCredentialHeader(Name)) Text.append(Name).append(": ").append(Value).append("\r\n");
+        if (Request.Content)
+        {
+            Text.append("Content-Type: ").append(Request.Content->ContentType).append("\r\nContent-Length: ");
+            Text.append(std::to_string(Request.Content->Bytes.size())).append("\r\n\r\n").append(Request.Content->Bytes);
+        }
+        else if (Request.Method == "GET" || Request.Method == "HEAD")
+            Text.append("\r\n");
+        else
+            Text.append("Content-Length: 0\r\n\r\n");
+        return Text;
     }
 
-    template <typename TStream>
-    static HttpAsio::awaitable<HttpErrorCode> ReadSome(TStream& Stream, FHttpConnection& Connection,
-                                                       HttpWire::response_parser<HttpWire::buffer_body>& Parser)
+    // Sends the whole request. On a plain connection it goes straight out
+    // when the socket takes it at once, as a request this small does, and
+    // only what is left waits for the socket.
+    static HttpAsio::awaitable<HttpErrorCode> WriteRequest(FHttpConnection& Connection, const std::string& Text)
     {
         auto Token = HttpAsio::as_tuple(HttpAsio::use_awaitable);
-        auto [Error, Read] = co_await HttpWire::async_read(Stream, Connection.Buffer, Parser, Token);
+        if (Connection.Tls)
+        {
+            auto [Error, Written] = co_await HttpAsio::async_write(*Connection.Tls, HttpAsio::buffer(Text), Token);
+            co_return Error;
+        }
+        HttpErrorCode Error;
+        const size_t Sent = Connection.Plain->send(HttpAsio::buffer(Text), 0, Error);
+        if (Error == HttpAsio::error::would_block || Error == HttpAsio::error::try_again || (!Error && Sent < Text.size()))
+        {
+            auto [Later, Written] = co_await HttpAsio::async_write(
+                *Connection.Plain, HttpAsio::buffer(Text.data() + (Error ? 0 : Sent), Text.size() - (Error ? 0 : Sent)), Token);
+            co_return Later;
+        }
         co_return Error;
     }
 
-    // Reads the body to its end, counting it and keeping at most KeepAtMost
-    // bytes of it in Kept (when given).
-    HttpAsio::awaitable<int64_t> ReadBody(FHttpCallState& State, FHttpConnection& Connection,
-                                          HttpWire::response_parser<HttpWire::buffer_body>& Parser, const FHttpUrl& Url,
-                                          HttpClock::time_point RequestDeadline, std::string* Kept, size_t KeepAtMost,
-                                          bool* bTruncated)
+    // Reads what the connection has into the parser. (Kept out of a
+    // conditional expression: g++ 12 miscompiles a co_await in one.)
+    static HttpAsio::awaitable<HttpErrorCode> ReadSome(FHttpConnection& Connection, FHttpAnswerParser& Parser)
     {
-        char Buffer[HttpBodyBufferBytes];
-        int64_t Count = 0;
+        auto Token = HttpAsio::as_tuple(HttpAsio::use_awaitable);
+        if (Connection.Tls)
+        {
+            auto [Error, Read] = co_await HttpWire::async_read_some(*Connection.Tls, Connection.Buffer, Parser, Token);
+            co_return Error;
+        }
+        auto [Error, Read] = co_await HttpWire::async_read_some(*Connection.Plain, Connection.Buffer, Parser, Token);
+        co_return Error;
+    }
+
+    // Reads the answer's body to its end; the parser counts it, and keeps
+    // what it was asked to keep.
+    HttpAsio::awaitable<void> ReadBody(FHttpCallState& State, FHttpConnection& Connection, FHttpAnswerParser& Parser,
+                                       const FHttpUrl& Url, HttpClock::time_point RequestDeadline, bool bWhole)
+    {
         // A whole answer lives within the request time-out; a streamed body
-        // gets its own limit, counted from its first byte.
-        const HttpClock::time_point BodyDeadline = Kept ? RequestDeadline : HttpClock::now() + Settings.BodyTimeout;
+        // gets its own limit, counted from the answer's head.
+        const HttpClock::time_point BodyDeadline = bWhole ? RequestDeadline : HttpClock::now() + Settings.BodyTimeout;
         while (!Parser.is_done())
         {
             State.ThrowIfCancelled();
-            Parser.get().body().data = Buffer;
-            Parser.get().body().size = sizeof(Buffer);
-            Connection.Lowest().expires_at(std::min(BodyDeadline, HttpClock::now() + Settings.BodyIdleTimeout));
-            HttpErrorCode Error = Connection.Tls ? co_await ReadSome(*Connection.Tls, Connection, Parser)
-                                                 : co_await ReadSome(*Connection.Plain, Connection, Parser);
-            if (Error == HttpWire::error::need_buffer) Error = {};
-            if (Error) Fail(State, Error, EHttpPhase::Body, Url, Settings);
-            const size_t Got = sizeof(Buffer) - Parser.get().body().size;
-            Count += static_cast<int64_t>(Got);
-            if (Kept)
-            {
-                const size_t Room = KeepAtMost - std::min(KeepAtMost, Kept->size());
-                Kept->append(Buffer, std::min(Room, Got));
-                if (Got > Room) *bTruncated = true;
-            }
+            // The clock is read here and not left to the sweep alone: a body
+            // that never stops arriving must meet its deadline as surely as
+            // one that stalls.
+            const HttpClock::time_point Now = HttpClock::now();
+            if (Now >= BodyDeadline) FailBodyDeadline(State, bWhole, Url, Settings);
+            State.Deadline = std::min(BodyDeadline, Now + Settings.BodyIdleTimeout);
+            const HttpErrorCode Error = co_await ReadSome(Connection, Parser);
+            if (State.bTimedOut && HttpClock::now() >= BodyDeadline) FailBodyDeadline(State, bWhole, Url, Settings);
+            if (Error || State.bTimedOut) Fail(State, Error, EHttpPhase::Body, Url, Settings);
         }
-        co_return Count;
     }
 
-    void Release(FHttpCallState& State, FHttpConnectionPtr Connection, const FHttpUrl& Url, bool bKeepAlive)
+    void Release(FHttpCallState& State, FHttpConnectionPtr Connection, const std::string& Origin, bool bKeepAlive)
     {
         State.Active = nullptr;
         if (bKeepAlive && HttpClock::now() - Connection->OpenedAt < Settings.MaxConnectionAge)
         {
-            Connection->Lowest().expires_never();
             Connection->IdleSince = HttpClock::now();
-            State.Worker->Idle[OriginKey(Url)].push_back(std::move(Connection));
+            State.Worker->Idle[Origin].push_back(std::move(Connection));
             IdleCount.fetch_add(1, std::memory_order_relaxed);
             return;
         }
@@ -415,7 +620,7 @@ private:
 
     static bool IsRedirect(int32_t Status) { return Status == 301 || Status == 302 || Status == 303 || Status == 307 || Status == 308; }
 
-    HttpAsio::awaitable<FHttpExchangeResult> Exchange(std::shared_ptr<FHttpCallState> State, FHttpRequest Request,
+    HttpAsio::awaitable<FHttpExchangeResult> Exchange(FHttpCallState& State, FHttpRequest Request,
                                                       bool bWhole, size_t KeepAtMost)
     {
         std::optional<FHttpUrl> Resolved = Request.Path.empty() ? std::optional<FHttpUrl>(Base) : Base.Resolve(Request.Path);
@@ -435,71 +640,65 @@ private:
                 State.Active = nullptr;
                 State.Resolver = nullptr;
             }
-        } ActiveReset{*State};
+        } ActiveReset{State};
         const FHttpUrl FirstOrigin = Url;
         const HttpClock::time_point Deadline = HttpClock::now() + Settings.RequestTimeout;
         bool bCredentialsDropped = false;
+        FHttpExchangeResult Result;
 
         for (int32_t Redirects = 0;; ++Redirects)
         {
-            HttpWire::request<HttpWire::string_body> Wire;
-            Wire.version(11);
-            const HttpWire::verb Verb = HttpWire::string_to_verb(Request.Method);
-            if (Verb == HttpWire::verb::unknown) Wire.method_string(Request.Method);
-            else Wire.method(Verb);
-            Wire.target(Url.Target());
-            Wire.set(HttpWire::field::host, Url.Authority());
-            for (const auto& [Name, Value] : Request.Headers)
-                if (!bCredentialsDropped || !IsHttpCredentialHeader(Name)) Wire.insert(Name, Value);
-            if (Request.Content)
-            {
-                Wire.set(HttpWire::field::content_type, Request.Content->ContentType);
-                Wire.body() = Request.Content->Bytes;
-            }
-            Wire.keep_alive(true);
-            Wire.prepare_payload();
+            const std::string Text = WireRequest(Request, Url, bCredentialsDropped);
+            const std::string Origin = OriginKey(Url);
+            const bool bFollow = Redirects < Settings.MaxRedirects;
 
             FHttpConnectionPtr Connection;
-            std::optional<HttpWire::response_parser<HttpWire::buffer_body>> Parser;
+            std::optional<FHttpAnswerParser> Parser;
             // A reused connection that the server has closed meanwhile fails
             // before any answer byte: try once more on a new one.
             for (bool bFresh = false;; bFresh = true)
             {
-                Connection = co_await Acquire(State, Url, Deadline, bFresh);
-                State->Active = Connection.get();
-                State->ThrowIfCancelled();
-                Parser.emplace();
-                Parser->header_limit(HttpHeaderLimit);
-                Parser->body_limit(boost::none);
-                Connection->Lowest().expires_at(Deadline);
-                const HttpErrorCode Error = Connection->Tls
-                                                ? co_await WriteAndReadHead(*State, *Connection->Tls, *Connection, Wire, *Parser)
-                                                : co_await WriteAndReadHead(*State, *Connection->Plain, *Connection, Wire, *Parser);
-                if (!Error) break;
-                const bool bRetry = Connection->bReused && !State->bCancelled && IsHttpStaleConnectionError(Error);
+                Connection = bFresh ? nullptr : TakePooled(*State.Worker, Origin);
+                if (!Connection)
+                {
+                    auto Opening = Connect(State, Url, Deadline);
+                    Connection = co_await std::move(Opening);
+                }
+                State.Active = Connection.get();
+                State.ThrowIfCancelled();
+                Parser.emplace(bWhole ? &Result.Body : nullptr, KeepAtMost, bFollow);
+                State.Deadline = Deadline;
+                HttpErrorCode Error = co_await WriteRequest(*Connection, Text);
+                State.ThrowIfCancelled();
+                // The answer's head, within the request's deadline.
+                while (!Error && !State.bTimedOut && !Parser->is_header_done())
+                    Error = co_await ReadSome(*Connection, *Parser);
+                if (!Error && !State.bTimedOut) break;
+                const bool bRetry = Connection->bReused && !State.bCancelled && !State.bTimedOut && !Parser->got_some() &&
+                                    IsHttpStaleConnectionError(Error);
                 Connection->Close();
-                State->Active = nullptr;
-                if (!bRetry) Fail(*State, Error, EHttpPhase::Request, Url, Settings);
+                State.Active = nullptr;
+                if (!bRetry) Fail(State, Error, EHttpPhase::Request, Url, Settings);
+                Result.Body.clear();
             }
 
-            const int32_t Status = static_cast<int32_t>(Parser->get().result_int());
-            const bool bRedirect = IsRedirect(Status) && Redirects < Settings.MaxRedirects;
+            const int32_t Status = Parser->Status;
             std::optional<FHttpUrl> Next;
-            if (bRedirect)
+            if (bFollow && IsRedirect(Status) && Parser->Location)
             {
-                const auto Location = Parser->get().find(HttpWire::field::location);
-                if (Location != Parser->get().end()) Next = Url.Resolve(std::string_view(Location->value().data(), Location->value().size()));
+                Next = Url.Resolve(*Parser->Location);
                 // Never from TLS down to plain text.
                 if (Next && Url.IsHttps() && !Next->IsHttps()) Next.reset();
             }
-
-            FHttpExchangeResult Result;
+            // A redirect's own body is counted, never kept.
+            if (Next) Parser->Keep(nullptr);
+            co_await ReadBody(State, *Connection, *Parser, Url, Deadline, bWhole);
             Result.Status = Status;
-            std::string* Kept = bWhole && !Next ? &Result.Body : nullptr;
-            Result.BodyBytes = co_await ReadBody(*State, *Connection, *Parser, Url, Deadline, Kept, KeepAtMost,
-                                                 &Result.bTruncated);
-            Release(*State, std::move(Connection), Url, Parser->keep_alive());
+            Result.BodyBytes = Parser->BodyBytes;
+            Result.bTruncated = Parser->bTruncated;
+            Release(State, std::move(Connection), Origin, Parser->keep_alive());
             if (!Next) co_return Result;
+            Result.Body.clear();
 
             // 303 turns every method into GET, 301 and 302 turn POST into GET
             // (what browsers do); 307 and 308 repeat the request as it was.
@@ -529,6 +728,32 @@ FHttpCounted FHttpClient::Send(const FHttpRequest& Request, std::stop_token Canc
 {
     const FHttpExchangeResult Result = Impl->Run(Request, std::move(Cancel), false, 0);
     return FHttpCounted{Result.Status, Result.BodyBytes};
+}
+
+boost::asio::awaitable<FHttpCounted> FHttpClient::SendAsync(FHttpRequest Request, std::stop_token Cancel)
+{
+    // Each coroutine is made apart from its co_await (see ExchangeOn).
+    FHttpExchangeResult Result;
+    if (FHttpWorker* Here = Impl->WorkerHere())
+    {
+        auto Work = Impl->ExchangeOn(*Here, std::move(Request), std::move(Cancel), false, 0);
+        Result = co_await std::move(Work);
+    }
+    else
+    {
+        FHttpWorker& Worker = Impl->NextWorkerInTurn();
+        auto Work = HttpAsio::co_spawn(Worker.Io, Impl->ExchangeOn(Worker, std::move(Request), std::move(Cancel), false, 0),
+                                       HttpAsio::use_awaitable);
+        Result = co_await std::move(Work);
+    }
+    co_return FHttpCounted{Result.Status, Result.BodyBytes};
+}
+
+int32_t FHttpClient::ThreadCount() const { return static_cast<int32_t>(Impl->Workers.size()); }
+
+boost::asio::any_io_executor FHttpClient::Executor(int32_t Index) const
+{
+    return Impl->Workers[static_cast<size_t>(Index) % Impl->Workers.size()]->Io.get_executor();
 }
 
 void FHttpClient::SendAsync(FHttpRequest Request, std::stop_token Cancel, FCountedDone Done)

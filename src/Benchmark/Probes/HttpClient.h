@@ -3,6 +3,9 @@
 #include "Benchmark/OperationCanceled.h"
 #include "Benchmark/Probes/HttpUrl.h"
 
+#include <boost/asio/any_io_executor.hpp>
+#include <boost/asio/awaitable.hpp>
+
 #include <chrono>
 #include <cstdint>
 #include <functional>
@@ -49,12 +52,14 @@ private:
     std::string CauseText;
 };
 
-// No answer head within the request time-out. It is a cancellation, as the
-// load test's callers expect of the client's own time limit.
-class FHttpTimeoutException : public FOperationCanceled
+// No answer head within the request time-out, or no whole answer within it
+// for a request read whole. A failure that says which limit ran out, never a
+// cancellation: only Ctrl+C interrupts a run, and a back end that stalls
+// must leave its reason in the report.
+class FHttpTimeoutException : public std::runtime_error
 {
 public:
-    explicit FHttpTimeoutException(const std::string& Message) : FOperationCanceled(Message) {}
+    explicit FHttpTimeoutException(const std::string& Message) : std::runtime_error(Message) {}
 };
 
 // A request body with its own content type.
@@ -103,8 +108,10 @@ struct FHttpClientOptions
     std::chrono::milliseconds RequestTimeout{30'000};
     // A streamed body must move at least once in this time...
     std::chrono::milliseconds BodyIdleTimeout{30'000};
-    // ...and be over within this one, so a stalled or endless body cannot
-    // hold a worker for ever.
+    // ...and be over within this one, counted from the answer's head, so a
+    // stalled or endless body cannot hold a worker for ever. Every limit is a
+    // deadline: a body that never stops arriving meets it as surely as one
+    // that stalls.
     std::chrono::milliseconds BodyTimeout{300'000};
     // A pooled connection is not reused once it is this old...
     std::chrono::seconds MaxConnectionAge{600};
@@ -122,9 +129,10 @@ struct FHttpClientOptions
 // certificate chain against the system's trust store (SSL_CERT_FILE and
 // SSL_CERT_DIR are honoured) and the certificate's host name.
 //
-// Safe for concurrent use: any number of threads may send at once. Each call
-// blocks its caller until the answer is in (or the call failed); the network
-// work runs on the client's own threads. Destroying the client closes every
+// Safe for concurrent use: any number of threads may send at once. Send and
+// Fetch block their caller until the answer is in (or the call failed); the
+// network work runs on the client's own threads, and the coroutine form of
+// SendAsync runs on them too. Destroying the client closes every
 // connection; no call may be in flight then.
 class FHttpClient
 {
@@ -143,6 +151,13 @@ public:
     // FOperationCanceled when Cancel fires.
     FHttpCounted Send(const FHttpRequest& Request, std::stop_token Cancel);
 
+    // The same exchange as a coroutine. Awaited from a coroutine that runs on
+    // one of the client's threads (Executor), it runs there from start to end
+    // on a connection of that thread's pool, with no hand-off between
+    // threads; from anywhere else it runs on one of the client's threads and
+    // resumes its caller on the caller's own executor.
+    boost::asio::awaitable<FHttpCounted> SendAsync(FHttpRequest Request, std::stop_token Cancel);
+
     // The same exchange with its completion handed to Done on one of the
     // client's threads instead of blocking: exactly one of the two arguments
     // is set. Done must not block.
@@ -152,6 +167,13 @@ public:
     // Sends the request and keeps at most KeepAtMost bytes of the final
     // answer's body; the request time-out bounds the whole exchange.
     FHttpWhole Fetch(const FHttpRequest& Request, std::stop_token Cancel, size_t KeepAtMost = 1 << 20);
+
+    // The threads that run the client's connections, each with a pool of its
+    // own: callers run their coroutines on them to send without a hand-off.
+    // Nothing that runs there may block (Send and Fetch would wait on
+    // themselves).
+    int32_t ThreadCount() const;
+    boost::asio::any_io_executor Executor(int32_t Index) const;
 
     // Connections opened so far and those waiting idle in the pool (tests).
     int64_t ConnectionsOpened() const;

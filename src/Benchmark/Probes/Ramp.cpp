@@ -4,11 +4,14 @@
 #include "Benchmark/Probes/HttpClient.h"
 #include "Benchmark/RecordText.h"
 
+#include <boost/asio/co_spawn.hpp>
 #include <fmt/format.h>
 
 #include <algorithm>
 #include <cmath>
 #include <exception>
+#include <future>
+#include <memory>
 #include <thread>
 
 namespace vorel
@@ -30,6 +33,78 @@ void RampBookFailure(Ramp::StepState& State, const std::optional<std::string>& E
     State.Failed.fetch_add(1);
     std::lock_guard Guard(State.FirstErrorLock);
     if (!State.FirstError) State.FirstError = Error.value_or("failed");
+}
+
+bool RampStepIsOver(const Ramp::StepState& State)
+{
+    return RampTicksSince(State.Started) >= State.DurationTicks || State.Cancellation.stop_requested();
+}
+
+// A call that threw one of the kinds a request may meet counts as a failed
+// call with the failure's text; any other kind passes on and ends the worker.
+Outcome RampFailedCall(std::exception_ptr Failure)
+{
+    try
+    {
+        std::rethrow_exception(Failure);
+    }
+    catch (const FHttpRequestException& Failed)
+    {
+        return Outcome{false, 0, HttpBench::FailureText(Failed)};
+    }
+    catch (const FHttpIoException& Failed)
+    {
+        return Outcome{false, 0, HttpBench::FailureText(Failed)};
+    }
+    catch (const FHttpTimeoutException& Failed)
+    {
+        return Outcome{false, 0, HttpBench::FailureText(Failed)};
+    }
+    catch (const FOperationCanceled& Failed)
+    {
+        return Outcome{false, 0, std::string(Failed.what())};
+    }
+}
+
+// Books one call; false when Ctrl+C cut it off, which ends its worker: such a
+// call says nothing about the back end, so it is neither a success nor an
+// error of the step.
+bool RampBookCall(Ramp::StepState& State, const Outcome& Result, std::chrono::steady_clock::time_point Start)
+{
+    if (!Result.Ok && State.Cancellation.stop_requested()) return false;
+    if (Result.Ok)
+    {
+        State.Succeeded.fetch_add(1);
+        State.TotalBytes.fetch_add(Result.Bytes);
+        State.Latencies.Record(RampTicksSince(Start));
+    }
+    else
+        RampBookFailure(State, Result.Error);
+    return true;
+}
+
+// Every worker a coroutine on the pool's threads, worker w on thread w modulo
+// their count, beside the connections it sends on; returns when all ended.
+void RampRunPooledWorkers(Ramp::StepState& State, int32_t Workers, FHttpClient& Pool,
+                          std::vector<std::exception_ptr>& Errors)
+{
+    if (Workers == 0) return;
+    struct FEnd
+    {
+        std::atomic<int32_t> Running;
+        std::promise<void> AllEnded;
+    };
+    auto End = std::make_shared<FEnd>();
+    End->Running = Workers;
+    std::future<void> AllEnded = End->AllEnded.get_future();
+    const int32_t Threads = Pool.ThreadCount();
+    for (int32_t Worker = 0; Worker < Workers; ++Worker)
+        boost::asio::co_spawn(Pool.Executor(Worker % Threads), Ramp::RunWorkerAsync(State, Worker),
+                              [End, &Errors, Worker](std::exception_ptr Failure) {
+                                  Errors[static_cast<size_t>(Worker)] = Failure;
+                                  if (End->Running.fetch_sub(1) == 1) End->AllEnded.set_value();
+                              });
+    AllEnded.wait();
 }
 } // namespace
 
@@ -53,38 +128,42 @@ std::string Ramp::StepResult::ToString() const
 
 void Ramp::RunWorker(StepState& State, int32_t Worker)
 {
-    for (int64_t Call = 0;; ++Call)
+    for (int64_t Call = 0; !RampStepIsOver(State); ++Call)
     {
-        if (RampTicksSince(State.Started) >= State.DurationTicks || State.Cancellation.stop_requested()) return;
         const auto Start = std::chrono::steady_clock::now();
         Outcome Result;
         try
         {
             Result = (*State.Kind)(Worker, Call, State.Cancellation);
         }
-        catch (const FHttpRequestException& Failure)
+        catch (...)
         {
-            Result = Outcome{false, 0, HttpBench::FailureText(Failure)};
+            Result = RampFailedCall(std::current_exception());
         }
-        catch (const FHttpIoException& Failure)
+        if (!RampBookCall(State, Result, Start)) return;
+    }
+}
+
+boost::asio::awaitable<void> Ramp::RunWorkerAsync(StepState& State, int32_t Worker)
+{
+    for (int64_t Call = 0; !RampStepIsOver(State); ++Call)
+    {
+        const auto Start = std::chrono::steady_clock::now();
+        Outcome Result;
+        std::exception_ptr Failure;
+        try
         {
-            Result = Outcome{false, 0, HttpBench::FailureText(Failure)};
+            // Made apart from the co_await: g++ 12 destroys the by-value
+            // arguments of a coroutine called inside a co_await twice.
+            auto Request = State.Kind->Start(Worker, Call, State.Cancellation);
+            Result = co_await std::move(Request);
         }
-        catch (const FOperationCanceled& Failure)
+        catch (...)
         {
-            Result = Outcome{false, 0, std::string(Failure.what())};
+            Failure = std::current_exception();
         }
-        // A call that Ctrl+C cut off says nothing about the back end: it is
-        // neither a success nor an error of the step.
-        if (!Result.Ok && State.Cancellation.stop_requested()) return;
-        if (Result.Ok)
-        {
-            State.Succeeded.fetch_add(1);
-            State.TotalBytes.fetch_add(Result.Bytes);
-            State.Latencies.Record(RampTicksSince(Start));
-        }
-        else
-            RampBookFailure(State, Result.Error);
+        if (Failure) Result = RampFailedCall(Failure);
+        if (!RampBookCall(State, Result, Start)) co_return;
     }
 }
 
@@ -101,7 +180,11 @@ Ramp::StepResult Ramp::RunStep(const Context& Ramped, int32_t Concurrency, const
     const int32_t Workers = std::max(Concurrency, 0);
     std::vector<std::exception_ptr> Errors(static_cast<size_t>(Workers));
     State.Started = std::chrono::steady_clock::now();
+    if (Request.IsAsync())
+        RampRunPooledWorkers(State, Workers, *Request.Pool(), Errors);
+    else
     {
+        // A blocking kind holds a thread per worker.
         std::vector<std::jthread> Threads;
         Threads.reserve(static_cast<size_t>(Workers));
         for (int32_t Worker = 0; Worker < Workers; ++Worker)

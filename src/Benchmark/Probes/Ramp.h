@@ -68,8 +68,10 @@ public:
     // of the lowest worker that met an error a request must not raise.
     static StepResult RunStep(const Context& Ramped, int32_t Concurrency, const FRequest& Request, std::stop_token Cancel);
 
-    // One closed request loop of a step.
+    // One closed request loop of a step: a thread's, for a blocking kind,
+    // and a coroutine on the kind's pool for a coroutine kind.
     static void RunWorker(StepState& State, int32_t Worker);
+    static boost::asio::awaitable<void> RunWorkerAsync(StepState& State, int32_t Worker);
 
     using FStepRunner = std::function<StepResult(const Context&, int32_t, const FRequest&, std::stop_token)>;
 

@@ -2,11 +2,11 @@
 
 #include "Benchmark/Probes/HttpBench.h"
 #include "Benchmark/Probes/HttpClient.h"
+#include "Benchmark/Probes/ProbeJson.h"
 #include "Benchmark/RecordText.h"
 
 #include <fmt/format.h>
 #include <rapidjson/document.h>
-#include <rapidjson/error/en.h>
 
 #include <cmath>
 #include <ctime>
@@ -17,34 +17,6 @@ namespace vorel
 
 namespace
 {
-constexpr int StatsMaxDepth = 64;
-
-// Strict JSON nests at most 64 deep; the parser has no such limit of its own,
-// so the depth is counted first, outside strings.
-bool StatsDepthWithin(std::string_view Text, int Limit)
-{
-    int Depth = 0;
-    bool bInString = false;
-    for (size_t I = 0; I < Text.size(); ++I)
-    {
-        const char C = Text[I];
-        if (bInString)
-        {
-            if (C == '\\') ++I;
-            else if (C == '"') bInString = false;
-            continue;
-        }
-        if (C == '"') bInString = true;
-        else if (C == '{' || C == '[')
-        {
-            if (++Depth > Limit) return false;
-        }
-        else if (C == '}' || C == ']')
-            --Depth;
-    }
-    return true;
-}
-
 // The last member of that name: a repeated name counts by its last occurrence.
 const rapidjson::Value* StatsMember(const rapidjson::Value& Object, std::string_view Name)
 {
@@ -92,10 +64,8 @@ int64_t ServerStats::Ticks(std::chrono::system_clock::time_point At)
 
 std::optional<ServerStats::Snapshot> ServerStats::Parse(std::string_view Body, std::chrono::system_clock::time_point At)
 {
-    if (!StatsDepthWithin(Body, StatsMaxDepth)) return std::nullopt;
     rapidjson::Document Document;
-    Document.Parse<rapidjson::kParseDefaultFlags>(Body.data(), Body.size());
-    if (Document.HasParseError() || !Document.IsObject()) return std::nullopt;
+    if (ProbeJson::Parse(Body, Document) || !Document.IsObject()) return std::nullopt;
     const rapidjson::Value* Process = StatsMember(Document, "process");
     if (!Process || !Process->IsObject()) return std::nullopt;
 

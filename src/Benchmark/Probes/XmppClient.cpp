@@ -220,6 +220,7 @@ void XmppClient::Connect(std::string_view Address, const BenchAccounts::Account&
 void XmppClient::RunHandshake(std::string_view Address, const BenchAccounts::Account& Account, std::stop_token Token)
 {
     Socket.AddSubProtocol("xmpp");
+    Socket.SetMaxMessageBytes(Bounds.MaxMessageBytes);
     Socket.Connect(Address, Token);
     const std::string Open = StreamOpen();
     Send(Open, Token);
@@ -311,7 +312,9 @@ double XmppClient::Ping(std::stop_token Cancel)
         return static_cast<double>(Ticks) / 10'000.0;
     }
     Forget();
-    throw FXmppTimeout("no answer to a ping in " + XmppSecondsText(Bounds.Ping));
+    // A connection the server broke by what it sent says so.
+    const std::string Why = Socket.FailureReason();
+    throw FXmppTimeout("no answer to a ping in " + XmppSecondsText(Bounds.Ping) + (Why.empty() ? "" : " (" + Why + ")"));
 }
 
 void XmppClient::Dispose()

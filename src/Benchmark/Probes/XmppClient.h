@@ -43,6 +43,8 @@ struct FXmppClientLimits
     std::chrono::milliseconds Ping{10'000};
     std::chrono::milliseconds Close{5'000};
     std::chrono::milliseconds Reader{2'000};
+    // The longest message the server may send (FXmppWebSocket::SetMaxMessageBytes).
+    size_t MaxMessageBytes = XmppMaxMessageBytes();
 };
 
 // A handshake that ran out of its time limit: a cancellation that says so.

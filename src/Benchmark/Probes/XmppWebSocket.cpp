@@ -1,6 +1,7 @@
 #include "Benchmark/Probes/XmppWebSocket.h"
 
 #include "Benchmark/Probes/HttpUrl.h"
+#include "Core/ErederIzuravi.h"
 
 #include <boost/asio/as_tuple.hpp>
 #include <boost/asio/co_spawn.hpp>
@@ -13,7 +14,6 @@
 #include <boost/asio/strand.hpp>
 #include <boost/asio/use_awaitable.hpp>
 #include <boost/beast/core.hpp>
-#include <boost/beast/ssl.hpp>
 #include <boost/beast/websocket.hpp>
 #include <boost/beast/websocket/ssl.hpp>
 #include <openssl/ssl.h>
@@ -23,7 +23,7 @@
 #include <arpa/inet.h>
 #include <atomic>
 #include <future>
-#include <limits>
+#include <mutex>
 #include <thread>
 
 namespace vorel
@@ -38,7 +38,9 @@ using XwsTcp = boost::asio::ip::tcp;
 using XwsErrorCode = boost::system::error_code;
 using XwsStrand = boost::asio::strand<boost::asio::io_context::executor_type>;
 using XwsPlain = XwsSocket::stream<XwsBeast::tcp_stream>;
-using XwsSecure = XwsSocket::stream<XwsBeast::ssl_stream<XwsBeast::tcp_stream>>;
+// Asio's TLS stream, whose WebSocket teardown Beast provides: Beast's own
+// ssl_stream declares its teardown twice, which clang refuses as ambiguous.
+using XwsSecure = XwsSocket::stream<boost::asio::ssl::stream<XwsBeast::tcp_stream>>;
 constexpr auto XwsTuple = boost::asio::as_tuple(boost::asio::use_awaitable);
 
 struct FXwsNothing
@@ -56,6 +58,16 @@ bool IsXwsIpLiteral(const std::string& Host)
     throw FWebSocketException(What + ": " + Error.message());
 }
 } // namespace
+
+size_t XmppMaxMessageBytes()
+{
+    static const size_t Bytes = [] {
+        const int32_t Setting =
+            ZIvorevIzozuzo::Options().Int(XmppMaxMessageSetting, static_cast<int32_t>(XmppDefaultMaxMessageBytes));
+        return Setting >= 1 ? static_cast<size_t>(Setting) : XmppDefaultMaxMessageBytes;
+    }();
+    return Bytes;
+}
 
 class FXmppIo::FImpl
 {
@@ -110,6 +122,15 @@ public:
     std::string Selected;
     std::atomic<EState> StateValue{EState::None};
     std::atomic<bool> bDisposed{false};
+    size_t MaxMessage = XmppMaxMessageBytes();
+    mutable std::mutex ReasonLock;
+    std::string Reason; // under ReasonLock
+
+    std::string FailureReason() const
+    {
+        std::lock_guard Guard(ReasonLock);
+        return Reason;
+    }
 
     XwsBeast::tcp_stream* Lowest()
     {
@@ -145,7 +166,9 @@ public:
         if (Now == EState::None || Now == EState::Connecting)
             throw FXmppInvalidOperation("the WebSocket is not connected");
         if (Now == EState::Open || (bForReceive && Now == EState::CloseSent)) return;
-        throw FWebSocketException("the WebSocket is no longer open");
+        const std::string Why = FailureReason();
+        throw FWebSocketException(Why.empty() ? "the WebSocket is no longer open"
+                                              : "the WebSocket is no longer open: " + Why);
     }
 
     // Runs one operation on the strand and waits for it. A fired token aborts
@@ -228,7 +251,9 @@ public:
             if (!Offer.empty()) Request.set(XwsBeast::http::field::sec_websocket_protocol, Offer);
         }));
         Stream.auto_fragment(false);
-        Stream.read_message_max(static_cast<size_t>(std::numeric_limits<int32_t>::max()));
+        // Counted over all the fragments of a message: neither one huge
+        // frame nor an endless run of small ones grows the buffer past it.
+        Stream.read_message_max(MaxMessage);
         XwsSocket::response_type Answer;
         auto [UpgradeError] = co_await Stream.async_handshake(Answer, Url.Authority(), Url.Target(), XwsTuple);
         if (UpgradeError) ThrowXws("the WebSocket upgrade at " + Url.ToString() + " failed", UpgradeError);
@@ -267,6 +292,20 @@ public:
             StateValue = EState::Closed;
             co_return std::nullopt;
         }
+        if (Error == XwsSocket::error::message_too_big)
+        {
+            // Beast has already sent the close of a too-big message and torn
+            // the connection down; later sends and receives say why.
+            std::string Why = "the server sent a message over the limit of " + std::to_string(MaxMessage) +
+                              " bytes (" + std::string(XmppMaxMessageSetting) + ")";
+            {
+                std::lock_guard Guard(ReasonLock);
+                Reason = Why;
+            }
+            StateValue = EState::Aborted;
+            Abort();
+            throw FWebSocketException("the WebSocket receive failed: " + Why);
+        }
         if (Error)
         {
             if (StateValue != EState::Closed) StateValue = EState::Aborted;
@@ -304,6 +343,10 @@ FXmppWebSocket::FXmppWebSocket(FXmppIo& Io) : Impl(std::make_shared<FImpl>(Io.Im
 FXmppWebSocket::~FXmppWebSocket() { Dispose(); }
 
 void FXmppWebSocket::AddSubProtocol(std::string Name) { Impl->Protocols.push_back(std::move(Name)); }
+
+void FXmppWebSocket::SetMaxMessageBytes(size_t Bytes) { Impl->MaxMessage = std::max<size_t>(Bytes, 1); }
+
+std::string FXmppWebSocket::FailureReason() const { return Impl->FailureReason(); }
 
 void FXmppWebSocket::Connect(std::string_view Address, std::stop_token Cancel)
 {

@@ -71,6 +71,16 @@ private:
     std::unique_ptr<FImpl> ImplPtr;
 };
 
+// The longest message the server may send one connection: a stanza or a
+// framing element, or all the fragments of one. The stanzas the load test
+// expects are well under a few KiB; the default leaves room for servers that
+// send large features or rosters and still bounds what a hostile one costs.
+// The setting XMPP_MAX_MESSAGE_BYTES (read once per process; a value below 1
+// keeps the default) moves it.
+inline constexpr std::string_view XmppMaxMessageSetting = "XMPP_MAX_MESSAGE_BYTES";
+inline constexpr size_t XmppDefaultMaxMessageBytes = size_t{1} << 20;
+size_t XmppMaxMessageBytes();
+
 // One WebSocket client connection ("ws" or "wss"), RFC 6455. One send and one
 // receive may be in flight at once; ping frames are answered by it. A
 // cancelled connect, send or receive aborts the connection. TLS verifies the
@@ -97,6 +107,11 @@ public:
 
     // Subprotocols offered by the opening handshake, in this order.
     void AddSubProtocol(std::string Name);
+
+    // Caps one received message (XmppMaxMessageBytes() unless set before
+    // Connect). A longer one, however it is framed, fails the connection and
+    // its receive with FWebSocketException naming the limit.
+    void SetMaxMessageBytes(size_t Bytes);
 
     // Opens the connection to an absolute "ws://" or "wss://" address. Throws
     // FWebSocketException, FOperationCanceled, or FXmppInvalidOperation when
@@ -129,6 +144,10 @@ public:
 
     // The subprotocol the server selected, empty when none (tests).
     std::string SelectedSubProtocol() const;
+
+    // Why the server's side broke the connection, when it did so by sending
+    // more than the connection accepts; empty otherwise.
+    std::string FailureReason() const;
 
     class FImpl;
 

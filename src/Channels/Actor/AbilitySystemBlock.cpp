@@ -37,7 +37,7 @@ UZorvAbilitySystemComponent* AbilityBlockComponentOf(AActor* Actor, uint16_t Kin
     if (Actor == nullptr) return nullptr;
     if (Kinds & K::PlayerState) return static_cast<APlayerState*>(Actor)->AbilitySystemComponent;
     if (Kinds & K::Mech) return static_cast<AZorvMechVehicle*>(Actor)->OverrideAbilitySystemComponent;
-    if (Kinds & K::Building) return static_cast<ABuildingActor*>(Actor)->ReplicatedAbilitySystemComponent;
+    if (Kinds & K::Building) return static_cast<ABuildingActor*>(Actor)->AbilitySystem;
     return nullptr;
 }
 

@@ -551,7 +551,7 @@ bool UActorChannel::SendBroadcastExplosion(const FHitResult& Hit)
             W.Bits.WriteBit(false);
             W.Bits.WriteBit(true);
             W.Bits.WriteIntWrapped(1, 1u << 16);
-            Hit.NetSerializeWrite(W.Bits);
+            Hit.NetSerializeWrite(W);
         },
         true);
 }

@@ -390,7 +390,7 @@ bool UActorChannel::ReplicateBuildingAttributeSet()
     const uint16_t Kinds = ComponentBlockKindsOfBound(*Bound);
     if (!(Kinds & ComponentBlockKind::Building)) return false;
     const auto* Building = static_cast<const ABuildingActor*>(Bound);
-    UZorvBuildingActorSet* Set = Building->ReplicatedBuildingAttributeSet;
+    UZorvBuildingActorSet* Set = Building->AttributeSet;
     const FRepLayout* Layout = ComponentBlockNames::Layouts().BuildingActorSet;
     if (Set == nullptr || Layout == nullptr) return false;
     // Pieces players build are many and short-lived; their sets go out only

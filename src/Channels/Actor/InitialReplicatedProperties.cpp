@@ -410,7 +410,7 @@ void InitialSetWithDoorProperties(FReplicatedPropertySet& Set, const ABuildingAc
 
 void InitialSetWithOwnerTeam(FReplicatedPropertySet& Set, const ABuildingActor& Building)
 {
-    if (Building.TeamIndex) Set.Add("TeamIndex");
+    if (Building.Team) Set.Add("TeamIndex");
 }
 
 void InitialSetBuildingBySignal(FReplicatedPropertySet& Set, const ABuildingActor& Building)

@@ -1,7 +1,5 @@
 #pragma once
 
-// stand-in: subsystem 9 (building, map structures and traps)
-
 #include "Game/Building/BuildingActor.h"
 
 #include <cstdint>
@@ -9,14 +7,17 @@
 namespace vorel
 {
 
-// A searchable container (chest, ammo box): its loot tier and whether it
-// has been searched.
+// A searchable container (chest, ammo box): searched once.
 class ABuildingContainer : public ABuildingActor
 {
     VOREL_CLASS(ABuildingContainer)
 
-    int32_t ReplicatedLootTier = 0;
+    // True for the one call that searched it.
+    bool Search();
+
     int32_t SearchAnimationCount = 0;
+    // Stays 0.
+    int32_t ReplicatedLootTier = 0;
     bool bAlreadySearched = false;
 };
 

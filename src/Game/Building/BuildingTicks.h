@@ -7,8 +7,7 @@
 // feature in a fixed order, so each keeps its place under the name and
 // arguments it will have.
 
-#include "Game/Building/BuildingWall.h"
-#include "Game/Building/ZorvDoorbell.h"
+#include "Game/Building/Support/BuildingStructuralSupportSystem.h"
 #include "World/WorldSubsystem.h"
 
 namespace vorel
@@ -16,7 +15,6 @@ namespace vorel
 
 class UWorld;
 
-struct BuildingStructuralSupportSystem : FWorldSubsystem { void Tick(float) {} };
 struct ZorvMapStructures : FWorldSubsystem { void Tick(float) {} };
 struct ZorvDynamicFoundations { static void Tick(UWorld&) {} };
 struct ZorvTrapSystem { static void Tick(UWorld&, float) {} };

@@ -1,11 +1,12 @@
 #pragma once
 
-// stand-in: subsystem 9 (building, map structures and traps)
-
 #include "Core/WeakObjectPtr.h"
 #include "Game/Building/BuildingActor.h"
 
+#include <array>
 #include <cstdint>
+#include <span>
+#include <string_view>
 
 namespace vorel
 {
@@ -38,23 +39,34 @@ enum class ETrapKind : int32_t
     StartingInventory = 21,
 };
 
-// A trap piece placed on a building piece.
+// A trap piece placed on a building piece. Its ability sub-objects are
+// native ones that clients resolve by name, with the trap's damage set
+// beside the building set.
 class ABuildingTrap : public ABuildingActor
 {
     VOREL_CLASS(ABuildingTrap)
 
-    ETrapKind TrapKind = ETrapKind::None;
+    static constexpr std::array<std::string_view, 1> ExtraAttributeSetNames = {"TrapDamageAttributeSet"};
+
+    bool HasNativeAbilitySubobjects() const override { return true; }
+    std::span<const std::string_view> NativeExtraAttributeSetNames() const override { return ExtraAttributeSetNames; }
+
     // The trap's item definition (process-wide).
     UObject* TrapData = nullptr;
-    TWeakObjectPtr<AActor> AttachedTo;
-    int32_t TrapLevel = 0;
+    // The surface piece.
+    TWeakObjectPtr<ABuildingActor> AttachedTo;
+    TWeakObjectPtr<APlayerState> PlacerState;
     // Launch pad: the last launch.
+    TWeakObjectPtr<APawn> LaunchedPawn;
+    // Stays 0.
+    int32_t TrapLevel = 0;
+    ETrapKind TrapKind = ETrapKind::None;
     float LaunchServerTime = 0.0f;
-    TWeakObjectPtr<AActor> LaunchedPawn;
+    uint8_t TrapTeam = 255;
     // Campfire.
     bool IsActive = false;
     // Elimination zone, barrier, no-weapon zone.
-    bool bEnabled = false;
+    bool bEnabled = true;
 };
 
 } // namespace vorel

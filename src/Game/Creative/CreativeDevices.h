@@ -26,6 +26,12 @@ class ZorvCreativeDevices
 public:
     static void Tick(UWorld&, float) {}
 
+    // Whether a creative device must take no damage: barrels unless their
+    // plot's game is in progress, other devices while their plot's game is
+    // not idle. No plot runs a game until the minigames are part of the
+    // server, so nothing is invulnerable yet.
+    static bool Invulnerable(UWorld&, const AActor&) { return false; }
+
     // The device's minigame logic component when it has one and the
     // component's CurrentMinigame is set; null otherwise.
     static UZorvMinigameLogicComponent* ComponentOf(UWorld& World, const AActor& Device);

@@ -13,6 +13,8 @@
 
 #include <fmt/format.h>
 
+#include <limits>
+
 namespace vorel
 {
 
@@ -39,6 +41,23 @@ void FreeOutList(FOutBunch*& Head)
 }
 } // namespace
 
+FPartialBunchLimits FPartialBunchLimits::FromSettings(const RErederIzuravi& Settings)
+{
+    const auto Read = [&](const char* Key, int32_t Default, int32_t Max) {
+        const int32_t Value = Settings.Int(Key, Default);
+        return Value > 0 && Value <= Max ? Value : Default;
+    };
+    FPartialBunchLimits Limits;
+    Limits.Bytes = Read(BytesKey, DefaultBytes, DefaultBytes);
+    Limits.Parts = Read(PartsKey, DefaultParts, std::numeric_limits<int32_t>::max());
+    return Limits;
+}
+
+std::string FPartialBunchLimits::ToString() const
+{
+    return fmt::format("FPartialBunchLimits {{ Bytes = {}, Parts = {} }}", Bytes, Parts);
+}
+
 std::string FChannelDefinition::ToString() const
 {
     return fmt::format("FChannelDefinition {{ Name = {}, Class = {}, StaticChannelIndex = {}, TickOnCreate = {}, "
@@ -57,6 +76,7 @@ void UChannel::FreeQueues()
     NumOutRec = 0;
     delete InPartialBunch;
     InPartialBunch = nullptr;
+    NumInPartialBunchParts = 0;
 }
 
 void UChannel::Init(UNetConnection& InConnection, int32_t InChIndex, EChannelCreateFlags Flags)
@@ -76,6 +96,29 @@ const RErederIzuravi& UChannel::WorldOptions() const
 void UChannel::RequestConnectionClose(std::source_location Site)
 {
     if (Connection) Connection->Close(std::nullopt, Site);
+}
+
+bool UChannel::AdmitPartialBunchPart(int64_t Bits)
+{
+    const FPartialBunchLimits& Limits = Connection->Driver ? Connection->Driver->PartialBunchLimits()
+                                                           : FPartialBunchLimits{};
+    const int64_t JoinedBytes = (InPartialBunch->Num + Bits + 7) / 8;
+    const bool bTooManyBytes = JoinedBytes > Limits.Bytes;
+    if (!bTooManyBytes && NumInPartialBunchParts < Limits.Parts)
+    {
+        ++NumInPartialBunchParts;
+        return true;
+    }
+    const std::string Reason =
+        bTooManyBytes ? fmt::format("a partial bunch on channel {} would pass {} bytes ({})", ChIndex, Limits.Bytes,
+                                    FPartialBunchLimits::BytesKey)
+                      : fmt::format("a partial bunch on channel {} would pass {} parts ({})", ChIndex, Limits.Parts,
+                                    FPartialBunchLimits::PartsKey);
+    delete InPartialBunch;
+    InPartialBunch = nullptr;
+    NumInPartialBunchParts = 0;
+    Connection->Close(Reason);
+    return false;
 }
 
 bool UChannel::IsBunchTooLarge(const FInBunch* Bunch)
@@ -135,7 +178,7 @@ void UChannel::ReceivedRawBunch(FInBunch& Bunch, bool& bOutSkipAck)
     // An in-order reliable bunch in error still took its sequence number, so the
     // bunches queued behind it follow on now: leaving them would block the
     // channel's queue for good.
-    if (bClosed) return;
+    if (bClosed || Connection->State == EConnectionState::Closed) return;
     ReleaseQueuedBunches();
 }
 
@@ -200,6 +243,8 @@ bool UChannel::ReceivedNextBunch(FInBunch& Bunch, bool& bOutSkipAck)
             }
             delete InPartialBunch;
             InPartialBunch = new FInBunch(Bunch, false);
+            NumInPartialBunchParts = 0;
+            if (!AdmitPartialBunchPart(Bunch.bHasPackageMapExports ? 0 : Bunch.GetBitsLeft())) return false;
             if (!Bunch.bHasPackageMapExports && Bunch.GetBitsLeft() > 0)
             {
                 if (Bunch.GetBitsLeft() % 8 != 0)
@@ -219,6 +264,7 @@ bool UChannel::ReceivedNextBunch(FInBunch& Bunch, bool& bOutSkipAck)
                                   InPartialBunch->bReliable == Bunch.bReliable && bSequenceFollows;
             if (bBelongs)
             {
+                if (!AdmitPartialBunchPart(Bunch.bHasPackageMapExports ? 0 : Bunch.GetBitsLeft())) return false;
                 if (!Bunch.bHasPackageMapExports && Bunch.GetBitsLeft() > 0)
                     InPartialBunch->AppendDataFromChecked(Bunch.GetBufferPosChecked(), Bunch.GetData(),
                                                           Bunch.GetBitsLeft());
@@ -254,6 +300,7 @@ bool UChannel::ReceivedNextBunch(FInBunch& Bunch, bool& bOutSkipAck)
                 }
                 delete InPartialBunch;
                 InPartialBunch = nullptr;
+                NumInPartialBunchParts = 0;
                 return false;
             }
         }

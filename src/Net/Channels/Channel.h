@@ -37,6 +37,29 @@ struct FChannelDefinition
     std::string ToString() const;
 };
 
+// How much of one bunch a channel joins from a client's partial bunches. A
+// client decides how many parts it sends before the final one, so past either
+// limit the channel closes the connection (with its reason) rather than hold
+// whatever arrives. The defaults fit the largest bunch a channel accepts
+// (MaxBunchBytes) in parts of 256 bytes or more; a client splits a bunch into
+// parts as large as its packets allow, several times that.
+struct FPartialBunchLimits
+{
+    static constexpr const char* BytesKey = "NET_MAX_PARTIAL_BUNCH_BYTES";
+    static constexpr const char* PartsKey = "NET_MAX_PARTIAL_BUNCHES";
+    static constexpr int32_t DefaultBytes = static_cast<int32_t>(MaxBunchBytes);
+    static constexpr int32_t DefaultParts = 256;
+
+    // A setting above MaxBunchBytes, at most 0 or unparsable gives its default.
+    static FPartialBunchLimits FromSettings(const RErederIzuravi& Settings);
+
+    int32_t Bytes = DefaultBytes;
+    int32_t Parts = DefaultParts;
+
+    bool operator==(const FPartialBunchLimits&) const = default;
+    std::string ToString() const;
+};
+
 // The base of every channel: reliable ordering and partial-bunch joining on the
 // receiving side, open/close bookkeeping, splitting, reliable numbering and
 // re-sending on the sending side. A channel belongs to one connection and is used
@@ -60,8 +83,9 @@ public:
     // Reliable bunches sent and not yet acknowledged, oldest first.
     FOutBunch* OutRec = nullptr;
     int32_t NumOutRec = 0;
-    // Where partial bunches are joined into a whole one.
+    // Where partial bunches are joined into a whole one, and how many parts it has.
     FInBunch* InPartialBunch = nullptr;
+    int32_t NumInPartialBunchParts = 0;
 
     FPacketIdRange OpenPacketId;
     bool OpenAcked = false;
@@ -126,6 +150,9 @@ protected:
 
 private:
     void FreeQueues();
+    // Whether InPartialBunch may take one more part of Bits bits; past the
+    // limits it is dropped and the connection closed, with the reason.
+    bool AdmitPartialBunchPart(int64_t Bits);
     // Hands on the queued reliable bunches that follow the last one received.
     void ReleaseQueuedBunches();
 };

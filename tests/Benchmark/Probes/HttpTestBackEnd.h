@@ -201,12 +201,13 @@ public:
         int32_t Sockets = 0;
         int32_t Present = 0; // open connections whose client sent its presence, the last step of its connect
         int32_t Pinged = 0;  // open connections whose client sent a ping
+        int64_t FloodBytes = 0; // bytes of scripted floods sent since the last clear
     };
     FXmppSessions XmppSessions()
     {
         const rapidjson::Document Answer = Command("sessions");
         return FXmppSessions{Answer["live"].GetInt(), Answer["most_per_account"].GetInt(), Answer["sockets"].GetInt(),
-                             Answer["present"].GetInt(), Answer["pinged"].GetInt()};
+                             Answer["present"].GetInt(), Answer["pinged"].GetInt(), Answer["flood_bytes"].GetInt64()};
     }
 
     BenchAccounts::Account AddAccount(const std::string& Name, const std::string& Password)

@@ -17,10 +17,15 @@ on standard output. End of input stops the server.
                         at once, "sockets": open XMPP WebSockets now, "present": open ones that sent their
                         presence (the client's last step of a connect), "pinged": open ones that sent a ping}
 XMPP script fields: close_after_open, sasl_keep_open, bind_error, session_error,
-record (keep every message the clients send, for "xmpp_log"), close_after_presence, auth_delay (s before the SASL answer; only for the accounts of auth_delay_names when given), ping ("double", "single", "silent"), ping_delay (s, the first ping's answer only),
+record (keep every message the clients send, for "xmpp_log"), close_after_presence,
+flood ("frame": one text frame that claims 2^40 bytes, "fragments": an endless message of 64 KiB fragments; sent
+after the first stream opening's answer, or after the presence with flood_at "presence"; at most flood_max bytes,
+default 256 MiB; "sessions" counts what went out as "flood_bytes"), auth_delay (s before the SASL answer; only for the accounts of auth_delay_names when given), ping ("double", "single", "silent"), ping_delay (s, the first ping's answer only),
 ping_pair (hold one ping and answer it with the next in one message).
 Fault fields: status, body, body_bytes, delay, stall_after, stall, reset_after,
-trickle, trickle_bytes, drop_after, redirect, no_access_token, revision_float, close.
+trickle, trickle_bytes, drop_after, redirect, no_access_token, revision_float, close,
+nested (a 200 answer of that many '['), head_stall (the first bytes of a head, then silence for "stall" s),
+chunked_forever (a 200 chunked answer whose chunks never end, for at most that many seconds).
 
 Python standard library only.
 """
@@ -79,6 +84,7 @@ class State:
         self.xmpp_pinged = 0
         self.xmpp_script = {}
         self.xmpp_received = []  # whole messages, with "record" in the script
+        self.flood_bytes = 0
         self.sessions = {}  # account id -> signed-in XMPP sessions now
         self.most_per_account = 0
         self.stopping = threading.Event()
@@ -236,6 +242,23 @@ class Handler(BaseHTTPRequestHandler):
             # idle time-out of a real server does.
             self.close_connection = True
 
+    def chunked_forever(self, seconds):
+        """Chunks as fast as the client takes them, never the last one."""
+        with STATE.lock:
+            self.entry["status"] = 200
+        self.send_response(200)
+        self.send_header("Content-Type", "application/json")
+        self.send_header("Transfer-Encoding", "chunked")
+        self.end_headers()
+        chunk = b"4000\r\n" + b"[" * 0x4000 + b"\r\n"
+        until = time.monotonic() + seconds
+        try:
+            while time.monotonic() < until and not STATE.stopping.is_set():
+                self.wfile.write(chunk)
+        except OSError:
+            pass
+        self.close_connection = True
+
     def json_answer(self, status, value, **kwargs):
         self.answer(status, json.dumps(value).encode(), **kwargs)
 
@@ -270,6 +293,16 @@ class Handler(BaseHTTPRequestHandler):
         fault = STATE.take_fault(self.command, path) or {}
         if fault.get("delay"):
             time.sleep(float(fault["delay"]))
+        if fault.get("head_stall"):
+            self.wfile.write(b"HTTP/1.1 200 OK\r\nContent-Type: text/pl")
+            self.wfile.flush()
+            STATE.stopping.wait(float(fault.get("stall", 5)))
+            self.close_connection = True
+            return
+        if fault.get("chunked_forever"):
+            return self.chunked_forever(float(fault["chunked_forever"]))
+        if fault.get("nested"):
+            return self.answer(200, b"[" * int(fault["nested"]), fault=fault)
         if fault.get("redirect"):
             return self.answer(int(fault.get("status", 302)), b"", extra={"Location": fault["redirect"]}, fault=fault)
         if "status" in fault:
@@ -390,6 +423,30 @@ class Handler(BaseHTTPRequestHandler):
         self.wfile.write(head + data)
         self.wfile.flush()
 
+    def ws_flood(self, mode, limit):
+        """Sends one message without end until the client goes away or the
+        limit is reached; counts what went out."""
+        piece = b"x" * 65536
+        if mode == "frame":
+            first = bytes([0x81, 127]) + struct.pack(">Q", 1 << 40)
+            more = bytes()
+        else:
+            first = bytes([0x01, 126]) + struct.pack(">H", 65535)
+            more = bytes([0x00, 126]) + struct.pack(">H", 65535)
+        data = first + (piece[:65535] if mode != "frame" else piece)
+        sent = 0
+        try:
+            while sent < limit and not STATE.stopping.is_set():
+                self.wfile.write(data)
+                self.wfile.flush()
+                sent += len(data)
+                with STATE.lock:
+                    STATE.flood_bytes += len(data)
+                data = (more + piece[:65535]) if mode != "frame" else piece
+        except OSError:
+            pass
+        raise ValueError("flooded")
+
     def ws_read_exact(self, n):
         data = self.rfile.read(n)
         if len(data) != n:
@@ -450,6 +507,8 @@ class Handler(BaseHTTPRequestHandler):
                     STATE.xmpp_pinged += 1
             if text.startswith("<open"):
                 self.ws_send('<open xmlns="%s" from="vorel" id="%s" version="1.0" xml:lang="en"/>' % (framing, secrets.token_hex(8)))
+                if script.get("flood") and script.get("flood_at", "open") == "open":
+                    self.ws_flood(script["flood"], int(script.get("flood_max", 256 << 20)))
                 if script.get("close_after_open"):
                     self.ws_send('<close xmlns="%s"/>' % framing)
                     continue
@@ -517,6 +576,8 @@ class Handler(BaseHTTPRequestHandler):
                         self.ws_send('<iq id="%s" type="result"/>' % iq_id)
                 else:
                     self.ws_send('<iq id="%s" type="result"/>' % iq_id)
+            elif text.startswith("<presence") and script.get("flood") and script.get("flood_at") == "presence":
+                self.ws_flood(script["flood"], int(script.get("flood_max", 256 << 20)))
             elif text.startswith("<presence") and script.get("close_after_presence"):
                 self.ws_send('<close xmlns="%s"/>' % framing)
                 self.ws_send(struct.pack(">H", 1000), opcode=8)
@@ -550,6 +611,7 @@ def control(server):
                 with STATE.lock:
                     STATE.faults.clear()
                     STATE.log.clear()
+                    STATE.flood_bytes = 0
                 reply = {"ok": True}
             elif op == "log":
                 with STATE.lock:
@@ -565,7 +627,7 @@ def control(server):
                 with STATE.lock:
                     reply = {"live": sum(STATE.sessions.values()), "most_per_account": STATE.most_per_account,
                              "sockets": STATE.xmpp_clients, "present": STATE.xmpp_present,
-                             "pinged": STATE.xmpp_pinged}
+                             "pinged": STATE.xmpp_pinged, "flood_bytes": STATE.flood_bytes}
             elif op == "account":
                 account = STATE.add_account(command["name"], command["password"]) or STATE.accounts[command["name"]]
                 reply = {"id": account["id"], "token": STATE.sign_in(account), "revision": account["revision"]}

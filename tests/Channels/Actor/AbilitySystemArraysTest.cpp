@@ -166,7 +166,7 @@ TEST_F(AbilitySystemArrays, OwnerAndOtherConnectionsGetTheArraysOfTheMatrix)
         case EKind::BuildingWall: {
             auto* Wall = Rig.Spawn<ABuildingWall>();
             Fixture = FillAbilityArrays(*Wall);
-            Wall->ReplicatedAbilitySystemComponent = Fixture.Component;
+            Wall->AbilitySystem = Fixture.Component;
             Actor = Wall;
             break;
         }
@@ -230,7 +230,7 @@ TEST_F(AbilitySystemArrays, RemovingTheLastEffectSendsItsDeletionOnce)
     FActorChannelRig Rig;
     auto* Wall = Rig.Spawn<ABuildingWall>();
     const FAbilityArraysFixture Fixture = FillAbilityArrays(*Wall);
-    Wall->ReplicatedAbilitySystemComponent = Fixture.Component;
+    Wall->AbilitySystem = Fixture.Component;
     FCapturingActorChannel* Channel = Rig.Open(*Wall);
     ASSERT_EQ(AbilityBlocksOf(Rig, *Channel, *Fixture.Component).size(), 1u);
 
@@ -383,7 +383,7 @@ TEST_F(AbilitySystemArrays, AComponentPutBackIsSentAgainstTheArraysTheClientHold
     const int32_t FirstKey = First.Component->ActivatableAbilities.ArrayReplicationKey;
     const int32_t SecondKey = Second.Component->ActivatableAbilities.ArrayReplicationKey;
     ASSERT_NE(FirstKey, SecondKey);
-    Wall->ReplicatedAbilitySystemComponent = First.Component;
+    Wall->AbilitySystem = First.Component;
     FCapturingActorChannel* Channel = Rig.Open(*Wall);
     FActorChannelRig::Take(*Channel);
 
@@ -405,7 +405,7 @@ TEST_F(AbilitySystemArrays, AComponentPutBackIsSentAgainstTheArraysTheClientHold
     for (const FStep& Step : Steps)
     {
         SCOPED_TRACE(Step.Name);
-        Wall->ReplicatedAbilitySystemComponent = Step.Component;
+        Wall->AbilitySystem = Step.Component;
         const std::vector<FAbilityBlockRead> Blocks = AbilityBlocksOf(Rig, *Channel, *Step.Component);
         if (!Step.AbilitiesBaseKey)
         {

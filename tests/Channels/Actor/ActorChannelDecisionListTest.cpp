@@ -41,23 +41,23 @@ TEST(ActorChannelDecisionList, WallsByWhoPlacedThemAndTheirSettings)
     Log::SetSilenced(true);
     auto World = MakeWorldForTest();
     auto* MapWall = DecisionSpawn<ABuildingWall>(*World);
+    MapWall->bPlayerPlaced = false;
     const FReplicatedPropertySet MapSet = UActorChannel::GetInitialReplicatedProperties(*MapWall);
     EXPECT_EQ(MapSet, (FReplicatedPropertySet{"RemoteRole", "Role", "bDestroyed", "bPlayerPlaced", "bDoorOpen",
                                               "bDoorCollisionDisabled", "DoorDesiredRotOffset"}));
 
+    // Pieces are player placed unless whoever makes them says otherwise.
     auto* Placed = DecisionSpawn<ABuildingWall>(*World);
-    Placed->bPlayerPlaced = true;
     const FReplicatedPropertySet PlacedSet = UActorChannel::GetInitialReplicatedProperties(*Placed);
     EXPECT_EQ(PlacedSet.Size(), 18 + 3);
     EXPECT_FALSE(PlacedSet.Contains("ReplicatedBuildingAttributeSet"));
     EXPECT_FALSE(PlacedSet.Contains("TeamIndex"));
-    Placed->TeamIndex = 2;
+    Placed->Team = 2;
     EXPECT_TRUE(UActorChannel::GetInitialReplicatedProperties(*Placed).Contains("TeamIndex"));
     ExpectAllInLayout(*Placed, UActorChannel::GetInitialReplicatedProperties(*Placed));
 
     auto Settings = MakeWorldForTest({{"BUILDING_ATTR_SET", "1"}, {"DOOR_ROT_OFFSET", "0"}});
     auto* Other = DecisionSpawn<ABuildingWall>(*Settings);
-    Other->bPlayerPlaced = true;
     const FReplicatedPropertySet OtherSet = UActorChannel::GetInitialReplicatedProperties(*Other);
     EXPECT_TRUE(OtherSet.Contains("ReplicatedBuildingAttributeSet"));
     EXPECT_FALSE(OtherSet.Contains("DoorDesiredRotOffset"));
@@ -69,13 +69,13 @@ TEST(ActorChannelDecisionList, MapPiecesAndTrapsAlwaysGetTheirAttributeSets)
     Log::SetSilenced(true);
     auto World = MakeWorldForTest();
     auto* Piece = DecisionSpawn<ABuildingActor>(*World);
+    Piece->bPlayerPlaced = false;
     const FReplicatedPropertySet PieceSet = UActorChannel::GetInitialReplicatedProperties(*Piece);
     EXPECT_EQ(PieceSet.Size(), 20);
     EXPECT_TRUE(PieceSet.Contains("ReplicatedAbilitySystemComponent"));
     ExpectAllInLayout(*Piece, PieceSet);
 
     auto* Trap = DecisionSpawn<ABuildingTrap>(*World);
-    Trap->bPlayerPlaced = true;
     Trap->TrapKind = ETrapKind::LaunchPad;
     const FReplicatedPropertySet TrapSet = UActorChannel::GetInitialReplicatedProperties(*Trap);
     EXPECT_EQ(TrapSet.Size(), 7 + 2 + 2);

@@ -120,8 +120,8 @@ TEST_F(ComponentBlocks, AttributeSetGates)
             ABuildingActor* Actor = bTrap ? static_cast<ABuildingActor*>(Rig.Spawn<ABuildingTrap>())
                                           : static_cast<ABuildingActor*>(Rig.Spawn<ABuildingWall>());
             Actor->bPlayerPlaced = bPlayerPlaced;
-            Actor->ReplicatedBuildingAttributeSet = MakeSubObject<UZorvBuildingActorSet>(*Actor);
-            return {Actor, Actor->ReplicatedBuildingAttributeSet, LayoutNamed("BuildingActorSet")};
+            Actor->AttributeSet = MakeSubObject<UZorvBuildingActorSet>(*Actor);
+            return {Actor, Actor->AttributeSet, LayoutNamed("BuildingActorSet")};
         };
     };
     const auto NoChange = [](AActor&, UObject& Set) { return &Set; };

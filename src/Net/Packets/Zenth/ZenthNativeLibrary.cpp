@@ -1,6 +1,7 @@
 #include "Net/Packets/Zenth/ZenthNativeLibrary.h"
 
 #include "Core/BuildProcessor.h"
+#include "Core/ProgramFolder.h"
 #include "Net/Packets/Zenth/ZenthErrors.h"
 
 #include <dlfcn.h>
@@ -107,13 +108,7 @@ const ZenthNativeLibrary& ZenthNativeLibrary::ForProcess()
     return *Library;
 }
 
-std::filesystem::path ZenthNativeLibrary::ProgramFolder()
-{
-    std::error_code Error;
-    const std::filesystem::path Executable = std::filesystem::read_symlink("/proc/self/exe", Error);
-    if (Error) return std::filesystem::current_path();
-    return Executable.parent_path();
-}
+std::filesystem::path ZenthNativeLibrary::ProgramFolder() { return vorel::ProgramFolder(); }
 
 std::string ZenthNativeLibrary::PlatformIdentifier()
 {

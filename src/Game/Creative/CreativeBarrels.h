@@ -1,0 +1,22 @@
+#pragma once
+
+// stand-in: subsystem 16 (creative devices and minigames)
+
+namespace vorel
+{
+
+class AActor;
+class ABuildingActor;
+class UWorld;
+
+// The creative explosive barrels. None are placed until the creative props
+// are part of the server: nothing is a barrel, and their tick is empty.
+struct ZorvCreativeBarrels
+{
+    static void Tick(UWorld&, float) {}
+    static bool IsBarrel(const AActor&) { return false; }
+    // The barrel's explosion and respawn.
+    static void OnDestroyed(ABuildingActor&) {}
+};
+
+} // namespace vorel

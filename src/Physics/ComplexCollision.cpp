@@ -1,0 +1,8 @@
+#include "Physics/ComplexCollision.h"
+
+namespace vorel
+{
+
+bool FComplexCollision::Covers(int32_t) { return false; }
+
+} // namespace vorel

@@ -1,0 +1,54 @@
+#pragma once
+
+#include "Core/Vector.h"
+#include "World/WorldSubsystem.h"
+
+#include <cstddef>
+#include <cstdint>
+#include <mutex>
+#include <string>
+#include <unordered_set>
+
+namespace vorel
+{
+
+// The map's own doors as the collision queries see them.
+class ZorvMapDoors
+{
+public:
+    // A map door by its baked placement location, each coordinate rounded to
+    // the nearest integer (ties to even).
+    struct FDoorKey
+    {
+        int32_t X = 0;
+        int32_t Y = 0;
+        int32_t Z = 0;
+
+        static FDoorKey Of(const FVector& Location);
+
+        bool operator==(const FDoorKey&) const = default;
+        std::string ToString() const;
+    };
+
+    // The world's open map doors, which the sweeps against door leaves pass
+    // through. Door walls change it on the tick thread; collision queries of
+    // other threads may read it, hence the lock.
+    struct FOpenDoors : FWorldSubsystem
+    {
+        // Entering a key that is present, or removing one that is absent, changes nothing.
+        void Add(const FDoorKey& Key);
+        void Remove(const FDoorKey& Key);
+        bool Contains(const FDoorKey& Key) const;
+        size_t Num() const;
+
+    private:
+        struct FKeyHash
+        {
+            size_t operator()(const FDoorKey& Key) const noexcept;
+        };
+        mutable std::mutex Lock;
+        std::unordered_set<FDoorKey, FKeyHash> Open;
+    };
+};
+
+} // namespace vorel

@@ -1,0 +1,65 @@
+#pragma once
+
+#include "Core/Vector.h"
+
+#include <limits>
+#include <string>
+#include <string_view>
+
+namespace vorel
+{
+
+class AActor;
+
+// The result of a sphere sweep and the accumulator that every geometry set
+// it consults improves in place: the first thing the sphere touches, or the
+// deepest thing it already overlaps where it starts.
+//
+// Name is a text with static storage (each geometry set names its hits with
+// a constant), so a fresh record and every improvement cost no allocation.
+struct FSweepHit
+{
+    // While nothing is hit; any contact time is smaller.
+    static constexpr float NoHitTime = std::numeric_limits<float>::max();
+
+    std::string_view Name;
+    // The actor hit; null for every static geometry set.
+    AActor* Actor = nullptr;
+    // The fraction of the delta at first contact; may exceed 1, so a caller
+    // that wants the segment only compares it with 1 itself.
+    float Time = NoHitTime;
+    // How deep the sphere overlaps at its start; 0 unless bStartPenetrating.
+    float PenetrationDepth = 0.0f;
+    bool bStartPenetrating = false;
+    // Unit normal of the touched surface, towards the sphere.
+    FVector Normal;
+    // The touched point (on a sphere or capsule shape, its centre or axis).
+    FVector Location;
+
+    // The two ways a primitive may change the record; each returns whether it
+    // did. A contact needs a strictly earlier time and no start overlap; an
+    // overlap needs a deeper one than any held, and blocks later contacts.
+    bool RecordContact(float InTime, const FVector& InNormal, const FVector& Point)
+    {
+        if (bStartPenetrating || !(InTime < Time)) return false;
+        Time = InTime;
+        Normal = InNormal;
+        Location = Point;
+        return true;
+    }
+    bool RecordOverlap(float Depth, const FVector& InNormal, const FVector& Point)
+    {
+        if (bStartPenetrating && Depth <= PenetrationDepth) return false;
+        bStartPenetrating = true;
+        PenetrationDepth = Depth;
+        Normal = InNormal;
+        Location = Point;
+        Time = 0.0f;
+        return true;
+    }
+
+    bool operator==(const FSweepHit&) const = default;
+    std::string ToString() const;
+};
+
+} // namespace vorel

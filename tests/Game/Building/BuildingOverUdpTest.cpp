@@ -1,0 +1,224 @@
+// A scripted client joined over loopback UDP watches a wood wall build in,
+// open as a door, and a doorbell ring until it breaks and mends.
+
+#include "../../Channels/Actor/ActorChannelTestKit.h"
+#include "../../Channels/Actor/ContentBlockHeader.h"
+#include "../../Channels/Actor/JoinedBunches.h"
+#include "TestKit/UdpJoinTestKit.h"
+
+#include "Channels/Actor/ActorChannel.h"
+#include "Core/ClassArray.h"
+#include "Game/Building/BuildingWall.h"
+#include "Game/Building/ZorvDoorbell.h"
+#include "Net/IpNetDriver.h"
+#include "Net/NetConnection.h"
+#include "Replication/NativeRepLayouts.h"
+#include "Replication/PropertyBlock.h"
+#include "World/Pawn.h"
+#include "World/PlayerController.h"
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <cmath>
+#include <map>
+#include <optional>
+#include <string>
+#include <vector>
+
+using namespace vorel;
+using namespace vorel::test;
+
+namespace
+{
+
+constexpr std::string_view WoodWall = "/Game/Building/ActorBlueprints/Player/Wood/L1/PBWA_W1_Solid.PBWA_W1_Solid_C";
+
+// One property value as the client decoded it, and the world time of the
+// tick after which it arrived.
+struct FSeen
+{
+    float Time = 0.0f;
+    RepTest::FDecodedValue Value;
+};
+
+class BuildingOverUdp : public FUdpJoinTest
+{
+protected:
+    void SetUp() override { Listen({{"NET_CONNECTION_TIMEOUT", "60"}}); }
+
+    // Ticks the world, runs the ramp of the wall (structural support's
+    // building tick does this once it is part of the server) and reads what
+    // arrived, noting the time of every property value.
+    void Step(float Delta)
+    {
+        World->Tick(Delta);
+        if (Wall != nullptr) Wall->TickConstruction(World->TimeSeconds);
+        Client->Poll();
+        Client->SendKeepAlive();
+        Collect();
+    }
+
+    // The bunches of the watched channels that arrived since the last call,
+    // a partial run once it is complete. A channel is known on the server
+    // before its first bunch can arrive, so none is missed.
+    void Collect()
+    {
+        for (auto& [Actor, State] : Watched)
+            if (!State.ChIndex)
+                if (const auto Found = Connection->ActorChannels.find(TWeakObjectPtr<UObject>(Actor));
+                    Found != Connection->ActorChannels.end())
+                    State.ChIndex = uint32_t(Found->second->ChIndex);
+        for (; Consumed < Client->ChannelBunches.size(); ++Consumed)
+        {
+            const FScriptedClient::FChannelBunch& Piece = Client->ChannelBunches[Consumed];
+            for (auto& [Actor, State] : Watched)
+            {
+                if (!State.ChIndex || *State.ChIndex != Piece.ChIndex) continue;
+                State.Pending.push_back(Piece);
+                if (Piece.bPartial && !Piece.bPartialFinal) continue;
+                for (const FJoinedChannelBunch& Bunch : JoinChannelBunches(State.Pending)) Read(*Actor, State, Bunch);
+                State.Pending.clear();
+            }
+        }
+    }
+
+    struct FWatched
+    {
+        std::optional<uint32_t> ChIndex;
+        std::vector<FScriptedClient::FChannelBunch> Pending;
+        size_t Bunches = 0;
+        std::map<std::string, std::vector<FSeen>> Values;
+    };
+
+    void Read(const AActor& Actor, FWatched& State, const FJoinedChannelBunch& Bunch)
+    {
+        const FRepLayout& Layout = NativeRepLayouts::Get(&Actor);
+        const bool bOpening = State.Bunches++ == 0;
+        std::vector<RepTest::FDecodedCommand> Commands;
+        if (bOpening)
+        {
+            const FOpeningRead Opening = ReadOpeningBunch(Bunch.Bytes, Bunch.NumBits, false, Layout);
+            EXPECT_FALSE(Opening.bReadError);
+            Commands = Opening.Properties;
+        }
+        else
+        {
+            std::vector<uint8_t> Bytes = Bunch.Bytes;
+            FBitReader Reader(std::span<uint8_t>(Bytes), Bunch.NumBits);
+            while (Reader.GetBitsLeft() > 0 && !Reader.IsError)
+            {
+                FContentBlockHeader Header;
+                ReadContentBlockHeader(Reader, Header);
+                FBitReader Payload;
+                Payload.SetData(Reader, Header.PayloadBits);
+                if (!Header.bIsActor || !Header.bHasRepLayout) continue;
+                for (auto& Command : RepTest::FRepBlockReader(Layout).ReadPropertyBlock(Payload))
+                    Commands.push_back(std::move(Command));
+            }
+        }
+        for (RepTest::FDecodedCommand& Command : Commands)
+            State.Values[Command.Name].push_back(FSeen{World->TimeSeconds, std::move(Command.Value)});
+    }
+
+    const std::vector<FSeen>& Seen(const AActor* Actor, const std::string& Name) { return Watched[Actor].Values[Name]; }
+
+    template <typename FDone>
+    bool StepUntil(float Delta, int MaxSteps, FDone&& Done)
+    {
+        for (int Round = 0; Round < MaxSteps; ++Round)
+        {
+            Step(Delta);
+            if (Done()) return true;
+        }
+        return false;
+    }
+
+    std::unique_ptr<FScriptedClient> Client;
+    UNetConnection* Connection = nullptr;
+    ABuildingWall* Wall = nullptr;
+    std::map<const AActor*, FWatched> Watched;
+    size_t Consumed = 0;
+};
+
+TEST_F(BuildingOverUdp, AWallBuildsInOpensAsADoorAndADoorbellBreaksAndMends)
+{
+    Client = std::make_unique<FScriptedClient>(World->NetDriver->GetLocalAddr());
+    Connection = JoinOverUdp(*Client, "Foo?Name=Builder", "Builder");
+    ASSERT_NE(Connection, nullptr);
+    Connection->PlayerController->bPawnIsLoaded = true;
+    APawn* Pawn = Connection->PlayerController->Pawn.Get();
+    ASSERT_NE(Pawn, nullptr);
+    Consumed = Client->ChannelBunches.size();
+
+    // A wood wall and a doorbell by the pawn, placed as the build handler
+    // places a piece.
+    UClass* WallClass = ABuildingActor::ClassForPath(WoodWall);
+    Wall = World->SpawnActor<ABuildingWall>(WallClass);
+    ASSERT_NE(Wall, nullptr);
+    Wall->SetActorLocation(FVector{Pawn->Location.X + 300.0f, Pawn->Location.Y, Pawn->Location.Z});
+    Wall->InitializeFromClass(*WallClass);
+    Wall->BeginConstruction(World->TimeSeconds);
+    Wall->SetReplicates(true);
+    auto* Doorbell = World->SpawnActor<AZorvDoorbell>(GUClassArray::StaticClass<AZorvDoorbell>());
+    Doorbell->SetActorLocation(FVector{Pawn->Location.X, Pawn->Location.Y + 200.0f, Pawn->Location.Z});
+    Doorbell->SetReplicates(true);
+    Watched[Wall];
+    Watched[Doorbell];
+
+    // The build-in ramp as the client sees it: 90 up to 150 over 4 s.
+    ASSERT_TRUE(StepUntil(0.01f, 700, [&] {
+        const auto& Health = Seen(Wall, "MinimalReplicationProxy.Health");
+        return !Health.empty() && Health.back().Value.Int == 150;
+    })) << "the wall's ramp never reached the client";
+    EXPECT_EQ(Client->Unreadable, 0);
+    ASSERT_FALSE(Seen(Wall, "MinimalReplicationProxy.MaxHealth").empty());
+    EXPECT_EQ(Seen(Wall, "MinimalReplicationProxy.MaxHealth").front().Value.Int, 150);
+    ASSERT_FALSE(Seen(Wall, "MinimalReplicationProxy.BuildTime").empty());
+    EXPECT_EQ(Seen(Wall, "MinimalReplicationProxy.BuildTime").front().Value.Int,
+              FPropertyBlock::QuantizeBuildingAttribute(4.0f));
+    std::vector<int64_t> Ramp;
+    for (const FSeen& Health : Seen(Wall, "MinimalReplicationProxy.Health")) Ramp.push_back(Health.Value.Int);
+    EXPECT_EQ(Ramp.front(), 90);
+    EXPECT_TRUE(std::is_sorted(Ramp.begin(), Ramp.end()));
+    EXPECT_GE(Ramp.size(), 5u) << "one publish every half second";
+
+    // The door: open with its swing, collision off for 0.4 s.
+    const float Opened = World->TimeSeconds;
+    const ABuildingWall::FToggleResult Toggled =
+        Wall->ToggleDoor(Wall->Name.ToString(), Pawn->Location, World.get(), Opened, 90.0f);
+    ASSERT_TRUE(Toggled.bToggled && Toggled.bOpen);
+    ASSERT_TRUE(StepUntil(0.01f, 200, [&] {
+        const auto& Collision = Seen(Wall, "bDoorCollisionDisabled");
+        return !Collision.empty() && Collision.back().Value.Int == 0 && Collision.size() >= 2;
+    })) << "the collision window never closed on the client";
+    ASSERT_FALSE(Seen(Wall, "bDoorOpen").empty());
+    EXPECT_EQ(Seen(Wall, "bDoorOpen").back().Value.Int, 1);
+    ASSERT_FALSE(Seen(Wall, "DoorDesiredRotOffset").empty());
+    EXPECT_NEAR(Seen(Wall, "DoorDesiredRotOffset").back().Value.Rotator.Yaw, 90.0f, 0.01f);
+    const auto& Collision = Seen(Wall, "bDoorCollisionDisabled");
+    const FSeen& Off = Collision[Collision.size() - 2];
+    EXPECT_EQ(Off.Value.Int, 1);
+    EXPECT_NEAR(Collision.back().Time - Opened, 0.4f, 0.15f);
+
+    // The doorbell: eight quick rings break it for 20 s.
+    for (int Ring = 0; Ring < 8; ++Ring)
+    {
+        EXPECT_TRUE(Doorbell->Ring(*World, World->TimeSeconds));
+        Step(0.01f);
+    }
+    const float Broken = World->TimeSeconds;
+    ASSERT_TRUE(StepUntil(0.01f, 100, [&] {
+        const auto& Rung = Seen(Doorbell, "DoorbellRungNum");
+        return !Rung.empty() && Rung.back().Value.Int == 8;
+    }));
+    ASSERT_FALSE(Seen(Doorbell, "CanInteract").empty());
+    EXPECT_EQ(Seen(Doorbell, "CanInteract").back().Value.Int, 0);
+    ASSERT_TRUE(StepUntil(0.05f, 500, [&] { return Seen(Doorbell, "CanInteract").back().Value.Int == 1; }))
+        << "the doorbell never mended on the client";
+    EXPECT_NEAR(Seen(Doorbell, "CanInteract").back().Time - Broken, 20.0f, 0.2f);
+    EXPECT_EQ(Seen(Doorbell, "DoorbellRungNum").back().Value.Int, 0);
+    EXPECT_EQ(Client->Unreadable, 0);
+}
+
+} // namespace

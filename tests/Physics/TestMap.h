@@ -1,0 +1,24 @@
+#pragma once
+
+#include <cstdint>
+#include <string>
+#include <string_view>
+
+namespace vorel::test
+{
+
+// The small generated map (TestMap/ beside the test binary), which the test
+// binaries load instead of the full map: before any test runs, the process's
+// bake settings are pointed at it (unless the environment already names
+// other bakes).
+std::string TestMapPath(std::string_view File);
+
+// What the small map holds (the generator prints the same counts): its own
+// shapes and placements, then the creative hub's.
+inline constexpr int32_t TestMapShapes = 61;
+inline constexpr int32_t TestMapPlacements = 88;
+inline constexpr int32_t TestMapHubShapes = 3;
+inline constexpr int32_t TestMapHubPlacements = 4;
+inline constexpr int32_t TestMapTriangles = 396;
+
+} // namespace vorel::test

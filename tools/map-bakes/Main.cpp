@@ -1,0 +1,75 @@
+// Writes the synthetic map's bakes: every file the server loads for the map,
+// from one seeded description, so that they agree with each other.
+//
+//   vorel-map-bakes OUTPUT_DIR [--small]
+//
+// The full map goes beside the server; --small writes the few-of-everything
+// map the tests load.
+
+#include "BakeWriters.h"
+#include "HullLayout.h"
+#include "MapDescription.h"
+#include "TriangleLayout.h"
+
+#include <filesystem>
+#include <iostream>
+#include <string>
+
+using namespace vorel::mapgen;
+
+int main(int Count, char** Arguments)
+{
+    std::string Output;
+    EMapSize Size = EMapSize::Full;
+    for (int Index = 1; Index < Count; ++Index)
+    {
+        const std::string Argument = Arguments[Index];
+        if (Argument == "--small")
+            Size = EMapSize::Small;
+        else if (Output.empty() && !Argument.starts_with("--"))
+            Output = Argument;
+        else
+        {
+            std::cerr << "usage: vorel-map-bakes OUTPUT_DIR [--small]\n";
+            return 2;
+        }
+    }
+    if (Output.empty())
+    {
+        std::cerr << "usage: vorel-map-bakes OUTPUT_DIR [--small]\n";
+        return 2;
+    }
+    try
+    {
+        std::filesystem::create_directories(Output);
+        const FMapDescription Map = DescribeMap(Size);
+        const FHullLayout Hulls = LayOutHulls(Map);
+        const FTriangleLayout Triangles = LayOutTriangles(Map);
+        const auto In = [&](const char* Name) { return (std::filesystem::path(Output) / Name).string(); };
+
+        HullBake(Hulls.Map).WriteTo(In("TerrainHeightMap.hulls.bin"));
+        HullOwners(Hulls.Map).WriteTo(In("TerrainHeightMap.hullowners.txt"));
+        BuildingActors(Hulls.Map).WriteTo(In("world.buildingactors.txt"));
+        HullBake(Hulls.Hub).WriteTo(In("CreativeHub.hulls.bin"));
+        TriangleBake(Triangles.Map).WriteTo(In("TerrainHeightMap.tris.bin"));
+        TriangleBake(Triangles.Hub).WriteTo(In("CreativeHub.tris.bin"));
+
+        size_t TriangleCount = 0;
+        for (const FTrianglePlacement& Placement : Triangles.Map.Placements)
+            TriangleCount += Triangles.Map.Meshes[size_t(Placement.Mesh)].Indices.size() / 3;
+        size_t Buildings = 0;
+        for (const FTown& Town : Map.Towns) Buildings += Town.Buildings.size();
+        std::cout << "map bakes (" << (Size == EMapSize::Full ? "full" : "small") << ") in " << Output << ": "
+                  << Hulls.Map.Shapes.size() << " shapes placed " << Hulls.Map.Placements.size() << " times ("
+                  << Map.Towns.size() << " towns of " << Buildings << " buildings, " << Map.Trees.size() << " trees, "
+                  << Map.Rocks.size() << " rocks, " << Map.Landforms.size() << " landforms), " << Map.Lakes.size()
+                  << " lakes and " << Map.Cliffs.size() << " cliffs of " << TriangleCount << " triangles; hub "
+                  << Hulls.Hub.Placements.size() << " placements\n";
+        return 0;
+    }
+    catch (const std::exception& Error)
+    {
+        std::cerr << "vorel-map-bakes: " << Error.what() << "\n";
+        return 1;
+    }
+}

@@ -1,0 +1,670 @@
+#include "MapDescription.h"
+
+#include "MapRandom.h"
+
+#include "Data/WarmupStartPoints.h"
+
+#include <algorithm>
+#include <cmath>
+#include <set>
+#include <utility>
+
+namespace vorel::mapgen
+{
+
+namespace
+{
+constexpr uint64_t MapSeed = 0x564F52454C4D4150ull; // "VORELMAP"
+constexpr double SeaFloor = -600.0;
+constexpr double TownBlend = 2500.0;
+constexpr double LakeBlend = 1500.0;
+constexpr double IslandShore = 3000.0;
+// The island's ground lies this far under each start point.
+constexpr double StartPointClearance = 100.0;
+
+// How much of everything a map holds.
+struct FMapCounts
+{
+    int32_t Towns;
+    int32_t BuildingsMin;
+    int32_t BuildingsMax;
+    int32_t PropsPerTown;
+    int32_t ShadowProxyTowns;
+    int32_t Trees;
+    int32_t Rocks;
+    int32_t TreeSizes;
+    int32_t RockKinds;
+    int32_t PropSizes;
+    int32_t Landforms;
+    int32_t Lakes;
+    int32_t BigLakes;
+    int32_t CliffKinds;
+    int32_t Cliffs;
+    int32_t IslandTrees;
+    int32_t IslandRocks;
+    int32_t HubPlots;
+    // Features are spread this far around the centre (the land's radius).
+    double Spread;
+};
+
+// About 1,024 shapes placed about 88,000 times over the drop square.
+constexpr FMapCounts FullCounts{48, 14, 26, 160, 7, 40947, 24000, 12, 737, 22, 4, 16, 2, 8, 24, 300, 150, 24, 104000.0};
+// A few of each near the centre.
+constexpr FMapCounts SmallCounts{1, 3, 3, 6, 1, 12, 10, 1, 4, 1, 1, 1, 0, 1, 1, 3, 2, 2, 9000.0};
+
+const char* const TownFirst[] = {"Ash",  "Bram", "Cor",  "Dun", "Eld", "Fen", "Gar",  "Hol",
+                                 "Ivel", "Kel",  "Lor",  "Mar", "Nor", "Oak", "Pell", "Quen",
+                                 "Rav",  "Sel",  "Tor",  "Ulm", "Vey", "Wick", "Yar",  "Zel"};
+const char* const TownLast[] = {"ford", "mere", "ton", "wick", "dale", "holm", "by", "stead"};
+
+const char* const TreeSpecies[] = {"Pine", "Oak", "Birch", "Spruce", "Willow", "Maple", "Shrub", "Bush"};
+const char* const RockNames[] = {"Boulder", "Slab", "Spire", "Outcrop"};
+const char* const PropNames[] = {"Crate", "Barrel", "Fence", "Car", "Dumpster", "Bench"};
+constexpr int32_t PropFence = 2;
+
+double Hash01(int64_t X, int64_t Y, uint64_t Salt)
+{
+    FMapRandom Random(uint64_t(X) * 0x9E3779B97F4A7C15ull ^ uint64_t(Y) * 0xC2B2AE3D27D4EB4Full ^ Salt);
+    return Random.Unit();
+}
+
+// Value noise: hashed lattice values, smoothly interpolated, in [0, 1).
+double ValueNoise(double X, double Y, double Wavelength, uint64_t Salt)
+{
+    const double GX = X / Wavelength;
+    const double GY = Y / Wavelength;
+    const double FX = std::floor(GX);
+    const double FY = std::floor(GY);
+    const int64_t IX = int64_t(FX);
+    const int64_t IY = int64_t(FY);
+    const double TX = MapMath::SmoothStep(0.0, 1.0, GX - FX);
+    const double TY = MapMath::SmoothStep(0.0, 1.0, GY - FY);
+    const double A = MapMath::Lerp(Hash01(IX, IY, Salt), Hash01(IX + 1, IY, Salt), TX);
+    const double B = MapMath::Lerp(Hash01(IX, IY + 1, Salt), Hash01(IX + 1, IY + 1, Salt), TX);
+    return MapMath::Lerp(A, B, TY);
+}
+
+double Distance2D(double AX, double AY, double BX, double BY)
+{
+    const double DX = AX - BX;
+    const double DY = AY - BY;
+    return std::sqrt(DX * DX + DY * DY);
+}
+
+std::string TwoDigits(int32_t Value) { return (Value < 10 ? "0" : "") + std::to_string(Value); }
+
+// A point of the land uniformly within Radius of the centre.
+FMapVec PointWithin(FMapRandom& Random, const FMapVec& Centre, double Radius)
+{
+    for (;;)
+    {
+        const double X = Random.Range(-1.0, 1.0);
+        const double Y = Random.Range(-1.0, 1.0);
+        if (X * X + Y * Y <= 1.0) return {Centre.X + X * Radius, Centre.Y + Y * Radius, 0.0};
+    }
+}
+
+FMapVec RandomUnit(FMapRandom& Random)
+{
+    for (;;)
+    {
+        const FMapVec V{Random.Range(-1.0, 1.0), Random.Range(-1.0, 1.0), Random.Range(-1.0, 1.0)};
+        const double L2 = V.Dot(V);
+        if (L2 > 0.01 && L2 <= 1.0) return V * (1.0 / std::sqrt(L2));
+    }
+}
+
+class FMapBuilder
+{
+public:
+    FMapBuilder(EMapSize Size) : Counts(Size == EMapSize::Full ? FullCounts : SmallCounts)
+    {
+        Map.Size = Size;
+        Map.Seed = MapSeed;
+    }
+
+    FMapDescription Build()
+    {
+        DescribeKinds();
+        DescribeIsland();
+        DescribeLandforms();
+        DescribeLakes();
+        DescribeTowns();
+        DescribeCliffs();
+        DescribeScatter();
+        DescribeHub();
+        return std::move(Map);
+    }
+
+private:
+    void DescribeKinds()
+    {
+        FMapRandom Random(Map.Seed, "tree kinds");
+        const int32_t Species = Map.Size == EMapSize::Full ? 8 : 4;
+        for (int32_t S = 0; S < Species; ++S)
+            for (int32_t Size = 0; Size < Counts.TreeSizes; ++Size)
+            {
+                FTreeKind Kind;
+                Kind.Species = TreeSpecies[S];
+                const double Grow = 0.6 + 0.9 * (double(Size) + Random.Unit()) / double(Counts.TreeSizes);
+                const bool bLow = S >= 6;
+                Kind.TrunkRadius = bLow ? 0.0 : Random.Range(22.0, 45.0) * Grow;
+                Kind.TrunkHeight = bLow ? 0.0 : Random.Range(380.0, 900.0) * Grow;
+                const int32_t Spheres = bLow ? Random.Between(1, 2) : Random.Between(1, 3);
+                for (int32_t C = 0; C < Spheres; ++C)
+                {
+                    const double Radius = (bLow ? Random.Range(90.0, 180.0) : Random.Range(160.0, 360.0)) * Grow;
+                    const double Height = bLow ? Radius * 0.8 : Kind.TrunkHeight + Radius * (0.3 + 0.7 * C);
+                    Kind.Canopy.emplace_back(Height, Radius);
+                }
+                Map.TreeKinds.push_back(std::move(Kind));
+            }
+
+        FMapRandom Rocks(Map.Seed, "rock kinds");
+        for (int32_t K = 0; K < Counts.RockKinds; ++K)
+        {
+            FRockKind Kind;
+            Kind.Name = RockNames[K % 4];
+            // Pebbles to boulders a storey high.
+            const double Size = 60.0 + 840.0 * Rocks.Unit() * Rocks.Unit();
+            const FMapVec Radii{Size, Size * Rocks.Range(0.6, 1.2), Size * Rocks.Range(0.4, 0.9)};
+            const int32_t HullCount = Rocks.Chance(0.12) ? 2 : 1;
+            for (int32_t H = 0; H < HullCount; ++H)
+            {
+                const FMapVec Offset = H == 0 ? FMapVec{} : FMapVec{Radii.X * 0.6, 0.0, Radii.Z * 0.2};
+                const double Shrink = H == 0 ? 1.0 : 0.6;
+                std::vector<FMapPlane> Planes;
+                // The ellipsoid's six caps keep the hull closed, then random cuts.
+                const FMapVec Axes[3] = {{1, 0, 0}, {0, 1, 0}, {0, 0, 1}};
+                const double Extents[3] = {Radii.X, Radii.Y, Radii.Z};
+                for (int32_t A = 0; A < 3; ++A)
+                    for (const double Sign : {1.0, -1.0})
+                    {
+                        const FMapVec N = Axes[A] * Sign;
+                        Planes.push_back({N, Extents[A] * Shrink + N.Dot(Offset)});
+                    }
+                const int32_t Cuts = Rocks.Between(4, 8);
+                for (int32_t C = 0; C < Cuts; ++C)
+                {
+                    const FMapVec N = RandomUnit(Rocks);
+                    const FMapVec Scaled{N.X * Radii.X, N.Y * Radii.Y, N.Z * Radii.Z};
+                    Planes.push_back({N, Scaled.Length() * Shrink * Rocks.Range(0.7, 0.92) + N.Dot(Offset)});
+                }
+                Kind.Hulls.push_back(std::move(Planes));
+            }
+            Map.RockKinds.push_back(std::move(Kind));
+        }
+
+        FMapRandom Props(Map.Seed, "prop kinds");
+        const int32_t PropTypes = Map.Size == EMapSize::Full ? 6 : 3;
+        for (int32_t T = 0; T < PropTypes; ++T)
+            for (int32_t V = 0; V < Counts.PropSizes; ++V)
+            {
+                FPropKind Kind;
+                Kind.Name = PropNames[T];
+                const double Grow = Props.Range(0.8, 1.25);
+                switch (T)
+                {
+                case 0: Kind.HalfExtents = FMapVec{48, 48, 48} * Grow; break;
+                case 1:
+                    Kind.HalfExtents = FMapVec{40, 40, 60} * Grow;
+                    Kind.bOctagonal = true;
+                    break;
+                case 2: Kind.HalfExtents = FMapVec{200 * Grow, 8, 70}; break;
+                case 3: Kind.HalfExtents = FMapVec{230, 95, 75} * Grow; break;
+                case 4: Kind.HalfExtents = FMapVec{110, 70, 80} * Grow; break;
+                default: Kind.HalfExtents = FMapVec{100 * Grow, 30, 40}; break;
+                }
+                Map.PropKinds.push_back(std::move(Kind));
+            }
+
+        FMapRandom Cliffs(Map.Seed, "cliff kinds");
+        for (int32_t K = 0; K < Counts.CliffKinds; ++K)
+        {
+            FCliffKind Kind;
+            Kind.Length = Cliffs.Range(3000.0, 12000.0);
+            Kind.Height = Cliffs.Range(1500.0, 4000.0);
+            Kind.Segments = Cliffs.Between(6, 14);
+            Kind.Jut.resize(size_t(Kind.Segments + 1));
+            for (std::vector<double>& Column : Kind.Jut)
+                for (int32_t Row = 0; Row <= 3; ++Row) Column.push_back(Cliffs.Range(0.0, 400.0));
+            Map.CliffKinds.push_back(std::move(Kind));
+        }
+    }
+
+    // A tree or a rock of a random kind at P, turned and scaled at random.
+    FScatter DrawScatter(FMapRandom& Random, const FMapVec& P, bool bTree) const
+    {
+        FScatter Item;
+        Item.Location = P;
+        Item.Yaw = Random.Range(0.0, 360.0);
+        if (bTree)
+        {
+            Item.Kind = Random.Below(int32_t(Map.TreeKinds.size()));
+            const double Scale = Random.Range(0.8, 1.3);
+            Item.Scale = {Scale, Scale, Scale};
+        }
+        else
+        {
+            Item.Kind = Random.Below(int32_t(Map.RockKinds.size()));
+            Item.Scale = {Random.Range(0.7, 1.5), Random.Range(0.7, 1.5), Random.Range(0.6, 1.2)};
+        }
+        return Item;
+    }
+
+    // "Tree_<species>" or "Rock_<name>": the start of the actor's name.
+    std::string ScatterName(const FScatter& Item, bool bTree) const
+    {
+        return bTree ? "Tree_" + Map.TreeKinds[size_t(Item.Kind)].Species
+                     : "Rock_" + Map.RockKinds[size_t(Item.Kind)].Name;
+    }
+
+    void DescribeIsland()
+    {
+        FWarmupIsland& Island = Map.Island;
+        for (const FVector& Start : WarmupStartPoints) Island.StartPoints.push_back({Start.X, Start.Y, Start.Z});
+        Island.Anchor = Island.StartPoints.front();
+        // Every start point lies within 9000 units of the anchor.
+        Island.Radius = 9500.0;
+        FMapRandom Random(Map.Seed, "warmup island");
+        const auto Clear = [&](const FMapVec& P) {
+            for (const FMapVec& Start : Island.StartPoints)
+                if (Distance2D(P.X, P.Y, Start.X, Start.Y) < 400.0) return false;
+            return true;
+        };
+        const auto Scatter = [&](bool bTrees, int32_t Count, std::vector<FScatter>& Out) {
+            int32_t Number = 0;
+            while (int32_t(Out.size()) < Count)
+            {
+                FMapVec P = PointWithin(Random, Island.Anchor, Island.Radius - 500.0);
+                if (!Clear(P)) continue;
+                P.Z = GroundOfIsland(P.X, P.Y);
+                FScatter Item = DrawScatter(Random, P, bTrees);
+                Item.Level = "/Game/Vorel/Maps/WarmupIsland";
+                Item.Actor = ScatterName(Item, bTrees) + "_" + std::to_string(++Number);
+                Out.push_back(std::move(Item));
+            }
+        };
+        Scatter(true, Counts.IslandTrees, Island.Trees);
+        Scatter(false, Counts.IslandRocks, Island.Rocks);
+    }
+
+    double GroundOfIsland(double X, double Y) const { return Map.GroundHeight(X, Y); }
+
+    // Far from the centre and from each other: mesa tops covering hundreds of cells.
+    void DescribeLandforms()
+    {
+        FMapRandom Random(Map.Seed, "landforms");
+        for (int32_t L = 0; L < Counts.Landforms; ++L)
+        {
+            FLandform Form;
+            const double Angle = (double(L) + Random.Range(0.2, 0.8)) * 2.0 * MapMath::Pi / double(Counts.Landforms);
+            const double Distance = Map.Size == EMapSize::Full ? Counts.Spread * 0.66 : 30000.0;
+            Form.Centre = {Map.Centre.X + MapMath::Cos(Angle) * Distance, Map.Centre.Y + MapMath::Sin(Angle) * Distance,
+                           0.0};
+            Form.HalfExtents = {Random.Range(10000.0, 13000.0), Random.Range(9000.0, 11000.0), 600.0};
+            Form.Centre.Z = Map.NaturalHeight(Form.Centre.X, Form.Centre.Y);
+            Form.Yaw = Random.Range(0.0, 90.0);
+            Form.Actor = "Mesa_" + std::to_string(L + 1);
+            Map.Landforms.push_back(Form);
+        }
+    }
+
+    bool NearLandform(double X, double Y, double Margin) const
+    {
+        for (const FLandform& Form : Map.Landforms)
+            if (Distance2D(X, Y, Form.Centre.X, Form.Centre.Y) <
+                std::sqrt(Form.HalfExtents.X * Form.HalfExtents.X + Form.HalfExtents.Y * Form.HalfExtents.Y) + Margin)
+                return true;
+        return false;
+    }
+
+    void DescribeLakes()
+    {
+        FMapRandom Random(Map.Seed, "lakes");
+        int32_t Tries = 0;
+        while (int32_t(Map.Lakes.size()) < Counts.Lakes && ++Tries < 10000)
+        {
+            const bool bBig = int32_t(Map.Lakes.size()) < Counts.BigLakes;
+            FLake Lake;
+            Lake.Radius = bBig ? Random.Range(22000.0, 25000.0)
+                               : (Map.Size == EMapSize::Full ? Random.Range(2500.0, 9000.0) : 2000.0);
+            Lake.Centre = PointWithin(Random, Map.Centre, Counts.Spread * (bBig ? 0.6 : 0.8));
+            if (Map.Size == EMapSize::Small) Lake.Centre = {Map.Centre.X - 6500.0, Map.Centre.Y + 5500.0, 0.0};
+            if (NearLandform(Lake.Centre.X, Lake.Centre.Y, Lake.Radius + 1000.0)) continue;
+            bool bApart = true;
+            for (const FLake& Other : Map.Lakes)
+                if (Distance2D(Lake.Centre.X, Lake.Centre.Y, Other.Centre.X, Other.Centre.Y) <
+                    Lake.Radius + Other.Radius + 4000.0)
+                    bApart = false;
+            if (!bApart) continue;
+            Lake.Centre.Z = Map.NaturalHeight(Lake.Centre.X, Lake.Centre.Y);
+            if (Lake.Centre.Z < 200.0) continue;
+            Lake.Depth = bBig ? Random.Range(600.0, 900.0) : Random.Range(250.0, 600.0);
+            // A coarse bowl for the big lakes: some of its triangles span more
+            // than 1,024 of the 512-unit cells.
+            Lake.Rings = bBig ? 2 : Random.Between(4, 7);
+            Lake.Segments = bBig ? 5 : Random.Between(16, 28);
+            Map.Lakes.push_back(Lake);
+        }
+    }
+
+    bool InLake(double X, double Y, double Margin) const
+    {
+        for (const FLake& Lake : Map.Lakes)
+            if (Distance2D(X, Y, Lake.Centre.X, Lake.Centre.Y) < Lake.Radius + Margin) return true;
+        return false;
+    }
+
+    void DescribeTowns()
+    {
+        FMapRandom Random(Map.Seed, "towns");
+        std::set<std::string> Names;
+        int32_t Tries = 0;
+        while (int32_t(Map.Towns.size()) < Counts.Towns && ++Tries < 100000)
+        {
+            FTown Town;
+            Town.Radius = Map.Size == EMapSize::Full ? Random.Range(2200.0, 4200.0) : 2400.0;
+            Town.Centre = Map.Size == EMapSize::Full ? PointWithin(Random, Map.Centre, Counts.Spread * 0.78)
+                                                     : FMapVec{Map.Centre.X + 3072.0, Map.Centre.Y + 2048.0, 0.0};
+            // Pivots lie on the building grid.
+            Town.Centre.X = std::floor(Town.Centre.X / KitCell) * KitCell;
+            Town.Centre.Y = std::floor(Town.Centre.Y / KitCell) * KitCell;
+            if (InLake(Town.Centre.X, Town.Centre.Y, Town.Radius + 2500.0)) continue;
+            if (NearLandform(Town.Centre.X, Town.Centre.Y, Town.Radius + 2500.0)) continue;
+            bool bApart = true;
+            for (const FTown& Other : Map.Towns)
+                if (Distance2D(Town.Centre.X, Town.Centre.Y, Other.Centre.X, Other.Centre.Y) <
+                    Town.Radius + Other.Radius + 5000.0)
+                    bApart = false;
+            if (!bApart) continue;
+            const double Natural = Map.NaturalHeight(Town.Centre.X, Town.Centre.Y);
+            if (Natural < 300.0) continue;
+            Town.BaseZ = std::max(KitStorey, std::floor(Natural / KitStorey) * KitStorey);
+            Town.Centre.Z = Town.BaseZ;
+            do
+            {
+                // Two statements: the operands of + are drawn in no fixed order.
+                const int32_t First = Random.Below(24);
+                const int32_t Last = Random.Below(8);
+                Town.Name = std::string(TownFirst[First]) + TownLast[Last];
+            } while (!Names.insert(Town.Name).second);
+            Town.Level = "/Game/Vorel/Maps/Towns/" + Town.Name;
+            Town.bShadowProxy = int32_t(Map.Towns.size()) < Counts.ShadowProxyTowns;
+            DescribeBuildings(Random, Town);
+            DescribeProps(Random, Town);
+            Map.Towns.push_back(std::move(Town));
+        }
+    }
+
+    void DescribeBuildings(FMapRandom& Random, FTown& Town)
+    {
+        // Cells taken, with a free cell kept around every building.
+        std::set<std::pair<int32_t, int32_t>> Taken;
+        const int32_t Span = int32_t(Town.Radius / KitCell);
+        const int32_t Wanted = Random.Between(Counts.BuildingsMin, Counts.BuildingsMax);
+        int32_t PieceNumber = 0;
+        for (int32_t Attempt = 0; Attempt < 1500 && int32_t(Town.Buildings.size()) < Wanted; ++Attempt)
+        {
+            FBuilding Building;
+            Building.CellsX = Random.Between(1, 3);
+            Building.CellsY = Random.Between(1, 3);
+            Building.Storeys = Building.CellsX * Building.CellsY >= 6 ? 1 : Random.Between(1, 3);
+            if (Map.Size == EMapSize::Small)
+            {
+                // One of each: a hut, a two-storey house with stairs, a long barn.
+                const int32_t Which = int32_t(Town.Buildings.size());
+                Building.CellsX = Which == 1 ? 2 : 1;
+                Building.CellsY = Which == 2 ? 2 : 1;
+                Building.Storeys = Which == 1 ? 2 : 1;
+            }
+            const int32_t CellX = Random.Between(-Span, Span - Building.CellsX + 1);
+            const int32_t CellY = Random.Between(-Span, Span - Building.CellsY + 1);
+            bool bFree = true;
+            for (int32_t X = CellX - 1; X <= CellX + Building.CellsX && bFree; ++X)
+                for (int32_t Y = CellY - 1; Y <= CellY + Building.CellsY; ++Y)
+                    if (Taken.contains({X, Y}) ||
+                        Distance2D(double(X) * KitCell, double(Y) * KitCell, 0.0, 0.0) > Town.Radius)
+                    {
+                        bFree = false;
+                        break;
+                    }
+            if (!bFree) continue;
+            for (int32_t X = CellX; X < CellX + Building.CellsX; ++X)
+                for (int32_t Y = CellY; Y < CellY + Building.CellsY; ++Y) Taken.insert({X, Y});
+            Building.Material = EKitMaterial(Random.Below(KitMaterialCount));
+            Building.Level = Random.Chance(0.3) ? 2 : 1;
+            Building.Origin = {Town.Centre.X + double(CellX) * KitCell, Town.Centre.Y + double(CellY) * KitCell,
+                               Town.BaseZ};
+            LayOutPieces(Random, Building, PieceNumber);
+            Town.Buildings.push_back(std::move(Building));
+        }
+        TownCells = std::move(Taken);
+    }
+
+    void LayOutPieces(FMapRandom& Random, FBuilding& Building, int32_t& PieceNumber)
+    {
+        const auto Add = [&](EKitShape Shape, const FMapVec& Pivot, int32_t Quarters) {
+            FKitPiece Piece;
+            Piece.Material = Building.Material;
+            Piece.Level = Building.Level;
+            Piece.Shape = Shape;
+            Piece.Pivot = Pivot;
+            Piece.Quarters = Quarters;
+            Piece.Actor = KitClassName(Piece.Material, Piece.Level, Shape) + "_C_" + std::to_string(++PieceNumber);
+            Building.Pieces.push_back(std::move(Piece));
+        };
+        const auto WallShape = [&](int32_t Storey, bool bDoor) {
+            if (bDoor) return EKitShape::DoorC;
+            const double Roll = Random.Unit();
+            if (Roll < 0.3) return EKitShape::WindowC;
+            if (Roll < 0.38 && Storey > 0) return EKitShape::Half;
+            return EKitShape::Solid;
+        };
+        for (int32_t Storey = 0; Storey < Building.Storeys; ++Storey)
+        {
+            const double Z = Building.Origin.Z + double(Storey) * KitStorey;
+            for (int32_t X = 0; X < Building.CellsX; ++X)
+                for (int32_t Y = 0; Y < Building.CellsY; ++Y)
+                {
+                    const double PX = Building.Origin.X + double(X) * KitCell;
+                    const double PY = Building.Origin.Y + double(Y) * KitCell;
+                    Add(EKitShape::Floor, {PX, PY, Z}, 0);
+                    if (Y == 0) Add(WallShape(Storey, Storey == 0 && X == 0), {PX, PY, Z}, 0);
+                    if (Y == Building.CellsY - 1) Add(WallShape(Storey, false), {PX, PY + KitCell, Z}, 0);
+                    if (X == 0) Add(WallShape(Storey, false), {PX - KitCell / 2, PY + KitCell / 2, Z}, 1);
+                    if (X == Building.CellsX - 1) Add(WallShape(Storey, false), {PX + KitCell / 2, PY + KitCell / 2, Z}, 1);
+                }
+            // Pillars at the outer corners.
+            const double X0 = Building.Origin.X - KitCell / 2;
+            const double X1 = Building.Origin.X + (double(Building.CellsX) - 0.5) * KitCell;
+            const double Y0 = Building.Origin.Y;
+            const double Y1 = Building.Origin.Y + double(Building.CellsY) * KitCell;
+            for (const auto& [CX, CY] : {std::pair{X0, Y0}, std::pair{X1, Y0}, std::pair{X0, Y1}, std::pair{X1, Y1}})
+                Add(EKitShape::Pillar, {CX, CY, Z}, 0);
+            if (Storey + 1 < Building.Storeys) Add(EKitShape::StairW, {Building.Origin.X, Building.Origin.Y, Z}, 0);
+        }
+        const double Top = Building.Origin.Z + double(Building.Storeys) * KitStorey;
+        for (int32_t X = 0; X < Building.CellsX; ++X)
+            for (int32_t Y = 0; Y < Building.CellsY; ++Y)
+                Add(EKitShape::RoofC, {Building.Origin.X + double(X) * KitCell, Building.Origin.Y + double(Y) * KitCell, Top},
+                    0);
+    }
+
+    void DescribeProps(FMapRandom& Random, FTown& Town)
+    {
+        int32_t Number = 0;
+        for (int32_t Attempt = 0; Attempt < Counts.PropsPerTown * 4 && int32_t(Town.Props.size()) < Counts.PropsPerTown;
+             ++Attempt)
+        {
+            const FMapVec P = PointWithin(Random, FMapVec{Town.Centre.X, Town.Centre.Y, 0.0}, Town.Radius);
+            const int32_t CellX = int32_t(std::floor((P.X - Town.Centre.X + KitCell / 2) / KitCell));
+            const int32_t CellY = int32_t(std::floor((P.Y - Town.Centre.Y) / KitCell));
+            if (TownCells.contains({CellX, CellY})) continue;
+            FProp Prop;
+            Prop.Kind = Random.Below(int32_t(Map.PropKinds.size()));
+            Prop.Yaw = double(Random.Below(8)) * 45.0;
+            const FPropKind& Kind = Map.PropKinds[size_t(Prop.Kind)];
+            // A fence is one actor of three parts in a row.
+            const int32_t Parts = Prop.Kind / Counts.PropSizes == PropFence ? 3 : 1;
+            const FMapQuat Turn = FMapQuat::Yaw(Prop.Yaw);
+            for (int32_t Part = 0; Part < Parts; ++Part)
+            {
+                const FMapVec Along = Turn.Rotate(FMapVec{2.0 * Kind.HalfExtents.X * double(Part), 0.0, 0.0});
+                Prop.Parts.push_back({P.X + Along.X, P.Y + Along.Y, Town.BaseZ + Kind.HalfExtents.Z});
+            }
+            Prop.Actor = "Prop_" + Kind.Name + "_" + std::to_string(++Number);
+            Town.Props.push_back(std::move(Prop));
+        }
+    }
+
+    void DescribeCliffs()
+    {
+        FMapRandom Random(Map.Seed, "cliffs");
+        int32_t Tries = 0;
+        while (int32_t(Map.Cliffs.size()) < Counts.Cliffs && ++Tries < 20000)
+        {
+            FCliff Cliff;
+            Cliff.Kind = int32_t(Map.Cliffs.size()) % Counts.CliffKinds;
+            Cliff.Start = Map.Size == EMapSize::Full ? PointWithin(Random, Map.Centre, Counts.Spread * 0.8)
+                                                     : FMapVec{Map.Centre.X - 6000.0, Map.Centre.Y - 5000.0, 0.0};
+            Cliff.Yaw = Map.Size == EMapSize::Full ? Random.Range(0.0, 360.0) : 200.0;
+            // The wall runs along its yaw from its start: its middle must be clear.
+            const double Half = Map.CliffKinds[size_t(Cliff.Kind)].Length / 2.0;
+            const FMapVec Middle = Cliff.Start + FMapQuat::Yaw(Cliff.Yaw).Rotate(FMapVec{Half, 0.0, 0.0});
+            if (Map.Size == EMapSize::Full && !ClearOfTownsAndLakes(Middle.X, Middle.Y, Half + 1000.0)) continue;
+            Cliff.Start.Z = Map.NaturalHeight(Cliff.Start.X, Cliff.Start.Y) - 200.0;
+            Map.Cliffs.push_back(Cliff);
+        }
+    }
+
+    bool ClearOfTownsAndLakes(double X, double Y, double Margin) const
+    {
+        for (const FTown& Town : Map.Towns)
+            if (Distance2D(X, Y, Town.Centre.X, Town.Centre.Y) < Town.Radius + Margin) return false;
+        return !InLake(X, Y, Margin) && !NearLandform(X, Y, Margin * 0.5);
+    }
+
+    void DescribeScatter()
+    {
+        const auto Scatter = [&](std::string_view Label, int32_t Count, bool bTrees, std::vector<FScatter>& Out) {
+            FMapRandom Random(Map.Seed, Label);
+            std::vector<int32_t> Numbers(64, 0);
+            int32_t Tries = 0;
+            while (int32_t(Out.size()) < Count && ++Tries < Count * 20)
+            {
+                FMapVec P = PointWithin(Random, Map.Centre, Counts.Spread);
+                if (!ClearOfTownsAndLakes(P.X, P.Y, 300.0)) continue;
+                P.Z = Map.GroundHeight(P.X, P.Y);
+                if (P.Z < 60.0) continue;
+                FScatter Item = DrawScatter(Random, P, bTrees);
+                // Foliage and rocks live in levels per region of the map.
+                const int32_t RX = int32_t(MapMath::Clamp(std::floor((P.X - Map.Centre.X) / 27500.0) + 4.0, 0.0, 7.0));
+                const int32_t RY = int32_t(MapMath::Clamp(std::floor((P.Y - Map.Centre.Y) / 27500.0) + 4.0, 0.0, 7.0));
+                const std::string Region = "Region_" + std::to_string(RX) + "_" + std::to_string(RY);
+                const int32_t Number = ++Numbers[size_t(RX * 8 + RY)];
+                Item.Level = (bTrees ? "/Game/Vorel/Maps/Foliage/" : "/Game/Vorel/Maps/Rocks/") + Region;
+                // Trees are named with their size as well.
+                Item.Actor = ScatterName(Item, bTrees) + (bTrees ? "_" + TwoDigits(Item.Kind % Counts.TreeSizes) : "") +
+                             "_" + std::to_string(Number);
+                Out.push_back(std::move(Item));
+            }
+        };
+        Scatter("trees", Counts.Trees, true, Map.Trees);
+        Scatter("rocks", Counts.Rocks, false, Map.Rocks);
+    }
+
+    // The creative hub, in an area of its own far off the map.
+    void DescribeHub()
+    {
+        FMapRandom Random(Map.Seed, "hub");
+        Map.Hub.Origin = {-190000.0, -190000.0, 0.0};
+        Map.Hub.HalfSize = 6000.0;
+        for (int32_t P = 0; P < Counts.HubPlots; ++P)
+        {
+            const double Angle = 2.0 * MapMath::Pi * double(P) / double(Counts.HubPlots);
+            Map.Hub.Plots.push_back({Map.Hub.Origin.X + MapMath::Cos(Angle) * 4200.0,
+                                     Map.Hub.Origin.Y + MapMath::Sin(Angle) * 4200.0, Map.Hub.Origin.Z});
+        }
+        const int32_t Arches = Map.Size == EMapSize::Full ? 8 : 1;
+        for (int32_t A = 0; A < Arches; ++A)
+        {
+            const double Angle = 2.0 * MapMath::Pi * (double(A) + Random.Range(0.3, 0.7)) / double(Arches);
+            Map.Hub.Arches.push_back({Map.Hub.Origin.X + MapMath::Cos(Angle) * 2200.0,
+                                      Map.Hub.Origin.Y + MapMath::Sin(Angle) * 2200.0, Map.Hub.Origin.Z});
+        }
+    }
+
+    FMapCounts Counts;
+    FMapDescription Map;
+    std::set<std::pair<int32_t, int32_t>> TownCells;
+};
+} // namespace
+
+double FMapDescription::NaturalHeight(double X, double Y) const
+{
+    // The land: a disc over the drop square whose coast falls into the sea,
+    // rolling hills inland.
+    const double R = Distance2D(X, Y, Centre.X, Centre.Y) / (DropHalfExtent * (Size == EMapSize::Full ? 1.0 : 0.45));
+    const double Coast = 1.0 - MapMath::SmoothStep(0.82, 1.02, R);
+    const double Hills = 1500.0 * ValueNoise(X, Y, 24000.0, Seed) + 600.0 * ValueNoise(X, Y, 9000.0, Seed + 1) +
+                         150.0 * ValueNoise(X, Y, 3000.0, Seed + 2);
+    const double Land = SeaFloor + Coast * (-SeaFloor + 700.0 + Hills);
+
+    // The warmup island: a plateau under its start points, its shore falling
+    // into the sea.
+    const double D = Distance2D(X, Y, Island.Anchor.X, Island.Anchor.Y);
+    if (Island.StartPoints.empty() || D > Island.Radius + IslandShore) return Land;
+    double WeightSum = 0.0;
+    double HeightSum = 0.0;
+    for (const FMapVec& Start : Island.StartPoints)
+    {
+        const double DX = X - Start.X;
+        const double DY = Y - Start.Y;
+        const double Weight = 1.0 / (DX * DX + DY * DY + 250000.0);
+        WeightSum += Weight;
+        HeightSum += Weight * (Start.Z - StartPointClearance);
+    }
+    // A weighted mean of the ground under the start points, and within 150
+    // units of a start point never above that point's own ground.
+    double Plateau = HeightSum / WeightSum;
+    for (const FMapVec& Start : Island.StartPoints)
+        if (Distance2D(X, Y, Start.X, Start.Y) < 150.0) Plateau = std::min(Plateau, Start.Z - StartPointClearance);
+    const double Shore = MapMath::SmoothStep(Island.Radius, Island.Radius + IslandShore, D);
+    return std::max(Land, MapMath::Lerp(Plateau, SeaFloor, Shore));
+}
+
+double FMapDescription::GroundHeight(double X, double Y) const
+{
+    double H = NaturalHeight(X, Y);
+    for (const FTown& Town : Towns)
+    {
+        const double D = Distance2D(X, Y, Town.Centre.X, Town.Centre.Y);
+        if (D < Town.Radius + TownBlend)
+            H = MapMath::Lerp(Town.BaseZ, H, MapMath::SmoothStep(Town.Radius, Town.Radius + TownBlend, D));
+    }
+    for (const FLake& Lake : Lakes)
+    {
+        const double D = Distance2D(X, Y, Lake.Centre.X, Lake.Centre.Y);
+        // The ground lies just under the lake's bowl, rising to the land around it.
+        if (D < Lake.Radius)
+        {
+            const double T = D / Lake.Radius;
+            H = std::min(H, Lake.Centre.Z - 30.0 - Lake.Depth * (1.0 - T * T));
+        }
+        else if (D < Lake.Radius + LakeBlend)
+            H = std::min(H, MapMath::Lerp(Lake.Centre.Z - 30.0, H, MapMath::SmoothStep(Lake.Radius, Lake.Radius + LakeBlend, D)));
+    }
+    return H;
+}
+
+std::string KitClassName(EKitMaterial Material, int32_t Level, EKitShape Shape)
+{
+    static const char* const Codes[] = {"W", "S", "M"};
+    static const char* const Shapes[] = {"Solid", "DoorC", "WindowC", "Half", "Pillar", "Floor", "StairW", "RoofC"};
+    return std::string("PBWA_") + Codes[int(Material)] + std::to_string(Level) + "_" + Shapes[int(Shape)];
+}
+
+FMapDescription DescribeMap(EMapSize Size) { return FMapBuilder(Size).Build(); }
+
+} // namespace vorel::mapgen

@@ -1,0 +1,231 @@
+#pragma once
+
+#include "MapMath.h"
+
+#include <cstdint>
+#include <string>
+#include <vector>
+
+namespace vorel::mapgen
+{
+
+// The one synthetic map every bake is written from: a seeded description of
+// what stands where (towns of building-kit pieces, trees, rocks, props, the
+// large landforms, lakes, ice cliffs, the warmup island and the creative
+// hub) and the ground under it. Each bake writer derives its file from this
+// description alone and draws no random numbers of its own, so that the
+// files agree with each other and a writer added later changes none of the
+// others. A feature added later draws from a random stream of its own.
+
+enum class EMapSize
+{
+    // The whole drop square: about 1,024 shapes placed about 88,000 times.
+    Full,
+    // A few of each feature near the map centre, for tests.
+    Small,
+};
+
+enum class EKitMaterial : uint8_t
+{
+    Wood,
+    Stone,
+    Metal,
+};
+
+// The building kit's piece shapes; walls first.
+enum class EKitShape : uint8_t
+{
+    Solid,
+    DoorC,
+    WindowC,
+    Half,
+    Pillar,
+    Floor,
+    StairW,
+    RoofC,
+};
+inline constexpr int32_t KitShapeCount = 8;
+inline constexpr int32_t KitMaterialCount = 3;
+inline constexpr int32_t KitLevels = 2;
+
+// The building grid: cells of 512 × 512 units, storeys of 384.
+inline constexpr double KitCell = 512.0;
+inline constexpr double KitStorey = 384.0;
+
+// One piece of the building kit placed in the map: a map actor of its own.
+struct FKitPiece
+{
+    EKitMaterial Material = EKitMaterial::Wood;
+    int32_t Level = 1;
+    EKitShape Shape = EKitShape::Solid;
+    // The piece's pivot (a wall's bottom centre, a floor's edge centre) on the grid.
+    FMapVec Pivot;
+    // Quarter turns about Z.
+    int32_t Quarters = 0;
+    // The actor's name in its level ("PBWA_W1_Solid_C_17").
+    std::string Actor;
+};
+
+struct FBuilding
+{
+    // The south-west cell's floor pivot.
+    FMapVec Origin;
+    int32_t CellsX = 1;
+    int32_t CellsY = 1;
+    int32_t Storeys = 1;
+    EKitMaterial Material = EKitMaterial::Wood;
+    int32_t Level = 1;
+    std::vector<FKitPiece> Pieces;
+};
+
+// A prop of a town (crates, barrels, fences, cars): one actor, one or more parts.
+struct FProp
+{
+    int32_t Kind = 0;
+    std::vector<FMapVec> Parts;
+    double Yaw = 0.0;
+    std::string Actor;
+};
+
+struct FTown
+{
+    std::string Name;
+    // The level package that holds the town's actors.
+    std::string Level;
+    FMapVec Centre;
+    double Radius = 0.0;
+    // The flattened ground the town stands on, on the storey grid.
+    double BaseZ = 0.0;
+    std::vector<FBuilding> Buildings;
+    std::vector<FProp> Props;
+    // Towns with a shadow proxy: one flat shape over them that darkens the
+    // ground from afar and that nothing collides with.
+    bool bShadowProxy = false;
+};
+
+// A tree or a rock of the open land.
+struct FScatter
+{
+    int32_t Kind = 0;
+    FMapVec Location;
+    double Yaw = 0.0;
+    FMapVec Scale{1.0, 1.0, 1.0};
+    std::string Level;
+    std::string Actor;
+};
+
+struct FTreeKind
+{
+    std::string Species;
+    double TrunkRadius = 0.0;
+    double TrunkHeight = 0.0;
+    // Canopy spheres as (height of the centre, radius).
+    std::vector<std::pair<double, double>> Canopy;
+};
+
+struct FRockKind
+{
+    std::string Name;
+    // One or two hulls, each as outward plane normals and distances.
+    std::vector<std::vector<FMapPlane>> Hulls;
+};
+
+struct FPropKind
+{
+    std::string Name;
+    FMapVec HalfExtents;
+    // An octagonal prism (barrels) instead of a box.
+    bool bOctagonal = false;
+};
+
+// A landform so large that it covers hundreds of grid cells (a mesa top).
+struct FLandform
+{
+    FMapVec Centre;
+    FMapVec HalfExtents;
+    double Yaw = 0.0;
+    std::string Actor;
+};
+
+struct FLake
+{
+    FMapVec Centre;
+    double Radius = 0.0;
+    double Depth = 0.0;
+    // Rings and segments of the bowl; a coarse bowl has triangles over
+    // thousands of 512-unit cells.
+    int32_t Rings = 0;
+    int32_t Segments = 0;
+};
+
+// An ice cliff: a jagged wall of triangles along a line, placed one or more times.
+struct FCliffKind
+{
+    double Length = 0.0;
+    double Height = 0.0;
+    int32_t Segments = 0;
+    // Per column of the wall, how far each of its rows juts out.
+    std::vector<std::vector<double>> Jut;
+};
+
+struct FCliff
+{
+    int32_t Kind = 0;
+    FMapVec Start;
+    double Yaw = 0.0;
+};
+
+struct FHubArea
+{
+    FMapVec Origin;
+    double HalfSize = 0.0;
+    std::vector<FMapVec> Plots;
+    std::vector<FMapVec> Arches;
+};
+
+struct FWarmupIsland
+{
+    FMapVec Anchor;
+    double Radius = 0.0;
+    // The server's own warmup start points; the island's ground lies under each.
+    std::vector<FMapVec> StartPoints;
+    std::vector<FScatter> Trees;
+    std::vector<FScatter> Rocks;
+};
+
+struct FMapDescription
+{
+    EMapSize Size = EMapSize::Full;
+    uint64_t Seed = 0;
+    // The map centre and the half extent of the drop square around it.
+    FMapVec Centre{32256.0, -25600.0, 1536.0};
+    double DropHalfExtent = 110000.0;
+
+    std::vector<FTreeKind> TreeKinds;
+    std::vector<FRockKind> RockKinds;
+    std::vector<FPropKind> PropKinds;
+    std::vector<FCliffKind> CliffKinds;
+
+    std::vector<FTown> Towns;
+    std::vector<FScatter> Trees;
+    std::vector<FScatter> Rocks;
+    std::vector<FLandform> Landforms;
+    std::vector<FLake> Lakes;
+    std::vector<FCliff> Cliffs;
+    FWarmupIsland Island;
+    FHubArea Hub;
+
+    // The ground height at (X, Y): the land inside the drop square falling
+    // below 0 at the coasts, towns flattened to their base, lakes sunk, the
+    // warmup island under its start points, sea elsewhere.
+    double GroundHeight(double X, double Y) const;
+    // The same without the towns' flattening (where a town is put).
+    double NaturalHeight(double X, double Y) const;
+};
+
+FMapDescription DescribeMap(EMapSize Size);
+
+// "PBWA_" + material code + level + "_" + shape: the kit piece's class name.
+std::string KitClassName(EKitMaterial Material, int32_t Level, EKitShape Shape);
+
+} // namespace vorel::mapgen
