@@ -30,13 +30,18 @@ std::string FReplicationWorkersError::InnerMessage() const
 FReplicationWorkers::FReplicationWorkers(int32_t ThreadCount)
 {
     const int32_t Wanted = std::max(1, ThreadCount);
-    Threads.reserve(static_cast<size_t>(Wanted));
+    Workers.reserve(static_cast<size_t>(Wanted));
+    IdleWorkers.reserve(static_cast<size_t>(Wanted));
+    for (int32_t Index = 0; Index < Wanted; ++Index) Workers.push_back(std::make_unique<FWorker>());
+    // Every worker exists before any thread runs: a thread may look at the
+    // others' records (a caller calling off its helpers walks them all).
     for (int32_t Index = 0; Index < Wanted; ++Index)
     {
-        Threads.emplace_back([this] { Loop(); });
+        FWorker& Worker = *Workers[static_cast<size_t>(Index)];
+        Worker.Thread = std::jthread([this, &Worker] { Loop(Worker); });
         // A name shows which thread a profile or a debugger is looking at.
         const std::string Name = "Replication " + std::to_string(Index);
-        pthread_setname_np(Threads.back().native_handle(), Name.substr(0, 15).c_str());
+        pthread_setname_np(Worker.Thread.native_handle(), Name.substr(0, 15).c_str());
     }
 }
 
@@ -53,11 +58,11 @@ void FReplicationWorkers::Dispose()
     {
         std::lock_guard Guard(QueueLock);
         if (bDisposed.exchange(true, std::memory_order_acq_rel)) return;
+        for (const std::unique_ptr<FWorker>& Worker : Workers) Worker->Wake.notify_one();
     }
-    WorkWaiting.notify_all();
     // Every thread sees the flag on its next wake-up and ends; none outlives the pool.
-    for (std::jthread& Thread : Threads)
-        if (Thread.joinable()) Thread.join();
+    for (const std::unique_ptr<FWorker>& Worker : Workers)
+        if (Worker->Thread.joinable()) Worker->Thread.join();
 }
 
 int32_t FReplicationWorkers::RunErased(int32_t Count, int32_t Helpers, FJobFunction Function, void* Context)
@@ -65,7 +70,7 @@ int32_t FReplicationWorkers::RunErased(int32_t Count, int32_t Helpers, FJobFunct
     if (Count < 1) return 0;
     const int32_t Woken = bDisposed.load(std::memory_order_acquire)
                               ? 0
-                              : std::min({Count - 1, std::max(Helpers, 0), static_cast<int32_t>(Threads.size())});
+                              : std::min({Count - 1, std::max(Helpers, 0), static_cast<int32_t>(Workers.size())});
     if (Woken == 0)
     {
         const FPacketSendBatch SendBatch;
@@ -76,16 +81,28 @@ int32_t FReplicationWorkers::RunErased(int32_t Count, int32_t Helpers, FJobFunct
     FBatch Batch(Function, Context, Count, Woken);
     {
         std::lock_guard Guard(QueueLock);
-        if (LastWaiting != nullptr)
-            LastWaiting->NextWaiting = &Batch;
-        else
-            FirstWaiting = &Batch;
-        LastWaiting = &Batch;
+        // The threads that went idle last first: their caches still hold
+        // what the previous pass touched.
+        int32_t Assigned = 0;
+        while (Assigned < Woken && !IdleWorkers.empty())
+        {
+            FWorker& Worker = *IdleWorkers.back();
+            IdleWorkers.pop_back();
+            Worker.bIdle = false;
+            Worker.Assigned = &Batch;
+            Worker.Wake.notify_one();
+            ++Assigned;
+        }
+        Batch.Tickets = Woken - Assigned;
+        if (Batch.Tickets > 0)
+        {
+            if (LastWaiting != nullptr)
+                LastWaiting->NextWaiting = &Batch;
+            else
+                FirstWaiting = &Batch;
+            LastWaiting = &Batch;
+        }
     }
-    if (Woken == static_cast<int32_t>(Threads.size()))
-        WorkWaiting.notify_all();
-    else
-        for (int32_t Index = 0; Index < Woken; ++Index) WorkWaiting.notify_one();
 
     try
     {
@@ -96,12 +113,12 @@ int32_t FReplicationWorkers::RunErased(int32_t Count, int32_t Helpers, FJobFunct
         RecordError(Batch, std::current_exception());
     }
 
-    // Once every job has been handed out, a helper that has not come yet
+    // Once every job has been handed out, a helper that has not started yet
     // would find nothing left, so it is not waited for. (A caller whose job
     // threw stopped taking jobs: then the helpers finish the batch.)
     {
         std::unique_lock Guard(QueueLock);
-        if (Batch.Next.load(std::memory_order_relaxed) >= Batch.Count) CountDown(Batch, CallOffTickets(Batch));
+        if (Batch.Next.load(std::memory_order_relaxed) >= Batch.Count) CountDown(Batch, CallOff(Batch));
         Batch.Finished.wait(Guard, [&Batch] { return Batch.Remaining == 0; });
     }
 
@@ -122,21 +139,34 @@ FReplicationWorkers::FBatch* FReplicationWorkers::TakeTicket()
     return Batch;
 }
 
-int32_t FReplicationWorkers::CallOffTickets(FBatch& Batch)
+int32_t FReplicationWorkers::CallOff(FBatch& Batch)
 {
-    if (Batch.Tickets == 0) return 0;
-    FBatch* Previous = nullptr;
-    for (FBatch* Waiting = FirstWaiting; Waiting != nullptr; Previous = Waiting, Waiting = Waiting->NextWaiting)
+    int32_t Off = 0;
+    if (Batch.Tickets > 0)
     {
-        if (Waiting != &Batch) continue;
-        (Previous != nullptr ? Previous->NextWaiting : FirstWaiting) = Batch.NextWaiting;
-        if (LastWaiting == &Batch) LastWaiting = Previous;
-        break;
+        FBatch* Previous = nullptr;
+        for (FBatch* Waiting = FirstWaiting; Waiting != nullptr; Previous = Waiting, Waiting = Waiting->NextWaiting)
+        {
+            if (Waiting != &Batch) continue;
+            (Previous != nullptr ? Previous->NextWaiting : FirstWaiting) = Batch.NextWaiting;
+            if (LastWaiting == &Batch) LastWaiting = Previous;
+            break;
+        }
+        Batch.NextWaiting = nullptr;
+        Off = Batch.Tickets;
+        Batch.Tickets = 0;
     }
-    Batch.NextWaiting = nullptr;
-    const int32_t Left = Batch.Tickets;
-    Batch.Tickets = 0;
-    return Left;
+    for (const std::unique_ptr<FWorker>& Worker : Workers)
+    {
+        if (Worker->Assigned != &Batch) continue;
+        // Woken but not up yet: it goes back to waiting, and stays the
+        // first choice of the next batch.
+        Worker->Assigned = nullptr;
+        Worker->bIdle = true;
+        IdleWorkers.push_back(Worker.get());
+        ++Off;
+    }
+    return Off;
 }
 
 void FReplicationWorkers::CountDown(FBatch& Batch, int32_t Shares)
@@ -173,15 +203,26 @@ void FReplicationWorkers::RecordError(FBatch& Batch, std::exception_ptr InError)
         Batch.Error = std::move(InError);
 }
 
-void FReplicationWorkers::Loop()
+void FReplicationWorkers::Loop(FWorker& Self)
 {
     std::unique_lock Guard(QueueLock);
     for (;;)
     {
-        WorkWaiting.wait(Guard,
-                         [this] { return bDisposed.load(std::memory_order_relaxed) || FirstWaiting != nullptr; });
         if (bDisposed.load(std::memory_order_relaxed)) return;
-        FBatch* Batch = TakeTicket();
+        FBatch* Batch = Self.Assigned;
+        Self.Assigned = nullptr;
+        if (Batch == nullptr) Batch = TakeTicket();
+        if (Batch == nullptr)
+        {
+            if (!Self.bIdle)
+            {
+                Self.bIdle = true;
+                IdleWorkers.push_back(&Self);
+            }
+            Self.Wake.wait(Guard,
+                           [&] { return bDisposed.load(std::memory_order_relaxed) || Self.Assigned != nullptr; });
+            continue;
+        }
         Guard.unlock();
         try
         {

@@ -2,8 +2,9 @@
 
 #include <atomic>
 #include <cstdint>
-#include <exception>
 #include <condition_variable>
+#include <exception>
+#include <memory>
 #include <mutex>
 #include <stdexcept>
 #include <thread>
@@ -50,13 +51,15 @@ private:
 // (FPacketSendBatch): the packets its jobs finish are coded and sent back to
 // back when its share is done, before Run returns.
 //
-// Threads are made once and sleep between batches, woken one by one for the
-// helpers a batch asks for (a condition variable over the queue of waiting
-// batches: with several callers a thread must find the batch it was woken
-// for, and the standard library's counting semaphore here can leave a
-// waiter asleep when a release comes while a count is still pending); a
-// batch costs one wake per helper, one countdown wait and one atomic
-// increment per job, and allocates nothing.
+// Threads are made once and sleep between batches, each on a wake-up of its
+// own. A batch takes its helpers from the threads that went idle last (they
+// have the pass's tables and their own writer pools in their caches) and
+// wakes exactly those; when fewer are idle than it asks for, the rest of its
+// helpers are the threads that finish another batch first. (A condition
+// variable per thread: the standard library's counting semaphore here can
+// leave a waiter asleep when a release comes while a count is still
+// pending.) A batch costs one wake per helper, one countdown wait and one
+// atomic increment per job, and allocates nothing.
 class FReplicationWorkers
 {
 public:
@@ -97,10 +100,21 @@ public:
     // Idempotent; the destructor calls it. No batch may be running.
     void Dispose();
 
-    int32_t NumThreads() const { return static_cast<int32_t>(Threads.size()); }
+    int32_t NumThreads() const { return static_cast<int32_t>(Workers.size()); }
 
 private:
     using FJobFunction = void (*)(void* Context, int32_t Index);
+    struct FBatch;
+
+    // One thread of the pool and its wake-up, under QueueLock.
+    struct FWorker
+    {
+        std::condition_variable Wake;
+        // The batch a caller gave this thread while it was idle.
+        FBatch* Assigned = nullptr;
+        bool bIdle = false;
+        std::jthread Thread;
+    };
 
     // One Run call's batch, on the caller's stack.
     struct FBatch
@@ -116,34 +130,37 @@ private:
         std::atomic<int32_t> Next{0};
         std::atomic<bool> bHasError{false};
         std::exception_ptr Error;
-        // The countdown, under QueueLock: once per woken thread that took its
-        // share and finished it, and once for each one the caller called off.
+        // The countdown, under QueueLock: once per helper that took its share
+        // and finished it, and once for each one the caller called off.
         // The last one signals Finished while it holds the lock, so the
         // caller cannot end the batch before the signal is out.
         int32_t Remaining;
         std::condition_variable Finished;
-        // Under QueueLock: helpers that have not taken their share yet, and
-        // the link of the queue of batches waiting for helpers.
+        // Under QueueLock: helpers still to come from threads that are busy
+        // now (no idle thread was there to assign), and the link of the
+        // queue of batches waiting for such helpers.
         int32_t Tickets;
         FBatch* NextWaiting = nullptr;
     };
 
     int32_t RunErased(int32_t Count, int32_t Helpers, FJobFunction Function, void* Context);
-    void Loop();
+    void Loop(FWorker& Self);
     static void Drain(FBatch& Batch);
     // Drain inside a packet send batch: see FPacketSendBatch.
     static void DrainShare(FBatch& Batch);
     static void RecordError(FBatch& Batch, std::exception_ptr Error);
     // Under QueueLock.
     FBatch* TakeTicket();
-    int32_t CallOffTickets(FBatch& Batch);
+    // The helpers of Batch that have not started on it: its waiting tickets
+    // and the idle threads it was assigned that have not woken yet, which go
+    // back to the idle stack.
+    int32_t CallOff(FBatch& Batch);
     static void CountDown(FBatch& Batch, int32_t Shares);
 
-    std::vector<std::jthread> Threads;
+    std::vector<std::unique_ptr<FWorker>> Workers;
     std::mutex QueueLock;
-    // Signalled, under QueueLock, when a batch waits for helpers or the pool
-    // is disposed.
-    std::condition_variable WorkWaiting;
+    // Under QueueLock: the idle threads, the one that went idle last on top.
+    std::vector<FWorker*> IdleWorkers;
     FBatch* FirstWaiting = nullptr;
     FBatch* LastWaiting = nullptr;
     std::atomic<bool> bDisposed{false};

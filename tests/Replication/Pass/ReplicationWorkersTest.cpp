@@ -87,6 +87,34 @@ TEST(ReplicationWorkers, TheCallerIsAParticipantAndOnlyNeededThreadsWake)
 // Several matches' passes share the pool. Here its one thread is held by
 // another caller's batch; a second caller's batch, which asked for that
 // thread, runs all its jobs itself and returns without waiting for it.
+// A pass asks for fewer helpers than the pool has: the thread that helped
+// last (its caches warm with the pass's tables) is the one woken again.
+TEST(ReplicationWorkers, TheThreadThatHelpedLastHelpsTheNextBatch)
+{
+    FReplicationWorkers Workers(4);
+    const std::thread::id Caller = std::this_thread::get_id();
+    const auto HelperOfOneBatch = [&] {
+        // Neither job ends before both have started, so the one helper
+        // surely takes the second.
+        std::atomic<int32_t> Started{0};
+        std::mutex Lock;
+        std::thread::id Helper;
+        Workers.Run(2, 1, [&](int32_t) {
+            Started.fetch_add(1);
+            while (Started.load() < 2) std::this_thread::yield();
+            if (std::this_thread::get_id() != Caller)
+            {
+                std::lock_guard Guard(Lock);
+                Helper = std::this_thread::get_id();
+            }
+        });
+        return Helper;
+    };
+    const std::thread::id First = HelperOfOneBatch();
+    ASSERT_NE(First, std::thread::id{});
+    for (int Batch = 0; Batch < 20; ++Batch) EXPECT_EQ(HelperOfOneBatch(), First) << Batch;
+}
+
 TEST(ReplicationWorkers, CallersShareThePoolAndNeverWaitForEachOther)
 {
     FReplicationWorkers Workers(1);
