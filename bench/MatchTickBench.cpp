@@ -110,8 +110,10 @@ void BM_BenchMatchTickSteady(benchmark::State& State)
     const int32_t TicksPerSecond = static_cast<int32_t>(1.0f / BenchMatchDefaultTickSeconds + 0.5f);
     const int32_t Warm = Match.TickUntilChannelsSettle(TicksPerSecond, 120 * TicksPerSecond);
     int64_t Opened = 0;
+    const uint64_t LookupsBefore = RErederIzuravi::TextLookups();
     const double CpuBefore = MatchTickProcessCpuSeconds();
     for (auto _ : State) Opened += Match.Tick();
+    const uint64_t Lookups = RErederIzuravi::TextLookups() - LookupsBefore;
     // Every thread's time (the replication workers' too): on a loaded
     // machine a steadier figure than the wall clock.
     State.counters["cpu_ms_all_threads"] = benchmark::Counter(
@@ -120,6 +122,9 @@ void BM_BenchMatchTickSteady(benchmark::State& State)
     State.counters["warm_ticks"] = static_cast<double>(Warm);
     State.counters["channels"] = static_cast<double>(Match.OpenChannels());
     State.counters["opened"] = benchmark::Counter(static_cast<double>(Opened), benchmark::Counter::kAvgIterations);
+    // Settings looked up by their text per tick: none once every table is made.
+    State.counters["setting_lookups"] =
+        benchmark::Counter(static_cast<double>(Lookups), benchmark::Counter::kAvgIterations);
 }
 // A fixed count: the warm-up is long, and one run of it is enough.
 BENCHMARK(BM_BenchMatchTickSteady)->Arg(100)->Iterations(600)->Unit(benchmark::kMicrosecond);

@@ -1,6 +1,8 @@
 #include "Core/ErederIzuravi.h"
 #include "Core/NetDebugLog.h"
 #include "Core/TickWatchdog.h"
+#include "Net/NetSettings.h"
+#include "World/WorldSettings.h"
 
 #include <benchmark/benchmark.h>
 
@@ -36,6 +38,34 @@ void BM_SettingsFlagAbsent(benchmark::State& State)
     for (auto _ : State) benchmark::DoNotOptimize(Settings.IsOnUnlessZero("NET_CULL"));
 }
 BENCHMARK(BM_SettingsFlagAbsent);
+
+// The same two reads through their declarations, from the resolved table.
+void BM_SettingsDeclaredFloat(benchmark::State& State)
+{
+    const RErederIzuravi Settings = MakeSettings();
+    for (auto _ : State) benchmark::DoNotOptimize(Settings[NetSettings::ConnectionTimeout]);
+}
+BENCHMARK(BM_SettingsDeclaredFloat);
+
+void BM_SettingsDeclaredFlagAbsent(benchmark::State& State)
+{
+    const RErederIzuravi Settings = MakeSettings();
+    for (auto _ : State) benchmark::DoNotOptimize(Settings[WorldSettings::NetCull]);
+}
+BENCHMARK(BM_SettingsDeclaredFlagAbsent);
+
+// What replacing a world's settings costs: the copy, then resolving every
+// declared key once at the first read.
+void BM_SettingsResolveTable(benchmark::State& State)
+{
+    const RErederIzuravi Settings = MakeSettings();
+    for (auto _ : State)
+    {
+        const RErederIzuravi Fresh = Settings.With({});
+        benchmark::DoNotOptimize(Fresh[WorldSettings::NetCull]);
+    }
+}
+BENCHMARK(BM_SettingsResolveTable);
 
 // One quiet world tick's worth of watchdog work: Begin, 17 marks, End.
 void BM_WatchdogQuietTick(benchmark::State& State)

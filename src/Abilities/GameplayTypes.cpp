@@ -2,6 +2,7 @@
 
 #include "Abilities/GameplayTypes.h"
 
+#include "Abilities/AbilitySettings.h"
 #include "Core/BitWriter.h"
 #include "Core/ErederIzuravi.h"
 #include "Replication/RepWriter.h"
@@ -14,7 +15,7 @@ namespace vorel
 int32_t FGameplayTypes::TagNetIndexBits()
 {
     static const int32_t Bits = [] {
-        const int32_t Value = ZIvorevIzozuzo::Options().Int("TAG_NET_INDEX_BITS", 14);
+        const int32_t Value = ZIvorevIzozuzo::Options()[AbilitySettings::TagNetIndexBits];
         return Value >= 1 && Value <= 16 ? Value : 14;
     }();
     return Bits;

@@ -3,6 +3,7 @@
 #include "Benchmark/Report.h"
 #include "Benchmark/SystemInfo.h"
 #include "Core/NetDebugLog.h"
+#include "GameModes/GameModeSettings.h"
 
 #include <fmt/format.h>
 #include <time.h>
@@ -295,7 +296,7 @@ std::optional<FPlayerTraffic> MatchBench::RunAsync(Report& Target, const Setting
     // Unless REP_LOG is exactly "1", a benchmark run logs no replication.
     NetDebugLog::SetRepDefault(false);
     RErederIzuravi ServerSettings = RErederIzuravi::FromEnvironment(std::nullopt);
-    if (!Options.FullMatch) ServerSettings = ServerSettings.With({{"AIRCRAFT_ENABLED", "0"}});
+    if (!Options.FullMatch) ServerSettings = ServerSettings.With({{GameModeSettings::AircraftEnabled.Key(), "0"}});
     if (Steps) return RunRamp(Target, Options, ServerSettings, Steps);
     return RunAsync(Target, Options, ServerSettings,
              [](const FBenchMatchSpec& Spec, const RErederIzuravi& Server) -> std::unique_ptr<IBenchMatch>

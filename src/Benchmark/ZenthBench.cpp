@@ -6,6 +6,7 @@
 #include "Benchmark/SystemInfo.h"
 #include "Core/ErederIzuravi.h"
 #include "Core/ExceptionText.h"
+#include "GameModes/GameModeSettings.h"
 #include "Net/Packets/Zenth/ZenthNetwork1Decoder.h"
 #include "Net/Packets/Zenth/ZenthNetwork1Encoder.h"
 #include "Net/Packets/ZenthHandlerComponent.h"
@@ -85,7 +86,7 @@ void CollectPackets(int32_t PortBase, float TickSeconds)
 {
     Report::WriteLine("  collecting real packets from a short 30-player match...");
     const RErederIzuravi Settings =
-        RErederIzuravi::FromEnvironment(std::nullopt).With({{"AIRCRAFT_ENABLED", "0"}});
+        RErederIzuravi::FromEnvironment(std::nullopt).With({{GameModeSettings::AircraftEnabled.Key(), "0"}});
     FBenchMatchSpec Spec;
     Spec.Port = PortBase + CollectionPortOffset;
     Spec.PlayersWanted = CollectionPlayers;

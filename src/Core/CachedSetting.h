@@ -12,7 +12,7 @@ namespace vorel
 // process-wide value shared between threads uses TPublishedOnce instead.
 //
 //     TCachedSetting<bool> RepTick;
-//     if (RepTick.Get([&] { return WorldOptions().Flag("REP_TICK", true); })) ...
+//     if (RepTick.Get([&] { return WorldOptions()[NetSettings::RepTick]; })) ...
 template <typename T>
 class TCachedSetting
 {

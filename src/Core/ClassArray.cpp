@@ -1,6 +1,7 @@
 #include "Core/ClassArray.h"
 
 #include "Core/Class.h"
+#include "Core/CoreSettings.h"
 #include "Core/ErederIzuravi.h"
 #include "Core/ObjectArena.h"
 #include "Core/ObjectPathSetting.h"
@@ -77,7 +78,7 @@ static_assert(std::size(FixedRows) == 40, "the class-path table has 40 rows");
 // TODM_CLASS from the process settings, read once when the table is built.
 std::optional<std::string> ReadTimeOfDayManagerSetting()
 {
-    return ZIvorevIzozuzo::Options().Get("TODM_CLASS");
+    return ZIvorevIzozuzo::Options()[CoreSettings::TimeOfDayManagerClass];
 }
 
 struct FClassTable
@@ -184,7 +185,8 @@ std::string GUClassArray::TimeOfDayManagerClassPath(std::optional<std::string_vi
 {
     // Set but empty means "not set", as it always has.
     if (!Setting || Setting->empty()) return std::string(DefaultTimeOfDayManagerClassPath);
-    return FObjectPathSetting::Resolve("GUClassArray", "TODM_CLASS", Setting, DefaultTimeOfDayManagerClassPath,
+    return FObjectPathSetting::Resolve("GUClassArray", CoreSettings::TimeOfDayManagerClass.Key(), Setting,
+                                       DefaultTimeOfDayManagerClassPath,
                                        EObjectPathKind::PackageObject);
 }
 

@@ -1,5 +1,6 @@
 #include "Core/ErederIzuravi.h"
 
+#include "Core/CoreSettings.h"
 #include "Core/GameModePresets.h"
 #include "Core/InvariantNumber.h"
 #include "Core/Log.h"
@@ -14,6 +15,7 @@
 #include <unistd.h>
 
 #include <algorithm>
+#include <atomic>
 #include <cerrno>
 #include <cmath>
 #include <filesystem>
@@ -304,6 +306,14 @@ void LogUnreadable(const std::string& Path, std::string_view Reason)
     Log::Line(fmt::format("RErederIzuravi: {} could not be read and was ignored: {}", Path, Reason));
 }
 
+std::atomic<uint64_t> GTextLookups{0};
+
+const std::string* FindInMap(const RErederIzuravi::FMap& Map, std::string_view Key)
+{
+    const auto Found = Map.find(Key);
+    return Found == Map.end() ? nullptr : &Found->second;
+}
+
 // The settings file's pairs, loaded by the process's first FromEnvironment and
 // kept for the life of the process: an edit of the file during a run changes
 // nothing.
@@ -317,23 +327,33 @@ TPublishedOnce<FSettingPairs>& ProcessFileValues()
 
 RErederIzuravi::RErederIzuravi()
 {
-    static const std::shared_ptr<const FMap> Empty = std::make_shared<const FMap>();
-    Values = Empty;
+    static const std::shared_ptr<const FData> Empty = std::make_shared<const FData>();
+    Data = Empty;
 }
 
-RErederIzuravi::RErederIzuravi(FMap InValues) : Values(std::make_shared<const FMap>(std::move(InValues))) {}
+RErederIzuravi::RErederIzuravi(FMap InValues) : Data(std::make_shared<const FData>(std::move(InValues))) {}
 
 RErederIzuravi::RErederIzuravi(std::initializer_list<FSettingPair> InValues)
 {
     FMap Map;
     for (const FSettingPair& Pair : InValues) Map.insert_or_assign(Pair.first, Pair.second);
-    Values = std::make_shared<const FMap>(std::move(Map));
+    Data = std::make_shared<const FData>(std::move(Map));
 }
+
+uint64_t RErederIzuravi::TextLookups() { return GTextLookups.load(std::memory_order_relaxed); }
 
 const std::string* RErederIzuravi::Find(std::string_view Key) const
 {
-    const auto Found = Values->find(Key);
-    return Found == Values->end() ? nullptr : &Found->second;
+    GTextLookups.fetch_add(1, std::memory_order_relaxed);
+    return FindInMap(Data->Map, Key);
+}
+
+FSettingTable RErederIzuravi::ResolveTable() const
+{
+    return FSettingTable([this](std::string_view Key) {
+        GTextLookups.fetch_add(1, std::memory_order_relaxed);
+        return FindInMap(Data->Map, Key);
+    });
 }
 
 std::optional<std::string> RErederIzuravi::Get(std::string_view Key) const
@@ -352,13 +372,9 @@ float RErederIzuravi::Float(std::string_view Key, float Default) const
 {
     const std::string* Value = Find(Key);
     if (!Value) return Default;
-    const std::optional<float> Parsed = FInvariantNumber::ParseFloat(*Value);
-    // A number too large for a float is no value anyone meant for a setting
-    // (a timeout, a health, a rate): it gives the default, as an unparsable one
-    // does, not an infinity. Only the word Infinity, which has no digits, is one.
-    const bool bOverflowed = Parsed && std::isinf(*Parsed) &&
-                             std::any_of(Value->begin(), Value->end(), [](char C) { return C >= '0' && C <= '9'; });
-    return Parsed && !bOverflowed ? *Parsed : Default;
+    // A number too large for a float gives the default, as an unparsable one
+    // does, not an infinity (ParseSettingFloat).
+    return ParseSettingFloat(*Value).value_or(Default);
 }
 
 bool RErederIzuravi::Flag(std::string_view Key, bool Default) const
@@ -384,7 +400,7 @@ bool RErederIzuravi::IsOnOnlyIfOne(std::string_view Key) const
 
 RErederIzuravi RErederIzuravi::With(std::span<const FSettingOverride> Overrides) const
 {
-    FMap Copy = *Values;
+    FMap Copy = Data->Map;
     for (const auto& [Key, Value] : Overrides)
     {
         if (Value) Copy.insert_or_assign(Key, *Value);
@@ -400,7 +416,7 @@ RErederIzuravi RErederIzuravi::With(std::initializer_list<FSettingOverride> Over
 
 bool RErederIzuravi::operator==(const RErederIzuravi& Other) const
 {
-    return Values == Other.Values || *Values == *Other.Values;
+    return Data == Other.Data || Data->Map == Other.Data->Map;
 }
 
 std::string RErederIzuravi::ToString() const { return fmt::format("RErederIzuravi {{ Count = {} }}", Count()); }
@@ -413,8 +429,9 @@ RErederIzuravi RErederIzuravi::FromSources(const FSettingPairs& FileValues, std:
 
     if (!Mode)
     {
-        if (const std::string* FromEnvironment = Lookup(Environment, "MODE")) Mode = *FromEnvironment;
-        else if (const auto FromFile = Map.find(std::string_view("MODE")); FromFile != Map.end())
+        if (const std::string* FromEnvironment = Lookup(Environment, CoreSettings::Mode.Key()))
+            Mode = *FromEnvironment;
+        else if (const auto FromFile = Map.find(CoreSettings::Mode.Key()); FromFile != Map.end())
             Mode = FromFile->second;
     }
     const bool bHasMode = Mode && !IsBlankText(*Mode);
@@ -437,7 +454,7 @@ RErederIzuravi RErederIzuravi::FromSources(const FSettingPairs& FileValues, std:
     if (bHasMode)
     {
         // An explicit mode argument wins over a MODE variable.
-        Map.insert_or_assign("MODE", *Mode);
+        Map.insert_or_assign(CoreSettings::Mode.Key(), *Mode);
         for (const FSettingView& Setting : FGameModePresets::Forced(*Mode))
         {
             auto Existing = Map.find(Setting.Key);

@@ -1,5 +1,8 @@
 #pragma once
 
+#include "Core/PublishedOnce.h"
+#include "Core/Setting.h"
+
 #include <cstdint>
 #include <initializer_list>
 #include <memory>
@@ -31,6 +34,12 @@ using FSettingOverride = std::pair<std::string, std::optional<std::string>>;
 // a switch tested against "0" is on unless the value is exactly "0" (so it is
 // on when absent), one tested against "1" is off unless the value is exactly
 // "1". A file value true reads as "true", which neither form treats as set.
+//
+// Code reads a key through its declaration (Core/Setting.h): Settings[Key]
+// is the value from a table of every declared key, which the instance
+// resolves on the first such read and keeps; copies share it. The string
+// getters below are the same rules by text: the machinery and its tests use
+// them, the server's code does not.
 class RErederIzuravi
 {
     struct FHash
@@ -45,6 +54,21 @@ public:
     RErederIzuravi();
     explicit RErederIzuravi(FMap Values);
     RErederIzuravi(std::initializer_list<FSettingPair> Values);
+
+    // The value of a declared key, as its declaration reads it.
+    template <typename T>
+    const T& operator[](const TSetting<T>& Setting) const
+    {
+        return Table().Value(Setting);
+    }
+    // The text of a declared key, or null when absent: for a reader whose
+    // rule is not the one its declaration reads.
+    const std::string* TextOf(const FSettingKey& Setting) const { return Table().Text(Setting); }
+
+    // How many times this process has looked a key up by its text: each
+    // call of the getters below, and each key of a table being resolved.
+    // Reads through declarations add nothing once the table is made.
+    static uint64_t TextLookups();
 
     // The value, or nullopt when the key is absent.
     std::optional<std::string> Get(std::string_view Key) const;
@@ -69,8 +93,8 @@ public:
     RErederIzuravi With(std::span<const FSettingOverride> Overrides) const;
     RErederIzuravi With(std::initializer_list<FSettingOverride> Overrides) const;
 
-    size_t Count() const { return Values->size(); }
-    const FMap& All() const { return *Values; }
+    size_t Count() const { return Data->Map.size(); }
+    const FMap& All() const { return Data->Map; }
 
     bool operator==(const RErederIzuravi& Other) const;
     // Lists only the number of keys: the environment may hold secrets.
@@ -105,7 +129,19 @@ public:
     static FEnvironment ProcessEnvironment();
 
 private:
-    std::shared_ptr<const FMap> Values;
+    struct FData
+    {
+        FMap Map;
+        mutable TPublishedOnce<FSettingTable> Resolved;
+    };
+    std::shared_ptr<const FData> Data;
+
+    const FSettingTable& Table() const
+    {
+        return Data->Resolved.Get([this] { return ResolveTable(); });
+    }
+    // Not inline: made once per instance.
+    FSettingTable ResolveTable() const;
 };
 
 // The process-wide settings: FromEnvironment(nullopt), built once on first

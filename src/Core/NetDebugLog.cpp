@@ -1,5 +1,6 @@
 #include "Core/NetDebugLog.h"
 
+#include "Core/CoreSettings.h"
 #include "Core/ErederIzuravi.h"
 #include "Core/Log.h"
 
@@ -40,11 +41,11 @@ bool ReadOnce(std::atomic<int8_t>& Switch, FRead&& Read)
 
 } // namespace
 
-bool NetDebugLog::VerboseEnabledFrom(const RErederIzuravi& Settings) { return Settings.IsOnOnlyIfOne("NET_VERBOSE"); }
+bool NetDebugLog::VerboseEnabledFrom(const RErederIzuravi& Settings) { return Settings[CoreSettings::NetVerbose]; }
 
 bool NetDebugLog::RepEnabledFrom(const RErederIzuravi& Settings, bool bRepDefault)
 {
-    return Settings.Flag("REP_LOG", bRepDefault);
+    return Settings[CoreSettings::RepLog].value_or(bRepDefault);
 }
 
 bool NetDebugLog::VerboseEnabled()

@@ -2,6 +2,7 @@
 
 #include "Core/BitWriter.h"
 #include "Core/BoolText.h"
+#include "Core/CoreSettings.h"
 #include "Core/ErederIzuravi.h"
 
 #include <fmt/format.h>
@@ -14,7 +15,7 @@ namespace
 // The one read of REP_MOVEMENT_SCALE: from the process settings, once.
 std::optional<std::string> ReadRepMovementScaleSetting()
 {
-    return ZIvorevIzozuzo::Options().Get("REP_MOVEMENT_SCALE");
+    return ZIvorevIzozuzo::Options()[CoreSettings::RepMovementScale];
 }
 
 } // namespace

@@ -1,7 +1,7 @@
 #include "Core/TickWatchdog.h"
 
+#include "Core/CoreSettings.h"
 #include "Core/ErederIzuravi.h"
-#include "Core/InvariantNumber.h"
 #include "Core/Log.h"
 
 #include <chrono>
@@ -28,12 +28,8 @@ std::string FTickWatchdogSettings::ToString() const
 FTickWatchdogSettings FTickWatchdogSettings::From(const RErederIzuravi& Options)
 {
     FTickWatchdogSettings Result;
-    Result.bEnabled = Options.IsOnUnlessZero("TICK_WATCHDOG");
-    if (const std::string* Text = Options.Find("TICK_WATCHDOG_MS"))
-    {
-        const std::optional<float> Threshold = FInvariantNumber::ParseFloat(*Text, /*bAllowThousands=*/true);
-        if (Threshold && *Threshold > 0) Result.ThresholdMs = *Threshold;
-    }
+    Result.bEnabled = Options[CoreSettings::TickWatchdog];
+    if (const float Threshold = Options[CoreSettings::TickWatchdogMs]; Threshold > 0) Result.ThresholdMs = Threshold;
     return Result;
 }
 

@@ -1,7 +1,7 @@
 #include "Data/DoorPlacements.h"
 
 #include "Core/ErederIzuravi.h"
-#include "Core/InvariantNumber.h"
+#include "Data/DataSettings.h"
 #include "Core/NumberText.h"
 #include "Core/TransparentStringHash.h"
 
@@ -49,12 +49,7 @@ float ZorvDoorPlacements::SideOf(bool bMirrored, float WallYaw, float Heading)
 
 float ZorvDoorPlacements::DoorNormalOffset()
 {
-    static const float Offset = [] {
-        const std::string* Text = ZIvorevIzozuzo::Options().Find("DOOR_WALL_NORMAL_OFFSET");
-        const std::optional<float> Value =
-            Text != nullptr ? FInvariantNumber::ParseFloat(*Text, /*bAllowThousands=*/true) : std::nullopt;
-        return Value.value_or(90.0f);
-    }();
+    static const float Offset = ZIvorevIzozuzo::Options()[DataSettings::DoorWallNormalOffset];
     return Offset;
 }
 

@@ -8,6 +8,8 @@
 #include "Game/Ai/ZorvGameplayMutator.h"
 #include "Game/Ai/ZorvRaduri.h"
 #include "Core/ObjectPathSetting.h"
+#include "Game/Creative/CreativeSettings.h"
+#include "GameModes/GameModeSettings.h"
 #include "GameModes/GameSession.h"
 #include "GameModes/GameState.h"
 #include "GameModes/ZorvClientAnnouncementManager.h"
@@ -90,8 +92,7 @@ void AGameModeBase::InitGame(const std::string&, const std::string& OptionsText,
 
 bool AGameModeBase::ManagementActorsEnabled() const
 {
-    const std::optional<std::string> Value = WorldOptions().Get("MANAGEMENT_ACTORS");
-    return !(Value && *Value == "0");
+    return WorldOptions()[GameModeSettings::ManagementActors];
 }
 
 template <typename T>
@@ -121,38 +122,38 @@ void AGameModeBase::InitGameState()
     GameModeMakeReplicated(*GameState);
     GameState->bReplicatedHasBegunPlay = true;
 
-    const std::optional<std::string> MatchState = Settings.Get("MATCH_STATE");
+    const std::optional<std::string>& MatchState = Settings[GameModeSettings::MatchState];
     GameState->MatchState = FName(MatchState && !MatchState->empty() ? std::string_view(*MatchState) : "WaitingToStart");
-    if (const std::optional<std::string> Phase = Settings.Get("GAME_PHASE"))
+    if (const std::optional<std::string>& Phase = Settings[GameModeSettings::GamePhase])
         if (const std::optional<uint8_t> Parsed = GameModeParsePhase(*Phase)) GameState->GamePhase = *Parsed;
 
     // A path the registry would refuse (empty, or without its ".") falls
     // back to the built-in one with a line, rather than failing the start.
     const std::string WorldManagerPath =
-        FObjectPathSetting::Resolve("AGameModeBase", "WORLD_MANAGER_ACTOR", Settings.Get("WORLD_MANAGER_ACTOR"),
+        FObjectPathSetting::Resolve("AGameModeBase", GameModeSettings::WorldManagerActor.Key(),
+                                    Settings[GameModeSettings::WorldManagerActor],
                                     DefaultWorldManagerPath, EObjectPathKind::MapActor);
     GameState->WorldManager = World->MapActorRegistry.GetOrCreate<AActor>(WorldManagerPath);
 
-    const std::optional<std::string> MapInfoSetting = Settings.Get("MAP_INFO_ACTOR");
+    const std::optional<std::string>& MapInfoSetting = Settings[GameModeSettings::MapInfoActor];
     std::string MapInfoPath = "0";
     if (!(MapInfoSetting && *MapInfoSetting == "0"))
     {
-        MapInfoPath = FObjectPathSetting::Resolve("AGameModeBase", "MAP_INFO_ACTOR", MapInfoSetting,
-                                                  DefaultMapInfoPath, EObjectPathKind::MapActor);
+        MapInfoPath = FObjectPathSetting::Resolve("AGameModeBase", GameModeSettings::MapInfoActor.Key(),
+                                                  MapInfoSetting, DefaultMapInfoPath, EObjectPathKind::MapActor);
         GameState->MapInfo = World->MapActorRegistry.GetOrCreate<AActor>(MapInfoPath);
     }
     Log::Line(fmt::format("AGameModeBase.InitGameState: MapInfo='{}' (handle 150)", MapInfoPath));
     Log::Line(fmt::format("AGameModeBase.InitGameState: WorldManager='{}' (handle 39)", WorldManagerPath));
 
-    const std::optional<std::string> PlaylistSetting = Settings.Get("PLAYLIST_ASSET");
+    const std::optional<std::string>& PlaylistSetting = Settings[GameModeSettings::PlaylistAsset];
     const std::string PlaylistPath =
-        FObjectPathSetting::Resolve("AGameModeBase", "PLAYLIST_ASSET", PlaylistSetting,
+        FObjectPathSetting::Resolve("AGameModeBase", GameModeSettings::PlaylistAsset.Key(), PlaylistSetting,
                                     DefaultPlaylistPath, EObjectPathKind::PackageObject);
     GameState->CurrentPlaylistInfo.BasePlaylist = UAssetRegistry::GetOrCreate(PlaylistPath);
-    if (const std::optional<std::string> Id = Settings.Get("PLAYLIST_ID"))
-        if (const std::optional<int32_t> Parsed = FInvariantNumber::ParseInt32(*Id)) GameState->CurrentPlaylistId = *Parsed;
+    if (const std::optional<int32_t> Id = Settings[GameModeSettings::PlaylistId]) GameState->CurrentPlaylistId = *Id;
 
-    if (const std::optional<std::string> Levels = Settings.Get("ADDITIONAL_LEVELS"))
+    if (const std::optional<std::string>& Levels = Settings[CreativeSettings::AdditionalLevels])
     {
         std::string Joined;
         std::string_view Rest = *Levels;
@@ -174,14 +175,15 @@ void AGameModeBase::InitGameState()
                                   GameState->AdditionalPlaylistLevelsStreamed.size(), Joined));
     }
 
-    const std::optional<std::string> GameModeClassSetting = Settings.Get("GAME_MODE_CLASS");
+    const std::optional<std::string>& GameModeClassSetting = Settings[GameModeSettings::GameModeClass];
     if (!(GameModeClassSetting && *GameModeClassSetting == "-"))
     {
         const std::optional<std::string_view> Given =
             GameModeClassSetting && !GameModeClassSetting->empty() ? std::optional<std::string_view>(*GameModeClassSetting)
                                                                    : std::nullopt;
-        const std::string ClassPath = FObjectPathSetting::Resolve("AGameModeBase", "GAME_MODE_CLASS", Given,
-                                                                  DefaultGameModeClassPath, EObjectPathKind::PackageObject);
+        const std::string ClassPath =
+            FObjectPathSetting::Resolve("AGameModeBase", GameModeSettings::GameModeClass.Key(), Given,
+                                        DefaultGameModeClassPath, EObjectPathKind::PackageObject);
         GameState->GameModeClass = UAssetRegistry::GetOrCreate(ClassPath);
         Log::Line(fmt::format("AGameModeBase: GameModeClass = {} (handle 16) - without it the client logs \"Failed to "
                               "load demo spectator class\".",
@@ -209,10 +211,10 @@ void AGameModeBase::InitGameState()
     GameState->ReplOverrideData = SpawnManagementActor<AZorvPropertyOverrideReplShared>(*World);
     GameState->VolumeManager = SpawnManagementActor<AZorvVolumeManager>(*World);
 
-    if (const std::optional<std::string> Distance = Settings.Get("GLIDER_DEPLOY_DISTANCE"))
-        if (const std::optional<float> Parsed = FInvariantNumber::ParseFloat(*Distance); Parsed && *Parsed >= 0.0f)
-            GameState->DefaultParachuteDeployTraceForGroundDistance = *Parsed;
-    if (Settings.IsOnOnlyIfOne("GLIDER_REDEPLOY")) GameState->DefaultGliderRedeployCanRedeploy = 1.0f;
+    if (const std::optional<float> Distance = Settings[GameModeSettings::GliderDeployDistance];
+        Distance && *Distance >= 0.0f)
+        GameState->DefaultParachuteDeployTraceForGroundDistance = *Distance;
+    if (Settings[GameModeSettings::GliderRedeploy]) GameState->DefaultGliderRedeployCanRedeploy = 1.0f;
     Log::Line(fmt::format("AGameModeBase: gliders open {:.0f} above the ground (GLIDER_DEPLOY_DISTANCE), redeploy {} "
                           "(GLIDER_REDEPLOY).",
                           GameState->DefaultParachuteDeployTraceForGroundDistance,

@@ -24,6 +24,7 @@ class APlayerController;
 class AZorvOrvaneAircraft;
 class APlayerState;
 class AZorvTeamPrivateInfo;
+class FFloatSetting;
 class FUniqueNetIdRepl;
 class UNetConnection;
 class UWorld;
@@ -117,8 +118,8 @@ class AGameModeBase : public AInfo
     // by ((index + pad) x 3 + K) mod 8, for clients that shift the names of
     // their squad list up again; unchanged otherwise.
     std::string PreCompensateName(std::string_view Name) const;
-    // The world setting Key as a float, else Default.
-    float EnvFloat(std::string_view Key, float Default) const;
+    // A float world setting, as its declaration reads it.
+    float EnvFloat(const FFloatSetting& Setting) const;
 
     static constexpr std::array<std::string_view, 10> AttributeSetNames{
         "HealthSet",       "ControlResistanceSet", "DamageSet",     "MovementSet",    "AdvancedMovementSet",

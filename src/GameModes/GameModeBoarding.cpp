@@ -1,11 +1,11 @@
 #include "GameModes/GameModeBase.h"
 
 #include "Abilities/ZorvAbilitySystemComponent.h"
-#include "Core/InvariantNumber.h"
 #include "Core/Log.h"
 #include "Game/Vehicles/VehicleSystem.h"
 #include "Game/Vehicles/ZorvOrvaneVehicle.h"
 #include "GameModes/ClientCalls.h"
+#include "GameModes/GameModeSettings.h"
 #include "GameModes/GameState.h"
 #include "GameModes/Respawn.h"
 #include "GameModes/ZorvOrvaneAircraft.h"
@@ -27,33 +27,10 @@ namespace vorel
 namespace
 {
 
-constexpr int32_t BoardingDefaultCameraMode = 204; // the name "Default"
-constexpr int32_t BoardingDefaultGotoState = 322;  // the name "Spectating"
-constexpr float BoardingDefaultGotoRepeat = 2.0f;
 // How long a player taken out of a vehicle waits before boarding, so that
 // the client sees the exit first.
 constexpr float BoardingVehicleExitHold = 0.5f;
 constexpr float BoardingPi = 3.1415927f;
-
-int32_t BoardingInt(const RErederIzuravi& Settings, std::string_view Key, int32_t Default)
-{
-    const std::string* Text = Settings.Find(Key);
-    if (Text == nullptr) return Default;
-    return FInvariantNumber::ParseInt32(*Text).value_or(Default);
-}
-
-float BoardingFloat(const RErederIzuravi& Settings, std::string_view Key, float Default)
-{
-    const std::string* Text = Settings.Find(Key);
-    if (Text == nullptr) return Default;
-    return FInvariantNumber::ParseFloat(*Text, true).value_or(Default);
-}
-
-bool BoardingOff(const RErederIzuravi& Settings, std::string_view Key)
-{
-    const std::string* Text = Settings.Find(Key);
-    return Text != nullptr && *Text == "0";
-}
 
 bool BoardingAboard(const APlayerController& Controller)
 {
@@ -86,13 +63,13 @@ void AGameModeBase::TickBoarding(UWorld& World)
         if (Bus->bActorIsBeingDestroyed) Bus = nullptr;
         if (Bus != nullptr) TickBusViewTargetProbe(World, *Bus);
 
-        const bool bAttachPawn = BoardingInt(Settings, "BUS_ATTACH_PAWN", 0) == 1;
-        const bool bViewTargetReset = !BoardingOff(Settings, "BUS_VIEW_TARGET_RESET");
-        const float DestroyDelay = BoardingFloat(Settings, "BUS_PAWN_DESTROY_DELAY", 0.0f);
-        const int32_t CameraMode = BoardingInt(Settings, "BUS_CAMERA_MODE_NAME", BoardingDefaultCameraMode);
-        const int32_t GotoState = BoardingInt(Settings, "BUS_GOTO_STATE_NAME", BoardingDefaultGotoState);
-        const bool bSetViewTarget = !BoardingOff(Settings, "BUS_SET_VIEW_TARGET");
-        const float ViewTargetRepeat = BoardingFloat(Settings, "BUS_VIEW_TARGET_REPEAT", 0.0f);
+        const bool bAttachPawn = Settings[GameModeSettings::BusAttachPawn] == 1;
+        const bool bViewTargetReset = Settings[GameModeSettings::BusViewTargetReset];
+        const float DestroyDelay = Settings[GameModeSettings::BusPawnDestroyDelay];
+        const int32_t CameraMode = Settings[GameModeSettings::BusCameraModeName];
+        const int32_t GotoState = Settings[GameModeSettings::BusGotoStateName];
+        const bool bSetViewTarget = Settings[GameModeSettings::BusSetViewTarget];
+        const float ViewTargetRepeat = Settings[GameModeSettings::BusViewTargetRepeat];
 
         for (UNetConnection* Connection : World.NetDriver->GetClientConnections())
         {
@@ -209,8 +186,8 @@ void AGameModeBase::DestroyWarmupPawnForBus(APlayerController& Controller)
 void AGameModeBase::TickBusGotoState(UWorld& World)
 {
     const RErederIzuravi& Settings = World.Options;
-    const float Repeat = BoardingFloat(Settings, "BUS_GOTO_STATE_REPEAT", BoardingDefaultGotoRepeat);
-    const int32_t GotoState = BoardingInt(Settings, "BUS_GOTO_STATE_NAME", BoardingDefaultGotoState);
+    const float Repeat = Settings[GameModeSettings::BusGotoStateRepeat];
+    const int32_t GotoState = Settings[GameModeSettings::BusGotoStateName];
     if (Repeat <= 0.0f || GotoState == 0 || !World.NetDriver) return;
     const float Now = World.TimeSeconds;
     for (UNetConnection* Connection : World.NetDriver->GetClientConnections())

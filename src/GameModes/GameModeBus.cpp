@@ -3,10 +3,10 @@
 #include "Abilities/ConsumableTicks.h"
 #include "Abilities/ZorvHealthSet.h"
 #include "Core/ClassArray.h"
-#include "Core/InvariantNumber.h"
 #include "Core/Log.h"
 #include "Game/Items/ZorvInventory.h"
 #include "GameModes/GameModeRules.h"
+#include "GameModes/GameModeSettings.h"
 #include "GameModes/GameState.h"
 #include "GameModes/ZorvOrvaneAircraft.h"
 #include "Net/IpNetDriver.h"
@@ -30,8 +30,6 @@ namespace vorel
 namespace
 {
 
-constexpr float BusDefaultHeight = 80000.0f;
-constexpr float BusDefaultSpeed = 7500.0f;
 constexpr uint32_t BusSpawnObjectFlags = 64;
 
 bool BusStartsWithIgnoringCase(std::string_view Text, std::string_view Prefix)
@@ -59,10 +57,10 @@ std::mt19937& WorldlessYawRandom()
     return Generator;
 }
 
-std::string BusSettingOrUnset(const RErederIzuravi& Settings, std::string_view Key)
+std::string BusSettingOrUnset(const RErederIzuravi& Settings, const FSettingKey& Setting)
 {
-    const std::optional<std::string> Value = Settings.Get(Key);
-    return Value ? *Value : std::string("unset");
+    const std::string* Value = Settings.TextOf(Setting);
+    return Value != nullptr ? *Value : std::string("unset");
 }
 
 } // namespace
@@ -70,8 +68,7 @@ std::string BusSettingOrUnset(const RErederIzuravi& Settings, std::string_view K
 float AGameModeBase::GetAircraftYaw()
 {
     if (bAircraftYawChosen) return AircraftYaw;
-    const std::optional<std::string> Setting = WorldOptions().Get("AIRCRAFT_YAW");
-    const std::optional<float> Parsed = Setting ? FInvariantNumber::ParseFloat(*Setting, true) : std::nullopt;
+    const std::optional<float> Parsed = WorldOptions()[GameModeSettings::AircraftYaw];
     if (Parsed && !std::isnan(*Parsed))
         AircraftYaw = *Parsed;
     else if (UWorld* World = GetWorld())
@@ -87,8 +84,8 @@ FAircraftFlightInfo AGameModeBase::PlanBus(UWorld& World)
     const float Yaw = GetAircraftYaw();
     if (FGameModeRules::IsLateGame(World))
         if (std::optional<FAircraftFlightInfo> Plan = FGameModeRules::Of(World).PlanAircraft(World, Yaw)) return *Plan;
-    return AZorvOrvaneAircraft::PlanAcrossMap(Yaw, EnvFloat("AIRCRAFT_HEIGHT", BusDefaultHeight),
-                                              EnvFloat("AIRCRAFT_SPEED", BusDefaultSpeed));
+    return AZorvOrvaneAircraft::PlanAcrossMap(Yaw, EnvFloat(GameModeSettings::AircraftHeight),
+                                              EnvFloat(GameModeSettings::AircraftSpeed));
 }
 
 void AGameModeBase::PublishBusRoute()
@@ -96,15 +93,16 @@ void AGameModeBase::PublishBusRoute()
     UWorld* World = GetWorld();
     if (GameState == nullptr || World == nullptr) return;
     const RErederIzuravi& Settings = World->Options;
-    if (Settings.Get("AIRCRAFT_MAP_ROUTE") == std::optional<std::string>("0"))
+    if (!Settings[GameModeSettings::AircraftMapRoute])
     {
         Log::Line("AGameModeBase: bus route NOT published - AIRCRAFT_MAP_ROUTE=0");
         return;
     }
-    if (!Settings.IsOnOnlyIfOne("AIRCRAFT_ENABLED"))
+    if (!Settings[GameModeSettings::AircraftEnabled])
     {
         Log::Line("AGameModeBase: bus route NOT published - AIRCRAFT_ENABLED is '" +
-                  BusSettingOrUnset(Settings, "AIRCRAFT_ENABLED") + "', not '1', so there is no bus to draw");
+                  BusSettingOrUnset(Settings, GameModeSettings::AircraftEnabled) +
+                  "', not '1', so there is no bus to draw");
         return;
     }
     const FAircraftFlightInfo Plan = PlanBus(*World);
@@ -119,7 +117,7 @@ void AGameModeBase::PublishBusRoute()
 
 void AGameModeBase::SpawnAircraft(UWorld& World)
 {
-    if (GameState == nullptr || !World.Options.IsOnOnlyIfOne("AIRCRAFT_ENABLED") || Aircraft.IsValid()) return;
+    if (GameState == nullptr || !World.Options[GameModeSettings::AircraftEnabled] || Aircraft.IsValid()) return;
     FActorSpawnParameters Params;
     Params.ObjectFlags = BusSpawnObjectFlags;
     auto* Bus = World.TrySpawnActor<AZorvOrvaneAircraft>(GUClassArray::StaticClass<AZorvOrvaneAircraft>(), Params,
@@ -173,7 +171,7 @@ void AGameModeBase::LaunchAircraft(UWorld& World)
 
 void AGameModeBase::ClearInventoryForBus(UWorld& World, APlayerController& Controller)
 {
-    if (World.Options.Get("BUS_CLEAR_INVENTORY") == std::optional<std::string>("0")) return;
+    if (!World.Options[GameModeSettings::BusClearInventory]) return;
     AZorvInventory* Inventory = Controller.WorldInventory.Get();
     if (Inventory == nullptr) return;
     if (APawn* Pawn = Controller.Pawn.Get()) Pawn->UnequipCurrentWeapon();
@@ -189,7 +187,7 @@ void AGameModeBase::ClearInventoryForBus(UWorld& World, APlayerController& Contr
 
 void AGameModeBase::ResetVitalsForBus(UWorld& World, APlayerState& PlayerState)
 {
-    if (World.Options.Get("BUS_RESET_VITALS") == std::optional<std::string>("0")) return;
+    if (!World.Options[GameModeSettings::BusResetVitals]) return;
     UZorvHealthSet* Health = UZorvHealthSet::Of(&PlayerState);
     if (Health == nullptr) return;
     const float OldHealth = Health->Health;

@@ -17,6 +17,7 @@
 #include "Game/Vehicles/VehicleSystem.h"
 #include "Game/Items/ZorvInventory.h"
 #include "GameModes/GameModeBase.h"
+#include "GameModes/GameModeSettings.h"
 #include "GameModes/GameState.h"
 #include "GameModes/Respawn.h"
 #include "GameModes/Victory.h"
@@ -172,14 +173,6 @@ void LoginAddConsumables(FWorldRandom& Random, AZorvInventory& Inventory, const 
     }
 }
 
-int32_t LoginIntSetting(const RErederIzuravi& Settings, std::string_view Key, int32_t Default, int32_t Minimum)
-{
-    const std::optional<std::string> Value = Settings.Get(Key);
-    if (!Value) return Default;
-    const std::optional<int32_t> Parsed = FInvariantNumber::ParseInt32(*Value);
-    return Parsed && *Parsed >= Minimum ? *Parsed : Default;
-}
-
 bool LoginIsControl(char16_t Unit) { return Unit <= 0x1F || (Unit >= 0x7F && Unit <= 0x9F); }
 
 bool LoginIsWhiteSpace(char16_t Unit)
@@ -278,7 +271,7 @@ std::string AGameModeBase::ParseOption(std::string_view Options, std::string_vie
 std::string AGameModeBase::SanitizePlayerName(std::string_view Name) const
 {
     const RErederIzuravi& Settings = WorldOptions();
-    const bool bKeepNewlines = Settings.IsOnOnlyIfOne("PLAYER_NAME_KEEP_NEWLINES");
+    const bool bKeepNewlines = Settings[GameModeSettings::PlayerNameKeepNewlines];
     std::u16string Out;
     bool bLastWasBreak = true;
     FUtf16::ForEachUnit(Name, [&](char16_t Unit) {
@@ -300,7 +293,7 @@ std::string AGameModeBase::SanitizePlayerName(std::string_view Name) const
         bLastWasBreak = true;
     });
     LoginTrim(Out);
-    const size_t MaxLength = static_cast<size_t>(LoginIntSetting(Settings, "PLAYER_NAME_MAX_LENGTH", 20, 1));
+    const size_t MaxLength = static_cast<size_t>(Settings[GameModeSettings::PlayerNameMaxLength]);
     if (Out.size() > MaxLength)
     {
         size_t Keep = MaxLength;
@@ -313,9 +306,7 @@ std::string AGameModeBase::SanitizePlayerName(std::string_view Name) const
 
 std::string AGameModeBase::PreCompensateName(std::string_view Name) const
 {
-    const std::optional<std::string> Setting = WorldOptions().Get("NAME_PRECOMPENSATE");
-    if (!Setting) return std::string(Name);
-    const std::optional<int32_t> Shift = FInvariantNumber::ParseInt32(*Setting);
+    const std::optional<int32_t> Shift = WorldOptions()[GameModeSettings::NamePrecompensate];
     if (!Shift) return std::string(Name);
 
     std::u16string Units;
@@ -355,12 +346,7 @@ std::string AGameModeBase::PreCompensateName(std::string_view Name) const
     return Output;
 }
 
-float AGameModeBase::EnvFloat(std::string_view Key, float Default) const
-{
-    const std::optional<std::string> Value = WorldOptions().Get(Key);
-    if (!Value) return Default;
-    return FInvariantNumber::ParseFloat(*Value, true).value_or(Default);
-}
+float AGameModeBase::EnvFloat(const FFloatSetting& Setting) const { return WorldOptions()[Setting]; }
 
 AZorvTeamPrivateInfo* AGameModeBase::GetOrCreateTeamPrivateInfo(UWorld& World, uint8_t Team)
 {
@@ -420,17 +406,17 @@ APlayerController* AGameModeBase::Login(std::string_view Options, const FUniqueN
                                                                     : LoginDefaultPickaxe,
                     1);
         for (const std::string_view Tool : LoginBuildingTools) LoginAddRow(World->Random, *Inventory, Tool, 1);
-        const int32_t Resources = LoginIntSetting(Settings, "STARTING_RESOURCES", 500, 0);
+        const int32_t Resources = Settings[GameModeSettings::StartingResources];
         for (const std::string_view Resource : LoginResources) LoginAddRow(World->Random, *Inventory, Resource, Resources);
-        const std::optional<std::string> Weapon = Settings.Get("STARTING_WEAPON");
+        const std::optional<std::string>& Weapon = Settings[GameModeSettings::StartingWeapon];
         const std::string_view WeaponPath = Weapon && !Weapon->empty() ? std::string_view(*Weapon) : LoginDefaultRifle;
         LoginAddRow(World->Random, *Inventory, WeaponPath, 1);
         // Only the built-in rifle has a known ammunition until the item
         // catalogue can answer for any weapon.
         if (WeaponPath == LoginDefaultRifle)
-            LoginAddRow(World->Random, *Inventory, LoginRifleAmmo, LoginIntSetting(Settings, "STARTING_AMMO", 120, 1));
-        LoginAddExtraAmmo(World->Random, *Inventory, Settings.Get("STARTING_EXTRA_AMMO").value_or(""));
-        LoginAddConsumables(World->Random, *Inventory, Settings.Get("STARTING_CONSUMABLES"));
+            LoginAddRow(World->Random, *Inventory, LoginRifleAmmo, Settings[GameModeSettings::StartingAmmo]);
+        LoginAddExtraAmmo(World->Random, *Inventory, Settings[GameModeSettings::StartingExtraAmmo].value_or(""));
+        LoginAddConsumables(World->Random, *Inventory, Settings[GameModeSettings::StartingConsumables]);
         Controller->WorldInventory = Inventory;
     }
 
@@ -465,14 +451,14 @@ APlayerController* AGameModeBase::Login(std::string_view Options, const FUniqueN
         PlayerState->PlayerTeamPrivate = TeamInfo;
     }
 
-    const std::optional<std::string> FixedName = Settings.Get("PLAYER_NAME");
+    const std::optional<std::string>& FixedName = Settings[GameModeSettings::PlayerName];
     std::string Name = SanitizePlayerName(FixedName && !FixedName->empty() ? *FixedName : ParseOption(Options, "Name"));
     if (Name.empty()) Name = "Player" + std::to_string(NumJoined);
     PlayerState->PlayerNamePrivate = PreCompensateName(Name);
 
     StartWarmupClock(World->TimeSeconds);
 
-    if (!bWarmupEnded || Settings.Get("LATE_JOIN") == std::optional<std::string>("play"))
+    if (!bWarmupEnded || Settings[GameModeSettings::LateJoin] == std::optional<std::string>("play"))
     {
         if (GameState != nullptr)
         {
@@ -485,7 +471,7 @@ APlayerController* AGameModeBase::Login(std::string_view Options, const FUniqueN
     else
     {
         Controller->bMarkedAlive = false;
-        LateSpectateAt[Controller] = World->TimeSeconds + EnvFloat("LATE_JOIN_SPECTATE_DELAY", 1.0f);
+        LateSpectateAt[Controller] = World->TimeSeconds + EnvFloat(GameModeSettings::LateJoinSpectateDelay);
         LateJoiners.insert(Controller);
         if (GameState != nullptr) GameState->TeamCount = NumJoined;
         Log::Line(fmt::format("AGameModeBase.Login: \"{}\" joined after warmup - they will spectate (LATE_JOIN=play lets "
@@ -522,11 +508,14 @@ APlayerController* AGameModeBase::Login(std::string_view Options, const FUniqueN
             {
                 auto* Health = UObjectGlobals::NewObject<UZorvHealthSet>(
                     PlayerState, GUClassArray::StaticClass<UZorvHealthSet>(), ObjectName, SubObjectFlags);
-                const float MaxHealth = EnvFloat("PLAYER_MAX_HEALTH", 100.0f);
+                const float MaxHealth = EnvFloat(GameModeSettings::PlayerMaxHealth);
                 UZorvHealthSet::Set(*Health, UZorvHealthSet::EAttribute::MaxHealth, MaxHealth);
-                UZorvHealthSet::Set(*Health, UZorvHealthSet::EAttribute::Health, EnvFloat("PLAYER_HEALTH", MaxHealth));
-                UZorvHealthSet::Set(*Health, UZorvHealthSet::EAttribute::MaxShield, EnvFloat("PLAYER_MAX_SHIELD", 100.0f));
-                UZorvHealthSet::Set(*Health, UZorvHealthSet::EAttribute::Shield, EnvFloat("PLAYER_SHIELD", 0.0f));
+                UZorvHealthSet::Set(*Health, UZorvHealthSet::EAttribute::Health,
+                                    Settings[GameModeSettings::PlayerHealth].value_or(MaxHealth));
+                UZorvHealthSet::Set(*Health, UZorvHealthSet::EAttribute::MaxShield,
+                                    EnvFloat(GameModeSettings::PlayerMaxShield));
+                UZorvHealthSet::Set(*Health, UZorvHealthSet::EAttribute::Shield,
+                                    EnvFloat(GameModeSettings::PlayerShield));
                 PlayerState->HealthSet = Health;
                 Set = Health;
             }
@@ -554,7 +543,7 @@ APlayerController* AGameModeBase::Login(std::string_view Options, const FUniqueN
         }
     }
 
-    const std::optional<std::string> Aggregator = Settings.Get("HEALTH_AGGREGATOR_EFFECT");
+    const std::optional<std::string>& Aggregator = Settings[GameModeSettings::HealthAggregatorEffect];
     if (Component != nullptr && Aggregator && !Aggregator->empty())
     {
         Log::Line(fmt::format(
@@ -584,7 +573,7 @@ APlayerController* AGameModeBase::Login(std::string_view Options, const FUniqueN
         }
         if (Effect != nullptr)
             UZorvAbilitySystemComponent::AddActiveGameplayEffect(*Component, Effect,
-                                                                 EnvFloat("HEALTH_AGGREGATOR_MAGNITUDE", 0.0f),
+                                                                 EnvFloat(GameModeSettings::HealthAggregatorMagnitude),
                                                                  World->TimeSeconds);
     }
 
@@ -596,7 +585,7 @@ APlayerController* AGameModeBase::Login(std::string_view Options, const FUniqueN
     }
 
     PlayerState->bHasFinishedLoading = true;
-    PlayerState->bHasStartedPlaying = Settings.IsOnOnlyIfOne("HAS_STARTED_PLAYING");
+    PlayerState->bHasStartedPlaying = Settings[GameModeSettings::HasStartedPlaying];
     PlayerState->HeroType = UAssetRegistry::GetOrCreate(LoginDefaultHero);
     PlayerState->CharacterData.Parts[0] = UAssetRegistry::GetOrCreate(LoginDefaultHead);
     PlayerState->CharacterData.Parts[1] = UAssetRegistry::GetOrCreate(LoginDefaultBody);
@@ -673,7 +662,7 @@ std::optional<FVector> AGameModeBase::ParseSpawnLocation(std::optional<std::stri
 
 std::optional<FVector> AGameModeBase::SpawnLocationOverride() const
 {
-    const std::optional<std::string> Value = WorldOptions().Get("SPAWN_LOCATION");
+    const std::optional<std::string>& Value = WorldOptions()[GameModeSettings::SpawnLocation];
     return ParseSpawnLocation(Value ? std::optional<std::string_view>(*Value) : std::nullopt);
 }
 
@@ -695,7 +684,7 @@ APawn* AGameModeBase::SpawnAndPossessPawn(UWorld& World, APlayerController& Cont
     if (APlayerState* PlayerState = Controller.PlayerState.Get())
         if (PlayerState->AbilitySystemComponent != nullptr) PlayerState->AbilitySystemComponent->AvatarActor = Pawn;
     if (const std::optional<FLockerLoadout>& Locker = Controller.LockerLoadout) ApplyLockerToPawn(*Pawn, *Locker);
-    if (World.Options.IsOnOnlyIfOne("SPAWN_EQUIP"))
+    if (World.Options[GameModeSettings::SpawnEquip])
     {
         const AZorvInventory* Inventory = Controller.WorldInventory.Get();
         if (Inventory != nullptr && !Inventory->Inventory.Items.empty())

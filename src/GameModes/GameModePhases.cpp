@@ -17,6 +17,7 @@
 #include "Game/Vehicles/VehicleTicks.h"
 #include "Game/Weapons/WeaponTicks.h"
 #include "GameModes/ClientCalls.h"
+#include "GameModes/GameModeSettings.h"
 #include "GameModes/GameState.h"
 #include "World/Pawn.h"
 #include "World/PlayerController.h"
@@ -36,7 +37,6 @@ namespace vorel
 namespace
 {
 
-constexpr float PhasesDefaultWarmupSeconds = 60.0f;
 // A late joiner whose client never reports its pawn spectates this long
 // after its due time anyway.
 constexpr float PhasesPawnLoadedGrace = 30.0f;
@@ -73,22 +73,22 @@ void AGameModeBase::StartWarmupClock(float Now)
     if (World != nullptr && ZorvCreative::Enabled(*World))
     {
         WarmupEndTime = std::numeric_limits<float>::max();
-        const std::optional<std::string> Setting = World->Options.Get("CREATIVE_GAME_PHASE");
+        const std::optional<std::string>& Setting = World->Options[GameModeSettings::CreativeGamePhase];
         const std::optional<uint8_t> Parsed =
             Setting ? PhasesParse(FInvariantNumber::Trim(*Setting)) : std::optional<uint8_t>();
         GameState->GamePhase = Parsed.value_or(PhasesCreativeDefault);
         Log::Line("AGameModeBase: Creative - no warmup countdown and no bus, GamePhase=" + GamePhaseName(GameState->GamePhase));
         return;
     }
-    WarmupEndTime = Now + EnvFloat("WARMUP_SECONDS", PhasesDefaultWarmupSeconds);
+    WarmupEndTime = Now + EnvFloat(GameModeSettings::WarmupSeconds);
     GameState->GamePhase = static_cast<uint8_t>(EOrvaneGamePhase::Warmup);
     GameState->WarmupCountdownStartTime = Now;
     GameState->WarmupCountdownEndTime = WarmupEndTime;
     GameState->AircraftStartTime = WarmupEndTime;
     PublishBusRoute();
-    if (World != nullptr && World->Options.IsOnOnlyIfOne("AIRCRAFT_EARLY_SPAWN")) SpawnAircraft(*World);
+    if (World != nullptr && World->Options[GameModeSettings::AircraftEarlySpawn]) SpawnAircraft(*World);
     Log::Line(fmt::format("AGameModeBase: warmup started at {:.1f}, ends at {:.1f} (WARMUP_SECONDS={:.0f}), GamePhase={}",
-                          Now, WarmupEndTime, EnvFloat("WARMUP_SECONDS", PhasesDefaultWarmupSeconds),
+                          Now, WarmupEndTime, EnvFloat(GameModeSettings::WarmupSeconds),
                           GamePhaseName(GameState->GamePhase)));
 }
 
@@ -117,7 +117,7 @@ void AGameModeBase::TickPhases(UWorld& World, float Now)
     if (bWarmupClockStarted && !bWarmupEnded && GameState != nullptr && Now >= WarmupEndTime)
     {
         bWarmupEnded = true;
-        if (World.Options.IsOnOnlyIfOne("AIRCRAFT_ENABLED"))
+        if (World.Options[GameModeSettings::AircraftEnabled])
             LaunchAircraft(World);
         else
             Log::Line(fmt::format("AGameModeBase: warmup ended at {:.1f} but AIRCRAFT_ENABLED is not 1, so there is no "

@@ -3,12 +3,14 @@
 #include "Abilities/Consumables.h"
 #include "Abilities/ZorvHealthSet.h"
 #include "Core/AssetRegistry.h"
+#include "Core/CoreSettings.h"
 #include "Core/InvariantNumber.h"
 #include "Core/Log.h"
 #include "Game/Building/Traps.h"
 #include "Game/Gadgets/GadgetSystem.h"
 #include "Game/Items/WeaponActorClasses.h"
 #include "Game/Items/ZorvInventory.h"
+#include "GameModes/GameModeSettings.h"
 #include "GameModes/SafeZoneSystem.h"
 #include "World/PlayerController.h"
 #include "World/PlayerState.h"
@@ -47,7 +49,6 @@ constexpr std::string_view RulesBuiltInLoadout =
 constexpr std::string_view RulesBuiltInAmmo =
     "AmmoDataBulletsMedium:250, AmmoDataBulletsLight:250, AmmoDataShells:60, AmmoDataBulletsHeavy:20, "
     "AmmoDataRockets:6";
-constexpr int32_t RulesDefaultMaterials = 500;
 
 std::string RulesLower(std::string_view Text)
 {
@@ -102,7 +103,7 @@ void RulesGrant(UWorld& World, AZorvInventory& Inventory, const std::string& Pat
 
 void FGameModeRules::FRulesSlot::Initialize()
 {
-    const std::optional<std::string> Mode = World->Options.Get("MODE");
+    const std::optional<std::string>& Mode = World->Options[CoreSettings::Mode];
     const std::string_view Trimmed = Mode ? FInvariantNumber::Trim(*Mode) : std::string_view{};
     const std::string Lower = RulesLower(Trimmed);
     if (Lower == "lategame")
@@ -123,12 +124,12 @@ bool FGameModeRules::IsLateGame(UWorld& World) { return typeid(Of(World)) != typ
 std::optional<FAircraftFlightInfo> FLateGameRules::PlanAircraft(UWorld& World, float Yaw)
 {
     const RErederIzuravi& Settings = World.Options;
-    const int32_t Zone = ZorvSafeZoneSystem::ClampStartPhase(Settings.Int("LATEGAME_ZONE", 3));
+    const int32_t Zone = ZorvSafeZoneSystem::ClampStartPhase(Settings[GameModeSettings::LateGameZone]);
     const FVector Centre = ZorvSafeZoneSystem::PlanOf(World)[static_cast<size_t>(Zone)].Centre;
-    const float Drop = std::max(Settings.Float("LATEGAME_DROP_SECONDS", 7.0f), 1.0f);
-    const float Doors = std::max(Settings.Float("LATEGAME_DOORS_SECONDS", 5.0f), 0.0f);
+    const float Drop = std::max(Settings[GameModeSettings::LateGameDropSeconds], 1.0f);
+    const float Doors = std::max(Settings[GameModeSettings::LateGameDoorsSeconds], 0.0f);
     FAircraftFlightInfo Plan;
-    Plan.FlightStartLocation = FVector{Centre.X, Centre.Y, Settings.Float("LATEGAME_BUS_HEIGHT", 17500.0f)};
+    Plan.FlightStartLocation = FVector{Centre.X, Centre.Y, Settings[GameModeSettings::LateGameBusHeight]};
     Plan.FlightStartRotation = FRotator{0.0f, Yaw, 0.0f};
     Plan.FlightSpeed = 0.0f;
     Plan.TimeTillDropStart = Doors;
@@ -175,7 +176,7 @@ void FLateGameRules::OnBoardedBus(UWorld& World, APlayerController& Controller, 
     const RErederIzuravi& Settings = World.Options;
     if (AZorvInventory* Inventory = Controller.WorldInventory.Get())
     {
-        const std::optional<std::string> LoadoutSetting = Settings.Get("LATEGAME_LOADOUT");
+        const std::optional<std::string>& LoadoutSetting = Settings[GameModeSettings::LateGameLoadout];
         const std::string Loadout =
             LoadoutSetting && !LoadoutSetting->empty() ? *LoadoutSetting : std::string(RulesBuiltInLoadout);
         std::vector<std::string> ChosenPaths;
@@ -200,11 +201,11 @@ void FLateGameRules::OnBoardedBus(UWorld& World, APlayerController& Controller, 
         }
 
         std::vector<FItemSpec> Queue;
-        const int32_t Materials = Settings.Int("LATEGAME_MATERIALS", RulesDefaultMaterials);
+        const int32_t Materials = Settings[GameModeSettings::LateGameMaterials];
         if (Materials > 0)
             for (const std::string_view Material : {"WoodItemData", "StoneItemData", "MetalItemData"})
                 Queue.push_back(FItemSpec{ResolvePath(Material), std::string(Material), Materials});
-        const std::optional<std::string> AmmoSetting = Settings.Get("LATEGAME_AMMO");
+        const std::optional<std::string>& AmmoSetting = Settings[GameModeSettings::LateGameAmmo];
         const std::string Ammo = AmmoSetting && !AmmoSetting->empty() ? *AmmoSetting : std::string(RulesBuiltInAmmo);
         if (Ammo != "none")
             for (const std::string_view Piece : RulesSplit(Ammo, ", \t")) Queue.push_back(ParseSpec(Piece));
@@ -230,7 +231,7 @@ void FLateGameRules::OnBoardedBus(UWorld& World, APlayerController& Controller, 
     if (Health == nullptr) return;
     UZorvHealthSet::Set(*Health, UZorvHealthSet::EAttribute::Health, Health->MaxHealth);
     const float DefaultShield = Health->MaxShield > 0.0f ? Health->MaxShield : 100.0f;
-    float Shield = Settings.Float("LATEGAME_SHIELD", DefaultShield);
+    float Shield = Settings[GameModeSettings::LateGameShield].value_or(DefaultShield);
     if (Health->MaxShield > 0.0f) Shield = std::min(Shield, Health->MaxShield);
     UZorvHealthSet::Set(*Health, UZorvHealthSet::EAttribute::Shield, Shield);
 }

@@ -2,9 +2,9 @@
 
 #include "Abilities/ZorvAbilitySystemComponent.h"
 #include "Abilities/ZorvAttributeSet.h"
-#include "Core/InvariantNumber.h"
 #include "Core/Log.h"
 #include "GameModes/ClientCalls.h"
+#include "GameModes/GameModeSettings.h"
 #include "Net/IpNetDriver.h"
 #include "Net/NetConnection.h"
 #include "World/Pawn.h"
@@ -21,19 +21,16 @@ namespace
 {
 // The sphere test compares squared distances: 5340 squared.
 constexpr float MeteorRadiusSquared = 28515600.0f;
-constexpr float MeteorDefaultImmunitySeconds = 8.0f;
 
 float MeteorImmunitySeconds(const APawn& Pawn)
 {
-    const std::string* Text = Pawn.WorldOptions().Find("SHOCKWAVE_IMMUNITY_SECONDS");
-    const std::optional<float> Parsed = Text != nullptr ? FInvariantNumber::ParseFloat(*Text, true) : std::nullopt;
-    return Parsed ? *Parsed : MeteorDefaultImmunitySeconds;
+    return Pawn.WorldOptions()[GameModeSettings::ShockwaveImmunitySeconds];
 }
 } // namespace
 
 void ZorvMeteorZone::Tick(UWorld& World)
 {
-    if (World.Options.Get("METEOR_LOW_GRAVITY") == std::optional<std::string>("0") || !World.NetDriver) return;
+    if (!World.Options[GameModeSettings::MeteorLowGravity] || !World.NetDriver) return;
     const float Now = World.TimeSeconds;
     FMeteorState& State = World.GetSubsystem<FMeteorState>();
     for (UNetConnection* Connection : World.NetDriver->GetClientConnections())

@@ -1,11 +1,11 @@
 #include "GameModes/Respawn.h"
 
 #include "Abilities/DamageSystem.h"
-#include "Core/InvariantNumber.h"
 #include "Core/Log.h"
 #include "Game/Creative/Creative.h"
 #include "GameModes/ClientCalls.h"
 #include "GameModes/GameModeBase.h"
+#include "GameModes/GameModeSettings.h"
 #include "GameModes/WarmupStarts.h"
 #include "Net/IpNetDriver.h"
 #include "Net/NetConnection.h"
@@ -23,14 +23,11 @@ namespace vorel
 
 namespace
 {
-constexpr float RespawnDefaultDelay = 3.0f;
 } // namespace
 
 bool ZorvRespawn::Allowed(UWorld& World)
 {
-    const std::string* Value = World.Options.Find("RESPAWN");
-    if (Value != nullptr && *Value == "0") return false;
-    if (Value != nullptr && *Value == "1") return true;
+    if (const std::optional<bool> Respawn = World.Options[GameModeSettings::Respawn]) return *Respawn;
     return ZorvCreative::Enabled(World);
 }
 
@@ -38,7 +35,7 @@ float ZorvRespawn::Delay(UWorld& World, const std::optional<FVector>& PlaceOfDea
 {
     std::optional<float> Seconds;
     if (PlaceOfDeath) Seconds = ZorvCreative::SettingNumber(World, *PlaceOfDeath, "RespawnTime");
-    if (!Seconds) Seconds = World.Options.Float("RESPAWN_DELAY", RespawnDefaultDelay);
+    if (!Seconds) Seconds = World.Options[GameModeSettings::RespawnDelay];
     return *Seconds > 0.0f ? *Seconds : 0.0f;
 }
 
@@ -173,7 +170,7 @@ void ZorvRespawn::Spawn(UWorld& World, FRespawnState& State, FPendingRespawn& En
 
 void ZorvRespawn::TickTest(UWorld& World, FRespawnState& State, float Now)
 {
-    const float Interval = World.Options.Float("RESPAWN_TEST_KILL", 0.0f);
+    const float Interval = World.Options[GameModeSettings::RespawnTestKill];
     if (!(Interval > 0.0f) || Now < State.NextTestKillTime) return;
     State.NextTestKillTime = Now + Interval;
     if (!World.NetDriver) return;

@@ -3,10 +3,10 @@
 #include "Abilities/DamageSystem.h"
 #include "Abilities/ZorvHealthSet.h"
 #include "Core/ClassArray.h"
-#include "Core/InvariantNumber.h"
 #include "Core/Log.h"
 #include "GameModes/GameModeBase.h"
 #include "GameModes/GameModeRules.h"
+#include "GameModes/GameModeSettings.h"
 #include "GameModes/GameState.h"
 #include "GameModes/ZorvSafeZoneIndicator.h"
 #include "Net/IpNetDriver.h"
@@ -28,10 +28,6 @@ namespace vorel
 
 namespace
 {
-constexpr float StormDefaultStartRadius = 185000.0f;
-constexpr float StormDefaultStartDelay = 60.0f;
-constexpr float StormDefaultEdgeBand = 0.1f;
-constexpr int32_t StormDefaultLateGameZone = 3;
 constexpr uint32_t StormSpawnObjectFlags = 64;
 constexpr float StormDefaultMaxHealth = 100.0f;
 
@@ -56,10 +52,7 @@ std::string ZorvSafeZoneSystem::FSafeZonePhase::ToString() const
 
 void ZorvSafeZoneSystem::FSafeZoneState::Initialize()
 {
-    const std::string* Text = World->Options.Find("SAFEZONE_SEED");
-    const std::optional<int32_t> Given =
-        Text != nullptr && !Text->empty() ? FInvariantNumber::ParseInt32(*Text) : std::nullopt;
-    if (Given)
+    if (const std::optional<int32_t> Given = World->Options[GameModeSettings::SafeZoneSeed])
         Seed = *Given;
     else if (World->Random.Seed())
         Seed = static_cast<int32_t>(World->Random.Stream(EWorldRandomStream::Storm)() & 0x7fffffffu);
@@ -74,12 +67,12 @@ void ZorvSafeZoneSystem::FSafeZoneState::Initialize()
     Log::Line(fmt::format("ZorvSafeZoneSystem: storm seed {} (SAFEZONE_SEED={} replays this match's circles)", Seed, Seed));
 }
 
-bool ZorvSafeZoneSystem::FSafeZoneState::Enabled() const { return World->Options.IsOnOnlyIfOne("SAFEZONE_ENABLED"); }
+bool ZorvSafeZoneSystem::FSafeZoneState::Enabled() const { return World->Options[GameModeSettings::SafeZoneEnabled]; }
 
 float ZorvSafeZoneSystem::FSafeZoneState::TimeScale() const
 {
-    const float Scale = World->Options.Float("SAFEZONE_TIME_SCALE", 1.0f);
-    return Scale > 0.0f ? Scale : 1.0f;
+    const float Scale = World->Options[GameModeSettings::SafeZoneTimeScale];
+    return Scale > 0.0f ? Scale : GameModeSettings::SafeZoneTimeScale.DefaultValue();
 }
 
 int32_t ZorvSafeZoneSystem::ClampStartPhase(int32_t Phase) { return std::clamp(Phase, 0, 8); }
@@ -112,10 +105,10 @@ const ZorvSafeZoneSystem::FPlan& ZorvSafeZoneSystem::PlanOf(UWorld& World)
     {
         const RErederIzuravi& Settings = World.Options;
         FPlan Plan;
-        Plan[0] = FCircle{FVector{Settings.Float("SAFEZONE_CENTER_X", DefaultCentre.X),
-                                  Settings.Float("SAFEZONE_CENTER_Y", DefaultCentre.Y),
-                                  Settings.Float("SAFEZONE_CENTER_Z", DefaultCentre.Z)},
-                          Settings.Float("SAFEZONE_START_RADIUS", StormDefaultStartRadius)};
+        Plan[0] = FCircle{FVector{Settings[GameModeSettings::SafeZoneCenterX],
+                                  Settings[GameModeSettings::SafeZoneCenterY],
+                                  Settings[GameModeSettings::SafeZoneCenterZ]},
+                          Settings[GameModeSettings::SafeZoneStartRadius]};
         for (int32_t Index = 1; Index < PhaseCount; ++Index)
         {
             const FCircle& Previous = Plan[static_cast<size_t>(Index - 1)];
@@ -141,11 +134,11 @@ void ZorvSafeZoneSystem::Tick(UWorld& World, float Now)
     {
         const bool bZones = StormPhaseIs(*GameState, EOrvaneGamePhase::SafeZones) ||
                             StormPhaseIs(*GameState, EOrvaneGamePhase::EndGame);
-        const bool bNoBusClock = !World.Options.IsOnOnlyIfOne("AIRCRAFT_ENABLED") && GameState->AircraftStartTime > 0.0f &&
-                                 Now >= GameState->AircraftStartTime;
+        const bool bNoBusClock = !World.Options[GameModeSettings::AircraftEnabled] &&
+                                 GameState->AircraftStartTime > 0.0f && Now >= GameState->AircraftStartTime;
         const bool bLateGameBus = StormPhaseIs(*GameState, EOrvaneGamePhase::Aircraft) &&
                                   FGameModeRules::IsLateGame(World) &&
-                                  World.Options.Flag("LATEGAME_STORM_ON_BUS", true);
+                                  World.Options[GameModeSettings::LateGameStormOnBus];
         if (!bZones && !bNoBusClock && !bLateGameBus) return;
         Indicator = Spawn(World, *GameState, Now);
         if (Indicator == nullptr) return;
@@ -169,7 +162,7 @@ AZorvSafeZoneIndicator* ZorvSafeZoneSystem::Spawn(UWorld& World, AGameState& Gam
     if (Indicator == nullptr) return nullptr;
 
     const int32_t Start =
-        ClampStartPhase(FGameModeRules::IsLateGame(World) ? World.Options.Int("LATEGAME_ZONE", StormDefaultLateGameZone) : 0);
+        ClampStartPhase(FGameModeRules::IsLateGame(World) ? World.Options[GameModeSettings::LateGameZone] : 0);
     const FPlan& Plan = PlanOf(World);
     const FCircle Current = PlanEntry(Plan, Start);
     const FCircle Next = PlanEntry(Plan, Start + 1);
@@ -188,7 +181,7 @@ AZorvSafeZoneIndicator* ZorvSafeZoneSystem::Spawn(UWorld& World, AGameState& Gam
     State.bShrinking = false;
     State.bAnnounced = false;
     const float Scale = State.TimeScale();
-    const float Delay = World.Options.Float("SAFEZONE_START_DELAY", StormDefaultStartDelay);
+    const float Delay = World.Options[GameModeSettings::SafeZoneStartDelay];
     const FSafeZonePhase& Row = Phases[static_cast<size_t>(State.Phase)];
     State.ShrinkStartTime = Now + Delay / Scale + Row.WaitSeconds / Scale;
     State.ShrinkEndTime = State.ShrinkStartTime + Row.ShrinkSeconds / Scale;
@@ -270,7 +263,7 @@ void ZorvSafeZoneSystem::MarkStormState(UWorld& World, AZorvSafeZoneIndicator& I
     if (!World.NetDriver) return;
     const FVector Centre = Indicator.CurrentCentre(Now);
     const float Radius = Indicator.Radius;
-    const float Band = World.Options.Float("SAFEZONE_EDGE_BAND", StormDefaultEdgeBand);
+    const float Band = World.Options[GameModeSettings::SafeZoneEdgeBand];
     const float Inner = std::max(Radius - Radius * Band, 0.0f);
     for (UNetConnection* Connection : World.NetDriver->GetClientConnections())
     {

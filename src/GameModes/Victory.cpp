@@ -4,6 +4,7 @@
 #include "Game/Items/ZorvWeapon.h"
 #include "GameModes/ClientCalls.h"
 #include "GameModes/GameModeBase.h"
+#include "GameModes/GameModeSettings.h"
 #include "GameModes/GameState.h"
 #include "GameModes/Respawn.h"
 #include "Net/IpNetDriver.h"
@@ -47,7 +48,7 @@ std::vector<APlayerController*> ZorvVictory::Alive(UWorld& World)
 
 void ZorvVictory::OnPlayerOut(UWorld& World, APlayerState* Eliminator, uint8_t Cause)
 {
-    if (World.Options.Get("VICTORY") == std::optional<std::string>("0")) return;
+    if (!World.Options[GameModeSettings::Victory]) return;
     AGameState* GameState = VictoryGameState(World);
     if (GameState == nullptr) return;
     FVictoryState& State = World.GetSubsystem<FVictoryState>();
@@ -100,16 +101,16 @@ void ZorvVictory::Decide(UWorld& World, FVictoryState& State, APlayerController&
 
 void ZorvVictory::Tick(UWorld& World)
 {
-    if (World.Options.Get("VICTORY") == std::optional<std::string>("0")) return;
+    if (!World.Options[GameModeSettings::Victory]) return;
     AGameState* GameState = VictoryGameState(World);
     if (GameState == nullptr) return;
     FVictoryState& State = World.GetSubsystem<FVictoryState>();
 
-    if (!State.bDecided && World.Options.IsOnOnlyIfOne("VICTORY_SOLO") &&
+    if (!State.bDecided && World.Options[GameModeSettings::VictorySolo] &&
         GameState->GamePhase == static_cast<uint8_t>(EOrvaneGamePhase::SafeZones))
     {
         if (std::isnan(State.SoloTimerStart)) State.SoloTimerStart = World.TimeSeconds;
-        if (World.TimeSeconds - State.SoloTimerStart >= World.Options.Float("VICTORY_SOLO_SECONDS", 20.0f))
+        if (World.TimeSeconds - State.SoloTimerStart >= World.Options[GameModeSettings::VictorySoloSeconds])
         {
             const std::vector<APlayerController*> Left = Alive(World);
             if (Left.size() == 1) Decide(World, State, *Left.front(), nullptr, VictoryUnspecifiedCause);

@@ -1,6 +1,7 @@
 #include "GameModes/WarmupRing.h"
 
 #include "Core/Log.h"
+#include "GameModes/GameModeSettings.h"
 #include "GameModes/WarmupStarts.h"
 #include "Physics/WorldCollision.h"
 #include "World/World.h"
@@ -28,7 +29,7 @@ FVector ZorvWarmupRing::Center(UWorld& World, float RingRadius)
 {
     FRingState& State = World.GetSubsystem<FRingState>();
     if (State.Centre) return *State.Centre;
-    const std::optional<std::string> Choice = World.Options.Get("WARMUP_RING_CENTER");
+    const std::optional<std::string>& Choice = World.Options[GameModeSettings::WarmupRingCenter];
     FVector Chosen;
     if (Choice == std::optional<std::string>("centroid"))
         Chosen = ZorvWarmupStarts::Centroid();
@@ -36,8 +37,8 @@ FVector ZorvWarmupRing::Center(UWorld& World, float RingRadius)
         Chosen = ZorvWarmupStarts::Anchor();
     else
         Chosen = FlattestStart(RingRadius);
-    State.Centre = FVector{Chosen.X + World.Options.Float("WARMUP_RING_OFFSET_X", 0.0f),
-                           Chosen.Y + World.Options.Float("WARMUP_RING_OFFSET_Y", 0.0f), Chosen.Z};
+    State.Centre = FVector{Chosen.X + World.Options[GameModeSettings::WarmupRingOffsetX],
+                           Chosen.Y + World.Options[GameModeSettings::WarmupRingOffsetY], Chosen.Z};
     Log::Line(fmt::format("ZorvWarmupRing: test rings centred on {} (WARMUP_RING_CENTER / WARMUP_RING_OFFSET_X/Y).",
                           State.Centre->ToString()));
     return *State.Centre;

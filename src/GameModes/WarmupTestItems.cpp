@@ -6,6 +6,7 @@
 #include "Game/Items/ItemStacks.h"
 #include "Game/Items/WeaponActorClasses.h"
 #include "Game/Items/ZorvPickup.h"
+#include "GameModes/GameModeSettings.h"
 #include "GameModes/WarmupRing.h"
 #include "GameModes/WarmupThrowables.h"
 #include "World/World.h"
@@ -61,7 +62,7 @@ constexpr std::array<std::string_view, 25> TestItemsBuiltIn{
 
 std::vector<std::string> ZorvWarmupTestItems::ItemsFor(UWorld& World)
 {
-    const std::optional<std::string> Setting = World.Options.Get("WARMUP_TEST_ITEMS");
+    const std::optional<std::string>& Setting = World.Options[GameModeSettings::WarmupTestItems];
     const std::string_view Trimmed = Setting ? FInvariantNumber::Trim(*Setting) : std::string_view{};
     std::vector<std::string> Items;
     if (Setting && *Setting == "0") return Items;

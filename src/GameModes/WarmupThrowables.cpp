@@ -2,10 +2,10 @@
 
 #include "Abilities/Consumables.h"
 #include "Core/AssetRegistry.h"
-#include "Core/InvariantNumber.h"
 #include "Core/Log.h"
 #include "Game/Items/ItemStacks.h"
 #include "Game/Items/ZorvPickup.h"
+#include "GameModes/GameModeSettings.h"
 #include "GameModes/WarmupRing.h"
 #include "GameModes/WarmupTestItems.h"
 #include "World/World.h"
@@ -25,22 +25,12 @@ namespace vorel
 namespace
 {
 
-constexpr float ThrowablesDefaultRadius = 700.0f;
-constexpr float ThrowablesDefaultZ = 40.0f;
-
 bool ThrowablesContains(std::string_view Text, std::string_view Part)
 {
     const auto Found = std::search(Text.begin(), Text.end(), Part.begin(), Part.end(), [](char A, char B) {
         return std::tolower(static_cast<unsigned char>(A)) == std::tolower(static_cast<unsigned char>(B));
     });
     return Found != Text.end();
-}
-
-float ThrowablesFloat(const RErederIzuravi& Settings, std::string_view Key, float Default)
-{
-    const std::string* Text = Settings.Find(Key);
-    if (Text == nullptr) return Default;
-    return FInvariantNumber::ParseFloat(*Text, true).value_or(Default);
 }
 
 // Ordinal comparison ignoring case.
@@ -64,17 +54,17 @@ std::vector<std::string_view> ThrowablesKnown()
 
 bool ZorvWarmupThrowables::FWarmupThrowableState::Enabled() const
 {
-    return World->Options.Get("WARMUP_THROWABLES") != std::optional<std::string>("0");
+    return World->Options[GameModeSettings::WarmupThrowables];
 }
 
 float ZorvWarmupThrowables::FWarmupThrowableState::Radius() const
 {
-    return ThrowablesFloat(World->Options, "WARMUP_THROWABLE_RADIUS", ThrowablesDefaultRadius);
+    return World->Options[GameModeSettings::WarmupThrowableRadius];
 }
 
 float ZorvWarmupThrowables::FWarmupThrowableState::ZOffset() const
 {
-    return ThrowablesFloat(World->Options, "WARMUP_THROWABLE_Z", ThrowablesDefaultZ);
+    return World->Options[GameModeSettings::WarmupThrowableZ];
 }
 
 bool ZorvWarmupThrowables::IsThrowable(std::string_view Name)

@@ -1,8 +1,8 @@
 #include "GameModes/WelcomeMessage.h"
 
-#include "Core/InvariantNumber.h"
 #include "Core/Log.h"
 #include "GameModes/ClientCalls.h"
+#include "GameModes/GameModeSettings.h"
 #include "World/PlayerController.h"
 #include "World/PlayerState.h"
 #include "World/World.h"
@@ -12,27 +12,18 @@
 namespace vorel
 {
 
-namespace
-{
-constexpr float WelcomeDefaultInterval = 6.0f;
-constexpr int32_t WelcomeDefaultRepeats = 3;
-} // namespace
-
 void ZorvWelcomeMessage::FWelcomeState::Initialize()
 {
-    const std::string* IntervalText = World->Options.Find("WELCOME_MESSAGE_INTERVAL");
-    const std::optional<float> ParsedInterval =
-        IntervalText != nullptr ? FInvariantNumber::ParseFloat(*IntervalText, true) : std::nullopt;
-    Interval = ParsedInterval && *ParsedInterval > 0.0f ? *ParsedInterval : WelcomeDefaultInterval;
-    const int32_t ParsedRepeats = World->Options.Int("WELCOME_MESSAGE_REPEATS", WelcomeDefaultRepeats);
-    Repeats = ParsedRepeats < 0 ? WelcomeDefaultRepeats : ParsedRepeats;
+    const float ParsedInterval = World->Options[GameModeSettings::WelcomeMessageInterval];
+    Interval = ParsedInterval > 0.0f ? ParsedInterval : GameModeSettings::WelcomeMessageInterval.DefaultValue();
+    Repeats = World->Options[GameModeSettings::WelcomeMessageRepeats];
 }
 
 std::optional<std::string> ZorvWelcomeMessage::FWelcomeState::Text() const
 {
-    const std::string* Value = World->Options.Find("WELCOME_MESSAGE");
-    if (Value == nullptr || Value->empty()) return std::nullopt;
-    return *Value;
+    const std::optional<std::string>& Value = World->Options[GameModeSettings::WelcomeMessage];
+    if (!Value || Value->empty()) return std::nullopt;
+    return Value;
 }
 
 void ZorvWelcomeMessage::Schedule(APlayerController& Controller, float Now)

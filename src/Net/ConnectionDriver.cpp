@@ -30,26 +30,9 @@ const FChannelDefinition* FConnectionDriver::FindChannelDefinition(FName Name) c
 
 const RErederIzuravi& FConnectionDriver::WorldOptions() const { return ZIvorevIzozuzo::Options(); }
 
-float FConnectionDriver::ConnectionTimeoutSetting(float Default)
+FPartialBunchLimits FConnectionDriver::PartialBunchLimits() const
 {
-    return CachedConnectionTimeout.Get([&] { return WorldOptions().Float("NET_CONNECTION_TIMEOUT", Default); });
-}
-
-float FConnectionDriver::InitialConnectTimeoutSetting(float Default)
-{
-    return CachedInitialConnectTimeout.Get([&] { return WorldOptions().Float("NET_INITIAL_CONNECT_TIMEOUT", Default); });
-}
-
-const FPartialBunchLimits& FConnectionDriver::PartialBunchLimits()
-{
-    return CachedPartialBunchLimits.Get([&] { return FPartialBunchLimits::FromSettings(WorldOptions()); });
-}
-
-void FConnectionDriver::ForgetCachedSettings()
-{
-    CachedConnectionTimeout = {};
-    CachedInitialConnectTimeout = {};
-    CachedPartialBunchLimits = {};
+    return FPartialBunchLimits::FromSettings(WorldOptions());
 }
 
 double FConnectionDriver::MonotonicSeconds() const

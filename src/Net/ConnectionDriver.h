@@ -1,6 +1,5 @@
 #pragma once
 
-#include "Core/CachedSetting.h"
 #include "Net/Channels/Channel.h"
 #include "Net/NetGuidCache.h"
 #include "Net/Packets/PacketHandler.h"
@@ -50,13 +49,9 @@ public:
     // The settings of the driver's world, or the process settings.
     virtual const RErederIzuravi& WorldOptions() const;
 
-    // The connection timeouts in seconds as the settings give them
-    // (NET_CONNECTION_TIMEOUT once logged in, NET_INITIAL_CONNECT_TIMEOUT before),
-    // read through WorldOptions on first use instead of per connection per tick.
-    float ConnectionTimeoutSetting(float Default);
-    float InitialConnectTimeoutSetting(float Default);
-    // How much of one bunch a channel joins from parts (FPartialBunchLimits).
-    const FPartialBunchLimits& PartialBunchLimits();
+    // How much of one bunch a channel joins from parts, as the settings give
+    // it at this call (a table read, no lookup by text).
+    FPartialBunchLimits PartialBunchLimits() const;
 
     // Seconds of monotonic time (connections time out against it).
     virtual double MonotonicSeconds() const;
@@ -82,15 +77,6 @@ public:
 
     // True while the driver is being disposed: finished packets are not sent.
     virtual bool IsDisposing() const;
-
-    // Settings are read once; whoever replaces the world's settings of a
-    // running driver makes it forget them.
-    void ForgetCachedSettings();
-
-private:
-    TCachedSetting<float> CachedConnectionTimeout;
-    TCachedSetting<float> CachedInitialConnectTimeout;
-    TCachedSetting<FPartialBunchLimits> CachedPartialBunchLimits;
 };
 
 } // namespace vorel

@@ -10,6 +10,7 @@
 #include "Net/Channels/Control/ControlMessages.h"
 #include "Net/ConnectionDriver.h"
 #include "Net/GravikNetException.h"
+#include "Net/NetSettings.h"
 #include "Net/PackageMap.h"
 #include "Net/PackageMapClient.h"
 #include "Net/PacketSendBatch.h"
@@ -192,14 +193,9 @@ double UNetConnection::Now() const { return Driver ? Driver->MonotonicSeconds() 
 
 float UNetConnection::GetTimeoutValue() const
 {
-    const bool bLoggedIn = LoggedInController(PlayerController) != nullptr;
-    float Timeout = 0.0f;
-    if (Driver)
-        Timeout = bLoggedIn ? Driver->ConnectionTimeoutSetting(DefaultNetConnectionTimeout)
-                            : Driver->InitialConnectTimeoutSetting(DefaultInitialConnectTimeout);
-    else
-        Timeout = bLoggedIn ? WorldOptions().Float("NET_CONNECTION_TIMEOUT", DefaultNetConnectionTimeout)
-                            : WorldOptions().Float("NET_INITIAL_CONNECT_TIMEOUT", DefaultInitialConnectTimeout);
+    // Read at every call, so settings replaced on a running world apply at once.
+    const float Timeout = WorldOptions()[LoggedInController(PlayerController) ? NetSettings::ConnectionTimeout
+                                                                              : NetSettings::InitialConnectTimeout];
     if (!(Timeout > 0.0f)) return std::numeric_limits<float>::infinity();
     return Timeout;
 }
@@ -214,7 +210,8 @@ void UNetConnection::Tick(float DeltaSeconds)
         if (Elapsed > Timeout)
         {
             Close(fmt::format("TIMED OUT - nothing received for {:.1f}s (threshold {:.0f}s, {})", Elapsed, Timeout,
-                              LoggedInController(PlayerController) ? "NET_CONNECTION_TIMEOUT" : "NET_INITIAL_CONNECT_TIMEOUT"));
+                              (LoggedInController(PlayerController) ? NetSettings::ConnectionTimeout
+                                                                    : NetSettings::InitialConnectTimeout).Key()));
             return;
         }
     }
@@ -975,7 +972,7 @@ void UNetConnection::Close(std::optional<std::string_view> Reason, std::source_l
     if (!Reason)
     {
         ++Stats.ReasonlessCloseRequests;
-        const bool bStrict = WorldOptions().IsOnOnlyIfOne("NET_STRICT_CLOSE");
+        const bool bStrict = WorldOptions()[NetSettings::StrictClose];
         const bool bFirst = std::none_of(LoggedCloseCallSites.begin(), LoggedCloseCallSites.end(),
                                          [&](const FCloseCallSite& Logged) {
                                              return Logged.Line == Site.line() &&

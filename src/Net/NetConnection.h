@@ -97,8 +97,6 @@ public:
     static constexpr int32_t MaxDirtyAcks = 256;
     // A client may queue this many reliable bunches ahead of a missing one.
     static constexpr int32_t ReliableBufferSize = 256;
-    static constexpr int32_t DefaultNetConnectionTimeout = 30;
-    static constexpr int32_t DefaultInitialConnectTimeout = 120;
 
     UNetConnection();
     ~UNetConnection() override;

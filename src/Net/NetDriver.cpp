@@ -6,6 +6,7 @@
 #include "Net/ActorReplication.h"
 #include "Net/NetConnection.h"
 #include "Net/NetDriverStartupChecks.h"
+#include "Net/NetSettings.h"
 #include "Net/NetworkNotify.h"
 #include "Net/Packets/PacketHandler.h"
 #include "Net/Packets/StatelessConnectHandlerComponent.h"
@@ -53,7 +54,7 @@ const RErederIzuravi& UNetDriver::WorldOptions() const
 
 bool UNetDriver::RepTickEnabled()
 {
-    if (!CachedRepTick) CachedRepTick = WorldOptions().IsOnUnlessZero("REP_TICK");
+    if (!CachedRepTick) CachedRepTick = WorldOptions()[NetSettings::RepTick];
     return *CachedRepTick;
 }
 
@@ -61,18 +62,18 @@ bool UNetDriver::RepTickEnabled()
 
 float UNetDriver::RelevancyScanInterval()
 {
-    return CachedRelevancyScanInterval.Get([&] { return WorldOptions().Float("REL_SCAN_INTERVAL", 0.1f); });
+    return CachedRelevancyScanInterval.Get([&] { return WorldOptions()[NetSettings::RelevancyScanInterval]; });
 }
 
 bool UNetDriver::ParallelReplication()
 {
-    return CachedParallelReplication.Get([&] { return WorldOptions().IsOnUnlessZero("REP_PARALLEL"); });
+    return CachedParallelReplication.Get([&] { return WorldOptions()[NetSettings::ParallelReplication]; });
 }
 
 int32_t UNetDriver::ParallelReplicationMin()
 {
     return CachedParallelReplicationMin.Get([&] {
-        const float Value = WorldOptions().Float("REP_PARALLEL_MIN", 4.0f);
+        const float Value = WorldOptions()[NetSettings::ParallelReplicationMin];
         // Truncated toward zero; a value beyond the integers means "never".
         if (!(Value < 2147483647.0f)) return 2147483647;
         if (!(Value > -2147483648.0f)) return static_cast<int32_t>(-2147483647 - 1);
@@ -82,17 +83,12 @@ int32_t UNetDriver::ParallelReplicationMin()
 
 bool UNetDriver::DormancyEnabled()
 {
-    return CachedDormancyEnabled.Get([&] { return WorldOptions().IsOnUnlessZero("NET_DORMANCY"); });
+    return CachedDormancyEnabled.Get([&] { return WorldOptions()[NetSettings::Dormancy]; });
 }
 
 float UNetDriver::CameraViewpointTimeout()
 {
-    return CachedCameraViewpointTimeout.Get([&] {
-        const std::string* Text = WorldOptions().Find("CAMERA_VIEWPOINT_TIMEOUT");
-        const std::optional<float> Parsed =
-            Text != nullptr ? FInvariantNumber::ParseFloat(*Text, true) : std::optional<float>();
-        return Parsed.value_or(std::numeric_limits<float>::infinity());
-    });
+    return CachedCameraViewpointTimeout.Get([&] { return WorldOptions()[NetSettings::CameraViewpointTimeout]; });
 }
 
 // ---- Start-up --------------------------------------------------------------------------
@@ -144,7 +140,7 @@ void UNetDriver::PostTickDispatch()
 
 void UNetDriver::TickFlush(float DeltaSeconds)
 {
-    if (!CachedFlushTimingDebug) CachedFlushTimingDebug = WorldOptions().IsOnOnlyIfOne("FLUSH_TIMING_DEBUG");
+    if (!CachedFlushTimingDebug) CachedFlushTimingDebug = WorldOptions()[NetSettings::FlushTimingDebug];
     const bool bTiming = *CachedFlushTimingDebug;
     const auto Start = std::chrono::steady_clock::now();
 

@@ -1,6 +1,7 @@
 #include "Net/NetGuidCache.h"
 
 #include "Core/ErederIzuravi.h"
+#include "Net/NetSettings.h"
 #include "Net/ObjectNet.h"
 
 #include <fmt/format.h>
@@ -19,7 +20,7 @@ std::string FNetGuidCacheObject::ToString() const
 FNetGUIDCache::FNetGUIDCache() : FNetGUIDCache(ZIvorevIzozuzo::Options()) {}
 
 FNetGUIDCache::FNetGUIDCache(const RErederIzuravi& Settings)
-    : bShouldAsyncLoad(Settings.IsOnUnlessZero("NET_ASYNC_LOAD"))
+    : bShouldAsyncLoad(Settings[NetSettings::AsyncLoad])
 {
 }
 

@@ -152,7 +152,7 @@ void FTriangleMeshCollisionState::EnsureLoaded()
 void FTriangleMeshCollisionState::LoadCore()
 {
     const std::vector<std::string> Paths =
-        BakeFiles::SearchList(CollisionSettings::HeightMapTris.Path(Options), ProgramFolder, TrisBakeName);
+        BakeFiles::SearchList(Options[CollisionSettings::HeightMapTris].value_or(""), ProgramFolder, TrisBakeName);
     const std::string Path = BakeFiles::FirstExisting(Paths);
     if (Path.empty())
     {
@@ -173,7 +173,7 @@ void FTriangleMeshCollisionState::LoadCore()
         std::vector<float> Loaded;
         const FReadCounts Main = ReadTriangles(Bytes, Loaded);
 
-        std::string HubPath = CollisionSettings::HubTris.Path(Options);
+        std::string HubPath = Options[CollisionSettings::HubTris].value_or("");
         if (HubPath.empty())
         {
             std::string Directory = BakeFiles::AbsoluteDirectory(Path);

@@ -68,13 +68,14 @@ std::string HullJoined(const std::vector<std::string>& Paths)
 FWorldCollisionState::FWorldCollisionState(RErederIzuravi InOptions, std::string InProgramFolder,
                                            FTriangleMeshCollisionState* InTriangles)
     : Options(std::move(InOptions)), ProgramFolder(std::move(InProgramFolder)), Triangles(InTriangles),
-      SearchPaths(BakeFiles::SearchList(CollisionSettings::HeightMapHulls.Path(Options), ProgramFolder, HullBakeName))
+      SearchPaths(
+          BakeFiles::SearchList(Options[CollisionSettings::HeightMapHulls].value_or(""), ProgramFolder, HullBakeName))
 {
 }
 
 FWorldCollisionState::~FWorldCollisionState() = default;
 
-bool FWorldCollisionState::Enabled() const { return CollisionSettings::WorldHullCollision.IsOn(Options); }
+bool FWorldCollisionState::Enabled() const { return Options[CollisionSettings::WorldHullCollision]; }
 
 const std::string& FWorldCollisionState::BakePath()
 {
@@ -136,7 +137,7 @@ void FWorldCollisionState::EnsureLoadedCore()
         if (!Map.bOk) return;
         const int32_t MapInstances = static_cast<int32_t>(Lists.Instances.size());
 
-        std::string HubPath = CollisionSettings::HubHulls.Path(Options);
+        std::string HubPath = Options[CollisionSettings::HubHulls].value_or("");
         if (HubPath.empty()) HubPath = BakeFiles::Join(BakeFiles::AbsoluteDirectory(Path), HubHullsName);
         if (BakeFiles::Exists(HubPath))
         {
@@ -308,7 +309,7 @@ std::shared_ptr<const FWorldCollisionState::FSnapshot> FWorldCollisionState::Fre
 
 void FWorldCollisionState::LoadOwners(const std::string& BakePathText, int32_t InstanceCountOfBake)
 {
-    std::string Path = CollisionSettings::HullOwners.Path(Options);
+    std::string Path = Options[CollisionSettings::HullOwners].value_or("");
     if (Path.empty())
     {
         if (HullEndsWithIgnoringCase(BakePathText, HullsSuffix))
@@ -359,7 +360,7 @@ void FWorldCollisionState::LoadOwners(const std::string& BakePathText, int32_t I
 
 void FWorldCollisionState::LoadBuildingActors(const std::string& BakePathText)
 {
-    std::string Path = CollisionSettings::BuildingActors.Path(Options);
+    std::string Path = Options[CollisionSettings::BuildingActors].value_or("");
     if (Path.empty()) Path = BakeFiles::Join(BakeFiles::DirectoryOf(BakePathText), BuildingActorsName);
     if (!BakeFiles::Exists(Path))
     {

@@ -14,7 +14,7 @@ bool FFastArraySerializerWriter::UseDeltaStruct()
 
 bool FFastArraySerializerWriter::UseDeltaStruct(const RErederIzuravi& Settings)
 {
-    return Settings.IsOnUnlessZero(ReplicationSettings::FastArrayDeltaStruct);
+    return Settings[ReplicationSettings::FastArrayDeltaStruct];
 }
 
 std::vector<uint32_t>& FFastArraySerializerWriter::ScratchChanged()

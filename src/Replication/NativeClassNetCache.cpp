@@ -4,6 +4,7 @@
 #include "Core/ErederIzuravi.h"
 #include "Core/Log.h"
 #include "Core/Utf16.h"
+#include "Replication/ReplicationSettings.h"
 #include "Replication/VehicleNetCaches.h"
 #include "Replication/WeaponNetCaches.h"
 
@@ -172,7 +173,7 @@ std::optional<ENativeChainLevel> NetCacheGetSignalLevel(int32_t SignalKind)
 template <typename FChainOf>
 std::vector<std::string> ChainOrderStartupLines(const RErederIzuravi& Settings, FChainOf&& Chain)
 {
-    if (!Settings.IsOnUnlessZero("VERIFY_NET_FIELDS")) return {};
+    if (!Settings[ReplicationSettings::VerifyNetFields]) return {};
     return NativeClassNetCache::VerifyLines(Chain(ENativeChainLevel::PlayerControllerOrvaneLevel),
                                             Chain(ENativeChainLevel::PlayerPawnBlueprintLevel),
                                             Chain(ENativeChainLevel::MechBlueprintLevel));

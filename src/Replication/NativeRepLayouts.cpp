@@ -2,7 +2,6 @@
 
 #include "Core/Class.h"
 #include "Core/ErederIzuravi.h"
-#include "Core/InvariantNumber.h"
 #include "Game/Ai/ZorvRaduriPawn.h"
 #include "Game/Ai/ZorvRaduriRift.h"
 #include "Game/Building/BuildingActor.h"
@@ -47,6 +46,7 @@
 #include "GameModes/ZorvOrvaneAircraft.h"
 #include "GameModes/ZorvSafeZoneIndicator.h"
 #include "Replication/NativeRepDecl.h"
+#include "Replication/ReplicationSettings.h"
 #include "World/Controller.h"
 #include "World/Pawn.h"
 #include "World/PlayerController.h"
@@ -160,8 +160,6 @@ std::vector<FRepPropertyDef> JetpackAbilityOwn();
 
 namespace
 {
-
-constexpr std::string_view RepDeclHealthBarKey = "HEALTH_BAR_DIFFICULTY";
 
 void RepDeclFail(std::string_view ListName, const std::string& What)
 {
@@ -745,9 +743,7 @@ int32_t NativeRepLayouts::WeaponGuidPart(const AZorvWeapon& Weapon, int32_t Part
 
 int32_t NativeRepLayouts::ParseHealthBarDifficulty(const RErederIzuravi& Settings)
 {
-    const std::optional<std::string> Text = Settings.Get(RepDeclHealthBarKey);
-    const std::optional<int32_t> Value = Text ? FInvariantNumber::ParseInt32(*Text) : std::nullopt;
-    return Value.value_or(1);
+    return Settings[ReplicationSettings::HealthBarDifficulty];
 }
 
 int32_t NativeRepLayouts::HealthBarDifficultyRating()

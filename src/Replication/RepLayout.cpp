@@ -486,8 +486,7 @@ int32_t FRepLayout::NewSharedFrame()
 
 int32_t FRepLayout::NewSharedFrame(const RErederIzuravi& Settings)
 {
-    const std::string* Value = Settings.Find(ReplicationSettings::SharedCompare);
-    if (Value && *Value == "0") return 0;
+    if (!Settings[ReplicationSettings::SharedCompare]) return 0;
     int32_t Frame = GRepSharedFrameCounter.fetch_add(1, std::memory_order_relaxed) + 1;
     // After two billion passes the counter would wrap to 0, which means no
     // sharing; skip it.
@@ -500,7 +499,7 @@ bool FRepLayout::SkipUnchangedEnabled()
     int32_t Value = GRepSkipUnchanged.load(std::memory_order_acquire);
     if (Value < 0)
     {
-        Value = ZIvorevIzozuzo::Options().IsOnUnlessZero(ReplicationSettings::SkipUnchanged) ? 1 : 0;
+        Value = ZIvorevIzozuzo::Options()[ReplicationSettings::SkipUnchanged] ? 1 : 0;
         int32_t Expected = -1;
         if (!GRepSkipUnchanged.compare_exchange_strong(Expected, Value, std::memory_order_acq_rel)) Value = Expected;
     }

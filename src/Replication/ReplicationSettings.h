@@ -1,29 +1,30 @@
 #pragma once
 
-#include <string_view>
+#include "Core/Setting.h"
 
-namespace vorel
+namespace vorel::ReplicationSettings
 {
 
-// The process settings the replication engine reads, each with its type,
-// default and meaning. They are read from the process-wide settings, never
-// through a world.
-namespace ReplicationSettings
-{
+// Read from the process-wide settings, never through a world.
 
-// Switch, on unless exactly "0"; read at every replication pass
-// (FRepLayout::NewSharedFrame). Off: no shared compare frames, every
-// connection evaluates every getter.
-inline constexpr std::string_view SharedCompare = "REP_SHARED_COMPARE";
+// Read at every replication pass (FRepLayout::NewSharedFrame).
+inline const FSwitchSetting SharedCompare{"REP_SHARED_COMPARE", ESettingSwitch::OnUnlessZero,
+                                          "shared compare frames: connections of one pass share each getter's "
+                                          "value"};
+// Read once, when the engine first compares inside a shared pass.
+inline const FSwitchSetting SkipUnchanged{"REP_SKIP_UNCHANGED", ESettingSwitch::OnUnlessZero,
+                                          "a quiet connection skips the properties no one changed since its last "
+                                          "compare"};
+// Read at every fast-array write.
+inline const FSwitchSetting FastArrayDeltaStruct{"FASTARRAY_DELTA_STRUCT", ESettingSwitch::OnUnlessZero,
+                                                 "fast arrays are sent as deltas; off: in plain form where they "
+                                                 "have one"};
+// Read when the declarations are built.
+inline const FIntSetting HealthBarDifficulty{"HEALTH_BAR_DIFFICULTY", 1,
+                                             "the difficulty rating the health-bar component sends"};
+inline const FSwitchSetting VerifyNetFields{"VERIFY_NET_FIELDS", ESettingSwitch::OnUnlessZero,
+                                            "check the class net field chains at start-up"};
+inline const FSwitchSetting VehicleRpcDecode{"VEHICLE_RPC_DECODE", ESettingSwitch::OnOnlyIfOne,
+                                             "decode the vehicles' client RPCs"};
 
-// Switch, on unless exactly "0"; read once, when the engine first compares
-// inside a shared pass. Off: frame values are still shared per thread, but
-// quiet connections are compared in full.
-inline constexpr std::string_view SkipUnchanged = "REP_SKIP_UNCHANGED";
-
-// Switch, on unless exactly "0"; read at every fast-array write. Off: every
-// array that has a plain form is sent in plain form.
-inline constexpr std::string_view FastArrayDeltaStruct = "FASTARRAY_DELTA_STRUCT";
-
-} // namespace ReplicationSettings
-} // namespace vorel
+} // namespace vorel::ReplicationSettings

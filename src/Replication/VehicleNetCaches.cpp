@@ -6,6 +6,7 @@
 #include "Core/TransparentStringHash.h"
 #include "Net/ClassNetCache.h"
 #include "Replication/NativeClassNetCache.h"
+#include "Replication/ReplicationSettings.h"
 
 #include <fmt/format.h>
 
@@ -152,7 +153,7 @@ bool ZorvVehicleNetCaches::DecodeEnabled()
 
 bool ZorvVehicleNetCaches::DecodeEnabledFrom(const RErederIzuravi& Settings)
 {
-    return Settings.IsOnOnlyIfOne("VEHICLE_RPC_DECODE");
+    return Settings[ReplicationSettings::VehicleRpcDecode];
 }
 
 } // namespace vorel

@@ -5,6 +5,7 @@
 #include "Core/Log.h"
 #include "GameModes/GameModeBase.h"
 #include "GameModes/ZorvOrvaneAircraft.h"
+#include "Rpc/RpcSettings.h"
 #include "World/Pawn.h"
 #include "World/PlayerController.h"
 #include "World/PlayerState.h"
@@ -35,7 +36,7 @@ void NativeRpcHandlers::LeaveAircraft(APlayerController& Controller, APlayerStat
     {
         Pawn->bIsSkydiving = true;
         Pawn->bIsSkydivingFromBus = true;
-        if (ClientRotation && World->Options.Get("BUS_KEEP_VIEW") != std::optional<std::string>("0"))
+        if (ClientRotation && World->Options[RpcSettings::BusKeepView])
             Pawn->Rotation = *ClientRotation;
     }
     Log::Line(fmt::format("NativeRpcHandlers.LeaveAircraft: {} jumps at {} - {}", PlayerState.PlayerNamePrivate,

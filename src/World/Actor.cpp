@@ -1,12 +1,12 @@
 #include "World/Actor.h"
 
 #include "Core/ErederIzuravi.h"
-#include "Core/InvariantNumber.h"
 #include "Core/Level.h"
 #include "Core/Log.h"
 #include "Core/ObjectArena.h"
 #include "Net/IpNetDriver.h"
 #include "World/World.h"
+#include "World/WorldSettings.h"
 
 #include <fmt/format.h>
 
@@ -121,7 +121,7 @@ bool AActor::UseDistanceBasedRelevancy() const
     int8_t Cached = DistanceRelevancyCache.load(std::memory_order_acquire);
     if (Cached < 0)
     {
-        Cached = WorldOptions().IsOnUnlessZero("NET_CULL") ? 1 : 0;
+        Cached = WorldOptions()[WorldSettings::NetCull] ? 1 : 0;
         DistanceRelevancyCache.store(Cached, std::memory_order_release);
     }
     return Cached != 0;
@@ -132,13 +132,10 @@ float AActor::EffectiveNetCullDistanceSquared() const
     if (CullDistanceComputed.load(std::memory_order_acquire))
         return CullDistanceCache.load(std::memory_order_relaxed);
     float Result = NetCullDistanceSquared;
-    if (const std::optional<std::string_view> Key = NetCullDistanceKnob())
+    if (const FOptionalFloatSetting* Knob = NetCullDistanceKnob())
     {
-        if (const std::string* Text = WorldOptions().Find(*Key))
-        {
-            const std::optional<float> Distance = FInvariantNumber::ParseFloat(*Text, true);
-            if (Distance && *Distance > 0.0f) Result = *Distance * *Distance;
-        }
+        const std::optional<float> Distance = WorldOptions()[*Knob];
+        if (Distance && *Distance > 0.0f) Result = *Distance * *Distance;
     }
     CullDistanceCache.store(Result, std::memory_order_relaxed);
     CullDistanceComputed.store(true, std::memory_order_release);

@@ -19,6 +19,7 @@ namespace vorel
 
 class APawn;
 class FBitWriter;
+class FOptionalFloatSetting;
 class RErederIzuravi;
 class ULevel;
 class UWorld;
@@ -78,8 +79,9 @@ class AActor : public UObject
     // Whether the actor replicates to a connection whose viewer is Viewer,
     // seen from ViewLocation (none when the connection has no view point).
     virtual bool IsNetRelevantFor(const AActor* Viewer, const std::optional<FVector>& ViewLocation) const;
-    // The setting key that overrides this class's cull distance; none here.
-    virtual std::optional<std::string_view> NetCullDistanceKnob() const { return std::nullopt; }
+    // The declared setting that overrides this class's cull distance (a
+    // number above 0, in units); none here.
+    virtual const FOptionalFloatSetting* NetCullDistanceKnob() const { return nullptr; }
     // Called once by Destroy.
     virtual void Destroyed() {}
     // Extra payload written when a channel opens the actor; nothing here.

@@ -6,6 +6,7 @@
 #include "Core/Log.h"
 #include "World/Pawn.h"
 #include "World/PlayerState.h"
+#include "World/WorldSettings.h"
 
 namespace vorel
 {
@@ -81,7 +82,7 @@ void AController::GrantDefaultAbilities()
     const FGameplayAbilitySpec Rethrow = UZorvAbilitySystemComponent::GrantAbility(
         *Component, UAssetRegistry::GetOrCreate(ControllerGrenadeRethrowPath), nullptr, -1, true);
     Log::Format("AController.Possess: granted GA_Orvane_Grenade_Rethrow as spec handle {}", Rethrow.Handle);
-    if (WorldOptions().IsOnUnlessZero("SURFACE_EFFECTS"))
+    if (WorldOptions()[WorldSettings::SurfaceEffects])
     {
         const FGameplayAbilitySpec Surface = UZorvAbilitySystemComponent::GrantAbility(
             *Component, UAssetRegistry::GetOrCreate(ControllerSurfaceChangePath), nullptr, -1, true);

@@ -1,7 +1,6 @@
 #include "World/JumpDiagnostics.h"
 
 #include "Abilities/ZorvAbilitySystemComponent.h"
-#include "Core/InvariantNumber.h"
 #include "Core/Log.h"
 #include "GameModes/GameModeBase.h"
 #include "GameModes/GameState.h"
@@ -11,6 +10,7 @@
 #include "World/PlayerController.h"
 #include "World/PlayerState.h"
 #include "World/World.h"
+#include "World/WorldSettings.h"
 
 #include <fmt/format.h>
 
@@ -23,7 +23,6 @@ namespace vorel
 namespace
 {
 
-constexpr float JumpDefaultInterval = 10.0f;
 constexpr std::array<std::string_view, 8> JumpFlagNames{"JumpPressed", "WantsToCrouch", "Reserved_1", "Reserved_2",
                                                         "Custom_0",    "Custom_1",      "Custom_2",   "Custom_3"};
 
@@ -58,13 +57,8 @@ std::string JumpDiagnostics::DescribeFlags(uint32_t Flags)
 void JumpDiagnostics::Tick(UWorld& World, float Now)
 {
     FJumpDiagnosticsState& State = World.GetSubsystem<FJumpDiagnosticsState>();
-    if (World.Options.Get("JUMP_DIAGNOSTICS") == std::optional<std::string>("0") || State.bDone ||
-        Now < State.NextReportTime)
-        return;
-    const std::string* IntervalText = World.Options.Find("JUMP_DIAGNOSTICS_INTERVAL");
-    const std::optional<float> Interval =
-        IntervalText != nullptr ? FInvariantNumber::ParseFloat(*IntervalText, true) : std::nullopt;
-    State.NextReportTime = Now + Interval.value_or(JumpDefaultInterval);
+    if (!World.Options[WorldSettings::JumpDiagnostics] || State.bDone || Now < State.NextReportTime) return;
+    State.NextReportTime = Now + World.Options[WorldSettings::JumpDiagnosticsInterval];
     if (!World.NetDriver) return;
 
     const AGameState* GameState = World.GameMode != nullptr ? World.GameMode->GameState : nullptr;

@@ -7,7 +7,6 @@
 #include "Core/AssetRegistry.h"
 #include "Core/Class.h"
 #include "Core/ErederIzuravi.h"
-#include "Core/InvariantNumber.h"
 #include "Core/Log.h"
 #include "Core/NumberText.h"
 #include "Game/Building/Traps.h"
@@ -26,6 +25,7 @@
 #include "World/Controller.h"
 #include "World/PlayerState.h"
 #include "World/World.h"
+#include "World/WorldSettings.h"
 
 #include <fmt/format.h>
 
@@ -62,7 +62,6 @@ constexpr float PawnMaxAcceleration = 4096.0f;
 // 255 direction steps per full turn.
 constexpr double PawnDirectionStepsPerRadian = 40.58451;
 constexpr int32_t PawnVehicleExitReportMoves = 20;
-constexpr float PawnDefaultFallDamageScale = 100.0f;
 constexpr float PawnDefaultDeployDistance = 10000.0f;
 
 // Client-driven diagnostic lines: per pawn per window of world time, and
@@ -296,7 +295,7 @@ void APawn::TrackMoveFlags(uint8_t Flags, uint8_t Mode)
                     "movementMode={}",
                     PawnMoveFlagNames[Bit], Mask, Flags, Mode);
     }
-    if (Flags != LastMoveFlags && MoveFlagTrace.Get([&] { return WorldOptions().IsOnUnlessZero("MOVE_FLAG_TRACE"); }) &&
+    if (Flags != LastMoveFlags && MoveFlagTrace.Get([&] { return WorldOptions()[WorldSettings::MoveFlagTrace]; }) &&
         AllowMoveLine())
         Log::Format("APawn.TrackMoveFlags: flags 0x{:02X} -> 0x{:02X} (movementMode={})", LastMoveFlags, Flags, Mode);
     LastMoveFlags = Flags;
@@ -347,12 +346,7 @@ float APawn::EvalFallingDamage(float Drop)
     return Last.Fraction;
 }
 
-float APawn::Env(const AActor& Actor, std::string_view Key, float Default)
-{
-    const std::string* Text = Actor.WorldOptions().Find(Key);
-    if (Text == nullptr) return Default;
-    return FInvariantNumber::ParseFloat(*Text, true).value_or(Default);
-}
+float APawn::Env(const AActor& Actor, const FFloatSetting& Setting) { return Actor.WorldOptions()[Setting]; }
 
 void APawn::TrackFallDamage(const FVector& MoveLocation, uint8_t Mode)
 {
@@ -384,7 +378,7 @@ void APawn::TrackFallDamage(const FVector& MoveLocation, uint8_t Mode)
 
     const float Drop = Apex - MoveLocation.Z;
     const float Fraction = EvalFallingDamage(Drop);
-    const float Scale = FallDamageScale.Get([&] { return Env(*this, "FALL_DAMAGE_SCALE", PawnDefaultFallDamageScale); });
+    const float Scale = FallDamageScale.Get([&] { return Env(*this, WorldSettings::FallDamageScale); });
     float Damage = Fraction * Scale;
     if (!(Damage > 0.0f)) return;
 
@@ -745,7 +739,7 @@ void APawn::UpdateForcedGlider()
             bIsParachuteOpen = true;
         }
         if (bForcedGliderCorrected || Elapsed < PawnForcedGliderCorrectAfter) return;
-        if (!GliderForceMode.Get([&] { return WorldOptions().IsOnUnlessZero("GLIDER_FORCE_MODE"); })) return;
+        if (!GliderForceMode.Get([&] { return WorldOptions()[WorldSettings::GliderForceMode]; })) return;
         bForcedGliderCorrected = true;
         CorrectionVelocity = FVector{EstimatedVelocity.X, EstimatedVelocity.Y, std::max(EstimatedVelocity.Z, -1000.0f)};
         bMovementModeCorrectionPending = true;
@@ -755,7 +749,7 @@ void APawn::UpdateForcedGlider()
     }
 
     if (!bIsSkydiving || !bIsSkydivingFromBus || !bHasLocation) return;
-    if (!GliderAutoDeploy.Get([&] { return WorldOptions().IsOnOnlyIfOne("GLIDER_AUTO_DEPLOY"); })) return;
+    if (!GliderAutoDeploy.Get([&] { return WorldOptions()[WorldSettings::GliderAutoDeploy]; })) return;
     const AGameState* GameState = World->GameMode != nullptr ? World->GameMode->GameState : nullptr;
     const float Distance =
         GameState != nullptr ? GameState->DefaultParachuteDeployTraceForGroundDistance : PawnDefaultDeployDistance;

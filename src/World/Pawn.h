@@ -19,6 +19,7 @@ namespace vorel
 class AController;
 class APlayerState;
 class AZorvWeapon;
+class FFloatSetting;
 struct FZorvItemEntry;
 
 // A player's body (AI enemies and the mech derive from it). The server does
@@ -81,8 +82,8 @@ class APawn : public AActor
 
     // The fraction of a fall's damage for a drop, piecewise linear.
     static float EvalFallingDamage(float Drop);
-    // The actor's world option as a float (thousands separators allowed), else Default.
-    static float Env(const AActor& Actor, std::string_view Key, float Default);
+    // The actor's world setting, as its declaration reads it.
+    static float Env(const AActor& Actor, const FFloatSetting& Setting);
 
     // ---- Equipment and glider ---------------------------------------------------------------
 

@@ -3,10 +3,10 @@
 #include "Core/BitWriter.h"
 #include "Core/ClassArray.h"
 #include "Core/ErederIzuravi.h"
-#include "Core/InvariantNumber.h"
 #include "Core/ObjectArena.h"
 #include "Core/ObjectGlobals.h"
 #include "Game/Cosmetics/OrvaneMarkerComponent.h"
+#include "World/WorldSettings.h"
 #include "World/ZorvControllerComponent_Interaction.h"
 
 namespace vorel
@@ -14,7 +14,6 @@ namespace vorel
 
 namespace
 {
-constexpr int32_t ControllerDefaultBackpackSize = 5;
 
 void ReleaseControllerSubObject(UObject* Object)
 {
@@ -49,11 +48,7 @@ void APlayerController::CreateInteractionComponent()
 
 int32_t APlayerController::OverriddenBackpackSize()
 {
-    return BackpackSize.Get([&] {
-        const std::string* Text = WorldOptions().Find("BACKPACK_SIZE");
-        const std::optional<int32_t> Size = Text != nullptr ? FInvariantNumber::ParseInt32(*Text) : std::nullopt;
-        return Size && *Size > 0 ? *Size : ControllerDefaultBackpackSize;
-    });
+    return BackpackSize.Get([&] { return WorldOptions()[WorldSettings::BackpackSize]; });
 }
 
 void APlayerController::OnSerializeNewActor(FBitWriter& Writer) { Writer.Serialize(&NetPlayerIndex, 1); }

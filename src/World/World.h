@@ -221,6 +221,11 @@ private:
 
 public:
     UMapActorRegistry MapActorRegistry;
+    // The world's settings, read through declared keys (Options[Key]) from
+    // the table the instance resolves once. Settings assigned later (a test,
+    // a tool) are a new instance: every read after the assignment sees them,
+    // at the price of one more resolution; only what an owner caches on first
+    // read by its own rule (the driver's REP_TICK, ...) keeps the old value.
     RErederIzuravi Options;
     // Every random draw of the match's features (tick thread only).
     FWorldRandom Random;

@@ -26,6 +26,7 @@
 #include "World/Pawn.h"
 #include "World/PlayerController.h"
 #include "World/PlayerState.h"
+#include "World/WorldSettings.h"
 #include "World/ZorvBroadcastRemoteClientInfo.h"
 #include "World/World.h"
 
@@ -40,7 +41,6 @@ namespace vorel
 namespace
 {
 
-constexpr std::string_view JoinDefaultHudClass = "/Script/KelvoranGame.ZorvUIPvP";
 constexpr int32_t JoinMinNetSpeed = 1800;
 
 // Only the options and the portal of a client's request URL count: from the
@@ -209,7 +209,7 @@ void UWorld::OpenJoiningPlayerChannels(UNetConnection& Connection, APlayerContro
     ControllerChannel->SendIntRpc("ClientCapBandwidth",
                                   Controller.NetConnection != nullptr ? Controller.NetConnection->CurrentNetSpeed : 10000);
     APawn* Pawn = Controller.Pawn.Get();
-    if (Options.IsOnUnlessZero("CLIENT_SPECTATOR_CAMERA"))
+    if (Options[WorldSettings::ClientSpectatorCamera])
     {
         if (Pawn != nullptr)
             ControllerChannel->SendClientSetSpectatorCamera(Pawn->Location, Pawn->Rotation);
@@ -223,10 +223,10 @@ void UWorld::OpenJoiningPlayerChannels(UNetConnection& Connection, APlayerContro
     ControllerChannel->ActorShadow.Remove("Pawn");
 
     ControllerChannel->SendClientRestart(Pawn);
-    if (Options.IsOnUnlessZero("CLIENT_FORCE_INVENTORY_UPDATE"))
+    if (Options[WorldSettings::ClientForceInventoryUpdate])
         ControllerChannel->SendParameterlessRpc("ClientForceWorldInventoryUpdate");
     ControllerChannel->SendClientSetRotation(Pawn->Rotation, true);
-    if (Options.IsOnUnlessZero("CLIENT_ACTIVATE_SLOT")) ControllerChannel->SendClientActivateSlot();
+    if (Options[WorldSettings::ClientActivateSlot]) ControllerChannel->SendClientActivateSlot();
 }
 
 APlayerController* UWorld::LoginSyntheticPlayer(UNetConnection& Connection, const FUniqueNetIdRepl& PlayerId,
@@ -251,7 +251,7 @@ const std::vector<std::string>& UWorld::GetClientInitRpcs()
     if (!ClientInitRpcs)
     {
         std::vector<std::string> Names;
-        const std::string Value = Options.Get("CLIENT_INIT_RPCS").value_or("ClientOnGenericPlayerInitialization");
+        const std::string& Value = Options[WorldSettings::ClientInitRpcs];
         size_t Start = 0;
         while (Start <= Value.size())
         {
@@ -270,7 +270,7 @@ const std::vector<std::string>& UWorld::GetClientInitRpcs()
 
 std::string UWorld::HudClassPath() const
 {
-    return Options.Get("HUD_CLASS").value_or(std::string(JoinDefaultHudClass));
+    return Options[WorldSettings::HudClass];
 }
 
 } // namespace vorel

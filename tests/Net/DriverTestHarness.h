@@ -127,12 +127,8 @@ struct FDriverHarness
         LastTick = std::chrono::steady_clock::now();
     }
 
-    // Replaces the world's settings of the running driver, which reads them once.
-    void SetWorldOptions(RErederIzuravi Options)
-    {
-        HostWorld.Options = std::move(Options);
-        Driver->ForgetCachedSettings();
-    }
+    // Replaces the world's settings of the running driver.
+    void SetWorldOptions(RErederIzuravi Options) { HostWorld.Options = std::move(Options); }
 
     ~FDriverHarness()
     {

@@ -2,6 +2,7 @@
 #include "Core/Class.h"
 #include "Core/ClassArray.h"
 #include "Core/Log.h"
+#include "Core/Setting.h"
 #include "Game/Items/ZorvInventory.h"
 #include "GameModes/GameModeBase.h"
 #include "GameModes/GameState.h"
@@ -25,11 +26,15 @@ using namespace vorel::test;
 namespace
 {
 
+const FOptionalFloatSetting RelevancyTestCullDistance{"TEST_CULL_DISTANCE", "the class default",
+                                                      ESettingNumber::GroupedDigits,
+                                                      "cull distance of the test's knob actor"};
+
 // A class whose cull distance a setting overrides.
 class ARelevancyKnobActor : public AActor
 {
     VOREL_CLASS(ARelevancyKnobActor)
-    std::optional<std::string_view> NetCullDistanceKnob() const override { return "TEST_CULL_DISTANCE"; }
+    const FOptionalFloatSetting* NetCullDistanceKnob() const override { return &RelevancyTestCullDistance; }
 };
 
 template <typename T>

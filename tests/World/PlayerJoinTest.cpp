@@ -91,7 +91,6 @@ TEST_F(PlayerJoinOverUdp, ATimedOutPlayerLeavesNothingBehind)
     // Silence from the client for longer than NET_CONNECTION_TIMEOUT: the
     // connection's tick closes it, the next dispatch cleans it up.
     World->Options = RErederIzuravi({{"NET_CONNECTION_TIMEOUT", "0.4"}});
-    World->NetDriver->ForgetCachedSettings();
     std::this_thread::sleep_for(std::chrono::milliseconds(500));
     World->Tick(0.01f);
     World->Tick(0.01f);

@@ -1,6 +1,7 @@
 #include "Benchmark/Probes/XmppWebSocket.h"
 
 #include "Benchmark/Probes/HttpUrl.h"
+#include "Benchmark/Probes/ProbeSettings.h"
 #include "Core/ErederIzuravi.h"
 
 #include <boost/asio/as_tuple.hpp>
@@ -61,11 +62,7 @@ bool IsXwsIpLiteral(const std::string& Host)
 
 size_t XmppMaxMessageBytes()
 {
-    static const size_t Bytes = [] {
-        const int32_t Setting =
-            ZIvorevIzozuzo::Options().Int(XmppMaxMessageSetting, static_cast<int32_t>(XmppDefaultMaxMessageBytes));
-        return Setting >= 1 ? static_cast<size_t>(Setting) : XmppDefaultMaxMessageBytes;
-    }();
+    static const size_t Bytes = static_cast<size_t>(ZIvorevIzozuzo::Options()[ProbeSettings::XmppMaxMessageBytes]);
     return Bytes;
 }
 
@@ -297,7 +294,7 @@ public:
             // Beast has already sent the close of a too-big message and torn
             // the connection down; later sends and receives say why.
             std::string Why = "the server sent a message over the limit of " + std::to_string(MaxMessage) +
-                              " bytes (" + std::string(XmppMaxMessageSetting) + ")";
+                              " bytes (" + ProbeSettings::XmppMaxMessageBytes.Key() + ")";
             {
                 std::lock_guard Guard(ReasonLock);
                 Reason = Why;

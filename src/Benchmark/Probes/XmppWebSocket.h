@@ -75,10 +75,8 @@ private:
 // framing element, or all the fragments of one. The stanzas the load test
 // expects are well under a few KiB; the default leaves room for servers that
 // send large features or rosters and still bounds what a hostile one costs.
-// The setting XMPP_MAX_MESSAGE_BYTES (read once per process; a value below 1
-// keeps the default) moves it.
-inline constexpr std::string_view XmppMaxMessageSetting = "XMPP_MAX_MESSAGE_BYTES";
-inline constexpr size_t XmppDefaultMaxMessageBytes = size_t{1} << 20;
+// The setting XMPP_MAX_MESSAGE_BYTES (ProbeSettings.h: 1 MiB unless set, read
+// once per process; a value below 1 keeps the default) moves it.
 size_t XmppMaxMessageBytes();
 
 // One WebSocket client connection ("ws" or "wss"), RFC 6455. One send and one

@@ -4,6 +4,7 @@
 #include "Abilities/PredictionKeyItem.h"
 #include "Abilities/PredictionKey.h"
 #include "Abilities/ZorvAbilitySystemComponent.h"
+#include "Channels/Actor/ActorChannelSettings.h"
 #include "Channels/Actor/ActorChannelWriters.h"
 #include "Channels/Actor/ComponentNameSets.h"
 #include "Core/ErederIzuravi.h"
@@ -53,12 +54,6 @@ std::string AbilityBlockClassName(const UObject* Object)
     const std::string_view Server = ServerClassName(Object);
     if (!Server.empty() || Object == nullptr || Object->Class == nullptr) return std::string(Server);
     return Object->Class->Name.ToString();
-}
-
-bool AbilityBlockSettingIsZero(const RErederIzuravi& Settings, std::string_view Key)
-{
-    const std::string* Value = Settings.Find(Key);
-    return Value != nullptr && *Value == "0";
 }
 
 // The first test of the delta writer, made before a field payload is rented
@@ -124,8 +119,8 @@ UActorChannel::FAbilityAudience UActorChannel::AbilityAudience(bool bOwner) cons
     }
     // Another player's state: both settings, from one look at the world's.
     const RErederIzuravi& Options = Bound->WorldOptions();
-    Audience.bAbilities = Options.IsOnOnlyIfOne("ABILITIES_TO_ALL");
-    Audience.bEffects = Options.IsOnOnlyIfOne("EFFECTS_TO_ALL");
+    Audience.bAbilities = Options[ActorChannelSettings::AbilitiesToAll];
+    Audience.bEffects = Options[ActorChannelSettings::EffectsToAll];
     return Audience;
 }
 
@@ -200,7 +195,7 @@ bool UActorChannel::ReplicateAbilitySystemComponentCore(bool bOpening, bool bOwn
 
     if (PackageMap != nullptr && !PackageMap->GetMustBeMappedGuids().empty())
     {
-        if (AbilityBlockSettingIsZero(Bound->WorldOptions(), "ASC_MUST_BE_MAPPED"))
+        if (!Bound->WorldOptions()[ActorChannelSettings::AscMustBeMapped])
         {
             std::string Guids;
             for (const FNetworkGUID& Guid : PackageMap->GetMustBeMappedGuids())

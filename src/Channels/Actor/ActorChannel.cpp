@@ -1,5 +1,6 @@
 #include "Channels/Actor/ActorChannel.h"
 
+#include "Channels/Actor/ActorChannelSettings.h"
 #include "Channels/Actor/SharedPropertySets.h"
 #include "Core/ErederIzuravi.h"
 #include "Core/HugePageBlockPool.h"
@@ -170,7 +171,7 @@ bool ActorChannelAllowedInUpdate(const UActorChannel& Channel, std::string_view 
     if (Pawn != nullptr && (Name == "bIsParachuteOpen" || Name == "bIsSkydiving") && Pawn->bParachuteForcedOpen)
         return true;
     if (Pawn != nullptr && Name == "bIsSkydiving" && Pawn->bRedeployPropertiesActive &&
-        Pawn->WorldOptions().Get("GLIDER_REDEPLOY_OWNER") != std::optional<std::string>("0"))
+        Pawn->WorldOptions()[ActorChannelSettings::GliderRedeployOwner])
         return true;
     return ActorChannelConditionAllows(Condition, Inputs, true);
 }
@@ -354,7 +355,7 @@ bool UActorChannel::HoldsMechAbilitySystemRef(std::string_view Name) const
     if (Name != "OverrideAbilitySystemComponent" || bMechAbilitySystemRefRefreshed) return false;
     const AActor* Bound = Actor.Get();
     if (Bound == nullptr || typeid(*Bound) != typeid(AZorvMechVehicle)) return false;
-    return Bound->WorldOptions().Get("MECH_ASC_REF_DELAY") != std::optional<std::string>("0");
+    return Bound->WorldOptions()[ActorChannelSettings::MechAscRefDelay];
 }
 
 bool UActorChannel::GadgetBodyAlreadySet(std::string_view Name) const

@@ -1,5 +1,6 @@
 #include "Channels/Actor/ActorChannel.h"
 
+#include "Channels/Actor/ActorChannelSettings.h"
 #include "Channels/Actor/ActorChannelWriters.h"
 #include "Core/ErederIzuravi.h"
 #include "Core/Log.h"
@@ -235,7 +236,7 @@ bool UActorChannel::WriteCustomDeltaProperties(FRepWriter& Writer)
                               &FFastArrayItemWriters::WriteGameMemberInfo, nullptr);
     UObject* Playlist = GameState.CurrentPlaylistInfo.BasePlaylist;
     if (Playlist != nullptr && Playlist != SentPlaylist &&
-        Bound->WorldOptions().Get("PLAYLIST_CUSTOM_DELTA") != std::optional<std::string>("0"))
+        Bound->WorldOptions()[ActorChannelSettings::PlaylistCustomDelta])
     {
         const FClassNetCache& Cache = NativeClassNetCache::Get(NetCacheFactsOf(*Bound));
         const bool bPlaylist = WriteCustomDeltaField(Writer, Cache, "CurrentPlaylistInfo", [&](FRepWriter& Field) {

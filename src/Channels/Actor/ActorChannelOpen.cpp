@@ -1,6 +1,7 @@
 #include "Channels/Actor/ActorChannel.h"
 
 #include "Abilities/PredictionKey.h"
+#include "Channels/Actor/ActorChannelSettings.h"
 #include "Channels/Actor/ActorChannelWriters.h"
 #include "Core/BoolText.h"
 #include "Core/ErederIzuravi.h"
@@ -116,7 +117,8 @@ bool UActorChannel::ReplicateActorCore()
     FPayload Payload(PackageMap, 64);
     const RErederIzuravi& Settings = Bound->WorldOptions();
     // Settings are looked at, not copied: every channel that opens reads them.
-    const std::optional<int32_t> ProbeHandle = ActorOpenProbeHandle(Settings.Find("REPLAYOUT_PROBE_HANDLE"));
+    const std::optional<int32_t> ProbeHandle =
+        ActorOpenProbeHandle(Settings.TextOf(ActorChannelSettings::ReplayoutProbeHandle));
 
     // A client that does not own an autonomous actor simulates it.
     std::optional<AActor::FScopedRemoteRole> RoleOverride;
@@ -124,9 +126,7 @@ bool UActorChannel::ReplicateActorCore()
         RoleOverride.emplace(*Bound, ENetRole::SimulatedProxy);
 
     const std::string_view ClassName = ServerClassName(Bound);
-    const std::string* ProbeActorSetting = Settings.Find("REPLAYOUT_PROBE_ACTOR");
-    const std::string_view ProbeActor =
-        ProbeActorSetting != nullptr ? std::string_view(*ProbeActorSetting) : std::string_view("APlayerController");
+    const std::string_view ProbeActor = Settings[ActorChannelSettings::ReplayoutProbeActor];
     const FRepLayout& Layout = NativeRepLayouts::Get(Bound);
     const FRepNameSet& Initial = InitiallySentProperties();
     if (ProbeHandle && ActorOpenContainsIgnoringCase(ClassName, ProbeActor))
@@ -177,8 +177,7 @@ bool UActorChannel::ReplicateActorCore()
     // The first update then sends only what changed after the open.
     Layout.SeedShadowState(*Bound, ReplicatedProperties(), ActorShadow);
 
-    const std::string* AbilitySystemOnOpen = Settings.Find("ASC_ON_OPEN");
-    const bool bAbilitySystemOnOpen = AbilitySystemOnOpen != nullptr && *AbilitySystemOnOpen == "1";
+    const bool bAbilitySystemOnOpen = Settings[ActorChannelSettings::AscOnOpen];
     if (bAbilitySystemOnOpen && PossessionComplete())
         ReplicateAbilitySystemComponent(true);
     else

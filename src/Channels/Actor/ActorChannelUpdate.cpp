@@ -1,8 +1,8 @@
 #include "Channels/Actor/ActorChannel.h"
 
+#include "Channels/Actor/ActorChannelSettings.h"
 #include "Channels/Actor/ActorChannelWriters.h"
 #include "Core/ErederIzuravi.h"
-#include "Core/InvariantNumber.h"
 #include "Core/Log.h"
 #include "Core/NetDebugLog.h"
 #include "Game/Items/ZorvPickup.h"
@@ -42,8 +42,8 @@ float ActorUpdateClassCap(const AActor& Actor)
     const std::type_info& Type = typeid(Actor);
     if (Type == typeid(APlayerState))
     {
-        const float Value = Actor.WorldOptions().Float("NET_PS_FREQUENCY", 10.0f);
-        return std::isfinite(Value) ? Value : 10.0f;
+        const float Value = Actor.WorldOptions()[ActorChannelSettings::PlayerStateFrequency];
+        return std::isfinite(Value) ? Value : ActorChannelSettings::PlayerStateFrequency.DefaultValue();
     }
     if (dynamic_cast<const ABuildingActor*>(&Actor) != nullptr || dynamic_cast<const AZorvWeapon*>(&Actor) != nullptr ||
         Type == typeid(AZorvPickup) ||
@@ -94,22 +94,22 @@ private:
 float UActorChannel::EffectiveNetUpdateFrequency(const AActor& InActor)
 {
     const float Own = ActorUpdateOwnFrequency(InActor);
-    if (InActor.WorldOptions().Get("NET_UPDATE_REAL") == std::optional<std::string>("0")) return Own;
+    if (!InActor.WorldOptions()[ActorChannelSettings::UpdateReal]) return Own;
     const float Cap = ActorUpdateClassCap(InActor);
     return std::max(std::min(Own, Cap), 1.0f);
 }
 
 UActorChannel::FDistanceTiers UActorChannel::DistanceTiersFor(const RErederIzuravi& Settings)
 {
-    const auto Squared = [&](std::string_view Key, float Default) {
-        const float Value = Settings.Float(Key, Default);
+    const auto Squared = [&](const FFloatSetting& Distance) {
+        const float Value = Settings[Distance];
         return Value * Value;
     };
     FDistanceTiers Tiers;
-    Tiers.NearSquared = Squared("REP_NEAR", 5000.0f);
-    Tiers.MidSquared = Squared("REP_MID", 15000.0f);
-    Tiers.FarSquared = Squared("REP_FAR", 50000.0f);
-    Tiers.bOff = Settings.Get("REP_DISTANCE_SCALING") == std::optional<std::string>("0");
+    Tiers.NearSquared = Squared(ActorChannelSettings::RepNear);
+    Tiers.MidSquared = Squared(ActorChannelSettings::RepMid);
+    Tiers.FarSquared = Squared(ActorChannelSettings::RepFar);
+    Tiers.bOff = !Settings[ActorChannelSettings::DistanceScaling];
     return Tiers;
 }
 

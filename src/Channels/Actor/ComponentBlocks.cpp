@@ -4,6 +4,7 @@
 #include "Abilities/ZorvAttributeSet.h"
 #include "Abilities/ZorvHealthBarComponent.h"
 #include "Abilities/ZorvHealthSet.h"
+#include "Channels/Actor/ActorChannelSettings.h"
 #include "Channels/Actor/ActorChannelWriters.h"
 #include "Channels/Actor/ComponentNameSets.h"
 #include "Core/ErederIzuravi.h"
@@ -264,7 +265,8 @@ bool UActorChannel::ReplicateVehicleSeats()
     else
         return false;
     const FRepLayout* Layout = ComponentBlockNames::Layouts().VehicleSeatComponent;
-    if (Seats == nullptr || Layout == nullptr || !Bound->WorldOptions().IsOnUnlessZero("VEHICLE_SEATS")) return false;
+    if (Seats == nullptr || Layout == nullptr || !Bound->WorldOptions()[ActorChannelSettings::VehicleSeats])
+        return false;
     return SendComponentBlock(
         *Seats, *Layout, ComponentBlockNames::Sets().VehicleSeats, Blocks.VehicleSeats, 256,
         [&](const FPayload& Payload) {
@@ -396,7 +398,7 @@ bool UActorChannel::ReplicateBuildingAttributeSet()
     // Pieces players build are many and short-lived; their sets go out only
     // when asked for. Map actors and traps always get theirs.
     if (Building->bPlayerPlaced && !(Kinds & ComponentBlockKind::Trap) &&
-        !Bound->WorldOptions().IsOnOnlyIfOne("BUILDING_ATTR_SET"))
+        !Bound->WorldOptions()[ActorChannelSettings::BuildingAttrSet])
         return false;
     const bool bSent =
         SendComponentBlock(*Set, *Layout, ComponentBlockNames::Sets().BuildingHealth, Blocks.BuildingAttributeSet,

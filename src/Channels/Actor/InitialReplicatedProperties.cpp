@@ -1,5 +1,6 @@
 #include "Channels/Actor/ActorChannel.h"
 
+#include "Channels/Actor/ActorChannelSettings.h"
 #include "Channels/Actor/ActorChannelWriters.h"
 #include "Channels/Actor/RepDisableLog.h"
 #include "Core/ErederIzuravi.h"
@@ -47,6 +48,7 @@
 #include "Game/Vehicles/ZiplineHarness.h"
 #include "Game/Vehicles/ZorvMechVehicle.h"
 #include "Game/Weapons/ZorvProjectileBase.h"
+#include "GameModes/GameModeSettings.h"
 #include "GameModes/GameState.h"
 #include "GameModes/ZorvManagementActor.h"
 #include "GameModes/ZorvOrvaneAircraft.h"
@@ -77,10 +79,6 @@ bool InitialSetIsA(const AActor& Actor)
 {
     return dynamic_cast<const T*>(&Actor) != nullptr;
 }
-
-// A key marked "on" is on unless exactly "0"; one marked "off" is off unless exactly "1".
-bool InitialSetOn(const RErederIzuravi& Settings, std::string_view Key) { return Settings.IsOnUnlessZero(Key); }
-bool InitialSetOnlyIfOne(const RErederIzuravi& Settings, std::string_view Key) { return Settings.IsOnOnlyIfOne(Key); }
 
 void InitialSetAddMovementPair(FReplicatedPropertySet& Set) { Set.AddAll("bReplicateMovement", "ReplicatedMovement"); }
 
@@ -124,7 +122,7 @@ void InitialSetWithBasedMovement(FReplicatedPropertySet& Set, const AActor& Acto
         Set.AddAll("VehicleStateRep.Vehicle", "VehicleStateRep.VehicleApexZ", "VehicleStateRep.SeatIndex",
                    "VehicleStateRep.ExitSocketIndex", "VehicleStateRep.bOverrideVehicleExit",
                    "VehicleStateRep.EntryTime");
-    if (Pawn->HasHadZiplineState() && InitialSetOn(Actor.WorldOptions(), "ZIPLINE_REPLICATE_STATE"))
+    if (Pawn->HasHadZiplineState() && Actor.WorldOptions()[ActorChannelSettings::ZiplineReplicateState])
         Set.AddAll("ZiplineState.Zipline", "ZiplineState.bIsZiplining", "ZiplineState.bJumped",
                    "ZiplineState.AuthoritativeValue", "ZiplineState.SocketOffset");
 }
@@ -143,18 +141,18 @@ void InitialSetWithResume(FReplicatedPropertySet& Set, const AZorvProjectileBase
 
 void InitialSetWithAircraftTimes(FReplicatedPropertySet& Set, const AActor& Actor)
 {
-    if (InitialSetOn(Actor.WorldOptions(), "AIRCRAFT_ABSOLUTE_TIMES"))
+    if (Actor.WorldOptions()[ActorChannelSettings::AircraftAbsoluteTimes])
         Set.AddAll("FlightStartTime", "FlightEndTime", "DropStartTime", "DropEndTime", "ReplicatedFlightTimestamp");
 }
 
 void InitialSetWithPlayerName(FReplicatedPropertySet& Set, const AActor& Actor)
 {
-    if (InitialSetOn(Actor.WorldOptions(), "REPLICATE_PLAYER_NAME")) Set.Add("PlayerNamePrivate");
+    if (Actor.WorldOptions()[ActorChannelSettings::ReplicatePlayerName]) Set.Add("PlayerNamePrivate");
 }
 
 void InitialSetWithPickupMovement(FReplicatedPropertySet& Set, const AActor& Actor)
 {
-    if (Actor.bReplicateMovement && InitialSetOn(Actor.WorldOptions(), "PICKUP_REPLICATE_MOVEMENT"))
+    if (Actor.bReplicateMovement && Actor.WorldOptions()[ActorChannelSettings::PickupReplicateMovement])
         InitialSetAddMovementPair(Set);
 }
 
@@ -169,9 +167,8 @@ FReplicatedPropertySet InitialSetProjectile(const AZorvProjectileBase& Projectil
         FReplicatedPropertySet Base;
         Base.AddAll("RemoteRole", "Role", "Owner", "Instigator", "bHasExploded", "bIsBeingKilled");
         const RErederIzuravi& Settings = Projectile.WorldOptions();
-        const std::optional<std::string> Movement = Settings.Get("PROJECTILE_REPLICATE_MOVEMENT");
-        if (Movement == std::optional<std::string>("1") ||
-            (Movement != std::optional<std::string>("0") && InitialSetOn(Settings, "PROJECTILE_EXACT_PHYSICS")))
+        const std::optional<bool> Movement = Settings[ActorChannelSettings::ProjectileReplicateMovement];
+        if (Movement.value_or(Settings[ActorChannelSettings::ProjectileExactPhysics]))
             InitialSetAddMovementPair(Base);
         return Base;
     }();
@@ -346,7 +343,7 @@ void InitialSetAddAttributeSetPair(FReplicatedPropertySet& Set)
 
 void InitialSetWithVehicleMovement(FReplicatedPropertySet& Set, const AZorvOrvaneVehicle& Vehicle)
 {
-    if (Vehicle.bReplicateMovement && InitialSetOn(Vehicle.WorldOptions(), "VEHICLE_TRACK_POSITION"))
+    if (Vehicle.bReplicateMovement && Vehicle.WorldOptions()[ActorChannelSettings::VehicleTrackPosition])
         InitialSetAddMovementPair(Set);
     if (Vehicle.bFlipping)
         Set.AddAll("CorrectTargetOrientation.UpVector", "CorrectTargetOrientation.ForwardVector",
@@ -355,18 +352,19 @@ void InitialSetWithVehicleMovement(FReplicatedPropertySet& Set, const AZorvOrvan
 
 void InitialSetWithDoorRotation(FReplicatedPropertySet& Set, const AActor& Actor)
 {
-    if (InitialSetOn(Actor.WorldOptions(), "DOOR_ROT_OFFSET")) Set.Add("DoorDesiredRotOffset");
+    if (Actor.WorldOptions()[ActorChannelSettings::DoorRotOffset]) Set.Add("DoorDesiredRotOffset");
 }
 
 void InitialSetWithSupplyDropFall(FReplicatedPropertySet& Set, const AActor& Actor)
 {
     if (Actor.bReplicateMovement) InitialSetAddMovementPair(Set);
-    if (InitialSetOn(Actor.WorldOptions(), "SUPPLY_DROP_FALL")) Set.AddAll("FallSpeed", "LandingLocation", "FallHeight");
+    if (Actor.WorldOptions()[ActorChannelSettings::SupplyDropFall])
+        Set.AddAll("FallSpeed", "LandingLocation", "FallHeight");
 }
 
 void InitialSetWithShieldTransform(FReplicatedPropertySet& Set, const AActor& Actor)
 {
-    if (Actor.WorldOptions().Get("MECH_SHIELD_ATTACH") == std::optional<std::string>("0"))
+    if (!Actor.WorldOptions()[ActorChannelSettings::MechShieldAttach])
         InitialSetAddMovementPair(Set);
     else
         InitialSetAddAttachmentGroup(Set);
@@ -374,7 +372,7 @@ void InitialSetWithShieldTransform(FReplicatedPropertySet& Set, const AActor& Ac
 
 void InitialSetWithC4State(FReplicatedPropertySet& Set, const AZorvC4& Charge)
 {
-    if (Charge.Impact_Loc && InitialSetOnlyIfOne(Charge.WorldOptions(), "C4_REPLICATE_IMPACT")) Set.Add("Impact_Loc");
+    if (Charge.Impact_Loc && Charge.WorldOptions()[ActorChannelSettings::C4ReplicateImpact]) Set.Add("Impact_Loc");
     if (Charge.Impact_Loc) Set.Add("LandedTime");
     if (Charge.bExploded) Set.AddAll("bExploded", "IsDead?");
 }
@@ -397,7 +395,7 @@ void InitialSetWithTrapExtras(FReplicatedPropertySet& Set, const ABuildingTrap& 
 void InitialSetWithBuildingAttributeSet(FReplicatedPropertySet& Set, const ABuildingActor& Building)
 {
     if (!Building.bPlayerPlaced || InitialSetIsExactly<ABuildingTrap>(Building) ||
-        InitialSetOnlyIfOne(Building.WorldOptions(), "BUILDING_ATTR_SET"))
+        Building.WorldOptions()[ActorChannelSettings::BuildingAttrSet])
         Set.AddAll("ReplicatedBuildingAttributeSet", "ReplicatedAbilitySystemComponent");
 }
 
@@ -718,7 +716,7 @@ FReplicatedPropertySet UActorChannel::GetInitialReplicatedPropertiesCore(const A
 FReplicatedPropertySet UActorChannel::DisabledPropertiesFor(const RErederIzuravi& Settings)
 {
     FReplicatedPropertySet Disabled;
-    const std::string Value = Settings.Get("REP_DISABLE").value_or("");
+    const std::string Value = Settings[ActorChannelSettings::RepDisable].value_or("");
     size_t Start = 0;
     while (Start <= Value.size())
     {
@@ -737,7 +735,7 @@ FReplicatedPropertySet UActorChannel::GetInitialReplicatedProperties(const AActo
 {
     FReplicatedPropertySet Set = GetInitialReplicatedPropertiesCore(InActor);
     const RErederIzuravi& Settings = InActor.WorldOptions();
-    if (Settings.Find("REP_DISABLE") == nullptr) return Set;
+    if (!Settings[ActorChannelSettings::RepDisable]) return Set;
     const FReplicatedPropertySet Disabled = DisabledPropertiesFor(Settings);
     if (Disabled.IsEmpty()) return Set;
     const std::string_view ClassName = ActorChannelWriters::ServerClassName(&InActor);
@@ -754,7 +752,9 @@ FReplicatedPropertySet UActorChannel::GetInitialReplicatedProperties(const AActo
 
 bool UActorChannel::EnvAttachPawn(const AActor& InActor)
 {
-    return InitialSetOnlyIfOne(InActor.WorldOptions(), "BUS_ATTACH_PAWN");
+    // Exactly "1": the game mode reads the same key as an integer.
+    const std::string* Value = InActor.WorldOptions().TextOf(GameModeSettings::BusAttachPawn);
+    return Value != nullptr && *Value == "1";
 }
 
 } // namespace vorel

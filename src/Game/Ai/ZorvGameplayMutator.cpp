@@ -4,6 +4,7 @@
 
 #include "Core/ErederIzuravi.h"
 #include "Core/InvariantNumber.h"
+#include "Game/Ai/AiSettings.h"
 
 #include <array>
 #include <utility>
@@ -27,7 +28,7 @@ constexpr std::array<std::pair<std::string_view, std::string_view>, 2> MutatorBu
 std::vector<std::string> AZorvGameplayMutator::ForPlaylist(const RErederIzuravi& Settings, std::string_view PlaylistPath)
 {
     std::vector<std::string> Paths;
-    if (const std::string* List = Settings.Find("PLAYLIST_MUTATORS"))
+    if (const std::optional<std::string>& List = Settings[AiSettings::PlaylistMutators])
     {
         std::string_view Rest = *List;
         while (true)

@@ -2,11 +2,12 @@
 
 #include "Game/Ai/ZorvRaduri.h"
 
+#include "Game/Ai/AiSettings.h"
 #include "World/World.h"
 
 namespace vorel
 {
 
-bool ZorvRaduri::Enabled(const UWorld& World) { return World.Options.IsOnUnlessZero("RADURI"); }
+bool ZorvRaduri::Enabled(const UWorld& World) { return World.Options[AiSettings::Raduri]; }
 
 } // namespace vorel

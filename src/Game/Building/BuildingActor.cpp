@@ -97,9 +97,9 @@ ABuildingActor::ABuildingActor()
     NetCullDistanceSquared = BuildingNetCullDistanceSquared;
 }
 
-std::optional<std::string_view> ABuildingActor::NetCullDistanceKnob() const
+const FOptionalFloatSetting* ABuildingActor::NetCullDistanceKnob() const
 {
-    return BuildingSettingKeys::CullDistance;
+    return &BuildingSettings::CullDistance;
 }
 
 void ABuildingActor::Destroyed()

@@ -74,7 +74,7 @@ class ABuildingActor : public AActor
 
     // ---- Virtual operations ---------------------------------------------------------
 
-    std::optional<std::string_view> NetCullDistanceKnob() const override;
+    const FOptionalFloatSetting* NetCullDistanceKnob() const override;
     // Unregisters the piece from its world's structural support.
     void Destroyed() override;
     // Whether the class's ability sub-objects are native ones clients resolve by name.

@@ -6,6 +6,7 @@
 #include "Core/TransparentStringHash.h"
 #include "Core/Utf16.h"
 #include "Game/Building/BuildingActor.h"
+#include "Game/Building/BuildingSettings.h"
 
 #include <fmt/format.h>
 
@@ -325,7 +326,7 @@ FBuildingClassHandleTable& BuildingClassHandles::Table()
         const std::filesystem::path Executable = std::filesystem::read_symlink("/proc/self/exe", Error);
         const std::string Folder = Error ? std::string() : Executable.parent_path().string();
         return FBuildingClassHandleTable(
-            SearchPathsFor(ZIvorevIzozuzo::Options().Find("BUILDING_CLASS_HANDLES"), Folder));
+            SearchPathsFor(ZIvorevIzozuzo::Options().TextOf(BuildingSettings::ClassHandles), Folder));
     }();
     return Process;
 }

@@ -1,7 +1,6 @@
 #include "Game/Building/BuildingSettings.h"
 
 #include "Core/ErederIzuravi.h"
-#include "Core/InvariantNumber.h"
 #include "Core/NumberText.h"
 #include "World/World.h"
 
@@ -13,22 +12,16 @@ namespace vorel
 namespace
 {
 
-std::optional<float> BuildingSettingAtLeastZero(const RErederIzuravi& Settings, std::string_view Key)
+// NaN compares false, so it counts as unset too.
+std::optional<float> AtLeastZero(const std::optional<float>& Value)
 {
-    const std::string* Text = Settings.Find(Key);
-    if (Text == nullptr) return std::nullopt;
-    const std::optional<float> Value = FInvariantNumber::ParseFloat(*Text);
-    // NaN compares false, so it counts as unset too.
     if (!Value || !(*Value >= 0.0f)) return std::nullopt;
     return Value;
 }
 
 // An integer 0 to 255 (white space and a sign allowed), else the default.
-uint8_t BuildingSettingByte(const RErederIzuravi& Settings, std::string_view Key, uint8_t Default)
+uint8_t Byte(const std::optional<int32_t>& Value, uint8_t Default)
 {
-    const std::string* Text = Settings.Find(Key);
-    if (Text == nullptr) return Default;
-    const std::optional<int32_t> Value = FInvariantNumber::ParseInt32(*Text);
     if (!Value || *Value < 0 || *Value > 255) return Default;
     return static_cast<uint8_t>(*Value);
 }
@@ -42,19 +35,19 @@ std::string BuildingSettingText(const std::optional<float>& Value)
 
 FBuildingSettings FBuildingSettings::Read(const RErederIzuravi& Settings)
 {
-    namespace K = BuildingSettingKeys;
+    namespace K = BuildingSettings;
     FBuildingSettings Out;
-    Out.HardenTime = BuildingSettingAtLeastZero(Settings, K::HardenTime);
-    Out.BuildInTime = Settings.Float(K::BuildInTime, 0.5f);
-    Out.StartHealthPct = BuildingSettingAtLeastZero(Settings, K::StartHealthPct);
-    Out.PublishInterval = Settings.Float(K::PublishInterval, 0.5f);
-    Out.PlacementAnim = BuildingSettingByte(Settings, K::PlacementAnim, 4);
-    Out.RepairAnim = BuildingSettingByte(Settings, K::RepairAnim, 1);
-    Out.DoorToggleCooldown = Settings.Float(K::DoorToggleCooldown, 0.5f);
-    Out.DoorCollisionWindow = Settings.Float(K::DoorCollisionWindow, 0.4f);
-    Out.DoorOpenYaw = Settings.Float(K::DoorOpenYaw, 90.0f);
-    if (const std::string* Text = Settings.Find(K::DoorOpenYaw)) Out.DoorOpenYawText = *Text;
-    Out.DoorbellCooldown = Settings.Float(K::DoorbellCooldown, 0.0f);
+    Out.HardenTime = AtLeastZero(Settings[K::HardenTime]);
+    Out.BuildInTime = Settings[K::BuildInTime];
+    Out.StartHealthPct = AtLeastZero(Settings[K::StartHealthPct]);
+    Out.PublishInterval = Settings[K::PublishInterval];
+    Out.PlacementAnim = Byte(Settings[K::PlacementAnim], 4);
+    Out.RepairAnim = Byte(Settings[K::RepairAnim], 1);
+    Out.DoorToggleCooldown = Settings[K::DoorToggleCooldown];
+    Out.DoorCollisionWindow = Settings[K::DoorCollisionWindow];
+    Out.DoorOpenYaw = Settings[K::DoorOpenYaw];
+    if (const std::string* Text = Settings.TextOf(K::DoorOpenYaw)) Out.DoorOpenYawText = *Text;
+    Out.DoorbellCooldown = Settings[K::DoorbellCooldown];
     return Out;
 }
 

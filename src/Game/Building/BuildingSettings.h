@@ -1,6 +1,7 @@
 #pragma once
 
 #include "Core/CachedSetting.h"
+#include "Core/Setting.h"
 #include "World/WorldSubsystem.h"
 
 #include <cstdint>
@@ -16,46 +17,36 @@ class AActor;
 class RErederIzuravi;
 class UWorld;
 
-// One setting of building pieces, doors and doorbells.
-struct FBuildingSettingKey
+// The settings read by building pieces, doors and doorbells. Numbers parse
+// without regard to locale; an absent or unparsable value takes the default.
+namespace BuildingSettings
 {
-    std::string_view Key;
-    std::string_view Type;
-    std::string_view Default;
-    std::string_view Meaning;
-};
-
-// The world settings read by building pieces, doors and doorbells, declared
-// once. Numbers parse without regard to locale; an absent or unparsable value
-// takes the default.
-namespace BuildingSettingKeys
-{
-inline constexpr std::string_view CullDistance = "BUILDING_CULL_DISTANCE";
-inline constexpr std::string_view HardenTime = "BUILD_HARDEN_TIME";
-inline constexpr std::string_view BuildInTime = "BUILD_IN_TIME";
-inline constexpr std::string_view StartHealthPct = "BUILD_IN_START_HEALTH_PCT";
-inline constexpr std::string_view PublishInterval = "BUILD_HEALTH_PUBLISH_INTERVAL";
-inline constexpr std::string_view PlacementAnim = "BUILD_PLACEMENT_ANIM";
-inline constexpr std::string_view RepairAnim = "BUILD_REPAIR_ANIM";
-inline constexpr std::string_view DoorToggleCooldown = "DOOR_TOGGLE_COOLDOWN";
-inline constexpr std::string_view DoorCollisionWindow = "DOOR_COLLISION_WINDOW";
-inline constexpr std::string_view DoorOpenYaw = "DOOR_OPEN_YAW";
-inline constexpr std::string_view DoorbellCooldown = "DOORBELL_COOLDOWN";
-
-inline constexpr FBuildingSettingKey All[] = {
-    {CullDistance, "float", "40000", "net cull distance of building actors when above 0 (read by AActor)"},
-    {HardenTime, "float", "table or BUILD_IN_TIME", "ramp duration of every class when it is >= 0 (0 allowed)"},
-    {BuildInTime, "float", "0.5", "ramp duration of classes without a positive table time"},
-    {StartHealthPct, "float", "by material", "start-health fraction of a build-in ramp when it is >= 0"},
-    {PublishInterval, "float", "0.5", "least seconds between two health publishes during a ramp"},
-    {PlacementAnim, "byte", "4", "BuildingAnimation during a build-in ramp"},
-    {RepairAnim, "byte", "1", "BuildingAnimation during a repair ramp"},
-    {DoorToggleCooldown, "float", "0.5", "least seconds between two accepted toggles of one door"},
-    {DoorCollisionWindow, "float", "0.4", "seconds an opened door keeps its collision off; 0 or less: none"},
-    {DoorOpenYaw, "float", "90", "swing of an open door in degrees, before the side sign"},
-    {DoorbellCooldown, "float", "0", "least seconds between two accepted rings of one doorbell"},
-};
-} // namespace BuildingSettingKeys
+inline const FOptionalFloatSetting CullDistance{"BUILDING_CULL_DISTANCE", "the 40000 default",
+                                                ESettingNumber::GroupedDigits,
+                                                "net cull distance of building actors when above 0 (read by AActor)"};
+inline const FOptionalFloatSetting HardenTime{"BUILD_HARDEN_TIME", "table or BUILD_IN_TIME", ESettingNumber::Plain,
+                                              "ramp duration of every class when it is >= 0 (0 allowed)"};
+inline const FFloatSetting BuildInTime{"BUILD_IN_TIME", 0.5f,
+                                       "ramp duration of classes without a positive table time"};
+inline const FOptionalFloatSetting StartHealthPct{"BUILD_IN_START_HEALTH_PCT", "by material", ESettingNumber::Plain,
+                                                  "start-health fraction of a build-in ramp when it is >= 0"};
+inline const FFloatSetting PublishInterval{"BUILD_HEALTH_PUBLISH_INTERVAL", 0.5f,
+                                           "least seconds between two health publishes during a ramp"};
+inline const FOptionalIntSetting PlacementAnim{"BUILD_PLACEMENT_ANIM", "4",
+                                               "BuildingAnimation during a build-in ramp, 0 to 255"};
+inline const FOptionalIntSetting RepairAnim{"BUILD_REPAIR_ANIM", "1", "BuildingAnimation during a repair ramp, 0 to 255"};
+inline const FFloatSetting DoorToggleCooldown{"DOOR_TOGGLE_COOLDOWN", 0.5f,
+                                              "least seconds between two accepted toggles of one door"};
+inline const FFloatSetting DoorCollisionWindow{"DOOR_COLLISION_WINDOW", 0.4f,
+                                               "seconds an opened door keeps its collision off; 0 or less: none"};
+inline const FFloatSetting DoorOpenYaw{"DOOR_OPEN_YAW", 90.0f, "swing of an open door in degrees, before the side sign"};
+inline const FFloatSetting DoorbellCooldown{"DOORBELL_COOLDOWN", 0.0f,
+                                            "least seconds between two accepted rings of one doorbell"};
+// Process-wide, read once when the table is first used.
+inline const FOptionalTextSetting ClassHandles{"BUILDING_CLASS_HANDLES",
+                                               "the one file to read the class-handle table from; empty: the two "
+                                               "default places"};
+} // namespace BuildingSettings
 
 // The values of those settings for one world, parsed once.
 struct FBuildingSettings

@@ -2,6 +2,7 @@
 
 #include "Game/Creative/Creative.h"
 
+#include "Game/Creative/CreativeSettings.h"
 #include "World/World.h"
 
 #include <algorithm>
@@ -18,10 +19,9 @@ constexpr std::string_view CreativeIslandGroupPath = "/Game/Playgrounds/Maps/Tes
 
 bool ZorvCreative::Enabled(const UWorld& World)
 {
-    const std::string* Plots = World.Options.Find("CREATIVE_PLOTS");
-    if (Plots != nullptr && *Plots == "0") return false;
-    const std::string* Levels = World.Options.Find("ADDITIONAL_LEVELS");
-    if (Levels == nullptr) return false;
+    if (!World.Options[CreativeSettings::CreativePlots]) return false;
+    const std::optional<std::string>& Levels = World.Options[CreativeSettings::AdditionalLevels];
+    if (!Levels) return false;
     const auto Found = std::search(Levels->begin(), Levels->end(), CreativeIslandGroupPath.begin(),
                                    CreativeIslandGroupPath.end(), [](char A, char B) {
                                        return std::tolower(static_cast<unsigned char>(A)) ==

@@ -4,6 +4,7 @@
 
 #include "Core/ClassArray.h"
 #include "Core/ObjectGlobals.h"
+#include "Game/Creative/CreativeSettings.h"
 #include "Game/Creative/ZorvMinigame.h"
 #include "Game/Creative/ZorvMinigameComponents.h"
 #include "World/Actor.h"
@@ -20,10 +21,10 @@ std::atomic<int64_t> ZorvCreativeDevices::ComponentsInProcess{0};
 namespace
 {
 // A setting in seconds; unset, unparsable or NaN gives Default.
-float CreativeDeviceSeconds(const RErederIzuravi& Settings, std::string_view Key, float Default)
+float CreativeDeviceSeconds(const RErederIzuravi& Settings, const FFloatSetting& Setting)
 {
-    const float Value = Settings.Float(Key, Default);
-    return std::isnan(Value) ? Default : Value;
+    const float Value = Settings[Setting];
+    return std::isnan(Value) ? Setting.DefaultValue() : Value;
 }
 
 template <typename T>
@@ -51,9 +52,9 @@ ZorvCreativeDevices::FState::~FState()
 void ZorvCreativeDevices::FState::Initialize()
 {
     const RErederIzuravi& Settings = World->Options;
-    Preview.Delay = CreativeDeviceSeconds(Settings, "CREATIVE_SPAWNER_PREVIEW_DELAY", 10.0f);
+    Preview.Delay = CreativeDeviceSeconds(Settings, CreativeSettings::SpawnerPreviewDelay);
     // A step below half a second would show a long list almost at once.
-    Preview.Step = std::max(CreativeDeviceSeconds(Settings, "CREATIVE_SPAWNER_PREVIEW_STEP", 4.0f), 0.5f);
+    Preview.Step = std::max(CreativeDeviceSeconds(Settings, CreativeSettings::SpawnerPreviewStep), 0.5f);
 }
 
 UZorvMinigameLogicComponent* ZorvCreativeDevices::ComponentOf(UWorld& World, const AActor& Device)

@@ -9,6 +9,7 @@
 #include "Core/NetDebugLog.h"
 #include "Core/Exceptions.h"
 #include "Net/GravikNetException.h"
+#include "Net/NetSettings.h"
 #include "Net/PackageMapClient.h"
 
 #include <fmt/format.h>
@@ -43,13 +44,13 @@ void FreeOutList(FOutBunch*& Head)
 
 FPartialBunchLimits FPartialBunchLimits::FromSettings(const RErederIzuravi& Settings)
 {
-    const auto Read = [&](const char* Key, int32_t Default, int32_t Max) {
-        const int32_t Value = Settings.Int(Key, Default);
-        return Value > 0 && Value <= Max ? Value : Default;
+    const auto Read = [&](const FOptionalIntSetting& Key, int32_t Default, int32_t Max) {
+        const std::optional<int32_t> Value = Settings[Key];
+        return Value && *Value > 0 && *Value <= Max ? *Value : Default;
     };
     FPartialBunchLimits Limits;
-    Limits.Bytes = Read(BytesKey, DefaultBytes, DefaultBytes);
-    Limits.Parts = Read(PartsKey, DefaultParts, std::numeric_limits<int32_t>::max());
+    Limits.Bytes = Read(NetSettings::MaxPartialBunchBytes, DefaultBytes, DefaultBytes);
+    Limits.Parts = Read(NetSettings::MaxPartialBunches, DefaultParts, std::numeric_limits<int32_t>::max());
     return Limits;
 }
 
@@ -100,8 +101,8 @@ void UChannel::RequestConnectionClose(std::source_location Site)
 
 bool UChannel::AdmitPartialBunchPart(int64_t Bits)
 {
-    const FPartialBunchLimits& Limits = Connection->Driver ? Connection->Driver->PartialBunchLimits()
-                                                           : FPartialBunchLimits{};
+    const FPartialBunchLimits Limits = Connection->Driver ? Connection->Driver->PartialBunchLimits()
+                                                          : FPartialBunchLimits{};
     const int64_t JoinedBytes = (InPartialBunch->Num + Bits + 7) / 8;
     const bool bTooManyBytes = JoinedBytes > Limits.Bytes;
     if (!bTooManyBytes && NumInPartialBunchParts < Limits.Parts)
@@ -111,9 +112,9 @@ bool UChannel::AdmitPartialBunchPart(int64_t Bits)
     }
     const std::string Reason =
         bTooManyBytes ? fmt::format("a partial bunch on channel {} would pass {} bytes ({})", ChIndex, Limits.Bytes,
-                                    FPartialBunchLimits::BytesKey)
+                                    NetSettings::MaxPartialBunchBytes.Key())
                       : fmt::format("a partial bunch on channel {} would pass {} parts ({})", ChIndex, Limits.Parts,
-                                    FPartialBunchLimits::PartsKey);
+                                    NetSettings::MaxPartialBunches.Key());
     delete InPartialBunch;
     InPartialBunch = nullptr;
     NumInPartialBunchParts = 0;

@@ -45,12 +45,11 @@ struct FChannelDefinition
 // parts as large as its packets allow, several times that.
 struct FPartialBunchLimits
 {
-    static constexpr const char* BytesKey = "NET_MAX_PARTIAL_BUNCH_BYTES";
-    static constexpr const char* PartsKey = "NET_MAX_PARTIAL_BUNCHES";
     static constexpr int32_t DefaultBytes = static_cast<int32_t>(MaxBunchBytes);
     static constexpr int32_t DefaultParts = 256;
 
-    // A setting above MaxBunchBytes, at most 0 or unparsable gives its default.
+    // NET_MAX_PARTIAL_BUNCH_BYTES and NET_MAX_PARTIAL_BUNCHES: a setting above
+    // MaxBunchBytes, at most 0 or unparsable gives its default.
     static FPartialBunchLimits FromSettings(const RErederIzuravi& Settings);
 
     int32_t Bytes = DefaultBytes;

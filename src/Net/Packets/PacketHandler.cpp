@@ -5,6 +5,7 @@
 #include "Core/ErederIzuravi.h"
 #include "Core/Log.h"
 #include "Net/GravikNetException.h"
+#include "Net/NetSettings.h"
 #include "Net/Packets/AesHandlerComponent.h"
 #include "Core/Exceptions.h"
 #include "Net/Packets/StatelessConnectHandlerComponent.h"
@@ -277,7 +278,7 @@ FConnectionHandlerChain InitConnectionHandler(const RErederIzuravi& Settings, IH
     Handler.PacketBitLimit = PacketHandler::ConnectionPacketBitLimit;
     Handler.bServerSide = true;
 
-    const std::vector<std::string> Entries = ParseHandlerComponentList(Settings.Get("NET_HANDLER_COMPONENTS"));
+    const std::vector<std::string> Entries = ParseHandlerComponentList(Settings[NetSettings::HandlerComponents]);
     std::string Joined;
     for (const std::string& Entry : Entries)
     {

@@ -4,6 +4,7 @@
 #include "Core/BitWriter.h"
 #include "Core/ErederIzuravi.h"
 #include "Core/Log.h"
+#include "Net/NetSettings.h"
 #include "Net/Packets/PacketHandler.h"
 #include "Net/Packets/Zenth/ZenthErrors.h"
 #include "Net/Packets/Zenth/ZenthNativeLibrary.h"
@@ -60,11 +61,11 @@ std::unique_ptr<FZenthCoders> FZenthCoders::Build(const FZenthSetupSources& Sour
 {
     std::unique_ptr<FZenthCoders> Coders(new FZenthCoders());
     const RErederIzuravi& Settings = *Sources.Settings;
-    Coders->bOutgoingOff = Settings.Get("ZENTH_OUTGOING") == "0";
+    Coders->bOutgoingOff = !Settings[NetSettings::ZenthOutgoing];
     // The native library is found by its own lookup when a dictionary is
     // loaded (the program's folder, then the system's search), so there is
     // no process-wide lookup hook to install here.
-    const bool bForced = Settings.Get("ZENTH_MANAGED") == "1";
+    const bool bForced = Settings[NetSettings::ZenthManaged];
 
     if (!bForced)
     {

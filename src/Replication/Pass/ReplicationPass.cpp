@@ -12,6 +12,7 @@
 #include "Core/Log.h"
 #include "Net/NetConnection.h"
 #include "Net/NetDriver.h"
+#include "Net/NetSettings.h"
 #include "Replication/Pass/ReplicationPass.h"
 #include "Replication/Pass/ReplicationWorkers.h"
 #include "Replication/RepLayout.h"
@@ -38,8 +39,6 @@ namespace
 
 // Timing diagnostics stay quiet below this.
 constexpr double PassDebugThresholdMs = 10.0;
-// The most participants a pass spreads over, whatever the machine.
-constexpr int32_t DefaultReplicationThreads = 8;
 
 std::string PassClassName(const UObject& Object)
 {
@@ -202,8 +201,7 @@ FReplicationWorkers& FReplicationPass::ReplicationWorkersForPass(UNetDriver& Dri
 {
     if (Driver.ReplicationWorkers != nullptr) return *Driver.ReplicationWorkers;
     const int32_t Cores = static_cast<int32_t>(std::max(1u, std::thread::hardware_concurrency()));
-    const float Wanted =
-        Driver.WorldOptions().Float("REP_PARALLEL_THREADS", static_cast<float>(DefaultReplicationThreads));
+    const float Wanted = Driver.WorldOptions()[NetSettings::ParallelReplicationThreads];
     int32_t Threads = Wanted >= 1.0f && Wanted < 2147483647.0f ? static_cast<int32_t>(Wanted)
                                                                : (Wanted >= 1.0f ? 2147483647 : 0);
     if (Threads < 1)
@@ -227,7 +225,7 @@ void FReplicationPass::ReplicateInParallel(UNetDriver& Driver, std::vector<UNetC
                                      int32_t& Total)
 {
     FReplicationWorkers& Workers = ReplicationWorkersForPass(Driver);
-    const bool bDebug = Driver.WorldOptions().IsOnOnlyIfOne("REP_PARALLEL_DEBUG");
+    const bool bDebug = Driver.WorldOptions()[NetSettings::ParallelReplicationDebug];
     std::vector<FPassTiming> Timings;
     if (bDebug) Timings.resize(Connections.size());
 

@@ -7,11 +7,11 @@
 
 #include "Channels/Actor/ActorChannel.h"
 #include "Core/Class.h"
-#include "Core/InvariantNumber.h"
 #include "Core/Log.h"
 #include "Core/NetDebugLog.h"
 #include "Net/NetConnection.h"
 #include "Net/NetDriver.h"
+#include "Net/NetSettings.h"
 #include "Replication/Pass/ReplicationPass.h"
 #include "World/Actor.h"
 #include "World/Pawn.h"
@@ -26,8 +26,6 @@ namespace vorel
 
 namespace
 {
-
-constexpr int32_t DefaultNewlyRelevantPerTick = 4;
 
 std::string RelevancyClassName(const UObject& Object)
 {
@@ -61,7 +59,7 @@ int32_t FReplicationPass::OpenChannelsForNewlyRelevantActors(UNetDriver& Driver,
     // Until the client has taken its pawn, only its own actors open.
     const bool bUnrestricted = Pawn == nullptr || Viewer->bPawnIsLoaded || Viewer->AcknowledgedPawn.Get() == Pawn;
 
-    int32_t Budget = Driver.WorldOptions().Int("NEWLY_RELEVANT_PER_TICK", DefaultNewlyRelevantPerTick);
+    int32_t Budget = Driver.WorldOptions()[NetSettings::NewlyRelevantPerTick];
     const float Time = Driver.World != nullptr ? Driver.World->TimeSeconds : 0.0f;
     const bool bCameraFresh = IsCameraFresh(*Viewer, Driver.CameraViewpointTimeout(), Time);
     const std::optional<FVector> At = ViewLocationOf(Driver, Viewer, Time);

@@ -403,7 +403,8 @@ TEST(BuildingPiece, DefaultsOfTheConstructorsAndTheContainerSearch)
     EXPECT_EQ(Piece->ScoreManagerEnabled, 1);
     EXPECT_EQ(Piece->LastPublishTime, -std::numeric_limits<float>::infinity());
     EXPECT_EQ(Piece->NetCullDistanceSquared, 1600000000.0f);
-    EXPECT_EQ(Piece->NetCullDistanceKnob(), std::optional<std::string_view>("BUILDING_CULL_DISTANCE"));
+    ASSERT_NE(Piece->NetCullDistanceKnob(), nullptr);
+    EXPECT_EQ(Piece->NetCullDistanceKnob()->Key(), "BUILDING_CULL_DISTANCE");
 
     auto* Trap = World->SpawnActor<ABuildingTrap>(GUClassArray::StaticClass<ABuildingTrap>());
     EXPECT_TRUE(Trap->bEnabled);

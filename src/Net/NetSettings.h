@@ -1,0 +1,59 @@
+#pragma once
+
+#include "Core/Setting.h"
+
+#include <limits>
+
+namespace vorel::NetSettings
+{
+
+// Connections and packets.
+inline const FFloatSetting ConnectionTimeout{"NET_CONNECTION_TIMEOUT", 30.0f,
+                                             "seconds without a packet before a logged-in client is closed; 0 "
+                                             "or less: never"};
+inline const FFloatSetting InitialConnectTimeout{"NET_INITIAL_CONNECT_TIMEOUT", 120.0f,
+                                                 "seconds without a packet before a client that has not logged "
+                                                 "in is closed; 0 or less: never"};
+inline const FSwitchSetting StrictClose{"NET_STRICT_CLOSE", ESettingSwitch::OnOnlyIfOne,
+                                        "a close request without a reason closes the connection"};
+inline const FOptionalTextSetting HandlerComponents{"NET_HANDLER_COMPONENTS",
+                                            "the packet handler chain, \",\"-separated; unset or empty: zenth, "
+                                            "aes, stateless"};
+inline const FSwitchSetting ZenthOutgoing{"ZENTH_OUTGOING", ESettingSwitch::OnUnlessZero,
+                                          "Zenth compression of the packets the server sends"};
+inline const FSwitchSetting ZenthManaged{"ZENTH_MANAGED", ESettingSwitch::OnOnlyIfOne,
+                                         "use the program's own Zenth coders even where the native library "
+                                         "loads"};
+inline const FOptionalIntSetting MaxPartialBunchBytes{"NET_MAX_PARTIAL_BUNCH_BYTES", "65536, the largest bunch",
+                                                      "most bytes a channel joins from one bunch's parts, 1 to "
+                                                      "65536"};
+inline const FOptionalIntSetting MaxPartialBunches{"NET_MAX_PARTIAL_BUNCHES", "256",
+                                                   "most parts of one bunch a channel joins; at least 1"};
+inline const FSwitchSetting AsyncLoad{"NET_ASYNC_LOAD", ESettingSwitch::OnUnlessZero,
+                                      "collect the GUIDs a client must map before a bunch that refers to them"};
+
+// The replication pass (the driver reads these once).
+inline const FSwitchSetting RepTick{"REP_TICK", ESettingSwitch::OnUnlessZero, "run the replication pass"};
+inline const FFloatSetting RelevancyScanInterval{"REL_SCAN_INTERVAL", 0.1f,
+                                                 "seconds between relevancy scans of a connection"};
+inline const FSwitchSetting ParallelReplication{"REP_PARALLEL", ESettingSwitch::OnUnlessZero,
+                                                "update connections on the replication workers"};
+inline const FFloatSetting ParallelReplicationMin{"REP_PARALLEL_MIN", 4.0f,
+                                                  "fewest connections of a parallel pass, truncated to an "
+                                                  "integer"};
+inline const FFloatSetting ParallelReplicationThreads{"REP_PARALLEL_THREADS", 8.0f,
+                                                      "most participants of a parallel pass (the tick thread "
+                                                      "included), truncated to an integer"};
+inline const FSwitchSetting ParallelReplicationDebug{"REP_PARALLEL_DEBUG", ESettingSwitch::OnOnlyIfOne,
+                                                     "time each connection of a parallel pass"};
+inline const FSwitchSetting Dormancy{"NET_DORMANCY", ESettingSwitch::OnUnlessZero,
+                                     "close the channels of dormant actors"};
+inline const FSwitchSetting FlushTimingDebug{"FLUSH_TIMING_DEBUG", ESettingSwitch::OnOnlyIfOne,
+                                             "time each TickFlush"};
+inline const FFloatSetting CameraViewpointTimeout{
+    "CAMERA_VIEWPOINT_TIMEOUT", std::numeric_limits<float>::infinity(), ESettingNumber::GroupedDigits,
+    "seconds a client's reported camera stays its view point; negative: never"};
+inline const FIntSetting NewlyRelevantPerTick{"NEWLY_RELEVANT_PER_TICK", 4,
+                                              "channels a connection may open per pass; 0 or less: none"};
+
+} // namespace vorel::NetSettings
