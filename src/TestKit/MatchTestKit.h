@@ -14,6 +14,7 @@
 #include "Net/IpConnection.h"
 #include "Net/IpNetDriver.h"
 #include "Net/NetConnection.h"
+#include "Net/NetSettings.h"
 #include "World/MatchWorld.h"
 #include "World/Pawn.h"
 #include "World/PlayerController.h"
@@ -52,7 +53,9 @@ public:
 // not what these tests look at, so both are off unless a test says so.
 inline std::unique_ptr<UWorld> MakeMatchTestWorld(const std::vector<FSettingPair>& Settings = {})
 {
-    std::vector<FSettingPair> All{{"NET_CONNECTION_TIMEOUT", "0"}, {"NET_INITIAL_CONNECT_TIMEOUT", "0"}, {"REP_TICK", "0"}};
+    std::vector<FSettingPair> All{{NetSettings::ConnectionTimeout.Key(), "0"},
+                                  {NetSettings::InitialConnectTimeout.Key(), "0"},
+                                  {NetSettings::RepTick.Key(), "0"}};
     All.insert(All.end(), Settings.begin(), Settings.end());
     RErederIzuravi::FMap Map;
     for (const FSettingPair& Pair : All) Map[Pair.first] = Pair.second;

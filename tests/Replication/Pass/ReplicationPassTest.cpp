@@ -363,6 +363,60 @@ TEST(ReplicationPass, ADestroyedActorsChannelClosesOnTheNextPass)
     EXPECT_EQ(Pass.Connections[0]->Channels.Get(ChIndex), nullptr);
 }
 
+// An actor destroyed and freed, and a new one spawned where its memory was:
+// nothing the driver and its connections keep of the old actor across ticks
+// (its channel, its GUID, its place in a dormant set) is taken for the new
+// one, which opens a channel of its own under a GUID of its own everywhere.
+TEST(ReplicationPass, ANewActorInADestroyedActorsMemoryIsNotTakenForIt)
+{
+    for (const bool bDormant : {false, true})
+    {
+        SCOPED_TRACE(bDormant ? "dormant when destroyed" : "awake when destroyed");
+        FQuietLog Quiet;
+        FPassWorld Pass({}, 2);
+        Pass.Settle();
+        ASSERT_TRUE(ChannelsOpenForReal(Pass));
+        AActor* Old = Pass.SpawnAlwaysRelevant("Departed");
+        Pass.Settle();
+        const FNetworkGUID OldGuid = Pass.Driver().GuidCache.GetNetGUID(Old);
+        ASSERT_TRUE(OldGuid.IsValid());
+        if (bDormant)
+        {
+            Old->NetDormancy = 1;
+            Pass.Tick();
+            for (UPassTestConnection* Connection : Pass.Connections)
+                ASSERT_TRUE(Connection->DormantActors.contains(TWeakObjectPtr<UObject>(Old)));
+        }
+
+        // The close (or the destruction info) goes out, and the actor is
+        // freed at the end of the tick.
+        const void* const Address = Old;
+        Old->Destroy();
+        Pass.Tick();
+
+        AActor* New = Pass.SpawnAlwaysRelevant("Successor");
+        // The sanitizer's allocator never reuses freed memory; there the new
+        // actor is only a new actor.
+#if !defined(__SANITIZE_ADDRESS__)
+        ASSERT_EQ(static_cast<const void*>(New), Address) << "the new actor did not land on the freed memory";
+#endif
+        Pass.Settle();
+        const FNetworkGUID NewGuid = Pass.Driver().GuidCache.GetNetGUID(New);
+        EXPECT_TRUE(NewGuid.IsValid());
+        EXPECT_NE(NewGuid, OldGuid);
+        EXPECT_EQ(Pass.Driver().GuidCache.GetObjectFromNetGUID(OldGuid), nullptr);
+        for (UPassTestConnection* Connection : Pass.Connections)
+        {
+            EXPECT_FALSE(Connection->DormantActors.contains(TWeakObjectPtr<UObject>(New)));
+            const UActorChannel* Channel = FPassWorld::ChannelFor(*Connection, *New);
+            ASSERT_NE(Channel, nullptr) << "the new actor has no channel";
+            EXPECT_EQ(Channel->GetActor(), New);
+            EXPECT_EQ(Channel->ActorNetGUID, NewGuid);
+            EXPECT_TRUE(Channel->OpenAcked);
+        }
+    }
+}
+
 TEST(ReplicationPass, ADormantActorThatIsDestroyedGetsADestructionInfo)
 {
     FLogCapture Capture;

@@ -93,6 +93,13 @@ TEST(ReplicationWorkers, TheThreadThatHelpedLastHelpsTheNextBatch)
 {
     FReplicationWorkers Workers(4);
     const std::thread::id Caller = std::this_thread::get_id();
+    // Every thread up and idle first (one batch holds them all at once): a
+    // thread that starts late would otherwise go idle on top of the helper.
+    std::atomic<int32_t> Inside{0};
+    Workers.Run(5, 4, [&](int32_t) {
+        Inside.fetch_add(1);
+        while (Inside.load() < 5) std::this_thread::yield();
+    });
     const auto HelperOfOneBatch = [&] {
         // Neither job ends before both have started, so the one helper
         // surely takes the second.
