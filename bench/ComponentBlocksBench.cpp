@@ -1,14 +1,16 @@
 #include "ChannelBenchRig.h"
 
+#include "Abilities/AbilitySystemBlock.h"
+#include "Abilities/AttributeSetBlocks.h"
 #include "Abilities/ZorvAbilitySystemComponent.h"
 #include "Abilities/ZorvAttributeSet.h"
 #include "Abilities/ZorvHealthSet.h"
 #include "Channels/Actor/ActorChannel.h"
-#include "Channels/Actor/ComponentNameSets.h"
 #include "Core/AssetRegistry.h"
 #include "Core/ClassArray.h"
 #include "Core/ErederIzuravi.h"
 #include "Core/ObjectGlobals.h"
+#include "Replication/NativeRepLayouts.h"
 #include "Replication/RepChangeList.h"
 #include "Replication/RepLayout.h"
 #include "Replication/RepShadow.h"
@@ -105,8 +107,6 @@ struct FComponentBenchMatch
     // writers does not.)
     void EvaluateFrame()
     {
-        const ComponentBlockNames::FLayouts& Layouts = ComponentBlockNames::Layouts();
-        const ComponentBlockNames::FSets& Sets = ComponentBlockNames::Sets();
         FRepChangeList Changes;
         const auto Evaluate = [&](const FRepLayout* Layout, const UObject* Object, const FRepNameSet& Names) {
             FRepShadow Scratch;
@@ -114,10 +114,13 @@ struct FComponentBenchMatch
         };
         for (APlayerState* State : States)
         {
-            Evaluate(Layouts.HealthSet, State->HealthSet, Sets.Health);
-            Evaluate(Layouts.PlayerAttrSet, State->StaminaSet, Sets.PlayerAttributes);
-            Evaluate(Layouts.MovementSet, State->MovementSet, Sets.Movement);
-            Evaluate(Layouts.AbilitySystemComponent, State->AbilitySystemComponent, Sets.AbilitySystem);
+            Evaluate(NativeRepLayouts::Find("HealthSet"), State->HealthSet, AttributeSetBlocks::HealthNames());
+            Evaluate(NativeRepLayouts::Find("PlayerAttrSet"), State->StaminaSet,
+                     AttributeSetBlocks::PlayerAttributeNames());
+            Evaluate(NativeRepLayouts::Find("MovementSet"), State->MovementSet,
+                     AttributeSetBlocks::MovementNames(false));
+            Evaluate(NativeRepLayouts::Find("AbilitySystemComponent"), State->AbilitySystemComponent,
+                     AbilitySystemBlock::Names(false));
         }
     }
 

@@ -4,6 +4,7 @@
 #include "Core/ClassArray.h"
 #include "Data/GameplayTags.h"
 #include "Game/Building/BuildingWall.h"
+#include "Game/Creative/CreativeBlocks.h"
 #include "Game/Creative/CreativeDevices.h"
 #include "Game/Creative/CreativeMessages.h"
 #include "Game/Creative/CreativeOptions.h"
@@ -60,10 +61,10 @@ struct FCreativeBenchMatch
         int32_t Sent = 0;
         for (UActorChannel* Channel : Channels)
         {
-            Sent += Channel->ReplicateOptionsComponent() ? 1 : 0;
-            Sent += Channel->ReplicateMinigameComponent() ? 1 : 0;
-            Sent += Channel->ReplicateSpawnerComponent() ? 1 : 0;
-            Sent += Channel->ReplicateMessageComponents() ? 1 : 0;
+            Sent += Channel->ReplicateComponentBlock(CreativeBlocks::OptionsRow()) ? 1 : 0;
+            Sent += Channel->ReplicateComponentBlock(CreativeBlocks::MinigameRow()) ? 1 : 0;
+            Sent += Channel->ReplicateComponentBlock(CreativeBlocks::SpawnerRow()) ? 1 : 0;
+            Sent += Channel->ReplicateComponentBlock(CreativeBlocks::MessagesRow()) ? 1 : 0;
         }
         Rig.Settle();
         return Sent;

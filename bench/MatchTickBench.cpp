@@ -12,6 +12,8 @@
 #include "Benchmark/BenchMatch.h"
 #include "Benchmark/SyntheticConnection.h"
 #include "Benchmark/SyntheticPlayer.h"
+#include "Channels/Actor/ActorChannel.h"
+#include "Channels/Actor/ComponentBlock.h"
 #include "Core/ErederIzuravi.h"
 #include "Core/Log.h"
 #include "Net/IpNetDriver.h"
@@ -77,6 +79,28 @@ struct FMatchTickBenchWorld
         return Count;
     }
 
+    // What an actor channel holds in place on average: the channel itself
+    // and the block state its class's rows keep (heap its members point to
+    // is not counted).
+    double ActorChannelBytes() const
+    {
+        int64_t Channels = 0;
+        int64_t Bytes = 0;
+        if (World->NetDriver != nullptr)
+            for (const UNetConnection* Connection : World->NetDriver->GetClientConnections())
+                for (const auto& Channel : Connection->OpenChannels)
+                {
+                    if (Channel->ChType != ChTypeActor) continue;
+                    const auto& ActorChannel = static_cast<const UActorChannel&>(*Channel);
+                    Bytes += int64_t(sizeof(UActorChannel));
+                    const AActor* Actor = ActorChannel.GetActor();
+                    if (ActorChannel.BoundClassRecord() != nullptr && Actor != nullptr)
+                        Bytes += ComponentBlocks::Of(*ActorChannel.BoundClassRecord(), *Actor).StateSize;
+                    ++Channels;
+                }
+        return Channels > 0 ? double(Bytes) / double(Channels) : 0.0;
+    }
+
     // Ticks until QuietTicks in a row opened no channel (at most MaxTicks);
     // the number of ticks it took.
     int32_t TickUntilChannelsSettle(int32_t QuietTicks, int32_t MaxTicks)
@@ -121,6 +145,7 @@ void BM_BenchMatchTickSteady(benchmark::State& State)
     State.counters["players"] = static_cast<double>(Match.Players.size());
     State.counters["warm_ticks"] = static_cast<double>(Warm);
     State.counters["channels"] = static_cast<double>(Match.OpenChannels());
+    State.counters["actor_channel_bytes"] = Match.ActorChannelBytes();
     State.counters["opened"] = benchmark::Counter(static_cast<double>(Opened), benchmark::Counter::kAvgIterations);
     // Settings looked up by their text per tick: none once every table is made.
     State.counters["setting_lookups"] =

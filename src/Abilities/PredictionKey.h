@@ -30,6 +30,18 @@ struct FPredictionKey
     // The calling thread's omit flag; clear by default.
     static bool OmitOnThisThread();
     static void SetOmitOnThisThread(bool bOmit);
+    // Sets the flag and restores the one before on every path out.
+    class FOmitOnThisThreadScope
+    {
+    public:
+        explicit FOmitOnThisThreadScope(bool bOmit) : bSaved(OmitOnThisThread()) { SetOmitOnThisThread(bOmit); }
+        ~FOmitOnThisThreadScope() { SetOmitOnThisThread(bSaved); }
+        FOmitOnThisThreadScope(const FOmitOnThisThreadScope&) = delete;
+        FOmitOnThisThreadScope& operator=(const FOmitOnThisThreadScope&) = delete;
+
+    private:
+        bool bSaved;
+    };
 
     bool operator==(const FPredictionKey&) const = default;
 };

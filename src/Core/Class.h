@@ -10,6 +10,8 @@
 namespace vorel
 {
 
+class FReplicatedClass;
+
 class UStruct : public UObject
 {
     VOREL_CLASS(UStruct)
@@ -42,6 +44,10 @@ class UClass : public UStruct
     // The class's kept default object, made by CreateDefaultObject on the
     // first request from any thread.
     UObject* GetDefaultObject();
+
+    // The replication facts of the class (Replication/ReplicatedClass.h),
+    // kept here by the first lookup so that later ones are a load.
+    mutable std::atomic<const FReplicatedClass*> ReplicatedClass{nullptr};
 
 private:
     std::once_flag DefaultObjectOnce;

@@ -1,5 +1,6 @@
 #include "GameModes/ClientCalls.h"
 
+#include "Abilities/AbilityRpcs.h"
 #include "Channels/Actor/ActorChannel.h"
 #include "Core/GravikNames.h"
 #include "Data/GameplayTags.h"
@@ -135,7 +136,7 @@ void ZorvClientCalls::InvokeGameplayCueAdded(UChannel& Channel, std::string_view
 {
     Record(Channel, "NetMulticast_InvokeGameplayCueAdded_WithParams", nullptr);
     if (UActorChannel* Actor = ClientCallsActorChannel(Channel))
-        Actor->SendGameplayCueAddedWithParams(ZorvGameplayTags::IndexOrWarn(CueTag), nullptr, FVector{});
+        SendGameplayCueAddedWithParams(*Actor, ZorvGameplayTags::IndexOrWarn(CueTag), nullptr, FVector{});
 }
 
 } // namespace vorel

@@ -1,6 +1,7 @@
 #include "Net/NetDriverStartupChecks.h"
 
 #include "Channels/Actor/ActorChannel.h"
+#include "Physics/TerrainHeightMap.h"
 #include "Physics/WorldCollision.h"
 #include "Replication/NativeRepLayouts.h"
 #include "Replication/Pass/ReplicationPass.h"
@@ -42,9 +43,14 @@ std::span<const FCheck> SelfChecks() { return Checks; }
 FCollisionWarmup WarmCollisionData()
 {
     FCollisionWarmup Warm;
-    // Loads the hull bake (and with it the hub set and side files) now
-    // rather than in the first tick that sweeps. The height grids and the
-    // build-piece hulls join when their subsystems do.
+    // Loads the height grids (the reload check of each loads a grid not yet
+    // loaded) and the hull bake, with its hub set and side files, now rather
+    // than in the first tick that asks. The build-piece hulls join when their
+    // subsystem does.
+    TerrainHeightMap::Landscape().ReloadIfChanged();
+    Warm.bLandscape = TerrainHeightMap::Landscape().IsLoaded();
+    TerrainHeightMap::PlacedMeshes().ReloadIfChanged();
+    Warm.bPlacedMeshGrid = TerrainHeightMap::PlacedMeshes().IsLoaded();
     Warm.bWorldHulls = WorldCollision::Loaded();
     return Warm;
 }

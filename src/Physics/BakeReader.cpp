@@ -34,6 +34,22 @@ int32_t FBakeReader::ReadInt32(std::string_view What)
     return static_cast<int32_t>(uint32_t(At[0]) | uint32_t(At[1]) << 8 | uint32_t(At[2]) << 16 | uint32_t(At[3]) << 24);
 }
 
+int16_t FBakeReader::ReadInt16(std::string_view What)
+{
+    Need(2, What);
+    const unsigned char* At = Bytes.data() + Offset;
+    Offset += 2;
+    return static_cast<int16_t>(uint16_t(At[0]) | uint16_t(At[1]) << 8);
+}
+
+std::span<const unsigned char> FBakeReader::Take(size_t Count, std::string_view What)
+{
+    Need(Count, What);
+    const std::span<const unsigned char> Taken = Bytes.subspan(Offset, Count);
+    Offset += Count;
+    return Taken;
+}
+
 float FBakeReader::ReadFloat(std::string_view What)
 {
     const uint32_t Bits = static_cast<uint32_t>(ReadInt32(What));

@@ -35,6 +35,9 @@ public:
     void Skip(size_t Count);
 
     int32_t ReadInt32(std::string_view What);
+    int16_t ReadInt16(std::string_view What);
+    // The next Count bytes, in place.
+    std::span<const unsigned char> Take(size_t Count, std::string_view What);
     float ReadFloat(std::string_view What);
     FVector ReadVector(std::string_view What);
     // Count floats into Out (which holds Count entries).

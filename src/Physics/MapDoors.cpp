@@ -65,4 +65,9 @@ size_t ZorvMapDoors::FOpenDoors::Num() const
     return Open.size();
 }
 
+bool ZorvMapDoors::SweepSphere(UWorld&, const FOpenDoors&, FSweepHit&, float, float, float, float, float, float, float)
+{
+    return false;
+}
+
 } // namespace vorel

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "Core/Vector.h"
+#include "Physics/SweepHit.h"
 #include "World/WorldSubsystem.h"
 
 #include <cstddef>
@@ -11,6 +12,8 @@
 
 namespace vorel
 {
+
+class UWorld;
 
 // The map's own doors as the collision queries see them.
 class ZorvMapDoors
@@ -49,6 +52,12 @@ public:
         mutable std::mutex Lock;
         std::unordered_set<FDoorKey, FKeyHash> Open;
     };
+
+    // Improves the hit with the shut door leaves of the map's walls (open
+    // doors and destroyed walls left out), naming it "a shut map door". The
+    // map bakes no door leaves yet, so nothing is met: false.
+    static bool SweepSphere(UWorld& World, const FOpenDoors& Open, FSweepHit& Hit, float StartX, float StartY,
+                            float StartZ, float DeltaX, float DeltaY, float DeltaZ, float Radius);
 };
 
 } // namespace vorel

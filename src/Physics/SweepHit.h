@@ -2,7 +2,9 @@
 
 #include "Core/Vector.h"
 
+#include <iosfwd>
 #include <limits>
+#include <memory>
 #include <string>
 #include <string_view>
 
@@ -11,18 +13,41 @@ namespace vorel
 
 class AActor;
 
+// What a sweep hit, in words. The static geometry sets name their hits with
+// constants, which the name only views (a fresh record and every improvement
+// cost no allocation); a moving body is named after its actor, a text the
+// name owns and shares with the record's copies.
+class FSweepHitName
+{
+public:
+    constexpr FSweepHitName() = default;
+    // Texts with static storage only.
+    constexpr FSweepHitName(const char* Static) : Text(Static) {}
+    constexpr FSweepHitName(std::string_view Static) : Text(Static) {}
+    static FSweepHitName Owning(std::string Name);
+
+    std::string_view View() const { return Text; }
+    bool IsEmpty() const { return Text.empty(); }
+
+    friend bool operator==(const FSweepHitName& A, const FSweepHitName& B) { return A.Text == B.Text; }
+    friend std::ostream& operator<<(std::ostream& Out, const FSweepHitName& Name);
+
+private:
+    std::string_view Text;
+    // Set for an owned text, which Text views.
+    std::shared_ptr<const std::string> Owned;
+};
+
 // The result of a sphere sweep and the accumulator that every geometry set
 // it consults improves in place: the first thing the sphere touches, or the
 // deepest thing it already overlaps where it starts.
 //
-// Name is a text with static storage (each geometry set names its hits with
-// a constant), so a fresh record and every improvement cost no allocation.
 struct FSweepHit
 {
     // While nothing is hit; any contact time is smaller.
     static constexpr float NoHitTime = std::numeric_limits<float>::max();
 
-    std::string_view Name;
+    FSweepHitName Name;
     // The actor hit; null for every static geometry set.
     AActor* Actor = nullptr;
     // The fraction of the delta at first contact; may exceed 1, so a caller

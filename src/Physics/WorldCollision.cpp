@@ -2,6 +2,7 @@
 
 #include "Core/ErederIzuravi.h"
 #include "Core/ProgramFolder.h"
+#include "Physics/ComplexCollision.h"
 #include "Physics/TriangleMeshCollision.h"
 #include "Physics/VectorMath.h"
 #include "Physics/WorldCollisionState.h"
@@ -113,7 +114,7 @@ std::pair<FVector, FVector> WorldCollision::InstanceBounds(int32_t Index) { retu
 bool WorldCollision::IsBuildingActorInstance(int32_t Index) { return Process().IsBuildingActorInstance(Index); }
 std::vector<std::string> WorldCollision::ShapesAround(const FVector& Point, float Radius)
 {
-    return Process().ShapesAround(Point, Radius);
+    return Process().ShapesAround(Point, Radius, &FComplexCollision::Covers);
 }
 
 // ---- Geometry ----------------------------------------------------------------------

@@ -1,7 +1,6 @@
 #include "Physics/WorldCollisionState.h"
 
 #include "Core/BoolText.h"
-#include "Physics/ComplexCollision.h"
 #include "Physics/SphereCast.h"
 #include "Physics/TriangleMeshCollisionState.h"
 #include "Physics/VectorMath.h"
@@ -441,7 +440,8 @@ bool FWorldCollisionState::IsBuildingActorInstance(int32_t Index) const
     return Index >= 0 && size_t(Index) < BuildingActors->size() && (*BuildingActors)[size_t(Index)] != 0;
 }
 
-std::vector<std::string> FWorldCollisionState::ShapesAround(const FVector& Point, float Radius)
+std::vector<std::string> FWorldCollisionState::ShapesAround(const FVector& Point, float Radius,
+                                                            WorldCollision::FIndexFilter Covered)
 {
     EnsureLoaded();
     std::vector<std::string> Lines;
@@ -458,7 +458,7 @@ std::vector<std::string> FWorldCollisionState::ShapesAround(const FVector& Point
         const std::string_view Owner = bOwned ? std::string_view((*OwnerLines)[Index]) : std::string_view("?");
         Lines.push_back(fmt::format("#{} {} @ {} box {}..{} complex={}", Index, Owner, Placement.Translation.ToString(),
                                     Placement.WorldMin.ToString(), Placement.WorldMax.ToString(),
-                                    BoolText(FComplexCollision::Covers(static_cast<int32_t>(Index)))));
+                                    BoolText(Covered && Covered(static_cast<int32_t>(Index)))));
     }
     return Lines;
 }

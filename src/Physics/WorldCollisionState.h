@@ -92,7 +92,10 @@ public:
     std::vector<int32_t> InstancesAt(const FVector& Point, float Tolerance);
     std::pair<FVector, FVector> InstanceBounds(int32_t Index) const;
     bool IsBuildingActorInstance(int32_t Index) const;
-    std::vector<std::string> ShapesAround(const FVector& Point, float Radius);
+    // One line per placement near the point; Covered names the placements a
+    // complex mesh stands in for.
+    std::vector<std::string> ShapesAround(const FVector& Point, float Radius,
+                                          WorldCollision::FIndexFilter Covered = nullptr);
 
     // The current snapshot (null before the first publication).
     std::shared_ptr<const FSnapshot> Current() const { return Snapshot.Load(); }

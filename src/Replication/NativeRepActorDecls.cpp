@@ -1,11 +1,16 @@
 // The base actor, controller, player controller and the small actors that
 // derive from the base actor directly: their own entries in the client's
-// handle order, and the value source of every modelled entry.
+// handle order, the value source of every modelled entry, and their class
+// records.
 #include "Replication/NativeRepDecl.h"
 
+#include "Channels/Actor/ReplicatedPropertySet.h"
 #include "Game/Creative/CreativeIslandData.h"
 #include "Game/Items/ZorvInventory.h"
 #include "Game/Vehicles/ZiplineHarness.h"
+#include "Replication/CustomDeltaFields.h"
+#include "Replication/FastArrayItemWriters.h"
+#include "Replication/InitialSetGroups.h"
 #include "World/Controller.h"
 #include "World/Pawn.h"
 #include "World/PlayerController.h"
@@ -207,44 +212,94 @@ const FRepDeclSource ZiplineHarnessSources[] = {
     VOREL_REP_BYTE("HasHitAnotherPlayer", AZiplineHarness, Self.HasHitAnotherPlayer),
 };
 
+// ---- Initial sets --------------------------------------------------------------------------
+
+void ActorInitialSet(FReplicatedPropertySet& Set, const AActor&) { Set.AddAll("RemoteRole", "Role"); }
+
+void PlayerControllerInitialSet(FReplicatedPropertySet& Set, const AActor&)
+{
+    Set.AddAll({"RemoteRole", "Role", "bHasInitiallySpawned", "bHasServerFinishedLoading", "PlayerState", "Pawn",
+                "WorldInventory", "OverriddenBackpackSize", "bMarkedAlive", "BroadcastRemoteClientInfo",
+                "GhostModeRepData.bInGhostMode", "GhostModeRepData.GhostModeItemDef", "CreativePlotLinkedVolume",
+                "OwnedPortal", "CreativeIslands", "FlyingModifierIndex", "bIsFlightSprinting",
+                "bIsCreativeModeEnabled", "bBuildFree", "bInfiniteAmmo"});
+}
+
+void InventoryInitialSet(FReplicatedPropertySet& Set, const AActor&)
+{
+    Set.AddAll("RemoteRole", "Role", "Owner", "InventoryType");
+}
+
+void BroadcastRemoteClientInfoInitialSet(FReplicatedPropertySet& Set, const AActor&)
+{
+    Set.AddAll("RemoteRole", "Role", "Owner", "bActive");
+}
+
+void ZiplineHarnessInitialSet(FReplicatedPropertySet& Set, const AActor& Actor)
+{
+    Set.AddAll("RemoteRole", "Role", "Owner", "AttachedPlayer", "HasHitAnotherPlayer");
+    InitialSetGroups::PawnAttachment(Set, Actor);
+}
+
+// ---- Custom-delta fields -------------------------------------------------------------------
+
+bool InventoryCustomDelta(FCustomDeltaSink& Sink, const AActor& Actor)
+{
+    return WriteFastArrayField(Sink, "Inventory", static_cast<const AZorvInventory&>(Actor).Inventory,
+                               &FFastArrayItemWriters::WriteItemEntry,
+                               &FFastArrayItemWriters::WriteItemEntryDeltaStruct);
+}
+
 } // namespace
 
-std::vector<FRepPropertyDef> ActorOwn()
+void DeclareActors(FRepDeclBuilder& B)
 {
-    return BuildRepDeclList("ActorProps", 1, ActorPropsRows, ActorPropsSources);
-}
+    using T = EReplicatedClassTrait;
+    const auto& Actor = B.Own("ActorProps", BuildRepDeclList("ActorProps", 1, ActorPropsRows, ActorPropsSources));
+    const auto& Controller = B.Join("ControllerProps", Actor,
+                                    BuildRepDeclList("ControllerProps", 16, ControllerPropsRows, ControllerPropsSources));
+    const auto& CreativeIslands =
+        B.Own("CreativeIslandProps",
+              BuildRepDeclList("CreativeIslandProps", 1, CreativeIslandPropsRows, CreativeIslandPropsSources));
+    const FRepDeclElements PlayerControllerElements[] = {{"CreativeIslands", &CreativeIslands}};
+    const auto& PlayerController =
+        B.Join("PlayerControllerProps", Controller,
+               BuildRepDeclList("PlayerControllerProps", 18, PlayerControllerPropsRows, PlayerControllerPropsSources,
+                                PlayerControllerElements));
+    const auto& Inventory =
+        B.Join("InventoryProps", Actor, BuildRepDeclList("InventoryProps", 16, InventoryPropsRows, InventoryPropsSources));
+    const auto& RemoteClientInfo =
+        B.Join("BroadcastRemoteClientInfoProps", Actor,
+               BuildRepDeclList("BroadcastRemoteClientInfoProps", 16, BroadcastRemoteClientInfoPropsRows,
+                                BroadcastRemoteClientInfoPropsSources));
+    const auto& ZiplineHarness = B.Join("ZiplineHarnessProps", Actor,
+                                        BuildRepDeclList("ZiplineHarness", 16, ZiplineHarnessRows, ZiplineHarnessSources));
 
-std::vector<FRepPropertyDef> ControllerOwn()
-{
-    return BuildRepDeclList("ControllerProps", 16, ControllerPropsRows, ControllerPropsSources);
-}
-
-std::vector<FRepPropertyDef> CreativeIslandElements()
-{
-    return BuildRepDeclList("CreativeIslandProps", 1, CreativeIslandPropsRows, CreativeIslandPropsSources);
-}
-
-std::vector<FRepPropertyDef> PlayerControllerOwn(const std::vector<FRepPropertyDef>& CreativeIslands)
-{
-    const FRepDeclElements Elements[] = {{"CreativeIslands", &CreativeIslands}};
-    return BuildRepDeclList("PlayerControllerProps", 18, PlayerControllerPropsRows, PlayerControllerPropsSources,
-                            Elements);
-}
-
-std::vector<FRepPropertyDef> InventoryOwn()
-{
-    return BuildRepDeclList("InventoryProps", 16, InventoryPropsRows, InventoryPropsSources);
-}
-
-std::vector<FRepPropertyDef> BroadcastRemoteClientInfoOwn()
-{
-    return BuildRepDeclList("BroadcastRemoteClientInfoProps", 16, BroadcastRemoteClientInfoPropsRows,
-                            BroadcastRemoteClientInfoPropsSources);
-}
-
-std::vector<FRepPropertyDef> ZiplineHarnessOwn()
-{
-    return BuildRepDeclList("ZiplineHarness", 16, ZiplineHarnessRows, ZiplineHarnessSources);
+    // Every actor shares the base record unless a nearer one stands for it.
+    B.Class({.Type = &typeid(AActor),
+             .Name = AActor::StaticClassName,
+             .IsInstance = [](const AActor&) { return true; },
+             .bSubclassesShare = true,
+             .Layout = &B.Layout("Actor", Actor, 15),
+             .InitialSet = &ActorInitialSet});
+    B.Class(ReplicatedClassDecl<AController, AActor>(
+        FReplicatedClassDecl{.bSubclassesShare = true, .Layout = &B.Layout("Controller", Controller, 17)}
+            .With(T::Controller)));
+    // Only the player controller itself: a subclass is a controller to the client.
+    B.Class(ReplicatedClassDecl<APlayerController, AController>(
+        FReplicatedClassDecl{.Layout = &B.Layout("PlayerController", PlayerController, 82),
+                             .InitialSet = &PlayerControllerInitialSet}
+            .With(T::PlayerController)
+            .With(T::QuietOpenLog)));
+    static constexpr FCustomDeltaFields InventoryFields = StatelessCustomDeltaFields<&InventoryCustomDelta>;
+    B.Class(ReplicatedClassDecl<AZorvInventory, AActor>({.Layout = &B.Layout("Inventory", Inventory, 18),
+                                                         .InitialSet = &InventoryInitialSet,
+                                                         .CustomDelta = &InventoryFields}));
+    B.Class(ReplicatedClassDecl<AZorvBroadcastRemoteClientInfo, AActor>(
+        {.Layout = &B.Layout("BroadcastRemoteClientInfo", RemoteClientInfo, 21),
+         .InitialSet = &BroadcastRemoteClientInfoInitialSet}));
+    B.Class(ReplicatedClassDecl<AZiplineHarness, AActor>(
+        {.Layout = &B.Layout("ZiplineHarness", ZiplineHarness, 17), .InitialSet = &ZiplineHarnessInitialSet}));
 }
 
 } // namespace vorel::RepDecl

@@ -7,7 +7,7 @@
 // Unlike the actor layouts, whose class Get has already checked, an attribute
 // set's sources check the set's class themselves: the block writers hand them
 // sets by the layout's name, and a building actor's set is also a health set.
-#include "Replication/NativeRepLayouts.h"
+#include "Replication/NativeRepDecl.h"
 
 #include "Abilities/ZorvAttributeSet.h"
 #include "Abilities/ZorvHealthSet.h"
@@ -122,14 +122,12 @@ constexpr std::string_view AttrSetMovementNames[] = {
     "WalkSpeed",          "RunSpeed",  "SprintSpeed",   "FlySpeed",      "CrouchedRunSpeed",
     "CrouchedSprintSpeed", "BackwardSpeedMultiplier", "JumpHeight", "GravityZScale", "VehicleGravityZScale"};
 
-} // namespace
-
-std::vector<FRepPropertyDef> NativeRepLayouts::MovementSetReservedNames()
+std::vector<FRepPropertyDef> MovementSetReservedNames()
 {
     return AttrSetPlaceholders(AttrSetMovementNames);
 }
 
-NativeRepLayouts::FAttributeValue NativeRepLayouts::AdvancedMovementGetter(std::string_view Attribute)
+NativeRepLayouts::FAttributeValue AdvancedMovementGetter(std::string_view Attribute)
 {
     using S = UZorvAdvancedMovementSet;
     if (Attribute == "GroundFriction") return &AttrSetField<S, true, &S::GroundFriction>;
@@ -143,7 +141,7 @@ NativeRepLayouts::FAttributeValue NativeRepLayouts::AdvancedMovementGetter(std::
     return nullptr;
 }
 
-std::vector<FRepPropertyDef> NativeRepLayouts::BuildAdvancedMovementSetProps()
+std::vector<FRepPropertyDef> BuildAdvancedMovementSetProps()
 {
     constexpr std::string_view Attributes[] = {"GroundFriction",        "BrakingDecelerationWalking",
                                                "BrakingDecelerationFalling", "BrakingDecelerationFlying",
@@ -152,19 +150,19 @@ std::vector<FRepPropertyDef> NativeRepLayouts::BuildAdvancedMovementSetProps()
     std::vector<FRepPropertyDef> List;
     for (std::string_view Attribute : Attributes)
     {
-        const FAttributeValue Value = AdvancedMovementGetter(Attribute);
+        const NativeRepLayouts::FAttributeValue Value = AdvancedMovementGetter(Attribute);
         for (std::string_view Member : AttrSetMembers)
         {
             if (Value != nullptr && (Member == "BaseValue" || Member == "CurrentValue"))
                 List.push_back(AttrSetModelled(AttrSetMemberName(Attribute, Member), Value));
             else
-                List.push_back(Reserved(AttrSetMemberName(Attribute, Member), ERepPropertyKind::Bool));
+                List.push_back(NativeRepLayouts::Reserved(AttrSetMemberName(Attribute, Member), ERepPropertyKind::Bool));
         }
     }
     return List;
 }
 
-std::vector<FRepPropertyDef> NativeRepLayouts::BuildJumpBoostSetProps()
+std::vector<FRepPropertyDef> BuildJumpBoostSetProps()
 {
     std::vector<FRepPropertyDef> List;
     for (size_t Position = 0; Position < UZorvJumpBoostSet::AttributeNames.size(); ++Position)
@@ -176,23 +174,23 @@ std::vector<FRepPropertyDef> NativeRepLayouts::BuildJumpBoostSetProps()
                 List.push_back(AttrSetModelled(AttrSetMemberName(Attribute, Member), &AttrSetJumpBoostValue,
                                                int64_t(Position)));
             else
-                List.push_back(Reserved(AttrSetMemberName(Attribute, Member), ERepPropertyKind::Bool));
+                List.push_back(NativeRepLayouts::Reserved(AttrSetMemberName(Attribute, Member), ERepPropertyKind::Bool));
         }
     }
     return List;
 }
 
-std::array<FRepPropertyDef, 2> NativeRepLayouts::Attribute(std::string_view Name, FAttributeValue Value)
+std::array<FRepPropertyDef, 2> Attribute(std::string_view Name, NativeRepLayouts::FAttributeValue Value)
 {
     return {AttrSetModelled(AttrSetMemberName(Name, "BaseValue"), Value),
             AttrSetModelled(AttrSetMemberName(Name, "CurrentValue"), Value)};
 }
 
-std::vector<FRepPropertyDef> NativeRepLayouts::BuildMovementSetProps(std::span<const FRepPropertyDef> ReservedNames)
+std::vector<FRepPropertyDef> BuildMovementSetProps(std::span<const FRepPropertyDef> ReservedNames)
 {
     using S = UZorvMovementSet;
     std::vector<FRepPropertyDef> List(ReservedNames.begin(), ReservedNames.end());
-    const auto Send = [&List](size_t Position, std::string_view Name, FAttributeValue Value)
+    const auto Send = [&List](size_t Position, std::string_view Name, NativeRepLayouts::FAttributeValue Value)
     {
         std::array<FRepPropertyDef, 2> Members = Attribute(Name, Value);
         if (Position >= List.size()) throw std::out_of_range("BuildMovementSetProps: position outside the list");
@@ -217,7 +215,7 @@ std::vector<FRepPropertyDef> NativeRepLayouts::BuildMovementSetProps(std::span<c
     return List;
 }
 
-std::vector<FRepPropertyDef> NativeRepLayouts::BuildPlayerAttrSetProps()
+std::vector<FRepPropertyDef> BuildPlayerAttrSetProps()
 {
     using S = UZorvPlayerAttrSet;
     constexpr std::string_view Attributes[] = {"Stamina", "StaminaRegenRate", "StaminaRegenDelay", "MaxStamina"};
@@ -229,7 +227,7 @@ std::vector<FRepPropertyDef> NativeRepLayouts::BuildPlayerAttrSetProps()
     return List;
 }
 
-std::vector<FRepPropertyDef> NativeRepLayouts::BuildBuildingActorSetProps()
+std::vector<FRepPropertyDef> BuildBuildingActorSetProps()
 {
     // A building actor's set is exactly that class; its fields are the health set's.
     using S = UZorvBuildingActorSet;
@@ -240,7 +238,7 @@ std::vector<FRepPropertyDef> NativeRepLayouts::BuildBuildingActorSetProps()
     return List;
 }
 
-std::vector<FRepPropertyDef> NativeRepLayouts::BuildHealthSetProps()
+std::vector<FRepPropertyDef> BuildHealthSetProps()
 {
     using S = UZorvHealthSet;
     // The client's Shield is the maximum shield and CurrentShield the current one.
@@ -253,4 +251,26 @@ std::vector<FRepPropertyDef> NativeRepLayouts::BuildHealthSetProps()
     return List;
 }
 
+} // namespace
+
+namespace RepDecl
+{
+
+void DeclareAttributeSets(FRepDeclBuilder& B)
+{
+    // Built, not transcribed: kept uncounted.
+    const auto& ReservedNames = B.Keep("MovementSetReservedNames", MovementSetReservedNames());
+    const auto& Movement = B.Keep("MovementSetProps", BuildMovementSetProps(ReservedNames));
+    const auto& PlayerAttr = B.Keep("PlayerAttrSetProps", BuildPlayerAttrSetProps());
+    const auto& BuildingActor = B.Keep("BuildingActorSetProps", BuildBuildingActorSetProps());
+    const auto& Health = B.Keep("HealthSetProps", BuildHealthSetProps());
+    B.Layout("PlayerAttrSet", PlayerAttr, 36);
+    B.Layout("AdvancedMovementSet", B.Keep("AdvancedMovementSetProps", BuildAdvancedMovementSetProps()), 63);
+    B.Layout("JumpBoostSet", B.Keep("JumpBoostSetProps", BuildJumpBoostSetProps()), 117);
+    B.Layout("MovementSet", Movement, 92);
+    B.Layout("BuildingActorSet", BuildingActor, 18);
+    B.Layout("HealthSet", Health, 36);
+}
+
+} // namespace RepDecl
 } // namespace vorel

@@ -9,10 +9,13 @@
 // building pieces and the lists that take all 67 handles have. The gameplay
 // actors of the second group cut the list at 37 and number their own
 // entries from 38.
+#include "Channels/Actor/ActorChannelSettings.h"
 #include "Replication/NativeRepDecl.h"
 
 #include "Abilities/ZorvAbilitySystemComponent.h"
 #include "Abilities/ZorvHealthSet.h"
+#include "Channels/Actor/ReplicatedPropertySet.h"
+#include "Core/ErederIzuravi.h"
 #include "Game/Ai/ZorvRaduriRift.h"
 #include "Game/Building/BuildingActor.h"
 #include "Game/Building/BuildingContainer.h"
@@ -25,23 +28,31 @@
 #include "Game/Gadgets/ZorvDidodezoMine.h"
 #include "Game/Gadgets/ZorvJunkRiftBox.h"
 #include "Game/Gadgets/ZorvJunkRiftDrop.h"
+#include "Game/Gadgets/ZorvJunkRiftSpawner.h"
 #include "Game/Loot/ZorvEnvCampfire.h"
 #include "Game/Loot/ZorvForagedItem.h"
 #include "Game/Loot/ZorvHydrant.h"
 #include "Game/Loot/ZorvOrvaneSupplyDrop.h"
+#include "Game/Loot/ZorvOrvaneSupplyDropBalloon.h"
 #include "Game/Loot/ZorvOrvaneSupplyDropLlama.h"
 #include "Game/Loot/ZorvVendingMachine.h"
 #include "Game/Vehicles/BGAOstrichDrop.h"
 #include "Game/Vehicles/BGAOstrichShieldBubble.h"
 #include "Game/Vehicles/ZorvOrvaneZipline.h"
+#include "Game/Weapons/ZorvDeployedActor.h"
 #include "Game/Zones/ZorvDivoVerazozZone.h"
 #include "Game/Zones/ZorvDudeBroVent.h"
 #include "Game/Zones/ZorvPossessedProp.h"
 #include "Game/Zones/ZorvSleepyStar.h"
+#include "Replication/InitialSetGroups.h"
+#include "Replication/NativeClassNetCache.h"
 #include "Replication/NativeRepLayouts.h"
 #include "World/Pawn.h"
 #include "World/PlayerState.h"
 
+#include <iterator>
+#include <optional>
+#include <string>
 #include <typeinfo>
 
 namespace vorel::RepDecl
@@ -548,154 +559,450 @@ const FRepDeclSource SleepyStarPropsSources[] = {
     VOREL_REP_BYTE("Hide", AZorvSleepyStar, Self.Hide),
 };
 
+
+// ---- Layouts -------------------------------------------------------------------------------
+
+// A creative signal device is a building actor whose class path names it.
+const FRepLayout& BuildingLayout(const AActor& Actor)
+{
+    static const FRepLayout& Plain = NativeRepLayouts::Tables().Layout("BuildingActor");
+    static const FRepLayout& Trigger = NativeRepLayouts::Tables().Layout("CreativeTrigger");
+    static const FRepLayout& Button = NativeRepLayouts::Tables().Layout("CreativeButton");
+    static const FRepLayout& HudMessage = NativeRepLayouts::Tables().Layout("CreativeHudMessage");
+    static const FRepLayout& ScoreManager = NativeRepLayouts::Tables().Layout("CreativeScoreManager");
+    switch (static_cast<const ABuildingActor&>(Actor).SignalKind())
+    {
+    case 1: return Trigger;
+    case 2: return Button;
+    case 3: return HudMessage;
+    case 4: return ScoreManager;
+    default: return Plain;
+    }
+}
+
+const FRepLayout& TrapLayout(const AActor& Actor)
+{
+    static const FRepLayout& Plain = NativeRepLayouts::Tables().Layout("Trap");
+    static const FRepLayout& Launcher = NativeRepLayouts::Tables().Layout("TrapLauncher");
+    static const FRepLayout& Campfire = NativeRepLayouts::Tables().Layout("TrapCampfire");
+    static const FRepLayout& Volume = NativeRepLayouts::Tables().Layout("TrapVolume");
+    switch (static_cast<const ABuildingTrap&>(Actor).TrapKind)
+    {
+    case ETrapKind::LaunchPad: return Launcher;
+    case ETrapKind::Campfire: return Campfire;
+    case ETrapKind::EliminationZone:
+    case ETrapKind::Barrier:
+    case ETrapKind::NoWeaponZone: return Volume;
+    default: return Plain;
+    }
+}
+
+const FRepLayout& ForagedItemLayout(const AActor& Actor)
+{
+    static const FRepLayout& Gravity = NativeRepLayouts::Tables().Layout("ForagedGravity");
+    static const FRepLayout& Deployed = NativeRepLayouts::Tables().Layout("Deployed");
+    return static_cast<const AZorvForagedItem&>(Actor).bGravity ? Gravity : Deployed;
+}
+
+// ---- Initial sets --------------------------------------------------------------------------
+
+void BuildingWithAttributeSet(FReplicatedPropertySet& Set, const ABuildingActor& Building, bool bTrap)
+{
+    if (!Building.bPlayerPlaced || bTrap || Building.WorldOptions()[ActorChannelSettings::BuildingAttrSet])
+        Set.AddAll("ReplicatedBuildingAttributeSet", "ReplicatedAbilitySystemComponent");
+}
+
+void BuildingWithDoorRotation(FReplicatedPropertySet& Set, const AActor& Actor)
+{
+    if (Actor.WorldOptions()[ActorChannelSettings::DoorRotOffset]) Set.Add("DoorDesiredRotOffset");
+}
+
+// The plain building actor and the signal devices; a player's wall is a
+// plain building piece with its door.
+void BuildingBySignal(FReplicatedPropertySet& Set, const ABuildingActor& Building, bool bWall)
+{
+    switch (Building.SignalKind())
+    {
+    case 1:
+    case 2:
+        Set.AddAll({"RemoteRole", "Role", "bDestroyed", "bPlayerPlaced", "bMirrored", "ReplicatedDrawScale3D",
+                    "DeviceCurrentState"});
+        return;
+    case 3:
+        Set.AddAll({"RemoteRole", "Role", "bDestroyed", "bPlayerPlaced", "bMirrored", "ReplicatedDrawScale3D",
+                    "bNoCollision", "HideReceiverFlashCount", "ShowReceiverFlashServerTime"});
+        return;
+    case 4:
+        Set.AddAll({"RemoteRole", "Role", "bDestroyed", "bPlayerPlaced", "bMirrored", "ReplicatedDrawScale3D",
+                    "ScoreManagerEnabled", "ScoreManagerNextScore"});
+        return;
+    default:
+        Set.AddAll({"RemoteRole", "Role", "HealthBarIndicatorDifficultyRating", "bDestroyed", "bPlayerPlaced",
+                    "bCollisionBlockedByPawns", "bInstantDeath", "bMirrored", "ReplicatedDrawScale3D",
+                    "bUnderConstruction", "bIsInitiallyBuilding", "BuildingAnimation", "bUnderRepair",
+                    "MinimalReplicationProxy.BuildTime", "MinimalReplicationProxy.RepairTime",
+                    "MinimalReplicationProxy.Health", "MinimalReplicationProxy.MaxHealth",
+                    "ProxyGameplayCueDamagePhysical.ProxyGameplayCueDamagePhysicalMagnitude"});
+        BuildingWithAttributeSet(Set, Building, false);
+        if (bWall)
+        {
+            Set.AddAll("bDoorOpen", "bDoorCollisionDisabled");
+            BuildingWithDoorRotation(Set, Building);
+        }
+        if (Building.Team) Set.Add("TeamIndex");
+        return;
+    }
+}
+
+void BuildingInitialSet(FReplicatedPropertySet& Set, const AActor& Actor)
+{
+    BuildingBySignal(Set, static_cast<const ABuildingActor&>(Actor), false);
+}
+
+// A wall placed with the map has a set of its own.
+void BuildingWallInitialSet(FReplicatedPropertySet& Set, const AActor& Actor)
+{
+    const auto& Wall = static_cast<const ABuildingWall&>(Actor);
+    if (Wall.bPlayerPlaced)
+    {
+        BuildingBySignal(Set, Wall, true);
+        return;
+    }
+    Set.AddAll("RemoteRole", "Role", "bDestroyed", "bPlayerPlaced", "bDoorOpen", "bDoorCollisionDisabled");
+    BuildingWithDoorRotation(Set, Actor);
+}
+
+void DeployedWithExtras(FReplicatedPropertySet& Set, const AZorvDeployedActor& Deployed)
+{
+    if (Deployed.bReplicateHidden) Set.Add("bHidden");
+    if (Deployed.bReplicateOwner) Set.AddAll("Instigator", "Owner");
+    InitialSetGroups::PawnAttachment(Set, Deployed);
+}
+
+void DeployedInitialSet(FReplicatedPropertySet& Set, const AActor& Actor)
+{
+    Set.AddAll("RemoteRole", "Role");
+    DeployedWithExtras(Set, static_cast<const AZorvDeployedActor&>(Actor));
+}
+
+void ForagedItemInitialSet(FReplicatedPropertySet& Set, const AActor& Actor)
+{
+    if (static_cast<const AZorvForagedItem&>(Actor).bGravity)
+        Set.AddAll("RemoteRole", "Role", "bResumeSimulation", "RepCollision");
+    else
+        Set.AddAll("RemoteRole", "Role");
+    DeployedWithExtras(Set, static_cast<const AZorvDeployedActor&>(Actor));
+}
+
+void TrapInitialSet(FReplicatedPropertySet& Set, const AActor& Actor)
+{
+    const auto& Trap = static_cast<const ABuildingTrap&>(Actor);
+    Set.AddAll({"RemoteRole", "Role", "bDestroyed", "bPlayerPlaced", "TrapData", "AttachedTo", "TrapLevel"});
+    if (Trap.TrapKind == ETrapKind::LaunchPad)
+        Set.AddAll("ServerLaunchInfo.LaunchServerTime", "ServerLaunchInfo.LaunchedPawn");
+    else if (Trap.TrapKind == ETrapKind::Campfire)
+        Set.Add("IsActive");
+    BuildingWithAttributeSet(Set, Trap, true);
+}
+
+void HydrantInitialSet(FReplicatedPropertySet& Set, const AActor& Actor)
+{
+    Set.AddAll({"RemoteRole", "Role", "HealthBarIndicatorDifficultyRating", "bDestroyed", "bPlayerPlaced",
+                "MinimalReplicationProxy.BuildTime", "MinimalReplicationProxy.RepairTime",
+                "MinimalReplicationProxy.Health", "MinimalReplicationProxy.MaxHealth",
+                "ProxyGameplayCueDamagePhysical.ProxyGameplayCueDamagePhysicalMagnitude", "CustomState"});
+    BuildingWithAttributeSet(Set, static_cast<const ABuildingActor&>(Actor), false);
+}
+
+// The sets that are a fixed list of names, with or without the actor's
+// references to its ability-system component and attribute set.
+template <bool bWithAbilitySystemRefs, const std::string_view* Names, size_t Count>
+void FixedInitialSet(FReplicatedPropertySet& Set, const AActor&)
+{
+    for (size_t Index = 0; Index < Count; ++Index) Set.Add(Names[Index]);
+    if constexpr (bWithAbilitySystemRefs) InitialSetGroups::AbilitySystemRefs(Set);
+}
+#define VOREL_FIXED_INITIAL_SET(Function, bRefs, ...)                                   \
+    constexpr std::string_view Function##Names[] = {__VA_ARGS__};                       \
+    constexpr auto Function = &FixedInitialSet<bRefs, Function##Names, std::size(Function##Names)>;
+
+VOREL_FIXED_INITIAL_SET(ContainerInitialSet, false, "RemoteRole", "Role", "bDestroyed", "bPlayerPlaced",
+                        "ReplicatedLootTier", "bAlreadySearched", "SearchBounceData.SearchAnimationCount")
+VOREL_FIXED_INITIAL_SET(DynamicFoundationInitialSet, false, "RemoteRole", "Role", "bServerStreamedInLevel",
+                        "LevelToStream", "DynamicFoundationRepData.Translation", "DynamicFoundationRepData.Rotation",
+                        "DynamicFoundationRepData.EnabledState")
+VOREL_FIXED_INITIAL_SET(DoorbellInitialSet, false, "RemoteRole", "Role", "bDestroyed", "DoorbellRungNum",
+                        "CanInteract")
+VOREL_FIXED_INITIAL_SET(EnvCampfireInitialSet, true, "RemoteRole", "Role", "InteractingPawn", "BeenUsed",
+                        "LitRepBool")
+VOREL_FIXED_INITIAL_SET(SprayDecalInitialSet, false, "RemoteRole", "Role", "SprayInfo.SprayAsset")
+VOREL_FIXED_INITIAL_SET(SupplyDropLlamaInitialSet, false, "RemoteRole", "Role", "Looted")
+VOREL_FIXED_INITIAL_SET(DidodezoMineInitialSet, false, "RemoteRole", "Role", "Instigator", "RepCollision",
+                        "ImpactNormal")
+VOREL_FIXED_INITIAL_SET(SleepyStarInitialSet, false, "RemoteRole", "Role", "Landed", "Hide")
+VOREL_FIXED_INITIAL_SET(JunkRiftAmmoBoxInitialSet, true, "RemoteRole", "Role", "HiddenInGame")
+VOREL_FIXED_INITIAL_SET(JunkRiftResourceBoxInitialSet, true, "RemoteRole", "Role", "ResourceType",
+                        "ItemCountToSpawn", "ItemDefToSpawn", "MeshIndex", "HiddenInGame")
+VOREL_FIXED_INITIAL_SET(JunkRiftDroneBoxInitialSet, true, "RemoteRole", "Role", "bHidden")
+VOREL_FIXED_INITIAL_SET(JunkRiftSpawnerInitialSet, true, "RemoteRole", "Role")
+VOREL_FIXED_INITIAL_SET(DudeBroVentInitialSet, false, "RemoteRole", "Role", "IsActive")
+VOREL_FIXED_INITIAL_SET(DivoVerazozZoneInitialSet, false, "RemoteRole", "Role", "PulseState")
+VOREL_FIXED_INITIAL_SET(JunkRiftDropInitialSet, true, "RemoteRole", "Role", "GroundLocation", "FoundHit", "MeshInt",
+                        "SpawnedProp", "MeshHidden")
+VOREL_FIXED_INITIAL_SET(OstrichDropInitialSet, true, "RemoteRole", "Role", "GroundLocation", "InitialRot",
+                        "InitialLoc")
+VOREL_FIXED_INITIAL_SET(RaduriRiftInitialSet, true, "RemoteRole", "Role", "bRiftIsVisible", "bRiftIsActive",
+                        "CosmeticState", "DamageState", "bInstantDeath", "bDestroyed")
+VOREL_FIXED_INITIAL_SET(OrvaneZiplineInitialSet, false, "RemoteRole", "Role", "StartPosition", "EndPosition",
+                        "bInitialized")
+VOREL_FIXED_INITIAL_SET(VendingMachineInitialSet, false, "RemoteRole", "Role", "bUseInstanceLootValueOverrides",
+                        "ItemCollections", "ActiveInputItem", "OverrideVendingMachineRarity", "WasHit")
+#undef VOREL_FIXED_INITIAL_SET
+
+void SupplyDropInitialSet(FReplicatedPropertySet& Set, const AActor& Actor)
+{
+    Set.AddAll("RemoteRole", "Role", "Opened", "BalloonPopped");
+    if (Actor.bReplicateMovement) InitialSetGroups::MovementPair(Set);
+    if (Actor.WorldOptions()[ActorChannelSettings::SupplyDropFall])
+        Set.AddAll("FallSpeed", "LandingLocation", "FallHeight");
+}
+
+void PossessedPropInitialSet(FReplicatedPropertySet& Set, const AActor&)
+{
+    Set.AddAll({"RemoteRole", "Role", "Owner", "Instigator", "bHidden"});
+    InitialSetGroups::Attachment(Set);
+    Set.AddAll("PawnAttachedTo", "bShouldBeHiding", "CopiedProp");
+}
+
+void OstrichShieldBubbleInitialSet(FReplicatedPropertySet& Set, const AActor& Actor)
+{
+    Set.AddAll({"RemoteRole", "Role", "CurrentShield", "ShieldDestroyed", "ShieldActive", "RegenShield",
+                "IsOvercharged", "OverchargeFailed", "mech", "CanOvercharge", "ForceCancelOvercharge", "MechGunner",
+                "EndSounds"});
+    InitialSetGroups::AbilitySystemRefs(Set);
+    if (!Actor.WorldOptions()[ActorChannelSettings::MechShieldAttach])
+        InitialSetGroups::MovementPair(Set);
+    else
+        InitialSetGroups::Attachment(Set);
+}
+
+void C4InitialSet(FReplicatedPropertySet& Set, const AActor& Actor)
+{
+    const auto& Charge = static_cast<const AZorvC4&>(Actor);
+    Set.AddAll({"RemoteRole", "Role", "Owner", "Instigator", "Activation_Radius", "bDestroyed"});
+    InitialSetGroups::AbilitySystemRefs(Set);
+    if (Charge.Impact_Loc && Charge.WorldOptions()[ActorChannelSettings::C4ReplicateImpact]) Set.Add("Impact_Loc");
+    if (Charge.Impact_Loc) Set.Add("LandedTime");
+    if (Charge.bExploded) Set.AddAll("bExploded", "IsDead?");
+}
+
+void BalloonInitialSet(FReplicatedPropertySet& Set, const AActor&)
+{
+    Set.AddAll("RemoteRole", "Role");
+    InitialSetGroups::Attachment(Set);
+    Set.Add("bDestroyed");
+    InitialSetGroups::AbilitySystemRefs(Set);
+    Set.AddAll("MinimalReplicationProxy.Health", "MinimalReplicationProxy.MaxHealth");
+}
+
+float BuildingFrequencyCap(const AActor&) { return 10.0f; }
+
+// ---- Net field chains ----------------------------------------------------------------------
+
+void BuildingChainFacts(const AActor& Actor, FNetCacheActorFacts& Facts)
+{
+    Facts.SignalKind = static_cast<const ABuildingActor&>(Actor).SignalKind();
+}
+
+void DeployedChainFacts(const AActor& Actor, FNetCacheActorFacts& Facts)
+{
+    BuildingChainFacts(Actor, Facts);
+    const std::string& Path = static_cast<const AZorvDeployedActor&>(Actor).DeployedClassPath;
+    if (!Path.empty()) Facts.DeployedClassPath = Path;
+}
+
 } // namespace
 
-std::vector<FRepPropertyDef> BuildingActorOwn()
+void DeclareBuildings(FRepDeclBuilder& B)
 {
-    return BuildRepDeclList("BuildingActorProps", 16, BuildingActorPropsRows, BuildingActorPropsSources);
-}
+    using T = EReplicatedClassTrait;
+    // Read before the building actor's list, whose difficulty rating it is.
+    B.SetHealthBarDifficultyRating(NativeRepLayouts::ParseHealthBarDifficulty(ZIvorevIzozuzo::Options()));
 
-std::vector<FRepPropertyDef> BuildingContainerOwn()
-{
-    return BuildRepDeclList("BuildingContainerProps", 68, BuildingContainerPropsRows, BuildingContainerPropsSources);
-}
+    const auto& Building = B.Join("BuildingActorProps", B.List("ActorProps"),
+                                  BuildRepDeclList("BuildingActorProps", 16, BuildingActorPropsRows,
+                                                   BuildingActorPropsSources));
+    // The gameplay actors built on the building actor see only its first block.
+    const std::vector<FRepPropertyDef> Base = NativeRepLayouts::HandlePrefix(Building, 37);
+    const auto Own = [&B, &Base](std::string_view Name, FRepDeclBuilder::FList List) -> const auto& {
+        return B.Join(Name, Base, std::move(List));
+    };
+    const auto& Container =
+        B.Join("BuildingContainerProps", Building,
+               BuildRepDeclList("BuildingContainerProps", 68, BuildingContainerPropsRows, BuildingContainerPropsSources));
+    const auto& Trap = B.Join("TrapProps", Building, BuildRepDeclList("TrapProps", 68, TrapPropsRows, TrapPropsSources));
+    const auto& TrapLauncher =
+        B.Join("TrapLauncherProps", Trap,
+               BuildRepDeclList("TrapLauncherProps", 74, TrapLauncherPropsRows, TrapLauncherPropsSources));
+    const auto& TrapCampfire =
+        B.Join("TrapCampfireProps", Trap,
+               BuildRepDeclList("TrapCampfireProps", 74, TrapCampfirePropsRows, TrapCampfirePropsSources));
+    const auto& TrapVolume = B.Join(
+        "TrapVolumeProps", Trap, BuildRepDeclList("TrapVolumeProps", 74, TrapVolumePropsRows, TrapVolumePropsSources));
+    const auto& SprayDecal = B.Join("SprayDecalProps", Building,
+                                    BuildRepDeclList("SprayDecalProps", 68, SprayDecalPropsRows, SprayDecalPropsSources));
+    const auto& Wall = B.Join("BuildingWallProps", Building,
+                              BuildRepDeclList("BuildingWallProps", 68, BuildingWallPropsRows, BuildingWallPropsSources));
+    const auto& DynamicFoundation =
+        B.Join("DynamicFoundationProps", Building,
+               BuildRepDeclList("DynamicFoundationProps", 68, DynamicFoundationPropsRows, DynamicFoundationPropsSources));
+    const auto& Doorbell = B.Join("DoorbellProps", Building,
+                                  BuildRepDeclList("DoorbellProps", 68, DoorbellPropsRows, DoorbellPropsSources));
+    const auto& SupplyDropLlama =
+        Own("SupplyDropLlamaProps",
+            BuildRepDeclList("SupplyDropLlamaProps", 38, SupplyDropLlamaPropsRows, SupplyDropLlamaPropsSources));
+    const auto& SupplyDrop =
+        Own("SupplyDropProps", BuildRepDeclList("SupplyDropProps", 38, SupplyDropPropsRows, SupplyDropPropsSources));
+    const auto& RaduriRift =
+        Own("RaduriRiftProps", BuildRepDeclList("RaduriRiftProps", 38, RaduriRiftPropsRows, RaduriRiftPropsSources));
+    const auto& OstrichShieldBubble =
+        Own("OstrichShieldBubbleProps", BuildRepDeclList("OstrichShieldBubbleProps", 38, OstrichShieldBubblePropsRows,
+                                                         OstrichShieldBubblePropsSources));
+    const auto& CollectorUnits = B.Own(
+        "CollectorUnitProps", BuildRepDeclList("CollectorUnitProps", 1, CollectorUnitPropsRows, CollectorUnitPropsSources));
+    const FRepDeclElements VendingElements[] = {{"ItemCollections", &CollectorUnits}};
+    const auto& VendingMachine =
+        Own("VendingMachineProps", BuildRepDeclList("VendingMachineProps", 38, VendingMachinePropsRows,
+                                                    VendingMachinePropsSources, VendingElements));
+    const auto& EnvCampfire =
+        Own("EnvCampfireProps", BuildRepDeclList("EnvCampfireProps", 38, EnvCampfirePropsRows, EnvCampfirePropsSources));
+    const auto& JunkRiftDrop = Own(
+        "JunkRiftDropProps", BuildRepDeclList("JunkRiftDropProps", 38, JunkRiftDropPropsRows, JunkRiftDropPropsSources));
+    const auto& DudeBroVent =
+        Own("DudeBroVentProps", BuildRepDeclList("DudeBroVentProps", 38, DudeBroVentPropsRows, DudeBroVentPropsSources));
+    const auto& DivoVerazozZone =
+        Own("DivoVerazozZoneProps",
+            BuildRepDeclList("DivoVerazozZoneProps", 38, DivoVerazozZonePropsRows, DivoVerazozZonePropsSources));
+    const auto& PossessedProp =
+        Own("PossessedPropProps",
+            BuildRepDeclList("PossessedPropProps", 38, PossessedPropPropsRows, PossessedPropPropsSources));
+    const auto& JunkRiftAmmoBox =
+        Own("JunkRiftAmmoBoxProps",
+            BuildRepDeclList("JunkRiftAmmoBoxProps", 38, JunkRiftAmmoBoxPropsRows, JunkRiftAmmoBoxPropsSources));
+    const auto& JunkRiftResourceBox =
+        Own("JunkRiftResourceBoxProps", BuildRepDeclList("JunkRiftResourceBoxProps", 38, JunkRiftResourceBoxPropsRows,
+                                                         JunkRiftResourceBoxPropsSources));
+    const auto& DidodezoMine = Own(
+        "DidodezoMineProps", BuildRepDeclList("DidodezoMineProps", 38, DidodezoMinePropsRows, DidodezoMinePropsSources));
+    const auto& SleepyStar =
+        Own("SleepyStarProps", BuildRepDeclList("SleepyStarProps", 38, SleepyStarPropsRows, SleepyStarPropsSources));
 
-std::vector<FRepPropertyDef> TrapOwn()
-{
-    return BuildRepDeclList("TrapProps", 68, TrapPropsRows, TrapPropsSources);
-}
+    B.Layout("BuildingActor", Building, 67);
+    const FRepLayout& ContainerLayout = B.Layout("BuildingContainer", Container, 77);
+    B.Layout("Trap", Trap, 73);
+    B.Layout("TrapLauncher", TrapLauncher, 75);
+    B.Layout("TrapCampfire", TrapCampfire, 74);
+    B.Layout("TrapVolume", TrapVolume, 74);
+    const FRepLayout& SprayDecalLayout = B.Layout("SprayDecal", SprayDecal, 72);
+    const FRepLayout& WallLayout = B.Layout("BuildingWall", Wall, 74);
+    const FRepLayout& SupplyDropLlamaLayout = B.Layout("SupplyDropLlama", SupplyDropLlama, 40);
+    const FRepLayout& SupplyDropLayout = B.Layout("SupplyDrop", SupplyDrop, 43);
+    const FRepLayout& RaduriRiftLayout = B.Layout("RaduriRift", RaduriRift, 41);
+    B.Layout("ForagedGravity",
+             Own("ForagedGravityProps", BuildRepDeclList("ForagedGravity", 38, ForagedGravityLayoutRows,
+                                                         ForagedGravitySources)),
+             40);
+    const FRepLayout& C4Layout =
+        B.Layout("C4", Own("C4Props", BuildRepDeclList("C4", 38, C4LayoutRows, C4Sources)), 45);
+    const FRepLayout& OstrichDropLayout = B.Layout(
+        "OstrichDrop", Own("OstrichDropProps", BuildRepDeclList("OstrichDrop", 38, OstrichDropLayoutRows, OstrichDropSources)),
+        41);
+    const FRepLayout& OstrichShieldBubbleLayout = B.Layout("OstrichShieldBubble", OstrichShieldBubble, 48);
+    const FRepLayout& ZiplineLayout =
+        B.Layout("Zipline", Own("ZiplineProps", BuildRepDeclList("Zipline", 38, ZiplineLayoutRows, ZiplineSources)), 40);
+    const FRepLayout& VendingMachineLayout = B.Layout("VendingMachine", VendingMachine, 48);
+    const FRepLayout& DynamicFoundationLayout = B.Layout("DynamicFoundation", DynamicFoundation, 73);
+    const FRepLayout& DoorbellLayout = B.Layout("Doorbell", Doorbell, 70);
+    const FRepLayout& EnvCampfireLayout = B.Layout("EnvCampfire", EnvCampfire, 44);
+    // Two layouts of the same 37 handles, each for its own classes.
+    const FRepLayout& JunkRiftSpawnerLayout = B.Layout("JunkRiftSpawner", Base, 37);
+    const FRepLayout& DeployedLayout = B.Layout("Deployed", Base, 37);
+    const FRepLayout& JunkRiftDropLayout = B.Layout("JunkRiftDrop", JunkRiftDrop, 42);
+    const FRepLayout& DudeBroVentLayout = B.Layout("DudeBroVent", DudeBroVent, 42);
+    const FRepLayout& DivoVerazozZoneLayout = B.Layout("DivoVerazozZone", DivoVerazozZone, 50);
+    const FRepLayout& PossessedPropLayout = B.Layout("PossessedProp", PossessedProp, 48);
+    const FRepLayout& JunkRiftAmmoBoxLayout = B.Layout("JunkRiftAmmoBox", JunkRiftAmmoBox, 38);
+    const FRepLayout& JunkRiftResourceBoxLayout = B.Layout("JunkRiftResourceBox", JunkRiftResourceBox, 42);
+    const FRepLayout& DidodezoMineLayout = B.Layout("DidodezoMine", DidodezoMine, 40);
+    const FRepLayout& SleepyStarLayout = B.Layout("SleepyStar", SleepyStar, 41);
 
-std::vector<FRepPropertyDef> TrapLauncherOwn()
-{
-    return BuildRepDeclList("TrapLauncherProps", 74, TrapLauncherPropsRows, TrapLauncherPropsSources);
-}
-
-std::vector<FRepPropertyDef> TrapCampfireOwn()
-{
-    return BuildRepDeclList("TrapCampfireProps", 74, TrapCampfirePropsRows, TrapCampfirePropsSources);
-}
-
-std::vector<FRepPropertyDef> TrapVolumeOwn()
-{
-    return BuildRepDeclList("TrapVolumeProps", 74, TrapVolumePropsRows, TrapVolumePropsSources);
-}
-
-std::vector<FRepPropertyDef> SprayDecalOwn()
-{
-    return BuildRepDeclList("SprayDecalProps", 68, SprayDecalPropsRows, SprayDecalPropsSources);
-}
-
-std::vector<FRepPropertyDef> BuildingWallOwn()
-{
-    return BuildRepDeclList("BuildingWallProps", 68, BuildingWallPropsRows, BuildingWallPropsSources);
-}
-
-std::vector<FRepPropertyDef> DynamicFoundationOwn()
-{
-    return BuildRepDeclList("DynamicFoundationProps", 68, DynamicFoundationPropsRows, DynamicFoundationPropsSources);
-}
-
-std::vector<FRepPropertyDef> DoorbellOwn()
-{
-    return BuildRepDeclList("DoorbellProps", 68, DoorbellPropsRows, DoorbellPropsSources);
-}
-
-std::vector<FRepPropertyDef> SupplyDropLlamaOwn()
-{
-    return BuildRepDeclList("SupplyDropLlamaProps", 38, SupplyDropLlamaPropsRows, SupplyDropLlamaPropsSources);
-}
-
-std::vector<FRepPropertyDef> SupplyDropOwn()
-{
-    return BuildRepDeclList("SupplyDropProps", 38, SupplyDropPropsRows, SupplyDropPropsSources);
-}
-
-std::vector<FRepPropertyDef> RaduriRiftOwn()
-{
-    return BuildRepDeclList("RaduriRiftProps", 38, RaduriRiftPropsRows, RaduriRiftPropsSources);
-}
-
-std::vector<FRepPropertyDef> ForagedGravityOwn()
-{
-    return BuildRepDeclList("ForagedGravity", 38, ForagedGravityLayoutRows, ForagedGravitySources);
-}
-
-std::vector<FRepPropertyDef> C4Own()
-{
-    return BuildRepDeclList("C4", 38, C4LayoutRows, C4Sources);
-}
-
-std::vector<FRepPropertyDef> OstrichDropOwn()
-{
-    return BuildRepDeclList("OstrichDrop", 38, OstrichDropLayoutRows, OstrichDropSources);
-}
-
-std::vector<FRepPropertyDef> OstrichShieldBubbleOwn()
-{
-    return BuildRepDeclList("OstrichShieldBubbleProps", 38, OstrichShieldBubblePropsRows,
-                            OstrichShieldBubblePropsSources);
-}
-
-std::vector<FRepPropertyDef> ZiplineOwn()
-{
-    return BuildRepDeclList("Zipline", 38, ZiplineLayoutRows, ZiplineSources);
-}
-
-std::vector<FRepPropertyDef> CollectorUnitElements()
-{
-    return BuildRepDeclList("CollectorUnitProps", 1, CollectorUnitPropsRows, CollectorUnitPropsSources);
-}
-
-std::vector<FRepPropertyDef> VendingMachineOwn(const std::vector<FRepPropertyDef>& CollectorUnits)
-{
-    const FRepDeclElements Elements[] = {{"ItemCollections", &CollectorUnits}};
-    return BuildRepDeclList("VendingMachineProps", 38, VendingMachinePropsRows, VendingMachinePropsSources, Elements);
-}
-
-std::vector<FRepPropertyDef> EnvCampfireOwn()
-{
-    return BuildRepDeclList("EnvCampfireProps", 38, EnvCampfirePropsRows, EnvCampfirePropsSources);
-}
-
-std::vector<FRepPropertyDef> JunkRiftDropOwn()
-{
-    return BuildRepDeclList("JunkRiftDropProps", 38, JunkRiftDropPropsRows, JunkRiftDropPropsSources);
-}
-
-std::vector<FRepPropertyDef> DudeBroVentOwn()
-{
-    return BuildRepDeclList("DudeBroVentProps", 38, DudeBroVentPropsRows, DudeBroVentPropsSources);
-}
-
-std::vector<FRepPropertyDef> DivoVerazozZoneOwn()
-{
-    return BuildRepDeclList("DivoVerazozZoneProps", 38, DivoVerazozZonePropsRows, DivoVerazozZonePropsSources);
-}
-
-std::vector<FRepPropertyDef> PossessedPropOwn()
-{
-    return BuildRepDeclList("PossessedPropProps", 38, PossessedPropPropsRows, PossessedPropPropsSources);
-}
-
-std::vector<FRepPropertyDef> JunkRiftAmmoBoxOwn()
-{
-    return BuildRepDeclList("JunkRiftAmmoBoxProps", 38, JunkRiftAmmoBoxPropsRows, JunkRiftAmmoBoxPropsSources);
-}
-
-std::vector<FRepPropertyDef> JunkRiftResourceBoxOwn()
-{
-    return BuildRepDeclList("JunkRiftResourceBoxProps", 38, JunkRiftResourceBoxPropsRows,
-                            JunkRiftResourceBoxPropsSources);
-}
-
-std::vector<FRepPropertyDef> DidodezoMineOwn()
-{
-    return BuildRepDeclList("DidodezoMineProps", 38, DidodezoMinePropsRows, DidodezoMinePropsSources);
-}
-
-std::vector<FRepPropertyDef> SleepyStarOwn()
-{
-    return BuildRepDeclList("SleepyStarProps", 38, SleepyStarPropsRows, SleepyStarPropsSources);
+    // The building actor stands for every class derived from it that has no
+    // record; a deployed actor, likewise, for its own.
+    B.Class(ReplicatedClassDecl<ABuildingActor, AActor>(
+        FReplicatedClassDecl{.bSubclassesShare = true,
+                             .PickLayout = &BuildingLayout,
+                             .InitialSet = &BuildingInitialSet,
+                             .FrequencyCap = &BuildingFrequencyCap,
+                             .ChainFacts = &BuildingChainFacts}
+            .With(T::BuildingActor)));
+    B.Class(ReplicatedClassDecl<AZorvDeployedActor, ABuildingActor>(
+        FReplicatedClassDecl{.bSubclassesShare = true,
+                             .Layout = &DeployedLayout,
+                             .InitialSet = &DeployedInitialSet,
+                             .ChainFacts = &DeployedChainFacts}
+            .With(T::DeployedActor)));
+    B.Class(ReplicatedClassDecl<AZorvForagedItem, AZorvDeployedActor>(
+        {.PickLayout = &ForagedItemLayout, .InitialSet = &ForagedItemInitialSet}));
+    B.Class(ReplicatedClassDecl<ABuildingContainer, ABuildingActor>(
+        {.Layout = &ContainerLayout, .InitialSet = ContainerInitialSet}));
+    B.Class(ReplicatedClassDecl<ABuildingTrap, ABuildingActor>({.PickLayout = &TrapLayout, .InitialSet = &TrapInitialSet}));
+    B.Class(ReplicatedClassDecl<ABuildingWall, ABuildingActor>({.Layout = &WallLayout, .InitialSet = &BuildingWallInitialSet}));
+    B.Class(ReplicatedClassDecl<AZorvSprayDecalInstance, ABuildingActor>(
+        {.Layout = &SprayDecalLayout, .InitialSet = SprayDecalInitialSet}));
+    B.Class(ReplicatedClassDecl<AZorvDynamicFoundation, ABuildingActor>(
+        {.Layout = &DynamicFoundationLayout, .InitialSet = DynamicFoundationInitialSet}));
+    B.Class(ReplicatedClassDecl<AZorvDoorbell, ABuildingActor>({.Layout = &DoorbellLayout, .InitialSet = DoorbellInitialSet}));
+    B.Class(ReplicatedClassDecl<AZorvOrvaneSupplyDropLlama, ABuildingActor>(
+        {.Layout = &SupplyDropLlamaLayout, .InitialSet = SupplyDropLlamaInitialSet}));
+    B.Class(ReplicatedClassDecl<AZorvOrvaneSupplyDrop, ABuildingActor>(
+        {.Layout = &SupplyDropLayout, .InitialSet = &SupplyDropInitialSet}));
+    B.Class(ReplicatedClassDecl<AZorvRaduriRift, ABuildingActor>(
+        {.Layout = &RaduriRiftLayout, .InitialSet = RaduriRiftInitialSet}));
+    B.Class(ReplicatedClassDecl<AZorvC4, ABuildingActor>({.Layout = &C4Layout, .InitialSet = &C4InitialSet}));
+    B.Class(ReplicatedClassDecl<ABGAOstrichDrop, ABuildingActor>(
+        {.Layout = &OstrichDropLayout, .InitialSet = OstrichDropInitialSet}));
+    B.Class(ReplicatedClassDecl<ABGAOstrichShieldBubble, ABuildingActor>(
+        {.Layout = &OstrichShieldBubbleLayout, .InitialSet = &OstrichShieldBubbleInitialSet}));
+    B.Class(ReplicatedClassDecl<AZorvOrvaneZipline, ABuildingActor>(
+        {.Layout = &ZiplineLayout, .InitialSet = OrvaneZiplineInitialSet}));
+    B.Class(ReplicatedClassDecl<AZorvVendingMachine, ABuildingActor>(
+        {.Layout = &VendingMachineLayout, .InitialSet = VendingMachineInitialSet}));
+    B.Class(ReplicatedClassDecl<AZorvEnvCampfire, ABuildingActor>(
+        {.Layout = &EnvCampfireLayout, .InitialSet = EnvCampfireInitialSet}));
+    B.Class(ReplicatedClassDecl<AZorvJunkRiftSpawner, ABuildingActor>(
+        {.Layout = &JunkRiftSpawnerLayout, .InitialSet = JunkRiftSpawnerInitialSet}));
+    B.Class(ReplicatedClassDecl<AZorvJunkRiftDrop, ABuildingActor>(
+        {.Layout = &JunkRiftDropLayout, .InitialSet = JunkRiftDropInitialSet}));
+    B.Class(ReplicatedClassDecl<AZorvDudeBroVent, ABuildingActor>(
+        {.Layout = &DudeBroVentLayout, .InitialSet = DudeBroVentInitialSet}));
+    B.Class(ReplicatedClassDecl<AZorvDivoVerazozZone, ABuildingActor>(
+        {.Layout = &DivoVerazozZoneLayout, .InitialSet = DivoVerazozZoneInitialSet}));
+    B.Class(ReplicatedClassDecl<AZorvPossessedProp, ABuildingActor>(
+        {.Layout = &PossessedPropLayout, .InitialSet = &PossessedPropInitialSet}));
+    B.Class(ReplicatedClassDecl<AZorvJunkRiftAmmoBox, ABuildingActor>(
+        {.Layout = &JunkRiftAmmoBoxLayout, .InitialSet = JunkRiftAmmoBoxInitialSet}));
+    B.Class(ReplicatedClassDecl<AZorvJunkRiftResourceBox, ABuildingActor>(
+        {.Layout = &JunkRiftResourceBoxLayout, .InitialSet = JunkRiftResourceBoxInitialSet}));
+    // The drone box looks like a rift spawner to the client.
+    B.Class(ReplicatedClassDecl<AZorvJunkRiftDroneBox, ABuildingActor>(
+        {.Layout = &JunkRiftSpawnerLayout, .InitialSet = JunkRiftDroneBoxInitialSet}));
+    B.Class(ReplicatedClassDecl<AZorvDidodezoMine, ABuildingActor>(
+        {.Layout = &DidodezoMineLayout, .InitialSet = DidodezoMineInitialSet}));
+    B.Class(ReplicatedClassDecl<AZorvSleepyStar, ABuildingActor>(
+        {.Layout = &SleepyStarLayout, .InitialSet = SleepyStarInitialSet}));
+    // A plain building piece to the client, with sets of their own.
+    B.Class(ReplicatedClassDecl<AZorvHydrant, ABuildingActor>({.InitialSet = &HydrantInitialSet}));
+    B.Class(ReplicatedClassDecl<AZorvOrvaneSupplyDropBalloon, ABuildingActor>({.InitialSet = &BalloonInitialSet}));
 }
 
 } // namespace vorel::RepDecl

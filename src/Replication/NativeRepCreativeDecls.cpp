@@ -5,7 +5,9 @@
 // value source of every modelled entry.
 #include "Replication/NativeRepDecl.h"
 
+#include "Channels/Actor/ReplicatedPropertySet.h"
 #include "Game/Building/BuildingActor.h"
+#include "Game/Creative/MinigamePlayer.h"
 #include "Game/Creative/PlaysetLevelStreamComponent.h"
 #include "Game/Creative/ZorvCreativePortal.h"
 #include "Game/Creative/ZorvLevelSaveComponent.h"
@@ -14,6 +16,9 @@
 #include "Game/Creative/ZorvVolume.h"
 #include "Game/Zones/ZorvSpeedSign.h"
 #include "Net/UniqueNetIdRepl.h"
+#include "Replication/CustomDeltaFields.h"
+#include "Replication/FastArrayItemWriters.h"
+#include "Replication/NativeRepLayouts.h"
 
 #include <algorithm>
 
@@ -411,145 +416,162 @@ const FRepDeclSource LevelSaveComponentSources[] = {
     VOREL_REP_BYTE("bIsLoaded", UZorvLevelSaveComponent, Self.bIsLoaded),
 };
 
+
+// ---- Initial sets --------------------------------------------------------------------------
+
+void SpeedSignInitialSet(FReplicatedPropertySet& Set, const AActor&)
+{
+    Set.AddAll("RemoteRole", "Role", "VehicleSpeed");
+}
+
+void CreativePortalInitialSet(FReplicatedPropertySet& Set, const AActor&)
+{
+    Set.AddAll({"RemoteRole", "Role", "bUserInitiatedLoad", "OwningPlayer", "PlayersReady", "bPortalOpen"});
+}
+
+void VolumeInitialSet(FReplicatedPropertySet& Set, const AActor&)
+{
+    Set.AddAll("RemoteRole", "Role", "CurrentPlayset", "VolumeState");
+}
+
+void MinigameInitialSet(FReplicatedPropertySet& Set, const AActor&)
+{
+    Set.AddAll({"RemoteRole", "Role", "TimeLimit", "CurrentRound", "TotalRounds", "WarmupDuration", "TrackedStats",
+                "ScoreboardStats", "RoundStats.PlayerStats", "GameStats.PlayerStats", "RoundStats.PlayerBucketStats",
+                "GameStats.PlayerBucketStats", "PlayerBuckets", "RoundWinHistory", "UIExtensionTags",
+                "GameWinnerDisplayTime", "GameScoreDisplayTime", "RoundWinnerDisplayTime", "RoundScoreDisplayTime",
+                "bSortScoreboardEntries", "MinigameMapWidget", "WinCondition", "PostGameResetDelay",
+                "bTimerCountsDown", "CurrentState", "ServerTime.SetupTime", "ServerTime.WarmupTime",
+                "ServerTime.StartTime", "ServerTime.EndTime", "ServerTime.ResetTime", "Volume", "MinigameStarter"});
+}
+
+void MinigameSettingsInitialSet(FReplicatedPropertySet& Set, const AActor&)
+{
+    Set.AddAll("RemoteRole", "Role", "SettingsVolume");
+}
+
+// ---- Custom-delta fields -------------------------------------------------------------------
+
+bool MinigameCustomDelta(FCustomDeltaSink& Sink, const AActor& Actor)
+{
+    const auto& Players = static_cast<const AZorvMinigame&>(Actor).PlayerArray;
+    if (Players.ArrayReplicationKey == 0) return false;
+    return WriteFastArrayField(Sink, "PlayerArray", Players, &FFastArrayItemWriters::WriteMinigamePlayerPlain, nullptr);
+}
+
 } // namespace
 
-std::vector<FRepPropertyDef> CreativeTriggerOwn()
+void DeclareCreative(FRepDeclBuilder& B)
 {
-    return BuildRepDeclList("CreativeTriggerProps", 68, CreativeTriggerPropsRows, CreativeTriggerPropsSources);
-}
+    const auto& Actor = B.List("ActorProps");
+    const auto& Building = B.List("BuildingActorProps");
+    const std::vector<FRepPropertyDef> BuildingBase = NativeRepLayouts::HandlePrefix(Building, 37);
+    const auto& Trigger =
+        B.Join("CreativeTriggerProps", Building,
+               BuildRepDeclList("CreativeTriggerProps", 68, CreativeTriggerPropsRows, CreativeTriggerPropsSources));
+    const auto& Button =
+        B.Join("CreativeButtonProps", Building,
+               BuildRepDeclList("CreativeButtonProps", 68, CreativeButtonPropsRows, CreativeButtonPropsSources));
+    const auto& HudMessage = B.Join("CreativeHudMessageProps", Building,
+                                    BuildRepDeclList("CreativeHudMessageProps", 68, CreativeHudMessagePropsRows,
+                                                     CreativeHudMessagePropsSources));
+    const auto& ScoreManager = B.Join("CreativeScoreManagerProps", Building,
+                                      BuildRepDeclList("CreativeScoreManagerProps", 68, CreativeScoreManagerPropsRows,
+                                                       CreativeScoreManagerPropsSources));
+    const auto& SpeedSign = B.Join("SpeedSignProps", Building,
+                                   BuildRepDeclList("SpeedSignProps", 68, SpeedSignPropsRows, SpeedSignPropsSources));
+    const auto& NetIds = B.Own("NetIdElementProps", BuildRepDeclList("NetIdElementProps", 1, NetIdElementPropsRows,
+                                                                     NetIdElementPropsSources));
+    const FRepDeclElements PortalElements[] = {{"PlayersReady", &NetIds}};
+    const auto& Portal = B.Join("CreativePortalProps", BuildingBase,
+                                BuildRepDeclList("CreativePortalProps", 38, CreativePortalPropsRows,
+                                                 CreativePortalPropsSources, PortalElements));
+    const auto& Volume =
+        B.Join("VolumeProps", BuildingBase, BuildRepDeclList("VolumeProps", 38, VolumePropsRows, VolumePropsSources));
+    const auto& Stats = B.Own("MinigameStatProps", BuildRepDeclList("MinigameStatProps", 1, MinigameStatPropsRows,
+                                                                    MinigameStatPropsSources));
+    const FRepDeclElements StatsElements[] = {{"Stats", &Stats}};
+    const auto& PlayerStats =
+        B.Own("MinigamePlayerStatsProps", BuildRepDeclList("MinigamePlayerStatsProps", 1, MinigamePlayerStatsPropsRows,
+                                                           MinigamePlayerStatsPropsSources, StatsElements));
+    const auto& BucketStats =
+        B.Own("MinigameBucketStatsProps", BuildRepDeclList("MinigameBucketStatsProps", 1, MinigameBucketStatsPropsRows,
+                                                           MinigameBucketStatsPropsSources, StatsElements));
+    const auto& RoundWinners =
+        B.Own("MinigameRoundWinnerProps", BuildRepDeclList("MinigameRoundWinnerProps", 1, MinigameRoundWinnerPropsRows,
+                                                           MinigameRoundWinnerPropsSources));
+    const auto& PlayerIds = B.Own("MinigameBucketPlayerIdProps",
+                                  BuildRepDeclList("MinigameBucketPlayerIdProps", 1, MinigameBucketPlayerIdPropsRows,
+                                                   MinigameBucketPlayerIdPropsSources));
+    const FRepDeclElements PlayerIdElements[] = {{"PlayerIds", &PlayerIds}};
+    const auto& PlayerBuckets = B.Own("MinigamePlayerBucketProps",
+                                      BuildRepDeclList("MinigamePlayerBucketProps", 1, MinigamePlayerBucketPropsRows,
+                                                       MinigamePlayerBucketPropsSources, PlayerIdElements));
+    B.Own("MinigamePlayerProps",
+          BuildRepDeclList("MinigamePlayerProps", 1, MinigamePlayerPropsRows, MinigamePlayerPropsSources));
+    const auto& Spawns = B.Own("MinigameSpawnerSpawnProps",
+                               BuildRepDeclList("MinigameSpawnerSpawnProps", 1, MinigameSpawnerSpawnPropsRows,
+                                                MinigameSpawnerSpawnPropsSources));
 
-std::vector<FRepPropertyDef> CreativeButtonOwn()
-{
-    return BuildRepDeclList("CreativeButtonProps", 68, CreativeButtonPropsRows, CreativeButtonPropsSources);
-}
-
-std::vector<FRepPropertyDef> CreativeHudMessageOwn()
-{
-    return BuildRepDeclList("CreativeHudMessageProps", 68, CreativeHudMessagePropsRows, CreativeHudMessagePropsSources);
-}
-
-std::vector<FRepPropertyDef> CreativeScoreManagerOwn()
-{
-    return BuildRepDeclList("CreativeScoreManagerProps", 68, CreativeScoreManagerPropsRows,
-                            CreativeScoreManagerPropsSources);
-}
-
-std::vector<FRepPropertyDef> SpeedSignOwn()
-{
-    return BuildRepDeclList("SpeedSignProps", 68, SpeedSignPropsRows, SpeedSignPropsSources);
-}
-
-std::vector<FRepPropertyDef> NetIdElements()
-{
-    return BuildRepDeclList("NetIdElementProps", 1, NetIdElementPropsRows, NetIdElementPropsSources);
-}
-
-std::vector<FRepPropertyDef> CreativePortalOwn(const std::vector<FRepPropertyDef>& NetIds)
-{
-    const FRepDeclElements Elements[] = {{"PlayersReady", &NetIds}};
-    return BuildRepDeclList("CreativePortalProps", 38, CreativePortalPropsRows, CreativePortalPropsSources, Elements);
-}
-
-std::vector<FRepPropertyDef> VolumeOwn()
-{
-    return BuildRepDeclList("VolumeProps", 38, VolumePropsRows, VolumePropsSources);
-}
-
-std::vector<FRepPropertyDef> MinigameSettingsOwn()
-{
-    return BuildRepDeclList("MinigameSettings", 16, MinigameSettingsLayoutRows, MinigameSettingsSources);
-}
-
-std::vector<FRepPropertyDef> MinigameStatElements()
-{
-    return BuildRepDeclList("MinigameStatProps", 1, MinigameStatPropsRows, MinigameStatPropsSources);
-}
-
-std::vector<FRepPropertyDef> MinigamePlayerStatsElements(const std::vector<FRepPropertyDef>& Stats)
-{
-    const FRepDeclElements Elements[] = {{"Stats", &Stats}};
-    return BuildRepDeclList("MinigamePlayerStatsProps", 1, MinigamePlayerStatsPropsRows,
-                            MinigamePlayerStatsPropsSources, Elements);
-}
-
-std::vector<FRepPropertyDef> MinigameBucketStatsElements(const std::vector<FRepPropertyDef>& Stats)
-{
-    const FRepDeclElements Elements[] = {{"Stats", &Stats}};
-    return BuildRepDeclList("MinigameBucketStatsProps", 1, MinigameBucketStatsPropsRows,
-                            MinigameBucketStatsPropsSources, Elements);
-}
-
-std::vector<FRepPropertyDef> MinigameRoundWinnerElements()
-{
-    return BuildRepDeclList("MinigameRoundWinnerProps", 1, MinigameRoundWinnerPropsRows,
-                            MinigameRoundWinnerPropsSources);
-}
-
-std::vector<FRepPropertyDef> MinigameBucketPlayerIdElements()
-{
-    return BuildRepDeclList("MinigameBucketPlayerIdProps", 1, MinigameBucketPlayerIdPropsRows,
-                            MinigameBucketPlayerIdPropsSources);
-}
-
-std::vector<FRepPropertyDef> MinigamePlayerBucketElements(const std::vector<FRepPropertyDef>& PlayerIds)
-{
-    const FRepDeclElements Elements[] = {{"PlayerIds", &PlayerIds}};
-    return BuildRepDeclList("MinigamePlayerBucketProps", 1, MinigamePlayerBucketPropsRows,
-                            MinigamePlayerBucketPropsSources, Elements);
-}
-
-std::vector<FRepPropertyDef> MinigamePlayerElements()
-{
-    return BuildRepDeclList("MinigamePlayerProps", 1, MinigamePlayerPropsRows, MinigamePlayerPropsSources);
-}
-
-std::vector<FRepPropertyDef> MinigameOwn(const std::vector<FRepPropertyDef>& PlayerStats,
-                                         const std::vector<FRepPropertyDef>& BucketStats,
-                                         const std::vector<FRepPropertyDef>& RoundWinners,
-                                         const std::vector<FRepPropertyDef>& PlayerBuckets)
-{
-    const FRepDeclElements Elements[] = {
+    B.Layout("CreativeTrigger", Trigger, 70);
+    B.Layout("CreativeButton", Button, 69);
+    B.Layout("CreativeHudMessage", HudMessage, 70);
+    B.Layout("CreativeScoreManager", ScoreManager, 70);
+    const FRepLayout& SpeedSignLayout = B.Layout("SpeedSign", SpeedSign, 69);
+    const FRepLayout& PortalLayout = B.Layout("CreativePortal", Portal, 60);
+    const FRepLayout& VolumeLayout = B.Layout("Volume", Volume, 41);
+    const FRepLayout& SettingsLayout = B.Layout(
+        "MinigameSettings",
+        B.Join("MinigameSettingsProps", Actor,
+               BuildRepDeclList("MinigameSettings", 16, MinigameSettingsLayoutRows, MinigameSettingsSources)),
+        19);
+    const FRepDeclElements MinigameElements[] = {
         {"RoundStats.PlayerStats", &PlayerStats}, {"RoundStats.PlayerBucketStats", &BucketStats},
         {"GameStats.PlayerStats", &PlayerStats},  {"GameStats.PlayerBucketStats", &BucketStats},
         {"RoundWinHistory", &RoundWinners},       {"PlayerBuckets", &PlayerBuckets},
     };
-    return BuildRepDeclList("Minigame", 16, MinigameLayoutRows, MinigameSources, Elements);
-}
+    const FRepLayout& MinigameLayout =
+        B.Layout("Minigame",
+                 B.Join("MinigameProps", Actor,
+                        BuildRepDeclList("Minigame", 16, MinigameLayoutRows, MinigameSources, MinigameElements)),
+                 64);
+    // The minigame and plot components, which the component blocks send.
+    B.Layout("MinigameVolumeComponent",
+             B.Own("MinigameVolumeComponentProps",
+                   BuildRepDeclList("MinigameVolumeComponent", 1, MinigameVolumeComponentLayoutRows,
+                                    MinigameVolumeComponentSources)),
+             4);
+    B.Layout("MinigameLogicComponent",
+             B.Own("MinigameLogicComponentProps",
+                   BuildRepDeclList("MinigameLogicComponent", 1, MinigameLogicComponentLayoutRows,
+                                    MinigameLogicComponentSources)),
+             4);
+    const FRepDeclElements SpawnerElements[] = {{"ToSpawnList", &Spawns}};
+    B.Layout("MinigameSpawnerComponent",
+             B.Own("MinigameSpawnerComponentProps",
+                   BuildRepDeclList("MinigameSpawnerComponent", 1, MinigameSpawnerComponentLayoutRows,
+                                    MinigameSpawnerComponentSources, SpawnerElements)),
+             3);
+    B.Layout("PlaysetLevelStreamComponent",
+             B.Own("PlaysetLevelStreamComponentProps",
+                   BuildRepDeclList("PlaysetLevelStreamComponent", 1, PlaysetLevelStreamComponentLayoutRows,
+                                    PlaysetLevelStreamComponentSources)),
+             7);
+    B.Layout("LevelSaveComponent",
+             B.Own("LevelSaveComponentProps", BuildRepDeclList("LevelSaveComponent", 1, LevelSaveComponentLayoutRows,
+                                                               LevelSaveComponentSources)),
+             21);
 
-std::vector<FRepPropertyDef> MinigameVolumeComponentOwn()
-{
-    return BuildRepDeclList("MinigameVolumeComponent", 1, MinigameVolumeComponentLayoutRows,
-                            MinigameVolumeComponentSources);
-}
-
-std::vector<FRepPropertyDef> MinigameLogicComponentOwn()
-{
-    return BuildRepDeclList("MinigameLogicComponent", 1, MinigameLogicComponentLayoutRows,
-                            MinigameLogicComponentSources);
-}
-
-std::vector<FRepPropertyDef> MinigameSpawnerSpawnElements()
-{
-    return BuildRepDeclList("MinigameSpawnerSpawnProps", 1, MinigameSpawnerSpawnPropsRows,
-                            MinigameSpawnerSpawnPropsSources);
-}
-
-std::vector<FRepPropertyDef> MinigameSpawnerComponentOwn(const std::vector<FRepPropertyDef>& Spawns)
-{
-    const FRepDeclElements Elements[] = {{"ToSpawnList", &Spawns}};
-    return BuildRepDeclList("MinigameSpawnerComponent", 1, MinigameSpawnerComponentLayoutRows,
-                            MinigameSpawnerComponentSources, Elements);
-}
-
-std::vector<FRepPropertyDef> PlaysetLevelStreamComponentOwn()
-{
-    return BuildRepDeclList("PlaysetLevelStreamComponent", 1, PlaysetLevelStreamComponentLayoutRows,
-                            PlaysetLevelStreamComponentSources);
-}
-
-std::vector<FRepPropertyDef> LevelSaveComponentOwn()
-{
-    return BuildRepDeclList("LevelSaveComponent", 1, LevelSaveComponentLayoutRows, LevelSaveComponentSources);
+    B.Class(ReplicatedClassDecl<AZorvSpeedSign, ABuildingActor>(
+        {.Layout = &SpeedSignLayout, .InitialSet = &SpeedSignInitialSet}));
+    B.Class(ReplicatedClassDecl<AZorvCreativePortal, ABuildingActor>(
+        {.Layout = &PortalLayout, .InitialSet = &CreativePortalInitialSet}));
+    B.Class(ReplicatedClassDecl<AZorvVolume, ABuildingActor>({.Layout = &VolumeLayout, .InitialSet = &VolumeInitialSet}));
+    static constexpr FCustomDeltaFields MinigameFields = StatelessCustomDeltaFields<&MinigameCustomDelta>;
+    B.Class(ReplicatedClassDecl<AZorvMinigame, AActor>(
+        {.Layout = &MinigameLayout, .InitialSet = &MinigameInitialSet, .CustomDelta = &MinigameFields}));
+    B.Class(ReplicatedClassDecl<AZorvMinigameSettingsBuilding, AActor>(
+        {.Layout = &SettingsLayout, .InitialSet = &MinigameSettingsInitialSet}));
 }
 
 } // namespace vorel::RepDecl

@@ -1,6 +1,8 @@
 #pragma once
 
+#include "Replication/NativeRepLayouts.h"
 #include "Replication/RepPropertyDef.h"
+#include "Replication/ReplicatedClass.h"
 
 #include <cstdint>
 #include <span>
@@ -63,6 +65,55 @@ std::vector<FRepPropertyDef> BuildRepDeclList(std::string_view ListName, int32_t
 
 // Appends Tail to Head.
 std::vector<FRepPropertyDef> JoinRepDeclLists(std::vector<FRepPropertyDef> Head, const std::vector<FRepPropertyDef>& Tail);
+
+// What an area's declarations write into the tables: its lists, layouts and
+// class records, in declaration order.
+class FRepDeclBuilder
+{
+public:
+    explicit FRepDeclBuilder(NativeRepLayouts::FTables& InTables) : Tables(InTables) {}
+
+    using FList = std::vector<FRepPropertyDef>;
+
+    // A list of the area's own entries, counted and kept under Name.
+    const FList& Own(std::string_view Name, FList List);
+    // A list made of Head and the area's own Tail (only Tail is counted).
+    const FList& Join(std::string_view Name, std::span<const FRepPropertyDef> Head, FList Tail);
+    // A list kept as it is, uncounted (the attribute sets' built lists).
+    const FList& Keep(std::string_view Name, FList List);
+    // A list another area kept; throws std::logic_error when there is none.
+    const FList& List(std::string_view Name) const { return Tables.List(Name); }
+
+    // The layout of a list, checked against the handle count its table
+    // states and entered into the index under Name.
+    const FRepLayout& Layout(std::string_view Name, std::span<const FRepPropertyDef> List, int32_t ExpectedHandles);
+
+    // A class record (ReplicatedClassDecl fills in its identity).
+    void Class(const FReplicatedClassDecl& Decl) { Tables.Classes.push_back(Decl); }
+
+    // The building actor's difficulty rating, read once per build.
+    void SetHealthBarDifficultyRating(int32_t Rating) { Tables.HealthBarDifficultyRating = Rating; }
+
+private:
+    NativeRepLayouts::FTables& Tables;
+};
+
+// The areas of the declaration tables, declared in this order (each list,
+// layout and class of an area lives in its NativeRep*Decls.cpp).
+namespace RepDecl
+{
+void DeclareActors(FRepDeclBuilder& Builder);
+void DeclarePawns(FRepDeclBuilder& Builder);
+void DeclareStates(FRepDeclBuilder& Builder);
+void DeclareMatch(FRepDeclBuilder& Builder);
+void DeclarePickups(FRepDeclBuilder& Builder);
+void DeclareWeapons(FRepDeclBuilder& Builder);
+void DeclareProjectiles(FRepDeclBuilder& Builder);
+void DeclareBuildings(FRepDeclBuilder& Builder);
+void DeclareCreative(FRepDeclBuilder& Builder);
+void DeclareVehicles(FRepDeclBuilder& Builder);
+void DeclareAttributeSets(FRepDeclBuilder& Builder);
+} // namespace RepDecl
 
 // Getter helpers for the source tables: one line per property.
 #define VOREL_REP_SOURCE(PropName, Member, Type, Expr)                                      \

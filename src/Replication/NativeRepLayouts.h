@@ -2,9 +2,11 @@
 
 #include "Replication/RepLayout.h"
 #include "Replication/RepPropertyDef.h"
+#include "Replication/ReplicatedClass.h"
 
 #include <array>
 #include <cstdint>
+#include <deque>
 #include <memory>
 #include <span>
 #include <string>
@@ -41,171 +43,20 @@ public:
         const FRepLayout* Layout = nullptr;
         int32_t ExpectedHandles = 0;
     };
-    // The lists and layouts, in declaration order. A list that other lists
-    // inherit or cut is kept so that they can read it; element lists are the
-    // children of their struct-array entries.
+    // A property list by its name ("ActorProps").
+    struct FNamedList
+    {
+        std::string Name;
+        std::vector<FRepPropertyDef> List;
+    };
+    // What the declarations of every area made, in declaration order: the
+    // lists (a list that other lists inherit or cut is kept so that they can
+    // read it; element lists are the children of their struct-array
+    // entries), the layouts and the class records.
     struct FTables
     {
-        std::vector<FRepPropertyDef> ActorProps;
-        std::vector<FRepPropertyDef> ControllerProps;
-        std::vector<FRepPropertyDef> CreativeIslandProps;
-        std::vector<FRepPropertyDef> PlayerControllerProps;
-        std::vector<FRepPropertyDef> InventoryProps;
-        std::vector<FRepPropertyDef> BroadcastRemoteClientInfoProps;
-        std::vector<FRepPropertyDef> ZiplineHarnessProps;
-        std::vector<FRepPropertyDef> QtlVariantChannelInfoProps;
-        std::vector<FRepPropertyDef> PawnProps;
-        std::vector<FRepPropertyDef> MechProps;
-        std::vector<FRepPropertyDef> RaduriPawnProps;
-        std::vector<FRepPropertyDef> PlayerStateProps;
-        std::vector<FRepPropertyDef> NameElementProps;
-        std::vector<FRepPropertyDef> AircraftFlightInfoProps;
-        std::vector<FRepPropertyDef> GameStateProps;
-        std::vector<FRepPropertyDef> AircraftProps;
-        std::vector<FRepPropertyDef> SafeZoneIndicatorProps;
-        std::vector<FRepPropertyDef> PickupProps;
-        std::vector<FRepPropertyDef> WeaponProps;
-        std::vector<FRepPropertyDef> DecoToolProps;
-        std::vector<FRepPropertyDef> MoveToolProps;
-        std::vector<FRepPropertyDef> VehicleWeaponProps;
-        std::vector<FRepPropertyDef> OstrichWeaponProps;
-        std::vector<FRepPropertyDef> ProjectileProps;
-        std::vector<FRepPropertyDef> TowhookProjectileProps;
-        std::vector<FRepPropertyDef> ExplodingArrowProps;
-        std::vector<FRepPropertyDef> TntProjectileProps;
-        std::vector<FRepPropertyDef> MovementSetReservedNames;
-        std::vector<FRepPropertyDef> MovementSetProps;
-        std::vector<FRepPropertyDef> PlayerAttrSetProps;
-        std::vector<FRepPropertyDef> BuildingActorSetProps;
-        std::vector<FRepPropertyDef> HealthSetProps;
-        std::vector<FRepPropertyDef> BuildingActorProps;
-        std::vector<FRepPropertyDef> BuildingContainerProps;
-        std::vector<FRepPropertyDef> TrapProps;
-        std::vector<FRepPropertyDef> TrapLauncherProps;
-        std::vector<FRepPropertyDef> TrapCampfireProps;
-        std::vector<FRepPropertyDef> TrapVolumeProps;
-        std::vector<FRepPropertyDef> SprayDecalProps;
-        std::vector<FRepPropertyDef> BuildingWallProps;
-        std::vector<FRepPropertyDef> DynamicFoundationProps;
-        std::vector<FRepPropertyDef> DoorbellProps;
-        std::vector<FRepPropertyDef> SupplyDropLlamaProps;
-        std::vector<FRepPropertyDef> SupplyDropProps;
-        std::vector<FRepPropertyDef> RaduriRiftProps;
-        std::vector<FRepPropertyDef> OstrichShieldBubbleProps;
-        std::vector<FRepPropertyDef> CollectorUnitProps;
-        std::vector<FRepPropertyDef> VendingMachineProps;
-        std::vector<FRepPropertyDef> EnvCampfireProps;
-        std::vector<FRepPropertyDef> JunkRiftDropProps;
-        std::vector<FRepPropertyDef> DudeBroVentProps;
-        std::vector<FRepPropertyDef> DivoVerazozZoneProps;
-        std::vector<FRepPropertyDef> PossessedPropProps;
-        std::vector<FRepPropertyDef> JunkRiftAmmoBoxProps;
-        std::vector<FRepPropertyDef> JunkRiftResourceBoxProps;
-        std::vector<FRepPropertyDef> DidodezoMineProps;
-        std::vector<FRepPropertyDef> SleepyStarProps;
-        std::vector<FRepPropertyDef> CreativeTriggerProps;
-        std::vector<FRepPropertyDef> CreativeButtonProps;
-        std::vector<FRepPropertyDef> CreativeHudMessageProps;
-        std::vector<FRepPropertyDef> CreativeScoreManagerProps;
-        std::vector<FRepPropertyDef> SpeedSignProps;
-        std::vector<FRepPropertyDef> NetIdElementProps;
-        std::vector<FRepPropertyDef> CreativePortalProps;
-        std::vector<FRepPropertyDef> VolumeProps;
-        std::vector<FRepPropertyDef> MinigameStatProps;
-        std::vector<FRepPropertyDef> MinigamePlayerStatsProps;
-        std::vector<FRepPropertyDef> MinigameBucketStatsProps;
-        std::vector<FRepPropertyDef> MinigameRoundWinnerProps;
-        std::vector<FRepPropertyDef> MinigameBucketPlayerIdProps;
-        std::vector<FRepPropertyDef> MinigamePlayerBucketProps;
-        std::vector<FRepPropertyDef> MinigamePlayerProps;
-        std::vector<FRepPropertyDef> MinigameSpawnerSpawnProps;
-        std::vector<FRepPropertyDef> VehicleProps;
-        std::vector<FRepPropertyDef> OctopusVehicleProps;
-        std::vector<FRepPropertyDef> AbilitySystemComponentProps;
-        std::vector<FRepPropertyDef> VehicleSeatProps;
-        std::vector<FRepPropertyDef> VehicleSeatComponentProps;
-
-        std::unique_ptr<FRepLayout> Actor;
-        std::unique_ptr<FRepLayout> Controller;
-        std::unique_ptr<FRepLayout> PlayerController;
-        std::unique_ptr<FRepLayout> Inventory;
-        std::unique_ptr<FRepLayout> BroadcastRemoteClientInfo;
-        std::unique_ptr<FRepLayout> ZiplineHarness;
-        std::unique_ptr<FRepLayout> Pawn;
-        std::unique_ptr<FRepLayout> Mech;
-        std::unique_ptr<FRepLayout> RaduriPawn;
-        std::unique_ptr<FRepLayout> PlayerState;
-        std::unique_ptr<FRepLayout> GameState;
-        std::unique_ptr<FRepLayout> Aircraft;
-        std::unique_ptr<FRepLayout> SafeZoneIndicator;
-        std::unique_ptr<FRepLayout> Pickup;
-        std::unique_ptr<FRepLayout> Weapon;
-        std::unique_ptr<FRepLayout> DecoTool;
-        std::unique_ptr<FRepLayout> MoveTool;
-        std::unique_ptr<FRepLayout> VehicleWeapon;
-        std::unique_ptr<FRepLayout> OstrichWeapon;
-        std::unique_ptr<FRepLayout> Projectile;
-        std::unique_ptr<FRepLayout> TowhookProjectile;
-        std::unique_ptr<FRepLayout> ExplodingArrow;
-        std::unique_ptr<FRepLayout> TntProjectile;
-        std::unique_ptr<FRepLayout> BuildingActor;
-        std::unique_ptr<FRepLayout> BuildingContainer;
-        std::unique_ptr<FRepLayout> Trap;
-        std::unique_ptr<FRepLayout> TrapLauncher;
-        std::unique_ptr<FRepLayout> TrapCampfire;
-        std::unique_ptr<FRepLayout> TrapVolume;
-        std::unique_ptr<FRepLayout> SprayDecal;
-        std::unique_ptr<FRepLayout> BuildingWall;
-        std::unique_ptr<FRepLayout> SupplyDropLlama;
-        std::unique_ptr<FRepLayout> SupplyDrop;
-        std::unique_ptr<FRepLayout> RaduriRift;
-        std::unique_ptr<FRepLayout> ForagedGravity;
-        std::unique_ptr<FRepLayout> C4;
-        std::unique_ptr<FRepLayout> OstrichDrop;
-        std::unique_ptr<FRepLayout> OstrichShieldBubble;
-        std::unique_ptr<FRepLayout> Zipline;
-        std::unique_ptr<FRepLayout> VendingMachine;
-        std::unique_ptr<FRepLayout> DynamicFoundation;
-        std::unique_ptr<FRepLayout> Doorbell;
-        std::unique_ptr<FRepLayout> EnvCampfire;
-        std::unique_ptr<FRepLayout> JunkRiftSpawner;
-        std::unique_ptr<FRepLayout> Deployed;
-        std::unique_ptr<FRepLayout> JunkRiftDrop;
-        std::unique_ptr<FRepLayout> DudeBroVent;
-        std::unique_ptr<FRepLayout> DivoVerazozZone;
-        std::unique_ptr<FRepLayout> PossessedProp;
-        std::unique_ptr<FRepLayout> JunkRiftAmmoBox;
-        std::unique_ptr<FRepLayout> JunkRiftResourceBox;
-        std::unique_ptr<FRepLayout> DidodezoMine;
-        std::unique_ptr<FRepLayout> SleepyStar;
-        std::unique_ptr<FRepLayout> CreativeTrigger;
-        std::unique_ptr<FRepLayout> CreativeButton;
-        std::unique_ptr<FRepLayout> CreativeHudMessage;
-        std::unique_ptr<FRepLayout> CreativeScoreManager;
-        std::unique_ptr<FRepLayout> SpeedSign;
-        std::unique_ptr<FRepLayout> CreativePortal;
-        std::unique_ptr<FRepLayout> Volume;
-        std::unique_ptr<FRepLayout> MinigameSettings;
-        std::unique_ptr<FRepLayout> Minigame;
-        std::unique_ptr<FRepLayout> MinigameVolumeComponent;
-        std::unique_ptr<FRepLayout> MinigameLogicComponent;
-        std::unique_ptr<FRepLayout> MinigameSpawnerComponent;
-        std::unique_ptr<FRepLayout> PlaysetLevelStreamComponent;
-        std::unique_ptr<FRepLayout> LevelSaveComponent;
-        std::unique_ptr<FRepLayout> Vehicle;
-        std::unique_ptr<FRepLayout> OctopusVehicle;
-        std::unique_ptr<FRepLayout> AbilitySystemComponent;
-        std::unique_ptr<FRepLayout> VehicleSeatComponent;
-        std::unique_ptr<FRepLayout> ZiplineMotorComponent;
-        std::unique_ptr<FRepLayout> HealthBarComponent;
-        std::unique_ptr<FRepLayout> JetpackAbility;
-        std::unique_ptr<FRepLayout> PlayerAttrSet;
-        std::unique_ptr<FRepLayout> AdvancedMovementSet;
-        std::unique_ptr<FRepLayout> JumpBoostSet;
-        std::unique_ptr<FRepLayout> MovementSet;
-        std::unique_ptr<FRepLayout> BuildingActorSet;
-        std::unique_ptr<FRepLayout> HealthSet;
-
+        std::deque<FNamedList> Lists;
+        std::vector<std::unique_ptr<FRepLayout>> OwnedLayouts;
         std::vector<FLayoutEntry> Index;
         // What the own entries of every list are, over all lists (element
         // lists and inline own lists included, inherited entries counted once,
@@ -220,6 +71,13 @@ public:
         } Counts;
         std::vector<std::string> AllNames;
         int32_t HealthBarDifficultyRating = 1;
+        // The records of the declared classes (ReplicatedClass.h).
+        std::vector<FReplicatedClassDecl> Classes;
+
+        // A kept list by name; throws std::logic_error when there is none.
+        const std::vector<FRepPropertyDef>& List(std::string_view Name) const;
+        // A layout by name; throws std::logic_error when there is none.
+        const FRepLayout& Layout(std::string_view Name) const;
     };
 
     // A definition with a name and a kind and nothing else: it takes its
@@ -231,8 +89,8 @@ public:
     // std::logic_error when the cut falls inside an entry.
     static std::vector<FRepPropertyDef> HandlePrefix(std::span<const FRepPropertyDef> List, int32_t Handles);
 
-    // The layout for an actor by its class (the Actor layout for null and for
-    // classes no rule names).
+    // The layout for an actor by its class record (the Actor layout for null
+    // and for classes that inherit it).
     static const FRepLayout& Get(const AActor* Actor);
     // The command names of every layout in declaration order, concatenated.
     static const std::vector<std::string>& AllPropertyNames();
@@ -255,25 +113,10 @@ public:
     // The value source of one attribute-set member.
     using FAttributeValue = FRepPropertyDef::TGetter<float>;
 
-    // A fresh build of every list and layout, checked as Tables' first use
-    // checks them. Tables builds once per process; this is what that costs.
+    // A fresh build of every list, layout and class record, checked as
+    // Tables' first use checks them. Tables builds once per process; this is
+    // what that costs.
     static std::unique_ptr<FTables> BuildTables();
-
-private:
-
-    // The attribute-set builders: nine handles per attribute, the members the
-    // server sends modelled and the rest placeholders.
-    static std::vector<FRepPropertyDef> MovementSetReservedNames();
-    static std::vector<FRepPropertyDef> BuildAdvancedMovementSetProps();
-    static std::vector<FRepPropertyDef> BuildJumpBoostSetProps();
-    static std::vector<FRepPropertyDef> BuildMovementSetProps(std::span<const FRepPropertyDef> ReservedNames);
-    static std::vector<FRepPropertyDef> BuildPlayerAttrSetProps();
-    static std::vector<FRepPropertyDef> BuildBuildingActorSetProps();
-    static std::vector<FRepPropertyDef> BuildHealthSetProps();
-    // A movement attribute's BaseValue and CurrentValue, both reading Value.
-    static std::array<FRepPropertyDef, 2> Attribute(std::string_view Name, FAttributeValue Value);
-    // The advanced-movement set's value of an attribute name, or null.
-    static FAttributeValue AdvancedMovementGetter(std::string_view Attribute);
 };
 
 } // namespace vorel

@@ -1,9 +1,19 @@
-// The battle bus and the storm circle: their own entries in the client's
-// handle order and the value source of every modelled entry.
+// The battle bus, the storm circle and the match's management actors: their
+// own entries in the client's handle order, the value source of every
+// modelled entry, and their class records.
+#include "Channels/Actor/ActorChannelSettings.h"
 #include "Replication/NativeRepDecl.h"
 
+#include "Channels/Actor/ReplicatedPropertySet.h"
+#include "Core/ErederIzuravi.h"
+#include "Core/Log.h"
 #include "GameModes/ZorvOrvaneAircraft.h"
+#include "GameModes/ZorvPropertyOverrideReplShared.h"
 #include "GameModes/ZorvSafeZoneIndicator.h"
+#include "GameModes/ZorvSpecialActorReplicationInfo.h"
+#include "GameModes/ZorvVolumeManager.h"
+#include "Replication/CustomDeltaFields.h"
+#include "Replication/FastArrayItemWriters.h"
 
 namespace vorel::RepDecl
 {
@@ -78,16 +88,112 @@ const FRepDeclSource SafeZoneIndicatorPropsSources[] = {
     VOREL_REP_FLOAT("Radius", AZorvSafeZoneIndicator, Self.Radius),
 };
 
-} // namespace
 
-std::vector<FRepPropertyDef> AircraftOwn()
+// ---- Initial sets --------------------------------------------------------------------------
+
+void AircraftInitialSet(FReplicatedPropertySet& Set, const AActor& Actor)
 {
-    return BuildRepDeclList("AircraftProps", 16, AircraftPropsRows, AircraftPropsSources);
+    Set.AddAll({"RemoteRole", "Role", "FlightInfo.FlightStartLocation", "FlightInfo.FlightStartRotation",
+                "FlightInfo.FlightSpeed", "FlightInfo.TimeTillFlightEnd", "FlightInfo.TimeTillDropStart",
+                "FlightInfo.TimeTillDropEnd", "AircraftIndex"});
+    if (Actor.WorldOptions()[ActorChannelSettings::AircraftAbsoluteTimes])
+        Set.AddAll("FlightStartTime", "FlightEndTime", "DropStartTime", "DropEndTime", "ReplicatedFlightTimestamp");
 }
 
-std::vector<FRepPropertyDef> SafeZoneIndicatorOwn()
+void SafeZoneIndicatorInitialSet(FReplicatedPropertySet& Set, const AActor&)
 {
-    return BuildRepDeclList("SafeZoneIndicatorProps", 16, SafeZoneIndicatorPropsRows, SafeZoneIndicatorPropsSources);
+    Set.AddAll({"RemoteRole", "Role", "LastRadius", "NextRadius", "NextNextRadius", "LastCenter", "NextCenter",
+                "NextNextCenter", "SafeZoneStartShrinkTime", "SafeZoneFinishShrinkTime",
+                "MegaStormDelayTimeBeforeDestruction", "Radius"});
+}
+
+void PropertyOverridesInitialSet(FReplicatedPropertySet& Set, const AActor& Actor)
+{
+    Set.AddAll("RemoteRole", "Role");
+    if (Actor.Owner.IsValid()) Set.Add("Owner");
+}
+
+float MatchFrequencyCap(const AActor&) { return 10.0f; }
+
+// ---- Custom-delta fields -------------------------------------------------------------------
+
+// Whether this channel has said that it cannot send the map icons.
+struct FSpecialActorsWarned
+{
+    bool bWarned = false;
+};
+
+bool SpecialActorsCustomDelta(FCustomDeltaSink& Sink, const AActor& Actor, FSpecialActorsWarned& State)
+{
+    const auto& List = static_cast<const AZorvSpecialActorReplicationInfo&>(Actor).SpecialActorRepList;
+    if (List.Items.empty()) return false;
+    // The items have no plain form. The world's setting decides; the process
+    // setting is what the delta writer reads, so either one at "0" keeps the
+    // list from being written in a form it cannot take.
+    if (!FFastArraySerializerWriter::UseDeltaStruct(Actor.WorldOptions()) ||
+        !FFastArraySerializerWriter::UseDeltaStruct())
+    {
+        if (!State.bWarned)
+        {
+            State.bWarned = true;
+            Log::Line("WriteCustomDeltaProperties: FASTARRAY_DELTA_STRUCT=0, so the special-actor map icons cannot be "
+                      "sent (no plain-format writer). No icons this session.");
+        }
+        return false;
+    }
+    return WriteFastArrayField(Sink, "SpecialActorRepList", List, &FFastArrayItemWriters::WriteSpecialActorPlain,
+                               &FFastArrayItemWriters::WriteSpecialActorDeltaStruct);
+}
+
+void SpecialActorsCustomDeltaCommitted(FSpecialActorsWarned&, bool) {}
+
+bool PropertyOverridesCustomDelta(FCustomDeltaSink& Sink, const AActor& Actor)
+{
+    // An array that never changed has nothing any client needs.
+    const auto& Overrides = static_cast<const AZorvPropertyOverrideReplShared&>(Actor).ReplOverrides;
+    if (Overrides.ArrayReplicationKey == 0) return false;
+    return WriteFastArrayField(Sink, "ReplOverrides", Overrides, &FFastArrayItemWriters::WritePropertyOverridePlain,
+                               &FFastArrayItemWriters::WritePropertyOverrideDeltaStruct);
+}
+
+bool VolumeManagerCustomDelta(FCustomDeltaSink& Sink, const AActor& Actor)
+{
+    const auto& Players = static_cast<const AZorvVolumeManager&>(Actor).VolumeActivePlayers;
+    if (Players.ArrayReplicationKey == 0) return false;
+    return WriteFastArrayField(Sink, "VolumeActivePlayers", Players, &FFastArrayItemWriters::WriteVolumePlayerPlain,
+                               &FFastArrayItemWriters::WriteVolumePlayerDeltaStruct);
+}
+
+} // namespace
+
+void DeclareMatch(FRepDeclBuilder& B)
+{
+    const auto& Actor = B.List("ActorProps");
+    const auto& Aircraft =
+        B.Join("AircraftProps", Actor, BuildRepDeclList("AircraftProps", 16, AircraftPropsRows, AircraftPropsSources));
+    const auto& SafeZoneIndicator =
+        B.Join("SafeZoneIndicatorProps", Actor,
+               BuildRepDeclList("SafeZoneIndicatorProps", 16, SafeZoneIndicatorPropsRows,
+                                SafeZoneIndicatorPropsSources));
+
+    B.Class(ReplicatedClassDecl<AZorvOrvaneAircraft, AActor>(
+        {.Layout = &B.Layout("Aircraft", Aircraft, 28), .InitialSet = &AircraftInitialSet}));
+    B.Class(ReplicatedClassDecl<AZorvSafeZoneIndicator, AActor>(
+        {.Layout = &B.Layout("SafeZoneIndicator", SafeZoneIndicator, 32),
+         .InitialSet = &SafeZoneIndicatorInitialSet,
+         .FrequencyCap = &MatchFrequencyCap}));
+
+    // The management actors replicate the actor's properties and their
+    // fast arrays as custom-delta fields.
+    static constexpr FCustomDeltaFields SpecialActorsFields =
+        StatefulCustomDeltaFields<FSpecialActorsWarned, &SpecialActorsCustomDelta, &SpecialActorsCustomDeltaCommitted>;
+    static constexpr FCustomDeltaFields PropertyOverridesFields =
+        StatelessCustomDeltaFields<&PropertyOverridesCustomDelta>;
+    static constexpr FCustomDeltaFields VolumeManagerFields = StatelessCustomDeltaFields<&VolumeManagerCustomDelta>;
+    B.Class(ReplicatedClassDecl<AZorvSpecialActorReplicationInfo, AActor>({.CustomDelta = &SpecialActorsFields}));
+    B.Class(ReplicatedClassDecl<AZorvPropertyOverrideReplShared, AActor>(
+        {.InitialSet = &PropertyOverridesInitialSet, .CustomDelta = &PropertyOverridesFields}));
+    B.Class(ReplicatedClassDecl<AZorvVolumeManager, AActor>({.CustomDelta = &VolumeManagerFields}));
 }
 
 } // namespace vorel::RepDecl

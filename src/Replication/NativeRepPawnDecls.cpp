@@ -2,17 +2,24 @@
 // order and the value source of every modelled entry. The pawn list is the
 // head of the mech's and, cut at 86, of the fiend's; its sources accept any
 // pawn, the mech's own entries from 233 on only a mech.
+#include "Channels/Actor/ActorChannelSettings.h"
 #include "Replication/NativeRepDecl.h"
 
 #include "Abilities/ZorvAbilitySystemComponent.h"
 #include "Abilities/ZorvAttributeSet.h"
+#include "Channels/Actor/ReplicatedPropertySet.h"
+#include "Core/ErederIzuravi.h"
 #include "Game/Ai/ZorvRaduriPawn.h"
 #include "Game/Cosmetics/CosmeticVariantChannel.h"
 #include "Game/Items/ZorvWeapon.h"
 #include "Game/Vehicles/ZorvMechVehicle.h"
+#include "Replication/InitialSetGroups.h"
 #include "World/Controller.h"
 #include "World/Pawn.h"
 #include "World/PlayerState.h"
+
+#include <optional>
+#include <string>
 
 namespace vorel::RepDecl
 {
@@ -412,28 +419,121 @@ const FRepDeclSource RaduriPawnPropsSources[] = {
     VOREL_REP_BYTE("AIType", AZorvRaduriPawn, Self.AIType),
 };
 
+
+// ---- Initial sets --------------------------------------------------------------------------
+
+void PawnInitialSet(FReplicatedPropertySet& Set, const AActor& Actor)
+{
+    Set.AddAll({"RemoteRole", "Role", "Owner", "PlayerState", "Controller", "bTearOff"});
+    InitialSetGroups::MovementPair(Set);
+    Set.AddAll({"ReplicatedMovementMode",
+                "bIsCrouched",
+                "bIsSkydiving",
+                "bIsParachuteOpen",
+                "bIsSkydivingFromBus",
+                "bIsSkydivingFromLaunchPad",
+                "bIsParachuteForcedOpen",
+                "PossessedProp",
+                "GliderOverrideStack",
+                "bInGliderRedeploy",
+                "bReplicatedIsInVortex",
+                "VortexParams.GravityFloorAltitude",
+                "VortexParams.GravityFloorWidth",
+                "VortexParams.GravityFloorGravityScalar",
+                "VortexParams.GravityFloorTerminalVelocity",
+                "CosmeticLoadout.Glider",
+                "CosmeticLoadout.Character",
+                "CosmeticLoadout.CharacterVariantChannels",
+                "CosmeticLoadout.bForceUpdateVariants",
+                "CosmeticLoadout.Pickaxe",
+                "CosmeticLoadout.Backpack",
+                "CurrentWeapon",
+                "bIsDying",
+                "RemoteViewPitch",
+                "RemoteViewData32",
+                "AccelerationPack",
+                "JumpFlashCountPacked",
+                "LandingFlashCountPacked",
+                "bWeaponHolstered",
+                "BuildingState",
+                "bIsTargeting",
+                "ReplicatedServerLastTransformUpdateTimeStamp",
+                "CurrentMovementStyle",
+                "AttributeReplicationProxy.WalkSpeed",
+                "AttributeReplicationProxy.RunSpeed",
+                "AttributeReplicationProxy.SprintSpeed",
+                "AttributeReplicationProxy.FlySpeed",
+                "AttributeReplicationProxy.CrouchedRunSpeed",
+                "AttributeReplicationProxy.CrouchedSprintSpeed",
+                "PushMomentum",
+                "LastReplicatedEmoteExecuted",
+                "AnimBPOverride",
+                "FootstepBankOverride",
+                "CapsuleHalfHeightOrvane",
+                "MeshHeightAdjustOrvane"});
+    InitialSetGroups::Montage(Set);
+    Set.AddAll({"bIsNearSafeZoneEdge", "bIsInAnyStorm", "bIsInsideSafeZone", "bMovingEmote",
+                "bMovingEmoteForwardOnly", "EmoteWalkSpeed", "bIsCreativeGhostModeActivated"});
+    InitialSetGroups::PawnAttachment(Set, Actor);
+    InitialSetGroups::BasedMovement(Set, static_cast<const APawn&>(Actor));
+}
+
+void MechInitialSet(FReplicatedPropertySet& Set, const AActor& Actor)
+{
+    Set.AddAll({"RemoteRole", "Role", "Owner", "OverrideAbilitySystemComponent", "Controller", "bChargingJump",
+                "bChargingRockets", "DetonationState", "bDashing", "bKickRep", "LastReplicatedEmoteExecuted"});
+    InitialSetGroups::Montage(Set);
+    if (Actor.bReplicateMovement) InitialSetGroups::MovementPair(Set);
+    InitialSetGroups::BasedMovement(Set, static_cast<const APawn&>(Actor));
+}
+
+void RaduriPawnInitialSet(FReplicatedPropertySet& Set, const AActor&)
+{
+    Set.AddAll("RemoteRole", "Role");
+    InitialSetGroups::MovementPair(Set);
+    Set.AddAll({"ReplicatedMovementMode", "ReplicatedServerLastTransformUpdateTimeStamp",
+                "AttributeReplicationProxy.Health", "AttributeReplicationProxy.MaxHealth",
+                "RepSharedAnimInfo.AnimState", "RepSharedAnimInfo.MontageSectionToPlay", "SpawnRift", "AIType"});
+}
+
 } // namespace
 
-std::vector<FRepPropertyDef> QtlVariantChannelElements()
+void DeclarePawns(FRepDeclBuilder& B)
 {
-    return BuildRepDeclList("QtlVariantChannelInfoProps", 1, QtlVariantChannelInfoPropsRows,
-                            QtlVariantChannelInfoPropsSources);
-}
+    using T = EReplicatedClassTrait;
+    const auto& Actor = B.List("ActorProps");
+    const auto& VariantChannels =
+        B.Own("QtlVariantChannelInfoProps", BuildRepDeclList("QtlVariantChannelInfoProps", 1,
+                                                             QtlVariantChannelInfoPropsRows,
+                                                             QtlVariantChannelInfoPropsSources));
+    const FRepDeclElements PawnElements[] = {{"CosmeticLoadout.CharacterVariantChannels", &VariantChannels}};
+    const auto& Pawn =
+        B.Join("PawnProps", Actor, BuildRepDeclList("PawnProps", 16, PawnPropsRows, PawnPropsSources, PawnElements));
+    const auto& Mech = B.Join("MechProps", Pawn, BuildRepDeclList("MechProps", 187, MechPropsRows, MechPropsSources));
+    const auto& RaduriPawn =
+        B.Join("RaduriPawnProps", NativeRepLayouts::HandlePrefix(Pawn, 86),
+               BuildRepDeclList("RaduriPawnProps", 87, RaduriPawnPropsRows, RaduriPawnPropsSources));
 
-std::vector<FRepPropertyDef> PawnOwn(const std::vector<FRepPropertyDef>& VariantChannels)
-{
-    const FRepDeclElements Elements[] = {{"CosmeticLoadout.CharacterVariantChannels", &VariantChannels}};
-    return BuildRepDeclList("PawnProps", 16, PawnPropsRows, PawnPropsSources, Elements);
-}
-
-std::vector<FRepPropertyDef> MechOwn()
-{
-    return BuildRepDeclList("MechProps", 187, MechPropsRows, MechPropsSources);
-}
-
-std::vector<FRepPropertyDef> RaduriPawnOwn()
-{
-    return BuildRepDeclList("RaduriPawnProps", 87, RaduriPawnPropsRows, RaduriPawnPropsSources);
+    B.Class(ReplicatedClassDecl<APawn, AActor>(
+        FReplicatedClassDecl{.bSubclassesShare = true,
+                             .Layout = &B.Layout("Pawn", NativeRepLayouts::HandlePrefix(Mech, 232), 232),
+                             .InitialSet = &PawnInitialSet}
+            .With(T::Pawn)
+            .With(T::DistanceScaled)
+            .With(T::MovedByOwner)
+            .With(T::QuietOpenLog)));
+    // The mech refers to its ability-system component, which the client can
+    // resolve only once it holds the mech (MECH_ASC_REF_DELAY "0" sends the
+    // reference at once).
+    B.Class(ReplicatedClassDecl<AZorvMechVehicle, APawn>(
+        {.Layout = &B.Layout("Mech", Mech, 240),
+         .InitialSet = &MechInitialSet,
+         .RefHeldUntilAcked = "OverrideAbilitySystemComponent",
+         .RefHoldOn = [](const AActor& Actor) {
+             return Actor.WorldOptions()[ActorChannelSettings::MechAscRefDelay];
+         }}));
+    B.Class(ReplicatedClassDecl<AZorvRaduriPawn, APawn>(
+        {.Layout = &B.Layout("RaduriPawn", RaduriPawn, 108), .InitialSet = &RaduriPawnInitialSet}));
 }
 
 } // namespace vorel::RepDecl

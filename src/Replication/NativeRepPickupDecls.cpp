@@ -1,9 +1,13 @@
 // The pickup: its own entries in the client's handle order and the value
 // source of every modelled entry. The item entry's members are read through
 // NativeRepLayouts::Entry, which fails for a pickup without one.
+#include "Channels/Actor/ActorChannelSettings.h"
 #include "Replication/NativeRepDecl.h"
 
+#include "Channels/Actor/ReplicatedPropertySet.h"
+#include "Core/ErederIzuravi.h"
 #include "Game/Items/ZorvPickup.h"
+#include "Replication/InitialSetGroups.h"
 #include "Replication/NativeRepLayouts.h"
 #include "World/Pawn.h"
 
@@ -105,11 +109,51 @@ const FRepDeclSource PickupPropsSources[] = {
     VOREL_REP_BYTE("bServerStoppedSimulation", AZorvPickup, Self.bServerStoppedSimulation),
 };
 
+
+void PickupInitialSet(FReplicatedPropertySet& Set, const AActor& Actor)
+{
+    Set.AddAll({"RemoteRole",
+                "Role",
+                "PrimaryPickupItemEntry.Count",
+                "PrimaryPickupItemEntry.ItemDefinition",
+                "PrimaryPickupItemEntry.OrderIndex",
+                "PrimaryPickupItemEntry.Durability",
+                "PrimaryPickupItemEntry.Level",
+                "PrimaryPickupItemEntry.LoadedAmmo",
+                "PrimaryPickupItemEntry.ItemGuid.A",
+                "PrimaryPickupItemEntry.ItemGuid.B",
+                "PrimaryPickupItemEntry.ItemGuid.C",
+                "PrimaryPickupItemEntry.ItemGuid.D",
+                "PrimaryPickupItemEntry.StateValues",
+                "PrimaryPickupItemEntry.AlterationInstances",
+                "PrimaryPickupItemEntry.GenericAttributeValues",
+                "PickupLocationData.LootInitialPosition",
+                "PickupLocationData.LootFinalPosition",
+                "PickupLocationData.FinalTossRestLocation",
+                "PickupLocationData.TossState",
+                "PickupLocationData.PickupTarget",
+                "PickupLocationData.ItemOwner",
+                "PickupLocationData.FlyTime",
+                "PickupLocationData.StartDirection",
+                "PickupLocationData.bPlayPickupSound",
+                "bTossedFromContainer",
+                "bServerStoppedSimulation",
+                "bPickedUp"});
+    if (Actor.bReplicateMovement && Actor.WorldOptions()[ActorChannelSettings::PickupReplicateMovement])
+        InitialSetGroups::MovementPair(Set);
+}
+
+float PickupFrequencyCap(const AActor&) { return 10.0f; }
+
 } // namespace
 
-std::vector<FRepPropertyDef> PickupOwn()
+void DeclarePickups(FRepDeclBuilder& B)
 {
-    return BuildRepDeclList("PickupProps", 16, PickupPropsRows, PickupPropsSources);
+    const auto& Pickup = B.Join("PickupProps", B.List("ActorProps"),
+                                BuildRepDeclList("PickupProps", 16, PickupPropsRows, PickupPropsSources));
+    B.Class(ReplicatedClassDecl<AZorvPickup, AActor>({.Layout = &B.Layout("Pickup", Pickup, 56),
+                                                      .InitialSet = &PickupInitialSet,
+                                                      .FrequencyCap = &PickupFrequencyCap}));
 }
 
 } // namespace vorel::RepDecl

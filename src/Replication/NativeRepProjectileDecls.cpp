@@ -1,9 +1,13 @@
 // The projectile and its towing-hook, exploding-arrow and dynamite forms:
 // their own entries in the client's handle order and the value source of
 // every modelled entry.
+#include "Channels/Actor/ActorChannelSettings.h"
 #include "Replication/NativeRepDecl.h"
 
+#include "Channels/Actor/ReplicatedPropertySet.h"
+#include "Core/ErederIzuravi.h"
 #include "Game/Weapons/ZorvProjectileBase.h"
+#include "Replication/InitialSetGroups.h"
 
 namespace vorel::RepDecl
 {
@@ -74,26 +78,70 @@ const FRepDeclSource TntProjectilePropsSources[] = {
     VOREL_REP_FLOAT("DetonationTime", AZorvProjectileBase, Self.DetonationTime),
 };
 
+
+const FRepLayout& ProjectileLayout(const AActor& Actor)
+{
+    static const FRepLayout& Plain = NativeRepLayouts::Tables().Layout("Projectile");
+    static const FRepLayout& Towhook = NativeRepLayouts::Tables().Layout("TowhookProjectile");
+    static const FRepLayout& ExplodingArrow = NativeRepLayouts::Tables().Layout("ExplodingArrow");
+    static const FRepLayout& Tnt = NativeRepLayouts::Tables().Layout("TntProjectile");
+    const auto& Projectile = static_cast<const AZorvProjectileBase&>(Actor);
+    if (Projectile.OwningVehicle.IsValid()) return Towhook;
+    if (Projectile.IsExplodingArrow) return ExplodingArrow;
+    if (Projectile.IsTnt) return Tnt;
+    return Plain;
+}
+
+void ProjectileInitialSet(FReplicatedPropertySet& Set, const AActor& Actor)
+{
+    const auto& Projectile = static_cast<const AZorvProjectileBase&>(Actor);
+    Set.AddAll("RemoteRole", "Role", "Owner", "Instigator", "bHasExploded", "bIsBeingKilled");
+    const RErederIzuravi& Settings = Projectile.WorldOptions();
+    const std::optional<bool> Movement = Settings[ActorChannelSettings::ProjectileReplicateMovement];
+    if (Movement.value_or(Settings[ActorChannelSettings::ProjectileExactPhysics])) InitialSetGroups::MovementPair(Set);
+    // A speed or gravity of its own, and its movement when it replicates it.
+    if (Projectile.ReplicatedMaxSpeed > 0.0f) Set.Add("ReplicatedMaxSpeed");
+    if (Projectile.GravityScale != 0.0f) Set.Add("GravityScale");
+    if (Projectile.bReplicateMovement) InitialSetGroups::MovementPair(Set);
+    if (Projectile.OwningVehicle.IsValid())
+    {
+        Set.AddAll("OwningVehicle", "SimulationStoppingHit");
+        InitialSetGroups::PawnAttachment(Set, Projectile);
+    }
+    else if (Projectile.IsTnt)
+    {
+        Set.Add("DetonationTime");
+        if (Projectile.ResumeSimulationCount > 0) Set.Add("ResumeSimulationCount");
+    }
+    else if (Projectile.IsExplodingArrow && Projectile.HitLocation)
+    {
+        Set.AddAll("HitRotation", "HitLocation", "HitPlayer");
+    }
+}
+
 } // namespace
 
-std::vector<FRepPropertyDef> ProjectileOwn()
+void DeclareProjectiles(FRepDeclBuilder& B)
 {
-    return BuildRepDeclList("ProjectileProps", 16, ProjectilePropsRows, ProjectilePropsSources);
-}
-
-std::vector<FRepPropertyDef> TowhookProjectileOwn()
-{
-    return BuildRepDeclList("TowhookProjectileProps", 26, TowhookProjectilePropsRows, TowhookProjectilePropsSources);
-}
-
-std::vector<FRepPropertyDef> ExplodingArrowOwn()
-{
-    return BuildRepDeclList("ExplodingArrowProps", 26, ExplodingArrowPropsRows, ExplodingArrowPropsSources);
-}
-
-std::vector<FRepPropertyDef> TntProjectileOwn()
-{
-    return BuildRepDeclList("TntProjectileProps", 26, TntProjectilePropsRows, TntProjectilePropsSources);
+    const auto& Projectile = B.Join("ProjectileProps", B.List("ActorProps"),
+                                    BuildRepDeclList("ProjectileProps", 16, ProjectilePropsRows,
+                                                     ProjectilePropsSources));
+    const auto& Towhook =
+        B.Join("TowhookProjectileProps", Projectile,
+               BuildRepDeclList("TowhookProjectileProps", 26, TowhookProjectilePropsRows,
+                                TowhookProjectilePropsSources));
+    const auto& ExplodingArrow =
+        B.Join("ExplodingArrowProps", Projectile,
+               BuildRepDeclList("ExplodingArrowProps", 26, ExplodingArrowPropsRows, ExplodingArrowPropsSources));
+    const auto& Tnt = B.Join("TntProjectileProps", Projectile,
+                             BuildRepDeclList("TntProjectileProps", 26, TntProjectilePropsRows,
+                                              TntProjectilePropsSources));
+    B.Layout("Projectile", Projectile, 25);
+    B.Layout("TowhookProjectile", Towhook, 33);
+    B.Layout("ExplodingArrow", ExplodingArrow, 30);
+    B.Layout("TntProjectile", Tnt, 27);
+    B.Class(ReplicatedClassDecl<AZorvProjectileBase, AActor>(
+        {.PickLayout = &ProjectileLayout, .InitialSet = &ProjectileInitialSet}));
 }
 
 } // namespace vorel::RepDecl

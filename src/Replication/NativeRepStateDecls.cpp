@@ -1,8 +1,12 @@
 // The player state and the game state: their own entries in the client's
 // handle order and the value source of every modelled entry.
+#include "Channels/Actor/ActorChannelSettings.h"
 #include "Replication/NativeRepDecl.h"
 
 #include "Abilities/ZorvHealthSet.h"
+#include "Channels/Actor/ReplicatedPropertySet.h"
+#include "Core/ErederIzuravi.h"
+#include "Core/ObjectKey.h"
 #include "GameModes/AircraftFlightInfo.h"
 #include "GameModes/GameState.h"
 #include "GameModes/ZorvClientAnnouncementManager.h"
@@ -15,9 +19,14 @@
 #include "GameModes/ZorvTimeOfDayManager.h"
 #include "GameModes/ZorvVolumeManager.h"
 #include "Net/UniqueNetIdRepl.h"
+#include "Replication/CustomDeltaFields.h"
+#include "Replication/FastArrayItemWriters.h"
 #include "World/PlayerState.h"
 
+#include <cmath>
+#include <optional>
 #include <span>
+#include <string>
 #include <vector>
 
 namespace vorel::RepDecl
@@ -582,28 +591,118 @@ const FRepDeclSource AircraftFlightInfoPropsSources[] = {
     VOREL_REP_FLOAT("TimeTillDropEnd", FAircraftFlightInfo, Self.TimeTillDropEnd),
 };
 
+
+// ---- Initial sets --------------------------------------------------------------------------
+
+void PlayerStateInitialSet(FReplicatedPropertySet& Set, const AActor& Actor)
+{
+    Set.AddAll({"RemoteRole", "Role", "UniqueId", "bHasFinishedLoading", "bHasStartedPlaying", "HeroId", "HeroType",
+                "PlayerID", "WorldPlayerId", "CharacterData.WasPartReplicatedFlags", "CharacterData.Parts[0]",
+                "CharacterData.Parts[1]", "CharacterData.Parts[2]", "CharacterData.Parts[3]",
+                "CharacterData.Parts[4]", "CharacterData.Parts[5]", "CurrentHealth", "MaxHealth", "CurrentShield",
+                "MaxShield", "DeathInfo.FinisherOrDowner", "DeathInfo.bDBNO", "DeathInfo.DeathCause",
+                "DeathInfo.Distance", "DeathInfo.bInitialized", "Place", "KillScore", "TeamKillScore", "TeamIndex",
+                "SquadId", "PlayerTeamPrivate", "bInAircraft", "bThankedBusDriver"});
+    if (Actor.WorldOptions()[ActorChannelSettings::ReplicatePlayerName]) Set.Add("PlayerNamePrivate");
+}
+
+void GameStateInitialSet(FReplicatedPropertySet& Set, const AActor&)
+{
+    Set.AddAll({"RemoteRole", "Role", "bReplicatedHasBegunPlay", "MatchState", "ZorvTimeOfDayManager", "WorldManager",
+                "ReplicatedWorldTimeSeconds", "GameModeClass", "WarmupCountdownStartTime", "WarmupCountdownEndTime",
+                "AircraftStartTime", "TotalPlayers", "PlayersLeft", "CurrentPlaylistId", "GamePhase",
+                "CurrentPlaylistInfo.BasePlaylist", "bGameModeWillSkipAircraft", "WinningPlayerState",
+                "WinningTeam", "WinningScore", "TeamCount", "Aircrafts", "bAircraftIsLocked",
+                "FlightPathMidLine.FlightStartLocation", "FlightPathMidLine.FlightStartRotation",
+                "FlightPathMidLine.FlightSpeed", "FlightPathMidLine.TimeTillFlightEnd",
+                "FlightPathMidLine.TimeTillDropStart", "FlightPathMidLine.TimeTillDropEnd", "TeamFlightPaths",
+                "AdditionalPlaylistLevelsStreamed", "SafeZonesStartTime", "SafeZoneIndicator", "SafeZonePhase",
+                "PoiManager", "AnnouncementManager", "SpecialActorData", "ReplOverrideData", "VolumeManager",
+                "MapInfo", "DefaultGliderRedeployCanRedeploy", "DefaultRedeployGliderLateralVelocityMult",
+                "DefaultRedeployGliderHeightLimit", "DefaultParachuteDeployTraceForGroundDistance"});
+}
+
+// ---- Frequency caps ------------------------------------------------------------------------
+
+float PlayerStateFrequencyCap(const AActor& Actor)
+{
+    const float Value = Actor.WorldOptions()[ActorChannelSettings::PlayerStateFrequency];
+    return std::isfinite(Value) ? Value : ActorChannelSettings::PlayerStateFrequency.DefaultValue();
+}
+
+float GameStateFrequencyCap(const AActor&) { return 10.0f; }
+
+// ---- Custom-delta fields -------------------------------------------------------------------
+
+// The playlist last sent as a field on a channel, and the one riding in a
+// bunch not yet known to be sent.
+struct FGameStatePlaylistSent
+{
+    FObjectKey Sent;
+    FObjectKey Pending;
+};
+
+bool GameStateCustomDelta(FCustomDeltaSink& Sink, const AActor& Actor, FGameStatePlaylistSent& Playlists)
+{
+    const auto& GameState = static_cast<const AGameState&>(Actor);
+    bool bWritten = false;
+    if (!GameState.GameMemberInfoArray.Items.empty())
+        bWritten = WriteFastArrayField(Sink, "GameMemberInfoArray", GameState.GameMemberInfoArray,
+                                       &FFastArrayItemWriters::WriteGameMemberInfo, nullptr);
+    UObject* Playlist = GameState.CurrentPlaylistInfo.BasePlaylist;
+    if (Playlist != nullptr && FObjectKey(Playlist) != Playlists.Sent &&
+        Actor.WorldOptions()[ActorChannelSettings::PlaylistCustomDelta])
+    {
+        const bool bPlaylist = Sink.WriteField("CurrentPlaylistInfo", [&](FRepWriter& Field) {
+            FFastArraySerializerWriter::WritePlaylistPropertyArrayDelta(Field, Playlist);
+            return true;
+        });
+        if (bPlaylist)
+        {
+            Playlists.Pending = FObjectKey(Playlist);
+            return true;
+        }
+    }
+    return bWritten;
+}
+
+void GameStateCustomDeltaCommitted(FGameStatePlaylistSent& Playlists, bool bSent)
+{
+    if (bSent && Playlists.Pending.IsSet()) Playlists.Sent = Playlists.Pending;
+    Playlists.Pending = FObjectKey();
+}
+
 } // namespace
 
-std::vector<FRepPropertyDef> PlayerStateOwn()
+void DeclareStates(FRepDeclBuilder& B)
 {
-    return BuildRepDeclList("PlayerStateProps", 16, PlayerStatePropsRows, PlayerStatePropsSources);
-}
+    using T = EReplicatedClassTrait;
+    const auto& Actor = B.List("ActorProps");
+    const auto& PlayerState = B.Join("PlayerStateProps", Actor,
+                                     BuildRepDeclList("PlayerStateProps", 16, PlayerStatePropsRows,
+                                                      PlayerStatePropsSources));
+    const auto& Names =
+        B.Own("NameElementProps", BuildRepDeclList("NameElementProps", 1, NameElementPropsRows, NameElementPropsSources));
+    const auto& FlightPaths = B.Own("AircraftFlightInfoProps",
+                                    BuildRepDeclList("AircraftFlightInfoProps", 1, AircraftFlightInfoPropsRows,
+                                                     AircraftFlightInfoPropsSources));
+    const FRepDeclElements GameStateElements[] = {{"AdditionalPlaylistLevelsStreamed", &Names},
+                                                  {"TeamFlightPaths", &FlightPaths}};
+    const auto& GameState =
+        B.Join("GameStateProps", Actor,
+               BuildRepDeclList("GameStateProps", 16, GameStatePropsRows, GameStatePropsSources, GameStateElements));
 
-std::vector<FRepPropertyDef> NameElements()
-{
-    return BuildRepDeclList("NameElementProps", 1, NameElementPropsRows, NameElementPropsSources);
-}
-
-std::vector<FRepPropertyDef> AircraftFlightInfoElements()
-{
-    return BuildRepDeclList("AircraftFlightInfoProps", 1, AircraftFlightInfoPropsRows, AircraftFlightInfoPropsSources);
-}
-
-std::vector<FRepPropertyDef> GameStateOwn(const std::vector<FRepPropertyDef>& Names,
-                                          const std::vector<FRepPropertyDef>& FlightPaths)
-{
-    const FRepDeclElements Elements[] = {{"AdditionalPlaylistLevelsStreamed", &Names}, {"TeamFlightPaths", &FlightPaths}};
-    return BuildRepDeclList("GameStateProps", 16, GameStatePropsRows, GameStatePropsSources, Elements);
+    B.Class(ReplicatedClassDecl<APlayerState, AActor>(
+        FReplicatedClassDecl{.Layout = &B.Layout("PlayerState", PlayerState, 263),
+                             .InitialSet = &PlayerStateInitialSet,
+                             .FrequencyCap = &PlayerStateFrequencyCap}
+            .With(T::QuietOpenLog)));
+    static constexpr FCustomDeltaFields GameStateFields =
+        StatefulCustomDeltaFields<FGameStatePlaylistSent, &GameStateCustomDelta, &GameStateCustomDeltaCommitted>;
+    B.Class(ReplicatedClassDecl<AGameState, AActor>({.Layout = &B.Layout("GameState", GameState, 185),
+                                                     .InitialSet = &GameStateInitialSet,
+                                                     .FrequencyCap = &GameStateFrequencyCap,
+                                                     .CustomDelta = &GameStateFields}));
 }
 
 } // namespace vorel::RepDecl

@@ -3,14 +3,19 @@
 // seat elements, the zipline motor and health bar components and the jetpack
 // ability instance. Own entries in the client's handle order and the value
 // source of every modelled entry.
+#include "Channels/Actor/ActorChannelSettings.h"
 #include "Replication/NativeRepDecl.h"
 
 #include "Abilities/GameplayAbilityInstance.h"
 #include "Abilities/ZorvAbilitySystemComponent.h"
 #include "Abilities/ZorvHealthBarComponent.h"
+#include "Channels/Actor/ReplicatedPropertySet.h"
+#include "Core/ErederIzuravi.h"
 #include "Game/Vehicles/ZiplineMotorComponent.h"
 #include "Game/Vehicles/ZorvOrvaneVehicle.h"
 #include "Game/Vehicles/ZorvVehicleSeatComponent.h"
+#include "Replication/InitialSetGroups.h"
+#include "Replication/NativeRepLayouts.h"
 #include "World/Actor.h"
 #include "World/Pawn.h"
 
@@ -220,49 +225,73 @@ const FRepDeclSource JetpackAbilitySources[] = {
     VOREL_REP_BYTE("ServerCurrentState", UGameplayAbilityInstance, Self.ServerCurrentState),
 };
 
+
+const FRepLayout& VehicleLayout(const AActor& Actor)
+{
+    static const FRepLayout& Plain = NativeRepLayouts::Tables().Layout("Vehicle");
+    static const FRepLayout& Octopus = NativeRepLayouts::Tables().Layout("OctopusVehicle");
+    return AZorvOrvaneVehicle::IsOctopus(static_cast<const AZorvOrvaneVehicle&>(Actor)) ? Octopus : Plain;
+}
+
+void VehicleInitialSet(FReplicatedPropertySet& Set, const AActor& Actor)
+{
+    const auto& Vehicle = static_cast<const AZorvOrvaneVehicle&>(Actor);
+    Set.AddAll("RemoteRole", "Role", "Owner", "bHasDriver", "bPendingDeath");
+    if (AZorvOrvaneVehicle::IsOctopus(Vehicle))
+        Set.AddAll("ReplicatedAttachState.Component", "ReplicatedAttachState.LocalLocation",
+                   "ReplicatedAttachState.LocalNormal");
+    if (Vehicle.bReplicateMovement && Vehicle.WorldOptions()[ActorChannelSettings::VehicleTrackPosition])
+        InitialSetGroups::MovementPair(Set);
+    if (Vehicle.bFlipping)
+        Set.AddAll("CorrectTargetOrientation.UpVector", "CorrectTargetOrientation.ForwardVector",
+                   "CorrectTargetOrientation.Location");
+}
+
 } // namespace
 
-std::vector<FRepPropertyDef> VehicleOwn()
+void DeclareVehicles(FRepDeclBuilder& B)
 {
-    return BuildRepDeclList("VehicleProps", 16, VehiclePropsRows, VehiclePropsSources);
-}
+    using T = EReplicatedClassTrait;
+    const auto& Vehicle = B.Join("VehicleProps", B.List("ActorProps"),
+                                 BuildRepDeclList("VehicleProps", 16, VehiclePropsRows, VehiclePropsSources));
+    const auto& Octopus =
+        B.Join("OctopusVehicleProps", Vehicle,
+               BuildRepDeclList("OctopusVehicleProps", 53, OctopusVehiclePropsRows, OctopusVehiclePropsSources));
+    const auto& AbilitySystem =
+        B.Own("AbilitySystemComponentProps", BuildRepDeclList("AbilitySystemComponentProps", 1,
+                                                              AbilitySystemComponentPropsRows,
+                                                              AbilitySystemComponentPropsSources));
+    const auto& Seats = B.Own("VehicleSeatProps",
+                              BuildRepDeclList("VehicleSeatProps", 1, VehicleSeatPropsRows, VehicleSeatPropsSources));
+    const FRepDeclElements SeatElements[] = {{"PlayerSlots", &Seats}};
+    const auto& SeatComponent =
+        B.Own("VehicleSeatComponentProps", BuildRepDeclList("VehicleSeatComponentProps", 1,
+                                                            VehicleSeatComponentPropsRows,
+                                                            VehicleSeatComponentPropsSources, SeatElements));
 
-std::vector<FRepPropertyDef> OctopusVehicleOwn()
-{
-    return BuildRepDeclList("OctopusVehicleProps", 53, OctopusVehiclePropsRows, OctopusVehiclePropsSources);
-}
+    B.Layout("Vehicle", Vehicle, 52);
+    B.Layout("OctopusVehicle", Octopus, 57);
+    B.Layout("AbilitySystemComponent", AbilitySystem, 28);
+    B.Layout("VehicleSeatComponent", SeatComponent, 3);
+    B.Layout("ZiplineMotorComponent",
+             B.Own("ZiplineMotorComponentProps", BuildRepDeclList("ZiplineMotorComponent", 1,
+                                                                  ZiplineMotorComponentLayoutRows,
+                                                                  ZiplineMotorComponentSources)),
+             14);
+    B.Layout("HealthBarComponent",
+             B.Own("HealthBarComponentProps", BuildRepDeclList("HealthBarComponent", 1, HealthBarComponentLayoutRows,
+                                                               HealthBarComponentSources)),
+             15);
+    B.Layout("JetpackAbility",
+             B.Own("JetpackAbilityProps",
+                   BuildRepDeclList("JetpackAbility", 1, JetpackAbilityLayoutRows, JetpackAbilitySources)),
+             2);
 
-std::vector<FRepPropertyDef> AbilitySystemComponentOwn()
-{
-    return BuildRepDeclList("AbilitySystemComponentProps", 1, AbilitySystemComponentPropsRows,
-                            AbilitySystemComponentPropsSources);
-}
-
-std::vector<FRepPropertyDef> VehicleSeatElements()
-{
-    return BuildRepDeclList("VehicleSeatProps", 1, VehicleSeatPropsRows, VehicleSeatPropsSources);
-}
-
-std::vector<FRepPropertyDef> VehicleSeatComponentOwn(const std::vector<FRepPropertyDef>& Seats)
-{
-    const FRepDeclElements Elements[] = {{"PlayerSlots", &Seats}};
-    return BuildRepDeclList("VehicleSeatComponentProps", 1, VehicleSeatComponentPropsRows,
-                            VehicleSeatComponentPropsSources, Elements);
-}
-
-std::vector<FRepPropertyDef> ZiplineMotorComponentOwn()
-{
-    return BuildRepDeclList("ZiplineMotorComponent", 1, ZiplineMotorComponentLayoutRows, ZiplineMotorComponentSources);
-}
-
-std::vector<FRepPropertyDef> HealthBarComponentOwn()
-{
-    return BuildRepDeclList("HealthBarComponent", 1, HealthBarComponentLayoutRows, HealthBarComponentSources);
-}
-
-std::vector<FRepPropertyDef> JetpackAbilityOwn()
-{
-    return BuildRepDeclList("JetpackAbility", 1, JetpackAbilityLayoutRows, JetpackAbilitySources);
+    // The driver's client moves the vehicle, and it is updated less often far away.
+    B.Class(ReplicatedClassDecl<AZorvOrvaneVehicle, AActor>(
+        FReplicatedClassDecl{.PickLayout = &VehicleLayout, .InitialSet = &VehicleInitialSet}
+            .With(T::DistanceScaled)
+            .With(T::MovedByOwner)));
 }
 
 } // namespace vorel::RepDecl

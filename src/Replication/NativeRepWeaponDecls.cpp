@@ -5,9 +5,12 @@
 // handles.
 #include "Replication/NativeRepDecl.h"
 
+#include "Channels/Actor/ReplicatedPropertySet.h"
 #include "Game/Creative/ZorvCreativeMoveTool.h"
 #include "Game/Items/ZorvDecoTool.h"
 #include "Game/Items/ZorvWeapon.h"
+#include "Game/Vehicles/ZorvMechVehicle.h"
+#include "Replication/InitialSetGroups.h"
 #include "Replication/NativeRepLayouts.h"
 
 namespace vorel::RepDecl
@@ -109,31 +112,112 @@ const FRepDeclSource OstrichWeaponPropsSources[] = {
     VOREL_REP_BYTE("bRocketsOnCooldown", AZorvWeapon, Self.bRocketsOnCooldown),
 };
 
+
+// What a weapon is mounted on: a vehicle changes its layout and its set, the
+// mech's rockets more so.
+enum class EWeaponMount : uint8_t
+{
+    None,
+    Vehicle,
+    Mech,
+};
+
+EWeaponMount WeaponMountOf(const AZorvWeapon& Weapon)
+{
+    const AActor* Host = Weapon.HostVehicleCachedActor.Get();
+    if (Host == nullptr) return EWeaponMount::None;
+    static const FReplicatedClass* const Mech = RegisteredClass(typeid(AZorvMechVehicle));
+    return &ReplicatedClassOf(*Host) == Mech ? EWeaponMount::Mech : EWeaponMount::Vehicle;
+}
+
+const FRepLayout& WeaponLayout(const AActor& Actor)
+{
+    static const FRepLayout& Plain = NativeRepLayouts::Tables().Layout("Weapon");
+    static const FRepLayout& Mounted = NativeRepLayouts::Tables().Layout("VehicleWeapon");
+    static const FRepLayout& Rockets = NativeRepLayouts::Tables().Layout("OstrichWeapon");
+    switch (WeaponMountOf(static_cast<const AZorvWeapon&>(Actor)))
+    {
+    case EWeaponMount::None: return Plain;
+    case EWeaponMount::Vehicle: return Mounted;
+    case EWeaponMount::Mech: return Rockets;
+    }
+    return Plain;
+}
+
+void WeaponInitialSet(FReplicatedPropertySet& Set, const AActor& Actor)
+{
+    const auto& Weapon = static_cast<const AZorvWeapon&>(Actor);
+    InitialSetGroups::WeaponPrefix(Set);
+    const EWeaponMount Mount = WeaponMountOf(Weapon);
+    if (Mount == EWeaponMount::Mech)
+        Set.AddAll("AmmoCount", "bIsReloadingWeapon", "bRocketsOnCooldown", "PrimaryAbilitySpecHandle",
+                   "SecondaryAbilitySpecHandle", "ReloadAbilitySpecHandle",
+                   "MountedWeaponInfoRepped.HostVehicleCachedActor",
+                   "MountedWeaponInfoRepped.HostVehicleSeatIndexCached");
+    else if (Mount == EWeaponMount::Vehicle)
+        Set.AddAll("AmmoCount", "bIsReloadingWeapon", "PrimaryAbilitySpecHandle", "ReloadAbilitySpecHandle",
+                   "MountedWeaponInfoRepped.HostVehicleCachedActor",
+                   "MountedWeaponInfoRepped.HostVehicleSeatIndexCached");
+    else if (Weapon.BuildingMetadata != nullptr || Weapon.EditActor.IsValid())
+        Set.AddAll("AmmoCount", "bIsReloadingWeapon", "PrimaryAbilitySpecHandle", "ReloadAbilitySpecHandle",
+                   "DefaultMetadata/EditActor");
+    else if (Weapon.SecondaryAbilityHandle < 0)
+        Set.AddAll("AmmoCount", "bIsReloadingWeapon", "PrimaryAbilitySpecHandle", "ReloadAbilitySpecHandle");
+    else
+        Set.AddAll("AmmoCount", "bIsReloadingWeapon", "PrimaryAbilitySpecHandle", "SecondaryAbilitySpecHandle",
+                   "ReloadAbilitySpecHandle");
+}
+
+void DecoToolInitialSet(FReplicatedPropertySet& Set, const AActor& Actor)
+{
+    InitialSetGroups::WeaponPrefix(Set);
+    Set.Add("ItemDefinition");
+    if (static_cast<const AZorvDecoTool&>(Actor).TrapContextItem != nullptr) Set.Add("ContextTrapItemDefinition");
+}
+
+void MoveToolInitialSet(FReplicatedPropertySet& Set, const AActor&)
+{
+    InitialSetGroups::WeaponPrefix(Set);
+    Set.AddAll("InteractionBehaviors", "DeleteObjectsInteractionBehavior", "bAllowGravityOnPlace");
+}
+
+float WeaponFrequencyCap(const AActor&) { return 10.0f; }
+
 } // namespace
 
-std::vector<FRepPropertyDef> WeaponOwn()
+void DeclareWeapons(FRepDeclBuilder& B)
 {
-    return BuildRepDeclList("WeaponProps", 16, WeaponPropsRows, WeaponPropsSources);
-}
+    using T = EReplicatedClassTrait;
+    const auto& Weapon = B.Join("WeaponProps", B.List("ActorProps"),
+                                BuildRepDeclList("WeaponProps", 16, WeaponPropsRows, WeaponPropsSources));
+    const std::vector<FRepPropertyDef> WeaponBase = NativeRepLayouts::HandlePrefix(Weapon, 35);
+    const auto& DecoTool = B.Join("DecoToolProps", WeaponBase,
+                                  BuildRepDeclList("DecoToolProps", 36, DecoToolPropsRows, DecoToolPropsSources));
+    const auto& MoveTool = B.Join("MoveToolProps", WeaponBase,
+                                  BuildRepDeclList("MoveToolProps", 36, MoveToolPropsRows, MoveToolPropsSources));
+    const auto& VehicleWeapon =
+        B.Join("VehicleWeaponProps", WeaponBase,
+               BuildRepDeclList("VehicleWeaponProps", 36, VehicleWeaponPropsRows, VehicleWeaponPropsSources));
+    const auto& OstrichWeapon =
+        B.Join("OstrichWeaponProps", VehicleWeapon,
+               BuildRepDeclList("OstrichWeaponProps", 41, OstrichWeaponPropsRows, OstrichWeaponPropsSources));
 
-std::vector<FRepPropertyDef> DecoToolOwn()
-{
-    return BuildRepDeclList("DecoToolProps", 36, DecoToolPropsRows, DecoToolPropsSources);
-}
+    B.Layout("Weapon", Weapon, 36);
+    const FRepLayout& DecoToolLayout = B.Layout("DecoTool", DecoTool, 38);
+    const FRepLayout& MoveToolLayout = B.Layout("MoveTool", MoveTool, 44);
+    B.Layout("VehicleWeapon", VehicleWeapon, 40);
+    B.Layout("OstrichWeapon", OstrichWeapon, 41);
 
-std::vector<FRepPropertyDef> MoveToolOwn()
-{
-    return BuildRepDeclList("MoveToolProps", 36, MoveToolPropsRows, MoveToolPropsSources);
-}
-
-std::vector<FRepPropertyDef> VehicleWeaponOwn()
-{
-    return BuildRepDeclList("VehicleWeaponProps", 36, VehicleWeaponPropsRows, VehicleWeaponPropsSources);
-}
-
-std::vector<FRepPropertyDef> OstrichWeaponOwn()
-{
-    return BuildRepDeclList("OstrichWeaponProps", 41, OstrichWeaponPropsRows, OstrichWeaponPropsSources);
+    B.Class(ReplicatedClassDecl<AZorvWeapon, AActor>(
+        FReplicatedClassDecl{.bSubclassesShare = true,
+                             .PickLayout = &WeaponLayout,
+                             .InitialSet = &WeaponInitialSet,
+                             .FrequencyCap = &WeaponFrequencyCap}
+            .With(T::Weapon)));
+    B.Class(ReplicatedClassDecl<AZorvDecoTool, AZorvWeapon>(
+        {.Layout = &DecoToolLayout, .InitialSet = &DecoToolInitialSet}));
+    B.Class(ReplicatedClassDecl<AZorvCreativeMoveTool, AZorvWeapon>(
+        {.Layout = &MoveToolLayout, .InitialSet = &MoveToolInitialSet}));
 }
 
 } // namespace vorel::RepDecl

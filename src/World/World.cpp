@@ -118,7 +118,10 @@ void UWorld::PrintCollisionSummary() const
     TerrainWalls::EnsureLoaded();
     Line += TerrainWalls::IsLoaded() ? FormatCount(TerrainWalls::SpanCount()) + " span(s)" : "NONE";
     Line += ", placed-mesh heights ";
-    Line += TerrainHeightMap::ReloadPlacedMeshGridIfChanged() ? "loaded" : "NONE";
+    // Both grids' reload checks, which load them before the first tick asks.
+    TerrainHeightMap::Landscape().ReloadIfChanged();
+    TerrainHeightMap::PlacedMeshes().ReloadIfChanged();
+    Line += TerrainHeightMap::PlacedMeshes().IsLoaded() ? "loaded" : "NONE";
     Line += ".";
     Log::Line(Line);
 }

@@ -29,8 +29,8 @@ TEST(NetDriver, ListenInitialisesAndStartsTheReceiveLoop)
     const std::string Where = Harness.Endpoint().ToString();
     EXPECT_EQ(Harness.Endpoint().Port != 0, true);
     EXPECT_TRUE(Capture.Contains("UNetDriver: collision data warmed in "));
-    // The hulls are the small generated map's, which the test binaries load.
-    EXPECT_TRUE(Capture.Contains("(landscape=False, placed-mesh grid=False, world hulls=True, build pieces=False) - "
+    // The grids and hulls are the small generated map's, which the test binaries load.
+    EXPECT_TRUE(Capture.Contains("(landscape=True, placed-mesh grid=True, world hulls=True, build pieces=False) - "
                                  "none of it will stall a tick now."));
     // The loop prints its first line from its own thread.
     Harness.PumpUntil([&] { return Capture.Contains("Started listening on " + Where); }, {});

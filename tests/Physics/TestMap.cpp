@@ -16,6 +16,10 @@ namespace
 const bool GTestMapSettings = [] {
     setenv("TERRAIN_HEIGHTMAP_HULLS", TestMapPath("TerrainHeightMap.hulls.bin").c_str(), 0);
     setenv("TERRAIN_HEIGHTMAP_TRIS", TestMapPath("TerrainHeightMap.tris.bin").c_str(), 0);
+    setenv("TERRAIN_HEIGHTMAP_LANDSCAPE", TestMapPath("TerrainHeightMap.landscape.bin").c_str(), 0);
+    setenv("TERRAIN_HEIGHTMAP", TestMapPath("TerrainHeightMap.bin").c_str(), 0);
+    setenv("TERRAIN_HEIGHTMAP_MESHES", TestMapPath("TerrainHeightMap.meshes.bin").c_str(), 0);
+    setenv("TERRAIN_HEIGHTMAP_WALLS", TestMapPath("TerrainHeightMap.walls.bin").c_str(), 0);
     return true;
 }();
 } // namespace

@@ -20,5 +20,11 @@ inline constexpr int32_t TestMapPlacements = 88;
 inline constexpr int32_t TestMapHubShapes = 3;
 inline constexpr int32_t TestMapHubPlacements = 4;
 inline constexpr int32_t TestMapTriangles = 396;
+// Its landscape components (the hub's one apart), baked wall spans and complex
+// meshes (one per kit piece).
+inline constexpr int32_t TestMapLandscapeComponents = 110;
+inline constexpr int32_t TestMapHubLandscapeComponents = 1;
+inline constexpr int32_t TestMapWallSpans = 301;
+inline constexpr int32_t TestMapComplexMeshes = 48;
 
 } // namespace vorel::test

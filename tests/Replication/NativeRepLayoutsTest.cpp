@@ -293,11 +293,11 @@ TEST(NativeRepLayouts, EveryLayoutIsCheckedAndIndexed)
 
 TEST(NativeRepLayouts, HandleCountAndPrefixCutAtEntryBoundaries)
 {
-    const auto& Actor = NativeRepLayouts::Tables().ActorProps;
+    const auto& Actor = NativeRepLayouts::Tables().List("ActorProps");
     ASSERT_EQ(Actor.size(), 10u);
     EXPECT_EQ(NativeRepLayouts::HandleCount(Actor[6]), 6); // AttachmentReplication
     const FRepPropertyDef* CreativeIslands = nullptr;
-    for (const FRepPropertyDef& Def : NativeRepLayouts::Tables().PlayerControllerProps)
+    for (const FRepPropertyDef& Def : NativeRepLayouts::Tables().List("PlayerControllerProps"))
         if (Def.Name == "CreativeIslands") CreativeIslands = &Def;
     ASSERT_NE(CreativeIslands, nullptr);
     EXPECT_EQ(CreativeIslands->Children.size(), 7u);
@@ -424,9 +424,9 @@ TEST(NativeRepLayouts, OwnEntriesAddUpToTheDeclaredCounts)
     EXPECT_EQ(Counts.ByteEnums, 38);
     EXPECT_EQ(Counts.StructArrays, 17);
     EXPECT_EQ(NativeRepLayouts::Layouts().size(), 80u);
-    EXPECT_EQ(NativeRepLayouts::Tables().MovementSetReservedNames.size(), 90u);
-    EXPECT_EQ(NativeRepLayouts::Tables().MovementSetReservedNames.front().Name, "WalkSpeed.BaseValue");
-    EXPECT_EQ(NativeRepLayouts::Tables().MovementSetReservedNames.back().Name, "VehicleGravityZScale.UnclampedCurrentValue");
+    EXPECT_EQ(NativeRepLayouts::Tables().List("MovementSetReservedNames").size(), 90u);
+    EXPECT_EQ(NativeRepLayouts::Tables().List("MovementSetReservedNames").front().Name, "WalkSpeed.BaseValue");
+    EXPECT_EQ(NativeRepLayouts::Tables().List("MovementSetReservedNames").back().Name, "VehicleGravityZScale.UnclampedCurrentValue");
 }
 
 namespace

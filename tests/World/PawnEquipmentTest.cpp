@@ -238,41 +238,52 @@ TEST(PawnGlider, AForcedGliderShowsOpenAfterAQuarterSecondAndIsCorrectedOnce)
 namespace
 {
 
-// Lays a flat stand-in ground for one test and takes it away after.
-struct FGliderFlatGround
+// Two sites of the small generated map: open town ground, and a roof standing
+// well above the ground around it. Their heights come from its grids.
+constexpr float OpenX = 35100.0f;
+constexpr float OpenY = -25600.0f;
+constexpr float RoofX = 35100.0f;
+constexpr float RoofY = -23500.0f;
+
+float SurfaceAt(float X, float Y)
 {
-    explicit FGliderFlatGround(float Height) { TerrainHeightMap::SetFlatGround(Height); }
-    ~FGliderFlatGround() { TerrainHeightMap::SetFlatGround(std::nullopt); }
-};
+    const std::optional<float> Surface = TerrainHeightMap::GetSurfaceUnder(X, Y, 48.0f, 1.0e6f, 0.0f);
+    EXPECT_TRUE(Surface.has_value()) << X << ", " << Y;
+    return Surface.value_or(0.0f);
+}
 
 } // namespace
 
 TEST(PawnGlider, AutoDeployOpensTheGliderWithinTheDeployDistanceOfTheGround)
 {
+    const float Open = SurfaceAt(OpenX, OpenY);
+    const std::optional<float> Landscape = TerrainHeightMap::LandscapeAt(RoofX, RoofY);
+    ASSERT_TRUE(Landscape.has_value());
+    const float Roof = SurfaceAt(RoofX, RoofY);
+    ASSERT_GT(Roof, *Landscape + 500.0f);
     struct FCase
     {
         const char* What;
-        float Ground;
+        bool bOnRoof;
         float PawnZ;
         bool bFromBus;
         bool bForced;
     };
     const FCase Cases[] = {
-        {"far above the ground", 0.0f, 12000.0f, true, false},
-        {"just inside the distance", 0.0f, 9999.0f, true, true},
-        {"exactly at the distance", 0.0f, 10000.0f, true, true},
-        {"a raised ground counts from its own height", 500.0f, 10400.0f, true, true},
-        {"a raised ground puts the pawn out of reach", 500.0f, 10600.0f, true, false},
-        {"a skydive that did not start from the bus", 0.0f, 5000.0f, false, false},
+        {"far above the ground", false, Open + 12000.0f, true, false},
+        {"just inside the distance", false, Open + 9999.0f, true, true},
+        {"exactly at the distance", false, Open + 10000.0f, true, true},
+        {"a roof counts from its own height", true, *Landscape + 10400.0f, true, true},
+        {"a roof puts the pawn out of reach", true, Roof + 10100.0f, true, false},
+        {"a skydive that did not start from the bus", false, Open + 5000.0f, false, false},
     };
     for (const FCase& Case : Cases)
     {
         SCOPED_TRACE(Case.What);
-        FGliderFlatGround Ground(Case.Ground);
         auto World = MakeWorldForTest({{"GLIDER_AUTO_DEPLOY", "1"}});
         FEquipPlayer Player = EquipSpawnPlayer(*World);
         APawn* Pawn = Player.Pawn;
-        Pawn->SetActorLocation(FVector{100.0f, 200.0f, Case.PawnZ});
+        Pawn->SetActorLocation(Case.bOnRoof ? FVector{RoofX, RoofY, Case.PawnZ} : FVector{OpenX, OpenY, Case.PawnZ});
         Pawn->bIsSkydiving = true;
         Pawn->bIsSkydivingFromBus = Case.bFromBus;
         World->Tick(0.1f);
@@ -291,7 +302,8 @@ TEST(PawnGlider, AutoDeployOpensTheGliderWithinTheDeployDistanceOfTheGround)
 
 TEST(PawnGlider, WithoutAnyGroundUnderThePawnNothingIsForced)
 {
-    TerrainHeightMap::SetFlatGround(std::nullopt);
+    // Far outside the small map: no grid cell, no landscape, no shape.
+    ASSERT_FALSE(TerrainHeightMap::GetSurfaceUnder(0.0f, 0.0f, 48.0f, 300.0f, 128.0f).has_value());
     auto World = MakeWorldForTest({{"GLIDER_AUTO_DEPLOY", "1"}});
     FEquipPlayer Player = EquipSpawnPlayer(*World);
     APawn* Pawn = Player.Pawn;

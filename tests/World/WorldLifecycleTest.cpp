@@ -184,8 +184,9 @@ TEST(WorldLifecycle, AListeningWorldOnTheGeneratedMapPrintsItsCollisionCounts)
     EXPECT_TRUE(Capture.Contains("World collision: hulls " +
                                  std::to_string(test::TestMapShapes + test::TestMapHubShapes) + " shape(s) x " +
                                  std::to_string(test::TestMapPlacements + test::TestMapHubPlacements) +
-                                 " placement(s), voxel walls NONE, placed-mesh heights NONE."));
-    EXPECT_TRUE(Capture.Contains(", world hulls=True, "));
+                                 " placement(s), voxel walls " + std::to_string(test::TestMapWallSpans) +
+                                 " span(s), placed-mesh heights loaded."));
+    EXPECT_TRUE(Capture.Contains("(landscape=True, placed-mesh grid=True, world hulls=True, "));
     World->DisposeAsync().get();
 }
 

@@ -16,6 +16,8 @@ class FBakeBytes
 public:
     void Magic(std::string_view Four) { Bytes.insert(Bytes.end(), Four.begin(), Four.end()); }
     void Int32(int32_t Value) { Raw32(uint32_t(Value)); }
+    void Int16(int16_t Value) { Raw16(uint16_t(Value)); }
+    void UInt16(uint16_t Value) { Raw16(Value); }
     void Float(double Value)
     {
         const float Narrow = float(Value);
@@ -36,6 +38,11 @@ public:
     void WriteTo(const std::string& Path) const;
 
 private:
+    void Raw16(uint16_t Value)
+    {
+        Bytes.push_back(char(Value & 0xFF));
+        Bytes.push_back(char(Value >> 8));
+    }
     void Raw32(uint32_t Value)
     {
         for (int Shift = 0; Shift < 32; Shift += 8) Bytes.push_back(char((Value >> Shift) & 0xFF));

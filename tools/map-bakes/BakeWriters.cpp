@@ -24,6 +24,20 @@ void PutTransform(FBakeBytes& Out, const FMapVec& Translation, const FMapQuat& R
     Out.Float(Rotation.W);
     PutVector(Out, Scale);
 }
+
+// The mesh list the triangle and complex bakes share: a count, then each
+// mesh's vertices and its triangles' vertex indices.
+void PutMeshes(FBakeBytes& Out, std::span<const FTriangleMesh> Meshes)
+{
+    Out.Int32(int32_t(Meshes.size()));
+    for (const FTriangleMesh& Mesh : Meshes)
+    {
+        Out.Int32(int32_t(Mesh.Vertices.size()));
+        for (const FMapVec& Vertex : Mesh.Vertices) PutVector(Out, Vertex);
+        Out.Int32(int32_t(Mesh.Indices.size()));
+        for (const int32_t Index : Mesh.Indices) Out.Int32(Index);
+    }
+}
 } // namespace
 
 FBakeBytes HullBake(const FHullSet& Set)
@@ -86,20 +100,78 @@ FBakeBytes TriangleBake(const FTriangleSet& Set)
 {
     FBakeBytes Out;
     Out.Magic("THMT");
-    Out.Int32(int32_t(Set.Meshes.size()));
-    for (const FTriangleMesh& Mesh : Set.Meshes)
-    {
-        Out.Int32(int32_t(Mesh.Vertices.size()));
-        for (const FMapVec& Vertex : Mesh.Vertices) PutVector(Out, Vertex);
-        Out.Int32(int32_t(Mesh.Indices.size()));
-        for (const int32_t Index : Mesh.Indices) Out.Int32(Index);
-    }
+    PutMeshes(Out, Set.Meshes);
     Out.Int32(int32_t(Set.Placements.size()));
     for (const FTrianglePlacement& Placement : Set.Placements)
     {
         Out.Int32(Placement.Mesh);
         PutTransform(Out, Placement.Translation, Placement.Rotation, Placement.Scale);
     }
+    return Out;
+}
+
+FBakeBytes LandscapeBake(std::span<const FLandscapeComponent> Components)
+{
+    FBakeBytes Out;
+    Out.Magic("THLC");
+    Out.Int32(int32_t(Components.size()));
+    for (const FLandscapeComponent& Component : Components)
+    {
+        PutVector(Out, Component.Location);
+        Out.Float(Component.Rotation.X);
+        Out.Float(Component.Rotation.Y);
+        Out.Float(Component.Rotation.Z);
+        Out.Float(Component.Rotation.W);
+        PutVector(Out, Component.Scale);
+        Out.Int32(Component.Size);
+        if (Component.Heights.size() != size_t(Component.Size) * size_t(Component.Size))
+            throw std::logic_error("map bakes: a landscape component's heights do not fill it");
+        for (const uint16_t Height : Component.Heights) Out.UInt16(Height);
+    }
+    return Out;
+}
+
+FBakeBytes HeightGridBake(const FHeightGrid& Grid)
+{
+    FBakeBytes Out;
+    Out.Magic("THM1");
+    Out.Float(Grid.OriginX);
+    Out.Float(Grid.OriginY);
+    Out.Float(Grid.CellSize);
+    Out.Int32(Grid.Width);
+    Out.Int32(Grid.Height);
+    if (Grid.Cells.size() != size_t(Grid.Width) * size_t(Grid.Height))
+        throw std::logic_error("map bakes: a height grid's cells do not fill it");
+    for (const int16_t Cell : Grid.Cells) Out.Int16(Cell);
+    return Out;
+}
+
+FBakeBytes WallBake(const FWallMap& Walls)
+{
+    FBakeBytes Out;
+    Out.Magic("THMW");
+    Out.Float(Walls.OriginX);
+    Out.Float(Walls.OriginY);
+    Out.Float(FWallMap::Cell);
+    Out.Int32(Walls.Width);
+    Out.Int32(Walls.Height);
+    Out.Int32(int32_t(Walls.Spans.size()));
+    for (const FWallSpan& Span : Walls.Spans)
+    {
+        Out.Int32(Span.Cell);
+        Out.Int16(Span.Bottom);
+        Out.Int16(Span.Top);
+    }
+    return Out;
+}
+
+FBakeBytes ComplexBake(const FComplexSet& Set)
+{
+    FBakeBytes Out;
+    Out.Magic("THMC");
+    PutMeshes(Out, Set.Meshes);
+    Out.Int32(int32_t(Set.InstanceMesh.size()));
+    for (const int32_t Mesh : Set.InstanceMesh) Out.Int32(Mesh);
     return Out;
 }
 

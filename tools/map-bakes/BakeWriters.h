@@ -2,7 +2,11 @@
 
 #include "BakeBytes.h"
 #include "HullLayout.h"
+#include "ShellLayout.h"
+#include "TerrainLayout.h"
 #include "TriangleLayout.h"
+
+#include <span>
 
 namespace vorel::mapgen
 {
@@ -17,5 +21,13 @@ FBakeBytes HullOwners(const FHullSet& Set);
 FBakeBytes BuildingActors(const FHullSet& Set);
 // "THMT": meshes, then placements.
 FBakeBytes TriangleBake(const FTriangleSet& Set);
+// "THLC": heightfield components.
+FBakeBytes LandscapeBake(std::span<const FLandscapeComponent> Components);
+// "THM1": a height grid.
+FBakeBytes HeightGridBake(const FHeightGrid& Grid);
+// "THMW": wall spans.
+FBakeBytes WallBake(const FWallMap& Walls);
+// "THMC": meshes, then each hull instance's mesh.
+FBakeBytes ComplexBake(const FComplexSet& Set);
 
 } // namespace vorel::mapgen

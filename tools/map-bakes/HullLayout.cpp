@@ -175,15 +175,14 @@ void LayOutHub(const FMapDescription& Map, FHullSet& Set)
 }
 } // namespace
 
-FHullShape KitPieceShape(EKitMaterial Material, int32_t Level, EKitShape Kind)
+std::vector<FMapHull> KitPieceParts(EKitMaterial, int32_t Level, EKitShape Kind)
 {
-    FHullShape Shape;
-    Shape.Key = "kit " + KitClassName(Material, Level, Kind);
+    std::vector<FMapHull> Parts;
     const double T = Level == 1 ? 12.0 : 18.0;
     const double W = KitCell / 2.0;
     const double H = KitStorey;
     const auto Box = [&](double X0, double Y0, double Z0, double X1, double Y1, double Z1) {
-        Shape.Hulls.push_back(FMapHull::Box({X0, Y0, Z0}, {X1, Y1, Z1}));
+        Parts.push_back(FMapHull::Box({X0, Y0, Z0}, {X1, Y1, Z1}));
     };
     switch (Kind)
     {
@@ -212,7 +211,7 @@ FHullShape KitPieceShape(EKitMaterial Material, int32_t Level, EKitShape Kind)
         Ramp.Planes.push_back({{1, 0, 0}, W});
         Ramp.Planes.push_back({{-1, 0, 0}, W});
         Ramp.Planes.push_back(PlaneThrough({-W, 0, 0}, {W, 0, 0}, {W, KitCell, H}, Inside));
-        Shape.Hulls.push_back(std::move(Ramp));
+        Parts.push_back(std::move(Ramp));
         break;
     }
     case EKitShape::RoofC:
@@ -226,10 +225,26 @@ FHullShape KitPieceShape(EKitMaterial Material, int32_t Level, EKitShape Kind)
         Slab.Planes.push_back({{0, -1, 0}, 0.0});
         Slab.Planes.push_back({{1, 0, 0}, W});
         Slab.Planes.push_back({{-1, 0, 0}, W});
-        Shape.Hulls.push_back(std::move(Slab));
+        Parts.push_back(std::move(Slab));
         break;
     }
     }
+    return Parts;
+}
+
+FHullShape KitPieceShape(EKitMaterial Material, int32_t Level, EKitShape Kind)
+{
+    FHullShape Shape;
+    Shape.Key = "kit " + KitClassName(Material, Level, Kind);
+    if (Kind == EKitShape::WindowC)
+    {
+        // A convex hull closes an opening: the window wall's hull is the
+        // whole wall, and only its render triangles leave the window open.
+        const double T = Level == 1 ? 12.0 : 18.0;
+        Shape.Hulls.push_back(FMapHull::Box({-KitCell / 2.0, -T, 0.0}, {KitCell / 2.0, T, KitStorey}));
+    }
+    else
+        Shape.Hulls = KitPieceParts(Material, Level, Kind);
     return Shape;
 }
 

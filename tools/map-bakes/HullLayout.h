@@ -53,8 +53,17 @@ struct FHullLayout
 
 FHullLayout LayOutHulls(const FMapDescription& Map);
 
-// The local geometry of one building-kit piece (shared with later bakes that
-// need the kit's shapes, such as the build-piece hulls).
+// The building kit comes first in the map's shape catalogue, in material,
+// level, shape order: shape index M × 16 + (L − 1) × 8 + S.
+inline constexpr int32_t KitCatalogueSize = KitMaterialCount * KitLevels * KitShapeCount;
+
+// The local render geometry of one building-kit piece: convex parts whose
+// faces are the piece's render triangles, a window wall's opening left open.
+std::vector<FMapHull> KitPieceParts(EKitMaterial Material, int32_t Level, EKitShape Shape);
+
+// The local collision shape of one building-kit piece (shared with later bakes
+// that need the kit's shapes, such as the build-piece hulls): its render
+// parts as hulls, except that a window wall's hull closes the window.
 FHullShape KitPieceShape(EKitMaterial Material, int32_t Level, EKitShape Shape);
 
 } // namespace vorel::mapgen

@@ -9,6 +9,8 @@
 #include "BakeWriters.h"
 #include "HullLayout.h"
 #include "MapDescription.h"
+#include "ShellLayout.h"
+#include "TerrainLayout.h"
 #include "TriangleLayout.h"
 
 #include <filesystem>
@@ -45,6 +47,9 @@ int main(int Count, char** Arguments)
         const FMapDescription Map = DescribeMap(Size);
         const FHullLayout Hulls = LayOutHulls(Map);
         const FTriangleLayout Triangles = LayOutTriangles(Map);
+        const FTerrainLayout Terrain = LayOutTerrain(Map, Hulls);
+        const FWallMap Walls = LayOutWalls(Map);
+        const FComplexSet Complex = LayOutComplex(Hulls);
         const auto In = [&](const char* Name) { return (std::filesystem::path(Output) / Name).string(); };
 
         HullBake(Hulls.Map).WriteTo(In("TerrainHeightMap.hulls.bin"));
@@ -53,6 +58,12 @@ int main(int Count, char** Arguments)
         HullBake(Hulls.Hub).WriteTo(In("CreativeHub.hulls.bin"));
         TriangleBake(Triangles.Map).WriteTo(In("TerrainHeightMap.tris.bin"));
         TriangleBake(Triangles.Hub).WriteTo(In("CreativeHub.tris.bin"));
+        LandscapeBake(Terrain.Landscape).WriteTo(In("TerrainHeightMap.landscape.bin"));
+        LandscapeBake(Terrain.HubLandscape).WriteTo(In("CreativeHub.landscape.bin"));
+        HeightGridBake(Terrain.Ground).WriteTo(In("TerrainHeightMap.bin"));
+        HeightGridBake(Terrain.PlacedMeshes).WriteTo(In("TerrainHeightMap.meshes.bin"));
+        WallBake(Walls).WriteTo(In("TerrainHeightMap.walls.bin"));
+        ComplexBake(Complex).WriteTo(In("TerrainHeightMap.complex.bin"));
 
         size_t TriangleCount = 0;
         for (const FTrianglePlacement& Placement : Triangles.Map.Placements)
@@ -64,7 +75,10 @@ int main(int Count, char** Arguments)
                   << Map.Towns.size() << " towns of " << Buildings << " buildings, " << Map.Trees.size() << " trees, "
                   << Map.Rocks.size() << " rocks, " << Map.Landforms.size() << " landforms), " << Map.Lakes.size()
                   << " lakes and " << Map.Cliffs.size() << " cliffs of " << TriangleCount << " triangles; hub "
-                  << Hulls.Hub.Placements.size() << " placements\n";
+                  << Hulls.Hub.Placements.size() << " placements; landscape " << Terrain.Landscape.size()
+                  << " components (hub " << Terrain.HubLandscape.size() << "), height grids "
+                  << Terrain.Ground.Width << "x" << Terrain.Ground.Height << ", " << Walls.Spans.size()
+                  << " wall spans, " << Complex.Meshes.size() << " complex meshes\n";
         return 0;
     }
     catch (const std::exception& Error)

@@ -15,12 +15,13 @@ namespace vorel::mapgen
 namespace
 {
 constexpr uint64_t MapSeed = 0x564F52454C4D4150ull; // "VORELMAP"
-constexpr double SeaFloor = -600.0;
+constexpr double SeaFloor = MapSeaFloor;
 constexpr double TownBlend = 2500.0;
 constexpr double LakeBlend = 1500.0;
 constexpr double IslandShore = 3000.0;
 // The island's ground lies this far under each start point.
 constexpr double StartPointClearance = 100.0;
+constexpr double StartPointReach = 300.0;
 
 // How much of everything a map holds.
 struct FMapCounts
@@ -133,6 +134,7 @@ public:
         DescribeCliffs();
         DescribeScatter();
         DescribeHub();
+        DescribeTerrain();
         return std::move(Map);
     }
 
@@ -595,6 +597,50 @@ private:
         }
     }
 
+    // The lattice of the landscape and the ground grid: the whole drop square
+    // and the warmup island (about 440 components of 200-unit quads), or the
+    // middle of the small map (100 components of 100-unit quads); the hub's
+    // area on its own.
+    void DescribeTerrain()
+    {
+        FTerrainLattice& Land = Map.Terrain;
+        double MinX;
+        double MinY;
+        double MaxX;
+        double MaxY;
+        if (Map.Size == EMapSize::Full)
+        {
+            Land.QuadSize = 200.0;
+            Land.ComponentSize = 64;
+            const double Island = Map.Island.Radius + IslandShore;
+            MinX = std::min(Map.Centre.X - Map.DropHalfExtent, Map.Island.Anchor.X - Island);
+            MinY = std::min(Map.Centre.Y - Map.DropHalfExtent, Map.Island.Anchor.Y - Island);
+            MaxX = std::max(Map.Centre.X + Map.DropHalfExtent, Map.Island.Anchor.X + Island);
+            MaxY = std::max(Map.Centre.Y + Map.DropHalfExtent, Map.Island.Anchor.Y + Island);
+        }
+        else
+        {
+            Land.QuadSize = 100.0;
+            Land.ComponentSize = 33;
+            MinX = Map.Centre.X - 16000.0;
+            MinY = Map.Centre.Y - 16000.0;
+            MaxX = Map.Centre.X + 16000.0;
+            MaxY = Map.Centre.Y + 16000.0;
+        }
+        const double Span = Land.QuadSize * double(Land.ComponentSize - 1);
+        Land.OriginX = std::floor(MinX / Land.QuadSize) * Land.QuadSize;
+        Land.OriginY = std::floor(MinY / Land.QuadSize) * Land.QuadSize;
+        Land.ComponentsX = int32_t(std::ceil((MaxX - Land.OriginX) / Span));
+        Land.ComponentsY = int32_t(std::ceil((MaxY - Land.OriginY) / Span));
+
+        FTerrainLattice& Hub = Map.HubTerrain;
+        Hub.QuadSize = 200.0;
+        Hub.ComponentSize = Map.Size == EMapSize::Full ? 41 : 81;
+        Hub.ComponentsX = Hub.ComponentsY = Map.Size == EMapSize::Full ? 2 : 1;
+        Hub.OriginX = Map.Hub.Origin.X - 8000.0;
+        Hub.OriginY = Map.Hub.Origin.Y - 8000.0;
+    }
+
     FMapCounts Counts;
     FMapDescription Map;
     std::set<std::pair<int32_t, int32_t>> TownCells;
@@ -625,11 +671,14 @@ double FMapDescription::NaturalHeight(double X, double Y) const
         WeightSum += Weight;
         HeightSum += Weight * (Start.Z - StartPointClearance);
     }
-    // A weighted mean of the ground under the start points, and within 150
-    // units of a start point never above that point's own ground.
+    // A weighted mean of the ground under the start points, and near a start
+    // point never above that point's own ground: every lattice vertex of the
+    // quad a start point stands in is that near (the quads are at most 200
+    // on a side), so the landscape under it is not above its ground either.
     double Plateau = HeightSum / WeightSum;
     for (const FMapVec& Start : Island.StartPoints)
-        if (Distance2D(X, Y, Start.X, Start.Y) < 150.0) Plateau = std::min(Plateau, Start.Z - StartPointClearance);
+        if (Distance2D(X, Y, Start.X, Start.Y) < StartPointReach)
+            Plateau = std::min(Plateau, Start.Z - StartPointClearance);
     const double Shore = MapMath::SmoothStep(Island.Radius, Island.Radius + IslandShore, D);
     return std::max(Land, MapMath::Lerp(Plateau, SeaFloor, Shore));
 }
@@ -656,6 +705,12 @@ double FMapDescription::GroundHeight(double X, double Y) const
             H = std::min(H, MapMath::Lerp(Lake.Centre.Z - 30.0, H, MapMath::SmoothStep(Lake.Radius, Lake.Radius + LakeBlend, D)));
     }
     return H;
+}
+
+double FMapDescription::HubGroundHeight(double X, double Y) const
+{
+    const double D = std::max(std::fabs(X - Hub.Origin.X), std::fabs(Y - Hub.Origin.Y));
+    return -10.0 + 400.0 * MapMath::SmoothStep(Hub.HalfSize, Hub.HalfSize + 1500.0, D);
 }
 
 std::string KitClassName(EKitMaterial Material, int32_t Level, EKitShape Shape)

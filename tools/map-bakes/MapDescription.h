@@ -193,6 +193,28 @@ struct FWarmupIsland
     std::vector<FScatter> Rocks;
 };
 
+// Where the terrain is sampled: a square lattice of heights laid out as
+// landscape components of ComponentSize vertices a side, neighbouring
+// components sharing their edge vertices. The ground height grid's cells are
+// the lattice's vertices, so grid and landscape agree where both have data.
+struct FTerrainLattice
+{
+    // Vertex (0, 0); z is 0, heights are absolute.
+    double OriginX = 0.0;
+    double OriginY = 0.0;
+    // The edge of a quad (and of a grid cell).
+    double QuadSize = 200.0;
+    int32_t ComponentSize = 64;
+    int32_t ComponentsX = 0;
+    int32_t ComponentsY = 0;
+
+    int32_t VerticesX() const { return ComponentsX * (ComponentSize - 1) + 1; }
+    int32_t VerticesY() const { return ComponentsY * (ComponentSize - 1) + 1; }
+};
+
+// Below the coasts the land falls to this sea floor.
+inline constexpr double MapSeaFloor = -600.0;
+
 struct FMapDescription
 {
     EMapSize Size = EMapSize::Full;
@@ -214,6 +236,9 @@ struct FMapDescription
     std::vector<FCliff> Cliffs;
     FWarmupIsland Island;
     FHubArea Hub;
+    // The drop square and the warmup island; the creative hub's own area.
+    FTerrainLattice Terrain;
+    FTerrainLattice HubTerrain;
 
     // The ground height at (X, Y): the land inside the drop square falling
     // below 0 at the coasts, towns flattened to their base, lakes sunk, the
@@ -221,6 +246,9 @@ struct FMapDescription
     double GroundHeight(double X, double Y) const;
     // The same without the towns' flattening (where a town is put).
     double NaturalHeight(double X, double Y) const;
+    // The creative hub's ground: just under its plaza, rising to a rim
+    // beyond it.
+    double HubGroundHeight(double X, double Y) const;
 };
 
 FMapDescription DescribeMap(EMapSize Size);

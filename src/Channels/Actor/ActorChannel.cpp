@@ -1,5 +1,6 @@
 #include "Channels/Actor/ActorChannel.h"
 
+#include "Channels/Actor/ComponentBlock.h"
 #include "Channels/Actor/ActorChannelSettings.h"
 #include "Channels/Actor/SharedPropertySets.h"
 #include "Core/ErederIzuravi.h"
@@ -10,15 +11,13 @@
 #include "Net/PackageMapClient.h"
 #include "Replication/NativeRepLayouts.h"
 #include "Replication/RepLayout.h"
+#include "Replication/ReplicatedClass.h"
 #include "World/Pawn.h"
 #include "World/PlayerController.h"
-#include "Game/Vehicles/ZorvMechVehicle.h"
-#include "Game/Vehicles/ZorvOrvaneVehicle.h"
 
 #include <fmt/format.h>
 
 #include <array>
-#include <typeinfo>
 
 namespace vorel
 {
@@ -166,7 +165,7 @@ bool ActorChannelConditionAllows(ELifetimeCondition Condition, const FActorChann
 bool ActorChannelAllowedInUpdate(const UActorChannel& Channel, std::string_view Name, ELifetimeCondition Condition,
                                  const FActorChannelDecisionInputs& Inputs)
 {
-    if (Channel.HoldsMechAbilitySystemRef(Name)) return false;
+    if (Channel.HoldsRefUntilAcked(Name)) return false;
     const APawn* Pawn = Inputs.Pawn;
     if (Pawn != nullptr && (Name == "bIsParachuteOpen" || Name == "bIsSkydiving") && Pawn->bParachuteForcedOpen)
         return true;
@@ -232,13 +231,21 @@ UActorChannel::UActorChannel()
     ChName = FName(EName::Actor);
 }
 
-UActorChannel::~UActorChannel() = default;
+UActorChannel::~UActorChannel() { DestroyBlockState(); }
 
 UObject* UActorChannel::ChannelActor() const { return Actor.Get(); }
 
 void UActorChannel::SetChannelActor(AActor& InActor)
 {
     Actor = &InActor;
+    // The class facts and the component-block rows of the actor's class,
+    // once: what every update then asks of the class is a load.
+    DestroyBlockState();
+    BoundClass = &ReplicatedClassOf(InActor);
+    BoundBlocks = &ComponentBlocks::Of(*BoundClass, InActor);
+    bHoldsRefUntilAcked = !BoundClass->RefHeldUntilAcked.empty();
+    bHeldRefReleased = false;
+    MakeBlockState();
     if (Connection == nullptr) return;
     if (Connection->PackageMap != nullptr && Connection->PackageMap->GetGuidCache() != nullptr)
         ActorNetGUID = Connection->PackageMap->GetGuidCache()->GetOrAssignNetGUID(&InActor);
@@ -305,7 +312,7 @@ const FRepNameSet& UActorChannel::InitiallySentProperties()
         const std::vector<std::string>& Names = DeclaredProperties->Names.InOrder();
         for (size_t Index = 0; Index < Names.size(); ++Index)
             if (ActorChannelConditionAllows(DeclaredProperties->Conditions[Index], Inputs, false) &&
-                !HoldsMechAbilitySystemRef(Names[Index]))
+                !HoldsRefUntilAcked(Names[Index]))
                 Accepted.push_back(Names[Index]);
     }
     for (std::string_view Name : ActorChannelAlwaysAtOpen)
@@ -350,12 +357,12 @@ bool UActorChannel::AllowedInUpdate(std::string_view Name) const
     return ActorChannelAllowedInUpdate(*this, Name, ConditionFor(Name), ActorChannelDecisionInputsOf(*this));
 }
 
-bool UActorChannel::HoldsMechAbilitySystemRef(std::string_view Name) const
+bool UActorChannel::HoldsRefUntilAcked(std::string_view Name) const
 {
-    if (Name != "OverrideAbilitySystemComponent" || bMechAbilitySystemRefRefreshed) return false;
+    if (!bHoldsRefUntilAcked || bHeldRefReleased || Name != BoundClass->RefHeldUntilAcked) return false;
     const AActor* Bound = Actor.Get();
-    if (Bound == nullptr || typeid(*Bound) != typeid(AZorvMechVehicle)) return false;
-    return Bound->WorldOptions()[ActorChannelSettings::MechAscRefDelay];
+    if (Bound == nullptr) return false;
+    return BoundClass->RefHoldOn == nullptr || BoundClass->RefHoldOn(*Bound);
 }
 
 bool UActorChannel::GadgetBodyAlreadySet(std::string_view Name) const
@@ -378,9 +385,8 @@ bool UActorChannel::IsNetOwner() const
 const APawn* UActorChannel::BoundPawn() const
 {
     const AActor* Bound = Actor.Get();
-    if (Bound == nullptr) return nullptr;
-    if (!BoundIsPawn) BoundIsPawn = dynamic_cast<const APawn*>(Bound) != nullptr;
-    return *BoundIsPawn ? static_cast<const APawn*>(Bound) : nullptr;
+    if (Bound == nullptr || BoundClass == nullptr || !BoundClass->Is(EReplicatedClassTrait::Pawn)) return nullptr;
+    return static_cast<const APawn*>(Bound);
 }
 
 bool UActorChannel::IsSimulatedHere() const
@@ -389,8 +395,7 @@ bool UActorChannel::IsSimulatedHere() const
     const AActor* Bound = Actor.Get();
     if (Bound == nullptr) return true;
     if (Bound->GetRemoteRole() == ENetRole::AutonomousProxy) return false;
-    if (typeid(*Bound) == typeid(AZorvOrvaneVehicle) || BoundPawn() != nullptr) return false;
-    return true;
+    return BoundClass == nullptr || !BoundClass->Is(EReplicatedClassTrait::MovedByOwner);
 }
 
 bool UActorChannel::PossessionComplete() const

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "Channels/Actor/ReplicatedPropertySet.h"
+#include "Core/FunctionRef.h"
 #include "Core/Name.h"
 #include "Core/Rotator.h"
 #include "Core/TransparentStringHash.h"
@@ -9,6 +10,7 @@
 #include "Net/Channels/Channel.h"
 #include "Net/NetworkGuid.h"
 #include "Replication/NetFastTArrayBaseState.h"
+#include "Replication/PayloadWriterRef.h"
 #include "Replication/RepChangeList.h"
 #include "Replication/RepNameSet.h"
 #include "Replication/RepShadow.h"
@@ -17,10 +19,10 @@
 #include <boost/container/small_vector.hpp>
 
 #include <array>
+#include <cstddef>
 #include <cstdint>
 #include <functional>
 #include <limits>
-#include <map>
 #include <memory>
 #include <optional>
 #include <span>
@@ -42,16 +44,17 @@ class AZorvWeapon;
 class FBitWriter;
 class FClassNetCache;
 class FRepLayout;
+class FReplicatedClass;
 class FRepWriter;
 class RErederIzuravi;
+struct FComponentBlockRow;
+struct FComponentBlockSet;
 struct FSharedDeclaredProperties;
 class UObject;
-class UZorvAbilitySystemComponent;
-class UZorvHealthSet;
-struct FHitResult;
-struct FPredictionKey;
-// The classes that carry custom-delta fields (ActorChannelLoss.cpp).
-enum class ECustomDeltaOwner : uint8_t;
+namespace ActorChannelWriters
+{
+struct FPayload;
+}
 
 // Which connections get a property.
 enum class ELifetimeCondition : uint8_t
@@ -63,49 +66,6 @@ enum class ELifetimeCondition : uint8_t
     InitialOnly = 4,
     Never = 5,
 };
-
-// A borrowed callable that writes bits into a payload: the parameters of an
-// RPC or the bits of a custom-delta field. It is a pointer pair, not a
-// std::function, so that sending allocates nothing for it; the callable must
-// outlive the call it is passed to (a lambda written at the call site does).
-// Callables for parameters return void; those for fields return whether they
-// wrote anything.
-template <typename TResult>
-class TPayloadWriterRef
-{
-public:
-    TPayloadWriterRef() = default;
-
-    template <typename F>
-        requires(!std::is_same_v<std::remove_cvref_t<F>, TPayloadWriterRef>)
-    TPayloadWriterRef(F&& Callable)
-        : Context(const_cast<void*>(static_cast<const void*>(std::addressof(Callable))))
-        , Invoke([](void* InContext, FRepWriter& Writer) -> TResult {
-            return (*static_cast<std::remove_reference_t<F>*>(InContext))(Writer);
-        })
-    {
-    }
-
-    bool IsSet() const { return Invoke != nullptr; }
-    TResult operator()(FRepWriter& Writer) const
-    {
-        if constexpr (std::is_void_v<TResult>)
-        {
-            if (Invoke) Invoke(Context, Writer);
-        }
-        else
-        {
-            return Invoke ? Invoke(Context, Writer) : TResult{};
-        }
-    }
-
-private:
-    void* Context = nullptr;
-    TResult (*Invoke)(void*, FRepWriter&) = nullptr;
-};
-
-using FRpcParameterWriter = TPayloadWriterRef<void>;
-using FCustomDeltaFieldWriter = TPayloadWriterRef<bool>;
 
 // The channel that carries one replicated actor to one client connection. It
 // keeps that connection's view of the actor (what was last sent, which
@@ -147,10 +107,11 @@ public:
     int32_t SeenUpdateCounter = 0;
     float NextUpdateTime = 0.0f;
     bool bPendingOpeningAbilitySystemSend = false;
-    bool bMechAbilitySystemRefRefreshed = false;
-    // Whether the bound actor is a mech, asked on the first update: the type
-    // never changes, and the exact-type test compares type names.
-    std::optional<bool> BoundIsMech;
+    // Whether the bound class holds a reference back until the client has
+    // the actor (FReplicatedClass::RefHeldUntilAcked), and whether it has
+    // been let go: the first update after the open was acknowledged sends it.
+    bool bHoldsRefUntilAcked = false;
+    bool bHeldRefReleased = false;
 
     // -- What a due update reads up to its comparison --
 
@@ -158,18 +119,15 @@ public:
     std::optional<float> CachedEffectiveFrequency;
 
 private:
-    // BoundPawn's answer, once asked.
-    mutable std::optional<bool> BoundIsPawn;
-    // Whether the bound actor's updates are scaled by distance (a pawn or a
-    // vehicle), once asked.
-    std::optional<bool> BoundIsDistanceScaled;
-    // Which families of component-block writers the bound actor's class can
-    // take (ComponentBlockKind bits), once asked: its class never changes, so
-    // the update pass need not ask a dozen exact-type questions every time.
-    std::optional<uint16_t> BoundBlockKinds;
-    // Which class of custom-delta fields the bound actor carries, once asked
-    // (0xFF: ECustomDeltaOwner::Unknown, not asked yet).
-    ECustomDeltaOwner BoundCustomDeltaOwner = static_cast<ECustomDeltaOwner>(0xFF);
+    // The bound actor's class record and the component-block rows its class
+    // takes, taken when the channel is bound: the class never changes.
+    const FReplicatedClass* BoundClass = nullptr;
+    const FComponentBlockSet* BoundBlocks = nullptr;
+    // What those rows (and the class's custom-delta fields) keep for this
+    // connection, made when the channel is bound; null when they keep
+    // nothing. All of it dies with the channel, so a re-opened channel sends
+    // every component again.
+    std::byte* BlockState = nullptr;
 
     // The actor's replicated-property set as last taken, and its version.
     // The sets are shared with every channel that arrived at the same names
@@ -178,9 +136,6 @@ private:
     int32_t SeenPropertySetVersion = -1;
     const FRepNameSet* CachedReplicatedProperties = nullptr;
     const FRepNameSet* CachedInitiallySentProperties = nullptr;
-
-    // Reused by every comparison of the update pass.
-    FRepChangeList Changes;
 
 public:
     struct FDistanceTiers
@@ -201,13 +156,6 @@ public:
     TWeakObjectPtr<AZorvWeapon> LastAnnouncedWeapon;
     bool bWeaponRecorded = false;
 
-private:
-    // What the ability-system block read at its last look (a player state's
-    // due update reads it); defined below.
-    struct FAbilityLook;
-    std::unique_ptr<FAbilityLook> AbilityLook;
-
-public:
     // For every packet that carried an actor-property bunch, the names it
     // carried (the lost-packet path re-dirties them), in bunch order; a
     // sending update records its bunch here last. The names are the layout's
@@ -259,17 +207,15 @@ public:
     FNetworkGUID ActorNetGUID;
     // Per custom-delta field, what the client holds; looked up by the field's
     // name without building a string (most names are too long to fit inline).
-    std::unordered_map<std::string, FNetFastTArrayBaseState, FTransparentStringHash, std::equal_to<>>
-        FastArrayBaseStates;
-    // The playlist last sent as a custom-delta field, and the one riding in a
-    // bunch not yet known to be sent.
-    const void* SentPlaylist = nullptr;
-    const void* PendingPlaylist = nullptr;
-    // Classes already reported for a sub-object without a NetGUID.
-    std::unordered_set<std::string> WarnedSubObjectClasses;
+    // Made on first use: most actors have no such field.
+    using FFastArrayBaseStates =
+        std::unordered_map<std::string, FNetFastTArrayBaseState, FTransparentStringHash, std::equal_to<>>;
+    std::unique_ptr<FFastArrayBaseStates> FastArrayBaseStates;
+    // Classes already reported for a sub-object without a NetGUID (made on
+    // the first report).
+    std::unique_ptr<std::unordered_set<std::string>> WarnedSubObjectClasses;
 
     float LastRestartRetry = -std::numeric_limits<float>::infinity();
-    bool bDeltaStructWarningLogged = false;
 
     // ---- Binding, opening and clean-up ----------------------------------------------
 
@@ -297,7 +243,7 @@ public:
         PrefetchLines(Channel, reinterpret_cast<const char*>(Channel) + GateBytes);
     }
     // Three cache lines of a channel (which starts on a line): the fields
-    // from Actor to BoundIsMech must lie within them.
+    // from Actor to bHeldRefReleased must lie within them.
     static constexpr size_t GateBytes = 192;
     // Asks for the lines a due update reads after the gate: frequency, the
     // property sets, the change list, the shadow, the weapon and ability
@@ -319,7 +265,7 @@ public:
     bool ReplicateActorUpdate(bool bForce);
 
     // The content block of the actor's ability-system component and its
-    // attribute sets. True when something was written.
+    // attribute sets, when its class takes one. True when something was written.
     bool ReplicateAbilitySystemComponent(bool bOpening);
 
     // Base clean-up, then the actor's entry leaves the connection's
@@ -370,7 +316,16 @@ public:
     bool SendBoolRpc(std::string_view RpcName, bool bValue);
     bool SendIntRpc(std::string_view RpcName, int32_t Value);
 
-    // Typed client RPCs, all reliable but MulticastDriverInput.
+    // Events on the actor, reliable: a float, an object (absent when null),
+    // a raw vector, or DefaultedCount parameters all at their defaults (at
+    // most 32).
+    bool SendFloatEvent(std::string_view EventName, float Value);
+    bool SendObjectEvent(std::string_view EventName, UObject* Value);
+    bool SendVectorEvent(std::string_view EventName, const FVector& Value);
+    bool SendEventWithDefaults(std::string_view EventName, int32_t DefaultedCount);
+
+    // The player controller's client RPCs, reliable. The features' own RPCs
+    // are sent by their senders (ClientRpc.h rows in the feature's folder).
     bool SendClientRestart(APawn* Pawn);
     bool SendClientActivateSlot();
     bool SendClientSetRotation(const FRotator& Rotation, bool bResetCamera);
@@ -385,166 +340,48 @@ public:
     // item definition and the death cause (each may be absent / 0).
     bool SendClientNotifyWon(AActor* Finisher, UObject* WeaponItemDefinition, uint8_t DeathCause);
     bool SendClientNotifyTeamWon(AActor* Finisher, UObject* WeaponItemDefinition, uint8_t DeathCause);
-    bool SendClientReportDamagedResourceBuilding(AActor* Building, uint8_t ResourceType, int32_t Amount, bool bFlag1,
-                                                 bool bFlag2);
-    bool SendClientOnPawnDied(AActor* A, AActor* B, AActor* C, bool bFlag, float X, float Y);
     bool SendClientReturnToMainMenuWithTextReason(std::string_view Reason);
-    bool SendClientReceiveKillNotification(AActor* Killer, AActor* Victim);
-    bool SendClientSpawnWeakSpotOnBuildingActor(AActor* Building, const FVector& First, const FVector& Second);
-    bool SendClientPreloadViaCue(UObject* Asset);
-    // Cues by tag net index with parameters of an object and a location.
-    bool SendGameplayCueExecutedWithParams(int32_t TagNetIndex, UObject* CueObject, const FVector& CueLocation);
-    bool SendGameplayCueAddedWithParams(int32_t TagNetIndex, UObject* CueObject, const FVector& CueLocation);
-    // The batched damage cues: Flags holds the five leading caller flags in
-    // bits 0-4 and the three trailing ones in bits 5-7.
-    bool SendNetMulticastOrvaneBatchedDamageCues(const FVector& Location, const FVector& Direction, float Magnitude,
-                                                 uint8_t Flags, UObject* First, UObject* Second);
-    bool SendFloatEvent(std::string_view EventName, float Value);
-    bool SendObjectEvent(std::string_view EventName, UObject* Value);
-    bool SendVectorEvent(std::string_view EventName, const FVector& Value);
-    // An event whose parameters are all at their defaults: ZeroBits 0 bits.
-    bool SendEventWithDefaults(std::string_view EventName, int32_t ZeroBits);
-    bool SendClientEquipItem(const int32_t (&ItemGuidAbcd)[4], bool bFlag);
-    bool SendMulticastSetStaticMesh(UObject* Mesh, float Value, const FVector& Vector);
-    bool SendBroadcastExplosion(const FHitResult& Hit);
-    bool SendRiftTeleportFX(const FVector& Location);
-    bool SendHookTravel(const FVector& Location);
-    bool SendMulticastDriverInput(bool bValue);
-    bool SendPlayBarrelFX();
-    bool SendSignalHit(std::optional<bool> Value);
-
-    // Ability-system RPCs on the component through its own chain.
-    bool SendClientActivateAbilitySucceed(UZorvAbilitySystemComponent& AbilitySystem, int32_t SpecHandle,
-                                          const FPredictionKey& Key);
-    bool SendClientActivateAbilitySucceedWithEventData(UZorvAbilitySystemComponent& AbilitySystem, int32_t SpecHandle,
-                                                       const FPredictionKey& Key, UObject* Instigator,
-                                                       UObject* Target, int32_t TagNetIndex, UObject* OptionalObject,
-                                                       float Magnitude);
-    bool SendClientEndAbility(UZorvAbilitySystemComponent& AbilitySystem, int32_t SpecHandle,
-                              const FPredictionKey& Key);
 
     // ---- Component and sub-object blocks --------------------------------------------
 
-    // What this connection was last sent of the actor's components and
-    // attribute sets. Every block writer has its own shadow; all of it dies
-    // with the channel, so a re-opened channel sends every component again.
-    struct FComponentBlockState
-    {
-        FRepShadow AbilitySystem;
-        std::unordered_set<const UObject*> SentAbilityInstances;
-        std::unordered_map<const UObject*, uint8_t> LastSentInstanceStates;
-        std::unordered_set<const UObject*> AnnouncedAttributeSets;
-        bool bBuildingAbilitySystemRefRefreshed = false;
-        bool bBuildingAttributeSetRefRefreshed = false;
-
-        FRepShadow VehicleSeats;
-        FRepShadow ZiplineMotor;
-        FRepShadow BalloonHealthBar;
-
-        FRepShadow Health;
-        FRepShadow VehicleHealth;
-        FRepShadow Movement;
-        FRepShadow PlayerAttributes;
-        FRepShadow AdvancedMovement;
-        FRepShadow JumpBoost;
-        FRepShadow BuildingAttributeSet;
-        // Identity only: a replaced set restarts its shadow.
-        const UObject* LastJumpBoostSet = nullptr;
-
-        FRepShadow PlaysetStream;
-        FRepShadow LevelSave;
-        FRepShadow MinigameVolume;
-
-        // The creative device blocks' state; few actors are devices, so it
-        // is made the first time a device's component is looked at.
-        struct FCreative
-        {
-            FRepShadow MinigameLogic;
-            FRepShadow Spawner;
-            // The hand-made blocks keep what they last sent instead of a
-            // shadow: the option ids (none until first sent), and per message
-            // component the net indices of its channel tags.
-            std::optional<std::vector<uint64_t>> LastSentOptionIds;
-            std::unordered_map<TWeakObjectPtr<UObject>, std::vector<int32_t>> LastSentMessageChannels;
-            // The spawner preview, in seconds of driver time: when this
-            // client is first shown an entry, when it may be shown the next,
-            // and how many entries it has been shown.
-            float SpawnerPreviewStart = 0.0f;
-            float SpawnerNextStepTime = 0.0f;
-            int32_t SpawnerSentCount = 0;
-            bool bSpawnerPreviewStarted = false;
-        };
-        std::unique_ptr<FCreative> Creative;
-        FCreative& CreativeState()
-        {
-            if (!Creative) Creative = std::make_unique<FCreative>();
-            return *Creative;
-        }
-    };
-    // The channel's block state and change list (Blocks, BlockChanges) are
-    // declared at the end of the class: see there.
-
-    // Compares the component's candidates with its shadow and, when anything
-    // changed, sends them as the component's block in a reliable bunch of
-    // its own, then commits the shadow. True when a block was sent.
-    bool ReplicateComponentBlock(UObject& Component, const FRepLayout& Layout, const FRepNameSet& Candidates,
-                                 FRepShadow& Shadow);
-    // The component writers of an update pass in their fixed order, after the
+    // The bound class's record (null until the channel is bound).
+    const FReplicatedClass* BoundClassRecord() const { return BoundClass; }
+    // The component-block rows of an update pass in their order, after the
     // custom-delta fields and the weapon announcement. True when any sent.
     bool ReplicateComponentBlocks();
+    // One row's look, when the bound class takes the row (else false).
+    bool ReplicateComponentBlock(const FComponentBlockRow& Row);
+    // What a row keeps for this channel, or null when the bound class does
+    // not take the row.
+    void* ComponentBlockState(const FComponentBlockRow& Row) const;
+    template <typename TState>
+    TState* ComponentBlockStateAs(const FComponentBlockRow& Row) const
+    {
+        return static_cast<TState*>(ComponentBlockState(Row));
+    }
 
-    bool ReplicateVehicleSeats();
-    bool ReplicateZiplineMotor();
-    bool ReplicateBalloonHealthBar();
-    bool ReplicateVolumeComponents();
-
-    // The creative device blocks: the options component (its ids, whenever
-    // they change), the minigame logic component (once per channel, when the
-    // minigame's own channel exists), the item spawner's list (shown to the
-    // client one entry per preview step) and the message components (their
-    // channel tags, whenever they change).
-    bool ReplicateOptionsComponent();
-    bool ReplicateMinigameComponent();
-    bool ReplicateSpawnerComponent();
-    bool ReplicateMessageComponents();
-    // The minigame logic component's block appended to the opening bunch,
-    // once the client has acknowledged the minigame's own channel.
-    void WriteMinigameComponentOnOpen(FOutBunch& OpeningBunch);
-
-    bool ReplicateHealthSet();
-    bool ReplicateVehicleHealthSet();
-    bool ReplicateHealthSetValues(UZorvHealthSet& HealthSet);
-    bool ReplicateBuildingAttributeSet();
-    bool ReplicateMovementSet();
-    bool ReplicatePlayerAttrSet();
-    bool ReplicateAdvancedMovementSet();
-    bool ReplicateJumpBoostSet();
-
-    bool ReplicateAbilitySystemComponentCore(bool bOpening);
-    bool EffectsForThisConnection() const;
-    bool AbilitiesForThisConnection() const;
-    // The component's four fast arrays as custom-delta fields, as far as
-    // this connection gets them; true when one was written.
-    bool WriteAbilitySystemArrays(FRepWriter& Writer, UZorvAbilitySystemComponent& AbilitySystem);
-    void ReplicateAttributeSets(UZorvAbilitySystemComponent& AbilitySystem);
-    void ReplicateAbilityInstances(UZorvAbilitySystemComponent& AbilitySystem);
-
-    // The hand-made property blocks of a creative device's options component
-    // (its option ids and its device) and of a message component (its channel
-    // tags by net index; at most 127 go out, the count has 7 bits).
-    static void WriteOptionIdsPayload(FRepWriter& Writer, std::span<const uint64_t> Ids, UObject* Device);
-    static void WriteMessageChannelsPayload(FBitWriter& Writer, std::span<const int32_t> TagNetIndices);
-    // The options payload as the component's block in a reliable bunch.
-    bool SendOptionIds(UObject& Component, AActor& Device, std::span<const uint64_t> Ids);
+    // What a component block's log line is handed once its bunch is written:
+    // the payload and the changes it carries.
+    using FComponentBlockLogLine = TFunctionRef<void(const ActorChannelWriters::FPayload&, const FRepChangeList&)>;
+    // The shared steps of every property block: compares the component's
+    // candidates with its shadow and, when anything changed, writes them with
+    // the payload size given, hands the log line the payload (when the log is
+    // on), sends them as the component's block in a reliable bunch of its
+    // own and commits the shadow. True when a block was sent.
+    bool SendComponentBlock(UObject& Component, const FRepLayout& Layout, const FRepNameSet& Candidates,
+                            FRepShadow& Shadow, int64_t PayloadBits, FComponentBlockLogLine LogLine);
+    // The same with the common log line.
+    bool ReplicateComponentBlock(UObject& Component, const FRepLayout& Layout, const FRepNameSet& Candidates,
+                                 FRepShadow& Shadow);
     // A hand-made payload as the component's block (layout bit 1) in a
     // reliable bunch of its own. True when the bunch was handed on.
     bool SendHandMadeComponentBlock(UObject& Component, const FBitWriter& Payload);
+    // The block rows' appends to the opening bunch.
+    void WriteComponentBlocksOnOpen(FOutBunch& OpeningBunch);
 
-    // The shared steps of every component block, with the writer's payload
-    // size and log line (called with the payload once the bunch is written).
-    template <typename FLogLine>
-    bool SendComponentBlock(UObject& Component, const FRepLayout& Layout, const FRepNameSet& Candidates,
-                            FRepShadow& Shadow, int64_t PayloadBits, FLogLine&& LogLine);
+    // Lets the bound class's held reference go (FReplicatedClass::
+    // RefHeldUntilAcked): its next update sends it. True the first time.
+    bool ReleaseHeldRef();
 
     // ---- Equipped weapon and possession ---------------------------------------------
 
@@ -571,16 +408,19 @@ public:
     static ELifetimeCondition ConditionFor(std::string_view Name, std::span<const std::string_view> UnmatchedKeys);
     bool AllowedAtOpen(std::string_view Name) const;
     bool AllowedInUpdate(std::string_view Name) const;
-    bool HoldsMechAbilitySystemRef(std::string_view Name) const;
+    // Whether Name is the bound class's held reference and is still held.
+    bool HoldsRefUntilAcked(std::string_view Name) const;
     bool GadgetBodyAlreadySet(std::string_view Name) const;
 
     bool IsNetOwner() const;
     bool IsSimulatedHere() const;
-    // The bound actor as a pawn, or null. Whether it is one is asked once:
-    // the actor's type never changes, and the cast is paid on every update
-    // otherwise.
+    // The bound actor as a pawn, or null: its class record says whether it
+    // is one, so no update pays a cast.
     const APawn* BoundPawn() const;
     bool PossessionComplete() const;
+    // The bound actor as the player controller whose possession reports the
+    // channel handles, or null.
+    APlayerController* BoundPlayerController() const;
 
     std::string ActorName() const;
     std::string ConnectionName() const;
@@ -602,11 +442,10 @@ public:
     // The names an actor replicates (the same for every connection), the
     // REP_DISABLE entries removed.
     static FReplicatedPropertySet GetInitialReplicatedProperties(const AActor& InActor);
-    // The set chosen by the class decision list with the providers applied.
+    // The names the actor's class record states for it.
     static FReplicatedPropertySet GetInitialReplicatedPropertiesCore(const AActor& InActor);
     // The REP_DISABLE entries of the settings.
     static FReplicatedPropertySet DisabledPropertiesFor(const RErederIzuravi& Settings);
-    static bool EnvAttachPawn(const AActor& InActor);
 
     // ---- Update frequency -----------------------------------------------------------
 
@@ -629,57 +468,12 @@ private:
     }
 
     void RefreshDeclaredProperties();
-    void RecordSentChanges(int32_t PacketId);
+    void RecordSentChanges(int32_t PacketId, const FRepChangeList& Changes);
     bool ReplicateActorCore();
 
-    // The bound actor's block kinds and custom-delta class (the fields
-    // above), asked once.
-    uint16_t ComponentBlockKindsOfBound(const AActor& Bound);
-    ECustomDeltaOwner BoundCustomDeltaOwnerOf(const AActor& Bound);
-
-    // ---- What the idle block writers remember between looks ----
-    // What the ability-system block read at its last look, so that an idle
-    // look need not reach into the base-state map or the announced sets. Made
-    // on the first look: most channels' actors have no such component.
-    struct FAbilityLook
-    {
-        // The channel's committed base state of each of the component's four
-        // arrays as last read. The committed fields of a base change only in
-        // CommitFastArrayBaseStates, which marks these copies stale.
-        struct FBase
-        {
-            FNetFastTArrayBaseState* State = nullptr; // a map node: never moves
-            int32_t ArrayReplicationKey = -1;
-            bool bWasSent = false;
-            bool bKnowsItems = false; // the client holds items of the array
-            bool bFresh = false;
-        };
-        std::array<FBase, 4> Bases;
-        // SpawnedAttributes[i] as last found needing no announcement: a look
-        // that finds the same set there again has nothing to do for it. Such
-        // a set stays settled: it was announced (the announced sets only
-        // grow) or stably named (an object's flags only ever gain bits).
-        // Room for the ten sets a player state spawns and a few more; sets
-        // further down the list are asked every time.
-        std::array<const UObject*, 12> SettledAttributeSetAt{};
-    };
-    struct FAbilityAudience;
-    FAbilityAudience AbilityAudience() const;
-    FAbilityAudience AbilityAudience(bool bOwner) const;
-    const FAbilityLook::FBase& AbilityBaseLook(size_t Array, std::string_view FieldName);
-    uint8_t AbilityArraysWithNews(const UZorvAbilitySystemComponent& AbilitySystem, const FAbilityAudience& Audience);
-    bool WriteAbilitySystemArrays(FRepWriter& Writer, UZorvAbilitySystemComponent& AbilitySystem,
-                                  const FAbilityAudience& Audience);
-    bool ReplicateAbilitySystemComponentCore(bool bOpening, bool bOwner);
-
-public:
-    // Last in the object: the largest part of a channel, and mostly cold on
-    // any one update, so that the fields every update reads sit together in
-    // the channel's first lines.
-    FComponentBlockState Blocks;
-    // Reused by every component comparison (the actor's own list is still
-    // pending while the component writers run).
-    FRepChangeList BlockChanges;
+    // Makes and destroys the block state of the bound class's rows.
+    void MakeBlockState();
+    void DestroyBlockState();
 };
 
 } // namespace vorel

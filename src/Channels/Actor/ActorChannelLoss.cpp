@@ -1,76 +1,58 @@
 #include "Channels/Actor/ActorChannel.h"
 
-#include "Channels/Actor/ActorChannelSettings.h"
 #include "Channels/Actor/ActorChannelWriters.h"
+#include "Channels/Actor/ComponentBlock.h"
 #include "Core/ErederIzuravi.h"
 #include "Core/Log.h"
 #include "Core/NetDebugLog.h"
-#include "Game/Creative/MinigamePlayer.h"
-#include "Game/Creative/ZorvMinigame.h"
-#include "Game/Items/ZorvInventory.h"
-#include "GameModes/GameState.h"
-#include "GameModes/ZorvPropertyOverrideReplShared.h"
-#include "GameModes/ZorvSpecialActorReplicationInfo.h"
-#include "GameModes/ZorvVolumeManager.h"
 #include "Net/ClassNetCache.h"
 #include "Net/NetConnection.h"
 #include "Net/NetGuidCache.h"
 #include "Net/PackageMapClient.h"
-#include "Replication/FastArrayItemWriters.h"
-#include "Replication/FastArraySerializerWriter.h"
-#include "Replication/GameMemberInfo.h"
+#include "Replication/CustomDeltaFields.h"
 #include "Replication/NativeClassNetCache.h"
-#include "World/Controller.h"
-#include "World/Pawn.h"
+#include "Replication/ReplicatedClass.h"
 
 #include <fmt/format.h>
 
 #include <cstdint>
-#include <typeinfo>
 
 namespace vorel
 {
-
-// The classes that carry custom-delta fields, by exact class: a subclass
-// carries none of its parent's.
-enum class ECustomDeltaOwner : uint8_t
-{
-    None,
-    Inventory,
-    SpecialActors,
-    PropertyOverrides,
-    Minigame,
-    VolumeManager,
-    GameState,
-    // Not asked yet (the channel's remembered answer only).
-    Unknown = 0xFF,
-};
 
 namespace
 {
 using namespace ActorChannelWriters;
 
-ECustomDeltaOwner CustomDeltaOwnerOf(const AActor& Actor)
+// What a class's custom-delta writer reaches of the channel: the client's
+// bases and the field frames of the actor's class chain.
+class FActorChannelDeltaSink final : public FCustomDeltaSink
 {
-    const std::type_info& Type = typeid(Actor);
-    if (Type == typeid(AZorvInventory)) return ECustomDeltaOwner::Inventory;
-    if (Type == typeid(AGameState)) return ECustomDeltaOwner::GameState;
-    if (Type == typeid(AZorvSpecialActorReplicationInfo)) return ECustomDeltaOwner::SpecialActors;
-    if (Type == typeid(AZorvPropertyOverrideReplShared)) return ECustomDeltaOwner::PropertyOverrides;
-    if (Type == typeid(AZorvVolumeManager)) return ECustomDeltaOwner::VolumeManager;
-    if (Type == typeid(AZorvMinigame)) return ECustomDeltaOwner::Minigame;
-    return ECustomDeltaOwner::None;
-}
+public:
+    FActorChannelDeltaSink(UActorChannel& InChannel, const AActor& InActor, FRepWriter& InWriter)
+        : Channel(InChannel), Actor(InActor), Writer(InWriter)
+    {
+    }
+
+    FNetFastTArrayBaseState& BaseStateFor(std::string_view FieldName) override
+    {
+        return Channel.BaseStateFor(FieldName);
+    }
+    bool WriteField(std::string_view FieldName, FCustomDeltaFieldWriter FieldWriter) override
+    {
+        // The chain is looked up per field: most writes find the client up
+        // to date before they get here.
+        return Channel.WriteCustomDeltaField(Writer, NativeClassNetCache::Get(NetCacheFactsOf(Actor)), FieldName,
+                                             FieldWriter);
+    }
+
+private:
+    UActorChannel& Channel;
+    const AActor& Actor;
+    FRepWriter& Writer;
+};
 
 } // namespace
-
-// The bound actor's class never changes, and a failed exact-type test
-// compares type names: asked once per channel.
-ECustomDeltaOwner UActorChannel::BoundCustomDeltaOwnerOf(const AActor& Bound)
-{
-    if (BoundCustomDeltaOwner == ECustomDeltaOwner::Unknown) BoundCustomDeltaOwner = CustomDeltaOwnerOf(Bound);
-    return BoundCustomDeltaOwner;
-}
 
 void UActorChannel::ReceivedNak(int32_t PacketId)
 {
@@ -123,27 +105,33 @@ bool UActorChannel::SendDestructionInfo(AActor& Target)
 
 FNetFastTArrayBaseState& UActorChannel::BaseStateFor(std::string_view FieldName)
 {
-    auto It = FastArrayBaseStates.find(FieldName);
-    if (It == FastArrayBaseStates.end())
-        It = FastArrayBaseStates.emplace(std::string(FieldName), FNetFastTArrayBaseState{}).first;
+    if (!FastArrayBaseStates) FastArrayBaseStates = std::make_unique<FFastArrayBaseStates>();
+    auto It = FastArrayBaseStates->find(FieldName);
+    if (It == FastArrayBaseStates->end())
+        It = FastArrayBaseStates->emplace(std::string(FieldName), FNetFastTArrayBaseState{}).first;
     return It->second;
 }
 
 void UActorChannel::CommitFastArrayBaseStates(int32_t PacketId)
 {
-    // The committed bases may change now: what the ability-system block
-    // remembers of them is read again at its next look.
-    if (AbilityLook)
-        for (FAbilityLook::FBase& Look : AbilityLook->Bases) Look.bFresh = false;
-    for (auto& Entry : FastArrayBaseStates)
+    // The committed bases may change now: rows that remember what they read
+    // of them read them again at their next look.
+    if (BoundBlocks != nullptr && BoundBlocks->bWatchesBaseStates)
+        for (const FComponentBlockSet::FSlot& Slot : BoundBlocks->Slots)
+            if (Slot.Row->BaseStatesCommitted != nullptr) Slot.Row->BaseStatesCommitted(BlockState + Slot.Offset);
+    if (FastArrayBaseStates)
     {
-        if (PacketId == -1)
-            Entry.second.DropPending();
-        else
-            Entry.second.Commit();
+        for (auto& Entry : *FastArrayBaseStates)
+        {
+            if (PacketId == -1)
+                Entry.second.DropPending();
+            else
+                Entry.second.Commit();
+        }
     }
-    if (PacketId != -1 && PendingPlaylist != nullptr) SentPlaylist = PendingPlaylist;
-    PendingPlaylist = nullptr;
+    if (const FCustomDeltaFields* Fields = BoundClass != nullptr ? BoundClass->CustomDelta : nullptr;
+        Fields != nullptr && Fields->Committed != nullptr)
+        Fields->Committed(BlockState + BoundBlocks->CustomDeltaOffset, PacketId != -1);
     if (PacketId == -1)
     {
         const AActor* Bound = Actor.Get();
@@ -157,106 +145,17 @@ bool UActorChannel::WriteCustomDeltaProperties(FRepWriter& Writer)
 {
     if (Connection == nullptr) return false;
     AActor* Bound = Actor.Get();
-    if (Bound == nullptr) return false;
-    const ECustomDeltaOwner Owner = BoundCustomDeltaOwnerOf(*Bound);
-    if (Owner == ECustomDeltaOwner::None) return false;
-
-    // One fast array as one field, against what this client holds of it.
-    const auto WriteArray = [&](std::string_view FieldName, const auto& Array, auto Plain, auto Delta) {
-        FNetFastTArrayBaseState& Base = BaseStateFor(FieldName);
-        // The client holds the array's key, so the delta would be empty: the
-        // usual case of an always-tried field, decided before the class's
-        // chain is looked up and a field writer is taken.
-        if (Base.WasSent() && Base.ArrayReplicationKey == Array.ArrayReplicationKey) return false;
-        return WriteCustomDeltaField(Writer, NativeClassNetCache::Get(NetCacheFactsOf(*Bound)), FieldName,
-                                     [&](FRepWriter& Field) {
-                                         return FFastArraySerializerWriter::WriteDelta(Field, Array, Base, Plain,
-                                                                                       Delta);
-                                     });
-    };
-
-    switch (Owner)
-    {
-    case ECustomDeltaOwner::Inventory:
-        return WriteArray("Inventory", static_cast<AZorvInventory&>(*Bound).Inventory,
-                          &FFastArrayItemWriters::WriteItemEntry, &FFastArrayItemWriters::WriteItemEntryDeltaStruct);
-    case ECustomDeltaOwner::SpecialActors:
-    {
-        const auto& List = static_cast<AZorvSpecialActorReplicationInfo&>(*Bound).SpecialActorRepList;
-        if (List.Items.empty()) return false;
-        // The items have no plain form. The world's setting decides; the
-        // process setting is what the delta writer reads, so either one at
-        // "0" keeps the list from being written in a form it cannot take.
-        if (!FFastArraySerializerWriter::UseDeltaStruct(Bound->WorldOptions()) ||
-            !FFastArraySerializerWriter::UseDeltaStruct())
-        {
-            if (!bDeltaStructWarningLogged)
-            {
-                bDeltaStructWarningLogged = true;
-                Log::Line("WriteCustomDeltaProperties: FASTARRAY_DELTA_STRUCT=0, so the special-actor map icons cannot "
-                          "be sent (no plain-format writer). No icons this session.");
-            }
-            return false;
-        }
-        return WriteArray("SpecialActorRepList", List, &FFastArrayItemWriters::WriteSpecialActorPlain,
-                          &FFastArrayItemWriters::WriteSpecialActorDeltaStruct);
-    }
-    case ECustomDeltaOwner::PropertyOverrides:
-    {
-        // An array that never changed has nothing any client needs.
-        const auto& Overrides = static_cast<AZorvPropertyOverrideReplShared&>(*Bound).ReplOverrides;
-        if (Overrides.ArrayReplicationKey == 0) return false;
-        return WriteArray("ReplOverrides", Overrides, &FFastArrayItemWriters::WritePropertyOverridePlain,
-                          &FFastArrayItemWriters::WritePropertyOverrideDeltaStruct);
-    }
-    case ECustomDeltaOwner::Minigame:
-    {
-        const auto& Players = static_cast<AZorvMinigame&>(*Bound).PlayerArray;
-        if (Players.ArrayReplicationKey == 0) return false;
-        return WriteArray("PlayerArray", Players, &FFastArrayItemWriters::WriteMinigamePlayerPlain, nullptr);
-    }
-    case ECustomDeltaOwner::VolumeManager:
-    {
-        const auto& Players = static_cast<AZorvVolumeManager&>(*Bound).VolumeActivePlayers;
-        if (Players.ArrayReplicationKey == 0) return false;
-        return WriteArray("VolumeActivePlayers", Players, &FFastArrayItemWriters::WriteVolumePlayerPlain,
-                          &FFastArrayItemWriters::WriteVolumePlayerDeltaStruct);
-    }
-    case ECustomDeltaOwner::GameState:
-        break;
-    case ECustomDeltaOwner::None:
-    case ECustomDeltaOwner::Unknown:
-        return false;
-    }
-
-    auto& GameState = static_cast<AGameState&>(*Bound);
-    bool bWritten = false;
-    if (!GameState.GameMemberInfoArray.Items.empty())
-        bWritten = WriteArray("GameMemberInfoArray", GameState.GameMemberInfoArray,
-                              &FFastArrayItemWriters::WriteGameMemberInfo, nullptr);
-    UObject* Playlist = GameState.CurrentPlaylistInfo.BasePlaylist;
-    if (Playlist != nullptr && Playlist != SentPlaylist &&
-        Bound->WorldOptions()[ActorChannelSettings::PlaylistCustomDelta])
-    {
-        const FClassNetCache& Cache = NativeClassNetCache::Get(NetCacheFactsOf(*Bound));
-        const bool bPlaylist = WriteCustomDeltaField(Writer, Cache, "CurrentPlaylistInfo", [&](FRepWriter& Field) {
-            FFastArraySerializerWriter::WritePlaylistPropertyArrayDelta(Field, Playlist);
-            return true;
-        });
-        if (bPlaylist)
-        {
-            PendingPlaylist = Playlist;
-            return true;
-        }
-    }
-    return bWritten;
+    const FCustomDeltaFields* Fields = BoundClass != nullptr ? BoundClass->CustomDelta : nullptr;
+    if (Bound == nullptr || Fields == nullptr) return false;
+    FActorChannelDeltaSink Sink(*this, *Bound, Writer);
+    return Fields->Write(Sink, *Bound, BlockState + BoundBlocks->CustomDeltaOffset);
 }
 
 bool UActorChannel::ReplicateCustomDeltaUpdate()
 {
     AActor* Bound = Actor.Get();
     // Only a few classes carry custom-delta fields; the rest pay one load.
-    if (Bound == nullptr || BoundCustomDeltaOwnerOf(*Bound) == ECustomDeltaOwner::None) return false;
+    if (Bound == nullptr || BoundClass == nullptr || BoundClass->CustomDelta == nullptr) return false;
     UPackageMapClient* PackageMap = PackageMapOf(Connection);
     FPayload Payload(PackageMap, 256);
     if (!WriteCustomDeltaProperties(Payload.Writer)) return false;

@@ -13,14 +13,12 @@
 #include "Replication/HandleProbe.h"
 #include "Replication/NativeRepLayouts.h"
 #include "Replication/RepLayout.h"
-#include "World/Pawn.h"
-#include "World/PlayerController.h"
-#include "World/PlayerState.h"
+#include "Replication/ReplicatedClass.h"
 
 #include <fmt/format.h>
 
+#include <cctype>
 #include <charconv>
-#include <typeinfo>
 
 namespace vorel
 {
@@ -69,26 +67,11 @@ bool ActorOpenContainsIgnoringCase(std::string_view Text, std::string_view Part)
     return false;
 }
 
-// Restores the thread's omit-prediction-keys flag however the open ends.
-class FActorOpenOmitKeysScope
-{
-public:
-    explicit FActorOpenOmitKeysScope(bool bOmit) : Saved(FPredictionKey::OmitOnThisThread())
-    {
-        FPredictionKey::SetOmitOnThisThread(bOmit);
-    }
-    ~FActorOpenOmitKeysScope() { FPredictionKey::SetOmitOnThisThread(Saved); }
-    FActorOpenOmitKeysScope(const FActorOpenOmitKeysScope&) = delete;
-    FActorOpenOmitKeysScope& operator=(const FActorOpenOmitKeysScope&) = delete;
-
-private:
-    bool Saved;
-};
 } // namespace
 
 bool UActorChannel::ReplicateActor()
 {
-    FActorOpenOmitKeysScope OmitKeys(!IsNetOwner());
+    FPredictionKey::FOmitOnThisThreadScope OmitKeys(!IsNetOwner());
     return ReplicateActorCore();
 }
 
@@ -148,8 +131,7 @@ bool UActorChannel::ReplicateActorCore()
 
     if (RepLogOn())
     {
-        const bool bQuietList = dynamic_cast<const APawn*>(Bound) != nullptr ||
-                                typeid(*Bound) == typeid(APlayerState) || typeid(*Bound) == typeid(APlayerController);
+        const bool bQuietList = BoundClass != nullptr && BoundClass->Is(EReplicatedClassTrait::QuietOpenLog);
         std::string Sent;
         if (!bQuietList)
         {
@@ -168,7 +150,7 @@ bool UActorChannel::ReplicateActorCore()
     }
 
     AppendBits(Bunch, Payload.Bits);
-    WriteMinigameComponentOnOpen(Bunch);
+    WriteComponentBlocksOnOpen(Bunch);
 
     FPacketIdRange PacketIds;
     if (CanSendServerBunch(Bunch)) PacketIds = SendBunch(Bunch, false);

@@ -3,6 +3,7 @@
 #include "Core/Log.h"
 #include "Game/Items/ZorvWeapon.h"
 #include "Net/NetConnection.h"
+#include "Replication/ReplicatedClass.h"
 #include "World/Pawn.h"
 #include "World/PlayerController.h"
 #include "World/World.h"
@@ -10,7 +11,6 @@
 #include <fmt/format.h>
 
 #include <chrono>
-#include <typeinfo>
 
 namespace vorel
 {
@@ -38,11 +38,19 @@ bool UActorChannel::ReplicateEquippedWeapon()
     return true;
 }
 
-void UActorChannel::HandlePossessionRpc(std::string_view RpcName)
+APlayerController* UActorChannel::BoundPlayerController() const
 {
     AActor* Bound = Actor.Get();
-    if (Bound == nullptr || typeid(*Bound) != typeid(APlayerController)) return;
-    auto& Controller = static_cast<APlayerController&>(*Bound);
+    if (Bound == nullptr || BoundClass == nullptr || !BoundClass->Is(EReplicatedClassTrait::PlayerController))
+        return nullptr;
+    return static_cast<APlayerController*>(Bound);
+}
+
+void UActorChannel::HandlePossessionRpc(std::string_view RpcName)
+{
+    APlayerController* Bound = BoundPlayerController();
+    if (Bound == nullptr) return;
+    APlayerController& Controller = *Bound;
     if (RpcName == "ServerAcknowledgePossession")
     {
         Controller.AcknowledgedPawn = Controller.Pawn.Get();
@@ -60,9 +68,9 @@ void UActorChannel::HandlePossessionRpc(std::string_view RpcName)
 
 void UActorChannel::SafeRetryClientRestart()
 {
-    AActor* Bound = Actor.Get();
-    if (Bound == nullptr || typeid(*Bound) != typeid(APlayerController)) return;
-    auto& Controller = static_cast<APlayerController&>(*Bound);
+    APlayerController* Bound = BoundPlayerController();
+    if (Bound == nullptr) return;
+    APlayerController& Controller = *Bound;
     APawn* Pawn = Controller.Pawn.Get();
     if (Pawn == nullptr)
     {

@@ -1,27 +1,25 @@
 #include "Channels/Actor/ActorChannel.h"
 
-#include "Abilities/GameplayTypes.h"
-#include "Abilities/PredictionKey.h"
-#include "Abilities/ZorvAbilitySystemComponent.h"
 #include "Channels/Actor/ActorChannelWriters.h"
+#include "Channels/Actor/ClientRpc.h"
 #include "Core/Log.h"
 #include "Core/NetDebugLog.h"
-#include "Core/String.h"
-#include "Core/Text.h"
 #include "Net/ClassNetCache.h"
 #include "Net/NetConnection.h"
 #include "Net/NetGuidCache.h"
 #include "Net/PackageMapClient.h"
-#include "Physics/HitResult.h"
 #include "Replication/NativeClassNetCache.h"
-#include "Game/Building/BuildingActor.h"
-#include "Game/Items/ZorvWeapon.h"
-#include "Game/Weapons/ZorvDeployedActor.h"
-#include "World/Controller.h"
+#include "Replication/ReplicatedClass.h"
 #include "World/Pawn.h"
 #include "World/PlayerState.h"
 
 #include <fmt/format.h>
+
+#include <array>
+#include <optional>
+#include <span>
+#include <stdexcept>
+#include <string>
 
 namespace vorel
 {
@@ -51,20 +49,13 @@ FNetCacheActorFacts NetCacheFactsOf(const AActor& Actor)
     FNetCacheActorFacts Facts;
     Facts.ServerClass = ServerClassName(&Actor);
     Facts.Class = Actor.Class;
-    Facts.bIsWeapon = dynamic_cast<const AZorvWeapon*>(&Actor) != nullptr;
-    Facts.bIsController = dynamic_cast<const AController*>(&Actor) != nullptr;
-    Facts.bIsPawn = dynamic_cast<const APawn*>(&Actor) != nullptr;
-    if (const auto* Building = dynamic_cast<const ABuildingActor*>(&Actor))
-    {
-        Facts.bIsBuildingActor = true;
-        Facts.SignalKind = Building->SignalKind();
-    }
-    if (dynamic_cast<const AZorvDeployedActor*>(&Actor) != nullptr)
-    {
-        Facts.bIsDeployedActor = true;
-        const std::string& Path = static_cast<const AZorvDeployedActor&>(Actor).DeployedClassPath;
-        if (!Path.empty()) Facts.DeployedClassPath = Path;
-    }
+    const FReplicatedClass& Class = ReplicatedClassOf(Actor);
+    Facts.bIsWeapon = Class.Is(EReplicatedClassTrait::Weapon);
+    Facts.bIsController = Class.Is(EReplicatedClassTrait::Controller);
+    Facts.bIsPawn = Class.Is(EReplicatedClassTrait::Pawn);
+    Facts.bIsBuildingActor = Class.Is(EReplicatedClassTrait::BuildingActor);
+    Facts.bIsDeployedActor = Class.Is(EReplicatedClassTrait::DeployedActor);
+    if (Class.ChainFacts != nullptr) Class.ChainFacts(Actor, Facts);
     return Facts;
 }
 } // namespace ActorChannelWriters
@@ -83,54 +74,6 @@ void ActorRpcBuildPayload(FPayload& Payload, uint32_t FieldIndex, const FClassNe
     Parameters(Params.Writer);
     WriteFieldFrame(Payload.Bits, FieldIndex, Cache, Params.Bits);
 }
-
-// A presence bit and an object reference.
-void ActorRpcWriteObject(FRepWriter& Writer, UObject* Object)
-{
-    Writer.Bits.WriteBit(true);
-    Writer.WriteObject(Object);
-}
-
-// A hard-coded name: the name form writes bit 1 and the name's number packed.
-void ActorRpcWriteHardcodedName(FRepWriter& Writer, EName Name) { Writer.WriteName(FName(Name)); }
-
-void ActorRpcWriteVectorRaw(FBitWriter& Writer, const FVector& Vector)
-{
-    WriteFloat(Writer, Vector.X);
-    WriteFloat(Writer, Vector.Y);
-    WriteFloat(Writer, Vector.Z);
-}
-
-void ActorRpcWriteVectorFixed(FBitWriter& Writer, const FVector& Vector, int32_t MaxValue, int32_t NumBits)
-{
-    FVector::WriteFixedCompressedFloat(Writer, MaxValue, NumBits, Vector.X);
-    FVector::WriteFixedCompressedFloat(Writer, MaxValue, NumBits, Vector.Y);
-    FVector::WriteFixedCompressedFloat(Writer, MaxValue, NumBits, Vector.Z);
-}
-
-// The two notify-won references: a set bit and the reference when set.
-void ActorRpcWriteOptionalObject(FRepWriter& Writer, UObject* Object)
-{
-    Writer.Bits.WriteBit(Object != nullptr);
-    if (Object != nullptr) Writer.WriteObject(Object);
-}
-
-void ActorRpcWriteNotifyWon(FRepWriter& Writer, AActor* Finisher, UObject* WeaponItemDefinition, uint8_t DeathCause)
-{
-    ActorRpcWriteOptionalObject(Writer, Finisher);
-    ActorRpcWriteOptionalObject(Writer, WeaponItemDefinition);
-    Writer.Bits.WriteBit(DeathCause != 0);
-    if (DeathCause != 0) Writer.Bits.WriteIntWrapped(DeathCause, 64);
-}
-
-void ActorRpcWriteCue(FRepWriter& Writer, int32_t TagNetIndex, UObject* CueObject, const FVector& CueLocation)
-{
-    Writer.Bits.WriteBit(true);
-    FGameplayTypes::WriteTag(Writer.Bits, TagNetIndex);
-    Writer.Bits.WriteBit(false);
-    Writer.Bits.WriteBit(true);
-    FGameplayTypes::WriteCueParameters(Writer, CueObject, CueLocation);
-}
 } // namespace
 
 void UActorChannel::WriteContentBlockHeader(UObject* Object, FRepWriter& Writer, bool bHasRepLayout)
@@ -147,7 +90,8 @@ void UActorChannel::WriteContentBlockHeader(UObject* Object, FRepWriter& Writer,
     if (Object != nullptr && Cache != nullptr && !Cache->GetNetGUID(Object).IsValid())
     {
         std::string ClassName(ServerClassName(Object));
-        if (WarnedSubObjectClasses.insert(ClassName).second)
+        if (!WarnedSubObjectClasses) WarnedSubObjectClasses = std::make_unique<std::unordered_set<std::string>>();
+        if (WarnedSubObjectClasses->insert(ClassName).second)
             Log::Format("UActorChannel.WriteContentBlockHeader: {} ({}) has NO NetGUID - it is being sent as the "
                         "invalid guid 0 and the client will resolve it to NULL. The class almost certainly needs to "
                         "answer true to IsSupportedForNetworking (the default rule refuses anything whose outer "
@@ -238,395 +182,178 @@ bool UActorChannel::SendSubObjectRpc(UObject& SubObject, const FClassNetCache& C
     return SendBunch(Bunch, false).First != -1;
 }
 
-// ---- One-parameter and parameterless senders --------------------------------------------
+// ---- The channel's rows ------------------------------------------------------------------
+//
+// The parameters of the generic senders, whose RPC the caller names, and the
+// player controller's client RPCs. The features' own RPCs are rows in their
+// folders (abilities, damage, building, projectiles, items, gadgets, props,
+// vehicles, creative devices).
 
-bool UActorChannel::SendActorEvent(std::string_view EventName) { return SendRpc(EventName, {}, true); }
+namespace
+{
+using K = ERpcParamKind;
 
-bool UActorChannel::SendParameterlessRpc(std::string_view RpcName) { return SendRpc(RpcName, {}, true); }
+constexpr FRpcParamDef ObjectParam[] = {RpcParam("Value", K::Object)};
+constexpr FRpcParamDef BoolParam[] = {RpcParam("bValue", K::Bool)};
+constexpr FRpcParamDef IntParam[] = {RpcParam("Value", K::Int32)};
+constexpr FRpcParamDef FloatParam[] = {RpcParam("Value", K::Float)};
+constexpr FRpcParamDef VectorParam[] = {RpcParam("Value", K::Vector)};
+// Parameters left at their defaults are one 0 bit each, whatever their kind.
+constexpr auto DefaultedParams = [] {
+    std::array<FRpcParamDef, 32> Params{};
+    for (FRpcParamDef& Param : Params) Param = RpcParam("Default", K::Object);
+    return Params;
+}();
+
+constexpr FRpcParamDef RestartParams[] = {RpcParam("NewPawn", K::Object)};
+constexpr FRpcParamDef SetRotationParams[] = {RpcParam("NewRotation", K::Rotator), RpcParam("bResetCamera", K::Bool)};
+constexpr FRpcParamDef SpectatorCameraParams[] = {RpcParam("CameraLocation", K::Vector),
+                                                  RpcParam("CameraRotation", K::Rotator)};
+constexpr FRpcParamDef ViewTargetParams[] = {RpcParam("A", K::Object),
+                                             RpcParam("TransitionParams", K::ViewTargetTransition)};
+constexpr FRpcParamDef CameraModeParams[] = {RpcParam("NewCamMode", K::Name)};
+constexpr FRpcParamDef GotoStateParams[] = {RpcParam("NewState", K::Name)};
+constexpr FRpcParamDef SendMessageParams[] = {RpcParam("Message", K::Text), RpcParam("Sender", K::Object)};
+constexpr FRpcParamDef TeamMessageParams[] = {RpcParam("SenderPlayerState", K::Object), RpcParam("S", K::String),
+                                              RpcParam("Type", K::Name), RpcParam("MsgLifeTime", K::Float)};
+constexpr FRpcParamDef NotifyWonParams[] = {RpcParam("FinisherPawn", K::Object), RpcParam("FinishingWeapon", K::Object),
+                                            RpcEnumParam("DeathCause", 6)};
+constexpr FRpcParamDef ReturnToMainMenuParams[] = {RpcParam("ReturnReason", K::Text)};
+
+constexpr FClientRpcDef ClientRestart{"ClientRestart", RestartParams};
+constexpr FClientRpcDef ClientActivateSlot{"ClientActivateSlot", std::span(DefaultedParams).first(5)};
+constexpr FClientRpcDef ClientSetRotation{"ClientSetRotation", SetRotationParams};
+constexpr FClientRpcDef ClientSetSpectatorCamera{"ClientSetSpectatorCamera", SpectatorCameraParams};
+constexpr FClientRpcDef ClientSetViewTarget{"ClientSetViewTarget", ViewTargetParams};
+constexpr FClientRpcDef ClientSetCameraMode{"ClientSetCameraMode", CameraModeParams};
+constexpr FClientRpcDef ClientGotoState{"ClientGotoState", GotoStateParams};
+constexpr FClientRpcDef ClientOnPawnSpawned{"ClientOnPawnSpawned", {}};
+constexpr FClientRpcDef ClientSendMessage{"ClientSendMessage", SendMessageParams};
+constexpr FClientRpcDef ClientTeamMessage{"ClientTeamMessage", TeamMessageParams};
+constexpr FClientRpcDef ClientNotifyWon{"ClientNotifyWon", NotifyWonParams};
+constexpr FClientRpcDef ClientNotifyTeamWon{"ClientNotifyTeamWon", NotifyWonParams};
+constexpr FClientRpcDef ClientReturnToMainMenuWithTextReason{"ClientReturnToMainMenuWithTextReason",
+                                                             ReturnToMainMenuParams};
+
+FClientRpcDef RpcNamed(std::string_view RpcName, std::span<const FRpcParamDef> Params = {})
+{
+    return FClientRpcDef{RpcName, Params};
+}
+} // namespace
+
+// ---- Generic senders ------------------------------------------------------------------------
+
+bool UActorChannel::SendActorEvent(std::string_view EventName) { return SendClientRpc(*this, RpcNamed(EventName)); }
+
+bool UActorChannel::SendParameterlessRpc(std::string_view RpcName) { return SendClientRpc(*this, RpcNamed(RpcName)); }
 
 bool UActorChannel::SendObjectRpc(std::string_view RpcName, UObject* Value)
 {
-    return SendRpc(RpcName, [&](FRepWriter& W) { ActorRpcWriteObject(W, Value); }, true);
+    return SendClientRpc(*this, RpcNamed(RpcName, ObjectParam), Value);
 }
 
 bool UActorChannel::SendBoolRpc(std::string_view RpcName, bool bValue)
 {
-    return SendRpc(RpcName, [&](FRepWriter& W) { W.Bits.WriteBit(bValue); }, true);
+    return SendClientRpc(*this, RpcNamed(RpcName, BoolParam), bValue);
 }
 
 bool UActorChannel::SendIntRpc(std::string_view RpcName, int32_t Value)
 {
-    return SendRpc(
-        RpcName,
-        [&](FRepWriter& W) {
-            W.Bits.WriteBit(true);
-            WriteInt32(W.Bits, Value);
-        },
-        true);
+    return SendClientRpc(*this, RpcNamed(RpcName, IntParam), Value);
 }
 
-// ---- Typed client RPCs --------------------------------------------------------------------
+bool UActorChannel::SendFloatEvent(std::string_view EventName, float Value)
+{
+    return SendClientRpc(*this, RpcNamed(EventName, FloatParam), Value);
+}
+
+bool UActorChannel::SendObjectEvent(std::string_view EventName, UObject* Value)
+{
+    return SendClientRpc(*this, RpcNamed(EventName, ObjectParam), RpcUnlessNull(Value));
+}
+
+bool UActorChannel::SendVectorEvent(std::string_view EventName, const FVector& Value)
+{
+    return SendClientRpc(*this, RpcNamed(EventName, VectorParam), Value);
+}
+
+bool UActorChannel::SendEventWithDefaults(std::string_view EventName, int32_t DefaultedCount)
+{
+    if (DefaultedCount < 0 || size_t(DefaultedCount) > DefaultedParams.size())
+        throw std::logic_error("SendEventWithDefaults: " + std::to_string(DefaultedCount) + " parameters");
+    return SendClientRpc(*this, RpcNamed(EventName, std::span(DefaultedParams).first(size_t(DefaultedCount))));
+}
+
+// ---- The player controller's client RPCs ---------------------------------------------------
 
 bool UActorChannel::SendClientRestart(APawn* Pawn)
 {
     // The new pawn's clock starts with the client's next move.
     if (Pawn != nullptr) Pawn->ForgetMoveTimestamps();
-    return SendObjectRpc("ClientRestart", Pawn);
+    return SendClientRpc(*this, ClientRestart, Pawn);
 }
 
-bool UActorChannel::SendClientActivateSlot()
-{
-    return SendRpc("ClientActivateSlot", [](FRepWriter& W) { W.Bits.WriteIntWrapped(0, 32); }, true);
-}
+bool UActorChannel::SendClientActivateSlot() { return SendClientRpc(*this, ClientActivateSlot); }
 
 bool UActorChannel::SendClientSetRotation(const FRotator& Rotation, bool bResetCamera)
 {
-    return SendRpc(
-        "ClientSetRotation",
-        [&](FRepWriter& W) {
-            W.Bits.WriteBit(true);
-            Rotation.NetSerializeWrite(W.Bits);
-            W.Bits.WriteBit(bResetCamera);
-        },
-        true);
+    return SendClientRpc(*this, ClientSetRotation, Rotation, bResetCamera);
 }
 
 bool UActorChannel::SendClientSetSpectatorCamera(const FVector& Location, const FRotator& Rotation)
 {
-    return SendRpc(
-        "ClientSetSpectatorCamera",
-        [&](FRepWriter& W) {
-            W.Bits.WriteBit(true);
-            ActorRpcWriteVectorRaw(W.Bits, Location);
-            W.Bits.WriteBit(true);
-            Rotation.NetSerializeWrite(W.Bits);
-        },
-        true);
+    return SendClientRpc(*this, ClientSetSpectatorCamera, Location, Rotation);
 }
 
 bool UActorChannel::SendClientSetViewTarget(AActor* Target)
 {
-    return SendRpc(
-        "ClientSetViewTarget",
-        [&](FRepWriter& W) {
-            ActorRpcWriteObject(W, Target);
-            // The transition: blend time 0, blend function 1, exponent 2, no lock.
-            W.Bits.WriteBit(true);
-            WriteFloat(W.Bits, 0.0f);
-            uint32_t BlendFunction = 1;
-            W.Bits.SerializeInt(BlendFunction, 6);
-            WriteFloat(W.Bits, 2.0f);
-            W.Bits.WriteBit(false);
-        },
-        true);
+    // A cut: no blend, no lock.
+    return SendClientRpc(*this, ClientSetViewTarget, Target, FRpcViewTargetTransition{});
 }
 
 bool UActorChannel::SendClientSetCameraMode(EName ModeName)
 {
-    return SendRpc("ClientSetCameraMode", [&](FRepWriter& W) {
-        W.Bits.WriteBit(true);
-        ActorRpcWriteHardcodedName(W, ModeName);
-    }, true);
+    return SendClientRpc(*this, ClientSetCameraMode, ModeName);
 }
 
-bool UActorChannel::SendClientGotoState(EName StateName)
-{
-    return SendRpc("ClientGotoState", [&](FRepWriter& W) {
-        W.Bits.WriteBit(true);
-        ActorRpcWriteHardcodedName(W, StateName);
-    }, true);
-}
+bool UActorChannel::SendClientGotoState(EName StateName) { return SendClientRpc(*this, ClientGotoState, StateName); }
 
-bool UActorChannel::SendClientOnPawnSpawned() { return SendRpc("ClientOnPawnSpawned", {}, true); }
+bool UActorChannel::SendClientOnPawnSpawned() { return SendClientRpc(*this, ClientOnPawnSpawned); }
 
 bool UActorChannel::SendClientSendMessage(std::string_view Text)
 {
-    return SendRpc(
-        "ClientSendMessage",
-        [&](FRepWriter& W) {
-            W.Bits.WriteBit(true);
-            FText::Serialize(W.Bits, Text);
-            ActorRpcWriteObject(W, nullptr);
-        },
-        true);
+    return SendClientRpc(*this, ClientSendMessage, Text, nullptr);
 }
 
 bool UActorChannel::SendClientTeamMessage(APlayerState* Sender, std::string_view Text)
 {
-    return SendRpc(
-        "ClientTeamMessage",
-        [&](FRepWriter& W) {
-            ActorRpcWriteObject(W, Sender);
-            W.Bits.WriteBit(true);
-            FString::Serialize(W.Bits, Text);
-            // No message type and no lifetime.
-            W.Bits.WriteBit(true);
-            ActorRpcWriteHardcodedName(W, EName::None);
-            W.Bits.WriteBit(true);
-            WriteFloat(W.Bits, 0.0f);
-        },
-        true);
+    // No message type and no lifetime.
+    return SendClientRpc(*this, ClientTeamMessage, Sender, Text, EName::None, 0.0f);
 }
+
+namespace
+{
+std::optional<uint8_t> DeathCauseUnlessNone(uint8_t DeathCause)
+{
+    return DeathCause != 0 ? std::optional<uint8_t>(DeathCause) : std::nullopt;
+}
+} // namespace
 
 bool UActorChannel::SendClientNotifyWon(AActor* Finisher, UObject* WeaponItemDefinition, uint8_t DeathCause)
 {
-    return SendRpc("ClientNotifyWon", [&](FRepWriter& W) {
-        ActorRpcWriteNotifyWon(W, Finisher, WeaponItemDefinition, DeathCause);
-    }, true);
+    return SendClientRpc(*this, ClientNotifyWon, RpcUnlessNull(Finisher), RpcUnlessNull(WeaponItemDefinition),
+                         DeathCauseUnlessNone(DeathCause));
 }
 
 bool UActorChannel::SendClientNotifyTeamWon(AActor* Finisher, UObject* WeaponItemDefinition, uint8_t DeathCause)
 {
-    return SendRpc("ClientNotifyTeamWon", [&](FRepWriter& W) {
-        ActorRpcWriteNotifyWon(W, Finisher, WeaponItemDefinition, DeathCause);
-    }, true);
-}
-
-bool UActorChannel::SendClientReportDamagedResourceBuilding(AActor* Building, uint8_t ResourceType, int32_t Amount,
-                                                            bool bFlag1, bool bFlag2)
-{
-    return SendRpc(
-        "ClientReportDamagedResourceBuilding",
-        [&](FRepWriter& W) {
-            ActorRpcWriteObject(W, Building);
-            W.Bits.WriteBit(true);
-            W.Bits.WriteIntWrapped(ResourceType, 8);
-            W.Bits.WriteBit(true);
-            WriteInt32(W.Bits, Amount);
-            W.Bits.WriteBit(bFlag1);
-            W.Bits.WriteBit(bFlag2);
-        },
-        true);
-}
-
-bool UActorChannel::SendClientOnPawnDied(AActor* A, AActor* B, AActor* C, bool bFlag, float X, float Y)
-{
-    return SendRpc(
-        "ClientOnPawnDied",
-        [&](FRepWriter& W) {
-            W.Bits.WriteBit(true);
-            WriteFloat(W.Bits, Y);
-            WriteUInt32(W.Bits, 0);
-            WriteFloat(W.Bits, X);
-            W.WriteObject(A);
-            W.WriteObject(B);
-            W.WriteObject(C);
-            W.Bits.WriteBit(false);
-            W.Bits.WriteBit(bFlag);
-            W.Bits.WriteBit(true);
-        },
-        true);
+    return SendClientRpc(*this, ClientNotifyTeamWon, RpcUnlessNull(Finisher), RpcUnlessNull(WeaponItemDefinition),
+                         DeathCauseUnlessNone(DeathCause));
 }
 
 bool UActorChannel::SendClientReturnToMainMenuWithTextReason(std::string_view Reason)
 {
-    return SendRpc("ClientReturnToMainMenuWithTextReason", [&](FRepWriter& W) {
-        W.Bits.WriteBit(true);
-        FText::Serialize(W.Bits, Reason);
-    }, true);
-}
-
-bool UActorChannel::SendClientReceiveKillNotification(AActor* Killer, AActor* Victim)
-{
-    return SendRpc("ClientReceiveKillNotification", [&](FRepWriter& W) {
-        ActorRpcWriteObject(W, Killer);
-        ActorRpcWriteObject(W, Victim);
-    }, true);
-}
-
-bool UActorChannel::SendClientSpawnWeakSpotOnBuildingActor(AActor* Building, const FVector& First,
-                                                           const FVector& Second)
-{
-    return SendRpc(
-        "ClientSpawnWeakSpotOnBuildingActor",
-        [&](FRepWriter& W) {
-            ActorRpcWriteObject(W, Building);
-            ActorRpcWriteVectorFixed(W.Bits, First, 1, 16);
-            Second.NetSerializeWriteQuantized(W.Bits, 10, 24);
-        },
-        true);
-}
-
-bool UActorChannel::SendClientPreloadViaCue(UObject* Asset)
-{
-    // The empty tag: the client only loads the cue's object.
-    return SendGameplayCueExecutedWithParams(FGameplayTypes::EmptyTagNetIndex, Asset, FVector());
-}
-
-bool UActorChannel::SendGameplayCueExecutedWithParams(int32_t TagNetIndex, UObject* CueObject,
-                                                      const FVector& CueLocation)
-{
-    return SendRpc("NetMulticast_InvokeGameplayCueExecuted_WithParams", [&](FRepWriter& W) {
-        ActorRpcWriteCue(W, TagNetIndex, CueObject, CueLocation);
-    }, true);
-}
-
-bool UActorChannel::SendGameplayCueAddedWithParams(int32_t TagNetIndex, UObject* CueObject, const FVector& CueLocation)
-{
-    return SendRpc("NetMulticast_InvokeGameplayCueAdded_WithParams", [&](FRepWriter& W) {
-        ActorRpcWriteCue(W, TagNetIndex, CueObject, CueLocation);
-    }, true);
-}
-
-bool UActorChannel::SendNetMulticastOrvaneBatchedDamageCues(const FVector& Location, const FVector& Direction,
-                                                            float Magnitude, uint8_t Flags, UObject* First,
-                                                            UObject* Second)
-{
-    return SendRpc(
-        "NetMulticast_Orvane_BatchedDamageCues",
-        [&](FRepWriter& W) {
-            W.Bits.WriteBit(true);
-            Location.NetSerializeWriteQuantized(W.Bits, 10, 24);
-            ActorRpcWriteVectorFixed(W.Bits, Direction, 1, 16);
-            WriteFloat(W.Bits, Magnitude);
-            for (int32_t Bit = 0; Bit < 5; ++Bit) W.Bits.WriteBit((Flags >> Bit) & 1);
-            W.Bits.WriteBit(false);
-            for (int32_t Bit = 5; Bit < 8; ++Bit) W.Bits.WriteBit((Flags >> Bit) & 1);
-            W.Bits.WriteBit(true);
-            W.WriteObject(First);
-            W.WriteObject(Second);
-        },
-        true);
-}
-
-bool UActorChannel::SendFloatEvent(std::string_view EventName, float Value)
-{
-    return SendRpc(EventName, [&](FRepWriter& W) {
-        W.Bits.WriteBit(true);
-        WriteFloat(W.Bits, Value);
-    }, true);
-}
-
-bool UActorChannel::SendObjectEvent(std::string_view EventName, UObject* Value)
-{
-    return SendRpc(EventName, [&](FRepWriter& W) { ActorRpcWriteOptionalObject(W, Value); }, true);
-}
-
-bool UActorChannel::SendVectorEvent(std::string_view EventName, const FVector& Value)
-{
-    return SendRpc(EventName, [&](FRepWriter& W) {
-        W.Bits.WriteBit(true);
-        ActorRpcWriteVectorRaw(W.Bits, Value);
-    }, true);
-}
-
-bool UActorChannel::SendEventWithDefaults(std::string_view EventName, int32_t ZeroBits)
-{
-    return SendRpc(EventName, [&](FRepWriter& W) {
-        for (int32_t Bit = 0; Bit < ZeroBits; ++Bit) W.Bits.WriteBit(false);
-    }, true);
-}
-
-bool UActorChannel::SendClientEquipItem(const int32_t (&ItemGuidAbcd)[4], bool bFlag)
-{
-    return SendRpc(
-        "ClientEquipItem",
-        [&](FRepWriter& W) {
-            W.Bits.WriteBit(true);
-            for (int32_t Word : ItemGuidAbcd) WriteInt32(W.Bits, Word);
-            W.Bits.WriteBit(bFlag);
-        },
-        true);
-}
-
-bool UActorChannel::SendMulticastSetStaticMesh(UObject* Mesh, float Value, const FVector& Vector)
-{
-    return SendRpc(
-        "MulticastSetStaticMesh",
-        [&](FRepWriter& W) {
-            ActorRpcWriteObject(W, Mesh);
-            W.Bits.WriteBit(true);
-            WriteFloat(W.Bits, Value);
-            W.Bits.WriteBit(true);
-            ActorRpcWriteVectorRaw(W.Bits, Vector);
-        },
-        true);
-}
-
-bool UActorChannel::SendBroadcastExplosion(const FHitResult& Hit)
-{
-    return SendRpc(
-        "BroadcastExplosion",
-        [&](FRepWriter& W) {
-            W.Bits.WriteBit(false);
-            W.Bits.WriteBit(true);
-            W.Bits.WriteIntWrapped(1, 1u << 16);
-            Hit.NetSerializeWrite(W);
-        },
-        true);
-}
-
-bool UActorChannel::SendRiftTeleportFX(const FVector& Location) { return SendVectorEvent("PlayTeleportFX", Location); }
-
-bool UActorChannel::SendHookTravel(const FVector& Location) { return SendVectorEvent("Travel", Location); }
-
-bool UActorChannel::SendMulticastDriverInput(bool bValue)
-{
-    // Input goes stale in a frame: a lost one is not worth a re-send.
-    return SendRpc("MulticastDriverInput", [&](FRepWriter& W) { W.Bits.WriteBit(bValue); }, false);
-}
-
-bool UActorChannel::SendPlayBarrelFX() { return SendRpc("PlayBarrelFX", {}, true); }
-
-bool UActorChannel::SendSignalHit(std::optional<bool> Value)
-{
-    return SendRpc("Hit", [&](FRepWriter& W) {
-        if (Value) W.Bits.WriteBit(*Value);
-    }, true);
-}
-
-// ---- Ability-system RPCs ------------------------------------------------------------------
-
-bool UActorChannel::SendClientActivateAbilitySucceed(UZorvAbilitySystemComponent& AbilitySystem, int32_t SpecHandle,
-                                                     const FPredictionKey& Key)
-{
-    return SendSubObjectRpc(
-        static_cast<UObject&>(AbilitySystem), NativeClassNetCache::ZorvAbilitySystemLevel(),
-        "ClientActivateAbilitySucceed",
-        [&](FRepWriter& W) {
-            W.Bits.WriteBit(true);
-            WriteInt32(W.Bits, SpecHandle);
-            W.Bits.WriteBit(true);
-            FPredictionKey::Write(W.Bits, Key);
-        },
-        true);
-}
-
-bool UActorChannel::SendClientActivateAbilitySucceedWithEventData(UZorvAbilitySystemComponent& AbilitySystem,
-                                                                  int32_t SpecHandle, const FPredictionKey& Key,
-                                                                  UObject* Instigator, UObject* Target,
-                                                                  int32_t TagNetIndex, UObject* OptionalObject,
-                                                                  float Magnitude)
-{
-    return SendSubObjectRpc(
-        static_cast<UObject&>(AbilitySystem), NativeClassNetCache::ZorvAbilitySystemLevel(),
-        "ClientActivateAbilitySucceedWithEventData",
-        [&](FRepWriter& W) {
-            W.Bits.WriteBit(true);
-            WriteInt32(W.Bits, SpecHandle);
-            W.Bits.WriteBit(true);
-            FPredictionKey::Write(W.Bits, Key);
-            W.Bits.WriteBit(true);
-            FGameplayTypes::WriteEventData(W, Instigator, Target, TagNetIndex, OptionalObject, Magnitude);
-        },
-        true);
-}
-
-bool UActorChannel::SendClientEndAbility(UZorvAbilitySystemComponent& AbilitySystem, int32_t SpecHandle,
-                                         const FPredictionKey& Key)
-{
-    return SendSubObjectRpc(
-        static_cast<UObject&>(AbilitySystem), NativeClassNetCache::ZorvAbilitySystemLevel(), "ClientEndAbility",
-        [&](FRepWriter& W) {
-            W.Bits.WriteBit(true);
-            WriteInt32(W.Bits, SpecHandle);
-            // The activation info: mode 3 (confirmed), not a predicted activation.
-            W.Bits.WriteBit(true);
-            W.Bits.WriteIntWrapped(3, 8);
-            W.Bits.WriteBit(false);
-            FPredictionKey::Write(W.Bits, Key);
-        },
-        true);
+    return SendClientRpc(*this, ClientReturnToMainMenuWithTextReason, Reason);
 }
 
 } // namespace vorel

@@ -5,26 +5,18 @@
 #include "Core/ErederIzuravi.h"
 #include "Core/Log.h"
 #include "Core/NetDebugLog.h"
-#include "Game/Items/ZorvPickup.h"
-#include "Game/Items/ZorvWeapon.h"
-#include "Game/Building/BuildingActor.h"
-#include "Game/Vehicles/ZorvMechVehicle.h"
-#include "Game/Vehicles/ZorvOrvaneVehicle.h"
-#include "GameModes/GameState.h"
-#include "GameModes/ZorvSafeZoneIndicator.h"
 #include "Net/ConnectionDriver.h"
 #include "Net/NetConnection.h"
 #include "Replication/NativeRepLayouts.h"
 #include "Replication/RepLayout.h"
-#include "World/Pawn.h"
-#include "World/PlayerState.h"
+#include "Replication/ReplicatedClass.h"
 
 #include <fmt/format.h>
 
 #include <algorithm>
 #include <cmath>
+#include <limits>
 #include <optional>
-#include <typeinfo>
 
 namespace vorel
 {
@@ -35,21 +27,12 @@ using namespace ActorChannelWriters;
 
 constexpr float ActorUpdateNoCap = std::numeric_limits<float>::max();
 
-// The class caps: actors whose state moves slowly or matters little at a
-// high rate are sent at most this often.
+// The class cap: actors whose state moves slowly or matters little at a
+// high rate are sent at most this often (their class record says how often).
 float ActorUpdateClassCap(const AActor& Actor)
 {
-    const std::type_info& Type = typeid(Actor);
-    if (Type == typeid(APlayerState))
-    {
-        const float Value = Actor.WorldOptions()[ActorChannelSettings::PlayerStateFrequency];
-        return std::isfinite(Value) ? Value : ActorChannelSettings::PlayerStateFrequency.DefaultValue();
-    }
-    if (dynamic_cast<const ABuildingActor*>(&Actor) != nullptr || dynamic_cast<const AZorvWeapon*>(&Actor) != nullptr ||
-        Type == typeid(AZorvPickup) ||
-        Type == typeid(AGameState) || Type == typeid(AZorvSafeZoneIndicator))
-        return 10.0f;
-    return ActorUpdateNoCap;
+    const FReplicatedClass& Class = ReplicatedClassOf(Actor);
+    return Class.FrequencyCap != nullptr ? Class.FrequencyCap(Actor) : ActorUpdateNoCap;
 }
 
 float ActorUpdateOwnFrequency(const AActor& Actor)
@@ -117,11 +100,8 @@ float UActorChannel::DistanceScaledFrequency()
 {
     const AActor* Bound = Actor.Get();
     if (Bound == nullptr || Connection == nullptr) return ActorUpdateNoCap;
-    // Only pawns and vehicles are scaled; the class never changes, and the
-    // exact-type test is a string compare for every other class.
-    if (!BoundIsDistanceScaled)
-        BoundIsDistanceScaled = BoundPawn() != nullptr || typeid(*Bound) == typeid(AZorvOrvaneVehicle);
-    if (!*BoundIsDistanceScaled) return ActorUpdateNoCap;
+    // Only the classes whose record says so (pawns and vehicles).
+    if (BoundClass == nullptr || !BoundClass->Is(EReplicatedClassTrait::DistanceScaled)) return ActorUpdateNoCap;
     if (IsNetOwner() || !Connection->ViewLocation || !Bound->bHasLocation)
         return ActorUpdateNoCap;
     if (!DistanceTiers) DistanceTiers = DistanceTiersFor(Bound->WorldOptions());
@@ -227,7 +207,7 @@ const UActorChannel::FSentChanges* UActorChannel::FindSentChanges(int32_t Packet
 
 int32_t UActorChannel::NumSentChanges() const { return SentChanges.Num(); }
 
-void UActorChannel::RecordSentChanges(int32_t PacketId)
+void UActorChannel::RecordSentChanges(int32_t PacketId, const FRepChangeList& Changes)
 {
     FSentChanges& Entry = SentChanges.Record(PacketId);
     for (const FRepChange& Change : Changes) Entry.Names.push_back(Change.Name);
@@ -247,16 +227,9 @@ bool UActorChannel::ReplicateActorUpdate(bool bForce)
     }
     if (OpenPacketId.First == -1 || !OpenAcked) return false;
 
-    if (!BoundIsMech) BoundIsMech = typeid(*Bound) == typeid(AZorvMechVehicle);
-    if (!bMechAbilitySystemRefRefreshed && *BoundIsMech)
-    {
-        // The client knows the mech now, so its reference to the ability
-        // system can resolve: send it with this pass.
-        bMechAbilitySystemRefRefreshed = true;
-        CachedReplicatedProperties = nullptr;
-        CachedInitiallySentProperties = nullptr;
-        ActorShadow.Remove("OverrideAbilitySystemComponent");
-    }
+    // The client holds the actor now, so the reference held back until then
+    // can resolve: it goes with this pass.
+    if (bHoldsRefUntilAcked && !bHeldRefReleased) ReleaseHeldRef();
 
     // The gate: an actor that is not due costs these few reads.
     const float Now = Connection->Driver != nullptr ? Connection->Driver->Time : 0.0f;
@@ -285,6 +258,8 @@ bool UActorChannel::ReplicateActorUpdate(bool bForce)
     if (Bound->GetRemoteRole() == ENetRole::AutonomousProxy && !IsNetOwner())
         RoleOverride.emplace(*Bound, ENetRole::SimulatedProxy);
 
+    const FChangeListLease Leased;
+    FRepChangeList& Changes = *Leased;
     Layout.CompareProperties(*Bound, ReplicatedProperties(), ActorShadow, Changes);
 
     bool bSent = false;
@@ -320,7 +295,7 @@ bool UActorChannel::ReplicateActorUpdate(bool bForce)
     // Committed whatever the send's outcome: the values count as sent. Only
     // the names are read after this, so the shadow takes the values.
     FRepLayout::CommitShadowStateTakingValues(Changes, ActorShadow);
-    if (PacketIds.First != -1) RecordSentChanges(PacketIds.First);
+    if (PacketIds.First != -1) RecordSentChanges(PacketIds.First, Changes);
     return true;
 }
 

@@ -6,11 +6,13 @@
 #include "Core/Log.h"
 #include "Core/NetDebugLog.h"
 #include "Net/Channels/Bunch.h"
+#include "Replication/RepChangeList.h"
 #include "Replication/RepWriter.h"
 
 #include <bit>
 #include <cstdint>
 #include <cstring>
+#include <memory>
 #include <string>
 #include <string_view>
 
@@ -23,8 +25,9 @@ class UNetConnection;
 class UPackageMapClient;
 
 // The pieces every sender of the actor channel shares: a payload writer
-// with its package map, the raw value forms, and the class names log lines
-// print. Internal to the channel's files.
+// with its package map, the raw value forms, the change lists comparisons
+// fill and the class names log lines print. For the channel's files and the
+// component-block rows of the features.
 struct FNetCacheActorFacts;
 
 namespace ActorChannelWriters
@@ -48,6 +51,26 @@ struct FPayload
 };
 
 UPackageMapClient* PackageMapOf(const UNetConnection* Connection);
+
+// A change list for one comparison and the send after it, from the calling
+// thread's spares: a pass compares tens of thousands of objects, and one
+// list per thread (its slots and value buffers grown once) serves them all.
+// Leases nest (the actor's changes wait while its component blocks compare
+// theirs): each holds a list of its own until it ends.
+class FChangeListLease
+{
+public:
+    FChangeListLease();
+    ~FChangeListLease();
+    FChangeListLease(const FChangeListLease&) = delete;
+    FChangeListLease& operator=(const FChangeListLease&) = delete;
+
+    FRepChangeList& operator*() const { return *List; }
+    FRepChangeList* operator->() const { return List.get(); }
+
+private:
+    std::unique_ptr<FRepChangeList> List;
+};
 
 // The replication log is wanted and someone reads it: the payload's hex and
 // the name lists are only built then (a silenced log costs one load).

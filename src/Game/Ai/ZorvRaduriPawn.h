@@ -3,6 +3,7 @@
 // stand-in: subsystem 18 (AI enemies and world zones)
 
 #include "Core/WeakObjectPtr.h"
+#include "Game/Ai/RaduriProfile.h"
 #include "World/Pawn.h"
 
 #include <cmath>
@@ -21,8 +22,11 @@ class AZorvRaduriPawn : public APawn
     // The maximum rounded up, not clamped.
     int32_t ReplicatedMaxHealth() const { return int32_t(std::ceil(MaxHealth)); }
 
+    FRaduriProfile Profile;
     float Health = 0.0f;
     float MaxHealth = 0.0f;
+    // Set once, when the fiend dies; its corpse still replicates.
+    bool bDead = false;
     struct FRepSharedAnimInfo
     {
         uint8_t AnimState = 0;

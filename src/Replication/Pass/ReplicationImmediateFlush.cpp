@@ -4,6 +4,7 @@
 // ability answers. Nothing here opens a channel: a connection without one is
 // skipped, and the next relevancy scan opens it. Tick thread only.
 
+#include "Abilities/AbilityRpcs.h"
 #include "Channels/Actor/ActorChannel.h"
 #include "Core/Class.h"
 #include "Core/Log.h"
@@ -79,7 +80,7 @@ void FReplicationPass::SendClientActivateAbilitySucceed(UNetDriver& Driver, AAct
 {
     for (UNetConnection* Connection : OwningConnectionsOf(Driver, Actor, "SendClientActivateAbilitySucceed"))
         if (UActorChannel* Channel = FlushChannelFor(*Connection, Actor))
-            Channel->SendClientActivateAbilitySucceed(AbilitySystem, SpecHandle, Key);
+            vorel::SendClientActivateAbilitySucceed(*Channel, AbilitySystem, SpecHandle, Key);
 }
 
 void FReplicationPass::SendClientActivateAbilitySucceedWithEventData(UNetDriver& Driver, AActor& Actor,
@@ -92,9 +93,9 @@ void FReplicationPass::SendClientActivateAbilitySucceedWithEventData(UNetDriver&
     static constexpr std::string_view RpcName = "SendClientActivateAbilitySucceedWithEventData";
     for (UNetConnection* Connection : OwningConnectionsOf(Driver, Actor, RpcName))
         if (UActorChannel* Channel = FlushChannelFor(*Connection, Actor))
-            Channel->SendClientActivateAbilitySucceedWithEventData(AbilitySystem, SpecHandle, Key, EventInstigator,
-                                                                   EventTarget, EventTagNetIndex,
-                                                                   OptionalEventObject, 0.0f);
+            vorel::SendClientActivateAbilitySucceedWithEventData(*Channel, AbilitySystem, SpecHandle, Key,
+                                                                 EventInstigator, EventTarget, EventTagNetIndex,
+                                                                 OptionalEventObject, 0.0f);
 }
 
 void FReplicationPass::SendClientEndAbility(UNetDriver& Driver, AActor& Actor,
@@ -103,7 +104,7 @@ void FReplicationPass::SendClientEndAbility(UNetDriver& Driver, AActor& Actor,
 {
     for (UNetConnection* Connection : OwningConnectionsOf(Driver, Actor, "SendClientEndAbility"))
         if (UActorChannel* Channel = FlushChannelFor(*Connection, Actor))
-            Channel->SendClientEndAbility(AbilitySystem, SpecHandle, Key);
+            vorel::SendClientEndAbility(*Channel, AbilitySystem, SpecHandle, Key);
 }
 
 } // namespace vorel

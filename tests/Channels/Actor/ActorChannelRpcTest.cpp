@@ -1,8 +1,11 @@
 #include "ActorChannelTestKit.h"
 
+#include "Abilities/DamageRpcs.h"
 #include "Abilities/PredictionKey.h"
 #include "Abilities/ZorvAbilitySystemComponent.h"
 #include "Core/BitReader.h"
+#include "Game/Building/BuildingRpcs.h"
+#include "Game/Items/ItemRpcs.h"
 #include "Net/ClassNetCache.h"
 #include "Replication/NativeClassNetCache.h"
 #include "World/Pawn.h"
@@ -72,18 +75,18 @@ TEST_F(ActorChannelRpc, TypedSendersWriteTheirParametersBitForBit)
         {"notify won", [](UActorChannel& C, APawn& P) { return C.SendClientNotifyWon(&P, nullptr, 5); }, "5B01202A12C102"},
         {"notify team won", [](UActorChannel& C, APawn&) { return C.SendClientNotifyTeamWon(nullptr, nullptr, 0); }, "EB00186A00"},
         {"return to menu", [](UActorChannel& C, APawn&) { return C.SendClientReturnToMainMenuWithTextReason("Bye"); }, "1F1900503160100000000000000000600300002048EB4DCEEEC98D2DCDAD4CA82C6CECCDED8BC8C6082708066606800000004028AF0C00"},
-        {"kill notification", [](UActorChannel& C, APawn& P) { return C.SendClientReceiveKillNotification(&P, nullptr); }, "63015049122100"},
-        {"pawn died", [](UActorChannel& C, APawn& P) { return C.SendClientOnPawnDied(&P, nullptr, nullptr, true, 1.0f, 2.0f); }, "B7080098881F00000008000000000000F0070100C0"},
+        {"kill notification", [](UActorChannel& C, APawn& P) { return SendClientReceiveKillNotification(C, &P, nullptr); }, "63015049122100"},
+        {"pawn died", [](UActorChannel& C, APawn& P) { return SendClientOnPawnDied(C, &P, nullptr, nullptr, true, 1.0f, 2.0f); }, "B7080098881F00000008000000000000F0070100C0"},
         {"damaged resource",
-         [](UActorChannel& C, APawn& P) { return C.SendClientReportDamagedResourceBuilding(&P, 2, 7, true, false); }, "5302400416A11E00000004"},
+         [](UActorChannel& C, APawn& P) { return SendClientReportDamagedResourceBuilding(C, &P, 2, 7, true, false); }, "5302400416A11E00000004"},
         {"weak spot",
          [](UActorChannel& C, APawn& P) {
-             return C.SendClientSpawnWeakSpotOnBuildingActor(&P, FVector{0.5f, 0.0f, -0.5f}, FVector{10.0f, 20.0f, 30.0f});
+             return SendClientSpawnWeakSpotOnBuildingActor(C, &P, FVector{0.5f, 0.0f, -0.5f}, FVector{10.0f, 20.0f, 30.0f});
          }, "AB0378641B01001800100008C9449665"},
         {"equip item",
          [](UActorChannel& C, APawn&) {
              const int32_t Guid[4] = {1, 2, 3, 4};
-             return C.SendClientEquipItem(Guid, true);
+             return SendClientEquipItem(C, Guid, true);
          }, "270900A853203000000040000000600000008000000020"},
         {"pawn spawned", [](UActorChannel& C, APawn&) { return C.SendClientOnPawnSpawned(); }, "D300A80800"},
     };

@@ -176,9 +176,8 @@ TEST(ActorChannelGate, WhatTheGateReadsLiesInTheBytesAPassAsksForFirst)
         {"NextUpdateTime", &Channel.NextUpdateTime, sizeof(Channel.NextUpdateTime)},
         {"bPendingOpeningAbilitySystemSend", &Channel.bPendingOpeningAbilitySystemSend,
          sizeof(Channel.bPendingOpeningAbilitySystemSend)},
-        {"bMechAbilitySystemRefRefreshed", &Channel.bMechAbilitySystemRefRefreshed,
-         sizeof(Channel.bMechAbilitySystemRefRefreshed)},
-        {"BoundIsMech", &Channel.BoundIsMech, sizeof(Channel.BoundIsMech)},
+        {"bHoldsRefUntilAcked", &Channel.bHoldsRefUntilAcked, sizeof(Channel.bHoldsRefUntilAcked)},
+        {"bHeldRefReleased", &Channel.bHeldRefReleased, sizeof(Channel.bHeldRefReleased)},
     };
     for (const FField& Field : Fields)
         EXPECT_LE(size_t(static_cast<const char*>(Field.Address) - Start) + Field.Size, UActorChannel::GateBytes)

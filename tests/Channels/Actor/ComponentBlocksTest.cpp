@@ -12,6 +12,7 @@
 #include "Replication/RepWriter.h"
 #include "Game/Building/BuildingTrap.h"
 #include "Game/Building/BuildingWall.h"
+#include "Game/Creative/CreativeBlocks.h"
 #include "Game/Loot/ZorvOrvaneSupplyDropBalloon.h"
 #include "Game/Vehicles/ZiplineHarness.h"
 #include "Game/Vehicles/ZiplineMotorComponent.h"
@@ -89,6 +90,29 @@ std::vector<FComponentBlockRead> BlocksOf(FActorChannelRig& Rig, FCapturingActor
 }
 
 const FRepLayout* LayoutNamed(std::string_view Name) { return NativeRepLayouts::Find(Name); }
+
+// Destroys a sub-object and frees its memory now; the next object made takes
+// its slot in the object table first (with a new serial) and, as often as
+// not, its memory.
+FObjectHandle DestroyNow(UObject& Object)
+{
+    const FObjectHandle Handle = Object.ObjectHandle();
+    FObjectArena* Arena = Object.OwningArena();
+    EXPECT_NE(Arena, nullptr);
+    if (Arena == nullptr) return Handle;
+    EXPECT_TRUE(Arena->MarkForRelease(&Object));
+    Arena->ReleasePending();
+    return Handle;
+}
+
+// A player state's ability-system component, owned by it.
+UZorvAbilitySystemComponent* GiveAbilitySystem(APlayerState& State)
+{
+    auto* Component = MakeSubObject<UZorvAbilitySystemComponent>(State);
+    State.AbilitySystemComponent = Component;
+    Component->OwnerActor = &State;
+    return Component;
+}
 
 class ComponentBlocks : public ::testing::Test
 {
@@ -206,6 +230,18 @@ TEST_F(ComponentBlocks, AttributeSetGates)
              auto& State = static_cast<APlayerState&>(Actor);
              auto* Fresh = MakeSubObject<UZorvJumpBoostSet>(State);
              Fresh->Values = static_cast<UZorvJumpBoostSet&>(Set).Values;
+             State.AbilitySystemComponent->SpawnedAttributes[0] = Fresh;
+             return Fresh;
+         },
+         JumpBoostNames, JumpBoostNames},
+        {"a jump-boost set destroyed and an equal one made in its slot", {}, JumpBoost,
+         [](AActor& Actor, UObject& Set) -> UObject* {
+             auto& State = static_cast<APlayerState&>(Actor);
+             const auto Values = static_cast<UZorvJumpBoostSet&>(Set).Values;
+             const FObjectHandle Old = DestroyNow(Set);
+             auto* Fresh = MakeSubObject<UZorvJumpBoostSet>(State);
+             EXPECT_EQ(Fresh->ObjectHandle().Index, Old.Index);
+             Fresh->Values = Values;
              State.AbilitySystemComponent->SpawnedAttributes[0] = Fresh;
              return Fresh;
          },
@@ -395,9 +431,7 @@ TEST_F(ComponentBlocks, TheAbilitySystemAnnouncesItsSetsOnceThenSendsItsReferenc
     FActorChannelRig Rig;
     auto* State = Rig.Spawn<APlayerState>();
     auto* Avatar = Rig.Spawn<APawn>();
-    auto* Component = MakeSubObject<UZorvAbilitySystemComponent>(*State);
-    State->AbilitySystemComponent = Component;
-    Component->OwnerActor = State;
+    auto* Component = GiveAbilitySystem(*State);
     Component->AvatarActor = Avatar;
     auto* Dynamic = MakeSubObject<UZorvAttributeSet>(*State);
     Component->SpawnedAttributes.push_back(Dynamic);
@@ -433,15 +467,41 @@ TEST_F(ComponentBlocks, TheAbilitySystemAnnouncesItsSetsOnceThenSendsItsReferenc
     EXPECT_TRUE(BlocksOf(Rig, *Channel, Component, Layout).empty());
 }
 
+// What a channel remembers of the sets it announced names them weakly: a set
+// made in a destroyed one's slot (and often its memory) is a new object to
+// the client and is announced before the component refers to it.
+TEST_F(ComponentBlocks, ASetMadeInADestroyedOnesSlotIsAnnouncedAsNew)
+{
+    FActorChannelRig Rig;
+    auto* State = Rig.Spawn<APlayerState>();
+    auto* Component = GiveAbilitySystem(*State);
+    UObject* Old = MakeSubObject<UZorvAttributeSet>(*State);
+    Component->SpawnedAttributes = {Old};
+    FCapturingActorChannel* Channel = Rig.Open(*State);
+    FActorChannelRig::Take(*Channel);
+    const FNetworkGUID OldGuid = GuidOf(Rig, Old);
+    ASSERT_EQ(BlocksOf(Rig, *Channel, Old, nullptr).size(), 1u);
+
+    Component->SpawnedAttributes.clear();
+    const FObjectHandle OldHandle = DestroyNow(*Old);
+    UObject* New = MakeSubObject<UZorvAttributeSet>(*State);
+    EXPECT_EQ(New->ObjectHandle().Index, OldHandle.Index);
+    EXPECT_NE(New->ObjectHandle().Serial, OldHandle.Serial);
+    Component->SpawnedAttributes = {New};
+    const auto Announced = BlocksOf(Rig, *Channel, New, nullptr);
+    ASSERT_EQ(Announced.size(), 1u);
+    EXPECT_FALSE(Announced[0].bHasRepLayout);
+    EXPECT_FALSE(Announced[0].Guid == OldGuid);
+    EXPECT_TRUE(BlocksOf(Rig, *Channel, New, nullptr).empty());
+}
+
 // Each set the component spawns is announced once per channel, wherever it
 // stands in the list and whatever stood there before.
 TEST_F(ComponentBlocks, EachSpawnedSetIsAnnouncedOnceWhereverItStands)
 {
     FActorChannelRig Rig;
     auto* State = Rig.Spawn<APlayerState>();
-    auto* Component = MakeSubObject<UZorvAbilitySystemComponent>(*State);
-    State->AbilitySystemComponent = Component;
-    Component->OwnerActor = State;
+    auto* Component = GiveAbilitySystem(*State);
     UObject* A = MakeSubObject<UZorvAttributeSet>(*State);
     UObject* B = MakeSubObject<UZorvAttributeSet>(*State);
     UObject* C = MakeSubObject<UZorvAttributeSet>(*State);
@@ -548,7 +608,7 @@ TEST(CreativeComponentPayloads, OptionIdsAndMessageChannels)
         FBitWriter Bits(64, true, false);
         FRepWriter Writer(Bits, nullptr);
         const uint64_t Ids[] = {1, 255};
-        UActorChannel::WriteOptionIdsPayload(Writer, Ids, nullptr);
+        CreativeBlocks::WriteOptionIdsPayload(Writer, Ids, nullptr);
         EXPECT_EQ(Bits.GetNumBits(), 211);
         EXPECT_EQ(HexOf(Bits.GetData(), Bits.GetNumBytes()), "0C040004020000000000000008FE01000000000000001052000000");
     }
@@ -566,14 +626,14 @@ TEST(CreativeComponentPayloads, OptionIdsAndMessageChannels)
     {
         SCOPED_TRACE(Case.Name);
         FBitWriter Bits(64, true, false);
-        UActorChannel::WriteMessageChannelsPayload(Bits, Case.Tags);
+        CreativeBlocks::WriteMessageChannelsPayload(Bits, Case.Tags);
         EXPECT_EQ(Bits.GetNumBits(), Case.Bits);
         EXPECT_EQ(HexOf(Bits.GetData(), Bits.GetNumBytes()), Case.Hex);
     }
     // The count has 7 bits: only the first 127 of 130 tags go out.
     std::vector<int32_t> Many(130, 1);
     FBitWriter Bits(64, true, false);
-    UActorChannel::WriteMessageChannelsPayload(Bits, Many);
+    CreativeBlocks::WriteMessageChannelsPayload(Bits, Many);
     EXPECT_EQ(Bits.GetNumBits(), 1 + 8 + 1 + 7 + 127 * 14 + 8);
 }
 

@@ -9,6 +9,7 @@
 #include "Core/ClassArray.h"
 #include "Core/Log.h"
 #include "Game/Building/BuildingTrap.h"
+#include "Game/Creative/CreativeBlocks.h"
 #include "Game/Creative/CreativeDevices.h"
 #include "Game/Creative/ZorvMinigameComponents.h"
 #include "Replication/RepLayout.h"
@@ -26,6 +27,14 @@ namespace vorel::test
 {
 namespace
 {
+
+// How many entries of the spawner's list the channel's client has been shown.
+int32_t SpawnerSentCount(const UActorChannel& Channel)
+{
+    const auto* State =
+        Channel.ComponentBlockStateAs<std::unique_ptr<CreativeBlocks::FSpawnerState>>(CreativeBlocks::SpawnerRow());
+    return State != nullptr && *State ? (*State)->SentCount : 0;
+}
 
 TEST(CreativeSpawnerThreads, TwoConnectionsPreviewOneSpawnerAtOnce)
 {
@@ -74,8 +83,8 @@ TEST(CreativeSpawnerThreads, TwoConnectionsPreviewOneSpawnerAtOnce)
                     Channels[1]->ReplicateActorUpdate(true);
                 });
             }
-            EXPECT_EQ(Channels[0]->Blocks.CreativeState().SpawnerSentCount, std::min(Pass + 1, Entries)) << Pass;
-            EXPECT_EQ(Channels[1]->Blocks.CreativeState().SpawnerSentCount, std::clamp(Pass - SecondStartsAt + 1, 0, Entries)) << Pass;
+            EXPECT_EQ(SpawnerSentCount(*Channels[0]), std::min(Pass + 1, Entries)) << Pass;
+            EXPECT_EQ(SpawnerSentCount(*Channels[1]), std::clamp(Pass - SecondStartsAt + 1, 0, Entries)) << Pass;
             EXPECT_EQ(Spawner.VisibleLength(), std::numeric_limits<int32_t>::max());
         }
         for (auto& Pair : Pairs)

@@ -1,0 +1,37 @@
+#pragma once
+
+// The ability system's client RPCs: activation results on the ability
+// component (through the component's own net field chain) and gameplay cues
+// on the actor.
+
+#include "Core/Vector.h"
+
+#include <cstdint>
+
+namespace vorel
+{
+
+class UActorChannel;
+class UObject;
+class UZorvAbilitySystemComponent;
+struct FPredictionKey;
+
+bool SendClientActivateAbilitySucceed(UActorChannel& Channel, UZorvAbilitySystemComponent& AbilitySystem,
+                                      int32_t SpecHandle, const FPredictionKey& Key);
+bool SendClientActivateAbilitySucceedWithEventData(UActorChannel& Channel, UZorvAbilitySystemComponent& AbilitySystem,
+                                                   int32_t SpecHandle, const FPredictionKey& Key, UObject* Instigator,
+                                                   UObject* Target, int32_t TagNetIndex, UObject* OptionalObject,
+                                                   float Magnitude);
+// The ability ended as confirmed, not as a predicted activation.
+bool SendClientEndAbility(UActorChannel& Channel, UZorvAbilitySystemComponent& AbilitySystem, int32_t SpecHandle,
+                          const FPredictionKey& Key);
+
+// Cues by tag net index with parameters of an object and a location.
+bool SendGameplayCueExecutedWithParams(UActorChannel& Channel, int32_t TagNetIndex, UObject* CueObject,
+                                       const FVector& CueLocation);
+bool SendGameplayCueAddedWithParams(UActorChannel& Channel, int32_t TagNetIndex, UObject* CueObject,
+                                    const FVector& CueLocation);
+// An executed cue of the empty tag: the client only loads the cue's object.
+bool SendClientPreloadViaCue(UActorChannel& Channel, UObject* Asset);
+
+} // namespace vorel

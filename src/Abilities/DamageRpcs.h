@@ -1,0 +1,25 @@
+#pragma once
+
+// The damage system's client RPCs: hit and damage cues on the damaged actor,
+// and the death and kill notices on the players' controllers.
+
+#include "Core/Vector.h"
+
+#include <cstdint>
+
+namespace vorel
+{
+
+class AActor;
+class UActorChannel;
+class UObject;
+
+// Flags holds the five leading caller flags in bits 0-4 and the three
+// trailing ones in bits 5-7.
+bool SendNetMulticastOrvaneBatchedDamageCues(UActorChannel& Channel, const FVector& Location,
+                                             const FVector& Direction, float Magnitude, uint8_t Flags, UObject* First,
+                                             UObject* Second);
+bool SendClientOnPawnDied(UActorChannel& Channel, AActor* A, AActor* B, AActor* C, bool bFlag, float X, float Y);
+bool SendClientReceiveKillNotification(UActorChannel& Channel, AActor* Killer, AActor* Victim);
+
+} // namespace vorel

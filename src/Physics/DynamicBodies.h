@@ -1,0 +1,60 @@
+#pragma once
+
+#include "Core/Vector.h"
+#include "Physics/SweepHit.h"
+
+#include <string>
+#include <utility>
+
+namespace vorel
+{
+
+class AActor;
+class UWorld;
+
+// The bodies that move during a match (the mech, vehicles, supply llamas,
+// rifts, fiends and players), each an upright capsule, swept by the same kind
+// of sphere as the combined sweep; callers that want moving bodies too sweep
+// both and compare the two times.
+class FDynamicBodies
+{
+public:
+    // An upright capsule met within the sweep: the time and the body's normal there.
+    struct FCapsuleHit
+    {
+        bool bHit = false;
+        float Time = 0.0f;
+        FVector Normal;
+
+        bool operator==(const FCapsuleHit&) const = default;
+        std::string ToString() const;
+    };
+
+    // The bodies of the table, by exact class.
+    static constexpr float MechRadius = 145.0f;
+    static constexpr float MechHalfHeight = 250.0f;
+    static constexpr float LlamaRadius = 55.0f;
+    static constexpr float LlamaHalfHeight = 87.0f;
+    static constexpr float RiftRadius = 210.0f;
+    static constexpr float RiftHalfHeight = 450.0f;
+    // A rift's body stands this far above its location.
+    static constexpr float RiftLift = 400.0f;
+    static constexpr float PlayerRadius = 36.0f;
+
+    // Every network actor of the world's net driver, walked in the driver's
+    // order: among bodies met at the same time the earlier one wins. A and B
+    // are left out; PlayerHalfHeight is a player's capsule. The result never
+    // overlaps at its start.
+    static FSweepHit Sweep(UWorld& World, const AActor* IgnoreA, const AActor* IgnoreB, float StartX, float StartY,
+                           float StartZ, float DeltaX, float DeltaY, float DeltaZ, float Radius,
+                           float PlayerHalfHeight);
+    // The capsule of radius Radius whose axis runs HalfHeight below and above
+    // Centre, met within the sweep (0 ≤ time ≤ 1); a start inside it is not
+    // reported, and a half height below 0 counts as 0.
+    static FCapsuleHit SweepCapsule(const FVector& Start, const FVector& Delta, const FVector& Centre, float Radius,
+                                    float HalfHeight);
+    // The vertical extent of a rift's body (bottom, top): z − 50 to z + 850.
+    static std::pair<float, float> RiftSpan(const FVector& RiftLocation);
+};
+
+} // namespace vorel

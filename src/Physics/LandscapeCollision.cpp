@@ -1,0 +1,34 @@
+#include "Physics/LandscapeCollision.h"
+
+#include "Core/ErederIzuravi.h"
+#include "Core/ProgramFolder.h"
+#include "Physics/LandscapeCollisionState.h"
+
+namespace vorel
+{
+
+FLandscapeCollisionState& FLandscapeCollision::Process()
+{
+    static FLandscapeCollisionState State(ZIvorevIzozuzo::Options(), ProgramFolder().string());
+    return State;
+}
+
+void FLandscapeCollision::EnsureLoaded() { Process().EnsureLoaded(); }
+
+void FLandscapeCollision::SweepSphere(FSweepHit& Hit, float StartX, float StartY, float StartZ, float DeltaX,
+                                      float DeltaY, float DeltaZ, float Radius)
+{
+    Process().SweepSphere(Hit, StartX, StartY, StartZ, DeltaX, DeltaY, DeltaZ, Radius);
+}
+
+std::optional<float> FLandscapeCollision::HeightAt(float X, float Y, float Z) { return Process().HeightAt(X, Y, Z); }
+
+bool FLandscapeCollision::SetDynamic(std::string_view Key, const std::optional<std::string>& Path, float OffsetX,
+                                     float OffsetY, float OffsetZ)
+{
+    return Process().SetDynamic(Key, Path, OffsetX, OffsetY, OffsetZ);
+}
+
+int32_t FLandscapeCollision::ComponentCount() { return Process().ComponentCount(); }
+
+} // namespace vorel
