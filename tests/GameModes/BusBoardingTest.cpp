@@ -393,7 +393,7 @@ TEST(BusLaunch, ADestroyedPawnsReusedAddressIsNotTakenForTheHandedPawn)
     ASSERT_EQ(Restarts(), 1u);
 
     // Destroyed, and freed at the end of the tick.
-    const void* const Address = Handed;
+    [[maybe_unused]] const void* const Address = Handed;
     Player->UnPossess();
     Handed->Destroy();
     World->Tick(0.25f);

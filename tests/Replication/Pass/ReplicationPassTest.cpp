@@ -390,7 +390,7 @@ TEST(ReplicationPass, ANewActorInADestroyedActorsMemoryIsNotTakenForIt)
 
         // The close (or the destruction info) goes out, and the actor is
         // freed at the end of the tick.
-        const void* const Address = Old;
+        [[maybe_unused]] const void* const Address = Old;
         Old->Destroy();
         Pass.Tick();
 
