@@ -1,5 +1,7 @@
 #pragma once
 
+// stand-in: subsystem 10 (abilities, health and damage)
+
 #include "Abilities/ActiveGameplayCue.h"
 #include "Abilities/ActiveGameplayEffect.h"
 #include "Abilities/GameplayAbilitySpec.h"

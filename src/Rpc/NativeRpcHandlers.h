@@ -1,5 +1,7 @@
 #pragma once
 
+// stand-in: subsystem 7 (server RPCs)
+
 #include "Core/Rotator.h"
 
 #include <optional>

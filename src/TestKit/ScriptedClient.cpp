@@ -1,4 +1,4 @@
-#include "ScriptedClient.h"
+#include "TestKit/ScriptedClient.h"
 
 #include "Core/BitReader.h"
 #include "Core/Exceptions.h"

@@ -3,8 +3,8 @@
 // Scripted clients that join a listening match world over real UDP, ticked
 // together with it.
 
-#include "../Net/ScriptedClient.h"
-#include "ListeningWorldTestKit.h"
+#include "TestKit/ScriptedClient.h"
+#include "TestKit/ListeningWorldTestKit.h"
 
 #include "Net/IpNetDriver.h"
 #include "Net/NetConnection.h"
