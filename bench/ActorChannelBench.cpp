@@ -1,7 +1,7 @@
 #include "ChannelBenchRig.h"
 
-#include "../tests/Net/ConnectionTestHarness.h"
-#include "../tests/World/WorldTestKit.h"
+#include "TestKit/ConnectionTestHarness.h"
+#include "TestKit/WorldTestKit.h"
 
 #include "Channels/Actor/ActorChannel.h"
 #include "Core/AssetRegistry.h"

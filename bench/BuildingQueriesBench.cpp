@@ -3,8 +3,8 @@
 // first piece on a short step among 200 registered pieces, and the same
 // sweeps and connectivity questions asked by eight threads at once.
 
-#include "../tests/Game/Building/BuildingSupportTestKit.h"
-#include "../tests/World/WorldTestKit.h"
+#include "TestKit/BuildingSupportTestKit.h"
+#include "TestKit/WorldTestKit.h"
 
 #include "Core/Log.h"
 #include "Game/Building/Shapes/ZorvBuildingConnectivity.h"

@@ -5,8 +5,8 @@
 // connection and taken as acknowledged: a pass over many channels as a
 // replication pass runs it, with nothing to read it.
 
-#include "../tests/Net/ConnectionTestHarness.h"
-#include "../tests/World/WorldTestKit.h"
+#include "TestKit/ConnectionTestHarness.h"
+#include "TestKit/WorldTestKit.h"
 
 #include "Channels/Actor/ActorChannel.h"
 #include "Core/Log.h"

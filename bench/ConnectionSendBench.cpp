@@ -1,4 +1,4 @@
-#include "../tests/Net/ConnectionTestHarness.h"
+#include "TestKit/ConnectionTestHarness.h"
 #include "ChannelBenchRig.h"
 
 #include "Core/ClassArray.h"

@@ -19,7 +19,7 @@
 #include "Net/IpNetDriver.h"
 #include "Net/NetConnection.h"
 #include "Net/Packets/PacketTraits.h"
-#include "World/GameInstance.h"
+#include "World/MatchWorld.h"
 #include "World/World.h"
 
 #include <benchmark/benchmark.h>
@@ -48,15 +48,11 @@ struct FMatchTickBenchWorld
     explicit FMatchTickBenchWorld(int32_t Count)
     {
         Log::SetSilenced(true);
-        World->Options = RErederIzuravi({{"AIRCRAFT_ENABLED", "0"}});
-        World->SetGameInstance(std::make_unique<UGameInstance>());
         FUrl Url;
         Url.Map = BenchMatch::MapPath;
         Url.Host = "127.0.0.1";
         Url.Port = 0;
-        World->SetGameMode(Url);
-        World->InitializeActorsForPlay(Url, true);
-        World->Listen();
+        StartMatchWorld(*World, RErederIzuravi({{"AIRCRAFT_ENABLED", "0"}}), Url, true);
         FBenchRandom Random(1);
         for (int32_t Index = 0; Index < Count; ++Index)
             if (auto Player = SyntheticPlayer::Join(*World, Index, Random)) Players.push_back(std::move(Player));
@@ -66,7 +62,7 @@ struct FMatchTickBenchWorld
     // The channels the tick's replication pass opened.
     int32_t Tick()
     {
-        const float Delta = BenchMatch::TickSeconds;
+        const float Delta = BenchMatchDefaultTickSeconds;
         for (const auto& Player : Players) Player->Move(*World, Delta);
         World->Tick(Delta);
         for (const auto& Player : Players) Player->AcknowledgeEverythingSent();
@@ -135,7 +131,7 @@ BENCHMARK(BM_BenchMatchTick)->Arg(10)->Arg(100)->Unit(benchmark::kMicrosecond);
 void BM_BenchMatchTickSteady(benchmark::State& State)
 {
     FMatchTickBenchWorld Match(static_cast<int32_t>(State.range(0)));
-    const int32_t TicksPerSecond = static_cast<int32_t>(1.0f / BenchMatch::TickSeconds + 0.5f);
+    const int32_t TicksPerSecond = static_cast<int32_t>(1.0f / BenchMatchDefaultTickSeconds + 0.5f);
     const int32_t Warm = Match.TickUntilChannelsSettle(TicksPerSecond, 120 * TicksPerSecond);
     int64_t Opened = 0;
     const uint64_t LookupsBefore = RErederIzuravi::TextLookups();

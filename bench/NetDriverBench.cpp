@@ -10,9 +10,8 @@
 #include "World/World.h"
 
 // The scripted test client speaks the client half of the protocol; the
-// benchmark reuses it rather than keep a second copy.
-#include "../tests/Net/ScriptedClient.cpp"
-#include "../tests/Net/ScriptedClient.h"
+// benchmark reuses it from the test kit rather than keep a second copy.
+#include "TestKit/ScriptedClient.h"
 
 #include <benchmark/benchmark.h>
 

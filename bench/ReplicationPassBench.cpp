@@ -11,8 +11,8 @@
 #include "Net/IpConnection.h"
 #include "Net/IpNetDriver.h"
 #include "Net/NetConnection.h"
-#include "Net/ReplicationWorkers.h"
-#include "World/GameInstance.h"
+#include "Replication/Pass/ReplicationWorkers.h"
+#include "World/MatchWorld.h"
 #include "World/Pawn.h"
 #include "World/PlayerController.h"
 #include "World/World.h"
@@ -54,15 +54,10 @@ struct FPassBenchWorld
     explicit FPassBenchWorld(RErederIzuravi Settings, int Players)
     {
         Log::SetSilenced(true);
-        World = std::make_unique<UWorld>();
-        World->Options = std::move(Settings);
-        World->SetGameInstance(std::make_unique<UGameInstance>());
-        World->SetGameMode(FUrl{});
         FUrl Url;
         Url.Host = "127.0.0.1";
         Url.Port = 0;
-        World->InitializeActorsForPlay(Url, true);
-        World->Listen();
+        World = MakeMatchWorld(std::move(Settings), Url, true);
         for (int Index = 0; Index < Players; ++Index)
         {
             auto Owned = std::make_unique<UPassBenchConnection>();

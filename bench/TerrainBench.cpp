@@ -1,4 +1,4 @@
-#include "../tests/World/WorldTestKit.h"
+#include "TestKit/WorldTestKit.h"
 
 #include "Core/ClassArray.h"
 #include "Core/ErederIzuravi.h"

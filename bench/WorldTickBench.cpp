@@ -7,7 +7,7 @@
 #include "Net/IpConnection.h"
 #include "Net/IpNetDriver.h"
 #include "Net/NetConnection.h"
-#include "World/GameInstance.h"
+#include "World/MatchWorld.h"
 #include "World/PlayerController.h"
 #include "World/World.h"
 
@@ -30,16 +30,10 @@ public:
 
 std::unique_ptr<UWorld> MakeMatchBenchWorld(RErederIzuravi::FMap Settings, bool bListen)
 {
-    auto World = std::make_unique<UWorld>();
-    World->Options = RErederIzuravi(std::move(Settings));
-    World->SetGameInstance(std::make_unique<UGameInstance>());
-    World->SetGameMode(FUrl{});
     FUrl Url;
     Url.Host = "127.0.0.1";
     Url.Port = 0;
-    World->InitializeActorsForPlay(Url, true);
-    if (bListen) World->Listen();
-    return World;
+    return MakeMatchWorld(RErederIzuravi(std::move(Settings)), Url, bListen);
 }
 
 // 100 players in warmup, logged in straight through the game mode: no

@@ -29,6 +29,14 @@ if(VOREL_DEBUG_INFO)
   endif()
 endif()
 
+# Checks of what only a bug can break (Core/Check.h): a tree that builds the
+# tests stops at a failed one; a tree without tests (the release build the
+# benchmark runs from) goes on, and the code handles the failure itself.
+option(VOREL_CHECKS "Stop at a failed check of what only a bug can break" ${VOREL_BUILD_TESTS})
+if(VOREL_CHECKS)
+  add_compile_definitions(VOREL_CHECKS=1)
+endif()
+
 # OFF, "address" (AddressSanitizer with UndefinedBehaviorSanitizer; ON means
 # the same) or "thread" (ThreadSanitizer, which builds only the threaded
 # tests). ASan and UBSan build at -O0: measured on a test file, -O1 took half

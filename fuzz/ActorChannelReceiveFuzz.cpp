@@ -14,8 +14,8 @@
 //             4 another player's controller (every RPC refused); 5-7 as 0
 //   the bunch is the payload's bits before its last set bit
 
-#include "Net/ConnectionTestHarness.h"
-#include "World/WorldTestKit.h"
+#include "TestKit/ConnectionTestHarness.h"
+#include "TestKit/WorldTestKit.h"
 
 #include "Abilities/ZorvAbilitySystemComponent.h"
 #include "Channels/Actor/ActorChannel.h"

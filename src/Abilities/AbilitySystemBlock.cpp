@@ -246,7 +246,7 @@ public:
                             "only, no payload)",
                             Channel.ChIndex, Channel.ActorName(), Set->Name.ToString(), AbilityBlockClassName(Set),
                             AbilityBlockGuidOf(Channel.Connection, Set));
-            if (!Bunch.IsError) Channel.SendBunch(Bunch, false);
+            if (Channel.CanSendServerBunch(Bunch)) Channel.SendBunch(Bunch, false);
         }
     }
 
@@ -313,7 +313,7 @@ public:
                             Channel.ChIndex, Channel.ActorName(), Instance->Name.ToString(),
                             AbilityBlockClassName(Instance), AbilityBlockGuidOf(Channel.Connection, Instance),
                             bWithPayload ? "" : " (header only, no payload)");
-            if (!Bunch.IsError) Channel.SendBunch(Bunch, false);
+            if (Channel.CanSendServerBunch(Bunch)) Channel.SendBunch(Bunch, false);
         }
     }
 
@@ -408,7 +408,7 @@ bool AbilityBlockReplicate(const FAbilitySystemBlockDecl& Decl, UActorChannel& C
     }
 
     FPacketIdRange PacketIds;
-    if (!Bunch.IsError) PacketIds = Channel.SendBunch(Bunch, false);
+    if (Channel.CanSendServerBunch(Bunch)) PacketIds = Channel.SendBunch(Bunch, false);
     Channel.CommitFastArrayBaseStates(PacketIds.First);
     if (PacketIds.First != -1) FRepLayout::CommitShadowState(Changes, State.Shadow);
 

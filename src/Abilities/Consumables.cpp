@@ -1,3 +1,5 @@
+// stand-in: subsystem 10 (abilities, health and damage)
+
 #include "Abilities/Consumables.h"
 
 #include <array>

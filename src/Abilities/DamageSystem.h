@@ -1,5 +1,7 @@
 #pragma once
 
+// stand-in: subsystem 10 (abilities, health and damage)
+
 #include "Core/Vector.h"
 #include "Core/WeakObjectPtr.h"
 #include "World/WorldSubsystem.h"

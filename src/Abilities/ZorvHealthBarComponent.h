@@ -1,5 +1,7 @@
 #pragma once
 
+// stand-in: subsystem 10 (abilities, health and damage)
+
 #include "Core/Object.h"
 
 namespace vorel

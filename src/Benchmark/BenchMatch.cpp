@@ -3,7 +3,7 @@
 #include "Benchmark/SyntheticPlayer.h"
 #include "Core/ExceptionText.h"
 #include "Net/IpNetDriver.h"
-#include "World/GameInstance.h"
+#include "World/MatchWorld.h"
 #include "World/World.h"
 
 #include <fmt/format.h>
@@ -63,8 +63,10 @@ std::string FBenchTraffic::ToString() const
 
 std::string FBenchMatchSpec::ToString() const
 {
-    return fmt::format("FBenchMatchSpec {{ Port = {}, PlayersWanted = {}, FirstPlayerIndex = {}, Seed = {} }}", Port,
-                       PlayersWanted, FirstPlayerIndex, Seed);
+    return fmt::format("FBenchMatchSpec {{ Port = {}, PlayersWanted = {}, FirstPlayerIndex = {}, Seed = {}, "
+                       "TickSeconds = {}, bIdle = {}, bSpread = {} }}",
+                       Port, PlayersWanted, FirstPlayerIndex, Seed, RecordText::Double(TickSeconds),
+                       RecordText::Bool(bIdle), RecordText::Bool(bSpread));
 }
 
 BenchMatch::BenchMatch(const FBenchMatchSpec& Spec, RErederIzuravi ServerSettings)
@@ -153,18 +155,17 @@ void BenchMatch::Loop(FTimeSpan JoinRamp, std::stop_token Cancel)
 
 void BenchMatch::RunWorld(UWorld& World, FTimeSpan JoinRamp, std::stop_token Cancel)
 {
-    World.Options = Settings;
     // No locker profiles here: every player gets the default look.
     World.LockerProvider = [](std::string_view) { return std::optional<FLockerSelection>{}; };
 
     const FMatchClock::time_point Started = FMatchClock::now();
-    World.SetGameInstance(std::make_unique<UGameInstance>());
     FUrl Url;
     Url.Map = MapPath;
     Url.Host = "127.0.0.1";
     Url.Port = MatchSpec.Port;
-    World.SetGameMode(Url);
-    World.InitializeActorsForPlay(Url, true);
+    // Listening comes after, so that a port that cannot be bound is reported
+    // as such whatever Listen makes of it.
+    StartMatchWorld(World, Settings, Url, false);
     bool bListening = false;
     try
     {
@@ -179,7 +180,7 @@ void BenchMatch::RunWorld(UWorld& World, FTimeSpan JoinRamp, std::stop_token Can
     BoundPort.store(World.NetDriver->GetLocalAddr().Port, std::memory_order_release);
     StartupMilliseconds.store(MillisecondsSince(Started), std::memory_order_release);
 
-    const float DeltaSeconds = TickSeconds;
+    const float DeltaSeconds = MatchSpec.TickSeconds;
     FMatchTickTimer Timer(std::chrono::duration_cast<FMatchClock::duration>(std::chrono::duration<double>(DeltaSeconds)));
     const FMatchClock::time_point JoinStarted = FMatchClock::now();
     const double RampSeconds = JoinRamp.count();
@@ -194,7 +195,7 @@ void BenchMatch::RunWorld(UWorld& World, FTimeSpan JoinRamp, std::stop_token Can
         {
             const int32_t Index = MatchSpec.FirstPlayerIndex + JoinedCount.load(std::memory_order_relaxed) +
                                   FailedJoinCount.load(std::memory_order_relaxed);
-            std::unique_ptr<SyntheticPlayer> Player = SyntheticPlayer::Join(World, Index, Random);
+            std::unique_ptr<SyntheticPlayer> Player = SyntheticPlayer::Join(World, Index, Random, MatchSpec.bSpread);
             if (!Player)
             {
                 FailedJoinCount.fetch_add(1, std::memory_order_acq_rel);
@@ -207,7 +208,7 @@ void BenchMatch::RunWorld(UWorld& World, FTimeSpan JoinRamp, std::stop_token Can
             JoinedCount.fetch_add(1, std::memory_order_acq_rel);
         }
 
-        if (!Idle)
+        if (!MatchSpec.bIdle)
             for (const std::unique_ptr<SyntheticPlayer>& Player : Players) Player->Move(World, DeltaSeconds);
         World.Tick(DeltaSeconds);
         for (const std::unique_ptr<SyntheticPlayer>& Player : Players) Player->AcknowledgeEverythingSent();

@@ -34,12 +34,22 @@ struct FBenchTraffic
 };
 
 // Where a ramp step puts a match and whom it lets join.
+// The benchmark's tick rate unless the command line sets another: 60 Hz.
+inline constexpr float BenchMatchDefaultTickSeconds = 1.0f / 60.0f;
+
 struct FBenchMatchSpec
 {
     int32_t Port = 0;
     int32_t PlayersWanted = 0;
     int32_t FirstPlayerIndex = 0;
     uint32_t Seed = 0;
+    // Seconds per world tick, 1 / tick rate.
+    float TickSeconds = BenchMatchDefaultTickSeconds;
+    // The synthetic players are not moved.
+    bool bIdle = false;
+    // Each player circles a random point of the whole map instead of the
+    // warmup island.
+    bool bSpread = false;
 
     bool operator==(const FBenchMatchSpec&) const = default;
     std::string ToString() const;
@@ -77,13 +87,6 @@ public:
 class BenchMatch final : public IBenchMatch
 {
 public:
-    // Seconds per world tick, 1 / tick rate. Process-wide: the entry point
-    // sets it before any command runs and nothing changes it afterwards, so
-    // the match loops read it without a lock.
-    static inline float TickSeconds = 1.0f / 60.0f;
-    // Synthetic players are not moved (same rule as TickSeconds).
-    static inline bool Idle = false;
-
     static constexpr const char* MapPath = "/Game/Orvane/Maps/Orvane_Terrain";
 
     BenchMatch(const FBenchMatchSpec& Spec, RErederIzuravi ServerSettings);

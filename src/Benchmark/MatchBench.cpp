@@ -23,10 +23,6 @@ namespace vorel
 
 namespace
 {
-// Touched only by the run's main flow (the ramp and the entry point).
-std::optional<FPlayerTraffic> GLastPerPlayer;
-MatchBench::FStepRunner GReplacedStepRunner;
-
 constexpr int32_t RampPortCycle = 2000;
 constexpr double RampMaxJoinSeconds = 5.0;
 
@@ -64,9 +60,10 @@ std::string FPlayerTraffic::ToString() const
 std::string MatchBench::Settings::ToString() const
 {
     return fmt::format("Settings {{ PlayersPerMatch = {}, MaxMatches = {}, Warmup = {}, Measure = {}, BudgetMs = {}, "
-                       "PortBase = {}, FullMatch = {}, Quick = {} }}",
+                       "PortBase = {}, FullMatch = {}, Quick = {}, TickSeconds = {}, Idle = {}, Spread = {} }}",
                        PlayersPerMatch, MaxMatches, RecordText::TimeSpan(Warmup), RecordText::TimeSpan(Measure),
-                       RecordText::Double(BudgetMs), PortBase, RecordText::Bool(FullMatch), RecordText::Bool(Quick));
+                       RecordText::Double(BudgetMs), PortBase, RecordText::Bool(FullMatch), RecordText::Bool(Quick),
+                       RecordText::Double(TickSeconds), RecordText::Bool(Idle), RecordText::Bool(Spread));
 }
 
 bool MatchBench::StepResult::operator==(const StepResult& Other) const
@@ -92,9 +89,9 @@ std::string MatchBench::StepResult::ToString() const
                        R::Double(PacketsPerPlayer), Dropped, R::Optional(Error));
 }
 
-bool MatchBench::StepResult::Healthy(double BudgetMs) const
+bool MatchBench::StepResult::Healthy(double BudgetMs, float TickSeconds) const
 {
-    const double WantedRate = 0.95 / static_cast<double>(BenchMatch::TickSeconds);
+    const double WantedRate = 0.95 / static_cast<double>(TickSeconds);
     // Written so that a NaN tick figure fails every comparison.
     return !Error && Dropped == 0 && TickP95 <= BudgetMs && TickRate >= WantedRate &&
            static_cast<int64_t>(Joined) >= static_cast<int64_t>(Matches) * PlayersPerMatch;
@@ -182,7 +179,8 @@ std::optional<std::string> MatchBench::NothingSent(std::span<const IBenchMatch* 
 }
 
 MatchBench::StepResult MatchBench::RunStepAsync(const Settings& Options, const RErederIzuravi& ServerSettings,
-                                                int32_t Matches, int32_t PlayersPerMatch, const FMatchFactory& Factory)
+                                                int32_t Matches, int32_t PlayersPerMatch, const FMatchFactory& Factory,
+                                                FRampCounters& Counters)
 {
     std::stop_source Cancel;
     const FTimeSpan JoinRamp(std::min(Options.Warmup.count() * 0.5, RampMaxJoinSeconds));
@@ -191,12 +189,15 @@ MatchBench::StepResult MatchBench::RunStepAsync(const Settings& Options, const R
     for (int32_t I = 0; I < Matches; ++I)
     {
         FBenchMatchSpec Spec;
-        Spec.Port = Options.PortBase + MatchesStarted % RampPortCycle;
-        ++MatchesStarted;
-        Spec.Seed = static_cast<uint32_t>(MatchesStarted);
-        Spec.FirstPlayerIndex = NextPlayerIndex;
+        Spec.Port = Options.PortBase + Counters.MatchesStarted % RampPortCycle;
+        ++Counters.MatchesStarted;
+        Spec.Seed = static_cast<uint32_t>(Counters.MatchesStarted);
+        Spec.FirstPlayerIndex = Counters.NextPlayerIndex;
         Spec.PlayersWanted = PlayersPerMatch;
-        NextPlayerIndex += PlayersPerMatch;
+        Spec.TickSeconds = Options.TickSeconds;
+        Spec.bIdle = Options.Idle;
+        Spec.bSpread = Options.Spread;
+        Counters.NextPlayerIndex += PlayersPerMatch;
         Owned.push_back(Factory(Spec, ServerSettings));
     }
     std::vector<const IBenchMatch*> View;
@@ -275,9 +276,11 @@ MatchBench::StepResult MatchBench::RunStepAsync(const Settings& Options, const R
     return Step;
 }
 
-void MatchBench::PrintProgress(const StepResult& Step, double BudgetMs)
+void MatchBench::PrintProgress(const StepResult& Step, const Settings& Options)
 {
-    const std::string Status = Step.Error ? "FAILED (" + *Step.Error + ")" : Step.Healthy(BudgetMs) ? "ok" : "OVER BUDGET";
+    const std::string Status = Step.Error                                       ? "FAILED (" + *Step.Error + ")"
+                               : Step.Healthy(Options.BudgetMs, Options.TickSeconds) ? "ok"
+                                                                                 : "OVER BUDGET";
     auto F = [](double Value) { return Report::Format(Value); };
     Report::WriteLine(fmt::format("    {:>3} x {:>3} players: tick p50 {} / p95 {} / p99 {} ms, {} ticks/s, CPU {}%, "
                                   "out {} Mbit/s ({} kbit/s/player), {} MiB - {}",
@@ -288,42 +291,34 @@ void MatchBench::PrintProgress(const StepResult& Step, double BudgetMs)
 
 // ---- The ramp -------------------------------------------------------------------------------
 
-MatchBench::FStepRunner MatchBench::ReplaceStepRunner(FStepRunner Step)
-{
-    FStepRunner Previous = std::move(GReplacedStepRunner);
-    GReplacedStepRunner = std::move(Step);
-    return Previous;
-}
-
-void MatchBench::RunAsync(Report& Target, const Settings& Options)
+std::optional<FPlayerTraffic> MatchBench::RunAsync(Report& Target, const Settings& Options, const FStepRunner& Steps)
 {
     // Unless REP_LOG is exactly "1", a benchmark run logs no replication.
     NetDebugLog::SetRepDefault(false);
     RErederIzuravi ServerSettings = RErederIzuravi::FromEnvironment(std::nullopt);
     if (!Options.FullMatch) ServerSettings = ServerSettings.With({{GameModeSettings::AircraftEnabled.Key(), "0"}});
-    if (GReplacedStepRunner)
-    {
-        RunRamp(Target, Options, ServerSettings, GReplacedStepRunner);
-        return;
-    }
-    RunAsync(Target, Options, ServerSettings,
+    if (Steps) return RunRamp(Target, Options, ServerSettings, Steps);
+    return RunAsync(Target, Options, ServerSettings,
              [](const FBenchMatchSpec& Spec, const RErederIzuravi& Server) -> std::unique_ptr<IBenchMatch>
              { return std::make_unique<BenchMatch>(Spec, Server); });
 }
 
-void MatchBench::RunAsync(Report& Target, const Settings& Options, const RErederIzuravi& ServerSettings,
-                          const FMatchFactory& Factory)
+std::optional<FPlayerTraffic> MatchBench::RunAsync(Report& Target, const Settings& Options,
+                                                   const RErederIzuravi& ServerSettings, const FMatchFactory& Factory)
 {
-    RunRamp(Target, Options, ServerSettings,
-            [&Factory](const Settings& StepOptions, const RErederIzuravi& Server, int32_t Matches, int32_t Players)
-            { return RunStepAsync(StepOptions, Server, Matches, Players, Factory); });
+    FRampCounters Counters;
+    return RunRamp(Target, Options, ServerSettings,
+                   [&Factory, &Counters](const Settings& StepOptions, const RErederIzuravi& Server, int32_t Matches,
+                                         int32_t Players)
+                   { return RunStepAsync(StepOptions, Server, Matches, Players, Factory, Counters); });
 }
 
-void MatchBench::RunRamp(Report& Target, const Settings& Options, const RErederIzuravi& ServerSettings,
-                         const FStepRunner& StepRunner)
+std::optional<FPlayerTraffic> MatchBench::RunRamp(Report& Target, const Settings& Options,
+                                                  const RErederIzuravi& ServerSettings, const FStepRunner& StepRunner)
 {
     Report::Section& Section = Target.Begin("matches", "Match capacity (synthetic players)");
-    BaselineMiB = WorkingSetMiB();
+    const double BaselineMiB = WorkingSetMiB();
+    std::optional<FPlayerTraffic> PerPlayer;
     NetDebugLog::SetRepDefault(false);
 
     const double Budget = Options.BudgetMs;
@@ -337,15 +332,16 @@ void MatchBench::RunRamp(Report& Target, const Settings& Options, const RErederI
                      "measures the same kind of load.");
     Section.Note(fmt::format("A step is healthy when the 95th percentile tick fits the budget, the world keeps 95% of "
                              "its tick rate ({:.0f} Hz), every player joined and none was dropped. p95 rather than "
-                             "p99: a single garbage collection is a few slow ticks, and over a step that is the whole "
-                             "p99; sustained overload shows in ticks/s.",
-                             1.0 / static_cast<double>(BenchMatch::TickSeconds)));
+                             "p99: a few ticks of any step are slow for reasons the load does not make (the scheduler "
+                             "giving the core to another thread, a burst of joins, the heap growing), and over a step "
+                             "those few are the whole p99; sustained overload shows in ticks/s.",
+                             1.0 / static_cast<double>(Options.TickSeconds)));
 
     auto RunStep = [&](int32_t Matches, int32_t Players, Report::FTable& Table)
     {
         StepResult Step = StepRunner(Options, ServerSettings, Matches, Players);
         Table.Rows.push_back(Step.Row());
-        PrintProgress(Step, Budget);
+        PrintProgress(Step, Options);
         return Step;
     };
 
@@ -360,7 +356,7 @@ void MatchBench::RunRamp(Report& Target, const Settings& Options, const RErederI
         StepResult Step = RunStep(1, Players, OneMatch);
         if (Players == Options.PlayersPerMatch) TargetStep = Step;
         if (Step.Error) break;
-        if (!Step.Healthy(Budget))
+        if (!Step.Healthy(Budget, Options.TickSeconds))
         {
             FailingCount = Players;
             break;
@@ -377,7 +373,7 @@ void MatchBench::RunRamp(Report& Target, const Settings& Options, const RErederI
         {
             const int32_t Mid = (Low + High) / 2;
             StepResult Step = RunStep(1, Mid, OneMatch);
-            if (Step.Healthy(Budget))
+            if (Step.Healthy(Budget, Options.TickSeconds))
             {
                 Low = Mid;
                 LastHealthy = Step;
@@ -391,8 +387,8 @@ void MatchBench::RunRamp(Report& Target, const Settings& Options, const RErederI
     if (Reference)
     {
         if (Reference->PacketsPerPlayer > 0)
-            GLastPerPlayer = FPlayerTraffic{Reference->PacketsPerPlayer,
-                                            Reference->KbpsPerPlayer * 1000.0 / 8.0 / Reference->PacketsPerPlayer};
+            PerPlayer = FPlayerTraffic{Reference->PacketsPerPlayer,
+                                       Reference->KbpsPerPlayer * 1000.0 / 8.0 / Reference->PacketsPerPlayer};
         Section.Add("bandwidthPerPlayer", Reference->KbpsPerPlayer, "kbit/s");
         Section.Add("packetsPerPlayer", Reference->PacketsPerPlayer, "packets/s");
         Section.Add("matchStartup", Reference->StartupMs, "ms");
@@ -400,7 +396,7 @@ void MatchBench::RunRamp(Report& Target, const Settings& Options, const RErederI
     Section.Add("maxPlayersInOneMatch", LastHealthy ? LastHealthy->PlayersPerMatch : 0);
     if (TargetStep) Section.Add("tickP99With" + PlayersText(Options.PlayersPerMatch) + "Players", TargetStep->TickP99, "ms");
 
-    const int32_t StackSize = TargetStep && TargetStep->Healthy(Budget) ? Options.PlayersPerMatch
+    const int32_t StackSize = TargetStep && TargetStep->Healthy(Budget, Options.TickSeconds) ? Options.PlayersPerMatch
                               : LastHealthy                           ? LastHealthy->PlayersPerMatch
                                                                       : 0;
     if (StackSize == 0)
@@ -419,7 +415,7 @@ void MatchBench::RunRamp(Report& Target, const Settings& Options, const RErederI
         for (int32_t Count : Counts)
         {
             StepResult Step = RunStep(Count, StackSize, SideBySide);
-            if (!Step.Healthy(Budget)) break;
+            if (!Step.Healthy(Budget, Options.TickSeconds)) break;
             Best = Step;
         }
         if (Best)
@@ -438,10 +434,7 @@ void MatchBench::RunRamp(Report& Target, const Settings& Options, const RErederI
     }
     Section.Note("Upload is what the matches SEND. A hub also receives roughly 20-40 kbit/s per player (client moves "
                  "and acks), not simulated here.");
+    return PerPlayer;
 }
-
-std::optional<FPlayerTraffic> MatchBench::LastPerPlayer() { return GLastPerPlayer; }
-
-void MatchBench::SetLastPerPlayer(std::optional<FPlayerTraffic> Value) { GLastPerPlayer = Value; }
 
 } // namespace vorel

@@ -44,6 +44,11 @@ public:
         int32_t PortBase = 31000;
         bool FullMatch = false;
         bool Quick = false;
+        // Seconds per world tick, 1 / tick rate.
+        float TickSeconds = BenchMatchDefaultTickSeconds;
+        // Synthetic players stand still, or circle points spread over the map.
+        bool Idle = false;
+        bool Spread = false;
 
         bool operator==(const Settings&) const = default;
         std::string ToString() const;
@@ -69,8 +74,9 @@ public:
         std::optional<std::string> Error;
 
         // No error, nobody dropped, every player joined, the p95 tick within
-        // the budget (NaN fails) and at least 95% of the tick rate kept.
-        bool Healthy(double BudgetMs) const;
+        // the budget (NaN fails) and at least 95% of the tick rate (one tick
+        // per TickSeconds) kept.
+        bool Healthy(double BudgetMs, float TickSeconds) const;
         // The 16 values under Columns, in their order.
         std::vector<FReportValue> Row() const;
 
@@ -87,24 +93,33 @@ public:
     using FStepRunner = std::function<StepResult(const Settings& Options, const RErederIzuravi& ServerSettings,
                                                  int32_t Matches, int32_t PlayersPerMatch)>;
 
-    // Runs the whole ramp into the section "matches"; returns when it is done.
-    // Ctrl+C does not stop it.
-    static void RunAsync(Report& Target, const Settings& Options);
+    // What a ramp hands out as it starts matches: ports cycle through
+    // PortBase .. PortBase + 1999, player indices never repeat.
+    struct FRampCounters
+    {
+        int32_t MatchesStarted = 0;
+        int32_t NextPlayerIndex = 0;
+    };
+
+    // Runs the whole ramp into the section "matches" over real matches, or
+    // over the steps of Steps when it is given (tests of the front end);
+    // returns when it is done, with the per-player traffic of the ramp's
+    // reference step when it measured one. Ctrl+C does not stop it.
+    static std::optional<FPlayerTraffic> RunAsync(Report& Target, const Settings& Options,
+                                                  const FStepRunner& Steps = {});
     // The same over matches from Factory, with the given server settings.
-    static void RunAsync(Report& Target, const Settings& Options, const RErederIzuravi& ServerSettings,
-                         const FMatchFactory& Factory);
+    static std::optional<FPlayerTraffic> RunAsync(Report& Target, const Settings& Options,
+                                                  const RErederIzuravi& ServerSettings, const FMatchFactory& Factory);
     // The ramp's plan and judgement over steps from Step.
-    static void RunRamp(Report& Target, const Settings& Options, const RErederIzuravi& ServerSettings,
-                        const FStepRunner& Step);
-    // Makes RunAsync use Step instead of real matches (none restores them);
-    // returns the runner it replaced.
-    static FStepRunner ReplaceStepRunner(FStepRunner Step);
+    static std::optional<FPlayerTraffic> RunRamp(Report& Target, const Settings& Options,
+                                                 const RErederIzuravi& ServerSettings, const FStepRunner& Step);
 
-    // One step: Matches matches of PlayersPerMatch players each, side by side.
+    // One step: Matches matches of PlayersPerMatch players each, side by
+    // side, their ports and players taken from Counters.
     static StepResult RunStepAsync(const Settings& Options, const RErederIzuravi& ServerSettings, int32_t Matches,
-                                   int32_t PlayersPerMatch, const FMatchFactory& Factory);
+                                   int32_t PlayersPerMatch, const FMatchFactory& Factory, FRampCounters& Counters);
 
-    static void PrintProgress(const StepResult& Step, double BudgetMs);
+    static void PrintProgress(const StepResult& Step, const Settings& Options);
     // Why nothing was sent, when nothing was: refused packets, else no packet at all.
     static std::optional<std::string> NothingSent(std::span<const IBenchMatch* const> Matches);
 
@@ -113,16 +128,6 @@ public:
     static std::vector<int32_t> MatchCounts(int32_t MaxMatches);
 
     static const std::vector<std::string>& Columns();
-
-    // The per-player traffic of the ramp's reference step, once a ramp set it.
-    static std::optional<FPlayerTraffic> LastPerPlayer();
-    static void SetLastPerPlayer(std::optional<FPlayerTraffic> Value);
-
-    // Process-wide counters of the ramp (only its flow touches them): ports
-    // cycle through PortBase .. PortBase + 1999, player indices never repeat.
-    static inline int32_t MatchesStarted = 0;
-    static inline int32_t NextPlayerIndex = 0;
-    static inline double BaselineMiB = 0;
 
     // What the process has used: CPU seconds over all threads, resident MiB.
     static double ProcessCpuSeconds();

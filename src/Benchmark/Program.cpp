@@ -121,6 +121,7 @@ private:
 // One run's state, handed to the command functions.
 struct FRun
 {
+    const FProgramContext& Context;
     const FRunOptions& Options;
     FArgumentList& Rest;
     Report& Results;
@@ -131,15 +132,36 @@ struct FRun
 
 void RunMatches(FRun& Run)
 {
-    MatchBench::RunAsync(Run.Results, Run.Options.Match);
-    if (const std::optional<FPlayerTraffic> Measured = MatchBench::LastPerPlayer()) Run.Traffic = *Measured;
+    if (const std::optional<FPlayerTraffic> Measured =
+            MatchBench::RunAsync(Run.Results, Run.Options.Match, Run.Context.MatchSteps))
+        Run.Traffic = *Measured;
 }
 
-void RunZenth(FRun& Run, FTimeSpan Duration) { ZenthBench::RunAsync(Run.Results, Duration, Run.Options.Match.PortBase); }
+void RunZenth(FRun& Run, FTimeSpan Duration)
+{
+    if (Run.Context.Zenth)
+        Run.Context.Zenth(Run.Results, Duration, Run.Options.Match.PortBase);
+    else
+        ZenthBench::RunAsync(Run.Results, Duration, Run.Options.Match.PortBase, Run.Options.Match.TickSeconds);
+}
 
-void RunUdp(FRun& Run) { UdpBench::Run(Run.Results, Program::UdpSettings(Run.Options, Run.Traffic, Run.Rest)); }
+void RunUdp(FRun& Run)
+{
+    const UdpBench::Settings Settings = Program::UdpSettings(Run.Options, Run.Traffic, Run.Rest);
+    if (Run.Context.UdpSteps)
+        UdpBench::Run(Run.Results, Settings, Run.Context.UdpSteps);
+    else
+        UdpBench::Run(Run.Results, Settings);
+}
 
-void RunRelay(FRun& Run) { RelayBench::Run(Run.Results, Program::RelaySettings(Run.Options, Run.Traffic)); }
+void RunRelay(FRun& Run)
+{
+    const RelayBench::Settings Settings = Program::RelaySettings(Run.Options, Run.Traffic);
+    if (Run.Context.RelaySteps)
+        RelayBench::Run(Run.Results, Settings, Run.Context.RelaySteps);
+    else
+        RelayBench::Run(Run.Results, Settings);
+}
 
 void RunNat(FRun& Run) { NatBench::Run(Run.Results, Program::NatSettings(Run.Options, Run.Environment)); }
 
@@ -313,6 +335,9 @@ void Program::ReadRunOptions(FArgumentList& Words, FRunOptions& Options, const F
     Match.PortBase = Words.Integer("--port-base", 31000, Ranges::PortBase);
     Match.FullMatch = Words.Flag("--full-match");
     Match.Quick = bQuick;
+    Match.TickSeconds = static_cast<float>(1.0 / Options.TickRate);
+    Match.Idle = Options.bIdle;
+    Match.Spread = Options.bSpread;
 
     Options.Step = FTimeSpan(Words.Number("--step", bQuick ? 2 : 3, Ranges::StepSeconds));
     Options.Target = Words.Option("--target");
@@ -466,11 +491,6 @@ int Program::Run(std::vector<std::string> Arguments, FProgramContext& Context)
     }
     FRunOptions& Options = Line.Options;
 
-    // Written before any worker exists and only read afterwards.
-    BenchMatch::Idle = Options.bIdle;
-    SyntheticPlayer::Spread = Options.bSpread;
-    BenchMatch::TickSeconds = static_cast<float>(1.0 / Options.TickRate);
-
     // An unknown command is refused before anything starts, so it neither
     // prints a run header nor leaves a results file behind.
     if (std::find(Commands.begin(), Commands.end(), Options.Command) == Commands.end())
@@ -523,7 +543,7 @@ int Program::Run(std::vector<std::string> Arguments, FProgramContext& Context)
     int ExitCode = 0;
     try
     {
-        FRun Run{Options, Line.Rest, Results, Cancel.get_token(), Context.Environment, FPlayerTraffic{}};
+        FRun Run{Context, Options, Line.Rest, Results, Cancel.get_token(), Context.Environment, FPlayerTraffic{}};
         RunCommand(Run);
     }
     catch (const FOperationCanceled&)

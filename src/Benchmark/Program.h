@@ -7,6 +7,7 @@
 #include "Benchmark/Probes/RelayBench.h"
 #include "Benchmark/Probes/UdpBench.h"
 #include "Benchmark/RecordText.h"
+#include "Benchmark/ZenthBench.h"
 #include "Core/ErederIzuravi.h"
 
 #include <cstdint>
@@ -70,6 +71,12 @@ struct FProgramContext
     // When set, the run uses this source instead of one of its own and leaves
     // Ctrl+C alone (tests).
     std::stop_source* Cancel = nullptr;
+    // What the commands measure with; an empty one runs the real thing.
+    // Tests of the front end give steps that only pretend.
+    MatchBench::FStepRunner MatchSteps;
+    ZenthBench::FRunner Zenth;
+    UdpBench::FStepRunner UdpSteps;
+    RelayBench::FStepRunner RelaySteps;
 };
 
 // The benchmark's entry point: reads the command line, runs the chosen command

@@ -43,7 +43,8 @@ std::string SyntheticPlayer::PlayerIdText(int32_t Index)
     return fmt::format("{:08x}000000000000000000000000", static_cast<uint32_t>(Index));
 }
 
-std::unique_ptr<SyntheticPlayer> SyntheticPlayer::Join(UWorld& World, int32_t Index, FBenchRandom& Random)
+std::unique_ptr<SyntheticPlayer> SyntheticPlayer::Join(UWorld& World, int32_t Index, FBenchRandom& Random,
+                                                       bool bSpread)
 {
     if (!World.NetDriver) throw std::runtime_error("the world is not listening");
     UIpNetDriver& Driver = *World.NetDriver;
@@ -83,7 +84,7 @@ std::unique_ptr<SyntheticPlayer> SyntheticPlayer::Join(UWorld& World, int32_t In
     Player->Radius = Random.NextFloat() * SyntheticRadiusRange + SyntheticRadiusMin;
     Player->Speed = Random.NextFloat() * SyntheticSpeedRange + SyntheticSpeedMin;
     Player->Angle = Random.NextFloat() * SyntheticTwoPi;
-    if (Spread)
+    if (bSpread)
     {
         const float X = (2.0f * Random.NextFloat() - 1.0f) * SpreadHalfExtent;
         const float Y = (2.0f * Random.NextFloat() - 1.0f) * SpreadHalfExtent;

@@ -22,16 +22,15 @@ class UWorld;
 class SyntheticPlayer
 {
 public:
-    // Each player circles a random point of the whole map instead of the
-    // warmup island. Set by the entry point before any command runs.
-    static inline bool Spread = false;
-
     // Half the side of the square the spread centres are drawn from.
     static constexpr float SpreadHalfExtent = 120000.0f;
 
     // Logs a new player in as global player Index. Null when the login made
-    // no controller. Throws when the world does not listen.
-    static std::unique_ptr<SyntheticPlayer> Join(UWorld& World, int32_t Index, FBenchRandom& Random);
+    // no controller. Throws when the world does not listen. With bSpread the
+    // player circles a random point of the whole map instead of the warmup
+    // island.
+    static std::unique_ptr<SyntheticPlayer> Join(UWorld& World, int32_t Index, FBenchRandom& Random,
+                                                 bool bSpread = false);
 
     // One step of Seconds along the circle; nothing while there is no pawn.
     void Move(UWorld& World, float Seconds);

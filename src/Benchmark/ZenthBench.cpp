@@ -30,9 +30,6 @@ constexpr uint32_t CollectionSeed = 1;
 constexpr double CollectionJoinSeconds = 3.0;
 constexpr double CollectionRunSeconds = 8.0;
 
-// Set only by tests, before a run.
-ZenthBench::FRunner GReplacedZenthRunner;
-
 [[noreturn]] void ThrowNotLoaded() { throw std::runtime_error("Zenth dictionary not loaded"); }
 
 // One thread's encoder: its own scratch and its own place in the packet list.
@@ -85,7 +82,7 @@ private:
     size_t Position = 0;
 };
 
-void CollectPackets(int32_t PortBase)
+void CollectPackets(int32_t PortBase, float TickSeconds)
 {
     Report::WriteLine("  collecting real packets from a short 30-player match...");
     const RErederIzuravi Settings =
@@ -95,6 +92,7 @@ void CollectPackets(int32_t PortBase)
     Spec.PlayersWanted = CollectionPlayers;
     Spec.FirstPlayerIndex = CollectionFirstPlayer;
     Spec.Seed = CollectionSeed;
+    Spec.TickSeconds = TickSeconds;
     BenchMatch Match(Spec, Settings);
     std::stop_source Cancel;
     std::future<void> Loop = Match.RunAsync(FTimeSpan(CollectionJoinSeconds), Cancel.get_token());
@@ -192,20 +190,8 @@ void ZenthBench::RunWithPackets(Report::Section& Section, FTimeSpan Duration, co
                  "for whether it is on).");
 }
 
-ZenthBench::FRunner ZenthBench::ReplaceRunner(FRunner Run)
+void ZenthBench::RunAsync(Report& Target, FTimeSpan Duration, int32_t PortBase, float TickSeconds)
 {
-    FRunner Previous = std::move(GReplacedZenthRunner);
-    GReplacedZenthRunner = std::move(Run);
-    return Previous;
-}
-
-void ZenthBench::RunAsync(Report& Target, FTimeSpan Duration, int32_t PortBase)
-{
-    if (GReplacedZenthRunner)
-    {
-        GReplacedZenthRunner(Target, Duration, PortBase);
-        return;
-    }
     Report::Section& Section = Target.Begin("zenth", "Zenth packet compression");
     std::optional<FZenthPacketCoder> Coder;
     try
@@ -223,7 +209,7 @@ void ZenthBench::RunAsync(Report& Target, FTimeSpan Duration, int32_t PortBase)
         return;
     }
 
-    if (SyntheticConnection::Captured().Size() == 0) CollectPackets(PortBase);
+    if (SyntheticConnection::Captured().Size() == 0) CollectPackets(PortBase, TickSeconds);
     const std::vector<std::vector<uint8_t>> Packets = SyntheticConnection::Captured().Snapshot();
     if (Packets.empty())
     {

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "Benchmark/BenchMatch.h"
 #include "Benchmark/RecordText.h"
 #include "Benchmark/Report.h"
 
@@ -65,13 +66,14 @@ public:
     static constexpr int BatchCalls = 64;
 
     // Fills the section "zenth"; returns when done. Ctrl+C does not stop it.
-    // PortBase is the match ramp's, for the packet-collection match.
-    static void RunAsync(Report& Target, FTimeSpan Duration, int32_t PortBase);
+    // PortBase and TickSeconds are the match ramp's, for the packet-collection
+    // match.
+    static void RunAsync(Report& Target, FTimeSpan Duration, int32_t PortBase,
+                         float TickSeconds = BenchMatchDefaultTickSeconds);
 
-    // Makes RunAsync call Run instead (tests of the front end; none restores
-    // the real benchmark); returns what it replaced.
+    // What the front end runs in place of RunAsync when it is given one
+    // (tests of the front end).
     using FRunner = std::function<void(Report& Target, FTimeSpan Duration, int32_t PortBase)>;
-    static FRunner ReplaceRunner(FRunner Run);
 
     // Every packet compressed once.
     struct FCompression

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <array>
+#include <compare>
 #include <atomic>
 #include <cstddef>
 #include <cstdint>
@@ -21,6 +22,8 @@ struct FObjectHandle
 
     bool IsSet() const { return Index >= 0; }
     bool operator==(const FObjectHandle&) const = default;
+    // By slot, then serial: an order that does not depend on addresses.
+    auto operator<=>(const FObjectHandle&) const = default;
     std::string ToString() const;
 };
 

@@ -68,6 +68,14 @@ public:
         return Handle == Other.Handle;
     }
 
+    // Ordered maps keyed by weak pointers walk in slot order, which is the
+    // same from run to run, where an order by address is not.
+    template <typename U>
+    auto operator<=>(const TWeakObjectPtr<U>& Other) const
+    {
+        return Handle <=> Other.Handle;
+    }
+
     FObjectHandle ObjectHandle() const { return Handle; }
 
 private:

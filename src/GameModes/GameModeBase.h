@@ -139,16 +139,20 @@ class AGameModeBase : public AInfo
     std::map<uint8_t, TWeakObjectPtr<AZorvTeamPrivateInfo>> TeamPrivateInfos;
     std::vector<TWeakObjectPtr<AActor>> AlwaysOpenActors;
     TWeakObjectPtr<AZorvOrvaneAircraft> LaunchedAircraft;
-    // Keyed by identity; the entries go when their player logs out.
-    std::set<const UNetConnection*> BusBoarded;
-    std::map<const UNetConnection*, std::pair<float, int32_t>> BusBoardedAt;
-    std::map<const UNetConnection*, float> BusBoardingHoldUntil;
-    std::set<const APawn*> BusHandedPawns;
-    std::map<const APlayerController*, float> LateSpectateAt;
-    std::set<const APlayerController*> LateJoiners;
-    std::map<const UNetConnection*, float> BusPawnDestroyAt;
-    std::map<const UNetConnection*, float> BusGotoStateAt;
-    std::map<const UNetConnection*, float> BusViewTargetProbeAt;
+    // Kept across ticks, so keyed by weak pointers: an actor destroyed and
+    // freed is never taken for a new one in its memory, and the walk order
+    // is the slot order, the same from run to run. A player's entries are
+    // keyed by their controller (one per connection) and go when they log
+    // out; a handed pawn's entry goes stale with the pawn.
+    std::set<TWeakObjectPtr<APlayerController>> BusBoarded;
+    std::map<TWeakObjectPtr<APlayerController>, std::pair<float, int32_t>> BusBoardedAt;
+    std::map<TWeakObjectPtr<APlayerController>, float> BusBoardingHoldUntil;
+    std::set<TWeakObjectPtr<APawn>> BusHandedPawns;
+    std::map<TWeakObjectPtr<APlayerController>, float> LateSpectateAt;
+    std::set<TWeakObjectPtr<APlayerController>> LateJoiners;
+    std::map<TWeakObjectPtr<APlayerController>, float> BusPawnDestroyAt;
+    std::map<TWeakObjectPtr<APlayerController>, float> BusGotoStateAt;
+    std::map<TWeakObjectPtr<APlayerController>, float> BusViewTargetProbeAt;
     TWeakObjectPtr<AZorvOrvaneAircraft> Aircraft;
     int32_t NumJoined = 0;
     bool bWarmupClockStarted = false;

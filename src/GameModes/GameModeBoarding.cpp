@@ -75,7 +75,7 @@ void AGameModeBase::TickBoarding(UWorld& World)
         {
             if (Bus == nullptr) break;
             APlayerController* Controller = Connection != nullptr ? Connection->PlayerController.Get() : nullptr;
-            if (Controller == nullptr || BusBoarded.contains(Connection) || LateJoiners.contains(Controller)) continue;
+            if (Controller == nullptr || BusBoarded.contains(Controller) || LateJoiners.contains(Controller)) continue;
             UChannel* BusChannel = ZorvClientCalls::ChannelFor(*Connection, Bus);
             UChannel* Channel = ZorvClientCalls::ChannelFor(*Connection, Controller);
             if (BusChannel == nullptr || Channel == nullptr) continue;
@@ -87,10 +87,10 @@ void AGameModeBase::TickBoarding(UWorld& World)
             {
                 ZorvVehicleSystem::Exit(*Pawn, *Vehicle, "the battle bus phase started");
                 World.NetDriver->FlushActorProperties(*Pawn);
-                BusBoardingHoldUntil[Connection] = Now + BoardingVehicleExitHold;
+                BusBoardingHoldUntil[Controller] = Now + BoardingVehicleExitHold;
                 continue;
             }
-            if (auto Hold = BusBoardingHoldUntil.find(Connection); Hold != BusBoardingHoldUntil.end())
+            if (auto Hold = BusBoardingHoldUntil.find(Controller); Hold != BusBoardingHoldUntil.end())
             {
                 if (Now < Hold->second) continue;
                 BusBoardingHoldUntil.erase(Hold);
@@ -103,8 +103,8 @@ void AGameModeBase::TickBoarding(UWorld& World)
                 Pawn->AttachmentReplication.RelativeScale3D = FVector{1.0f, 1.0f, 1.0f};
                 Pawn->MarkReplicatedPropertySetChanged();
             }
-            BusBoarded.insert(Connection);
-            BusBoardedAt[Connection] = {Now, 0};
+            BusBoarded.insert(Controller);
+            BusBoardedAt[Controller] = {Now, 0};
             Log::Line(fmt::format("AGameModeBase: bus camera - boarding at {:.2f}; the bus's spawn bunch was {} "
                                   "(ChIndex={})",
                                   Now, BusChannel->OpenAcked ? "ALREADY ACKED" : "NOT YET ACKED (sent this frame or still in flight)",
@@ -115,16 +115,16 @@ void AGameModeBase::TickBoarding(UWorld& World)
                 if (DestroyDelay <= 0.0f)
                     DestroyWarmupPawnForBus(*Controller);
                 else
-                    BusPawnDestroyAt[Connection] = Now + DestroyDelay;
+                    BusPawnDestroyAt[Controller] = Now + DestroyDelay;
             }
             if (CameraMode != 0) ZorvClientCalls::SetCameraMode(*Channel, CameraMode);
             if (GotoState != 0)
             {
                 ZorvClientCalls::GotoState(*Channel, GotoState);
-                BusGotoStateAt[Connection] = Now;
+                BusGotoStateAt[Controller] = Now;
             }
             if (bSetViewTarget) ZorvClientCalls::SetViewTarget(*Channel, Bus);
-            if (ViewTargetRepeat > 0.0f) BusViewTargetProbeAt[Connection] = Now + ViewTargetRepeat;
+            if (ViewTargetRepeat > 0.0f) BusViewTargetProbeAt[Controller] = Now + ViewTargetRepeat;
             Log::Line(fmt::format("AGameModeBase: put {}'s camera on the battle bus (reset={}, CameraMode={}, State={}, "
                                   "ViewTarget={})",
                                   Controller->Name.ToString(), bViewTargetReset ? "controller" : "skipped",
@@ -136,7 +136,7 @@ void AGameModeBase::TickBoarding(UWorld& World)
     for (UNetConnection* Connection : World.NetDriver->GetClientConnections())
     {
         APlayerController* Controller = Connection != nullptr ? Connection->PlayerController.Get() : nullptr;
-        if (Controller == nullptr || BoardingAboard(*Controller) || BusPawnDestroyAt.contains(Connection) ||
+        if (Controller == nullptr || BoardingAboard(*Controller) || BusPawnDestroyAt.contains(Controller) ||
             LateJoiners.contains(Controller))
             continue;
         APawn* Pawn = Controller->Pawn.Get();
@@ -144,6 +144,8 @@ void AGameModeBase::TickBoarding(UWorld& World)
         UChannel* PawnChannel = ZorvClientCalls::ChannelFor(*Connection, Pawn);
         UChannel* Channel = ZorvClientCalls::ChannelFor(*Connection, Controller);
         if (PawnChannel == nullptr || Channel == nullptr) continue;
+        // Pawns handed over earlier and destroyed since are of no use here.
+        std::erase_if(BusHandedPawns, [](const TWeakObjectPtr<APawn>& Handed) { return Handed.IsStale(); });
         BusHandedPawns.insert(Pawn);
         ZorvClientCalls::Restart(*Channel, *Pawn);
         ZorvClientCalls::SetViewTarget(*Channel, Pawn);
@@ -160,11 +162,11 @@ void AGameModeBase::TickBusPawnDestroy(UWorld& World)
     if (BusPawnDestroyAt.empty()) return;
     const float Now = World.TimeSeconds;
     const auto Snapshot = BusPawnDestroyAt;
-    for (const auto& [Connection, At] : Snapshot)
+    for (const auto& [Player, At] : Snapshot)
     {
         if (Now < At) continue;
-        BusPawnDestroyAt.erase(Connection);
-        if (APlayerController* Controller = Connection->PlayerController.Get()) DestroyWarmupPawnForBus(*Controller);
+        BusPawnDestroyAt.erase(Player);
+        if (APlayerController* Controller = Player.Get()) DestroyWarmupPawnForBus(*Controller);
     }
 }
 
@@ -194,10 +196,10 @@ void AGameModeBase::TickBusGotoState(UWorld& World)
         if (Controller == nullptr) continue;
         if (!BoardingAboard(*Controller))
         {
-            BusGotoStateAt.erase(Connection);
+            BusGotoStateAt.erase(Controller);
             continue;
         }
-        const auto Due = BusGotoStateAt.find(Connection);
+        const auto Due = BusGotoStateAt.find(Controller);
         if (Due == BusGotoStateAt.end() || Now < Due->second) continue;
         UChannel* Channel = ZorvClientCalls::ChannelFor(*Connection, Controller);
         if (Channel == nullptr) continue;
@@ -211,12 +213,14 @@ void AGameModeBase::TickBusViewTargetProbe(UWorld& World, AZorvOrvaneAircraft& B
     if (BusViewTargetProbeAt.empty()) return;
     const float Now = World.TimeSeconds;
     const auto Snapshot = BusViewTargetProbeAt;
-    for (const auto& [Connection, At] : Snapshot)
+    for (const auto& [Player, At] : Snapshot)
     {
         if (Now < At) continue;
-        BusViewTargetProbeAt.erase(Connection);
-        APlayerController* Controller = Connection->PlayerController.Get();
+        BusViewTargetProbeAt.erase(Player);
+        APlayerController* Controller = Player.Get();
         if (Controller == nullptr || !BoardingAboard(*Controller)) continue;
+        const UNetConnection* Connection = ZorvClientCalls::ConnectionOf(World, Controller);
+        if (Connection == nullptr) continue;
         UChannel* Channel = ZorvClientCalls::ChannelFor(*Connection, Controller);
         if (Channel == nullptr) continue;
         ZorvClientCalls::SetViewTargetRpc(*Channel, &Bus);
@@ -231,7 +235,7 @@ void AGameModeBase::ProbeBusCamera(const UNetConnection* Connection, const FVect
 {
     const AZorvOrvaneAircraft* Bus = LaunchedAircraft.Get();
     if (Connection == nullptr || Bus == nullptr) return;
-    const auto Boarded = BusBoardedAt.find(Connection);
+    const auto Boarded = BusBoardedAt.find(Connection->PlayerController);
     if (Boarded == BusBoardedAt.end() || Boarded->second.second >= static_cast<int32_t>(BusCameraProbeTimes.size()))
         return;
     const float Now = Bus->WorldTimeSeconds();

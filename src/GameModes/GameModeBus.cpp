@@ -1,5 +1,6 @@
 #include "GameModes/GameModeBase.h"
 
+#include "Abilities/ConsumableTicks.h"
 #include "Abilities/ZorvHealthSet.h"
 #include "Core/ClassArray.h"
 #include "Core/Log.h"
@@ -11,7 +12,6 @@
 #include "Net/IpNetDriver.h"
 #include "Net/NetConnection.h"
 #include "Rpc/NativeRpcHandlers.h"
-#include "World/FeatureTickStandIns.h"
 #include "World/Pawn.h"
 #include "World/PlayerController.h"
 #include "World/PlayerState.h"

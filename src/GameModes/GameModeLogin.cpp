@@ -710,10 +710,12 @@ void AGameModeBase::PostLogin(APlayerController& Controller)
                                                   : " (spawn island, 1 of 121 warmup starts)"));
 }
 
-void AGameModeBase::Logout(UObject& PlayerControllerObject, const UNetConnection* Connection)
+void AGameModeBase::Logout(UObject& PlayerControllerObject, const UNetConnection* /*Connection*/)
 {
     auto* Controller = dynamic_cast<APlayerController*>(&PlayerControllerObject);
     if (Controller == nullptr) return;
+    // Taken before the controller goes: its entries keep its key when stale.
+    const TWeakObjectPtr<APlayerController> Player(Controller);
     APlayerState* PlayerState = Controller->PlayerState.Get();
     const std::string Name = PlayerState != nullptr ? PlayerState->PlayerNamePrivate : Controller->Name.ToString();
     UWorld* World = GetWorld();
@@ -756,17 +758,14 @@ void AGameModeBase::Logout(UObject& PlayerControllerObject, const UNetConnection
     }
     Controller->Destroy();
 
-    if (Connection != nullptr)
-    {
-        BusPawnDestroyAt.erase(Connection);
-        BusGotoStateAt.erase(Connection);
-        BusViewTargetProbeAt.erase(Connection);
-        BusBoarded.erase(Connection);
-        BusBoardingHoldUntil.erase(Connection);
-        BusBoardedAt.erase(Connection);
-    }
-    LateSpectateAt.erase(Controller);
-    LateJoiners.erase(Controller);
+    BusPawnDestroyAt.erase(Player);
+    BusGotoStateAt.erase(Player);
+    BusViewTargetProbeAt.erase(Player);
+    BusBoarded.erase(Player);
+    BusBoardingHoldUntil.erase(Player);
+    BusBoardedAt.erase(Player);
+    LateSpectateAt.erase(Player);
+    LateJoiners.erase(Player);
     if (bAlive && World != nullptr) ZorvVictory::OnPlayerOut(*World, nullptr, 48);
 
     Log::Line(fmt::format("AGameModeBase.Logout: \"{}\" left the match ({}) - controller, pawn, PlayerState and inventory "

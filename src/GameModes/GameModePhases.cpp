@@ -1,15 +1,24 @@
 #include "GameModes/GameModeBase.h"
 
+#include "Abilities/ConsumableTicks.h"
 #include "Abilities/DamageSystem.h"
 #include "Abilities/ZorvAbilitySystemComponent.h"
 #include "Core/InvariantNumber.h"
 #include "Core/Log.h"
+#include "Game/Building/BuildingTicks.h"
 #include "Game/Creative/Creative.h"
+#include "Game/Creative/CreativeBarrels.h"
+#include "Game/Creative/CreativeDeviceTicks.h"
+#include "Game/Creative/CreativeDevices.h"
+#include "Game/Creative/CreativeSignals.h"
 #include "Game/Gadgets/GadgetSystem.h"
+#include "Game/Gadgets/GadgetTicks.h"
+#include "Game/Vehicles/VehicleSystem.h"
+#include "Game/Vehicles/VehicleTicks.h"
+#include "Game/Weapons/WeaponTicks.h"
 #include "GameModes/ClientCalls.h"
 #include "GameModes/GameModeSettings.h"
 #include "GameModes/GameState.h"
-#include "World/FeatureTickStandIns.h"
 #include "World/Pawn.h"
 #include "World/PlayerController.h"
 #include "World/PlayerState.h"
@@ -121,13 +130,11 @@ void AGameModeBase::TickPhases(UWorld& World, float Now)
 void AGameModeBase::TickLateSpectators(UWorld& World, float Now)
 {
     if (LateSpectateAt.empty() || !World.NetDriver) return;
-    // Keys are compared by identity only; an entry's controller is alive
-    // while the entry exists, because Logout removes it first.
-    const std::map<const APlayerController*, float> Snapshot = LateSpectateAt;
+    const std::map<TWeakObjectPtr<APlayerController>, float> Snapshot = LateSpectateAt;
     for (const auto& [Key, Due] : Snapshot)
     {
-        auto* Controller = const_cast<APlayerController*>(Key);
-        UNetConnection* Connection = ZorvClientCalls::ConnectionOf(World, Controller);
+        APlayerController* Controller = Key.Get();
+        UNetConnection* Connection = Controller != nullptr ? ZorvClientCalls::ConnectionOf(World, Controller) : nullptr;
         if (Connection == nullptr || Controller->bActorIsBeingDestroyed)
         {
             LateSpectateAt.erase(Key);

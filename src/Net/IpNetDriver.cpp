@@ -5,12 +5,12 @@
 #include "Core/NetDebugLog.h"
 #include "Core/HexText.h"
 #include "Net/IpConnection.h"
+#include "Net/NetworkNotify.h"
 #include "Net/Packets/PacketHandler.h"
 #include "Net/Packets/PacketTraits.h"
 #include "Net/Packets/StatelessConnectHandlerComponent.h"
 #include "Net/ReceiveThreadRunnable.h"
 #include "Net/UdpSocket.h"
-#include "World/World.h"
 
 #include <arpa/inet.h>
 #include <fmt/format.h>
@@ -46,7 +46,7 @@ UIpNetDriver::~UIpNetDriver()
     ReleaseRemovedConnections();
 }
 
-bool UIpNetDriver::Listen(UWorld& InWorld)
+bool UIpNetDriver::Listen(INetworkNotify& InWorld)
 {
     if (!Init(InWorld)) return false;
     InitConnectionlessHandler();
@@ -56,9 +56,9 @@ bool UIpNetDriver::Listen(UWorld& InWorld)
 
 void UIpNetDriver::DisposeAsync()
 {
+    // Disposal runs on the tick thread, between passes: the shared workers
+    // hold nothing of this driver's by now.
     BeginDispose();
-    // The workers first: no pass may run while the socket goes.
-    DisposeReplicationWorkers();
     if (Socket)
     {
         Socket->Close();
@@ -217,7 +217,7 @@ UNetConnection* UIpNetDriver::ProcessConnectionlessPacket(FReceivedPacketView& P
                 int ClientSequence = 0;
                 Stateless.GetChallengeSequences(ServerSequence, ClientSequence);
                 Connection->InitSequence(ClientSequence, ServerSequence);
-                Connection->InitBase(*this, Socket.get(), World != nullptr ? World->URL : FUrl{}, EConnectionState::Open,
+                Connection->InitBase(*this, Socket.get(), Notify != nullptr ? Notify->NetworkURL() : FUrl{}, EConnectionState::Open,
                                      UIpConnection::DefaultMaxPacket, UIpConnection::DefaultPacketOverhead);
                 Connection->RemoteAddr = Packet.Address;
                 Connection->URL.Host = AddressText(Packet.Address);

@@ -32,7 +32,7 @@ public:
     // What a world does to listen once it has made the driver: Init with the
     // world as notify target, the connectionless handler, then the receive
     // loop. Returns Init's answer.
-    bool Listen(UWorld& InWorld);
+    bool Listen(INetworkNotify& InWorld);
 
     // The clock and clean-up, then every queued datagram: to its connection,
     // or through the stateless handshake, which may create a connection.

@@ -16,7 +16,6 @@
 #include "Net/PacketSendBatch.h"
 #include "Net/Packets/StatelessConnectHandlerComponent.h"
 // The connection knows its player controller by type: an upward include of the net layer.
-#include "World/PlayerController.h"
 
 #include <fmt/format.h>
 
@@ -26,6 +25,7 @@
 #include <cstring>
 #include <exception>
 #include <limits>
+#include <type_traits>
 
 namespace vorel
 {
@@ -36,6 +36,13 @@ const FName& ControlName()
 {
     static const FName Name(EName::Control);
     return Name;
+}
+
+// The connection's player controller as an object: the controller class is
+// the world's, and the connection only needs its name and whether it is there.
+UObject* LoggedInController(const TWeakObjectPtr<APlayerController>& PlayerController)
+{
+    return static_cast<UObject*>(FUObjectArray::Resolve(PlayerController.ObjectHandle()));
 }
 
 double SteadySeconds()
@@ -187,8 +194,8 @@ double UNetConnection::Now() const { return Driver ? Driver->MonotonicSeconds() 
 float UNetConnection::GetTimeoutValue() const
 {
     // Read at every call, so settings replaced on a running world apply at once.
-    const float Timeout = WorldOptions()[PlayerController.IsValid() ? NetSettings::ConnectionTimeout
-                                                                    : NetSettings::InitialConnectTimeout];
+    const float Timeout = WorldOptions()[LoggedInController(PlayerController) ? NetSettings::ConnectionTimeout
+                                                                              : NetSettings::InitialConnectTimeout];
     if (!(Timeout > 0.0f)) return std::numeric_limits<float>::infinity();
     return Timeout;
 }
@@ -203,8 +210,8 @@ void UNetConnection::Tick(float DeltaSeconds)
         if (Elapsed > Timeout)
         {
             Close(fmt::format("TIMED OUT - nothing received for {:.1f}s (threshold {:.0f}s, {})", Elapsed, Timeout,
-                              (PlayerController ? NetSettings::ConnectionTimeout
-                                                : NetSettings::InitialConnectTimeout).Key()));
+                              (LoggedInController(PlayerController) ? NetSettings::ConnectionTimeout
+                                                                    : NetSettings::InitialConnectTimeout).Key()));
             return;
         }
     }
@@ -456,6 +463,124 @@ void UNetConnection::ReceivedPacket(FBitReader& Reader, bool /*bIsReinjectedPack
     ReceivedPacketBody(Reader);
 }
 
+namespace
+{
+
+// One field of the bunch header in either direction: a reader sets it, a
+// writer writes it.
+void SerializeHeaderBit(FBitReader& Ar, bool& Bit)
+{
+    Bit = Ar.ReadBit();
+}
+void SerializeHeaderBit(FBitWriter& Ar, bool& Bit)
+{
+    Ar.WriteBit(Bit);
+}
+// A value of which only the bits below Max travel (the reliable sequence's
+// low bits, the data length).
+void SerializeHeaderWrapped(FBitReader& Ar, uint32_t& Value, uint32_t Max)
+{
+    Value = Ar.ReadInt(Max);
+}
+void SerializeHeaderWrapped(FBitWriter& Ar, uint32_t& Value, uint32_t Max)
+{
+    Ar.WriteIntWrapped(Value, Max);
+}
+
+} // namespace
+
+template <typename TArchive>
+bool UNetConnection::SerializeBunchHeader(TArchive& Ar, FBunchHeader& Header, uint32_t& DataBits)
+{
+    constexpr bool bReading = std::is_same_v<TArchive, FBitReader>;
+    static_assert(bReading || std::is_same_v<TArchive, FBitWriter>, "a bunch header is read or written");
+
+    bool bOpenOrClose = Header.bOpen || Header.bClose;
+    SerializeHeaderBit(Ar, bOpenOrClose);
+    if (bOpenOrClose)
+    {
+        SerializeHeaderBit(Ar, Header.bOpen);
+        SerializeHeaderBit(Ar, Header.bClose);
+    }
+    else if constexpr (bReading)
+    {
+        Header.bOpen = false;
+        Header.bClose = false;
+    }
+    if (Header.bClose)
+    {
+        uint32_t Reason = static_cast<uint32_t>(Header.CloseReason);
+        Ar.SerializeInt(Reason, MaxCloseReasonOnWire);
+        if constexpr (bReading) Header.CloseReason = static_cast<EChannelCloseReason>(Reason);
+    }
+    else if constexpr (bReading)
+    {
+        Header.CloseReason = EChannelCloseReason::Destroyed;
+    }
+    if constexpr (bReading) Header.bDormant = Header.CloseReason == EChannelCloseReason::Dormancy;
+    SerializeHeaderBit(Ar, Header.bIsReplicationPaused);
+    SerializeHeaderBit(Ar, Header.bReliable);
+
+    uint32_t Index = static_cast<uint32_t>(Header.ChIndex);
+    Ar.SerializeIntPacked(Index);
+    if constexpr (bReading)
+    {
+        if (Index >= static_cast<uint32_t>(MaxChannelSize))
+            throw GravikNetException("Bunch channel index exceeds channel limit");
+        Header.ChIndex = static_cast<int32_t>(Index);
+    }
+
+    SerializeHeaderBit(Ar, Header.bHasPackageMapExports);
+    SerializeHeaderBit(Ar, Header.bHasMustBeMappedGUIDs);
+    SerializeHeaderBit(Ar, Header.bPartial);
+
+    if (Header.bReliable)
+    {
+        // The header carries the low 10 bits; a reader takes the value nearest
+        // the last one seen.
+        uint32_t Wrapped = static_cast<uint32_t>(Header.ChSequence);
+        SerializeHeaderWrapped(Ar, Wrapped, MaxChSequence);
+        if constexpr (bReading)
+            Header.ChSequence =
+                MakeRelative(static_cast<int32_t>(Wrapped), InReliable.Get(Header.ChIndex), MaxChSequence);
+    }
+    else if constexpr (bReading)
+    {
+        Header.ChSequence = Header.bPartial ? InPacketId : 0;
+    }
+    if (Header.bPartial)
+    {
+        SerializeHeaderBit(Ar, Header.bPartialInitial);
+        SerializeHeaderBit(Ar, Header.bPartialFinal);
+    }
+    else if constexpr (bReading)
+    {
+        Header.bPartialInitial = false;
+        Header.bPartialFinal = false;
+    }
+
+    if (Header.bReliable || Header.bOpen)
+    {
+        FName Name = Header.ChName;
+        const bool bNamed = UPackageMap::StaticSerializeName(Ar, Name);
+        if constexpr (bReading)
+        {
+            if (!bNamed || Ar.IsError) return false;
+            Header.ChName = Name;
+        }
+    }
+    if constexpr (bReading)
+    {
+        Header.ChType = ChTypeForName(Header.ChName);
+        // A bunch for an open channel names that channel or none.
+        const UChannel* Channel = Channels.Get(Header.ChIndex);
+        if (Channel && !Header.ChName.IsNone() && Header.ChName != Channel->ChName) return false;
+    }
+
+    SerializeHeaderWrapped(Ar, DataBits, static_cast<uint32_t>(MaxPacket) * 8);
+    return !Ar.IsError;
+}
+
 void UNetConnection::ReceivedPacketBody(FBitReader& Reader)
 {
     bool bSkipAck = false;
@@ -466,64 +591,14 @@ void UNetConnection::ReceivedPacketBody(FBitReader& Reader)
     {
         FInBunch Bunch(*this);
         ++Stats.BunchesIn;
-        const bool bControl = Reader.ReadBit();
         Bunch.PacketId = InPacketId;
-        Bunch.bOpen = bControl ? Reader.ReadBit() : false;
-        Bunch.bClose = bControl ? Reader.ReadBit() : false;
-        Bunch.CloseReason =
-            Bunch.bClose ? static_cast<EChannelCloseReason>(Reader.ReadInt(MaxCloseReasonOnWire)) : EChannelCloseReason::Destroyed;
-        Bunch.bDormant = Bunch.CloseReason == EChannelCloseReason::Dormancy;
-        Bunch.bIsReplicationPaused = Reader.ReadBit();
-        Bunch.bReliable = Reader.ReadBit();
-
-        uint32_t PackedIndex = 0;
-        Reader.SerializeIntPacked(PackedIndex);
-        if (PackedIndex >= static_cast<uint32_t>(MaxChannelSize))
-            throw GravikNetException("Bunch channel index exceeds channel limit");
-        Bunch.ChIndex = static_cast<int32_t>(PackedIndex);
-
-        Bunch.bHasPackageMapExports = Reader.ReadBit();
-        Bunch.bHasMustBeMappedGUIDs = Reader.ReadBit();
-        Bunch.bPartial = Reader.ReadBit();
-
-        if (Bunch.bReliable)
+        uint32_t BunchDataBits = 0;
+        if (!SerializeBunchHeader(Reader, Bunch, BunchDataBits))
         {
-            // The header carries the low 10 bits; take the value nearest the last one seen.
-            const int32_t Wrapped = static_cast<int32_t>(Reader.ReadInt(MaxChSequence));
-            Bunch.ChSequence = MakeRelative(Wrapped, InReliable.Get(Bunch.ChIndex), MaxChSequence);
+            Close();
+            return;
         }
-        else
-        {
-            Bunch.ChSequence = Bunch.bPartial ? InPacketId : 0;
-        }
-        Bunch.bPartialInitial = Bunch.bPartial ? Reader.ReadBit() : false;
-        Bunch.bPartialFinal = Bunch.bPartial ? Reader.ReadBit() : false;
-
-        if (Bunch.bReliable || Bunch.bOpen)
-        {
-            FName Name;
-            if (!UPackageMap::StaticSerializeName(Reader, Name) || Reader.IsError)
-            {
-                Close();
-                return;
-            }
-            Bunch.ChName = Name;
-        }
-        Bunch.ChType = ChTypeForName(Bunch.ChName);
-
         UChannel* Channel = Channels.Get(Bunch.ChIndex);
-        if (Channel && !Bunch.ChName.IsNone() && Bunch.ChName != Channel->ChName)
-        {
-            Close();
-            return;
-        }
-
-        const uint32_t BunchDataBits = Reader.ReadInt(static_cast<uint32_t>(MaxPacket) * 8);
-        if (Reader.IsError)
-        {
-            Close();
-            return;
-        }
         // The bunch views the connection's scratch copy of its bits: one bunch is
         // handled at a time, and a channel that keeps one (queued ahead of a gap,
         // joined from parts) makes its own copy.
@@ -542,7 +617,7 @@ void UNetConnection::ReceivedPacketBody(FBitReader& Reader)
                 Close();
                 return;
             }
-            if (!PlayerController && Driver && Driver->ContainsClientConnection(*this))
+            if (!LoggedInController(PlayerController) && Driver && Driver->ContainsClientConnection(*this))
             {
                 Close();
                 return;
@@ -770,40 +845,10 @@ int32_t UNetConnection::SendRawBunch(FOutBunch& Bunch, bool /*bAllowMerge*/)
     FBitWriter& Header = BunchHeaderScratch;
     Header.Reset();
     Header.IsError = false;
-    const bool bIsOpenOrClose = Bunch.bOpen || Bunch.bClose;
-    Header.WriteBit(bIsOpenOrClose);
-    if (bIsOpenOrClose)
-    {
-        Header.WriteBit(Bunch.bOpen);
-        Header.WriteBit(Bunch.bClose);
-        if (Bunch.bClose)
-        {
-            uint32_t Reason = static_cast<uint32_t>(Bunch.CloseReason);
-            Header.SerializeInt(Reason, MaxCloseReasonOnWire);
-        }
-    }
-    Header.WriteBit(Bunch.bIsReplicationPaused);
-    Header.WriteBit(Bunch.bReliable);
-    uint32_t Index = static_cast<uint32_t>(Bunch.ChIndex);
-    Header.SerializeIntPacked(Index);
-    Header.WriteBit(Bunch.bHasPackageMapExports);
-    Header.WriteBit(Bunch.bHasMustBeMappedGUIDs);
-    Header.WriteBit(Bunch.bPartial);
-    if (Bunch.bReliable) Header.WriteIntWrapped(static_cast<uint32_t>(Bunch.ChSequence), MaxChSequence);
-    if (Bunch.bPartial)
-    {
-        Header.WriteBit(Bunch.bPartialInitial);
-        Header.WriteBit(Bunch.bPartialFinal);
-    }
-    if (Bunch.bReliable || Bunch.bOpen)
-    {
-        FName Name = Bunch.ChName;
-        UPackageMap::StaticSerializeName(Header, Name);
-    }
-    Header.WriteIntWrapped(static_cast<uint32_t>(Bunch.GetNumBits()), static_cast<uint32_t>(MaxPacket) * 8);
+    uint32_t DataBits = static_cast<uint32_t>(Bunch.GetNumBits());
     // The header is the server's own data: one that does not fit is a bug in the
     // caller (a channel name too long for a header, say), never a packet to send.
-    if (Header.IsError)
+    if (!SerializeBunchHeader(Header, Bunch, DataBits))
         throw GravikNetException(fmt::format("UNetConnection.SendRawBunch: the bunch header of ChIndex={} (ChName={}) "
                                              "does not fit in {} bits",
                                              Bunch.ChIndex, Bunch.ChName.ToString(), MaxBunchHeaderBits));
@@ -811,7 +856,8 @@ int32_t UNetConnection::SendRawBunch(FOutBunch& Bunch, bool /*bAllowMerge*/)
     if (NetDebugLog::VerboseEnabled())
         NetDebugLog::Write(fmt::format("SendRawBunch fields: bIsOpenOrClose={} bOpen={} bClose={} bReliable={} "
                                        "ChIndex={} ChSequence={} ChName={} bPartial={} headerBits={}",
-                                       bIsOpenOrClose, Bunch.bOpen, Bunch.bClose, Bunch.bReliable, Bunch.ChIndex,
+                                       Bunch.bOpen || Bunch.bClose, Bunch.bOpen, Bunch.bClose, Bunch.bReliable,
+                                       Bunch.ChIndex,
                                        Bunch.ChSequence, Bunch.ChName.ToString(), Bunch.bPartial, Header.GetNumBits()));
 
     // The header leaves the scratch writer before the send buffer may be
@@ -913,8 +959,9 @@ std::string UNetConnection::RemoteAddressText() const
 
 std::string UNetConnection::PlayerControllerName() const
 {
-    if (!PlayerController) return "none";
-    return PlayerController->Name.ToString();
+    const UObject* Controller = LoggedInController(PlayerController);
+    if (!Controller) return "none";
+    return Controller->Name.ToString();
 }
 
 void UNetConnection::Close(std::optional<std::string_view> Reason, std::source_location Site)
@@ -967,7 +1014,7 @@ void UNetConnection::CleanUp()
     for (const std::unique_ptr<UChannel>& Channel : OpenChannels) Snapshot.push_back(Channel.get());
     for (UChannel* Channel : Snapshot) Channel->ConditionalCleanUp(true, EChannelCloseReason::Destroyed);
 
-    APlayerController* Controller = PlayerController.Get();
+    UObject* Controller = LoggedInController(PlayerController);
     PlayerController = nullptr;
     if (Controller)
     {

@@ -299,6 +299,15 @@ public:
 
 private:
     void ReceivedPacketBody(FBitReader& Reader);
+    // The bunch header as it travels, read (FBitReader) into Header or written
+    // (FBitWriter) from it by this one description, DataBits the length of the
+    // bunch's data. Reading also checks it against the connection (channel
+    // index limit, channel name), makes the reliable sequence relative to the
+    // last one seen and sets what follows from the fields; false then means
+    // the connection is to close. Writing returns false when the header did
+    // not fit the writer.
+    template <typename TArchive>
+    bool SerializeBunchHeader(TArchive& Ar, FBunchHeader& Header, uint32_t& DataBits);
     void ResetPacketBitCounts();
     double Now() const;
     void ReportDroppedPacket(const std::exception& Error);

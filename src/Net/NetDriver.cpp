@@ -1,16 +1,13 @@
 #include "Net/NetDriver.h"
 
-#include "Channels/Actor/ActorChannel.h"
 #include "Core/BoolText.h"
+#include "Core/InvariantNumber.h"
 #include "Core/Log.h"
+#include "Net/ActorReplication.h"
 #include "Net/NetConnection.h"
 #include "Net/NetDriverStartupChecks.h"
 #include "Net/NetSettings.h"
-#include "Net/RelevancyEpoch.h"
-#include "Net/ReplicationWorkers.h"
-// The driver reads its world's settings and makes actor channels: the upward
-// includes of the net layer.
-#include "World/World.h"
+#include "Net/NetworkNotify.h"
 #include "Net/Packets/PacketHandler.h"
 #include "Net/Packets/StatelessConnectHandlerComponent.h"
 
@@ -19,6 +16,7 @@
 #include <algorithm>
 #include <chrono>
 #include <cstdio>
+#include <limits>
 
 namespace vorel
 {
@@ -42,7 +40,6 @@ UNetDriver::UNetDriver()
 
 UNetDriver::~UNetDriver()
 {
-    DisposeReplicationWorkers();
     // Connections refer back to the driver; they go first.
     ClientConnections.clear();
     MappedClientConnections.clear();
@@ -52,7 +49,7 @@ UNetDriver::~UNetDriver()
 
 const RErederIzuravi& UNetDriver::WorldOptions() const
 {
-    return World != nullptr ? World->Options : ZIvorevIzozuzo::Options();
+    return Notify != nullptr ? Notify->NetworkSettings() : ZIvorevIzozuzo::Options();
 }
 
 bool UNetDriver::RepTickEnabled()
@@ -61,11 +58,45 @@ bool UNetDriver::RepTickEnabled()
     return *CachedRepTick;
 }
 
+// ---- Settings read once ------------------------------------------------------------------
+
+float UNetDriver::RelevancyScanInterval()
+{
+    return CachedRelevancyScanInterval.Get([&] { return WorldOptions()[NetSettings::RelevancyScanInterval]; });
+}
+
+bool UNetDriver::ParallelReplication()
+{
+    return CachedParallelReplication.Get([&] { return WorldOptions()[NetSettings::ParallelReplication]; });
+}
+
+int32_t UNetDriver::ParallelReplicationMin()
+{
+    return CachedParallelReplicationMin.Get([&] {
+        const float Value = WorldOptions()[NetSettings::ParallelReplicationMin];
+        // Truncated toward zero; a value beyond the integers means "never".
+        if (!(Value < 2147483647.0f)) return 2147483647;
+        if (!(Value > -2147483648.0f)) return static_cast<int32_t>(-2147483647 - 1);
+        return static_cast<int32_t>(Value);
+    });
+}
+
+bool UNetDriver::DormancyEnabled()
+{
+    return CachedDormancyEnabled.Get([&] { return WorldOptions()[NetSettings::Dormancy]; });
+}
+
+float UNetDriver::CameraViewpointTimeout()
+{
+    return CachedCameraViewpointTimeout.Get([&] { return WorldOptions()[NetSettings::CameraViewpointTimeout]; });
+}
+
 // ---- Start-up --------------------------------------------------------------------------
 
-bool UNetDriver::Init(UWorld& InWorld)
+bool UNetDriver::Init(INetworkNotify& InWorld)
 {
     Notify = &InWorld;
+    ActorReplication = &NetDriverStartupChecks::ActorReplication();
     for (const NetDriverStartupChecks::FCheck& Check : NetDriverStartupChecks::SelfChecks()) Check.Run();
 
     // Loading here means the first tick that touches collision does not stall.
@@ -141,14 +172,14 @@ void UNetDriver::TickFlush(float DeltaSeconds)
 
 std::unique_ptr<UChannel> UNetDriver::GetOrCreateChannelByName(FName Name)
 {
-    if (Name == FName(EName::Actor)) return std::make_unique<UActorChannel>();
+    if (Name == FName(EName::Actor) && ActorReplication != nullptr) return ActorReplication->CreateActorChannel();
     return FConnectionDriver::GetOrCreateChannelByName(Name);
 }
 
 bool UNetDriver::AddNetworkActor(AActor& Actor)
 {
     if (!NetworkObjects.Add(&Actor)) return false;
-    FRelevancyEpoch::Advance();
+    RelevancyEpoch.Advance();
     return true;
 }
 
@@ -159,6 +190,62 @@ bool UNetDriver::RemoveNetworkActor(AActor& Actor)
     // components'); a torn-off one lives on and keeps them.
     GuidCache.NoteObjectsDestroyed();
     return true;
+}
+
+// ---- The replication pass, carried out above the network layer ------------------------------
+
+std::string UNetDriver::FReplicationPassStats::ToString() const
+{
+    return fmt::format("FReplicationPassStats {{ Connections = {}, RelevancyScans = {}, ChannelsOpened = {}, "
+                       "ChannelsUpdated = {}, ChannelsClosed = {}, ChannelErrors = {}, bParallel = {} }}",
+                       Connections, RelevancyScans, ChannelsOpened, ChannelsUpdated, ChannelsClosed, ChannelErrors,
+                       bParallel);
+}
+
+int32_t UNetDriver::ServerReplicateActors()
+{
+    return ActorReplication != nullptr ? ActorReplication->ServerReplicateActors(*this) : 0;
+}
+
+void UNetDriver::NotifyActorDestroyed(AActor& Actor)
+{
+    if (ActorReplication != nullptr) ActorReplication->NotifyActorDestroyed(*this, Actor);
+}
+
+void UNetDriver::FlushActorProperties(AActor& Actor)
+{
+    if (ActorReplication != nullptr) ActorReplication->FlushActorProperties(*this, Actor);
+}
+
+void UNetDriver::FlushAbilitySystemComponent(AActor& Actor)
+{
+    if (ActorReplication != nullptr) ActorReplication->FlushAbilitySystemComponent(*this, Actor);
+}
+
+void UNetDriver::SendClientActivateAbilitySucceed(AActor& Actor, UZorvAbilitySystemComponent& AbilitySystem,
+                                                  int32_t SpecHandle, const FPredictionKey& Key)
+{
+    if (ActorReplication != nullptr)
+        ActorReplication->SendClientActivateAbilitySucceed(*this, Actor, AbilitySystem, SpecHandle, Key);
+}
+
+void UNetDriver::SendClientActivateAbilitySucceedWithEventData(AActor& Actor,
+                                                               UZorvAbilitySystemComponent& AbilitySystem,
+                                                               int32_t SpecHandle, const FPredictionKey& Key,
+                                                               UObject* EventInstigator, UObject* EventTarget,
+                                                               std::optional<std::string_view> EventTag,
+                                                               UObject* OptionalEventObject)
+{
+    if (ActorReplication != nullptr)
+        ActorReplication->SendClientActivateAbilitySucceedWithEventData(*this, Actor, AbilitySystem, SpecHandle, Key,
+                                                                        EventInstigator, EventTarget,
+                                                                        EventTag, OptionalEventObject);
+}
+
+void UNetDriver::SendClientEndAbility(AActor& Actor, UZorvAbilitySystemComponent& AbilitySystem, int32_t SpecHandle,
+                                      const FPredictionKey& Key)
+{
+    if (ActorReplication != nullptr) ActorReplication->SendClientEndAbility(*this, Actor, AbilitySystem, SpecHandle, Key);
 }
 
 // ---- Connections -----------------------------------------------------------------------

@@ -2,11 +2,11 @@
 
 #include "Core/CachedSetting.h"
 #include "Core/ErederIzuravi.h"
-#include "Core/Vector.h"
 #include "Net/ConnectionDriver.h"
 #include "Net/IpEndpoint.h"
 #include "Net/NetworkObjectList.h"
 #include "Net/Packets/HandshakeDriver.h"
+#include "Net/RelevancyEpoch.h"
 
 #include <cstdint>
 #include <memory>
@@ -22,8 +22,10 @@ namespace vorel
 {
 
 class AActor;
-class APlayerController;
+class FReplicationPass;
 class FReplicationWorkers;
+class IActorReplication;
+class INetworkNotify;
 class UClass;
 class UWorld;
 class UZorvAbilitySystemComponent;
@@ -35,8 +37,15 @@ class UNetConnection;
 // The server's network driver: it owns the client connections and the map
 // from remote address to connection, the connectionless handler that runs
 // the stateless handshake for unregistered addresses, the channel
-// definitions and the driver clock. UIpNetDriver adds the UDP socket and the
-// receive loop. Everything here runs on the world's tick thread.
+// definitions, the network-actor set and the driver clock. UIpNetDriver adds
+// the UDP socket and the receive loop. Everything here runs on the world's
+// tick thread.
+//
+// The layers above the network reach the driver through two interfaces: the
+// world that owns it answers as its INetworkNotify, and the actor channel
+// and the replication pass (Replication/Pass) come in as its
+// IActorReplication, installed by Init. The pass keeps its state in the
+// driver's fields below that the design names as the driver's.
 class UNetDriver : public FConnectionDriver, public IHandshakeDriver
 {
 public:
@@ -58,11 +67,12 @@ public:
     // process settings apply.
     const RErederIzuravi& WorldOptions() const override;
 
-    // Makes the world the driver's notify target (the channel-accept
-    // questions, control messages and logouts go to it), then runs the other
-    // subsystems' start-up self-checks and warms the collision data. The
-    // checks only log; Init always succeeds.
-    bool Init(UWorld& InWorld);
+    // Makes the world the driver's notify target (its settings and URL, the
+    // channel-accept questions, control messages and logouts), installs the
+    // actor replication, then runs the other subsystems' start-up
+    // self-checks and warms the collision data. The checks only log; Init
+    // always succeeds.
+    bool Init(INetworkNotify& InWorld);
     // The chain for datagrams of unknown addresses: server side, connectionless,
     // 1024-bit limit, one stateless handshake component with its first secret.
     void InitConnectionlessHandler();
@@ -103,20 +113,21 @@ public:
     bool AddNetworkActor(AActor& Actor);
     // Takes the actor out of the set (destroyed, or torn off and finished).
     bool RemoveNetworkActor(AActor& Actor);
-    // An actor is being destroyed, still in the set. A connection with a
-    // channel for it closes that channel on the next pass; a connection that
-    // holds it dormant (no channel) gets its destruction info on a fresh
-    // channel now, so that its client does not keep the actor for ever.
+    // An actor is being destroyed, still in the set: the replication pass
+    // closes its channels, or sends a connection that holds it dormant its
+    // destruction info (FReplicationPass::NotifyActorDestroyed).
     void NotifyActorDestroyed(AActor& Actor);
     const FNetworkObjectList& GetNetworkObjects() const { return NetworkObjects; }
 
     // ---- Replication pass -----------------------------------------------------------
 
-    // The actors that replicate, connection by connection: updates, closes for
-    // destroyed, torn-off and dormant actors, and scans for newly relevant
-    // actors; on the replication workers when enough connections replicate.
-    // Returns channels opened plus channels that wrote or closed. Nothing when
-    // REP_TICK is "0".
+    // The actors that replicate, connection by connection (the world tick
+    // calls it through TickFlush): updates, closes for destroyed, torn-off
+    // and dormant actors, and scans for newly relevant actors; on the
+    // replication workers when enough connections replicate. Returns
+    // channels opened plus channels that wrote or closed. Nothing when
+    // REP_TICK is "0" or no actor replication is installed. The pass itself
+    // is FReplicationPass.
     int32_t ServerReplicateActors();
     // The actors torn off during a pass, finished once each at its end; the
     // connections' jobs push to it from any thread. Tear-offs are rare, so a
@@ -133,35 +144,19 @@ public:
             Actors.push_back(Actor);
         }
     };
-    // Updates and closes one connection's actor channels; safe to run for
-    // different connections at the same time. Torn-off actors are queued for
-    // the end of the pass. An error in one channel is logged and that channel
-    // skipped; the rest of the connection goes on.
-    int32_t ReplicateConnectionChannels(UNetConnection& Connection, FTornOffQueue& TornOff);
-    // True the first time a class is reported as gone dormant (any thread).
-    bool LogDormantClassOnce(const UClass* Class);
-
-    // Where a viewer sees from: its fresh camera report, else its pawn, else
-    // the pawn it spectates, else none.
-    std::optional<FVector> ViewLocationOf(const APlayerController* Viewer, float Time);
-    // Opens channels, at most NEWLY_RELEVANT_PER_TICK, for actors that have
-    // none on the connection and are relevant to its viewer. Nothing until
-    // the viewer's own channel is open.
-    int32_t OpenChannelsForNewlyRelevantActors(UNetConnection& Connection);
 
     // ---- Immediate flushes and ability RPCs (tick thread) ----------------------------
+    // Gameplay code calls these; FReplicationPass carries them out.
 
     // The actor's changes, now and past the update-frequency gate, on every
     // connection that has a channel for it; opens nothing.
     void FlushActorProperties(AActor& Actor);
     // Only the actor's ability system component block, the same way.
     void FlushAbilitySystemComponent(AActor& Actor);
-    // The connections whose player is, owns or controls the actor; every
-    // connection (with a warning line) when none does.
-    std::vector<UNetConnection*> OwningConnectionsOf(AActor& Actor, std::string_view RpcName);
-    // Owner-only ability answers on the actor's channel of each owning
-    // connection (see OwningConnectionsOf); a connection without a channel
-    // for the actor is skipped.
+    // Owner-only ability answers on the actor's channel of each connection
+    // whose player is, owns or controls the actor (every connection, with a
+    // warning line, when none does); a connection without a channel for the
+    // actor is skipped.
     void SendClientActivateAbilitySucceed(AActor& Actor, UZorvAbilitySystemComponent& AbilitySystem,
                                           int32_t SpecHandle, const FPredictionKey& Key);
     // The event magnitude is always 0.
@@ -177,6 +172,8 @@ public:
     struct FReplicationPassStats
     {
         int32_t Connections = 0;
+        // Connections scanned for newly relevant actors.
+        int32_t RelevancyScans = 0;
         int32_t ChannelsOpened = 0;
         int32_t ChannelsUpdated = 0;
         int32_t ChannelsClosed = 0;
@@ -187,7 +184,10 @@ public:
         std::string ToString() const;
     };
     const FReplicationPassStats& GetLastPassStats() const { return LastPassStats; }
-    FReplicationWorkers* GetReplicationWorkers() const { return ReplicationWorkers.get(); }
+    // The process's worker pool once a pass of this driver ran in parallel,
+    // and how many of its threads each such pass may wake.
+    FReplicationWorkers* GetReplicationWorkers() const { return ReplicationWorkers; }
+    int32_t GetReplicationHelpers() const { return ReplicationHelpers; }
 
     // ---- What connections and the handshake ask of the driver -----------------------
 
@@ -214,23 +214,28 @@ public:
     float CameraViewpointTimeout();
 
     // The world that answers the connections' control messages and channel
-    // opens; set by Init. Null for a driver that was never initialised.
-    UWorld* Notify = nullptr;
+    // opens and gives the settings; set by Init. Null for a driver that was
+    // never initialised.
+    INetworkNotify* Notify = nullptr;
     // The match world that owns the driver, set by the world after
-    // construction; null for a driver on its own.
+    // construction; null for a driver on its own. The network layer only
+    // hands it on to the layers above (the pass reads its clock).
     UWorld* World = nullptr;
+    // The actor channel and the replication pass; installed by Init.
+    IActorReplication* ActorReplication = nullptr;
     int32_t MaxClientRate = DefaultMaxClientRate;
     // The shared compare frame of the current replication pass.
     int32_t SharedFrame = 0;
+
+    // Moves when the actor set or what replicates in it changed: every
+    // connection rescans on the next pass.
+    FRelevancyEpoch RelevancyEpoch;
 
     // Rebuilt from NetworkObjects at the start of every pass; every step of
     // the pass walks it, so actors added during the pass wait for the next.
     std::vector<AActor*> ActorSnapshot;
 
 protected:
-    int32_t ServerReplicateActorsShared();
-    // Stops and joins the replication workers (the driver's disposal).
-    void DisposeReplicationWorkers();
     // Frees the connections removed since the last call; nothing may hold
     // their pointers any more (the end of a dispatch, the driver's end).
     void ReleaseRemovedConnections();
@@ -252,20 +257,13 @@ protected:
     double LastRecentlyDisconnectedPrune = -1.0e9;
 
 private:
-    // What one connection's part of a pass did, for the pass's stats.
-    struct FConnectionPassCounts
-    {
-        int32_t Updated = 0;
-        int32_t Closed = 0;
-        int32_t Errors = 0;
-    };
-    int32_t ReplicateConnectionChannels(UNetConnection& Connection, FTornOffQueue& TornOff,
-                                        FConnectionPassCounts* Counts);
-    FReplicationWorkers& ReplicationWorkersForPass();
-    void ReplicateInParallel(std::vector<UNetConnection*>& Connections, FTornOffQueue& TornOff, int32_t& Total);
+    // The replication pass keeps its state in the fields from here on.
+    friend class FReplicationPass;
 
-    // Made on the first parallel pass, joined on disposal.
-    std::unique_ptr<FReplicationWorkers> ReplicationWorkers;
+    // Set on the first parallel pass: the shared pool, and this driver's
+    // share of it per pass (REP_PARALLEL_THREADS, read then).
+    FReplicationWorkers* ReplicationWorkers = nullptr;
+    int32_t ReplicationHelpers = 0;
     // The last distance-culling source reported per connection.
     std::unordered_map<const UNetConnection*, std::string> CullSourceByConnection;
     // Classes already reported; keyed by class object, so a lookup builds no text.

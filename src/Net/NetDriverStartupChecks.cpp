@@ -6,6 +6,7 @@
 #include "Physics/TerrainHeightMap.h"
 #include "Physics/WorldCollision.h"
 #include "Replication/NativeRepLayouts.h"
+#include "Replication/Pass/ReplicationPass.h"
 #include "Rpc/NativeRpcHandlers.h"
 
 namespace vorel::NetDriverStartupChecks
@@ -35,6 +36,8 @@ constexpr FCheck Checks[] = {
     {"ZorvBuildingHulls.VerifyDoorway", &VerifyDoorway},
 };
 } // namespace
+
+IActorReplication& ActorReplication() { return FReplicationPass::ForDrivers(); }
 
 std::span<const FCheck> SelfChecks() { return Checks; }
 

@@ -5,11 +5,17 @@
 namespace vorel
 {
 
+class IActorReplication;
+
 // The one place where the net driver calls upward into other subsystems at
-// start-up: their self-checks, which only log what they find, and the loading
-// of the collision data that no tick should pay for.
+// start-up: the actor replication it installs, their self-checks, which
+// only log what they find, and the loading of the collision data that no
+// tick should pay for.
 namespace NetDriverStartupChecks
 {
+// The actor channel and the replication pass (Replication/Pass).
+IActorReplication& ActorReplication();
+
 struct FCheck
 {
     const char* Name;

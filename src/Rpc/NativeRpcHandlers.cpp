@@ -1,3 +1,5 @@
+// stand-in: subsystem 7 (server RPCs)
+
 #include "Rpc/NativeRpcHandlers.h"
 
 #include "Core/Log.h"

@@ -1,3 +1,5 @@
+// stand-in: subsystem 7 (server RPCs)
+
 #include "Rpc/NativeRpcHandlers.h"
 
 // The bodies of the handlers whose systems act on them: each comes with its

@@ -5,7 +5,6 @@
 #include "Core/Log.h"
 #include "Core/ObjectArena.h"
 #include "Net/IpNetDriver.h"
-#include "Net/RelevancyEpoch.h"
 #include "World/World.h"
 #include "World/WorldSettings.h"
 
@@ -148,7 +147,9 @@ void AActor::SetReplicates(bool bNewReplicates)
     if (bReplicates == bNewReplicates) return;
     bReplicates = bNewReplicates;
     RemoteRole = bNewReplicates ? ENetRole::SimulatedProxy : ENetRole::None;
-    if (bNewReplicates) FRelevancyEpoch::Advance();
+    // Only its own world's connections can find it: their driver's epoch moves.
+    if (!bNewReplicates) return;
+    if (UWorld* World = GetWorld(); World != nullptr && World->NetDriver) World->NetDriver->RelevancyEpoch.Advance();
 }
 
 bool AActor::FlushNetDormancy()

@@ -5,6 +5,7 @@
 #include "Core/ObjectArena.h"
 #include "Core/TickWatchdog.h"
 #include "Core/Url.h"
+#include "Net/NetworkNotify.h"
 #include "World/ActorSpawnParameters.h"
 #include "Game/Cosmetics/LockerSelection.h"
 #include "World/WorldRandom.h"
@@ -53,7 +54,7 @@ class ULevel;
 // actor that is destroyed leaves every list at once and its memory goes at
 // the end of the tick, so a pointer taken during a tick stays good for the
 // rest of it; anything kept across ticks holds a TWeakObjectPtr.
-class UWorld final
+class UWorld final : public INetworkNotify
 {
 public:
     // Answers the locker selection of an account; set by the host.
@@ -158,14 +159,17 @@ public:
     // world does not listen.
     void AddNetworkActor(AActor* Actor);
 
+    // What the driver reads: this world's settings and URL.
+    const RErederIzuravi& NetworkSettings() const override { return Options; }
+    const FUrl& NetworkURL() const override { return URL; }
     // Whether a client may open a channel of this channel's name: the
     // ClientOpen flag of the driver's definition (control and voice only).
-    bool NotifyAcceptingChannel(UChannel& Channel);
+    bool NotifyAcceptingChannel(UChannel& Channel) override;
     // The world's side of the join: Hello is answered with the challenge,
     // Netspeed sets the connection's rate, Login is welcomed, Join makes the
     // player. A type the connection's login state does not allow marks the
     // bunch in error.
-    void NotifyControlMessage(UNetConnection& Connection, uint8_t MessageType, FInBunch& Bunch);
+    void NotifyControlMessage(UNetConnection& Connection, uint8_t MessageType, FInBunch& Bunch) override;
 
     // NMT_Welcome with the map and the game mode's class path, flushed; the
     // connection is then welcomed.
@@ -188,7 +192,7 @@ public:
     const std::vector<std::string>& GetClientInitRpcs();
     // HUD_CLASS, even when empty; the built-in HUD class when unset.
     std::string HudClassPath() const;
-    void Logout(UObject& PlayerController, UNetConnection& Connection);
+    void Logout(UObject& PlayerController, UNetConnection& Connection) override;
 
     // ---- Disposal --------------------------------------------------------------------
 

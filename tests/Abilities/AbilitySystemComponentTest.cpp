@@ -10,8 +10,8 @@
 #include "Core/WeakObjectPtr.h"
 #include "Data/GameplayEffectCueRows.h"
 #include "Game/Building/BuildingWall.h"
+#include "TestKit/WorldTestKit.h"
 #include "World/PlayerState.h"
-#include "World/WorldTestKit.h"
 
 #include <gtest/gtest.h>
 

@@ -2,8 +2,8 @@
 
 #include "Core/ClassArray.h"
 #include "Core/ObjectGlobals.h"
+#include "TestKit/WorldTestKit.h"
 #include "World/PlayerState.h"
-#include "World/WorldTestKit.h"
 
 #include <gtest/gtest.h>
 

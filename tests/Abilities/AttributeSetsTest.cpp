@@ -6,8 +6,8 @@
 #include "Core/ErederIzuravi.h"
 #include "Core/ObjectGlobals.h"
 #include "Game/Building/BuildingWall.h"
+#include "TestKit/WorldTestKit.h"
 #include "World/PlayerState.h"
-#include "World/WorldTestKit.h"
 
 #include <gtest/gtest.h>
 

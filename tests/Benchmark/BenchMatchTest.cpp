@@ -1,4 +1,4 @@
-#include "../Net/ScriptedClient.h"
+#include "TestKit/ScriptedClient.h"
 
 #include "Benchmark/BenchMatch.h"
 #include "Benchmark/SyntheticConnection.h"

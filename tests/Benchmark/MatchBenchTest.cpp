@@ -52,7 +52,7 @@ public:
         // A second's worth of ticks more than the window holds: the ramp's
         // window is a little longer than the one this match sees, and a
         // preempted test must not turn a healthy match into a slow one.
-        const double Rate = 1.0 / static_cast<double>(BenchMatch::TickSeconds);
+        const double Rate = 1.0 / static_cast<double>(Spec.TickSeconds);
         TickCount = static_cast<int32_t>((Seconds + 1.0) * Rate);
         if (Behaviour.bRecordsTicks)
             for (int I = 0; I < 20; ++I) TickSamples.Add(Behaviour.bHealthy ? 1.0 : 1000.0);
@@ -85,6 +85,7 @@ struct FRampRun
 {
     std::function<FFakeMatchBehaviour(int32_t Matches, int32_t Players)> Behave;
     std::vector<FBenchMatchSpec> Specs;
+    std::optional<FPlayerTraffic> PerPlayer;
     Report Results;
     FStringConsoleWriter Console;
 
@@ -92,12 +93,9 @@ struct FRampRun
     {
         Options.Warmup = FTimeSpan(0);
         Options.Measure = FTimeSpan(0.01);
-        MatchBench::MatchesStarted = 0;
-        MatchBench::NextPlayerIndex = 0;
-        MatchBench::SetLastPerPlayer(std::nullopt);
         FConsoleWriter* Previous = Report::Out();
         Report::SetOut(&Console);
-        MatchBench::RunAsync(Results, Options, RErederIzuravi({}),
+        PerPlayer = MatchBench::RunAsync(Results, Options, RErederIzuravi({}),
                              [&](const FBenchMatchSpec& Spec, const RErederIzuravi&) -> std::unique_ptr<IBenchMatch>
                              {
                                  Specs.push_back(Spec);
@@ -170,8 +168,8 @@ TEST(MatchBenchHealth, EveryConditionOfAHealthyStep)
     Good.PlayersPerMatch = 50;
     Good.Joined = 100;
     Good.TickP95 = 16.0;
-    Good.TickRate = 0.95 / static_cast<double>(BenchMatch::TickSeconds);
-    ASSERT_TRUE(Good.Healthy(16.0));
+    Good.TickRate = 0.95 * 30.0;
+    ASSERT_TRUE(Good.Healthy(16.0, 1.0f / 30.0f));
 
     const double NaN = std::numeric_limits<double>::quiet_NaN();
     const std::pair<const char*, std::function<void(MatchBench::StepResult&)>> Faults[] = {
@@ -187,7 +185,7 @@ TEST(MatchBenchHealth, EveryConditionOfAHealthyStep)
     {
         MatchBench::StepResult Step = Good;
         Break(Step);
-        EXPECT_FALSE(Step.Healthy(16.0)) << What;
+        EXPECT_FALSE(Step.Healthy(16.0, 1.0f / 30.0f)) << What;
     }
 }
 
@@ -292,7 +290,7 @@ TEST(MatchBenchRamp, SideBySideStopsAtTheFirstUnhealthyStepAndReportsTheBest)
     Ramp.Behave = [&](int32_t, int32_t)
     {
         FFakeMatchBehaviour B;
-        const int32_t Ordinal = MatchBench::MatchesStarted; // after this match was counted
+        const size_t Ordinal = Ramp.Specs.size(); // this match included
         B.bHealthy = Ordinal <= 3 + 1 + 2 + 3 + 4;
         return B;
     };
@@ -318,7 +316,7 @@ TEST(MatchBenchRamp, SideBySideStopsAtTheFirstUnhealthyStepAndReportsTheBest)
 
     // The per-player profile for the probes: bytes per packet is what the
     // matches sent per packet, whatever the window's length.
-    const std::optional<FPlayerTraffic> PerPlayer = MatchBench::LastPerPlayer();
+    const std::optional<FPlayerTraffic>& PerPlayer = Ramp.PerPlayer;
     ASSERT_TRUE(PerPlayer.has_value());
     EXPECT_NEAR(PerPlayer->BytesPerPacket, 100.0, 1e-9);
     EXPECT_GT(PerPlayer->PacketsPerSecond, 0.0);
@@ -326,7 +324,8 @@ TEST(MatchBenchRamp, SideBySideStopsAtTheFirstUnhealthyStepAndReportsTheBest)
 
 TEST(MatchBenchRamp, PortsCycleThroughTwoThousand)
 {
-    MatchBench::MatchesStarted = 1999;
+    MatchBench::FRampCounters Counters;
+    Counters.MatchesStarted = 1999;
     std::vector<int32_t> Ports;
     MatchBench::Settings Options;
     Options.Warmup = FTimeSpan(0);
@@ -336,9 +335,10 @@ TEST(MatchBenchRamp, PortsCycleThroughTwoThousand)
                              {
                                  Ports.push_back(Spec.Port);
                                  return std::make_unique<FFakeMatch>(Spec, FFakeMatchBehaviour{});
-                             });
+                             },
+                             Counters);
     EXPECT_EQ(Ports, (std::vector<int32_t>{32999, 31000}));
-    EXPECT_EQ(MatchBench::MatchesStarted, 2001);
+    EXPECT_EQ(Counters.MatchesStarted, 2001);
 }
 
 TEST(MatchBenchRamp, FailuresEndTheOneMatchRampWithoutRefinement)

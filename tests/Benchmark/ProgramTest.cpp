@@ -120,105 +120,61 @@ struct FRunResult
 
 // In-process runs measure no real UDP traffic: every probe step reports its
 // target rate as sent and received, so the ramp runs through at once.
-class FProgramTestCleanUdpSteps
+UdpBench::StepResult CleanUdpStep(std::span<const FIpEndpoint>, const UdpBench::Settings&, int32_t Rate, FTimeSpan)
 {
-public:
-    FProgramTestCleanUdpSteps()
-        : Previous(UdpBench::ReplaceStepRunner(
-              [](std::span<const FIpEndpoint>, const UdpBench::Settings&, int32_t Rate, FTimeSpan)
-              { return UdpBench::StepResult{double(Rate), double(Rate), 0, 0.05, 0.1}; }))
-    {
-    }
-    ~FProgramTestCleanUdpSteps() { UdpBench::ReplaceStepRunner(std::move(Previous)); }
-
-private:
-    UdpBench::FStepRunner Previous;
-};
+    return UdpBench::StepResult{double(Rate), double(Rate), 0, 0.05, 0.1};
+}
 
 // Likewise every relay step delivers all its pairs are due, at once.
-class FProgramTestCleanRelaySteps
+RelayBench::StepResult CleanRelayStep(const RelayBench::Settings& Options, int32_t Pairs)
 {
-public:
-    FProgramTestCleanRelaySteps()
-        : Previous(RelayBench::ReplaceStepRunner(
-              [](const RelayBench::Settings& Options, int32_t Pairs)
-              {
-                  const double Due = double(Pairs) * (Options.DownPps + Options.UpPps);
-                  return RelayBench::StepResult{Pairs, Due, 0, 0, 0.1, 0.2, 5, Due};
-              }))
-    {
-    }
-    ~FProgramTestCleanRelaySteps() { RelayBench::ReplaceStepRunner(std::move(Previous)); }
-
-private:
-    RelayBench::FStepRunner Previous;
-};
+    const double Due = double(Pairs) * (Options.DownPps + Options.UpPps);
+    return RelayBench::StepResult{Pairs, Due, 0, 0, 0.1, 0.2, 5, Due};
+}
 
 // Every match step is healthy at once and sends nothing, so the ramp runs
 // through without a world and leaves the per-player profile alone.
-class FProgramTestHealthyMatchSteps
+MatchBench::StepResult HealthyMatchStep(const MatchBench::Settings& Options, int32_t Matches, int32_t Players)
 {
-public:
-    FProgramTestHealthyMatchSteps()
-        : Previous(MatchBench::ReplaceStepRunner(
-              [](const MatchBench::Settings&, const RErederIzuravi&, int32_t Matches, int32_t Players)
-              {
-                  MatchBench::StepResult Step;
-                  Step.Matches = Matches;
-                  Step.PlayersPerMatch = Players;
-                  Step.Joined = Matches * Players;
-                  Step.TickP50 = Step.TickP95 = Step.TickP99 = Step.TickMax = 1.0;
-                  Step.TickRate = 1.0 / static_cast<double>(BenchMatch::TickSeconds);
-                  return Step;
-              }))
-    {
-    }
-    ~FProgramTestHealthyMatchSteps() { MatchBench::ReplaceStepRunner(std::move(Previous)); }
-
-private:
-    MatchBench::FStepRunner Previous;
-};
+    MatchBench::StepResult Step;
+    Step.Matches = Matches;
+    Step.PlayersPerMatch = Players;
+    Step.Joined = Matches * Players;
+    Step.TickP50 = Step.TickP95 = Step.TickP99 = Step.TickMax = 1.0;
+    Step.TickRate = 1.0 / static_cast<double>(Options.TickSeconds);
+    return Step;
+}
 
 // The compression benchmark only notes what it was asked to do.
-class FProgramTestZenthNote
+void ZenthNote(Report& Target, FTimeSpan Duration, int32_t PortBase)
 {
-public:
-    FProgramTestZenthNote()
-        : Previous(ZenthBench::ReplaceRunner(
-              [](Report& Target, FTimeSpan Duration, int32_t PortBase)
-              {
-                  Target.Begin("zenth", "Zenth packet compression")
-                      .Note(fmt::format("The test would run for {} per measurement with port base {}.",
-                                        RecordText::TimeSpan(Duration), PortBase));
-              }))
-    {
-    }
-    ~FProgramTestZenthNote() { ZenthBench::ReplaceRunner(std::move(Previous)); }
-
-private:
-    ZenthBench::FRunner Previous;
-};
+    Target.Begin("zenth", "Zenth packet compression")
+        .Note(fmt::format("The test would run for {} per measurement with port base {}.", RecordText::TimeSpan(Duration),
+                          PortBase));
+}
 
 // Runs the program in this process with its own console and environment;
-// real match worlds and compression only when asked for.
+// real match worlds and compression only when asked for. Adjust may change
+// the run's context last (other pretend steps).
 FRunResult RunInProcess(std::vector<std::string> Arguments, std::map<std::string, std::string> Environment = {},
-                        std::stop_source* Cancel = nullptr, bool bRealMatches = false)
+                        std::stop_source* Cancel = nullptr, bool bRealMatches = false,
+                        const std::function<void(FProgramContext&)>& Adjust = {})
 {
-    const FProgramTestCleanUdpSteps CleanUdpSteps;
-    const FProgramTestCleanRelaySteps CleanRelaySteps;
-    std::optional<FProgramTestHealthyMatchSteps> HealthyMatchSteps;
-    std::optional<FProgramTestZenthNote> ZenthNote;
-    if (!bRealMatches)
-    {
-        HealthyMatchSteps.emplace();
-        ZenthNote.emplace();
-    }
     FStringConsoleWriter Console;
     FProgramContext Context;
     Context.Console = &Console;
     Context.Environment = EnvironmentOf(Environment);
     std::stop_source Quiet; // leaves the test process's Ctrl+C alone
     Context.Cancel = Cancel ? Cancel : &Quiet;
+    Context.UdpSteps = CleanUdpStep;
+    Context.RelaySteps = CleanRelayStep;
+    if (!bRealMatches)
+    {
+        Context.MatchSteps = [](const MatchBench::Settings& Options, const RErederIzuravi&, int32_t Matches,
+                                int32_t Players) { return HealthyMatchStep(Options, Matches, Players); };
+        Context.Zenth = ZenthNote;
+    }
+    if (Adjust) Adjust(Context);
     const int ExitCode = Program::Run(std::move(Arguments), Context);
     return {ExitCode, Console.Text()};
 }
@@ -429,7 +385,8 @@ TEST(Program, OptionsHaveTheirDefaultsAndQuickDefaults)
     EXPECT_TRUE(Quick.Options.Match.Quick);
     EXPECT_EQ(Quick.Options.Match.ToString(),
               "Settings { PlayersPerMatch = 100, MaxMatches = 64, Warmup = 00:00:06, Measure = 00:00:05, "
-              "BudgetMs = 16.666666666666668, PortBase = 31000, FullMatch = True, Quick = True }");
+              "BudgetMs = 16.666666666666668, PortBase = 31000, FullMatch = True, Quick = True, "
+              "TickSeconds = 0.01666666753590107, Idle = False, Spread = False }");
 }
 
 TEST(Program, TickRateIsHeldToTenToOneHundredTwentyAndSetsTheBudget)
@@ -457,11 +414,25 @@ TEST(Program, TickRateIsHeldToTenToOneHundredTwentyAndSetsTheBudget)
         EXPECT_DOUBLE_EQ(Line.Options.Match.BudgetMs, Case.BudgetMs) << ::testing::PrintToString(Case.Arguments);
     }
 
+    // The matches of a run tick at its rate.
     FTempFolder Folder;
-    const float Previous = BenchMatch::TickSeconds;
-    EXPECT_EQ(RunInProcess({"system", "--tick-rate", "5", "--json", (Folder.Path / "r.json").string()}).ExitCode, 0);
-    EXPECT_EQ(BenchMatch::TickSeconds, 0.1f);
-    BenchMatch::TickSeconds = Previous;
+    std::vector<float> TickSeconds;
+    const auto Record = [&](FProgramContext& Context)
+    {
+        Context.MatchSteps = [&](const MatchBench::Settings& Options, const RErederIzuravi&, int32_t Matches,
+                                 int32_t Players)
+        {
+            TickSeconds.push_back(Options.TickSeconds);
+            return HealthyMatchStep(Options, Matches, Players);
+        };
+    };
+    EXPECT_EQ(RunInProcess({"matches", "--quick", "--max-matches", "1", "--tick-rate", "5", "--json",
+                            (Folder.Path / "r.json").string()},
+                           {}, nullptr, false, Record)
+                  .ExitCode,
+              0);
+    ASSERT_FALSE(TickSeconds.empty());
+    for (const float Seconds : TickSeconds) EXPECT_EQ(Seconds, 0.1f);
 }
 
 TEST(Program, HubPortsExpandRangesAndAddTheQosPortOnlyByDefault)
@@ -711,7 +682,6 @@ TEST(Program, MatchesAndZenthMeasureRealMatches)
     const std::string MatchesPath = (Folder.Path / "matches.json").string();
     const std::string ZenthPath = (Folder.Path / "zenth.json").string();
     const std::string PortBase = std::to_string(UdpBench::FreeUdpPort());
-    MatchBench::SetLastPerPlayer(std::nullopt);
     SyntheticConnection::Captured().Clear();
     // The warm-up holds the match's start and the players' joins, which a
     // loaded machine under the sanitizers stretches past half a second.
@@ -727,9 +697,6 @@ TEST(Program, MatchesAndZenthMeasureRealMatches)
     for (const char* Metric : {"tickBudget", "bandwidthPerPlayer", "packetsPerPlayer", "matchStartup",
                                "maxPlayersInOneMatch", "tickP99With2Players"})
         EXPECT_TRUE(Section.HasMember(Metric)) << Metric << "\n" << Matches.Console;
-    // The probes get a profile exactly when the reference step counted packets.
-    EXPECT_EQ(MatchBench::LastPerPlayer().has_value(), Section["packetsPerPlayer"]["value"].GetDouble() > 0)
-        << Matches.Console;
     EXPECT_GT(SyntheticConnection::Captured().Size(), 0u);
 
     // Run after the ramp, the compression benchmark uses its packets.
@@ -742,18 +709,27 @@ TEST(Program, MatchesAndZenthMeasureRealMatches)
     for (const char* Metric : {"samplePackets", "averagePacket", "compressedShare", "sizeAfterZenth", "encodePerCore",
                                "encodePerCoreThroughput", "encodeAllCores"})
         EXPECT_TRUE(ZenthSection.HasMember(Metric)) << Metric << "\n" << Zenth.Console;
-    MatchBench::SetLastPerPlayer(std::nullopt);
 }
 
 TEST(Program, ProbesUseWhatTheMatchRampMeasuredOnlyAfterItRan)
 {
-    MatchBench::SetLastPerPlayer(FPlayerTraffic{30, 250.5});
+    // Each player of the ramp's steps receives 30 packets of 250.5 bytes a second.
+    const auto Measuring = [](FProgramContext& Context)
+    {
+        Context.MatchSteps = [](const MatchBench::Settings& Options, const RErederIzuravi&, int32_t Matches,
+                                int32_t Players)
+        {
+            MatchBench::StepResult Step = HealthyMatchStep(Options, Matches, Players);
+            Step.PacketsPerPlayer = 30;
+            Step.KbpsPerPlayer = 30 * 250.5 * 8 / 1000.0;
+            return Step;
+        };
+    };
     FTempFolder Folder;
     const std::string AllPath = (Folder.Path / "all.json").string();
     const std::string RelayPath = (Folder.Path / "relay.json").string();
-    EXPECT_EQ(RunInProcess({"all", "--quick", "--json", AllPath}).ExitCode, 0);
-    EXPECT_EQ(RunInProcess({"relay", "--json", RelayPath}).ExitCode, 0);
-    MatchBench::SetLastPerPlayer(std::nullopt);
+    EXPECT_EQ(RunInProcess({"all", "--quick", "--json", AllPath}, {}, nullptr, false, Measuring).ExitCode, 0);
+    EXPECT_EQ(RunInProcess({"relay", "--json", RelayPath}, {}, nullptr, false, Measuring).ExitCode, 0);
 
     const rapidjson::Document All = ParseJson(ReadFile(AllPath));
     EXPECT_EQ(All["sections"]["udp"]["packetSize"]["value"].GetInt(), 250);

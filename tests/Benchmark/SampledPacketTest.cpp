@@ -1,6 +1,6 @@
-#include "../Net/ScriptedClient.h"
+#include "TestKit/ScriptedClient.h"
 #include "../Replication/RepTestReader.h"
-#include "SyntheticWorldTestKit.h"
+#include "TestKit/SyntheticWorldTestKit.h"
 
 #include "Benchmark/BenchRandom.h"
 #include "Benchmark/SyntheticConnection.h"

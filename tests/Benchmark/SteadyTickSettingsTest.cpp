@@ -2,7 +2,7 @@
 // the tick (the replication workers' included) goes through a declared key
 // into the table the world's settings resolved once.
 
-#include "SyntheticWorldTestKit.h"
+#include "TestKit/SyntheticWorldTestKit.h"
 
 #include "Benchmark/BenchMatch.h"
 #include "Benchmark/SyntheticPlayer.h"
@@ -39,8 +39,8 @@ protected:
     // The channels the tick's pass opened.
     int32_t Tick()
     {
-        for (const auto& Player : Players) Player->Move(*World, BenchMatch::TickSeconds);
-        World->Tick(BenchMatch::TickSeconds);
+        for (const auto& Player : Players) Player->Move(*World, BenchMatchDefaultTickSeconds);
+        World->Tick(BenchMatchDefaultTickSeconds);
         for (const auto& Player : Players) Player->AcknowledgeEverythingSent();
         return World->NetDriver->GetLastPassStats().ChannelsOpened;
     }

@@ -1,5 +1,5 @@
 #include "../Net/AllocationCounter.h"
-#include "SyntheticWorldTestKit.h"
+#include "TestKit/SyntheticWorldTestKit.h"
 
 #include "Benchmark/SyntheticConnection.h"
 #include "Benchmark/SyntheticPlayer.h"
@@ -97,9 +97,7 @@ TEST_F(SyntheticPlayerWorld, JoinLogsInThroughTheServersOwnPath)
 
 TEST_F(SyntheticPlayerWorld, SpreadPlayersCircleAPointOfTheWholeMap)
 {
-    SyntheticPlayer::Spread = true;
-    std::unique_ptr<SyntheticPlayer> Player = SyntheticPlayer::Join(*World, 1, Random);
-    SyntheticPlayer::Spread = false;
+    std::unique_ptr<SyntheticPlayer> Player = SyntheticPlayer::Join(*World, 1, Random, true);
     ASSERT_NE(Player, nullptr);
     ASSERT_TRUE(Player->SpreadCentre.has_value());
     EXPECT_LE(std::fabs(Player->SpreadCentre->X), SyntheticPlayer::SpreadHalfExtent);

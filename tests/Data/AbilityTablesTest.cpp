@@ -54,9 +54,15 @@ TEST(AbilityTables, TheEffectCueTableHasItsShape)
     {
         const FGameplayEffectCueRow& Row = GGameplayEffectCueRows[Index];
         EXPECT_TRUE(Row.Effect.starts_with("GE_")) << Row.Effect;
-        if (Index > 0) EXPECT_LT(Lower(GGameplayEffectCueRows[Index - 1].Effect), Lower(Row.Effect));
+        if (Index > 0)
+        {
+            EXPECT_LT(Lower(GGameplayEffectCueRows[Index - 1].Effect), Lower(Row.Effect));
+        }
         (Row.CueTagCount == 1 ? Single : Double) += 1;
-        if (Row.CueTagCount == 2) EXPECT_NE(Row.CueTags[0], Row.CueTags[1]);
+        if (Row.CueTagCount == 2)
+        {
+            EXPECT_NE(Row.CueTags[0], Row.CueTags[1]);
+        }
         for (const std::string_view Tag : Row.Tags())
         {
             EXPECT_TRUE(Tag.starts_with("GameplayCue.")) << Tag;

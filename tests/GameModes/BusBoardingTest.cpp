@@ -1,4 +1,4 @@
-#include "MatchTestKit.h"
+#include "TestKit/MatchTestKit.h"
 
 #include "Abilities/ZorvHealthSet.h"
 #include "Channels/Actor/ActorChannel.h"
@@ -53,7 +53,7 @@ std::unique_ptr<UWorld> MakeBusWorld(std::initializer_list<FSettingPair> Extra =
 {
     std::vector<FSettingPair> Settings{{"AIRCRAFT_ENABLED", "1"}, {"AIRCRAFT_YAW", "0"}, {"WARMUP_SECONDS", "5"}};
     Settings.insert(Settings.end(), Extra.begin(), Extra.end());
-    auto World = MakeMatchWorld(Settings);
+    auto World = MakeMatchTestWorld(Settings);
     World->GetSubsystem<ZorvClientCalls::FRecord>().bRecording = true;
     return World;
 }
@@ -71,7 +71,7 @@ void TickFor(UWorld& World, FMatchChannels& Channels, float Seconds, float Step 
 
 TEST(BusLaunch, TheWarmupEndLaunchesTheBusAndEveryPlayerBoardsWithTheirCameraOnIt)
 {
-    FQuietMatchLog Quiet;
+    FQuietLog Quiet;
     FMatchChannels Channels;
     auto World = MakeBusWorld();
     APlayerController* Player = AddMatchPlayer(*World, 0);
@@ -120,7 +120,7 @@ TEST(BusLaunch, TheWarmupEndLaunchesTheBusAndEveryPlayerBoardsWithTheirCameraOnI
 
 TEST(BusLaunch, APlayerInAVehicleIsTakenOutAndBoardsHalfASecondLater)
 {
-    FQuietMatchLog Quiet;
+    FQuietLog Quiet;
     FMatchChannels Channels;
     auto World = MakeBusWorld();
     APlayerController* Player = AddMatchPlayer(*World, 0);
@@ -156,7 +156,7 @@ TEST(BusLaunch, APlayerInAVehicleIsTakenOutAndBoardsHalfASecondLater)
 
 TEST(BusLaunch, WhoeverIsAboardAtTheDropEndJumpsAndGetsThePawnHandedOver)
 {
-    FQuietMatchLog Quiet;
+    FQuietLog Quiet;
     FMatchChannels Channels;
     auto World = MakeBusWorld({{"WARMUP_SECONDS", "0"}});
     APlayerController* Player = AddMatchPlayer(*World, 0);
@@ -189,7 +189,7 @@ TEST(BusLaunch, WhoeverIsAboardAtTheDropEndJumpsAndGetsThePawnHandedOver)
 
 TEST(BusLaunch, BoardingKeepsThePickaxeBuildPiecesAndEditToolAndRestoresHealth)
 {
-    FQuietMatchLog Quiet;
+    FQuietLog Quiet;
     FMatchChannels Channels;
     auto World = MakeBusWorld({{"WARMUP_SECONDS", "0"}});
     APlayerController* Player = AddMatchPlayer(*World, 0);
@@ -221,7 +221,7 @@ TEST(BusLaunch, BoardingKeepsThePickaxeBuildPiecesAndEditToolAndRestoresHealth)
 
 TEST(BusLaunch, SettingsChangeWhatBoardingDoes)
 {
-    FQuietMatchLog Quiet;
+    FQuietLog Quiet;
     struct FCase
     {
         std::initializer_list<FSettingPair> Settings;
@@ -269,7 +269,7 @@ TEST(BusLaunch, SettingsChangeWhatBoardingDoes)
 
 TEST(BusLaunch, EarlySpawnWaitsAtItsStartAndAFixedYawIsUsedEverywhere)
 {
-    FQuietMatchLog Quiet;
+    FQuietLog Quiet;
     FMatchChannels Channels;
     auto World = MakeBusWorld({{"AIRCRAFT_EARLY_SPAWN", "1"}, {"AIRCRAFT_YAW", "90"}});
     AddMatchPlayer(*World, 0);
@@ -306,7 +306,7 @@ TEST(BusLaunch, WithoutTheBusSwitchTheWarmupEndsOnTheIsland)
 
 TEST(BusLaunch, BoardingCallsTravelAsReliableBunchesOnTheControllersActorChannel)
 {
-    FQuietMatchLog Quiet;
+    FQuietLog Quiet;
     auto World = MakeBusWorld({{"WARMUP_SECONDS", "0"}, {"BUS_GOTO_STATE_REPEAT", "0"}});
     APlayerController* Player = AddMatchPlayer(*World, 0);
     UNetConnection& Connection = *ZorvClientCalls::ConnectionOf(*World, Player);
@@ -318,7 +318,7 @@ TEST(BusLaunch, BoardingCallsTravelAsReliableBunchesOnTheControllersActorChannel
     ASSERT_NE(World->OpenActorChannelFor(Connection, *Bus), nullptr);
     const int32_t Before = ControllerChannel->NumOutRec;
     World->Tick(0.25f);
-    ASSERT_TRUE(World->GameMode->BusBoarded.contains(&Connection));
+    ASSERT_TRUE(World->GameMode->BusBoarded.contains(Connection.PlayerController));
     // View target (controller), camera mode, state, view target (bus): each
     // waits for its acknowledgement, which a synthetic client never sends.
     EXPECT_EQ(ControllerChannel->NumOutRec - Before, 4);
@@ -327,7 +327,7 @@ TEST(BusLaunch, BoardingCallsTravelAsReliableBunchesOnTheControllersActorChannel
 
 TEST(BusLaunch, ALateJoinerWhoPlaysAfterTheDropEndIsDroppedOnTheNextTick)
 {
-    FQuietMatchLog Quiet;
+    FQuietLog Quiet;
     FMatchChannels Channels;
     auto World = MakeBusWorld({{"WARMUP_SECONDS", "0"}, {"LATE_JOIN", "play"}});
     AddMatchPlayer(*World, 0);
@@ -351,7 +351,7 @@ TEST(BusLaunch, TheCameraIsProbedAtFixedTimesAfterBoardingThenNeverAgain)
     AGameModeBase& Mode = *World->GameMode;
     TickFor(*World, Channels, 0.5f);
     const UNetConnection* Connection = ZorvClientCalls::ConnectionOf(*World, Player);
-    ASSERT_TRUE(Mode.BusBoarded.contains(Connection));
+    ASSERT_TRUE(Mode.BusBoarded.contains(Connection->PlayerController));
     for (int Tick = 0; Tick < 60; ++Tick)
     {
         TickFor(*World, Channels, 0.25f);
@@ -365,5 +365,50 @@ TEST(BusLaunch, TheCameraIsProbedAtFixedTimesAfterBoardingThenNeverAgain)
     EXPECT_EQ(Probes, 5u);
     EXPECT_NE(Text.find("AGameModeBase: bus camera +0.5s - camera "), std::string::npos);
     EXPECT_NE(Text.find("AGameModeBase: bus camera +12.0s - camera "), std::string::npos);
+    World->DisposeAsync().get();
+}
+
+// The game mode remembers whom it handed control across ticks; a pawn that is
+// destroyed and freed, and a new one that is spawned where its memory was,
+// must not be taken for it: the new pawn is handed over like any other.
+TEST(BusLaunch, ADestroyedPawnsReusedAddressIsNotTakenForTheHandedPawn)
+{
+    FQuietLog Quiet;
+    FMatchChannels Channels;
+    auto World = MakeBusWorld({{"WARMUP_SECONDS", "0"}});
+    APlayerController* Player = AddMatchPlayer(*World, 0);
+    AGameModeBase& Mode = *World->GameMode;
+    TickFor(*World, Channels, 0.25f);
+    ASSERT_TRUE(Mode.LaunchedAircraft.IsValid());
+    while (!Mode.bDropWindowClosed || Player->PlayerState->bInAircraft) TickFor(*World, Channels, 0.25f);
+    TickFor(*World, Channels, 0.25f);
+    APawn* Handed = Player->Pawn.Get();
+    ASSERT_NE(Handed, nullptr);
+    ASSERT_TRUE(Mode.BusHandedPawns.contains(Handed));
+    const auto Restarts = [&] {
+        size_t Count = 0;
+        for (const FBusCall& Call : BusCallsTo(*World, Player)) Count += Call.Rpc == "ClientRestart" ? 1 : 0;
+        return Count;
+    };
+    ASSERT_EQ(Restarts(), 1u);
+
+    // Destroyed, and freed at the end of the tick.
+    [[maybe_unused]] const void* const Address = Handed;
+    Player->UnPossess();
+    Handed->Destroy();
+    World->Tick(0.25f);
+
+    // The next pawn of the class most likely lands on the freed memory; the
+    // sanitizer's allocator never reuses it, and there the new pawn is only
+    // a new pawn.
+    APawn* Next = World->SpawnActor<APawn>(GUClassArray::StaticClass<APawn>());
+    ASSERT_NE(Next, nullptr);
+#if !defined(__SANITIZE_ADDRESS__)
+    EXPECT_EQ(static_cast<const void*>(Next), Address) << "the allocator did not reuse the freed pawn's memory";
+#endif
+    Player->Possess(Next);
+    TickFor(*World, Channels, 0.5f);
+    EXPECT_TRUE(Mode.BusHandedPawns.contains(Next));
+    EXPECT_EQ(Restarts(), 2u) << "the new pawn is handed over";
     World->DisposeAsync().get();
 }

@@ -1,4 +1,4 @@
-#include "MatchTestKit.h"
+#include "TestKit/MatchTestKit.h"
 
 #include "Abilities/ZorvHealthSet.h"
 #include "Core/AssetRegistry.h"
@@ -49,7 +49,7 @@ TEST(GameModeRules, ModeChoosesTheRulesOnceAndSaysWhich)
 
 TEST(GameModeRules, LateGameBusHoversOverItsStormCircle)
 {
-    FQuietMatchLog Quiet;
+    FQuietLog Quiet;
     struct FCase
     {
         std::initializer_list<FSettingPair> Settings;
@@ -83,7 +83,7 @@ TEST(GameModeRules, LateGameBusHoversOverItsStormCircle)
 
 TEST(GameModeRules, ItemSpecsAndNamesResolveLikeTheRulesSay)
 {
-    FQuietMatchLog Quiet;
+    FQuietLog Quiet;
     using FSpec = FLateGameRules::FItemSpec;
     struct FCase
     {
@@ -108,9 +108,9 @@ TEST(GameModeRules, ItemSpecsAndNamesResolveLikeTheRulesSay)
 
 TEST(GameModeRules, LateGameBoardingGrantsALoadoutWithoutRepeatsMaterialsAmmoAndVitals)
 {
-    FQuietMatchLog Quiet;
+    FQuietLog Quiet;
     FMatchChannels Channels;
-    auto World = MakeMatchWorld({{"MODE", "lategame"},
+    auto World = MakeMatchTestWorld({{"MODE", "lategame"},
                                  {"AIRCRAFT_ENABLED", "1"},
                                  {"WARMUP_SECONDS", "0"},
                                  {"LATEGAME_LOADOUT", "WID_A|WID_B; WID_A|WID_B ;WID_A|WID_B; WID_C:0"},

@@ -9,8 +9,9 @@
 #include "GameModes/ZorvSpecialActorReplicationInfo.h"
 #include "GameModes/ZorvTimeOfDayManager.h"
 #include "GameModes/ZorvVolumeManager.h"
+#include "World/MatchWorld.h"
 #include "World/World.h"
-#include "../World/WorldTestKit.h"
+#include "TestKit/WorldTestKit.h"
 
 #include <gtest/gtest.h>
 
@@ -21,9 +22,8 @@ namespace
 
 std::unique_ptr<UWorld> MakeSetupWorld(std::initializer_list<FSettingPair> Settings)
 {
-    auto World = test::MakeWorldForTest(Settings);
-    EXPECT_TRUE(World->SetGameMode(FUrl{}));
-    World->InitializeActorsForPlay(FUrl{}, true);
+    auto World = std::make_unique<UWorld>();
+    EXPECT_TRUE(StartMatchWorld(*World, RErederIzuravi(Settings), FUrl{}, false));
     return World;
 }
 

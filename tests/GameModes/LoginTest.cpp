@@ -9,11 +9,12 @@
 #include "GameModes/GameState.h"
 #include "GameModes/WarmupStarts.h"
 #include "GameModes/ZorvTeamPrivateInfo.h"
+#include "World/MatchWorld.h"
 #include "World/Pawn.h"
 #include "World/PlayerController.h"
 #include "World/PlayerState.h"
 #include "World/ZorvBroadcastRemoteClientInfo.h"
-#include "../World/WorldTestKit.h"
+#include "TestKit/WorldTestKit.h"
 
 #include <gtest/gtest.h>
 
@@ -24,9 +25,8 @@ namespace
 
 std::unique_ptr<UWorld> MakeLoginWorld(std::initializer_list<FSettingPair> Settings = {})
 {
-    auto World = test::MakeWorldForTest(Settings);
-    EXPECT_TRUE(World->SetGameMode(FUrl{}));
-    World->InitializeActorsForPlay(FUrl{}, true);
+    auto World = std::make_unique<UWorld>();
+    EXPECT_TRUE(StartMatchWorld(*World, RErederIzuravi(Settings), FUrl{}, false));
     return World;
 }
 

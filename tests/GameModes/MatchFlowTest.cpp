@@ -1,4 +1,4 @@
-#include "MatchTestKit.h"
+#include "TestKit/MatchTestKit.h"
 
 #include "Abilities/DamageSystem.h"
 #include "Abilities/ZorvHealthSet.h"
@@ -36,9 +36,9 @@ size_t CountCalls(UWorld& World, const UNetConnection* Connection, std::string_v
 // circle's centre winning.
 TEST(MatchFlow, FourPlayersGoFromWarmupThroughTheBusAndTheStormToOneWinner)
 {
-    FQuietMatchLog Quiet;
+    FQuietLog Quiet;
     FMatchChannels Channels;
-    auto World = MakeMatchWorld({{"AIRCRAFT_ENABLED", "1"},
+    auto World = MakeMatchTestWorld({{"AIRCRAFT_ENABLED", "1"},
                                  {"AIRCRAFT_YAW", "0"},
                                  {"WARMUP_SECONDS", "10"},
                                  {"SAFEZONE_ENABLED", "1"},
@@ -109,9 +109,9 @@ TEST(MatchFlow, FourPlayersGoFromWarmupThroughTheBusAndTheStormToOneWinner)
 
 TEST(MatchFlow, WithRespawnOnAnEliminatedPlayerComesBackWhereTheyFell)
 {
-    FQuietMatchLog Quiet;
+    FQuietLog Quiet;
     FMatchChannels Channels;
-    auto World = MakeMatchWorld({{"RESPAWN", "1"}});
+    auto World = MakeMatchTestWorld({{"RESPAWN", "1"}});
     World->GetSubsystem<ZorvClientCalls::FRecord>().bRecording = true;
     APlayerController* Fallen = AddMatchPlayer(*World, 0);
     AddMatchPlayer(*World, 1);

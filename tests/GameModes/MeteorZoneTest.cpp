@@ -1,4 +1,4 @@
-#include "MatchTestKit.h"
+#include "TestKit/MatchTestKit.h"
 
 #include "Abilities/ZorvAbilitySystemComponent.h"
 #include "Abilities/ZorvAttributeSet.h"
@@ -12,9 +12,9 @@ using namespace vorel::test;
 
 TEST(MeteorZone, LowGravityFromTheEdgeInwardsAndBackOnLeaving)
 {
-    FQuietMatchLog Quiet;
+    FQuietLog Quiet;
     FMatchChannels Channels;
-    auto World = MakeMatchWorld();
+    auto World = MakeMatchTestWorld();
     World->GetSubsystem<ZorvClientCalls::FRecord>().bRecording = true;
     APlayerController* Player = AddMatchPlayer(*World, 0);
     APawn& Pawn = *Player->Pawn;
@@ -51,8 +51,8 @@ TEST(MeteorZone, LowGravityFromTheEdgeInwardsAndBackOnLeaving)
 
 TEST(MeteorZone, TheSwitchStopsEveryChangeIncludingTheRestore)
 {
-    FQuietMatchLog Quiet;
-    auto World = MakeMatchWorld({{"METEOR_LOW_GRAVITY", "0"}, {"SHOCKWAVE_IMMUNITY_SECONDS", "3"}});
+    FQuietLog Quiet;
+    auto World = MakeMatchTestWorld({{"METEOR_LOW_GRAVITY", "0"}, {"SHOCKWAVE_IMMUNITY_SECONDS", "3"}});
     APlayerController* Player = AddMatchPlayer(*World, 0);
     Player->Pawn->SetActorLocation(ZorvMeteorZone::Centre);
     World->Tick(1.0f);
@@ -60,7 +60,7 @@ TEST(MeteorZone, TheSwitchStopsEveryChangeIncludingTheRestore)
     EXPECT_EQ(Player->Pawn->ShockwaveImmuneUntil, APawn::NeverTime);
     World->DisposeAsync().get();
 
-    auto Other = MakeMatchWorld({{"SHOCKWAVE_IMMUNITY_SECONDS", "3"}});
+    auto Other = MakeMatchTestWorld({{"SHOCKWAVE_IMMUNITY_SECONDS", "3"}});
     APlayerController* Inside = AddMatchPlayer(*Other, 0);
     Inside->Pawn->SetActorLocation(ZorvMeteorZone::Centre);
     Other->Tick(1.0f);

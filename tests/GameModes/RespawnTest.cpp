@@ -1,4 +1,4 @@
-#include "MatchTestKit.h"
+#include "TestKit/MatchTestKit.h"
 
 #include "Abilities/DamageSystem.h"
 #include "GameModes/ClientCalls.h"
@@ -12,7 +12,7 @@ using namespace vorel::test;
 
 TEST(Respawn, AllowedAndDelayFollowTheirSettings)
 {
-    FQuietMatchLog Quiet;
+    FQuietLog Quiet;
     struct FCase
     {
         std::initializer_list<FSettingPair> Settings;
@@ -40,9 +40,9 @@ TEST(Respawn, AllowedAndDelayFollowTheirSettings)
 
 TEST(Respawn, ASecondScheduleIsIgnoredAndTheOldPawnMustGoFirst)
 {
-    FQuietMatchLog Quiet;
+    FQuietLog Quiet;
     FMatchChannels Channels;
-    auto World = MakeMatchWorld({{"RESPAWN", "1"}});
+    auto World = MakeMatchTestWorld({{"RESPAWN", "1"}});
     APlayerController* Player = AddMatchPlayer(*World, 0);
     ZorvRespawn::Schedule(*World, *Player, FVector{1.0f, 2.0f, 3.0f}, 0.5f);
     ZorvRespawn::Schedule(*World, *Player, FVector{9.0f, 9.0f, 9.0f}, 0.1f);
@@ -66,8 +66,8 @@ TEST(Respawn, ASecondScheduleIsIgnoredAndTheOldPawnMustGoFirst)
 
 TEST(Respawn, TheTestKillEliminatesEveryLivingPlayerAtItsInterval)
 {
-    FQuietMatchLog Quiet;
-    auto World = MakeMatchWorld({{"RESPAWN_TEST_KILL", "30"}});
+    FQuietLog Quiet;
+    auto World = MakeMatchTestWorld({{"RESPAWN_TEST_KILL", "30"}});
     APlayerController* First = AddMatchPlayer(*World, 0);
     APlayerController* Second = AddMatchPlayer(*World, 1);
     World->Tick(1.0f);
@@ -82,7 +82,7 @@ TEST(Respawn, TheTestKillEliminatesEveryLivingPlayerAtItsInterval)
 TEST(Respawn, APlayerWaitingToComeBackLeavesAsAlive)
 {
     FLogCapture Capture;
-    auto World = MakeMatchWorld({{"RESPAWN", "1"}});
+    auto World = MakeMatchTestWorld({{"RESPAWN", "1"}});
     APlayerController* Waiting = AddMatchPlayer(*World, 0);
     AddMatchPlayer(*World, 1);
     ZorvDamageSystem::Kill(Waiting->PlayerState.Get(), EDeathCause::Unspecified, nullptr);

@@ -1,4 +1,4 @@
-#include "MatchTestKit.h"
+#include "TestKit/MatchTestKit.h"
 
 #include "Abilities/ZorvHealthSet.h"
 #include "Core/Log.h"
@@ -24,7 +24,7 @@ std::unique_ptr<UWorld> MakeStormWorld(std::initializer_list<FSettingPair> Extra
 {
     std::vector<FSettingPair> Settings{{"SAFEZONE_ENABLED", "1"}, {"SAFEZONE_SEED", "20261217"}};
     Settings.insert(Settings.end(), Extra.begin(), Extra.end());
-    return MakeMatchWorld(Settings);
+    return MakeMatchTestWorld(Settings);
 }
 
 void EnterPhase(UWorld& World, EOrvaneGamePhase Phase)
@@ -36,7 +36,7 @@ void EnterPhase(UWorld& World, EOrvaneGamePhase Phase)
 
 TEST(SafeZonePlan, TheSameSeedGivesTheSameNestedCircles)
 {
-    FQuietMatchLog Quiet;
+    FQuietLog Quiet;
     auto First = MakeStormWorld();
     auto Second = MakeStormWorld();
     auto Other = MakeStormWorld({{"SAFEZONE_SEED", "7"}});
@@ -61,7 +61,7 @@ TEST(SafeZonePlan, TheSameSeedGivesTheSameNestedCircles)
 
 TEST(SafeZonePlan, EachCircleTakesTwoDrawsAngleThenDistance)
 {
-    FQuietMatchLog Quiet;
+    FQuietLog Quiet;
     auto World = MakeStormWorld({{"SAFEZONE_SEED", "0"}});
     const FStorm::FPlan& Plan = FStorm::PlanOf(*World);
     // Seed 0's first two draws place circle 1.
@@ -75,7 +75,7 @@ TEST(SafeZonePlan, EachCircleTakesTwoDrawsAngleThenDistance)
 
 TEST(SafeZoneStorm, ArmsOnceTheMatchReachesItsMomentAndPlansTheFirstShrink)
 {
-    FQuietMatchLog Quiet;
+    FQuietLog Quiet;
     struct FCase
     {
         std::initializer_list<FSettingPair> Settings;
@@ -128,7 +128,7 @@ TEST(SafeZoneStorm, WithoutTheMasterSwitchNothingArmsButTheSeedIsLogged)
 
 TEST(SafeZoneStorm, ShrinksThroughEveryPhaseToTheLastCircleAndHoldsIt)
 {
-    FQuietMatchLog Quiet;
+    FQuietLog Quiet;
     auto World = MakeStormWorld({{"SAFEZONE_TIME_SCALE", "10"}});
     EnterPhase(*World, EOrvaneGamePhase::SafeZones);
     AGameState& GameState = *World->GameMode->GameState;
@@ -155,7 +155,7 @@ TEST(SafeZoneStorm, ShrinksThroughEveryPhaseToTheLastCircleAndHoldsIt)
 
 TEST(SafeZoneStorm, LateGameRulesStartOnTheirZoneClampedToTheLastButOne)
 {
-    FQuietMatchLog Quiet;
+    FQuietLog Quiet;
     struct FCase
     {
         const char* Zone;
@@ -174,7 +174,7 @@ TEST(SafeZoneStorm, LateGameRulesStartOnTheirZoneClampedToTheLastButOne)
 
 TEST(SafeZoneStorm, DamagesOncePerSecondOnlyTheLivingOutsideTheCircle)
 {
-    FQuietMatchLog Quiet;
+    FQuietLog Quiet;
     auto World = MakeStormWorld({{"SAFEZONE_START_RADIUS", "1000"}});
     FMatchChannels Channels;
     std::vector<APlayerController*> Players;
@@ -220,7 +220,7 @@ TEST(SafeZoneStorm, ThePhaseTableRowsPrintAsRecords)
 
 TEST(SafeZoneStorm, WithoutABusTheStormArmsAtTheBusTimeButDoesNoDamageInWarmup)
 {
-    FQuietMatchLog Quiet;
+    FQuietLog Quiet;
     auto World = MakeStormWorld();
     AGameState& GameState = *World->GameMode->GameState;
     GameState.AircraftStartTime = 30.0f;

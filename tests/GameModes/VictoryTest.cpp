@@ -1,4 +1,4 @@
-#include "MatchTestKit.h"
+#include "TestKit/MatchTestKit.h"
 
 #include "Abilities/DamageSystem.h"
 #include "Core/AssetRegistry.h"
@@ -19,7 +19,7 @@ namespace
 std::unique_ptr<UWorld> MakeVictoryWorld(std::initializer_list<FSettingPair> Extra, int Players,
                                           std::vector<APlayerController*>& Out)
 {
-    auto World = MakeMatchWorld(Extra);
+    auto World = MakeMatchTestWorld(Extra);
     for (int Index = 0; Index < Players; ++Index) Out.push_back(AddMatchPlayer(*World, static_cast<uint32_t>(Index)));
     World->GetSubsystem<ZorvClientCalls::FRecord>().bRecording = true;
     return World;
@@ -79,7 +79,7 @@ TEST(Victory, TheLastEliminationDecidesTheWinnerWithTheFinishingWeapon)
 
 TEST(Victory, NoWinnerBeforeTheBusWhileRespawningOrWithTheSwitchOff)
 {
-    FQuietMatchLog Quiet;
+    FQuietLog Quiet;
     struct FCase
     {
         std::initializer_list<FSettingPair> Settings;
@@ -124,7 +124,7 @@ TEST(Victory, TheSecondToLastLeavingHandsTheSurvivorTheWinWithoutAnElimination)
 
 TEST(Victory, ASoloMatchEndsAfterItsCountdownOnlyWithTheSoloSwitch)
 {
-    FQuietMatchLog Quiet;
+    FQuietLog Quiet;
     for (const bool bSolo : {true, false})
     {
         std::vector<APlayerController*> Players;

@@ -1,4 +1,4 @@
-#include "MatchTestKit.h"
+#include "TestKit/MatchTestKit.h"
 
 #include "GameModes/ClientCalls.h"
 #include "GameModes/GameState.h"
@@ -17,8 +17,8 @@ static_assert(std::is_same_v<decltype(AGameState::GamePhase), uint8_t>);
 
 TEST(WarmupClock, TheFirstLoginStartsItAndLaterOnesLeaveItAlone)
 {
-    FQuietMatchLog Quiet;
-    auto World = MakeMatchWorld({{"WARMUP_SECONDS", "12.5"}});
+    FQuietLog Quiet;
+    auto World = MakeMatchTestWorld({{"WARMUP_SECONDS", "12.5"}});
     World->Tick(3.0f);
     AddMatchPlayer(*World, 0);
     AGameModeBase& Mode = *World->GameMode;
@@ -42,7 +42,7 @@ TEST(WarmupClock, ACreativeWorldHasNoCountdownAndItsOwnPhase)
     for (const FCase Case : {FCase{"endgame", 5}, FCase{"3", 3}, FCase{"nonsense", 4}})
     {
         FLogCapture Capture;
-        auto World = MakeMatchWorld({{"ADDITIONAL_LEVELS", "/Game/Playgrounds/Maps/Test/Islands/PG_Island_GroupMaster"},
+        auto World = MakeMatchTestWorld({{"ADDITIONAL_LEVELS", "/Game/Playgrounds/Maps/Test/Islands/PG_Island_GroupMaster"},
                                      {"CREATIVE_GAME_PHASE", Case.Phase},
                                      {"AIRCRAFT_ENABLED", "1"}});
         AddMatchPlayer(*World, 0);
@@ -61,11 +61,11 @@ TEST(WarmupClock, ACreativeWorldHasNoCountdownAndItsOwnPhase)
 
 TEST(WarmupClock, ALateJoinerSpectatesOnceTheClientIsReady)
 {
-    FQuietMatchLog Quiet;
+    FQuietLog Quiet;
     for (const bool bPawnLoaded : {true, false})
     {
         FMatchChannels Channels;
-        auto World = MakeMatchWorld({{"WARMUP_SECONDS", "1"}, {"LATE_JOIN_SPECTATE_DELAY", "2"}});
+        auto World = MakeMatchTestWorld({{"WARMUP_SECONDS", "1"}, {"LATE_JOIN_SPECTATE_DELAY", "2"}});
         World->GetSubsystem<ZorvClientCalls::FRecord>().bRecording = true;
         AddMatchPlayer(*World, 0);
         World->Tick(1.5f);

@@ -1,4 +1,4 @@
-#include "MatchTestKit.h"
+#include "TestKit/MatchTestKit.h"
 
 #include "Core/Level.h"
 #include "Game/Items/ZorvPickup.h"
@@ -33,8 +33,8 @@ bool IsThrownItem(const AZorvPickup& Pickup)
 
 TEST(WarmupItems, OneRingOnTheFirstTickWithThrowablesSpreadAmongTheTestItems)
 {
-    FQuietMatchLog Quiet;
-    auto World = MakeMatchWorld({{"WARMUP_TEST_ITEMS", "/Game/A.A, /Game/B.B,,/Game/C.C , /Game/D.D"}});
+    FQuietLog Quiet;
+    auto World = MakeMatchTestWorld({{"WARMUP_TEST_ITEMS", "/Game/A.A, /Game/B.B,,/Game/C.C , /Game/D.D"}});
     World->Tick(0.1f);
     World->Tick(0.1f);
     const std::vector<AZorvPickup*> Pickups = PickupsOf(*World);
@@ -57,7 +57,7 @@ TEST(WarmupItems, OneRingOnTheFirstTickWithThrowablesSpreadAmongTheTestItems)
 
 TEST(WarmupItems, EachRingCanBeSwitchedOff)
 {
-    FQuietMatchLog Quiet;
+    FQuietLog Quiet;
     struct FCase
     {
         std::initializer_list<FSettingPair> Settings;
@@ -72,7 +72,7 @@ TEST(WarmupItems, EachRingCanBeSwitchedOff)
     };
     for (const FCase& Case : Cases)
     {
-        auto World = MakeMatchWorld(Case.Settings);
+        auto World = MakeMatchTestWorld(Case.Settings);
         World->Tick(0.1f);
         EXPECT_EQ(PickupsOf(*World).size(), Case.Pickups);
         World->DisposeAsync().get();
@@ -81,8 +81,8 @@ TEST(WarmupItems, EachRingCanBeSwitchedOff)
 
 TEST(WarmupItems, TheTestRingAloneStandsFortyUnitsAboveTheGround)
 {
-    FQuietMatchLog Quiet;
-    auto World = MakeMatchWorld({{"WARMUP_THROWABLES", "0"}, {"WARMUP_RING_CENTER", "first"}, {"WARMUP_THROWABLE_Z", "500"}});
+    FQuietLog Quiet;
+    auto World = MakeMatchTestWorld({{"WARMUP_THROWABLES", "0"}, {"WARMUP_RING_CENTER", "first"}, {"WARMUP_THROWABLE_Z", "500"}});
     World->Tick(0.1f);
     const FVector Centre = ZorvWarmupRing::Center(*World, 700.0f);
     EXPECT_EQ(Centre, ZorvWarmupStarts::Anchor());

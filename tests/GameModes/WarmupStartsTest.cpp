@@ -1,6 +1,6 @@
 #include "Data/WarmupStartPoints.h"
 #include "GameModes/WarmupStarts.h"
-#include "../World/WorldTestKit.h"
+#include "TestKit/WorldTestKit.h"
 
 #include <gtest/gtest.h>
 

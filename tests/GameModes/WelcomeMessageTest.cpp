@@ -1,4 +1,4 @@
-#include "MatchTestKit.h"
+#include "TestKit/MatchTestKit.h"
 
 #include "GameModes/ClientCalls.h"
 #include "GameModes/WelcomeMessage.h"
@@ -20,7 +20,7 @@ size_t WelcomeCalls(UWorld& World, std::string_view Rpc)
 
 TEST(WelcomeMessage, ResendsBothCallsAtTheIntervalAsOftenAsConfigured)
 {
-    FQuietMatchLog Quiet;
+    FQuietLog Quiet;
     struct FCase
     {
         std::initializer_list<FSettingPair> Settings;
@@ -41,7 +41,7 @@ TEST(WelcomeMessage, ResendsBothCallsAtTheIntervalAsOftenAsConfigured)
     for (const FCase& Case : Cases)
     {
         FMatchChannels Channels;
-        auto World = MakeMatchWorld(Case.Settings);
+        auto World = MakeMatchTestWorld(Case.Settings);
         World->GetSubsystem<ZorvClientCalls::FRecord>().bRecording = true;
         APlayerController* Player = AddMatchPlayer(*World, 0);
         Channels.OpenAll(*World);
@@ -67,9 +67,9 @@ TEST(WelcomeMessage, ResendsBothCallsAtTheIntervalAsOftenAsConfigured)
 
 TEST(WelcomeMessage, APlayerWithoutAChannelAtTheDueTimeIsDroppedAndTwoSchedulesRunApart)
 {
-    FQuietMatchLog Quiet;
+    FQuietLog Quiet;
     FMatchChannels Channels;
-    auto World = MakeMatchWorld({{"WELCOME_MESSAGE", "hi"}});
+    auto World = MakeMatchTestWorld({{"WELCOME_MESSAGE", "hi"}});
     World->GetSubsystem<ZorvClientCalls::FRecord>().bRecording = true;
     APlayerController* Gone = AddMatchPlayer(*World, 0);
     APlayerController* Twice = AddMatchPlayer(*World, 1);

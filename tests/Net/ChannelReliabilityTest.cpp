@@ -1,4 +1,4 @@
-#include "Net/ConnectionTestHarness.h"
+#include "TestKit/ConnectionTestHarness.h"
 
 #include "Core/Log.h"
 #include "Net/GravikNetException.h"
@@ -267,6 +267,37 @@ TEST(ChannelReliability, FullReliableListRefusesNewBunchesButNotTheClose)
     for (int Step = 0; Step < 20 && Pair.Server.Channels[ActorIndex]; ++Step) Pair.Step();
     EXPECT_EQ(Pair.Server.Channels[ActorIndex], nullptr);
     EXPECT_EQ(Pair.Client.Channels[ActorIndex], nullptr) << "the client cleaned up on the close bunch";
+}
+
+// A bunch the server wrote: one that a full reliable list refused waits (no
+// bug); one in error for any other reason was written wrong, and a build
+// with checks stops on it instead of dropping it quietly.
+TEST(ChannelReliability, AServerBunchInErrorWaitsForRoomOrIsABug)
+{
+    FConnectionPair Pair;
+    Pair.OpenControl();
+    UChannel* Channel =
+        Pair.Server.CreateChannelByName(FName(EName::Actor), EChannelCreateFlags::OpenedLocally, ActorIndex);
+    {
+        FOutBunch Fine(*Channel, false);
+        EXPECT_TRUE(Channel->CanSendServerBunch(Fine));
+    }
+    for (int Index = 0; Index < 255; ++Index) SendReliable(*Channel, MakePayload(Index, 4));
+    {
+        FOutBunch Refused(*Channel, false);
+        ASSERT_TRUE(Refused.IsError);
+        EXPECT_FALSE(Channel->CanSendServerBunch(Refused)) << "it waits for acknowledgements";
+    }
+    for (int Step = 0; Step < 20 && Channel->NumOutRec > 0; ++Step) Pair.Step();
+    ASSERT_EQ(Channel->NumOutRec, 0);
+
+    FOutBunch Broken(*Channel, false);
+    Broken.IsError = true; // as a write that did not fit leaves it
+#if defined(VOREL_CHECKS)
+    EXPECT_DEATH((void)Channel->CanSendServerBunch(Broken), "the server wrote a bunch in error on ChIndex=3");
+#else
+    EXPECT_FALSE(Channel->CanSendServerBunch(Broken));
+#endif
 }
 
 TEST(ChannelReliability, TemporaryOpenMayNotSendReliablyAndIsCleanedUpWhenAcked)

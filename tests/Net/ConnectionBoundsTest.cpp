@@ -2,7 +2,7 @@
 // the reliable queue of a channel, the channels a client may open, and the
 // driver's record of departed addresses.
 
-#include "Net/ConnectionTestHarness.h"
+#include "TestKit/ConnectionTestHarness.h"
 #include "Net/DriverTestHarness.h"
 
 #include "Core/Log.h"

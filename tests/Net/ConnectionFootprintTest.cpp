@@ -2,7 +2,7 @@
 // allocations of its steady send and receive paths.
 
 #include "Net/AllocationCounter.h"
-#include "Net/ConnectionTestHarness.h"
+#include "TestKit/ConnectionTestHarness.h"
 
 #include "Core/Log.h"
 

@@ -5,10 +5,11 @@
 // its GUID cache, objects and network actors at their size. Each reports the
 // heap before and after; the sanitizer build runs them shorter.
 
+#include "TestKit/QuietLog.h"
 #include "World/PlayerController.h"
 #include "Net/AllocationCounter.h"
-#include "Net/ConnectionTestHarness.h"
-#include "../World/UdpJoinTestKit.h"
+#include "TestKit/ConnectionTestHarness.h"
+#include "TestKit/UdpJoinTestKit.h"
 
 #include "GameModes/GameModeBase.h"
 #include "Net/IpNetDriver.h"
@@ -39,14 +40,6 @@ constexpr int JoinAndLeaveCycles = 400;
 constexpr int SoakDatagrams = 1000000;
 constexpr int JoinAndLeaveCycles = 500;
 #endif
-
-// Silences the sink for the soak (a capture would hold every line) and restores it.
-struct FSoakQuietLog
-{
-    FSoakQuietLog() : bWasSilenced(Log::IsSilenced()) { Log::SetSilenced(true); }
-    ~FSoakQuietLog() { Log::SetSilenced(bWasSilenced); }
-    bool bWasSilenced;
-};
 
 class FSoakGenerator
 {
@@ -130,7 +123,7 @@ struct FSoakFigures
 
 TEST(ConnectionSoak, RandomAndMutatedDatagramsLeaveHeapAndConnectionBounded)
 {
-    FSoakQuietLog Quiet;
+    FQuietLog Quiet;
     FObjectArena Arena;
     APlayerController* PlayerController = UObjectGlobals::NewObject<APlayerController>(
         nullptr, GUClassArray::StaticClass<APlayerController>(), FName(EName::None), EObjectFlags::NoFlags, &Arena);
@@ -283,7 +276,7 @@ TEST(ConnectionSoak, PartialBunchesWithoutAnEndAreBoundedAndCloseTheirConnection
     // and it goes on with a new one.
     constexpr int Datagrams = 100000;
     constexpr size_t PartBytes = 960;
-    FSoakQuietLog Quiet;
+    FQuietLog Quiet;
     std::unique_ptr<FConnectionPair> Holder;
     int32_t Sequence = 0;
     int Closed = 0;

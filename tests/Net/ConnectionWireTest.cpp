@@ -1,7 +1,7 @@
 // The connection's wire formats bit for bit: bunch headers, packet info, keep-alives,
 // and when the receive path flushes on its own.
 
-#include "Net/ConnectionTestHarness.h"
+#include "TestKit/ConnectionTestHarness.h"
 
 #include "Core/Log.h"
 #include "Net/GravikNetException.h"

@@ -2,7 +2,7 @@
 // subsystems: its package map's exports and must-be-mapped GUIDs in front of a
 // bunch, and the learned level instances.
 
-#include "Net/ConnectionTestHarness.h"
+#include "TestKit/ConnectionTestHarness.h"
 
 #include "Core/Log.h"
 #include "Net/NetTestObjects.h"

@@ -16,7 +16,7 @@
 #include "Net/UniqueNetIdRepl.h"
 #include "World/World.h"
 
-#include "ScriptedClient.h"
+#include "TestKit/ScriptedClient.h"
 
 #include <chrono>
 #include <initializer_list>

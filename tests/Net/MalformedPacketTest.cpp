@@ -1,4 +1,4 @@
-#include "Net/ConnectionTestHarness.h"
+#include "TestKit/ConnectionTestHarness.h"
 
 #include "Core/Log.h"
 #include "Net/GravikNetException.h"

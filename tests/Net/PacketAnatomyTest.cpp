@@ -1,7 +1,7 @@
 // One datagram through the default handler chain, every field named, from the
 // outer handshake bits to the termination bit: the wire format in one place.
 
-#include "Net/ConnectionTestHarness.h"
+#include "TestKit/ConnectionTestHarness.h"
 #include "Net/NetTestUtil.h"
 
 #include "Core/Log.h"

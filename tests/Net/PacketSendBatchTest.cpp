@@ -4,8 +4,8 @@
 // pass on the worker pool (each participant's share is batched) still sends
 // every connection's packets once each, in sequence order.
 
-#include "../World/WorldTestKit.h"
-#include "Net/ConnectionTestHarness.h"
+#include "TestKit/WorldTestKit.h"
+#include "TestKit/ConnectionTestHarness.h"
 
 #include "Channels/Actor/ActorChannel.h"
 #include "Core/ClassArray.h"
@@ -15,6 +15,7 @@
 #include "Net/IpNetDriver.h"
 #include "Net/PacketSendBatch.h"
 #include "Net/Packets/PacketHandler.h"
+#include "World/MatchWorld.h"
 #include "World/Pawn.h"
 #include "World/PlayerController.h"
 
@@ -281,11 +282,10 @@ struct FChainedPassWorld
 
     FChainedPassWorld(std::initializer_list<FSettingPair> Settings, int Players)
     {
-        World = MakeWorldForTest(Settings);
-        World->Options = World->Options.With({{"NET_CONNECTION_TIMEOUT", "0"}, {"NET_INITIAL_CONNECT_TIMEOUT", "0"}});
-        EXPECT_TRUE(World->SetGameMode(FUrl{}));
-        World->InitializeActorsForPlay(LoopbackUrlForTest(), true);
-        EXPECT_TRUE(World->Listen());
+        World = std::make_unique<UWorld>();
+        const RErederIzuravi Options =
+            RErederIzuravi(Settings).With({{"NET_CONNECTION_TIMEOUT", "0"}, {"NET_INITIAL_CONNECT_TIMEOUT", "0"}});
+        EXPECT_TRUE(StartMatchWorld(*World, Options, LoopbackUrlForTest(), true));
         for (int Index = 0; Index < Players; ++Index) AddPlayer(Index);
     }
     ~FChainedPassWorld() { World->DisposeAsync().get(); }

@@ -7,7 +7,7 @@
 #include "Core/Log.h"
 #include "Core/Name.h"
 #include "Core/String.h"
-#include "Net/ConnectionTestHarness.h"
+#include "TestKit/ConnectionTestHarness.h"
 #include "Net/NetTestUtil.h"
 #include "Net/Channels/Bunch.h"
 #include "Net/Channels/Control/ControlMessages.h"

@@ -1,5 +1,5 @@
 #include "Physics/DynamicBodies.h"
-#include "World/ListeningWorldTestKit.h"
+#include "TestKit/ListeningWorldTestKit.h"
 
 #include "Core/Object.h"
 #include "Game/Ai/ZorvRaduriPawn.h"

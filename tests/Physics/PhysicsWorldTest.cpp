@@ -1,4 +1,4 @@
-#include "../Game/Building/BuildingSupportTestKit.h"
+#include "TestKit/BuildingSupportTestKit.h"
 #include "Physics/CollisionTestKit.h"
 #include "Physics/ComplexCollisionState.h"
 #include "Physics/LandscapeCollisionState.h"
@@ -6,7 +6,7 @@
 #include "Physics/TerrainWallsState.h"
 #include "Physics/TriangleMeshCollisionState.h"
 #include "Physics/WorldCollisionState.h"
-#include "World/WorldTestKit.h"
+#include "TestKit/WorldTestKit.h"
 
 #include "Core/Log.h"
 

@@ -1,7 +1,7 @@
 #include "Physics/CollisionTestKit.h"
 #include "Physics/TerrainGroundTruthState.h"
 #include "Physics/TerrainHeightMapState.h"
-#include "World/WorldTestKit.h"
+#include "TestKit/WorldTestKit.h"
 
 #include "Core/Log.h"
 

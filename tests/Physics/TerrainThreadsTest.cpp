@@ -5,7 +5,7 @@
 #include "Physics/TerrainHeightMapState.h"
 #include "Physics/TerrainWallsState.h"
 #include "Physics/WorldCollisionState.h"
-#include "World/WorldTestKit.h"
+#include "TestKit/WorldTestKit.h"
 
 #include "Core/Log.h"
 

@@ -17,7 +17,7 @@
 #include "World/Controller.h"
 #include "World/PlayerController.h"
 #include "World/World.h"
-#include "../World/WorldTestKit.h"
+#include "TestKit/WorldTestKit.h"
 
 #include <gtest/gtest.h>
 

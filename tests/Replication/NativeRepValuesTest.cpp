@@ -36,7 +36,7 @@
 
 #include "../Net/AllocationCounter.h"
 #include "../Net/NetTestUtil.h"
-#include "../World/WorldTestKit.h"
+#include "TestKit/WorldTestKit.h"
 #include "RepTestObjects.h"
 #include "RepTestReader.h"
 

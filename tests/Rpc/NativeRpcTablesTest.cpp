@@ -1,4 +1,4 @@
-#include "../World/WorldTestKit.h"
+#include "TestKit/WorldTestKit.h"
 
 #include "Abilities/GameplayAbilityInstance.h"
 #include "Abilities/ZorvAbilitySystemComponent.h"

@@ -1,4 +1,4 @@
-#include "ClientRpcEncoder.h"
+#include "TestKit/ClientRpcEncoder.h"
 
 #include "Core/BitReader.h"
 #include "Data/GameplayTags.h"

@@ -7,13 +7,13 @@
 #include "GameModes/GameModeBase.h"
 #include "GameModes/GameState.h"
 #include "GameModes/ZorvTeamPrivateInfo.h"
-#include "Net/RelevancyEpoch.h"
+#include "Net/IpNetDriver.h"
 #include "World/Actor.h"
 #include "World/Pawn.h"
 #include "World/PlayerController.h"
 #include "World/PlayerState.h"
 
-#include "WorldTestKit.h"
+#include "TestKit/WorldTestKit.h"
 
 #include <gtest/gtest.h>
 
@@ -205,18 +205,21 @@ TEST(ActorMovement, ANullLocationIsRefusedWithALine)
 TEST(ActorNetwork, RolesReplicatesAndTheEpoch)
 {
     auto World = MakeWorldForTest();
+    World->InitializeActorsForPlay(LoopbackUrlForTest(), true);
+    ASSERT_TRUE(World->Listen());
+    const FRelevancyEpoch& Epoch = World->NetDriver->RelevancyEpoch;
     AActor* Actor = RelevancySpawn<AActor>(*World);
     EXPECT_EQ(Actor->Role, ENetRole::Authority);
     EXPECT_EQ(Actor->RemoteRole, ENetRole::None);
-    const int32_t Before = FRelevancyEpoch::Current();
+    const int32_t Before = Epoch.Current();
     Actor->SetReplicates(true);
     EXPECT_EQ(Actor->RemoteRole, ENetRole::SimulatedProxy);
-    EXPECT_EQ(FRelevancyEpoch::Current(), Before + 1);
+    EXPECT_EQ(Epoch.Current(), Before + 1);
     Actor->SetReplicates(true);
-    EXPECT_EQ(FRelevancyEpoch::Current(), Before + 1);
+    EXPECT_EQ(Epoch.Current(), Before + 1);
     Actor->SetReplicates(false);
     EXPECT_EQ(Actor->RemoteRole, ENetRole::None);
-    EXPECT_EQ(FRelevancyEpoch::Current(), Before + 1);
+    EXPECT_EQ(Epoch.Current(), Before + 1);
 }
 
 TEST(ActorNetwork, RemoteRoleOverrideIsPerThreadAndPerActor)

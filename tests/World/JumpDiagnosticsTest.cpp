@@ -1,4 +1,4 @@
-#include "../GameModes/MatchTestKit.h"
+#include "TestKit/MatchTestKit.h"
 
 #include "World/JumpDiagnostics.h"
 
@@ -30,7 +30,7 @@ TEST(JumpDiagnostics, DescribesTheLowByteOfTheMoveFlags)
 TEST(JumpDiagnostics, ReportsEveryIntervalUntilSomeonePressesJump)
 {
     FLogCapture Capture;
-    auto World = MakeMatchWorld({{"JUMP_DIAGNOSTICS_INTERVAL", "2"}});
+    auto World = MakeMatchTestWorld({{"JUMP_DIAGNOSTICS_INTERVAL", "2"}});
     APlayerController* First = AddMatchPlayer(*World, 0);
     AddMatchPlayer(*World, 1);
     for (int Tick = 0; Tick < 10; ++Tick) World->Tick(0.5f);
@@ -57,7 +57,7 @@ TEST(JumpDiagnostics, AnIntervalOfZeroReportsEveryTickAndTheSwitchSilencesIt)
     for (const bool bOff : {false, true})
     {
         FLogCapture Capture;
-        auto World = bOff ? MakeMatchWorld({{"JUMP_DIAGNOSTICS", "0"}}) : MakeMatchWorld({{"JUMP_DIAGNOSTICS_INTERVAL", "0"}});
+        auto World = bOff ? MakeMatchTestWorld({{"JUMP_DIAGNOSTICS", "0"}}) : MakeMatchTestWorld({{"JUMP_DIAGNOSTICS_INTERVAL", "0"}});
         AddMatchPlayer(*World, 0);
         for (int Tick = 0; Tick < 5; ++Tick) World->Tick(0.1f);
         EXPECT_EQ(JumpLines(Capture.Text()), bOff ? 0u : 5u);

@@ -5,7 +5,7 @@
 #include "World/Pawn.h"
 #include "World/PlayerController.h"
 
-#include "WorldTestKit.h"
+#include "TestKit/WorldTestKit.h"
 
 #include <gtest/gtest.h>
 

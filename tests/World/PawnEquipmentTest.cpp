@@ -11,7 +11,7 @@
 #include "World/PlayerController.h"
 #include "World/PlayerState.h"
 
-#include "WorldTestKit.h"
+#include "TestKit/WorldTestKit.h"
 
 #include <gtest/gtest.h>
 

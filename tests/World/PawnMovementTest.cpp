@@ -7,7 +7,7 @@
 #include "World/PlayerController.h"
 #include "World/PlayerState.h"
 
-#include "WorldTestKit.h"
+#include "TestKit/WorldTestKit.h"
 
 #include <gtest/gtest.h>
 

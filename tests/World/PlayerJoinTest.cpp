@@ -1,4 +1,4 @@
-#include "UdpJoinTestKit.h"
+#include "TestKit/UdpJoinTestKit.h"
 
 #include "Core/Log.h"
 #include "Game/Items/ZorvInventory.h"
@@ -7,6 +7,7 @@
 #include "Net/IpConnection.h"
 #include "Net/IpNetDriver.h"
 #include "Net/NetConnection.h"
+#include "World/MatchWorld.h"
 #include "World/Pawn.h"
 #include "World/PlayerController.h"
 #include "World/PlayerState.h"
@@ -128,10 +129,8 @@ UNetConnection& AddSyntheticConnection(UWorld& World, uint32_t Index)
 
 std::unique_ptr<UWorld> MakeSyntheticWorld()
 {
-    auto World = MakeWorldForTest();
-    EXPECT_TRUE(World->SetGameMode(FUrl{}));
-    World->InitializeActorsForPlay(LoopbackUrlForTest(), true);
-    EXPECT_TRUE(World->Listen());
+    auto World = std::make_unique<UWorld>();
+    EXPECT_TRUE(StartMatchWorld(*World, RErederIzuravi{}, LoopbackUrlForTest(), true));
     return World;
 }
 

@@ -4,12 +4,12 @@
 #include "Core/Log.h"
 #include "Core/ObjectGlobals.h"
 #include "Net/IpNetDriver.h"
-#include "Net/RelevancyEpoch.h"
+#include "Net/IpNetDriver.h"
 #include "World/Actor.h"
 #include "World/Pawn.h"
 #include "World/PlayerController.h"
 
-#include "WorldTestKit.h"
+#include "TestKit/WorldTestKit.h"
 
 #include <gtest/gtest.h>
 
@@ -137,12 +137,12 @@ TEST(SpawnActor, OnlyAListeningWorldAddsToTheNetworkSetAndTheEpochMovesForNewMem
     auto World = MakeWorldForTest();
     World->InitializeActorsForPlay(LoopbackUrlForTest(), true);
     ASSERT_TRUE(World->Listen());
-    const int32_t Before = FRelevancyEpoch::Current();
+    const int32_t Before = World->NetDriver->RelevancyEpoch.Current();
     AActor* Actor = World->SpawnActor(SpawnTestActorClass());
     EXPECT_TRUE(World->NetDriver->GetNetworkObjects().Contains(Actor));
-    EXPECT_EQ(FRelevancyEpoch::Current(), Before + 1);
+    EXPECT_EQ(World->NetDriver->RelevancyEpoch.Current(), Before + 1);
     World->AddNetworkActor(Actor);
-    EXPECT_EQ(FRelevancyEpoch::Current(), Before + 1);
+    EXPECT_EQ(World->NetDriver->RelevancyEpoch.Current(), Before + 1);
 
     // An actor of a level the world does not list never replicates.
     ULevel* Foreign = UObjectGlobals::NewObject<ULevel>(nullptr, GUClassArray::StaticClass<ULevel>(), FName("Foreign"),

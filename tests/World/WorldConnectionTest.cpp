@@ -6,7 +6,7 @@
 #include "Net/IpNetDriver.h"
 #include "World/PlayerController.h"
 
-#include "WorldTestKit.h"
+#include "TestKit/WorldTestKit.h"
 
 #include <gtest/gtest.h>
 

@@ -8,7 +8,7 @@
 #include "World/Actor.h"
 #include "World/WorldSubsystem.h"
 
-#include "WorldTestKit.h"
+#include "TestKit/WorldTestKit.h"
 
 #include <gtest/gtest.h>
 

@@ -2,12 +2,14 @@
 // worlds given the same seed draw the same ids, loadouts, headings and storm,
 // and one feature drawing more never moves another feature's draws.
 
-#include "WorldTestKit.h"
+#include "TestKit/QuietLog.h"
+#include "TestKit/WorldTestKit.h"
 
 #include "Core/Log.h"
 #include "Game/Items/ZorvInventory.h"
 #include "GameModes/GameModeBase.h"
 #include "GameModes/SafeZoneSystem.h"
+#include "World/MatchWorld.h"
 #include "World/PlayerController.h"
 #include "World/PlayerState.h"
 #include "World/WorldRandom.h"
@@ -22,12 +24,6 @@ namespace vorel::test
 {
 namespace
 {
-
-struct FQuietRandomLog
-{
-    FQuietRandomLog() { Log::SetSilenced(true); }
-    ~FQuietRandomLog() { Log::SetSilenced(false); }
-};
 
 constexpr EWorldRandomStream EveryStream[] = {EWorldRandomStream::Guids, EWorldRandomStream::Loadouts,
                                               EWorldRandomStream::AircraftYaw, EWorldRandomStream::Storm};
@@ -83,9 +79,8 @@ struct FDrawnForPlayer
 
 FDrawnForPlayer DrawnForFirstPlayer(std::optional<uint64_t> Seed, std::initializer_list<FSettingPair> Settings = {})
 {
-    auto World = MakeWorldForTest(Settings, Seed);
-    EXPECT_TRUE(World->SetGameMode(FUrl{}));
-    World->InitializeActorsForPlay(FUrl{}, true);
+    auto World = std::make_unique<UWorld>(Seed);
+    EXPECT_TRUE(StartMatchWorld(*World, RErederIzuravi(Settings), FUrl{}, false));
     std::string Error;
     APlayerController* Controller = World->GameMode->Login("?Name=Drawn", FUniqueNetIdRepl{}, Error);
     EXPECT_NE(Controller, nullptr);
@@ -102,7 +97,7 @@ FDrawnForPlayer DrawnForFirstPlayer(std::optional<uint64_t> Seed, std::initializ
 
 TEST(WorldRandom, TwoWorldsOfOneSeedDrawTheSameForTheirPlayers)
 {
-    FQuietRandomLog Quiet;
+    FQuietLog Quiet;
     const FDrawnForPlayer First = DrawnForFirstPlayer(0x5EED);
     EXPECT_EQ(First.HeroId.size(), 32u);
     EXPECT_FALSE(First.ItemGuids.empty());

@@ -1,6 +1,6 @@
 #include "World/WorldSubsystem.h"
 
-#include "WorldTestKit.h"
+#include "TestKit/WorldTestKit.h"
 
 #include <gtest/gtest.h>
 

@@ -1,4 +1,5 @@
-#include "WorldTestKit.h"
+#include "TestKit/QuietLog.h"
+#include "TestKit/WorldTestKit.h"
 
 #include "Core/Log.h"
 #include "GameModes/GameModeBase.h"
@@ -27,12 +28,6 @@ const std::vector<std::string> FeatureMarks{
     "BuildingStructuralSupport", "ZorvDamage",      "ZorvPickupFlight",     "ZorvWelcomeMessage", "ZorvPickupToss",
     "ZorvEmote",                 "ZorvSafeZone",    "ZorvFloorLoot",        "ZorvVehicleSpawns",  "ZorvSupplyLlamas",
     "ZorvWarmupThrowables",      "JumpDiagnostics", "TerrainGroundTruth",   "DebugRamp",          "TickPhases"};
-
-struct FQuietLog
-{
-    FQuietLog() { Log::SetSilenced(true); }
-    ~FQuietLog() { Log::SetSilenced(false); }
-};
 
 } // namespace
 

@@ -133,16 +133,16 @@ int Run(const std::vector<std::string_view>& Args)
             throw std::invalid_argument("collect needs at least one player, a first player of 0 or more and a "
                                         "positive duration");
         Log::SetSilenced(true);
-        SyntheticPlayer::Spread = bSpread;
         FPacketSampleQueue& Queue = SyntheticConnection::Captured();
         Queue.Clear();
         FPacketCorpus Corpus;
-        BenchMatch Match(FBenchMatchSpec{0, Players, FirstPlayer, static_cast<uint32_t>(Traffic.Seed)},
-                         RErederIzuravi::FromEnvironment(std::nullopt).With({{"AIRCRAFT_ENABLED", "0"}}));
+        FBenchMatchSpec Spec{0, Players, FirstPlayer, static_cast<uint32_t>(Traffic.Seed)};
+        Spec.bSpread = bSpread;
+        BenchMatch Match(Spec, RErederIzuravi::FromEnvironment(std::nullopt).With({{"AIRCRAFT_ENABLED", "0"}}));
         // Counting ticks from the start: the match ends after as many ticks as
         // the duration holds, not after the duration itself.
         Match.SetMeasuring(true);
-        const auto TicksWanted = static_cast<int32_t>(std::ceil(Seconds / BenchMatch::TickSeconds));
+        const auto TicksWanted = static_cast<int32_t>(std::ceil(Seconds / Spec.TickSeconds));
         std::stop_source Cancel;
         std::future<void> Loop = Match.RunAsync(FTimeSpan(std::min(Seconds / 4, 5.0)), Cancel.get_token());
         // The queue keeps only its newest entries, so it is emptied as the

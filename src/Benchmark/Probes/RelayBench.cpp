@@ -236,12 +236,6 @@ private:
     std::vector<std::jthread> Senders;
 };
 
-RelayBench::FStepRunner& RelayReplacedStepRunner()
-{
-    static RelayBench::FStepRunner Runner;
-    return Runner;
-}
-
 } // namespace
 
 std::string RelayBench::Settings::ToString() const
@@ -396,20 +390,8 @@ RelayBench::EVerdict RelayBench::Judge(const StepResult& Result, const Settings&
     return EVerdict::Passed;
 }
 
-RelayBench::FStepRunner RelayBench::ReplaceStepRunner(FStepRunner Step)
-{
-    FStepRunner Previous = std::move(RelayReplacedStepRunner());
-    RelayReplacedStepRunner() = std::move(Step);
-    return Previous;
-}
-
 void RelayBench::Run(Report& Results, const Settings& Options)
 {
-    if (const FStepRunner& Replaced = RelayReplacedStepRunner())
-    {
-        Run(Results, Options, Replaced);
-        return;
-    }
     Run(Results, Options, [](const Settings& StepOptions, int32_t Pairs) { return RunStep(StepOptions, Pairs); });
 }
 

@@ -131,11 +131,6 @@ public:
     static void Run(Report& Results, const Settings& Options);
     // The same with the ramp's steps run by Step (the ramp rule's tests).
     static void Run(Report& Results, const Settings& Options, const FStepRunner& Step);
-
-    // Replaces the step that Run(Report, Settings) uses, for tests that drive
-    // the whole command line without real traffic; an empty runner restores
-    // RunStep. Returns the previous one.
-    static FStepRunner ReplaceStepRunner(FStepRunner Step);
 };
 
 } // namespace vorel

@@ -189,11 +189,6 @@ private:
     std::vector<std::jthread> Senders;
 };
 
-UdpBench::FStepRunner& UdpReplacedStepRunner()
-{
-    static UdpBench::FStepRunner Runner;
-    return Runner;
-}
 } // namespace
 
 UdpBench::FLoopbackEchoes::FLoopbackEchoes(std::vector<int32_t> EchoPorts) : Ports(std::move(EchoPorts))
@@ -396,20 +391,8 @@ bool UdpBench::IsClean(const StepResult& Result, int32_t TargetRate)
     return Result.LossPercent <= 2 && Result.SentPps >= 0.9 * TargetRate;
 }
 
-UdpBench::FStepRunner UdpBench::ReplaceStepRunner(FStepRunner Step)
-{
-    FStepRunner Previous = std::move(UdpReplacedStepRunner());
-    UdpReplacedStepRunner() = std::move(Step);
-    return Previous;
-}
-
 void UdpBench::Run(Report& Results, const Settings& Options)
 {
-    if (const FStepRunner& Replaced = UdpReplacedStepRunner())
-    {
-        Run(Results, Options, Replaced);
-        return;
-    }
     Run(Results, Options,
         [](std::span<const FIpEndpoint> Targets, const Settings& StepOptions, int32_t Rate, FTimeSpan Duration)
         { return RunStep(Targets, StepOptions, Rate, Duration); });

@@ -134,11 +134,6 @@ public:
     // A ramp step is clean when it lost at most 2 % and sent at least 90 % of
     // its target.
     static bool IsClean(const StepResult& Result, int32_t TargetRate);
-
-    // Replaces the step that Run(Report, Settings) uses, for tests that drive
-    // the whole command line without real traffic; an empty runner restores
-    // RunStep. Returns the previous one.
-    static FStepRunner ReplaceStepRunner(FStepRunner Step);
 };
 
 } // namespace vorel

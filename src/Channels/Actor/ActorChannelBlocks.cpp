@@ -155,9 +155,11 @@ bool UActorChannel::SendComponentBlock(UObject& Component, const FRepLayout& Lay
     Bunch.WriteIntPacked(Payload.NumBits());
     AppendBits(Bunch, Payload.Bits);
     if (!Log::IsSilenced()) LogLine(Payload, Changes);
-    // The values count as sent whatever the send says: a reliable bunch the
-    // channel could not queue closes the connection anyway.
-    if (!Bunch.IsError && !Closing) SendBunch(Bunch, false);
+    // A bunch that cannot go leaves the shadow as it was. Otherwise the values
+    // count as sent whatever the send says: a reliable bunch the channel could
+    // not queue closes the connection anyway.
+    if (!CanSendServerBunch(Bunch)) return false;
+    if (!Closing) SendBunch(Bunch, false);
     FRepLayout::CommitShadowState(Changes, Shadow);
     return true;
 }
@@ -182,7 +184,7 @@ bool UActorChannel::SendHandMadeComponentBlock(UObject& Component, const FBitWri
     WriteContentBlockHeader(&Component, BunchWriter, true);
     Bunch.WriteIntPacked(uint32_t(Payload.GetNumBits()));
     AppendBits(Bunch, Payload);
-    if (Bunch.IsError) return false;
+    if (!CanSendServerBunch(Bunch)) return false;
     return SendBunch(Bunch, false).First != -1;
 }
 

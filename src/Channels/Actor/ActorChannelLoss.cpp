@@ -99,7 +99,7 @@ bool UActorChannel::SendDestructionInfo(AActor& Target)
     Log::Format("UActorChannel.SendDestructionInfo: ChIndex={} destroys {} '{}' by guid {} ({} bits, no channel was "
                 "open for it)",
                 ChIndex, ClassName, Target.Name.ToString(), Guid.Value, Bunch.GetNumBits());
-    if (Bunch.IsError) return false;
+    if (!CanSendServerBunch(Bunch)) return false;
     return SendBunch(Bunch, false).First != -1;
 }
 
@@ -169,7 +169,7 @@ bool UActorChannel::ReplicateCustomDeltaUpdate()
         Log::Format("ReplicateCustomDeltaUpdate: {} ChIndex={} numPayloadBits={} payloadHex={}", ServerClassName(Bound),
                     ChIndex, Payload.NumBits(), Payload.Hex());
     FPacketIdRange PacketIds;
-    if (!Bunch.IsError) PacketIds = SendBunch(Bunch, false);
+    if (CanSendServerBunch(Bunch)) PacketIds = SendBunch(Bunch, false);
     CommitFastArrayBaseStates(PacketIds.First);
     return true;
 }

@@ -153,7 +153,7 @@ bool UActorChannel::ReplicateActorCore()
     WriteComponentBlocksOnOpen(Bunch);
 
     FPacketIdRange PacketIds;
-    if (!Bunch.IsError) PacketIds = SendBunch(Bunch, false);
+    if (CanSendServerBunch(Bunch)) PacketIds = SendBunch(Bunch, false);
     CommitFastArrayBaseStates(PacketIds.First);
 
     // The first update then sends only what changed after the open.

@@ -150,7 +150,7 @@ bool UActorChannel::SendRpc(std::string_view RpcName, FRpcParameterWriter Parame
         Log::Format("SendRpc: {} fieldIndex={} numPayloadBits={} payloadHex={}", RpcName, Entry->FieldNetIndex,
                     Payload.NumBits(), Payload.Hex());
     AppendBits(Bunch, Payload.Bits);
-    if (Bunch.IsError) return false;
+    if (!CanSendServerBunch(Bunch)) return false;
     return SendBunch(Bunch, false).First != -1;
 }
 
@@ -178,7 +178,7 @@ bool UActorChannel::SendSubObjectRpc(UObject& SubObject, const FClassNetCache& C
                     "payloadHex={}",
                     RpcName, SubObject.Name.ToString(), ChIndex, ConnectionName(), ActorName(), Entry->FieldNetIndex,
                     Payload.NumBits(), Payload.Hex());
-    if (Bunch.IsError) return false;
+    if (!CanSendServerBunch(Bunch)) return false;
     return SendBunch(Bunch, false).First != -1;
 }
 

@@ -288,10 +288,12 @@ bool UActorChannel::ReplicateActorUpdate(bool bForce)
                     ServerClassName(Bound), ChIndex, fmt::join(Changes.Names(), ", "), NumPayloadBits,
                     HexOf(PayloadBits.GetData(), PayloadBits.GetNumBytes()));
 
-    FPacketIdRange PacketIds;
-    if (!Bunch.IsError) PacketIds = SendBunch(Bunch, false);
-    // Committed whatever the outcome: the values count as sent. Only the
-    // names are read after this, so the shadow takes the values.
+    // A bunch that cannot go leaves the shadow as it was, so the changes go
+    // out with a later update.
+    if (!CanSendServerBunch(Bunch)) return bSent;
+    const FPacketIdRange PacketIds = SendBunch(Bunch, false);
+    // Committed whatever the send's outcome: the values count as sent. Only
+    // the names are read after this, so the shadow takes the values.
     FRepLayout::CommitShadowStateTakingValues(Changes, ActorShadow);
     if (PacketIds.First != -1) RecordSentChanges(PacketIds.First, Changes);
     return true;

@@ -1,3 +1,5 @@
+// stand-in: subsystem 18 (AI enemies and world zones)
+
 #include "Game/Ai/RaduriProfile.h"
 
 #include <fmt/format.h>

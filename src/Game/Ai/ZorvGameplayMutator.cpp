@@ -1,3 +1,5 @@
+// stand-in: subsystem 18 (AI enemies and world zones)
+
 #include "Game/Ai/ZorvGameplayMutator.h"
 
 #include "Core/ErederIzuravi.h"

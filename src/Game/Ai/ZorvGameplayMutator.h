@@ -1,5 +1,7 @@
 #pragma once
 
+// stand-in: subsystem 18 (AI enemies and world zones)
+
 #include "World/Actor.h"
 
 #include <string>

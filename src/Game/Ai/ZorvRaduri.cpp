@@ -1,3 +1,5 @@
+// stand-in: subsystem 18 (AI enemies and world zones)
+
 #include "Game/Ai/ZorvRaduri.h"
 
 #include "Game/Ai/AiSettings.h"

@@ -1,5 +1,7 @@
 #pragma once
 
+// stand-in: subsystem 18 (AI enemies and world zones)
+
 #include "Core/WeakObjectPtr.h"
 #include "Game/Ai/RaduriProfile.h"
 #include "World/Pawn.h"

@@ -1,3 +1,5 @@
+// stand-in: subsystem 9 (building, map structures and traps)
+
 #include "Game/Building/MapProps.h"
 
 #include "Core/ErederIzuravi.h"

@@ -1,3 +1,5 @@
+// stand-in: subsystem 9 (building, map structures and traps)
+
 #include "Game/Building/Traps.h"
 
 #include <fmt/format.h>

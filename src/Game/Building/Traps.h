@@ -1,5 +1,7 @@
 #pragma once
 
+// stand-in: subsystem 9 (building, map structures and traps)
+
 #include <optional>
 #include <string>
 #include <string_view>

@@ -1,5 +1,7 @@
 #pragma once
 
+// stand-in: subsystem 9 (building, map structures and traps)
+
 #include "Core/Name.h"
 #include "Core/Rotator.h"
 #include "Core/Vector.h"

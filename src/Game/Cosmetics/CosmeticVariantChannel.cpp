@@ -1,3 +1,5 @@
+// stand-in: subsystem 19 (cosmetics and emotes)
+
 #include "Game/Cosmetics/CosmeticVariantChannel.h"
 
 #include "Core/Object.h"

@@ -1,5 +1,7 @@
 #pragma once
 
+// stand-in: subsystem 19 (cosmetics and emotes)
+
 #include "Core/Name.h"
 
 #include <string>

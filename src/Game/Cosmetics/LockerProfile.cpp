@@ -1,3 +1,5 @@
+// stand-in: subsystem 19 (cosmetics and emotes)
+
 #include "Game/Cosmetics/LockerProfile.h"
 
 #include "Core/AssetRegistry.h"

@@ -1,5 +1,7 @@
 #pragma once
 
+// stand-in: subsystem 19 (cosmetics and emotes)
+
 #include "Game/Cosmetics/LockerSelection.h"
 
 #include <optional>

@@ -1,5 +1,7 @@
 #pragma once
 
+// stand-in: subsystem 19 (cosmetics and emotes)
+
 #include <array>
 #include <optional>
 #include <string>

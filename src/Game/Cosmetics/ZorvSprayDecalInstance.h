@@ -1,5 +1,7 @@
 #pragma once
 
+// stand-in: subsystem 19 (cosmetics and emotes)
+
 #include "Game/Building/BuildingActor.h"
 
 #include <cstdint>

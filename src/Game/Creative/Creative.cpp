@@ -1,3 +1,5 @@
+// stand-in: subsystem 15 (creative islands)
+
 #include "Game/Creative/Creative.h"
 
 #include "Core/Log.h"

@@ -1,5 +1,7 @@
 #pragma once
 
+// stand-in: subsystem 15 (creative islands)
+
 #include "Core/Vector.h"
 
 #include <optional>

@@ -1,3 +1,5 @@
+// stand-in: subsystem 16 (creative devices and minigames)
+
 #include "Game/Creative/CreativeMessages.h"
 
 #include "Core/ClassArray.h"

@@ -1,3 +1,5 @@
+// stand-in: subsystem 16 (creative devices and minigames)
+
 #include "Game/Creative/CreativeSignals.h"
 
 namespace vorel

@@ -1,3 +1,5 @@
+// stand-in: subsystem 15 (creative islands)
+
 #include "Game/Creative/ZorvCreativeMoveTool.h"
 
 #include "Core/ClassArray.h"

@@ -1,5 +1,7 @@
 #pragma once
 
+// stand-in: subsystem 16 (creative devices and minigames)
+
 #include "Core/Object.h"
 #include "Core/Vector.h"
 #include "Core/WeakObjectPtr.h"

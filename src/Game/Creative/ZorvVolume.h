@@ -1,5 +1,7 @@
 #pragma once
 
+// stand-in: subsystem 15 (creative islands)
+
 #include "Game/Building/BuildingActor.h"
 
 #include <cstdint>

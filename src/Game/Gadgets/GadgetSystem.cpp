@@ -1,3 +1,5 @@
+// stand-in: subsystem 17 (special items and powers)
+
 #include "Game/Gadgets/GadgetSystem.h"
 
 namespace vorel

@@ -1,5 +1,7 @@
 #pragma once
 
+// stand-in: subsystem 17 (special items and powers)
+
 #include <optional>
 #include <string>
 #include <string_view>

@@ -1,5 +1,7 @@
 #pragma once
 
+// stand-in: subsystem 17 (special items and powers)
+
 #include "Game/Building/BuildingActor.h"
 
 #include <cstdint>

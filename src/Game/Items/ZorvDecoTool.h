@@ -1,5 +1,7 @@
 #pragma once
 
+// stand-in: subsystem 11 (inventory, items and pickups)
+
 #include "Game/Items/ZorvWeapon.h"
 
 namespace vorel

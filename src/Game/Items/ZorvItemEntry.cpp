@@ -1,3 +1,5 @@
+// stand-in: subsystem 11 (inventory, items and pickups)
+
 #include "Game/Items/ZorvItemEntry.h"
 
 #include "Core/Object.h"

@@ -1,5 +1,7 @@
 #pragma once
 
+// stand-in: subsystem 11 (inventory, items and pickups)
+
 #include "Core/Guid.h"
 #include "Core/WeakObjectPtr.h"
 #include "World/Actor.h"

@@ -1,5 +1,7 @@
 #pragma once
 
+// stand-in: subsystem 13 (loot)
+
 #include "Core/WeakObjectPtr.h"
 #include "Game/Building/BuildingActor.h"
 

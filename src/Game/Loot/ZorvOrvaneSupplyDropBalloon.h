@@ -1,5 +1,7 @@
 #pragma once
 
+// stand-in: subsystem 13 (loot)
+
 #include "Game/Building/BuildingActor.h"
 
 namespace vorel

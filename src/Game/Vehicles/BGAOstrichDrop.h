@@ -1,5 +1,7 @@
 #pragma once
 
+// stand-in: subsystem 14 (vehicles, mech and ziplines)
+
 #include "Core/Rotator.h"
 #include "Core/Vector.h"
 #include "Game/Building/BuildingActor.h"

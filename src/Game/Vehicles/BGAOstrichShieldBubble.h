@@ -1,5 +1,7 @@
 #pragma once
 
+// stand-in: subsystem 14 (vehicles, mech and ziplines)
+
 #include "Core/WeakObjectPtr.h"
 #include "Game/Building/BuildingActor.h"
 

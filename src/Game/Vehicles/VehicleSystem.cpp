@@ -1,3 +1,5 @@
+// stand-in: subsystem 14 (vehicles, mech and ziplines)
+
 #include "Game/Vehicles/VehicleSystem.h"
 
 #include "Core/Log.h"

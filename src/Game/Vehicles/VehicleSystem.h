@@ -1,5 +1,7 @@
 #pragma once
 
+// stand-in: subsystem 14 (vehicles, mech and ziplines)
+
 #include <cstdint>
 #include <string_view>
 

@@ -1,3 +1,5 @@
+// stand-in: subsystem 12 (weapons and projectiles)
+
 #include "Game/Weapons/WeaponProjectiles.h"
 
 #include <algorithm>

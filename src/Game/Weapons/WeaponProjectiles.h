@@ -1,5 +1,7 @@
 #pragma once
 
+// stand-in: subsystem 12 (weapons and projectiles)
+
 #include <string_view>
 
 namespace vorel

@@ -1,3 +1,5 @@
+// stand-in: subsystem 12 (weapons and projectiles)
+
 #include "Replication/WeaponNetCaches.h"
 
 #include "Game/Items/WeaponActorClasses.h"

@@ -1,5 +1,7 @@
 #pragma once
 
+// stand-in: subsystem 12 (weapons and projectiles)
+
 #include "Core/Rotator.h"
 #include "Core/Vector.h"
 #include "Core/WeakObjectPtr.h"

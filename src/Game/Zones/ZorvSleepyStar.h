@@ -1,5 +1,7 @@
 #pragma once
 
+// stand-in: subsystem 18 (AI enemies and world zones)
+
 #include "Game/Building/BuildingActor.h"
 
 #include <cstdint>

@@ -2,6 +2,7 @@
 
 #include "Core/BoolText.h"
 #include "Core/ErederIzuravi.h"
+#include "Core/Check.h"
 #include "Core/Log.h"
 #include "Net/ConnectionDriver.h"
 #include "Net/NetConnection.h"
@@ -500,6 +501,18 @@ FPacketIdRange UChannel::SendBunch(FOutBunch& Bunch, bool bMerge)
 
     if (Bunch.bOpen) OpenPacketId = Range;
     return Range;
+}
+
+bool UChannel::CanSendServerBunch(const FOutBunch& Bunch) const
+{
+    if (!Bunch.IsError) return true;
+    const bool bReliableListFull = NumOutRec + 1 >= ReliableLimitFor(Bunch.bClose);
+    if (bReliableListFull) return false;
+    VOREL_CHECK(false, fmt::format("the server wrote a bunch in error on ChIndex={} ({}), {} bits", ChIndex,
+                                   ChName.ToString(), Bunch.GetNumBits()));
+    Log::OncePerCallSite(fmt::format("UChannel: dropped a bunch the server wrote in error on ChIndex={} ({}), {} bits",
+                                     ChIndex, ChName.ToString(), Bunch.GetNumBits()));
+    return false;
 }
 
 int32_t UChannel::ReliableLimitFor(bool bClose)

@@ -131,6 +131,13 @@ public:
     // The replicated actor of an actor channel (null for other channels).
     virtual UObject* ChannelActor() const { return nullptr; }
 
+    // Whether a bunch this server wrote for the channel may be sent. A bunch
+    // that a full reliable list refused when it was made waits: its values
+    // are not sent, so its caller must not count them as sent. Any other
+    // bunch in error was written wrong, which only a bug does: a build with
+    // checks stops there, another reports it once and drops it, uncommitted.
+    bool CanSendServerBunch(const FOutBunch& Bunch) const;
+
     static bool IsBunchTooLarge(const FInBunch* Bunch);
     static bool IsBunchTooLarge(const FOutBunch* Bunch);
     // NumOutRec plus a send's bunch count may not reach this (one more for a close).

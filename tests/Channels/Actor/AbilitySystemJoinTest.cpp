@@ -1,4 +1,4 @@
-#include "../../World/UdpJoinTestKit.h"
+#include "TestKit/UdpJoinTestKit.h"
 #include "AbilitySystemBlockReader.h"
 #include "JoinedBunches.h"
 

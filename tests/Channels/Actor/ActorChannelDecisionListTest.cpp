@@ -1,4 +1,4 @@
-#include "../../World/WorldTestKit.h"
+#include "TestKit/WorldTestKit.h"
 
 #include "Channels/Actor/ActorChannel.h"
 #include "Core/ClassArray.h"

@@ -1,4 +1,4 @@
-#include "../../World/UdpJoinTestKit.h"
+#include "TestKit/UdpJoinTestKit.h"
 #include "ActorChannelTestKit.h"
 #include "JoinedBunches.h"
 

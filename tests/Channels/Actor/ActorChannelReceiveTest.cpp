@@ -1,6 +1,6 @@
 #include "ActorChannelTestKit.h"
 
-#include "../../Rpc/ClientRpcEncoder.h"
+#include "TestKit/ClientRpcEncoder.h"
 
 #include "Channels/Actor/ActorChannelWriters.h"
 #include "Core/PeerLog.h"

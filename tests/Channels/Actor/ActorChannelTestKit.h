@@ -5,8 +5,8 @@
 // receives on a channel is kept bunch by bunch, so tests read the bits a
 // client would get.
 
-#include "../../Net/ConnectionTestHarness.h"
-#include "../../World/WorldTestKit.h"
+#include "TestKit/ConnectionTestHarness.h"
+#include "TestKit/WorldTestKit.h"
 
 #include "../../Replication/RepTestReader.h"
 

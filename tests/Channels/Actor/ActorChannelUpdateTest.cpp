@@ -72,6 +72,25 @@ TEST_F(ActorChannelUpdate, TheFirstPassAfterTheOpenSendsOnlyWhatChangedSinceTheO
     EXPECT_NE(Channel->FindSentChanges(Sent[0].PacketIds.First), nullptr);
 }
 
+// A channel whose reliable list is full makes every new bunch in error: the
+// update cannot go, so its changes must not count as sent, and they go out
+// once acknowledgements make room.
+TEST_F(ActorChannelUpdate, ChangesAFullReliableListHeldBackGoOutOnceThereIsRoom)
+{
+    Pawn->bIsCrouched = true;
+    Pawn->ForceNetUpdate();
+    Channel->NumOutRec = UChannel::ReliableLimitFor(false) - 1; // 255 unacknowledged reliable bunches
+    EXPECT_FALSE(Channel->ReplicateActorUpdate(false));
+    EXPECT_TRUE(Rig.Take(*Channel).empty());
+
+    Channel->NumOutRec = 0; // acknowledged
+    Pawn->ForceNetUpdate();
+    ASSERT_TRUE(Channel->ReplicateActorUpdate(false));
+    const auto Sent = Rig.Take(*Channel);
+    ASSERT_EQ(Sent.size(), 1u);
+    EXPECT_EQ(NamesOf(Sent[0], *Pawn), std::vector<std::string>{"bIsCrouched"});
+}
+
 TEST_F(ActorChannelUpdate, NothingGoesOutBeforeTheOpenIsAcknowledgedOrWhileNotDue)
 {
     Channel->OpenAcked = false;

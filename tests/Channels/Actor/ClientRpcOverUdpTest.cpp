@@ -1,8 +1,8 @@
 // A scripted client joined over loopback UDP calls server functions on its
 // controller's and its pawn's channels, as a game client does.
 
-#include "../../Rpc/ClientRpcEncoder.h"
-#include "../../World/UdpJoinTestKit.h"
+#include "TestKit/ClientRpcEncoder.h"
+#include "TestKit/UdpJoinTestKit.h"
 
 #include "Channels/Actor/ActorChannel.h"
 #include "Channels/Actor/ActorChannelWriters.h"

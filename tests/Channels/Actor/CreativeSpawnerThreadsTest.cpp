@@ -2,8 +2,8 @@
 // threads at once, as the replication workers do: each client's preview of
 // the spawner's list is its own, and nothing the threads share is written.
 
-#include "../../Net/ConnectionTestHarness.h"
-#include "../../World/WorldTestKit.h"
+#include "TestKit/ConnectionTestHarness.h"
+#include "TestKit/WorldTestKit.h"
 
 #include "Channels/Actor/ActorChannel.h"
 #include "Core/ClassArray.h"

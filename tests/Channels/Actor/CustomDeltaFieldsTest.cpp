@@ -8,9 +8,9 @@
 #include "JoinedBunches.h"
 
 #include "../../Net/AllocationCounter.h"
-#include "../../Net/ScriptedClient.h"
+#include "TestKit/ScriptedClient.h"
 #include "../../Replication/RepTestObjects.h"
-#include "../../World/UdpJoinTestKit.h"
+#include "TestKit/UdpJoinTestKit.h"
 
 #include "Channels/Actor/ActorChannelWriters.h"
 #include "Core/AssetRegistry.h"

@@ -5,7 +5,7 @@
 // left out, and the list of GUIDs the client must have mapped first taken off
 // a bunch's front.
 
-#include "../../Net/ScriptedClient.h"
+#include "TestKit/ScriptedClient.h"
 
 #include "Core/BitReader.h"
 #include "Core/BitWriter.h"

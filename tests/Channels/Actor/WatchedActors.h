@@ -4,7 +4,7 @@
 // property value with the world time of the tick after which it arrived, and
 // the RPC frames sent to the actor, read as the client reads them.
 
-#include "../../Net/ScriptedClient.h"
+#include "TestKit/ScriptedClient.h"
 #include "ActorChannelTestKit.h"
 #include "ContentBlockHeader.h"
 #include "JoinedBunches.h"

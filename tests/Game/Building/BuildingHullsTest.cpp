@@ -2,9 +2,9 @@
 // the segment clip, a placed (turned, mirrored) piece's sweeps, the sphere
 // sweep and the doorway self-check.
 
-#include "BuildingSupportTestKit.h"
+#include "TestKit/BuildingSupportTestKit.h"
 
-#include "../../World/WorldTestKit.h"
+#include "TestKit/WorldTestKit.h"
 
 #include "Core/Log.h"
 #include "Game/Building/Shapes/ZorvBuildingHulls.h"

@@ -4,8 +4,8 @@
 // pawn turns see-through on the client until the pawn has left it.
 
 #include "../../Channels/Actor/WatchedActors.h"
-#include "../../World/UdpJoinTestKit.h"
-#include "BuildingSupportTestKit.h"
+#include "TestKit/UdpJoinTestKit.h"
+#include "TestKit/BuildingSupportTestKit.h"
 
 #include "Channels/Actor/ActorChannel.h"
 #include "Channels/Actor/ActorChannelWriters.h"

@@ -2,7 +2,7 @@
 // open as a door, and a doorbell ring until it breaks and mends.
 
 #include "../../Channels/Actor/WatchedActors.h"
-#include "../../World/UdpJoinTestKit.h"
+#include "TestKit/UdpJoinTestKit.h"
 
 #include "Channels/Actor/ActorChannel.h"
 #include "Core/ClassArray.h"

@@ -2,9 +2,9 @@
 // piece turns see-through and when it stops being so; and the start-up check
 // of the coarse wall box.
 
-#include "BuildingSupportTestKit.h"
+#include "TestKit/BuildingSupportTestKit.h"
 
-#include "../../World/WorldTestKit.h"
+#include "TestKit/WorldTestKit.h"
 
 #include "Core/ClassArray.h"
 #include "Core/Log.h"

@@ -1,7 +1,7 @@
 // Building pieces: what a class path makes of a piece, its sub-objects, its
 // health ramps, damage and destruction.
 
-#include "../../World/WorldTestKit.h"
+#include "TestKit/WorldTestKit.h"
 
 #include "Abilities/ZorvAbilitySystemComponent.h"
 #include "Abilities/ZorvHealthSet.h"

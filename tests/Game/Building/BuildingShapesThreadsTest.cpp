@@ -1,9 +1,9 @@
 // The shape tables' caches filled by many threads at once: every thread gets
 // the same answers as one alone, and each cache entry is made once.
 
-#include "BuildingSupportTestKit.h"
+#include "TestKit/BuildingSupportTestKit.h"
 
-#include "../../World/WorldTestKit.h"
+#include "TestKit/WorldTestKit.h"
 
 #include "Core/Log.h"
 #include "Game/Building/Shapes/ZorvBuildingConnectivity.h"

@@ -2,9 +2,9 @@
 // piece centroids and base locations, the neighbour orders, registration,
 // the duplicate test and the walk around a point.
 
-#include "BuildingSupportTestKit.h"
+#include "TestKit/BuildingSupportTestKit.h"
 
-#include "../../World/WorldTestKit.h"
+#include "TestKit/WorldTestKit.h"
 
 #include "Core/Log.h"
 

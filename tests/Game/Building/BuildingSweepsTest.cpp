@@ -1,9 +1,9 @@
 // Sweeps and overlaps against player builds: one world of pieces, one table
 // of questions, and the boxes the answers rest on.
 
-#include "BuildingSupportTestKit.h"
+#include "TestKit/BuildingSupportTestKit.h"
 
-#include "../../World/WorldTestKit.h"
+#include "TestKit/WorldTestKit.h"
 
 #include "Core/Log.h"
 #include "Physics/SweepHit.h"

@@ -1,7 +1,7 @@
 // Door walls (toggle, swing side, collision windows, map doors) and the
 // doorbell (rings, breaking, repair).
 
-#include "../../World/WorldTestKit.h"
+#include "TestKit/WorldTestKit.h"
 
 #include "Core/ClassArray.h"
 #include "Core/Log.h"

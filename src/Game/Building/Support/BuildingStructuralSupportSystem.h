@@ -1,5 +1,7 @@
 #pragma once
 
+// stand-in: subsystem 9 (building, map structures and traps)
+
 #include "Core/Vector.h"
 #include "Core/WeakObjectPtr.h"
 #include "Game/Building/Support/BuildingSupportCellIndex.h"

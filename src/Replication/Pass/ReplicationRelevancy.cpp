@@ -12,6 +12,7 @@
 #include "Net/NetConnection.h"
 #include "Net/NetDriver.h"
 #include "Net/NetSettings.h"
+#include "Replication/Pass/ReplicationPass.h"
 #include "World/Actor.h"
 #include "World/Pawn.h"
 #include "World/PlayerController.h"
@@ -38,21 +39,16 @@ bool IsCameraFresh(const APlayerController& Viewer, float Timeout, float Time)
 
 } // namespace
 
-float UNetDriver::CameraViewpointTimeout()
-{
-    return CachedCameraViewpointTimeout.Get([&] { return WorldOptions()[NetSettings::CameraViewpointTimeout]; });
-}
-
-std::optional<FVector> UNetDriver::ViewLocationOf(const APlayerController* Viewer, float Time)
+std::optional<FVector> FReplicationPass::ViewLocationOf(UNetDriver& Driver, const APlayerController* Viewer, float Time)
 {
     if (Viewer == nullptr) return std::nullopt;
-    if (IsCameraFresh(*Viewer, CameraViewpointTimeout(), Time)) return Viewer->CameraLocation;
+    if (IsCameraFresh(*Viewer, Driver.CameraViewpointTimeout(), Time)) return Viewer->CameraLocation;
     if (const APawn* Pawn = Viewer->Pawn.Get(); Pawn != nullptr && Pawn->bHasLocation) return Pawn->Location;
     if (const APawn* Watched = Viewer->SpectatingTarget.Get()) return Watched->Location;
     return std::nullopt;
 }
 
-int32_t UNetDriver::OpenChannelsForNewlyRelevantActors(UNetConnection& Connection)
+int32_t FReplicationPass::OpenChannelsForNewlyRelevantActors(UNetDriver& Driver, UNetConnection& Connection)
 {
     APlayerController* Viewer = Connection.PlayerController.Get();
     if (Viewer == nullptr) return 0;
@@ -63,17 +59,17 @@ int32_t UNetDriver::OpenChannelsForNewlyRelevantActors(UNetConnection& Connectio
     // Until the client has taken its pawn, only its own actors open.
     const bool bUnrestricted = Pawn == nullptr || Viewer->bPawnIsLoaded || Viewer->AcknowledgedPawn.Get() == Pawn;
 
-    int32_t Budget = WorldOptions()[NetSettings::NewlyRelevantPerTick];
-    const float Time = World != nullptr ? World->TimeSeconds : 0.0f;
-    const bool bCameraFresh = IsCameraFresh(*Viewer, CameraViewpointTimeout(), Time);
-    const std::optional<FVector> At = ViewLocationOf(Viewer, Time);
+    int32_t Budget = Driver.WorldOptions()[NetSettings::NewlyRelevantPerTick];
+    const float Time = Driver.World != nullptr ? Driver.World->TimeSeconds : 0.0f;
+    const bool bCameraFresh = IsCameraFresh(*Viewer, Driver.CameraViewpointTimeout(), Time);
+    const std::optional<FVector> At = ViewLocationOf(Driver, Viewer, Time);
 
     int32_t Tested = 0;
     int32_t Refused = 0;
     int32_t Opened = 0;
     // Snapshot order, no priority: the budget cuts the walk off, so actors
     // earlier in the network set get their channels first.
-    for (AActor* Actor : ActorSnapshot)
+    for (AActor* Actor : Driver.ActorSnapshot)
     {
         if (!Actor->bReplicates || Actor->bActorIsBeingDestroyed) continue;
         const TWeakObjectPtr<UObject> Key(Actor);
@@ -103,7 +99,7 @@ int32_t UNetDriver::OpenChannelsForNewlyRelevantActors(UNetConnection& Connectio
         }
 
         ++Refused;
-        if (RefusedClassesLogged.insert(Actor->Class).second)
+        if (Driver.RefusedClassesLogged.insert(Actor->Class).second)
             Log::Line("ServerReplicateActors: distance culling is REFUSING " + RelevancyClassName(*Actor) +
                       " (first one: '" + Actor->Name.ToString() + "' at " +
                       (Actor->bHasLocation ? Actor->Location.ToString() : std::string("NO KNOWN LOCATION")) +
@@ -115,7 +111,7 @@ int32_t UNetDriver::OpenChannelsForNewlyRelevantActors(UNetConnection& Connectio
     if (!At) return Opened;
     const char* Source =
         bCameraFresh ? "the CLIENT'S CAMERA, as real QZE measures from" : "the pawn - no fresh camera report";
-    std::string& Reported = CullSourceByConnection[&Connection];
+    std::string& Reported = Driver.CullSourceByConnection[&Connection];
     if (Reported == Source) return Opened;
     Reported = Source;
     Log::Line("ServerReplicateActors: distance culling measuring from " + At->ToString() + " (" + Source + ") - " +

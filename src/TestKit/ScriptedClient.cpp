@@ -1,4 +1,4 @@
-#include "ScriptedClient.h"
+#include "TestKit/ScriptedClient.h"
 
 #include "Core/BitReader.h"
 #include "Core/Exceptions.h"
@@ -139,7 +139,8 @@ FScriptedClient::~FScriptedClient()
 void FScriptedClient::SendRaw(std::span<const uint8_t> Bytes)
 {
     const sockaddr_in To = ToSockaddr(Server);
-    ::sendto(Descriptor, Bytes.data(), Bytes.size(), 0, reinterpret_cast<const sockaddr*>(&To), sizeof(To));
+    if (::sendto(Descriptor, Bytes.data(), Bytes.size(), 0, reinterpret_cast<const sockaddr*>(&To), sizeof(To)) >= 0)
+        ++DatagramsSent;
 }
 
 // ---- Handshake ----------------------------------------------------------------------------

@@ -3,7 +3,7 @@
 // A listening world for synthetic players, with no packets captured from an
 // earlier test when it starts and none left behind when it ends.
 
-#include "../World/ListeningWorldTestKit.h"
+#include "TestKit/ListeningWorldTestKit.h"
 
 #include "Benchmark/SyntheticConnection.h"
 

@@ -2,14 +2,16 @@
 
 // A match world listening on an ephemeral loopback port, as a test fixture.
 
-#include "WorldTestKit.h"
+#include "TestKit/QuietLog.h"
+#include "TestKit/WorldTestKit.h"
 
-#include "Core/Log.h"
+#include "World/MatchWorld.h"
 
 #include <gtest/gtest.h>
 
 #include <initializer_list>
 #include <memory>
+#include <optional>
 
 namespace vorel::test
 {
@@ -21,19 +23,20 @@ class FListeningWorldTest : public ::testing::Test
 protected:
     void Listen(std::initializer_list<FSettingPair> Settings = {})
     {
-        Log::SetSilenced(true);
-        World = MakeWorldForTest(Settings);
-        ASSERT_TRUE(World->SetGameMode(FUrl{}));
-        World->InitializeActorsForPlay(LoopbackUrlForTest(), true);
-        ASSERT_TRUE(World->Listen());
+        Quiet.emplace();
+        World = std::make_unique<UWorld>();
+        ASSERT_TRUE(StartMatchWorld(*World, RErederIzuravi(Settings), LoopbackUrlForTest(), true));
     }
     void TearDown() override
     {
         if (World) World->DisposeAsync().get();
-        Log::SetSilenced(false);
+        Quiet.reset();
     }
 
     std::unique_ptr<UWorld> World;
+
+private:
+    std::optional<FQuietLog> Quiet;
 };
 
 } // namespace vorel::test

@@ -10,6 +10,7 @@
 #include "Core/Log.h"
 #include "Net/NetConnection.h"
 #include "Net/NetDriver.h"
+#include "Replication/Pass/ReplicationPass.h"
 #include "World/Actor.h"
 #include "World/Pawn.h"
 #include "World/PlayerController.h"
@@ -34,25 +35,26 @@ UActorChannel* FlushChannelFor(const UNetConnection& Connection, AActor& Actor)
 
 } // namespace
 
-void UNetDriver::FlushActorProperties(AActor& Actor)
+void FReplicationPass::FlushActorProperties(UNetDriver& Driver, AActor& Actor)
 {
     // Closed connections too: they are still listed until the next dispatch.
-    for (size_t Index = 0; Index < ClientConnections.size(); ++Index)
-        if (UActorChannel* Channel = FlushChannelFor(*ClientConnections[Index], Actor))
+    for (size_t Index = 0; Index < Driver.ClientConnections.size(); ++Index)
+        if (UActorChannel* Channel = FlushChannelFor(*Driver.ClientConnections[Index], Actor))
             Channel->ReplicateActorUpdate(true);
 }
 
-void UNetDriver::FlushAbilitySystemComponent(AActor& Actor)
+void FReplicationPass::FlushAbilitySystemComponent(UNetDriver& Driver, AActor& Actor)
 {
-    for (size_t Index = 0; Index < ClientConnections.size(); ++Index)
-        if (UActorChannel* Channel = FlushChannelFor(*ClientConnections[Index], Actor))
+    for (size_t Index = 0; Index < Driver.ClientConnections.size(); ++Index)
+        if (UActorChannel* Channel = FlushChannelFor(*Driver.ClientConnections[Index], Actor))
             Channel->ReplicateAbilitySystemComponent(false);
 }
 
-std::vector<UNetConnection*> UNetDriver::OwningConnectionsOf(AActor& Actor, std::string_view RpcName)
+std::vector<UNetConnection*> FReplicationPass::OwningConnectionsOf(UNetDriver& Driver, AActor& Actor,
+                                                                std::string_view RpcName)
 {
     std::vector<UNetConnection*> Owners;
-    for (UNetConnection* Connection : ClientConnections)
+    for (UNetConnection* Connection : Driver.ClientConnections)
     {
         const APlayerController* Controller = Connection->PlayerController.Get();
         if (Controller == nullptr) continue;
@@ -69,35 +71,38 @@ std::vector<UNetConnection*> UNetDriver::OwningConnectionsOf(AActor& Actor, std:
                   (Actor.Class != nullptr ? Actor.Class->Name.ToString() : std::string("UObject")) +
                   ") - falling back to every connection that can see it. An owner-only ability RPC is about to "
                   "reach clients that only observe this actor.");
-    return ClientConnections;
+    return Driver.ClientConnections;
 }
 
-void UNetDriver::SendClientActivateAbilitySucceed(AActor& Actor, UZorvAbilitySystemComponent& AbilitySystem,
-                                                  int32_t SpecHandle, const FPredictionKey& Key)
+void FReplicationPass::SendClientActivateAbilitySucceed(UNetDriver& Driver, AActor& Actor,
+                                                        UZorvAbilitySystemComponent& AbilitySystem, int32_t SpecHandle,
+                                                        const FPredictionKey& Key)
 {
-    for (UNetConnection* Connection : OwningConnectionsOf(Actor, "SendClientActivateAbilitySucceed"))
+    for (UNetConnection* Connection : OwningConnectionsOf(Driver, Actor, "SendClientActivateAbilitySucceed"))
         if (UActorChannel* Channel = FlushChannelFor(*Connection, Actor))
             vorel::SendClientActivateAbilitySucceed(*Channel, AbilitySystem, SpecHandle, Key);
 }
 
-void UNetDriver::SendClientActivateAbilitySucceedWithEventData(AActor& Actor,
-                                                               UZorvAbilitySystemComponent& AbilitySystem,
-                                                               int32_t SpecHandle, const FPredictionKey& Key,
-                                                               UObject* EventInstigator, UObject* EventTarget,
-                                                               std::optional<std::string_view> EventTag,
-                                                               UObject* OptionalEventObject)
+void FReplicationPass::SendClientActivateAbilitySucceedWithEventData(UNetDriver& Driver, AActor& Actor,
+                                                                     UZorvAbilitySystemComponent& AbilitySystem,
+                                                                     int32_t SpecHandle, const FPredictionKey& Key,
+                                                                     UObject* EventInstigator, UObject* EventTarget,
+                                                                     std::optional<std::string_view> EventTag,
+                                                                     UObject* OptionalEventObject)
 {
-    for (UNetConnection* Connection : OwningConnectionsOf(Actor, "SendClientActivateAbilitySucceedWithEventData"))
+    static constexpr std::string_view RpcName = "SendClientActivateAbilitySucceedWithEventData";
+    for (UNetConnection* Connection : OwningConnectionsOf(Driver, Actor, RpcName))
         if (UActorChannel* Channel = FlushChannelFor(*Connection, Actor))
             vorel::SendClientActivateAbilitySucceedWithEventData(*Channel, AbilitySystem, SpecHandle, Key,
                                                                  EventInstigator, EventTarget, EventTag,
                                                                  OptionalEventObject, 0.0f);
 }
 
-void UNetDriver::SendClientEndAbility(AActor& Actor, UZorvAbilitySystemComponent& AbilitySystem, int32_t SpecHandle,
-                                      const FPredictionKey& Key)
+void FReplicationPass::SendClientEndAbility(UNetDriver& Driver, AActor& Actor,
+                                            UZorvAbilitySystemComponent& AbilitySystem, int32_t SpecHandle,
+                                            const FPredictionKey& Key)
 {
-    for (UNetConnection* Connection : OwningConnectionsOf(Actor, "SendClientEndAbility"))
+    for (UNetConnection* Connection : OwningConnectionsOf(Driver, Actor, "SendClientEndAbility"))
         if (UActorChannel* Channel = FlushChannelFor(*Connection, Actor))
             vorel::SendClientEndAbility(*Channel, AbilitySystem, SpecHandle, Key);
 }

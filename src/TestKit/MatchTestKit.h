@@ -4,7 +4,8 @@
 // players on connections without sockets, and the actor channels a client
 // would have, handed out the way the replication pass opens them.
 
-#include "../World/WorldTestKit.h"
+#include "TestKit/QuietLog.h"
+#include "TestKit/WorldTestKit.h"
 
 #include "Core/Log.h"
 #include "GameModes/GameModeBase.h"
@@ -13,6 +14,8 @@
 #include "Net/IpConnection.h"
 #include "Net/IpNetDriver.h"
 #include "Net/NetConnection.h"
+#include "Net/NetSettings.h"
+#include "World/MatchWorld.h"
 #include "World/Pawn.h"
 #include "World/PlayerController.h"
 #include "World/PlayerState.h"
@@ -38,13 +41,6 @@ public:
     int PacketsSent = 0;
 };
 
-// Silences the log for one test.
-struct FQuietMatchLog
-{
-    FQuietMatchLog() { Log::SetSilenced(true); }
-    ~FQuietMatchLog() { Log::SetSilenced(false); }
-};
-
 // What the replication pass opens for an actor, as far as the match flow
 // looks: a channel that exists. It carries nothing.
 class UMatchTestChannel final : public UChannel
@@ -55,18 +51,16 @@ public:
 
 // Synthetic players time out without traffic and the replication pass is
 // not what these tests look at, so both are off unless a test says so.
-inline std::unique_ptr<UWorld> MakeMatchWorld(const std::vector<FSettingPair>& Settings = {})
+inline std::unique_ptr<UWorld> MakeMatchTestWorld(const std::vector<FSettingPair>& Settings = {})
 {
-    std::vector<FSettingPair> All{{"NET_CONNECTION_TIMEOUT", "0"}, {"NET_INITIAL_CONNECT_TIMEOUT", "0"}, {"REP_TICK", "0"}};
+    std::vector<FSettingPair> All{{NetSettings::ConnectionTimeout.Key(), "0"},
+                                  {NetSettings::InitialConnectTimeout.Key(), "0"},
+                                  {NetSettings::RepTick.Key(), "0"}};
     All.insert(All.end(), Settings.begin(), Settings.end());
-    auto World = std::make_unique<UWorld>();
     RErederIzuravi::FMap Map;
     for (const FSettingPair& Pair : All) Map[Pair.first] = Pair.second;
-    World->Options = RErederIzuravi(std::move(Map));
-    World->SetGameInstance(std::make_unique<UGameInstance>());
-    EXPECT_TRUE(World->SetGameMode(FUrl{}));
-    World->InitializeActorsForPlay(LoopbackUrlForTest(), true);
-    EXPECT_TRUE(World->Listen());
+    auto World = std::make_unique<UWorld>();
+    EXPECT_TRUE(StartMatchWorld(*World, RErederIzuravi(std::move(Map)), LoopbackUrlForTest(), true));
     return World;
 }
 

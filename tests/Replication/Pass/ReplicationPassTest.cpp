@@ -4,7 +4,8 @@
 // the parallel pass writes exactly what the sequential one writes; the
 // immediate flushes and the owner lookup of the ability answers.
 
-#include "../World/WorldTestKit.h"
+#include "TestKit/QuietLog.h"
+#include "TestKit/WorldTestKit.h"
 
 #include "Abilities/PredictionKey.h"
 #include "Channels/Actor/ActorChannel.h"
@@ -14,8 +15,9 @@
 #include "Net/IpConnection.h"
 #include "Net/IpNetDriver.h"
 #include "Net/NetConnection.h"
-#include "Net/RelevancyEpoch.h"
-#include "Net/ReplicationWorkers.h"
+#include "Replication/Pass/ReplicationPass.h"
+#include "Replication/Pass/ReplicationWorkers.h"
+#include "World/MatchWorld.h"
 #include "World/Pawn.h"
 #include "World/PlayerController.h"
 #include "World/PlayerState.h"
@@ -29,6 +31,7 @@
 
 #include <cmath>
 #include <filesystem>
+#include <fstream>
 #include <limits>
 #include <memory>
 #include <stdexcept>
@@ -75,14 +78,13 @@ public:
     explicit FPassWorld(std::initializer_list<FSettingPair> Settings, int Players = 1,
                         std::optional<uint64_t> Seed = std::nullopt)
     {
-        World = MakeWorldForTest(Settings, Seed);
+        RErederIzuravi Options(Settings);
         // The connections take no packets, so a slow run (a sanitizer under
         // load) must not time them out and free them under the test.
         for (const char* Timeout : {"NET_CONNECTION_TIMEOUT", "NET_INITIAL_CONNECT_TIMEOUT"})
-            if (!World->Options.Contains(Timeout)) World->Options = World->Options.With({{Timeout, "0"}});
-        EXPECT_TRUE(World->SetGameMode(FUrl{}));
-        World->InitializeActorsForPlay(LoopbackUrlForTest(), true);
-        EXPECT_TRUE(World->Listen());
+            if (!Options.Contains(Timeout)) Options = Options.With({{Timeout, "0"}});
+        World = std::make_unique<UWorld>(Seed);
+        EXPECT_TRUE(StartMatchWorld(*World, std::move(Options), LoopbackUrlForTest(), true));
         for (int Index = 0; Index < Players; ++Index) AddPlayer();
     }
 
@@ -178,12 +180,6 @@ bool ChannelsOpenForReal(const FPassWorld& Pass)
     return Own != nullptr && Own->OpenAcked;
 }
 
-struct FQuietLog
-{
-    FQuietLog() { Log::SetSilenced(true); }
-    ~FQuietLog() { Log::SetSilenced(false); }
-};
-
 TEST(ReplicationPass, NewlyRelevantActorsOpenAtTheBudgetPerScan)
 {
     struct FCase
@@ -245,7 +241,7 @@ TEST(ReplicationPass, NothingOpensBeforeTheControllersOwnChannel)
     EXPECT_EQ(Pass.Driver().GetLastPassStats().ChannelsOpened, 0);
     EXPECT_FALSE(FPassWorld::HasChannel(Connection, *Actor));
     Connection.ActorChannels[TWeakObjectPtr<UObject>(&Pass.Controller(0))] = Own;
-    EXPECT_EQ(Pass.Driver().OpenChannelsForNewlyRelevantActors(Connection), 1);
+    EXPECT_EQ(FReplicationPass::OpenChannelsForNewlyRelevantActors(Pass.Driver(), Connection), 1);
     EXPECT_TRUE(FPassWorld::HasChannel(Connection, *Actor));
 }
 
@@ -298,7 +294,7 @@ TEST(ReplicationPass, ADormantActorsChannelClosesAndReopensOnWake)
     EXPECT_EQ(Capture.CountOf("UNetDriver: AActor went DORMANT (first one: 'DozyActor', ChIndex="), 1u) << Capture.Text();
 
     // Dormant: neither tested nor reopened by later scans, whatever the epoch.
-    FRelevancyEpoch::Advance();
+    Pass.Driver().RelevancyEpoch.Advance();
     for (int Tick = 0; Tick < 10; ++Tick) Pass.Tick();
     for (UPassTestConnection* Connection : Pass.Connections) EXPECT_FALSE(FPassWorld::HasChannel(*Connection, *Actor));
 
@@ -368,6 +364,60 @@ TEST(ReplicationPass, ADestroyedActorsChannelClosesOnTheNextPass)
     EXPECT_EQ(Pass.Driver().GetLastPassStats().ChannelsClosed, 2);
     for (UPassTestConnection* Connection : Pass.Connections) Connection->AcknowledgeEverythingSent();
     EXPECT_EQ(Pass.Connections[0]->Channels.Get(ChIndex), nullptr);
+}
+
+// An actor destroyed and freed, and a new one spawned where its memory was:
+// nothing the driver and its connections keep of the old actor across ticks
+// (its channel, its GUID, its place in a dormant set) is taken for the new
+// one, which opens a channel of its own under a GUID of its own everywhere.
+TEST(ReplicationPass, ANewActorInADestroyedActorsMemoryIsNotTakenForIt)
+{
+    for (const bool bDormant : {false, true})
+    {
+        SCOPED_TRACE(bDormant ? "dormant when destroyed" : "awake when destroyed");
+        FQuietLog Quiet;
+        FPassWorld Pass({}, 2);
+        Pass.Settle();
+        ASSERT_TRUE(ChannelsOpenForReal(Pass));
+        AActor* Old = Pass.SpawnAlwaysRelevant("Departed");
+        Pass.Settle();
+        const FNetworkGUID OldGuid = Pass.Driver().GuidCache.GetNetGUID(Old);
+        ASSERT_TRUE(OldGuid.IsValid());
+        if (bDormant)
+        {
+            Old->NetDormancy = 1;
+            Pass.Tick();
+            for (UPassTestConnection* Connection : Pass.Connections)
+                ASSERT_TRUE(Connection->DormantActors.contains(TWeakObjectPtr<UObject>(Old)));
+        }
+
+        // The close (or the destruction info) goes out, and the actor is
+        // freed at the end of the tick.
+        [[maybe_unused]] const void* const Address = Old;
+        Old->Destroy();
+        Pass.Tick();
+
+        AActor* New = Pass.SpawnAlwaysRelevant("Successor");
+        // The sanitizer's allocator never reuses freed memory; there the new
+        // actor is only a new actor.
+#if !defined(__SANITIZE_ADDRESS__)
+        ASSERT_EQ(static_cast<const void*>(New), Address) << "the new actor did not land on the freed memory";
+#endif
+        Pass.Settle();
+        const FNetworkGUID NewGuid = Pass.Driver().GuidCache.GetNetGUID(New);
+        EXPECT_TRUE(NewGuid.IsValid());
+        EXPECT_NE(NewGuid, OldGuid);
+        EXPECT_EQ(Pass.Driver().GuidCache.GetObjectFromNetGUID(OldGuid), nullptr);
+        for (UPassTestConnection* Connection : Pass.Connections)
+        {
+            EXPECT_FALSE(Connection->DormantActors.contains(TWeakObjectPtr<UObject>(New)));
+            const UActorChannel* Channel = FPassWorld::ChannelFor(*Connection, *New);
+            ASSERT_NE(Channel, nullptr) << "the new actor has no channel";
+            EXPECT_EQ(Channel->GetActor(), New);
+            EXPECT_EQ(Channel->ActorNetGUID, NewGuid);
+            EXPECT_TRUE(Channel->OpenAcked);
+        }
+    }
 }
 
 TEST(ReplicationPass, ADormantActorThatIsDestroyedGetsADestructionInfo)
@@ -609,6 +659,30 @@ TEST(ReplicationPass, IdleScansAreSpreadOverTheInterval)
     for (UPassTestConnection* Connection : Pass.Connections) EXPECT_TRUE(FPassWorld::HasChannel(*Connection, *Actor));
 }
 
+// Two matches in one process: one spawns an actor every tick, which makes
+// its own connections rescan every pass; the other's connections, with
+// nothing new in their world, must not scan at all.
+TEST(ReplicationPass, AWorldThatSpawnsEveryTickLeavesAnotherWorldsScansAlone)
+{
+    FQuietLog Quiet;
+    FPassWorld Calm({{"REL_SCAN_INTERVAL", "1000"}}, 10);
+    FPassWorld Busy({{"REL_SCAN_INTERVAL", "1000"}}, 1);
+    Calm.Settle();
+    Busy.Settle();
+    int32_t CalmScans = 0;
+    int32_t BusyScans = 0;
+    for (int Tick = 0; Tick < 120; ++Tick)
+    {
+        Busy.SpawnAlwaysRelevant();
+        Busy.Tick();
+        BusyScans += Busy.Driver().GetLastPassStats().RelevancyScans;
+        Calm.Tick();
+        CalmScans += Calm.Driver().GetLastPassStats().RelevancyScans;
+    }
+    EXPECT_EQ(BusyScans, 120);
+    EXPECT_EQ(CalmScans, 0);
+}
+
 TEST(ReplicationPass, TheParallelPassStartsAtTheMinimumAndClampsItsThreads)
 {
     FQuietLog Quiet;
@@ -623,17 +697,18 @@ TEST(ReplicationPass, TheParallelPassStartsAtTheMinimumAndClampsItsThreads)
         FPassWorld Pass({}, 4);
         Pass.Tick();
         EXPECT_TRUE(Pass.Driver().GetLastPassStats().bParallel);
-        ASSERT_NE(Pass.Driver().GetReplicationWorkers(), nullptr);
+        EXPECT_EQ(Pass.Driver().GetReplicationWorkers(), &FReplicationWorkers::Shared());
         const int32_t Cores = static_cast<int32_t>(std::max(1u, std::thread::hardware_concurrency()));
         const int32_t Participants = std::clamp(Cores / 2, 1, 8);
-        EXPECT_EQ(Pass.Driver().GetReplicationWorkers()->NumThreads(), std::max(1, Participants - 1));
+        EXPECT_EQ(Pass.Driver().GetReplicationHelpers(), std::max(1, Participants - 1));
+        EXPECT_EQ(FReplicationWorkers::Shared().NumThreads(), std::max(1, Cores - 1));
     }
     {
         FLogCapture Capture;
         FPassWorld Pass({{"REP_PARALLEL_THREADS", "0"}, {"REP_PARALLEL_MIN", "2"}}, 2);
         Pass.Tick();
         ASSERT_NE(Pass.Driver().GetReplicationWorkers(), nullptr);
-        EXPECT_EQ(Pass.Driver().GetReplicationWorkers()->NumThreads(), 1);
+        EXPECT_EQ(Pass.Driver().GetReplicationHelpers(), 1);
     }
     {
         FPassWorld Pass({{"REP_PARALLEL", "0"}}, 6);
@@ -699,30 +774,43 @@ TEST(ReplicationPass, AnErrorInOneChannelSkipsOnlyThatChannelForThePass)
     EXPECT_TRUE(Capture.Contains(" threw the test connection refused a packet - "));
 }
 
-size_t ThreadsOfThisProcess()
+// The replication threads of the process: the shared pool's, named so.
+size_t ReplicationThreadsOfThisProcess()
 {
     size_t Count = 0;
-    for ([[maybe_unused]] const auto& Entry : std::filesystem::directory_iterator("/proc/self/task")) ++Count;
+    for (const auto& Entry : std::filesystem::directory_iterator("/proc/self/task"))
+    {
+        std::ifstream Comm(Entry.path() / "comm");
+        std::string Name;
+        std::getline(Comm, Name);
+        if (Name.starts_with("Replication ")) ++Count;
+    }
     return Count;
 }
 
-TEST(ReplicationPass, DisposingTheWorldJoinsEveryReplicationThread)
+// Matches side by side share the process's one pool: three worlds whose
+// passes all run in parallel start no replication thread of their own, and
+// disposing them leaves the pool for the next.
+TEST(ReplicationPass, WorldsSideBySideShareOneReplicationPool)
 {
     FQuietLog Quiet;
-    // A world without workers first, so that whatever the process starts
-    // lazily (a sanitizer's own thread) is running before the count.
+    const size_t Pool = static_cast<size_t>(FReplicationWorkers::Shared().NumThreads());
+    EXPECT_EQ(ReplicationThreadsOfThisProcess(), Pool);
     {
-        FPassWorld Warm({{"REP_PARALLEL", "0"}}, 2);
-        Warm.Tick();
+        std::vector<std::unique_ptr<FPassWorld>> Worlds;
+        for (int Index = 0; Index < 3; ++Index)
+            Worlds.push_back(std::make_unique<FPassWorld>(
+                std::initializer_list<FSettingPair>{{"REP_PARALLEL_MIN", "2"}, {"REP_PARALLEL_THREADS", "8"}}, 4));
+        for (int Tick = 0; Tick < 5; ++Tick)
+            for (const std::unique_ptr<FPassWorld>& Pass : Worlds)
+            {
+                Pass->Tick();
+                EXPECT_TRUE(Pass->Driver().GetLastPassStats().bParallel);
+                EXPECT_EQ(Pass->Driver().GetReplicationWorkers(), &FReplicationWorkers::Shared());
+            }
+        EXPECT_EQ(ReplicationThreadsOfThisProcess(), Pool);
     }
-    const size_t Before = ThreadsOfThisProcess();
-    {
-        FPassWorld Pass({{"REP_PARALLEL_MIN", "2"}, {"REP_PARALLEL_THREADS", "8"}}, 6);
-        for (int Tick = 0; Tick < 5; ++Tick) Pass.Tick();
-        ASSERT_NE(Pass.Driver().GetReplicationWorkers(), nullptr);
-        EXPECT_GT(ThreadsOfThisProcess(), Before);
-    }
-    EXPECT_EQ(ThreadsOfThisProcess(), Before);
+    EXPECT_EQ(ReplicationThreadsOfThisProcess(), Pool);
 }
 
 // Two worlds built the same way, one replicating on the tick thread alone and
@@ -834,7 +922,7 @@ TEST(ReplicationPass, TheViewPointIsTheFreshCameraThenThePawnThenTheSpectatedPaw
         }
         if (Case.bPawn) Viewer->Pawn = Own;
         if (Case.bSpectating) Viewer->SpectatingTarget = Watched;
-        const std::optional<FVector> At = World->NetDriver->ViewLocationOf(Viewer, Time);
+        const std::optional<FVector> At = FReplicationPass::ViewLocationOf(*World->NetDriver, Viewer, Time);
         const char Got = !At ? '-' : At->X == 3.0f ? 'c' : At->X == 1.0f ? 'p' : At->X == 2.0f ? 's' : '?';
         EXPECT_EQ(Got, Case.Expected) << (Case.Timeout ? Case.Timeout : "default") << " age " << Case.ReportAge;
         (void)Inf;
@@ -871,7 +959,7 @@ TEST(ReplicationPass, DistanceCullingIsReportedOncePerClassAndPerSource)
     APlayerController& Viewer = Pass.Controller(0);
     Viewer.CameraLocation = FVector{0.0f, 0.0f, 0.0f};
     Viewer.CameraUpdateTime = Pass.World->TimeSeconds;
-    FRelevancyEpoch::Advance();
+    Pass.Driver().RelevancyEpoch.Advance();
     Pass.Tick();
     Pass.Tick();
     EXPECT_EQ(Capture->CountOf("distance culling measuring from (0.00, 0.00, 0.00) (the CLIENT'S CAMERA, as real QZE "
@@ -918,13 +1006,13 @@ TEST(ReplicationPass, AbilityAnswersGoToTheOwnersConnectionOrToEveryoneWithALine
         ASSERT_NE(Case.Actor, nullptr);
         std::vector<UNetConnection*> Expected;
         for (size_t Index : Case.Owners) Expected.push_back(Pass.Connections[Index]);
-        EXPECT_EQ(Pass.Driver().OwningConnectionsOf(*Case.Actor, "SendClientEndAbility"), Expected);
+        EXPECT_EQ(FReplicationPass::OwningConnectionsOf(Pass.Driver(), *Case.Actor, "SendClientEndAbility"), Expected);
     }
     EXPECT_FALSE(Capture.Contains("no connection OWNS"));
 
     AActor* Neutral = Pass.SpawnAlwaysRelevant("NeutralThing");
-    EXPECT_EQ(Pass.Driver().OwningConnectionsOf(*Neutral, "SendClientEndAbility").size(), 3u);
-    EXPECT_EQ(Pass.Driver().OwningConnectionsOf(*Neutral, "SendClientEndAbility").size(), 3u);
+    EXPECT_EQ(FReplicationPass::OwningConnectionsOf(Pass.Driver(), *Neutral, "SendClientEndAbility").size(), 3u);
+    EXPECT_EQ(FReplicationPass::OwningConnectionsOf(Pass.Driver(), *Neutral, "SendClientEndAbility").size(), 3u);
     EXPECT_EQ(Capture.CountOf("\aUNetDriver.SendClientEndAbility: no connection OWNS NeutralThing (AActor) - falling "
                               "back to every connection that can see it. An owner-only ability RPC is about to reach "
                               "clients that only observe this actor."),

@@ -2,9 +2,10 @@
 // client connection's actor channels are updated, closed for actors that were
 // destroyed, torn off or went dormant, and the connection is scanned for
 // actors that became relevant. The scan itself lives in
-// ReplicationRelevancy.cpp; property comparison and writing live in the actor
-// channel. Here is only the scheduling, on the tick thread or spread over the
-// replication workers.
+// ReplicationRelevancy.cpp, the immediate flushes in
+// ReplicationImmediateFlush.cpp; property comparison and writing live in the
+// actor channel. Here is the scheduling, on the tick thread or spread over
+// the replication workers, and what the driver calls.
 
 #include "Channels/Actor/ActorChannel.h"
 #include "Core/Class.h"
@@ -12,8 +13,8 @@
 #include "Net/NetConnection.h"
 #include "Net/NetDriver.h"
 #include "Net/NetSettings.h"
-#include "Net/RelevancyEpoch.h"
-#include "Net/ReplicationWorkers.h"
+#include "Replication/Pass/ReplicationPass.h"
+#include "Replication/Pass/ReplicationWorkers.h"
 #include "Replication/RepLayout.h"
 #include "Replication/SharedCompareFrame.h"
 #include "World/Actor.h"
@@ -98,74 +99,39 @@ struct FPassTiming
 
 } // namespace
 
-std::string UNetDriver::FReplicationPassStats::ToString() const
-{
-    return fmt::format("FReplicationPassStats {{ Connections = {}, ChannelsOpened = {}, ChannelsUpdated = {}, "
-                       "ChannelsClosed = {}, ChannelErrors = {}, bParallel = {} }}",
-                       Connections, ChannelsOpened, ChannelsUpdated, ChannelsClosed, ChannelErrors, bParallel);
-}
-
-// ---- Settings ------------------------------------------------------------------------------
-
-float UNetDriver::RelevancyScanInterval()
-{
-    return CachedRelevancyScanInterval.Get([&] { return WorldOptions()[NetSettings::RelevancyScanInterval]; });
-}
-
-bool UNetDriver::ParallelReplication()
-{
-    return CachedParallelReplication.Get([&] { return WorldOptions()[NetSettings::ParallelReplication]; });
-}
-
-int32_t UNetDriver::ParallelReplicationMin()
-{
-    return CachedParallelReplicationMin.Get([&] {
-        const float Value = WorldOptions()[NetSettings::ParallelReplicationMin];
-        // Truncated toward zero; a value beyond the integers means "never".
-        if (!(Value < 2147483647.0f)) return 2147483647;
-        if (!(Value > -2147483648.0f)) return static_cast<int32_t>(-2147483647 - 1);
-        return static_cast<int32_t>(Value);
-    });
-}
-
-bool UNetDriver::DormancyEnabled()
-{
-    return CachedDormancyEnabled.Get([&] { return WorldOptions()[NetSettings::Dormancy]; });
-}
-
 // ---- The pass ------------------------------------------------------------------------------
 
-int32_t UNetDriver::ServerReplicateActors()
+int32_t FReplicationPass::ServerReplicateActors(UNetDriver& Driver)
 {
-    if (!RepTickEnabled()) return 0;
-    SharedFrame = FRepLayout::NewSharedFrame(WorldOptions());
+    if (!Driver.RepTickEnabled()) return 0;
+    Driver.SharedFrame = FRepLayout::NewSharedFrame(Driver.WorldOptions());
     // The tick thread's context is ended whatever happens, so a failed pass
     // does not leave later comparisons thinking a shared pass still runs.
-    const FSharedPassScope Scope(SharedFrame);
-    return ServerReplicateActorsShared();
+    const FSharedPassScope Scope(Driver.SharedFrame);
+    return ServerReplicateActorsShared(Driver);
 }
 
-int32_t UNetDriver::ServerReplicateActorsShared()
+int32_t FReplicationPass::ServerReplicateActorsShared(UNetDriver& Driver)
 {
-    LastPassStats = {};
-    const float Now = World != nullptr ? World->TimeSeconds : 0.0f;
+    Driver.LastPassStats = {};
+    const float Now = Driver.World != nullptr ? Driver.World->TimeSeconds : 0.0f;
     // Read here, on the tick thread, so that the workers only ever read the cached value.
-    DormancyEnabled();
+    Driver.DormancyEnabled();
 
-    NetworkObjects.Snapshot(ActorSnapshot);
+    Driver.NetworkObjects.Snapshot(Driver.ActorSnapshot);
 
-    for (AActor* Actor : ActorSnapshot)
+    for (AActor* Actor : Driver.ActorSnapshot)
         if (Actor->bReplicateMovement && !Actor->bActorIsBeingDestroyed) Actor->GatherCurrentMovement(Now);
 
     // Woken actors leave every connection's dormant set; the changed epoch
     // makes the scan below find them again on this very pass.
-    for (AActor* Actor : ActorSnapshot)
+    for (AActor* Actor : Driver.ActorSnapshot)
     {
         if (!Actor->bPendingWake) continue;
         Actor->bPendingWake = false;
-        FRelevancyEpoch::Advance();
+        Driver.RelevancyEpoch.Advance();
         const TWeakObjectPtr<UObject> Key(Actor);
-        for (UNetConnection* Connection : ClientConnections)
+        for (UNetConnection* Connection : Driver.ClientConnections)
         {
             if (Connection->DormantActors.erase(Key) == 0) continue;
             Log::Line("UNetDriver: " + PassClassName(*Actor) + " '" + Actor->Name.ToString() +
@@ -174,15 +140,16 @@ int32_t UNetDriver::ServerReplicateActorsShared()
     }
 
     int32_t Opened = 0;
-    for (size_t Index = 0; Index < ClientConnections.size(); ++Index)
+    for (size_t Index = 0; Index < Driver.ClientConnections.size(); ++Index)
     {
-        UNetConnection& Connection = *ClientConnections[Index];
+        UNetConnection& Connection = *Driver.ClientConnections[Index];
         if (Connection.State == EConnectionState::Closed) continue;
-        Connection.ViewLocation = ViewLocationOf(Connection.PlayerController.Get(), Now);
-        const int32_t Epoch = FRelevancyEpoch::Current();
+        Connection.ViewLocation = ViewLocationOf(Driver, Connection.PlayerController.Get(), Now);
+        const int32_t Epoch = Driver.RelevancyEpoch.Current();
         if (Now < Connection.NextRelevancyScanTime && Epoch == Connection.LastRelevancyEpoch) continue;
         Connection.LastRelevancyEpoch = Epoch;
-        const int32_t Scanned = OpenChannelsForNewlyRelevantActors(Connection);
+        ++Driver.LastPassStats.RelevancyScans;
+        const int32_t Scanned = OpenChannelsForNewlyRelevantActors(Driver, Connection);
         Opened += Scanned;
         if (Scanned >= 1)
         {
@@ -192,30 +159,32 @@ int32_t UNetDriver::ServerReplicateActorsShared()
         else
         {
             const float Jitter = 0.75f + static_cast<float>(Connection.ScanJitterHash % 1000u) / 2000.0f;
-            Connection.NextRelevancyScanTime = Now + RelevancyScanInterval() * Jitter;
+            Connection.NextRelevancyScanTime = Now + Driver.RelevancyScanInterval() * Jitter;
         }
     }
-    LastPassStats.ChannelsOpened = Opened;
+    Driver.LastPassStats.ChannelsOpened = Opened;
 
-    PassConnections.clear();
-    for (UNetConnection* Connection : ClientConnections)
-        if (Connection->State != EConnectionState::Closed) PassConnections.push_back(Connection);
-    LastPassStats.Connections = static_cast<int32_t>(PassConnections.size());
-    PassTornOff.Actors.clear();
+    Driver.PassConnections.clear();
+    for (UNetConnection* Connection : Driver.ClientConnections)
+        if (Connection->State != EConnectionState::Closed) Driver.PassConnections.push_back(Connection);
+    Driver.LastPassStats.Connections = static_cast<int32_t>(Driver.PassConnections.size());
+    Driver.PassTornOff.Actors.clear();
 
     int32_t Total = Opened;
-    if (ParallelReplication() && static_cast<int64_t>(PassConnections.size()) >= ParallelReplicationMin())
+    const int64_t Replicating = static_cast<int64_t>(Driver.PassConnections.size());
+    if (Driver.ParallelReplication() && Replicating >= Driver.ParallelReplicationMin())
     {
-        LastPassStats.bParallel = true;
-        ReplicateInParallel(PassConnections, PassTornOff, Total);
+        Driver.LastPassStats.bParallel = true;
+        ReplicateInParallel(Driver, Driver.PassConnections, Driver.PassTornOff, Total);
     }
     else
     {
-        for (UNetConnection* Connection : PassConnections) Total += ReplicateConnectionChannels(*Connection, PassTornOff);
+        for (UNetConnection* Connection : Driver.PassConnections)
+            Total += ReplicateConnectionChannels(Driver, *Connection, Driver.PassTornOff);
     }
 
     // Several connections may have queued the same actor; it is finished once.
-    std::vector<AActor*>& TornOff = PassTornOff.Actors;
+    std::vector<AActor*>& TornOff = Driver.PassTornOff.Actors;
     for (size_t Index = 0; Index < TornOff.size(); ++Index)
     {
         AActor* Actor = TornOff[Index];
@@ -228,11 +197,11 @@ int32_t UNetDriver::ServerReplicateActorsShared()
     return Total;
 }
 
-FReplicationWorkers& UNetDriver::ReplicationWorkersForPass()
+FReplicationWorkers& FReplicationPass::ReplicationWorkersForPass(UNetDriver& Driver)
 {
-    if (ReplicationWorkers) return *ReplicationWorkers;
+    if (Driver.ReplicationWorkers != nullptr) return *Driver.ReplicationWorkers;
     const int32_t Cores = static_cast<int32_t>(std::max(1u, std::thread::hardware_concurrency()));
-    const float Wanted = WorldOptions()[NetSettings::ParallelReplicationThreads];
+    const float Wanted = Driver.WorldOptions()[NetSettings::ParallelReplicationThreads];
     int32_t Threads = Wanted >= 1.0f && Wanted < 2147483647.0f ? static_cast<int32_t>(Wanted)
                                                                : (Wanted >= 1.0f ? 2147483647 : 0);
     if (Threads < 1)
@@ -243,16 +212,20 @@ FReplicationWorkers& UNetDriver::ReplicationWorkersForPass()
         Threads = 1;
     }
     const int32_t Participants = std::clamp(Cores / 2, 1, Threads);
-    // The tick thread is the remaining participant.
-    ReplicationWorkers = std::make_unique<FReplicationWorkers>(Participants - 1);
-    return *ReplicationWorkers;
+    // The tick thread is the remaining participant; a pass of one
+    // participant still has its one helper.
+    Driver.ReplicationHelpers = std::max(1, Participants - 1);
+    // Every driver's passes share the process's pool.
+    Driver.ReplicationWorkers = &FReplicationWorkers::Shared();
+    return *Driver.ReplicationWorkers;
 }
 
-void UNetDriver::ReplicateInParallel(std::vector<UNetConnection*>& Connections, FTornOffQueue& TornOff,
+void FReplicationPass::ReplicateInParallel(UNetDriver& Driver, std::vector<UNetConnection*>& Connections,
+                                           UNetDriver::FTornOffQueue& TornOff,
                                      int32_t& Total)
 {
-    FReplicationWorkers& Workers = ReplicationWorkersForPass();
-    const bool bDebug = WorldOptions()[NetSettings::ParallelReplicationDebug];
+    FReplicationWorkers& Workers = ReplicationWorkersForPass(Driver);
+    const bool bDebug = Driver.WorldOptions()[NetSettings::ParallelReplicationDebug];
     std::vector<FPassTiming> Timings;
     if (bDebug) Timings.resize(Connections.size());
 
@@ -264,7 +237,7 @@ void UNetDriver::ReplicateInParallel(std::vector<UNetConnection*>& Connections, 
     std::atomic<int32_t> Updated{0};
     std::atomic<int32_t> Closed{0};
     std::atomic<int32_t> Errors{0};
-    const int32_t Frame = SharedFrame;
+    const int32_t Frame = Driver.SharedFrame;
 
     const auto Job = [&](int32_t Index) {
         const double JobStart = bDebug ? Millis() : 0.0;
@@ -284,18 +257,18 @@ void UNetDriver::ReplicateInParallel(std::vector<UNetConnection*>& Connections, 
         // whatever the job does.
         const FSharedPassScope Scope(Frame);
         FConnectionPassCounts Counts;
-        PassTotal.fetch_add(ReplicateConnectionChannels(*Connections[static_cast<size_t>(Index)], TornOff, &Counts),
-                            std::memory_order_relaxed);
+        UNetConnection& Connection = *Connections[static_cast<size_t>(Index)];
+        PassTotal.fetch_add(ReplicateConnectionChannels(Driver, Connection, TornOff, &Counts), std::memory_order_relaxed);
         Updated.fetch_add(Counts.Updated, std::memory_order_relaxed);
         Closed.fetch_add(Counts.Closed, std::memory_order_relaxed);
         Errors.fetch_add(Counts.Errors, std::memory_order_relaxed);
     };
-    Workers.Run(static_cast<int32_t>(Connections.size()), Job);
+    Workers.Run(static_cast<int32_t>(Connections.size()), Driver.ReplicationHelpers, Job);
 
     Total += PassTotal.load();
-    LastPassStats.ChannelsUpdated += Updated.load();
-    LastPassStats.ChannelsClosed += Closed.load();
-    LastPassStats.ChannelErrors += Errors.load();
+    Driver.LastPassStats.ChannelsUpdated += Updated.load();
+    Driver.LastPassStats.ChannelsClosed += Closed.load();
+    Driver.LastPassStats.ChannelErrors += Errors.load();
 
     if (bDebug)
     {
@@ -312,17 +285,19 @@ void UNetDriver::ReplicateInParallel(std::vector<UNetConnection*>& Connections, 
     }
 }
 
-int32_t UNetDriver::ReplicateConnectionChannels(UNetConnection& Connection, FTornOffQueue& TornOff)
+int32_t FReplicationPass::ReplicateConnectionChannels(UNetDriver& Driver, UNetConnection& Connection,
+                                                      UNetDriver::FTornOffQueue& TornOff)
 {
     FConnectionPassCounts Counts;
-    const int32_t Result = ReplicateConnectionChannels(Connection, TornOff, &Counts);
-    LastPassStats.ChannelsUpdated += Counts.Updated;
-    LastPassStats.ChannelsClosed += Counts.Closed;
-    LastPassStats.ChannelErrors += Counts.Errors;
+    const int32_t Result = ReplicateConnectionChannels(Driver, Connection, TornOff, &Counts);
+    Driver.LastPassStats.ChannelsUpdated += Counts.Updated;
+    Driver.LastPassStats.ChannelsClosed += Counts.Closed;
+    Driver.LastPassStats.ChannelErrors += Counts.Errors;
     return Result;
 }
 
-int32_t UNetDriver::ReplicateConnectionChannels(UNetConnection& Connection, FTornOffQueue& TornOff,
+int32_t FReplicationPass::ReplicateConnectionChannels(UNetDriver& Driver, UNetConnection& Connection,
+                                                      UNetDriver::FTornOffQueue& TornOff,
                                                 FConnectionPassCounts* Counts)
 {
     // Channels opened or closed during the walk do not disturb it; closed ones
@@ -331,7 +306,7 @@ int32_t UNetDriver::ReplicateConnectionChannels(UNetConnection& Connection, FTor
     Channels.clear();
     for (const std::unique_ptr<UChannel>& Channel : Connection.OpenChannels) Channels.push_back(Channel.get());
 
-    const bool bDormancy = DormancyEnabled();
+    const bool bDormancy = Driver.DormancyEnabled();
     // The time the channels' gates read.
     const float Now = Connection.Driver != nullptr ? Connection.Driver->Time : 0.0f;
     for (size_t Index = 0; Index < std::min(Channels.size(), PassGateLookahead); ++Index)
@@ -408,7 +383,7 @@ int32_t UNetDriver::ReplicateConnectionChannels(UNetConnection& Connection, FTor
             ++Closed;
             // The client keeps the actor; the channel is gone until it wakes.
             Connection.DormantActors.insert(TWeakObjectPtr<UObject>(Actor));
-            if (LogDormantClassOnce(Actor->Class))
+            if (LogDormantClassOnce(Driver, Actor->Class))
                 Log::Line("UNetDriver: " + PassClassName(*Actor) + " went DORMANT (first one: '" +
                           Actor->Name.ToString() + "', ChIndex=" + std::to_string(ChIndex) +
                           "). Its channel is closed and the client keeps the actor. ONE LINE PER CLASS - later ones "
@@ -423,26 +398,26 @@ int32_t UNetDriver::ReplicateConnectionChannels(UNetConnection& Connection, FTor
     return Wrote + Closed;
 }
 
-bool UNetDriver::LogDormantClassOnce(const UClass* Class)
+bool FReplicationPass::LogDormantClassOnce(UNetDriver& Driver, const UClass* Class)
 {
-    std::lock_guard Guard(DormantClassesLock);
-    return DormantClassesLogged.insert(Class).second;
+    std::lock_guard Guard(Driver.DormantClassesLock);
+    return Driver.DormantClassesLogged.insert(Class).second;
 }
 
 // ---- Destruction ---------------------------------------------------------------------------
 
-void UNetDriver::NotifyActorDestroyed(AActor& Actor)
+void FReplicationPass::NotifyActorDestroyed(UNetDriver& Driver, AActor& Actor)
 {
     if (!Actor.bReplicates) return;
     {
         // No client ever heard of an actor that never got a GUID.
-        std::lock_guard Guard(GuidCache.GetLock());
-        if (!GuidCache.GetNetGUID(&Actor).IsValid()) return;
+        std::lock_guard Guard(Driver.GuidCache.GetLock());
+        if (!Driver.GuidCache.GetNetGUID(&Actor).IsValid()) return;
     }
     const TWeakObjectPtr<UObject> Key(&Actor);
-    for (size_t Index = 0; Index < ClientConnections.size(); ++Index)
+    for (size_t Index = 0; Index < Driver.ClientConnections.size(); ++Index)
     {
-        UNetConnection& Connection = *ClientConnections[Index];
+        UNetConnection& Connection = *Driver.ClientConnections[Index];
         // A channel for it is closed with reason Destroyed by the next pass,
         // unless that channel is already closing for dormancy: the pass does
         // not close a closing channel again, and its client would keep the
@@ -458,18 +433,69 @@ void UNetDriver::NotifyActorDestroyed(AActor& Actor)
             Connection.CreateChannelByName(ActorChannelName(), EChannelCreateFlags::OpenedLocally, -1));
         if (Channel == nullptr) continue;
         Channel->SendDestructionInfo(Actor);
-        if (DormantDestroyLogged.insert(Actor.Class).second)
+        if (Driver.DormantDestroyLogged.insert(Actor.Class).second)
             Log::Line("UNetDriver.NotifyActorDestroyed: " + PassClassName(Actor) +
                       " was DORMANT on this connection, so a channel-free destruction info went instead of a "
                       "channel close. THIS IS WHAT LETS DESTROYABLE ACTORS BE DORMANT. ONE LINE PER CLASS.");
     }
 }
 
-void UNetDriver::DisposeReplicationWorkers()
+// ---- What the driver calls ------------------------------------------------------------------
+
+namespace
 {
-    if (!ReplicationWorkers) return;
-    ReplicationWorkers->Dispose();
-    ReplicationWorkers.reset();
+
+class FReplicationPassForDrivers final : public IActorReplication
+{
+public:
+    std::unique_ptr<UChannel> CreateActorChannel() override { return std::make_unique<UActorChannel>(); }
+
+    int32_t ServerReplicateActors(UNetDriver& Driver) override
+    {
+        return FReplicationPass::ServerReplicateActors(Driver);
+    }
+    void NotifyActorDestroyed(UNetDriver& Driver, AActor& Actor) override
+    {
+        FReplicationPass::NotifyActorDestroyed(Driver, Actor);
+    }
+
+    void FlushActorProperties(UNetDriver& Driver, AActor& Actor) override
+    {
+        FReplicationPass::FlushActorProperties(Driver, Actor);
+    }
+    void FlushAbilitySystemComponent(UNetDriver& Driver, AActor& Actor) override
+    {
+        FReplicationPass::FlushAbilitySystemComponent(Driver, Actor);
+    }
+    void SendClientActivateAbilitySucceed(UNetDriver& Driver, AActor& Actor, UZorvAbilitySystemComponent& AbilitySystem,
+                                          int32_t SpecHandle, const FPredictionKey& Key) override
+    {
+        FReplicationPass::SendClientActivateAbilitySucceed(Driver, Actor, AbilitySystem, SpecHandle, Key);
+    }
+    void SendClientActivateAbilitySucceedWithEventData(UNetDriver& Driver, AActor& Actor,
+                                                       UZorvAbilitySystemComponent& AbilitySystem, int32_t SpecHandle,
+                                                       const FPredictionKey& Key, UObject* EventInstigator,
+                                                       UObject* EventTarget, std::optional<std::string_view> EventTag,
+                                                       UObject* OptionalEventObject) override
+    {
+        FReplicationPass::SendClientActivateAbilitySucceedWithEventData(Driver, Actor, AbilitySystem, SpecHandle, Key,
+                                                                        EventInstigator, EventTarget,
+                                                                        EventTag, OptionalEventObject);
+    }
+    void SendClientEndAbility(UNetDriver& Driver, AActor& Actor, UZorvAbilitySystemComponent& AbilitySystem,
+                              int32_t SpecHandle, const FPredictionKey& Key) override
+    {
+        FReplicationPass::SendClientEndAbility(Driver, Actor, AbilitySystem, SpecHandle, Key);
+    }
+};
+
+} // namespace
+
+IActorReplication& FReplicationPass::ForDrivers()
+{
+    // Holds no state: every pass keeps its state in its driver.
+    static FReplicationPassForDrivers Pass;
+    return Pass;
 }
 
 } // namespace vorel

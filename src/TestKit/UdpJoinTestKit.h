@@ -3,11 +3,12 @@
 // Scripted clients that join a listening match world over real UDP, ticked
 // together with it.
 
-#include "../Net/ScriptedClient.h"
-#include "ListeningWorldTestKit.h"
+#include "TestKit/ScriptedClient.h"
+#include "TestKit/ListeningWorldTestKit.h"
 
 #include "Net/IpNetDriver.h"
 #include "Net/NetConnection.h"
+#include "Net/ReceiveThreadRunnable.h"
 #include "World/PlayerController.h"
 
 #include <gtest/gtest.h>
@@ -43,14 +44,34 @@ protected:
     }
 
     // Ticks of a client that keeps talking, as a real one does, and reads
-    // what the server sends meanwhile.
+    // what the server sends meanwhile. A tick here takes microseconds where a
+    // real one is apart by far more than a loopback round trip, so each tick
+    // waits until the server's receive thread has taken every datagram the
+    // client sent: a loaded machine that keeps that thread off the CPU for
+    // the whole run would otherwise leave the server without one
+    // acknowledgement, and it holds back every actor update until its
+    // channel's opening is acknowledged. Lockstep for this one client: the
+    // count the wait compares is the server socket's.
     void TickTalking(FScriptedClient& Client, int Ticks)
     {
+        const FReceiveThreadRunnable& Receiver = World->NetDriver->GetReceiveRunnable();
+        const int64_t ReceivedBefore = Receiver.GetReceivedCount();
+        const int64_t SentBefore = Client.DatagramsSent;
+        const auto Deadline = std::chrono::steady_clock::now() + std::chrono::seconds(15);
         for (int Tick = 0; Tick < Ticks; ++Tick)
         {
             World->Tick(0.01f);
             Client.Poll();
             Client.SendKeepAlive();
+            while (Receiver.GetReceivedCount() - ReceivedBefore < Client.DatagramsSent - SentBefore)
+            {
+                if (std::chrono::steady_clock::now() > Deadline)
+                {
+                    ADD_FAILURE() << "the server's receive thread did not take the client's datagrams in 15 s";
+                    return;
+                }
+                std::this_thread::sleep_for(std::chrono::microseconds(50));
+            }
         }
     }
 

@@ -123,6 +123,8 @@ public:
     int HandshakeAcks = 0;
     int RestartRequests = 0;
     int DataPackets = 0;
+    // Datagrams handed to the socket (every send goes to the server).
+    int64_t DatagramsSent = 0;
     // Datagrams the client could not read; a correct server sends none.
     int Unreadable = 0;
     // The server's sequence numbers as the acknowledged cookie gives them.

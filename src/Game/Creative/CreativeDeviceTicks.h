@@ -1,0 +1,18 @@
+#pragma once
+
+// stand-in: subsystem 16 (creative devices and minigames)
+
+// The per-tick entry points of the creative speed pads, props and score
+// managers, empty until their code lands, in the places the world tick
+// and the phase tick keep for them.
+
+namespace vorel
+{
+
+class UWorld;
+
+struct ZorvCreativeSpeedPads { static void Tick(UWorld&) {} };
+struct ZorvCreativeProps { static void Tick(UWorld&, float) {} };
+struct ZorvCreativeScoreManagers { static void Tick(UWorld&, float) {} };
+
+} // namespace vorel

@@ -1,0 +1,24 @@
+#pragma once
+
+// stand-in: subsystem 17 (special items and powers)
+
+// The per-tick entry points of the special items and powers, empty until
+// their code lands, in the places the world tick and the phase tick keep for
+// them.
+
+namespace vorel
+{
+
+class UWorld;
+
+struct ZorvC4System { static void Tick(UWorld&) {} };
+struct ZorvPortAZorv { static void Tick(UWorld&) {} };
+struct ZorvRiftSystem { static void Tick(UWorld&) {} };
+struct ZorvChill { static void Tick(UWorld&) {} };
+struct ZorvChugSplash { static void Tick(UWorld&) {} };
+struct ZorvJunkRift { static void Tick(UWorld&) {} };
+struct ZorvDidodezo { static void Tick(UWorld&) {} };
+struct ZorvSnowmanDisguise { static void Tick(UWorld&, float) {} };
+struct ZorvShadowForms { static void Tick(UWorld&) {} };
+
+} // namespace vorel

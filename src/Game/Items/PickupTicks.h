@@ -1,0 +1,18 @@
+#pragma once
+
+// stand-in: subsystem 11 (inventory, items and pickups)
+
+// The per-tick entry points of the pickups in flight and the tossed pickups,
+// empty until their code lands, in the places the world tick keeps for them.
+
+#include "World/WorldSubsystem.h"
+
+namespace vorel
+{
+
+class UWorld;
+
+struct ZorvPickupFlightSystem { static void Tick(UWorld&, float) {} };
+struct ZorvPickupToss : FWorldSubsystem { void Tick(float) {} };
+
+} // namespace vorel

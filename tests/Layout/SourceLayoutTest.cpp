@@ -1,0 +1,127 @@
+// What each layer of the source tree may include, read from the files
+// themselves: the net layer builds on the core alone (its one start-up
+// integration point excepted), so that a world, the channels or the
+// replication pass never leak into it through a header; the benchmarks take
+// what they share with the tests from the test kit, never from tests/; and
+// the stand-ins say whose they are.
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <filesystem>
+#include <fstream>
+#include <map>
+#include <regex>
+#include <string>
+#include <vector>
+
+namespace
+{
+
+namespace fs = std::filesystem;
+
+const fs::path SourceRoot = VOREL_SOURCE_DIR;
+
+struct FInclude
+{
+    std::string File;
+    int Line = 0;
+    std::string Target;
+};
+
+// Every quoted include of the C++ files under a folder of the source tree.
+std::vector<FInclude> QuotedIncludesUnder(const fs::path& Folder)
+{
+    static const std::regex Directive(R"(^\s*#\s*include\s*"([^"]+)\")");
+    std::vector<FInclude> Found;
+    for (const fs::directory_entry& Entry : fs::recursive_directory_iterator(SourceRoot / Folder))
+    {
+        const std::string Extension = Entry.path().extension().string();
+        if (!Entry.is_regular_file() || (Extension != ".h" && Extension != ".cpp")) continue;
+        std::ifstream In(Entry.path());
+        std::string Text;
+        int Line = 0;
+        while (std::getline(In, Text))
+        {
+            ++Line;
+            std::smatch Match;
+            if (std::regex_search(Text, Match, Directive))
+                Found.push_back({fs::relative(Entry.path(), SourceRoot).generic_string(), Line, Match[1].str()});
+        }
+    }
+    return Found;
+}
+
+bool StartsWith(const std::string& Text, const std::string& Prefix)
+{
+    return Text.compare(0, Prefix.size(), Prefix) == 0;
+}
+
+TEST(IncludeLayers, TheNetLayerIncludesOnlyTheCoreAndItselfButAtItsStartUpChecks)
+{
+    const std::vector<FInclude> Includes = QuotedIncludesUnder("src/Net");
+    ASSERT_FALSE(Includes.empty());
+    for (const FInclude& Include : Includes)
+    {
+        if (Include.File == "src/Net/NetDriverStartupChecks.cpp") continue;
+        EXPECT_TRUE(StartsWith(Include.Target, "Core/") || StartsWith(Include.Target, "Net/"))
+            << Include.File << ":" << Include.Line << " includes \"" << Include.Target << "\"";
+    }
+}
+
+// A stand-in for a subsystem not built yet says which subsystem it stands in
+// for, in one tag, so that the issue building the subsystem finds everything
+// it replaces with a grep; and it lives in that subsystem's folder.
+TEST(StandIns, EachTagNamesItsSubsystemOnceAndTheFileLivesInThatSubsystemsFolder)
+{
+    const std::map<int, std::vector<std::string>> FoldersOf{
+        {7, {"src/Rpc/"}},           {8, {"src/Physics/"}},        {9, {"src/Game/Building/"}},
+        {10, {"src/Abilities/"}},    {11, {"src/Game/Items/"}},    {12, {"src/Game/Weapons/"}},
+        {13, {"src/Game/Loot/"}},    {14, {"src/Game/Vehicles/"}}, {15, {"src/Game/Creative/"}},
+        {16, {"src/Game/Creative/"}}, {17, {"src/Game/Gadgets/"}}, {18, {"src/Game/Ai/", "src/Game/Zones/"}},
+        {19, {"src/Game/Cosmetics/"}}};
+    static const std::regex Tag(R"(^// stand-in: subsystem (\d+) \([^)]+\)$)");
+    size_t Tagged = 0;
+    for (const fs::directory_entry& Entry : fs::recursive_directory_iterator(SourceRoot / "src"))
+    {
+        const std::string Extension = Entry.path().extension().string();
+        if (!Entry.is_regular_file() || (Extension != ".h" && Extension != ".cpp")) continue;
+        const std::string Name = fs::relative(Entry.path(), SourceRoot).generic_string();
+        std::ifstream In(Entry.path());
+        std::string Text;
+        std::vector<int> Subsystems;
+        while (std::getline(In, Text))
+        {
+            if (Text.rfind("// stand-in:", 0) != 0) continue;
+            std::smatch Match;
+            if (!std::regex_match(Text, Match, Tag))
+            {
+                ADD_FAILURE() << Name << ": a stand-in tag is \"// stand-in: subsystem N (name)\", not \"" << Text
+                              << "\"";
+                continue;
+            }
+            Subsystems.push_back(std::stoi(Match[1].str()));
+        }
+        if (Subsystems.empty()) continue;
+        ++Tagged;
+        EXPECT_EQ(Subsystems.size(), 1u) << Name << " carries " << Subsystems.size() << " stand-in tags";
+        const auto Folders = FoldersOf.find(Subsystems[0]);
+        ASSERT_NE(Folders, FoldersOf.end()) << Name << " stands in for subsystem " << Subsystems[0]
+                                            << ", which has no folder here";
+        EXPECT_TRUE(std::any_of(Folders->second.begin(), Folders->second.end(),
+                                [&](const std::string& Folder) { return StartsWith(Name, Folder); }))
+            << Name << " stands in for subsystem " << Subsystems[0] << " outside its folder";
+    }
+    EXPECT_GT(Tagged, 0u);
+}
+
+TEST(IncludeLayers, TheBenchmarksIncludeNothingFromTheTests)
+{
+    const std::vector<FInclude> Includes = QuotedIncludesUnder("bench");
+    ASSERT_FALSE(Includes.empty());
+    for (const FInclude& Include : Includes)
+        EXPECT_TRUE(!StartsWith(Include.Target, "../") && !StartsWith(Include.Target, "tests/"))
+            << Include.File << ":" << Include.Line << " includes \"" << Include.Target << "\"";
+}
+
+} // namespace
