@@ -8,7 +8,12 @@
 
 #include "FuzzNetDriver.h"
 
+#include "Abilities/PredictionKey.h"
 #include "Core/BitWriter.h"
+#include "Core/LittleEndian.h"
+#include "Core/String.h"
+#include "Physics/HitResult.h"
+#include "Replication/RepWriter.h"
 #include "Net/NetPacketNotify.h"
 #include "Net/Packets/HandshakeTestClient.h"
 #include "Net/Packets/Zenth/ZenthDataFiles.h"
@@ -20,6 +25,8 @@
 #include <cstdio>
 #include <filesystem>
 #include <fstream>
+#include <functional>
+#include <initializer_list>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -202,6 +209,25 @@ void WriteZenthDecoderSeeds(const ZenthNetwork1Encoder* Encoder)
     }
 }
 
+// Bunches a client sends on its actor channels: parameterless RPCs, a field
+// with parameters, a sub-object block by path, a vehicle input. The first
+// byte picks the channel; the bunch ends at its last set bit.
+void WriteActorChannelReceiveSeeds()
+{
+    const auto Seed = [](const char* Name, uint8_t Channel, std::initializer_list<uint8_t> Bytes) {
+        FSeedBytes Out{Channel};
+        Out.insert(Out.end(), Bytes.begin(), Bytes.end());
+        Out.push_back(0x01); // the end marker: the last set bit
+        WriteSeed("ActorChannelReceiveFuzz", Name, Out);
+    };
+    Seed("controller-empty-block", 0, {0x02, 0x00});
+    Seed("controller-fields", 0, {0x02, 0x30, 0x5A, 0x00, 0x11, 0x40});
+    Seed("pawn-fields", 1, {0x02, 0x50, 0x21, 0x84, 0x00, 0xFF, 0x3F, 0x00, 0x00, 0x41});
+    Seed("player-state-subobject", 2, {0x00, 0x02, 0x02, 0x00, 0x20, 0x00, 0x00, 0x00, 0x41, 0x42, 0x43, 0x00, 0x10});
+    Seed("vehicle-block", 3, {0x02, 0x40, 0x12, 0x34, 0x56, 0x78});
+    Seed("other-controller", 4, {0x02, 0x30, 0x5A, 0x00});
+}
+
 void WriteSettingsSeeds()
 {
     constexpr const char* Target = "SettingsParserFuzz";
@@ -329,6 +355,84 @@ void WriteXmppAnswerSeeds()
 } // namespace
 } // namespace vorel::fuzz
 
+namespace vorel::fuzz
+{
+namespace
+{
+
+// The parameters of the readers' tests: a handle or a batch (the leading
+// byte says which) with no targets, a plain and a Zorv hit, an unknown
+// second shape, a case variant, a cut inside a hit and inside a key.
+void WriteAbilityReaderSeeds()
+{
+    constexpr const char* Target = "AbilityReadersFuzz";
+    const auto Bytes = [](uint8_t Reader, const std::function<void(FBitWriter&)>& Write) {
+        FBitWriter Writer(64, true, false);
+        Write(Writer);
+        FSeedBytes Out{Reader};
+        const std::vector<uint8_t> Written = WrittenBytes(Writer);
+        Out.insert(Out.end(), Written.begin(), Written.end());
+        return Out;
+    };
+    const auto Struct = [](FBitWriter& Writer, std::initializer_list<std::string_view> Segments) {
+        for (size_t Index = 0; Index < Segments.size(); ++Index)
+        {
+            Writer.WriteIntPacked(1);
+            uint8_t Flags = 1;
+            Writer.Serialize(&Flags, 1);
+        }
+        Writer.WriteIntPacked(0);
+        for (const std::string_view Segment : Segments) FString::Serialize(Writer, Segment);
+    };
+    const auto Hit = [](FBitWriter& Writer) {
+        FHitResult Result;
+        Result.bBlockingHit = true;
+        Result.Time = 0.5f;
+        FRepWriter Rep(Writer, nullptr);
+        Result.NetSerializeWrite(Rep);
+    };
+    const auto Byte = [](FBitWriter& Writer, uint8_t Value) { Writer.Serialize(&Value, 1); };
+    const auto Handle = [&](FBitWriter& W, int Shape) {
+        Byte(W, 0);
+        Byte(W, Shape == 0 ? 0 : 2);
+        if (Shape == 0) return;
+        Struct(W, {"GameplayAbilityTargetData_SingleTargetHit"});
+        Hit(W);
+        if (Shape == 1)
+        {
+            Struct(W, {"/Script/Zorv", "ZorvGameplayAbilityTargetData_SingleTargetHit"});
+            Hit(W);
+            WriteLittleEndian(W, int32_t(4));
+            WriteLittleEndian(W, int32_t(9));
+        }
+        else if (Shape == 2)
+            Struct(W, {"Pkg", "Other"});
+        else
+            Struct(W, {"zorvgameplayabilitytargetdata_singletargethit"});
+    };
+    for (int Shape = 0; Shape < 4; ++Shape)
+    {
+        WriteSeed(Target, "handle-" + std::to_string(Shape), Bytes(0, [&](FBitWriter& W) { Handle(W, Shape); }));
+        WriteSeed(Target, "batch-" + std::to_string(Shape), Bytes(1, [&](FBitWriter& W) {
+                      WriteLittleEndian(W, int32_t(7));
+                      FPredictionKey::Write(W, FPredictionKey{3, 2, false, true});
+                      Handle(W, Shape);
+                      W.WriteBit(true);
+                      W.WriteBit(false);
+                  }));
+    }
+    WriteSeed(Target, "handle-cut-in-hit", Bytes(0, [&](FBitWriter& W) {
+                  Byte(W, 0);
+                  Byte(W, 1);
+                  Struct(W, {"GameplayAbilityTargetData_SingleTargetHit"});
+                  W.WriteBit(true);
+              }));
+    WriteSeed(Target, "batch-cut-in-key", Bytes(1, [](FBitWriter& W) { WriteLittleEndian(W, int32_t(7)); }));
+}
+
+} // namespace
+} // namespace vorel::fuzz
+
 int main(int Argc, char** Argv)
 {
     using namespace vorel;
@@ -348,8 +452,10 @@ int main(int Argc, char** Argv)
     fuzz::WriteConnectionReceiveSeeds(Encoder.get());
     fuzz::WriteZenthDecoderSeeds(Encoder.get());
     fuzz::WriteSettingsSeeds();
+    fuzz::WriteActorChannelReceiveSeeds();
     fuzz::WriteHttpAnswerSeeds();
     fuzz::WriteXmppAnswerSeeds();
+    fuzz::WriteAbilityReaderSeeds();
     std::printf("vorel_fuzz_seeds: %d seeds in %s\n", fuzz::GSeedCount, Argv[1]);
     return 0;
 }

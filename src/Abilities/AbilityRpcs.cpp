@@ -32,6 +32,15 @@ constexpr FClientRpcDef GameplayCueExecutedWithParams{"NetMulticast_InvokeGamepl
                                                       CueWithParams};
 constexpr FClientRpcDef GameplayCueAddedWithParams{"NetMulticast_InvokeGameplayCueAdded_WithParams", CueWithParams};
 
+// Cue parameters of an object and a location.
+FRpcCueParameters CueParametersOf(UObject* CueObject, const FVector& CueLocation)
+{
+    FRpcCueParameters Parameters;
+    Parameters.Object = CueObject;
+    Parameters.Location = CueLocation;
+    return Parameters;
+}
+
 template <typename... TArgs>
 bool SendOnAbilitySystem(UActorChannel& Channel, UZorvAbilitySystemComponent& AbilitySystem,
                          const FClientRpcDef& Rpc, const TArgs&... Args)
@@ -49,11 +58,11 @@ bool SendClientActivateAbilitySucceed(UActorChannel& Channel, UZorvAbilitySystem
 
 bool SendClientActivateAbilitySucceedWithEventData(UActorChannel& Channel, UZorvAbilitySystemComponent& AbilitySystem,
                                                    int32_t SpecHandle, const FPredictionKey& Key, UObject* Instigator,
-                                                   UObject* Target, int32_t TagNetIndex, UObject* OptionalObject,
-                                                   float Magnitude)
+                                                   UObject* Target, std::optional<std::string_view> TagName,
+                                                   UObject* OptionalObject, float Magnitude)
 {
     return SendOnAbilitySystem(Channel, AbilitySystem, ClientActivateAbilitySucceedWithEventData, SpecHandle, Key,
-                               FRpcAbilityEventData{Instigator, Target, TagNetIndex, OptionalObject, Magnitude});
+                               FRpcAbilityEventData{Instigator, Target, TagName, OptionalObject, Magnitude});
 }
 
 bool SendClientEndAbility(UActorChannel& Channel, UZorvAbilitySystemComponent& AbilitySystem, int32_t SpecHandle,
@@ -68,14 +77,14 @@ bool SendGameplayCueExecutedWithParams(UActorChannel& Channel, int32_t TagNetInd
                                        const FVector& CueLocation)
 {
     return SendClientRpc(Channel, GameplayCueExecutedWithParams, TagNetIndex, RpcAbsent,
-                         FRpcCueParameters{CueObject, CueLocation});
+                         CueParametersOf(CueObject, CueLocation));
 }
 
 bool SendGameplayCueAddedWithParams(UActorChannel& Channel, int32_t TagNetIndex, UObject* CueObject,
                                     const FVector& CueLocation)
 {
     return SendClientRpc(Channel, GameplayCueAddedWithParams, TagNetIndex, RpcAbsent,
-                         FRpcCueParameters{CueObject, CueLocation});
+                         CueParametersOf(CueObject, CueLocation));
 }
 
 bool SendClientPreloadViaCue(UActorChannel& Channel, UObject* Asset)

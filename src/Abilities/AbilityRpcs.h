@@ -7,6 +7,8 @@
 #include "Core/Vector.h"
 
 #include <cstdint>
+#include <optional>
+#include <string_view>
 
 namespace vorel
 {
@@ -20,8 +22,8 @@ bool SendClientActivateAbilitySucceed(UActorChannel& Channel, UZorvAbilitySystem
                                       int32_t SpecHandle, const FPredictionKey& Key);
 bool SendClientActivateAbilitySucceedWithEventData(UActorChannel& Channel, UZorvAbilitySystemComponent& AbilitySystem,
                                                    int32_t SpecHandle, const FPredictionKey& Key, UObject* Instigator,
-                                                   UObject* Target, int32_t TagNetIndex, UObject* OptionalObject,
-                                                   float Magnitude);
+                                                   UObject* Target, std::optional<std::string_view> TagName,
+                                                   UObject* OptionalObject, float Magnitude);
 // The ability ended as confirmed, not as a predicted activation.
 bool SendClientEndAbility(UActorChannel& Channel, UZorvAbilitySystemComponent& AbilitySystem, int32_t SpecHandle,
                           const FPredictionKey& Key);

@@ -5,8 +5,9 @@
 namespace vorel::AbilitySettings
 {
 
-// Read once, from the process settings.
-inline const FIntSetting TagNetIndexBits{"TAG_NET_INDEX_BITS", 14,
-                                         "bits of a gameplay tag's net index; outside 1..16: the default"};
+// Read once per process, from the process settings. 32 or more names no
+// usable maximum and gives the default too, with one line naming the key.
+inline const FIntSetting TagNetIndexBits{"TAG_NET_INDEX_BITS", 14, FSettingAtLeast{1},
+                                         "bits of a gameplay tag's net index on the wire; 1 to 31"};
 
 } // namespace vorel::AbilitySettings

@@ -259,12 +259,12 @@ public:
         const FRepLayout* InstanceLayout = AbilityInstanceLayout();
         static const FRepNameSet InstanceStateNames{"ServerCurrentState"};
         bool bPruned = false;
-        for (UObject* Instance : AbilitySystem.ReplicatedAbilityInstances)
+        for (UObject* Instance : AbilitySystem.AbilityInstances)
         {
             if (Instance == nullptr) continue;
             const bool bIsInstance = typeid(*Instance) == typeid(UGameplayAbilityInstance);
             const auto* AsInstance = bIsInstance ? static_cast<const UGameplayAbilityInstance*>(Instance) : nullptr;
-            const bool bHasState = AsInstance != nullptr && AsInstance->bReplicatedState;
+            const bool bHasState = AsInstance != nullptr && AsInstance->bHasServerState;
             const uint8_t InstanceState = bHasState ? AsInstance->ServerCurrentState : 0;
             const FObjectKey Key(Instance);
             auto Sent = std::find_if(State.SentInstances.begin(), State.SentInstances.end(),
@@ -362,7 +362,7 @@ bool AbilityBlockReplicate(const FAbilitySystemBlockDecl& Decl, UActorChannel& C
     FRepChangeList& Changes = *Leased;
     Changes.Reset(Layout);
     if (!bOpening)
-        Layout->CompareProperties(*AbilitySystem, AbilitySystemBlock::Names(AbilitySystem->bMinimalReplicationTags),
+        Layout->CompareProperties(*AbilitySystem, AbilitySystemBlock::Names(AbilitySystem->bUseMinimalReplicationTags),
                                   State.Shadow, Changes);
     const bool bHasProperties = !Changes.IsEmpty();
     // The usual look: nothing changed and every array is as this client
@@ -447,7 +447,7 @@ bool AbilitySystemBlock::Replicate(const FAbilitySystemBlockDecl& Decl, UActorCh
                                    std::unique_ptr<FState>& State, bool bOpening)
 {
     const bool bOwner = Channel.IsNetOwner();
-    const FPredictionKey::FOmitOnThisThreadScope OmitKeys(!bOwner);
+    const FPredictionKey::FReplicatingForNonOwnerScope NonOwner(!bOwner);
     return AbilityBlockReplicate(Decl, Channel, Actor, State, bOpening, bOwner);
 }
 

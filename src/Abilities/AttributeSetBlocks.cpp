@@ -115,7 +115,7 @@ constexpr FPropertyBlockDecl PlayerMovementSet{
     .Layout = "MovementSet",
     .Names =
         [](const UObject& Set) -> const FRepNameSet& {
-            return AttributeSetBlocks::MovementNames(static_cast<const UZorvMovementSet&>(Set).bGravityOverride);
+            return AttributeSetBlocks::MovementNames(static_cast<const UZorvMovementSet&>(Set).bGravityZScaleChanged);
         },
     .PayloadBits = 128,
     .LogLine =
@@ -156,7 +156,7 @@ constexpr FPropertyBlockDecl PlayerAdvancedMovementSet{
     .Names = [](const UObject&) -> const FRepNameSet& { return AttributeSetBlocks::AdvancedMovementNames(); },
     .PayloadBits = 128,
     .Wanted = [](const AActor&, const UObject& Set,
-                 const FRepShadow*) { return static_cast<const UZorvAdvancedMovementSet&>(Set).bChilled; },
+                 const FRepShadow*) { return static_cast<const UZorvAdvancedMovementSet&>(Set).bInUse; },
     .LogLine =
         [](const FPropertyBlockSend& Send) {
             const auto& Set = static_cast<const UZorvAdvancedMovementSet&>(Send.Component);

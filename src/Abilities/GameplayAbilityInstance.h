@@ -1,7 +1,5 @@
 #pragma once
 
-// stand-in: subsystem 10 (abilities, health and damage)
-
 #include "Core/Object.h"
 
 #include <cstdint>
@@ -10,7 +8,10 @@ namespace vorel
 {
 
 // The replicated instance of an instanced ability, made when the ability is
-// granted (the jetpack's carries its state).
+// granted, of the class registered for the ability's class path: the client
+// activates it instead of the ability's default object. Nothing in the
+// server sets its state, so it travels as an empty sub-object unless a
+// feature gives it one.
 class UGameplayAbilityInstance : public UObject
 {
     VOREL_CLASS(UGameplayAbilityInstance)
@@ -18,9 +19,9 @@ class UGameplayAbilityInstance : public UObject
     // Replicated as a sub-object of its actor.
     bool IsSupportedForNetworking() const override { return true; }
 
-    // 0 idle; the client knows five states.
+    // ServerCurrentState is sent only while bHasServerState.
+    bool bHasServerState = false;
     uint8_t ServerCurrentState = 0;
-    bool bReplicatedState = false;
 };
 
 } // namespace vorel

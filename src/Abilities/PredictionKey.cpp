@@ -1,43 +1,57 @@
-// stand-in: subsystem 10 (abilities, health and damage)
-
 #include "Abilities/PredictionKey.h"
 
+#include "Core/BitReader.h"
 #include "Core/BitWriter.h"
 #include "Core/LittleEndian.h"
+
+#include <fmt/format.h>
 
 namespace vorel
 {
 namespace
 {
 
-thread_local bool GOmitPredictionKeys = false;
+thread_local bool GReplicatingForNonOwner = false;
 
 } // namespace
 
-bool FPredictionKey::OmitOnThisThread()
+bool FPredictionKey::ReplicatingForNonOwner()
 {
-    return GOmitPredictionKeys;
+    return GReplicatingForNonOwner;
 }
 
-void FPredictionKey::SetOmitOnThisThread(bool bOmit)
+void FPredictionKey::SetReplicatingForNonOwner(bool bNonOwner)
 {
-    GOmitPredictionKeys = bOmit;
+    GReplicatingForNonOwner = bNonOwner;
 }
 
 void FPredictionKey::Write(FBitWriter& Writer, const FPredictionKey& Key)
 {
-    if (GOmitPredictionKeys || !Key.IsValidKey())
-    {
-        Writer.WriteBit(false);
-        Writer.WriteBit(Key.bIsServerInitiated);
-        return;
-    }
-    const bool bHasBase = Key.Base > 0;
-    Writer.WriteBit(true);
-    Writer.WriteBit(bHasBase);
-    Writer.WriteBit(Key.bIsServerInitiated);
+    const bool bSent = Key.IsValid && !GReplicatingForNonOwner;
+    const bool bHasBase = bSent && Key.Base > 0;
+    Writer.WriteBit(bSent);
+    if (bSent) Writer.WriteBit(bHasBase);
+    Writer.WriteBit(Key.ServerInitiated);
+    if (!bSent) return;
     WriteLittleEndian(Writer, Key.Current);
     if (bHasBase) WriteLittleEndian(Writer, Key.Base);
+}
+
+FPredictionKey FPredictionKey::NetSerializeRead(FBitReader& Reader)
+{
+    FPredictionKey Key;
+    Key.IsValid = Reader.ReadBit();
+    const bool bHasBase = Key.IsValid && Reader.ReadBit();
+    Key.ServerInitiated = Reader.ReadBit();
+    if (Key.IsValid) Key.Current = ReadLittleEndian<int16_t>(Reader);
+    if (bHasBase) Key.Base = ReadLittleEndian<int16_t>(Reader);
+    return Key;
+}
+
+std::string FPredictionKey::ToString() const
+{
+    if (!IsValid) return "(no key)";
+    return fmt::format("Current={} Base={} ServerInitiated={}", Current, Base, ServerInitiated ? "True" : "False");
 }
 
 } // namespace vorel

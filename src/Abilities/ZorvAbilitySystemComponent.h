@@ -1,7 +1,5 @@
 #pragma once
 
-// stand-in: subsystem 10 (abilities, health and damage)
-
 #include "Abilities/ActiveGameplayCue.h"
 #include "Abilities/ActiveGameplayEffect.h"
 #include "Abilities/GameplayAbilitySpec.h"
@@ -12,6 +10,7 @@
 #include "Replication/FastArraySerializer.h"
 
 #include <cstdint>
+#include <optional>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -26,11 +25,13 @@ class AActor;
 // prediction keys it confirmed and its attribute sets.
 //
 // The four lists clients are sent are fast arrays, and every change below
-// says so through Add (a new item), MarkItemDirty (a changed one) or
-// MarkArrayDirty (after a removal): that is all replication needs to send the
-// change to every client as a delta. Code elsewhere that changes an array's
-// items must do the same. Nothing here flushes; a caller that wants the
-// change out at once calls UNetDriver::FlushAbilitySystemComponent.
+// says so through MarkItemDirty (an added or changed item) or MarkArrayDirty
+// (after a removal): that is all replication needs to send the change to
+// every client as a delta. Code elsewhere that changes an array's items must
+// do the same. Nothing here flushes; a caller that wants the change out at
+// once calls UNetDriver::FlushAbilitySystemComponent. Every operation runs on
+// the owning world's tick thread, except that spec handles come from one
+// process-wide counter.
 class UZorvAbilitySystemComponent : public UObject
 {
     VOREL_CLASS(UZorvAbilitySystemComponent)
@@ -38,60 +39,73 @@ class UZorvAbilitySystemComponent : public UObject
     // Replicated as a sub-object of its actor.
     bool IsSupportedForNetworking() const override { return true; }
 
-    // Adds a spec with a new handle (1, 2, ... per component).
+    // Grants the ability (its default object) with the next handle of the
+    // process, Level 1 and the input id. With bInstantiate, on a component
+    // with an owner, the spec gets a replicated ability instance of the class
+    // registered for the ability's class path, without which the client would
+    // activate the default object.
     static FGameplayAbilitySpec GrantAbility(UZorvAbilitySystemComponent& Component, UObject* Ability,
-                                             UObject* SourceObject, int32_t Level, bool bInstantiate);
-    // Removes the granted ability of that handle, if any.
+                                             UObject* SourceObject, int32_t InputId, bool bInstantiate);
+    // Removes the first spec of that handle and its instances from
+    // AbilityInstances; nothing when no spec has it.
     static void ClearAbility(UZorvAbilitySystemComponent& Component, int32_t Handle);
 
+    // The first spec of that handle, or null.
     const FGameplayAbilitySpec* FindSpec(int32_t Handle) const;
+
+    // An effect of that definition with one magnitude and no end, started at
+    // StartTime (world seconds), with its cues mirrored. The reference is
+    // valid until the effect array changes: keep the ReplicationId instead.
+    static FActiveGameplayEffect& AddActiveGameplayEffect(UZorvAbilitySystemComponent& Component, UObject* Definition,
+                                                          float Magnitude, float StartTime);
+    // The same without a magnitude, lasting Duration seconds (-1 no end); no log.
+    static FActiveGameplayEffect& AddDurationEffect(UZorvAbilitySystemComponent& Component, UObject* Definition,
+                                                    float Duration, float StartTime);
+    // Removes the effect of that replication id, if it is there, and every
+    // cue mirrored from it, also when the effect was gone already.
+    static void RemoveActiveGameplayEffect(UZorvAbilitySystemComponent& Component, int32_t EffectReplicationId);
+    // Adds one cue per cue tag of the effect's definition that has a net
+    // index (ZorvGameplayEffectCues), on a player's component only (its outer
+    // exactly an APlayerState). The effect must be in ActiveGameplayEffects.
+    static void MirrorEffectCues(UZorvAbilitySystemComponent& Component, const FActiveGameplayEffect& Effect);
 
     // A free cue of that tag (case ignored) is active; cues mirrored from
     // effects do not count.
     bool HasGameplayCue(std::string_view CueTag) const;
     // Adds a free cue unless HasGameplayCue; true when added.
     static bool AddGameplayCue(UZorvAbilitySystemComponent& Component, std::string_view CueTag,
-                               UObject* SourceObject = nullptr, const FVector& Location = FVector{});
+                               UObject* SourceObject = nullptr, const std::optional<FVector>& Location = std::nullopt);
     // Removes the first free cue of that tag (case ignored); true when one was removed.
     static bool RemoveGameplayCue(UZorvAbilitySystemComponent& Component, std::string_view CueTag);
 
-    // Appends an active effect of that definition and magnitude, started at
-    // the given world time. The reference is valid until the effect array
-    // changes. The definitions' cues come with the effect tables; none are
-    // mirrored yet.
-    static FActiveGameplayEffect& AddActiveGameplayEffect(UZorvAbilitySystemComponent& Component, UObject* Definition,
-                                                          float Magnitude, float WorldTime);
-    // Removes the effect of that replication id, if any, and every cue
-    // mirrored from it.
-    static void RemoveActiveGameplayEffect(UZorvAbilitySystemComponent& Component, int32_t EffectReplicationId);
-
     // Confirms a client-made key (valid, not server-initiated, Current above
-    // 0) in the prediction-key map, in slot Current mod 32; other keys are
-    // ignored.
-    static void ReplicatePredictionKey(UZorvAbilitySystemComponent& Component, const FPredictionKey& Key);
+    // 0) in slot Current mod 32 of the prediction-key map; other keys and a
+    // null one are ignored.
+    static void ReplicatePredictionKey(UZorvAbilitySystemComponent& Component, const FPredictionKey* Key);
+    static void ReplicatePredictionKey(UZorvAbilitySystemComponent& Component, const FPredictionKey& Key)
+    {
+        ReplicatePredictionKey(Component, &Key);
+    }
 
     TWeakObjectPtr<AActor> OwnerActor;
     TWeakObjectPtr<AActor> AvatarActor;
-    // In order of creation; owned by the world like the component.
-    std::vector<UObject*> SpawnedAttributes;
     FFastArraySerializer<FGameplayAbilitySpec> ActivatableAbilities;
     FFastArraySerializer<FActiveGameplayEffect> ActiveGameplayEffects;
     // Free cues and those mirrored from effects.
     FFastArraySerializer<FActiveGameplayCue> ActiveGameplayCues;
     // At most one item per slot, 32 slots.
     FFastArraySerializer<FReplicatedPredictionKeyItem> ReplicatedPredictionKeyMap;
-    // The tags every client is told the owner has, by tag name.
+    // Tag names sent with the component's properties while
+    // bUseMinimalReplicationTags.
     std::vector<std::string> MinimalReplicationTags;
-    // Set while the component replicates its tags in the minimal form.
-    bool bMinimalReplicationTags = false;
-    // Replicated instances of its instanced abilities, announced to the
-    // connections that get abilities.
-    std::vector<UObject*> ReplicatedAbilityInstances;
+    // The attribute sets, in order of creation; owned by the world like the component.
+    std::vector<UObject*> SpawnedAttributes;
+    // The replicated ability instances of all specs, in creation order.
+    std::vector<UObject*> AbilityInstances;
+    // Set by a system that puts tags into MinimalReplicationTags; never cleared.
+    bool bUseMinimalReplicationTags = false;
 
     static constexpr int32_t PredictionKeySlots = 32;
-
-private:
-    int32_t NextHandle = 1;
 };
 
 } // namespace vorel

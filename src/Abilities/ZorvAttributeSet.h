@@ -1,7 +1,5 @@
 #pragma once
 
-// stand-in: subsystem 10 (abilities, health and damage)
-
 #include "Core/Object.h"
 
 #include <array>
@@ -13,70 +11,81 @@ namespace vorel
 
 class RErederIzuravi;
 
-// The base of a player's attribute sets; the sets without attributes of
-// their own the server touches are plain instances of it.
+// The base of the attribute sets: the replicated sub-objects that carry an
+// actor's numeric gameplay state. Entries of a player's set list without a
+// class of their own are plain instances of it. All attributes are 32-bit
+// floats; the rules that change them live with damage, healing and the
+// features, which write them directly (the health set through Set).
 class UZorvAttributeSet : public UObject
 {
     VOREL_CLASS(UZorvAttributeSet)
 
-    // Replicated as a sub-object of its actor.
+    // Replicated as a sub-object of its actor although its name is made at run time.
     bool IsSupportedForNetworking() const override { return true; }
 };
 
-// The player's movement attributes.
+// A player's movement speeds and factors.
 class UZorvMovementSet : public UZorvAttributeSet
 {
     VOREL_CLASS(UZorvMovementSet)
 
-    // Fills the set from its settings; none of them is read yet, so the
-    // defaults stand.
-    static void ApplyOptions(UZorvMovementSet& Set, const RErederIzuravi& Settings);
+    // Writes the eight attributes that have a setting (WALK_SPEED ...
+    // SPEED_MULTIPLIER) from the options, each its default when absent or
+    // unparsable; so a second call resets what other systems changed.
+    // FlySpeed and the gravity pair are left alone.
+    static void ApplyOptions(UZorvMovementSet& Set, const RErederIzuravi& Options);
 
-    float WalkSpeed = 0.0f;
-    float RunSpeed = 0.0f;
-    float SprintSpeed = 0.0f;
-    float FlySpeed = 0.0f;
-    float CrouchedRunSpeed = 0.0f;
-    float CrouchedSprintSpeed = 0.0f;
-    float BackwardSpeedMultiplier = 0.0f;
-    float JumpHeight = 0.0f;
-    float SpeedMultiplier = 0.0f;
+    float WalkSpeed = 200.0f;
+    float RunSpeed = 410.0f;
+    float SprintSpeed = 550.0f;
+    float FlySpeed = 1400.0f;
+    float CrouchedRunSpeed = 290.0f;
+    float CrouchedSprintSpeed = 420.0f;
+    float BackwardSpeedMultiplier = 0.65f;
+    float JumpHeight = 1.0f;
+    float SpeedMultiplier = 1.0f;
     float GravityZScale = 1.0f;
-    // Set by the low-gravity features when they change GravityZScale.
-    bool bGravityOverride = false;
+    // Set by a system that changes GravityZScale, never cleared: it decides
+    // which of the set's properties replication compares and sends.
+    bool bGravityZScaleChanged = false;
 };
 
-// The player's stamina attributes.
+// A player's stamina.
 class UZorvPlayerAttrSet : public UZorvAttributeSet
 {
     VOREL_CLASS(UZorvPlayerAttrSet)
 
-    // Fills the set from its settings; none of them is read yet.
-    static void ApplyOptions(UZorvPlayerAttrSet& Set, const RErederIzuravi& Settings);
+    // Writes the four attributes from STAMINA ... MAX_STAMINA, as the
+    // movement set's ApplyOptions does.
+    static void ApplyOptions(UZorvPlayerAttrSet& Set, const RErederIzuravi& Options);
 
-    float Stamina = 0.0f;
-    float StaminaRegenRate = 0.0f;
-    float StaminaRegenDelay = 0.0f;
-    float MaxStamina = 0.0f;
+    float Stamina = 100.0f;
+    float StaminaRegenRate = 10.0f;
+    float StaminaRegenDelay = 1.0f;
+    float MaxStamina = 100.0f;
 };
 
-// The player's advanced movement attributes.
+// A player's acceleration, braking and friction, which the chill and the
+// shadow forms change.
 class UZorvAdvancedMovementSet : public UZorvAttributeSet
 {
     VOREL_CLASS(UZorvAdvancedMovementSet)
 
-    // The defaults are also what the set is restored to after a change.
+    // The five attributes back to their defaults; bInUse keeps its value.
+    static void Restore(UZorvAdvancedMovementSet& Set);
+
     float GroundFriction = 8.0f;
     float BrakingDecelerationWalking = 1000.0f;
     float BrakingDecelerationFalling = 0.0f;
     float MaxAcceleration = 1000.0f;
     float BrakingFrictionFactor = 2.0f;
-    // Set whenever the chill feature refreshes the player's icy state.
-    bool bChilled = false;
+    // Set by every system that writes the set, never cleared: the set is
+    // sent to clients only while it is true.
+    bool bInUse = false;
 };
 
-// The jetpack's fuel and thrust attributes, kept as one value per name so the
-// client's attribute order is the name list's order.
+// The jet-pack's fuel and thrust values, held by name: one value per name
+// of AttributeNames, in the same order, which is the order clients know.
 class UZorvJumpBoostSet : public UZorvAttributeSet
 {
     VOREL_CLASS(UZorvJumpBoostSet)
@@ -86,7 +95,10 @@ class UZorvJumpBoostSet : public UZorvAttributeSet
         "FuelBurnRate",  "FuelRegenRate", "FuelRegenDelay", "BoostFuelCost", "UpwardThrust",
         "LateralThrust", "UpwardAcceleration", "LateralAcceleration"};
 
-    // One entry per name of AttributeNames, in the same order.
+    // Writes the value of the name (exact, case-sensitive); a name outside
+    // the table is ignored.
+    static void Set(UZorvJumpBoostSet& Set, std::string_view Name, float Value);
+
     std::vector<float> Values = std::vector<float>(AttributeNames.size(), 0.0f);
 };
 

@@ -1,9 +1,9 @@
-// stand-in: subsystem 10 (abilities, health and damage)
-
 #include "Abilities/ZorvHealthSet.h"
 
 #include "Abilities/ZorvAbilitySystemComponent.h"
 #include "World/PlayerState.h"
+
+#include <typeinfo>
 
 namespace vorel
 {
@@ -28,7 +28,9 @@ void UZorvHealthSet::Set(UZorvHealthSet& HealthSet, EAttribute Attribute, float 
     }
     if (*Field == Value) return;
     *Field = Value;
-    if (auto* PlayerState = dynamic_cast<APlayerState*>(HealthSet.Outer)) PlayerState->ForceNetUpdate();
+    // Exactly a player state: a vehicle's or a building piece's set only stores.
+    UObject* Outer = HealthSet.Outer;
+    if (Outer != nullptr && typeid(*Outer) == typeid(APlayerState)) static_cast<APlayerState*>(Outer)->ForceNetUpdate();
 }
 
 } // namespace vorel

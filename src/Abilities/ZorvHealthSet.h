@@ -1,7 +1,5 @@
 #pragma once
 
-// stand-in: subsystem 10 (abilities, health and damage)
-
 #include "Abilities/ZorvAttributeSet.h"
 
 namespace vorel
@@ -9,7 +7,9 @@ namespace vorel
 
 class APlayerState;
 
-// A player's health and shield.
+// Health and shield: Shield is the current shield points, MaxShield its
+// capacity (clients know the four as "Health", "MaxHealth", "CurrentShield"
+// and "Shield"). All 0 until the owner sets them (a player's at login).
 class UZorvHealthSet : public UZorvAttributeSet
 {
     VOREL_CLASS(UZorvHealthSet)
@@ -24,17 +24,18 @@ class UZorvHealthSet : public UZorvAttributeSet
 
     // The health set among the player state's attribute sets, or null.
     static UZorvHealthSet* Of(const APlayerState* PlayerState);
-    // Sets one attribute; a change of a set that belongs to a player state
-    // forces a net update of it.
+    // Stores the value unless the attribute already holds an equal one (a
+    // NaN never does); a stored change of a player's set (its outer exactly
+    // an APlayerState) forces a net update of that player state.
     static void Set(UZorvHealthSet& HealthSet, EAttribute Attribute, float Value);
 
-    float Health = 100.0f;
-    float MaxHealth = 100.0f;
+    float Health = 0.0f;
+    float MaxHealth = 0.0f;
     float Shield = 0.0f;
-    float MaxShield = 100.0f;
+    float MaxShield = 0.0f;
 };
 
-// A building actor's health; it uses Health and MaxHealth of the health set.
+// A building piece's set: only Health and MaxHealth are used.
 class UZorvBuildingActorSet : public UZorvHealthSet
 {
     VOREL_CLASS(UZorvBuildingActorSet)

@@ -15,9 +15,19 @@ constexpr size_t BlockAlignment = 64;
 constexpr size_t RoundUp(size_t Value, size_t To) { return (Value + To - 1) / To * To; }
 } // namespace
 
+// g++ says a sanitizer is on with these macros, clang (the fuzz build) only
+// through __has_feature.
+#if defined(__SANITIZE_ADDRESS__) || defined(__SANITIZE_THREAD__)
+#define VOREL_POOL_SANITIZED 1
+#elif defined(__has_feature)
+#if __has_feature(address_sanitizer) || __has_feature(thread_sanitizer)
+#define VOREL_POOL_SANITIZED 1
+#endif
+#endif
+
 bool FHugePageBlockPool::Pooling()
 {
-#if defined(__SANITIZE_ADDRESS__) || defined(__SANITIZE_THREAD__)
+#if defined(VOREL_POOL_SANITIZED)
     return false;
 #else
     return true;

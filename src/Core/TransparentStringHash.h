@@ -48,4 +48,17 @@ struct FCaseFoldEqual
     }
 };
 
+// Whether Part occurs in Text, ASCII letters compared without regard to case.
+inline bool ContainsCaseFold(std::string_view Text, std::string_view Part) noexcept
+{
+    if (Part.empty()) return true;
+    if (Part.size() > Text.size()) return false;
+    const auto Fold = [](char C) { return C >= 'A' && C <= 'Z' ? static_cast<char>(C + ('a' - 'A')) : C; };
+    const char First = Fold(Part[0]);
+    for (size_t Start = 0; Start + Part.size() <= Text.size(); ++Start)
+        if (Fold(Text[Start]) == First && FCaseFoldEqual{}(Text.substr(Start + 1, Part.size() - 1), Part.substr(1)))
+            return true;
+    return false;
+}
+
 } // namespace vorel

@@ -63,7 +63,7 @@ void ZorvMeteorZone::Enter(UWorld& World, APawn& Pawn)
     if (UZorvMovementSet* Movement = PlayerState->MovementSet)
     {
         Movement->GravityZScale = LowGravityScale;
-        Movement->bGravityOverride = true;
+        Movement->bGravityZScaleChanged = true;
         if (World.NetDriver) World.NetDriver->FlushActorProperties(*PlayerState);
     }
     if (UZorvAbilitySystemComponent* Component = PlayerState->AbilitySystemComponent)

@@ -2,6 +2,8 @@
 
 #include <cstdint>
 #include <memory>
+#include <optional>
+#include <string_view>
 
 namespace vorel
 {
@@ -43,7 +45,7 @@ public:
                                                                UZorvAbilitySystemComponent& AbilitySystem,
                                                                int32_t SpecHandle, const FPredictionKey& Key,
                                                                UObject* EventInstigator, UObject* EventTarget,
-                                                               int32_t EventTagNetIndex,
+                                                               std::optional<std::string_view> EventTag,
                                                                UObject* OptionalEventObject) = 0;
     virtual void SendClientEndAbility(UNetDriver& Driver, AActor& Actor, UZorvAbilitySystemComponent& AbilitySystem,
                                       int32_t SpecHandle, const FPredictionKey& Key) = 0;

@@ -165,6 +165,7 @@ public:
 
     // What this connection carried and refused (tests and the benchmark read it).
     FNetConnectionStats Stats;
+    FRpcReceptionStats RpcStats;
 
     // The call sites whose reasonless close was reported on this connection: a
     // source position (file, line) names one, so noting a call site that a

@@ -14,4 +14,12 @@ std::string FNetConnectionStats::ToString() const
                        MalformedDrops, RefusedPackets, ReasonlessCloseRequests, OutOfOrderReliable);
 }
 
+std::string FRpcReceptionStats::ToString() const
+{
+    return "FRpcReceptionStats { Dispatched = " + std::to_string(Dispatched) + ", WithoutEntry = " +
+           std::to_string(WithoutEntry) + ", Refused = " + std::to_string(Refused) + ", Failed = " +
+           std::to_string(Failed) + ", BlocksAbandoned = " + std::to_string(BlocksAbandoned) +
+           ", VehicleInputsAcknowledged = " + std::to_string(VehicleInputsAcknowledged) + " }";
+}
+
 } // namespace vorel

@@ -41,4 +41,27 @@ struct FNetConnectionStats
     std::string ToString() const;
 };
 
+// What the connection's client RPCs came to, counted by the actor channels'
+// reception.
+struct FRpcReceptionStats
+{
+    // Fields whose definition was found and whose handler ran.
+    int64_t Dispatched = 0;
+    // Fields with no table or no entry for their name.
+    int64_t WithoutEntry = 0;
+    // Fields and vehicle blocks refused because the connection does not own
+    // the actor they address.
+    int64_t Refused = 0;
+    // Fields whose decoding or handler threw.
+    int64_t Failed = 0;
+    // Blocks abandoned (bad field index or size, an exception inside) and
+    // bunches whose rest was dropped (a block header that did not read).
+    int64_t BlocksAbandoned = 0;
+    // Vehicle input time stamps acknowledged.
+    int64_t VehicleInputsAcknowledged = 0;
+
+    bool operator==(const FRpcReceptionStats&) const = default;
+    std::string ToString() const;
+};
+
 } // namespace vorel

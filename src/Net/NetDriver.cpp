@@ -233,12 +233,13 @@ void UNetDriver::SendClientActivateAbilitySucceedWithEventData(AActor& Actor,
                                                                UZorvAbilitySystemComponent& AbilitySystem,
                                                                int32_t SpecHandle, const FPredictionKey& Key,
                                                                UObject* EventInstigator, UObject* EventTarget,
-                                                               int32_t EventTagNetIndex, UObject* OptionalEventObject)
+                                                               std::optional<std::string_view> EventTag,
+                                                               UObject* OptionalEventObject)
 {
     if (ActorReplication != nullptr)
         ActorReplication->SendClientActivateAbilitySucceedWithEventData(*this, Actor, AbilitySystem, SpecHandle, Key,
                                                                         EventInstigator, EventTarget,
-                                                                        EventTagNetIndex, OptionalEventObject);
+                                                                        EventTag, OptionalEventObject);
 }
 
 void UNetDriver::SendClientEndAbility(AActor& Actor, UZorvAbilitySystemComponent& AbilitySystem, int32_t SpecHandle,

@@ -163,7 +163,8 @@ public:
     void SendClientActivateAbilitySucceedWithEventData(AActor& Actor, UZorvAbilitySystemComponent& AbilitySystem,
                                                        int32_t SpecHandle, const FPredictionKey& Key,
                                                        UObject* EventInstigator, UObject* EventTarget,
-                                                       int32_t EventTagNetIndex, UObject* OptionalEventObject);
+                                                       std::optional<std::string_view> EventTag,
+                                                       UObject* OptionalEventObject);
     void SendClientEndAbility(AActor& Actor, UZorvAbilitySystemComponent& AbilitySystem, int32_t SpecHandle,
                               const FPredictionKey& Key);
 

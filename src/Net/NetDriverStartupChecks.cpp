@@ -7,6 +7,7 @@
 #include "Physics/WorldCollision.h"
 #include "Replication/NativeRepLayouts.h"
 #include "Replication/Pass/ReplicationPass.h"
+#include "Rpc/NativeRpcHandlers.h"
 
 namespace vorel::NetDriverStartupChecks
 {
@@ -23,9 +24,7 @@ void BuildDeclarationTables()
 }
 
 void VerifyLifetimeConditions() { UActorChannel::VerifyLifetimeConditions(); }
-// The RPC tables are not part of the server yet; this entry becomes a call
-// into them when they land.
-void VerifyRpcTables() {}
+void VerifyRpcTables() { NativeRpcHandlers::VerifyRpcTables(); }
 void VerifyCollisionGeometry() { BuildingStructuralSupportSystem::VerifyCollisionGeometry(); }
 void VerifyDoorway() { ZorvBuildingHulls::VerifyDoorway(); }
 

@@ -45,6 +45,13 @@ void FastItemTag(FRepWriter& Writer, std::string_view TagName)
                                                           : ZorvGameplayTags::IndexOrWarn(TagName));
 }
 
+// A cue's parameters: its source object and location, as far as it has them.
+void FastItemCueParameters(FRepWriter& Writer, const FActiveGameplayCue& Item)
+{
+    FGameplayTypes::WriteCueParameters(Writer, Item.SourceObject, Item.Location, std::nullopt, false, std::nullopt,
+                                       std::nullopt);
+}
+
 void FastItemEntryField(FRepWriter& Writer, const FZorvItemEntry& Item, int32_t Field)
 {
     FBitWriter& Bits = Writer.Bits;
@@ -109,10 +116,10 @@ void FFastArrayItemWriters::WriteAbilitySpec(FRepWriter& Writer, const FGameplay
 {
     WriteLittleEndian(Writer.Bits, Item.Handle);
     Writer.WriteObject(Item.Ability);
-    WriteLittleEndian(Writer.Bits, Item.FirstField);
-    WriteLittleEndian(Writer.Bits, Item.SecondField);
+    WriteLittleEndian(Writer.Bits, Item.Level);
+    WriteLittleEndian(Writer.Bits, Item.InputId);
     Writer.WriteObject(Item.SourceObject.Get());
-    FFastArraySerializerWriter::WriteObjectArray(Writer, Item.ReplicatedInstances);
+    FFastArraySerializerWriter::WriteObjectArray(Writer, Item.Instances);
 }
 
 void FFastArrayItemWriters::WriteAbilitySpecDeltaStruct(FRepWriter& Writer, const FGameplayAbilitySpec& Item)
@@ -122,18 +129,18 @@ void FFastArrayItemWriters::WriteAbilitySpecDeltaStruct(FRepWriter& Writer, cons
     FastItemHandle(Writer, 2);
     Writer.WriteObject(Item.Ability);
     FastItemHandle(Writer, 3);
-    WriteLittleEndian(Writer.Bits, Item.FirstField);
+    WriteLittleEndian(Writer.Bits, Item.Level);
     FastItemHandle(Writer, 4);
-    WriteLittleEndian(Writer.Bits, Item.SecondField);
+    WriteLittleEndian(Writer.Bits, Item.InputId);
     FastItemHandle(Writer, 5);
     Writer.WriteObject(Item.SourceObject.Get());
     FastItemHandle(Writer, 6);
-    const size_t Count = std::min(Item.ReplicatedInstances.size(), size_t(65535));
+    const size_t Count = std::min(Item.Instances.size(), size_t(65535));
     WriteLittleEndian(Writer.Bits, uint16_t(Count));
     for (size_t Index = 0; Index < Count; ++Index)
     {
         Writer.Bits.WriteIntPacked(uint32_t(Index + 1));
-        Writer.WriteObject(Item.ReplicatedInstances[Index]);
+        Writer.WriteObject(Item.Instances[Index]);
     }
     Writer.Bits.WriteIntPacked(0);
 }
@@ -147,23 +154,23 @@ void FFastArrayItemWriters::WriteActiveGameplayEffect(FRepWriter& Writer, const 
     for (const FGameplayEffectModifiedAttribute& Modified : Spec.ModifiedAttributes)
     {
         FString::Serialize(Bits, Modified.AttributeName);
-        Writer.WriteObject(Modified.First);
-        Writer.WriteObject(Modified.Second);
+        Writer.WriteObject(Modified.Attribute);
+        Writer.WriteObject(Modified.AttributeOwner);
         WriteLittleEndian(Bits, Modified.Magnitude);
     }
     WriteLittleEndian(Bits, Spec.Duration);
-    WriteLittleEndian(Bits, Spec.SecondFloat);
-    WriteLittleEndian(Bits, Spec.ThirdFloat);
+    WriteLittleEndian(Bits, Spec.SpareFloat);
+    WriteLittleEndian(Bits, Spec.FixedScale);
     Bits.WriteBit(true);
     Bits.WriteBit(true);
     WriteLittleEndian(Bits, uint16_t(Spec.Magnitudes.size()));
     for (const float Magnitude : Spec.Magnitudes) WriteLittleEndian(Bits, Magnitude);
-    WriteLittleEndian(Bits, Spec.IntField);
+    WriteLittleEndian(Bits, Spec.FixedCount);
     WriteLittleEndian(Bits, uint16_t(0));
     Bits.WriteBit(false);
-    WriteLittleEndian(Bits, Spec.LastFloat);
+    WriteLittleEndian(Bits, Spec.FixedFactor);
     FPredictionKey::Write(Bits, Item.PredictionKey);
-    WriteLittleEndian(Bits, Item.StartWorldTime);
+    WriteLittleEndian(Bits, Item.StartTime);
 }
 
 void FFastArrayItemWriters::WriteActiveGameplayEffectDeltaStruct(FRepWriter& Writer, const FActiveGameplayEffect& Item)
@@ -181,9 +188,9 @@ void FFastArrayItemWriters::WriteActiveGameplayEffectDeltaStruct(FRepWriter& Wri
         FastItemHandle(Writer, Base + 1);
         FString::Serialize(Bits, Modified.AttributeName);
         FastItemHandle(Writer, Base + 2);
-        Writer.WriteObject(Modified.First);
+        Writer.WriteObject(Modified.Attribute);
         FastItemHandle(Writer, Base + 3);
-        Writer.WriteObject(Modified.Second);
+        Writer.WriteObject(Modified.AttributeOwner);
         FastItemHandle(Writer, Base + 4);
         WriteLittleEndian(Bits, Modified.Magnitude);
     }
@@ -191,9 +198,9 @@ void FFastArrayItemWriters::WriteActiveGameplayEffectDeltaStruct(FRepWriter& Wri
     FastItemHandle(Writer, 3);
     WriteLittleEndian(Bits, Spec.Duration);
     FastItemHandle(Writer, 4);
-    WriteLittleEndian(Bits, Spec.SecondFloat);
+    WriteLittleEndian(Bits, Spec.SpareFloat);
     FastItemHandle(Writer, 5);
-    WriteLittleEndian(Bits, Spec.ThirdFloat);
+    WriteLittleEndian(Bits, Spec.FixedScale);
     FastItemHandle(Writer, 6);
     Bits.WriteBit(true);
     FastItemHandle(Writer, 7);
@@ -207,34 +214,34 @@ void FFastArrayItemWriters::WriteActiveGameplayEffectDeltaStruct(FRepWriter& Wri
     }
     Bits.WriteIntPacked(0);
     FastItemHandle(Writer, 9);
-    WriteLittleEndian(Bits, Spec.IntField);
+    WriteLittleEndian(Bits, Spec.FixedCount);
     FastItemHandle(Writer, 10);
     FastItemEmptyArray(Writer, true);
     FastItemHandle(Writer, 11);
     Bits.WriteBit(false);
     FastItemHandle(Writer, 12);
-    WriteLittleEndian(Bits, Spec.LastFloat);
+    WriteLittleEndian(Bits, Spec.FixedFactor);
     FastItemHandle(Writer, 13);
     FPredictionKey::Write(Bits, Item.PredictionKey);
     FastItemHandle(Writer, 14);
-    WriteLittleEndian(Bits, Item.StartWorldTime);
+    WriteLittleEndian(Bits, Item.StartTime);
 }
 
 void FFastArrayItemWriters::WriteActiveGameplayCue(FRepWriter& Writer, const FActiveGameplayCue& Item)
 {
-    FastItemTag(Writer, Item.TagName);
+    FastItemTag(Writer, Item.CueTag);
     FPredictionKey::Write(Writer.Bits, Item.PredictionKey);
-    FGameplayTypes::WriteCueParameters(Writer, Item.Object, Item.Location);
+    FastItemCueParameters(Writer, Item);
 }
 
 void FFastArrayItemWriters::WriteActiveGameplayCueDeltaStruct(FRepWriter& Writer, const FActiveGameplayCue& Item)
 {
     FastItemHandle(Writer, 1);
-    FastItemTag(Writer, Item.TagName);
+    FastItemTag(Writer, Item.CueTag);
     FastItemHandle(Writer, 2);
     FPredictionKey::Write(Writer.Bits, Item.PredictionKey);
     FastItemHandle(Writer, 3);
-    FGameplayTypes::WriteCueParameters(Writer, Item.Object, Item.Location);
+    FastItemCueParameters(Writer, Item);
 }
 
 void FFastArrayItemWriters::WritePredictionKeyItem(FRepWriter& Writer, const FReplicatedPredictionKeyItem& Item)

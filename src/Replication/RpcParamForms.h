@@ -99,8 +99,10 @@ void UnitVector(TStream& Stream, FVector& Value)
 template <typename TStream>
 void PredictionKey(TStream& Stream, FPredictionKey& Key)
 {
-    static_assert(bWriteOnly<TStream>, "a client's prediction keys are read by the ability system's reader");
-    FPredictionKey::Write(Stream.Bits(), Key);
+    if constexpr (TStream::bLoading)
+        Key = FPredictionKey::NetSerializeRead(Stream.Bits());
+    else
+        FPredictionKey::Write(Stream.Bits(), Key);
 }
 
 // A forms' table entry: the value a read yields and the one a writer passes.
@@ -307,8 +309,11 @@ struct TRpcParamForm<ERpcParamKind::GameplayEventTag> : RpcParamForm::TValues<in
 // TargetDataHandle, AbilityRpcBatch, CreateBuildingActorData,
 // ClientMarkerRequest, MarkerId, ZiplinePawnState, GameplayEventData,
 // CreativeItemEntry, ObjectOrPathArray, Transform, Quat, StringArray,
-// TagContainerArray) have no server-side sender: their forms come here with
-// the reader of client RPCs, which is the first to need them.
+// TagContainerArray) have no server-side sender and decode to the records of
+// the RPC handlers: their forms are in Rpc/RpcClientParamForms.h, beside the
+// reader of client RPCs, the only stream that takes them. The target-data
+// handle and the ability batch forms call the ability system's readers,
+// FGameplayAbilityTargetDataHandle and FServerAbilityRPCBatch.
 
 // ---- The forms only the server writes -------------------------------------------------------
 
@@ -376,7 +381,8 @@ struct TRpcParamForm<ERpcParamKind::CueParameters> : RpcParamForm::TValues<FRpcC
     static void Serialize(TStream& Stream, FRpcCueParameters& Value, const FRpcParamDef&)
     {
         static_assert(RpcParamForm::bWriteOnly<TStream>, "no client RPC carries cue parameters");
-        FGameplayTypes::WriteCueParameters(Stream.Rep(), Value.Object, Value.Location);
+        FGameplayTypes::WriteCueParameters(Stream.Rep(), Value.Object, Value.Location, Value.SecondMagnitude,
+                                           Value.bHasEffectContext, Value.FirstMagnitude, Value.Normal);
     }
 };
 
@@ -388,7 +394,7 @@ struct TRpcParamForm<ERpcParamKind::AbilityEventData> : RpcParamForm::TValues<FR
     {
         static_assert(RpcParamForm::bWriteOnly<TStream>,
                       "a client's event data is the GameplayEventData kind, read by the reader of client RPCs");
-        FGameplayTypes::WriteEventData(Stream.Rep(), Value.Instigator, Value.Target, Value.TagNetIndex,
+        FGameplayTypes::WriteEventData(Stream.Rep(), Value.Instigator, Value.Target, Value.TagName,
                                        Value.OptionalObject, Value.Magnitude);
     }
 };

@@ -6,6 +6,7 @@
 #include "Core/Vector.h"
 
 #include <cstdint>
+#include <optional>
 #include <span>
 #include <string>
 #include <string_view>
@@ -67,7 +68,7 @@ enum class ERpcParamKind : int32_t
     ViewTargetTransition = 66,
     // A dying player's death report (FRpcDeathReport).
     DeathReport = 67,
-    // Cue parameters of an object and a location (FRpcCueParameters).
+    // Gameplay cue parameters, each field present or not (FRpcCueParameters).
     CueParameters = 68,
     // The event data of an ability activation (FRpcAbilityEventData).
     AbilityEventData = 69,
@@ -145,17 +146,23 @@ struct FRpcDeathReport
     float Y = 0.0f;
 };
 
+// The cue parameters' inputs, each present or not (FGameplayTypes::WriteCueParameters).
 struct FRpcCueParameters
 {
     UObject* Object = nullptr;
-    FVector Location;
+    std::optional<FVector> Location;
+    std::optional<float> SecondMagnitude;
+    bool bHasEffectContext = false;
+    std::optional<float> FirstMagnitude;
+    std::optional<FVector> Normal;
 };
 
 struct FRpcAbilityEventData
 {
     UObject* Instigator = nullptr;
     UObject* Target = nullptr;
-    int32_t TagNetIndex = -1;
+    // None: the empty tag, without a warning.
+    std::optional<std::string_view> TagName;
     UObject* OptionalObject = nullptr;
     float Magnitude = 0.0f;
 };

@@ -235,6 +235,32 @@ void FScriptedClient::SendControlBunch(const FBitWriter& Message, bool bClose)
     SendGamePacket(&Bunch);
 }
 
+void FScriptedClient::SendActorBunch(uint32_t ChIndex, const uint8_t* Data, int64_t Bits, bool bReliable)
+{
+    constexpr uint32_t ActorChannelName = 102; // the hard-coded name Actor
+    FBitWriter Bunch(8192, true);
+    Bunch.WriteBit(false); // bControl
+    Bunch.WriteBit(false); // bIsReplicationPaused
+    Bunch.WriteBit(bReliable);
+    Bunch.WriteIntPacked(ChIndex);
+    Bunch.WriteBit(false); // exports
+    Bunch.WriteBit(false); // must-be-mapped GUIDs
+    Bunch.WriteBit(false); // partial
+    if (bReliable)
+    {
+        // Every channel's reliable sequence starts where the handshake put the
+        // control channel's.
+        auto [Slot, bNew] = OutReliableByChannel.try_emplace(ChIndex, ClientSequence & (MaxChSequence - 1));
+        const int32_t Sequence = ++Slot->second;
+        Bunch.WriteIntWrapped(static_cast<uint32_t>(Sequence) & (MaxChSequence - 1), MaxChSequence);
+        Bunch.WriteBit(true); // hard-coded name
+        Bunch.WriteIntPacked(ActorChannelName);
+    }
+    Bunch.WriteIntWrapped(static_cast<uint32_t>(Bits), ServerMaxPacketBits);
+    Bunch.SerializeBits(Data, Bits);
+    SendGamePacket(&Bunch);
+}
+
 void FScriptedClient::SendHello(std::string_view EncryptionToken)
 {
     FBitWriter Message(1024, true);

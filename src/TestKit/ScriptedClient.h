@@ -77,6 +77,10 @@ public:
     void SendKeepAlive();
     // Any bytes, as they are.
     void SendRaw(std::span<const uint8_t> Bytes);
+    // One bunch on an actor channel the server opened, alone in a packet:
+    // Bits bits of Data (content blocks with RPC fields). A reliable one
+    // carries the channel's next sequence and the channel's name.
+    void SendActorBunch(uint32_t ChIndex, const uint8_t* Data, int64_t Bits, bool bReliable);
 
     // Reads and handles every datagram waiting on the socket.
     void Poll();
@@ -154,6 +158,7 @@ private:
     int32_t OutReliable = 0;
     int32_t InReliable = 0;
     std::unordered_map<uint32_t, int32_t> InReliableByChannel;
+    std::unordered_map<uint32_t, int32_t> OutReliableByChannel;
 };
 
 } // namespace vorel::test

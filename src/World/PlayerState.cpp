@@ -29,6 +29,7 @@ void APlayerState::Destroyed()
 {
     if (AbilitySystemComponent == nullptr) return;
     for (UObject* Set : AbilitySystemComponent->SpawnedAttributes) ReleasePlayerStateSubObject(Set);
+    for (UObject* Instance : AbilitySystemComponent->AbilityInstances) ReleasePlayerStateSubObject(Instance);
     ReleasePlayerStateSubObject(AbilitySystemComponent);
     AbilitySystemComponent = nullptr;
     MovementSet = nullptr;

@@ -295,7 +295,7 @@ TEST(FastArrayTest, AbilitySpecFormsAndPredictionKeysForOwnersAndOthers)
     FGameplayAbilitySpec Spec;
     Spec.Handle = 12;
     Spec.Ability = Ability;
-    Spec.ReplicatedInstances = {Instance};
+    Spec.Instances = {Instance};
 
     FBitWriter Plain(0, true);
     FRepWriter PlainWriter(Plain, &Net.Map);
@@ -311,16 +311,17 @@ TEST(FastArrayTest, AbilitySpecFormsAndPredictionKeysForOwnersAndOthers)
     FReplicatedPredictionKeyItem Item;
     Item.PredictionKey.Current = 5;
     Item.PredictionKey.Base = 3;
+    Item.PredictionKey.IsValid = true;
     FBitWriter Owner(0, true);
     FRepWriter OwnerWriter(Owner, nullptr);
     FFastArrayItemWriters::WritePredictionKeyItemDeltaStruct(OwnerWriter, Item);
     EXPECT_EQ(BitString(Owner), P(1) + "110" + U(5, 16) + U(3, 16));
 
-    FPredictionKey::SetOmitOnThisThread(true);
+    FPredictionKey::SetReplicatingForNonOwner(true);
     FBitWriter Other(0, true);
     FRepWriter OtherWriter(Other, nullptr);
     FFastArrayItemWriters::WritePredictionKeyItem(OtherWriter, Item);
-    FPredictionKey::SetOmitOnThisThread(false);
+    FPredictionKey::SetReplicatingForNonOwner(false);
     EXPECT_EQ(BitString(Other), "00");
 }
 

@@ -64,6 +64,7 @@ APlayerState* DeclValuesPlayerState(UWorld& World, float WalkSpeed, float Health
     Movement->WalkSpeed = WalkSpeed;
     auto* HealthSet = UObjectGlobals::NewObject<UZorvHealthSet>(State, GUClassArray::StaticClass<UZorvHealthSet>());
     HealthSet->Health = Health;
+    HealthSet->MaxHealth = 100.0f; // as login sets it
     State->AbilitySystemComponent->SpawnedAttributes = {Movement, HealthSet};
     State->MovementSet = Movement;
     State->HealthSet = HealthSet;

@@ -261,12 +261,6 @@ void UActorChannel::CleanUp(bool bForDestroy, EChannelCloseReason Reason)
     if (It != Connection->ActorChannels.end() && It->second == this) Connection->ActorChannels.erase(It);
 }
 
-void UActorChannel::ReceivedBunch(FInBunch&)
-{
-    // The client sends nothing on actor channels that the server acts on yet;
-    // its RPCs arrive here once their handlers exist.
-}
-
 // ---- Property sets -------------------------------------------------------------------
 
 void UActorChannel::RefreshDeclaredProperties()

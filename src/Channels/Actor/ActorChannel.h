@@ -47,6 +47,7 @@ class FRepLayout;
 class FReplicatedClass;
 class FRepWriter;
 class RErederIzuravi;
+struct FRpcDef;
 struct FComponentBlockRow;
 struct FComponentBlockSet;
 struct FSharedDeclaredProperties;
@@ -217,6 +218,13 @@ public:
 
     float LastRestartRetry = -std::numeric_limits<float>::infinity();
 
+    // Reception: the actor's RPC table, looked up once (the class never
+    // changes), and whether the first vehicle-input outcome was logged.
+    const std::unordered_map<std::string, FRpcDef, FTransparentStringHash, std::equal_to<>>* ActorRpcTable =
+        nullptr;
+    bool bActorRpcTableLooked = false;
+    bool bVehicleInputOutcomeLogged = false;
+
     // ---- Binding, opening and clean-up ----------------------------------------------
 
     AActor* GetActor() const { return Actor.Get(); }
@@ -274,7 +282,47 @@ public:
 
     // ---- Receiving ------------------------------------------------------------------
 
+    // Reads the client's content blocks and dispatches their RPC fields
+    // (ActorChannelReceive.cpp). No client input ends the tick or closes
+    // the connection here: every exception of a block is caught and the
+    // reader moves on to the block's end.
     void ReceivedBunch(FInBunch& Bunch) override;
+    // Reads and dispatches every field of one block; SubObject is null for
+    // an actor block. Leaves the reader after the last field it finished.
+    void ReadContentBlockFields(FBitReader& Reader, const FClassNetCache& Chain, int64_t PayloadEnd,
+                                UObject* SubObject);
+    // Measures which field-index bound the client wrote a block with (one
+    // line); leaves the reader at BlockStart.
+    void CalibrateFieldIndexBound(FBitReader& Reader, int64_t BlockStart, int64_t BlockEnd, std::string_view Name);
+    // Whether the bits from the reader's position to End read as whole
+    // fields under Bound. Moves the reader.
+    static bool ParsesCleanly(FBitReader& Reader, uint32_t Bound, int64_t End);
+    // Whether this connection may call the actor's server functions: the
+    // connection's controller, an actor it owns or controls, or a vehicle it
+    // drives. A real client calls server functions only on actors it owns.
+    bool AcceptsClientRpcs() const;
+
+    // Prints a field's raw bits when RPC_DUMP names it or Reason is given
+    // (each name a few times per process); the reader's position is kept.
+    void DumpRawRpcPayload(FBitReader& Reader, std::string_view FieldName, int64_t Start, int64_t End,
+                           std::optional<std::string_view> Reason);
+    // Upper-case hex of the bits [Start, End) of the reader's buffer, least
+    // significant bit first in each byte.
+    static std::string HexDumpBits(const FBitReader& Reader, int64_t Start, int64_t End);
+    // The runs of at least MinLength printable characters at any bit offset
+    // of an image of BitCount bits, as "bit    3: \"text\"" lines.
+    static std::vector<std::string> FindPrintableRuns(std::span<const uint8_t> Image, int64_t BitCount,
+                                                      int32_t MinLength);
+
+    // The unreliable vehicle input's time stamp, acknowledged when plausible
+    // (ActorChannelVehicleInput.cpp). The reader's position is kept.
+    void AcknowledgeVehicleInput(FBitReader& Reader, int64_t FieldStart, int64_t FieldEnd);
+    bool SendClientAcknowledgeVehicleInputState(float TimeStamp);
+    // The movement replies after every "ServerMove" field: a pending movement
+    // correction (SendMovementCorrection, below) and the good-move
+    // acknowledgement, whose body comes with the movement handler.
+    void SendClientAckGoodMove();
+
     // The base's reliable re-send, then the properties the lost packet
     // carried are marked changed again.
     void ReceivedNak(int32_t PacketId) override;

@@ -71,7 +71,7 @@ bool ActorOpenContainsIgnoringCase(std::string_view Text, std::string_view Part)
 
 bool UActorChannel::ReplicateActor()
 {
-    FPredictionKey::FOmitOnThisThreadScope OmitKeys(!IsNetOwner());
+    FPredictionKey::FReplicatingForNonOwnerScope NonOwner(!IsNetOwner());
     return ReplicateActorCore();
 }
 

@@ -5,6 +5,12 @@
 namespace vorel::ActorChannelSettings
 {
 
+// Reception of client RPCs, read through the channel's world at each field.
+inline const FTextSetting RpcDump{"RPC_DUMP", "",
+                                  "comma-separated names of incoming RPC fields whose raw bits are printed once"};
+inline const FSwitchSetting VehicleInputAck{"VEHICLE_INPUT_ACK", ESettingSwitch::OnUnlessZero,
+                                            "acknowledge the time stamps of the unreliable vehicle inputs"};
+
 // The opening bunch.
 inline const FOptionalTextSetting ReplayoutProbeHandle{"REPLAYOUT_PROBE_HANDLE",
                                                        "integer handle of the layout probe; the probe is on when it "

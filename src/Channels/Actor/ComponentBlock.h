@@ -97,9 +97,11 @@ std::vector<const FComponentBlockRow*> Registered();
 // ---- Helpers for the rows' declarations ---------------------------------------------------
 
 // The class tests of a row. TBase only defers the look at the actor's
-// dynamic type to where the row uses the test and AActor is complete.
+// dynamic type to where the row uses the test and AActor is complete; it is
+// never deduced, so the test takes an actor and nothing else (a pointer
+// argument would otherwise bind TBase to the pointer and compare its type).
 template <typename TActor, typename TBase = AActor>
-bool IsExactly(const TBase& Actor)
+bool IsExactly(const std::type_identity_t<TBase>& Actor)
 {
     return typeid(Actor) == typeid(TActor);
 }

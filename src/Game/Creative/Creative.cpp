@@ -2,7 +2,10 @@
 
 #include "Game/Creative/Creative.h"
 
+#include "Core/Log.h"
 #include "Game/Creative/CreativeSettings.h"
+#include "World/Pawn.h"
+#include "World/PlayerController.h"
 #include "World/World.h"
 
 #include <algorithm>
@@ -39,5 +42,14 @@ std::optional<FVector> ZorvCreative::RespawnPoint(UWorld&, APlayerController&, c
 }
 
 std::optional<std::string> ZorvCreative::Setting(UWorld&, const FVector&, std::string_view) { return std::nullopt; }
+
+void ZorvCreative::TeleportToHub(APlayerController& Controller)
+{
+    APawn* Pawn = Controller.Pawn.Get();
+    UWorld* World = Pawn != nullptr ? Pawn->GetWorld() : nullptr;
+    if (World == nullptr || !Enabled(*World)) return;
+    Log::FormatFromPeer("ZorvCreative.TeleportToHub: {} asked for the hub - no hub island is loaded",
+                        Controller.Name.ToString());
+}
 
 } // namespace vorel

@@ -33,6 +33,10 @@ public:
                                                const std::optional<FVector>& PlaceOfDeath, bool& bSkyStart);
     static void ApplyVitals(UWorld&, APlayerState&, const FVector&, bool) {}
     static void OnRespawned(UWorld&, APawn&, bool) {}
+    // The controller's request to go to the creative hub: ignored without a
+    // pawn, a world or creative plots. The hub and its plots come with the
+    // islands; until then the request is only logged.
+    static void TeleportToHub(APlayerController& Controller);
 };
 
 } // namespace vorel

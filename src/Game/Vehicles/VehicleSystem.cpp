@@ -6,8 +6,11 @@
 #include "Game/Vehicles/ZorvOrvaneVehicle.h"
 #include "World/Pawn.h"
 #include "World/World.h"
+#include "World/WorldSubsystem.h"
 
 #include <fmt/format.h>
+
+#include <unordered_map>
 
 namespace vorel
 {
@@ -21,6 +24,51 @@ void ZorvVehicleSystem::Exit(APawn& Pawn, AZorvOrvaneVehicle& Vehicle, std::stri
     Pawn.SetVehicleState(nullptr, 0, 0.0f);
     if (Vehicle.Driver.Get() == &Pawn) Vehicle.Driver = nullptr;
     Log::Line(fmt::format("ZorvVehicleSystem: {} left {} - {}", Pawn.Name.ToString(), Vehicle.Name.ToString(), Reason));
+}
+
+namespace
+{
+constexpr uint8_t GrappleBits = 0x40 | 0x80;
+// Bounded by the pawns that drive in the match; entries of pawns gone are
+// dropped when it grows past this.
+constexpr size_t PruneAbove = 256;
+
+struct FReliableInputs : FWorldSubsystem
+{
+    std::unordered_map<TWeakObjectPtr<UObject>, uint8_t> ByPawn;
+};
+} // namespace
+
+void ZorvVehicleSystem::OnReliableInput(APawn& Pawn, uint8_t Input, int64_t FieldBits)
+{
+    UWorld* World = Pawn.GetWorld();
+    if (World == nullptr) return;
+    auto& Inputs = World->GetSubsystem<FReliableInputs>().ByPawn;
+    if (Inputs.size() > PruneAbove) std::erase_if(Inputs, [](const auto& Entry) { return Entry.first.Get() == nullptr; });
+    uint8_t& Remembered = Inputs[TWeakObjectPtr<UObject>(&Pawn)];
+    if (Remembered == Input) return;
+    const uint8_t Before = Remembered;
+    Remembered = Input;
+    Log::FormatFromPeer("ZorvVehicleSystem: {} reliable input {:02X} -> {:02X} ({} bits)", Pawn.Name.ToString(), Before,
+                        Input, FieldBits);
+    if ((Before & GrappleBits) != 0 && (Input & GrappleBits) == 0)
+        if (auto* Vehicle = Cast<AZorvOrvaneVehicle>(Pawn.VehicleStateRep.Vehicle.Get()))
+            Vehicle->TowHookTarget = nullptr;
+}
+
+uint8_t ZorvVehicleSystem::ReliableInputOf(const APawn& Pawn)
+{
+    UWorld* World = Pawn.GetWorld();
+    if (World == nullptr) return 0;
+    const auto& Inputs = World->GetSubsystem<FReliableInputs>().ByPawn;
+    auto It = Inputs.find(TWeakObjectPtr<UObject>(const_cast<APawn*>(&Pawn)));
+    return It != Inputs.end() ? It->second : 0;
+}
+
+void ZorvVehicleFlip::ReadBlock(AZorvOrvaneVehicle& Vehicle, int64_t BlockStart, int64_t BlockEnd)
+{
+    ++Vehicle.ClientBlocksReceived;
+    Vehicle.LatestClientBlockBits = BlockEnd > BlockStart ? BlockEnd - BlockStart : 0;
 }
 
 } // namespace vorel

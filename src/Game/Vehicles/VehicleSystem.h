@@ -2,6 +2,7 @@
 
 // stand-in: subsystem 14 (vehicles, mech and ziplines)
 
+#include <cstdint>
 #include <string_view>
 
 namespace vorel
@@ -20,6 +21,20 @@ struct ZorvVehicleSystem
     // movement mode, the exit is reported on the next moves, and the pawn's
     // vehicle state is cleared.
     static void Exit(APawn& Pawn, AZorvOrvaneVehicle& Vehicle, std::string_view Reason);
+    // The driver's reliable input byte (button bits): remembered per pawn; a
+    // change is logged, and letting go of the grapple (bits 0x40 and 0x80)
+    // lets the tow hook go.
+    static void OnReliableInput(APawn& Pawn, uint8_t Input, int64_t FieldBits);
+    // The byte last remembered for the pawn (0 before any).
+    static uint8_t ReliableInputOf(const APawn& Pawn);
+};
+
+// The driving client's own vehicle state, which it sends as content blocks on
+// the vehicle's channel. Their layout comes with the vehicle physics; until
+// then a block is only counted on the vehicle.
+struct ZorvVehicleFlip
+{
+    static void ReadBlock(AZorvOrvaneVehicle& Vehicle, int64_t BlockStart, int64_t BlockEnd);
 };
 
 } // namespace vorel

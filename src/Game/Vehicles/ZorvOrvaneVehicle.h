@@ -36,6 +36,12 @@ class AZorvOrvaneVehicle : public AActor
     // Set by a flip upright while it runs.
     bool bFlipping = false;
     bool bPendingDeath = false;
+    // What the tow hook holds (the ball vehicle's grapple), if anything.
+    TWeakObjectPtr<AActor> TowHookTarget;
+    // The driving client's content blocks on the vehicle's channel, as kept
+    // by ZorvVehicleFlip::ReadBlock: how many came and the size of the latest.
+    int64_t ClientBlocksReceived = 0;
+    int64_t LatestClientBlockBits = 0;
 };
 
 } // namespace vorel

@@ -87,14 +87,14 @@ void FReplicationPass::SendClientActivateAbilitySucceedWithEventData(UNetDriver&
                                                                      UZorvAbilitySystemComponent& AbilitySystem,
                                                                      int32_t SpecHandle, const FPredictionKey& Key,
                                                                      UObject* EventInstigator, UObject* EventTarget,
-                                                                     int32_t EventTagNetIndex,
+                                                                     std::optional<std::string_view> EventTag,
                                                                      UObject* OptionalEventObject)
 {
     static constexpr std::string_view RpcName = "SendClientActivateAbilitySucceedWithEventData";
     for (UNetConnection* Connection : OwningConnectionsOf(Driver, Actor, RpcName))
         if (UActorChannel* Channel = FlushChannelFor(*Connection, Actor))
             vorel::SendClientActivateAbilitySucceedWithEventData(*Channel, AbilitySystem, SpecHandle, Key,
-                                                                 EventInstigator, EventTarget, EventTagNetIndex,
+                                                                 EventInstigator, EventTarget, EventTag,
                                                                  OptionalEventObject, 0.0f);
 }
 

@@ -475,12 +475,12 @@ public:
     void SendClientActivateAbilitySucceedWithEventData(UNetDriver& Driver, AActor& Actor,
                                                        UZorvAbilitySystemComponent& AbilitySystem, int32_t SpecHandle,
                                                        const FPredictionKey& Key, UObject* EventInstigator,
-                                                       UObject* EventTarget, int32_t EventTagNetIndex,
+                                                       UObject* EventTarget, std::optional<std::string_view> EventTag,
                                                        UObject* OptionalEventObject) override
     {
         FReplicationPass::SendClientActivateAbilitySucceedWithEventData(Driver, Actor, AbilitySystem, SpecHandle, Key,
                                                                         EventInstigator, EventTarget,
-                                                                        EventTagNetIndex, OptionalEventObject);
+                                                                        EventTag, OptionalEventObject);
     }
     void SendClientEndAbility(UNetDriver& Driver, AActor& Actor, UZorvAbilitySystemComponent& AbilitySystem,
                               int32_t SpecHandle, const FPredictionKey& Key) override

@@ -96,7 +96,8 @@ public:
                                                               UZorvAbilitySystemComponent& AbilitySystem,
                                                               int32_t SpecHandle, const FPredictionKey& Key,
                                                               UObject* EventInstigator, UObject* EventTarget,
-                                                              int32_t EventTagNetIndex, UObject* OptionalEventObject);
+                                                              std::optional<std::string_view> EventTag,
+                                                              UObject* OptionalEventObject);
     static void SendClientEndAbility(UNetDriver& Driver, AActor& Actor, UZorvAbilitySystemComponent& AbilitySystem,
                                      int32_t SpecHandle, const FPredictionKey& Key);
 

@@ -51,21 +51,24 @@ FAbilityArraysFixture FillAbilityArrays(AActor& Outer)
     FActiveGameplayEffect& Effect = UZorvAbilitySystemComponent::AddActiveGameplayEffect(
         Component, UAssetRegistry::GetOrCreate("/Game/AbilityArraysTest/GE_Test.Default__GE_Test_C"), 2.0f, 1.0f);
     Effect.PredictionKey.Current = 9;
+    Effect.PredictionKey.IsValid = true;
     Component.ActiveGameplayEffects.MarkItemDirty(Effect);
     Out.EffectId = Effect.ReplicationId;
 
     FActiveGameplayCue Mirrored;
-    Mirrored.TagName = AbilityArraysMirroredCue;
-    Mirrored.SourceEffectId = Out.EffectId;
+    Mirrored.CueTag = AbilityArraysMirroredCue;
+    Mirrored.SourceEffect = Out.EffectId;
     Out.MirroredCueId = Component.ActiveGameplayCues.Add(std::move(Mirrored)).ReplicationId;
     EXPECT_TRUE(UZorvAbilitySystemComponent::AddGameplayCue(Component, AbilityArraysFreeCue));
     FActiveGameplayCue& Free = Component.ActiveGameplayCues.Items.back();
     Free.PredictionKey.Current = 7;
+    Free.PredictionKey.IsValid = true;
     Component.ActiveGameplayCues.MarkItemDirty(Free);
     Out.FreeCueId = Free.ReplicationId;
 
     FPredictionKey Key;
     Key.Current = 3;
+    Key.IsValid = true;
     UZorvAbilitySystemComponent::ReplicatePredictionKey(Component, Key);
     return Out;
 }
@@ -216,7 +219,7 @@ TEST_F(AbilitySystemArrays, OwnerAndOtherConnectionsGetTheArraysOfTheMatrix)
                 EXPECT_EQ(FirstCueCarriesKey(*CueArray), Case.bCueKeys);
             }
         }
-        EXPECT_FALSE(FPredictionKey::OmitOnThisThread());
+        EXPECT_FALSE(FPredictionKey::ReplicatingForNonOwner());
 
         // Once the client holds all of it, a pass sends nothing.
         EXPECT_TRUE(AbilityBlocksOf(Rig, *Channel, *Fixture.Component).empty());
@@ -330,9 +333,11 @@ TEST_F(AbilitySystemArrays, EveryChangeOfTheComponentMarksItsArray)
     };
     FPredictionKey Same;
     Same.Current = 35; // slot 3 again: the item is replaced, not added
+    Same.IsValid = true;
     FPredictionKey ServerKey;
     ServerKey.Current = 4;
-    ServerKey.bIsServerInitiated = true;
+    ServerKey.ServerInitiated = true;
+    ServerKey.IsValid = true;
     using Asc = UZorvAbilitySystemComponent;
     const FStep Steps[] = {
         {"clear an unknown handle", [&] { Asc::ClearAbility(Component, 999); }, {0, 0, 0, 0}},
@@ -348,7 +353,8 @@ TEST_F(AbilitySystemArrays, EveryChangeOfTheComponentMarksItsArray)
         {"a server-initiated key", [&] { Asc::ReplicatePredictionKey(Component, ServerKey); }, {0, 0, 0, 0}},
         {"an invalid key", [&] { Asc::ReplicatePredictionKey(Component, FPredictionKey{}); }, {0, 0, 0, 0}},
         {"grant", [&] { Asc::GrantAbility(Component, nullptr, nullptr, -1, false); }, {1, 0, 0, 0}},
-        {"clear the first grant", [&] { Asc::ClearAbility(Component, 1); }, {1, 0, 0, 0}},
+        {"clear the first grant",
+         [&] { Asc::ClearAbility(Component, Component.ActivatableAbilities.Items.front().Handle); }, {1, 0, 0, 0}},
         {"remove the effect and its mirrored cue",
          [&] { Asc::RemoveActiveGameplayEffect(Component, Fixture.EffectId); }, {0, 1, 1, 0}},
     };

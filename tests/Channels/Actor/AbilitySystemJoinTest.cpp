@@ -2,10 +2,14 @@
 #include "AbilitySystemBlockReader.h"
 #include "JoinedBunches.h"
 
+#include "Abilities/PredictionKey.h"
 #include "Abilities/ZorvAbilitySystemComponent.h"
 #include "Abilities/ZorvAttributeSet.h"
 #include "Abilities/ZorvHealthSet.h"
 #include "Channels/Actor/ActorChannel.h"
+#include "Core/AssetRegistry.h"
+#include "Data/GameplayEffectCueRows.h"
+#include "Data/GameplayTags.h"
 #include "GameModes/GameModeBase.h"
 #include "Net/IpNetDriver.h"
 #include "Net/NetConnection.h"
@@ -20,6 +24,7 @@
 #include <chrono>
 #include <map>
 #include <memory>
+#include <optional>
 #include <thread>
 
 using namespace vorel;
@@ -118,8 +123,8 @@ TEST_F(AbilitySystemOverUdp, EachClientDecodesItsOwnComponentAndSeesLessOfTheOth
     ASSERT_TRUE(UZorvAbilitySystemComponent::AddGameplayCue(BobComponent,
                                                             "GameplayCue.Abilities.Activation.Traps.ActivateTrap"));
     FActiveGameplayCue Mirrored;
-    Mirrored.TagName = "GameplayCue.Abilities.Activation.Traps.ReloadBegin";
-    Mirrored.SourceEffectId = BobComponent.ActiveGameplayEffects.Items[0].ReplicationId;
+    Mirrored.CueTag = "GameplayCue.Abilities.Activation.Traps.ReloadBegin";
+    Mirrored.SourceEffect = BobComponent.ActiveGameplayEffects.Items[0].ReplicationId;
     BobComponent.ActiveGameplayCues.Add(std::move(Mirrored));
 
     const FRepLayout& Layout = *NativeRepLayouts::Find("AbilitySystemComponent");
@@ -247,6 +252,141 @@ TEST_F(AbilitySystemOverUdp, EachClientDecodesItsOwnComponentAndSeesLessOfTheOth
             }
             EXPECT_TRUE(bValues);
         }
+    }
+}
+
+} // namespace
+
+namespace
+{
+
+// A cue item in its delta-struct form as a client reads it: the leading bit,
+// handle 1 and the tag, handle 2 and the prediction key, handle 3 and the
+// cue parameters (here a location only).
+struct FCueItemRead
+{
+    uint32_t Tag = 0;
+    FPredictionKey Key;
+    uint32_t Mask = 0;
+    std::optional<FVector> Location;
+    bool bError = false;
+};
+
+FCueItemRead ReadCueItem(const FAbilityArrayRead& Cues)
+{
+    FCueItemRead Out;
+    std::vector<uint8_t> Bytes = Cues.FirstItemBytes;
+    FBitReader Reader(std::span<uint8_t>(Bytes), Cues.FirstItemBits);
+    uint32_t Handle = 0;
+    Reader.ReadBit();
+    Reader.SerializeIntPacked(Handle);
+    Out.bError |= Handle != 1;
+    Reader.SerializeInt(Out.Tag, 1u << 14);
+    Reader.SerializeIntPacked(Handle);
+    Out.bError |= Handle != 2;
+    Out.Key = FPredictionKey::NetSerializeRead(Reader);
+    Reader.SerializeIntPacked(Handle);
+    Out.bError |= Handle != 3;
+    uint8_t Mask[2] = {};
+    Reader.SerializeBits(Mask, 12);
+    Out.Mask = uint32_t(Mask[0]) | uint32_t(Mask[1] & 0x0F) << 8;
+    Out.bError |= !Reader.ReadBit() || !Reader.ReadBit();
+    if (Out.Mask == 0x008) Out.Location = FVector::NetSerializeReadQuantized(Reader, 10, 24);
+    Out.bError |= Reader.IsError;
+    return Out;
+}
+
+// The prediction-key item in its delta-struct form: the leading bit, handle
+// 1 and the key.
+FPredictionKey ReadKeyItem(const FAbilityArrayRead& Keys)
+{
+    std::vector<uint8_t> Bytes = Keys.FirstItemBytes;
+    FBitReader Reader(std::span<uint8_t>(Bytes), Keys.FirstItemBits);
+    uint32_t Handle = 0;
+    Reader.ReadBit();
+    Reader.SerializeIntPacked(Handle);
+    EXPECT_EQ(Handle, 1u);
+    return FPredictionKey::NetSerializeRead(Reader);
+}
+
+// Bob's component holds a free cue with a location and a client's key, an
+// effect that mirrors two cues from the effect cue table and a confirmed
+// prediction key. Bob's client decodes the confirmed key and the cue's key
+// and parameters; Ada's client, which does not own the component, is sent
+// every cue with its key as absent, and no confirmed keys at all.
+TEST_F(AbilitySystemOverUdp, KeysReachTheOwnerAndCueParametersEveryone)
+{
+    std::vector<FAbilityJoinedPlayer> Players(2);
+    Join(Players[0], "Ada");
+    Join(Players[1], "Bob");
+    ASSERT_FALSE(HasFailure());
+
+    const FGameplayEffectCueRow* TwoCues = nullptr;
+    for (size_t Index = 0; Index < GGameplayEffectCueRowCount && TwoCues == nullptr; ++Index)
+        if (GGameplayEffectCueRows[Index].CueTagCount == 2) TwoCues = &GGameplayEffectCueRows[Index];
+    ASSERT_NE(TwoCues, nullptr);
+    const std::string Effect(TwoCues->Effect);
+
+    UZorvAbilitySystemComponent& Bob = *Players[1].State->AbilitySystemComponent;
+    const std::string_view FreeTag = "GameplayCue.Abilities.Activation.Traps.ActivateTrap";
+    const FVector Location{100.0f, -50.0f, 25.5f};
+    ASSERT_TRUE(UZorvAbilitySystemComponent::AddGameplayCue(Bob, FreeTag, nullptr, Location));
+    FActiveGameplayCue& Free = Bob.ActiveGameplayCues.Items.back();
+    Free.PredictionKey = FPredictionKey{9, 0, false, true};
+    Bob.ActiveGameplayCues.MarkItemDirty(Free);
+    UZorvAbilitySystemComponent::AddActiveGameplayEffect(
+        Bob, UAssetRegistry::GetOrCreate("/Game/Effects/" + Effect + ".Default__" + Effect + "_C"), 1.0f,
+        World->TimeSeconds);
+    ASSERT_EQ(Bob.ActiveGameplayCues.Items.size(), 3u) << "the free cue and the two mirrored ones";
+    UZorvAbilitySystemComponent::ReplicatePredictionKey(Bob, FPredictionKey{5, 3, false, true});
+
+    const FRepLayout& Layout = *NativeRepLayouts::Find("AbilitySystemComponent");
+    const auto ArraysSeen = [&](const FAbilityJoinedPlayer& Viewer) {
+        std::map<std::string, std::vector<FAbilityArrayRead>> Out;
+        for (const FAbilityBlockRead& Block : BlocksFor(Viewer, Players[1], Bob, Layout))
+            for (const FAbilityArrayRead& Array : Block.Arrays) Out[Array.Name].push_back(Array);
+        return Out;
+    };
+    for (int Tick = 0; Tick < 400; ++Tick)
+    {
+        Pump(Players);
+        if (Tick >= 20 && ArraysSeen(Players[1]).contains("ReplicatedPredictionKeyMap") &&
+            ArraysSeen(Players[0]).contains("ActiveGameplayCues"))
+            break;
+    }
+    for (const auto& Player : Players) EXPECT_EQ(Player.Client->Unreadable, 0);
+
+    const uint32_t FreeIndex = uint32_t(ZorvGameplayTags::IndexOf(FreeTag).value());
+    {
+        SCOPED_TRACE("Bob, the owner");
+        auto Seen = ArraysSeen(Players[1]);
+        ASSERT_TRUE(Seen.contains("ReplicatedPredictionKeyMap"));
+        EXPECT_EQ(ReadKeyItem(Seen["ReplicatedPredictionKeyMap"].front()), (FPredictionKey{5, 3, false, true}));
+        ASSERT_TRUE(Seen.contains("ActiveGameplayCues"));
+        const FAbilityArrayRead& Cues = Seen["ActiveGameplayCues"].front();
+        EXPECT_EQ(Cues.NumChanged, 1u) << "the mirrored cues come with the effect";
+        ASSERT_TRUE(Cues.bDeltaStruct);
+        const FCueItemRead Cue = ReadCueItem(Cues);
+        EXPECT_FALSE(Cue.bError);
+        EXPECT_EQ(Cue.Tag, FreeIndex);
+        EXPECT_EQ(Cue.Key, (FPredictionKey{9, 0, false, true}));
+        EXPECT_EQ(Cue.Mask, 0x008u);
+        EXPECT_EQ(Cue.Location, std::optional<FVector>(Location));
+    }
+    {
+        SCOPED_TRACE("Ada, who does not own it");
+        auto Seen = ArraysSeen(Players[0]);
+        EXPECT_FALSE(Seen.contains("ReplicatedPredictionKeyMap"));
+        ASSERT_TRUE(Seen.contains("ActiveGameplayCues"));
+        const FAbilityArrayRead& Cues = Seen["ActiveGameplayCues"].front();
+        EXPECT_EQ(Cues.NumChanged, 3u) << "the free cue and both mirrored ones";
+        ASSERT_TRUE(Cues.bDeltaStruct);
+        const FCueItemRead Cue = ReadCueItem(Cues);
+        EXPECT_FALSE(Cue.bError);
+        EXPECT_EQ(Cue.Tag, FreeIndex);
+        EXPECT_FALSE(Cue.Key.IsValid) << "the key reads as absent";
+        EXPECT_EQ(Cue.Mask, 0x008u);
+        EXPECT_EQ(Cue.Location, std::optional<FVector>(Location));
     }
 }
 

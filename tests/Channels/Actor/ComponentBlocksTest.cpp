@@ -169,7 +169,7 @@ TEST_F(ComponentBlocks, AttributeSetGates)
         return [=](FActorChannelRig& Rig) -> std::tuple<AActor*, UObject*, const FRepLayout*> {
             auto* State = Rig.Spawn<APlayerState>();
             State->AdvancedMovementSet = MakeSubObject<UZorvAdvancedMovementSet>(*State);
-            State->AdvancedMovementSet->bChilled = bChilled;
+            State->AdvancedMovementSet->bInUse = bChilled;
             return {State, State->AdvancedMovementSet, LayoutNamed("AdvancedMovementSet")};
         };
     };
@@ -210,7 +210,7 @@ TEST_F(ComponentBlocks, AttributeSetGates)
         {"gravity changed with the override flag", {}, Movement,
          [](AActor&, UObject& Set) {
              static_cast<UZorvMovementSet&>(Set).GravityZScale = 0.5f;
-             static_cast<UZorvMovementSet&>(Set).bGravityOverride = true;
+             static_cast<UZorvMovementSet&>(Set).bGravityZScaleChanged = true;
              return &Set;
          },
          MovementNames, Gravity},
@@ -280,6 +280,9 @@ TEST_F(ComponentBlocks, APlayersHealthDropSendsTheChangedPairWithItsLine)
     FActorChannelRig Rig;
     auto* State = Rig.Spawn<APlayerState>();
     State->HealthSet = MakeSubObject<UZorvHealthSet>(*State);
+    // The maxima login gives a player.
+    State->HealthSet->MaxHealth = 100.0f;
+    State->HealthSet->MaxShield = 100.0f;
     FCapturingActorChannel* Channel = Rig.Open(*State);
     FActorChannelRig::Take(*Channel);
     const FRepLayout* Layout = LayoutNamed("HealthSet");
@@ -439,9 +442,9 @@ TEST_F(ComponentBlocks, TheAbilitySystemAnnouncesItsSetsOnceThenSendsItsReferenc
     FActorChannelRig::Take(*Channel);
     const FRepLayout* Layout = LayoutNamed("AbilitySystemComponent");
 
-    const bool bOmitBefore = FPredictionKey::OmitOnThisThread();
+    const bool bOmitBefore = FPredictionKey::ReplicatingForNonOwner();
     Channel->ReplicateActorUpdate(true);
-    EXPECT_EQ(FPredictionKey::OmitOnThisThread(), bOmitBefore);
+    EXPECT_EQ(FPredictionKey::ReplicatingForNonOwner(), bOmitBefore);
     std::vector<FComponentBlockRead> Reads;
     for (const auto& Sent : FActorChannelRig::Take(*Channel))
         if (Sent.bReliable) Reads.push_back(ReadComponentBlock(Sent, Layout));

@@ -5,6 +5,7 @@
 
 #include "ActorChannelTestKit.h"
 
+#include "Data/GameplayTags.h"
 #include "Abilities/AbilityRpcs.h"
 #include "Abilities/DamageRpcs.h"
 #include "Abilities/PredictionKey.h"
@@ -101,7 +102,7 @@ TEST_F(FeatureRpcSenders, EachWritesItsParametersBitForBit)
     const auto ComponentOf = [](AActor& Actor) -> UZorvAbilitySystemComponent& {
         return *static_cast<APlayerState&>(Actor).AbilitySystemComponent;
     };
-    const FPredictionKey Key{5, 0, false};
+    const FPredictionKey Key{5, 0, false, true};
     FHitResult Hit;
     Hit.bBlockingHit = true;
     Hit.Time = 0.25f;
@@ -110,10 +111,10 @@ TEST_F(FeatureRpcSenders, EachWritesItsParametersBitForBit)
     const FFeatureRpcCase Cases[] = {
         {"cue executed", Pawn,
          [](UActorChannel& C, AActor& A) { return SendGameplayCueExecutedWithParams(C, 42, &A, FVector{10.0f, 0.0f, -5.0f}); },
-         "D30228125601040A02430EE804"},
+         "E3022822560144840D39A01301"},
         {"cue added", Pawn,
-         [](UActorChannel& C, AActor&) { return SendGameplayCueAddedWithParams(C, 7, nullptr, FVector{}); }, "030200423D000408A002"},
-        {"preload via cue", Pawn, [](UActorChannel& C, AActor& A) { return SendClientPreloadViaCue(C, &A); }, "43022882FDA5050A06A002"},
+         [](UActorChannel& C, AActor&) { return SendGameplayCueAddedWithParams(C, 7, nullptr, FVector{}); }, "130200523D004480810A"},
+        {"preload via cue", Pawn, [](UActorChannel& C, AActor& A) { return SendClientPreloadViaCue(C, &A); }, "53022892FDA5458481CA00"},
         {"batched damage cues", Pawn,
          [](UActorChannel& C, AActor& A) {
              return SendNetMulticastOrvaneBatchedDamageCues(C, FVector{100.0f, -50.0f, 20.0f}, FVector{0.0f, 0.6f, 0.8f},
@@ -143,10 +144,11 @@ TEST_F(FeatureRpcSenders, EachWritesItsParametersBitForBit)
          [&](UActorChannel& C, AActor& A) { return SendClientActivateAbilitySucceed(C, ComponentOf(A), 3, Key); }, "2191C20490A81D000000980200"},
         {"ability succeeded with event data", WithComponent,
          [&](UActorChannel& C, AActor& A) {
-             return SendClientActivateAbilitySucceedWithEventData(C, ComponentOf(A), 3, Key, &A, nullptr, 12, nullptr,
+             return SendClientActivateAbilitySucceedWithEventData(C, ComponentOf(A), 3, Key, &A, nullptr,
+                                                                     ZorvGameplayTags::NameOf(12), nullptr,
                                                                      2.5f);
          },
-         "41916A1300A0BC081C0000009802800C001300000000004080000000"},
+         "41916A1300A0BC081C0000009802800C001300008001004080000000"},
         {"ability ended", WithComponent,
          [&](UActorChannel& C, AActor& A) { return SendClientEndAbility(C, ComponentOf(A), 3, Key); }, "61910205D0C81D00000038290000"},
     };
