@@ -1,7 +1,7 @@
 // Untrusted surface: the ability RPC parameters a client sends - the
 // target-data handle (lead byte, count byte, per entry a struct reference
 // with an exported path or a GUID and the hit payload of the two accepted
-// shapes) and the batched ability RPC around it (spec handle, prediction key,
+// shapes) and the batched ability RPC around it (grant handle, prediction key,
 // target data, two bits). Both readers must stop by their rules, never read
 // past the datagram and never let an error escape past the batch's handle.
 //
@@ -47,7 +47,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* Data, size_t Size)
         fuzz::GAbilityReadersSink = fuzz::GAbilityReadersSink + Handle.ToString().size();
         return 0;
     }
-    // Only the read of the spec handle may throw: the subsystem that
+    // Only the read of the grant handle may throw: the subsystem that
     // dispatches the RPC drops such a datagram.
     const int64_t Before = Reader.GetBitsLeft();
     try

@@ -10,9 +10,9 @@
 namespace vorel
 {
 
-// One attribute an effect spec modifies: its name, the attribute's property
+// One attribute an applied effect modifies: its name, the attribute's property
 // object, the attribute's owning class and the magnitude. Active effects
-// carry none; the damage cues' specs carry one.
+// carry none; the damage cues' effects carry one.
 struct FGameplayEffectModifiedAttribute
 {
     std::string AttributeName;

@@ -25,7 +25,7 @@ struct FGameplayAbilitySpec : IFastArrayItem
     int32_t Level = 1;
     int32_t InputId = -1;
     TWeakObjectPtr<UObject> SourceObject;
-    // The spec's replicated ability instance, if it has one.
+    // The granted ability's replicated instance, if it has one.
     std::vector<UObject*> Instances;
     // The key of the latest activation, stored by the RPC handler.
     std::optional<FPredictionKey> ActivationPredictionKey;

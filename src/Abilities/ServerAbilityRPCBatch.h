@@ -12,7 +12,7 @@ namespace vorel
 class FBitReader;
 class UPackageMapClient;
 
-// A client's batched ability RPC: the spec handle it activated, the
+// A client's batched ability RPC: the grant handle it activated, the
 // activation's key, the hits it reports and two bits.
 struct FServerAbilityRPCBatch
 {

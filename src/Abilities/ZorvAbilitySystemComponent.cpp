@@ -23,7 +23,7 @@ namespace vorel
 namespace
 {
 
-// Spec handles are unique in the process: match worlds tick on their own
+// Grant handles are unique in the process: match worlds tick on their own
 // threads and clients name abilities by handle, so every component of every
 // world draws from this one counter. A handle is never reused.
 std::atomic<int32_t> GNextSpecHandle{1};
@@ -126,7 +126,7 @@ void UZorvAbilitySystemComponent::ClearAbility(UZorvAbilitySystemComponent& Comp
         const auto Listed = std::find(Component.AbilityInstances.begin(), Component.AbilityInstances.end(), Instance);
         if (Listed == Component.AbilityInstances.end()) continue;
         Component.AbilityInstances.erase(Listed);
-        // Nothing names a cleared spec's instance any more: its memory goes at
+        // Nothing names a cleared grant's instance any more: its memory goes at
         // the end of the tick, or every equip and unequip of an instanced
         // weapon would keep one more object until the match ends.
         if (Instance != nullptr && Instance->OwningArena() != nullptr) Instance->OwningArena()->MarkForRelease(Instance);

@@ -30,7 +30,7 @@ class AActor;
 // every client as a delta. Code elsewhere that changes an array's items must
 // do the same. Nothing here flushes; a caller that wants the change out at
 // once calls UNetDriver::FlushAbilitySystemComponent. Every operation runs on
-// the owning world's tick thread, except that spec handles come from one
+// the owning world's tick thread, except that grant handles come from one
 // process-wide counter.
 class UZorvAbilitySystemComponent : public UObject
 {
@@ -41,16 +41,16 @@ class UZorvAbilitySystemComponent : public UObject
 
     // Grants the ability (its default object) with the next handle of the
     // process, Level 1 and the input id. With bInstantiate, on a component
-    // with an owner, the spec gets a replicated ability instance of the class
+    // with an owner, the grant gets a replicated ability instance of the class
     // registered for the ability's class path, without which the client would
     // activate the default object.
     static FGameplayAbilitySpec GrantAbility(UZorvAbilitySystemComponent& Component, UObject* Ability,
                                              UObject* SourceObject, int32_t InputId, bool bInstantiate);
-    // Removes the first spec of that handle and its instances from
-    // AbilityInstances; nothing when no spec has it.
+    // Removes the first grant of that handle and its instances from
+    // AbilityInstances; nothing when no grant has it.
     static void ClearAbility(UZorvAbilitySystemComponent& Component, int32_t Handle);
 
-    // The first spec of that handle, or null.
+    // The first grant of that handle, or null.
     const FGameplayAbilitySpec* FindSpec(int32_t Handle) const;
 
     // An effect of that definition with one magnitude and no end, started at
@@ -100,7 +100,7 @@ class UZorvAbilitySystemComponent : public UObject
     std::vector<std::string> MinimalReplicationTags;
     // The attribute sets, in order of creation; owned by the world like the component.
     std::vector<UObject*> SpawnedAttributes;
-    // The replicated ability instances of all specs, in creation order.
+    // The replicated ability instances of all grants, in creation order.
     std::vector<UObject*> AbilityInstances;
     // Set by a system that puts tags into MinimalReplicationTags; never cleared.
     bool bUseMinimalReplicationTags = false;

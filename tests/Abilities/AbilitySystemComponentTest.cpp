@@ -147,7 +147,7 @@ TEST_F(AbilitySystemComponent, InstancedGrantsMakeAnInstanceOfTheAbilitysClass)
         EXPECT_NE(Instance->Class->GetDefaultObject(), nullptr);
 
         // Clearing it takes the instance out of the component's list, not
-        // out of the spec the grant returned; the array is marked once.
+        // out of the record the grant returned; the array is marked once.
         const int32_t KeyBefore = Component.ActivatableAbilities.ArrayReplicationKey;
         const TWeakObjectPtr<UObject> Weak(Instance);
         Asc::ClearAbility(Component, Spec.Handle + 1000);
@@ -156,7 +156,7 @@ TEST_F(AbilitySystemComponent, InstancedGrantsMakeAnInstanceOfTheAbilitysClass)
         EXPECT_TRUE(Component.AbilityInstances.empty());
         EXPECT_TRUE(Component.ActivatableAbilities.Items.empty());
         EXPECT_EQ(Spec.Instances.size(), 1u);
-        EXPECT_FALSE(Weak.IsValid()) << "a cleared spec's instance is released, not kept until the match ends";
+        EXPECT_FALSE(Weak.IsValid()) << "a cleared grant's instance is released, not kept until the match ends";
         EXPECT_EQ(Component.ActivatableAbilities.ArrayReplicationKey, KeyBefore + 1);
         EXPECT_EQ(Capture.CountOf("UZorvAbilitySystemComponent.ClearAbility: removed spec handle " +
                                   std::to_string(Spec.Handle) + ", 0 left"),

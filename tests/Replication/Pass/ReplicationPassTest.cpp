@@ -1088,7 +1088,7 @@ void TwelvePlayerWireDigest(uint64_t& Digest)
     }
 }
 
-// Each world runs in a fresh copy of the test binary: ability spec handles
+// Each world runs in a fresh copy of the test binary: ability grant handles
 // are unique in the process and travel on the wire, so only worlds that start
 // from the same point of the process's handle counter send the same bytes.
 TEST(WireDigest, TwoSeededTwelvePlayerWorldsSendTheRecordedBytes)
