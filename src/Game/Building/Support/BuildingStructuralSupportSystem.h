@@ -388,7 +388,7 @@ struct BuildingStructuralSupportSystem : FWorldSubsystem
     void Tick(float NowSeconds);
 
 private:
-    // Visits every live piece that may meet a segment: the Part-order cells
+    // Visits every live piece that may meet a segment: the nearby cells in their usual order
     // around Start (and around End when bBothEnds), then the other cells
     // whose neighbourhood the segment, grown by Grow, passes through, by
     // where the segment enters them. Each piece is visited once.
