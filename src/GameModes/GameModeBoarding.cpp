@@ -133,6 +133,7 @@ void AGameModeBase::TickBoarding(UWorld& World)
         }
     }
 
+    bool bPruned = false;
     for (UNetConnection* Connection : World.NetDriver->GetClientConnections())
     {
         APlayerController* Controller = Connection != nullptr ? Connection->PlayerController.Get() : nullptr;
@@ -144,8 +145,13 @@ void AGameModeBase::TickBoarding(UWorld& World)
         UChannel* PawnChannel = ZorvClientCalls::ChannelFor(*Connection, Pawn);
         UChannel* Channel = ZorvClientCalls::ChannelFor(*Connection, Controller);
         if (PawnChannel == nullptr || Channel == nullptr) continue;
-        // Pawns handed over earlier and destroyed since are of no use here.
-        std::erase_if(BusHandedPawns, [](const TWeakObjectPtr<APawn>& Handed) { return Handed.IsStale(); });
+        // Pawns handed over earlier and destroyed since are of no use here:
+        // dropped once a tick, at its first handover.
+        if (!bPruned)
+        {
+            std::erase_if(BusHandedPawns, [](const TWeakObjectPtr<APawn>& Handed) { return Handed.IsStale(); });
+            bPruned = true;
+        }
         BusHandedPawns.insert(Pawn);
         ZorvClientCalls::Restart(*Channel, *Pawn);
         ZorvClientCalls::SetViewTarget(*Channel, Pawn);

@@ -53,8 +53,6 @@ FComplexScratch& ComplexThreadScratch()
     return Scratch;
 }
 
-float ComplexAxis(const FVector& V, int32_t Axis) { return Axis == 0 ? V.X : (Axis == 1 ? V.Y : V.Z); }
-
 // The usual total order of floats, a NaN below every number.
 bool ComplexKeyLess(float A, float B)
 {
@@ -98,7 +96,7 @@ struct FComplexBuilder
         const FVector Extent = Sub(Hi, Lo);
         const int32_t Axis = Extent.X >= Extent.Y && Extent.X >= Extent.Z ? 0 : (Extent.Y >= Extent.Z ? 1 : 2);
         std::sort(Mesh.Order.begin() + Start, Mesh.Order.begin() + Start + Count, [&](int32_t A, int32_t B) {
-            return ComplexKeyLess(ComplexAxis(Key[size_t(A)], Axis), ComplexAxis(Key[size_t(B)], Axis));
+            return ComplexKeyLess(VectorMath::Component(Key[size_t(A)], Axis), VectorMath::Component(Key[size_t(B)], Axis));
         });
         const int32_t Half = Count / 2;
         const int32_t Left = Node(Start, Half, Depth + 1);

@@ -3,6 +3,7 @@
 #include "Core/Vector.h"
 
 #include <cmath>
+#include <cstdint>
 
 namespace vorel::VectorMath
 {
@@ -10,6 +11,9 @@ namespace vorel::VectorMath
 // The float32 vector arithmetic of the collision code, written out so that
 // every product and sum is evaluated in the order the geometry states it
 // (the build never contracts them), and the results match on every machine.
+
+// One coordinate by its axis number: 0 is X, 1 is Y, 2 is Z.
+inline float Component(const FVector& V, int32_t Axis) { return Axis == 0 ? V.X : (Axis == 1 ? V.Y : V.Z); }
 
 inline FVector Add(const FVector& A, const FVector& B) { return {A.X + B.X, A.Y + B.Y, A.Z + B.Z}; }
 inline FVector Sub(const FVector& A, const FVector& B) { return {A.X - B.X, A.Y - B.Y, A.Z - B.Z}; }

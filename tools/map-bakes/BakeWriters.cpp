@@ -117,12 +117,7 @@ FBakeBytes LandscapeBake(std::span<const FLandscapeComponent> Components)
     Out.Int32(int32_t(Components.size()));
     for (const FLandscapeComponent& Component : Components)
     {
-        PutVector(Out, Component.Location);
-        Out.Float(Component.Rotation.X);
-        Out.Float(Component.Rotation.Y);
-        Out.Float(Component.Rotation.Z);
-        Out.Float(Component.Rotation.W);
-        PutVector(Out, Component.Scale);
+        PutTransform(Out, Component.Location, Component.Rotation, Component.Scale);
         Out.Int32(Component.Size);
         if (Component.Heights.size() != size_t(Component.Size) * size_t(Component.Size))
             throw std::logic_error("map bakes: a landscape component's heights do not fill it");

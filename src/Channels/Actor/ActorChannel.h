@@ -224,6 +224,9 @@ public:
         nullptr;
     bool bActorRpcTableLooked = false;
     bool bVehicleInputOutcomeLogged = false;
+    // This channel has asked whether its vehicle's class was reported, so
+    // later blocks skip the process-wide set and its lock.
+    bool bVehicleClassChecked = false;
 
     // ---- Binding, opening and clean-up ----------------------------------------------
 

@@ -2,6 +2,7 @@
 
 #include "Channels/Actor/ActorChannelSettings.h"
 #include "Core/BitReader.h"
+#include "Core/HexText.h"
 #include "Core/Log.h"
 #include "Core/TransparentStringHash.h"
 
@@ -55,18 +56,6 @@ bool ListNames(std::string_view List, std::string_view Name)
     return false;
 }
 
-std::string HexOfImage(std::span<const uint8_t> Image)
-{
-    static constexpr char Digits[] = "0123456789ABCDEF";
-    std::string Text;
-    Text.reserve(Image.size() * 2);
-    for (const uint8_t Byte : Image)
-    {
-        Text += Digits[Byte >> 4];
-        Text += Digits[Byte & 15];
-    }
-    return Text;
-}
 } // namespace
 
 std::string UActorChannel::HexDumpBits(const FBitReader& Reader, int64_t Start, int64_t End)
@@ -79,7 +68,7 @@ std::string UActorChannel::HexDumpBits(const FBitReader& Reader, int64_t Start, 
         const int64_t At = Start + Bit;
         if (At >= 0 && At < BufferBits && Reader.Bit(At)) Image[size_t(Bit / 8)] |= uint8_t(1u << (Bit % 8));
     }
-    return HexOfImage(Image);
+    return HexText(Image);
 }
 
 std::vector<std::string> UActorChannel::FindPrintableRuns(std::span<const uint8_t> Image, int64_t BitCount,
@@ -133,6 +122,8 @@ void UActorChannel::DumpRawRpcPayload(FBitReader& Reader, std::string_view Field
         else
             Counts.Counts.emplace(std::string(FieldName), 1);
     }
+    // A dump the peer-line limit would drop costs no image.
+    if (!Log::WantsPeerLine()) return;
     const int64_t Bits = std::max<int64_t>(0, End - Start);
     std::vector<uint8_t> Image(size_t((Bits + 7) / 8));
     const int64_t Saved = Reader.Pos;
@@ -147,10 +138,9 @@ void UActorChannel::DumpRawRpcPayload(FBitReader& Reader, std::string_view Field
         // A range past the buffer's end shows as zero bits.
     }
     Reader.Pos = Saved;
-    if (!Log::WantsPeerLine()) return;
     std::string Entry = fmt::format("UActorChannel.DumpRawRpcPayload: {} on ChIndex={} - {} bits", FieldName, ChIndex, Bits);
     if (Reason) Entry += " (" + std::string(*Reason) + ")";
-    Entry += "\n    LSB-first hex=" + HexOfImage(Image);
+    Entry += "\n    LSB-first hex=" + HexText(Image);
     Log::Line(Entry);
     for (const std::string& Run : FindPrintableRuns(Image, Bits, MinRunLength)) Log::Line("    " + Run);
 }

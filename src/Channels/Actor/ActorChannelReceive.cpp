@@ -301,20 +301,27 @@ void UActorChannel::ReceivedBunch(FInBunch& Bunch)
             else
             {
                 ZorvVehicleFlip::ReadBlock(Vehicle, PayloadStart, PayloadEnd);
-                const std::string BlockName = Vehicle.Name.ToString() + "#block";
-                if (ReportedVehicleClasses().Add(Vehicle.Class))
+                const auto BlockName = [&] { return Vehicle.Name.ToString() + "#block"; };
+                bool bFirstOfClass = false;
+                if (!bVehicleClassChecked)
+                {
+                    bVehicleClassChecked = true;
+                    bFirstOfClass = ReportedVehicleClasses().Add(Vehicle.Class);
+                }
+                if (bFirstOfClass)
                 {
                     Log::Line(fmt::format("UActorChannel.ReceivedBunch: skipping content blocks on {} - vehicle field "
                                           "numbering is unverified, VEHICLE_RPC_DECODE=1 to attempt it anyway.",
                                           Vehicle.Name.ToString()));
                     CalibrateFieldIndexBound(Reader, PayloadStart, PayloadEnd, Vehicle.Name.ToString());
-                    DumpRawRpcPayload(Reader, BlockName, PayloadStart, PayloadEnd,
+                    DumpRawRpcPayload(Reader, BlockName(), PayloadStart, PayloadEnd,
                                       "vehicle content block, field numbering unverified");
                 }
                 else if (AZorvOrvaneVehicle::IsOctopus(Vehicle) &&
+                         GBallBlockDumps.load(std::memory_order_relaxed) < BallBlockDumpLimit &&
                          GBallBlockDumps.fetch_add(1, std::memory_order_relaxed) + 1 <= BallBlockDumpLimit)
                 {
-                    DumpRawRpcPayload(Reader, BlockName, PayloadStart, PayloadEnd,
+                    DumpRawRpcPayload(Reader, BlockName(), PayloadStart, PayloadEnd,
                                       Vehicle.TowHookTarget.Get() != nullptr ? "baller block WHILE HOOKED"
                                                                              : "baller block, not hooked");
                 }

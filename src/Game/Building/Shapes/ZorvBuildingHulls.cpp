@@ -7,6 +7,7 @@
 #include "Physics/ConvexBody.h"
 #include "Physics/SphereCast.h"
 #include "Physics/SweepHit.h"
+#include "Physics/VectorMath.h"
 
 #include <fmt/format.h>
 #include <fmt/ranges.h>
@@ -346,22 +347,21 @@ bool ZorvBuildingHulls::SweepSphere(const FBuildingHullSet& Set, const ABuilding
 std::optional<float> ZorvBuildingHulls::SegmentEntry(const FVector& Start, const FVector& Delta, const FVector& Min,
                                                      const FVector& Max, float Limit)
 {
-    const auto Axis = [](const FVector& V, int32_t Index) { return Index == 0 ? V.X : (Index == 1 ? V.Y : V.Z); };
     float Enter = 0.0f;
     float Exit = Limit;
     for (int32_t I = 0; I < 3; ++I)
     {
-        const float S = Axis(Start, I);
-        const float D = Axis(Delta, I);
+        const float S = VectorMath::Component(Start, I);
+        const float D = VectorMath::Component(Delta, I);
         // Parallel to the axis when it moves less than 1e-6 along it over
         // the whole range (Limit may be far beyond 1).
         if (std::fabs(D) * std::max(Limit, 1.0f) < 1e-6f)
         {
-            if (S < Axis(Min, I) || S > Axis(Max, I)) return std::nullopt;
+            if (S < VectorMath::Component(Min, I) || S > VectorMath::Component(Max, I)) return std::nullopt;
             continue;
         }
-        float T1 = (Axis(Min, I) - S) / D;
-        float T2 = (Axis(Max, I) - S) / D;
+        float T1 = (VectorMath::Component(Min, I) - S) / D;
+        float T2 = (VectorMath::Component(Max, I) - S) / D;
         if (T1 > T2) std::swap(T1, T2);
         Enter = std::max(Enter, T1);
         Exit = std::min(Exit, T2);

@@ -10,6 +10,7 @@
 #include "Game/Building/BuildingActor.h"
 #include "Game/Building/BuildingWall.h"
 #include "Game/Building/Shapes/ZorvBuildingHulls.h"
+#include "Physics/VectorMath.h"
 #include "Physics/BodyTransform.h"
 #include "Physics/ConvexBody.h"
 #include "Physics/SphereCast.h"
@@ -29,8 +30,6 @@ namespace
 {
 
 constexpr float Largest = std::numeric_limits<float>::max();
-
-float Axis(const FVector& V, int32_t Index) { return Index == 0 ? V.X : (Index == 1 ? V.Y : V.Z); }
 
 // The box of a piece with no hull set as a convex body: one cube of half
 // size 1 made once, scaled and moved onto each box (its planes in the order
@@ -322,15 +321,15 @@ FBuildingFirstHit BuildingStructuralSupportSystem::FirstHit(const FVector& Start
         int32_t EntryAxis = -1;
         for (int32_t I = 0; I < 3; ++I)
         {
-            const float S = Axis(Start, I);
-            const float Dir = Axis(D, I);
+            const float S = VectorMath::Component(Start, I);
+            const float Dir = VectorMath::Component(D, I);
             if (std::fabs(Dir) < 1e-6f)
             {
-                if (S < Axis(Box.Min, I) || S > Axis(Box.Max, I)) return;
+                if (S < VectorMath::Component(Box.Min, I) || S > VectorMath::Component(Box.Max, I)) return;
                 continue;
             }
-            float T1 = (Axis(Box.Min, I) - S) / Dir;
-            float T2 = (Axis(Box.Max, I) - S) / Dir;
+            float T1 = (VectorMath::Component(Box.Min, I) - S) / Dir;
+            float T2 = (VectorMath::Component(Box.Max, I) - S) / Dir;
             if (T1 > T2) std::swap(T1, T2);
             if (T1 > Enter)
             {
