@@ -1,6 +1,6 @@
 // The four-point fall-off, on a rifle-like curve and its edges.
 
-#include "Game/Weapons/ZorvWeaponStats.h"
+#include "Game/Weapons/WeaponStats.h"
 
 #include <gtest/gtest.h>
 

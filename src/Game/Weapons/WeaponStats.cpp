@@ -2,7 +2,7 @@
 // with the item universe; until then every name answers null and callers
 // take their own fallbacks.
 
-#include "Game/Weapons/ZorvWeaponStats.h"
+#include "Game/Weapons/WeaponStats.h"
 
 #include "Core/TransparentStringHash.h"
 
