@@ -9,6 +9,7 @@
 namespace vorel
 {
 
+class UObject;
 class UWorld;
 
 struct ZorvC4System { static void Tick(UWorld&) {} };
@@ -19,6 +20,12 @@ struct ZorvChugSplash { static void Tick(UWorld&) {} };
 struct ZorvJunkRift { static void Tick(UWorld&) {} };
 struct ZorvDidodezo { static void Tick(UWorld&) {} };
 struct ZorvSnowmanDisguise { static void Tick(UWorld&, float) {} };
-struct ZorvShadowForms { static void Tick(UWorld&) {} };
+struct ZorvShadowForms
+{
+    static void Tick(UWorld&) {}
+    // Shadow-form items vanish when dropped instead of becoming a pickup
+    // (ShadowForms.cpp).
+    static bool DestroysOnDrop(const UObject* ItemDefinition);
+};
 
 } // namespace vorel
