@@ -8,6 +8,7 @@
 #include "Core/PeerLog.h"
 #include "Game/Items/ZorvInventory.h"
 #include "Game/Items/ZorvItemEntry.h"
+#include "Game/Items/ZorvWeapon.h"
 #include "Game/Vehicles/ZorvMechVehicle.h"
 #include "Game/Vehicles/ZorvOrvaneVehicle.h"
 #include "Game/Vehicles/ZorvVehicleSeatComponent.h"
@@ -118,12 +119,14 @@ TEST_F(ControllerHandlers, DroppingAShadowFormDestroysItAndDroppingTheHeldItemUn
     Call("ServerAttemptInventoryDrop", *Controller, {Shadow, 0});
     EXPECT_TRUE(Log.Contains("ServerAttemptInventoryDrop - ShadowStone is destroyed on drop"));
 
-    const FZorvItemEntry& Held = AddRow("/Game/Items/Weapons/WID_Test_Rifle.WID_Test_Rifle", 1);
-    const FGuid HeldGuid = Held.ItemGuid;
-    Pawn->EquipInventoryItem(Held);
-    if (Pawn->CurrentWeapon.Get() == nullptr) GTEST_SKIP() << "the item universe gives this row no weapon yet";
+    // The pawn holds the row's weapon, as equipping leaves it.
+    const FGuid HeldGuid = AddRow("/Game/Items/Weapons/WID_Test_Rifle.WID_Test_Rifle", 1).ItemGuid;
+    auto* Weapon = World->SpawnActor<AZorvWeapon>(GUClassArray::StaticClass<AZorvWeapon>());
+    Weapon->ItemEntryGuid = HeldGuid;
+    Pawn->CurrentWeapon = Weapon;
     Call("ServerAttemptInventoryDrop", *Controller, {HeldGuid, 0});
     EXPECT_EQ(Pawn->CurrentWeapon.Get(), nullptr);
+    for (const FZorvItemEntry& Row : Inventory->Inventory.Items) EXPECT_NE(Row.ItemGuid, HeldGuid);
 }
 
 TEST_F(ControllerHandlers, AMechGunnerHasNoEmoteAndTheDriverEmotesOnTheMech)

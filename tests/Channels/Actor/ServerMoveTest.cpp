@@ -7,6 +7,7 @@
 #include "WatchedActors.h"
 
 #include "TestKit/ClientRpcEncoder.h"
+#include "../../Net/AllocationCounter.h"
 
 #include "Channels/Actor/ActorChannelWriters.h"
 #include "Core/BitReader.h"
@@ -279,6 +280,50 @@ TEST_F(ServerMove, AMechTakesItsLocationButNotTheWalkersBookkeeping)
     // A walking move arms fall damage for a player, never for the mech.
     EXPECT_TRUE(Pawn->bFallTrackingArmed);
     EXPECT_FALSE(Mech->bFallTrackingArmed);
+}
+
+TEST_F(ServerMove, AMoveAndItsAcknowledgementAllocateNothing)
+{
+    Channel->bCaptureBunches = false;
+    const FRpcDef& Def = NativeRpcHandlers::PawnRpcs().at("ServerMoveNoBase");
+    FClientField Field{uint32_t(Chain().GetFromName("ServerMoveNoBase")->FieldNetIndex),
+                       EncodeMove(Def.Params, {{"TimeStamp", 2.0f},
+                                               {"InAccel", FVector{10, 0, 0}},
+                                               {"ClientLoc", FVector{500, 600, 700}},
+                                               {"View", uint32_t(0x40000010)},
+                                               {"ClientMovementMode", uint8_t(1)}}),
+                       {}};
+    FClientBits Bits;
+    AppendBlock(Bits, {&Field}, uint32_t(Chain().GetMaxIndex()));
+    const std::vector<uint8_t> Bytes = Bits.Bytes();
+    std::vector<std::unique_ptr<FInBunch>> Bunches;
+    for (int32_t Round = 0; Round < 12; ++Round)
+        Bunches.push_back(std::make_unique<FInBunch>(Rig.Pair.Server, Bytes.data(), Bits.Num()));
+    // The first rounds make what is made once (the pawn's samples, the
+    // writer pools); after them every round sends an acknowledgement.
+    for (int32_t Round = 0; Round < 2; ++Round)
+    {
+        Rig.World->TimeSeconds += 0.25f;
+        Channel->ReceivedBunch(*Bunches[size_t(Round)]);
+    }
+    Log::SetSilenced(true);
+    int64_t Acks = 0;
+    int64_t Allocations = 0;
+    {
+        FAllocationScope Scope;
+        for (int32_t Round = 2; Round < 12; ++Round)
+        {
+            Rig.World->TimeSeconds += 0.25f;
+            const float Before = Pawn->SmoothedMoveTime;
+            Channel->ReceivedBunch(*Bunches[size_t(Round)]);
+            if (Pawn->SmoothedMoveTime != Before) ++Acks;
+        }
+        Allocations = Scope.Allocations();
+    }
+    Log::SetSilenced(false);
+    EXPECT_EQ(Acks, 10);
+    EXPECT_EQ(Allocations, 0);
+    EXPECT_EQ(Pawn->Location, (FVector{500, 600, 700}));
 }
 
 // ---- Placement of a correction without a location -----------------------------------------
