@@ -1,4 +1,4 @@
-// stand-in: subsystem 19 (cosmetics, emotes and sprays)
+// stand-in: subsystem 19 (cosmetics and emotes)
 
 #include "Game/Cosmetics/EmoteTicks.h"
 
