@@ -63,19 +63,10 @@ std::string GuidText(const FGuid& Guid)
                        Guid.C & 0xFFFFu, Guid.D);
 }
 
-UNetConnection* ClientConnectionOf(const APlayerController& Controller)
-{
-    UWorld* World = Controller.GetWorld();
-    if (World == nullptr || !World->NetDriver) return nullptr;
-    for (UNetConnection* Connection : World->NetDriver->GetClientConnections())
-        if (Connection != nullptr && Connection->PlayerController.Get() == &Controller) return Connection;
-    return nullptr;
-}
-
 // The controller's own open actor channel on its connection, or null.
 UActorChannel* ControllerChannelOf(APlayerController& Controller)
 {
-    UNetConnection* Connection = ClientConnectionOf(Controller);
+    UNetConnection* Connection = RpcReceiver::ClientConnectionOf(Controller);
     if (Connection == nullptr) return nullptr;
     const auto Found = Connection->ActorChannels.find(TWeakObjectPtr<UObject>(&Controller));
     if (Found == Connection->ActorChannels.end() || Found->second == nullptr) return nullptr;

@@ -42,13 +42,16 @@ constexpr double CameraRateTimeFloor = 0.001;
 // keep no more level names than this per connection.
 constexpr size_t MaxLevelNamesPerConnection = 1024;
 
-UNetConnection* VisibilityConnectionOf(const APlayerController& Controller)
+// The one-time line of a report whose value did not decode; it shares its
+// flag with the first-decode line.
+void LogVisibilityLayoutOnce(APlayerController& Controller, std::string_view Text)
 {
     UWorld* World = Controller.GetWorld();
-    if (World == nullptr || !World->NetDriver) return nullptr;
-    for (UNetConnection* Connection : World->NetDriver->GetClientConnections())
-        if (Connection != nullptr && Connection->PlayerController.Get() == &Controller) return Connection;
-    return nullptr;
+    if (World == nullptr) return;
+    auto& State = World->GetSubsystem<NativeRpcHandlers::FRpcHandlerState>();
+    if (State.bLevelVisibilityLogged) return;
+    State.bLevelVisibilityLogged = true;
+    Log::Line(Text);
 }
 
 float CameraDistance(const FVector& A, const FVector& B) { return std::sqrt(FVector::DistSquared(A, B)); }
@@ -72,7 +75,7 @@ bool RoomForLevelName(UNetConnection& Connection, size_t Held)
 void NativeRpcHandlers::ApplyLevelVisibility(APlayerController& Controller,
                                              const FUpdateLevelVisibilityLevelInfo& Entry, std::string_view RpcName)
 {
-    UNetConnection* Connection = VisibilityConnectionOf(Controller);
+    UNetConnection* Connection = RpcReceiver::ClientConnectionOf(Controller);
     if (Connection == nullptr) return;
     FRpcHandlerState& State = Controller.GetWorld()->GetSubsystem<FRpcHandlerState>();
     const bool bSane = Entry.LooksSane();
@@ -139,14 +142,10 @@ void NativeRpcHandlers::ServerUpdateLevelVisibility(const FRpcDef&, AActor& Rece
         ApplyLevelVisibility(*Controller, *Entry, "ServerUpdateLevelVisibility");
         return;
     }
-    UWorld* World = Controller->GetWorld();
-    if (World == nullptr) return;
-    FRpcHandlerState& State = World->GetSubsystem<FRpcHandlerState>();
-    if (State.bLevelVisibilityLogged) return;
-    State.bLevelVisibilityLogged = true;
-    Log::Line("NativeRpcHandlers: ServerUpdateLevelVisibility - the declared parameter layout (two FNames and a bit) "
-              "does not fit the wire; the decode ran out of room. See FUpdateLevelVisibilityLevelInfo, and run with "
-              "RPC_DUMP=ServerUpdateLevelVisibility to get a raw sample.");
+    LogVisibilityLayoutOnce(*Controller, "NativeRpcHandlers: ServerUpdateLevelVisibility - the declared parameter layout "
+                                         "(two FNames and a bit) does not fit the wire; the decode ran out of room. See "
+                                         "FUpdateLevelVisibilityLevelInfo, and run with "
+                                         "RPC_DUMP=ServerUpdateLevelVisibility to get a raw sample.");
 }
 
 void NativeRpcHandlers::ServerUpdateMultipleLevelsVisibility(const FRpcDef&, AActor& Receiver, const FRpcArgs& Args)
@@ -159,13 +158,8 @@ void NativeRpcHandlers::ServerUpdateMultipleLevelsVisibility(const FRpcDef&, AAc
             ApplyLevelVisibility(*Controller, Entry, "ServerUpdateMultipleLevelsVisibility");
         return;
     }
-    UWorld* World = Controller->GetWorld();
-    if (World == nullptr) return;
-    FRpcHandlerState& State = World->GetSubsystem<FRpcHandlerState>();
-    if (State.bLevelVisibilityLogged) return;
-    State.bLevelVisibilityLogged = true;
-    Log::Line("NativeRpcHandlers: ServerUpdateMultipleLevelsVisibility - the declared layout (uint16 count, then that "
-              "many elements) does not fit the wire.");
+    LogVisibilityLayoutOnce(*Controller, "NativeRpcHandlers: ServerUpdateMultipleLevelsVisibility - the declared layout "
+                                         "(uint16 count, then that many elements) does not fit the wire.");
 }
 
 void NativeRpcHandlers::ServerUpdateCamera(const FRpcDef&, AActor& Receiver, const FRpcArgs& Args)
@@ -180,7 +174,7 @@ void NativeRpcHandlers::ServerUpdateCamera(const FRpcDef&, AActor& Receiver, con
     {
         // In the bus: the game mode tells where the camera is against it.
         if (World != nullptr && World->GameMode != nullptr)
-            World->GameMode->ProbeBusCamera(World->NetDriver ? VisibilityConnectionOf(*Controller) : nullptr, *CamLoc);
+            World->GameMode->ProbeBusCamera(RpcReceiver::ClientConnectionOf(*Controller), *CamLoc);
         return;
     }
     if (World == nullptr) return;

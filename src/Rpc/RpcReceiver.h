@@ -7,8 +7,19 @@
 #include "Core/Object.h"
 #include "Core/ServerClass.h"
 
+namespace vorel
+{
+class APlayerController;
+class UNetConnection;
+} // namespace vorel
+
 namespace vorel::RpcReceiver
 {
+
+// The controller's client connection: the first of its world's driver's
+// connections whose player controller it is; null without a world, a driver
+// or such a connection.
+UNetConnection* ClientConnectionOf(const APlayerController& Controller);
 
 template <typename T>
 bool IsExactly(const UObject* Object)

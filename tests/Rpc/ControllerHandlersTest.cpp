@@ -1,6 +1,7 @@
 // The player controller's commands on a match world's player: inventory
 // keys, emotes, the bus, team, loading and the vehicle seats.
 
+#include "RpcHandlerCall.h"
 #include "TestKit/MatchTestKit.h"
 
 #include "Core/AssetRegistry.h"
@@ -31,16 +32,6 @@ namespace
 {
 
 using namespace vorel::test;
-
-// Calls the table's handler of Name with the given leading arguments (the
-// rest absent), as the reception does after decoding.
-void Call(std::string_view Name, AActor& Receiver, std::vector<FRpcArg> Values = {})
-{
-    const FRpcDef& Def = NativeRpcHandlers::PlayerControllerRpcs().at(std::string(Name));
-    FRpcArgs Args(Def.Params.size());
-    for (size_t Index = 0; Index < Values.size(); ++Index) Args[Index] = Values[Index];
-    Def.Handler(Def, Receiver, Args);
-}
 
 class ControllerHandlers : public ::testing::Test
 {
@@ -92,7 +83,7 @@ TEST_F(ControllerHandlers, AnInventoryDropTakesTheWholeStackUnlessLessIsAsked)
         Inventory->Inventory.Items.clear();
         const FGuid Guid = AddRow("/Game/Items/Ammo/AmmoLight.AmmoLight", 5).ItemGuid;
         const int32_t KeyBefore = Inventory->Inventory.ArrayReplicationKey;
-        Call("ServerAttemptInventoryDrop", *Controller, {Guid, Case.Count});
+        CallControllerRpc("ServerAttemptInventoryDrop", *Controller, {Guid, Case.Count});
         if (Case.Left == 0)
             EXPECT_TRUE(Inventory->Inventory.Items.empty());
         else
@@ -106,9 +97,9 @@ TEST_F(ControllerHandlers, AnInventoryDropTakesTheWholeStackUnlessLessIsAsked)
     Inventory->Inventory.Items.clear();
     AddRow("/Game/Items/Ammo/AmmoLight.AmmoLight", 5);
     FLogCapture Log;
-    Call("ServerAttemptInventoryDrop", *Controller, {FGuid{1, 2, 3, 4}, 1});
+    CallControllerRpc("ServerAttemptInventoryDrop", *Controller, {FGuid{1, 2, 3, 4}, 1});
     EXPECT_TRUE(Log.Contains("ServerAttemptInventoryDrop for unknown ItemGuid=00000001-0000-0002-0000-000300000004"));
-    Call("ServerAttemptInventoryDrop", *Controller, {Inventory->Inventory.Items[0].ItemGuid, uint8_t(1)});
+    CallControllerRpc("ServerAttemptInventoryDrop", *Controller, {Inventory->Inventory.Items[0].ItemGuid, uint8_t(1)});
     EXPECT_TRUE(Inventory->Inventory.Items.empty()) << "a count that is not an int32 counts as 0: the whole stack";
 }
 
@@ -116,7 +107,7 @@ TEST_F(ControllerHandlers, DroppingAShadowFormDestroysItAndDroppingTheHeldItemUn
 {
     FLogCapture Log;
     const FGuid Shadow = AddRow("/Game/Items/Gadgets/ShadowStone.ShadowStone", 1).ItemGuid;
-    Call("ServerAttemptInventoryDrop", *Controller, {Shadow, 0});
+    CallControllerRpc("ServerAttemptInventoryDrop", *Controller, {Shadow, 0});
     EXPECT_TRUE(Log.Contains("ServerAttemptInventoryDrop - ShadowStone is destroyed on drop"));
 
     // The pawn holds the row's weapon, as equipping leaves it.
@@ -124,7 +115,7 @@ TEST_F(ControllerHandlers, DroppingAShadowFormDestroysItAndDroppingTheHeldItemUn
     auto* Weapon = World->SpawnActor<AZorvWeapon>(GUClassArray::StaticClass<AZorvWeapon>());
     Weapon->ItemEntryGuid = HeldGuid;
     Pawn->CurrentWeapon = Weapon;
-    Call("ServerAttemptInventoryDrop", *Controller, {HeldGuid, 0});
+    CallControllerRpc("ServerAttemptInventoryDrop", *Controller, {HeldGuid, 0});
     EXPECT_EQ(Pawn->CurrentWeapon.Get(), nullptr);
     for (const FZorvItemEntry& Row : Inventory->Inventory.Items) EXPECT_NE(Row.ItemGuid, HeldGuid);
 }
@@ -137,16 +128,16 @@ TEST_F(ControllerHandlers, AMechGunnerHasNoEmoteAndTheDriverEmotesOnTheMech)
     Mech->Gunner = Pawn;
     Pawn->SetVehicleState(Mech, 1, 0.0f);
     FLogCapture Log;
-    Call("ServerPlayEmoteItem", *Controller, {std::string("/Game/Emotes/EID_Wave.EID_Wave")});
+    CallControllerRpc("ServerPlayEmoteItem", *Controller, {std::string("/Game/Emotes/EID_Wave.EID_Wave")});
     EXPECT_TRUE(Log.Contains("is the M.A.R.D.O.'s GUNNER, and a gunner has no emote"));
     EXPECT_FALSE(Log.Contains("ZorvEmoteSystem"));
 
     Mech->Driver = Pawn;
     Mech->Gunner = nullptr;
-    Call("ServerPlayEmoteItem", *Controller, {std::string("/Game/Emotes/EID_Wave.EID_Wave")});
+    CallControllerRpc("ServerPlayEmoteItem", *Controller, {std::string("/Game/Emotes/EID_Wave.EID_Wave")});
     EXPECT_TRUE(Log.Contains("plays /Game/Emotes/EID_Wave.EID_Wave on the M.A.R.D.O."));
 
-    Call("ServerPlayEmoteItem", *Controller, {FRpcArg{}});
+    CallControllerRpc("ServerPlayEmoteItem", *Controller, {FRpcArg{}});
     EXPECT_TRUE(Log.Contains("ServerPlayEmoteItem named no asset this server can identify"));
 }
 
@@ -158,7 +149,7 @@ TEST_F(ControllerHandlers, WithMechEmotesOffAGunnerPlaysAnOrdinaryEmote)
     Mech->Gunner = Pawn;
     Pawn->SetVehicleState(Mech, 1, 0.0f);
     FLogCapture Log;
-    Call("ServerPlayEmoteItem", *Controller, {std::string("/Game/Emotes/EID_Wave.EID_Wave")});
+    CallControllerRpc("ServerPlayEmoteItem", *Controller, {std::string("/Game/Emotes/EID_Wave.EID_Wave")});
     EXPECT_FALSE(Log.Contains("GUNNER"));
     EXPECT_TRUE(Log.Contains("ZorvEmoteSystem: " + Controller->Name.ToString() + " plays /Game/Emotes/EID_Wave.EID_Wave -"));
 }
@@ -176,7 +167,7 @@ TEST_F(ControllerHandlers, TheBusDoorsHoldTheJumpUntilTheyOpenThenTheDiverSpawns
     GameState->bAircraftIsLocked = true;
 
     FLogCapture Log;
-    Call("ServerAttemptAircraftJump", *Controller, {FRotator{30.0f, 120.0f, 5.0f}});
+    CallControllerRpc("ServerAttemptAircraftJump", *Controller, {FRotator{30.0f, 120.0f, 5.0f}});
     EXPECT_TRUE(Log.Contains("REFUSED - the bus doors are still shut"));
     EXPECT_TRUE(State->bInAircraft);
     EXPECT_EQ(Controller->Pawn.Get(), nullptr);
@@ -184,7 +175,7 @@ TEST_F(ControllerHandlers, TheBusDoorsHoldTheJumpUntilTheyOpenThenTheDiverSpawns
     GameState->bAircraftIsLocked = false;
     World->TimeSeconds += 2.0f;
     const FVector Expected = AZorvOrvaneAircraft::LocationAt(*Bus, World->TimeSeconds);
-    Call("ServerAttemptAircraftJump", *Controller, {FRotator{30.0f, 120.0f, 5.0f}});
+    CallControllerRpc("ServerAttemptAircraftJump", *Controller, {FRotator{30.0f, 120.0f, 5.0f}});
     EXPECT_FALSE(State->bInAircraft);
     APawn* Diver = Controller->Pawn.Get();
     ASSERT_NE(Diver, nullptr);
@@ -218,8 +209,8 @@ TEST_F(ControllerHandlers, OnlyTheFirstThanksAndTheFirstDroppedLoadingScreenCoun
     EXPECT_EQ(Log.CountOf("thanked the bus driver"), 1u);
 
     // No WELCOME_MESSAGE: the flag rises and nothing is sent.
-    Call("ServerLoadingScreenDropped", *Controller);
-    Call("ServerLoadingScreenDropped", *Controller);
+    CallControllerRpc("ServerLoadingScreenDropped", *Controller);
+    CallControllerRpc("ServerLoadingScreenDropped", *Controller);
     EXPECT_TRUE(Controller->bLoadingScreenDropped);
     EXPECT_FALSE(Log.Contains("sent ClientSendMessage("));
 }
@@ -231,29 +222,29 @@ TEST_F(ControllerHandlers, ATeamOutsideTheMatchsTeamsIsRefusedOnceAloud)
     FLogCapture Log;
     for (const uint8_t Team : {uint8_t(0), uint8_t(2), uint8_t(200)})
     {
-        Call("ServerSetTeam", *Controller, {Team});
+        CallControllerRpc("ServerSetTeam", *Controller, {Team});
         EXPECT_EQ(State->TeamIndex, Before) << int(Team);
     }
     EXPECT_EQ(Log.CountOf("refused - the match's teams are 3 to 4"), 1u);
     const uint8_t Other = Before == 3 ? 4 : 3;
-    Call("ServerSetTeam", *Controller, {Other});
+    CallControllerRpc("ServerSetTeam", *Controller, {Other});
     EXPECT_EQ(State->TeamIndex, Other);
 }
 
 TEST_F(ControllerHandlers, FinishedLoadingNeverLowersThePlayersFlag)
 {
     FLogCapture Log;
-    Call("ServerSetClientHasFinishedLoading", *Controller, {true});
+    CallControllerRpc("ServerSetClientHasFinishedLoading", *Controller, {true});
     EXPECT_TRUE(Controller->bClientFinishedLoading);
     EXPECT_TRUE(State->bHasFinishedLoading);
-    Call("ServerSetClientHasFinishedLoading", *Controller, {false});
+    CallControllerRpc("ServerSetClientHasFinishedLoading", *Controller, {false});
     EXPECT_FALSE(Controller->bClientFinishedLoading);
     EXPECT_TRUE(State->bHasFinishedLoading);
     EXPECT_TRUE(Log.Contains("ServerSetClientHasFinishedLoading(false) while the server had it TRUE - not lowering it"));
 
-    Call("ServerClientPawnLoaded", *Controller, {true});
+    CallControllerRpc("ServerClientPawnLoaded", *Controller, {true});
     EXPECT_TRUE(Controller->bClientPawnLoaded);
-    Call("ServerClientPawnLoaded", *Controller, {uint8_t(0)});
+    CallControllerRpc("ServerClientPawnLoaded", *Controller, {uint8_t(0)});
     EXPECT_FALSE(Controller->bClientPawnLoaded) << "a value of another type counts as false";
 }
 
@@ -271,18 +262,18 @@ TEST_F(ControllerHandlers, SeatChanges)
     FLogCapture Log;
     for (const int32_t Refused : {256, -1})
     {
-        Call("ServerRequestSeatChange", *Controller, {Refused});
+        CallControllerRpc("ServerRequestSeatChange", *Controller, {Refused});
         EXPECT_EQ(Pawn->VehicleStateRep.SeatIndex, 0) << Refused;
         EXPECT_EQ(Car->Driver.Get(), Pawn);
     }
     EXPECT_FALSE(Log.Contains("moved to seat"));
 
-    Call("ServerRequestSeatChange", *Controller, {2});
+    CallControllerRpc("ServerRequestSeatChange", *Controller, {2});
     EXPECT_TRUE(Log.Contains("seat 2 of " + Car->Name.ToString() + " is taken by " + Other->Name.ToString() +
                              ", refusing"));
     EXPECT_EQ(Pawn->VehicleStateRep.SeatIndex, 0);
 
-    Call("ServerRequestSeatChange", *Controller, {1});
+    CallControllerRpc("ServerRequestSeatChange", *Controller, {1});
     EXPECT_EQ(Pawn->VehicleStateRep.SeatIndex, 1);
     EXPECT_EQ(Pawn->VehicleStateRep.EntryTime, 1.5f);
     EXPECT_EQ(Car->Driver.Get(), nullptr);
@@ -290,7 +281,7 @@ TEST_F(ControllerHandlers, SeatChanges)
     EXPECT_EQ(Seats->PlayerSlots[1].Player.Get(), Pawn);
     EXPECT_EQ(Seats->PlayerSlots[0].Player.Get(), nullptr);
 
-    Call("ServerRequestSeatChange", *Controller, {0});
+    CallControllerRpc("ServerRequestSeatChange", *Controller, {0});
     EXPECT_EQ(Car->Driver.Get(), Pawn);
     EXPECT_EQ(Car->Owner.Get(), Controller);
     EXPECT_EQ(Car->TrackedDriver.Get(), Pawn);

@@ -1,6 +1,7 @@
 // The creative commands: flight speed and sprint, the ghost wish and its
 // grace, and what the forwarded requests hand on.
 
+#include "RpcHandlerCall.h"
 #include "TestKit/MatchTestKit.h"
 
 #include "Core/Log.h"
@@ -21,14 +22,6 @@ namespace
 {
 
 using namespace vorel::test;
-
-void Call(std::string_view Name, AActor& Receiver, std::vector<FRpcArg> Values = {})
-{
-    const FRpcDef& Def = NativeRpcHandlers::PlayerControllerRpcs().at(std::string(Name));
-    FRpcArgs Args(Def.Params.size());
-    for (size_t Index = 0; Index < Values.size(); ++Index) Args[Index] = Values[Index];
-    Def.Handler(Def, Receiver, Args);
-}
 
 class CreativeHandlers : public ::testing::Test
 {
@@ -64,7 +57,7 @@ TEST_F(CreativeHandlers, TheFlightSpeedIsClampedAndLoggedAsAsked)
     for (const FCase& Case : Cases)
     {
         FLogCapture Log;
-        Call("ServerCreativeSetFlightSpeedIndex", *Controller, {Case.Index});
+        CallControllerRpc("ServerCreativeSetFlightSpeedIndex", *Controller, {Case.Index});
         EXPECT_EQ(Controller->FlyingModifierIndex, Case.Stored) << Case.Logged;
         EXPECT_TRUE(Log.Contains(Controller->Name.ToString() + " set the flight speed index " + Case.Logged));
     }
@@ -72,11 +65,11 @@ TEST_F(CreativeHandlers, TheFlightSpeedIsClampedAndLoggedAsAsked)
 
 TEST_F(CreativeHandlers, SprintTakesOnlyABool)
 {
-    Call("ServerCreativeSetFlightSprint", *Controller, {true});
+    CallControllerRpc("ServerCreativeSetFlightSprint", *Controller, {true});
     EXPECT_TRUE(Controller->bIsFlightSprinting);
-    Call("ServerCreativeSetFlightSprint", *Controller, {uint8_t(0)});
+    CallControllerRpc("ServerCreativeSetFlightSprint", *Controller, {uint8_t(0)});
     EXPECT_TRUE(Controller->bIsFlightSprinting) << "a byte is not a bool: nothing changes";
-    Call("ServerCreativeSetFlightSprint", *Controller, {false});
+    CallControllerRpc("ServerCreativeSetFlightSprint", *Controller, {false});
     EXPECT_FALSE(Controller->bIsFlightSprinting);
 }
 
@@ -84,7 +77,7 @@ TEST_F(CreativeHandlers, GhostModeStartsInTheGraceAndLastsWhileFlying)
 {
     Controller->bIsCreativeModeEnabled = true;
     World->TimeSeconds = 10.0f;
-    Call("ServerCreativeSetGhost", *Controller, {true});
+    CallControllerRpc("ServerCreativeSetGhost", *Controller, {true});
     EXPECT_TRUE(Controller->bWantsCreativePhase);
     EXPECT_FLOAT_EQ(Controller->CreativePhaseGraceEnd, 12.0f);
 
@@ -103,7 +96,7 @@ TEST_F(CreativeHandlers, GhostModeStartsInTheGraceAndLastsWhileFlying)
 
     // Without flying it lasts as long as the grace.
     World->TimeSeconds = 30.0f;
-    Call("ServerCreativeSetGhost", *Controller, {true});
+    CallControllerRpc("ServerCreativeSetGhost", *Controller, {true});
     World->TimeSeconds = 31.9f;
     ZorvCreative::TickPhase(*World);
     EXPECT_TRUE(Pawn->bIsCreativeGhostModeActivated);
@@ -112,9 +105,9 @@ TEST_F(CreativeHandlers, GhostModeStartsInTheGraceAndLastsWhileFlying)
     EXPECT_FALSE(Pawn->bIsCreativeGhostModeActivated);
 
     // A false wish keeps the deadline; the stop ends the wish.
-    Call("ServerCreativeSetGhost", *Controller, {false});
+    CallControllerRpc("ServerCreativeSetGhost", *Controller, {false});
     EXPECT_FLOAT_EQ(Controller->CreativePhaseGraceEnd, 32.0f);
-    Call("ServerCreativeSetGhost", *Controller, {true});
+    CallControllerRpc("ServerCreativeSetGhost", *Controller, {true});
     NativeRpcHandlers::ServerCreativeStopGhost(*Controller);
     EXPECT_FALSE(Controller->bWantsCreativePhase);
 }
@@ -122,12 +115,12 @@ TEST_F(CreativeHandlers, GhostModeStartsInTheGraceAndLastsWhileFlying)
 TEST_F(CreativeHandlers, ForwardedRequestsPassWhatTheirTypesAllow)
 {
     FLogCapture Log;
-    Call("ServerGiveCreativeItem", *Controller, {std::string("not a record")});
+    CallControllerRpc("ServerGiveCreativeItem", *Controller, {std::string("not a record")});
     EXPECT_TRUE(Log.Contains("asked for 0 x null"));
-    Call("ServerGiveCreativeItem", *Controller, {FCreativeItemEntryParam{3, std::string("/Game/Items/Wall.Wall")}});
+    CallControllerRpc("ServerGiveCreativeItem", *Controller, {FCreativeItemEntryParam{3, std::string("/Game/Items/Wall.Wall")}});
     EXPECT_TRUE(Log.Contains("asked for 3 x /Game/Items/Wall.Wall"));
     // The locale (second) is never passed on.
-    Call("DuplicateCreativePlot", *Controller,
+    CallControllerRpc("DuplicateCreativePlot", *Controller,
          {std::string("island-7"), std::string("fr-FR-locale"), std::string("My Copy")});
     EXPECT_TRUE(Log.Contains("(island island-7, title My Copy)"));
     EXPECT_FALSE(Log.Contains("fr-FR-locale"));

@@ -1,5 +1,6 @@
 // What the server keeps of a client's loaded levels and camera reports.
 
+#include "RpcHandlerCall.h"
 #include "TestKit/MatchTestKit.h"
 
 #include "Core/Log.h"
@@ -24,14 +25,6 @@ namespace
 
 using namespace vorel::test;
 
-void Call(std::string_view Name, AActor& Receiver, std::vector<FRpcArg> Values)
-{
-    const FRpcDef& Def = NativeRpcHandlers::PlayerControllerRpcs().at(std::string(Name));
-    FRpcArgs Args(Def.Params.size());
-    for (size_t Index = 0; Index < Values.size(); ++Index) Args[Index] = Values[Index];
-    Def.Handler(Def, Receiver, Args);
-}
-
 FUpdateLevelVisibilityLevelInfo Level(std::string Package, std::string File, bool bVisible)
 {
     return FUpdateLevelVisibilityLevelInfo{std::move(Package), std::move(File), bVisible};
@@ -54,7 +47,7 @@ protected:
         NetDebugLog::SetVerboseEnabled(false);
         if (World) World->DisposeAsync().get();
     }
-    void Report(const FUpdateLevelVisibilityLevelInfo& Entry) { Call("ServerUpdateLevelVisibility", *Controller, {Entry}); }
+    void Report(const FUpdateLevelVisibilityLevelInfo& Entry) { CallControllerRpc("ServerUpdateLevelVisibility", *Controller, {Entry}); }
 
     std::unique_ptr<UWorld> World;
     APlayerController* Controller = nullptr;
@@ -79,7 +72,7 @@ TEST_F(LevelVisibility, ALevelComesAndGoesIgnoringCaseAndSaysSoOnce)
 TEST_F(LevelVisibility, InstancesOfOneFileKeepTheLatestAsTheDefault)
 {
     const std::string File = "/Game/Maps/Kit";
-    Call("ServerUpdateMultipleLevelsVisibility", *Controller,
+    CallControllerRpc("ServerUpdateMultipleLevelsVisibility", *Controller,
          {std::vector<FUpdateLevelVisibilityLevelInfo>{Level("/Game/Maps/Kit_1", File, true),
                                                        Level("/Game/Maps/Kit_2", File, true)}});
     ASSERT_TRUE(Connection->LevelInstancesByFile.contains(File));
@@ -101,7 +94,7 @@ TEST_F(LevelVisibility, NamesReadWithTheWrongFramingChangeNothing)
     EXPECT_TRUE(Connection->VisibleLevelNames.empty());
     EXPECT_TRUE(Log.Contains("NOT a package path - the struct framing is WRONG"));
     // The layout line shares the once-only flag with the first decode.
-    Call("ServerUpdateLevelVisibility", *Controller, {FRpcArg{}});
+    CallControllerRpc("ServerUpdateLevelVisibility", *Controller, {FRpcArg{}});
     EXPECT_FALSE(Log.Contains("does not fit the wire"));
 }
 
@@ -131,7 +124,7 @@ protected:
     }
     void Camera(APlayerController& Who, const FVector& At, uint32_t PitchAndYaw = 0)
     {
-        Call("ServerUpdateCamera", Who, {At, int32_t(PitchAndYaw)});
+        CallControllerRpc("ServerUpdateCamera", Who, {At, int32_t(PitchAndYaw)});
     }
     APawn* Pawn = nullptr;
 };

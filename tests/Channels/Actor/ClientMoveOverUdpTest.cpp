@@ -207,7 +207,7 @@ TEST_F(ClientMoveOverUdp, MovesAreTakenAcknowledgedAndCorrectedOntoBakedGround)
 
     StartLockstep(Client);
     SendFields(Client, ControllerChannel, ControllerChain, {&CameraField}, false);
-    Step(Client);
+    for (int32_t Tick = 0; Tick < 300 && !Controller->CameraLocation; ++Tick) Step(Client);
     ASSERT_TRUE(Controller->CameraLocation) << "the camera report was kept";
 
     const uint32_t AckIndex = uint32_t(PawnChain.GetFromName("ClientAckGoodMove")->FieldNetIndex);
@@ -226,7 +226,9 @@ TEST_F(ClientMoveOverUdp, MovesAreTakenAcknowledgedAndCorrectedOntoBakedGround)
         FClientField Field = MoveField(bBased ? Based : NoBase, TimeStamp, Loc);
         SendFields(Client, PawnChannel, PawnChain, {&Field}, false);
         Newest = TimeStamp;
-        Step(Client);
+        // A loaded machine may hand the datagram to the tick after next.
+        for (int32_t Tick = 0; Tick < 300 && Pawn->LastGoodMoveTime2 < TimeStamp; ++Tick) Step(Client);
+        ASSERT_EQ(Pawn->LastGoodMoveTime2, TimeStamp) << "move " << Move << " never reached the pawn";
         if (bBased)
         {
             EXPECT_EQ(Pawn->Location, Before) << "a based move keeps the server's location";
@@ -252,7 +254,7 @@ TEST_F(ClientMoveOverUdp, MovesAreTakenAcknowledgedAndCorrectedOntoBakedGround)
     const float CorrectionStamp = float(Moves + 1) / 60.0f;
     FClientField Last = MoveField(NoBase, CorrectionStamp, FVector{Spot->X, Spot->Y + 50.0f, Spot->Z});
     SendFields(Client, PawnChannel, PawnChain, {&Last}, false);
-    Step(Client);
+    for (int32_t Tick = 0; Tick < 300 && Pawn->LastGoodMoveTime2 < CorrectionStamp; ++Tick) Step(Client);
     ASSERT_TRUE(Pawn->bCameraBoomSeen) << "the camera report measured the boom";
     EXPECT_FLOAT_EQ(Pawn->CameraBoomLength, 600.0f);
     ASSERT_TRUE(Controller->CameraRotation);
