@@ -135,7 +135,7 @@ void BM_ServerMoveFieldsPerTick(benchmark::State& State)
     for (const FMoverBench::FMover& Mover : Bench.Movers)
         if (Mover.Channel->Connection != nullptr) Dispatched += Mover.Channel->Connection->RpcStats.Dispatched;
     State.counters["movers"] = static_cast<double>(Bench.Movers.size());
-    State.counters["us_per_move"] = benchmark::Counter(
+    State.counters["time_per_move"] = benchmark::Counter(
         static_cast<double>(State.iterations()) * static_cast<double>(Bench.Movers.size()),
         benchmark::Counter::kIsRate | benchmark::Counter::kInvert);
     State.counters["moves_dispatched"] = static_cast<double>(Dispatched);

@@ -375,7 +375,10 @@ TEST_F(CorrectionPlacement, TheGroundWindowReachesFiftyAboveAndFourThousandBelow
         const float CameraZ = GroundZ + Case.CameraAboveGround;
         const std::optional<float> Found = UActorChannel::GroundUnder(FVector{Spot.X, Spot.Y, CameraZ}, CameraZ);
         EXPECT_EQ(Found.has_value(), Case.bFound) << Case.CameraAboveGround;
-        if (Found && Case.CameraAboveGround > 0) EXPECT_NEAR(*Found, GroundZ, 1.0f);
+        if (Found && Case.CameraAboveGround > 0)
+        {
+            EXPECT_NEAR(*Found, GroundZ, 1.0f);
+        }
 
         Controller->CameraLocation = FVector{Spot.X, Spot.Y, CameraZ};
         Controller->CameraRotation = FRotator{};
