@@ -72,12 +72,12 @@ bool BuildingStructuralSupportSystem::Unregister(ABuildingActor& Piece)
         if (Pieces.empty()) Cells.erase(Bucket);
     }
     TrustLinks.erase(&Piece);
+    NativeAnswers.erase(&Piece);
     SupportDirty = true;
-    RemovedSinceRecheck.emplace_back(&Piece);
+    // As it stood: its actor may be freed before the recheck reads it.
+    RemovedSinceRecheck.push_back(FBuildingBreak::Of(Piece));
     return true;
 }
-
-void BuildingStructuralSupportSystem::TrustPlacement(ABuildingActor&) {}
 
 ABuildingActor* BuildingStructuralSupportSystem::FindAt(const FVector& Location, uint8_t BuildingType, float Yaw) const
 {
@@ -173,14 +173,6 @@ void BuildingStructuralSupportSystem::FNearby::FIterator::Settle()
             return;
         }
     }
-}
-
-// ---- Building tick -------------------------------------------------------------------------
-
-void BuildingStructuralSupportSystem::Tick(float NowSeconds)
-{
-    Now = NowSeconds;
-    if (!SeeThroughPieces.empty()) TickPawnOverlaps();
 }
 
 } // namespace vorel
