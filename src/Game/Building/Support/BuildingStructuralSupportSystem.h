@@ -10,6 +10,7 @@
 #include <cstdint>
 #include <iterator>
 #include <limits>
+#include <memory>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -87,6 +88,32 @@ struct FBuildingPieceTimer
     float DueTime = 0.0f;
 
     bool operator==(const FBuildingPieceTimer&) const = default;
+};
+
+// What structural support keeps of a registered piece between rechecks: the
+// pieces it touches and the world's slot answer, which change only when a
+// piece comes or goes nearby, the trust links change, or the collision world
+// does. A registered piece does not move.
+struct FBuildingSupportNode
+{
+    ABuildingActor* Piece = nullptr;
+    FBuildingSupportCellIndex StructuralCell;
+    // Valid while not Stale: the pieces that touch it by the patterns or by
+    // distance, those the patterns know and keep apart (a trust link may
+    // still join them), and how many tests the walk made.
+    std::vector<FBuildingSupportNode*> Touching;
+    std::vector<FBuildingSupportNode*> KnownApart;
+    int32_t Tests = 0;
+    bool bStale = true;
+    // Rule 3 of world support (the slot test, then the map structures),
+    // kept until the collision world's island sets or the map structures
+    // change: it depends on nothing else. bNativeDecides: the rule applies
+    // to the piece's type and its reason (none included) is final.
+    bool bNativeKnown = false;
+    bool bNativeDecides = false;
+    std::optional<std::string> NativeReason;
+    // The recheck that last reached it.
+    uint64_t Reached = 0;
 };
 
 // What the support recheck reads of a piece that broke: its actor may be
@@ -491,26 +518,37 @@ private:
     bool TrustLinked(const FTouchShape& From, const FTouchShape& To) const;
     float PatternYawOffsetFor(uint8_t BuildingType) const;
     // Reused by every recheck (tick thread only).
-    FPieceSet RecheckSupported;
-    std::vector<ABuildingActor*> RecheckQueue;
+    std::vector<FBuildingSupportNode*> RecheckQueue;
+    std::unordered_map<const FBuildingSupportNode*, std::vector<FBuildingSupportNode*>> RecheckLinked;
     std::vector<ABuildingActor*> RecheckTouching;
     std::vector<ABuildingActor*> RecheckUnsupported;
-    // Rule 3 of world support (the slot test, then the map structures),
-    // kept per piece until the collision world's island sets or the map
-    // structures change: it depends on nothing else.
-    struct FNativeAnswer
+    // What the native answers of the records were worked out against.
+    // The registered pieces' records.
+    std::unordered_map<const ABuildingActor*, std::unique_ptr<FBuildingSupportNode>> Nodes;
+    // The settings the touch lists were made with; other values make them stale.
+    struct FTouchSettings
     {
-        // The rule applies to this type, and its reason (none included) is final.
-        bool bDecides = false;
-        std::optional<std::string> Reason;
+        bool bConnectivity = true;
+        bool bNative = true;
+        bool bMirrorFlip = true;
+        float YawOffset = 0.0f;
+        float FloorYawOffset = 90.0f;
+        float StairYawOffset = 90.0f;
+        bool operator==(const FTouchSettings&) const = default;
     };
-    std::unordered_map<const ABuildingActor*, FNativeAnswer> NativeAnswers;
+    std::optional<FTouchSettings> TouchSettings;
+    uint64_t RecheckCount = 0;
+    // Marks stale every record within the touch radius of a cell.
+    void StaleAround(const FBuildingSupportCellIndex& Cell);
+    void RefreshTouching(FBuildingSupportNode& Node);
     uint64_t NativeAnswersWorldGeneration = ~0ull;
     uint64_t NativeAnswersLandscapeGeneration = ~0ull;
     uint64_t NativeAnswersMapVersion = ~0ull;
-    // The answer of a piece not registered, which is not kept.
-    FNativeAnswer UncachedNativeAnswer;
-    const FNativeAnswer& CachedNativeSupportOf(const ABuildingActor& Piece);
+    // Forgets every record's native answer when what it rests on changed.
+    void RefreshNativeAnswers();
+    // World support with the slot test's switch already read; the reason's
+    // text is made only when Reason is given.
+    bool HeldByWorld(const ABuildingActor& Piece, bool bNativeGround, std::string* Reason);
 
     // Visits every live piece that may meet a segment: the nearby cells in their usual order
     // around Start (and around End when bBothEnds), then the other cells

@@ -200,6 +200,40 @@ float BuildingStructuralSupportSystem::PatternYawOffsetFor(uint8_t BuildingType)
 
 // ---- Recheck ------------------------------------------------------------------------------------
 
+void BuildingStructuralSupportSystem::RefreshTouching(FBuildingSupportNode& Node)
+{
+    Node.Touching.clear();
+    Node.KnownApart.clear();
+    Node.Tests = 0;
+    const ABuildingActor& Piece = *Node.Piece;
+    const FTouchShape Self = FTouchShape::Of(Piece);
+    const bool bConnectivity = ConnectivityEnabled();
+    for (const FBuildingSupportCellIndex& Cell : FBuildingSupportCellIndex::WithNeighbors(Piece.SupportCell,
+                                                                                          NeighbourRadius()))
+    {
+        const auto Bucket = Cells.find(Cell);
+        if (Bucket == Cells.end()) continue;
+        for (ABuildingActor* Other : Bucket->second)
+        {
+            if (Other == &Piece) continue;
+            ++Node.Tests;
+            const FTouchShape Shape = FTouchShape::Of(*Other);
+            if (bConnectivity)
+                if (const FConnectivityAnswer Answer = ConnectivitySays(Self, Shape); Answer.Known)
+                {
+                    // Trust links are looked at by the flood, which sees their changes.
+                    (Answer.Connected ? Node.Touching : Node.KnownApart).push_back(Other->SupportNode);
+                    continue;
+                }
+            if (std::fabs(Self.Pivot.X - Shape.Pivot.X) <= TouchDistance &&
+                std::fabs(Self.Pivot.Y - Shape.Pivot.Y) <= TouchDistance &&
+                std::fabs(Self.Pivot.Z - Shape.Pivot.Z) <= TouchDistance)
+                Node.Touching.push_back(Other->SupportNode);
+        }
+    }
+    Node.bStale = false;
+}
+
 void BuildingStructuralSupportSystem::RecheckSupport()
 {
     namespace K = BuildingSupportSettings;
@@ -211,16 +245,25 @@ void BuildingStructuralSupportSystem::RecheckSupport()
 
     // The walks below read the registry; nothing here changes it.
     const uint64_t Version = RegistryVersion;
-    FPieceSet& Supported = RecheckSupported;
-    std::vector<ABuildingActor*>& Queue = RecheckQueue;
-    Supported.clear();
+    const RErederIzuravi& Options = World->Options;
+    const FTouchSettings Touch{Options[K::Connectivity],    Options[K::ConnectivityNative], Options[K::MirrorFlip],
+                               Options[K::YawOffset],       Options[K::FloorYawOffset],     Options[K::StairYawOffset]};
+    if (TouchSettings != Touch)
+    {
+        TouchSettings = Touch;
+        for (auto& [Piece, Node] : Nodes) Node->bStale = true;
+    }
+    RefreshNativeAnswers();
+    const bool bNativeGround = NativeGroundEnabled();
+    const uint64_t Reach = ++RecheckCount;
+
+    std::vector<FBuildingSupportNode*>& Queue = RecheckQueue;
     Queue.clear();
-    Supported.reserve(Registered.Num());
     for (ABuildingActor* Piece : Registered)
-        if (WorldSupportOf(*Piece))
+        if (HeldByWorld(*Piece, bNativeGround, nullptr))
         {
-            Supported.insert(Piece);
-            Queue.push_back(Piece);
+            Piece->SupportNode->Reached = Reach;
+            Queue.push_back(Piece->SupportNode);
         }
     LastSeeds = int32_t(Queue.size());
 
@@ -228,38 +271,73 @@ void BuildingStructuralSupportSystem::RecheckSupport()
     {
         // The seeds that stand on no landscape: worth a look when a build stays up unexpectedly.
         int32_t Printed = 0;
-        for (ABuildingActor* Seed : Queue)
+        for (const FBuildingSupportNode* Seed : Queue)
         {
-            if (const std::optional<float> Land = LandscapeUnder(Seed->Location);
-                Land && Seed->Location.Z - *Land < FBuildingSupportCellIndex::StoreyHeight)
+            const ABuildingActor& Piece = *Seed->Piece;
+            if (const std::optional<float> Land = LandscapeUnder(Piece.Location);
+                Land && Piece.Location.Z - *Land < FBuildingSupportCellIndex::StoreyHeight)
                 continue;
             if (Printed++ == SeedLogLines) break;
-            Log::Line("BuildingStructuralSupportSystem:   " + Seed->Name.ToString() + " at " + Seed->Location.ToString() +
-                      " is held by the world: " + WorldSupportOf(*Seed).value_or(std::string()));
+            std::string Reason;
+            HeldByWorld(Piece, bNativeGround, &Reason);
+            Log::Line("BuildingStructuralSupportSystem:   " + Piece.Name.ToString() + " at " + Piece.Location.ToString() +
+                      " is held by the world: " + Reason);
         }
     }
 
     const bool bDebug = DebugEnabled();
     FPieceSet Seeds;
-    if (bDebug) Seeds = Supported;
+    if (bDebug)
+        for (const FBuildingSupportNode* Seed : Queue) Seeds.insert(Seed->Piece);
 
-    std::vector<ABuildingActor*>& Touching = RecheckTouching;
+    // Trust links both ways, for the pairs the patterns keep apart.
+    std::unordered_map<const FBuildingSupportNode*, std::vector<FBuildingSupportNode*>>& Linked = RecheckLinked;
+    Linked.clear();
+    if (Touch.bConnectivity)
+        for (const auto& [From, Links] : TrustLinks)
+            if (From->SupportNode != nullptr)
+                for (const TWeakObjectPtr<ABuildingActor>& Link : Links)
+                    if (const ABuildingActor* To = Link.Get(); To != nullptr && To->SupportNode != nullptr)
+                    {
+                        Linked[From->SupportNode].push_back(To->SupportNode);
+                        Linked[To->SupportNode].push_back(From->SupportNode);
+                    }
+
+    // The flood over the touch relation (NeighborsOf), from the lists kept
+    // between rechecks.
     for (size_t Next = 0; Next < Queue.size(); ++Next)
     {
         ++LastVisited;
-        Touching.clear();
-        NeighborsOf(*Queue[Next], Touching);
-        for (ABuildingActor* Neighbour : Touching)
-            if (Supported.insert(Neighbour).second) Queue.push_back(Neighbour);
+        FBuildingSupportNode& Node = *Queue[Next];
+        if (Node.bStale) RefreshTouching(Node);
+        NeighbourTests += Node.Tests;
+        for (FBuildingSupportNode* Neighbour : Node.Touching)
+            if (Neighbour->Reached != Reach)
+            {
+                Neighbour->Reached = Reach;
+                Queue.push_back(Neighbour);
+            }
+        if (Linked.empty()) continue;
+        if (const auto Links = Linked.find(&Node); Links != Linked.end())
+            for (FBuildingSupportNode* Neighbour : Links->second)
+                if (Neighbour->Reached != Reach &&
+                    std::find(Node.KnownApart.begin(), Node.KnownApart.end(), Neighbour) != Node.KnownApart.end())
+                {
+                    Neighbour->Reached = Reach;
+                    Queue.push_back(Neighbour);
+                }
     }
     CheckRegistryVersion(Version);
 
+    FPieceSet Supported;
+    if (bDebug)
+        for (const FBuildingSupportNode* Node : Queue) Supported.insert(Node->Piece);
     if (bDebug) DumpSupport(Supported, Seeds);
 
     std::vector<ABuildingActor*>& Unsupported = RecheckUnsupported;
     Unsupported.clear();
     for (ABuildingActor* Piece : Registered)
-        if (!Supported.contains(Piece)) Unsupported.push_back(Piece);
+        if (Piece->SupportNode->Reached != Reach) Unsupported.push_back(Piece);
     if (Unsupported.empty()) return;
 
     if (!Log::IsSilenced())
@@ -269,6 +347,7 @@ void BuildingStructuralSupportSystem::RecheckSupport()
         {
             ABuildingActor& Piece = *Unsupported[I];
             const FVector& P = Piece.Location;
+            std::vector<ABuildingActor*>& Touching = RecheckTouching;
             Touching.clear();
             NeighborsOf(Piece, Touching);
             Log::Line("BuildingStructuralSupportSystem:   " + Piece.Name.ToString() + " at " + P.ToString() + " - " +

@@ -32,24 +32,56 @@ std::string SupportWhole(float Value) { return FormatFixed(Value, 0); }
 
 std::optional<std::string> BuildingStructuralSupportSystem::WorldSupportOf(const ABuildingActor& Piece)
 {
+    RefreshNativeAnswers();
+    std::string Reason;
+    if (!HeldByWorld(Piece, NativeGroundEnabled(), &Reason)) return std::nullopt;
+    return Reason;
+}
+
+bool BuildingStructuralSupportSystem::HeldByWorld(const ABuildingActor& Piece, bool bNativeGround, std::string* Reason)
+{
     namespace K = BuildingSupportSettings;
-    if (Piece.bPlacedByTool) return std::string("placed by the phone or a prefab");
-    if (!AttestedCells.empty() && AttestedCells.contains(StructuralCellOf(Piece)))
-        return std::string("client-attested ground");
-    if (NativeGroundEnabled())
-        if (const FNativeAnswer& Native = CachedNativeSupportOf(Piece); Native.bDecides) return Native.Reason;
+    const auto Held = [Reason](auto&& Text) {
+        if (Reason != nullptr) *Reason = Text();
+        return true;
+    };
+    FBuildingSupportNode* Node = Piece.SupportNode;
+    if (Piece.bPlacedByTool) return Held([] { return "placed by the phone or a prefab"; });
+    if (!AttestedCells.empty() &&
+        AttestedCells.contains(Node != nullptr ? Node->StructuralCell : StructuralCellOf(Piece)))
+        return Held([] { return "client-attested ground"; });
+    if (bNativeGround)
+    {
+        // A registered piece keeps its answer; another one is asked afresh.
+        FBuildingSupportNode Fresh;
+        FBuildingSupportNode& Native = Node != nullptr ? *Node : Fresh;
+        if (!Native.bNativeKnown)
+        {
+            Native.NativeReason = NativeWorldSupportOf(Piece);
+            Native.bNativeDecides = Native.NativeReason.has_value();
+            // An empty slot leaves it to the map structures, and to no later rule.
+            if (Native.NativeReason && Native.NativeReason->empty()) Native.NativeReason = MapStructureAnchorOf(Piece);
+            Native.bNativeKnown = true;
+        }
+        if (Native.bNativeDecides)
+        {
+            if (!Native.NativeReason) return false;
+            return Held([&Native] { return *Native.NativeReason; });
+        }
+    }
 
     const FVector& P = Piece.Location;
     const RErederIzuravi& Options = World->Options;
     if (Options[K::WalkedGround])
         if (const std::optional<float> Walked = TerrainGroundTruth::GetGroundHeightUnder(P.X, P.Y, GroundHalfSize, P.Z);
             Walked && P.Z - *Walked < FBuildingSupportCellIndex::StoreyHeight)
-            return "walked ground " + SupportWhole(*Walked);
+            return Held([&] { return "walked ground " + SupportWhole(*Walked); });
     if (const std::optional<float> Land = TerrainHeightMap::Highest(TerrainHeightMap::Landscape(), P.X, P.Y,
                                                                     GroundHalfSize, std::numeric_limits<float>::max());
         Land && P.Z - *Land < FBuildingSupportCellIndex::StoreyHeight)
-        return "landscape " + SupportWhole(*Land);
-    if (std::optional<std::string> Anchor = MapStructureAnchorOf(Piece)) return Anchor;
+        return Held([&] { return "landscape " + SupportWhole(*Land); });
+    if (std::optional<std::string> Anchor = MapStructureAnchorOf(Piece))
+        return Held([&] { return std::move(*Anchor); });
 
     const std::optional<float> Surface = TerrainHeightMap::GetSurfaceUnder(P.X, P.Y, GroundHalfSize, P.Z, 128.0f);
     if (!Surface)
@@ -61,11 +93,11 @@ std::optional<std::string> BuildingStructuralSupportSystem::WorldSupportOf(const
                 if (const auto Floor = ColumnFloors.find({Piece.SupportCell.X + DX, Piece.SupportCell.Y + DY});
                     Floor != ColumnFloors.end())
                     Lowest = std::min(Lowest, Floor->second);
-        if (P.Z <= Lowest + 1.0f) return std::string("lowest piece in its column (no terrain data)");
-        return std::nullopt;
+        if (P.Z <= Lowest + 1.0f) return Held([] { return "lowest piece in its column (no terrain data)"; });
+        return false;
     }
     const float H = *Surface;
-    if (P.Z - H >= FBuildingSupportCellIndex::StoreyHeight) return std::nullopt;
+    if (P.Z - H >= FBuildingSupportCellIndex::StoreyHeight) return false;
     const ZorvMapStructures& Structures = World->GetSubsystem<ZorvMapStructures>();
     if (Structures.DestroyedSurfaceUnder(P.X, P.Y, H))
     {
@@ -82,11 +114,11 @@ std::optional<std::string> BuildingStructuralSupportSystem::WorldSupportOf(const
             FSweepHit Hit;
             WorldCollision::SweepSphere(nullptr, Skip, Hit, P.X + OX, P.Y + OY, P.Z + 20.0f, 0.0f, 0.0f, -80.0f, 0.0f);
             if (Hit.Time <= 1.0f || Hit.bStartPenetrating)
-                return "exact trace under a destroyed surface (" + std::string(Hit.Name.View()) + ")";
+                return Held([&] { return "exact trace under a destroyed surface (" + std::string(Hit.Name.View()) + ")"; });
         }
-        return std::nullopt;
+        return false;
     }
-    return "placed-mesh surface " + SupportWhole(H);
+    return Held([&] { return "placed-mesh surface " + SupportWhole(H); });
 }
 
 bool BuildingStructuralSupportSystem::NativeGroundEnabled() const
@@ -94,32 +126,18 @@ bool BuildingStructuralSupportSystem::NativeGroundEnabled() const
     return World->Options[BuildingSupportSettings::NativeGround] && WorldCollision::Process().HasBuildingActors();
 }
 
-const BuildingStructuralSupportSystem::FNativeAnswer& BuildingStructuralSupportSystem::CachedNativeSupportOf(const ABuildingActor& Piece)
+void BuildingStructuralSupportSystem::RefreshNativeAnswers()
 {
     const uint64_t WorldGeneration = WorldCollision::DynamicGeneration();
     const uint64_t LandscapeGeneration = FLandscapeCollision::DynamicGeneration();
     const uint64_t MapVersion = World->GetSubsystem<ZorvMapStructures>().Version;
-    if (WorldGeneration != NativeAnswersWorldGeneration || LandscapeGeneration != NativeAnswersLandscapeGeneration ||
-        MapVersion != NativeAnswersMapVersion)
-    {
-        NativeAnswers.clear();
-        NativeAnswersWorldGeneration = WorldGeneration;
-        NativeAnswersLandscapeGeneration = LandscapeGeneration;
-        NativeAnswersMapVersion = MapVersion;
-    }
-    // Only registered pieces are kept (Unregister forgets them); a piece
-    // asked about before it is registered is answered afresh.
-    const bool bKeep = Registered.Contains(&Piece);
-    if (bKeep)
-        if (const auto Found = NativeAnswers.find(&Piece); Found != NativeAnswers.end()) return Found->second;
-    FNativeAnswer Answer;
-    Answer.Reason = NativeWorldSupportOf(Piece);
-    Answer.bDecides = Answer.Reason.has_value();
-    // An empty slot leaves it to the map structures, and to no later rule.
-    if (Answer.Reason && Answer.Reason->empty()) Answer.Reason = MapStructureAnchorOf(Piece);
-    if (bKeep) return NativeAnswers.insert_or_assign(&Piece, std::move(Answer)).first->second;
-    UncachedNativeAnswer = std::move(Answer);
-    return UncachedNativeAnswer;
+    if (WorldGeneration == NativeAnswersWorldGeneration && LandscapeGeneration == NativeAnswersLandscapeGeneration &&
+        MapVersion == NativeAnswersMapVersion)
+        return;
+    for (auto& [Piece, Node] : Nodes) Node->bNativeKnown = false;
+    NativeAnswersWorldGeneration = WorldGeneration;
+    NativeAnswersLandscapeGeneration = LandscapeGeneration;
+    NativeAnswersMapVersion = MapVersion;
 }
 
 std::optional<std::string> BuildingStructuralSupportSystem::NativeWorldSupportOf(const ABuildingActor& Piece)
