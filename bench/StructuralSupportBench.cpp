@@ -16,7 +16,9 @@
 
 #include <algorithm>
 #include <chrono>
+#include <ctime>
 #include <cmath>
+#include <limits>
 #include <memory>
 #include <optional>
 #include <vector>
@@ -51,6 +53,33 @@ std::vector<FGroundCell> OpenGround(int32_t Count)
     return Found;
 }
 
+// The lowest corner of a flat stretch of open ground, Width by Depth cells,
+// with nothing of the level's hulls up to Height above it.
+std::optional<FGroundCell> FlatGround(int32_t Width, int32_t Depth, float Height)
+{
+    for (float Y = -60000.0f; Y <= 60000.0f; Y += 1024.0f)
+        for (float X = -60000.0f; X <= 60000.0f; X += 1024.0f)
+        {
+            float Low = std::numeric_limits<float>::max();
+            float High = -std::numeric_limits<float>::max();
+            bool bLand = true;
+            for (float SX = X - 512.0f; SX <= X + 512.0f * float(Width) && bLand; SX += 64.0f)
+                for (float SY = Y - 512.0f; SY <= Y + 512.0f * float(Depth) && bLand; SY += 64.0f)
+                {
+                    const std::optional<float> Ground = FLandscapeCollision::HeightAt(SX, SY, 100000.0f);
+                    bLand = Ground.has_value();
+                    if (bLand) Low = std::min(Low, *Ground), High = std::max(High, *Ground);
+                }
+            if (!bLand || High - Low > 40.0f) continue;
+            if (WorldCollision::WorldOverlapsBox({X - 600.0f, Y - 600.0f, Low - 100.0f},
+                                                 {X + 512.0f * float(Width) + 100.0f,
+                                                  Y + 512.0f * float(Depth) + 100.0f, High + Height}))
+                continue;
+            return FGroundCell{X, Y, High};
+        }
+    return std::nullopt;
+}
+
 // A floor on the ground of each cell and a wall on its edge, 2,500 cells.
 struct FSpreadWorld
 {
@@ -74,6 +103,14 @@ struct FSpreadWorld
     std::unique_ptr<UWorld> World;
     BuildingStructuralSupportSystem* Support = nullptr;
 };
+
+// This thread's CPU time: a preempted tick on a loaded machine does not count.
+double ThreadCpuMs()
+{
+    timespec Now{};
+    clock_gettime(CLOCK_THREAD_CPUTIME_ID, &Now);
+    return double(Now.tv_sec) * 1000.0 + double(Now.tv_nsec) / 1.0e6;
+}
 
 struct FQuiet
 {
@@ -119,11 +156,18 @@ BENCHMARK(BM_RecheckFirstAfterPlacement)->Unit(benchmark::kMillisecond)->Iterati
 void BM_TowerCollapseSlowestTick(benchmark::State& State)
 {
     FQuiet Quiet;
-    static const std::vector<FGroundCell> Ground = OpenGround(1);
-    const FGroundCell Base = Ground.front();
+    static const std::optional<FGroundCell> Flat = FlatGround(4, 5, 384.0f * 26.0f);
+    if (!Flat)
+    {
+        State.SkipWithError("no flat open ground for the tower on this map");
+        return;
+    }
+    const FGroundCell Base = *Flat;
     double Slowest = 0.0;
+    double SlowestCpu = 0.0;
     double Ticks = 0.0;
     double Pieces = 0.0;
+    double Left = 0.0;
     for (auto _ : State)
     {
         State.PauseTiming();
@@ -141,43 +185,60 @@ void BM_TowerCollapseSlowestTick(benchmark::State& State)
                     Support.Register(*Wall, false, false);
                     if (Storey == 0) GroundWalls.push_back(Wall);
                     ABuildingActor* Floor =
-                        test::SpawnPiece(*World, test::PiecePath("W", 1, "Floor"), {PX, PY - 256.0f, PZ + 384.0f});
+                        test::SpawnPiece(*World, test::PiecePath("W", 1, "Floor"), {PX, PY, PZ + 384.0f});
                     Support.Register(*Floor, false, false);
                 }
-        Pieces = double(Support.Registered.Num());
         float Now = 1.0f;
         Support.Tick(Now);
+        // Whatever stands on its own (the landscape may reach a slot) before the break.
+        Support.RecheckSupport();
+        for (int32_t Settle = 0; Settle < 30 * 60 && !Support.PendingCollapses.empty(); ++Settle)
+            Support.Tick(Now += 1.0f / 30.0f);
+        Pieces = double(Support.Registered.Num());
         for (ABuildingActor* Wall : GroundWalls) Support.ApplyDamage(*Wall, 1000000);
-        // Ground floors stay held by the landscape; all above them falls.
-        const size_t Standing = size_t(4 * 5);
         State.ResumeTiming();
         int32_t Tick = 0;
-        for (; Tick < 30 * 600 && Support.Registered.Num() > Standing; ++Tick)
+        for (; Tick < 30 * 120 && (Support.SupportDirty || !Support.PendingCollapses.empty()); ++Tick)
         {
             Now += 1.0f / 30.0f;
             const auto Start = std::chrono::steady_clock::now();
+            const double StartCpu = ThreadCpuMs();
             Support.Tick(Now);
+            SlowestCpu = std::max(SlowestCpu, ThreadCpuMs() - StartCpu);
             Slowest = std::max(Slowest,
                                std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - Start).count());
         }
         Ticks = double(Tick);
+        Left = double(Support.Registered.Num());
+
         State.PauseTiming();
         World.reset();
         State.ResumeTiming();
     }
     State.counters["slowest_tick_ms"] = Slowest;
+    State.counters["slowest_tick_cpu_ms"] = SlowestCpu;
     State.counters["ticks"] = Ticks;
     State.counters["pieces"] = Pieces;
+    State.counters["left"] = Left;
 }
 BENCHMARK(BM_TowerCollapseSlowestTick)->Unit(benchmark::kMillisecond)->Iterations(3);
 
-// One world per thread, each rechecking its own 5,000 pieces.
+// One world per thread, each rechecking its own 5,000 pieces; recheck_cpu_us
+// is one world's recheck in its thread's CPU time, averaged over the threads.
 void BM_RecheckWorldsOnThreads(benchmark::State& State)
 {
     FQuiet Quiet;
     FSpreadWorld Spread(true);
     Spread.Support->RecheckSupport();
-    for (auto _ : State) Spread.Support->RecheckSupport();
+    const double StartCpu = ThreadCpuMs();
+    int64_t Rechecks = 0;
+    for (auto _ : State)
+    {
+        Spread.Support->RecheckSupport();
+        ++Rechecks;
+    }
+    State.counters["recheck_cpu_us"] = benchmark::Counter(
+        (ThreadCpuMs() - StartCpu) * 1000.0 / double(std::max<int64_t>(Rechecks, 1)), benchmark::Counter::kAvgThreads);
 }
 BENCHMARK(BM_RecheckWorldsOnThreads)->Threads(1)->Threads(8)->UseRealTime()->Unit(benchmark::kMicrosecond);
 

@@ -46,6 +46,15 @@ std::string HeightAndGap(const std::optional<float>& Height, float Z)
     return FormatFixed(*Height, 0) + " (gap " + FormatFixed(Z - *Height, 0) + ")";
 }
 
+// Farther apart than this on any axis, two pieces touch only by a trust
+// link: the distance test stops at 512, and pattern cells more than one cell
+// apart share no point (1,024 across and 768 up, plus each piece's pivot
+// offset from its cell).
+bool MayTouch(const FVector& A, const FVector& B)
+{
+    return std::fabs(A.X - B.X) <= 2048.0f && std::fabs(A.Y - B.Y) <= 2048.0f && std::fabs(A.Z - B.Z) <= 1536.0f;
+}
+
 int32_t CellDistance(const FBuildingSupportCellIndex& A, const FBuildingSupportCellIndex& B)
 {
     return std::abs(A.X - B.X) + std::abs(A.Y - B.Y) + std::abs(A.Z - B.Z);
@@ -368,9 +377,10 @@ void BuildingStructuralSupportSystem::RecheckSupport()
     {
         if (Piece->bDestroyed || Collapsing.contains(TWeakObjectPtr<ABuildingActor>(Piece))) continue;
         const FTouchShape Shape = FTouchShape::Of(*Piece);
+        const bool bLinks = TrustLinks.contains(Piece);
         std::optional<int32_t> Nearest;
         for (const FBuildingBreak& Break : Breaks)
-            if (Touches(FTouchShape::Of(Break), Shape))
+            if ((bLinks || MayTouch(Break.Pivot, Shape.Pivot)) && Touches(FTouchShape::Of(Break), Shape))
             {
                 const int32_t D = CellDistance(Shape.StructuralCell, Break.StructuralCell);
                 if (!Nearest || D < *Nearest) Nearest = D;
