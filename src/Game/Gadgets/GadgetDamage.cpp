@@ -1,3 +1,5 @@
+// stand-in: subsystem 17 (special items and powers)
+
 // What damage does to the charges and mines that structural support hands on.
 
 #include "Core/Log.h"

@@ -1,6 +1,6 @@
 #pragma once
 
-// stand-in: the map's own structures (their state, anchors and collapse)
+// stand-in: subsystem 9 (building, map structures and traps)
 
 #include "Core/Vector.h"
 #include "World/WorldSubsystem.h"

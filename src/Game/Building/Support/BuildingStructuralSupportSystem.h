@@ -6,6 +6,7 @@
 #include "Game/Building/Support/BuildingSupportCellIndex.h"
 #include "World/WorldSubsystem.h"
 
+#include <cmath>
 #include <cstddef>
 #include <cstdint>
 #include <iterator>
@@ -464,6 +465,12 @@ struct BuildingStructuralSupportSystem : FWorldSubsystem
     // NeighbourTests. Destroyed pieces still registered are tested too.
     void NeighborsOf(const ABuildingActor& Piece, std::vector<ABuildingActor*>& Out,
                      size_t Limit = std::numeric_limits<size_t>::max());
+    // Pivots at most 512 apart on every axis (the bound included): the touch
+    // test without patterns, and "near" for placement trust.
+    static bool PivotsClose(const FVector& A, const FVector& B)
+    {
+        return std::fabs(A.X - B.X) <= 512.0f && std::fabs(A.Y - B.Y) <= 512.0f && std::fabs(A.Z - B.Z) <= 512.0f;
+    }
     // The neighbourhood radius in registry cells: 2, or 1 for the own placement.
     int32_t NeighbourRadius() const;
     bool AreTouching(const ABuildingActor& A, const ABuildingActor& B) const;

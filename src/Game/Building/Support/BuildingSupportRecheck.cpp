@@ -26,8 +26,6 @@ namespace vorel
 namespace
 {
 
-// Pieces whose pivots are this close on every axis touch when no pattern decides.
-constexpr float TouchDistance = 512.0f;
 // The seed and detail logs of one recheck stop after these many lines.
 constexpr int32_t SeedLogLines = 8;
 constexpr int32_t DetailLogLines = 4;
@@ -151,8 +149,7 @@ bool BuildingStructuralSupportSystem::Touches(const FTouchShape& A, const FTouch
     if (ConnectivityEnabled())
         if (const FConnectivityAnswer Answer = ConnectivitySays(A, B); Answer.Known)
             return Answer.Connected || TrustLinked(A, B) || TrustLinked(B, A);
-    return std::fabs(A.Pivot.X - B.Pivot.X) <= TouchDistance && std::fabs(A.Pivot.Y - B.Pivot.Y) <= TouchDistance &&
-           std::fabs(A.Pivot.Z - B.Pivot.Z) <= TouchDistance;
+    return PivotsClose(A.Pivot, B.Pivot);
 }
 
 bool BuildingStructuralSupportSystem::TrustLinked(const FTouchShape& From, const FTouchShape& To) const
@@ -234,10 +231,7 @@ void BuildingStructuralSupportSystem::RefreshTouching(FBuildingSupportNode& Node
                     (Answer.Connected ? Node.Touching : Node.KnownApart).push_back(Other->SupportNode);
                     continue;
                 }
-            if (std::fabs(Self.Pivot.X - Shape.Pivot.X) <= TouchDistance &&
-                std::fabs(Self.Pivot.Y - Shape.Pivot.Y) <= TouchDistance &&
-                std::fabs(Self.Pivot.Z - Shape.Pivot.Z) <= TouchDistance)
-                Node.Touching.push_back(Other->SupportNode);
+            if (PivotsClose(Self.Pivot, Shape.Pivot)) Node.Touching.push_back(Other->SupportNode);
         }
     }
     Node.bStale = false;

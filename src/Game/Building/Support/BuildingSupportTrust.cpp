@@ -24,14 +24,6 @@ namespace vorel
 namespace
 {
 
-constexpr float NearDistance = 512.0f;
-
-bool TrustNear(const FVector& A, const FVector& B)
-{
-    return std::fabs(A.X - B.X) <= NearDistance && std::fabs(A.Y - B.Y) <= NearDistance &&
-           std::fabs(A.Z - B.Z) <= NearDistance;
-}
-
 std::string TrustWhole(double Value) { return FormatFixed(Value, 0); }
 
 } // namespace
@@ -55,7 +47,7 @@ void BuildingStructuralSupportSystem::TrustPlacement(ABuildingActor& Piece)
     {
         bool bAlone = true;
         for (const ABuildingActor* Other : Registered)
-            if (Other != &Piece && !Other->bDestroyed && TrustNear(Other->Location, Piece.Location))
+            if (Other != &Piece && !Other->bDestroyed && PivotsClose(Other->Location, Piece.Location))
             {
                 bAlone = false;
                 break;
@@ -89,7 +81,7 @@ void BuildingStructuralSupportSystem::TrustPlacement(ABuildingActor& Piece)
         const auto Bucket = Cells.find(Cell);
         if (Bucket == Cells.end()) continue;
         for (ABuildingActor* Other : Bucket->second)
-            if (Other != &Piece && !Other->bDestroyed && TrustNear(Other->Location, Piece.Location) &&
+            if (Other != &Piece && !Other->bDestroyed && PivotsClose(Other->Location, Piece.Location) &&
                 std::find(Linked.begin(), Linked.end(), Other) == Linked.end())
                 Linked.push_back(Other);
     }
