@@ -99,11 +99,15 @@ struct FBuildingSupportNode
 {
     ABuildingActor* Piece = nullptr;
     FBuildingSupportCellIndex StructuralCell;
-    // Valid while not Stale: the pieces that touch it by the patterns or by
-    // distance, those the patterns know and keep apart (a trust link may
-    // still join them), and how many tests the walk made.
-    std::vector<FBuildingSupportNode*> Touching;
-    std::vector<FBuildingSupportNode*> KnownApart;
+    // Valid while not stale, in cell then bucket order: the pieces that touch
+    // it by the patterns or by distance, and those the patterns know and keep
+    // apart (a trust link may still join them); and how many tests the walk made.
+    struct FCandidate
+    {
+        FBuildingSupportNode* Node = nullptr;
+        bool bKnownApart = false;
+    };
+    std::vector<FCandidate> Candidates;
     int32_t Tests = 0;
     bool bStale = true;
     // Rule 3 of world support (the slot test, then the map structures),
@@ -460,9 +464,11 @@ struct BuildingStructuralSupportSystem : FWorldSubsystem
 
     // ---- Touch relation, recheck and collapse waves -----------------------------------
 
-    // Appends to Out the pieces that touch Piece, in cell then bucket
-    // order, stopping once Out holds Limit more; each test counts in
-    // NeighbourTests. Destroyed pieces still registered are tested too.
+    // Appends to Out the pieces that touch a registered piece, in cell then
+    // bucket order, stopping once Out holds Limit more; the tests of the
+    // walk count in NeighbourTests. Destroyed pieces still registered are
+    // tested too. The walk is kept with the piece until a piece comes or
+    // goes nearby.
     void NeighborsOf(const ABuildingActor& Piece, std::vector<ABuildingActor*>& Out,
                      size_t Limit = std::numeric_limits<size_t>::max());
     // Pivots at most 512 apart on every axis (the bound included): the touch
@@ -522,7 +528,7 @@ private:
     bool Touches(const FTouchShape& A, const FTouchShape& B) const;
     FConnectivityAnswer ConnectivitySays(const FTouchShape& A, const FTouchShape& B) const;
     // From's own links name To.
-    bool TrustLinked(const FTouchShape& From, const FTouchShape& To) const;
+    bool TrustLinked(const ABuildingActor* From, FObjectHandle To) const;
     float PatternYawOffsetFor(uint8_t BuildingType) const;
     // Reused by every recheck (tick thread only).
     std::vector<FBuildingSupportNode*> RecheckQueue;
@@ -547,7 +553,7 @@ private:
     uint64_t RecheckCount = 0;
     // Marks stale every record within the touch radius of a cell.
     void StaleAround(const FBuildingSupportCellIndex& Cell);
-    void RefreshTouching(FBuildingSupportNode& Node);
+    void RefreshCandidates(FBuildingSupportNode& Node);
     uint64_t NativeAnswersWorldGeneration = ~0ull;
     uint64_t NativeAnswersLandscapeGeneration = ~0ull;
     uint64_t NativeAnswersMapVersion = ~0ull;

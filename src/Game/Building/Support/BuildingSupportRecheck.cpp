@@ -114,23 +114,18 @@ int32_t BuildingStructuralSupportSystem::NeighbourRadius() const
 void BuildingStructuralSupportSystem::NeighborsOf(const ABuildingActor& Piece, std::vector<ABuildingActor*>& Out,
                                                   size_t Limit)
 {
-    const FTouchShape Self = FTouchShape::Of(Piece);
-    const uint64_t Version = RegistryVersion;
+    FBuildingSupportNode* Node = Piece.SupportNode;
+    if (Node == nullptr || Limit == 0) return;
+    if (Node->bStale) RefreshCandidates(*Node);
+    NeighbourTests += Node->Tests;
+    const FObjectHandle Self = Piece.ObjectHandle();
     size_t Found = 0;
-    for (const FBuildingSupportCellIndex& Cell : FBuildingSupportCellIndex::WithNeighbors(Piece.SupportCell,
-                                                                                          NeighbourRadius()))
+    for (const FBuildingSupportNode::FCandidate& Candidate : Node->Candidates)
     {
-        const auto Bucket = Cells.find(Cell);
-        if (Bucket == Cells.end()) continue;
-        for (ABuildingActor* Other : Bucket->second)
-        {
-            if (Other == &Piece) continue;
-            ++NeighbourTests;
-            if (!Touches(Self, FTouchShape::Of(*Other))) continue;
-            Out.push_back(Other);
-            if (++Found >= Limit) return;
-        }
-        CheckRegistryVersion(Version);
+        ABuildingActor* Other = Candidate.Node->Piece;
+        if (Candidate.bKnownApart && !TrustLinked(&Piece, Other->ObjectHandle()) && !TrustLinked(Other, Self)) continue;
+        Out.push_back(Other);
+        if (++Found >= Limit) return;
     }
 }
 
@@ -148,19 +143,19 @@ bool BuildingStructuralSupportSystem::Touches(const FTouchShape& A, const FTouch
 {
     if (ConnectivityEnabled())
         if (const FConnectivityAnswer Answer = ConnectivitySays(A, B); Answer.Known)
-            return Answer.Connected || TrustLinked(A, B) || TrustLinked(B, A);
+            return Answer.Connected || TrustLinked(A.Piece, B.Identity) || TrustLinked(B.Piece, A.Identity);
     return PivotsClose(A.Pivot, B.Pivot);
 }
 
-bool BuildingStructuralSupportSystem::TrustLinked(const FTouchShape& From, const FTouchShape& To) const
+bool BuildingStructuralSupportSystem::TrustLinked(const ABuildingActor* From, FObjectHandle To) const
 {
-    // A break has no links of its own any more: Unregister dropped them.
-    if (From.Piece == nullptr || TrustLinks.empty()) return false;
-    const auto Links = TrustLinks.find(From.Piece);
+    // A break (null) has no links of its own any more: Unregister dropped them.
+    if (From == nullptr || TrustLinks.empty()) return false;
+    const auto Links = TrustLinks.find(From);
     if (Links == TrustLinks.end()) return false;
     // By identity, so that a link to a piece already freed still names it.
     for (const TWeakObjectPtr<ABuildingActor>& Link : Links->second)
-        if (Link.ObjectHandle() == To.Identity) return true;
+        if (Link.ObjectHandle() == To) return true;
     return false;
 }
 
@@ -206,10 +201,9 @@ float BuildingStructuralSupportSystem::PatternYawOffsetFor(uint8_t BuildingType)
 
 // ---- Recheck ------------------------------------------------------------------------------------
 
-void BuildingStructuralSupportSystem::RefreshTouching(FBuildingSupportNode& Node)
+void BuildingStructuralSupportSystem::RefreshCandidates(FBuildingSupportNode& Node)
 {
-    Node.Touching.clear();
-    Node.KnownApart.clear();
+    Node.Candidates.clear();
     Node.Tests = 0;
     const ABuildingActor& Piece = *Node.Piece;
     const FTouchShape Self = FTouchShape::Of(Piece);
@@ -227,11 +221,11 @@ void BuildingStructuralSupportSystem::RefreshTouching(FBuildingSupportNode& Node
             if (bConnectivity)
                 if (const FConnectivityAnswer Answer = ConnectivitySays(Self, Shape); Answer.Known)
                 {
-                    // Trust links are looked at by the flood, which sees their changes.
-                    (Answer.Connected ? Node.Touching : Node.KnownApart).push_back(Other->SupportNode);
+                    // Trust links are looked at when the list is read, so that their changes count at once.
+                    Node.Candidates.push_back({Other->SupportNode, !Answer.Connected});
                     continue;
                 }
-            if (PivotsClose(Self.Pivot, Shape.Pivot)) Node.Touching.push_back(Other->SupportNode);
+            if (PivotsClose(Self.Pivot, Shape.Pivot)) Node.Candidates.push_back({Other->SupportNode, false});
         }
     }
     Node.bStale = false;
@@ -312,19 +306,23 @@ void BuildingStructuralSupportSystem::RecheckSupport()
     {
         ++LastVisited;
         FBuildingSupportNode& Node = *Queue[Next];
-        if (Node.bStale) RefreshTouching(Node);
+        if (Node.bStale) RefreshCandidates(Node);
         NeighbourTests += Node.Tests;
-        for (FBuildingSupportNode* Neighbour : Node.Touching)
-            if (Neighbour->Reached != Reach)
+        for (const FBuildingSupportNode::FCandidate& Candidate : Node.Candidates)
+            if (!Candidate.bKnownApart && Candidate.Node->Reached != Reach)
             {
-                Neighbour->Reached = Reach;
-                Queue.push_back(Neighbour);
+                Candidate.Node->Reached = Reach;
+                Queue.push_back(Candidate.Node);
             }
         if (Linked.empty()) continue;
+        // The links of this piece, either way, that join a pair the patterns keep apart.
         if (const auto Links = Linked.find(&Node); Links != Linked.end())
             for (FBuildingSupportNode* Neighbour : Links->second)
                 if (Neighbour->Reached != Reach &&
-                    std::find(Node.KnownApart.begin(), Node.KnownApart.end(), Neighbour) != Node.KnownApart.end())
+                    std::any_of(Node.Candidates.begin(), Node.Candidates.end(),
+                                [Neighbour](const FBuildingSupportNode::FCandidate& Candidate) {
+                                    return Candidate.bKnownApart && Candidate.Node == Neighbour;
+                                }))
                 {
                     Neighbour->Reached = Reach;
                     Queue.push_back(Neighbour);
