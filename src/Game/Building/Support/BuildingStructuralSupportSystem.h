@@ -550,6 +550,8 @@ private:
         bool operator==(const FTouchSettings&) const = default;
     };
     std::optional<FTouchSettings> TouchSettings;
+    // The settings as they are now; every list made with others goes stale.
+    const FTouchSettings& RefreshTouchSettings();
     uint64_t RecheckCount = 0;
     // Marks stale every record within the touch radius of a cell.
     void StaleAround(const FBuildingSupportCellIndex& Cell);

@@ -116,6 +116,7 @@ void BuildingStructuralSupportSystem::NeighborsOf(const ABuildingActor& Piece, s
 {
     FBuildingSupportNode* Node = Piece.SupportNode;
     if (Node == nullptr || Limit == 0) return;
+    RefreshTouchSettings();
     if (Node->bStale) RefreshCandidates(*Node);
     NeighbourTests += Node->Tests;
     const FObjectHandle Self = Piece.ObjectHandle();
@@ -201,6 +202,20 @@ float BuildingStructuralSupportSystem::PatternYawOffsetFor(uint8_t BuildingType)
 
 // ---- Recheck ------------------------------------------------------------------------------------
 
+const BuildingStructuralSupportSystem::FTouchSettings& BuildingStructuralSupportSystem::RefreshTouchSettings()
+{
+    namespace K = BuildingSupportSettings;
+    const RErederIzuravi& Options = World->Options;
+    const FTouchSettings Touch{Options[K::Connectivity],    Options[K::ConnectivityNative], Options[K::MirrorFlip],
+                               Options[K::YawOffset],       Options[K::FloorYawOffset],     Options[K::StairYawOffset]};
+    if (TouchSettings != Touch)
+    {
+        TouchSettings = Touch;
+        for (auto& [Piece, Node] : Nodes) Node->bStale = true;
+    }
+    return *TouchSettings;
+}
+
 void BuildingStructuralSupportSystem::RefreshCandidates(FBuildingSupportNode& Node)
 {
     Node.Candidates.clear();
@@ -242,14 +257,7 @@ void BuildingStructuralSupportSystem::RecheckSupport()
 
     // The walks below read the registry; nothing here changes it.
     const uint64_t Version = RegistryVersion;
-    const RErederIzuravi& Options = World->Options;
-    const FTouchSettings Touch{Options[K::Connectivity],    Options[K::ConnectivityNative], Options[K::MirrorFlip],
-                               Options[K::YawOffset],       Options[K::FloorYawOffset],     Options[K::StairYawOffset]};
-    if (TouchSettings != Touch)
-    {
-        TouchSettings = Touch;
-        for (auto& [Piece, Node] : Nodes) Node->bStale = true;
-    }
+    const FTouchSettings& Touch = RefreshTouchSettings();
     RefreshNativeAnswers();
     const bool bNativeGround = NativeGroundEnabled();
     const uint64_t Reach = ++RecheckCount;

@@ -53,8 +53,8 @@ bool BuildingStructuralSupportSystem::HeldByWorld(const ABuildingActor& Piece, b
     if (bNativeGround)
     {
         // A registered piece keeps its answer; another one is asked afresh.
-        FBuildingSupportNode Fresh;
-        FBuildingSupportNode& Native = Node != nullptr ? *Node : Fresh;
+        std::optional<FBuildingSupportNode> Fresh;
+        FBuildingSupportNode& Native = Node != nullptr ? *Node : Fresh.emplace();
         if (!Native.bNativeKnown)
         {
             Native.NativeReason = NativeWorldSupportOf(Piece);
