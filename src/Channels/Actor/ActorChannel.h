@@ -227,6 +227,8 @@ public:
     // This channel has asked whether its vehicle's class was reported, so
     // later blocks skip the process-wide set and its lock.
     bool bVehicleClassChecked = false;
+    // The first good-move acknowledgement of the channel has been sent.
+    bool bFirstMoveAcknowledged = false;
 
     // ---- Binding, opening and clean-up ----------------------------------------------
 
@@ -322,9 +324,19 @@ public:
     void AcknowledgeVehicleInput(FBitReader& Reader, int64_t FieldStart, int64_t FieldEnd);
     bool SendClientAcknowledgeVehicleInputState(float TimeStamp);
     // The movement replies after every "ServerMove" field: a pending movement
-    // correction (SendMovementCorrection, below) and the good-move
-    // acknowledgement, whose body comes with the movement handler.
-    void SendClientAckGoodMove();
+    // correction (SendMovementCorrection, below), then the good-move
+    // acknowledgement: ClientAckGoodMove (unreliable) with the pawn's pending
+    // time stamp, at most once per 0.1 s of world time and never while a
+    // correction waits. True when sent.
+    bool SendClientAckGoodMove();
+    // Where a correction without a location of its own puts the pawn: the
+    // controller's last camera report carried along the camera's view by the
+    // measured boom, dropped onto baked ground (+96); none without a camera
+    // report.
+    std::optional<FVector> ResolveCorrectionLocation(APawn& Pawn);
+    // The highest baked ground under Point's x and y between RefZ - 4000 and
+    // RefZ + 50: the height grids, the hulls and the wall spans.
+    static std::optional<float> GroundUnder(const FVector& Point, float RefZ);
 
     // The base's reliable re-send, then the properties the lost packet
     // carried are marked changed again.
@@ -383,8 +395,8 @@ public:
     // (reliable) with the client's newest time stamp, the location, the launch
     // velocity (or zero) and the movement mode, and moves the pawn there. A
     // request without a location of its own uses the pawn's location when it
-    // launches a fresh mover; otherwise it is dropped, as this server cannot
-    // place one yet. True when the correction was sent.
+    // launches a fresh mover, else ResolveCorrectionLocation; with no place
+    // at all it is dropped. True when the correction was sent.
     bool SendMovementCorrection();
     bool SendClientActivateSlot();
     bool SendClientSetRotation(const FRotator& Rotation, bool bResetCamera);

@@ -1,5 +1,7 @@
 #pragma once
 
+#include <string_view>
+
 // stand-in: subsystem 19 (cosmetics and emotes)
 
 // The per-tick entry point of the server-side emotes, empty until their code
@@ -8,8 +10,17 @@
 namespace vorel
 {
 
+class APlayerController;
+class AZorvMechVehicle;
 class UWorld;
 
-struct ZorvEmoteSystem { static void Tick(UWorld&, float) {} };
+// The emote table and montages come with the cosmetics subsystem; a play
+// request is logged until then (EmoteSystem.cpp).
+struct ZorvEmoteSystem
+{
+    static void Tick(UWorld&, float) {}
+    static void PlayEmoteItem(APlayerController& Controller, std::string_view EmotePath);
+    static void PlayMechEmote(APlayerController& Controller, AZorvMechVehicle& Mech, std::string_view EmotePath);
+};
 
 } // namespace vorel

@@ -11,6 +11,7 @@ namespace vorel
 
 class AZorvC4;
 class AZorvDidodezoMine;
+class UObject;
 class UWorld;
 
 struct ZorvC4System
@@ -31,6 +32,12 @@ struct ZorvDidodezo
     static void OnDamaged(AZorvDidodezoMine& Mine);
 };
 struct ZorvSnowmanDisguise { static void Tick(UWorld&, float) {} };
-struct ZorvShadowForms { static void Tick(UWorld&) {} };
+struct ZorvShadowForms
+{
+    static void Tick(UWorld&) {}
+    // Shadow-form items vanish when dropped instead of becoming a pickup
+    // (ShadowForms.cpp).
+    static bool DestroysOnDrop(const UObject* ItemDefinition);
+};
 
 } // namespace vorel

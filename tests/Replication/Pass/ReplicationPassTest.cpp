@@ -114,7 +114,7 @@ public:
         APlayerController* Controller = World->LoginSyntheticPlayer(Connection, Id, fmt::format("?Name=Pass{}", Index));
         EXPECT_NE(Controller, nullptr);
         if (Controller == nullptr) return Connection;
-        Controller->bPawnIsLoaded = true;
+        Controller->bClientPawnLoaded = true;
         if (!HasChannel(Connection, *Controller)) OpenChannel(Connection, *Controller);
         return Connection;
     }
@@ -252,7 +252,7 @@ TEST(ReplicationPass, BeforeThePawnIsTakenOnlyThePlayersOwnActorsOpen)
     Pass.Settle();
     APlayerController& Viewer = Pass.Controller(0);
     UNetConnection& Connection = *Pass.Connections[0];
-    Viewer.bPawnIsLoaded = false;
+    Viewer.bClientPawnLoaded = false;
     Viewer.AcknowledgedPawn = nullptr;
 
     AActor* Foreign = Pass.SpawnAlwaysRelevant();
