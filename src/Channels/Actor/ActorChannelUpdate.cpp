@@ -278,7 +278,7 @@ bool UActorChannel::ReplicateActorUpdate(bool bForce)
     FBitWriter& PayloadBits = Scratch->Payload;
     PayloadBits.Reuse(64);
     FRepWriter Payload(PayloadBits, PackageMap);
-    Layout.WriteChangedProperties(Payload, *Bound, Changes);
+    Layout.WriteChangedPropertiesShared(Payload, *Bound, Changes);
     const uint32_t NumPayloadBits = uint32_t(PayloadBits.GetNumBits());
     Bunch.WriteBit(true);
     Bunch.WriteBit(true);
