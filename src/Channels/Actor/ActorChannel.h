@@ -171,10 +171,19 @@ public:
     // connection's packet ids only grow, so a new record goes to the back,
     // acknowledged ones leave from the front and a lookup is a binary search
     // over a few entries. Slots and their name lists are reused, so
-    // recording allocates nothing in the steady state.
+    // recording allocates nothing in the steady state. The first slots lie
+    // in the channel itself: in a steady match a channel holds one entry
+    // between its updates (the next one's acknowledgement drops it), and a
+    // ring of its own elsewhere in memory cost every sending update a wait
+    // for that ring's line.
     class FSentChangesMap
     {
     public:
+        FSentChangesMap() = default;
+        // The ring may point into the map itself.
+        FSentChangesMap(const FSentChangesMap&) = delete;
+        FSentChangesMap& operator=(const FSentChangesMap&) = delete;
+
         const FSentChanges* Find(int32_t PacketId) const;
         // The entry of PacketId (not -1) with its names cleared: the one
         // already recorded for it, or a new one.
@@ -185,17 +194,24 @@ public:
         int32_t Num() const { return int32_t(Count); }
 
     private:
-        FSentChanges& At(size_t Position) { return Slots[(Head + Position) & (Slots.size() - 1)]; }
-        const FSentChanges& At(size_t Position) const { return Slots[(Head + Position) & (Slots.size() - 1)]; }
+        // Two: the entry an update finds and the one it adds.
+        static constexpr size_t InlineSlots = 2;
+
+        FSentChanges& At(size_t Position) { return Ring[(Head + Position) & Mask]; }
+        const FSentChanges& At(size_t Position) const { return Ring[(Head + Position) & Mask]; }
         // The position of the first entry whose packet id is not below PacketId.
         size_t LowerBound(int32_t PacketId) const;
         void Grow();
 
-        // A power-of-two number of slots (or none); Count of them from Head on
+        // Ring has a power-of-two number of slots (Mask + 1): the inline ones
+        // until more are needed, then Spilled's. Count of them from Head on
         // hold entries, in ascending packet order.
-        std::vector<FSentChanges> Slots;
+        FSentChanges* Ring = Inline.data();
+        size_t Mask = InlineSlots - 1;
         size_t Head = 0;
         size_t Count = 0;
+        std::array<FSentChanges, InlineSlots> Inline;
+        std::vector<FSentChanges> Spilled;
     };
     FSentChangesMap SentChanges;
     // The entry recorded for a packet, or null.
