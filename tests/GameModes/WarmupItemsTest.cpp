@@ -48,7 +48,7 @@ TEST(WarmupItems, OneRingOnTheFirstTickWithThrowablesSpreadAmongTheTestItems)
     for (const AZorvPickup* Pickup : Pickups)
     {
         EXPECT_NEAR(std::hypot(Pickup->Location.X - Centre.X, Pickup->Location.Y - Centre.Y), 700.0f, 0.5f);
-        EXPECT_EQ(Pickup->PickupLocationData.LootFinalPosition, Pickup->Location);
+        EXPECT_EQ(Pickup->FinalTossRestLocation, Pickup->Location);
         EXPECT_TRUE(Pickup->bReplicates);
         EXPECT_EQ(Pickup->PrimaryPickupItemEntry->Count, IsThrownItem(*Pickup) ? 6 : 1);
     }

@@ -1,8 +1,5 @@
 #pragma once
 
-// stand-in: subsystem 12 (weapons and projectiles): the lookup and the
-// fall-off are final; the table rows arrive with the item universe.
-
 #include <array>
 #include <optional>
 #include <string>
