@@ -591,11 +591,11 @@ TEST(NativeRepValues, PickupPositionsAndEntry)
 
     // Without an initial position both positions are the final one; the rest
     // location always is.
-    const FRepValue Final = DeclValueOf(*Pickup, "FinalTossRestLocation");
-    EXPECT_EQ(DeclValueOf(*Pickup, "LootInitialPosition"), Final);
+    const FRepValue Final = DeclValueOf(*Pickup, "PickupLocationData.LootFinalPosition");
+    EXPECT_EQ(DeclValueOf(*Pickup, "PickupLocationData.LootInitialPosition"), Final);
     EXPECT_EQ(DeclValueOf(*Pickup, "PickupLocationData.FinalTossRestLocation"), Final);
     Pickup->LootInitialPosition = FVector{1.0f, 2.0f, 3.0f};
-    EXPECT_EQ(DeclValueOf(*Pickup, "LootInitialPosition").A, 100);
+    EXPECT_EQ(DeclValueOf(*Pickup, "PickupLocationData.LootInitialPosition").A, 100);
     EXPECT_EQ(DeclValueOf(*Pickup, "PickupLocationData.FinalTossRestLocation"), Final);
 }
 
