@@ -40,11 +40,11 @@ class PickupOverUdp : public FUdpJoinTest
 protected:
     void SetUp() override { Listen({{"NET_CONNECTION_TIMEOUT", "60"}}); }
 
+    // One world tick in lockstep with the client's datagrams, so that a
+    // loaded machine cannot starve the server of acknowledgements.
     void Step()
     {
-        World->Tick(0.01f);
-        Client->Poll();
-        Client->SendKeepAlive();
+        TickTalking(*Client, 1);
         Watched.Collect(*Connection, *Client, World->TimeSeconds);
     }
 
