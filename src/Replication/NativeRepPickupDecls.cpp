@@ -90,7 +90,7 @@ const FRepDeclSource PickupPropsSources[] = {
                    PickupDeclEntry(Self).bUpdateStatsOnCollection),
     VOREL_REP_OBJECT("PrimaryPickupItemEntry.ParentInventory", AZorvPickup, PickupDeclEntry(Self).ParentInventory.Get()),
     VOREL_REP_INT("PrimaryPickupItemEntry.GameplayAbilitySpecHandle", AZorvPickup,
-                  PickupDeclEntry(Self).AbilitySpecHandle),
+                  PickupDeclEntry(Self).GameplayAbilitySpecHandle),
     VOREL_REP_OBJECT("PickupLocationData.PickupTarget", AZorvPickup, Self.PickupTarget.Get()),
     VOREL_REP_OBJECT("PickupLocationData.ItemOwner", AZorvPickup, Self.ItemOwner.Get()),
     // A placed pickup starts where it lies.

@@ -140,7 +140,7 @@ TEST(ItemStacks, ANewStackCopiesTheTemplateAndIsMarkedForReplication)
     Template.Level = 3;
     Template.LoadedAmmo = 17;
     Template.OrderIndex = 4;
-    Template.AbilitySpecHandle = 9;
+    Template.GameplayAbilitySpecHandle = 9;
     EXPECT_EQ(ZorvItemStacks::Give(*Inventory, Template, 1, false), 0);
     ASSERT_EQ(Inventory->Inventory.Items.size(), 1u);
     const FZorvItemEntry& Made = Inventory->Inventory.Items.front();
@@ -150,7 +150,7 @@ TEST(ItemStacks, ANewStackCopiesTheTemplateAndIsMarkedForReplication)
     EXPECT_EQ(Made.Level, 3);
     EXPECT_EQ(Made.LoadedAmmo, 17);
     EXPECT_EQ(Made.OrderIndex, -1);
-    EXPECT_EQ(Made.AbilitySpecHandle, -1);
+    EXPECT_EQ(Made.GameplayAbilitySpecHandle, -1);
     EXPECT_NE(Made.ReplicationId, -1);
     EXPECT_EQ(Made.ReplicationKey, 1);
     World->DisposeAsync().get();
