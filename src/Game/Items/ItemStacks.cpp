@@ -17,6 +17,8 @@
 #include <fmt/format.h>
 
 #include <algorithm>
+#include <array>
+#include <cstdint>
 
 namespace vorel
 {
@@ -44,6 +46,33 @@ const FStackState& StackState()
 {
     static const FStackState Built;
     return Built;
+}
+
+// The rules each thread has already found, by item definition. A definition
+// the asset registry made lives as long as the process and keeps its path,
+// so its rule never changes and no other object ever takes its address: the
+// memo needs no invalidation. Objects without a registered path are never
+// remembered. It spares the registry's process-wide lock and the path's
+// case-folded hash on the scans of every Give, where the threads of 8 worlds
+// otherwise meet on that lock. A definition looks in 4 neighbouring places,
+// so the few dozen a match holds settle without pushing each other out.
+struct FRuleMemo
+{
+    const UObject* Object = nullptr;
+    std::optional<FItemStackRule> Rule;
+};
+constexpr size_t RuleMemoSize = 256;
+constexpr size_t RuleMemoProbes = 4;
+thread_local std::array<FRuleMemo, RuleMemoSize> RuleMemo;
+
+size_t RuleMemoHome(const UObject& Object)
+{
+    // Objects sit a few hundred bytes apart: mix every address bit in.
+    uint64_t Mixed = reinterpret_cast<uintptr_t>(&Object);
+    Mixed ^= Mixed >> 33;
+    Mixed *= 0xFF51AFD7ED558CCDull;
+    Mixed ^= Mixed >> 29;
+    return static_cast<size_t>(Mixed);
 }
 
 } // namespace
@@ -81,12 +110,22 @@ const ZorvItemStacks::FStackTable& ZorvItemStacks::StackTable()
 
 std::optional<FItemStackRule> ZorvItemStacks::Rule(const UObject& ItemDefinition)
 {
+    const size_t Home = RuleMemoHome(ItemDefinition);
+    FRuleMemo* Free = nullptr;
+    for (size_t Probe = 0; Probe < RuleMemoProbes; ++Probe)
+    {
+        FRuleMemo& Slot = RuleMemo[(Home + Probe) & (RuleMemoSize - 1)];
+        if (Slot.Object == &ItemDefinition) return Slot.Rule;
+        if (Slot.Object == nullptr && Free == nullptr) Free = &Slot;
+    }
     const FStackTable& Table = StackTable();
     const std::optional<std::string_view> Path = UAssetRegistry::PathOf(&ItemDefinition);
     if (!Path) return std::nullopt;
     const auto Found = Table.find(*Path);
-    if (Found == Table.end()) return std::nullopt;
-    return Found->second;
+    FRuleMemo& Memo = Free != nullptr ? *Free : RuleMemo[Home & (RuleMemoSize - 1)];
+    Memo.Object = &ItemDefinition;
+    Memo.Rule = Found != Table.end() ? std::optional<FItemStackRule>(Found->second) : std::nullopt;
+    return Memo.Rule;
 }
 
 ZorvItemStacks::FStackRule ZorvItemStacks::StackRule(const UObject* ItemDefinition)
