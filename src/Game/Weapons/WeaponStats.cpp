@@ -1,3 +1,8 @@
+// stand-in: subsystem 12 (weapons and projectiles)
+// The rows come from the item universe's generator: every weapon name it
+// makes answers, with synthetic numbers; the full table arrives with the
+// weapons.
+
 #include "Game/Weapons/WeaponStats.h"
 
 #include "Core/TransparentStringHash.h"

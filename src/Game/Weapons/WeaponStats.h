@@ -1,5 +1,9 @@
 #pragma once
 
+// stand-in: subsystem 12 (weapons and projectiles)
+// The lookup and the fall-off are final; the rows are the item universe's
+// synthetic ones until the full table arrives with the weapons.
+
 #include <array>
 #include <optional>
 #include <string>
