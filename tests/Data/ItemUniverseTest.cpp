@@ -102,7 +102,10 @@ TEST(ItemUniverse, ConsumableCatalogueShape)
     for (size_t Index = 0; Index < Rows.size(); ++Index)
     {
         const std::string_view Key = Rows[Index].ShortName;
-        if (Index > 0) EXPECT_LT(std::string_view(Rows[Index - 1].ShortName), Key);
+        if (Index > 0)
+        {
+            EXPECT_LT(std::string_view(Rows[Index - 1].ShortName), Key);
+        }
         EXPECT_TRUE(Key.starts_with("Orvane_") || Key.starts_with("WID_Orvane_")) << Key;
         Wid += Key.starts_with("WID_Orvane_");
         Shortest = std::min(Shortest, Key.size());
@@ -113,10 +116,11 @@ TEST(ItemUniverse, ConsumableCatalogueShape)
         EXPECT_TRUE(std::string_view(Rows[Index].ItemPath).ends_with("/" + std::string(Key) + "." + std::string(Key)));
         for (const char* ClassPath : {Rows[Index].ToolClass, Rows[Index].FireAbility, Rows[Index].ProjectileTemplate,
                                       Rows[Index].AlternateAbility})
-            if (ClassPath != nullptr)
-                EXPECT_TRUE(std::string_view(ClassPath).starts_with("/Game/") &&
-                            std::string_view(ClassPath).ends_with("_C"))
-                    << ClassPath;
+        {
+            if (ClassPath == nullptr) continue;
+            EXPECT_TRUE(std::string_view(ClassPath).starts_with("/Game/") && std::string_view(ClassPath).ends_with("_C"))
+                << ClassPath;
+        }
         const bool bInstance = Key.find("PlaysetGrenade_Instance") != std::string_view::npos;
         const bool bShort = Key.find("PlaysetG_Instance") != std::string_view::npos;
         Instances += bInstance;

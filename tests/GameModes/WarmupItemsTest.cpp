@@ -53,7 +53,10 @@ TEST(WarmupItems, OneRingOnTheFirstTickWithThrowablesSpreadAmongTheTestItems)
         // As many as one stack holds; the unknown test items stack to 1.
         EXPECT_EQ(Pickup->PrimaryPickupItemEntry->Count,
                   ZorvItemStacks::StackRule(Pickup->PrimaryPickupItemEntry->ItemDefinition).MaxStack);
-        if (!IsThrownItem(*Pickup)) EXPECT_EQ(Pickup->PrimaryPickupItemEntry->Count, 1);
+        if (!IsThrownItem(*Pickup))
+        {
+            EXPECT_EQ(Pickup->PrimaryPickupItemEntry->Count, 1);
+        }
     }
     World->DisposeAsync().get();
 }

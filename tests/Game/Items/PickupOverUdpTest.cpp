@@ -99,8 +99,6 @@ void ExpectSamePlace(const FVector& Got, const FVector& Want, const char* What)
     EXPECT_NEAR(Got.Z, Want.Z, 0.05f) << What;
 }
 
-} // namespace
-
 TEST_F(PickupOverUdp, ADropArcsToRestWhileWatchedAndACollectedPickupFliesIntoTheInventory)
 {
     Client = std::make_unique<FScriptedClient>(World->NetDriver->GetLocalAddr());
@@ -137,7 +135,10 @@ TEST_F(PickupOverUdp, ADropArcsToRestWhileWatchedAndACollectedPickupFliesIntoThe
     {
         Step();
         ++Substeps;
-        if (!Toss.Watched.empty()) EXPECT_EQ(Toss.Watched.front().Substeps, Substeps);
+        if (!Toss.Watched.empty())
+        {
+            EXPECT_EQ(Toss.Watched.front().Substeps, Substeps);
+        }
     }
     ASSERT_TRUE(Toss.Watched.empty()) << "the watched toss never ended";
     EXPECT_EQ(Pickup->TossState, 2);
@@ -203,6 +204,11 @@ TEST_F(PickupOverUdp, ADropArcsToRestWhileWatchedAndACollectedPickupFliesIntoThe
     ASSERT_EQ(Rows.size(), 1u);
     EXPECT_EQ(Rows[0].ReplicationId, Granted.ReplicationId);
     for (const RepTest::FDecodedCommand& Command : Rows[0].Commands)
-        if (Command.Name == "Count") EXPECT_EQ(Command.Value.Int, 3);
+        if (Command.Name == "Count")
+        {
+            EXPECT_EQ(Command.Value.Int, 3);
+        }
     EXPECT_EQ(Client->Unreadable, 0);
 }
+
+} // namespace

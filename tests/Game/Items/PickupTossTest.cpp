@@ -65,9 +65,11 @@ TEST(PickupToss, TheGoldenDropSettlesOnTheFloorPlaneIn22Substeps)
     {
         const ZorvPickupToss::FStep Next = Toss.Step(P, V);
         if (Substep >= 4 && Substep < 15)
+        {
             EXPECT_NEAR(std::sqrt(Next.Velocity.X * Next.Velocity.X + Next.Velocity.Z * Next.Velocity.Z), 500.0f,
                         0.01f)
                 << Substep;
+        }
         P = Next.Position;
         V = Next.Velocity;
     }
