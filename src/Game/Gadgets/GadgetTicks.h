@@ -9,15 +9,27 @@
 namespace vorel
 {
 
+class AZorvC4;
+class AZorvDidodezoMine;
 class UWorld;
 
-struct ZorvC4System { static void Tick(UWorld&) {} };
+struct ZorvC4System
+{
+    static void Tick(UWorld&) {}
+    // A stuck charge hit by damage goes off.
+    static void OnDamaged(AZorvC4& Charge);
+};
 struct ZorvPortAZorv { static void Tick(UWorld&) {} };
 struct ZorvRiftSystem { static void Tick(UWorld&) {} };
 struct ZorvChill { static void Tick(UWorld&) {} };
 struct ZorvChugSplash { static void Tick(UWorld&) {} };
 struct ZorvJunkRift { static void Tick(UWorld&) {} };
-struct ZorvDidodezo { static void Tick(UWorld&) {} };
+struct ZorvDidodezo
+{
+    static void Tick(UWorld&) {}
+    // A mine hit by damage is set to go off at its next tick.
+    static void OnDamaged(AZorvDidodezoMine& Mine);
+};
 struct ZorvSnowmanDisguise { static void Tick(UWorld&, float) {} };
 struct ZorvShadowForms { static void Tick(UWorld&) {} };
 
