@@ -1,6 +1,6 @@
 // The game mode's login, post-login pawn spawn, team change and logout.
 
-#include "Abilities/Consumables.h"
+#include "Game/Items/Consumables.h"
 #include "Abilities/ZorvAbilitySystemComponent.h"
 #include "Abilities/ZorvAttributeSet.h"
 #include "Abilities/ZorvHealthSet.h"
@@ -53,9 +53,9 @@ constexpr std::array<std::string_view, 5> LoginBuildingTools{
     "/Game/Orvane/Items/Building/BuildingItem_Roof.BuildingItem_Roof",
     "/Game/Orvane/Items/Building/EditTool.EditTool"};
 constexpr std::array<std::string_view, 3> LoginResources{
-    "/Game/Orvane/Items/Resources/WoodItemData.WoodItemData",
-    "/Game/Orvane/Items/Resources/StoneItemData.StoneItemData",
-    "/Game/Orvane/Items/Resources/MetalItemData.MetalItemData"};
+    "/Game/Items/ResourcePickups/WoodItemData.WoodItemData",
+    "/Game/Items/ResourcePickups/StoneItemData.StoneItemData",
+    "/Game/Items/ResourcePickups/MetalItemData.MetalItemData"};
 constexpr std::string_view LoginDefaultRifle = "/Game/Orvane/Items/Weapons/WID_Assault_Auto_Common.WID_Assault_Auto_Common";
 constexpr std::string_view LoginRifleAmmo = "/Game/Orvane/Items/Ammo/AmmoDataBulletsMedium.AmmoDataBulletsMedium";
 constexpr std::string_view LoginDefaultExtraAmmo =
@@ -64,8 +64,8 @@ constexpr std::string_view LoginDefaultExtraAmmo =
     "/Game/Orvane/Items/Ammo/AmmoDataBulletsHeavy.AmmoDataBulletsHeavy:30,"
     "/Game/Orvane/Items/Ammo/AmmoDataShells.AmmoDataShells:60,"
     "/Game/Orvane/Items/Ammo/AmmoDataRockets.AmmoDataRockets:20";
-// Three small shield potions and five bandages of this project's catalogue.
-constexpr std::string_view LoginDefaultConsumables = "ShieldTonic:3,MendWrap:5";
+// Three small shield potions and five bandages.
+constexpr std::string_view LoginDefaultConsumables = "Orvane_ShieldSmall:3,Orvane_Bandage:5";
 constexpr std::string_view LoginDefaultHero = "/Game/Orvane/Heroes/HID_Default.HID_Default";
 constexpr std::string_view LoginDefaultHead = "/Game/Orvane/Characters/Parts/Head_Default.Head_Default";
 constexpr std::string_view LoginDefaultBody = "/Game/Orvane/Characters/Parts/Body_Default.Body_Default";

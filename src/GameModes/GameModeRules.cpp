@@ -1,6 +1,6 @@
 #include "GameModes/GameModeRules.h"
 
-#include "Abilities/Consumables.h"
+#include "Game/Items/Consumables.h"
 #include "Abilities/ZorvHealthSet.h"
 #include "Core/AssetRegistry.h"
 #include "Core/CoreSettings.h"
@@ -38,14 +38,14 @@ constexpr std::string_view RulesBuiltInLoadout =
     "WID_Assault_Vorel_Common|WID_Assault_Vorel_Rare;"
     "WID_Shotgun_Vorel_Common|WID_Shotgun_Vorel_Rare;"
     "WID_Sniper_Vorel_Bolt|WID_Pistol_Vorel_Common;"
-    "/Game/Orvane/Items/Consumables/ShieldTonic/WID_ShieldTonic.WID_ShieldTonic:3|"
-    "/Game/Orvane/Items/Consumables/ShieldSip/WID_ShieldSip.WID_ShieldSip:6|"
-    "/Game/Orvane/Items/Consumables/DashFizz/WID_DashFizz.WID_DashFizz:6|"
-    "/Game/Orvane/Items/Consumables/MendTonic/WID_MendTonic.WID_MendTonic:2;"
-    "/Game/Orvane/Items/Consumables/ShieldTonic/WID_ShieldTonic.WID_ShieldTonic:3|"
-    "/Game/Orvane/Items/Consumables/ShieldSip/WID_ShieldSip.WID_ShieldSip:6|"
-    "/Game/Orvane/Items/Consumables/DashFizz/WID_DashFizz.WID_DashFizz:6|"
-    "/Game/Orvane/Items/Consumables/MendTonic/WID_MendTonic.WID_MendTonic:2";
+    "/Game/Orvane/Items/Consumables/ShieldSmall/Orvane_ShieldSmall.Orvane_ShieldSmall:3|"
+    "/Game/Orvane/Items/Consumables/Shields/Orvane_Shields.Orvane_Shields:6|"
+    "/Game/Orvane/Items/Consumables/Bandage/Orvane_Bandage.Orvane_Bandage:6|"
+    "/Game/Orvane/Items/Consumables/Medkit/Orvane_Medkit.Orvane_Medkit:2;"
+    "/Game/Orvane/Items/Consumables/ShieldSmall/Orvane_ShieldSmall.Orvane_ShieldSmall:3|"
+    "/Game/Orvane/Items/Consumables/Shields/Orvane_Shields.Orvane_Shields:6|"
+    "/Game/Orvane/Items/Consumables/Bandage/Orvane_Bandage.Orvane_Bandage:6|"
+    "/Game/Orvane/Items/Consumables/Medkit/Orvane_Medkit.Orvane_Medkit:2";
 constexpr std::string_view RulesBuiltInAmmo =
     "AmmoDataBulletsMedium:250, AmmoDataBulletsLight:250, AmmoDataShells:60, AmmoDataBulletsHeavy:20, "
     "AmmoDataRockets:6";

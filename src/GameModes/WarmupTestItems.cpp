@@ -31,19 +31,19 @@ constexpr float TestItemsHeight = 40.0f;
 // thrown consumables, one backpack gadget, eleven special and explosive
 // weapons.
 constexpr std::array<std::string_view, 25> TestItemsBuiltIn{
-    "/Game/Orvane/Items/Consumables/ShieldTonic/WID_ShieldTonic.WID_ShieldTonic",
-    "/Game/Orvane/Items/Consumables/ShieldSip/WID_ShieldSip.WID_ShieldSip",
-    "/Game/Orvane/Items/Consumables/MendWrap/WID_MendWrap.WID_MendWrap",
-    "/Game/Orvane/Items/Consumables/MendTonic/WID_MendTonic.WID_MendTonic",
-    "/Game/Orvane/Items/Consumables/DashFizz/WID_DashFizz.WID_DashFizz",
-    "/Game/Orvane/Items/Consumables/FeatherBerry/WID_FeatherBerry.WID_FeatherBerry",
-    "/Game/Orvane/Items/Consumables/GlowMoss/WID_GlowMoss.WID_GlowMoss",
-    "/Game/Orvane/Items/Consumables/ClapGrenade/WID_ClapGrenade.WID_ClapGrenade",
-    "/Game/Orvane/Items/Consumables/DriftOrb/WID_DriftOrb.WID_DriftOrb",
-    "/Game/Orvane/Items/Consumables/FogCan/WID_FogCan.WID_FogCan",
-    "/Game/Orvane/Items/Consumables/StickyBurst/WID_StickyBurst.WID_StickyBurst",
-    "/Game/Orvane/Items/Consumables/HopPad/WID_HopPad.WID_HopPad",
-    "/Game/Orvane/Items/Consumables/BounceBall/WID_BounceBall.WID_BounceBall",
+    "/Game/Orvane/Items/Consumables/ShieldSmall/Orvane_ShieldSmall.Orvane_ShieldSmall",
+    "/Game/Orvane/Items/Consumables/Shields/Orvane_Shields.Orvane_Shields",
+    "/Game/Orvane/Items/Consumables/Bandage/Orvane_Bandage.Orvane_Bandage",
+    "/Game/Orvane/Items/Consumables/Medkit/Orvane_Medkit.Orvane_Medkit",
+    "/Game/Orvane/Items/Consumables/PurpleStuff/Orvane_PurpleStuff.Orvane_PurpleStuff",
+    "/Game/Orvane/Items/Consumables/SuperMedkit/Orvane_SuperMedkit.Orvane_SuperMedkit",
+    "/Game/Orvane/Items/Consumables/Grenade/Orvane_Grenade.Orvane_Grenade",
+    "/Game/Orvane/Items/Consumables/StickyGrenade/Orvane_StickyGrenade.Orvane_StickyGrenade",
+    "/Game/Orvane/Items/Consumables/GasGrenade/Orvane_GasGrenade.Orvane_GasGrenade",
+    "/Game/Orvane/Items/Consumables/IceGrenade/Orvane_IceGrenade.Orvane_IceGrenade",
+    "/Game/Orvane/Items/Consumables/AppleSauce/Orvane_AppleSauce.Orvane_AppleSauce",
+    "/Game/Orvane/Items/Consumables/BoomBox/Orvane_BoomBox.Orvane_BoomBox",
+    "/Game/Orvane/Items/Consumables/FogCan/Orvane_FogCan.Orvane_FogCan",
     "/Game/Orvane/Items/Gadgets/GlidePack/AGID_GlidePack.AGID_GlidePack",
     "/Game/Orvane/Items/Weapons/WID_Launcher_Vorel_Rocket.WID_Launcher_Vorel_Rocket",
     "/Game/Orvane/Items/Weapons/WID_Launcher_Vorel_Grenade.WID_Launcher_Vorel_Grenade",
@@ -91,7 +91,7 @@ bool ZorvWarmupTestItems::Spawn(UWorld& World, std::string_view ItemPath, const 
                                                     "ZorvWarmupTestItems.Spawn");
     if (Pickup == nullptr) return false;
     Pickup->SetActorLocation(Point);
-    Pickup->PickupLocationData.LootFinalPosition = Point;
+    Pickup->FinalTossRestLocation = Point;
     Pickup->Role = ENetRole::Authority;
     FZorvItemEntry Entry = ZorvWeaponActorClasses::WorldLootEntry(World.Random, ItemPath, 1);
     Entry.Count = std::max(ZorvItemStacks::StackRule(Entry.ItemDefinition).MaxStack, 1);

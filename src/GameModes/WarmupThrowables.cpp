@@ -1,6 +1,7 @@
 #include "GameModes/WarmupThrowables.h"
 
-#include "Abilities/Consumables.h"
+#include "Data/ConsumableRows.h"
+#include "Game/Items/Consumables.h"
 #include "Core/AssetRegistry.h"
 #include "Core/Log.h"
 #include "Game/Items/ItemStacks.h"
@@ -44,7 +45,7 @@ bool ThrowablesLess(std::string_view A, std::string_view B)
 std::vector<std::string_view> ThrowablesKnown()
 {
     std::vector<std::string_view> Names;
-    for (const ZorvConsumables::FConsumableRow& Row : ZorvConsumables::Rows())
+    for (const FConsumableRow& Row : ZorvConsumables::Rows())
         if (ZorvWarmupThrowables::IsThrowable(Row.ShortName)) Names.push_back(Row.ShortName);
     std::sort(Names.begin(), Names.end(), ThrowablesLess);
     return Names;
@@ -70,9 +71,12 @@ float ZorvWarmupThrowables::FWarmupThrowableState::ZOffset() const
 bool ZorvWarmupThrowables::IsThrowable(std::string_view Name)
 {
     if (ThrowablesContains(Name, "Playset")) return false;
-    if (!ZorvConsumables::ProjectileTemplateFor(ZorvConsumables::Canonical(Name))) return false;
-    const std::optional<std::string_view> Ability = ZorvConsumables::AbilityPathFor(Name);
-    return Ability && (ThrowablesContains(*Ability, "WithTrajectory") || ThrowablesContains(*Ability, "Throw"));
+    const std::string_view Canonical = ZorvConsumables::Canonical(Name);
+    if (!ZorvConsumables::ProjectileTemplates().contains(Canonical)) return false;
+    const auto& Abilities = ZorvConsumables::FireAbilities();
+    const auto Ability = Abilities.find(Canonical);
+    return Ability != Abilities.end() &&
+           (ThrowablesContains(Ability->second, "WithTrajectory") || ThrowablesContains(Ability->second, "Throw"));
 }
 
 ZorvWarmupThrowables::FLayout ZorvWarmupThrowables::Layout(UWorld& World)

@@ -75,7 +75,7 @@ void FastItemEntryField(FRepWriter& Writer, const FZorvItemEntry& Item, int32_t 
     case 14: Bits.WriteBit(Item.bIsDirty); return;
     case 15: Bits.WriteBit(Item.bUpdateStatsOnCollection); return;
     case 17: Writer.WriteObject(Item.ParentInventory.Get()); return;
-    case 18: WriteLittleEndian(Bits, Item.AbilitySpecHandle); return;
+    case 18: WriteLittleEndian(Bits, Item.GameplayAbilitySpecHandle); return;
     default: return;
     }
 }

@@ -1,6 +1,6 @@
 #include "World/Pawn.h"
 
-#include "Abilities/Consumables.h"
+#include "Game/Items/Consumables.h"
 #include "Abilities/DamageSystem.h"
 #include "Abilities/ZorvAbilitySystemComponent.h"
 #include "Abilities/ZorvHealthSet.h"
@@ -607,7 +607,7 @@ void APawn::EquipInventoryItem(const FZorvItemEntry& Entry)
                 Weapon->SecondaryAbilityHandle =
                     UZorvAbilitySystemComponent::GrantAbility(
                         *Component, Secondary, Weapon, -1,
-                        ZorvConsumables::AlternateNeedsReplicatedAbilityInstance(ItemName))
+                        ZorvConsumables::ReplicatedAlternateAbilityInstances().contains(ItemName))
                         .Handle;
                 Log::Format("APawn.EquipInventoryItem: granted secondary {} as spec handle {}", PawnObjectName(Secondary),
                             Weapon->SecondaryAbilityHandle);

@@ -100,7 +100,13 @@ TEST(GameModeRules, ItemSpecsAndNamesResolveLikeTheRulesSay)
         {"ammodataShells:60", {"/Game/Orvane/Items/Ammo/ammodataShells.ammodataShells", "ammodataShells", 60}},
         {"WoodItemData", {"/Game/Items/ResourcePickups/WoodItemData.WoodItemData", "WoodItemData", 1}},
         {"wooditemdata", {std::nullopt, "wooditemdata", 1}},
-        {"ShieldTonic:2", {"/Game/Orvane/Items/Consumables/ShieldTonic/WID_ShieldTonic.WID_ShieldTonic", "ShieldTonic", 2}},
+        {"orvane_shieldsmall:2",
+         {"/Game/Orvane/Items/Consumables/ShieldSmall/Orvane_ShieldSmall.Orvane_ShieldSmall", "orvane_shieldsmall", 2}},
+        // An unlisted prefab-grenade instance gets a path in the instance folder.
+        {"Orvane_PlaysetGrenade_Instance_Nowhere",
+         {"/Game/Orvane/Items/Consumables/PlaysetGrenade/PlaysetGrenadeInstances/"
+          "Orvane_PlaysetGrenade_Instance_Nowhere.Orvane_PlaysetGrenade_Instance_Nowhere",
+          "Orvane_PlaysetGrenade_Instance_Nowhere", 1}},
         {"WID", {std::nullopt, "WID", 1}},
     };
     for (const FCase& Case : Cases) EXPECT_EQ(FLateGameRules::ParseSpec(Case.Text), Case.Expected) << Case.Text;

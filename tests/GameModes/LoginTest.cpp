@@ -302,8 +302,8 @@ TEST(Login, StartingConsumablesByNameWithCounts)
         size_t DefaultLines;
         size_t SkipLines;
     };
-    const std::string Tonic = "WID_ShieldTonic";
-    const std::string Wrap = "WID_MendWrap";
+    const std::string Tonic = "Orvane_ShieldSmall";
+    const std::string Wrap = "Orvane_Bandage";
     const FConsumableCase Cases[] = {
         // Unset and empty both hand out the default and say so.
         {{}, {{Tonic, 3}, {Wrap, 5}}, 1, 0},
@@ -311,8 +311,8 @@ TEST(Login, StartingConsumablesByNameWithCounts)
         {{{"STARTING_CONSUMABLES", "none"}}, {}, 0, 0},
         // No count, a count below 1 and a bad count give 1; an unknown name
         // is skipped with a line; a name twice gives two rows.
-        {{{"STARTING_CONSUMABLES", "shieldtonic, MendWrap:0\tFogCan:x Nothing:4 FogCan:2"}},
-         {{Tonic, 1}, {Wrap, 1}, {"WID_FogCan", 1}, {"WID_FogCan", 2}},
+        {{{"STARTING_CONSUMABLES", "orvane_shieldsmall, Orvane_Bandage:0\tOrvane_FogCan:x Nothing:4 Orvane_FogCan:2"}},
+         {{Tonic, 1}, {Wrap, 1}, {"Orvane_FogCan", 1}, {"Orvane_FogCan", 2}},
          0,
          1},
     };
@@ -331,7 +331,7 @@ TEST(Login, StartingConsumablesByNameWithCounts)
             EXPECT_EQ(Row.ItemDefinition->Name.ToString(), Case.Rows[At].first) << Label;
             EXPECT_EQ(Row.Count, Case.Rows[At].second) << Label;
         }
-        EXPECT_EQ(Capture.CountOf("STARTING_CONSUMABLES is unset, using the default 'ShieldTonic:3,MendWrap:5'"),
+        EXPECT_EQ(Capture.CountOf("STARTING_CONSUMABLES is unset, using the default 'Orvane_ShieldSmall:3,Orvane_Bandage:5'"),
                   Case.DefaultLines)
             << Label;
         EXPECT_EQ(Capture.CountOf("STARTING_CONSUMABLES names 'Nothing', which is in neither"), Case.SkipLines) << Label;

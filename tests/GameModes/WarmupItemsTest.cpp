@@ -1,6 +1,7 @@
 #include "TestKit/MatchTestKit.h"
 
 #include "Core/Level.h"
+#include "Game/Items/ItemStacks.h"
 #include "Game/Items/ZorvPickup.h"
 #include "GameModes/WarmupRing.h"
 #include "GameModes/WarmupStarts.h"
@@ -26,8 +27,7 @@ std::vector<AZorvPickup*> PickupsOf(UWorld& World)
 
 bool IsThrownItem(const AZorvPickup& Pickup)
 {
-    const std::string Name = Pickup.PrimaryPickupItemEntry->ItemDefinition->Name.ToString();
-    return Name == "WID_ClapGrenade" || Name == "WID_DriftOrb" || Name == "WID_FogCan";
+    return ZorvWarmupThrowables::IsThrowable(Pickup.PrimaryPickupItemEntry->ItemDefinition->Name.ToString());
 }
 } // namespace
 
@@ -38,19 +38,25 @@ TEST(WarmupItems, OneRingOnTheFirstTickWithThrowablesSpreadAmongTheTestItems)
     World->Tick(0.1f);
     World->Tick(0.1f);
     const std::vector<AZorvPickup*> Pickups = PickupsOf(*World);
-    // Three throwables (the playset and the drinks are not thrown) and four
-    // test items: throwable, test, test, throwable, test, throwable, test.
-    ASSERT_EQ(Pickups.size(), 7u);
+    // Twenty throwables (no playset, nothing drunk or applied) and four test
+    // items, spread by their shares of the ring.
+    ASSERT_EQ(Pickups.size(), 24u);
     std::string Order;
     for (const AZorvPickup* Pickup : Pickups) Order += IsThrownItem(*Pickup) ? 'T' : 'i';
-    EXPECT_EQ(Order, "TiiTiTi");
+    EXPECT_EQ(Order, "TiTTTTTiTTTTTiTTTTTiTTTT");
     const FVector Centre = ZorvWarmupRing::Center(*World, 700.0f);
     for (const AZorvPickup* Pickup : Pickups)
     {
         EXPECT_NEAR(std::hypot(Pickup->Location.X - Centre.X, Pickup->Location.Y - Centre.Y), 700.0f, 0.5f);
-        EXPECT_EQ(Pickup->PickupLocationData.LootFinalPosition, Pickup->Location);
+        EXPECT_EQ(Pickup->FinalTossRestLocation, Pickup->Location);
         EXPECT_TRUE(Pickup->bReplicates);
-        EXPECT_EQ(Pickup->PrimaryPickupItemEntry->Count, IsThrownItem(*Pickup) ? 6 : 1);
+        // As many as one stack holds; the unknown test items stack to 1.
+        EXPECT_EQ(Pickup->PrimaryPickupItemEntry->Count,
+                  ZorvItemStacks::StackRule(Pickup->PrimaryPickupItemEntry->ItemDefinition).MaxStack);
+        if (!IsThrownItem(*Pickup))
+        {
+            EXPECT_EQ(Pickup->PrimaryPickupItemEntry->Count, 1);
+        }
     }
     World->DisposeAsync().get();
 }
@@ -65,9 +71,9 @@ TEST(WarmupItems, EachRingCanBeSwitchedOff)
     };
     const FCase Cases[] = {
         {{{"WARMUP_THROWABLES", "0"}}, 25},
-        {{{"WARMUP_TEST_ITEMS", "0"}}, 3},
-        {{{"WARMUP_TEST_ITEMS", "1"}}, 28},
-        {{{"WARMUP_TEST_ITEMS", " "}}, 28},
+        {{{"WARMUP_TEST_ITEMS", "0"}}, 20},
+        {{{"WARMUP_TEST_ITEMS", "1"}}, 45},
+        {{{"WARMUP_TEST_ITEMS", " "}}, 45},
         {{{"WARMUP_THROWABLES", "0"}, {"WARMUP_TEST_ITEMS", "0"}}, 0},
     };
     for (const FCase& Case : Cases)
@@ -93,9 +99,13 @@ TEST(WarmupItems, TheTestRingAloneStandsFortyUnitsAboveTheGround)
 
 TEST(WarmupItems, OnlyThrownConsumablesThatAreNotPlaysetsCount)
 {
-    EXPECT_TRUE(ZorvWarmupThrowables::IsThrowable("ClapGrenade"));
-    EXPECT_TRUE(ZorvWarmupThrowables::IsThrowable("DriftOrb"));
-    EXPECT_FALSE(ZorvWarmupThrowables::IsThrowable("HutPlayset"));
-    EXPECT_FALSE(ZorvWarmupThrowables::IsThrowable("ShieldTonic"));
+    EXPECT_TRUE(ZorvWarmupThrowables::IsThrowable("Orvane_ClapGrenade"));
+    EXPECT_TRUE(ZorvWarmupThrowables::IsThrowable("orvane_tnt"));
+    // A prefab grenade, its instances, a healing item and a held item
+    // without projectile are not thrown here.
+    EXPECT_FALSE(ZorvWarmupThrowables::IsThrowable("Orvane_PlaysetGrenade"));
+    EXPECT_FALSE(ZorvWarmupThrowables::IsThrowable("Orvane_PlaysetGrenade_Instance_BuildTheBox"));
+    EXPECT_FALSE(ZorvWarmupThrowables::IsThrowable("Orvane_Medkit"));
+    EXPECT_FALSE(ZorvWarmupThrowables::IsThrowable("Orvane_Bush"));
     EXPECT_FALSE(ZorvWarmupThrowables::IsThrowable("NoSuchThing"));
 }

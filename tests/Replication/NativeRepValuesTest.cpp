@@ -584,7 +584,7 @@ TEST(NativeRepValues, PickupPositionsAndEntry)
     Entry.Count = 12;
     Entry.OrderIndex = 0xFFFF; // -1 as the 16-bit field holds it
     Pickup->PrimaryPickupItemEntry = Entry;
-    Pickup->PickupLocationData.LootFinalPosition = FVector{10.0f, 20.0f, 30.0f};
+    Pickup->FinalTossRestLocation = FVector{10.0f, 20.0f, 30.0f};
     EXPECT_EQ(DeclValueOf(*Pickup, "PrimaryPickupItemEntry.Count").A, 12);
     EXPECT_EQ(DeclValueOf(*Pickup, "PrimaryPickupItemEntry.OrderIndex").A, -1);
     EXPECT_EQ(DeclValueOf(*Pickup, "PrimaryPickupItemEntry.ItemGuid.C").A, int32_t(Entry.ItemGuid.C));
@@ -594,7 +594,7 @@ TEST(NativeRepValues, PickupPositionsAndEntry)
     const FRepValue Final = DeclValueOf(*Pickup, "PickupLocationData.LootFinalPosition");
     EXPECT_EQ(DeclValueOf(*Pickup, "PickupLocationData.LootInitialPosition"), Final);
     EXPECT_EQ(DeclValueOf(*Pickup, "PickupLocationData.FinalTossRestLocation"), Final);
-    Pickup->PickupLocationData.LootInitialPosition = FVector{1.0f, 2.0f, 3.0f};
+    Pickup->LootInitialPosition = FVector{1.0f, 2.0f, 3.0f};
     EXPECT_EQ(DeclValueOf(*Pickup, "PickupLocationData.LootInitialPosition").A, 100);
     EXPECT_EQ(DeclValueOf(*Pickup, "PickupLocationData.FinalTossRestLocation"), Final);
 }

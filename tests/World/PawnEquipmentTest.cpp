@@ -3,6 +3,7 @@
 #include "Core/ClassArray.h"
 #include "Core/Log.h"
 #include "Core/ObjectGlobals.h"
+#include "Game/Items/WeaponActorClasses.h"
 #include "Game/Items/ZorvDecoTool.h"
 #include "Game/Items/ZorvItemEntry.h"
 #include "Game/Items/ZorvWeapon.h"
@@ -69,14 +70,16 @@ TEST(PawnEquipment, EquipSpawnsAReplicatingWeaponWithTheEntrysIdentity)
     EXPECT_EQ(Weapon->Location, (FVector{1.0f, 2.0f, 3.0f}));
     EXPECT_TRUE(Weapon->bReplicates);
     EXPECT_EQ(Weapon->RemoteRole, ENetRole::SimulatedProxy);
-    // Fire, secondary and the generic reload (the rifle names none of its own).
+    // Fire and the generic reload (the rifle names none of its own, and no
+    // alternate fire).
     EXPECT_NE(Weapon->PrimaryAbilityHandle, -1);
-    EXPECT_NE(Weapon->SecondaryAbilityHandle, -1);
+    EXPECT_EQ(Weapon->SecondaryAbilityHandle, -1);
     ASSERT_NE(Weapon->ReloadAbilityHandle, -1);
     EXPECT_EQ(Player.Component->FindSpec(Weapon->ReloadAbilityHandle)->Ability->Name.ToString(),
               "Default__ZorvGameplayAbility_Reload");
-    EXPECT_EQ(Player.Component->ActivatableAbilities.Items.size(), 3u);
-    EXPECT_TRUE(Capture.Contains("APawn.EquipInventoryItem: 'WID_Rifle_Auto_T03' as AZorvWeapon guid=" +
+    EXPECT_EQ(Player.Component->ActivatableAbilities.Items.size(), 2u);
+    EXPECT_TRUE(Capture.Contains("APawn.EquipInventoryItem: 'WID_Rifle_Auto_T03' as " +
+                                 *ZorvWeaponActorClasses::PathFor(Rifle.ItemDefinition) + " guid=" +
                                  Rifle.ItemGuid.ToString() +
                                  " ammo=30 - waiting for ServerReplicateActors to open its channel"));
 
@@ -102,9 +105,12 @@ TEST(PawnEquipment, ReloadAbilityByTheItemsEntry)
     EXPECT_TRUE(Capture.Contains("'WID_Launcher_Rocket_T04' declares NO reload ability, so none is granted"));
     EXPECT_TRUE(Capture.Contains(" (with a replicated ability instance)"));
 
-    Player.Pawn->EquipInventoryItem(EquipEntry("WID_Shotgun_Pump_T02"));
+    // The mech shotgun: its own reload and an alternate fire.
+    Player.Pawn->EquipInventoryItem(EquipEntry("WID_OstrichShotgunTest2"));
     EXPECT_NE(Player.Pawn->CurrentWeapon->ReloadAbilityHandle, -1);
-    EXPECT_TRUE(Capture.Contains(" - the weapon's own, /Game/Abilities/Weapons/GA_Reload_Pump"));
+    EXPECT_NE(Player.Pawn->CurrentWeapon->SecondaryAbilityHandle, -1);
+    EXPECT_TRUE(Capture.Contains(" - the weapon's own, " +
+                                 *ZorvWeaponActorClasses::ReloadAbilityFor(Player.Pawn->CurrentWeapon->WeaponData)));
 
     Player.Pawn->EquipInventoryItem(EquipEntry("WID_Hook_Grappler_T01"));
     EXPECT_EQ(Player.Pawn->CurrentWeapon->ExtraAbilityHandles.size(), 1u);
@@ -138,7 +144,7 @@ TEST(PawnEquipment, TrapToolAndBuildingState)
     ASSERT_NE(Tool, nullptr);
     EXPECT_EQ(Tool->TrapContextItem, Tool->WeaponData);
 
-    Player.Pawn->EquipInventoryItem(EquipEntry("BuildingItemData_Wall"));
+    Player.Pawn->EquipInventoryItem(EquipEntry("BuildingItem_Wall"));
     EXPECT_NE(Player.Pawn->CurrentWeapon->BuildingMetadata, nullptr);
 
     struct FCase

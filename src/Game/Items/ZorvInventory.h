@@ -1,7 +1,5 @@
 #pragma once
 
-// stand-in: subsystem 11 (inventory, items and pickups)
-
 #include "Game/Items/ZorvItemEntry.h"
 #include "Replication/FastArraySerializer.h"
 #include "World/Actor.h"

@@ -1,5 +1,3 @@
-// stand-in: subsystem 11 (inventory, items and pickups)
-
 #include "Game/Items/ZorvItemEntry.h"
 
 #include "Core/Object.h"
@@ -12,9 +10,9 @@ namespace vorel
 std::string FZorvItemEntry::ToString() const
 {
     return fmt::format("FZorvItemEntry {{ ItemDefinition = {}, ReplicationId = {}, Count = {}, Level = {}, "
-                       "LoadedAmmo = {}, Durability = {}, AbilitySpecHandle = {}, OrderIndex = {}, ItemGuid = {} }}",
+                       "LoadedAmmo = {}, Durability = {}, GameplayAbilitySpecHandle = {}, OrderIndex = {}, ItemGuid = {} }}",
                        ItemDefinition != nullptr ? ItemDefinition->Name.ToString() : "null", ReplicationId, Count,
-                       Level, LoadedAmmo, Durability, AbilitySpecHandle, OrderIndex, ItemGuid.ToString());
+                       Level, LoadedAmmo, Durability, GameplayAbilitySpecHandle, OrderIndex, ItemGuid.ToString());
 }
 
 } // namespace vorel

@@ -1,7 +1,5 @@
 #pragma once
 
-// stand-in: subsystem 11 (inventory, items and pickups)
-
 #include "Core/Guid.h"
 #include "Core/WeakObjectPtr.h"
 #include "Replication/FastArraySerializer.h"
@@ -29,7 +27,7 @@ struct FZorvItemEntry : IFastArrayItem
     int32_t Level = 0;
     int32_t LoadedAmmo = 0;
     float Durability = 1.0f;
-    int32_t AbilitySpecHandle = -1;
+    int32_t GameplayAbilitySpecHandle = -1;
     int32_t OrderIndex = -1;
     FGuid ItemGuid;
     // The inventory that holds the entry, and the flags its fast array sends.

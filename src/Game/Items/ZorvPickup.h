@@ -1,7 +1,5 @@
 #pragma once
 
-// stand-in: subsystem 11 (inventory, items and pickups)
-
 #include "Core/Vector.h"
 #include "Core/WeakObjectPtr.h"
 #include "Game/Items/ZorvItemEntry.h"
@@ -15,29 +13,40 @@ namespace vorel
 
 class APawn;
 
-// An item lying in the world (dropped, tossed or spawned as loot), with the
-// entry it gives and where it flies to.
+// An item lying in the world (floor loot, a drop, a warmup item) with the
+// one inventory row it gives, and the state clients draw it from: at rest,
+// tossed along an arc, or flying to the pawn that collected it. A new pickup
+// is at rest and dormant; its spawner sets the location, the row and
+// FinalTossRestLocation and turns replication on.
 class AZorvPickup : public AActor
 {
     VOREL_CLASS(AZorvPickup)
 
+    AZorvPickup();
+
+    // PICKUP_CULL_DISTANCE, when above 0.
+    const FOptionalFloatSetting* NetCullDistanceKnob() const override;
+
+    // Set before the pickup first replicates: a pickup cannot be written
+    // without it.
     std::optional<FZorvItemEntry> PrimaryPickupItemEntry;
-    struct FPickupLocationData
-    {
-        TWeakObjectPtr<APawn> PickupTarget;
-        TWeakObjectPtr<AActor> ItemOwner;
-        // Where a toss starts; absent when the pickup was placed.
-        std::optional<FVector> LootInitialPosition;
-        FVector LootFinalPosition;
-        FVector StartDirection;
-        float FlyTime = 0.0f;
-        // 0 at rest; the client knows three states.
-        uint8_t TossState = 0;
-        bool bPlayPickupSound = false;
-    } PickupLocationData;
+    // The pawn a collected pickup flies to, under two names.
+    TWeakObjectPtr<APawn> PickupTarget;
+    TWeakObjectPtr<APawn> ItemOwner;
+    // Where a toss starts; while none, FinalTossRestLocation goes in its place.
+    std::optional<FVector> LootInitialPosition;
+    // Where the pickup lies, or will lie when its toss ends (sent under two names).
+    FVector FinalTossRestLocation;
+    // The flight's duration, or the toss's arc time.
+    float FlyTime = 0.0f;
+    // A flight's start direction, or a toss's unit launch direction.
+    FVector StartDirection;
+    // 2 at rest; 1 tossed or flying to a collector.
+    uint8_t TossState = 2;
+    bool bPlayPickupSound = false;
     bool bPickedUp = false;
     bool bTossedFromContainer = false;
-    bool bServerStoppedSimulation = false;
+    bool bServerStoppedSimulation = true;
 };
 
 } // namespace vorel

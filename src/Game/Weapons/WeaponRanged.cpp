@@ -2,7 +2,6 @@
 
 #include "Replication/WeaponNetCaches.h"
 
-#include "Game/Items/WeaponActorClasses.h"
 #include "Game/Items/ZorvWeapon.h"
 
 namespace vorel
@@ -10,7 +9,7 @@ namespace vorel
 
 bool ZorvWeaponNetCaches::IsRanged(const AZorvWeapon& Weapon)
 {
-    return IsRanged(Weapon.Class) || ZorvWeaponActorClasses::IsRangedItem(Weapon.WeaponData);
+    return IsRanged(Weapon.Class);
 }
 
 } // namespace vorel

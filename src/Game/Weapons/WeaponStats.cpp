@@ -1,10 +1,12 @@
 // stand-in: subsystem 12 (weapons and projectiles)
-// The table rows arrive with the item universe; until then every name answers
-// null and callers take their own fallbacks.
+// The rows come from the item universe's generator: every weapon name it
+// makes answers, with synthetic numbers; the full table arrives with the
+// weapons.
 
 #include "Game/Weapons/WeaponStats.h"
 
 #include "Core/TransparentStringHash.h"
+#include "Data/WeaponStatsRows.h"
 
 #include <fmt/format.h>
 #include <unordered_map>
@@ -23,9 +25,38 @@ struct FWeaponStatsTables
     FStatsTable Fallback;
 };
 
+FStatsTable StatsTableOf(const FWeaponStatsRow* Rows, size_t Count)
+{
+    FStatsTable Table;
+    Table.reserve(Count);
+    for (size_t Index = 0; Index < Count; ++Index)
+    {
+        const FWeaponStatsRow& Row = Rows[Index];
+        FWeaponStats Stats;
+        if (Row.ProjectileClass != nullptr) Stats.ProjectileClass = Row.ProjectileClass;
+        Stats.Range = Row.Range;
+        Stats.Damage = Row.Damage;
+        Stats.EnvironmentDamage = Row.EnvironmentDamage;
+        Stats.CritMultiplier = Row.CritMultiplier;
+        Stats.WeakSpot = Row.WeakSpot;
+        Stats.AmmoCost = Row.AmmoCost;
+        Stats.ShotCount = Row.ShotCount;
+        Stats.ReloadTime = Row.ReloadTime;
+        Stats.MagazineSize = Row.MagazineSize;
+        Stats.ShellByShell = Row.ShellByShell;
+        Stats.ShellsPerInsert = Row.ShellsPerInsert;
+        Stats.ExtraFlag = Row.ExtraFlag;
+        Stats.Impact = Row.Impact;
+        // A repeated key replaces the earlier row.
+        Table.insert_or_assign(std::string(Row.Name), std::move(Stats));
+    }
+    return Table;
+}
+
 const FWeaponStatsTables& Tables()
 {
-    static const FWeaponStatsTables Built;
+    static const FWeaponStatsTables Built{StatsTableOf(GWeaponStatsMainRows, GWeaponStatsMainRowsCount),
+                                          StatsTableOf(GWeaponStatsFallbackRows, GWeaponStatsFallbackRowsCount)};
     return Built;
 }
 

@@ -1,8 +1,8 @@
 #pragma once
 
 // stand-in: subsystem 12 (weapons and projectiles)
-// The lookup and the fall-off are final; the table rows arrive with the item
-// universe.
+// The lookup and the fall-off are final; the rows are the item universe's
+// synthetic ones until the full table arrives with the weapons.
 
 #include <array>
 #include <optional>

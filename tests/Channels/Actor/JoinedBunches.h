@@ -24,6 +24,9 @@ struct FJoinedChannelBunch
     uint32_t ChIndex = 0;
     std::vector<uint8_t> Bytes;
     int64_t NumBits = 0;
+    // The bunch opened its channel: what came before on the index belonged
+    // to an earlier channel (one closed, for dormancy say).
+    bool bOpen = false;
 };
 
 inline FJoinedChannelBunch JoinedWithoutMustBeMapped(uint32_t ChIndex, std::vector<uint8_t> Bytes, int64_t NumBits,
@@ -51,21 +54,27 @@ inline std::vector<FJoinedChannelBunch> JoinChannelBunches(const std::vector<FSc
     std::vector<FJoinedChannelBunch> Out;
     std::map<uint32_t, FBitWriter> Partial;
     std::map<uint32_t, bool> MustBeMapped;
+    std::map<uint32_t, bool> Opens;
     for (const FScriptedClient::FChannelBunch& Piece : Pieces)
     {
         if (!Piece.bPartial)
         {
             if (!Piece.bHasExports)
+            {
                 Out.push_back(
                     JoinedWithoutMustBeMapped(Piece.ChIndex, Piece.Bytes, Piece.NumBits, Piece.bHasMustBeMappedGuids));
+                Out.back().bOpen = Piece.bOpen;
+            }
             continue;
         }
         if (Piece.bPartialInitial)
         {
             Partial.insert_or_assign(Piece.ChIndex, FBitWriter(0, true));
             MustBeMapped[Piece.ChIndex] = false;
+            Opens[Piece.ChIndex] = false;
         }
         if (!Piece.bHasExports) MustBeMapped[Piece.ChIndex] |= Piece.bHasMustBeMappedGuids;
+        Opens[Piece.ChIndex] |= Piece.bOpen;
         auto It = Partial.find(Piece.ChIndex);
         if (It == Partial.end()) continue;
         if (!Piece.bHasExports && Piece.NumBits > 0) It->second.SerializeBits(Piece.Bytes.data(), Piece.NumBits);
@@ -75,19 +84,25 @@ inline std::vector<FJoinedChannelBunch> JoinChannelBunches(const std::vector<FSc
             Out.push_back(JoinedWithoutMustBeMapped(
                 Piece.ChIndex, std::vector<uint8_t>(Joined.GetData(), Joined.GetData() + Joined.GetNumBytes()),
                 Joined.GetNumBits(), MustBeMapped[Piece.ChIndex]));
+            Out.back().bOpen = Opens[Piece.ChIndex];
             Partial.erase(It);
         }
     }
     return Out;
 }
 
-// The joined bunches of one channel, in the order they arrived.
+// The joined bunches of the channel open on an index now, in the order they
+// arrived, from the one that opened it.
 inline std::vector<FJoinedChannelBunch> JoinedBunchesOn(uint32_t ChIndex,
                                                         const std::vector<FScriptedClient::FChannelBunch>& Pieces)
 {
     std::vector<FJoinedChannelBunch> Mine;
     for (FJoinedChannelBunch& Bunch : JoinChannelBunches(Pieces))
-        if (Bunch.ChIndex == ChIndex) Mine.push_back(std::move(Bunch));
+    {
+        if (Bunch.ChIndex != ChIndex) continue;
+        if (Bunch.bOpen) Mine.clear();
+        Mine.push_back(std::move(Bunch));
+    }
     return Mine;
 }
 

@@ -1192,11 +1192,13 @@ void TwelvePlayerWireDigest(uint64_t& Digest)
 TEST(WireDigest, TwoSeededTwelvePlayerWorldsSendTheRecordedBytes)
 {
     GTEST_FLAG_SET(death_test_style, "threadsafe");
-    // Recorded when the ability system landed (the players' attribute sets
-    // with their real defaults, cue parameters in the client's mask order,
-    // handles from the process-wide counter); a change that only reorganises
-    // the code must not move a single bit.
-    const std::string Recorded = "WIRE DIGEST 053EAAEE704FAC2A";
+    // Recorded when the item tables landed (the players' attribute sets with
+    // their real defaults, cue parameters in the client's mask order,
+    // handles from the process-wide counter, the starting rifle with a full
+    // magazine and the starting resources and consumables under their table
+    // paths); a change that only reorganises the code must not move a single
+    // bit.
+    const std::string Recorded = "WIRE DIGEST 7EAF4C64B3F44349";
     for (int World = 0; World < 2; ++World)
         EXPECT_EXIT(
             {
