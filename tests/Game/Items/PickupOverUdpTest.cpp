@@ -104,7 +104,7 @@ TEST_F(PickupOverUdp, ADropArcsToRestWhileWatchedAndACollectedPickupFliesIntoThe
     Client = std::make_unique<FScriptedClient>(World->NetDriver->GetLocalAddr());
     Connection = JoinOverUdp(*Client, "Foo?Name=Picker", "Picker");
     ASSERT_NE(Connection, nullptr);
-    Connection->PlayerController->bPawnIsLoaded = true;
+    Connection->PlayerController->bClientPawnLoaded = true;
     APawn* Pawn = Connection->PlayerController->Pawn.Get();
     ASSERT_NE(Pawn, nullptr);
     AZorvInventory* Inventory = Connection->PlayerController->WorldInventory.Get();
