@@ -52,7 +52,12 @@ protected:
     // acknowledgement, and it holds back every actor update until its
     // channel's opening is acknowledged. Lockstep for this one client: the
     // count the wait compares is the server socket's.
-    void TickTalking(FScriptedClient& Client, int Ticks)
+    void TickTalking(FScriptedClient& Client, int Ticks) { TickTalking(Client, Ticks, 0.01f, [] {}); }
+
+    // The same with the tick's length and what the test does between the
+    // world's tick and the client's poll (a system the test drives by hand).
+    template <typename FAfterTick>
+    void TickTalking(FScriptedClient& Client, int Ticks, float Delta, FAfterTick&& AfterTick)
     {
         const FReceiveThreadRunnable& Receiver = World->NetDriver->GetReceiveRunnable();
         const int64_t ReceivedBefore = Receiver.GetReceivedCount();
@@ -60,7 +65,8 @@ protected:
         const auto Deadline = std::chrono::steady_clock::now() + std::chrono::seconds(15);
         for (int Tick = 0; Tick < Ticks; ++Tick)
         {
-            World->Tick(0.01f);
+            World->Tick(Delta);
+            AfterTick();
             Client.Poll();
             Client.SendKeepAlive();
             while (Receiver.GetReceivedCount() - ReceivedBefore < Client.DatagramsSent - SentBefore)

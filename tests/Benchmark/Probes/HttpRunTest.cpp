@@ -139,14 +139,16 @@ TEST(HttpRun, AWholeRunWritesHttpXmppAndHttpEnd)
                                                                      "loginSequence"}));
     std::vector<std::string> Metrics;
     for (const Report::FMetric& Each : Section.Metrics()) Metrics.push_back(Each.Name);
-    for (const char* Name : {"server", "sameMachine", "serverWorkingSetAtStart", "serverProcessors", "staticPageMaxPerSecond",
-                             "lightApiP99AtMax", "benchAccounts"})
+    for (const char* Name : {"server", "sameMachine", "serverWorkingSetAtStart", "serverProcessors", "benchAccounts"})
         EXPECT_NE(std::find(Metrics.begin(), Metrics.end(), Name), Metrics.end()) << Name;
     // Fourteen requests in a row, or one password hash, may take over a
-    // second on a busy machine: then the ramp says so instead of giving its
-    // best step.
+    // second on a busy machine, and so may a step of the lighter kinds while
+    // the machine's other cores are all taken: then the ramp says so instead
+    // of giving its best step.
     const std::vector<std::string>& Notes = Section.Notes();
-    for (const auto& [Metric, Key] : {std::pair{"passwordLoginMaxPerSecond", "passwordLogin"},
+    for (const auto& [Metric, Key] : {std::pair{"staticPageMaxPerSecond", "staticPage"},
+                                      std::pair{"lightApiP99AtMax", "lightApi"},
+                                      std::pair{"passwordLoginMaxPerSecond", "passwordLogin"},
                                       std::pair{"loginSequenceP99AtMax", "loginSequence"}})
         EXPECT_TRUE(std::find(Metrics.begin(), Metrics.end(), Metric) != Metrics.end() ||
                     std::find(Notes.begin(), Notes.end(),

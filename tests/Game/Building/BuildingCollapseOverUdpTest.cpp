@@ -38,9 +38,7 @@ protected:
 
     void Step(float Delta)
     {
-        World->Tick(Delta);
-        Client->Poll();
-        Client->SendKeepAlive();
+        TickTalking(*Client, 1, Delta, [] {});
         for (const auto& [Piece, Index] : Channels)
             if (!Index)
                 if (const auto Found = Connection->ActorChannels.find(TWeakObjectPtr<UObject>(Piece));

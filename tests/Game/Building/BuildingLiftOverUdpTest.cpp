@@ -40,9 +40,7 @@ protected:
 
     void Step(float Delta)
     {
-        World->Tick(Delta);
-        Client->Poll();
-        Client->SendKeepAlive();
+        TickTalking(*Client, 1, Delta, [] {});
         Watched.Collect(*Connection, *Client, World->TimeSeconds);
     }
 

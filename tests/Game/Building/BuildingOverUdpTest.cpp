@@ -42,10 +42,9 @@ protected:
     // arrived, noting the time of every property value.
     void Step(float Delta)
     {
-        World->Tick(Delta);
-        if (Wall != nullptr) Wall->TickConstruction(World->TimeSeconds);
-        Client->Poll();
-        Client->SendKeepAlive();
+        TickTalking(*Client, 1, Delta, [this] {
+            if (Wall != nullptr) Wall->TickConstruction(World->TimeSeconds);
+        });
         Watched.Collect(*Connection, *Client, World->TimeSeconds);
     }
 
