@@ -76,15 +76,6 @@ VOREL_PENDING_RPC_HANDLER(ServerReleaseWeaponAbility)
 VOREL_PENDING_RPC_HANDLER(ServerFireActorInCannon)
 VOREL_PENDING_RPC_HANDLER(ServerSetMuzzleTraceNearWall)
 VOREL_PENDING_RPC_HANDLER(ServerSetPlayerBuildableClass)
-VOREL_PENDING_RPC_HANDLER(ServerTryActivateAbility)
-VOREL_PENDING_RPC_HANDLER(ServerTryActivateAbilityWithEventData)
-VOREL_PENDING_RPC_HANDLER(ServerSetPlaced)
-VOREL_PENDING_RPC_HANDLER(ServerCancelAbility)
-VOREL_PENDING_RPC_HANDLER(ServerEndAbility)
-VOREL_PENDING_RPC_HANDLER(ServerSetReplicatedTargetData)
-VOREL_PENDING_RPC_HANDLER(ServerAbilityRPCBatch)
-VOREL_PENDING_RPC_HANDLER(SpawnServerProjectileInvoluntary)
-VOREL_PENDING_RPC_HANDLER(Server_SpawnProjectile)
 #undef VOREL_PENDING_RPC_HANDLER
 
 void NativeRpcHandlers::OnServerMove(const FRpcDef&, AActor&, const FRpcArgs&) {}

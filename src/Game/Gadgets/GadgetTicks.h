@@ -6,19 +6,49 @@
 // their code lands, in the places the world tick and the phase tick keep for
 // them.
 
+#include <cstdint>
+#include <optional>
+
 namespace vorel
 {
 
+class APawn;
+class APlayerState;
+class AActor;
 class UWorld;
+struct FGameplayAbilitySpec;
+struct FPredictionKey;
 
-struct ZorvC4System { static void Tick(UWorld&) {} };
+// None of these items is part of the server yet: each hook below checks for
+// its own item and, finding none, does nothing.
+struct ZorvC4System
+{
+    static void Tick(UWorld&) {}
+    static bool TryDetonate(APlayerState&, APawn*, int32_t) { return false; }
+};
 struct ZorvPortAZorv { static void Tick(UWorld&) {} };
-struct ZorvRiftSystem { static void Tick(UWorld&) {} };
+struct ZorvRiftSystem
+{
+    static void Tick(UWorld&) {}
+    static void OnItemActivated(APlayerState&, APawn*, int32_t) {}
+    static void OnAbilityEnded(APlayerState&, int32_t) {}
+};
 struct ZorvChill { static void Tick(UWorld&) {} };
 struct ZorvChugSplash { static void Tick(UWorld&) {} };
 struct ZorvJunkRift { static void Tick(UWorld&) {} };
 struct ZorvDidodezo { static void Tick(UWorld&) {} };
-struct ZorvSnowmanDisguise { static void Tick(UWorld&, float) {} };
-struct ZorvShadowForms { static void Tick(UWorld&) {} };
+struct ZorvSnowmanDisguise
+{
+    static void Tick(UWorld&, float) {}
+    static bool TryBegin(APlayerState&, const FGameplayAbilitySpec&, const FPredictionKey*) { return false; }
+    static void Cancel(APlayerState&, int32_t) {}
+    static void OnTargetData(AActor&, const std::optional<int32_t>&, const FPredictionKey*) {}
+};
+struct ZorvShadowForms
+{
+    static void Tick(UWorld&) {}
+    static void OnItemActivated(APlayerState&, APawn*, int32_t, const FPredictionKey*) {}
+    static void OnAbilityEnded(APlayerState&, int32_t, bool) {}
+};
 
 } // namespace vorel

@@ -24,6 +24,8 @@ public:
     };
 
     static FStackRule StackRule(const UObject* ItemDefinition);
+    // The definition's name contains "Pickaxe" (any case).
+    static bool IsPickaxe(const UObject* ItemDefinition);
 };
 
 } // namespace vorel

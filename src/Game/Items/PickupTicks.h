@@ -5,6 +5,7 @@
 // The per-tick entry points of the pickups in flight and the tossed pickups,
 // empty until their code lands, in the places the world tick keeps for them.
 
+#include "Game/Items/PickupToss.h"
 #include "World/WorldSubsystem.h"
 
 namespace vorel
@@ -13,6 +14,5 @@ namespace vorel
 class UWorld;
 
 struct ZorvPickupFlightSystem { static void Tick(UWorld&, float) {} };
-struct ZorvPickupToss : FWorldSubsystem { void Tick(float) {} };
 
 } // namespace vorel

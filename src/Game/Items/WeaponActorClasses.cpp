@@ -64,6 +64,32 @@ const FWeaponItemRow* WeaponItemRowFor(const UObject* ItemDefinition)
     return Found != std::end(WeaponItemRows) ? Found : nullptr;
 }
 
+// Magazine size and ammunition of the project's own weapons: definition name,
+// rounds in a magazine, ammunition item path. The bow has no magazine and
+// shoots from its arrow stack.
+struct FWeaponAmmoRow
+{
+    std::string_view ItemName;
+    int32_t ClipSize;
+    const char* AmmoItem;
+};
+
+constexpr FWeaponAmmoRow WeaponAmmoRows[] = {
+    {"WID_Rifle_Auto_T03", 30, "/Game/Vorel/Items/Ammo/AmmoDataBulletsMedium.AmmoDataBulletsMedium"},
+    {"WID_Shotgun_Pump_T02", 5, "/Game/Vorel/Items/Ammo/AmmoDataShells.AmmoDataShells"},
+    {"WID_Launcher_Rocket_T04", 1, "/Game/Vorel/Items/Ammo/AmmoDataRockets.AmmoDataRockets"},
+    {"WID_Bow_Hunting_T02", 0, "/Game/Vorel/Items/Ammo/AmmoDataArrows.AmmoDataArrows"},
+};
+
+const FWeaponAmmoRow* WeaponAmmoRowFor(const UObject* ItemDefinition)
+{
+    if (ItemDefinition == nullptr) return nullptr;
+    const std::string Name = ItemDefinition->Name.ToString();
+    const auto Found = std::find_if(std::begin(WeaponAmmoRows), std::end(WeaponAmmoRows),
+                                    [&](const FWeaponAmmoRow& Row) { return Row.ItemName == Name; });
+    return Found != std::end(WeaponAmmoRows) ? Found : nullptr;
+}
+
 UObject* WeaponItemAsset(const char* Path) { return Path != nullptr ? UAssetRegistry::GetOrCreate(Path) : nullptr; }
 } // namespace
 
@@ -106,12 +132,25 @@ bool ZorvWeaponActorClasses::IsRangedItem(const UObject* ItemDefinition)
     return Row != nullptr && Row->bRanged;
 }
 
+int32_t ZorvWeaponActorClasses::ClipSizeFor(const UObject* ItemDefinition)
+{
+    const FWeaponAmmoRow* Row = WeaponAmmoRowFor(ItemDefinition);
+    return Row != nullptr ? Row->ClipSize : 0;
+}
+
+UObject* ZorvWeaponActorClasses::AmmoItemFor(const UObject* ItemDefinition)
+{
+    const FWeaponAmmoRow* Row = WeaponAmmoRowFor(ItemDefinition);
+    return Row != nullptr ? WeaponItemAsset(Row->AmmoItem) : nullptr;
+}
+
 FZorvItemEntry ZorvWeaponActorClasses::WorldLootEntry(FWorldRandom& Random, std::string_view ItemDefinitionPath,
                                                      int32_t Count)
 {
     FZorvItemEntry Entry(Random);
     Entry.ItemDefinition = UAssetRegistry::GetOrCreate(ItemDefinitionPath);
     Entry.Count = Count;
+    Entry.LoadedAmmo = ClipSizeFor(Entry.ItemDefinition);
     return Entry;
 }
 

@@ -31,12 +31,15 @@ public:
     static std::optional<std::string> ReloadAbilityFor(const UObject* ItemDefinition);
     static UObject* BuildingMetadataFor(const UObject* ItemDefinition);
     // A new inventory row for a world-loot item, its id drawn from the
-    // match's random source: the definition from the asset registry and the
-    // count. Magazine sizes come with the weapon tables, so the loaded
-    // ammunition stays 0 until then.
+    // match's random source: the definition from the asset registry, the
+    // count and a full magazine.
     static FZorvItemEntry WorldLootEntry(FWorldRandom& Random, std::string_view ItemDefinitionPath, int32_t Count);
     // Whether the item's weapon is a ranged one.
     static bool IsRangedItem(const UObject* ItemDefinition);
+    // The item's magazine size; 0 when it has none or is unknown.
+    static int32_t ClipSizeFor(const UObject* ItemDefinition);
+    // The ammunition a weapon loads or takes from the inventory, or null.
+    static UObject* AmmoItemFor(const UObject* ItemDefinition);
 };
 
 } // namespace vorel

@@ -9,6 +9,7 @@ namespace vorel
 {
 
 class APawn;
+class APlayerState;
 class AZorvOrvaneVehicle;
 class UWorld;
 
@@ -27,6 +28,9 @@ struct ZorvVehicleSystem
     static void OnReliableInput(APawn& Pawn, uint8_t Input, int64_t FieldBits);
     // The byte last remembered for the pawn (0 before any).
     static uint8_t ReliableInputOf(const APawn& Pawn);
+    // The vehicles' health sets come with the vehicle system; until then a
+    // hit takes nothing.
+    static void Damage(AZorvOrvaneVehicle&, APlayerState*, std::string_view, float) {}
 };
 
 // The driving client's own vehicle state, which it sends as content blocks on
