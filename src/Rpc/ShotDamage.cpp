@@ -157,7 +157,8 @@ void NativeRpcHandlers::DamagePlayer(APlayerState* Shooter, APawn& Victim, const
         Log::Line(fmt::format("NativeRpcHandlers: {} hit by '{}' at {:.0f}uu on bone '{}'{} - {:.1f} damage (falloff "
                               "{}@{} -> {}@{}, crit x{})",
                               Victim.Name.ToString(), *WeaponName, Distance,
-                              Hit.BoneName ? Hit.BoneName->ToString() : "(none)", bCritical ? " (CRITICAL)" : "",
+                              Hit.BoneName && !Hit.BoneName->ToString().empty() ? Hit.BoneName->ToString() : "(none)",
+                              bCritical ? " (CRITICAL)" : "",
                               Damage, Stats->Damage[0], Stats->Range[0], Stats->Damage[3], Stats->Range[3],
                               Stats->CritMultiplier));
     ZorvDamageSystem::ApplyDamage(VictimState, DeathCauseFor(Weapon), Shooter, &Hit, bCritical, std::nullopt, Damage);
