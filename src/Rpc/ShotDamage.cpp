@@ -313,7 +313,7 @@ bool NativeRpcHandlers::DamageLevelActor(AActor* Shooter, const FHitResult& Hit,
         if (const std::optional<int32_t> MaxHealth = ZorvHarvestResources::MaxHealthFor(Name))
             Actor->InitializeLevelActorHitPoints(*MaxHealth);
         Actor->SetReplicates(true);
-        World->AddNetworkActor(Actor);
+        World->NetDriver->AddNetworkActor(*Actor);
         Log::FormatFromPeer("NativeRpcHandlers: DESTRUCTIBLE_SCENERY registered level actor '{}' for replication ({} "
                             "HP) - its channel opens on the next tick",
                             Name, Actor->MaxHealth);
@@ -346,7 +346,7 @@ void NativeRpcHandlers::RegisterContainerFromHit(UNetDriver& Driver, std::string
         Container->bPlayerPlaced = false;
         if (Driver.GetNetworkObjects().Contains(Container)) return;
         Container->SetReplicates(true);
-        World->AddNetworkActor(Container);
+        Driver.AddNetworkActor(*Container);
         Log::FormatFromPeer("NativeRpcHandlers: registered container '{}' so the client can name it", Path);
     }
     catch (const std::exception& Error)

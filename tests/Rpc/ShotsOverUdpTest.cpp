@@ -202,7 +202,7 @@ protected:
 
         FZorvItemEntry Shotgun;
         Shotgun.ItemDefinition =
-            UAssetRegistry::GetOrCreate("/Game/Vorel/Items/Weapons/WID_Shotgun_Pump_T02.WID_Shotgun_Pump_T02");
+            UAssetRegistry::GetOrCreate("/Game/Orvane/Items/Weapons/WID_Shotgun_Pump_T02.WID_Shotgun_Pump_T02");
         Shotgun.LoadedAmmo = 5;
         Shooter.Pawn->EquipInventoryItem(Shotgun);
         const AZorvWeapon* Weapon = Shooter.Pawn->CurrentWeapon.Get();

@@ -75,10 +75,10 @@ struct FWeaponAmmoRow
 };
 
 constexpr FWeaponAmmoRow WeaponAmmoRows[] = {
-    {"WID_Rifle_Auto_T03", 30, "/Game/Vorel/Items/Ammo/AmmoDataBulletsMedium.AmmoDataBulletsMedium"},
-    {"WID_Shotgun_Pump_T02", 5, "/Game/Vorel/Items/Ammo/AmmoDataShells.AmmoDataShells"},
-    {"WID_Launcher_Rocket_T04", 1, "/Game/Vorel/Items/Ammo/AmmoDataRockets.AmmoDataRockets"},
-    {"WID_Bow_Hunting_T02", 0, "/Game/Vorel/Items/Ammo/AmmoDataArrows.AmmoDataArrows"},
+    {"WID_Rifle_Auto_T03", 30, "/Game/Orvane/Items/Ammo/AmmoDataBulletsMedium.AmmoDataBulletsMedium"},
+    {"WID_Shotgun_Pump_T02", 5, "/Game/Orvane/Items/Ammo/AmmoDataShells.AmmoDataShells"},
+    {"WID_Launcher_Rocket_T04", 1, "/Game/Orvane/Items/Ammo/AmmoDataRockets.AmmoDataRockets"},
+    {"WID_Bow_Hunting_T02", 0, "/Game/Orvane/Items/Ammo/AmmoDataArrows.AmmoDataArrows"},
 };
 
 const FWeaponAmmoRow* WeaponAmmoRowFor(const UObject* ItemDefinition)

@@ -25,24 +25,24 @@ struct FLootChoice
 using FLootSlot = std::span<const FLootChoice>;
 
 constexpr FLootChoice TreasureWeapons[] = {
-    {"/Game/Vorel/Items/Weapons/WID_Rifle_Auto_T03.WID_Rifle_Auto_T03", 1},
-    {"/Game/Vorel/Items/Weapons/WID_Shotgun_Pump_T02.WID_Shotgun_Pump_T02", 1},
-    {"/Game/Vorel/Items/Weapons/WID_Launcher_Rocket_T04.WID_Launcher_Rocket_T04", 1},
+    {"/Game/Orvane/Items/Weapons/WID_Rifle_Auto_T03.WID_Rifle_Auto_T03", 1},
+    {"/Game/Orvane/Items/Weapons/WID_Shotgun_Pump_T02.WID_Shotgun_Pump_T02", 1},
+    {"/Game/Orvane/Items/Weapons/WID_Launcher_Rocket_T04.WID_Launcher_Rocket_T04", 1},
 };
 constexpr FLootChoice TreasureAmmo[] = {
-    {"/Game/Vorel/Items/Ammo/AmmoDataBulletsMedium.AmmoDataBulletsMedium", 30},
-    {"/Game/Vorel/Items/Ammo/AmmoDataShells.AmmoDataShells", 10},
+    {"/Game/Orvane/Items/Ammo/AmmoDataBulletsMedium.AmmoDataBulletsMedium", 30},
+    {"/Game/Orvane/Items/Ammo/AmmoDataShells.AmmoDataShells", 10},
 };
 constexpr FLootChoice TreasureResources[] = {
-    {"/Game/Vorel/Items/Resources/WoodItemData.WoodItemData", 30},
-    {"/Game/Vorel/Items/Resources/StoneItemData.StoneItemData", 30},
-    {"/Game/Vorel/Items/Resources/MetalItemData.MetalItemData", 30},
+    {"/Game/Orvane/Items/Resources/WoodItemData.WoodItemData", 30},
+    {"/Game/Orvane/Items/Resources/StoneItemData.StoneItemData", 30},
+    {"/Game/Orvane/Items/Resources/MetalItemData.MetalItemData", 30},
 };
 constexpr FLootChoice AmmoBoxAmmo[] = {
-    {"/Game/Vorel/Items/Ammo/AmmoDataBulletsMedium.AmmoDataBulletsMedium", 60},
-    {"/Game/Vorel/Items/Ammo/AmmoDataBulletsLight.AmmoDataBulletsLight", 54},
-    {"/Game/Vorel/Items/Ammo/AmmoDataShells.AmmoDataShells", 12},
-    {"/Game/Vorel/Items/Ammo/AmmoDataRockets.AmmoDataRockets", 4},
+    {"/Game/Orvane/Items/Ammo/AmmoDataBulletsMedium.AmmoDataBulletsMedium", 60},
+    {"/Game/Orvane/Items/Ammo/AmmoDataBulletsLight.AmmoDataBulletsLight", 54},
+    {"/Game/Orvane/Items/Ammo/AmmoDataShells.AmmoDataShells", 12},
+    {"/Game/Orvane/Items/Ammo/AmmoDataRockets.AmmoDataRockets", 4},
 };
 
 constexpr FLootSlot TreasureSlots[] = {TreasureWeapons, TreasureAmmo, TreasureResources};
