@@ -8,6 +8,7 @@
 // checks the reader against the protocol rather than against itself.
 
 #include "Core/BitWriter.h"
+#include "Core/Vector.h"
 
 #include <cmath>
 #include <cstdint>
@@ -112,6 +113,24 @@ public:
     }
     // A name by its text and number (0 = none).
     FClientBits& NameText(std::string_view Text, int32_t Number = 0) { return Bit(false).String(Text).I32(Number); }
+    // A hit result: blocking, the impact point at its location, the normal
+    // (0, 0, 1) for the impact normal, no item, face or depth; the struck
+    // actor by network id (0 for none), no material or component, no bone.
+    FClientBits& HitResult(const FVector& Where, const FVector& From, uint32_t ActorGuid)
+    {
+        Bit(true).Bit(false).Bit(true).Bit(true).Bit(true).Bit(true).Bit(true);
+        F32(0.5f);
+        const auto Location = [&](const FVector& V) {
+            Quantized(15, 20, int32_t(std::lround(V.X)), int32_t(std::lround(V.Y)), int32_t(std::lround(V.Z)));
+        };
+        Location(Where);
+        // Fixed-point components of 16 bits: 0 is 32768, 1 is 32768 + 32767.
+        Bits(32768, 16).Bits(32768, 16).Bits(32768 + 32767, 16);
+        Location(From);
+        Location(Where);
+        ObjectId(0).ObjectId(ActorGuid).ObjectId(0);
+        return NameText("");
+    }
     FClientBits& Append(const FClientBits& Other)
     {
         for (int64_t Index = 0; Index < Other.Num(); ++Index) Bit(Other.BitAt(Index));

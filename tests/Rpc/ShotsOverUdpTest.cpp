@@ -127,24 +127,6 @@ uint32_t CueFlags(FSentField& Field)
     return Flags;
 }
 
-// A hit as a client writes it: blocking, the impact point at its location,
-// its normal for the impact normal, no item, face or depth; the struck actor
-// by network id, no material or component, no bone.
-FClientBits ClientHit(const FVector& Where, const FVector& From, uint32_t ActorGuid)
-{
-    FClientBits Bits;
-    Bits.Bit(true).Bit(false).Bit(true).Bit(true).Bit(true).Bit(true).Bit(true);
-    Bits.F32(0.5f);
-    const auto Location = [&](const FVector& V) { Bits.Quantized(15, 20, int32_t(V.X), int32_t(V.Y), int32_t(V.Z)); };
-    Location(Where);
-    for (int Component = 0; Component < 3; ++Component) Bits.Bits(Component == 2 ? 32767 + 32768 : 32768, 16);
-    Location(From);
-    Location(Where);
-    Bits.ObjectId(0).ObjectId(ActorGuid).ObjectId(0);
-    Bits.NameText("");
-    return Bits;
-}
-
 class ShotsOverUdp : public FUdpJoinTest
 {
 protected:
@@ -262,7 +244,7 @@ protected:
         {
             Batch.Params.ObjectPath("/Script/GameplayAbilities.GameplayAbilityTargetData_SingleTargetHit");
             const FVector& At = Victim.Pawn->Location;
-            Batch.Params.Append(ClientHit(FVector{At.X + float(Pellet), At.Y, At.Z}, Shooter.Pawn->Location, VictimGuid));
+            Batch.Params.HitResult(FVector{At.X + float(Pellet), At.Y, At.Z}, Shooter.Pawn->Location, VictimGuid);
         }
         Batch.Params.Bit(true).Bit(false);
         FClientBits BatchBits;
