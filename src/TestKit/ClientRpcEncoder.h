@@ -10,7 +10,9 @@
 #include "Core/BitWriter.h"
 #include "Core/Vector.h"
 
+#include <algorithm>
 #include <cmath>
+#include <cstdlib>
 #include <cstdint>
 #include <cstring>
 #include <optional>
@@ -120,8 +122,14 @@ public:
     {
         Bit(true).Bit(false).Bit(true).Bit(true).Bit(true).Bit(true).Bit(true);
         F32(0.5f);
+        // As a client packs a location: n + 1 bits hold the largest
+        // component's magnitude (n at least 0, below 20).
         const auto Location = [&](const FVector& V) {
-            Quantized(15, 20, int32_t(std::lround(V.X)), int32_t(std::lround(V.Y)), int32_t(std::lround(V.Z)));
+            const int32_t X = int32_t(std::lround(V.X)), Y = int32_t(std::lround(V.Y)), Z = int32_t(std::lround(V.Z));
+            const int64_t Largest = std::max({std::abs(int64_t(X)), std::abs(int64_t(Y)), std::abs(int64_t(Z))});
+            int32_t N = 0;
+            while (N < 19 && (int64_t(1) << (N + 1)) < Largest + 1) ++N;
+            Quantized(N, 20, X, Y, Z);
         };
         Location(Where);
         // Fixed-point components of 16 bits: 0 is 32768, 1 is 32768 + 32767.
