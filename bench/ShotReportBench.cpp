@@ -12,6 +12,8 @@
 
 #include "Abilities/ZorvAbilitySystemComponent.h"
 #include "Abilities/ZorvHealthSet.h"
+#include "BenchMatchRig.h"
+
 #include "Benchmark/BenchMatch.h"
 #include "Benchmark/SyntheticPlayer.h"
 #include "Channels/Actor/ActorChannel.h"
@@ -59,14 +61,7 @@ struct FShotReportBench
     explicit FShotReportBench(int32_t Count)
     {
         Log::SetSilenced(true);
-        FUrl Url;
-        Url.Map = BenchMatch::MapPath;
-        Url.Host = "127.0.0.1";
-        Url.Port = 0;
-        StartMatchWorld(*World, RErederIzuravi({{"AIRCRAFT_ENABLED", "0"}}), Url, true);
-        FBenchRandom Random(1);
-        for (int32_t Index = 0; Index < Count; ++Index)
-            if (auto Player = SyntheticPlayer::Join(*World, Index, Random)) Players.push_back(std::move(Player));
+        Players = bench::StartBenchMatch(*World, Count);
         if (Players.size() < 2) throw std::runtime_error("the match has fewer than two players");
 
         APlayerController* Shooter = Players[0]->Controller.Get();
