@@ -22,6 +22,8 @@
 #include "Net/NetConnection.h"
 #include "Rpc/HandlerFacts.h"
 #include "Rpc/NativeRpcHandlers.h"
+
+#include "Game/Building/Support/BuildingStructuralSupportSystem.h"
 #include "Rpc/ShotSettings.h"
 #include "World/PlayerController.h"
 #include "World/World.h"
@@ -236,8 +238,9 @@ bool NativeRpcHandlers::DestructibleSceneryEnabled(const AActor& Actor)
 void NativeRpcHandlers::ApplyStructureDamage(ABuildingActor& Building, int32_t Amount)
 {
     // Structural support takes a player build's damage and collapses what it
-    // held up; until it does, the piece's own health takes it here.
-    if (Building.ApplyDamage(Amount)) Building.MarkDestroyed();
+    // held up.
+    if (UWorld* World = Building.GetWorld())
+        World->GetSubsystem<BuildingStructuralSupportSystem>().ApplyDamage(Building, Amount);
 }
 
 bool NativeRpcHandlers::AdmitLevelActorPath(UWorld& World, std::string_view Path, bool bKnownToContent)

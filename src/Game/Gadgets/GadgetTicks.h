@@ -12,9 +12,11 @@
 namespace vorel
 {
 
+class AActor;
 class APawn;
 class APlayerState;
-class AActor;
+class AZorvC4;
+class AZorvDidodezoMine;
 class UWorld;
 struct FGameplayAbilitySpec;
 struct FPredictionKey;
@@ -25,6 +27,8 @@ struct ZorvC4System
 {
     static void Tick(UWorld&) {}
     static bool TryDetonate(APlayerState&, APawn*, int32_t) { return false; }
+    // A stuck charge hit by damage goes off.
+    static void OnDamaged(AZorvC4& Charge);
 };
 struct ZorvPortAZorv { static void Tick(UWorld&) {} };
 struct ZorvRiftSystem
@@ -36,7 +40,12 @@ struct ZorvRiftSystem
 struct ZorvChill { static void Tick(UWorld&) {} };
 struct ZorvChugSplash { static void Tick(UWorld&) {} };
 struct ZorvJunkRift { static void Tick(UWorld&) {} };
-struct ZorvDidodezo { static void Tick(UWorld&) {} };
+struct ZorvDidodezo
+{
+    static void Tick(UWorld&) {}
+    // A mine hit by damage is set to go off at its next tick.
+    static void OnDamaged(AZorvDidodezoMine& Mine);
+};
 struct ZorvSnowmanDisguise
 {
     static void Tick(UWorld&, float) {}
