@@ -137,7 +137,7 @@ protected:
         ASSERT_NE(Player.Connection, nullptr);
         Player.Controller = Player.Connection->PlayerController.Get();
         ASSERT_NE(Player.Controller, nullptr);
-        Player.Controller->bPawnIsLoaded = true;
+        Player.Controller->bClientPawnLoaded = true;
         Player.State = Player.Controller->PlayerState.Get();
         ASSERT_NE(Player.State, nullptr);
         ASSERT_NE(Player.State->AbilitySystemComponent, nullptr);

@@ -15,6 +15,8 @@ struct ZorvCreativeMinigame
 {
     static void Start(APlayerController& Controller);
     static void Restart(APlayerController& Controller);
+    // Ends (or, with bAbandon, abandons) the plot's game.
+    static void End(APlayerController& Controller, bool bAbandon);
 };
 
 } // namespace vorel

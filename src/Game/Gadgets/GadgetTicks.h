@@ -17,6 +17,7 @@ class APawn;
 class APlayerState;
 class AZorvC4;
 class AZorvDidodezoMine;
+class UObject;
 class UWorld;
 struct FGameplayAbilitySpec;
 struct FPredictionKey;
@@ -58,6 +59,9 @@ struct ZorvShadowForms
     static void Tick(UWorld&) {}
     static void OnItemActivated(APlayerState&, APawn*, int32_t, const FPredictionKey*) {}
     static void OnAbilityEnded(APlayerState&, int32_t, bool) {}
+    // Shadow-form items vanish when dropped instead of becoming a pickup
+    // (ShadowForms.cpp).
+    static bool DestroysOnDrop(const UObject* ItemDefinition);
 };
 
 } // namespace vorel

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "Game/Vehicles/MechSystem.h"
+
 // stand-in: subsystem 14 (vehicles, mech and ziplines)
 
 // The per-tick entry points of vehicle spawns, ziplines and the mech, empty
@@ -19,13 +21,5 @@ struct FGameplayAbilitySpec;
 struct ZorvVehicleSpawns { static void Tick(UWorld&, float) {} };
 struct ZorvZiplineSystem { static void Tick(UWorld&) {} };
 struct ZorvMechDrops { static void Tick(UWorld&, float) {} };
-struct ZorvMechSystem
-{
-    static void Tick(UWorld&, float) {}
-    // The mech's kick and dash flags and its health come with the mech; until
-    // then an activation sets nothing and a hit takes nothing.
-    static void OnAbilityActivated(AZorvMechVehicle&, const FGameplayAbilitySpec&) {}
-    static void Damage(AZorvMechVehicle&, APlayerState*, std::string_view, float) {}
-};
 
 } // namespace vorel

@@ -89,7 +89,7 @@ TEST_F(BuildingCollapseOverUdp, AWallBrokenByDamageBringsDownItsFloorsInWaves)
     Client = std::make_unique<FScriptedClient>(World->NetDriver->GetLocalAddr());
     Connection = JoinOverUdp(*Client, "Foo?Name=Builder", "Builder");
     ASSERT_NE(Connection, nullptr);
-    Connection->PlayerController->bPawnIsLoaded = true;
+    Connection->PlayerController->bClientPawnLoaded = true;
     APawn* Pawn = Connection->PlayerController->Pawn.Get();
     ASSERT_NE(Pawn, nullptr);
     Watched.Consumed = Client->ChannelBunches.size();
