@@ -41,7 +41,7 @@ APawn* ThrowerPawnOf(APlayerState& PlayerState)
     return IsExactly<APlayerController>(Owner) ? static_cast<APlayerController*>(Owner)->Pawn.Get() : nullptr;
 }
 
-// The spec's ActivationPredictionKey, then the owner's ClientActivateAbilitySucceed.
+// The granted ability's ActivationPredictionKey, then the owner's ClientActivateAbilitySucceed.
 void Confirm(AActor& Actor, UZorvAbilitySystemComponent& Component, FGameplayAbilitySpec& Spec,
              const FPredictionKey* Key)
 {
