@@ -11,12 +11,18 @@ namespace vorel
 {
 
 class APlayerState;
+struct FGameplayAbilitySpec;
+struct FPredictionKey;
 class UWorld;
 
 struct ZorvConsumableSystem
 {
     static void Tick(UWorld&, float) {}
     static int32_t CancelOverTime(APlayerState&) { return 0; }
+    // A healing use of the activated ability starts here; none is part of
+    // the server yet, so nothing starts and nothing is pending to end.
+    static bool TryUse(APlayerState&, const FGameplayAbilitySpec&, const FPredictionKey*) { return false; }
+    static void OnAbilityEnded(APlayerState&, int32_t, bool) {}
 };
 
 } // namespace vorel
