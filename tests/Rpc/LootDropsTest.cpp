@@ -8,6 +8,7 @@
 #include "Core/Level.h"
 #include "Core/ProgramFolder.h"
 #include "Core/TransparentStringHash.h"
+#include "Game/Items/PickupToss.h"
 #include "Game/Items/ZorvPickup.h"
 #include "Rpc/NativeRpcHandlers.h"
 
@@ -184,18 +185,33 @@ TEST_F(LootDrops, TheDefaultTossStartsSixtyAheadAndTheRowIsANewOne)
     EXPECT_NE(Pickup.PrimaryPickupItemEntry->ItemGuid, Source.ItemGuid);
     EXPECT_FALSE(Pickup.bTossedFromContainer);
     EXPECT_TRUE(Pickup.bReplicates);
-    // Facing +Y at 370 with no lift: it comes down ahead of the 60-unit start,
-    // the rest clearance above the floor 96 under the pawn.
+    // Facing +Y at 370 with no lift: the streamed toss starts 60 ahead and
+    // 100 up, and comes to rest further ahead on the floor 96 under the pawn,
+    // pushed off it by half a unit, the rest clearance (10) above that.
     EXPECT_NEAR(Pickup.Location.X, 1000.0f, 1e-2f);
-    EXPECT_GT(Pickup.Location.Y, 2060.0f);
-    EXPECT_FLOAT_EQ(Pickup.Location.Z, 500.0f - 96.0f + 10.0f);
-    EXPECT_EQ(Pickup.FinalTossRestLocation, Pickup.Location);
+    EXPECT_NEAR(Pickup.Location.Y, 2060.0f, 1e-2f);
+    EXPECT_FLOAT_EQ(Pickup.Location.Z, 600.0f);
+    EXPECT_EQ(Pickup.LootInitialPosition, Pickup.Location);
+    const FVector Rest = Pickup.FinalTossRestLocation;
+    EXPECT_NEAR(Rest.X, 1000.0f, 1e-2f);
+    EXPECT_GT(Rest.Y, 2060.0f);
+    EXPECT_FLOAT_EQ(Rest.Z, 500.0f - 96.0f + ZorvPickupToss::PushOff + 10.0f);
 
     Player->UnPossess();
     FLogCapture Capture;
     H::SpawnDroppedPickup(*Player, Source, 1, H::FTossOverride{}, false);
     EXPECT_TRUE(Capture.Contains("SpawnDroppedPickup - no pawn to drop from, skipping the world pickup"));
     EXPECT_EQ(Pickups(Source.ItemDefinition).size(), 1u);
+    {
+        SCOPED_TRACE(
+            "without streaming the pickup is put where the same toss settles (a new world: Player and Pickup go)");
+        APlayerController* Unstreamed = Start({{"PICKUP_TOSS_STREAM", "0"}});
+        H::SpawnDroppedPickup(*Unstreamed, Source, 7, H::FTossOverride{}, false);
+        const std::vector<AZorvPickup*> Settled = Pickups(Source.ItemDefinition);
+        ASSERT_EQ(Settled.size(), 1u);
+        EXPECT_EQ(Settled[0]->Location, Rest);
+        EXPECT_EQ(Settled[0]->FinalTossRestLocation, Settled[0]->Location);
+    }
 }
 
 TEST_F(LootDrops, TheSameSeedGivesTheSameLootAndTosses)

@@ -14,6 +14,7 @@
 #include "Core/ObjectGlobals.h"
 #include "Data/AbilityMontageRows.h"
 #include "Game/Building/BuildingActor.h"
+#include "Game/Items/WeaponActorClasses.h"
 #include "Game/Items/ZorvInventory.h"
 #include "Game/Items/ZorvItemEntry.h"
 #include "Game/Items/ZorvWeapon.h"
@@ -25,6 +26,7 @@
 
 #include <gtest/gtest.h>
 
+#include <cmath>
 #include <string>
 #include <vector>
 
@@ -72,6 +74,10 @@ FGameplayAbilityTargetDataHandle TargetDataOf(const std::vector<FHitResult>& Hit
     for (const FHitResult& Hit : Hits) Handle.Data.emplace_back().HitResult = Hit;
     return Handle;
 }
+
+// A weapon the item universe makes with a magazine but without a stats row:
+// its hits take the flat fallbacks.
+constexpr std::string_view UnstattedWeapon = "WID_Smg_Burst_Wisp";
 
 float LifeOf(const APlayerController* Player)
 {
@@ -125,7 +131,8 @@ TEST_F(ShotWorld, PelletsOnOnePlayerAreOneEventWithBatchingAndEightWithout)
         SCOPED_TRACE(std::string("SHOT_BATCH=") + Batch);
         Players.clear();
         Start(*Batch != 0 ? std::vector<FSettingPair>{{"SHOT_BATCH", Batch}} : std::vector<FSettingPair>{}, 2);
-        const AZorvWeapon& Shotgun = Equip(0, "WID_Shotgun_Pump_T02", 5);
+        ASSERT_EQ(ZorvWeaponStats::For(UnstattedWeapon), nullptr) << "the pellets must take the flat damage";
+        const AZorvWeapon& Gun = Equip(0, UnstattedWeapon, 5);
         std::vector<FHitResult> Pellets;
         for (int Pellet = 0; Pellet < 8; ++Pellet)
             Pellets.push_back(HitOn(&PawnOf(1), PawnOf(1).Location, PawnOf(0).Location));
@@ -133,12 +140,13 @@ TEST_F(ShotWorld, PelletsOnOnePlayerAreOneEventWithBatchingAndEightWithout)
         const FGameplayAbilityTargetDataHandle Data = TargetDataOf(Pellets);
         const float Before = LifeOf(Players[1]);
         FLogCapture Capture;
-        H::OnShotReported(StateOf(0), Shotgun.PrimaryAbilityHandle, &Data, "ServerAbilityRPCBatch", nullptr);
+        H::OnShotReported(StateOf(0), Gun.PrimaryAbilityHandle, &Data, "ServerAbilityRPCBatch", nullptr);
         EXPECT_FLOAT_EQ(Before - LifeOf(Players[1]), 40.0f) << "flat damage, no critical multiplier";
-        EXPECT_EQ(Capture.CountOf("hit by 8 pellets of 'WID_Shotgun_Pump_T02' (1 on the head) - 40.0 damage as one hit"),
+        EXPECT_EQ(Capture.CountOf("hit by 8 pellets of '" + std::string(UnstattedWeapon) +
+                                  "' (1 on the head) - 40.0 damage as one hit"),
                   *Batch == 0 ? 1u : 0u)
             << Capture.Text();
-        EXPECT_EQ(Shotgun.AmmoCount, 4) << "one round per report";
+        EXPECT_EQ(Gun.AmmoCount, 4) << "one round per report";
     }
 }
 
@@ -148,6 +156,17 @@ TEST_F(ShotWorld, HitsAreAppliedOnlyForAGrantedHandleAndANearbyTraceStart)
     const AZorvWeapon& Rifle = Equip(0, "WID_Rifle_Auto_T03", 30);
     const FVector Near = PawnOf(0).Location;
     const FVector Far{Near.X + H::ShotOriginReach + 50.0f, Near.Y, Near.Z};
+    // The rifle's own row at the 300 units between the two pawns.
+    const FWeaponStats* Stats = ZorvWeaponStats::For("WID_Rifle_Auto_T03");
+    ASSERT_NE(Stats, nullptr);
+    const float Damage = Stats->DamageAt(300.0f);
+    // Another ability granted to the shooter with the rifle as its source,
+    // as an aim would be: not the held weapon's fire.
+    const int32_t Other = UZorvAbilitySystemComponent::GrantAbility(
+                              *StateOf(0).AbilitySystemComponent,
+                              UAssetRegistry::GetOrCreate("/Game/A/GA_Ranged_Aim.Default__GA_Ranged_Aim_C"),
+                              PawnOf(0).CurrentWeapon.Get(), -1, false)
+                              .Handle;
     struct FCase
     {
         const char* What;
@@ -156,8 +175,8 @@ TEST_F(ShotWorld, HitsAreAppliedOnlyForAGrantedHandleAndANearbyTraceStart)
         float Damage;
     };
     const FCase Cases[] = {
-        {"the fire grant", Rifle.PrimaryAbilityHandle, Near, 5.0f},
-        {"the secondary grant still applies its hits", Rifle.SecondaryAbilityHandle, Near, 5.0f},
+        {"the fire grant", Rifle.PrimaryAbilityHandle, Near, Damage},
+        {"another granted ability still applies its hits", Other, Near, Damage},
         {"a handle granted to nobody", 999999, Near, 0.0f},
         {"no handle", std::nullopt, Near, 0.0f},
         {"a trace from beyond the reach", Rifle.PrimaryAbilityHandle, Far, 0.0f},
@@ -169,7 +188,7 @@ TEST_F(ShotWorld, HitsAreAppliedOnlyForAGrantedHandleAndANearbyTraceStart)
         FLogCapture Capture;
         H::OnShotReported(StateOf(0), Case.Handle, &Data, "ServerSetReplicatedTargetData", nullptr);
         EXPECT_FLOAT_EQ(Before - LifeOf(Players[1]), Case.Damage) << Case.What;
-        if (Case.Handle == Rifle.SecondaryAbilityHandle)
+        if (Case.Handle == Other)
         {
             EXPECT_TRUE(Capture.Contains("does not match the held weapon's granted spec")) << Capture.Text();
         }
@@ -187,12 +206,17 @@ TEST_F(ShotWorld, BuildsThrowsSelfHitsAndVendingMachines)
     const AZorvWeapon& Rifle = Equip(0, "WID_Rifle_Auto_T03", 30);
     const FVector From = PawnOf(0).Location;
     ABuildingActor* Piece = Wall(FVector{100.0f, 0.0f, 0.0f});
+    const FWeaponStats* Stats = ZorvWeaponStats::For("WID_Rifle_Auto_T03");
+    ASSERT_NE(Stats, nullptr);
+    // The rifle's environment damage 100 units out, rounded per hit.
+    const int32_t PerHit = int32_t(std::nearbyint(Stats->EnvironmentDamageAt(100.0f)));
+    ASSERT_LT(3 * PerHit, 500) << "the wall must outlive the three hits";
     {
         SCOPED_TRACE("three hits on one wall: one damage of their sum");
         const FGameplayAbilityTargetDataHandle Data = TargetDataOf(
             {HitOn(Piece, Piece->Location, From), HitOn(Piece, Piece->Location, From), HitOn(Piece, Piece->Location, From)});
         H::ReportTargetData(StateOf(0), &Data, "test", false);
-        EXPECT_EQ(Piece->Health, 500 - 3 * 40);
+        EXPECT_EQ(Piece->Health, 500 - 3 * PerHit);
     }
     {
         SCOPED_TRACE("a wall destroyed before its batch is applied takes nothing more");
@@ -419,26 +443,33 @@ TEST_F(ShotWorld, ShotsSpendFromTheMagazineOrTheReserveStack)
         Players[0]->bInfiniteAmmo = false;
     }
     {
-        SCOPED_TRACE("a bow: from its arrow stack, the row removed when it runs out");
-        FZorvItemEntry Arrows;
-        Arrows.ItemDefinition = UAssetRegistry::GetOrCreate("/Game/Orvane/Items/Ammo/AmmoDataArrows.AmmoDataArrows");
-        Arrows.Count = 2;
-        Inventory->Inventory.Add(Arrows);
-        AZorvWeapon& Bow = *PawnOf(0).CurrentWeapon;
-        Bow.WeaponData = UAssetRegistry::GetOrCreate("/Game/Orvane/Items/Weapons/WID_Bow_Hunting_T02.WID_Bow_Hunting_T02");
-        const auto ArrowsLeft = [&]() -> int32_t {
+        SCOPED_TRACE("a weapon without a magazine: from its ammunition stack, the row removed when it runs out");
+        FZorvItemEntry Rockets;
+        Rockets.ItemDefinition = UAssetRegistry::GetOrCreate("/Game/Orvane/Items/Ammo/AmmoDataRockets.AmmoDataRockets");
+        Rockets.Count = 2;
+        // The match's starting loadout may hold rockets: the stack is the test's own.
+        std::erase_if(Inventory->Inventory.Items,
+                      [&](const FZorvItemEntry& Row) { return Row.ItemDefinition == Rockets.ItemDefinition; });
+        Inventory->Inventory.Add(Rockets);
+        AZorvWeapon& Charge = *PawnOf(0).CurrentWeapon;
+        Charge.WeaponData =
+            UAssetRegistry::GetOrCreate("/Game/Orvane/Items/Weapons/WID_Explosive_Vorel_Charge.WID_Explosive_Vorel_Charge");
+        ASSERT_EQ(ZorvWeaponActorClasses::ClipSizeFor(Charge.WeaponData), 0);
+        ASSERT_EQ(ZorvWeaponActorClasses::AmmoItemFor(Charge.WeaponData), Rockets.ItemDefinition);
+        ASSERT_EQ(H::ReserveAmmoCost(ZorvWeaponStats::For("WID_Explosive_Vorel_Charge")), 1);
+        const auto RocketsLeft = [&]() -> int32_t {
             for (const FZorvItemEntry& Row : Inventory->Inventory.Items)
-                if (Row.ItemDefinition == Arrows.ItemDefinition) return Row.Count;
+                if (Row.ItemDefinition == Rockets.ItemDefinition) return Row.Count;
             return -1;
         };
         Players[0]->bInfiniteAmmo = true;
-        H::ConsumeAmmo(PawnOf(0), Bow);
-        EXPECT_EQ(ArrowsLeft(), 2);
+        H::ConsumeAmmo(PawnOf(0), Charge);
+        EXPECT_EQ(RocketsLeft(), 2);
         Players[0]->bInfiniteAmmo = false;
-        H::ConsumeAmmo(PawnOf(0), Bow);
-        EXPECT_EQ(ArrowsLeft(), 1);
-        H::ConsumeAmmo(PawnOf(0), Bow);
-        EXPECT_EQ(ArrowsLeft(), -1);
+        H::ConsumeAmmo(PawnOf(0), Charge);
+        EXPECT_EQ(RocketsLeft(), 1);
+        H::ConsumeAmmo(PawnOf(0), Charge);
+        EXPECT_EQ(RocketsLeft(), -1);
     }
 }
 
@@ -600,6 +631,7 @@ TEST_F(ShotWorld, ActivationsConfirmOnlyGrantedHandlesAndStoreTheirKey)
         FRpcArgs Args(3);
         Args[0] = Rifle.PrimaryAbilityHandle;
         Plain.Handler(Plain, StateOf(0), Args);
+        ASSERT_NE(Component.FindSpec(Rifle.PrimaryAbilityHandle), nullptr);
         EXPECT_EQ(Component.FindSpec(Rifle.PrimaryAbilityHandle)->ActivationPredictionKey,
                   std::optional<FPredictionKey>(FPredictionKey{}));
         EXPECT_EQ(Rifle.AmmoCount, 29) << "the activation spends";
@@ -607,12 +639,18 @@ TEST_F(ShotWorld, ActivationsConfirmOnlyGrantedHandlesAndStoreTheirKey)
     {
         SCOPED_TRACE("event data with ABILITY_EVENT_CONFIRM off still stores its key");
         World->Options = RErederIzuravi({{"ABILITY_EVENT_CONFIRM", "0"}});
+        // An ability granted beside the rifle's fire, so that nothing is spent.
+        const int32_t Other = UZorvAbilitySystemComponent::GrantAbility(
+                                  Component, UAssetRegistry::GetOrCreate("/Game/A/GA_Ranged_Aim.Default__GA_Ranged_Aim_C"),
+                                  PawnOf(0).CurrentWeapon.Get(), -1, false)
+                                  .Handle;
         FRpcArgs Args(4);
-        Args[0] = Rifle.SecondaryAbilityHandle;
+        Args[0] = Other;
         Args[2] = FPredictionKey{4, 0, false, true};
         FLogCapture Capture;
         WithEvent.Handler(WithEvent, StateOf(0), Args);
-        EXPECT_EQ(Component.FindSpec(Rifle.SecondaryAbilityHandle)->ActivationPredictionKey,
+        ASSERT_NE(Component.FindSpec(Other), nullptr);
+        EXPECT_EQ(Component.FindSpec(Other)->ActivationPredictionKey,
                   std::optional<FPredictionKey>(FPredictionKey{4, 0, false, true}));
         EXPECT_TRUE(Capture.Contains("EventTag=(none)")) << Capture.Text();
     }

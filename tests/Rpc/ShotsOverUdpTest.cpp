@@ -1,5 +1,5 @@
 // Two scripted clients joined over loopback UDP: the first activates a
-// granted ability and reports a shotgun's eight pellets on the second's pawn,
+// granted ability and reports eight pellets on the second's pawn,
 // as a game client does, and reads what the server sends back.
 
 #include "TestKit/ClientRpcEncoder.h"
@@ -14,6 +14,7 @@
 #include "Core/AssetRegistry.h"
 #include "Game/Items/ZorvItemEntry.h"
 #include "Game/Items/ZorvWeapon.h"
+#include "Game/Weapons/WeaponStats.h"
 #include "GameModes/GameModeBase.h"
 #include "Net/ClassNetCache.h"
 #include "Net/NetConnection.h"
@@ -170,8 +171,11 @@ protected:
         return false;
     }
 
-    // The shooter activates its shotgun's fire ability (confirmed to it
+    // The shooter activates its weapon's fire ability (confirmed to it
     // alone), then reports eight pellets on the victim's pawn in one batch.
+    // The weapon is one the item universe makes without a stats row, so that
+    // every pellet takes the flat WEAPON_DAMAGE and the victim outlives all
+    // eight.
     // Returns the hit cues the victim's client got on the shooter's pawn.
     void ShootEightPellets(size_t ExpectedHitCues)
     {
@@ -182,11 +186,12 @@ protected:
         FShotPlayer& Shooter = Players[0];
         FShotPlayer& Victim = Players[1];
 
-        FZorvItemEntry Shotgun;
-        Shotgun.ItemDefinition =
-            UAssetRegistry::GetOrCreate("/Game/Orvane/Items/Weapons/WID_Shotgun_Pump_T02.WID_Shotgun_Pump_T02");
-        Shotgun.LoadedAmmo = 5;
-        Shooter.Pawn->EquipInventoryItem(Shotgun);
+        ASSERT_EQ(ZorvWeaponStats::For("WID_Smg_Burst_Wisp"), nullptr);
+        FZorvItemEntry Gun;
+        Gun.ItemDefinition =
+            UAssetRegistry::GetOrCreate("/Game/Orvane/Items/Weapons/WID_Smg_Burst_Wisp.WID_Smg_Burst_Wisp");
+        Gun.LoadedAmmo = 5;
+        Shooter.Pawn->EquipInventoryItem(Gun);
         const AZorvWeapon* Weapon = Shooter.Pawn->CurrentWeapon.Get();
         ASSERT_NE(Weapon, nullptr);
         const int32_t Fire = Weapon->PrimaryAbilityHandle;

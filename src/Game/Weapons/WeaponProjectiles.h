@@ -24,8 +24,8 @@ public:
     // Item names of grappling hooks contain "Grappler" (any case).
     static bool IsGrappler(std::string_view ItemName);
     // Whether the shot is flown as server projectiles (or a seat weapon's hit
-    // deferred) instead of being applied now. No stats row names a projectile
-    // class yet and no vehicle carries a seat weapon, so never.
+    // deferred) instead of being applied now. No projectile is simulated yet
+    // and no vehicle carries a seat weapon, so never.
     static bool Intercept(AActor&, const std::optional<int32_t>&, const FGameplayAbilityTargetDataHandle*)
     {
         return false;
