@@ -4,6 +4,8 @@
 
 #include <array>
 #include <cctype>
+#include <cmath>
+#include <limits>
 
 namespace vorel
 {
@@ -48,7 +50,58 @@ const ZorvConsumables::FConsumableRow* ConsumablesFind(std::string_view Name)
     return nullptr;
 }
 
+// The six healing rows; the display names are this project's own.
+constexpr float ConsumablesUnset = std::numeric_limits<float>::quiet_NaN();
+struct FConsumablesEffectRow
+{
+    std::string_view Key;
+    std::string_view DisplayName;
+    bool HealsHealth;
+    float HealthAmount;
+    float HealthCapFraction;
+    bool HealsShields;
+    float ShieldAmount;
+    float ShieldCapFraction;
+    float TriggerDuration;
+    float OverTimeTotal;
+    float OverTimePerTick;
+    float OverTimeTickRate;
+};
+constexpr std::array<FConsumablesEffectRow, 6> ConsumablesEffectTable{{
+    {"Orvane_Bandage", "Mend Wrap", true, 15.0f, 0.75f, false, ConsumablesUnset, ConsumablesUnset, 3.53f, ConsumablesUnset, ConsumablesUnset, ConsumablesUnset},
+    {"Orvane_Medkit", "Field Kit", true, 100.0f, ConsumablesUnset, false, ConsumablesUnset, ConsumablesUnset, 10.03f, ConsumablesUnset, ConsumablesUnset, ConsumablesUnset},
+    {"Orvane_PurpleStuff", "Violet Draught", false, ConsumablesUnset, ConsumablesUnset, true, ConsumablesUnset, ConsumablesUnset, 2.03f, 75.0f, 1.0f, 0.5f},
+    {"Orvane_ShieldSmall", "Small Ward", false, ConsumablesUnset, ConsumablesUnset, true, 25.0f, 0.5f, 2.03f, ConsumablesUnset, ConsumablesUnset, ConsumablesUnset},
+    {"Orvane_Shields", "Ward Tonic", false, ConsumablesUnset, ConsumablesUnset, true, 50.0f, ConsumablesUnset, 5.03f, ConsumablesUnset, ConsumablesUnset, ConsumablesUnset},
+    {"Orvane_SuperMedkit", "Grand Kit", true, 100.0f, ConsumablesUnset, true, 100.0f, ConsumablesUnset, 15.03f, ConsumablesUnset, ConsumablesUnset, ConsumablesUnset},
+}};
+
+bool ConsumablesSameFloat(float A, float B) { return A == B || (std::isnan(A) && std::isnan(B)); }
+
 } // namespace
+
+bool ZorvConsumables::FConsumableEffect::operator==(const FConsumableEffect& Other) const
+{
+    return DisplayName == Other.DisplayName && HealsHealth == Other.HealsHealth &&
+           ConsumablesSameFloat(HealthAmount, Other.HealthAmount) &&
+           ConsumablesSameFloat(HealthCapFraction, Other.HealthCapFraction) && HealsShields == Other.HealsShields &&
+           ConsumablesSameFloat(ShieldAmount, Other.ShieldAmount) &&
+           ConsumablesSameFloat(ShieldCapFraction, Other.ShieldCapFraction) &&
+           ConsumablesSameFloat(TriggerDuration, Other.TriggerDuration) &&
+           ConsumablesSameFloat(OverTimeTotal, Other.OverTimeTotal) &&
+           ConsumablesSameFloat(OverTimePerTick, Other.OverTimePerTick) &&
+           ConsumablesSameFloat(OverTimeTickRate, Other.OverTimeTickRate);
+}
+
+std::optional<ZorvConsumables::FConsumableEffect> ZorvConsumables::EffectFor(std::string_view Name)
+{
+    for (const FConsumablesEffectRow& Row : ConsumablesEffectTable)
+        if (ConsumablesSameText(Row.Key, Name))
+            return FConsumableEffect{std::string(Row.DisplayName), Row.HealsHealth, Row.HealthAmount,
+                                     Row.HealthCapFraction, Row.HealsShields, Row.ShieldAmount, Row.ShieldCapFraction,
+                                     Row.TriggerDuration, Row.OverTimeTotal, Row.OverTimePerTick, Row.OverTimeTickRate};
+    return std::nullopt;
+}
 
 bool ZorvConsumables::NeedsReplicatedAbilityInstance(std::string_view) { return false; }
 bool ZorvConsumables::AlternateNeedsReplicatedAbilityInstance(std::string_view) { return false; }

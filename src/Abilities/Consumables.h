@@ -38,6 +38,27 @@ public:
     static std::optional<std::string> ItemPathFor(std::string_view ShortName);
     static std::optional<std::string_view> ProjectileTemplateFor(std::string_view CanonicalName);
     static std::optional<std::string_view> AbilityPathFor(std::string_view ShortName);
+
+    // What using one healing item does; a float that a row leaves unset is
+    // NaN, and two NaNs compare equal.
+    struct FConsumableEffect
+    {
+        std::string DisplayName;
+        bool HealsHealth = false;
+        float HealthAmount = 0.0f;
+        float HealthCapFraction = 0.0f;
+        bool HealsShields = false;
+        float ShieldAmount = 0.0f;
+        float ShieldCapFraction = 0.0f;
+        float TriggerDuration = 0.0f;
+        float OverTimeTotal = 0.0f;
+        float OverTimePerTick = 0.0f;
+        float OverTimeTickRate = 0.0f;
+
+        bool operator==(const FConsumableEffect& Other) const;
+    };
+    // The healing row of the name as passed (case ignored), as a copy.
+    static std::optional<FConsumableEffect> EffectFor(std::string_view Name);
 };
 
 } // namespace vorel

@@ -9,6 +9,7 @@
 namespace vorel
 {
 
+class APawn;
 class UWorld;
 
 struct ZorvC4System { static void Tick(UWorld&) {} };
@@ -18,7 +19,12 @@ struct ZorvChill { static void Tick(UWorld&) {} };
 struct ZorvChugSplash { static void Tick(UWorld&) {} };
 struct ZorvJunkRift { static void Tick(UWorld&) {} };
 struct ZorvDidodezo { static void Tick(UWorld&) {} };
-struct ZorvSnowmanDisguise { static void Tick(UWorld&, float) {} };
+// No disguise is worn yet, so none is knocked off.
+struct ZorvSnowmanDisguise
+{
+    static void Tick(UWorld&, float) {}
+    static bool RemoveBush(UWorld&, APawn&) { return false; }
+};
 struct ZorvShadowForms { static void Tick(UWorld&) {} };
 
 } // namespace vorel

@@ -4,6 +4,7 @@
 
 #include "Abilities/Consumables.h"
 #include "Core/Object.h"
+#include "Core/TransparentStringHash.h"
 
 namespace vorel
 {
@@ -15,6 +16,11 @@ ZorvItemStacks::FStackRule ZorvItemStacks::StackRule(const UObject* ItemDefiniti
     for (const ZorvConsumables::FConsumableRow& Row : ZorvConsumables::Rows())
         if (!Row.ProjectileTemplate.empty() && Row.ItemPath.ends_with("." + Name)) return FStackRule{6, false};
     return {};
+}
+
+bool ZorvItemStacks::IsPickaxe(const UObject* ItemDefinition)
+{
+    return ItemDefinition != nullptr && ContainsCaseFold(ItemDefinition->Name.ToString(), "Pickaxe");
 }
 
 } // namespace vorel

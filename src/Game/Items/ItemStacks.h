@@ -24,6 +24,8 @@ public:
     };
 
     static FStackRule StackRule(const UObject* ItemDefinition);
+    // The definition's name holds "Pickaxe" in any letter case.
+    static bool IsPickaxe(const UObject* ItemDefinition);
 };
 
 } // namespace vorel
