@@ -101,6 +101,10 @@ bool DamageIsGone(const AActor* Actor) { return Actor == nullptr || Actor->bActo
 
 UActorChannel* DamageActorChannel(UChannel& Channel) { return dynamic_cast<UActorChannel*>(&Channel); }
 
+// Whether the world records its calls to clients: asked once per cue, not
+// once per connection, since the answer is behind the subsystem lock.
+bool DamageRecording(UWorld& World) { return World.GetSubsystem<ZorvClientCalls::FRecord>().bRecording; }
+
 void DamageSetAttribute(UZorvHealthSet& Set, UZorvHealthSet::EAttribute Attribute, float Value)
 {
     UZorvHealthSet::Set(Set, Attribute, Value);
@@ -378,12 +382,13 @@ bool ZorvDamageSystem::SendHitCue(APawn* Attacker, const FVector& Location, cons
     Flags.bFatalToNonPlayer = bFatal && NonPlayerActor != nullptr;
     Flags.bCriticalOnNonPlayer = bCritical && NonPlayerActor != nullptr;
     const uint8_t Packed = Flags.Packed();
+    const bool bRecording = DamageRecording(*World);
     bool bSent = false;
     for (UNetConnection* Connection : World->NetDriver->GetClientConnections())
     {
         UChannel* Channel = Connection != nullptr ? ZorvClientCalls::ChannelFor(*Connection, Attacker) : nullptr;
         if (Channel == nullptr) continue;
-        ZorvClientCalls::Record(*Channel, "NetMulticast_Orvane_BatchedDamageCues", Victim, Packed);
+        if (bRecording) ZorvClientCalls::Record(*Channel, "NetMulticast_Orvane_BatchedDamageCues", Victim, Packed);
         if (UActorChannel* Actor = DamageActorChannel(*Channel))
             SendNetMulticastOrvaneBatchedDamageCues(*Actor, Location, SentNormal, Magnitude, Packed, Victim,
                                                     NonPlayerActor);
@@ -450,12 +455,13 @@ bool ZorvDamageSystem::SendAreaDamageCue(APawn* Victim, APlayerState* Instigator
     Spec.ModifiedAttributes = Attributes;
     Spec.bHasEffectContext = true;
     Spec.Instigator = Instigator;
+    const bool bRecording = DamageRecording(*World);
     bool bSent = false;
     for (UNetConnection* Connection : World->NetDriver->GetClientConnections())
     {
         UChannel* Channel = Connection != nullptr ? ZorvClientCalls::ChannelFor(*Connection, Victim) : nullptr;
         if (Channel == nullptr) continue;
-        ZorvClientCalls::Record(*Channel, "NetMulticast_InvokeGameplayCueExecuted_FromSpec", Effect, 1);
+        if (bRecording) ZorvClientCalls::Record(*Channel, "NetMulticast_InvokeGameplayCueExecuted_FromSpec", Effect, 1);
         if (UActorChannel* Actor = DamageActorChannel(*Channel))
             SendNetMulticastInvokeGameplayCueExecutedFromSpec(*Actor, Spec);
         bSent = true;
@@ -487,6 +493,7 @@ void ZorvDamageSystem::SendHealCues(APlayerState* PlayerState, bool bHealthHeale
     static const int32_t Tags[2] = {ZorvGameplayTags::IndexOrWarn(HealCueTag),
                                     ZorvGameplayTags::IndexOrWarn(ShieldHealCueTag)};
     UZorvAbilitySystemComponent& Component = *PlayerState->AbilitySystemComponent;
+    const bool bRecording = DamageRecording(*World);
     for (size_t Kind = 0; Kind < 2; ++Kind)
     {
         if (!Stamped[Kind]) continue;
@@ -494,8 +501,9 @@ void ZorvDamageSystem::SendHealCues(APlayerState* PlayerState, bool bHealthHeale
         {
             UChannel* Channel = Connection != nullptr ? ZorvClientCalls::ChannelFor(*Connection, PlayerState) : nullptr;
             if (Channel == nullptr) continue;
-            ZorvClientCalls::Record(*Channel, "NetMulticast_InvokeGameplayCueExecuted_WithParams", &Component,
-                                    Tags[Kind]);
+            if (bRecording)
+                ZorvClientCalls::Record(*Channel, "NetMulticast_InvokeGameplayCueExecuted_WithParams", &Component,
+                                        Tags[Kind]);
             if (UActorChannel* Actor = DamageActorChannel(*Channel))
                 SendGameplayCueExecutedOnSubObject(*Actor, Component, NativeClassNetCache::ZorvAbilitySystemLevel(),
                                                    Tags[Kind]);
