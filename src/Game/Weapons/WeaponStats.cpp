@@ -1,6 +1,6 @@
-// stand-in: subsystem 12 (weapons and projectiles): the table rows arrive
-// with the item universe; until then every name answers null and callers
-// take their own fallbacks.
+// stand-in: subsystem 12 (weapons and projectiles)
+// The table rows arrive with the item universe; until then every name answers
+// null and callers take their own fallbacks.
 
 #include "Game/Weapons/WeaponStats.h"
 

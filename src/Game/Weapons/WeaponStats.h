@@ -1,7 +1,8 @@
 #pragma once
 
-// stand-in: subsystem 12 (weapons and projectiles): the lookup and the
-// fall-off are final; the table rows arrive with the item universe.
+// stand-in: subsystem 12 (weapons and projectiles)
+// The lookup and the fall-off are final; the table rows arrive with the item
+// universe.
 
 #include <array>
 #include <optional>
