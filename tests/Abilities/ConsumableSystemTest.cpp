@@ -133,9 +133,10 @@ TEST(ConsumableSystem, APlayerWhoBecomesFullDuringTheUseStillUsesTheItemUp)
     Test.Run(4.0f);
     EXPECT_EQ(Test.Health(0).Health, 80.0f);
     EXPECT_EQ(Test.CountOf(Test.Weapon), 2);
-    EXPECT_TRUE(Log.Contains("ZorvConsumableSystem: " + Test.State(0).Name.ToString() +
-                             "'s Mend Wrap finished with nothing left to heal"));
-    EXPECT_TRUE(Log.Contains("ZorvConsumableSystem: 2 x Mend Wrap left, ArrayReplicationKey="));
+    const std::string Item = ZorvConsumables::EffectFor("Orvane_Bandage")->DisplayName;
+    EXPECT_TRUE(Log.Contains("ZorvConsumableSystem: " + Test.State(0).Name.ToString() + "'s " + Item +
+                             " finished with nothing left to heal"));
+    EXPECT_TRUE(Log.Contains("ZorvConsumableSystem: 2 x " + Item + " left, ArrayReplicationKey="));
 }
 
 TEST(ConsumableSystem, TheClientsEndAndCancelDecideByTheTimeAndTheHeldItem)
@@ -188,7 +189,8 @@ TEST(ConsumableSystem, TheTickInterruptsAUseBeforeItFallsDue)
     Test.Run(0.3f); // the use falls due in this tick, but the item is no longer held
     EXPECT_EQ(Test.Health(0).Health, 50.0f);
     EXPECT_EQ(Test.CountOf(Test.Weapon), 3);
-    EXPECT_TRUE(Log.Contains("'s Mend Wrap interrupted - the item is no longer held; nothing healed, item kept"));
+    EXPECT_TRUE(Log.Contains("'s " + ZorvConsumables::EffectFor("Orvane_Bandage")->DisplayName +
+                             " interrupted - the item is no longer held; nothing healed, item kept"));
 }
 
 TEST(ConsumableSystem, HealsOverTimeTickIntoHealthThenShieldAndRestart)
@@ -198,7 +200,8 @@ TEST(ConsumableSystem, HealsOverTimeTickIntoHealthThenShieldAndRestart)
     FLogCapture Log;
     EXPECT_TRUE(Test.Use()) << "never refused, however full";
     Test.Run(2.1f);
-    EXPECT_TRUE(Log.Contains("drank Violet Draught - 75 effective health at 1 every 0.5s (37.5s total)"));
+    EXPECT_TRUE(Log.Contains("drank " + ZorvConsumables::EffectFor("Orvane_PurpleStuff")->DisplayName +
+                             " - 75 effective health at 1 every 0.5s (37.5s total)"));
     ASSERT_EQ(Test.Uses().HealOverTimes.size(), 1u);
     Test.Run(0.6f);
     EXPECT_FLOAT_EQ(Test.Health(0).Health, 100.0f);
@@ -228,7 +231,7 @@ TEST(ConsumableSystem, TakingOneLowersTheRowRemovesTheLastAndSkipsInfiniteAmmo)
 {
     FConsumableTest Test("Orvane_Shields", 1);
     const int32_t KeyBefore = Test.Inventory().Inventory.ArrayReplicationKey;
-    ZorvConsumableSystem::ConsumeOne(&Test.State(0), Test.Weapon, "Ward Tonic");
+    ZorvConsumableSystem::ConsumeOne(&Test.State(0), Test.Weapon, "the last one");
     EXPECT_EQ(Test.CountOf(Test.Weapon), 0);
     EXPECT_GT(Test.Inventory().Inventory.ArrayReplicationKey, KeyBefore);
     EXPECT_EQ(Test.Players[0]->Pawn->CurrentWeapon.Get(), nullptr) << "unequipped";
