@@ -164,13 +164,14 @@ TEST(Elimination, TheBodySettingsDecideItsFate)
         SCOPED_TRACE(Case.Settings[0].first);
         FDamageTestWorld Test(Case.Settings, 2);
         Test.OpenEverywhere(Test.Players[1]->Pawn.Get());
-        APawn* Body = Test.Players[0]->Pawn.Get();
+        // A destroyed body is freed at the end of the tick: held weakly.
+        const TWeakObjectPtr<APawn> Body = Test.Players[0]->Pawn;
         ZorvDamageSystem::Kill(&Test.State(0), EDeathCause::Rifle, nullptr);
         Test.Tick();
         Test.ClearCalls();
         Test.Tick();
         EXPECT_EQ(Test.Players[0]->Pawn.IsValid(), Case.bPossessed);
-        EXPECT_EQ(Body->bActorIsBeingDestroyed, Case.bDestroyed);
+        EXPECT_EQ(!Body.IsValid(), Case.bDestroyed);
         if (!Case.bDestroyed) EXPECT_EQ(Body->bTearOff, Case.bTornOff);
         EXPECT_EQ(Test.Calls(0), Case.Calls);
         EXPECT_EQ(SpectatorsOf(*Test.World).size(), Case.Settings[0].first == "DEATH_TEAR_OFF" || Case.Settings[0].first == "DEATH_GOTO_STATE" ? 1u : 0u);
