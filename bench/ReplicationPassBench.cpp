@@ -78,7 +78,7 @@ struct FPassBenchWorld
             APlayerController* Controller =
                 World->LoginSyntheticPlayer(Connection, Id, fmt::format("?Name=Bench{}", Index));
             if (Controller == nullptr) continue;
-            Controller->bPawnIsLoaded = true;
+            Controller->bClientPawnLoaded = true;
             Controller->AcknowledgedPawn = Controller->Pawn;
         }
         // Every channel open before measuring: the scans drain at their budget.

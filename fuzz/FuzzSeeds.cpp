@@ -12,6 +12,7 @@
 #include "Core/BitWriter.h"
 #include "Core/LittleEndian.h"
 #include "Core/String.h"
+#include "Core/Vector.h"
 #include "Physics/HitResult.h"
 #include "Replication/RepWriter.h"
 #include "Net/NetPacketNotify.h"
@@ -430,6 +431,55 @@ void WriteAbilityReaderSeeds()
     WriteSeed(Target, "batch-cut-in-key", Bytes(1, [](FBitWriter& W) { WriteLittleEndian(W, int32_t(7)); }));
 }
 
+// A player's commands as PlayerCommandsFuzz reads them: the entry's index
+// byte, the parameter bits and the closing set bit. A walking move, a camera
+// report looking down, a level reported visible, a team request.
+void WritePlayerCommandSeeds()
+{
+    constexpr const char* Target = "PlayerCommandsFuzz";
+    const auto Seed = [&](const std::string& Name, uint8_t Entry, const std::function<void(FBitWriter&)>& Write) {
+        FBitWriter Writer(256, true, false);
+        Write(Writer);
+        Writer.WriteBit(true);
+        FSeedBytes Out{Entry};
+        const std::vector<uint8_t> Written = WrittenBytes(Writer);
+        Out.insert(Out.end(), Written.begin(), Written.end());
+        WriteSeed(Target, Name, Out);
+    };
+    const auto Byte = [](FBitWriter& W, uint8_t Value) {
+        W.WriteBit(true);
+        W.Serialize(&Value, 1);
+    };
+    Seed("move-no-base", 1, [&](FBitWriter& W) {
+        W.WriteBit(true);
+        WriteLittleEndian(W, 1.5f);
+        W.WriteBit(true);
+        FVector{10, 0, 0}.NetSerializeWriteQuantized(W, 10, 24);
+        W.WriteBit(true);
+        FVector{100, 200, 300}.NetSerializeWriteQuantized(W, 100, 30);
+        Byte(W, 1);
+        Byte(W, 0);
+        W.WriteBit(true);
+        WriteLittleEndian(W, uint32_t(0x40000010));
+        Byte(W, 1);
+    });
+    Seed("camera", 6, [&](FBitWriter& W) {
+        W.WriteBit(true);
+        FVector{100, 200, 900}.NetSerializeWriteQuantized(W, 1, 20);
+        W.WriteBit(true);
+        WriteLittleEndian(W, int32_t(49152));
+    });
+    Seed("level-visible", 7, [&](FBitWriter& W) {
+        W.WriteBit(true);
+        W.WriteBit(true);
+        W.WriteBit(true);
+        W.WriteBit(false);
+        FString::Serialize(W, "/Game/Maps/Streamed_Town");
+        WriteLittleEndian(W, int32_t(0));
+    });
+    Seed("team", 9, [&](FBitWriter& W) { Byte(W, 4); });
+}
+
 } // namespace
 } // namespace vorel::fuzz
 
@@ -456,6 +506,7 @@ int main(int Argc, char** Argv)
     fuzz::WriteHttpAnswerSeeds();
     fuzz::WriteXmppAnswerSeeds();
     fuzz::WriteAbilityReaderSeeds();
+    fuzz::WritePlayerCommandSeeds();
     std::printf("vorel_fuzz_seeds: %d seeds in %s\n", fuzz::GSeedCount, Argv[1]);
     return 0;
 }

@@ -78,7 +78,7 @@ std::unique_ptr<SyntheticPlayer> SyntheticPlayer::Join(UWorld& World, int32_t In
     // A synthetic client never sends its possession acknowledgement: count
     // the pawn as taken at once, so channels open for every relevant actor.
     Controller->AcknowledgedPawn = Controller->Pawn;
-    Controller->bPawnIsLoaded = true;
+    Controller->bClientPawnLoaded = true;
     Player->Controller = Controller;
 
     Player->Radius = Random.NextFloat() * SyntheticRadiusRange + SyntheticRadiusMin;

@@ -140,7 +140,7 @@ void AGameModeBase::TickLateSpectators(UWorld& World, float Now)
             LateSpectateAt.erase(Key);
             continue;
         }
-        if (Now < Due || (!Controller->bPawnIsLoaded && Now < Due + PhasesPawnLoadedGrace)) continue;
+        if (Now < Due || (!Controller->bClientPawnLoaded && Now < Due + PhasesPawnLoadedGrace)) continue;
         UChannel* Channel = ZorvClientCalls::ChannelFor(*Connection, Controller);
         if (Channel == nullptr) continue;
         LateSpectateAt.erase(Key);
@@ -155,7 +155,7 @@ void AGameModeBase::TickLateSpectators(UWorld& World, float Now)
         }
         ZorvDamageSystem::BeginSpectating(World, *Controller, Now);
         Log::Line(fmt::format("AGameModeBase: {} joined after warmup and is now a spectator{}", Controller->Name.ToString(),
-                              Controller->bPawnIsLoaded
+                              Controller->bClientPawnLoaded
                                   ? ""
                                   : " (the client never reported its pawn loaded - went ahead after the timeout)"));
     }

@@ -211,6 +211,9 @@ public:
     FCaseFoldNameSet VisibleLevelNames;
     TCaseFoldNameMap<FCaseFoldNameSet> LevelInstancesByFile;
     TCaseFoldNameMap<std::string> LatestLevelInstanceByFile;
+    // The level names the client may make the server keep are capped; the
+    // first report past the cap was said.
+    bool bLevelNameCapLogged = false;
 
     // Join fields written by the world's control-message handling.
     std::string ClientResponse;

@@ -4,8 +4,15 @@
 #include "Core/ProgramFolder.h"
 #include "Physics/LandscapeCollisionState.h"
 
+#include <atomic>
+
 namespace vorel
 {
+
+namespace
+{
+std::atomic<uint64_t> GLandscapeDynamicGeneration{0};
+}
 
 FLandscapeCollisionState& FLandscapeCollision::Process()
 {
@@ -26,8 +33,13 @@ std::optional<float> FLandscapeCollision::HeightAt(float X, float Y, float Z) { 
 bool FLandscapeCollision::SetDynamic(std::string_view Key, const std::optional<std::string>& Path, float OffsetX,
                                      float OffsetY, float OffsetZ)
 {
-    return Process().SetDynamic(Key, Path, OffsetX, OffsetY, OffsetZ);
+    const bool bRead = Process().SetDynamic(Key, Path, OffsetX, OffsetY, OffsetZ);
+    // After the new sets are published, as the collision world counts its own.
+    GLandscapeDynamicGeneration.fetch_add(1, std::memory_order_release);
+    return bRead;
 }
+
+uint64_t FLandscapeCollision::DynamicGeneration() { return GLandscapeDynamicGeneration.load(std::memory_order_acquire); }
 
 int32_t FLandscapeCollision::ComponentCount() { return Process().ComponentCount(); }
 

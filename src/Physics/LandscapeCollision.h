@@ -82,6 +82,8 @@ public:
     // be read: the sets in force stay as they were.
     static bool SetDynamic(std::string_view Key, const std::optional<std::string>& Path, float OffsetX, float OffsetY,
                            float OffsetZ);
+    // Counts the changes of the island sets (see WorldCollision::DynamicGeneration).
+    static uint64_t DynamicGeneration();
     // The base components and every island set's.
     static int32_t ComponentCount();
 };

@@ -11,6 +11,8 @@
 
 #include <cmath>
 
+#include <atomic>
+
 namespace vorel
 {
 
@@ -69,11 +71,20 @@ FWorldCollisionState& WorldCollision::Process()
 }
 
 void WorldCollision::EnsureLoaded() { Process().EnsureLoaded(); }
+namespace
+{
+std::atomic<uint64_t> GWorldCollisionDynamicGeneration{0};
+}
+
 void WorldCollision::SetDynamic(std::string_view Key, const std::optional<std::string>& Path, float OffsetX,
                                 float OffsetY, float OffsetZ)
 {
     Process().SetDynamic(Key, Path, OffsetX, OffsetY, OffsetZ);
+    // After the new sets are published: a reader that saw the old count may
+    // have seen either world, and sees the new count next time.
+    GWorldCollisionDynamicGeneration.fetch_add(1, std::memory_order_release);
 }
+uint64_t WorldCollision::DynamicGeneration() { return GWorldCollisionDynamicGeneration.load(std::memory_order_acquire); }
 bool WorldCollision::Enabled() { return Process().Enabled(); }
 bool WorldCollision::Loaded() { return Process().Loaded(); }
 int32_t WorldCollision::InstanceCount() { return Process().InstanceCount(); }

@@ -126,6 +126,9 @@ public:
     static void SetDynamic(std::string_view Key, const std::optional<std::string>& Path, float OffsetX,
                            float OffsetY, float OffsetZ);
     static bool Enabled();
+    // Counts the changes of the island sets, so that a cache of answers that
+    // depend on them knows when to forget them.
+    static uint64_t DynamicGeneration();
 
     // Getters (each loads the world first).
     static bool Loaded();

@@ -1,5 +1,6 @@
 #include "Replication/RepLayout.h"
 
+#include "Core/BitWriter.h"
 #include "Core/ErederIzuravi.h"
 #include "Replication/ObjectState.h"
 #include "Replication/PropertyBlock.h"
@@ -7,6 +8,7 @@
 #include "Replication/RepNameSet.h"
 #include "Replication/RepShadow.h"
 #include "Replication/ReplicationSettings.h"
+#include "Replication/RepWriter.h"
 #include "Replication/SharedCompareFrame.h"
 
 #include <algorithm>
@@ -76,6 +78,35 @@ inline void RepCompareWithShadow(const FRepLayout& Layout, int32_t Index, const 
     Change.Name = &Layout.Cmds[size_t(Index)].Def->Name;
     Change.Value.AssignFrom(Value);
     Change.SlotHint = Sent ? Shadow.Position() : -1;
+}
+
+// Whether a command's block is a function of the object's value alone: the
+// kinds written without the package map (object references, names and
+// their exports differ per connection), without a log line of their own and
+// without a thread's replication context. Per-connection properties are
+// told apart by their flag.
+bool RepWritesAlikeForEveryConnection(const FRepPropertyDef& Def)
+{
+    switch (Def.Kind)
+    {
+    case ERepPropertyKind::Bool:
+    case ERepPropertyKind::ByteEnum:
+    case ERepPropertyKind::RepMovement:
+    case ERepPropertyKind::Int:
+    case ERepPropertyKind::Float:
+    case ERepPropertyKind::VectorQuantize10:
+    case ERepPropertyKind::VectorQuantize:
+    case ERepPropertyKind::VectorQuantize100:
+    case ERepPropertyKind::VectorNormal:
+    case ERepPropertyKind::Vector:
+    case ERepPropertyKind::Rotator:
+    case ERepPropertyKind::UInt16:
+    case ERepPropertyKind::QuantizedBuildingAttribute:
+    case ERepPropertyKind::Int64:
+        return Def.HasGetter();
+    default:
+        return false;
+    }
 }
 
 bool RepIsByteWithGetter(const FRepPropertyDef& Def)
@@ -256,11 +287,13 @@ FRepLayout::FRepLayout(std::span<const FRepPropertyDef> InDefinitions)
     Names = &NameTable;
     FirstOfName.reserve(Cmds.size());
     PerConnectionFlags.reserve(Cmds.size());
+    WritesAlikeFlags.reserve(Cmds.size());
     for (const FRepLayoutCmd& Cmd : Cmds)
     {
         NameTable.push_back(Cmd.Def->Name);
         FirstOfName.push_back(NameToIndex.find(Cmd.Def->Name)->second);
         PerConnectionFlags.push_back(Cmd.Def->PerConnection() ? 1 : 0);
+        WritesAlikeFlags.push_back(!Cmd.Def->PerConnection() && RepWritesAlikeForEveryConnection(*Cmd.Def) ? 1 : 0);
         if (FirstOfName.back() != int32_t(FirstOfName.size() - 1)) bNamesRepeat = true;
     }
 }
@@ -477,6 +510,48 @@ void FRepLayout::WriteChangedProperties(FRepWriter& Writer, const UObject& Objec
     for (size_t Index = 0; Index < Cmds.size(); ++Index)
         if (Marked[size_t(FirstOfName[Index])]) Indices.push_back(int32_t(Index));
     FPropertyBlock::WriteChangedProperties(*this, Writer, static_cast<const UObject*>(&Object), Indices);
+}
+
+void FRepLayout::WriteChangedPropertiesShared(FRepWriter& Writer, const UObject& Object,
+                                              const FRepChangeList& Changes) const
+{
+    FBitWriter& Bits = Writer.Bits;
+    // The shared lists are the changes' own commands, ascending, one per name.
+    bool bAlike = Changes.Layout == this && !bNamesRepeat && Bits.GetNumBits() == 0 && !Changes.IsEmpty();
+    for (size_t Position = 0; bAlike && Position < Changes.Num(); ++Position)
+    {
+        const int32_t Index = Changes[Position].Index;
+        bAlike = Index >= 0 && size_t(Index) < Cmds.size() && WritesAlikeFlags[size_t(Index)] != 0 &&
+                 (Position == 0 || Changes[Position - 1].Index < Index);
+    }
+    FSharedPayload* Shared = bAlike ? FSharedCompareFrame::Current().PayloadFor(*this, &Object) : nullptr;
+    if (Shared == nullptr)
+    {
+        WriteChangedProperties(Writer, Object, Changes);
+        return;
+    }
+    const auto SameCommands = [&Changes](const std::vector<int32_t>& Indices) {
+        if (Indices.size() != Changes.Num()) return false;
+        for (size_t Position = 0; Position < Indices.size(); ++Position)
+            if (Indices[Position] != Changes[Position].Index) return false;
+        return true;
+    };
+    for (size_t List = 0; List < Shared->NumLists; ++List)
+    {
+        const FSharedPayload::FWritten& Written = Shared->Lists[List];
+        if (!SameCommands(Written.Indices)) continue;
+        Bits.SerializeBits(Written.Bytes.data(), Written.NumBits);
+        return;
+    }
+    WriteChangedProperties(Writer, Object, Changes);
+    if (Bits.IsError) return;
+    FSharedPayload::FWritten& Written =
+        Shared->Lists[Shared->NumLists < FSharedPayload::MaxLists ? Shared->NumLists++ : Shared->NextReplaced++];
+    if (Shared->NextReplaced == FSharedPayload::MaxLists) Shared->NextReplaced = 0;
+    Written.Indices.clear();
+    for (const FRepChange& Change : Changes) Written.Indices.push_back(Change.Index);
+    Written.Bytes.assign(Bits.GetData(), Bits.GetData() + Bits.GetNumBytes());
+    Written.NumBits = Bits.GetNumBits();
 }
 
 int32_t FRepLayout::NewSharedFrame()

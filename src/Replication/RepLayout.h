@@ -97,6 +97,13 @@ public:
     // throws GravikSerializationException; the block is then incomplete.
     void WriteChangedProperties(FRepWriter& Writer, const UObject& Object, const FRepNameSet& Set) const;
     void WriteChangedProperties(FRepWriter& Writer, const UObject& Object, const FRepChangeList& Changes) const;
+    // The same into an empty writer, for a connection's update within a shared
+    // pass: blocks of the same commands of the same object already written
+    // by this thread in this frame are copied from the bits written then,
+    // when those bits are the same for every connection (no per-connection
+    // property, none that refers to objects or names through the connection's
+    // package map, none that logs on its first write); else written.
+    void WriteChangedPropertiesShared(FRepWriter& Writer, const UObject& Object, const FRepChangeList& Changes) const;
 
     // One shared frame per replication pass: the next frame number (1, 2,
     // ...), or 0 when REP_SHARED_COMPARE is exactly "0" in the settings
@@ -135,6 +142,8 @@ private:
     const std::vector<std::string>* Names;
     std::vector<int32_t> FirstOfName;
     std::vector<uint8_t> PerConnectionFlags;
+    // Per command: its block is the same bits for every connection.
+    std::vector<uint8_t> WritesAlikeFlags;
     // Some name is shared by two commands.
     bool bNamesRepeat = false;
 

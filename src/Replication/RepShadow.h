@@ -87,7 +87,6 @@ public:
     const FRepValue* Find(std::string_view Name) const;
     // The number of values held.
     size_t Num() const { return Slots.size() + Unbound.size(); }
-
 private:
     struct FSlot
     {

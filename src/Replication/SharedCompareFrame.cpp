@@ -49,4 +49,22 @@ FFrameValues* FSharedCompareFrame::ValuesFor(const FRepLayout& Layout, const voi
     return Entry.get();
 }
 
+FSharedPayload* FSharedCompareFrame::PayloadFor(const FRepLayout& Layout, const void* Object)
+{
+    if (!ThreadPass.SharedPassActive) return nullptr;
+    if (!Payloads) Payloads = std::make_unique<std::array<FSharedPayload, PayloadTableSize>>();
+    // Objects are at least 16 bytes apart; the bits above pick the entry.
+    const uintptr_t Address = reinterpret_cast<uintptr_t>(Object);
+    FSharedPayload& Entry = (*Payloads)[((Address >> 4) ^ (Address >> 14)) % PayloadTableSize];
+    if (Entry.Object != Object || Entry.LayoutId != Layout.Id() || Entry.Frame != ThreadPass.SharedFrame)
+    {
+        Entry.Object = Object;
+        Entry.LayoutId = Layout.Id();
+        Entry.Frame = ThreadPass.SharedFrame;
+        Entry.NumLists = 0;
+        Entry.NextReplaced = 0;
+    }
+    return &Entry;
+}
+
 } // namespace vorel

@@ -2,6 +2,7 @@
 
 #include "Replication/RepValue.h"
 
+#include <array>
 #include <cstdint>
 #include <memory>
 #include <unordered_map>
@@ -20,6 +21,26 @@ public:
     std::vector<FRepValue> Values;
     std::vector<uint8_t> Has;
     int32_t Frame = -1;
+};
+
+// One thread's property blocks of one object written in one shared frame,
+// by the commands they hold: a few lists (owners and non-owners differ),
+// the oldest replaced when more arrive.
+struct FSharedPayload
+{
+    static constexpr size_t MaxLists = 4;
+    struct FWritten
+    {
+        std::vector<int32_t> Indices;
+        std::vector<uint8_t> Bytes;
+        int64_t NumBits = 0;
+    };
+    const void* Object = nullptr;
+    uint64_t LayoutId = 0;
+    int32_t Frame = -1;
+    size_t NumLists = 0;
+    size_t NextReplaced = 0;
+    std::array<FWritten, MaxLists> Lists;
 };
 
 // The shared frame a thread works in, and whether a shared pass runs on it.
@@ -58,7 +79,18 @@ public:
     // outside a shared pass.
     FFrameValues* ValuesFor(const FRepLayout& Layout, const void* Object);
 
+    // The thread's written blocks of Object for Layout in the current frame
+    // (emptied when they were of another object, layout or frame), or null
+    // outside a shared pass. A small table picked by address: the thread
+    // replicates its connections one after the other, each visiting the same
+    // actors, so the entry an update asks for is one this thread used a
+    // connection ago, still in its caches; a collision only costs a write.
+    FSharedPayload* PayloadFor(const FRepLayout& Layout, const void* Object);
+
 private:
+    static constexpr size_t PayloadTableSize = 1024;
+    std::unique_ptr<std::array<FSharedPayload, PayloadTableSize>> Payloads;
+
     static inline constinit thread_local FSharedPassState ThreadPass{};
 };
 

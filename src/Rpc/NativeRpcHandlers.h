@@ -232,6 +232,11 @@ public:
     static void ServerCreativeStopGhost(APlayerController& Controller);
     static void ServerReturnToMainMenu(APlayerController& Controller);
 
+    // One level the client reports loaded or unloaded, into its connection's
+    // sets (names compared ignoring case); RpcName names the report in lines.
+    static void ApplyLevelVisibility(APlayerController& Controller, const FUpdateLevelVisibilityLevelInfo& Entry,
+                                     std::string_view RpcName);
+
     // The player jumps where the bus is: off the bus, a new skydiving pawn at
     // the bus's position now, facing the client's rotation unless
     // BUS_KEEP_VIEW is "0".

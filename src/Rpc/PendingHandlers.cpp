@@ -12,45 +12,12 @@ namespace vorel
 {
 
 #define VOREL_PENDING_RPC_HANDLER(Name) void NativeRpcHandlers::Name(const FRpcDef&, AActor&, const FRpcArgs&) {}
-VOREL_PENDING_RPC_HANDLER(ServerNotifyOstrichShieldOvercharge)
-VOREL_PENDING_RPC_HANDLER(ServerSetSpectatorLocation)
-VOREL_PENDING_RPC_HANDLER(ServerSetSpectatorWaiting)
-VOREL_PENDING_RPC_HANDLER(ServerChangeName)
-VOREL_PENDING_RPC_HANDLER(ServerAttemptInventoryDrop)
-VOREL_PENDING_RPC_HANDLER(ServerExecuteInventoryItem)
-VOREL_PENDING_RPC_HANDLER(ServerReleaseInventoryItemKey)
-VOREL_PENDING_RPC_HANDLER(ServerPlayEmoteItem)
 VOREL_PENDING_RPC_HANDLER(ServerCreateBuildingActor)
 VOREL_PENDING_RPC_HANDLER(ServerBeginEditingBuildingActor)
 VOREL_PENDING_RPC_HANDLER(ServerEditBuildingActor)
 VOREL_PENDING_RPC_HANDLER(ServerEndEditingBuildingActor)
 VOREL_PENDING_RPC_HANDLER(ServerRepairBuildingActor)
 VOREL_PENDING_RPC_HANDLER(ServerOnMaterialSelection)
-VOREL_PENDING_RPC_HANDLER(ServerAttemptAircraftJump)
-VOREL_PENDING_RPC_HANDLER(ServerUpdateGameplayOptions)
-VOREL_PENDING_RPC_HANDLER(ServerSetTeam)
-VOREL_PENDING_RPC_HANDLER(ServerEndMinigame)
-VOREL_PENDING_RPC_HANDLER(ServerUpdateMessageComponents)
-VOREL_PENDING_RPC_HANDLER(ServerUpdateActorOptions)
-VOREL_PENDING_RPC_HANDLER(ServerGiveCreativeItem)
-VOREL_PENDING_RPC_HANDLER(MakeNewCreativePlot)
-VOREL_PENDING_RPC_HANDLER(DestroyCreativePlot)
-VOREL_PENDING_RPC_HANDLER(RestoreCreativePlot)
-VOREL_PENDING_RPC_HANDLER(DuplicateCreativePlot)
-VOREL_PENDING_RPC_HANDLER(UpdateCreativePlotName)
-VOREL_PENDING_RPC_HANDLER(ServerLoadPlotForPortal)
-VOREL_PENDING_RPC_HANDLER(ServerCreativeSetFlightSpeedIndex)
-VOREL_PENDING_RPC_HANDLER(ServerCreativeSetGhost)
-VOREL_PENDING_RPC_HANDLER(ServerCreativeSetFlightSprint)
-VOREL_PENDING_RPC_HANDLER(ServerUpdateLevelVisibility)
-VOREL_PENDING_RPC_HANDLER(ServerUpdateMultipleLevelsVisibility)
-VOREL_PENDING_RPC_HANDLER(ServerUpdateCamera)
-VOREL_PENDING_RPC_HANDLER(ServerLoadingScreenDropped)
-VOREL_PENDING_RPC_HANDLER(ServerNotifyOstrichSelfDestruct)
-VOREL_PENDING_RPC_HANDLER(ServerAttemptExitVehicle)
-VOREL_PENDING_RPC_HANDLER(ServerRequestSeatChange)
-VOREL_PENDING_RPC_HANDLER(ServerClientPawnLoaded)
-VOREL_PENDING_RPC_HANDLER(ServerSetClientHasFinishedLoading)
 VOREL_PENDING_RPC_HANDLER(ServerAddMapMarker)
 VOREL_PENDING_RPC_HANDLER(ServerRemoveMapMarker)
 VOREL_PENDING_RPC_HANDLER(ServerAttemptInteract)
@@ -86,13 +53,5 @@ VOREL_PENDING_RPC_HANDLER(ServerAbilityRPCBatch)
 VOREL_PENDING_RPC_HANDLER(SpawnServerProjectileInvoluntary)
 VOREL_PENDING_RPC_HANDLER(Server_SpawnProjectile)
 #undef VOREL_PENDING_RPC_HANDLER
-
-void NativeRpcHandlers::OnServerMove(const FRpcDef&, AActor&, const FRpcArgs&) {}
-
-void NativeRpcHandlers::ServerSuicide(APlayerController&) {}
-void NativeRpcHandlers::ServerThankBusDriver(APlayerController&) {}
-void NativeRpcHandlers::ServerCreativeToggleFly(APlayerController&) {}
-void NativeRpcHandlers::ServerCreativeStopGhost(APlayerController&) {}
-void NativeRpcHandlers::ServerReturnToMainMenu(APlayerController&) {}
 
 } // namespace vorel

@@ -241,7 +241,7 @@ void APawn::TrackMoveFlags(uint8_t Flags, uint8_t Mode)
 
     if (bAir && !bWasAir)
         bRedeployActive = !(bRedeployBlocked || !bFallTrackingArmed || bIsSkydivingFromBus || bIsSkydivingFromLaunchPad) &&
-                          !bLaunchActive;
+                          !bFreshFromBus;
     if (!bAir && bRedeployBlocked && bWasAir) bRedeployBlocked = false;
 
     bInGliderRedeploy = Mode == MoveParachuting && bRedeployActive;
@@ -272,7 +272,7 @@ void APawn::TrackMoveFlags(uint8_t Flags, uint8_t Mode)
     const bool bAirborne = bIsSkydiving || bIsParachuteOpen || Mode == MoveFalling;
     UpdateGliderOverride(bAirborne);
 
-    if (!bLaunchActive)
+    if (!bFreshFromBus)
     {
         if (!bIsSkydiving && !bIsParachuteOpen) bIsSkydivingFromBus = false;
     }
@@ -280,7 +280,7 @@ void APawn::TrackMoveFlags(uint8_t Flags, uint8_t Mode)
         bAirborneSinceLaunch = true;
     else if (bAirborneSinceLaunch || Now - LaunchTime > PawnLaunchGroundTimeout)
     {
-        bLaunchActive = false;
+        bFreshFromBus = false;
         bIsSkydivingFromBus = false;
         bIsSkydivingFromLaunchPad = false;
     }

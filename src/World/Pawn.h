@@ -211,10 +211,19 @@ class APawn : public AActor
     float ForcedGliderTime = 0.0f;
     float LaunchTime = 0.0f;
     float ShockwaveImmuneUntil = NeverTime;
+    // The pending acknowledgement (0: nothing to acknowledge), the client's
+    // newest time stamp and the world time of the last acknowledgement sent.
     float LastGoodMoveTime = 0.0f;
     float LastGoodMoveTime2 = 0.0f;
     float SmoothedMoveTime = NeverTime;
     float LastUnbasedLocationTime = NeverTime;
+    float LastMoveTime = 0.0f;
+    // The last ClientLoc of a move made on a movement base, relative to it.
+    std::optional<FVector> BasedClientLocation;
+    // The view of the latest accepted move, and its movement mode (none
+    // until a move carried one).
+    FRotator ViewRotation;
+    std::optional<uint8_t> LastClientMovementMode;
     float CameraBoomTime = NeverTime;
     float CameraBoomLength = 0.0f;
     bool bCameraBoomSeen = false;
@@ -238,7 +247,8 @@ class APawn : public AActor
     bool bRedeployBlocked = false;
     bool bRedeployPropertiesActive = false;
     bool bAirborneSinceLaunch = false;
-    bool bLaunchActive = false;
+    // Set when the pawn leaves the bus; the move-flag tracking ends it on landing.
+    bool bFreshFromBus = false;
     bool bFallTrackingArmed = false;
     bool bFallDamageImmune = false;
     bool bFallTracking = false;

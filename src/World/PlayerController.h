@@ -6,6 +6,7 @@
 #include "Game/Creative/CreativeIslandData.h"
 #include "World/Controller.h"
 
+#include "Core/Rotator.h"
 #include "Core/Vector.h"
 
 #include <cstdint>
@@ -55,8 +56,13 @@ class APlayerController : public AController
     // The pawn the client last acknowledged (ServerAcknowledgePossession);
     // possession is complete while it is the controller's pawn.
     TWeakObjectPtr<APawn> AcknowledgedPawn;
-    // The client reported its pawn as loaded.
-    bool bPawnIsLoaded = false;
+    // The client's loading reports: its loading screen went (once), its pawn
+    // is loaded and it finished loading (the last values it sent).
+    bool bLoadingScreenDropped = false;
+    bool bClientPawnLoaded = false;
+    bool bClientFinishedLoading = false;
+    // A team request outside the match's teams was refused and said so.
+    bool bTeamRefusalLogged = false;
     bool bMarkedAlive = true;
     // The account's resolved locker, kept for the player's stay; none gives
     // the defaults.
@@ -76,6 +82,10 @@ class APlayerController : public AController
     bool bInfiniteAmmo = false;
     bool bIsFlightSprinting = false;
     bool bIsCreativeModeEnabled = false;
+    // The player asked for creative ghost mode; it may start without flying
+    // until CreativePhaseGraceEnd (world seconds).
+    bool bWantsCreativePhase = false;
+    float CreativePhaseGraceEnd = 0.0f;
 
     // What the replication pass reads of the viewer. The camera point the
     // client last reported (none until it reports one) and the world time of
@@ -83,6 +93,7 @@ class APlayerController : public AController
     // the client acknowledged and its report that the pawn is loaded (above).
     // Until the client has taken its pawn only the player's own actors open.
     std::optional<FVector> CameraLocation;
+    std::optional<FRotator> CameraRotation;
     float CameraUpdateTime = -std::numeric_limits<float>::infinity();
     TWeakObjectPtr<APawn> SpectatingTarget;
 

@@ -72,7 +72,7 @@ TEST(WarmupClock, ALateJoinerSpectatesOnceTheClientIsReady)
         ASSERT_TRUE(World->GameMode->bWarmupEnded);
         APlayerController* Late = AddMatchPlayer(*World, 1);
         ASSERT_TRUE(World->GameMode->LateJoiners.contains(Late));
-        Late->bPawnIsLoaded = bPawnLoaded;
+        Late->bClientPawnLoaded = bPawnLoaded;
         const float Due = World->TimeSeconds + 2.0f;
         const float Expected = bPawnLoaded ? Due : Due + 30.0f;
         float BecameSpectator = -1.0f;

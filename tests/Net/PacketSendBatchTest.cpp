@@ -309,7 +309,7 @@ struct FChainedPassWorld
         const FUniqueNetIdRepl Id(FName("QUAR"), fmt::format("{:08x}000000000000000000000000", Index));
         APlayerController* Controller = World->LoginSyntheticPlayer(Connection, Id, fmt::format("?Name=Batch{}", Index));
         ASSERT_NE(Controller, nullptr);
-        Controller->bPawnIsLoaded = true;
+        Controller->bClientPawnLoaded = true;
         if (!Connection.ActorChannels.contains(TWeakObjectPtr<UObject>(Controller)))
         {
             auto* Channel = static_cast<UActorChannel*>(

@@ -397,9 +397,11 @@ TEST(SharedCompareTest, FrameValuesAreDroppedOnlyAfterMoreThan600Frames)
     });
 }
 
-// The same changes, replicated to owners and non-owners three ways (every
-// getter per connection; frame values; skip-unchanged on worker threads),
-// give the same property blocks. Some bunches are "not sent" (no commit).
+// The same changes, replicated to owners and non-owners four ways (every
+// getter per connection; frame values; skip-unchanged on worker threads;
+// and there with the blocks a thread wrote for one connection copied for the
+// next that takes the same ones), give the same property blocks. Some
+// bunches are "not sent" (no commit).
 TEST(SharedCompareTest, SharingAndSkippingNeverChangeWhatIsSent)
 {
     constexpr int32_t NumConnections = 8;
@@ -441,6 +443,7 @@ TEST(SharedCompareTest, SharingAndSkippingNeverChangeWhatIsSent)
         Direct,
         FrameValues,
         SkipUnchanged,
+        SharedWrites,
         NumModes
     };
     struct FConnectionState
@@ -461,7 +464,10 @@ TEST(SharedCompareTest, SharingAndSkippingNeverChangeWhatIsSent)
         {
             FBitWriter Bits(0, true);
             FRepWriter Writer(Bits, nullptr);
-            Layout.WriteChangedProperties(Writer, *Pawn, State.Changes);
+            if (Mode == SharedWrites)
+                Layout.WriteChangedPropertiesShared(Writer, *Pawn, State.Changes);
+            else
+                Layout.WriteChangedProperties(Writer, *Pawn, State.Changes);
             State.Bits = BitString(Bits);
             if (IsSent(Connection, Frame)) FRepLayout::CommitShadowState(State.Changes, State.Shadow);
         }
@@ -483,8 +489,9 @@ TEST(SharedCompareTest, SharingAndSkippingNeverChangeWhatIsSent)
                 if (bDone.load()) return;
                 {
                     FSharedPassScope Pass(CurrentFrame.load());
-                    for (int32_t Connection = Worker; Connection < NumConnections; Connection += NumWorkers)
-                        Replicate(SkipUnchanged, Connection, CurrentStep.load());
+                    for (const int32_t Mode : {SkipUnchanged, SharedWrites})
+                        for (int32_t Connection = Worker; Connection < NumConnections; Connection += NumWorkers)
+                            Replicate(Mode, Connection, CurrentStep.load());
                 }
                 Finish.arrive_and_wait();
             }
@@ -541,6 +548,7 @@ TEST(SharedCompareTest, SharingAndSkippingNeverChangeWhatIsSent)
             const std::string& Expected = StateOf(Direct, Connection).Bits;
             EXPECT_EQ(StateOf(FrameValues, Connection).Bits, Expected) << "frame " << Step << " connection " << Connection;
             EXPECT_EQ(StateOf(SkipUnchanged, Connection).Bits, Expected) << "frame " << Step << " connection " << Connection;
+            EXPECT_EQ(StateOf(SharedWrites, Connection).Bits, Expected) << "frame " << Step << " connection " << Connection;
             if (!Expected.empty()) ++Reported;
         }
     }

@@ -398,7 +398,7 @@ bool UActorChannel::PossessionComplete() const
     const APlayerController* Controller = Connection->PlayerController.Get();
     if (Controller == nullptr) return true;
     const APawn* Pawn = Controller->Pawn.Get();
-    if (Pawn == nullptr || Controller->bPawnIsLoaded) return true;
+    if (Pawn == nullptr || Controller->bClientPawnLoaded) return true;
     return Controller->AcknowledgedPawn.Get() == Pawn;
 }
 

@@ -171,10 +171,19 @@ public:
     // connection's packet ids only grow, so a new record goes to the back,
     // acknowledged ones leave from the front and a lookup is a binary search
     // over a few entries. Slots and their name lists are reused, so
-    // recording allocates nothing in the steady state.
+    // recording allocates nothing in the steady state. The first slots lie
+    // in the channel itself: in a steady match a channel holds one entry
+    // between its updates (the next one's acknowledgement drops it), and a
+    // ring of its own elsewhere in memory cost every sending update a wait
+    // for that ring's line.
     class FSentChangesMap
     {
     public:
+        FSentChangesMap() = default;
+        // The ring may point into the map itself.
+        FSentChangesMap(const FSentChangesMap&) = delete;
+        FSentChangesMap& operator=(const FSentChangesMap&) = delete;
+
         const FSentChanges* Find(int32_t PacketId) const;
         // The entry of PacketId (not -1) with its names cleared: the one
         // already recorded for it, or a new one.
@@ -185,17 +194,24 @@ public:
         int32_t Num() const { return int32_t(Count); }
 
     private:
-        FSentChanges& At(size_t Position) { return Slots[(Head + Position) & (Slots.size() - 1)]; }
-        const FSentChanges& At(size_t Position) const { return Slots[(Head + Position) & (Slots.size() - 1)]; }
+        // Two: the entry an update finds and the one it adds.
+        static constexpr size_t InlineSlots = 2;
+
+        FSentChanges& At(size_t Position) { return Ring[(Head + Position) & Mask]; }
+        const FSentChanges& At(size_t Position) const { return Ring[(Head + Position) & Mask]; }
         // The position of the first entry whose packet id is not below PacketId.
         size_t LowerBound(int32_t PacketId) const;
         void Grow();
 
-        // A power-of-two number of slots (or none); Count of them from Head on
+        // Ring has a power-of-two number of slots (Mask + 1): the inline ones
+        // until more are needed, then Spilled's. Count of them from Head on
         // hold entries, in ascending packet order.
-        std::vector<FSentChanges> Slots;
+        FSentChanges* Ring = Inline.data();
+        size_t Mask = InlineSlots - 1;
         size_t Head = 0;
         size_t Count = 0;
+        std::array<FSentChanges, InlineSlots> Inline;
+        std::vector<FSentChanges> Spilled;
     };
     FSentChangesMap SentChanges;
     // The entry recorded for a packet, or null.
@@ -227,6 +243,8 @@ public:
     // This channel has asked whether its vehicle's class was reported, so
     // later blocks skip the process-wide set and its lock.
     bool bVehicleClassChecked = false;
+    // The first good-move acknowledgement of the channel has been sent.
+    bool bFirstMoveAcknowledged = false;
 
     // ---- Binding, opening and clean-up ----------------------------------------------
 
@@ -322,9 +340,19 @@ public:
     void AcknowledgeVehicleInput(FBitReader& Reader, int64_t FieldStart, int64_t FieldEnd);
     bool SendClientAcknowledgeVehicleInputState(float TimeStamp);
     // The movement replies after every "ServerMove" field: a pending movement
-    // correction (SendMovementCorrection, below) and the good-move
-    // acknowledgement, whose body comes with the movement handler.
-    void SendClientAckGoodMove();
+    // correction (SendMovementCorrection, below), then the good-move
+    // acknowledgement: ClientAckGoodMove (unreliable) with the pawn's pending
+    // time stamp, at most once per 0.1 s of world time and never while a
+    // correction waits. True when sent.
+    bool SendClientAckGoodMove();
+    // Where a correction without a location of its own puts the pawn: the
+    // controller's last camera report carried along the camera's view by the
+    // measured boom, dropped onto baked ground (+96); none without a camera
+    // report.
+    std::optional<FVector> ResolveCorrectionLocation(APawn& Pawn);
+    // The highest baked ground under Point's x and y between RefZ - 4000 and
+    // RefZ + 50: the height grids, the hulls and the wall spans.
+    static std::optional<float> GroundUnder(const FVector& Point, float RefZ);
 
     // The base's reliable re-send, then the properties the lost packet
     // carried are marked changed again.
@@ -383,8 +411,8 @@ public:
     // (reliable) with the client's newest time stamp, the location, the launch
     // velocity (or zero) and the movement mode, and moves the pawn there. A
     // request without a location of its own uses the pawn's location when it
-    // launches a fresh mover; otherwise it is dropped, as this server cannot
-    // place one yet. True when the correction was sent.
+    // launches a fresh mover, else ResolveCorrectionLocation; with no place
+    // at all it is dropped. True when the correction was sent.
     bool SendMovementCorrection();
     bool SendClientActivateSlot();
     bool SendClientSetRotation(const FRotator& Rotation, bool bResetCamera);

@@ -149,9 +149,11 @@ const UActorChannel::FSentChanges* UActorChannel::FSentChangesMap::Find(int32_t 
 void UActorChannel::FSentChangesMap::Grow()
 {
     // Unrolled into packet order from slot 0, so the ring starts at 0 again.
-    std::vector<FSentChanges> Bigger(Slots.empty() ? 4 : Slots.size() * 2);
+    std::vector<FSentChanges> Bigger((Mask + 1) * 2);
     for (size_t Position = 0; Position < Count; ++Position) Bigger[Position] = std::move(At(Position));
-    Slots = std::move(Bigger);
+    Spilled = std::move(Bigger);
+    Ring = Spilled.data();
+    Mask = Spilled.size() - 1;
     Head = 0;
 }
 
@@ -169,7 +171,7 @@ UActorChannel::FSentChanges& UActorChannel::FSentChangesMap::Record(int32_t Pack
             return At(Position);
         }
     }
-    if (Count == Slots.size()) Grow();
+    if (Count == Mask + 1) Grow();
     ++Count;
     // An older packet id than the newest (not seen in practice) takes its
     // place in order; the entries after it move one slot up, their name
@@ -195,7 +197,7 @@ void UActorChannel::FSentChangesMap::RemoveUpTo(int32_t Acked)
     while (Count != 0 && At(0).PacketId <= Acked)
     {
         At(0).PacketId = -1;
-        Head = (Head + 1) & (Slots.size() - 1);
+        Head = (Head + 1) & Mask;
         --Count;
     }
 }
@@ -235,7 +237,6 @@ bool UActorChannel::ReplicateActorUpdate(bool bForce)
     const float Now = Connection->Driver != nullptr ? Connection->Driver->Time : 0.0f;
     if (Bound->NetUpdateCounter == SeenUpdateCounter && !bForce && Now < NextUpdateTime) return false;
     SeenUpdateCounter = Bound->NetUpdateCounter;
-
     if (!CachedEffectiveFrequency) CachedEffectiveFrequency = EffectiveNetUpdateFrequency(*Bound);
     const float Own = ActorUpdateOwnFrequency(*Bound);
     const float Frequency =
@@ -277,7 +278,7 @@ bool UActorChannel::ReplicateActorUpdate(bool bForce)
     FBitWriter& PayloadBits = Scratch->Payload;
     PayloadBits.Reuse(64);
     FRepWriter Payload(PayloadBits, PackageMap);
-    Layout.WriteChangedProperties(Payload, *Bound, Changes);
+    Layout.WriteChangedPropertiesShared(Payload, *Bound, Changes);
     const uint32_t NumPayloadBits = uint32_t(PayloadBits.GetNumBits());
     Bunch.WriteBit(true);
     Bunch.WriteBit(true);

@@ -57,8 +57,4 @@ void UActorChannel::AcknowledgeVehicleInput(FBitReader& Reader, int64_t FieldSta
                             Bits, bPresent ? "True" : "False", TimeStamp);
 }
 
-// The good-move acknowledgement belongs to the movement handler, which brings
-// its body: until it lands there is no pending acknowledgement.
-void UActorChannel::SendClientAckGoodMove() {}
-
 } // namespace vorel

@@ -22,6 +22,7 @@ class UClass;
 class UZorvAbilitySystemComponent;
 class UZorvBuildingActorSet;
 struct FBuildingHullSet;
+struct FBuildingSupportNode;
 struct FBuildingSettings;
 
 // A piece's material, from its class path.
@@ -195,6 +196,8 @@ class ABuildingActor : public AActor
     std::optional<uint8_t> Team;
     // The registry cell structural support files the piece under.
     FBuildingSupportCellIndex SupportCell;
+    // Structural support's record of the piece while it is registered.
+    FBuildingSupportNode* SupportNode = nullptr;
     // 0 none, 1 repair, 2 damaged, 3 destroyed, 4 placement; the client knows seven.
     uint8_t BuildingAnimation = 0;
     bool bDestroyed = false;

@@ -7,6 +7,7 @@
 // feature in a fixed order, so each keeps its place under the name and
 // arguments it will have.
 
+#include "Game/Building/Map/MapStructures.h"
 #include "Game/Building/Support/BuildingStructuralSupportSystem.h"
 #include "World/WorldSubsystem.h"
 
@@ -15,7 +16,6 @@ namespace vorel
 
 class UWorld;
 
-struct ZorvMapStructures : FWorldSubsystem { void Tick(float) {} };
 struct ZorvDynamicFoundations { static void Tick(UWorld&) {} };
 struct ZorvTrapSystem { static void Tick(UWorld&, float) {} };
 

@@ -1,22 +1,28 @@
 #pragma once
 
+#include <string_view>
+
 // stand-in: subsystem 19 (cosmetics and emotes)
 
 // The per-tick entry point of the server-side emotes, empty until their code
-// lands, in the place the world tick keeps for it; no emote runs yet, so
-// none is ever stopped.
-
-#include <string_view>
+// lands, in the place the world tick keeps for it.
 
 namespace vorel
 {
 
 class AController;
+class APlayerController;
+class AZorvMechVehicle;
 class UWorld;
 
+// The emote table and montages come with the cosmetics subsystem; a play
+// request is logged until then (EmoteSystem.cpp), and no emote runs, so none
+// is ever stopped.
 struct ZorvEmoteSystem
 {
     static void Tick(UWorld&, float) {}
+    static void PlayEmoteItem(APlayerController& Controller, std::string_view EmotePath);
+    static void PlayMechEmote(APlayerController& Controller, AZorvMechVehicle& Mech, std::string_view EmotePath);
     static void StopEmote(AController&, std::string_view) {}
 };
 

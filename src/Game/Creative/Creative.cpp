@@ -3,6 +3,8 @@
 #include "Game/Creative/Creative.h"
 
 #include "Core/Log.h"
+#include "Net/NetConnection.h"
+#include "Net/IpNetDriver.h"
 #include "Game/Creative/CreativeSettings.h"
 #include "World/Pawn.h"
 #include "World/PlayerController.h"
@@ -50,6 +52,32 @@ void ZorvCreative::TeleportToHub(APlayerController& Controller)
     if (World == nullptr || !Enabled(*World)) return;
     Log::FormatFromPeer("ZorvCreative.TeleportToHub: {} asked for the hub - no hub island is loaded",
                         Controller.Name.ToString());
+}
+
+void ZorvCreative::TickPhase(UWorld& World)
+{
+    if (!World.NetDriver) return;
+    const float Now = World.TimeSeconds;
+    for (UNetConnection* Connection : World.NetDriver->GetClientConnections())
+    {
+        APlayerController* Controller = Connection != nullptr ? Connection->PlayerController.Get() : nullptr;
+        APawn* Pawn = Controller != nullptr ? Controller->Pawn.Get() : nullptr;
+        if (Pawn == nullptr) continue;
+        const bool bFlying = Pawn->LastClientMovementMode == std::optional<uint8_t>(APawn::MoveFlying);
+        if (bFlying) Controller->CreativePhaseGraceEnd = 0.0f;
+        const bool bGhost = Controller->bIsCreativeModeEnabled && Controller->bWantsCreativePhase &&
+                            (bFlying || Now < Controller->CreativePhaseGraceEnd);
+        if (bGhost == Pawn->bIsCreativeGhostModeActivated) continue;
+        Pawn->bIsCreativeGhostModeActivated = bGhost;
+        Log::Format("ZorvCreative.TickPhase: {} ghost mode {}", Controller->Name.ToString(), bGhost ? "on" : "off");
+    }
+}
+
+void ZorvCreative::SetIslandOptions(APlayerController& Controller, const std::vector<std::string>* Keys,
+                                    const std::vector<std::string>*)
+{
+    Log::FormatFromPeer("ZorvCreative.SetIslandOptions: {} owns no island - {} setting(s) ignored",
+                        Controller.Name.ToString(), Keys != nullptr ? Keys->size() : 0);
 }
 
 } // namespace vorel

@@ -1,5 +1,8 @@
 #pragma once
 
+#include <string>
+#include <vector>
+
 // stand-in: subsystem 15 (creative islands)
 
 #include "Core/Vector.h"
@@ -23,7 +26,15 @@ class UWorld;
 class ZorvCreative
 {
 public:
-    static void Tick(UWorld&) {}
+    static void Tick(UWorld& World) { TickPhase(World); }
+    // Ghost mode of every player: on while creative mode is enabled, the
+    // player asked for it and the pawn flies (movement mode 5) or the grace
+    // after the wish has not run out; flying ends the grace.
+    static void TickPhase(UWorld& World);
+    // The island settings a player stores on their own plot; the caller owns
+    // no plot until the islands come, so the request is logged and ignored.
+    static void SetIslandOptions(APlayerController& Controller, const std::vector<std::string>* Keys,
+                                 const std::vector<std::string>* Values);
     // CREATIVE_PLOTS is not exactly "0" and ADDITIONAL_LEVELS names (case
     // ignored) the playground island group.
     static bool Enabled(const UWorld& World);

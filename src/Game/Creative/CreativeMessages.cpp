@@ -7,6 +7,9 @@
 #include "Game/Creative/ZorvGameplayMessageComponent.h"
 #include "World/Actor.h"
 #include "World/World.h"
+#include "World/PlayerController.h"
+#include "Core/PeerText.h"
+#include "Core/Log.h"
 
 namespace vorel
 {
@@ -34,6 +37,14 @@ UZorvGameplayMessageComponent& ZorvCreativeMessages::AddComponent(UWorld& World,
     ++State.Count;
     ComponentsInProcess.fetch_add(1, std::memory_order_relaxed);
     return *Component;
+}
+
+void ZorvCreativeMessages::Update(APlayerController& Controller, const std::vector<FRpcObjectOrPath>* Components,
+                                  const std::vector<std::vector<FRpcTagName>>* ChannelIds)
+{
+    Log::FormatFromPeer("ZorvCreativeMessages.Update: {} owns no island - {} component(s), {} channel list(s) ignored",
+                        Controller.Name.ToString(), Components != nullptr ? Components->size() : 0,
+                        ChannelIds != nullptr ? ChannelIds->size() : 0);
 }
 
 } // namespace vorel

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "Rpc/RpcParamRecords.h"
+
 // stand-in: subsystem 16 (creative devices and minigames)
 
 #include "Core/Name.h"
@@ -16,6 +18,7 @@ namespace vorel
 {
 
 class AActor;
+class APlayerController;
 class UWorld;
 class UZorvGameplayMessageComponent;
 
@@ -31,6 +34,11 @@ public:
     // A new message component of the device (a sub-object of it, named Name
     // or after its class). Tick thread, outside the replication pass.
     static UZorvGameplayMessageComponent& AddComponent(UWorld& World, AActor& Device, FName Name = FName());
+
+    // A player's new message channels for devices of their island. No device
+    // belongs to a player's island until the islands come: logged, ignored.
+    static void Update(APlayerController& Controller, const std::vector<FRpcObjectOrPath>* Components,
+                       const std::vector<std::vector<FRpcTagName>>* ChannelIds);
 
     struct FState : FWorldSubsystem
     {

@@ -18,4 +18,10 @@ void ZorvCreativeMinigame::Restart(APlayerController& Controller)
     Log::FormatFromPeer("ZorvCreativeMinigame.Restart: {} owns no island - ignored", Controller.Name.ToString());
 }
 
+void ZorvCreativeMinigame::End(APlayerController& Controller, bool bAbandon)
+{
+    Log::FormatFromPeer("ZorvCreativeMinigame.End: {} owns no island - {} ignored", Controller.Name.ToString(),
+                        bAbandon ? "abandon" : "end");
+}
+
 } // namespace vorel

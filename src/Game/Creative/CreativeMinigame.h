@@ -21,6 +21,8 @@ struct ZorvCreativeMinigame
 {
     static void Start(APlayerController& Controller);
     static void Restart(APlayerController& Controller);
+    // Ends (or, with bAbandon, abandons) the plot's game.
+    static void End(APlayerController& Controller, bool bAbandon);
     static void OnElimination(UWorld&, APlayerState&, APlayerState*, const std::optional<FVector>&) {}
 };
 

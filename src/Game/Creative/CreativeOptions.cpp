@@ -7,6 +7,9 @@
 #include "Game/Creative/ZorvActorOptionsComponent.h"
 #include "World/Actor.h"
 #include "World/World.h"
+#include "World/PlayerController.h"
+#include "Core/PeerText.h"
+#include "Core/Log.h"
 
 namespace vorel
 {
@@ -36,6 +39,13 @@ UZorvActorOptionsComponent& ZorvCreativeOptions::AddComponent(UWorld& World, AAc
         ComponentsInProcess.fetch_add(1, std::memory_order_relaxed);
     }
     return *Slot;
+}
+
+void ZorvCreativeOptions::Update(APlayerController& Controller, const FRpcArg& Target,
+                                 const std::vector<std::string>* Keys, const std::vector<std::string>*)
+{
+    Log::FormatFromPeer("ZorvCreativeOptions.Update: {} owns no island - {} option(s) of {} ignored",
+                        Controller.Name.ToString(), Keys != nullptr ? Keys->size() : 0, PeerText(RpcArgText(Target)));
 }
 
 } // namespace vorel

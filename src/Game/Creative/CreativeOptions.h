@@ -1,5 +1,7 @@
 #pragma once
 
+#include "Rpc/RpcParamRecords.h"
+
 // stand-in: subsystem 16 (creative devices and minigames)
 
 #include "Core/WeakObjectPtr.h"
@@ -13,6 +15,7 @@ namespace vorel
 {
 
 class AActor;
+class APlayerController;
 class UWorld;
 class UZorvActorOptionsComponent;
 
@@ -28,6 +31,11 @@ public:
     // The actor's component, made (as a sub-object of the actor) the first
     // time. Tick thread, outside the replication pass.
     static UZorvActorOptionsComponent& AddComponent(UWorld& World, AActor& Actor);
+
+    // A player's option overrides for a device of their island. No device
+    // belongs to a player's island until the islands come: logged, ignored.
+    static void Update(APlayerController& Controller, const FRpcArg& Target, const std::vector<std::string>* Keys,
+                       const std::vector<std::string>* Values);
 
     struct FState : FWorldSubsystem
     {

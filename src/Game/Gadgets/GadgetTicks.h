@@ -10,21 +10,40 @@ namespace vorel
 {
 
 class APawn;
+class AZorvC4;
+class AZorvDidodezoMine;
+class UObject;
 class UWorld;
 
-struct ZorvC4System { static void Tick(UWorld&) {} };
+struct ZorvC4System
+{
+    static void Tick(UWorld&) {}
+    // A stuck charge hit by damage goes off.
+    static void OnDamaged(AZorvC4& Charge);
+};
 struct ZorvPortAZorv { static void Tick(UWorld&) {} };
 struct ZorvRiftSystem { static void Tick(UWorld&) {} };
 struct ZorvChill { static void Tick(UWorld&) {} };
 struct ZorvChugSplash { static void Tick(UWorld&) {} };
 struct ZorvJunkRift { static void Tick(UWorld&) {} };
-struct ZorvDidodezo { static void Tick(UWorld&) {} };
+struct ZorvDidodezo
+{
+    static void Tick(UWorld&) {}
+    // A mine hit by damage is set to go off at its next tick.
+    static void OnDamaged(AZorvDidodezoMine& Mine);
+};
 // No disguise is worn yet, so none is knocked off.
 struct ZorvSnowmanDisguise
 {
     static void Tick(UWorld&, float) {}
     static bool RemoveBush(UWorld&, APawn&) { return false; }
 };
-struct ZorvShadowForms { static void Tick(UWorld&) {} };
+struct ZorvShadowForms
+{
+    static void Tick(UWorld&) {}
+    // Shadow-form items vanish when dropped instead of becoming a pickup
+    // (ShadowForms.cpp).
+    static bool DestroysOnDrop(const UObject* ItemDefinition);
+};
 
 } // namespace vorel

@@ -22,6 +22,10 @@ class AZorvC4 : public ABuildingActor
     float Activation_Radius = 0.0f;
     float LandedTime = 0.0f;
     bool bExploded = false;
+    // Set off (by the detonator or by damage) and due to go off at DetonateAt.
+    bool bTriggered = false;
+    bool bScheduled = false;
+    float DetonateAt = 0.0f;
     bool IsDead = false;
 };
 

@@ -7,6 +7,7 @@
 #include "Game/Building/BuildingActor.h"
 
 #include <cstdint>
+#include <limits>
 
 namespace vorel
 {
@@ -18,6 +19,9 @@ class AZorvDidodezoMine : public ABuildingActor
 
     FVector ImpactNormal;
     bool RepCollision = false;
+    // When the mine goes off; NaN while it is not triggered.
+    float TriggerAt = std::numeric_limits<float>::quiet_NaN();
+    bool bDetonated = false;
 };
 
 } // namespace vorel

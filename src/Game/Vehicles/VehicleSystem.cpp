@@ -71,4 +71,26 @@ void ZorvVehicleFlip::ReadBlock(AZorvOrvaneVehicle& Vehicle, int64_t BlockStart,
     Vehicle.LatestClientBlockBits = BlockEnd > BlockStart ? BlockEnd - BlockStart : 0;
 }
 
+// ---- Seats ------------------------------------------------------------------------------
+
+void ZorvVehicleSystem::SetDriverControl(AZorvOrvaneVehicle& Vehicle, bool bDriverPresent)
+{
+    Vehicle.RemoteRole = bDriverPresent ? ENetRole::AutonomousProxy : ENetRole::SimulatedProxy;
+}
+
+void ZorvVehicleSystem::TrackDriver(AZorvOrvaneVehicle& Vehicle, APawn& Driver) { Vehicle.TrackedDriver = &Driver; }
+
+void ZorvVehicleSystem::StopTrackingDriver(AZorvOrvaneVehicle& Vehicle) { Vehicle.TrackedDriver = nullptr; }
+
+std::optional<std::string> ZorvVehicleSystem::SeatWeaponFor(const AZorvOrvaneVehicle&, uint8_t) { return std::nullopt; }
+
+void ZorvVehicleSystem::ApplySeatWeapon(APawn& Pawn, AZorvOrvaneVehicle& Vehicle, uint8_t Seat,
+                                        const std::optional<std::string>& WeaponPath)
+{
+    if (!WeaponPath) return;
+    Log::Line(fmt::format("ZorvVehicleSystem: seat {} of {} would give {} {} - seat weapons come with the vehicle "
+                          "tables",
+                          Seat, Vehicle.Name.ToString(), Pawn.Name.ToString(), *WeaponPath));
+}
+
 } // namespace vorel

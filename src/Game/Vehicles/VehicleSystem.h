@@ -1,5 +1,8 @@
 #pragma once
 
+#include <optional>
+#include <string>
+
 // stand-in: subsystem 14 (vehicles, mech and ziplines)
 
 #include <cstdint>
@@ -27,6 +30,18 @@ struct ZorvVehicleSystem
     static void OnReliableInput(APawn& Pawn, uint8_t Input, int64_t FieldBits);
     // The byte last remembered for the pawn (0 before any).
     static uint8_t ReliableInputOf(const APawn& Pawn);
+
+    // Seat changes. Whether a driver steers the vehicle (its remote role);
+    // the driver the vehicle follows, or none.
+    static void SetDriverControl(AZorvOrvaneVehicle& Vehicle, bool bDriverPresent);
+    static void TrackDriver(AZorvOrvaneVehicle& Vehicle, APawn& Driver);
+    static void StopTrackingDriver(AZorvOrvaneVehicle& Vehicle);
+    // The weapon item of a seat; no seat carries one until the vehicle
+    // tables come, so none.
+    static std::optional<std::string> SeatWeaponFor(const AZorvOrvaneVehicle& Vehicle, uint8_t Seat);
+    // Gives the seat's weapon; a seat without one changes nothing.
+    static void ApplySeatWeapon(APawn& Pawn, AZorvOrvaneVehicle& Vehicle, uint8_t Seat,
+                                const std::optional<std::string>& WeaponPath);
 };
 
 // The driving client's own vehicle state, which it sends as content blocks on

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "Game/Vehicles/MechSystem.h"
+
 // stand-in: subsystem 14 (vehicles, mech and ziplines)
 
 // The per-tick entry points of vehicle spawns, ziplines and the mech, empty
@@ -14,6 +16,5 @@ class UWorld;
 struct ZorvVehicleSpawns { static void Tick(UWorld&, float) {} };
 struct ZorvZiplineSystem { static void Tick(UWorld&) {} };
 struct ZorvMechDrops { static void Tick(UWorld&, float) {} };
-struct ZorvMechSystem { static void Tick(UWorld&, float) {} };
 
 } // namespace vorel

@@ -24,6 +24,9 @@ class AZorvMechVehicle : public APawn
     UZorvVehicleSeatComponent* SeatComponent = nullptr;
     UZorvHealthSet* HealthSet = nullptr;
     TWeakObjectPtr<AActor> ShieldActor;
+    // Its riders: the driver steers and emotes, the gunner shoots.
+    TWeakObjectPtr<APawn> Driver;
+    TWeakObjectPtr<APawn> Gunner;
     // 0 idle; the client knows four states.
     uint8_t DetonationState = 0;
     bool bChargingJump = false;

@@ -3,6 +3,9 @@
 #include "Game/Vehicles/ZorvOrvaneVehicle.h"
 
 #include "Core/Class.h"
+#include "Core/ClassArray.h"
+#include "Core/ObjectGlobals.h"
+#include "Game/Vehicles/ZorvVehicleSeatComponent.h"
 
 namespace vorel
 {
@@ -12,6 +15,14 @@ bool AZorvOrvaneVehicle::IsOctopus(const AZorvOrvaneVehicle& Vehicle)
     // Names compare by their pool entry, so this is two integer compares.
     static const FName OctopusClassName("OctopusVehicle_C");
     return Vehicle.Class != nullptr && Vehicle.Class->Name == OctopusClassName;
+}
+
+UZorvVehicleSeatComponent* AZorvOrvaneVehicle::GetOrCreateSeatComponent(AZorvOrvaneVehicle& Vehicle)
+{
+    if (Vehicle.SeatComponent == nullptr)
+        Vehicle.SeatComponent = UObjectGlobals::NewObject<UZorvVehicleSeatComponent>(
+            &Vehicle, GUClassArray::StaticClass<UZorvVehicleSeatComponent>());
+    return Vehicle.SeatComponent;
 }
 
 } // namespace vorel

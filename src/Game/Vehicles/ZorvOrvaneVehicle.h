@@ -21,10 +21,14 @@ class AZorvOrvaneVehicle : public AActor
     // The ball vehicle: its class is named "OctopusVehicle_C". It replicates
     // more than the other vehicles.
     static bool IsOctopus(const AZorvOrvaneVehicle& Vehicle);
+    // The seat component, made (as a sub-object, without seats) on first use.
+    static UZorvVehicleSeatComponent* GetOrCreateSeatComponent(AZorvOrvaneVehicle& Vehicle);
 
     UZorvVehicleSeatComponent* SeatComponent = nullptr;
     UZorvHealthSet* HealthSet = nullptr;
     TWeakObjectPtr<APawn> Driver;
+    // The driver the vehicle follows (ZorvVehicleSystem::TrackDriver).
+    TWeakObjectPtr<APawn> TrackedDriver;
     // Where the server last put the vehicle upright.
     FVector CorrectTargetOrientationUpVector;
     FVector CorrectTargetOrientationForwardVector;

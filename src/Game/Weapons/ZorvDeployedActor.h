@@ -22,6 +22,9 @@ class AZorvDeployedActor : public ABuildingActor
     // the client too.
     bool bReplicateHidden = false;
     bool bReplicateOwner = false;
+    // Set from the deployable's rule when it is deployed (and for rifts):
+    // structural support then ignores all damage to it.
+    bool bNoDamage = false;
 };
 
 } // namespace vorel

@@ -57,7 +57,7 @@ int32_t FReplicationPass::OpenChannelsForNewlyRelevantActors(UNetDriver& Driver,
 
     const APawn* Pawn = Viewer->Pawn.Get();
     // Until the client has taken its pawn, only its own actors open.
-    const bool bUnrestricted = Pawn == nullptr || Viewer->bPawnIsLoaded || Viewer->AcknowledgedPawn.Get() == Pawn;
+    const bool bUnrestricted = Pawn == nullptr || Viewer->bClientPawnLoaded || Viewer->AcknowledgedPawn.Get() == Pawn;
 
     int32_t Budget = Driver.WorldOptions()[NetSettings::NewlyRelevantPerTick];
     const float Time = Driver.World != nullptr ? Driver.World->TimeSeconds : 0.0f;

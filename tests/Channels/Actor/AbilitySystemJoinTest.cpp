@@ -70,7 +70,7 @@ protected:
         ASSERT_NE(Player.Connection, nullptr);
         // The scripted client does not acknowledge its pawn; taken as loaded,
         // so that the other players' actors open for it too.
-        Player.Connection->PlayerController->bPawnIsLoaded = true;
+        Player.Connection->PlayerController->bClientPawnLoaded = true;
         Player.State = Player.Connection->PlayerController->PlayerState.Get();
         ASSERT_NE(Player.State, nullptr);
         ASSERT_NE(Player.State->AbilitySystemComponent, nullptr);

@@ -73,7 +73,7 @@ TEST_F(BuildingLiftOverUdp, AFloorLiftsThePawnAndAWallBuiltIntoItTurnsSeeThrough
     Client = std::make_unique<FScriptedClient>(World->NetDriver->GetLocalAddr());
     Connection = JoinOverUdp(*Client, "Foo?Name=Builder", "Builder");
     ASSERT_NE(Connection, nullptr);
-    Connection->PlayerController->bPawnIsLoaded = true;
+    Connection->PlayerController->bClientPawnLoaded = true;
     APawn* Pawn = Connection->PlayerController->Pawn.Get();
     ASSERT_NE(Pawn, nullptr);
     // The pawn's channel may have opened while the client joined: read from the start.

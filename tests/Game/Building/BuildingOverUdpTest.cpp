@@ -76,7 +76,7 @@ TEST_F(BuildingOverUdp, AWallBuildsInOpensAsADoorAndADoorbellBreaksAndMends)
     Client = std::make_unique<FScriptedClient>(World->NetDriver->GetLocalAddr());
     Connection = JoinOverUdp(*Client, "Foo?Name=Builder", "Builder");
     ASSERT_NE(Connection, nullptr);
-    Connection->PlayerController->bPawnIsLoaded = true;
+    Connection->PlayerController->bClientPawnLoaded = true;
     APawn* Pawn = Connection->PlayerController->Pawn.Get();
     ASSERT_NE(Pawn, nullptr);
     Watched.Consumed = Client->ChannelBunches.size();

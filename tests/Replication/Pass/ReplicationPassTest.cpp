@@ -22,6 +22,7 @@
 #include "World/PlayerController.h"
 #include "World/PlayerState.h"
 
+#include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
 #include <cstdio>
@@ -29,6 +30,7 @@
 
 #include <fmt/format.h>
 
+#include <algorithm>
 #include <cmath>
 #include <filesystem>
 #include <fstream>
@@ -114,7 +116,7 @@ public:
         APlayerController* Controller = World->LoginSyntheticPlayer(Connection, Id, fmt::format("?Name=Pass{}", Index));
         EXPECT_NE(Controller, nullptr);
         if (Controller == nullptr) return Connection;
-        Controller->bPawnIsLoaded = true;
+        Controller->bClientPawnLoaded = true;
         if (!HasChannel(Connection, *Controller)) OpenChannel(Connection, *Controller);
         return Connection;
     }
@@ -252,7 +254,7 @@ TEST(ReplicationPass, BeforeThePawnIsTakenOnlyThePlayersOwnActorsOpen)
     Pass.Settle();
     APlayerController& Viewer = Pass.Controller(0);
     UNetConnection& Connection = *Pass.Connections[0];
-    Viewer.bPawnIsLoaded = false;
+    Viewer.bClientPawnLoaded = false;
     Viewer.AcknowledgedPawn = nullptr;
 
     AActor* Foreign = Pass.SpawnAlwaysRelevant();
@@ -1041,6 +1043,102 @@ TEST(ReplicationPass, AnAbilityAnswerReachesOnlyTheOwnersConnection)
     for (size_t Index = 0; Index < Pass.Connections.size(); ++Index)
         Sent.push_back(Pass.Connections[Index]->Stats.BunchesOut - Before[Index]);
     EXPECT_EQ(Sent, (std::vector<int64_t>{0, 2, 0}));
+}
+
+// What each connection of one seeded world is sent (a digest per
+// connection) while owners and non-owners see pawns move, always-relevant
+// actors are spawned, destroyed, go dormant and wake, a player joins late,
+// every connection loses one packet in twenty (the lost changes are
+// re-dirtied and sent again) and one connection acknowledges nothing for ten
+// seconds before it catches up.
+std::string LossyWorldDigests(std::initializer_list<FSettingPair> Settings)
+{
+    constexpr int Players = 8;
+    FPassWorld Pass(Settings, Players, 0x5EED42);
+    std::vector<AActor*> Spawned;
+    const auto Notify = [](UPassTestConnection& Connection) {
+        while (Connection.LastNotifiedPacketId < Connection.OutPacketId - 1)
+        {
+            const int32_t PacketId = ++Connection.LastNotifiedPacketId;
+            if (PacketId % 20 == 7)
+                Connection.ReceivedNak(PacketId);
+            else
+                Connection.ReceivedAck(PacketId);
+        }
+        Connection.ReleaseCleanedUpChannels();
+    };
+    for (int Tick = 0; Tick < 600; ++Tick)
+    {
+        for (size_t Index = 0; Index < Pass.Connections.size(); ++Index)
+        {
+            APawn* Pawn = Pass.Controller(Index).Pawn.Get();
+            if (Pawn == nullptr) continue;
+            // Some pawns stand still for a while, so shadows fall in and out of step.
+            if ((Tick / 40 + int(Index)) % 5 == 0) continue;
+            const float Angle = 0.04f * static_cast<float>(Tick + 11 * int(Index));
+            Pawn->SetActorLocation(FVector{800.0f * std::cos(Angle) + 70.0f * static_cast<float>(Index),
+                                           800.0f * std::sin(Angle), 3900.0f + static_cast<float>(Tick % 90)});
+            Pawn->Rotation.Yaw = static_cast<float>((Tick * 7 + int(Index) * 31) % 360);
+        }
+        if (Tick == 15)
+            for (int Index = 0; Index < 5; ++Index) Spawned.push_back(Pass.SpawnAlwaysRelevant());
+        if (Tick == 40) Pass.AddPlayer();
+        if (Tick == 60) Spawned[2]->NetDormancy = 1;
+        if (Tick == 90) Spawned[0]->Destroy();
+        if (Tick == 200) Spawned[2]->FlushNetDormancy();
+        Pass.World->Tick(1.0f / 30.0f);
+        for (size_t Index = 0; Index < Pass.Connections.size(); ++Index)
+            if (Index != 3 || Tick < 100 || Tick >= 400) Notify(*Pass.Connections[Index]);
+    }
+    std::string Digests;
+    for (const UPassTestConnection* Connection : Pass.Connections)
+        Digests += fmt::format("{}:{}:{:016X} ", Connection->Packets, Connection->Bits, Connection->Digest);
+    return Digests;
+}
+
+// The shared paths (frame values, skip-unchanged, the property blocks one
+// thread writes once for every connection that takes the same ones) against
+// every getter called and every block written per connection: the same
+// bytes for every connection. On the tick thread: with workers, which
+// connection first names a sub-object (and so its GUID) varies from run to
+// run, so their bytes are compared by property block in SharedCompareTest.
+// Each world runs in a fresh copy of the test binary, as the wire digest's do.
+TEST(ReplicationPass, SharedAndPerConnectionPathsSendEveryConnectionTheSameBytes)
+{
+    GTEST_FLAG_SET(death_test_style, "threadsafe");
+    const auto RunWorld = [](bool bShared) {
+        return bShared ? LossyWorldDigests({{"REP_PARALLEL", "0"}})
+                       : LossyWorldDigests({{"REP_PARALLEL", "0"}, {"REP_SHARED_COMPARE", "0"}});
+    };
+    // A threadsafe death test runs the test again up to its statement, so
+    // nothing between the statements may fail: the outputs are read after.
+    std::vector<std::string> Outputs(2);
+    for (const bool bShared : {true, false})
+    {
+        std::string& Output = Outputs[bShared ? 0 : 1];
+        EXPECT_EXIT(
+            {
+                FQuietLog Quiet;
+                std::fprintf(stderr, "DIGESTS %s\n", RunWorld(bShared).c_str());
+                std::_Exit(0);
+            },
+            ::testing::ExitedWithCode(0), ::testing::Truly([&Output](const std::string& Text) {
+                Output = Text;
+                return Text.find("DIGESTS ") != std::string::npos;
+            }))
+            << (bShared ? "shared" : "per connection");
+    }
+    std::vector<std::string> Digests;
+    for (const std::string& Output : Outputs)
+    {
+        const size_t Start = Output.find("DIGESTS ");
+        ASSERT_NE(Start, std::string::npos) << Output;
+        Digests.push_back(Output.substr(Start, Output.find('\n', Start) - Start));
+    }
+    EXPECT_EQ(Digests[0], Digests[1]);
+    // Every connection got something, the late one and the silent one too.
+    EXPECT_EQ(std::count(Digests[0].begin(), Digests[0].end(), ' '), 10) << Digests[0];
+    EXPECT_EQ(Digests[0].find(" 0:"), std::string::npos) << Digests[0];
 }
 
 // Everything twelve players of one seeded world are sent over four seconds

@@ -49,6 +49,13 @@ void BuildingStructuralSupportSystem::Register(ABuildingActor& Piece, bool bStar
     ++RegistryVersion;
     Piece.SupportCell = FBuildingSupportCellIndex::RegistryCellOf(Piece.Location);
     Cells[Piece.SupportCell].push_back(&Piece);
+    auto Node = std::make_unique<FBuildingSupportNode>();
+    Node->Piece = &Piece;
+    Node->StructuralCell = StructuralCellOf(Piece);
+    Piece.SupportNode = Node.get();
+    Nodes.insert_or_assign(&Piece, std::move(Node));
+    // The pieces around it may touch it now (the new record is stale already).
+    StaleAround(Piece.SupportCell);
     const auto [Floor, bNew] =
         ColumnFloors.try_emplace(std::pair{Piece.SupportCell.X, Piece.SupportCell.Y}, Piece.Location.Z);
     if (!bNew && Floor->second > Piece.Location.Z) Floor->second = Piece.Location.Z;
@@ -71,13 +78,24 @@ bool BuildingStructuralSupportSystem::Unregister(ABuildingActor& Piece)
             Pieces.erase(Found);
         if (Pieces.empty()) Cells.erase(Bucket);
     }
+    // Its neighbours' touch lists may name it.
+    StaleAround(Piece.SupportCell);
+    Piece.SupportNode = nullptr;
+    Nodes.erase(&Piece);
     TrustLinks.erase(&Piece);
     SupportDirty = true;
-    RemovedSinceRecheck.emplace_back(&Piece);
+    // As it stood: its actor may be freed before the recheck reads it.
+    RemovedSinceRecheck.push_back(FBuildingBreak::Of(Piece));
     return true;
 }
 
-void BuildingStructuralSupportSystem::TrustPlacement(ABuildingActor&) {}
+void BuildingStructuralSupportSystem::StaleAround(const FBuildingSupportCellIndex& Cell)
+{
+    // The widest touch radius, whichever the settings choose.
+    for (const FBuildingSupportCellIndex& Around : FBuildingSupportCellIndex::WithNeighbors(Cell, 2))
+        if (const auto Bucket = Cells.find(Around); Bucket != Cells.end())
+            for (ABuildingActor* Piece : Bucket->second) Piece->SupportNode->bStale = true;
+}
 
 ABuildingActor* BuildingStructuralSupportSystem::FindAt(const FVector& Location, uint8_t BuildingType, float Yaw) const
 {
@@ -173,14 +191,6 @@ void BuildingStructuralSupportSystem::FNearby::FIterator::Settle()
             return;
         }
     }
-}
-
-// ---- Building tick -------------------------------------------------------------------------
-
-void BuildingStructuralSupportSystem::Tick(float NowSeconds)
-{
-    Now = NowSeconds;
-    if (!SeeThroughPieces.empty()) TickPawnOverlaps();
 }
 
 } // namespace vorel

@@ -1,15 +1,18 @@
 #pragma once
 
-// stand-in: subsystem 9 (building, map structures and traps)
-
+#include "Core/ObjectArray.h"
 #include "Core/Vector.h"
 #include "Core/WeakObjectPtr.h"
 #include "Game/Building/Support/BuildingSupportCellIndex.h"
 #include "World/WorldSubsystem.h"
 
+#include <cmath>
 #include <cstddef>
 #include <cstdint>
 #include <iterator>
+#include <limits>
+#include <memory>
+#include <optional>
 #include <string>
 #include <string_view>
 #include <unordered_map>
@@ -25,6 +28,7 @@ class ABuildingActor;
 class APawn;
 class UNetConnection;
 struct FBuildingHullSet;
+struct FConnectivityAnswer;
 struct FSweepHit;
 
 // A world axis-aligned box, Min <= Max on every axis.
@@ -85,6 +89,66 @@ struct FBuildingPieceTimer
     float DueTime = 0.0f;
 
     bool operator==(const FBuildingPieceTimer&) const = default;
+};
+
+// What structural support keeps of a registered piece between rechecks: the
+// pieces it touches and the world's slot answer, which change only when a
+// piece comes or goes nearby, the trust links change, or the collision world
+// does. A registered piece does not move.
+struct FBuildingSupportNode
+{
+    ABuildingActor* Piece = nullptr;
+    FBuildingSupportCellIndex StructuralCell;
+    // Valid while not stale, in cell then bucket order: the pieces that touch
+    // it by the patterns or by distance, and those the patterns know and keep
+    // apart (a trust link may still join them); and how many tests the walk made.
+    struct FCandidate
+    {
+        FBuildingSupportNode* Node = nullptr;
+        bool bKnownApart = false;
+    };
+    std::vector<FCandidate> Candidates;
+    int32_t Tests = 0;
+    bool bStale = true;
+    // Rule 3 of world support (the slot test, then the map structures),
+    // kept until the collision world's island sets or the map structures
+    // change: it depends on nothing else. bNativeDecides: the rule applies
+    // to the piece's type and its reason (none included) is final.
+    bool bNativeKnown = false;
+    bool bNativeDecides = false;
+    std::optional<std::string> NativeReason;
+    // The recheck that last reached it.
+    uint64_t Reached = 0;
+};
+
+// What the support recheck reads of a piece that broke: its actor may be
+// freed (an edit or the creative phone destroys it outright) before the
+// recheck runs, so the break is kept as it stood.
+struct FBuildingBreak
+{
+    // Which piece it was, for the trust links that name it.
+    FObjectHandle Identity;
+    std::string ClassShortName;
+    uint8_t BuildingType = 12;
+    FVector Pivot;
+    float Yaw = 0.0f;
+    bool bMirrored = false;
+    FBuildingSupportCellIndex StructuralCell;
+
+    static FBuildingBreak Of(const ABuildingActor& Piece);
+
+    bool operator==(const FBuildingBreak&) const = default;
+    std::string ToString() const;
+};
+
+// A piece's trust links taken before an edit destroys it: the pieces it
+// links to (none when it had no entry) and the pieces that link to it.
+struct FBuildingTrust
+{
+    std::optional<std::vector<TWeakObjectPtr<ABuildingActor>>> Links;
+    std::vector<TWeakObjectPtr<ABuildingActor>> Trusters;
+
+    bool operator==(const FBuildingTrust&) const = default;
 };
 
 // The pieces a world has registered, each once, walked in registration order
@@ -182,7 +246,7 @@ struct BuildingStructuralSupportSystem : FWorldSubsystem
     // Pieces showing the short damage flash.
     std::vector<TWeakObjectPtr<ABuildingActor>> Damaged;
     // Pieces unregistered since the last support recheck, in removal order.
-    std::vector<TWeakObjectPtr<ABuildingActor>> RemovedSinceRecheck;
+    std::vector<FBuildingBreak> RemovedSinceRecheck;
     // Pieces of a collapse wave waiting for their time, and the same pieces as a set.
     std::vector<FBuildingPieceTimer> PendingCollapses;
     std::unordered_set<TWeakObjectPtr<ABuildingActor>> Collapsing;
@@ -201,6 +265,8 @@ struct BuildingStructuralSupportSystem : FWorldSubsystem
     bool CollapseSuppressed = false;
     // Changes of Registered and Cells, which every walk of them checks.
     uint64_t RegistryVersion = 0;
+    // Set once the attested-ground cap has been reported.
+    bool bAttestedCellsFullReported = false;
 
     // ---- Registry ----------------------------------------------------------------------
 
@@ -216,10 +282,6 @@ struct BuildingStructuralSupportSystem : FWorldSubsystem
     // Yaw (the duplicate test of placements); null when none does.
     ABuildingActor* FindAt(const FVector& Location, uint8_t BuildingType, float Yaw) const;
     static FBuildingSupportCellIndex StructuralCellOf(const ABuildingActor& Piece);
-    // The client's placement taken on trust when nothing else holds the piece.
-    // Nothing is taken on trust yet: every piece stands on what the server
-    // itself knows.
-    void TrustPlacement(ABuildingActor& Piece);
 
     // The live pieces of the 27 registry cells around a point's cell (cell
     // order, then bucket order), leaving Except out; read lazily from the
@@ -381,13 +443,128 @@ struct BuildingStructuralSupportSystem : FWorldSubsystem
     static void ReportCollisionGeometry(const FBuildingBox& WallBox);
     static std::vector<std::string_view> CollisionGeometryProblems(const FBuildingBox& WallBox);
 
-    // ---- Building tick -----------------------------------------------------------------
+    // ---- World support of a piece ------------------------------------------------------
 
-    // The first gameplay tick of a world tick: takes the world time and lets
-    // go of the pieces nobody is caught in any more.
+    // The square the height grids are searched over around a pivot.
+    static constexpr float GroundHalfSize = 256.0f;
+
+    // Why the world itself holds the piece, or none: the first rule that
+    // answers, cheap flag and set tests first.
+    std::optional<std::string> WorldSupportOf(const ABuildingActor& Piece);
+    // The slot test against the exact landscape and the level's hulls, when
+    // it is on and a hull bake says which of its instances are map
+    // building actors.
+    bool NativeGroundEnabled() const;
+    // None for a type without a slot test, an empty text when nothing holds
+    // the slot, else the reason.
+    static std::optional<std::string> NativeWorldSupportOf(const ABuildingActor& Piece);
+    static std::optional<std::string> NativeWorldSupportAt(uint8_t BuildingType, const FVector& Pivot,
+                                                           bool bWallAlongY, float Yaw);
+    std::optional<std::string> MapStructureAnchorOf(const ABuildingActor& Piece) const;
+
+    // ---- Touch relation, recheck and collapse waves -----------------------------------
+
+    // Appends to Out the pieces that touch a registered piece, in cell then
+    // bucket order, stopping once Out holds Limit more; the tests of the
+    // walk count in NeighbourTests. Destroyed pieces still registered are
+    // tested too. The walk is kept with the piece until a piece comes or
+    // goes nearby.
+    void NeighborsOf(const ABuildingActor& Piece, std::vector<ABuildingActor*>& Out,
+                     size_t Limit = std::numeric_limits<size_t>::max());
+    // Pivots at most 512 apart on every axis (the bound included): the touch
+    // test without patterns, and "near" for placement trust.
+    static bool PivotsClose(const FVector& A, const FVector& B)
+    {
+        return std::fabs(A.X - B.X) <= 512.0f && std::fabs(A.Y - B.Y) <= 512.0f && std::fabs(A.Z - B.Z) <= 512.0f;
+    }
+    // The neighbourhood radius in registry cells: 2, or 1 for the own placement.
+    int32_t NeighbourRadius() const;
+    bool AreTouching(const ABuildingActor& A, const ABuildingActor& B) const;
+    // A break against a standing piece.
+    bool AreTouching(const FBuildingBreak& Break, const ABuildingActor& Piece) const;
+    FConnectivityAnswer ConnectivitySays(const ABuildingActor& A, const ABuildingActor& B) const;
+    float PatternYawOffsetFor(const ABuildingActor& Piece) const;
+    // Which registered pieces the world still holds through touching
+    // pieces; the others go in waves spreading from this recheck's breaks.
+    void RecheckSupport();
+    void BeginCollapse(ABuildingActor& Piece, float Delay);
+
+    // ---- Placement trust and diagnostics -----------------------------------------------
+
+    // Run on registration: a piece neither the world nor a neighbour holds
+    // is taken on the client's word, as attested ground or linked to the
+    // pieces near it.
+    void TrustPlacement(ABuildingActor& Piece);
+    // Nothing is changed.
+    FBuildingTrust TakeTrust(const ABuildingActor& Piece) const;
+    void GrantTrust(ABuildingActor& NewPiece, const std::optional<std::vector<TWeakObjectPtr<ABuildingActor>>>& Links,
+                    const std::vector<TWeakObjectPtr<ABuildingActor>>& Trusters);
+    // TotalMs is the building tick's stopwatch reading at its end.
+    void ReportIfSlow(double TotalMs, int32_t ConstructingCount, int32_t DamagedCount, int32_t Removed,
+                      bool bRecheckRan, double T1, double T2, double T3) const;
+    float SlowTickMs() const;
+    using FPieceSet = std::unordered_set<const ABuildingActor*>;
+    void DumpSupport(const FPieceSet& Supported, const FPieceSet& Seeds);
+    bool DebugEnabled() const;
+    bool ConnectivityEnabled() const;
+    std::string OccupancyOf(const ABuildingActor& Piece) const;
+    std::string SharedWith(const ABuildingActor& A, const ABuildingActor& B) const;
+
+    // ---- Building tick, damage and destruction -----------------------------------------
+
+    // The first gameplay tick of a world tick: pawns caught in new pieces,
+    // ramps, damage flashes, collapse waves, actor removal and the recheck.
     void Tick(float NowSeconds);
+    // The one way damage reaches a building piece.
+    void ApplyDamage(ABuildingActor& Piece, int32_t Amount);
+    void BeginDestroy(ABuildingActor& Piece, float ExtraDelay);
+    // Whether a repair started.
+    bool BeginRepair(ABuildingActor& Piece, int32_t TargetHealth);
+    float DestroyDelaySeconds() const;
 
 private:
+    // The touch test of two pieces as the recheck sees them.
+    struct FTouchShape;
+    bool Touches(const FTouchShape& A, const FTouchShape& B) const;
+    FConnectivityAnswer ConnectivitySays(const FTouchShape& A, const FTouchShape& B) const;
+    // From's own links name To.
+    bool TrustLinked(const ABuildingActor* From, FObjectHandle To) const;
+    float PatternYawOffsetFor(uint8_t BuildingType) const;
+    // Reused by every recheck (tick thread only).
+    std::vector<FBuildingSupportNode*> RecheckQueue;
+    std::unordered_map<const FBuildingSupportNode*, std::vector<FBuildingSupportNode*>> RecheckLinked;
+    std::vector<ABuildingActor*> RecheckTouching;
+    std::vector<ABuildingActor*> RecheckUnsupported;
+    // What the native answers of the records were worked out against.
+    // The registered pieces' records.
+    std::unordered_map<const ABuildingActor*, std::unique_ptr<FBuildingSupportNode>> Nodes;
+    // The settings the touch lists were made with; other values make them stale.
+    struct FTouchSettings
+    {
+        bool bConnectivity = true;
+        bool bNative = true;
+        bool bMirrorFlip = true;
+        float YawOffset = 0.0f;
+        float FloorYawOffset = 90.0f;
+        float StairYawOffset = 90.0f;
+        bool operator==(const FTouchSettings&) const = default;
+    };
+    std::optional<FTouchSettings> TouchSettings;
+    // The settings as they are now; every list made with others goes stale.
+    const FTouchSettings& RefreshTouchSettings();
+    uint64_t RecheckCount = 0;
+    // Marks stale every record within the touch radius of a cell.
+    void StaleAround(const FBuildingSupportCellIndex& Cell);
+    void RefreshCandidates(FBuildingSupportNode& Node);
+    uint64_t NativeAnswersWorldGeneration = ~0ull;
+    uint64_t NativeAnswersLandscapeGeneration = ~0ull;
+    uint64_t NativeAnswersMapVersion = ~0ull;
+    // Forgets every record's native answer when what it rests on changed.
+    void RefreshNativeAnswers();
+    // World support with the slot test's switch already read; the reason's
+    // text is made only when Reason is given.
+    bool HeldByWorld(const ABuildingActor& Piece, bool bNativeGround, std::string* Reason);
+
     // Visits every live piece that may meet a segment: the nearby cells in their usual order
     // around Start (and around End when bBothEnds), then the other cells
     // whose neighbourhood the segment, grown by Grow, passes through, by

@@ -1,0 +1,145 @@
+// Untrusted surface: the parameters of a player's movement and commands as
+// the handlers receive them on a match world - the moves of every ServerMove
+// variant, the camera and level-visibility reports, the controller's
+// inventory, bus, team, loading, emote and seat commands and the creative
+// ones - decoded from client bits and handed to the handler of a logged-in
+// player, whose game mode, game state, connection and pawn are real.
+//
+// The fuzzer's init starts one listening match world (loopback, no client)
+// and logs one player in on a connection without a socket.
+//
+// Input: one control byte, then the parameter bits.
+//   the byte picks the entry (modulo the list below); moves go to the pawn,
+//   every other entry to the controller; every 32nd input also runs the
+//   creative ghost tick
+//   the parameters are the bits before the input's last set bit
+
+#include "Core/Log.h"
+#include "Core/BitReader.h"
+#include "Game/Creative/Creative.h"
+#include "Net/IpConnection.h"
+#include "Net/IpNetDriver.h"
+#include "Net/NetConnection.h"
+#include "Net/NetSettings.h"
+#include "Rpc/NativeRpcHandlers.h"
+#include "Rpc/RpcReader.h"
+#include "World/MatchWorld.h"
+#include "World/Pawn.h"
+#include "World/PlayerController.h"
+#include "World/World.h"
+
+#include <array>
+#include <cstdint>
+#include <cstdlib>
+#include <memory>
+#include <string_view>
+#include <vector>
+
+namespace vorel::fuzz
+{
+namespace
+{
+
+// A client connection that sends nowhere.
+class UCommandsFuzzConnection final : public UIpConnection
+{
+public:
+    void LowLevelSend(std::span<const uint8_t>, int64_t, FOutPacketTraits&) override {}
+};
+
+constexpr std::array<std::string_view, 6> MoveEntries = {
+    "ServerMove", "ServerMoveNoBase", "ServerMoveOld", "ServerMoveDual", "ServerMoveDualNoBase",
+    "ServerMoveDualHybridRootMotion"};
+constexpr std::array<std::string_view, 34> ControllerEntries = {
+    "ServerUpdateCamera", "ServerUpdateLevelVisibility", "ServerUpdateMultipleLevelsVisibility", "ServerSetTeam",
+    "ServerAttemptInventoryDrop", "ServerExecuteInventoryItem", "ServerReleaseInventoryItemKey",
+    "ServerPlayEmoteItem", "ServerAttemptAircraftJump", "ServerThankBusDriver", "ServerSuicide",
+    "ServerLoadingScreenDropped", "ServerReturnToMainMenu", "ServerNotifyOstrichSelfDestruct",
+    "ServerNotifyOstrichShieldOvercharge", "ServerAttemptExitVehicle", "ServerRequestSeatChange",
+    "ServerClientPawnLoaded", "ServerSetClientHasFinishedLoading", "ServerSetSpectatorLocation",
+    "ServerSetSpectatorWaiting", "ServerChangeName", "ServerUpdateGameplayOptions", "ServerEndMinigame",
+    "ServerUpdateMessageComponents", "ServerUpdateActorOptions", "ServerGiveCreativeItem", "MakeNewCreativePlot",
+    "DuplicateCreativePlot", "ServerLoadPlotForPortal", "ServerCreativeToggleFly", "ServerCreativeSetFlightSpeedIndex",
+    "ServerCreativeSetGhost", "ServerCreativeSetFlightSprint"};
+
+struct FCommandsRig
+{
+    FCommandsRig()
+    {
+        FUrl Url;
+        Url.Host = "127.0.0.1";
+        Url.Port = 0;
+        StartMatchWorld(*World,
+                        RErederIzuravi({{std::string(NetSettings::ConnectionTimeout.Key()), "0"},
+                                        {std::string(NetSettings::InitialConnectTimeout.Key()), "0"}}),
+                        Url, true);
+        auto Connection = std::make_unique<UCommandsFuzzConnection>();
+        Connection->InitSequence(100, 200);
+        Connection->InitBase(*World->NetDriver, nullptr, World->URL, EConnectionState::Open, 1024, 28);
+        Connection->RemoteAddr = FIpEndpoint::V4(10, 9, 0, 1, 41000);
+        Connection->InitSendBuffer();
+        Connection->ClientLoginState = LoginStateLoggingIn;
+        Connection->ExpectedClientLoginMsgType = 0;
+        UNetConnection& Added = *World->NetDriver->AddClientConnection(std::move(Connection));
+        Controller = World->LoginSyntheticPlayer(Added, FUniqueNetIdRepl(FName("QUAR"), "00000001000000000000000000000000"),
+                                                 "?Name=Fuzzer");
+    }
+    ~FCommandsRig() { World->DisposeAsync().get(); }
+
+    std::unique_ptr<UWorld> World = std::make_unique<UWorld>();
+    APlayerController* Controller = nullptr;
+    int64_t Inputs = 0;
+};
+
+FCommandsRig* GRig = nullptr;
+
+} // namespace
+} // namespace vorel::fuzz
+
+extern "C" int LLVMFuzzerInitialize(int*, char***)
+{
+    vorel::Log::SetSilenced(true);
+    vorel::fuzz::GRig = new vorel::fuzz::FCommandsRig();
+    std::atexit([] {
+        delete vorel::fuzz::GRig;
+        vorel::fuzz::GRig = nullptr;
+    });
+    return 0;
+}
+
+extern "C" int LLVMFuzzerTestOneInput(const uint8_t* Data, size_t Size)
+{
+    using namespace vorel;
+    if (Size < 2) return 0;
+    fuzz::FCommandsRig& Rig = *fuzz::GRig;
+    APlayerController* Controller = Rig.Controller;
+    if (Controller == nullptr) return 0;
+    const size_t Entries = fuzz::MoveEntries.size() + fuzz::ControllerEntries.size();
+    const size_t Pick = Data[0] % Entries;
+    const bool bMove = Pick < fuzz::MoveEntries.size();
+    const std::string_view Name = bMove ? fuzz::MoveEntries[Pick] : fuzz::ControllerEntries[Pick - fuzz::MoveEntries.size()];
+    const FRpcTable& Table = bMove ? NativeRpcHandlers::PawnRpcs() : NativeRpcHandlers::PlayerControllerRpcs();
+    const auto Found = Table.find(Name);
+    if (Found == Table.end()) return 0;
+    AActor* Receiver = bMove ? static_cast<AActor*>(Controller->Pawn.Get()) : static_cast<AActor*>(Controller);
+    if (Receiver == nullptr) return 0;
+
+    std::vector<uint8_t> Bytes(Data + 1, Data + Size);
+    const uint8_t Last = Bytes.back();
+    if (Last == 0) return 0;
+    int64_t Bits = int64_t(Bytes.size()) * 8 - 1;
+    for (uint8_t Probe = Last; !(Probe & 0x80); Probe <<= 1) --Bits;
+    FBitReader Reader(std::span<uint8_t>(Bytes), Bits);
+    const FRpcDef& Def = Found->second;
+    // As the reception does: a throw ends this field, never the world.
+    try
+    {
+        const FRpcArgs Args = FRpcReader::ReadParams(Reader, Def.Params, nullptr);
+        Def.Handler(Def, *Receiver, Args);
+    }
+    catch (const std::exception&)
+    {
+    }
+    if (++Rig.Inputs % 32 == 0) ZorvCreative::TickPhase(*Rig.World);
+    return 0;
+}

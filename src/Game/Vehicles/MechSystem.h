@@ -1,0 +1,37 @@
+#pragma once
+
+// stand-in: subsystem 14 (vehicles, mech and ziplines)
+
+#include <cstdint>
+#include <string_view>
+
+namespace vorel
+{
+
+class APawn;
+class APlayerController;
+class AZorvMechVehicle;
+class UWorld;
+
+// The mech and its two riders. The mech's own rules (shield, detonation,
+// boarding) come with the vehicle subsystem; what the riders' commands reach
+// today: the seats, leaving, and the two requests that are only recorded.
+struct ZorvMechSystem
+{
+    static constexpr uint8_t DriverSeat = 0;
+    static constexpr uint8_t GunnerSeat = 1;
+
+    static void Tick(UWorld&, float) {}
+    // The gunner's shield overcharge: nothing for a pawn that is not a
+    // mech's gunner; otherwise logged (the shield comes with the mech).
+    static void OverchargeShield(APawn& Gunner);
+    // Marks the mech's detonation as started.
+    static void BeginSelfDestruct(AZorvMechVehicle& Mech, std::string_view Reason);
+    // Moves a rider between the driver (0) and gunner (1) seats when the
+    // other seat is free; any other seat is refused.
+    static void ChangeSeat(APlayerController& Controller, APawn& Pawn, AZorvMechVehicle& Mech, int32_t Seat);
+    // Takes the rider out into a fall.
+    static void Exit(APawn& Pawn, AZorvMechVehicle& Mech, std::string_view Reason);
+};
+
+} // namespace vorel

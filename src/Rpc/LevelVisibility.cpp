@@ -1,0 +1,234 @@
+// The client's reports of what it sees: which streamed levels it has loaded
+// (kept per connection, so that map actors can be named the way the client
+// knows them) and where its camera is (kept on the controller, for relevancy,
+// corrections and interactions). Both print one-time lines that tell whether
+// the client's data decoded sensibly.
+//
+// The camera is trusted as the client reports it: a report is kept when it
+// lies near the pawn or near the last kept report, so the kept point can walk
+// away from the pawn one plausible step at a time. A stricter check would
+// need the server to send camera corrections, which clients do not take.
+
+#include "Rpc/NativeRpcHandlers.h"
+
+#include "Core/BoolText.h"
+#include "Core/Log.h"
+#include "Core/NetDebugLog.h"
+#include "Core/NumberText.h"
+#include "GameModes/GameModeBase.h"
+#include "Net/NetConnection.h"
+#include "Net/IpNetDriver.h"
+#include "Rpc/RpcReceiver.h"
+#include "World/Pawn.h"
+#include "World/PlayerController.h"
+#include "World/World.h"
+
+#include <fmt/format.h>
+
+#include <algorithm>
+#include <cmath>
+
+namespace vorel
+{
+
+namespace
+{
+constexpr float CameraPlausibleRadius = 5000.0f;
+// The boom is measured only while the pawn's location is this fresh.
+constexpr float CameraBoomFreshness = 0.15f;
+constexpr int64_t CameraRateLineEvery = 500;
+constexpr double CameraRateTimeFloor = 0.001;
+// Far above the streamed levels of any map: a client can make the server
+// keep no more level names than this per connection.
+constexpr size_t MaxLevelNamesPerConnection = 1024;
+
+// The one-time line of a report whose value did not decode; it shares its
+// flag with the first-decode line.
+void LogVisibilityLayoutOnce(APlayerController& Controller, std::string_view Text)
+{
+    UWorld* World = Controller.GetWorld();
+    if (World == nullptr) return;
+    auto& State = World->GetSubsystem<NativeRpcHandlers::FRpcHandlerState>();
+    if (State.bLevelVisibilityLogged) return;
+    State.bLevelVisibilityLogged = true;
+    Log::Line(Text);
+}
+
+float CameraDistance(const FVector& A, const FVector& B) { return std::sqrt(FVector::DistSquared(A, B)); }
+
+// Whether one more level name may be kept; the first refusal on a
+// connection is said once.
+bool RoomForLevelName(UNetConnection& Connection, size_t Held)
+{
+    if (Held < MaxLevelNamesPerConnection) return true;
+    if (!Connection.bLevelNameCapLogged)
+    {
+        Connection.bLevelNameCapLogged = true;
+        Log::Format("NativeRpcHandlers: level visibility of this connection already holds {} names - further new "
+                    "levels are ignored",
+                    MaxLevelNamesPerConnection);
+    }
+    return false;
+}
+} // namespace
+
+void NativeRpcHandlers::ApplyLevelVisibility(APlayerController& Controller,
+                                             const FUpdateLevelVisibilityLevelInfo& Entry, std::string_view RpcName)
+{
+    UNetConnection* Connection = RpcReceiver::ClientConnectionOf(Controller);
+    if (Connection == nullptr) return;
+    FRpcHandlerState& State = Controller.GetWorld()->GetSubsystem<FRpcHandlerState>();
+    const bool bSane = Entry.LooksSane();
+    if (!State.bLevelVisibilityLogged)
+    {
+        State.bLevelVisibilityLogged = true;
+        Log::FormatFromPeer("NativeRpcHandlers: {} first decode - PackageName='{}' Filename='{}' bIsVisible={}: {}",
+                            RpcName, Entry.PackageName, Entry.FileName, BoolText(Entry.bIsVisible),
+                            bSane ? "looks like a real package path, so the struct framing is right"
+                                  : "NOT a package path - the struct framing is WRONG, treat these names as garbage");
+    }
+    if (!bSane) return;
+
+    bool bChanged = false;
+    if (Entry.bIsVisible)
+    {
+        if (!Connection->VisibleLevelNames.contains(Entry.PackageName) &&
+            RoomForLevelName(*Connection, Connection->VisibleLevelNames.size()))
+            bChanged = Connection->VisibleLevelNames.insert(Entry.PackageName).second;
+    }
+    else
+        bChanged = Connection->VisibleLevelNames.erase(Entry.PackageName) > 0;
+
+    if (!Entry.FileName.empty() && !FCaseFoldEqual{}(Entry.FileName, Entry.PackageName))
+    {
+        auto Instances = Connection->LevelInstancesByFile.find(Entry.FileName);
+        if (Instances == Connection->LevelInstancesByFile.end() &&
+            RoomForLevelName(*Connection, Connection->LevelInstancesByFile.size()))
+            Instances = Connection->LevelInstancesByFile.emplace(Entry.FileName, FCaseFoldNameSet{}).first;
+        if (Instances != Connection->LevelInstancesByFile.end())
+        {
+            FCaseFoldNameSet& Set = Instances->second;
+            if (Entry.bIsVisible)
+            {
+                if (Set.contains(Entry.PackageName) || RoomForLevelName(*Connection, Set.size()))
+                {
+                    Set.insert(Entry.PackageName);
+                    Connection->LatestLevelInstanceByFile.insert_or_assign(Entry.FileName, Entry.PackageName);
+                }
+            }
+            else
+            {
+                Set.erase(Entry.PackageName);
+                if (!Set.empty())
+                    Connection->LatestLevelInstanceByFile.insert_or_assign(Entry.FileName, *Set.begin());
+                else
+                    Connection->LatestLevelInstanceByFile.erase(Entry.FileName);
+            }
+        }
+    }
+
+    if (bChanged && NetDebugLog::VerboseEnabled())
+        Log::FormatFromPeer("NativeRpcHandlers: {} - {} '{}', client now has {} level(s)", RpcName,
+                            Entry.bIsVisible ? "loaded" : "dropped", Entry.PackageName,
+                            Connection->VisibleLevelNames.size());
+}
+
+void NativeRpcHandlers::ServerUpdateLevelVisibility(const FRpcDef&, AActor& Receiver, const FRpcArgs& Args)
+{
+    auto* Controller = RpcReceiver::AsExactly<APlayerController>(&Receiver);
+    if (Controller == nullptr) return;
+    if (const auto* Entry = Args.Get<FUpdateLevelVisibilityLevelInfo>(0))
+    {
+        ApplyLevelVisibility(*Controller, *Entry, "ServerUpdateLevelVisibility");
+        return;
+    }
+    LogVisibilityLayoutOnce(*Controller, "NativeRpcHandlers: ServerUpdateLevelVisibility - the declared parameter layout "
+                                         "(two FNames and a bit) does not fit the wire; the decode ran out of room. See "
+                                         "FUpdateLevelVisibilityLevelInfo, and run with "
+                                         "RPC_DUMP=ServerUpdateLevelVisibility to get a raw sample.");
+}
+
+void NativeRpcHandlers::ServerUpdateMultipleLevelsVisibility(const FRpcDef&, AActor& Receiver, const FRpcArgs& Args)
+{
+    auto* Controller = RpcReceiver::AsExactly<APlayerController>(&Receiver);
+    if (Controller == nullptr) return;
+    if (const auto* Entries = Args.Get<std::vector<FUpdateLevelVisibilityLevelInfo>>(0))
+    {
+        for (const FUpdateLevelVisibilityLevelInfo& Entry : *Entries)
+            ApplyLevelVisibility(*Controller, Entry, "ServerUpdateMultipleLevelsVisibility");
+        return;
+    }
+    LogVisibilityLayoutOnce(*Controller, "NativeRpcHandlers: ServerUpdateMultipleLevelsVisibility - the declared layout "
+                                         "(uint16 count, then that many elements) does not fit the wire.");
+}
+
+void NativeRpcHandlers::ServerUpdateCamera(const FRpcDef&, AActor& Receiver, const FRpcArgs& Args)
+{
+    auto* Controller = RpcReceiver::AsExactly<APlayerController>(&Receiver);
+    if (Controller == nullptr) return;
+    const FVector* CamLoc = Args.Get<FVector>(0);
+    if (CamLoc == nullptr) return;
+    UWorld* World = Controller->GetWorld();
+    APawn* Pawn = Controller->Pawn.Get();
+    if (Pawn == nullptr)
+    {
+        // In the bus: the game mode tells where the camera is against it.
+        if (World != nullptr && World->GameMode != nullptr)
+            World->GameMode->ProbeBusCamera(RpcReceiver::ClientConnectionOf(*Controller), *CamLoc);
+        return;
+    }
+    if (World == nullptr) return;
+    FRpcHandlerState& State = World->GetSubsystem<FRpcHandlerState>();
+
+    const float PawnDistance = CameraDistance(*CamLoc, Pawn->Location);
+    const bool bPlausible =
+        PawnDistance <= CameraPlausibleRadius ||
+        (Controller->CameraLocation && CameraDistance(*CamLoc, *Controller->CameraLocation) <= CameraPlausibleRadius);
+    if (bPlausible)
+    {
+        const float Now = World->TimeSeconds;
+        if (State.CameraSampleCount == 0)
+            State.FirstCameraSampleTime = Now;
+        else if (Controller->CameraLocation)
+            State.LongestCameraGap = std::max(State.LongestCameraGap, double(Now - Controller->CameraUpdateTime));
+        ++State.CameraSampleCount;
+        if (State.CameraSampleCount % CameraRateLineEvery == 0)
+        {
+            const double Elapsed = double(Now) - State.FirstCameraSampleTime;
+            Log::Format("NativeRpcHandlers: ServerUpdateCamera rate - {} samples in {}s ({}/s), longest gap {}s. Any "
+                        "server-side staleness bound has to be well above that longest gap - see "
+                        "UNetDriver.CameraViewpointTimeout.",
+                        State.CameraSampleCount, FormatFixed(Elapsed, 1),
+                        FormatFixed(double(State.CameraSampleCount) / std::max(Elapsed, CameraRateTimeFloor), 1),
+                        FormatFixed(State.LongestCameraGap, 2));
+        }
+        if (Now - Pawn->LastUnbasedLocationTime <= CameraBoomFreshness) Pawn->ObserveCameraBoom(PawnDistance, Now);
+        Controller->CameraLocation = *CamLoc;
+        Controller->CameraUpdateTime = Now;
+        // Sent as a signed word: the halves are its bits.
+        const int32_t* PackedArg = Args.Get<int32_t>(1);
+        const uint32_t Packed = PackedArg != nullptr ? uint32_t(*PackedArg) : 0u;
+        const FRotator Rotation{float(Packed & 0xFFFFu) * 360.0f / 65536.0f, float(Packed >> 16) * 360.0f / 65536.0f,
+                                0.0f};
+        Controller->CameraRotation = Rotation;
+        if (!State.bCameraRotationLogged && (std::fabs(Rotation.Yaw) > 1.0f || std::fabs(Rotation.Pitch) > 1.0f))
+        {
+            State.bCameraRotationLogged = true;
+            Log::Format("NativeRpcHandlers: ServerUpdateCamera first NON-ZERO rotation - {} (packed 0x{:08X}). Yaw is "
+                        "the HIGH half; if this does not match where the player was looking, that is the half to "
+                        "suspect.",
+                        Rotation.ToString(), Packed);
+        }
+    }
+    if (!State.bCameraDecodeLogged)
+    {
+        State.bCameraDecodeLogged = true;
+        Log::Format("NativeRpcHandlers: ServerUpdateCamera first decode - CamLoc={}, pawn={}, {}uu apart, rotation={}: {}",
+                    CamLoc->ToString(), Pawn->Location.ToString(), FormatFixed(PawnDistance, 0),
+                    Controller->CameraRotation ? Controller->CameraRotation->ToString() : std::string("null"),
+                    bPlausible ? "plausible - relevancy will be measured from here, as real QZE does"
+                               : "IMPLAUSIBLE - value NOT kept, relevancy falls back to the pawn");
+    }
+}
+
+} // namespace vorel

@@ -1,0 +1,205 @@
+// The one handler of every ServerMove variant: the client moves its own pawn
+// and the server takes each report as it comes. The reported location becomes
+// the pawn's (for moves not made on a movement base) with no speed check: a
+// check would need corrections of its own, which the server never sends; the
+// reception's ownership gate already keeps each client to its own pawn.
+
+#include "Rpc/NativeRpcHandlers.h"
+
+#include "Core/Log.h"
+#include "Core/NetDebugLog.h"
+#include "Game/Vehicles/ZorvMechVehicle.h"
+#include "Net/IpNetDriver.h"
+#include "Physics/TerrainGroundTruth.h"
+#include "Rpc/RpcReceiver.h"
+#include "World/Pawn.h"
+#include "World/World.h"
+
+#include <array>
+#include <cmath>
+#include <string_view>
+
+namespace vorel
+{
+
+namespace
+{
+
+// Where a variant carries each parameter the handler reads: its position in
+// the list (the first parameter of that name), or -1.
+struct FMoveParamLayout
+{
+    int8_t Mode = -1;
+    int8_t Base = -1;
+    int8_t PendingFlags = -1;
+    int8_t OldMoveFlags = -1;
+    int8_t CompressedMoveFlags = -1;
+    int8_t NewFlags = -1;
+    int8_t View = -1;
+    int8_t InAccel = -1;
+    int8_t ClientLoc = -1;
+    int8_t TimeStamp = -1;
+    // The list names a movement base, whatever the value sent.
+    bool bBased = false;
+};
+
+FMoveParamLayout MoveLayoutOf(std::span<const FRpcParamDef> Params)
+{
+    FMoveParamLayout Layout;
+    const auto Take = [&](int8_t& Slot, std::string_view Name, size_t Index) {
+        if (Slot < 0 && Params[Index].Name == Name) Slot = int8_t(Index);
+    };
+    for (size_t Index = 0; Index < Params.size() && Index < FRpcArgs::MaxParams; ++Index)
+    {
+        Take(Layout.Mode, "ClientMovementMode", Index);
+        Take(Layout.Base, "ClientMovementBase", Index);
+        Take(Layout.PendingFlags, "PendingFlags", Index);
+        Take(Layout.OldMoveFlags, "OldMoveFlags", Index);
+        Take(Layout.CompressedMoveFlags, "CompressedMoveFlags", Index);
+        Take(Layout.NewFlags, "NewFlags", Index);
+        Take(Layout.View, "View", Index);
+        Take(Layout.InAccel, "InAccel", Index);
+        Take(Layout.ClientLoc, "ClientLoc", Index);
+        Take(Layout.TimeStamp, "TimeStamp", Index);
+    }
+    Layout.bBased = Layout.Base >= 0;
+    return Layout;
+}
+
+// The shared lists' layouts, worked out once; a list made elsewhere (only
+// tests make one) is read by name each time.
+FMoveParamLayout MoveLayoutFor(std::span<const FRpcParamDef> Params)
+{
+    struct FKnown
+    {
+        const FRpcParamDef* Data;
+        FMoveParamLayout Layout;
+    };
+    static const std::array<FKnown, 5> Known = [] {
+        std::array<FKnown, 5> Lists{};
+        const std::span<const FRpcParamDef>* Spans[] = {
+            &NativeRpcHandlers::ServerMoveParams(), &NativeRpcHandlers::ServerMoveNoBaseParams(),
+            &NativeRpcHandlers::ServerMoveOldParams(), &NativeRpcHandlers::ServerMoveDualParams(),
+            &NativeRpcHandlers::ServerMoveDualNoBaseParams()};
+        for (size_t Index = 0; Index < Lists.size(); ++Index)
+            Lists[Index] = {Spans[Index]->data(), MoveLayoutOf(*Spans[Index])};
+        return Lists;
+    }();
+    for (const FKnown& List : Known)
+        if (List.Data == Params.data()) return List.Layout;
+    return MoveLayoutOf(Params);
+}
+
+template <typename T>
+const T* MoveArgAt(const FRpcArgs& Args, int8_t Index)
+{
+    return Index >= 0 ? Args.Get<T>(size_t(Index)) : nullptr;
+}
+
+uint8_t MoveByteAt(const FRpcArgs& Args, int8_t Index)
+{
+    const uint8_t* Value = MoveArgAt<uint8_t>(Args, Index);
+    return Value != nullptr ? *Value : 0;
+}
+
+// 65536 steps of a turn, the low 16 bits of the truncated product.
+uint32_t MoveViewAxisBits(float Degrees)
+{
+    constexpr double StepsPerDegree = 182.04445;
+    const double Steps = double(Degrees) * StepsPerDegree;
+    return std::isfinite(Steps) ? uint32_t(int64_t(Steps)) & 0xFFFFu : 0u;
+}
+
+std::string MoveModeText(const uint8_t* Mode) { return Mode != nullptr ? std::to_string(*Mode) : std::string(); }
+
+} // namespace
+
+void NativeRpcHandlers::OnServerMove(const FRpcDef& Def, AActor& Receiver, const FRpcArgs& Args)
+{
+    APawn* Pawn = Cast<APawn>(&Receiver);
+    if (Pawn == nullptr) return;
+    const FMoveParamLayout Layout = MoveLayoutFor(Def.Params);
+
+    // Every time stamp the variant carries.
+    for (size_t Index = 0; Index < Args.size(); ++Index)
+        if (const float* Time = Args.Get<float>(Index)) Pawn->MarkGoodMove(*Time);
+
+    const uint8_t* Mode = MoveArgAt<uint8_t>(Args, Layout.Mode);
+    UObject* const* BaseArg = MoveArgAt<UObject*>(Args, Layout.Base);
+    const UObject* Base = BaseArg != nullptr ? *BaseArg : nullptr;
+    if (Pawn->VehicleExitMovesLeft > 0)
+    {
+        const std::string BaseName = Base != nullptr ? Base->Name.ToString() : std::string();
+        Pawn->ReportMoveAfterExit(Def.Name, Mode != nullptr ? (int32_t(*Mode) << 8) | 1 : 0,
+                                  Base != nullptr ? std::optional<std::string_view>(BaseName) : std::nullopt);
+    }
+
+    UWorld* World = Pawn->GetWorld();
+    const float Now = World != nullptr ? World->TimeSeconds : 0.0f;
+    Pawn->LastMoveTime = Now;
+
+    const uint8_t CurrentFlags = MoveArgAt<uint8_t>(Args, Layout.CompressedMoveFlags) != nullptr
+                                     ? MoveByteAt(Args, Layout.CompressedMoveFlags)
+                                     : MoveByteAt(Args, Layout.NewFlags);
+    Pawn->NoteMoveFlags(
+        uint8_t(MoveByteAt(Args, Layout.PendingFlags) | MoveByteAt(Args, Layout.OldMoveFlags) | CurrentFlags));
+    if (Mode != nullptr)
+    {
+        Pawn->LastClientMovementMode = *Mode;
+        Pawn->TrackMoveFlags(CurrentFlags, *Mode);
+    }
+
+    if (const uint32_t* View = MoveArgAt<uint32_t>(Args, Layout.View))
+    {
+        const FRotator Rotation = FRotator::FromPackedView(*View);
+        Pawn->ViewRotation = Rotation;
+        Pawn->Rotation = FRotator{0.0f, Rotation.Yaw, 0.0f};
+        Pawn->SetRemoteViewPitch(Rotation.Pitch);
+        // Pitch in the high half and yaw in the low: the reverse of View.
+        Pawn->RemoteViewData32 = int32_t((MoveViewAxisBits(Rotation.Pitch) << 16) | MoveViewAxisBits(Rotation.Yaw));
+    }
+    if (const FVector* Accel = MoveArgAt<FVector>(Args, Layout.InAccel)) Pawn->SetAcceleration(*Accel);
+
+    const FVector* ClientLoc = MoveArgAt<FVector>(Args, Layout.ClientLoc);
+    if (ClientLoc == nullptr) return;
+
+    if (Layout.bBased)
+    {
+        // The location is relative to the base: where the pawn is in the
+        // world stays what this server last knew.
+        Pawn->BasedClientLocation = *ClientLoc;
+        if (NetDebugLog::VerboseEnabled())
+            Log::FormatFromPeer("NativeRpcHandlers: {} on {} is BASED on {} - ClientLoc={} is relative to it, so this "
+                                "server's idea of where the pawn is stays where it was.",
+                                Def.Name, Pawn->Name.ToString(),
+                                Base != nullptr ? Base->Name.ToString()
+                                                : std::string("a component this server has no id for"),
+                                ClientLoc->ToString());
+        return;
+    }
+
+    Pawn->SetActorLocation(*ClientLoc);
+    Pawn->LastUnbasedLocationTime = Now;
+    if (const float* TimeStamp = MoveArgAt<float>(Args, Layout.TimeStamp)) Pawn->RecordMoveSample(*ClientLoc, *TimeStamp);
+
+    if (RpcReceiver::IsExactly<AZorvMechVehicle>(Pawn))
+    {
+        if (NetDebugLog::VerboseEnabled())
+            Log::FormatFromPeer("NativeRpcHandlers: {} on the M.A.R.D.O. {} ClientLoc={} movementMode={} - its driver "
+                                "is steering it.",
+                                Def.Name, Pawn->Name.ToString(), ClientLoc->ToString(), MoveModeText(Mode));
+        return;
+    }
+
+    if (World != nullptr)
+    {
+        TerrainGroundTruth::Record(*World, *ClientLoc, Mode != nullptr ? *Mode : 0);
+        if (World->NetDriver) Pawn->TrackMovementSpeed(*ClientLoc, World->NetDriver->GetElapsedTime());
+    }
+    if (Mode != nullptr) Pawn->TrackFallDamage(*ClientLoc, *Mode);
+    if (NetDebugLog::VerboseEnabled())
+        Log::FormatFromPeer("NativeRpcHandlers: {} on {} ClientLoc={} movementMode={} PendingAck={}", Def.Name,
+                            Pawn->Name.ToString(), ClientLoc->ToString(), MoveModeText(Mode), Pawn->LastGoodMoveTime);
+}
+
+} // namespace vorel
