@@ -59,7 +59,7 @@ protected:
         Player.Connection = JoinOverUdp(*Player.Client, std::string("Foo?Name=") + Name, Name);
         ASSERT_NE(Player.Connection, nullptr);
         Player.Controller = Player.Connection->PlayerController.Get();
-        Player.Controller->bPawnIsLoaded = true;
+        Player.Controller->bClientPawnLoaded = true;
     }
 
     template <typename FDone>
