@@ -10,17 +10,20 @@
 namespace vorel
 {
 
+class AController;
 class APlayerController;
 class AZorvMechVehicle;
 class UWorld;
 
 // The emote table and montages come with the cosmetics subsystem; a play
-// request is logged until then (EmoteSystem.cpp).
+// request is logged until then (EmoteSystem.cpp), and no emote runs, so none
+// is ever stopped.
 struct ZorvEmoteSystem
 {
     static void Tick(UWorld&, float) {}
     static void PlayEmoteItem(APlayerController& Controller, std::string_view EmotePath);
     static void PlayMechEmote(APlayerController& Controller, AZorvMechVehicle& Mech, std::string_view EmotePath);
+    static void StopEmote(AController&, std::string_view) {}
 };
 
 } // namespace vorel

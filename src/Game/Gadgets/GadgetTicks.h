@@ -9,6 +9,7 @@
 namespace vorel
 {
 
+class APawn;
 class AZorvC4;
 class AZorvDidodezoMine;
 class UObject;
@@ -31,7 +32,12 @@ struct ZorvDidodezo
     // A mine hit by damage is set to go off at its next tick.
     static void OnDamaged(AZorvDidodezoMine& Mine);
 };
-struct ZorvSnowmanDisguise { static void Tick(UWorld&, float) {} };
+// No disguise is worn yet, so none is knocked off.
+struct ZorvSnowmanDisguise
+{
+    static void Tick(UWorld&, float) {}
+    static bool RemoveBush(UWorld&, APawn&) { return false; }
+};
 struct ZorvShadowForms
 {
     static void Tick(UWorld&) {}
