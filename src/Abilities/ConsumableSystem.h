@@ -55,7 +55,7 @@ public:
         std::vector<FHealOverTime> HealOverTimes;
     };
 
-    // The activation of Spec's ability: true when its item is a healing
+    // The activation of a granted ability: true when its item is a healing
     // consumable (whatever happens to the use).
     static bool TryUse(APlayerState* PlayerState, const FGameplayAbilitySpec& Spec, const FPredictionKey* Key);
     // ServerEndAbility (Cancelled false) or ServerCancelAbility (true).

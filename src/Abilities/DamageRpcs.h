@@ -24,7 +24,7 @@ bool SendNetMulticastOrvaneBatchedDamageCues(UActorChannel& Channel, const FVect
                                              UObject* Second);
 bool SendClientOnPawnDied(UActorChannel& Channel, AActor* A, AActor* B, AActor* C, bool bFlag, float X, float Y);
 bool SendClientReceiveKillNotification(UActorChannel& Channel, AActor* Killer, AActor* Victim);
-// The cue of an executed effect spec, on the channel's actor.
+// The cue of an executed effect, on the channel's actor.
 bool SendNetMulticastInvokeGameplayCueExecutedFromSpec(UActorChannel& Channel, const FRpcEffectSpecForRpc& Spec);
 // An executed cue of that tag with empty parameters, on a sub-object of the
 // channel's actor (a player state's ability system component).

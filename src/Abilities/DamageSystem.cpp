@@ -110,7 +110,7 @@ void DamageSetAttribute(UZorvHealthSet& Set, UZorvHealthSet::EAttribute Attribut
     UZorvHealthSet::Set(Set, Attribute, Value);
 }
 
-// The one modified attribute, "Damage", of the two effect-spec cues.
+// The one modified attribute, "Damage", of the two executed-effect cues.
 FRpcModifiedAttribute DamageModifiedAttribute(float Magnitude)
 {
     static UObject* const Attribute = UAssetRegistry::GetOrCreate(DamageAttributePath);

@@ -78,7 +78,7 @@ enum class ERpcParamKind : int32_t
     HitResultArray = 71,
     // One batch of hit and damage cues (FRpcDamageCueBatch).
     DamageCueBatch = 72,
-    // An effect spec of an executed cue (FRpcEffectSpecForRpc).
+    // The executed effect behind a cue (FRpcEffectSpecForRpc).
     EffectSpecForRpc = 73,
 };
 
@@ -188,9 +188,9 @@ struct FRpcDamageCueBatch
     UObject* Second = nullptr;
 };
 
-// An effect spec as a cue from a spec carries it: the effect definition, its
-// modified attributes (FGameplayEffectModifiedAttribute) and, when there is
-// one, an effect context naming the instigator.
+// The executed effect a cue carries: the effect definition, its modified
+// attributes (FGameplayEffectModifiedAttribute) and, when there is one, an
+// effect context naming the instigator.
 struct FRpcModifiedAttribute
 {
     std::string_view Name;
