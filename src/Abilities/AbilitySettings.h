@@ -10,8 +10,4 @@ namespace vorel::AbilitySettings
 inline const FIntSetting TagNetIndexBits{"TAG_NET_INDEX_BITS", 14, FSettingAtLeast{1},
                                          "bits of a gameplay tag's net index on the wire; 1 to 31"};
 
-inline const FFloatSetting WeaponDamage{"WEAPON_DAMAGE", 20.0f, "damage of one hit by a weapon without stats"};
-inline const FSwitchSetting AttackerDamageCue{"ATTACKER_DAMAGE_CUE", ESettingSwitch::OnUnlessZero,
-                                              "send the attacker's client a hit marker for each hit it lands"};
-
 } // namespace vorel::AbilitySettings

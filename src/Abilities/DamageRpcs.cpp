@@ -13,11 +13,17 @@ using K = ERpcParamKind;
 constexpr FRpcParamDef BatchedDamageCuesParams[] = {RpcParam("Cues", K::DamageCueBatch)};
 constexpr FRpcParamDef OnPawnDiedParams[] = {RpcParam("DeathReport", K::DeathReport)};
 constexpr FRpcParamDef KillNotificationParams[] = {RpcParam("Killer", K::Object), RpcParam("Victim", K::Object)};
+constexpr FRpcParamDef CueFromSpecParams[] = {RpcParam("Spec", K::EffectSpecForRpc)};
+constexpr FRpcParamDef DamageCueWithParams[] = {RpcParam("GameplayCueTag", K::GameplayEventTag),
+                                          RpcParam("PredictionKey", K::PredictionKey),
+                                          RpcParam("Parameters", K::CueParameters)};
 
 constexpr FClientRpcDef NetMulticastOrvaneBatchedDamageCues{"NetMulticast_Orvane_BatchedDamageCues",
                                                             BatchedDamageCuesParams};
 constexpr FClientRpcDef ClientOnPawnDied{"ClientOnPawnDied", OnPawnDiedParams};
 constexpr FClientRpcDef ClientReceiveKillNotification{"ClientReceiveKillNotification", KillNotificationParams};
+constexpr FClientRpcDef CueExecutedFromSpec{"NetMulticast_InvokeGameplayCueExecuted_FromSpec", CueFromSpecParams};
+constexpr FClientRpcDef CueExecutedWithParams{"NetMulticast_InvokeGameplayCueExecuted_WithParams", DamageCueWithParams};
 } // namespace
 
 bool SendNetMulticastOrvaneBatchedDamageCues(UActorChannel& Channel, const FVector& Location,
@@ -36,6 +42,23 @@ bool SendClientOnPawnDied(UActorChannel& Channel, AActor* A, AActor* B, AActor* 
 bool SendClientReceiveKillNotification(UActorChannel& Channel, AActor* Killer, AActor* Victim)
 {
     return SendClientRpc(Channel, ClientReceiveKillNotification, Killer, Victim);
+}
+
+} // namespace vorel
+
+namespace vorel
+{
+
+bool SendNetMulticastInvokeGameplayCueExecutedFromSpec(UActorChannel& Channel, const FRpcEffectSpecForRpc& Spec)
+{
+    return SendClientRpc(Channel, CueExecutedFromSpec, Spec);
+}
+
+bool SendGameplayCueExecutedOnSubObject(UActorChannel& Channel, UObject& SubObject, const FClassNetCache& Cache,
+                                        int32_t TagNetIndex)
+{
+    return SendClientSubObjectRpc(Channel, SubObject, Cache, CueExecutedWithParams, TagNetIndex, RpcAbsent,
+                                  FRpcCueParameters{});
 }
 
 } // namespace vorel

@@ -66,7 +66,8 @@ public:
     static void TeamMessage(UChannel& Channel, APlayerState* Sender, std::string_view Text);
     static void InvokeGameplayCueAdded(UChannel& Channel, std::string_view CueTag);
 
-private:
+    // Adds the call to the world's record while it records; every sender of
+    // a call to a client records it, here or in its own system.
     static void Record(UChannel& Channel, std::string_view Rpc, const UObject* Argument, int32_t Number = 0);
 };
 

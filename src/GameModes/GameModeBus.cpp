@@ -1,6 +1,6 @@
 #include "GameModes/GameModeBase.h"
 
-#include "Abilities/ConsumableTicks.h"
+#include "Abilities/ConsumableSystem.h"
 #include "Abilities/ZorvHealthSet.h"
 #include "Core/ClassArray.h"
 #include "Core/Log.h"

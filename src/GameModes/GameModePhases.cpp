@@ -1,6 +1,6 @@
 #include "GameModes/GameModeBase.h"
 
-#include "Abilities/ConsumableTicks.h"
+#include "Abilities/ConsumableSystem.h"
 #include "Abilities/DamageSystem.h"
 #include "Abilities/ZorvAbilitySystemComponent.h"
 #include "Core/InvariantNumber.h"

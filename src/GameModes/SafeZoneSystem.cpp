@@ -308,7 +308,8 @@ void ZorvSafeZoneSystem::ApplyStormDamage(UWorld& World, AZorvSafeZoneIndicator&
         if (Pawn == nullptr || StormHorizontalDistanceSquared(Pawn->Location, Centre) <= Radius * Radius) continue;
         const UZorvHealthSet* Health = UZorvHealthSet::Of(PlayerState);
         const float MaxHealth = Health != nullptr ? Health->MaxHealth : StormDefaultMaxHealth;
-        ZorvDamageSystem::ApplyDamage(PlayerState, EDeathCause::OutsideSafeZone, nullptr, Fraction * MaxHealth);
+        ZorvDamageSystem::ApplyDamage(PlayerState, EDeathCause::OutsideSafeZone, nullptr, nullptr, false, std::nullopt,
+                                      Fraction * MaxHealth);
     }
 }
 

@@ -453,6 +453,41 @@ struct TRpcParamForm<ERpcParamKind::DamageCueBatch> : RpcParamForm::TValues<FRpc
     }
 };
 
+// The definition; a 16-bit count and per attribute its name, attribute and
+// owner class references and its magnitude; the effect context or a 0 bit;
+// bits 1 and 1; the two trailing floats; a 0 bit.
+template <>
+struct TRpcParamForm<ERpcParamKind::EffectSpecForRpc> : RpcParamForm::TValues<FRpcEffectSpecForRpc>
+{
+    template <typename TStream>
+    static void Serialize(TStream& Stream, FRpcEffectSpecForRpc& Value, const FRpcParamDef&)
+    {
+        static_assert(RpcParamForm::bWriteOnly<TStream>, "no client RPC carries an effect spec");
+        Stream.Object(Value.EffectDefinition);
+        uint16_t Count = uint16_t(Value.ModifiedAttributes.size());
+        RpcParamForm::LittleEndian(Stream, Count);
+        for (size_t Index = 0; Index < Count; ++Index)
+        {
+            FRpcModifiedAttribute Attribute = Value.ModifiedAttributes[Index];
+            FString::Serialize(Stream.Bits(), Attribute.Name);
+            Stream.Object(Attribute.Attribute);
+            Stream.Object(Attribute.OwnerClass);
+            RpcParamForm::LittleEndian(Stream, Attribute.Magnitude);
+        }
+        bool bClear = false;
+        bool bSet = true;
+        if (Value.bHasEffectContext)
+            FGameplayTypes::WriteEffectContext(Stream.Rep(), Value.Instigator, nullptr, false);
+        else
+            RpcParamForm::Bit(Stream, bClear);
+        RpcParamForm::Bit(Stream, bSet);
+        RpcParamForm::Bit(Stream, bSet);
+        RpcParamForm::LittleEndian(Stream, Value.First);
+        RpcParamForm::LittleEndian(Stream, Value.Second);
+        RpcParamForm::Bit(Stream, bClear);
+    }
+};
+
 // ---- Dispatch --------------------------------------------------------------------------------
 
 // Calls Visit(TRpcKind<K>{}) for the kind K that Kind is; false when Kind has
@@ -494,6 +529,7 @@ bool VisitRpcParamKind(ERpcParamKind Kind, FVisit&& Visit)
         VOREL_RPC_PARAM_KIND_CASE(AbilityActivationInfo)
         VOREL_RPC_PARAM_KIND_CASE(HitResultArray)
         VOREL_RPC_PARAM_KIND_CASE(DamageCueBatch)
+        VOREL_RPC_PARAM_KIND_CASE(EffectSpecForRpc)
 #undef VOREL_RPC_PARAM_KIND_CASE
     default: return false;
     }

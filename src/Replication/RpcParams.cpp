@@ -59,6 +59,7 @@ std::string_view RpcParamKindName(ERpcParamKind Kind)
         VOREL_RPC_PARAM_KIND_NAME(AbilityActivationInfo)
         VOREL_RPC_PARAM_KIND_NAME(HitResultArray)
         VOREL_RPC_PARAM_KIND_NAME(DamageCueBatch)
+        VOREL_RPC_PARAM_KIND_NAME(EffectSpecForRpc)
 #undef VOREL_RPC_PARAM_KIND_NAME
     }
     return {};

@@ -78,6 +78,8 @@ enum class ERpcParamKind : int32_t
     HitResultArray = 71,
     // One batch of hit and damage cues (FRpcDamageCueBatch).
     DamageCueBatch = 72,
+    // The executed effect behind a cue (FRpcEffectSpecForRpc).
+    EffectSpecForRpc = 73,
 };
 
 // The number of kinds a client's RPC can carry (0 to 34).
@@ -184,6 +186,26 @@ struct FRpcDamageCueBatch
     uint8_t Flags = 0;
     UObject* First = nullptr;
     UObject* Second = nullptr;
+};
+
+// The executed effect a cue carries: the effect definition, its modified
+// attributes (FGameplayEffectModifiedAttribute) and, when there is one, an
+// effect context naming the instigator.
+struct FRpcModifiedAttribute
+{
+    std::string_view Name;
+    UObject* Attribute = nullptr;
+    UObject* OwnerClass = nullptr;
+    float Magnitude = 0.0f;
+};
+struct FRpcEffectSpecForRpc
+{
+    UObject* EffectDefinition = nullptr;
+    std::span<const FRpcModifiedAttribute> ModifiedAttributes;
+    bool bHasEffectContext = false;
+    UObject* Instigator = nullptr;
+    float First = 1.0f;
+    float Second = -1.0f;
 };
 
 // ---- The forms -------------------------------------------------------------------------------

@@ -2,7 +2,7 @@
 // that serve them, then confirmed), ends and cancels, target data and the
 // thrown-projectile requests. The handlers run no ability themselves.
 
-#include "Abilities/ConsumableTicks.h"
+#include "Abilities/ConsumableSystem.h"
 #include "Abilities/ZorvAbilitySystemComponent.h"
 #include "Core/Log.h"
 #include "Core/NetDebugLog.h"
@@ -120,7 +120,7 @@ void NativeRpcHandlers::ServerTryActivateAbility(const FRpcDef&, AActor& Receive
         auto& PlayerState = static_cast<APlayerState&>(Receiver);
         TryReloadForSpec(PlayerState, *Handle, Key);
         if (!ZorvSnowmanDisguise::TryBegin(PlayerState, *Spec, Key))
-            ZorvConsumableSystem::TryUse(PlayerState, *Spec, Key);
+            ZorvConsumableSystem::TryUse(&PlayerState, *Spec, Key);
         APawn* Pawn = ThrowerPawnOf(PlayerState);
         ZorvProjectileSystem::OnThrowAbilityActivated(PlayerState, Pawn, *Handle);
         ZorvC4System::TryDetonate(PlayerState, Pawn, *Handle);
@@ -216,7 +216,7 @@ void NativeRpcHandlers::OnAbilityEndReported(AActor& Actor, FHandleArg Handle, s
     ZorvEmoteSystem::OnAbilityEnded(Controller, *Handle, Reason);
     if (APawn* Pawn = Controller.Pawn.Get()) StopAbilityMontageForOnlookers(*Pawn, *Handle, bCancel);
     if (bCancel) ZorvSnowmanDisguise::Cancel(PlayerState, *Handle);
-    ZorvConsumableSystem::OnAbilityEnded(PlayerState, *Handle, bCancel);
+    ZorvConsumableSystem::OnAbilityEnded(&PlayerState, *Handle, bCancel);
     if (RpcName == "ServerEndAbility") ZorvReloadSystem::OnClientEnded(PlayerState, *Handle);
     ZorvProjectileSystem::OnAbilityEnded(PlayerState, *Handle);
     ZorvRiftSystem::OnAbilityEnded(PlayerState, *Handle);

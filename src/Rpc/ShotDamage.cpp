@@ -226,7 +226,7 @@ void NativeRpcHandlers::NonPlayerHitCue(AActor* Shooter, const FHitResult& Hit, 
     if (!IsExactly<APlayerState>(Shooter)) return;
     APawn* Pawn = PawnOf(static_cast<APlayerState*>(Shooter));
     if (Pawn == nullptr) return;
-    ZorvDamageSystem::SendHitCue(*Pawn, Hit.ImpactPoint, Hit.ImpactNormal, nullptr, Victim, bFatal, IsWeakSpotHit(Hit),
+    ZorvDamageSystem::SendHitCue(Pawn, Hit.ImpactPoint, Hit.ImpactNormal, nullptr, Victim, bFatal, IsWeakSpotHit(Hit),
                                  false, Magnitude, false, std::nullopt);
 }
 

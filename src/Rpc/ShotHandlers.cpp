@@ -322,7 +322,7 @@ void NativeRpcHandlers::ReportTargetData(AActor& Shooter, const FGameplayAbility
             const int32_t Damage = DamageFor(Hit, ShooterState);
             ZorvMechSystem::Damage(static_cast<AZorvMechVehicle&>(*Struck), ShooterState, "a weapon hit", float(Damage));
             if (APawn* Pawn = ShooterState != nullptr ? ShooterState->GetOwningPawn() : nullptr)
-                ZorvDamageSystem::SendHitCue(*Pawn, Hit.ImpactPoint, Hit.ImpactNormal, nullptr, Struck, false,
+                ZorvDamageSystem::SendHitCue(Pawn, Hit.ImpactPoint, Hit.ImpactNormal, nullptr, Struck, false,
                                              IsWeakSpotHit(Hit), false, float(Damage), false, std::nullopt);
             continue;
         }
@@ -365,7 +365,7 @@ void NativeRpcHandlers::ReportTargetData(AActor& Shooter, const FGameplayAbility
         const int32_t HealthBefore = Build.Building->Health;
         ApplyStructureDamage(*Build.Building, Build.Total);
         if (APawn* Pawn = ShooterState != nullptr ? ShooterState->GetOwningPawn() : nullptr)
-            ZorvDamageSystem::SendHitCue(*Pawn, Build.First->ImpactPoint, Build.First->ImpactNormal, nullptr,
+            ZorvDamageSystem::SendHitCue(Pawn, Build.First->ImpactPoint, Build.First->ImpactNormal, nullptr,
                                          Build.Building, Build.Total >= HealthBefore, Build.bWeakSpot, false,
                                          float(Build.Total), false, std::nullopt);
     }

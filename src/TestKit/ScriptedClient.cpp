@@ -35,7 +35,7 @@ void ReadWireBunch(FBitReader& Game, FScriptedClient::FChannelBunch& Bunch, FBit
     const bool bControl = Game.ReadBit();
     Bunch.bOpen = bControl && Game.ReadBit();
     Bunch.bClose = bControl && Game.ReadBit();
-    if (Bunch.bClose) Game.ReadInt(15);
+    if (Bunch.bClose) Bunch.CloseReason = Game.ReadInt(15);
     Game.ReadBit(); // replication paused
     Bunch.bReliable = Game.ReadBit();
     Game.SerializeIntPacked(Bunch.ChIndex);

@@ -93,6 +93,8 @@ public:
         uint32_t ChIndex = 0;
         bool bOpen = false;
         bool bClose = false;
+        // EChannelCloseReason of a closing bunch.
+        uint32_t CloseReason = 0;
         bool bReliable = false;
         bool bPartial = false;
         bool bPartialInitial = false;

@@ -424,7 +424,7 @@ void APawn::TrackFallDamage(const FVector& MoveLocation, uint8_t Mode)
     if (AllowMoveLine())
         Log::Format("APawn.TrackFallDamage: {} fell {}uu ({} storeys) - {} damage", Name.ToString(), DropText,
                     FormatFixed(Drop / PawnStoreyHeight, 1), FormatFixed(Damage, 0));
-    ZorvDamageSystem::ApplyDamage(State, EDeathCause::FallDamage, nullptr, Damage);
+    ZorvDamageSystem::ApplyDamage(State, EDeathCause::FallDamage, nullptr, nullptr, false, std::nullopt, Damage);
 }
 
 void APawn::ReportMoveAfterExit(std::string_view MoveDescription, int32_t PackedMode,

@@ -6,6 +6,7 @@
 
 #include <array>
 #include <cstdint>
+#include <limits>
 #include <optional>
 #include <string>
 
@@ -58,6 +59,8 @@ class APlayerState : public AInfo
     bool bHasStartedPlaying = false;
     // Set once by an elimination, cleared by a respawn.
     bool bEliminated = false;
+    // World time of the last damage attempt that reached the player.
+    float LastDamagedAt = -std::numeric_limits<float>::infinity();
     struct FDeathInfo
     {
         TWeakObjectPtr<AActor> FinisherOrDowner;

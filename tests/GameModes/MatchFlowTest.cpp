@@ -125,7 +125,10 @@ TEST(MatchFlow, WithRespawnOnAnEliminatedPlayerComesBackWhereTheyFell)
     EXPECT_TRUE(Fallen->PlayerState->bEliminated);
     EXPECT_TRUE(Fallen->bMarkedAlive) << "a player who comes back stays in the match";
     World->Tick(0.1f);
-    EXPECT_FALSE(Fallen->Pawn.IsValid()) << "the dead pawn goes";
+    EXPECT_EQ(CountCalls(*World, ZorvClientCalls::ConnectionOf(*World, Fallen), "ClientOnPawnDied"), 1u)
+        << "reported at the first tick";
+    World->Tick(0.1f);
+    EXPECT_FALSE(Fallen->Pawn.IsValid()) << "the dead pawn goes one linger later";
     EXPECT_TRUE(ZorvRespawn::IsPending(*World, *Fallen));
 
     const UNetConnection* Connection = ZorvClientCalls::ConnectionOf(*World, Fallen);

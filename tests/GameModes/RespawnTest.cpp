@@ -82,15 +82,20 @@ TEST(Respawn, TheTestKillEliminatesEveryLivingPlayerAtItsInterval)
 TEST(Respawn, APlayerWaitingToComeBackLeavesAsAlive)
 {
     FLogCapture Capture;
+    FMatchChannels Channels;
     auto World = MakeMatchTestWorld({{"RESPAWN", "1"}});
     APlayerController* Waiting = AddMatchPlayer(*World, 0);
     AddMatchPlayer(*World, 1);
+    Channels.OpenAll(*World);
     ZorvDamageSystem::Kill(Waiting->PlayerState.Get(), EDeathCause::Unspecified, nullptr);
+    // Reported at the first tick, handed to the respawn one linger later.
+    World->Tick(0.1f);
     World->Tick(0.1f);
     ASSERT_TRUE(ZorvRespawn::IsPending(*World, *Waiting));
     Waiting->bMarkedAlive = false; // only the queued respawn keeps them in the match
     World->GameMode->Logout(*Waiting, ZorvClientCalls::ConnectionOf(*World, Waiting));
     EXPECT_NE(Capture.Text().find("left the match (alive)"), std::string::npos);
     EXPECT_EQ(World->GameMode->GameState->PlayersLeft, 1);
+    Channels.Clear(*World);
     World->DisposeAsync().get();
 }

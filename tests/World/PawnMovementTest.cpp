@@ -37,6 +37,7 @@ FMovementPlayer MovementSpawnPlayer(UWorld& World, float HealthValue)
     auto* Health = UObjectGlobals::NewObject<UZorvHealthSet>(State, GUClassArray::StaticClass<UZorvHealthSet>());
     Health->Health = HealthValue;
     State->AbilitySystemComponent->SpawnedAttributes.push_back(Health);
+    State->HealthSet = Health; // as the login sets it
     Controller->PlayerState = State;
     APawn* Pawn = MovementSpawnPawn(World);
     Controller->Possess(Pawn);

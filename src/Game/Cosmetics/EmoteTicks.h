@@ -14,12 +14,14 @@
 namespace vorel
 {
 
+class AController;
 class APlayerController;
 class AZorvMechVehicle;
 class UWorld;
 
 // The emote table and montages come with the cosmetics subsystem; a play
-// request is logged until then (EmoteSystem.cpp).
+// request is logged until then (EmoteSystem.cpp), and no emote runs, so none
+// is ever stopped.
 struct ZorvEmoteSystem
 {
     static void Tick(UWorld&, float) {}
@@ -29,6 +31,7 @@ struct ZorvEmoteSystem
     static bool OnAbilityEnded(APlayerController&, int32_t, std::string_view) { return false; }
     static std::optional<int32_t> MechEmoteHandle(const AZorvMechVehicle&) { return std::nullopt; }
     static void StopMechEmote(AZorvMechVehicle&, std::string_view) {}
+    static void StopEmote(AController&, std::string_view) {}
 };
 
 } // namespace vorel

@@ -47,12 +47,14 @@ struct ZorvDidodezo
     // A mine hit by damage is set to go off at its next tick.
     static void OnDamaged(AZorvDidodezoMine& Mine);
 };
+// No disguise is worn yet, so none is knocked off.
 struct ZorvSnowmanDisguise
 {
     static void Tick(UWorld&, float) {}
     static bool TryBegin(APlayerState&, const FGameplayAbilitySpec&, const FPredictionKey*) { return false; }
     static void Cancel(APlayerState&, int32_t) {}
     static void OnTargetData(AActor&, const std::optional<int32_t>&, const FPredictionKey*) {}
+    static bool RemoveBush(UWorld&, APawn&) { return false; }
 };
 struct ZorvShadowForms
 {

@@ -3,10 +3,15 @@
 // stand-in: subsystem 18 (AI enemies and world zones)
 
 // The per-tick entry points of the world zones and map events, empty until
-// their code lands, in the places the world tick keeps for them.
+// their code lands, in the places the world tick keeps for them; the rift
+// zones' dance table (read by damage) and the siphon's elimination hook.
+
+#include "Core/WeakObjectPtr.h"
+#include "World/WorldSubsystem.h"
 
 #include <optional>
 #include <string_view>
+#include <unordered_map>
 #include <vector>
 
 namespace vorel
@@ -19,7 +24,21 @@ class UWorld;
 struct FGameplayAbilitySpec;
 
 struct ZorvVentZones { static void Tick(UWorld&) {} };
-struct ZorvRiftZones { static void Tick(UWorld&) {} };
+struct ZorvRiftZones
+{
+    // A pawn dancing in a rift zone, in world time; a dance lasts 6.234 s.
+    struct FDance
+    {
+        float EndsAt = 0.0f;
+        float NextPulseAt = 0.0f;
+    };
+    struct FRiftZoneState : FWorldSubsystem
+    {
+        std::unordered_map<TWeakObjectPtr<APawn>, FDance> Dances;
+    };
+    static void Tick(UWorld&) {}
+};
+struct ZorvSiphon { static void OnElimination(UWorld&, APlayerState&, APlayerState*) {} };
 struct ZorvSpeedSigns { static void Tick(UWorld&) {} };
 // No prop can be possessed yet: nobody hides in one.
 struct ZorvPropPossession
