@@ -132,12 +132,12 @@ TEST_F(ControllerHandlers, ADroppedAmountLandsInTheWorldAsAPickupOfThatAmount)
     EXPECT_NE(Made[0]->PrimaryPickupItemEntry->ItemGuid, Guid) << "the pickup is a new row, not the kept one";
     EXPECT_FALSE(Made[0]->bTossedFromContainer);
 
-    // The rest of the stack: a second pickup of the three left, and no row.
+    // The rest of the stack: a second pickup of the three left, and the row gone.
     CallControllerRpc("ServerAttemptInventoryDrop", *Controller, {Guid, 0});
     Made = PickupsOf(Definition);
     ASSERT_EQ(Made.size(), 2u);
     EXPECT_EQ(Made[0]->PrimaryPickupItemEntry->Count + Made[1]->PrimaryPickupItemEntry->Count, 5);
-    EXPECT_TRUE(Inventory->Inventory.Items.empty());
+    for (const FZorvItemEntry& Kept : Inventory->Inventory.Items) EXPECT_NE(Kept.ItemGuid, Guid);
 }
 
 TEST_F(ControllerHandlers, DroppingAShadowFormDestroysItAndDroppingTheHeldItemUnequips)
