@@ -9,6 +9,8 @@
 // and a tick is updates only. Before/after figures of update-path work mean
 // something only in the second.
 
+#include "BenchMatchRig.h"
+
 #include "Benchmark/BenchMatch.h"
 #include "Benchmark/SyntheticConnection.h"
 #include "Benchmark/SyntheticPlayer.h"
@@ -48,14 +50,7 @@ struct FMatchTickBenchWorld
     explicit FMatchTickBenchWorld(int32_t Count)
     {
         Log::SetSilenced(true);
-        FUrl Url;
-        Url.Map = BenchMatch::MapPath;
-        Url.Host = "127.0.0.1";
-        Url.Port = 0;
-        StartMatchWorld(*World, RErederIzuravi({{"AIRCRAFT_ENABLED", "0"}}), Url, true);
-        FBenchRandom Random(1);
-        for (int32_t Index = 0; Index < Count; ++Index)
-            if (auto Player = SyntheticPlayer::Join(*World, Index, Random)) Players.push_back(std::move(Player));
+        Players = bench::StartBenchMatch(*World, Count);
     }
     ~FMatchTickBenchWorld() { World->DisposeAsync().get(); }
 

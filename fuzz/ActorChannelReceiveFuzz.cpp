@@ -5,7 +5,7 @@
 //
 // The fuzzer's init makes one world with a player controller (and its two
 // named sub-objects), a pawn, a player state with its ability system
-// component, a driven vehicle and another player's controller, each on an
+// component and a rifle's grants, a driven vehicle and another player's controller, each on an
 // actor channel of one in-memory server connection that owns all but the
 // last. The input picks the channel and is then the bunch's bits.
 //
@@ -19,9 +19,11 @@
 
 #include "Abilities/ZorvAbilitySystemComponent.h"
 #include "Channels/Actor/ActorChannel.h"
+#include "Core/AssetRegistry.h"
 #include "Core/ClassArray.h"
 #include "Core/Log.h"
 #include "Core/ObjectGlobals.h"
+#include "Game/Items/ZorvItemEntry.h"
 #include "Game/Vehicles/ZorvOrvaneVehicle.h"
 #include "Net/Channels/Bunch.h"
 #include "World/Pawn.h"
@@ -53,6 +55,16 @@ struct FReceiveRig
         State->Owner = Controller;
         State->AbilitySystemComponent = UObjectGlobals::NewObject<UZorvAbilitySystemComponent>(
             State, GUClassArray::StaticClass<UZorvAbilitySystemComponent>(), FName("AbilitySystemComponent"));
+        // The pawn is the player's and holds a rifle, so that its grants
+        // (small handles: the first of the process) reach the shot path.
+        Controller->Pawn = Pawn;
+        Controller->PlayerState = State;
+        Pawn->PlayerState = State;
+        FZorvItemEntry Rifle;
+        Rifle.ItemDefinition =
+            UAssetRegistry::GetOrCreate("/Game/Orvane/Items/Weapons/WID_Rifle_Auto_T03.WID_Rifle_Auto_T03");
+        Rifle.LoadedAmmo = 30;
+        Pawn->EquipInventoryItem(Rifle);
         auto* Vehicle = Spawn<AZorvOrvaneVehicle>();
         Vehicle->Driver = Pawn;
         Pawn->Controller = Controller;

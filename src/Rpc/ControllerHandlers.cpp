@@ -175,9 +175,7 @@ void NativeRpcHandlers::ServerAttemptInventoryDrop(const FRpcDef&, AActor& Recei
                             ControllerNameOf(Row.ItemDefinition));
         return;
     }
-    // The dropped amount becomes a world pickup with the loot drops
-    // (SpawnDroppedPickup), which come with the shot and loot handlers.
-    (void)Amount;
+    SpawnDroppedPickup(*Controller, Row, Amount, FTossOverride{}, false);
 }
 
 void NativeRpcHandlers::ServerExecuteInventoryItem(const FRpcDef&, AActor& Receiver, const FRpcArgs& Args)

@@ -2,6 +2,8 @@
 
 #include "Core/ConcurrentCaseFoldSet.h"
 #include "Core/Rotator.h"
+#include "Abilities/DamageSystem.h"
+#include "Game/Loot/LootTables.h"
 #include "Core/TransparentStringHash.h"
 #include "Replication/RpcParams.h"
 #include "Rpc/RpcParamRecords.h"
@@ -15,15 +17,25 @@
 #include <string>
 #include <string_view>
 #include <unordered_map>
+#include <vector>
 
 namespace vorel
 {
 
 class AActor;
+class ABuildingActor;
+class APawn;
 class APlayerController;
 class APlayerState;
+class AZorvWeapon;
+class UNetDriver;
 class UObject;
+class UWorld;
+class UZorvAbilitySystemComponent;
+struct FGameplayAbilitySpec;
+struct FWeaponStats;
 struct FRpcDef;
+struct FZorvItemEntry;
 
 // A handler of a client RPC: the receiving actor and one argument per
 // declared parameter (absent ones monostate).
@@ -242,6 +254,124 @@ public:
     // BUS_KEEP_VIEW is "0".
     static void LeaveAircraft(APlayerController& Controller, APlayerState& PlayerState, std::string_view Reason,
                               const std::optional<FRotator>& ClientRotation);
+
+    // ---- Abilities, shots, damage and loot drops ----------------------------------------
+    // A grant handle as a client sent it: an int32 value, or nothing (absent,
+    // or a value of another type).
+    using FHandleArg = std::optional<int32_t>;
+
+    // The ability-system component behind a receiving actor: exactly a player
+    // state's, exactly the mech's, or any building actor's.
+    struct FAbilityOwner
+    {
+        bool bFound = false;
+        AActor* Actor = nullptr;
+        UZorvAbilitySystemComponent* Component = nullptr;
+    };
+    static FAbilityOwner AbilitiesOf(AActor* Actor);
+    // Everything that cares hears that the client ended or cancelled a grant.
+    static void OnAbilityEndReported(AActor& Actor, FHandleArg Handle, std::string_view RpcName);
+
+    // The target data of both target-data handlers: hits first, then the
+    // montage, ammunition, cue and reload of the held weapon.
+    static void OnShotReported(AActor& Actor, FHandleArg Handle, const FGameplayAbilityTargetDataHandle* TargetData,
+                               std::string_view Source, const FPredictionKey* Key);
+    static void ReportTargetData(AActor& Shooter, const FGameplayAbilityTargetDataHandle* TargetData,
+                                 std::string_view Source, bool bFromThrow);
+    // A deferred projectile's hit, on its arrival; the server's own.
+    static void ApplyArrivedHit(AActor& Shooter, const FHitResult& Hit);
+    static bool IsThrowAbility(AActor& Actor, FHandleArg Handle);
+    static void SendShotCue(APawn& Pawn, AZorvWeapon& Weapon, const FGameplayAbilityTargetDataHandle* TargetData);
+    static void MeleeSweepPlayers(AActor& Shooter, APawn& Pawn);
+    // How far from where the server has the shooter a reported trace may
+    // start. Moves are taken as the client reports them, so the gap is the
+    // camera boom behind the pawn (at most about 600) and the travel of the
+    // fastest vehicle (about 2,500 a second) over half a second of latency.
+    static constexpr float ShotOriginReach = 2000.0f;
+    // Whether a hit's trace starts within that reach of the shooter's pawn,
+    // or of the actor it rides; true for a shooter without a pawn.
+    static bool IsWithinShotReach(const AActor& Shooter, const FHitResult& Hit);
+
+    static void DamagePlayer(APlayerState* Shooter, APawn& Victim, const FHitResult& Hit);
+    static void ApplyPlayerShot(APlayerState* Shooter, APawn& Victim, std::span<const FHitResult* const> Hits);
+    static float PawnHitDamage(APlayerState* Shooter, const FHitResult& Hit, bool& bCritical, float& Impact);
+    static int32_t DamageFor(const FHitResult& Hit, APlayerState* Shooter);
+    static float ShotDistance(const FHitResult& Hit);
+    static bool IsCriticalHit(const FHitResult& Hit);
+    static bool IsWeakSpotHit(const FHitResult& Hit);
+    static EDeathCause DeathCauseFor(const AZorvWeapon* Weapon);
+    static void NonPlayerHitCue(AActor* Shooter, const FHitResult& Hit, AActor* Victim, bool bFatal, float Magnitude);
+    static bool DestructibleSceneryEnabled(const AActor& Actor);
+    static bool DamageLevelActor(AActor* Shooter, const FHitResult& Hit, ABuildingActor*& OutLevelActor);
+    static void RegisterContainerFromHit(UNetDriver& Driver, std::string_view Path);
+    static bool IsMeleeHeld(const APlayerState* Shooter);
+    // The arithmetic of a stats row at a hit's reported distance: a player
+    // hit's damage (times the critical multiplier on a head), and a structure
+    // hit's (doubled on the weak spot when the row has one), made whole with
+    // halves to even.
+    static float PlayerDamageOf(const FWeaponStats& Stats, const FHitResult& Hit, bool bCritical);
+    static int32_t StructureDamageOf(const FWeaponStats& Stats, const FHitResult& Hit);
+    // The rounds one activation takes from the magazine (AmmoCost made whole,
+    // halves to even; 1 without a row), and what one reported shot takes from
+    // the reserve (AmmoCost truncated, at least 1).
+    static int32_t ActivationAmmoCost(const FWeaponStats* Stats);
+    static int32_t ReserveAmmoCost(const FWeaponStats* Stats);
+    // The one call that damages a player build (structural support's entry).
+    static void ApplyStructureDamage(ABuildingActor& Building, int32_t Amount);
+
+    // Level actors made from client-named map paths. A path the server's
+    // content knows is always admitted; one that only a name rule recognises
+    // counts against the world's cap, so that invented paths cannot make the
+    // server create and replicate actors without end.
+    static constexpr size_t InventedLevelActorCap = 512;
+    static bool AdmitLevelActorPath(UWorld& World, std::string_view Path, bool bKnownToContent);
+
+    static void SpendAmmoForShot(APlayerState& PlayerState, const FGameplayAbilitySpec& Spec);
+    static bool TryReloadForSpec(APlayerState& PlayerState, int32_t Handle, const FPredictionKey* Key);
+    static void ConsumeAmmo(APawn& Pawn, AZorvWeapon& Weapon);
+    static void ConsumeReserveAmmo(APawn& Pawn, AZorvWeapon& Weapon);
+    static bool IsHarvestingHit(const APlayerState& Shooter);
+    static void Harvest(AActor* Shooter, const FHitResult& Hit, bool bDestroyed, ABuildingActor* LevelActor);
+    static uint8_t ResourceTypeForItemPath(std::string_view Path);
+    static void ReportHarvestedScenery(AActor& Shooter, AActor& Struck, uint8_t ResourceType, int32_t Amount,
+                                       bool bDestroyed, bool bWeakSpot);
+
+    static void PlayActivationMontage(APawn* Pawn, const FGameplayAbilitySpec& Spec);
+    static void PlayReleaseMontage(AActor& Actor, FHandleArg Handle);
+    static void PlayAbilityMontage(APawn& Pawn, std::string_view MontagePath, float BlendTime);
+    static void StopAbilityMontageForOnlookers(APawn& Pawn, int32_t Handle, bool bForce);
+
+    // One toss: where a pickup starts and its launch velocity.
+    struct FPickupToss
+    {
+        FVector Start;
+        FVector Velocity;
+        bool operator==(const FPickupToss&) const = default;
+    };
+    // A given toss, or (absent) the default forward toss.
+    struct FTossOverride
+    {
+        bool bPresent = false;
+        FVector Start;
+        FVector Velocity;
+    };
+    static std::optional<std::string_view> ContainerTierGroupFor(std::string_view Path);
+    // The path's level-and-name key is a row of PlacedContainers.
+    static bool IsPlacedContainerPath(std::string_view Path);
+    static void DropContainerLoot(APlayerController& Controller, std::string_view TierGroup, std::string_view Label);
+    static void DropLoot(APlayerController& Controller, std::span<const ZorvLootTables::FLootDrop> Drops,
+                         std::string_view Label);
+    static std::vector<FPickupToss> ContainerLootTosses(APawn& Pawn, int32_t Count);
+    static void SpawnDroppedPickup(APlayerController& Controller, const FZorvItemEntry& Source, int32_t Count,
+                                   const FTossOverride& Override, bool bTossedFromContainer);
+    // The content file PlacedContainers is read from, beside the program.
+    static constexpr std::string_view PlacedContainersFile = "PlacedContainers.txt";
+    // Its rows: "level.actor", a tab, then C or A; other lines are refused
+    // with their line number (std::runtime_error).
+    static FPlacedContainers ParsePlacedContainers(std::string_view Text);
+    // The table from the file beside the program (else in the working
+    // folder); empty, with one line, when neither can be read.
+    static FPlacedContainers LoadPlacedContainers();
 };
 
 } // namespace vorel

@@ -106,6 +106,7 @@ struct FTables
 
     FTables()
     {
+        PlacedContainers = NativeRpcHandlers::LoadPlacedContainers();
         BuildPlayerController();
         ServerMoveParams = Shared({P("TimeStamp", K::Float), P("InAccel", K::VectorQuantize10),
                                    P("ClientLoc", K::VectorQuantize100), P("CompressedMoveFlags", K::Byte),

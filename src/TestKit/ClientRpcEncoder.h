@@ -8,8 +8,11 @@
 // checks the reader against the protocol rather than against itself.
 
 #include "Core/BitWriter.h"
+#include "Core/Vector.h"
 
+#include <algorithm>
 #include <cmath>
+#include <cstdlib>
 #include <cstdint>
 #include <cstring>
 #include <optional>
@@ -112,6 +115,30 @@ public:
     }
     // A name by its text and number (0 = none).
     FClientBits& NameText(std::string_view Text, int32_t Number = 0) { return Bit(false).String(Text).I32(Number); }
+    // A hit result: blocking, the impact point at its location, the normal
+    // (0, 0, 1) for the impact normal, no item, face or depth; the struck
+    // actor by network id (0 for none), no material or component, no bone.
+    FClientBits& HitResult(const FVector& Where, const FVector& From, uint32_t ActorGuid)
+    {
+        Bit(true).Bit(false).Bit(true).Bit(true).Bit(true).Bit(true).Bit(true);
+        F32(0.5f);
+        // As a client packs a location: n + 1 bits hold the largest
+        // component's magnitude (n at least 0, below 20).
+        const auto Location = [&](const FVector& V) {
+            const int32_t X = int32_t(std::lround(V.X)), Y = int32_t(std::lround(V.Y)), Z = int32_t(std::lround(V.Z));
+            const int64_t Largest = std::max({std::abs(int64_t(X)), std::abs(int64_t(Y)), std::abs(int64_t(Z))});
+            int32_t N = 0;
+            while (N < 19 && (int64_t(1) << (N + 1)) < Largest + 1) ++N;
+            Quantized(N, 20, X, Y, Z);
+        };
+        Location(Where);
+        // Fixed-point components of 16 bits: 0 is 32768, 1 is 32768 + 32767.
+        Bits(32768, 16).Bits(32768, 16).Bits(32768 + 32767, 16);
+        Location(From);
+        Location(Where);
+        ObjectId(0).ObjectId(ActorGuid).ObjectId(0);
+        return NameText("");
+    }
     FClientBits& Append(const FClientBits& Other)
     {
         for (int64_t Index = 0; Index < Other.Num(); ++Index) Bit(Other.BitAt(Index));

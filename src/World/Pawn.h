@@ -168,6 +168,10 @@ class APawn : public AActor
         bool IsStopped = true;
         bool SkipPositionCorrection = false;
     } RepAnimMontageInfo;
+    // The grant handle whose release montage onlookers see when its target
+    // data arrives (-1: none), and that montage's path.
+    int32_t PendingReleaseHandle = -1;
+    std::optional<std::string> PendingReleaseMontage;
 
     // Replicated state the pawn's declarations read.
     struct FVortexParams

@@ -172,7 +172,7 @@ TEST(Elimination, TheBodySettingsDecideItsFate)
         Test.Tick();
         EXPECT_EQ(Test.Players[0]->Pawn.IsValid(), Case.bPossessed);
         EXPECT_EQ(!Body.IsValid(), Case.bDestroyed);
-        if (!Case.bDestroyed) EXPECT_EQ(Body->bTearOff, Case.bTornOff);
+        if (!Case.bDestroyed) { EXPECT_EQ(Body->bTearOff, Case.bTornOff); }
         EXPECT_EQ(Test.Calls(0), Case.Calls);
         EXPECT_EQ(SpectatorsOf(*Test.World).size(), Case.Settings[0].first == "DEATH_TEAR_OFF" || Case.Settings[0].first == "DEATH_GOTO_STATE" ? 1u : 0u);
     }

@@ -79,7 +79,7 @@ TEST(StandIns, EachTagNamesItsSubsystemOnceAndTheFileLivesInThatSubsystemsFolder
         {10, {"src/Abilities/"}},    {11, {"src/Game/Items/"}},    {12, {"src/Game/Weapons/"}},
         {13, {"src/Game/Loot/"}},    {14, {"src/Game/Vehicles/"}}, {15, {"src/Game/Creative/"}},
         {16, {"src/Game/Creative/"}}, {17, {"src/Game/Gadgets/"}}, {18, {"src/Game/Ai/", "src/Game/Zones/"}},
-        {19, {"src/Game/Cosmetics/"}}};
+        {19, {"src/Game/Cosmetics/"}}, {20, {"src/Game/Harvesting/"}}};
     static const std::regex Tag(R"(^// stand-in: subsystem (\d+) \([^)]+\)$)");
     size_t Tagged = 0;
     for (const fs::directory_entry& Entry : fs::recursive_directory_iterator(SourceRoot / "src"))

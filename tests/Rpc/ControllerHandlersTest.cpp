@@ -5,10 +5,12 @@
 #include "TestKit/MatchTestKit.h"
 
 #include "Core/AssetRegistry.h"
+#include "Core/Level.h"
 #include "Core/Log.h"
 #include "Core/PeerLog.h"
 #include "Game/Items/ZorvInventory.h"
 #include "Game/Items/ZorvItemEntry.h"
+#include "Game/Items/ZorvPickup.h"
 #include "Game/Items/ZorvWeapon.h"
 #include "Game/Vehicles/ZorvMechVehicle.h"
 #include "Game/Vehicles/ZorvOrvaneVehicle.h"
@@ -63,6 +65,19 @@ protected:
         return Inventory->Inventory.Add(Row);
     }
 
+    // The world's pickups of one item definition.
+    std::vector<const AZorvPickup*> PickupsOf(const UObject* Definition) const
+    {
+        std::vector<const AZorvPickup*> Out;
+        for (const ULevel* Level : World->Levels)
+            for (const AActor* Actor : Level->Actors)
+                if (const auto* Pickup = dynamic_cast<const AZorvPickup*>(Actor);
+                    Pickup != nullptr && Pickup->PrimaryPickupItemEntry &&
+                    Pickup->PrimaryPickupItemEntry->ItemDefinition == Definition)
+                    Out.push_back(Pickup);
+        return Out;
+    }
+
     std::unique_ptr<UWorld> World;
     APlayerController* Controller = nullptr;
     APlayerState* State = nullptr;
@@ -103,12 +118,35 @@ TEST_F(ControllerHandlers, AnInventoryDropTakesTheWholeStackUnlessLessIsAsked)
     EXPECT_TRUE(Inventory->Inventory.Items.empty()) << "a count that is not an int32 counts as 0: the whole stack";
 }
 
+TEST_F(ControllerHandlers, ADroppedAmountLandsInTheWorldAsAPickupOfThatAmount)
+{
+    FZorvItemEntry& Row = AddRow("/Game/Items/Ammo/AmmoLight.AmmoLight", 5);
+    Row.Level = 2;
+    const FGuid Guid = Row.ItemGuid;
+    const UObject* Definition = Row.ItemDefinition;
+    CallControllerRpc("ServerAttemptInventoryDrop", *Controller, {Guid, 2});
+    std::vector<const AZorvPickup*> Made = PickupsOf(Definition);
+    ASSERT_EQ(Made.size(), 1u);
+    EXPECT_EQ(Made[0]->PrimaryPickupItemEntry->Count, 2);
+    EXPECT_EQ(Made[0]->PrimaryPickupItemEntry->Level, 2);
+    EXPECT_NE(Made[0]->PrimaryPickupItemEntry->ItemGuid, Guid) << "the pickup is a new row, not the kept one";
+    EXPECT_FALSE(Made[0]->bTossedFromContainer);
+
+    // The rest of the stack: a second pickup of the three left, and the row gone.
+    CallControllerRpc("ServerAttemptInventoryDrop", *Controller, {Guid, 0});
+    Made = PickupsOf(Definition);
+    ASSERT_EQ(Made.size(), 2u);
+    EXPECT_EQ(Made[0]->PrimaryPickupItemEntry->Count + Made[1]->PrimaryPickupItemEntry->Count, 5);
+    for (const FZorvItemEntry& Kept : Inventory->Inventory.Items) EXPECT_NE(Kept.ItemGuid, Guid);
+}
+
 TEST_F(ControllerHandlers, DroppingAShadowFormDestroysItAndDroppingTheHeldItemUnequips)
 {
     FLogCapture Log;
     const FGuid Shadow = AddRow("/Game/Items/Gadgets/ShadowStone.ShadowStone", 1).ItemGuid;
     CallControllerRpc("ServerAttemptInventoryDrop", *Controller, {Shadow, 0});
     EXPECT_TRUE(Log.Contains("ServerAttemptInventoryDrop - ShadowStone is destroyed on drop"));
+    EXPECT_TRUE(PickupsOf(UAssetRegistry::GetOrCreate("/Game/Items/Gadgets/ShadowStone.ShadowStone")).empty());
 
     // The pawn holds the row's weapon, as equipping leaves it.
     const FGuid HeldGuid = AddRow("/Game/Items/Weapons/WID_Test_Rifle.WID_Test_Rifle", 1).ItemGuid;

@@ -96,6 +96,14 @@ FBakeBytes BuildingActors(const FHullSet& Set)
     return Out;
 }
 
+FBakeBytes PlacedContainers(std::span<const FPlacedContainer> Containers)
+{
+    FBakeBytes Out;
+    for (const FPlacedContainer& Container : Containers)
+        Out.Text(Container.Level + "." + Container.Actor + "\t" + Container.Kind);
+    return Out;
+}
+
 FBakeBytes TriangleBake(const FTriangleSet& Set)
 {
     FBakeBytes Out;

@@ -2,6 +2,7 @@
 
 #include "BakeBytes.h"
 #include "HullLayout.h"
+#include "MapDescription.h"
 #include "ShellLayout.h"
 #include "TerrainLayout.h"
 #include "TriangleLayout.h"
@@ -19,6 +20,8 @@ FBakeBytes HullBake(const FHullSet& Set);
 FBakeBytes HullOwners(const FHullSet& Set);
 // The owners of map buildings, each once, in order of first placement.
 FBakeBytes BuildingActors(const FHullSet& Set);
+// The placed containers, one "level.actor<TAB>C|A" line each, in order.
+FBakeBytes PlacedContainers(std::span<const FPlacedContainer> Containers);
 // "THMT": meshes, then placements.
 FBakeBytes TriangleBake(const FTriangleSet& Set);
 // "THLC": heightfield components.

@@ -55,6 +55,7 @@ int main(int Count, char** Arguments)
         HullBake(Hulls.Map).WriteTo(In("TerrainHeightMap.hulls.bin"));
         HullOwners(Hulls.Map).WriteTo(In("TerrainHeightMap.hullowners.txt"));
         BuildingActors(Hulls.Map).WriteTo(In("world.buildingactors.txt"));
+        PlacedContainers(Map.Containers).WriteTo(In("PlacedContainers.txt"));
         HullBake(Hulls.Hub).WriteTo(In("CreativeHub.hulls.bin"));
         TriangleBake(Triangles.Map).WriteTo(In("TerrainHeightMap.tris.bin"));
         TriangleBake(Triangles.Hub).WriteTo(In("CreativeHub.tris.bin"));
@@ -73,7 +74,8 @@ int main(int Count, char** Arguments)
         std::cout << "map bakes (" << (Size == EMapSize::Full ? "full" : "small") << ") in " << Output << ": "
                   << Hulls.Map.Shapes.size() << " shapes placed " << Hulls.Map.Placements.size() << " times ("
                   << Map.Towns.size() << " towns of " << Buildings << " buildings, " << Map.Trees.size() << " trees, "
-                  << Map.Rocks.size() << " rocks, " << Map.Landforms.size() << " landforms), " << Map.Lakes.size()
+                  << Map.Rocks.size() << " rocks, " << Map.Landforms.size() << " landforms, "
+                  << Map.Containers.size() << " containers), " << Map.Lakes.size()
                   << " lakes and " << Map.Cliffs.size() << " cliffs of " << TriangleCount << " triangles; hub "
                   << Hulls.Hub.Placements.size() << " placements; landscape " << Terrain.Landscape.size()
                   << " components (hub " << Terrain.HubLandscape.size() << "), height grids "

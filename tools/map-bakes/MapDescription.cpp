@@ -131,6 +131,7 @@ public:
         DescribeLandforms();
         DescribeLakes();
         DescribeTowns();
+        DescribeContainers();
         DescribeCliffs();
         DescribeScatter();
         DescribeHub();
@@ -139,6 +140,36 @@ public:
     }
 
 private:
+    // 835 chests and 924 ammo boxes, dealt to the towns in turn, each at a
+    // random spot of its town. A few chests look like ammo boxes by name (an
+    // old crate model reused), which only the table tells apart.
+    void DescribeContainers()
+    {
+        constexpr int32_t Chests = 835;
+        constexpr int32_t AmmoBoxes = 924;
+        constexpr int32_t CrateChestEvery = 97;
+        if (Map.Towns.empty()) return;
+        FMapRandom Random(Map.Seed, "containers");
+        for (int32_t Index = 0; Index < Chests + AmmoBoxes; ++Index)
+        {
+            const bool bChest = Index < Chests;
+            const int32_t Number = bChest ? Index + 1 : Index - Chests + 1;
+            const FTown& Town = Map.Towns[size_t(Index) % Map.Towns.size()];
+            FPlacedContainer Container;
+            Container.Level = Town.Name;
+            Container.Kind = bChest ? 'C' : 'A';
+            const char* Stem = !bChest ? "Tiered_Ammo_Box_Vorel_C_"
+                               : Number % CrateChestEvery == 0 ? "Crate_AmmoBox_Chest_Vorel_C_"
+                                                               : "Tiered_Chest_Vorel_C_";
+            Container.Actor = Stem + std::to_string(Number);
+            const double Angle = Random.Range(0.0, 2.0 * MapMath::Pi);
+            const double Distance = Random.Range(0.0, Town.Radius);
+            Container.Location = FMapVec{Town.Centre.X + MapMath::Cos(Angle) * Distance, Town.Centre.Y + MapMath::Sin(Angle) * Distance,
+                                         Town.BaseZ};
+            Map.Containers.push_back(std::move(Container));
+        }
+    }
+
     void DescribeKinds()
     {
         FMapRandom Random(Map.Seed, "tree kinds");

@@ -103,6 +103,18 @@ struct FTown
     bool bShadowProxy = false;
 };
 
+// A searchable container a town places: a chest or an ammo box, named in the
+// level of its town.
+struct FPlacedContainer
+{
+    // The level's short name (the town's name).
+    std::string Level;
+    std::string Actor;
+    // 'C' a chest, 'A' an ammo box.
+    char Kind = 'C';
+    FMapVec Location;
+};
+
 // A tree or a rock of the open land.
 struct FScatter
 {
@@ -229,6 +241,9 @@ struct FMapDescription
     std::vector<FCliffKind> CliffKinds;
 
     std::vector<FTown> Towns;
+    // The same count of each kind on both map sizes: the server's table of
+    // placed containers has one row for each.
+    std::vector<FPlacedContainer> Containers;
     std::vector<FScatter> Trees;
     std::vector<FScatter> Rocks;
     std::vector<FLandform> Landforms;

@@ -2,10 +2,17 @@
 
 // stand-in: subsystem 18 (AI enemies and world zones)
 
+#include <cstdint>
+#include <vector>
+
 namespace vorel
 {
 
+class APlayerState;
+class AZorvRaduriPawn;
+class AZorvRaduriRift;
 class UWorld;
+struct FHitResult;
 
 // The fiend encounter. Its fiends and rifts come with the AI subsystem; what
 // the match set-up needs today is whether the encounter is on.
@@ -14,6 +21,10 @@ struct ZorvRaduri
     static void Tick(UWorld&) {}
     // RADURI is not exactly "0".
     static bool Enabled(const UWorld& World);
+    // No fiend spawns yet: none lives, and no rift or fiend is ever hit.
+    static std::vector<AZorvRaduriPawn*> Living(UWorld&) { return {}; }
+    static void DamageRift(AZorvRaduriRift&, int32_t, APlayerState*, const FHitResult&) {}
+    static void TakeHit(AZorvRaduriPawn&, APlayerState*, const FHitResult&, bool, bool, float, float) {}
 };
 
 } // namespace vorel

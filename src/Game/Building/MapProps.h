@@ -6,11 +6,13 @@
 
 #include <cstdint>
 #include <optional>
+#include <string_view>
 #include <vector>
 
 namespace vorel
 {
 
+class UNetConnection;
 class UWorld;
 
 // The map's props as the collision queries see them. Until the map's props
@@ -35,6 +37,21 @@ struct ZorvMapProps
     // SHOCKWAVE_PROP_MARGIN from the process settings, read once: a float, 80
     // when unset or unparsable.
     static float PropMargin();
+
+    // One baked prop: its kind, its index in the bake, where it stands, and
+    // whether striking it gives no resources.
+    struct FMapProp
+    {
+        int32_t Kind = 0;
+        int32_t Index = 0;
+        FVector Location;
+        float Yaw = 0.0f;
+        bool bNoHarvest = false;
+    };
+    // Without a prop bake there is no instance to learn and no prop that
+    // player building removed.
+    static void LearnInstance(UNetConnection*, std::string_view, const FVector&) {}
+    static bool IsNotBuildingActor(std::string_view) { return false; }
 };
 
 } // namespace vorel

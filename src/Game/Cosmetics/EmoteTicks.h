@@ -7,6 +7,10 @@
 // The per-tick entry point of the server-side emotes, empty until their code
 // lands, in the place the world tick keeps for it.
 
+#include <cstdint>
+#include <optional>
+#include <string_view>
+
 namespace vorel
 {
 
@@ -23,6 +27,10 @@ struct ZorvEmoteSystem
     static void Tick(UWorld&, float) {}
     static void PlayEmoteItem(APlayerController& Controller, std::string_view EmotePath);
     static void PlayMechEmote(APlayerController& Controller, AZorvMechVehicle& Mech, std::string_view EmotePath);
+    // No emote plays on the server yet: no handle is an emote's.
+    static bool OnAbilityEnded(APlayerController&, int32_t, std::string_view) { return false; }
+    static std::optional<int32_t> MechEmoteHandle(const AZorvMechVehicle&) { return std::nullopt; }
+    static void StopMechEmote(AZorvMechVehicle&, std::string_view) {}
     static void StopEmote(AController&, std::string_view) {}
 };
 

@@ -9,7 +9,10 @@
 namespace vorel
 {
 
+class APlayerState;
 class UObject;
+struct FGameplayAbilitySpec;
+struct FPredictionKey;
 class UWorld;
 
 // The special items. What the pawn needs: the weapon definition that a
@@ -23,6 +26,10 @@ public:
     static UObject* WeaponDefinitionFor(const UObject* ItemDefinition);
     // The item-definition path of a gadget by short name; none yet.
     static std::optional<std::string> ItemPathFor(std::string_view) { return std::nullopt; }
+    // A worn gadget's share of ability activations and events; nobody wears one yet.
+    static void OnAbilityActivated(APlayerState&, const FGameplayAbilitySpec&, const FPredictionKey&) {}
+    static void OnAbilityEvent(APlayerState&, const FGameplayAbilitySpec&, std::optional<std::string_view>,
+                               const FPredictionKey*) {}
 };
 
 } // namespace vorel

@@ -6,23 +6,38 @@
 // their code lands, in the places the world tick and the phase tick keep for
 // them.
 
+#include <cstdint>
+#include <optional>
+
 namespace vorel
 {
 
+class AActor;
 class APawn;
+class APlayerState;
 class AZorvC4;
 class AZorvDidodezoMine;
 class UObject;
 class UWorld;
+struct FGameplayAbilitySpec;
+struct FPredictionKey;
 
+// None of these items is part of the server yet: each hook below checks for
+// its own item and, finding none, does nothing.
 struct ZorvC4System
 {
     static void Tick(UWorld&) {}
+    static bool TryDetonate(APlayerState&, APawn*, int32_t) { return false; }
     // A stuck charge hit by damage goes off.
     static void OnDamaged(AZorvC4& Charge);
 };
 struct ZorvPortAZorv { static void Tick(UWorld&) {} };
-struct ZorvRiftSystem { static void Tick(UWorld&) {} };
+struct ZorvRiftSystem
+{
+    static void Tick(UWorld&) {}
+    static void OnItemActivated(APlayerState&, APawn*, int32_t) {}
+    static void OnAbilityEnded(APlayerState&, int32_t) {}
+};
 struct ZorvChill { static void Tick(UWorld&) {} };
 struct ZorvChugSplash { static void Tick(UWorld&) {} };
 struct ZorvJunkRift { static void Tick(UWorld&) {} };
@@ -36,11 +51,16 @@ struct ZorvDidodezo
 struct ZorvSnowmanDisguise
 {
     static void Tick(UWorld&, float) {}
+    static bool TryBegin(APlayerState&, const FGameplayAbilitySpec&, const FPredictionKey*) { return false; }
+    static void Cancel(APlayerState&, int32_t) {}
+    static void OnTargetData(AActor&, const std::optional<int32_t>&, const FPredictionKey*) {}
     static bool RemoveBush(UWorld&, APawn&) { return false; }
 };
 struct ZorvShadowForms
 {
     static void Tick(UWorld&) {}
+    static void OnItemActivated(APlayerState&, APawn*, int32_t, const FPredictionKey*) {}
+    static void OnAbilityEnded(APlayerState&, int32_t, bool) {}
     // Shadow-form items vanish when dropped instead of becoming a pickup
     // (ShadowForms.cpp).
     static bool DestroysOnDrop(const UObject* ItemDefinition);

@@ -10,8 +10,10 @@ namespace vorel
 
 class APawn;
 class APlayerController;
+class APlayerState;
 class AZorvMechVehicle;
 class UWorld;
+struct FGameplayAbilitySpec;
 
 // The mech and its two riders. The mech's own rules (shield, detonation,
 // boarding) come with the vehicle subsystem; what the riders' commands reach
@@ -32,6 +34,10 @@ struct ZorvMechSystem
     static void ChangeSeat(APlayerController& Controller, APawn& Pawn, AZorvMechVehicle& Mech, int32_t Seat);
     // Takes the rider out into a fall.
     static void Exit(APawn& Pawn, AZorvMechVehicle& Mech, std::string_view Reason);
+    // The mech's kick and dash flags and its health come with the mech; until
+    // then an activation sets nothing and a hit takes nothing.
+    static void OnAbilityActivated(AZorvMechVehicle&, const FGameplayAbilitySpec&) {}
+    static void Damage(AZorvMechVehicle&, APlayerState*, std::string_view, float) {}
 };
 
 } // namespace vorel

@@ -12,6 +12,7 @@ namespace vorel
 {
 
 class APawn;
+class APlayerState;
 class AZorvOrvaneVehicle;
 class UWorld;
 
@@ -30,6 +31,9 @@ struct ZorvVehicleSystem
     static void OnReliableInput(APawn& Pawn, uint8_t Input, int64_t FieldBits);
     // The byte last remembered for the pawn (0 before any).
     static uint8_t ReliableInputOf(const APawn& Pawn);
+    // The vehicles' health sets come with the vehicle system; until then a
+    // hit takes nothing.
+    static void Damage(AZorvOrvaneVehicle&, APlayerState*, std::string_view, float) {}
 
     // Seat changes. Whether a driver steers the vehicle (its remote role);
     // the driver the vehicle follows, or none.

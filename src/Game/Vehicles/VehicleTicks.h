@@ -8,10 +8,15 @@
 // until their code lands, in the places the world tick and the phase tick
 // keep for them.
 
+#include <string_view>
+
 namespace vorel
 {
 
+class APlayerState;
+class AZorvMechVehicle;
 class UWorld;
+struct FGameplayAbilitySpec;
 
 struct ZorvVehicleSpawns { static void Tick(UWorld&, float) {} };
 struct ZorvZiplineSystem { static void Tick(UWorld&) {} };

@@ -2,6 +2,9 @@
 
 #include "Game/Weapons/WeaponProjectiles.h"
 
+#include "Core/Object.h"
+#include "Game/Items/ZorvWeapon.h"
+
 #include <algorithm>
 #include <cctype>
 
@@ -15,6 +18,11 @@ bool ZorvWeaponProjectiles::IsGrappler(std::string_view ItemName)
         return std::tolower(static_cast<unsigned char>(A)) == static_cast<unsigned char>(B);
     });
     return Found != ItemName.end();
+}
+
+bool ZorvWeaponProjectiles::SpendsAmmoOnArrival(const AZorvWeapon& Weapon)
+{
+    return Weapon.WeaponData != nullptr && IsGrappler(Weapon.WeaponData->Name.ToString());
 }
 
 } // namespace vorel

@@ -9,14 +9,19 @@
 #include "Core/WeakObjectPtr.h"
 #include "World/WorldSubsystem.h"
 
+#include <optional>
+#include <string_view>
 #include <unordered_map>
+#include <vector>
 
 namespace vorel
 {
 
+class AActor;
 class APawn;
 class APlayerState;
 class UWorld;
+struct FGameplayAbilitySpec;
 
 struct ZorvVentZones { static void Tick(UWorld&) {} };
 struct ZorvRiftZones
@@ -35,7 +40,20 @@ struct ZorvRiftZones
 };
 struct ZorvSiphon { static void OnElimination(UWorld&, APlayerState&, APlayerState*) {} };
 struct ZorvSpeedSigns { static void Tick(UWorld&) {} };
-struct ZorvPropPossession { static void Tick(UWorld&) {} };
+// No prop can be possessed yet: nobody hides in one.
+struct ZorvPropPossession
+{
+    static void Tick(UWorld&) {}
+    static void OnAbilityActivated(APlayerState&, const FGameplayAbilitySpec&) {}
+    static void OnAbilityEnded(APlayerState&, int32_t) {}
+    static APawn* PawnInside(const AActor&) { return nullptr; }
+};
 struct ZorvSleepyStars { static void Tick(UWorld&) {} };
+// Surfaces that hurt (lava) are not part of the map yet.
+struct ZorvSurfaceEffects
+{
+    static void OnSurfaceChange(APlayerState&, const FGameplayAbilitySpec&,
+                                const std::vector<std::optional<std::string_view>>*) {}
+};
 
 } // namespace vorel

@@ -1,13 +1,17 @@
 // A scripted client joined over loopback UDP watches a dropped item: the
 // streamed toss waits for the client's channel, steps once per tick and
 // hands the pickup back at rest; then the player collects it, the pickup
-// flies, and the client sees it go and the new row arrive in its inventory.
+// flies, and the client sees it go and the new row arrive in its inventory;
+// and a drop the client asks for becomes a pickup the client is shown.
 
 #include "../../Channels/Actor/WatchedActors.h"
 #include "../../Replication/RepTestReader.h"
+#include "TestKit/ClientRpcEncoder.h"
 #include "TestKit/UdpJoinTestKit.h"
 
 #include "Channels/Actor/ActorChannelWriters.h"
+#include "Core/AssetRegistry.h"
+#include "Core/Level.h"
 #include "Core/ClassArray.h"
 #include "Game/Items/ItemStacks.h"
 #include "Game/Items/PickupFlightSystem.h"
@@ -208,6 +212,49 @@ TEST_F(PickupOverUdp, ADropArcsToRestWhileWatchedAndACollectedPickupFliesIntoThe
         {
             EXPECT_EQ(Command.Value.Int, 3);
         }
+    EXPECT_EQ(Client->Unreadable, 0);
+}
+
+TEST_F(PickupOverUdp, AnInventoryDropSentByTheClientPutsAPickupInTheWorldThatTheClientSees)
+{
+    Client = std::make_unique<FScriptedClient>(World->NetDriver->GetLocalAddr());
+    Connection = JoinOverUdp(*Client, "Foo?Name=Dropper", "Dropper");
+    ASSERT_NE(Connection, nullptr);
+    APlayerController* Controller = Connection->PlayerController.Get();
+    Controller->bClientPawnLoaded = true;
+    ASSERT_NE(Controller->Pawn.Get(), nullptr);
+    AZorvInventory* Inventory = Controller->WorldInventory.Get();
+    ASSERT_NE(Inventory, nullptr);
+    FZorvItemEntry Row(World->Random);
+    Row.ItemDefinition = UAssetRegistry::GetOrCreate(DroppedItem);
+    Row.Count = 5;
+    const FGuid Guid = Inventory->Inventory.Add(Row).ItemGuid;
+    const std::optional<uint32_t> ControllerChannel = ChannelOf(*Controller);
+    ASSERT_TRUE(ControllerChannel);
+
+    // ServerAttemptInventoryDrop: the row's id and a count of 2.
+    const FClassNetCache& Chain = NativeClassNetCache::Get(ActorChannelWriters::NetCacheFactsOf(*Controller));
+    FClientField Drop{uint32_t(Chain.GetFromName("ServerAttemptInventoryDrop")->FieldNetIndex), {}, {}};
+    Drop.Params.Bit(true).U32(Guid.A).U32(Guid.B).U32(Guid.C).U32(Guid.D).Bit(true).I32(2);
+    FClientBits Bits;
+    AppendBlock(Bits, {&Drop}, uint32_t(Chain.GetMaxIndex()));
+    const std::vector<uint8_t> Bytes = Bits.Bytes();
+    Client->SendActorBunch(*ControllerChannel, Bytes.data(), Bits.Num(), true);
+
+    AZorvPickup* Dropped = nullptr;
+    ASSERT_TRUE(StepUntil(300, [&] {
+        for (const ULevel* Level : World->Levels)
+            for (AActor* Actor : Level->Actors)
+                if (auto* Pickup = dynamic_cast<AZorvPickup*>(Actor); Pickup != nullptr &&
+                    Pickup->PrimaryPickupItemEntry && Pickup->PrimaryPickupItemEntry->ItemDefinition == Row.ItemDefinition)
+                    Dropped = Pickup;
+        return Dropped != nullptr && ChannelOf(*Dropped).has_value();
+    })) << "no pickup reached the client";
+    EXPECT_EQ(Dropped->PrimaryPickupItemEntry->Count, 2);
+    int32_t Left = 0;
+    for (const FZorvItemEntry& Kept : Inventory->Inventory.Items)
+        if (Kept.ItemGuid == Guid) Left += Kept.Count;
+    EXPECT_EQ(Left, 3);
     EXPECT_EQ(Client->Unreadable, 0);
 }
 

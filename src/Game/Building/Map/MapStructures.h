@@ -3,18 +3,23 @@
 // stand-in: subsystem 9 (building, map structures and traps)
 
 #include "Core/Vector.h"
+#include "Game/Building/MapProps.h"
 #include "World/WorldSubsystem.h"
 
 #include <cstdint>
 #include <optional>
 #include <span>
 #include <string>
+#include <string_view>
 #include <vector>
 
 namespace vorel
 {
 
+class AActor;
 class ABuildingActor;
+class APawn;
+class UWorld;
 
 // The state of the map's own structures in one world. Until they are built,
 // no map structure stands, anchors a piece or has been destroyed, so every
@@ -22,6 +27,11 @@ class ABuildingActor;
 struct ZorvMapStructures : FWorldSubsystem
 {
     void Tick(float) {}
+
+    // No prop bake yet: no baked prop is found, and no level actor is part of
+    // a map structure whose collapse would start.
+    static std::optional<ZorvMapProps::FMapProp> FindProp(std::string_view, const FVector&) { return std::nullopt; }
+    static void OnLevelActorDestroyed(UWorld&, AActor&, const FVector&, APawn*) {}
 
     // The name of the standing map structure that holds the piece (its voxel
     // points, when given, and its box), or none.

@@ -1,0 +1,296 @@
+// Two scripted clients joined over loopback UDP: the first activates a
+// granted ability and reports eight pellets on the second's pawn,
+// as a game client does, and reads what the server sends back.
+
+#include "TestKit/ClientRpcEncoder.h"
+#include "TestKit/UdpJoinTestKit.h"
+#include "../Channels/Actor/ContentBlockHeader.h"
+#include "../Channels/Actor/JoinedBunches.h"
+
+#include "Abilities/ZorvAbilitySystemComponent.h"
+#include "Abilities/ZorvHealthSet.h"
+#include "Channels/Actor/ActorChannel.h"
+#include "Channels/Actor/ActorChannelWriters.h"
+#include "Core/AssetRegistry.h"
+#include "Game/Items/ZorvItemEntry.h"
+#include "Game/Items/ZorvWeapon.h"
+#include "Game/Weapons/WeaponStats.h"
+#include "GameModes/GameModeBase.h"
+#include "Net/ClassNetCache.h"
+#include "Net/NetConnection.h"
+#include "Net/NetGuidCache.h"
+#include "Replication/NativeClassNetCache.h"
+#include "World/Pawn.h"
+#include "World/PlayerController.h"
+#include "World/PlayerState.h"
+
+#include <gtest/gtest.h>
+
+#include <chrono>
+#include <memory>
+#include <thread>
+#include <optional>
+
+using namespace vorel;
+using namespace vorel::test;
+
+namespace
+{
+
+struct FShotPlayer
+{
+    std::unique_ptr<FScriptedClient> Client;
+    UNetConnection* Connection = nullptr;
+    APlayerController* Controller = nullptr;
+    APlayerState* State = nullptr;
+    APawn* Pawn = nullptr;
+};
+
+std::optional<uint32_t> ChannelIndexOf(const UNetConnection& Connection, const AActor* Actor)
+{
+    const auto Found = Connection.ActorChannels.find(TWeakObjectPtr<UObject>(Actor));
+    if (Found == Connection.ActorChannels.end()) return std::nullopt;
+    return uint32_t(Found->second->ChIndex);
+}
+
+// One RPC field the server sent on a channel: its block's sub-object (guid 0
+// for the actor itself), its index, and its parameter bits.
+struct FSentField
+{
+    uint32_t SubObjectGuid = 0;
+    uint32_t Index = 0;
+    std::vector<uint8_t> Params;
+    int64_t ParamBits = 0;
+};
+
+// Every RPC field in the bunches the client received on the channel, after
+// its opening bunch. A block carrying properties is skipped.
+std::vector<FSentField> FieldsOn(const FScriptedClient& Client, uint32_t ChIndex, const FClassNetCache& Chain)
+{
+    std::vector<FSentField> Out;
+    bool bOpening = true;
+    for (FJoinedChannelBunch& Bunch : JoinedBunchesOn(ChIndex, Client.ChannelBunches))
+    {
+        if (std::exchange(bOpening, false)) continue;
+        FBitReader Reader(std::span<uint8_t>(Bunch.Bytes), Bunch.NumBits);
+        try
+        {
+            while (!Reader.AtEnd())
+            {
+                FContentBlockHeader Header;
+                ReadContentBlockHeader(Reader, Header);
+                const int64_t End = Reader.Pos + Header.PayloadBits;
+                // An RPC's payload opens with an empty property list; a block
+                // that carries properties is no RPC.
+                uint32_t Properties = 0;
+                const bool bProperties = Reader.ReadBit();
+                if (!bProperties) Reader.SerializeIntPacked(Properties);
+                if (bProperties || Properties != 0)
+                {
+                    Reader.Pos = End;
+                    continue;
+                }
+                while (Reader.Pos < End && !Reader.IsError)
+                {
+                    FSentField Field;
+                    Field.SubObjectGuid = Header.bIsActor ? 0 : Header.Guid.Value;
+                    Field.Index = Reader.ReadInt(uint32_t(Chain.GetMaxIndex()) + 1);
+                    uint32_t Bits = 0;
+                    Reader.SerializeIntPacked(Bits);
+                    Field.ParamBits = Bits;
+                    Field.Params.resize((Bits + 7) / 8);
+                    Reader.SerializeBits(Field.Params.data(), Bits);
+                    Out.push_back(std::move(Field));
+                }
+                Reader.Pos = End;
+            }
+        }
+        catch (const std::exception&)
+        {
+        }
+    }
+    return Out;
+}
+
+// The ten flag bits of a NetMulticast_Orvane_BatchedDamageCues field: after
+// its presence bit, the quantised location, the unit normal and the magnitude.
+uint32_t CueFlags(FSentField& Field)
+{
+    FBitReader Reader(std::span<uint8_t>(Field.Params), Field.ParamBits);
+    Reader.ReadBit();
+    const uint32_t N = Reader.ReadInt(24);
+    for (int Component = 0; Component < 3; ++Component) Reader.ReadInt(uint32_t(1) << (N + 2));
+    for (int Component = 0; Component < 3; ++Component) Reader.ReadInt(1u << 16);
+    uint8_t Magnitude[4];
+    Reader.Serialize(Magnitude, 4);
+    uint32_t Flags = 0;
+    for (int Bit = 0; Bit < 10; ++Bit) Flags |= uint32_t(Reader.ReadBit()) << Bit;
+    return Flags;
+}
+
+class ShotsOverUdp : public FUdpJoinTest
+{
+protected:
+    void Join(FShotPlayer& Player, const char* Name, const FVector& Where)
+    {
+        Player.Client = std::make_unique<FScriptedClient>(World->NetDriver->GetLocalAddr());
+        Player.Connection = JoinOverUdp(*Player.Client, std::string("/Game/Maps/Athena?Name=") + Name, Name);
+        ASSERT_NE(Player.Connection, nullptr);
+        Player.Controller = Player.Connection->PlayerController.Get();
+        ASSERT_NE(Player.Controller, nullptr);
+        Player.Controller->bClientPawnLoaded = true;
+        Player.State = Player.Controller->PlayerState.Get();
+        ASSERT_NE(Player.State, nullptr);
+        ASSERT_NE(Player.State->AbilitySystemComponent, nullptr);
+        Player.Pawn = Player.Controller->Pawn.Get();
+        if (Player.Pawn == nullptr) Player.Pawn = AGameModeBase::SpawnAndPossessPawn(*World, *Player.Controller, Where);
+        ASSERT_NE(Player.Pawn, nullptr);
+        Player.Pawn->SetActorLocation(Where);
+    }
+
+    void Pump(FShotPlayer* Players, int Count)
+    {
+        World->Tick(0.01f);
+        for (int Index = 0; Index < Count; ++Index)
+        {
+            Players[Index].Client->Poll();
+            Players[Index].Client->SendKeepAlive();
+        }
+        std::this_thread::sleep_for(std::chrono::microseconds(500));
+    }
+
+    template <typename FDone>
+    bool PumpBoth(FShotPlayer* Players, FDone&& Done)
+    {
+        const auto Deadline = std::chrono::steady_clock::now() + std::chrono::seconds(15);
+        while (std::chrono::steady_clock::now() < Deadline)
+        {
+            Pump(Players, 2);
+            if (Done()) return true;
+        }
+        return false;
+    }
+
+    // The shooter activates its weapon's fire ability (confirmed to it
+    // alone), then reports eight pellets on the victim's pawn in one batch.
+    // The weapon is one the item universe makes without a stats row, so that
+    // every pellet takes the flat WEAPON_DAMAGE and the victim outlives all
+    // eight.
+    // Returns the hit cues the victim's client got on the shooter's pawn.
+    void ShootEightPellets(size_t ExpectedHitCues)
+    {
+        FShotPlayer Players[2];
+        Join(Players[0], "Shooter", FVector{0.0f, 0.0f, 200.0f});
+        Join(Players[1], "Victim", FVector{300.0f, 0.0f, 200.0f});
+        ASSERT_FALSE(HasFailure());
+        FShotPlayer& Shooter = Players[0];
+        FShotPlayer& Victim = Players[1];
+
+        ASSERT_EQ(ZorvWeaponStats::For("WID_Smg_Burst_Wisp"), nullptr);
+        FZorvItemEntry Gun;
+        Gun.ItemDefinition =
+            UAssetRegistry::GetOrCreate("/Game/Orvane/Items/Weapons/WID_Smg_Burst_Wisp.WID_Smg_Burst_Wisp");
+        Gun.LoadedAmmo = 5;
+        Shooter.Pawn->EquipInventoryItem(Gun);
+        const AZorvWeapon* Weapon = Shooter.Pawn->CurrentWeapon.Get();
+        ASSERT_NE(Weapon, nullptr);
+        const int32_t Fire = Weapon->PrimaryAbilityHandle;
+        ASSERT_NE(Fire, -1);
+
+        // The shooter's client has its player state (and the component in
+        // it), the victim's client has the shooter's pawn.
+        ASSERT_TRUE(PumpBoth(Players, [&] {
+            return ChannelIndexOf(*Shooter.Connection, Shooter.State) && ChannelIndexOf(*Victim.Connection, Shooter.Pawn) &&
+                   ChannelIndexOf(*Shooter.Connection, Victim.Pawn) &&
+                   World->NetDriver->GuidCache.GetNetGUID(Shooter.State->AbilitySystemComponent).IsValid();
+        }));
+        for (int Tick = 0; Tick < 20; ++Tick) Pump(Players, 2);
+
+        const FClassNetCache& Asc = NativeClassNetCache::ZorvAbilitySystemLevel();
+        const uint32_t AscMax = uint32_t(Asc.GetMaxIndex());
+        FClientBits AscRef;
+        AscRef.ObjectId(World->NetDriver->GuidCache.GetNetGUID(Shooter.State->AbilitySystemComponent).Value);
+        const uint32_t StateChannel = *ChannelIndexOf(*Shooter.Connection, Shooter.State);
+
+        // ServerTryActivateAbility: the grant handle, InputPressed, key 7.
+        FClientField Activate{uint32_t(Asc.GetFromName("ServerTryActivateAbility")->FieldNetIndex), {}, {}};
+        Activate.Params.Bit(true).I32(Fire).Bit(true);
+        Activate.Params.Bit(true).Bit(true).Bit(false).Bit(false).U16(7);
+        FClientBits ActivateBits;
+        AppendBlock(ActivateBits, {&Activate}, AscMax, &AscRef);
+        const std::vector<uint8_t> ActivateBytes = ActivateBits.Bytes();
+        Shooter.Client->SendActorBunch(StateChannel, ActivateBytes.data(), ActivateBits.Num(), true);
+        const uint32_t Succeed = uint32_t(Asc.GetFromName("ClientActivateAbilitySucceed")->FieldNetIndex);
+        const uint32_t AscGuid = World->NetDriver->GuidCache.GetNetGUID(Shooter.State->AbilitySystemComponent).Value;
+        const auto Succeeded = [&](const FShotPlayer& Player, uint32_t ChIndex) {
+            size_t Count = 0;
+            for (const FSentField& Field : FieldsOn(*Player.Client, ChIndex, Asc))
+                Count += Field.SubObjectGuid == AscGuid && Field.Index == Succeed;
+            return Count;
+        };
+        ASSERT_TRUE(PumpBoth(Players, [&] { return Succeeded(Shooter, StateChannel) == 1; }))
+            << Shooter.Connection->RpcStats.ToString();
+        ASSERT_NE(Shooter.State->AbilitySystemComponent->FindSpec(Fire), nullptr);
+        EXPECT_EQ(Shooter.State->AbilitySystemComponent->FindSpec(Fire)->ActivationPredictionKey,
+                  std::optional<FPredictionKey>(FPredictionKey{7, 0, false, true}));
+        if (const std::optional<uint32_t> Seen = ChannelIndexOf(*Victim.Connection, Shooter.State))
+        {
+            EXPECT_EQ(Succeeded(Victim, *Seen), 0u) << "the answer goes to the owner only";
+        }
+
+        // ServerAbilityRPCBatch: eight plain hits on the victim's pawn.
+        const uint32_t VictimGuid = World->NetDriver->GuidCache.GetNetGUID(Victim.Pawn).Value;
+        ASSERT_NE(VictimGuid, 0u);
+        FClientField Batch{uint32_t(Asc.GetFromName("ServerAbilityRPCBatch")->FieldNetIndex), {}, {}};
+        Batch.Params.Bit(true).I32(Fire);
+        Batch.Params.Bit(true).Bit(false).Bit(false).U16(8);
+        Batch.Params.U8(0).U8(8);
+        for (int Pellet = 0; Pellet < 8; ++Pellet)
+        {
+            Batch.Params.ObjectPath("/Script/GameplayAbilities.GameplayAbilityTargetData_SingleTargetHit");
+            const FVector& At = Victim.Pawn->Location;
+            Batch.Params.HitResult(FVector{At.X + float(Pellet), At.Y, At.Z}, Shooter.Pawn->Location, VictimGuid);
+        }
+        Batch.Params.Bit(true).Bit(false);
+        FClientBits BatchBits;
+        AppendBlock(BatchBits, {&Batch}, AscMax, &AscRef);
+        const std::vector<uint8_t> BatchBytes = BatchBits.Bytes();
+        const float HealthBefore = Victim.State->HealthSet->Health + Victim.State->HealthSet->Shield;
+        Shooter.Client->SendActorBunch(StateChannel, BatchBytes.data(), BatchBits.Num(), true);
+
+        const FClassNetCache& PawnChain = NativeClassNetCache::Get(ActorChannelWriters::NetCacheFactsOf(*Shooter.Pawn));
+        const uint32_t Cue = uint32_t(PawnChain.GetFromName("NetMulticast_Orvane_BatchedDamageCues")->FieldNetIndex);
+        const uint32_t PawnChannel = *ChannelIndexOf(*Victim.Connection, Shooter.Pawn);
+        // Flag 1 marks the shot cue the victim sees from the muzzle; the hit
+        // cues carry the victim's pawn and leave it clear.
+        const auto CuesSeen = [&](bool bShotCue) {
+            size_t Count = 0;
+            for (FSentField& Field : FieldsOn(*Victim.Client, PawnChannel, PawnChain))
+                if (Field.SubObjectGuid == 0 && Field.Index == Cue) Count += ((CueFlags(Field) & 1u) != 0) == bShotCue;
+            return Count;
+        };
+        ASSERT_TRUE(PumpBoth(Players, [&] { return CuesSeen(false) >= ExpectedHitCues && CuesSeen(true) >= 1; }))
+            << "hit cues " << CuesSeen(false) << ", shot cues " << CuesSeen(true) << "; "
+            << Shooter.Connection->RpcStats.ToString();
+        for (int Tick = 0; Tick < 20; ++Tick) Pump(Players, 2);
+        EXPECT_EQ(CuesSeen(false), ExpectedHitCues);
+        EXPECT_EQ(CuesSeen(true), 1u);
+        // The flat damage of a weapon without stats, eight times.
+        EXPECT_FLOAT_EQ(HealthBefore - (Victim.State->HealthSet->Health + Victim.State->HealthSet->Shield), 8 * 5.0f);
+        EXPECT_EQ(Weapon->AmmoCount, 3) << "one on activation, one for the reported shot";
+    }
+};
+
+TEST_F(ShotsOverUdp, EightPelletsOnOnePlayerAreOneDamageEventWithOneCue)
+{
+    Listen({{"NET_CONNECTION_TIMEOUT", "60"}, {"WEAPON_DAMAGE", "5"}});
+    ShootEightPellets(1);
+}
+
+TEST_F(ShotsOverUdp, WithoutBatchingEveryPelletIsItsOwnEvent)
+{
+    Listen({{"NET_CONNECTION_TIMEOUT", "60"}, {"WEAPON_DAMAGE", "5"}, {"SHOT_BATCH", "0"}});
+    ShootEightPellets(8);
+}
+
+} // namespace
