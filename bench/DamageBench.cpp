@@ -3,6 +3,7 @@
 // players, the heal-cue time table stamped by 8 worlds' threads at once, and
 // the consumables' phase tick over 100 pending uses and 100 heals over time.
 
+#include "BenchMatchRig.h"
 #include "Abilities/ConsumableSystem.h"
 #include "Abilities/DamageSystem.h"
 #include "Abilities/ZorvHealthSet.h"
@@ -43,14 +44,7 @@ struct FDamageBenchWorld
     explicit FDamageBenchWorld(int32_t Count)
     {
         Log::SetSilenced(true);
-        FUrl Url;
-        Url.Map = BenchMatch::MapPath;
-        Url.Host = "127.0.0.1";
-        Url.Port = 0;
-        StartMatchWorld(*World, RErederIzuravi({{"AIRCRAFT_ENABLED", "0"}}), Url, true);
-        FBenchRandom Random(1);
-        for (int32_t Index = 0; Index < Count; ++Index)
-            if (auto Player = SyntheticPlayer::Join(*World, Index, Random)) Players.push_back(std::move(Player));
+        Players = bench::StartBenchMatch(*World, Count);
         World->GameMode->GameState->GamePhase = uint8_t(EOrvaneGamePhase::SafeZones);
         const int32_t Side = int32_t(std::ceil(std::sqrt(double(Count))));
         int32_t Index = 0;

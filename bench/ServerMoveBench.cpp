@@ -5,6 +5,7 @@
 // Read beside BM_BenchMatchTickSteady/100, the steady tick of the same
 // 100-player match, whose synthetic players move server-side and send none.
 
+#include "BenchMatchRig.h"
 #include "Benchmark/BenchMatch.h"
 #include "Benchmark/BenchRandom.h"
 #include "Benchmark/SyntheticPlayer.h"
@@ -78,14 +79,7 @@ struct FMoverBench
     explicit FMoverBench(int32_t Count)
     {
         Log::SetSilenced(true);
-        FUrl Url;
-        Url.Map = BenchMatch::MapPath;
-        Url.Host = "127.0.0.1";
-        Url.Port = 0;
-        StartMatchWorld(*World, RErederIzuravi({{"AIRCRAFT_ENABLED", "0"}}), Url, true);
-        FBenchRandom Random(1);
-        for (int32_t Index = 0; Index < Count; ++Index)
-            if (auto Player = SyntheticPlayer::Join(*World, Index, Random)) Players.push_back(std::move(Player));
+        Players = bench::StartBenchMatch(*World, Count);
         // Until every pawn has its channel on its own connection.
         for (int32_t Tick = 0; Tick < 600 && Movers.size() < Players.size(); ++Tick)
         {
