@@ -401,8 +401,14 @@ TEST(ReplicationPass, ANewActorInADestroyedActorsMemoryIsNotTakenForIt)
 
         AActor* New = Pass.SpawnAlwaysRelevant("Successor");
         // The sanitizer's allocator never reuses freed memory; there the new
-        // actor is only a new actor.
+        // actor is only a new actor. Elsewhere freed memory comes back first,
+        // unless other frees of the same size (from earlier tests in this
+        // process, or the worker threads') stand before the old actor's in
+        // the allocator's lists: then spawn on until one lands on it; the
+        // others are plain new actors and replicate beside it.
 #if !defined(__SANITIZE_ADDRESS__)
+        for (int Spawned = 1; Spawned < 256 && static_cast<const void*>(New) != Address; ++Spawned)
+            New = Pass.SpawnAlwaysRelevant("Successor");
         ASSERT_EQ(static_cast<const void*>(New), Address) << "the new actor did not land on the freed memory";
 #endif
         Pass.Settle();
