@@ -10,7 +10,7 @@
 #include "Core/Log.h"
 #include "Core/ObjectGlobals.h"
 #include "Core/Utf16.h"
-#include "Game/Building/Traps.h"
+#include "Game/Building/Traps/Traps.h"
 #include "Game/Cosmetics/LockerProfile.h"
 #include "Game/Gadgets/GadgetSystem.h"
 #include "Game/Vehicles/ZorvOrvaneVehicle.h"
@@ -151,7 +151,7 @@ void LoginAddConsumables(FWorldRandom& Random, AZorvInventory& Inventory, const 
         const size_t Colon = Piece.find(':');
         const std::string_view Name = Piece.substr(0, Colon);
         std::optional<std::string> Path = ZorvConsumables::ItemPathFor(Name);
-        if (!Path) Path = ZorvTraps::ForPath(Name);
+        if (const FTrapDef* Trap = Path ? nullptr : ZorvTraps::ForPath(Name)) Path = Trap->ItemPath;
         if (!Path) Path = ZorvGadgetSystem::ItemPathFor(Name);
         if (!Path)
         {

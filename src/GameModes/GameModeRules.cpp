@@ -6,7 +6,7 @@
 #include "Core/CoreSettings.h"
 #include "Core/InvariantNumber.h"
 #include "Core/Log.h"
-#include "Game/Building/Traps.h"
+#include "Game/Building/Traps/Traps.h"
 #include "Game/Gadgets/GadgetSystem.h"
 #include "Game/Items/WeaponActorClasses.h"
 #include "Game/Items/ZorvInventory.h"
@@ -167,7 +167,7 @@ std::optional<std::string> FLateGameRules::ResolvePath(std::string_view Name)
     if (Name == "WoodItemData" || Name == "StoneItemData" || Name == "MetalItemData")
         return fmt::format("/Game/Items/ResourcePickups/{}.{}", Name, Name);
     if (std::optional<std::string> Path = ZorvConsumables::ItemPathFor(Name)) return Path;
-    if (std::optional<std::string> Path = ZorvTraps::ForPath(Name)) return Path;
+    if (const FTrapDef* Trap = ZorvTraps::ForPath(Name)) return Trap->ItemPath;
     return ZorvGadgetSystem::ItemPathFor(Name);
 }
 

@@ -9,7 +9,7 @@
 #include "Core/ErederIzuravi.h"
 #include "Core/Log.h"
 #include "Core/NumberText.h"
-#include "Game/Building/Traps.h"
+#include "Game/Building/Traps/Traps.h"
 #include "Game/Creative/Creative.h"
 #include "Game/Gadgets/GadgetSystem.h"
 #include "Game/Items/WeaponActorClasses.h"
@@ -587,8 +587,8 @@ void APawn::EquipInventoryItem(const FZorvItemEntry& Entry)
     {
         auto* Tool = static_cast<AZorvDecoTool*>(Weapon);
         Tool->TrapItemData = Weapon->WeaponData;
-        const std::optional<FZorvTrapRow> Trap = ZorvTraps::For(ItemName);
-        const bool bContext = Trap && Trap->bNeedsContextItem;
+        const FTrapDef* Trap = ZorvTraps::For(Item);
+        const bool bContext = Trap != nullptr && Trap->IsContext;
         if (bContext) Tool->TrapContextItem = Item;
         Log::Format("APawn.EquipInventoryItem: trap tool holding {}{}", ItemName, bContext ? " (context)" : "");
     }

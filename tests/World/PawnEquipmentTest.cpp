@@ -139,7 +139,12 @@ TEST(PawnEquipment, TrapToolAndBuildingState)
     auto World = MakeWorldForTest();
     FEquipPlayer Player = EquipSpawnPlayer(*World);
     EXPECT_EQ(Player.Pawn->BuildingState(), 2);
-    Player.Pawn->EquipInventoryItem(EquipEntry("TID_Floor_Spikes_T03"));
+    // A plain trap keeps no context item; a context trap keeps its own.
+    Player.Pawn->EquipInventoryItem(EquipEntry("TID_Floor_Spikes"));
+    auto* Plain = dynamic_cast<AZorvDecoTool*>(Player.Pawn->CurrentWeapon.Get());
+    ASSERT_NE(Plain, nullptr);
+    EXPECT_EQ(Plain->TrapContextItem, nullptr);
+    Player.Pawn->EquipInventoryItem(EquipEntry("TID_Context_Spikes"));
     auto* Tool = dynamic_cast<AZorvDecoTool*>(Player.Pawn->CurrentWeapon.Get());
     ASSERT_NE(Tool, nullptr);
     EXPECT_EQ(Tool->TrapContextItem, Tool->WeaponData);

@@ -747,12 +747,263 @@ def render_connectivity_rows(tables):
 
 # --- every table ----------------------------------------------------------------
 
+
+# --- the trap tables ------------------------------------------------------------
+
+# The catalogue of traps and placeable devices: 97 item definitions, 45
+# behaviours (keyed by the placed actor class's short name) with the numbers
+# that make each kind what it is, 45 ability paths on the same keys, and the
+# seven vehicle spawner devices' vehicles. Rows are (item id, tool, actor
+# short name, context, offset, shapes, floor, wall, ceiling variant ids,
+# stat row).
+
+TRAP_ITEM_DIR = "/Game/Orvane/Items/Traps"
+DEVICE_ITEM_DIR = "/Game/Orvane/Items/Creative/Devices"
+TRAP_ACTOR_DIR = "/Game/Orvane/Traps"
+DEVICE_ACTOR_DIR = "/Game/Orvane/Creative/Devices"
+TRAP_TOOL = "/Game/Orvane/Items/Traps/Tools/BP_Orv_TrapTool.BP_Orv_TrapTool_C"
+CONTEXT_TRAP_TOOL = "/Game/Orvane/Items/Traps/Tools/BP_Orv_ContextTrapTool.BP_Orv_ContextTrapTool_C"
+ZAPPER_CONTEXT_ITEM = "TID_Context_Zapper"
+MECH_SPAWNER = "Device_Floor_MechSpawners_C"
+WALL_SPEED_BOOST = "Toy_Wall_SpeedBoost_C"
+FLOOR_SHAPE, WALL_SHAPE = 1, 2
+
+# Behaviour roles: kind, centre, extent, arm time, fire delay, reload time,
+# damage, enemies only, dart volley (0 floor, 1 wall, 2 ceiling, -1 none).
+B_PAD = lambda kind, c, e: (kind, c, e, 0, 0, 0, 0, False, -1)
+B_SPIKES = lambda c, e: ("Damage", c, e, 1, 0.5, 5, 150, True, -1)
+B_ZAPPER = lambda c, e: ("Damage", c, e, 1.5, 0.5, 2, 50, True, -1)
+B_DARTS = lambda c, e, v: ("PoisonDart", c, e, 1, 0.5, 5, 10, True, v)
+B_FREEZE = lambda c, e: ("Chiller", c, e, 1, 0.25, 3, 0, True, -1)
+B_TIMED = lambda kind, c, e, reload, damage: (kind, c, e, 0, 0, reload, damage, False, -1)
+
+# Context families: (name, floor role, wall role, ceiling role or None, shapes).
+# A role of None is a variant without a behaviour.
+CONTEXT_FAMILIES = (
+    ("Spikes", B_SPIKES((0, 256, 58), (200, 200, 30)), B_SPIKES((0, 208, 200), (240, 180, 173)),
+     B_SPIKES((0, 256, -192), (240, 240, 176)), FLOOR_SHAPE | WALL_SHAPE),
+    ("Zapper", B_ZAPPER((0, 256, 24), (240, 240, 380)), B_ZAPPER((0, 0, 200), (240, 500, 175)),
+     B_ZAPPER((0, 256, 0), (240, 240, 380)), FLOOR_SHAPE | WALL_SHAPE),
+    ("PoisonDarts", B_DARTS((0, 256, 588), (240, 240, 556), 0), B_DARTS((0, 780, 204), (240, 768, 192), 1),
+     B_DARTS((0, 256, -588), (240, 240, 556), 2), FLOOR_SHAPE | WALL_SHAPE),
+    ("Freeze", B_FREEZE((0, 256, 58), (220, 220, 30)), B_FREEZE((0, 208, 200), (256, 180, 173)),
+     B_FREEZE((0, 256, -192), (256, 256, 176)), FLOOR_SHAPE | WALL_SHAPE),
+    ("Bouncer", B_PAD("FloorBouncer", (0, 256, 61.67), (236, 236, 18.75)),
+     B_PAD("WallBouncer", (0, 76.1, 209), (230, 40, 162)),
+     B_PAD("CeilingBouncer", (0, 256, -50), (240, 240, 40)), FLOOR_SHAPE | WALL_SHAPE),
+    ("Lantern", None, None, None, FLOOR_SHAPE),
+    ("Banner", None, None, None, FLOOR_SHAPE),
+    ("SpeedBoost", B_TIMED("SpeedBoost", (0, 300, 40), (230, 230, 80), 1, 0),
+     B_TIMED("SpeedBoost", (0, 88, 192), (230, 60, 170), 1, 0), "no ceiling", FLOOR_SHAPE),
+    ("Totem", None, None, "no ceiling", FLOOR_SHAPE),
+)
+
+# Floor traps of their own: (id stem, role).
+STANDALONE_TRAPS = (
+    ("Player_Launch_Pad", B_PAD("LaunchPad", (0, 256, 48), (110, 110, 48))),
+    ("Jump_Pad", B_PAD("JumpPad", (-128, 384, 66), (128, 128, 64))),
+    ("Jump_Pad_Free", B_PAD("JumpPadDirectional", (-128, 378.6, 91), (105, 105, 64))),
+    ("Damage_Rail", B_TIMED("DamageRail", (0, 9.75, 53.4), (260, 50, 60), 0.5, 5)),
+    ("Damage_Rail_Half", B_TIMED("DamageRail", (128, 9.4, 52.4), (138, 50, 70), 0.5, 5)),
+    ("Speed_Adjuster", B_TIMED("SpeedAdjust", (0, 260, 80), (230, 230, 80), 0.5, 0)),
+    ("Oil_Slick", B_TIMED("OilSlick", (0, 256, 40), (245, 245, 20), 1, 0)),
+    ("Campfire", B_PAD("Campfire", (0, 256, 192), (256, 256, 192))),
+)
+
+# The seven vehicles the spawner devices offer, by device name.
+SPAWNER_VEHICLES = ("Antelope", "Ferret", "GolfCart", "Octopus", "ShoppingCart", "PushCannon", "Dirtbike")
+SPAWNER_VEHICLE_CLASSES = ("AntelopeVehicle_C", "FerretVehicle_C", "GolfCartVehicleSK_C", "OctopusVehicle_C",
+                           "ShoppingCartVehicleSK_C", "PushCannon_C", "DirtbikeVehicle_C")
+ZONE_BOXES = (("Floor", (0, 256, 208)), ("Wall", (0, 256, 192)), ("Ceiling", (0, 256, -176)))
+DEVICES_WITHOUT_BEHAVIOUR = ("BP_Creative_Trigger", "BP_Creative_Button", "BP_HUDMessage",
+                             "BP_Creative_ScoreManager", "Device_Floor_Timer", "Device_Floor_Teleporter",
+                             "Device_Floor_Spawnpad", "Device_Wall_Billboard", "Device_Floor_Beacon")
+EXTRA_WORDS = ("Amber", "Aspen", "Basil", "Birch", "Bolt", "Cedar", "Clover", "Comet", "Coral", "Crest", "Dawn",
+               "Echo", "Ember", "Fern", "Flint", "Frost", "Garnet", "Glade", "Heron", "Jade", "Lumen", "Marsh",
+               "Moss", "Nova", "Orchid", "Otter", "Rowan", "Willow")
+EXTRA_PLACES = ("Outpost", "Lighthouse", "Keep", "Tower", "Garden", "Dock", "Market", "Plaza")
+
+
+def trap_actor_path(short, device=False):
+    stem = short[:-2]
+    return "%s/%s/%s.%s" % (DEVICE_ACTOR_DIR if device else TRAP_ACTOR_DIR, stem, stem, short)
+
+
+def item_path(item_id, device=False):
+    return "%s/%s.%s" % (DEVICE_ITEM_DIR if device else TRAP_ITEM_DIR, item_id, item_id)
+
+
+def make_trap_rows():
+    rng = SplitMix64(SEED ^ 0x7A4B)
+    plain = []          # dicts: id, actor, surface, shapes, tool, role
+    contexts = []
+    behaviours = []     # (actor short, role, ability family)
+    for name, floor, wall, ceiling, shapes in CONTEXT_FAMILIES:
+        variants = {}
+        for surface, role in (("Floor", floor), ("Wall", wall), ("Ceiling", ceiling)):
+            if role == "no ceiling":
+                continue
+            item_id = "TID_%s_%s" % (surface, name)
+            actor = WALL_SPEED_BOOST if (name, surface) == ("SpeedBoost", "Wall") else \
+                "Trap_%s_%s_C" % (surface, name)
+            plain.append(dict(id=item_id, actor=actor, surface=surface, role=role))
+            if role is not None:
+                behaviours.append((actor, role, name))
+            variants[surface] = item_id
+        contexts.append(dict(id="TID_Context_%s" % name, actor="Trap_Context_%s_C" % name, shapes=shapes,
+                             floor=variants["Floor"], wall=variants["Wall"], ceiling=variants.get("Ceiling")))
+    for stem, role in STANDALONE_TRAPS:
+        actor = "Trap_Floor_%s_C" % stem
+        plain.append(dict(id="TID_Floor_%s" % stem, actor=actor, surface="Floor", role=role))
+        behaviours.append((actor, role, stem))
+    # Decorative and utility traps without a behaviour: 11 floor or ceiling
+    # items, one wall device that may build a floor, and 14 that build nothing.
+    used = set()
+    extras = []
+    while len(extras) < 26:
+        word = EXTRA_WORDS[rng.between(0, len(EXTRA_WORDS) - 1)]
+        place = EXTRA_PLACES[rng.between(0, len(EXTRA_PLACES) - 1)]
+        if (word, place) in used:
+            continue
+        used.add((word, place))
+        extras.append("%s_%s" % (word, place))
+    for index, stem in enumerate(extras):
+        surface = "Ceiling" if index % 4 == 3 and index < 12 else ("Wall" if index >= 11 else "Floor")
+        plain.append(dict(id="TID_%s_%s" % (surface, stem), actor="Trap_%s_%s_C" % (surface, stem),
+                          surface=surface, role=None, wall_device=index == 11))
+    # Shapes: floors and ceilings (and the one wall device) may build a
+    # floor; the first five wall variants a wall; the rest nothing.
+    walls_building = 0
+    for row in plain:
+        if row["surface"] in ("Floor", "Ceiling") or row.get("wall_device"):
+            row["shapes"] = FLOOR_SHAPE
+        elif row["surface"] == "Wall" and walls_building < 5 and row["id"].split("_")[2] in \
+                ("Spikes", "Zapper", "PoisonDarts", "Freeze", "Bouncer"):
+            row["shapes"] = WALL_SHAPE
+            walls_building += 1
+        else:
+            row["shapes"] = 0
+    offsets = [-10] * 33 + [-20] * 15 + [0] * 9 + [-17, -5]
+    for i in range(len(offsets) - 1, 0, -1):
+        j = rng.between(0, i)
+        offsets[i], offsets[j] = offsets[j], offsets[i]
+    for row, offset in zip(plain, offsets):
+        row["offset"] = offset
+        row["tool"] = TRAP_TOOL
+    plain[-1]["tool"] = CONTEXT_TRAP_TOOL
+
+    defs = []
+    for row in contexts:
+        defs.append((item_path(row["id"]), CONTEXT_TRAP_TOOL, trap_actor_path(row["actor"]), True, 0,
+                     row["shapes"], item_path(row["floor"]), item_path(row["wall"]),
+                     item_path(row["ceiling"]) if row["ceiling"] else None, row["id"][4:]))
+    for row in plain:
+        defs.append((item_path(row["id"]), row["tool"], trap_actor_path(row["actor"]), False, row["offset"],
+                     row["shapes"], None, None, None, row["id"][4:]))
+
+    devices = []
+    for vehicle in SPAWNER_VEHICLES:
+        devices.append(("Device_Floor_%sSpawners_C" % vehicle, B_PAD("VehicleSpawner", (0, 255, 76), (0, 0, 0)),
+                        "VehicleSpawner"))
+    devices.append((MECH_SPAWNER, B_PAD("VehicleSpawner", (0, 255, 0), (0, 0, 0)), "VehicleSpawner"))
+    for surface, centre in ZONE_BOXES:
+        for kind in ("EliminationZone", "Barrier", "NoWeaponZone"):
+            devices.append(("Device_%s_%s_C" % (surface, kind), B_PAD(kind, centre, (256, 256, 192)), kind))
+    devices.append(("Device_Floor_ItemSpawner_C", B_PAD("ItemSpawner", (0, 256, 23), (256, 256, 10)), "Item"))
+    devices.append(("Device_Floor_StartingInventory_C", B_PAD("StartingInventory", (0, 256, 23), (256, 256, 10)),
+                    "Item"))
+    devices.append(("Device_Floor_Checkpoint_C", B_PAD("Checkpoint", (0, 256, 56), (225, 225, 32)), "Checkpoint"))
+    for actor, role, family in devices:
+        behaviours.append((actor, role, family))
+        stem = actor[:-2]
+        defs.append((item_path("DID_" + stem, True), None, trap_actor_path(actor, True), False, 0, 0, None, None,
+                     None, None))
+    for stem in DEVICES_WITHOUT_BEHAVIOUR:
+        defs.append((item_path("DID_" + stem, True), None, trap_actor_path(stem + "_C", True), False, 0, 0, None,
+                     None, None, None))
+
+    abilities = []
+    for actor, role, family in behaviours:
+        name = "GA_Trap_" + family
+        abilities.append((actor, "/Game/Abilities/Traps/%s/%s.Default__%s_C" % (family, name, name)))
+    spawners = [("Device_Floor_%sSpawners_C" % vehicle,
+                 "/Game/Orvane/Vehicles/%s/%s.%s" % (vehicle, cls[:-2], cls))
+                for vehicle, cls in zip(SPAWNER_VEHICLES, SPAWNER_VEHICLE_CLASSES)]
+    return dict(defs=defs, behaviours=behaviours, abilities=abilities, spawners=spawners)
+
+
+def check_trap_rows(tables):
+    defs, behaviours, abilities = tables["defs"], tables["behaviours"], tables["abilities"]
+    short = lambda path: path.rsplit(".", 1)[-1].lower()
+    assert len(defs) == 97 and len(behaviours) == 45 and len(abilities) == 45
+    assert len({short(d[0]) for d in defs}) == 97
+    assert len({d[2].lower() for d in defs}) == 97, "an actor class twice"
+    assert [a[0] for a in abilities] == [b[0] for b in behaviours]
+    assert len({b[0].lower() for b in behaviours}) == 45
+    actor_keys = {short(d[2]) for d in defs}
+    assert all(b[0].lower() in actor_keys for b in behaviours)
+    contexts = [d for d in defs if d[3]]
+    plain = [d for d in defs if not d[3] and d[1] is not None]
+    devices = [d for d in defs if d[1] is None]
+    assert (len(contexts), len(plain), len(devices)) == (9, 59, 29)
+    assert sum(1 for d in contexts if d[8]) == 7
+    assert sorted(d[5] for d in contexts) == [1] * 4 + [3] * 5
+    assert all(d[1] == CONTEXT_TRAP_TOOL and d[4] == 0 for d in contexts)
+    plain_paths = {d[0] for d in plain}
+    assert all(v in plain_paths for d in contexts for v in d[6:9] if v)
+    shapes = [d[5] for d in plain]
+    assert (shapes.count(FLOOR_SHAPE), shapes.count(WALL_SHAPE), shapes.count(0)) == (36, 5, 18)
+    offsets = [d[4] for d in plain]
+    assert [offsets.count(o) for o in (-10, -20, 0, -17, -5)] == [33, 15, 9, 1, 1]
+    assert sum(1 for d in plain if d[1] == CONTEXT_TRAP_TOOL) == 1
+    assert all(d[4] == 0 and d[5] == 0 and d[9] is None for d in devices)
+    assert sum(1 for d in defs if short(d[0]) == ZAPPER_CONTEXT_ITEM.lower() and d[3]) == 1
+    assert any(b[0].lower().endswith(WALL_SPEED_BOOST.lower()) for b in behaviours)
+    assert len(tables["spawners"]) == 7 and all(s[0] in [b[0] for b in behaviours] for s in tables["spawners"])
+
+
+def c_text(value):
+    return "nullptr" if value is None else '"%s"' % value
+
+
+def render_trap_rows(tables):
+    lines = source_preamble(["The trap and placeable-device catalogue: definitions by item, behaviours and",
+                             "ability paths by placed actor class, and the vehicle spawner devices' vehicles."],
+                            "Game/Building/Traps/TrapRows.h") + [
+        'const char* const GZapperContextItemPath = "%s";' % item_path(ZAPPER_CONTEXT_ITEM),
+        "",
+        "const FTrapDefSource GTrapDefRows[] = {",
+    ]
+    for d in tables["defs"]:
+        lines.append("    {%s, %s, %s, %s, %s, %d, %s, %s, %s, %s}," % (
+            c_text(d[0]), c_text(d[1]), c_text(d[2]), "true" if d[3] else "false", c_float(d[4]), d[5],
+            c_text(d[6]), c_text(d[7]), c_text(d[8]), c_text(d[9])))
+    lines += ["};", "const size_t GTrapDefRowCount = std::size(GTrapDefRows);", "",
+              "const FTrapBehaviourSource GTrapBehaviourRows[] = {"]
+    for actor, (kind, c, e, arm, fire, reload, damage, enemies, darts), _ in tables["behaviours"]:
+        lines.append("    {\"%s\", ETrapKind::%s, {%s, %s, %s}, {%s, %s, %s}, %s, %s, %s, %s, %s, %d}," % (
+            actor, kind, *(c_float(v) for v in c), *(c_float(v) for v in e), c_float(arm), c_float(fire),
+            c_float(reload), c_float(damage), "true" if enemies else "false", darts))
+    lines += ["};", "const size_t GTrapBehaviourRowCount = std::size(GTrapBehaviourRows);", "",
+              "const FTrapAbilitySource GTrapAbilityRows[] = {"]
+    for actor, path in tables["abilities"]:
+        lines.append('    {"%s", "%s"},' % (actor, path))
+    lines += ["};", "const size_t GTrapAbilityRowCount = std::size(GTrapAbilityRows);", "",
+              "const FVehicleSpawnerSource GVehicleSpawnerRows[] = {"]
+    for device, vehicle in tables["spawners"]:
+        lines.append('    {"%s", "%s"},' % (device, vehicle))
+    lines += ["};", "const size_t GVehicleSpawnerRowCount = std::size(GVehicleSpawnerRows);", "",
+              "} // namespace vorel", ""]
+    return "\n".join(lines)
+
+
 TABLES = (
     ("src/Game/Building/ZorvBuildingAttributeRows.cpp", make_attribute_rows, check_attribute_rows,
      render_attribute_rows),
     ("src/Game/Building/Shapes/ZorvBuildingHullRows.cpp", make_hull_rows, check_hull_rows, render_hull_rows),
     ("src/Game/Building/Shapes/ZorvBuildingConnectivityRows.cpp", make_connectivity_rows,
      check_connectivity_rows, render_connectivity_rows),
+    ("src/Game/Building/Traps/TrapRows.cpp", make_trap_rows, check_trap_rows, render_trap_rows),
 )
 
 

@@ -6,7 +6,7 @@
 #include "Data/WeaponActorClassRows.h"
 #include "Game/Building/BuildingActor.h"
 #include "Game/Building/BuildingWall.h"
-#include "Game/Building/Traps.h"
+#include "Game/Building/Traps/Traps.h"
 #include "Game/Creative/ZorvCreativeMoveTool.h"
 #include "Game/Items/Consumables.h"
 #include "Game/Items/ItemNames.h"
@@ -153,7 +153,7 @@ UClass* ZorvWeaponActorClasses::ClassFor(const UObject* ItemDefinition)
     if (!Path) return nullptr;
     if (FCaseFoldEqual{}(*Path, CreativeMoveToolClassPath()))
         return GUClassArray::StaticClassForPath<AZorvCreativeMoveTool>(*Path);
-    const std::optional<FZorvTrapRow> Trap = ZorvTraps::For(FItemName(*ItemDefinition).Text());
+    const FTrapDef* Trap = ZorvTraps::For(ItemDefinition);
     if ((Trap && Trap->ToolClass == *Path) || IsGadgetHolderClassPath(*Path))
         return GUClassArray::StaticClassForPath<AZorvDecoTool>(*Path);
     return GUClassArray::StaticClassForPath<AZorvWeapon>(*Path);

@@ -5,7 +5,7 @@
 #include "Core/AssetRegistry.h"
 #include "Core/Class.h"
 #include "Core/ServerClass.h"
-#include "Game/Building/Traps.h"
+#include "Game/Building/Traps/Traps.h"
 #include "Game/Items/Consumables.h"
 #include "Game/Items/WeaponActorClasses.h"
 
@@ -102,7 +102,8 @@ TEST(WeaponActorClasses, ClassKindsOfTheSpecialItems)
         {"AGID_JumpPack_Vorel", "AZorvDecoTool"},         // a gadget holder
         {"AGID_GlidePack", "AZorvDecoTool"},
         {"AGID_Sword_Vorel", "AZorvWeapon"},              // the sword has a class of its own
-        {"TID_Somewhere_Unlisted", "AZorvDecoTool"},      // a trap by its trap tool
+        {"TID_Floor_Spikes", "AZorvDecoTool"},            // a trap by its trap tool
+        {"TID_Somewhere_Unlisted", "null"},               // not in the trap table
         {"WID_Rifle_Auto_T03", "AZorvWeapon"},
         {"Orvane_Grenade", "AZorvWeapon"},                // a consumable by its tool class
         {"Orvane_PlaysetGrenade_Instance_SomewhereNew", "AZorvWeapon"},
@@ -119,7 +120,7 @@ TEST(WeaponActorClasses, ClassKindsOfTheSpecialItems)
     for (char& C : Upper) C = static_cast<char>(std::toupper(static_cast<unsigned char>(C)));
     EXPECT_FALSE(ZorvWeaponActorClasses::IsGadgetHolderClassPath(Upper));
     // The trap tool's path is the trap row's.
-    EXPECT_EQ(ZorvWeaponActorClasses::PathFor(Item("TID_Somewhere_Unlisted")),
+    EXPECT_EQ(ZorvWeaponActorClasses::PathFor(Item("tid_floor_spikes")),
               std::string(ZorvTraps::TrapToolClassPath));
     // A consumable instance goes by its canonical name.
     EXPECT_EQ(ZorvWeaponActorClasses::PathFor(Item("Orvane_PlaysetGrenade_Instance_SomewhereNew")),
