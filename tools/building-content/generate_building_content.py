@@ -37,6 +37,15 @@ compiled rows again):
   mask as the support rules expect them; 321 class rows (ten material sets of
   the 32 shapes with a pattern, and the garden door) using 32 patterns; the
   other 33 are the map's structures, reached by name.
+
+  src/Game/Building/Traps/TrapRows.cpp, the trap catalogue: 97 item
+  definitions (9 context items, 7 of them with a ceiling variant, 5 building
+  a floor or a wall and 4 only a floor; 59 plain trap items, 36 building a
+  floor, 5 a wall and 18 nothing, offsets -10 x33, -20 x15, 0 x9, -17 and -5,
+  one on the context trap tool; 29 creative devices), no actor class twice;
+  the 45 behaviours with the numbers that make each kind what it is, 45
+  ability paths on the same keys, the zapper's context item, and the seven
+  vehicle spawner devices' vehicles.
 """
 
 import itertools
