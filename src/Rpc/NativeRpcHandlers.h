@@ -25,6 +25,7 @@ namespace vorel
 class AActor;
 class ABuildingActor;
 class APawn;
+class UClass;
 class APlayerController;
 class APlayerState;
 class AZorvWeapon;
@@ -291,6 +292,13 @@ public:
     // Whether a hit's trace starts within that reach of the shooter's pawn,
     // or of the actor it rides; true for a shooter without a pawn.
     static bool IsWithinShotReach(const AActor& Shooter, const FHitResult& Hit);
+    // minimal until the building command handlers land: the shared placement
+    // routine (spawn, initialise, register, lift pawns, replicate) and the
+    // one interaction reach bound, from the player's pawn or what it rides.
+    static ABuildingActor* PlacePlayerBuilding(UWorld& World, UClass* BuildingClass, const FVector& Location,
+                                               bool bStartConstruction, float Yaw);
+    static constexpr float InteractionReach = 2000.0f;
+    static bool IsWithinInteractionReach(const APawn& Pawn, const FVector& Target);
 
     static void DamagePlayer(APlayerState* Shooter, APawn& Victim, const FHitResult& Hit);
     static void ApplyPlayerShot(APlayerState* Shooter, APawn& Victim, std::span<const FHitResult* const> Hits);

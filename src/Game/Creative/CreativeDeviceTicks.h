@@ -9,9 +9,16 @@
 namespace vorel
 {
 
+class AActor;
+class APawn;
 class UWorld;
 
-struct ZorvCreativeSpeedPads { static void Tick(UWorld&) {} };
+struct ZorvCreativeSpeedPads
+{
+    static void Tick(UWorld&) {}
+    // minimal until the speed pads land: a pad's speed-adjust effect on a pawn.
+    static void Apply(UWorld&, AActor&, APawn&) {}
+};
 struct ZorvCreativeProps { static void Tick(UWorld&, float) {} };
 struct ZorvCreativeScoreManagers { static void Tick(UWorld&, float) {} };
 

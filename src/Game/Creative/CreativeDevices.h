@@ -8,11 +8,14 @@
 #include <atomic>
 #include <cstdint>
 #include <unordered_map>
+#include <vector>
 
 namespace vorel
 {
 
 class AActor;
+class APawn;
+struct FTrapBehaviour;
 class UWorld;
 class UZorvMinigameLogicComponent;
 class UZorvMinigameSpawnerComponent;
@@ -31,6 +34,12 @@ public:
     // not idle. No plot runs a game until the minigames are part of the
     // server, so nothing is invulnerable yet.
     static bool Invulnerable(UWorld&, const AActor&) { return false; }
+
+    // minimal until the zone, checkpoint and item devices land: their ticks,
+    // called by the trap tick for an armed device of their kind.
+    static void TickVolume(UWorld&, AActor&, const FTrapBehaviour&, const std::vector<APawn*>&, float) {}
+    static void TickCheckpoint(UWorld&, AActor&, const std::vector<APawn*>&) {}
+    static void TickItemDevice(UWorld&, AActor&, const FTrapBehaviour&, float) {}
 
     // The device's minigame logic component when it has one and the
     // component's CurrentMinigame is set; null otherwise.

@@ -3,6 +3,7 @@
 // stand-in: subsystem 16 (creative devices and minigames)
 
 #include "Core/Vector.h"
+#include "World/WorldSubsystem.h"
 
 #include <optional>
 
@@ -24,6 +25,13 @@ struct ZorvCreativeMinigame
     // Ends (or, with bAbandon, abandons) the plot's game.
     static void End(APlayerController& Controller, bool bAbandon);
     static void OnElimination(UWorld&, APlayerState&, APlayerState*, const std::optional<FVector>&) {}
+    // minimal until the plots land: whether a game is warming up or running
+    // on the plot at the location; without plots, the world's one game.
+    static bool InGame(UWorld& World, const FVector& Location);
+    struct FPlayState : FWorldSubsystem
+    {
+        bool bInGame = false;
+    };
 };
 
 } // namespace vorel

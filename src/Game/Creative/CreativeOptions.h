@@ -9,7 +9,13 @@
 
 #include <atomic>
 #include <cstdint>
+#include <optional>
+#include <span>
+#include <string>
+#include <string_view>
 #include <unordered_map>
+#include <utility>
+#include <vector>
 
 namespace vorel
 {
@@ -36,6 +42,26 @@ public:
     // belongs to a player's island until the islands come: logged, ignored.
     static void Update(APlayerController& Controller, const FRpcArg& Target, const std::vector<std::string>* Keys,
                        const std::vector<std::string>* Values);
+
+    // minimal until the device options land: the device's stored option
+    // texts by option name, as creative code stores them, and the two
+    // readers the traps use. GetBool reads the trimmed, lower-cased text as
+    // "0"/"1", "no"/"yes", "off"/"on" or "false"/"true" (nullopt otherwise);
+    // GetChoice compares the text with each label ignoring case, else parses
+    // it as a number (nullopt when unset or neither).
+    struct FChoice
+    {
+        std::string_view Label;
+        float Value = 0.0f;
+    };
+    static void SetOptionText(UWorld& World, const AActor& Device, std::string_view Option, std::string_view Text);
+    static std::optional<bool> GetBool(UWorld& World, const AActor& Device, std::string_view Option);
+    static std::optional<float> GetChoice(UWorld& World, const AActor& Device, std::string_view Option,
+                                          std::span<const FChoice> Choices);
+    struct FOptionTexts : FWorldSubsystem
+    {
+        std::unordered_map<TWeakObjectPtr<AActor>, std::vector<std::pair<std::string, std::string>>> Texts;
+    };
 
     struct FState : FWorldSubsystem
     {

@@ -38,7 +38,12 @@ struct ZorvRiftSystem
     static void OnItemActivated(APlayerState&, APawn*, int32_t) {}
     static void OnAbilityEnded(APlayerState&, int32_t) {}
 };
-struct ZorvChill { static void Tick(UWorld&) {} };
+struct ZorvChill
+{
+    static void Tick(UWorld&) {}
+    // minimal until the icy feet land: the chiller's status on a pawn.
+    static void Apply(UWorld&, APawn&, UObject*) {}
+};
 struct ZorvChugSplash { static void Tick(UWorld&) {} };
 struct ZorvJunkRift { static void Tick(UWorld&) {} };
 struct ZorvDidodezo

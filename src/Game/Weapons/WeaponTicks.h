@@ -16,6 +16,7 @@ class AActor;
 class APawn;
 class APlayerState;
 class AZorvWeapon;
+class UObject;
 class UWorld;
 struct FGameplayAbilitySpec;
 struct FPredictionKey;
@@ -41,6 +42,14 @@ struct ZorvProjectileSystem
     static void OnAbilityEnded(APlayerState&, int32_t) {}
     static AActor* SpawnFor(APawn*, const FVector&, const FRotator&, bool) { return nullptr; }
     static bool TryRethrow(APawn*, const FVector&, const FRotator&) { return false; }
+    // minimal until thrown items and launches land: a trap's launch sets the
+    // velocity (when asked), the pawn's correction with the movement mode,
+    // replicates the pawn at once and grants the shock-wave immunity; no
+    // flight is watched and no low-gravity cue is sent yet.
+    static void LaunchByTrap(UWorld& World, APawn& Pawn, const FVector& Velocity, bool bSetVelocityAndWatch,
+                             bool bLowGravityCues, uint8_t MovementMode);
+    static void SendLowGravityCues(UWorld&, APawn&) {}
+    static void WatchFlight(UWorld&, APawn&, bool, bool, UObject*, bool, bool) {}
 };
 // The throwable consumables (their stacks and flights) come with the
 // projectiles: until then no target data is a throw.

@@ -10,6 +10,7 @@
 
 #include <cstdint>
 #include <optional>
+#include <string>
 
 namespace vorel
 {
@@ -37,6 +38,10 @@ class AZorvProjectileBase : public AActor
     bool HitPlayer = false;
     bool IsExplodingArrow = false;
     bool IsTnt = false;
+    // minimal until the thrown items land: what a trap writes on the visual
+    // darts it spawns.
+    std::string ItemName;
+    FVector LaunchLocation;
 };
 
 } // namespace vorel

@@ -14,4 +14,11 @@ bool ZorvMapStructures::DestroyedSurfaceUnder(float, float, float) const { retur
 
 std::vector<int32_t> ZorvMapStructures::DestroyedShapesNear(const FVector&) const { return {}; }
 
+// minimal: props under building slots, until the map structures land.
+bool ZorvMapStructures::SlotBlocked(const FVector&, uint8_t, const ZorvMapProps::FMapProp*& Blocker, float) const
+{
+    Blocker = nullptr;
+    return false;
+}
+
 } // namespace vorel

@@ -46,6 +46,13 @@ struct ZorvMapStructures : FWorldSubsystem
     // Changes of what the three queries answer; caches of their answers
     // compare it.
     uint64_t Version = 0;
+
+    // minimal: props under building slots, until the map structures land.
+    // Whether baked props block the slot of a piece of that type at the
+    // pivot and yaw, with the baked map piece standing in it (or null). No
+    // prop is baked yet, so nothing blocks.
+    bool SlotBlocked(const FVector& Pivot, uint8_t BuildingType, const ZorvMapProps::FMapProp*& Blocker,
+                     float Yaw) const;
 };
 
 } // namespace vorel
