@@ -251,9 +251,10 @@ void ZorvTrapSystem::SendCue(UWorld& World, ABuildingTrap& Trap, std::string_vie
     for (UNetConnection* Connection : World.NetDriver->GetClientConnections())
     {
         UChannel* Channel = Connection != nullptr ? ZorvClientCalls::ChannelFor(*Connection, &Trap) : nullptr;
+        if (Channel == nullptr) continue;
+        ZorvClientCalls::Record(*Channel, Rpc.Name, &Component, TagIndex);
         auto* ActorChannel = dynamic_cast<UActorChannel*>(Channel);
         if (ActorChannel == nullptr) continue;
-        ZorvClientCalls::Record(*Channel, Rpc.Name, &Component, TagIndex);
         SendClientSubObjectRpc(*ActorChannel, static_cast<UObject&>(Component),
                                NativeClassNetCache::ZorvAbilitySystemLevel(), Rpc, TagIndex, RpcAbsent, Parameters);
     }
