@@ -479,8 +479,10 @@ void ZorvDamageSystem::Heal(APlayerState* PlayerState, float HealthAmount, float
         DamageSetAttribute(Health, UZorvHealthSet::EAttribute::Health, std::min(Health.Health + HealthAmount, Health.MaxHealth));
     if (ShieldAmount > 0.0f)
         DamageSetAttribute(Health, UZorvHealthSet::EAttribute::Shield, std::min(Health.Shield + ShieldAmount, Health.MaxShield));
-    Log::Format("ZorvDamageSystem: {} healed - health {}/{}, shield {}/{}", PlayerState->Name.ToString(), Health.Health,
-                Health.MaxHealth, Health.Shield, Health.MaxShield);
+    // The name is only made when the line is wanted: a campfire heals every pawn in it each second.
+    if (!Log::IsSilenced())
+        Log::Format("ZorvDamageSystem: {} healed - health {}/{}, shield {}/{}", PlayerState->Name.ToString(),
+                    Health.Health, Health.MaxHealth, Health.Shield, Health.MaxShield);
 }
 
 void ZorvDamageSystem::SendHealCues(APlayerState* PlayerState, bool bHealthHealed, bool bShieldHealed)

@@ -102,10 +102,12 @@ void ZorvTrapSystem::TickLaunchTrap(UWorld& World, FState& State, FTrapRuntime& 
     });
 
     // A client that launched itself before the server saw it in the box.
-    for (APawn* Pawn : Live)
+    const bool bLiveKnown = State.LiveVelocities.size() == Live.size();
+    for (size_t Index = 0; Index < Live.size(); ++Index)
     {
+        APawn* Pawn = Live[Index];
+        if (!LaunchedByClient(Kind, bLiveKnown ? State.LiveVelocities[Index] : Pawn->EstimatedVelocity)) continue;
         if (Holds(Inside, Pawn) || Holds(Record.PendingLaunch, Pawn) || Holds(Record.RecentlyLaunched, Pawn)) continue;
-        if (!LaunchedByClient(Kind, Pawn->EstimatedVelocity)) continue;
         if (!OverlapsNear(Pad, Behaviour, Pawn->Location)) continue;
         AfterClientLaunch(World, Record, Kind, *Pawn, "near the trap, never seen in its box", Now);
     }

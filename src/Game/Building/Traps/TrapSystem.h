@@ -107,6 +107,10 @@ public:
         // Scratch of one tick, kept for its capacity so a steady tick does not
         // allocate: the live pawns and a trap's inside set.
         std::vector<APawn*> LivePawnScratch;
+        // The live pawns' locations and sampled velocities, in the same order,
+        // read once per tick for every trap's box test.
+        std::vector<FVector> LiveLocations;
+        std::vector<FVector> LiveVelocities;
         std::vector<APawn*> InsideScratch;
         std::vector<FPawnTime> LaunchScratch;
         std::vector<APawn*> TargetScratch;

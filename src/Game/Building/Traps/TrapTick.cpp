@@ -138,6 +138,13 @@ void ZorvTrapSystem::Tick(UWorld& World, float Now)
         return;
     LivePawns(World, State.LivePawnScratch);
     const std::vector<APawn*>& Live = State.LivePawnScratch;
+    State.LiveLocations.clear();
+    State.LiveVelocities.clear();
+    for (const APawn* Pawn : Live)
+    {
+        State.LiveLocations.push_back(Pawn->Location);
+        State.LiveVelocities.push_back(Pawn->EstimatedVelocity);
+    }
 
     for (size_t Index = State.Traps.size(); Index-- > 0;)
     {
@@ -186,9 +193,23 @@ void ZorvTrapSystem::Behave(UWorld& World, FState& State, FTrapRuntime& Record, 
     const bool bFriendlyFire = World.Options[TrapSettings::FriendlyFire];
     std::vector<APawn*>& Inside = State.InsideScratch;
     Inside.clear();
-    for (APawn* Pawn : Live)
+    // The box with its slack as a world-aligned box first: most pawns are
+    // far from most traps, and three comparisons tell.
+    const FVector Centre = Add(Frame.Location, Frame.ToWorldDir(Behaviour.Center));
+    const float HX = Behaviour.Extent.X + 40.0f, HY = Behaviour.Extent.Y + 40.0f, HZ = Behaviour.Extent.Z + 96.0f;
+    const FVector Half{std::fabs(Frame.Forward.X) * HX + std::fabs(Frame.Right.X) * HY + std::fabs(Frame.Up.X) * HZ,
+                       std::fabs(Frame.Forward.Y) * HX + std::fabs(Frame.Right.Y) * HY + std::fabs(Frame.Up.Y) * HZ,
+                       std::fabs(Frame.Forward.Z) * HX + std::fabs(Frame.Right.Z) * HY + std::fabs(Frame.Up.Z) * HZ};
+    const bool bLiveKnown = State.LiveLocations.size() == Live.size();
+    for (size_t Index = 0; Index < Live.size(); ++Index)
     {
-        if (!InBox(Frame, Behaviour, Pawn->Location, 40.0f, 96.0f, 96.0f)) continue;
+        APawn* Pawn = Live[Index];
+        const FVector& At = bLiveKnown ? State.LiveLocations[Index] : Pawn->Location;
+        // A little margin keeps rounding in the rotation from dropping a pawn on the limit.
+        if (std::fabs(At.X - Centre.X) > Half.X + 1.0f || std::fabs(At.Y - Centre.Y) > Half.Y + 1.0f ||
+            std::fabs(At.Z - Centre.Z) > Half.Z + 1.0f)
+            continue;
+        if (!InBox(Frame, Behaviour, At, 40.0f, 96.0f, 96.0f)) continue;
         if (Behaviour.EnemiesOnly && !bFriendlyFire)
             if (const APlayerState* PlayerState = Pawn->PlayerState.Get();
                 PlayerState != nullptr && PlayerState->TeamIndex == Trap.TrapTeam)
