@@ -563,4 +563,48 @@ TEST_F(TrapTick, ReloadCueForms)
     }
 }
 
+// Actors freed between two trap ticks (a pawn logging out, a trap deleted,
+// a poisoned player leaving) are dead entries on the next one.
+TEST_F(TrapTick, ActorsFreedBetweenTicksAreDeadEntries)
+{
+    Start({}, 2);
+    SetTime(1.0f);
+    ABuildingTrap* Pad = Level("TID_Floor_Bouncer", FVector{});
+    Level("TID_Floor_Lantern", FVector{0, -9000, 0});
+    APawn& Bounced = PawnOf(0);
+    Bounced.SetActorLocation(FVector{0, 256, 900});
+    Bounced.EstimatedVelocity = FVector{0, 0, 1200};
+    TickAt(2.0f);
+    UZorvMovementSet& Movement = *StateOf(0).MovementSet;
+    ASSERT_EQ(State().LowGravityUntil.size(), 1u);
+    EXPECT_EQ(Movement.GravityZScale, 0.4f);
+    APlayerState& Victim = StateOf(1);
+    TS::Poison(*World, Victim, &StateOf(0), 10.0f);
+    ASSERT_EQ(State().Poisoned.size(), 1u);
+
+    // The bounced pawn goes and its memory is released before the next tick:
+    // its low gravity ends there and its player state's gravity is restored.
+    Bounced.Destroy();
+    World->ReleaseDestroyedActors();
+    TickAt(2.5f);
+    EXPECT_TRUE(State().LowGravityUntil.empty());
+    EXPECT_EQ(Movement.GravityZScale, 1.0f);
+
+    // The pad is deleted and released: its record goes.
+    const size_t Before = State().Traps.size();
+    Pad->Destroy();
+    World->ReleaseDestroyedActors();
+    TickAt(3.0f);
+    EXPECT_EQ(State().Traps.size(), Before - 1);
+    EXPECT_EQ(RecordOf(Pad), nullptr);
+
+    // The poisoned player leaves: the poison entry goes without touching it.
+    Players[1]->Pawn->Destroy();
+    Victim.Destroy();
+    World->ReleaseDestroyedActors();
+    TickAt(4.0f);
+    EXPECT_TRUE(State().Poisoned.empty());
+}
+
+
 } // namespace
