@@ -75,8 +75,10 @@ private:
     FObjectSnapshot() = default;
     friend struct FObjectSnapshotPool;
 
-    mutable std::atomic<int32_t> Refs{1};
     mutable std::atomic<uint64_t> Covered{0};
+    // On a line of its own: the viewers of a pass take and drop references
+    // on every thread, and the fields above are read by every comparison.
+    alignas(64) mutable std::atomic<int32_t> Refs{1};
 };
 
 } // namespace vorel

@@ -246,16 +246,27 @@ std::span<const int32_t> RepChangedFromSnapshot(const FObjectState& State, const
     Entry.Frame = Frame;
     Entry.Candidates = &Candidates;
     Entry.Changed.clear();
-    for (const int32_t Index : Candidates.Indices)
-    {
+    const auto Consider = [&](int32_t Index) {
         // Unchanged since the snapshot was taken: equal to its value.
-        if (State.ValueChangedFrame[size_t(Index)] <= Held.Frame || State.Layout->IsPerConnection(Index)) continue;
+        if (State.ValueChangedFrame[size_t(Index)] <= Held.Frame || State.Layout->IsPerConnection(Index)) return;
         const FRepValue& Now = State.Values[size_t(Index)];
         // The snapshot holds every value of the record (it covers it), and
         // a value that cannot be compared is never a change.
         const int32_t Position = State.TrackedPosition[size_t(Index)];
-        if (Now.IsMissing() || Held.ValueAtPosition(Position) == Now) continue;
+        if (Now.IsMissing() || Held.ValueAtPosition(Position) == Now) return;
         Entry.Changed.push_back(Index);
+    };
+    // The state's history lists what changed since the snapshot (a few
+    // commands), unless the snapshot is older than the history reaches.
+    std::span<const int32_t> Moved;
+    if (Held.Frame >= State.HistoryHorizon && RepChangedSince(State, Held.Frame, Moved))
+    {
+        for (const int32_t Index : Moved)
+            if (Candidates.IsSelected(Index)) Consider(Index);
+    }
+    else
+    {
+        for (const int32_t Index : Candidates.Indices) Consider(Index);
     }
     return Entry.Changed;
 }
