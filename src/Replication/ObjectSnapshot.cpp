@@ -27,6 +27,8 @@ struct FObjectSnapshotPool
         thread_local FObjectSnapshotPool Pool;
         return &Pool;
     }
+    // Room for all it keeps, so that keeping one never allocates.
+    FObjectSnapshotPool() { Kept.reserve(MaxKept); }
     ~FObjectSnapshotPool() { bGone = true; }
 
     static inline constinit thread_local bool bGone = false;

@@ -223,11 +223,14 @@ bool RepChangedSince(const FObjectState& State, int32_t Since, std::span<const i
 // is usually one this thread filled a connection ago.
 struct FRepSnapshotDiff
 {
+    // A list longer than this is not kept (it is found again when asked).
+    static constexpr size_t MaxKept = 14;
     uint64_t StateId = 0;
     uint32_t Generation = 0;
     int32_t Frame = -1;
     const FCandidates* Candidates = nullptr;
-    std::vector<int32_t> Changed;
+    uint32_t Num = 0;
+    std::array<int32_t, MaxKept> Changed{};
 };
 constexpr size_t RepSnapshotDiffTableSize = 512;
 thread_local std::unique_ptr<std::array<FRepSnapshotDiff, RepSnapshotDiffTableSize>> GRepSnapshotDiffs;
@@ -240,12 +243,11 @@ std::span<const int32_t> RepChangedFromSnapshot(const FObjectState& State, const
         (*GRepSnapshotDiffs)[size_t((State.Id * 0x9E3779B97F4A7C15ull + Held.Generation) >> 32) % RepSnapshotDiffTableSize];
     if (Entry.StateId == State.Id && Entry.Generation == Held.Generation && Entry.Frame == Frame &&
         Entry.Candidates == &Candidates)
-        return Entry.Changed;
-    Entry.StateId = State.Id;
-    Entry.Generation = Held.Generation;
-    Entry.Frame = Frame;
-    Entry.Candidates = &Candidates;
-    Entry.Changed.clear();
+        return std::span<const int32_t>(Entry.Changed.data(), Entry.Num);
+    // Found into a list of the thread's that only ever grows, so that no
+    // comparison allocates once the pass is warm; kept in the entry when short.
+    thread_local std::vector<int32_t> Found;
+    Found.clear();
     const auto Consider = [&](int32_t Index) {
         // Unchanged since the snapshot was taken: equal to its value.
         if (State.ValueChangedFrame[size_t(Index)] <= Held.Frame || State.Layout->IsPerConnection(Index)) return;
@@ -254,7 +256,7 @@ std::span<const int32_t> RepChangedFromSnapshot(const FObjectState& State, const
         // a value that cannot be compared is never a change.
         const int32_t Position = State.TrackedPosition[size_t(Index)];
         if (Now.IsMissing() || Held.ValueAtPosition(Position) == Now) return;
-        Entry.Changed.push_back(Index);
+        Found.push_back(Index);
     };
     // The state's history lists what changed since the snapshot (a few
     // commands), unless the snapshot is older than the history reaches.
@@ -268,7 +270,18 @@ std::span<const int32_t> RepChangedFromSnapshot(const FObjectState& State, const
     {
         for (const int32_t Index : Candidates.Indices) Consider(Index);
     }
-    return Entry.Changed;
+    if (Found.size() > FRepSnapshotDiff::MaxKept)
+    {
+        Entry.Frame = -1;
+        return Found;
+    }
+    Entry.StateId = State.Id;
+    Entry.Generation = Held.Generation;
+    Entry.Frame = Frame;
+    Entry.Candidates = &Candidates;
+    Entry.Num = uint32_t(Found.size());
+    std::copy(Found.begin(), Found.end(), Entry.Changed.begin());
+    return std::span<const int32_t>(Entry.Changed.data(), Entry.Num);
 }
 
 // CommitShadowState, copying the list's values (a const list) or taking
