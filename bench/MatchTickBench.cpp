@@ -20,6 +20,7 @@
 #include "Core/Log.h"
 #include "Net/IpNetDriver.h"
 #include "Net/NetConnection.h"
+#include "Replication/ObjectSnapshot.h"
 #include "Net/Packets/PacketTraits.h"
 #include "World/MatchWorld.h"
 #include "World/World.h"
@@ -141,6 +142,8 @@ void BM_BenchMatchTickSteady(benchmark::State& State)
     State.counters["warm_ticks"] = static_cast<double>(Warm);
     State.counters["channels"] = static_cast<double>(Match.OpenChannels());
     State.counters["actor_channel_bytes"] = Match.ActorChannelBytes();
+    // Object snapshots that shadows in step hold by reference, at the end.
+    State.counters["snapshots"] = static_cast<double>(FObjectSnapshot::NumLive());
     State.counters["opened"] = benchmark::Counter(static_cast<double>(Opened), benchmark::Counter::kAvgIterations);
     // Settings looked up by their text per tick: none once every table is made.
     State.counters["setting_lookups"] =

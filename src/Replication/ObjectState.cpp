@@ -7,15 +7,48 @@
 
 namespace vorel
 {
+namespace
+{
+std::atomic<uint64_t> GObjectStateIds{0};
+} // namespace
 
 FObjectState::FObjectState(const FRepLayout& InLayout, std::unique_ptr<FObjectReplicationState> InPrevious)
-    : LayoutId(InLayout.Id()), Layout(&InLayout), Values(InLayout.Cmds.size()), Tracked(InLayout.Cmds.size(), 0),
-      ValueChangedFrame(InLayout.Cmds.size(), -1), Previous(std::move(InPrevious))
+    : LayoutId(InLayout.Id()), Layout(&InLayout), Id(GObjectStateIds.fetch_add(1, std::memory_order_relaxed) + 1),
+      Values(InLayout.Cmds.size()), Tracked(InLayout.Cmds.size(), 0), ValueChangedFrame(InLayout.Cmds.size(), -1),
+      TrackedPosition(InLayout.Cmds.size(), -1), Previous(std::move(InPrevious))
 {
     TrackedLists.push_back(std::make_unique<const std::vector<int32_t>>());
     SeenLists.push_back(std::make_unique<const std::vector<const FCandidates*>>());
     PublishedTracked.store(TrackedLists.back().get(), std::memory_order_release);
     PublishedSeen.store(SeenLists.back().get(), std::memory_order_release);
+}
+
+FObjectState::~FObjectState()
+{
+    ReleaseRetiredSnapshots();
+    FObjectSnapshot::Release(Current.load(std::memory_order_relaxed));
+}
+
+void FObjectState::PublishSnapshot(int32_t Frame, const FCandidates* Adding)
+{
+    FObjectSnapshot* Snapshot = FObjectSnapshot::Make(Id, LayoutId, Frame, ++SnapshotGeneration);
+    const std::vector<int32_t>& Indices = TrackedIndices();
+    Snapshot->Indices.assign(Indices.begin(), Indices.end());
+    // A refilled snapshot keeps its values' buffers where it can.
+    if (Snapshot->Values.size() < Indices.size()) Snapshot->Values.resize(Indices.size());
+    for (size_t Position = 0; Position < Indices.size(); ++Position)
+        Snapshot->Values[Position].AssignFrom(Values[size_t(Indices[Position])]);
+    uint64_t Covered = SeenMask.load(std::memory_order_relaxed);
+    if (Adding != nullptr && Adding->Ordinal < 64) Covered |= uint64_t(1) << Adding->Ordinal;
+    Snapshot->SetCovered(Covered);
+    if (const FObjectSnapshot* Replaced = Current.load(std::memory_order_relaxed)) RetiredSnapshots.push_back(Replaced);
+    Current.store(Snapshot, std::memory_order_release);
+}
+
+void FObjectState::ReleaseRetiredSnapshots()
+{
+    for (const FObjectSnapshot* Snapshot : RetiredSnapshots) FObjectSnapshot::Release(Snapshot);
+    RetiredSnapshots.clear();
 }
 
 bool FObjectState::HasSeenListed(const FCandidates& Candidates) const

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "Core/Object.h"
+#include "Replication/ObjectSnapshot.h"
 #include "Replication/RepCandidates.h"
 #include "Replication/RepValue.h"
 
@@ -52,7 +53,15 @@ public:
         bool IsListed() const { return Num <= ChangeRecordCapacity; }
     };
 
+    // How many snapshots a shadow held by reference may lag behind the
+    // newest before its next comparison copies the values into the shadow
+    // (and so stops holding the old snapshot alive). A pawn moving every pass
+    // makes one snapshot a pass; a viewer far away is due a few times a
+    // second, one that stays out of step for long falls back to its own copy.
+    static constexpr uint32_t MaxSnapshotLag = 32;
+
     FObjectState(const FRepLayout& InLayout, std::unique_ptr<FObjectReplicationState> InPrevious);
+    ~FObjectState() override;
 
     // What every comparison reads first sits together, apart from the lock
     // and the values an evaluation writes.
@@ -63,6 +72,11 @@ public:
     // tracked set (records of higher ordinals are listed, see HasSeen).
     std::atomic<uint64_t> SeenMask{0};
     const FRepLayout* Layout;
+    // The newest snapshot of the tracked values (null before the first
+    // evaluation); published with release after its values.
+    std::atomic<const FObjectSnapshot*> Current{nullptr};
+    // Unique in the process, never reused (snapshots name their state by it).
+    const uint64_t Id;
 
     alignas(64) std::mutex Lock;
     std::vector<FRepValue> Values;
@@ -70,6 +84,11 @@ public:
     // Per command: the frame its tracked value last changed or began to be
     // tracked (-1 untracked). Written and read like Values.
     std::vector<int32_t> ValueChangedFrame;
+    // Per command: its position among the tracked indices (-1 untracked).
+    // Positions never move, since the tracked list only grows at its end.
+    std::vector<int32_t> TrackedPosition;
+    // The snapshots' count (FObjectSnapshot::Generation of the newest).
+    uint32_t SnapshotGeneration = 0;
     // The last evaluations that changed tracked values, a ring with the
     // newest at HistoryNewest; changes of evaluations at or before
     // HistoryHorizon have left it. A shadow in step at a frame at or after
@@ -97,6 +116,14 @@ public:
     // its commit once the evaluation changed Num commands (Num > 0).
     FChangeRecord& NextChangeRecord() { return History[size_t((HistoryNewest + 1) % ChangeHistoryDepth)]; }
     void CommitChangeRecord(int32_t Frame, int32_t Num);
+    // Under Lock, at the end of an evaluation that changed values or grew
+    // the tracked set: publishes a snapshot of the tracked values, covering
+    // every record seen (and Adding, about to be). The one it replaces is
+    // kept until the state's first evaluation of a later frame, since a
+    // thread of this frame may still be about to take a reference to it.
+    void PublishSnapshot(int32_t Frame, const FCandidates* Adding);
+    // Under Lock, at the start of an evaluation of a new frame.
+    void ReleaseRetiredSnapshots();
 
 private:
     bool HasSeenListed(const FCandidates& Candidates) const;
@@ -105,6 +132,7 @@ private:
     std::vector<std::unique_ptr<const std::vector<const FCandidates*>>> SeenLists;
     std::atomic<const std::vector<int32_t>*> PublishedTracked{nullptr};
     std::atomic<const std::vector<const FCandidates*>*> PublishedSeen{nullptr};
+    std::vector<const FObjectSnapshot*> RetiredSnapshots;
     // The state this one replaced (another layout): a thread of the same pass
     // may still read it.
     std::unique_ptr<FObjectReplicationState> Previous;

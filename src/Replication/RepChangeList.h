@@ -10,6 +10,7 @@
 namespace vorel
 {
 
+class FObjectSnapshot;
 class FObjectState;
 class FRepLayout;
 class FRepShadow;
@@ -46,6 +47,10 @@ public:
         int32_t Frame = -1;
         const FCandidates* Candidates = nullptr;
         const FObjectState* State = nullptr;
+        // The object's snapshot of Frame, when it holds every value of
+        // Candidates: the commit then has the shadow hold it by reference
+        // instead of copying the changed values (but per-connection ones).
+        const FObjectSnapshot* Snapshot = nullptr;
     } InStep;
 
     void Reset(const FRepLayout* InLayout)

@@ -215,6 +215,75 @@ bool RepChangedSince(const FObjectState& State, int32_t Since, std::span<const i
     return true;
 }
 
+// What a thread found of one object's values against one snapshot in one
+// frame: the commands of a record whose values differ from the snapshot's,
+// ascending. A small table picked by the state's id: the thread replicates
+// its connections one after the other, and most shadows of an object hold
+// the same snapshot (the one of the frame before), so the entry asked for
+// is usually one this thread filled a connection ago.
+struct FRepSnapshotDiff
+{
+    // A list longer than this is not kept (it is found again when asked).
+    static constexpr size_t MaxKept = 14;
+    uint64_t StateId = 0;
+    uint32_t Generation = 0;
+    int32_t Frame = -1;
+    const FCandidates* Candidates = nullptr;
+    uint32_t Num = 0;
+    std::array<int32_t, MaxKept> Changed{};
+};
+constexpr size_t RepSnapshotDiffTableSize = 512;
+thread_local std::unique_ptr<std::array<FRepSnapshotDiff, RepSnapshotDiffTableSize>> GRepSnapshotDiffs;
+
+std::span<const int32_t> RepChangedFromSnapshot(const FObjectState& State, const FObjectSnapshot& Held,
+                                                const FCandidates& Candidates, int32_t Frame)
+{
+    if (!GRepSnapshotDiffs) GRepSnapshotDiffs = std::make_unique<std::array<FRepSnapshotDiff, RepSnapshotDiffTableSize>>();
+    FRepSnapshotDiff& Entry =
+        (*GRepSnapshotDiffs)[size_t((State.Id * 0x9E3779B97F4A7C15ull + Held.Generation) >> 32) % RepSnapshotDiffTableSize];
+    if (Entry.StateId == State.Id && Entry.Generation == Held.Generation && Entry.Frame == Frame &&
+        Entry.Candidates == &Candidates)
+        return std::span<const int32_t>(Entry.Changed.data(), Entry.Num);
+    // Found into a list of the thread's that only ever grows, so that no
+    // comparison allocates once the pass is warm; kept in the entry when short.
+    thread_local std::vector<int32_t> Found;
+    Found.clear();
+    const auto Consider = [&](int32_t Index) {
+        // Unchanged since the snapshot was taken: equal to its value.
+        if (State.ValueChangedFrame[size_t(Index)] <= Held.Frame || State.Layout->IsPerConnection(Index)) return;
+        const FRepValue& Now = State.Values[size_t(Index)];
+        // The snapshot holds every value of the record (it covers it), and
+        // a value that cannot be compared is never a change.
+        const int32_t Position = State.TrackedPosition[size_t(Index)];
+        if (Now.IsMissing() || Held.ValueAtPosition(Position) == Now) return;
+        Found.push_back(Index);
+    };
+    // The state's history lists what changed since the snapshot (a few
+    // commands), unless the snapshot is older than the history reaches.
+    std::span<const int32_t> Moved;
+    if (Held.Frame >= State.HistoryHorizon && RepChangedSince(State, Held.Frame, Moved))
+    {
+        for (const int32_t Index : Moved)
+            if (Candidates.IsSelected(Index)) Consider(Index);
+    }
+    else
+    {
+        for (const int32_t Index : Candidates.Indices) Consider(Index);
+    }
+    if (Found.size() > FRepSnapshotDiff::MaxKept)
+    {
+        Entry.Frame = -1;
+        return Found;
+    }
+    Entry.StateId = State.Id;
+    Entry.Generation = Held.Generation;
+    Entry.Frame = Frame;
+    Entry.Candidates = &Candidates;
+    Entry.Num = uint32_t(Found.size());
+    std::copy(Found.begin(), Found.end(), Entry.Changed.begin());
+    return std::span<const int32_t>(Entry.Changed.data(), Entry.Num);
+}
+
 // CommitShadowState, copying the list's values (a const list) or taking
 // them (a list whose values the caller has no more use for).
 template <typename FList>
@@ -223,6 +292,9 @@ void RepCommitShadowState(FList& Changes, FRepShadow& Shadow)
     const bool bSameLayout = Changes.Layout != nullptr && Shadow.IsBoundTo(*Changes.Layout);
     const FRepChangeList::FInStep& InStep = Changes.InStep;
     const bool bInStep = InStep.Frame >= 0 && InStep.Shadow == &Shadow && InStep.Revision == Shadow.Revision;
+    // In step with a snapshot: the shadow takes it by reference and stores
+    // only the per-connection values.
+    const bool bRefer = bInStep && bSameLayout && InStep.Snapshot != nullptr;
     // The per-connection values kept beside the shadow stay true through
     // this commit if they were true before it: the commit's own values of
     // them are kept too.
@@ -247,6 +319,11 @@ void RepCommitShadowState(FList& Changes, FRepShadow& Shadow)
             continue;
         }
         const int32_t Index = Changes.Layout->FirstIndexOfName(Change.Index);
+        if (bRefer && !Changes.Layout->IsPerConnection(Index))
+        {
+            if constexpr (bTake) Changes.ValueAt(Position).SetMissing();
+            continue;
+        }
         // Read before the value may be taken.
         if (bOwnKept)
         {
@@ -267,6 +344,7 @@ void RepCommitShadowState(FList& Changes, FRepShadow& Shadow)
             Shadow.StoreHinted(Change.Value, Index, SlotHint);
         if (Shadow.Num() != Before) ++Added;
     }
+    if (bRefer) Shadow.Refer(*InStep.Snapshot, *InStep.Candidates);
     if (bOwnKept) Shadow.OwnRevision = Shadow.Revision;
     if (bInStep)
     {
@@ -646,7 +724,22 @@ bool FRepLayout::CompareTrackedInFull(const UObject& Object, const FCandidates& 
     if (!Shadow.IsBoundTo(*this)) Shadow.Bind(*this);
     const bool bQuiet = Shadow.SyncedFrame >= State.ChangedFrame.load(std::memory_order_acquire) &&
                         Shadow.LastCandidates == &Candidates;
+    // The newest snapshot, when it holds every value of the record: a shadow
+    // that ends this comparison in step can hold it by reference.
+    const FObjectSnapshot* const Latest = State.Current.load(std::memory_order_acquire);
+    const FObjectSnapshot* Newest = Latest;
+    if (Newest != nullptr && !(Candidates.bNamesUnique && Newest->Covers(Candidates.Ordinal))) Newest = nullptr;
+    // A shadow held by reference compares the snapshot it holds with the
+    // object's values, unless it lags too far behind (it then takes its own
+    // copy, which lets the old snapshot go).
+    const FObjectSnapshot* Held = Shadow.Ref;
+    const bool bByReference = Held != nullptr && Shadow.RefCandidates == &Candidates && Held->StateId == State.Id &&
+                              Latest != nullptr && Latest->Generation - Held->Generation <= FObjectState::MaxSnapshotLag;
+    if (Held != nullptr && !bByReference && !bQuiet) Shadow.Materialize();
+
     const FRepObject Target = static_cast<const UObject*>(&Object);
+    // Only per-connection values are read through it while the shadow holds
+    // a snapshot: the slots hold those.
     FRepShadow::FCursor Sent(Shadow, Candidates.SlotGuess.data());
     FRepOwnCheck Own;
     const bool bOwnKnown =
@@ -665,9 +758,41 @@ bool FRepLayout::CompareTrackedInFull(const UObject& Object, const FCandidates& 
         for (const int32_t Index : Candidates.PerConnection) RepCompareOwnWithShadow(*this, Index, Target, Sent, Own, Out);
         RememberOwn();
         if (Out.IsEmpty()) return false;
-        if (Candidates.bNamesUnique) Out.InStep = {&Shadow, Shadow.Revision, Frame, &Candidates, &State};
+        if (Candidates.bNamesUnique)
+            Out.InStep = {&Shadow, Shadow.Revision, Frame, &Candidates, &State,
+                          Shadow.Ref != nullptr && Shadow.RefCandidates == &Candidates ? Shadow.Ref : Newest};
         return true;
     }
+    // The per-connection properties and the values in Moved (ascending),
+    // merged in command order; Moved are compared with the shadow unless
+    // bKnownChanged says they are changes already.
+    const auto CompareMerged = [&](std::span<const int32_t> Moved, bool bKnownChanged) {
+        auto Each = Candidates.PerConnection.begin();
+        const auto EachEnd = Candidates.PerConnection.end();
+        auto Next = Moved.begin();
+        while (Each != EachEnd || Next != Moved.end())
+        {
+            if (Next == Moved.end() || (Each != EachEnd && *Each < *Next))
+            {
+                RepCompareOwnWithShadow(*this, *Each, Target, Sent, Own, Out);
+                ++Each;
+                continue;
+            }
+            if (bKnownChanged)
+            {
+                FRepChange& Change = Out.Append();
+                Change.Index = *Next;
+                Change.Name = &Cmds[size_t(*Next)].Def->Name;
+                Change.Value.AssignFrom(State.Values[size_t(*Next)]);
+                Change.SlotHint = -1;
+            }
+            else if (Candidates.IsSelected(*Next))
+            {
+                RepCompareWithShadow(*this, *Next, State.Values[size_t(*Next)], Sent, Out);
+            }
+            ++Next;
+        }
+    };
     // In step at an earlier frame: a tracked value that has not changed since
     // is still equal to the shadow's, so only the changed ones are compared.
     // (Where two commands share a name, both store into one slot, so the
@@ -677,26 +802,18 @@ bool FRepLayout::CompareTrackedInFull(const UObject& Object, const FCandidates& 
                                     ? Shadow.InStepFrame
                                     : -1;
     std::span<const int32_t> Changed;
-    if (InStepFrame >= 0 && InStepFrame >= State.HistoryHorizon && RepChangedSince(State, InStepFrame, Changed))
+    if (bByReference)
+    {
+        // The values that differ from the held snapshot's are the same for
+        // every shadow holding it: found once per thread and frame.
+        CompareMerged(RepChangedFromSnapshot(State, *Held, Candidates, Frame), true);
+    }
+    else if (InStepFrame >= 0 && InStepFrame >= State.HistoryHorizon && RepChangedSince(State, InStepFrame, Changed))
     {
         // Every evaluation since the shadow was in step is in the state's
         // history: the per-connection properties and the values those
         // evaluations changed, merged in command order.
-        auto Each = Candidates.PerConnection.begin();
-        const auto EachEnd = Candidates.PerConnection.end();
-        auto Moved = Changed.begin();
-        while (Each != EachEnd || Moved != Changed.end())
-        {
-            if (Moved == Changed.end() || (Each != EachEnd && *Each < *Moved))
-            {
-                RepCompareOwnWithShadow(*this, *Each, Target, Sent, Own, Out);
-                ++Each;
-                continue;
-            }
-            if (Candidates.IsSelected(*Moved))
-                RepCompareWithShadow(*this, *Moved, State.Values[size_t(*Moved)], Sent, Out);
-            ++Moved;
-        }
+        CompareMerged(Changed, false);
     }
     else
     {
@@ -718,11 +835,14 @@ bool FRepLayout::CompareTrackedInFull(const UObject& Object, const FCandidates& 
             Shadow.InStepFrame = Frame;
             Shadow.InStepCandidates = &Candidates;
             Shadow.InStepState = &State;
+            // Equal to the newest snapshot: hold it instead of an older one
+            // (or of the shadow's own copies).
+            if (Newest != nullptr) Shadow.Repoint(*Newest, Candidates);
         }
     }
     else if (bCanBeInStep)
     {
-        Out.InStep = {&Shadow, Shadow.Revision, Frame, &Candidates, &State};
+        Out.InStep = {&Shadow, Shadow.Revision, Frame, &Candidates, &State, Newest};
     }
     return !Out.IsEmpty();
 }
@@ -759,6 +879,9 @@ void FRepLayout::Evaluate(FObjectState& State, const UObject& Object, const FCan
             State.CommitChangeRecord(Frame, NumChanged);
             bChanged = true;
         }
+        // No thread of an earlier frame still reads a replaced snapshot.
+        State.ReleaseRetiredSnapshots();
+        if (bChanged && !State.TrackedIndices().empty()) State.PublishSnapshot(Frame, nullptr);
         if (bChanged) State.ChangedFrame.store(Frame, std::memory_order_release);
         State.EvaluatedFrame.store(Frame, std::memory_order_release);
     }
@@ -772,13 +895,21 @@ void FRepLayout::Evaluate(FObjectState& State, const UObject& Object, const FCan
         FRepComparable::Evaluate(*Cmds[size_t(Index)].Def, Target, State.Values[size_t(Index)]);
         State.Tracked[size_t(Index)] = 1;
         State.ValueChangedFrame[size_t(Index)] = Frame;
+        State.TrackedPosition[size_t(Index)] = int32_t(Tracked.size());
         Tracked.push_back(Index);
         bAdded = true;
     }
     if (bAdded)
     {
         State.PublishTracked(std::move(Tracked));
+        State.PublishSnapshot(Frame, &Candidates);
         State.ChangedFrame.store(Frame, std::memory_order_release);
+    }
+    else if (const FObjectSnapshot* Newest = State.Current.load(std::memory_order_relaxed))
+    {
+        // Nothing new to track: the newest snapshot holds every value the
+        // record compares.
+        Newest->AddCovered(Candidates.Ordinal);
     }
     State.PublishSeen(Candidates);
 }

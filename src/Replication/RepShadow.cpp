@@ -1,11 +1,59 @@
 #include "Replication/RepShadow.h"
 
+#include "Replication/ObjectSnapshot.h"
+#include "Replication/RepCandidates.h"
 #include "Replication/RepLayout.h"
 
 #include <algorithm>
 
 namespace vorel
 {
+
+FRepShadow::~FRepShadow() { FObjectSnapshot::Release(Ref); }
+
+void FRepShadow::Refer(const FObjectSnapshot& Snapshot, const FCandidates& Candidates)
+{
+    Changed();
+    Repoint(Snapshot, Candidates);
+}
+
+void FRepShadow::Repoint(const FObjectSnapshot& Snapshot, const FCandidates& Candidates)
+{
+    // A snapshot held for another record may hold values this one does not
+    // compare: those are copied out first.
+    if (Ref != nullptr && RefCandidates != &Candidates) Materialize();
+    if (Ref != &Snapshot)
+    {
+        Snapshot.AddRef();
+        FObjectSnapshot::Release(Ref);
+        Ref = &Snapshot;
+    }
+    RefCandidates = &Candidates;
+}
+
+void FRepShadow::Materialize()
+{
+    const FObjectSnapshot* Snapshot = Ref;
+    if (Snapshot == nullptr) return;
+    const FCandidates& Candidates = *RefCandidates;
+    Ref = nullptr;
+    RefCandidates = nullptr;
+    // A shadow holds a snapshot only while bound to its layout.
+    for (size_t Position = 0; Position < Snapshot->Indices.size(); ++Position)
+    {
+        const int32_t Index = Snapshot->Indices[Position];
+        const FRepValue& Value = Snapshot->Values[Position];
+        // A value that cannot be compared is never held.
+        if (!Candidates.IsSelected(Index) || Value.IsMissing()) continue;
+        Place((*BoundNames)[size_t(Index)], Value, Index);
+    }
+    FObjectSnapshot::Release(Snapshot);
+}
+
+void FRepShadow::MaterializeFor(int32_t Index)
+{
+    if (Ref != nullptr && (Index < 0 || Layout == nullptr || !Layout->IsPerConnection(Index))) Materialize();
+}
 
 bool FRepShadow::IsBoundTo(const FRepLayout& InLayout) const
 {
@@ -14,6 +62,8 @@ bool FRepShadow::IsBoundTo(const FRepLayout& InLayout) const
 
 void FRepShadow::Bind(const FRepLayout& InLayout)
 {
+    // Whoever binds reads or writes the slots next.
+    Materialize();
     if (IsBoundTo(InLayout)) return;
     // Every value by name, then placed again under the new layout.
     std::vector<std::pair<std::string, FRepValue>> Named = std::move(Unbound);
@@ -69,6 +119,12 @@ void FRepShadow::Store(std::string_view Name, const FRepValue& Value, int32_t In
         Index = -1;
     else if (Index < 0)
         Index = Layout->IndexOf(Name);
+    MaterializeFor(Index);
+    Place(Name, Value, Index);
+}
+
+void FRepShadow::Place(std::string_view Name, const FRepValue& Value, int32_t Index)
+{
     if (Index < 0)
     {
         if (auto* Entry = UnboundNamed(Name))
@@ -94,6 +150,7 @@ void FRepShadow::Store(std::string_view Name, const FRepValue& Value, int32_t In
 
 void FRepShadow::StoreHinted(const FRepValue& Value, int32_t Index, int32_t SlotHint)
 {
+    MaterializeFor(Index);
     if (Layout && SlotHint >= 0 && size_t(SlotHint) < Slots.size() && Slots[size_t(SlotHint)].Index == Index)
     {
         Changed();
@@ -105,6 +162,7 @@ void FRepShadow::StoreHinted(const FRepValue& Value, int32_t Index, int32_t Slot
 
 void FRepShadow::TakeHinted(FRepValue& Value, int32_t Index, int32_t SlotHint)
 {
+    MaterializeFor(Index);
     if (Layout && SlotHint >= 0 && size_t(SlotHint) < Slots.size() && Slots[size_t(SlotHint)].Index == Index)
     {
         Changed();
@@ -128,6 +186,7 @@ void FRepShadow::TakeHinted(FRepValue& Value, int32_t Index, int32_t SlotHint)
 
 bool FRepShadow::Remove(std::string_view Name)
 {
+    Materialize();
     Changed();
     const int32_t Index = Layout ? Layout->IndexOf(Name) : -1;
     if (Index >= 0)
@@ -145,6 +204,9 @@ bool FRepShadow::Remove(std::string_view Name)
 
 void FRepShadow::Clear()
 {
+    FObjectSnapshot::Release(Ref);
+    Ref = nullptr;
+    RefCandidates = nullptr;
     Changed();
     Slots.clear();
     Unbound.clear();
@@ -153,6 +215,15 @@ void FRepShadow::Clear()
 const FRepValue* FRepShadow::Find(std::string_view Name) const
 {
     const int32_t Index = Layout ? Layout->IndexOf(Name) : -1;
+    if (Index >= 0 && Ref != nullptr && RefCandidates->IsSelected(Index))
+    {
+        const auto It = std::find(Ref->Indices.begin(), Ref->Indices.end(), Index);
+        if (It != Ref->Indices.end())
+        {
+            const FRepValue& Value = Ref->Values[size_t(It - Ref->Indices.begin())];
+            return Value.IsMissing() ? nullptr : &Value;
+        }
+    }
     if (Index >= 0)
     {
         const FSlot* Slot = SlotAt(Index);

@@ -13,6 +13,7 @@
 namespace vorel
 {
 
+class FObjectSnapshot;
 class FObjectState;
 class FRepLayout;
 struct FCandidates;
@@ -25,9 +26,23 @@ struct FCandidates;
 // step of a cursor. Values of names the bound layout does not have wait by
 // name until a layout that has them is bound. Owned by the actor channel and
 // touched by one thread at a time, so it takes no lock.
+//
+// By reference: a shadow in step with an object's values of one frame may
+// hold the object's snapshot of that frame (FObjectSnapshot) instead of its
+// own copies. Its value of every property of RefCandidates that the
+// snapshot holds is then the snapshot's; its per-connection values stay in
+// its slots, and the slots' values of the snapshot's properties are stale
+// until Materialize copies the snapshot's in. Everything but the in-step
+// comparison and its commit materializes first, so only those two see the
+// difference.
 class FRepShadow
 {
 public:
+    FRepShadow() = default;
+    FRepShadow(const FRepShadow&) = delete;
+    FRepShadow& operator=(const FRepShadow&) = delete;
+    ~FRepShadow();
+
     const FRepLayout* Layout = nullptr;
     // The id of Layout (a later layout may reuse its address, never its id).
     uint64_t LayoutId = 0;
@@ -57,6 +72,20 @@ public:
     const FCandidates* OwnCandidates = nullptr;
     uint32_t OwnRevision = 0;
     std::array<uint8_t, 4> OwnValues{};
+
+    // The snapshot held by reference, and the record it stands in for.
+    const FObjectSnapshot* Ref = nullptr;
+    const FCandidates* RefCandidates = nullptr;
+
+    // Holds Snapshot by reference for Candidates from now on (the shadow's
+    // values change to the snapshot's: a commit).
+    void Refer(const FObjectSnapshot& Snapshot, const FCandidates& Candidates);
+    // The same for a snapshot whose values the shadow already equals for
+    // Candidates (a comparison that found nothing to send): no value changes.
+    void Repoint(const FObjectSnapshot& Snapshot, const FCandidates& Candidates);
+    // Copies the referenced values into the slots and lets the snapshot go;
+    // the values the shadow holds stay what they were.
+    void Materialize();
 
     // Follows InLayout from now on: every value is kept under InLayout's
     // command of its name, or by name when InLayout has none.
@@ -139,6 +168,12 @@ public:
 private:
     // Every change of the held values: no comparison's findings hold any more.
     void Changed();
+    // A value stored at a command of the bound layout (Index >= 0) or by
+    // name, without Changed.
+    void Place(std::string_view Name, const FRepValue& Value, int32_t Index);
+    // Before a value of a command that a referenced snapshot may hold is
+    // stored: materialize, or the snapshot's value would win.
+    void MaterializeFor(int32_t Index);
     FSlot* SlotAt(int32_t Index);
     const FSlot* SlotAt(int32_t Index) const;
     std::pair<std::string, FRepValue>* UnboundNamed(std::string_view Name);

@@ -1,6 +1,7 @@
 #include "Replication/RepLayout.h"
 
 #include "Core/ErederIzuravi.h"
+#include "Replication/ObjectSnapshot.h"
 #include "Replication/ObjectState.h"
 #include "Replication/RepNameSet.h"
 #include "Replication/RepShadow.h"
@@ -402,6 +403,78 @@ TEST(SharedCompareTest, FrameValuesAreDroppedOnlyAfterMoreThan600Frames)
 // and there with the blocks a thread wrote for one connection copied for the
 // next that takes the same ones), give the same property blocks. Some
 // bunches are "not sent" (no commit).
+// Shadows in step hold the object's snapshot by reference: every viewer of
+// a moving pawn holds the same one, old snapshots go as the viewers move on,
+// and a viewer whose bunches never go (so it never commits) copies the
+// values out once it lags too far, letting the snapshot it held go. What
+// each finds is what a comparison against its own copies finds.
+TEST(SharedCompareTest, ShadowsInStepShareTheNewestSnapshotAndLetOldOnesGo)
+{
+    FSkipUnchangedGuard Skip{true};
+    constexpr int32_t NumViewers = 40;
+    FRepTestConnection Net;
+    FRepTestObject* Pawn = Net.NewObject("Pawn");
+    const FRepLayout Layout{TestDef("RemoteRole", ERepPropertyKind::ByteEnum), TestDef("Health", ERepPropertyKind::Float),
+                            TestDef("Location", ERepPropertyKind::VectorQuantize100),
+                            TestDef("PlayerName", ERepPropertyKind::String)};
+    const FRepNameSet Set{"RemoteRole", "Health", "Location", "PlayerName"};
+    OnFreshThread([&] {
+        const int64_t LiveBefore = FObjectSnapshot::NumLive();
+        std::vector<FRepShadow> Viewers(NumViewers);
+        FRepShadow Stuck, StuckDirect;
+        FRepChangeList Changes;
+        GRepTestRemoteRole = 1;
+        const int32_t FirstFrame = 5000;
+        const auto State = [&]() { return static_cast<const FObjectState*>(Pawn->ReplicationState.load()); };
+        for (int32_t Step = 0; Step < 3 * int32_t(FObjectState::MaxSnapshotLag); ++Step)
+        {
+            Pawn->Vector = FVector{float(Step), 2.0f * float(Step), 0.0f};
+            if (Step % 4 == 0) Pawn->Float = float(Step);
+            if (Step % 9 == 0) Pawn->String = "Name" + std::to_string(Step % 2);
+            const int32_t Frame = FirstFrame + Step;
+            for (FRepShadow& Viewer : Viewers) CompareAndCommitIn(Frame, Layout, *Pawn, Set, Viewer, Changes);
+            // The stuck viewer compares every pass and commits only its first.
+            std::vector<std::string> Expected;
+            {
+                FSharedPassScope Scope(0);
+                Layout.CompareProperties(*Pawn, Set, StuckDirect, Changes);
+                Expected = Changes.Names();
+                if (Step == 0) FRepLayout::CommitShadowState(Changes, StuckDirect);
+            }
+            {
+                FSharedPassScope Scope(Frame);
+                Layout.CompareProperties(*Pawn, Set, Stuck, Changes);
+                EXPECT_EQ(Changes.Names(), Expected) << "step " << Step;
+                if (Step == 0) FRepLayout::CommitShadowState(Changes, Stuck);
+            }
+            const FObjectSnapshot* Newest = State()->Current.load();
+            ASSERT_NE(Newest, nullptr);
+            for (const FRepShadow& Viewer : Viewers) ASSERT_EQ(Viewer.Ref, Newest) << "step " << Step;
+            // The newest, the one it replaced this frame and the stuck one's.
+            EXPECT_LE(FObjectSnapshot::NumLive() - LiveBefore, 3) << "step " << Step;
+            if (Step > int32_t(FObjectState::MaxSnapshotLag) + 1)
+            {
+                EXPECT_EQ(Stuck.Ref, nullptr) << "step " << Step;
+            }
+        }
+        // A held value reads as the shadow's; a lost one is sent again.
+        ASSERT_NE(Viewers[0].Ref, nullptr);
+        ASSERT_NE(Viewers[0].Find("Health"), nullptr);
+        EXPECT_EQ(*Viewers[0].Find("Health"), Layout.GetComparableValue(Layout.Cmds[1], static_cast<const UObject*>(Pawn)));
+        EXPECT_TRUE(Viewers[0].Remove("Health"));
+        EXPECT_EQ(Viewers[0].Ref, nullptr);
+        EXPECT_EQ(CompareAndCommitIn(FirstFrame + 1000, Layout, *Pawn, Set, Viewers[0], Changes),
+                  std::vector<std::string>{"Health"});
+        EXPECT_EQ(CompareAndCommitIn(FirstFrame + 1000, Layout, *Pawn, Set, Viewers[1], Changes),
+                  std::vector<std::string>{});
+        GRepTestRemoteRole = -1;
+        Viewers.clear();
+        Stuck.Clear();
+        // The object's state still holds its newest.
+        EXPECT_LE(FObjectSnapshot::NumLive() - LiveBefore, 2);
+    });
+}
+
 TEST(SharedCompareTest, SharingAndSkippingNeverChangeWhatIsSent)
 {
     constexpr int32_t NumConnections = 8;
