@@ -1,7 +1,5 @@
-// stand-in: subsystem 12 (weapons and projectiles)
-// The rows come from the item universe's generator: every weapon name it
-// makes answers, with synthetic numbers; the full table arrives with the
-// weapons.
+// The weapon stats tables, built once from the item universe's generated rows
+// (417 main rows, the sword alone in the fallback) and only read afterwards.
 
 #include "Game/Weapons/WeaponStats.h"
 
@@ -94,11 +92,13 @@ std::string FWeaponStats::ToString() const
                        MagazineSize, ShellByShell, ShellsPerInsert, ExtraFlag, FourText(Impact));
 }
 
-const FWeaponStats* ZorvWeaponStats::For(std::string_view Name)
+const FWeaponStats* ZorvWeaponStats::For(std::optional<std::string_view> Name)
 {
+    // The magic static finishes the build before any lookup sees the tables.
     const FWeaponStatsTables& Built = Tables();
-    if (const auto Found = Built.Main.find(Name); Found != Built.Main.end()) return &Found->second;
-    if (const auto Found = Built.Fallback.find(Name); Found != Built.Fallback.end()) return &Found->second;
+    if (!Name) return nullptr;
+    if (const auto Found = Built.Main.find(*Name); Found != Built.Main.end()) return &Found->second;
+    if (const auto Found = Built.Fallback.find(*Name); Found != Built.Fallback.end()) return &Found->second;
     return nullptr;
 }
 
