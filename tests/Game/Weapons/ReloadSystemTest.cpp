@@ -133,7 +133,10 @@ TEST(ReloadSystem, ReloadSecondsOverrideLoadsAtOnceWhenNotPositive)
         EXPECT_EQ(Weapon.AmmoCount, Case.bAtOnce ? 10 : 2) << Case.Value;
         EXPECT_EQ(Rig.Running(Weapon), !Case.bAtOnce) << Case.Value;
         EXPECT_EQ(Weapon.bIsReloadingWeapon, !Case.bAtOnce) << Case.Value;
-        if (Case.bAtOnce) EXPECT_TRUE(Capture.Contains("(instantly (RELOAD_SECONDS=0))")) << Capture.Text();
+        if (Case.bAtOnce)
+        {
+            EXPECT_TRUE(Capture.Contains("(instantly (RELOAD_SECONDS=0))")) << Capture.Text();
+        }
         if (!Case.bAtOnce)
         {
             EXPECT_EQ(R::ReloadSeconds(*Rig.World, Weapon), 0.5f);
