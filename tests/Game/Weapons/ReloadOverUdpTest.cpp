@@ -36,7 +36,7 @@ namespace
 // A timed rifle: 1 s, a magazine of 10.
 constexpr std::string_view RiflePath = "/Game/Orvane/Items/Weapons/WID_Assault_Vorel_Common.WID_Assault_Vorel_Common";
 
-std::optional<uint32_t> ChannelIndexOf(const UNetConnection& Connection, const AActor* Actor)
+std::optional<uint32_t> ReloadChannelOf(const UNetConnection& Connection, const AActor* Actor)
 {
     const auto Found = Connection.ActorChannels.find(TWeakObjectPtr<UObject>(Actor));
     if (Found == Connection.ActorChannels.end()) return std::nullopt;
@@ -124,13 +124,13 @@ protected:
         ASSERT_NE(Weapon, nullptr);
         ASSERT_NE(Weapon->ReloadAbilitySpecHandle, -1);
 
-        for (int Round = 0; Round < 300 && !(ChannelIndexOf(*Connection, State) &&
+        for (int Round = 0; Round < 300 && !(ReloadChannelOf(*Connection, State) &&
                                              World->NetDriver->GuidCache.GetNetGUID(State->AbilitySystemComponent).IsValid());
              ++Round)
             TickTalking(*Client, 1);
-        ASSERT_TRUE(ChannelIndexOf(*Connection, State));
+        ASSERT_TRUE(ReloadChannelOf(*Connection, State));
         TickTalking(*Client, 20);
-        StateChannel = *ChannelIndexOf(*Connection, State);
+        StateChannel = *ReloadChannelOf(*Connection, State);
         AscGuid = World->NetDriver->GuidCache.GetNetGUID(State->AbilitySystemComponent).Value;
     }
 

@@ -32,7 +32,7 @@ using namespace vorel::test;
 namespace
 {
 
-std::optional<uint32_t> ChannelIndexOf(const UNetConnection& Connection, const AActor* Actor)
+std::optional<uint32_t> WeakSpotChannelOf(const UNetConnection& Connection, const AActor* Actor)
 {
     const auto Found = Connection.ActorChannels.find(TWeakObjectPtr<UObject>(Actor));
     if (Found == Connection.ActorChannels.end()) return std::nullopt;
@@ -104,10 +104,10 @@ TEST_F(WeakSpotsOverUdp, TheStrikersClientHearsWhereTheSpotIs)
     Pawn->ViewRotation = FRotator{};
     ABuildingActor* Wall = SpawnPiece(*World, PiecePath("W", 1, "Solid"), FVector{200.0f, 35.0f, 0.0f}, 90.0f);
 
-    for (int Round = 0; Round < 300 && !ChannelIndexOf(*Connection, Controller); ++Round) TickTalking(Client, 1);
-    ASSERT_TRUE(ChannelIndexOf(*Connection, Controller));
+    for (int Round = 0; Round < 300 && !WeakSpotChannelOf(*Connection, Controller); ++Round) TickTalking(Client, 1);
+    ASSERT_TRUE(WeakSpotChannelOf(*Connection, Controller));
     TickTalking(Client, 10);
-    const uint32_t ControllerChannel = *ChannelIndexOf(*Connection, Controller);
+    const uint32_t ControllerChannel = *WeakSpotChannelOf(*Connection, Controller);
     const FClassNetCache& Chain = NativeClassNetCache::Get(ActorChannelWriters::NetCacheFactsOf(*Controller));
     const uint32_t Spawn = uint32_t(Chain.GetFromName("ClientSpawnWeakSpotOnBuildingActor")->FieldNetIndex);
     const auto Sent = [&] { return ActorFieldsSent(Client, ControllerChannel, Chain, Spawn); };
