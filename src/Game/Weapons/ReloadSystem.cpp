@@ -167,11 +167,22 @@ void ZorvReloadSystem::Begin(APawn& Pawn, AZorvWeapon& Weapon, std::string_view 
 void ZorvReloadSystem::Tick(UWorld& World, float Now)
 {
     FState& State = World.GetSubsystem<FState>();
-    if (State.Reloads.empty()) return;
+    // Whether a reload has anything to do this tick: most ticks none has,
+    // and the walk below is not worth its snapshot.
+    const auto IsDueOrGone = [Now](const TWeakObjectPtr<AZorvWeapon>& Key, const FReload& Reload) {
+        const AZorvWeapon* Weapon = Key.Get();
+        const APawn* Pawn = Reload.Pawn.Get();
+        return Now >= Reload.DueAt || Weapon == nullptr || Weapon->bActorIsBeingDestroyed || Pawn == nullptr ||
+               Pawn->bActorIsBeingDestroyed || Pawn->CurrentWeapon.Get() != Weapon;
+    };
+    if (std::none_of(State.Reloads.begin(), State.Reloads.end(),
+                     [&](const auto& Row) { return IsDueOrGone(Row.first, Row.second); }))
+        return;
     // A snapshot: the steps below remove entries while the walk goes on.
     const auto Snapshot = State.Reloads;
     for (const auto& [Key, Reload] : Snapshot)
     {
+        if (!IsDueOrGone(Key, Reload)) continue;
         AZorvWeapon* Weapon = Key.Get();
         APawn* Pawn = Reload.Pawn.Get();
         if (Weapon == nullptr)
@@ -181,6 +192,7 @@ void ZorvReloadSystem::Tick(UWorld& World, float Now)
             std::erase_if(State.Reloads, [&](const auto& Row) { return Row.first == Key; });
             continue;
         }
+        // Ended by an earlier step of this walk.
         if (State.Find(*Weapon) == nullptr) continue;
         if (Weapon->bActorIsBeingDestroyed || Pawn == nullptr || Pawn->bActorIsBeingDestroyed ||
             Pawn->CurrentWeapon.Get() != Weapon)
@@ -191,7 +203,6 @@ void ZorvReloadSystem::Tick(UWorld& World, float Now)
                                 NameOf(*Weapon));
             continue;
         }
-        if (Now < Reload.DueAt) continue;
         if (Reload.ShellInterval > 0.0f)
         {
             Load(*Pawn, *Weapon, "a shell went in", Reload.Shells);
