@@ -112,7 +112,7 @@ TEST(PawnEquipment, ReloadAbilityByTheItemsEntry)
     EXPECT_TRUE(Capture.Contains(" - the weapon's own, " +
                                  *ZorvWeaponActorClasses::ReloadAbilityFor(Player.Pawn->CurrentWeapon->WeaponData)));
 
-    Player.Pawn->EquipInventoryItem(EquipEntry("WID_Hook_Grappler_T01"));
+    Player.Pawn->EquipInventoryItem(EquipEntry("WID_Hook_Gun_Vorel"));
     EXPECT_EQ(Player.Pawn->CurrentWeapon->ExtraAbilityHandles.size(), 1u);
     Player.Pawn->UnequipCurrentWeapon();
     EXPECT_TRUE(Player.Component->ActivatableAbilities.Items.empty());
