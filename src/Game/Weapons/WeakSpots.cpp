@@ -296,6 +296,9 @@ size_t ZorvWeakSpots::TrackedObjects() { return FWeakSpotTable::Process().Count(
 void ZorvWeakSpots::OnMeleeHit(UWorld& World, APlayerState& Player, ABuildingActor& Target, const FHitResult& Hit,
                                bool bStruckWeakSpot, std::optional<std::string_view> TargetPath)
 {
+    // The table keys both by their object slots: an object outside every
+    // arena has none and could not be told from another.
+    if (!TWeakObjectPtr<UObject>(&Target).IsValid() || !TWeakObjectPtr<APlayerState>(&Player).IsValid()) return;
     const float Now = World.TimeSeconds;
     FWeakSpotTable& Table = FWeakSpotTable::Process();
     FWeakSpotTable::FObjectSpots* Spots = Table.Find(Target);
