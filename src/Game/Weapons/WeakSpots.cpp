@@ -111,7 +111,10 @@ public:
         // since its last sweep, the records of objects that are gone go.
         if (Shard.Objects.size() >= Shard.NextSweep)
         {
-            std::erase_if(Shard.Objects, [](const auto& Row) { return !Row.first.IsValid(); });
+            // By the slot alone: an object of another world may be in the
+            // middle of its destruction, no longer of its own type.
+            std::erase_if(Shard.Objects,
+                          [](const auto& Row) { return FUObjectArray::Resolve(Row.first.ObjectHandle()) == nullptr; });
             Shard.NextSweep = std::max<size_t>(MinimumSweep, Shard.Objects.size() * 2);
         }
         return Shard.Objects[Key];
