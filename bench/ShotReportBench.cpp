@@ -82,7 +82,7 @@ struct FShotReportBench
         Shotgun.LoadedAmmo = 5;
         ShooterPawn->EquipInventoryItem(Shotgun);
         Weapon = ShooterPawn->CurrentWeapon.Get();
-        if (Weapon == nullptr || Weapon->PrimaryAbilityHandle == -1) throw std::runtime_error("no shotgun fire grant");
+        if (Weapon == nullptr || Weapon->PrimaryAbilitySpecHandle == -1) throw std::runtime_error("no shotgun fire grant");
 
         // The two stand still (only the others move) while the channels open.
         for (int32_t Tick = 0; Tick < 60; ++Tick) this->Tick();
@@ -98,7 +98,7 @@ struct FShotReportBench
         test::FClientBits AscRef;
         AscRef.ObjectId(AscGuid.Value);
         test::FClientField Batch{uint32_t(Asc.GetFromName("ServerAbilityRPCBatch")->FieldNetIndex), {}, {}};
-        Batch.Params.Bit(true).I32(Weapon->PrimaryAbilityHandle);
+        Batch.Params.Bit(true).I32(Weapon->PrimaryAbilitySpecHandle);
         Batch.Params.Bit(true).Bit(false).Bit(false).U16(8);
         Batch.Params.U8(0).U8(8);
         for (int Pellet = 0; Pellet < 8; ++Pellet)

@@ -1000,7 +1000,7 @@ const FItemStackRow GItemStackRows[] = {
     {"/Game/Orvane/Items/Ammo/AmmoDataEnergyCell.AmmoDataEnergyCell", 1200, true, false},
     {"/Game/Orvane/Items/Ammo/AmmoDataHarpoon.AmmoDataHarpoon", 12, true, false},
     {"/Game/Orvane/Items/Ammo/AmmoDataFlares.AmmoDataFlares", 25, true, false},
-    {"/Game/Orvane/Items/Ammo/AmmoDataInfinite.AmmoDataInfinite", 9999, true, false},
+    {"/Game/Orvane/Items/Ammo/AmmoInfiniteData.AmmoInfiniteData", 9999, true, false},
     {"/Game/Orvane/Items/Ammo/AmmoDataVehicle.AmmoDataVehicle", 6000, true, false},
     {"/Game/Items/ResourcePickups/WoodItemData.WoodItemData", 999, true, false},
     {"/Game/Items/ResourcePickups/StoneItemData.StoneItemData", 999, true, false},

@@ -15,6 +15,7 @@
 #include "Game/Gadgets/GadgetTicks.h"
 #include "Game/Vehicles/VehicleSystem.h"
 #include "Game/Vehicles/VehicleTicks.h"
+#include "Game/Weapons/ReloadSystem.h"
 #include "Game/Weapons/WeaponTicks.h"
 #include "GameModes/ClientCalls.h"
 #include "GameModes/GameModeSettings.h"

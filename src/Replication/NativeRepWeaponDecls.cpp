@@ -81,12 +81,12 @@ const FRepDeclSource WeaponPropsSources[] = {
     VOREL_REP_INT("ItemEntryGuid.D", AZorvWeapon, NativeRepLayouts::WeaponGuidPart(Self, 3)),
     VOREL_REP_INT("WeaponLevel", AZorvWeapon, Self.WeaponLevel),
     VOREL_REP_INT("AmmoCount", AZorvWeapon, Self.AmmoCount),
-    VOREL_REP_INT("PrimaryAbilitySpecHandle", AZorvWeapon, Self.PrimaryAbilityHandle),
-    VOREL_REP_INT("SecondaryAbilitySpecHandle", AZorvWeapon, Self.SecondaryAbilityHandle),
-    VOREL_REP_INT("ReloadAbilitySpecHandle", AZorvWeapon, Self.ReloadAbilityHandle),
+    VOREL_REP_INT("PrimaryAbilitySpecHandle", AZorvWeapon, Self.PrimaryAbilitySpecHandle),
+    VOREL_REP_INT("SecondaryAbilitySpecHandle", AZorvWeapon, Self.SecondaryAbilitySpecHandle),
+    VOREL_REP_INT("ReloadAbilitySpecHandle", AZorvWeapon, Self.ReloadAbilitySpecHandle),
     // A building tool's metadata when it has one, else what the edit tool edits.
     VOREL_REP_OBJECT("DefaultMetadata/EditActor", AZorvWeapon,
-                     Self.BuildingMetadata != nullptr ? Self.BuildingMetadata
+                     Self.DefaultMetadata != nullptr ? Self.DefaultMetadata
                                                       : static_cast<UObject*>(Self.EditActor.Get())),
 };
 
@@ -104,8 +104,8 @@ const FRepDeclSource MoveToolPropsSources[] = {
 };
 
 const FRepDeclSource VehicleWeaponPropsSources[] = {
-    VOREL_REP_OBJECT("MountedWeaponInfoRepped.HostVehicleCachedActor", AZorvWeapon, Self.HostVehicleCachedActor.Get()),
-    VOREL_REP_INT("MountedWeaponInfoRepped.HostVehicleSeatIndexCached", AZorvWeapon, Self.HostVehicleSeatIndexCached),
+    VOREL_REP_OBJECT("MountedWeaponInfoRepped.HostVehicleCachedActor", AZorvWeapon, Self.MountedWeaponInfoRepped.HostVehicleCachedActor.Get()),
+    VOREL_REP_INT("MountedWeaponInfoRepped.HostVehicleSeatIndexCached", AZorvWeapon, Self.MountedWeaponInfoRepped.HostVehicleSeatIndexCached),
 };
 
 const FRepDeclSource OstrichWeaponPropsSources[] = {
@@ -124,7 +124,7 @@ enum class EWeaponMount : uint8_t
 
 EWeaponMount WeaponMountOf(const AZorvWeapon& Weapon)
 {
-    const AActor* Host = Weapon.HostVehicleCachedActor.Get();
+    const AActor* Host = Weapon.MountedWeaponInfoRepped.HostVehicleCachedActor.Get();
     if (Host == nullptr) return EWeaponMount::None;
     static const FReplicatedClass* const Mech = RegisteredClass(typeid(AZorvMechVehicle));
     return &ReplicatedClassOf(*Host) == Mech ? EWeaponMount::Mech : EWeaponMount::Vehicle;
@@ -158,10 +158,10 @@ void WeaponInitialSet(FReplicatedPropertySet& Set, const AActor& Actor)
         Set.AddAll("AmmoCount", "bIsReloadingWeapon", "PrimaryAbilitySpecHandle", "ReloadAbilitySpecHandle",
                    "MountedWeaponInfoRepped.HostVehicleCachedActor",
                    "MountedWeaponInfoRepped.HostVehicleSeatIndexCached");
-    else if (Weapon.BuildingMetadata != nullptr || Weapon.EditActor.IsValid())
+    else if (Weapon.DefaultMetadata != nullptr || Weapon.EditActor.IsValid())
         Set.AddAll("AmmoCount", "bIsReloadingWeapon", "PrimaryAbilitySpecHandle", "ReloadAbilitySpecHandle",
                    "DefaultMetadata/EditActor");
-    else if (Weapon.SecondaryAbilityHandle < 0)
+    else if (Weapon.SecondaryAbilitySpecHandle < 0)
         Set.AddAll("AmmoCount", "bIsReloadingWeapon", "PrimaryAbilitySpecHandle", "ReloadAbilitySpecHandle");
     else
         Set.AddAll("AmmoCount", "bIsReloadingWeapon", "PrimaryAbilitySpecHandle", "SecondaryAbilitySpecHandle",

@@ -12,6 +12,7 @@
 #include "Game/Gadgets/GadgetTicks.h"
 #include "Game/Vehicles/VehicleTicks.h"
 #include "Game/Vehicles/ZorvMechVehicle.h"
+#include "Game/Weapons/ReloadSystem.h"
 #include "Game/Weapons/WeaponTicks.h"
 #include "Game/Zones/ZoneTicks.h"
 #include "Net/IpNetDriver.h"

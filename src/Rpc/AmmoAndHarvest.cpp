@@ -13,6 +13,7 @@
 #include "Game/Items/ZorvInventory.h"
 #include "Game/Weapons/WeaponProjectiles.h"
 #include "Game/Weapons/WeaponStats.h"
+#include "Game/Weapons/ReloadSystem.h"
 #include "Game/Weapons/WeaponTicks.h"
 #include "Channels/Actor/ActorChannel.h"
 #include "GameModes/ClientCalls.h"
@@ -62,7 +63,7 @@ int32_t NativeRpcHandlers::ReserveAmmoCost(const FWeaponStats* Stats)
 void NativeRpcHandlers::SpendAmmoForShot(APlayerState& PlayerState, const FGameplayAbilitySpec& Spec)
 {
     AZorvWeapon* Weapon = HeldWeaponOf(&PlayerState);
-    if (Weapon == nullptr || Spec.Handle != Weapon->PrimaryAbilityHandle ||
+    if (Weapon == nullptr || Spec.Handle != Weapon->PrimaryAbilitySpecHandle ||
         ZorvWeaponProjectiles::SpendsAmmoOnArrival(*Weapon))
         return;
     const int32_t Cost = ActivationAmmoCost(StatsOfWeapon(*Weapon));
@@ -78,7 +79,7 @@ bool NativeRpcHandlers::TryReloadForSpec(APlayerState& PlayerState, int32_t Hand
 {
     APawn* Pawn = PawnOf(&PlayerState);
     AZorvWeapon* Weapon = HeldWeaponOf(Pawn);
-    if (Weapon == nullptr || Handle != Weapon->ReloadAbilityHandle) return false;
+    if (Weapon == nullptr || Handle != Weapon->ReloadAbilitySpecHandle) return false;
     ZorvReloadSystem::Begin(*Pawn, *Weapon, "ServerTryActivateAbility", Key);
     return true;
 }

@@ -365,7 +365,7 @@ bool NativeRpcHandlers::IsMeleeHeld(const APlayerState* Shooter)
     if (Pawn == nullptr || Pawn->VehicleStateRep.Vehicle.IsValid() || Pawn->ReplicatedBasedMovement.MovementBase.IsValid())
         return false;
     const AZorvWeapon* Weapon = Pawn->CurrentWeapon.Get();
-    if (Weapon == nullptr || Weapon->WeaponData == nullptr || Weapon->HostVehicleCachedActor.IsValid()) return false;
+    if (Weapon == nullptr || Weapon->WeaponData == nullptr || Weapon->MountedWeaponInfoRepped.HostVehicleCachedActor.IsValid()) return false;
     const std::string Name = Weapon->WeaponData->Name.ToString();
     return (Weapon->WeaponData != nullptr && ZorvItemStacks::IsPickaxe(*Weapon->WeaponData)) || ContainsCaseFold(Name, "Melee") ||
            ContainsCaseFold(Name, "Sword");

@@ -24,6 +24,7 @@
 #include "Game/Vehicles/ZorvOrvaneVehicle.h"
 #include "Game/Weapons/WeakSpots.h"
 #include "Game/Weapons/WeaponProjectiles.h"
+#include "Game/Weapons/ReloadSystem.h"
 #include "Game/Weapons/WeaponTicks.h"
 #include "Game/Zones/ZoneTicks.h"
 #include "GameModes/ClientCalls.h"
@@ -181,12 +182,12 @@ void NativeRpcHandlers::OnShotReported(AActor& Actor, FHandleArg Handle,
         Log::FormatFromPeer("NativeRpcHandlers: {} handle={} - pawn holds no weapon", Source, *Handle);
         return;
     }
-    if (*Handle == Weapon->ReloadAbilityHandle)
+    if (*Handle == Weapon->ReloadAbilitySpecHandle)
     {
         ZorvReloadSystem::Begin(*Pawn, *Weapon, Source, Key);
         return;
     }
-    if (*Handle == Weapon->PrimaryAbilityHandle)
+    if (*Handle == Weapon->PrimaryAbilitySpecHandle)
     {
         ConsumeAmmo(*Pawn, *Weapon);
         SendShotCue(*Pawn, *Weapon, TargetData);
@@ -203,7 +204,7 @@ void NativeRpcHandlers::OnShotReported(AActor& Actor, FHandleArg Handle,
         return;
     }
     Log::FormatFromPeer("NativeRpcHandlers: {} handle={} does not match the held weapon's granted spec {}, ignoring",
-                        Source, *Handle, Weapon->PrimaryAbilityHandle);
+                        Source, *Handle, Weapon->PrimaryAbilitySpecHandle);
 }
 
 void NativeRpcHandlers::ReportTargetData(AActor& Shooter, const FGameplayAbilityTargetDataHandle* TargetData,

@@ -579,7 +579,7 @@ void APawn::EquipInventoryItem(const FZorvItemEntry& Entry)
 
     if (UObject* Metadata = ZorvWeaponActorClasses::BuildingMetadataFor(Item))
     {
-        Weapon->BuildingMetadata = Metadata;
+        Weapon->DefaultMetadata = Metadata;
         Log::Format("APawn.EquipInventoryItem: set DefaultMetadata={} for building tool", PawnObjectName(Metadata));
     }
 
@@ -600,20 +600,20 @@ void APawn::EquipInventoryItem(const FZorvItemEntry& Entry)
         {
             const bool bInstance =
                 ZorvConsumables::NeedsReplicatedAbilityInstance(ItemName) || ItemName == PawnInstancedFireItem;
-            Weapon->PrimaryAbilityHandle =
+            Weapon->PrimaryAbilitySpecHandle =
                 UZorvAbilitySystemComponent::GrantAbility(*Component, Fire, Weapon, -1, bInstance).Handle;
             if (UObject* Secondary = ZorvWeaponActorClasses::SecondaryAbilityFor(Item))
             {
-                Weapon->SecondaryAbilityHandle =
+                Weapon->SecondaryAbilitySpecHandle =
                     UZorvAbilitySystemComponent::GrantAbility(
                         *Component, Secondary, Weapon, -1,
                         ZorvConsumables::ReplicatedAlternateAbilityInstances().contains(ItemName))
                         .Handle;
                 Log::Format("APawn.EquipInventoryItem: granted secondary {} as spec handle {}", PawnObjectName(Secondary),
-                            Weapon->SecondaryAbilityHandle);
+                            Weapon->SecondaryAbilitySpecHandle);
             }
             Log::Format("APawn.EquipInventoryItem: granted {} as spec handle {}{}", PawnObjectName(Fire),
-                        Weapon->PrimaryAbilityHandle, bInstance ? " (with a replicated ability instance)" : "");
+                        Weapon->PrimaryAbilitySpecHandle, bInstance ? " (with a replicated ability instance)" : "");
 
             if (ZorvWeaponNetCaches::IsRanged(*Weapon))
             {
@@ -625,12 +625,12 @@ void APawn::EquipInventoryItem(const FZorvItemEntry& Entry)
                 else
                 {
                     const std::string_view Path = Reload ? std::string_view(*Reload) : PawnGenericReloadAbilityPath;
-                    Weapon->ReloadAbilityHandle =
+                    Weapon->ReloadAbilitySpecHandle =
                         UZorvAbilitySystemComponent::GrantAbility(*Component, UAssetRegistry::GetOrCreate(Path), Weapon,
                                                                   -1, false)
                             .Handle;
                     Log::Format("APawn.EquipInventoryItem: granted reload as spec handle {}{}",
-                                Weapon->ReloadAbilityHandle, Reload ? " - the weapon's own, " + *Reload : "");
+                                Weapon->ReloadAbilitySpecHandle, Reload ? " - the weapon's own, " + *Reload : "");
                 }
             }
         }
@@ -662,7 +662,7 @@ void APawn::UnequipCurrentWeapon()
     if (Weapon == nullptr) return;
     if (UZorvAbilitySystemComponent* Component = PawnAbilityComponent(*this))
     {
-        for (int32_t Handle : {Weapon->PrimaryAbilityHandle, Weapon->SecondaryAbilityHandle, Weapon->ReloadAbilityHandle})
+        for (int32_t Handle : {Weapon->PrimaryAbilitySpecHandle, Weapon->SecondaryAbilitySpecHandle, Weapon->ReloadAbilitySpecHandle})
             if (Handle != -1) UZorvAbilitySystemComponent::ClearAbility(*Component, Handle);
         for (int32_t Handle : Weapon->ExtraAbilityHandles) UZorvAbilitySystemComponent::ClearAbility(*Component, Handle);
         Weapon->ExtraAbilityHandles.clear();

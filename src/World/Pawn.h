@@ -226,7 +226,7 @@ class APawn : public AActor
     std::optional<FVector> BasedClientLocation;
     // The view of the latest accepted move, and its movement mode (none
     // until a move carried one).
-    FRotator ViewRotation;
+    std::optional<FRotator> ViewRotation;
     std::optional<uint8_t> LastClientMovementMode;
     float CameraBoomTime = NeverTime;
     float CameraBoomLength = 0.0f;

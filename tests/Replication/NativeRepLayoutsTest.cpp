@@ -626,7 +626,7 @@ TEST(NativeRepLayouts, GetPicksEveryFamilyByItsRule)
         {"the creative phone on a vehicle stays the phone",
          [](UWorld& W) {
              auto* Tool = DeclSpawn<AZorvCreativeMoveTool>(W);
-             Tool->HostVehicleCachedActor = DeclSpawn<AZorvOrvaneVehicle>(W);
+             Tool->MountedWeaponInfoRepped.HostVehicleCachedActor = DeclSpawn<AZorvOrvaneVehicle>(W);
              return Tool;
          },
          "MoveTool"},

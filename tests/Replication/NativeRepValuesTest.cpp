@@ -540,9 +540,9 @@ TEST(NativeRepValues, WeaponsPickTheirLayoutByTheirHostAndSendTheirGuidAndMetada
     const auto Handles = [&](const AActor* Actor) { return int32_t(NativeRepLayouts::Get(Actor).Cmds.size()); };
     auto* Weapon = World->SpawnActor<AZorvWeapon>(GUClassArray::StaticClass<AZorvWeapon>());
     EXPECT_EQ(Handles(Weapon), 36);
-    Weapon->HostVehicleCachedActor = World->SpawnActor<AZorvMechVehicle>(GUClassArray::StaticClass<AZorvMechVehicle>());
+    Weapon->MountedWeaponInfoRepped.HostVehicleCachedActor = World->SpawnActor<AZorvMechVehicle>(GUClassArray::StaticClass<AZorvMechVehicle>());
     EXPECT_EQ(Handles(Weapon), 41);
-    Weapon->HostVehicleCachedActor = World->SpawnActor<AActor>(GUClassArray::StaticClass<AActor>());
+    Weapon->MountedWeaponInfoRepped.HostVehicleCachedActor = World->SpawnActor<AActor>(GUClassArray::StaticClass<AActor>());
     EXPECT_EQ(Handles(Weapon), 40);
     EXPECT_EQ(Handles(World->SpawnActor<AZorvDecoTool>(GUClassArray::StaticClass<AZorvDecoTool>())), 38);
 
@@ -561,7 +561,7 @@ TEST(NativeRepValues, WeaponsPickTheirLayoutByTheirHostAndSendTheirGuidAndMetada
     Tool->EditActor = Edited;
     EXPECT_EQ(Read(), Edited);
     auto* MetadataObject = World->SpawnActor<AActor>(GUClassArray::StaticClass<AActor>());
-    Tool->BuildingMetadata = MetadataObject;
+    Tool->DefaultMetadata = MetadataObject;
     EXPECT_EQ(Read(), MetadataObject); // the metadata wins over the edited actor
 }
 

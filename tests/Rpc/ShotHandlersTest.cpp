@@ -140,7 +140,7 @@ TEST_F(ShotWorld, PelletsOnOnePlayerAreOneEventWithBatchingAndEightWithout)
         const FGameplayAbilityTargetDataHandle Data = TargetDataOf(Pellets);
         const float Before = LifeOf(Players[1]);
         FLogCapture Capture;
-        H::OnShotReported(StateOf(0), Gun.PrimaryAbilityHandle, &Data, "ServerAbilityRPCBatch", nullptr);
+        H::OnShotReported(StateOf(0), Gun.PrimaryAbilitySpecHandle, &Data, "ServerAbilityRPCBatch", nullptr);
         EXPECT_FLOAT_EQ(Before - LifeOf(Players[1]), 40.0f) << "flat damage, no critical multiplier";
         EXPECT_EQ(Capture.CountOf("hit by 8 pellets of '" + std::string(UnstattedWeapon) +
                                   "' (1 on the head) - 40.0 damage as one hit"),
@@ -175,11 +175,11 @@ TEST_F(ShotWorld, HitsAreAppliedOnlyForAGrantedHandleAndANearbyTraceStart)
         float Damage;
     };
     const FCase Cases[] = {
-        {"the fire grant", Rifle.PrimaryAbilityHandle, Near, Damage},
+        {"the fire grant", Rifle.PrimaryAbilitySpecHandle, Near, Damage},
         {"another granted ability still applies its hits", Other, Near, Damage},
         {"a handle granted to nobody", 999999, Near, 0.0f},
         {"no handle", std::nullopt, Near, 0.0f},
-        {"a trace from beyond the reach", Rifle.PrimaryAbilityHandle, Far, 0.0f},
+        {"a trace from beyond the reach", Rifle.PrimaryAbilitySpecHandle, Far, 0.0f},
     };
     for (const FCase& Case : Cases)
     {
@@ -237,7 +237,7 @@ TEST_F(ShotWorld, BuildsThrowsSelfHitsAndVendingMachines)
             *StateOf(0).AbilitySystemComponent, UAssetRegistry::GetOrCreate("/Game/A/GA_Throw.Default__GA_Grenade_Throw_C"),
             nullptr, -1, false);
         EXPECT_TRUE(H::IsThrowAbility(StateOf(0), Throw.Handle));
-        EXPECT_FALSE(H::IsThrowAbility(StateOf(0), Rifle.PrimaryAbilityHandle));
+        EXPECT_FALSE(H::IsThrowAbility(StateOf(0), Rifle.PrimaryAbilitySpecHandle));
     }
     {
         SCOPED_TRACE("a player reporting themselves");
@@ -301,12 +301,12 @@ TEST_F(ShotWorld, ThePickaxeFindsTheNearestPlayerInFrontOfIt)
         ABuildingActor* Piece = Wall(FVector{50.0f, 0.0f, 0.0f});
         const FGameplayAbilityTargetDataHandle OnWall = TargetDataOf({HitOn(Piece, Piece->Location, PawnOf(0).Location)});
         float Before = LifeOf(Players[1]);
-        H::OnShotReported(StateOf(0), Pickaxe.PrimaryAbilityHandle, &OnWall, "test", nullptr);
+        H::OnShotReported(StateOf(0), Pickaxe.PrimaryAbilitySpecHandle, &OnWall, "test", nullptr);
         EXPECT_LT(LifeOf(Players[1]), Before);
         const FGameplayAbilityTargetDataHandle OnPlayer =
             TargetDataOf({HitOn(&PawnOf(3), PawnOf(3).Location, PawnOf(3).Location)});
         Before = LifeOf(Players[1]);
-        H::OnShotReported(StateOf(0), Pickaxe.PrimaryAbilityHandle, &OnPlayer, "test", nullptr);
+        H::OnShotReported(StateOf(0), Pickaxe.PrimaryAbilitySpecHandle, &OnPlayer, "test", nullptr);
         EXPECT_FLOAT_EQ(LifeOf(Players[1]), Before);
     }
 }
@@ -429,7 +429,7 @@ TEST_F(ShotWorld, ShotsSpendFromTheMagazineOrTheReserveStack)
         };
         PawnOf(0).EquipInventoryItem(Row);
         AZorvWeapon& Rifle = *PawnOf(0).CurrentWeapon;
-        H::SpendAmmoForShot(StateOf(0), *StateOf(0).AbilitySystemComponent->FindSpec(Rifle.PrimaryAbilityHandle));
+        H::SpendAmmoForShot(StateOf(0), *StateOf(0).AbilitySystemComponent->FindSpec(Rifle.PrimaryAbilitySpecHandle));
         EXPECT_EQ(Rifle.AmmoCount, 0) << "1 goes to 0, not below";
         Rifle.AmmoCount = 2;
         H::ConsumeAmmo(PawnOf(0), Rifle);
@@ -629,10 +629,10 @@ TEST_F(ShotWorld, ActivationsConfirmOnlyGrantedHandlesAndStoreTheirKey)
     {
         SCOPED_TRACE("no key: an empty one is stored");
         FRpcArgs Args(3);
-        Args[0] = Rifle.PrimaryAbilityHandle;
+        Args[0] = Rifle.PrimaryAbilitySpecHandle;
         Plain.Handler(Plain, StateOf(0), Args);
-        ASSERT_NE(Component.FindSpec(Rifle.PrimaryAbilityHandle), nullptr);
-        EXPECT_EQ(Component.FindSpec(Rifle.PrimaryAbilityHandle)->ActivationPredictionKey,
+        ASSERT_NE(Component.FindSpec(Rifle.PrimaryAbilitySpecHandle), nullptr);
+        EXPECT_EQ(Component.FindSpec(Rifle.PrimaryAbilitySpecHandle)->ActivationPredictionKey,
                   std::optional<FPredictionKey>(FPredictionKey{}));
         EXPECT_EQ(Rifle.AmmoCount, 29) << "the activation spends";
     }
@@ -678,7 +678,7 @@ TEST_F(ShotWorld, ActivationsConfirmOnlyGrantedHandlesAndStoreTheirKey)
         APawn* Pawn = Players[0]->Pawn.Get();
         Players[0]->UnPossess();
         const FGameplayAbilityTargetDataHandle Empty;
-        H::OnShotReported(StateOf(0), Rifle.PrimaryAbilityHandle, &Empty, "ServerAbilityRPCBatch", nullptr);
+        H::OnShotReported(StateOf(0), Rifle.PrimaryAbilitySpecHandle, &Empty, "ServerAbilityRPCBatch", nullptr);
         EXPECT_TRUE(Capture.Contains("- no pawn reachable from")) << Capture.Text();
         Players[0]->Possess(Pawn);
     }

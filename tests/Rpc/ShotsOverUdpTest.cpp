@@ -194,7 +194,7 @@ protected:
         Shooter.Pawn->EquipInventoryItem(Gun);
         const AZorvWeapon* Weapon = Shooter.Pawn->CurrentWeapon.Get();
         ASSERT_NE(Weapon, nullptr);
-        const int32_t Fire = Weapon->PrimaryAbilityHandle;
+        const int32_t Fire = Weapon->PrimaryAbilitySpecHandle;
         ASSERT_NE(Fire, -1);
 
         // The shooter's client has its player state (and the component in

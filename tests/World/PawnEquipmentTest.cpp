@@ -72,10 +72,10 @@ TEST(PawnEquipment, EquipSpawnsAReplicatingWeaponWithTheEntrysIdentity)
     EXPECT_EQ(Weapon->RemoteRole, ENetRole::SimulatedProxy);
     // Fire and the generic reload (the rifle names none of its own, and no
     // alternate fire).
-    EXPECT_NE(Weapon->PrimaryAbilityHandle, -1);
-    EXPECT_EQ(Weapon->SecondaryAbilityHandle, -1);
-    ASSERT_NE(Weapon->ReloadAbilityHandle, -1);
-    EXPECT_EQ(Player.Component->FindSpec(Weapon->ReloadAbilityHandle)->Ability->Name.ToString(),
+    EXPECT_NE(Weapon->PrimaryAbilitySpecHandle, -1);
+    EXPECT_EQ(Weapon->SecondaryAbilitySpecHandle, -1);
+    ASSERT_NE(Weapon->ReloadAbilitySpecHandle, -1);
+    EXPECT_EQ(Player.Component->FindSpec(Weapon->ReloadAbilitySpecHandle)->Ability->Name.ToString(),
               "Default__ZorvGameplayAbility_Reload");
     EXPECT_EQ(Player.Component->ActivatableAbilities.Items.size(), 2u);
     EXPECT_TRUE(Capture.Contains("APawn.EquipInventoryItem: 'WID_Rifle_Auto_T03' as " +
@@ -101,18 +101,18 @@ TEST(PawnEquipment, ReloadAbilityByTheItemsEntry)
     FEquipPlayer Player = EquipSpawnPlayer(*World);
     FLogCapture Capture;
     Player.Pawn->EquipInventoryItem(EquipEntry("WID_Launcher_Rocket_T04"));
-    EXPECT_EQ(Player.Pawn->CurrentWeapon->ReloadAbilityHandle, -1);
+    EXPECT_EQ(Player.Pawn->CurrentWeapon->ReloadAbilitySpecHandle, -1);
     EXPECT_TRUE(Capture.Contains("'WID_Launcher_Rocket_T04' declares NO reload ability, so none is granted"));
     EXPECT_TRUE(Capture.Contains(" (with a replicated ability instance)"));
 
     // The mech shotgun: its own reload and an alternate fire.
     Player.Pawn->EquipInventoryItem(EquipEntry("WID_OstrichShotgunTest2"));
-    EXPECT_NE(Player.Pawn->CurrentWeapon->ReloadAbilityHandle, -1);
-    EXPECT_NE(Player.Pawn->CurrentWeapon->SecondaryAbilityHandle, -1);
+    EXPECT_NE(Player.Pawn->CurrentWeapon->ReloadAbilitySpecHandle, -1);
+    EXPECT_NE(Player.Pawn->CurrentWeapon->SecondaryAbilitySpecHandle, -1);
     EXPECT_TRUE(Capture.Contains(" - the weapon's own, " +
                                  *ZorvWeaponActorClasses::ReloadAbilityFor(Player.Pawn->CurrentWeapon->WeaponData)));
 
-    Player.Pawn->EquipInventoryItem(EquipEntry("WID_Hook_Grappler_T01"));
+    Player.Pawn->EquipInventoryItem(EquipEntry("WID_Hook_Gun_Vorel"));
     EXPECT_EQ(Player.Pawn->CurrentWeapon->ExtraAbilityHandles.size(), 1u);
     Player.Pawn->UnequipCurrentWeapon();
     EXPECT_TRUE(Player.Component->ActivatableAbilities.Items.empty());
@@ -127,7 +127,7 @@ TEST(PawnEquipment, UnknownItemsAndPlayersWithoutAbilities)
     Player.Pawn->EquipInventoryItem(EquipEntry("WID_Rifle_Auto_T03"));
     AZorvWeapon* Held = Player.Pawn->CurrentWeapon.Get();
     ASSERT_NE(Held, nullptr);
-    EXPECT_EQ(Held->PrimaryAbilityHandle, -1);
+    EXPECT_EQ(Held->PrimaryAbilitySpecHandle, -1);
 
     Player.Pawn->EquipInventoryItem(EquipEntry("Unknown_Thing"));
     EXPECT_TRUE(Capture.Contains("no WeaponActorClass known for 'Unknown_Thing' (see Tools/WeaponClasses), not equipping"));
@@ -150,7 +150,7 @@ TEST(PawnEquipment, TrapToolAndBuildingState)
     EXPECT_EQ(Tool->TrapContextItem, Tool->WeaponData);
 
     Player.Pawn->EquipInventoryItem(EquipEntry("BuildingItem_Wall"));
-    EXPECT_NE(Player.Pawn->CurrentWeapon->BuildingMetadata, nullptr);
+    EXPECT_NE(Player.Pawn->CurrentWeapon->DefaultMetadata, nullptr);
 
     struct FCase
     {

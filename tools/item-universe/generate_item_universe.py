@@ -7,6 +7,7 @@ which every item table of the server is cut, so that the tables agree.
                                     four fixed class paths of the class lookup
   src/Data/ConsumableRows.cpp       the consumable catalogue
   src/Data/WeaponStatsRows.cpp      the weapon stats rows (main and fallback)
+  src/Data/ReloadMontageRows.cpp    the reload montages (weapon actor class -> montage)
 
 Deterministic: a splitmix64 stream of its own, never `random`, so the output
 is the same on every machine. The shape rules the server depends on are
@@ -273,7 +274,7 @@ JUMP_PACKS = ["AGID_JumpPack_Vorel", "AGID_JumpPack_Vorel_Ice", "AGID_JumpPack_V
 BACKPACKS = ["AGID_GlidePack", "AGID_HoverPack_Vorel"]
 FORAGED = "AGID_Foraged_Rift_Vorel"
 AMMO = ["AmmoDataBulletsMedium", "AmmoDataBulletsLight", "AmmoDataBulletsHeavy", "AmmoDataShells", "AmmoDataRockets",
-        "AmmoDataArrows", "AmmoDataEnergyCell", "AmmoDataHarpoon", "AmmoDataFlares", "AmmoDataInfinite",
+        "AmmoDataArrows", "AmmoDataEnergyCell", "AmmoDataHarpoon", "AmmoDataFlares", "AmmoInfiniteData",
         "AmmoDataVehicle"]
 RESOURCES_999 = ["WoodItemData", "StoneItemData", "MetalItemData"]
 
@@ -379,7 +380,7 @@ def build_weapons():
     for name in ["WID_Special_Vorel_Minigun", "WID_Launcher_Vorel_Quad", "WID_Special_Vorel_Harpoon", OSTRICH]:
         cs[name] = 1000000
         if name != OSTRICH:
-            ai[name] = ammo_path("AmmoDataInfinite")
+            ai[name] = ammo_path("AmmoInfiniteData")
     cs["WID_Launcher_Vorel_Rocket"] = 100
     cs["WID_Hook_Grappler_T01"] = 0
     cs["WID_Special_Vorel_Grappler"] = 0
@@ -439,6 +440,58 @@ def check_weapons(t, harvest):
 
 # ---------------------------------------------------------------- weapon stats
 
+PROJECTILE_FOLDER = "/Game/Orvane/Projectiles"
+# The projectile classes whose flights the weapon projectiles know, by role;
+# the exploding arrow and the glider grapnel are keyed by their literal names.
+PROJECTILE_PROFILES = {
+    "sniper": "B_Prj_Vorel_Sniper_Bullet_C",
+    "heavy_sniper": "B_Prj_Vorel_Sniper_Heavy_Bullet_C",
+    "auto_sniper": "B_Prj_Vorel_Sniper_Auto_Bullet_C",
+    "suppressed_sniper": "B_Prj_Vorel_Sniper_Auto_Suppressed_Bullet_C",
+    "rocket": "B_Prj_Vorel_Rocket_C",
+    "quad_rocket": "B_Prj_Vorel_Rocket_Quad_C",
+    "grenade": "B_Prj_Vorel_Launcher_Grenade_C",
+    "bolt": "B_Prj_Vorel_Crossbow_Bolt_C",
+    "second_bolt": "B_Prj_Vorel_Crossbow_Bolt_Fast_C",
+    "prox_grenade": "B_Prj_Vorel_Launcher_Grenade_Proximity_C",
+    "exploding_arrow": "B_Prj_Arrow_ExplodeOnImpact_Orvane_C",
+    "hook": "B_Prj_Vorel_Grappler_Hook_C",
+    "sliding_hook": "B_Prj_Vorel_Grappler_Hook_Sliding_C",
+    "grapnel": "B_Prj_BadgerGrape_Orvane_C",
+}
+# The weapons whose projectile the server's tests name.
+PROJECTILE_OF = {
+    "WID_Sniper_Vorel_Bolt": "sniper", "WID_Launcher_Rocket_T04": "rocket", "WID_Launcher_Vorel_Rocket": "rocket",
+    "WID_Launcher_Vorel_Quad": "quad_rocket", "WID_Launcher_Vorel_Grenade": "grenade",
+    "WID_Special_Vorel_Bow": "exploding_arrow", "WID_Hook_Grappler_T01": "hook",
+    "WID_Special_Vorel_Grappler": "hook", "WID_Hook_Gun_Vorel": "sliding_hook", "WID_Badger_Grape_Vorel": "grapnel",
+}
+# The generated weapons of these kinds cycle through the roles of their kind.
+PROJECTILE_KINDS = {
+    "Sniper": ["heavy_sniper", "auto_sniper", "suppressed_sniper", "sniper"],
+    "Launcher": ["prox_grenade", "rocket", "grenade", "quad_rocket"],
+    "Bow": ["bolt", "second_bolt", "exploding_arrow"],
+    "Hook": ["hook", "sliding_hook"],
+    "Badger": ["grapnel"],
+}
+
+FREE_PROJECTILE_KINDS = ("Special", "Explosive", "Vehicle", "Octopus")
+
+
+def projectile_path(role):
+    short = PROJECTILE_PROFILES[role]
+    return klass(PROJECTILE_FOLDER, short[:-2])
+
+
+def projectile_class_for(name, kind, by_kind):
+    if name in PROJECTILE_OF:
+        return projectile_path(PROJECTILE_OF[name])
+    roles = PROJECTILE_KINDS[kind]
+    role = roles[by_kind[kind] % len(roles)]
+    by_kind[kind] += 1
+    return projectile_path(role)
+
+
 def build_stats(weapons, harvest, guns):
     main = {}
     for name in harvest[:281]:
@@ -448,6 +501,7 @@ def build_stats(weapons, harvest, guns):
     others = gun_rows + VEHICLE_WEAPONS + BACKPACKS + JUMP_PACKS + [FORAGED]
     assert len(others) == 136, len(others)
     projectiles = 0
+    by_kind = Counter()
     shell = 0
     extra = 0
     for i, name in enumerate(others):
@@ -457,9 +511,8 @@ def build_stats(weapons, harvest, guns):
         rng = [near, near * 1.5, near * 2, near * 5.5]
         fall = [base, base * 0.8, base * 0.675, base * 0.675]
         proj = None
-        if projectiles < 42 and kind in ("Launcher", "Bow", "Special", "Explosive", "Vehicle", "Octopus", "Hook",
-                                         "Badger", "Sniper"):
-            proj = klass("/Game/Orvane/Projectiles", f"B_Prj_Vorel_{kind}_{projectiles:02d}")
+        if projectiles < 42 and (name in PROJECTILE_OF or kind in PROJECTILE_KINDS):
+            proj = projectile_class_for(name, kind, by_kind)
             projectiles += 1
         sbs = 1 if kind == "Shotgun" and shell < 14 else 0
         shell += sbs
@@ -485,15 +538,53 @@ def build_stats(weapons, harvest, guns):
             shell += 1
     main["WID_Rifle_Auto_T03"].update(rng=[5000, 7500, 10000, 27500], dmg=[30, 24, 20.25, 20.25])
     while projectiles < 42:
-        name = next(n for n in others if main[n]["proj"] is None)
-        main[name]["proj"] = klass("/Game/Orvane/Projectiles", f"B_Prj_Vorel_Extra_{projectiles:02d}")
+        # The rest fly classes of their own, which the weapon projectiles do
+        # not know: those shots stay hit-scan.
+        name = next(n for n in sorted(others, key=lambda n: n.split("_")[1] not in FREE_PROJECTILE_KINDS)
+                    if main[n]["proj"] is None)
+        main[name]["proj"] = klass(PROJECTILE_FOLDER, f"B_Prj_Vorel_{name.split('_')[1]}_{projectiles:02d}")
         projectiles += 1
     assert len(main) == 417 and sum(r["proj"] is not None for r in main.values()) == 42
+    named = {r["proj"].rsplit(".", 1)[1] for r in main.values() if r["proj"] is not None}
+    assert set(PROJECTILE_PROFILES.values()) <= named, set(PROJECTILE_PROFILES.values()) - named
+    for name, role in PROJECTILE_OF.items():
+        assert main[name]["proj"] == projectile_path(role), name
     assert sum(r["mag"] == 1000000 for r in main.values()) == 7, sum(r["mag"] == 1000000 for r in main.values())
     assert sum(r["sbs"] for r in main.values()) == 14 and sum(r["extra"] for r in main.values()) == 20
     fallback = {SWORD: dict(proj=None, rng=[0] * 4, dmg=[75] * 4, env=[10050] * 4, crit=1, weak=1, ammo=0, shots=0,
                             reload=0, mag=0, sbs=0, spi=0, extra=0, imp=[0] * 4)}
     return main, fallback
+
+
+# ---------------------------------------------------------------- reload montages
+
+MONTAGE_FOLDER = "/Game/Orvane/Animation/Montages/Reload"
+
+
+def build_reload_montages(weapons):
+    """60 weapon actor classes, 40 montages: one per ranged kind and variant
+    (the bows' heavy and light draws share the burst draw), the second class
+    of a kind and variant with the first's, the numbered guns with the rifles',
+    and a montage each for the minigun and the backpack gadgets."""
+    rows = {}
+    for k in KINDS:
+        for v in VARIANTS:
+            shared = "Burst" if k == "Bow" and v in ("Heavy", "Light") else v
+            rows[klass(BP_FOLDER, f"BP_Orv_{k}_{v}")] = asset(MONTAGE_FOLDER, f"AM_Reload_{k}_{shared}")
+    for k in ["Rifle", "Shotgun", "Pistol", "Smg", "Sniper", "Launcher", "Bow"]:
+        for v in ["Auto", "Burst"]:
+            rows[klass(BP_FOLDER, f"BP_Orv_{k}_{v}_Extra")] = rows[klass(BP_FOLDER, f"BP_Orv_{k}_{v}")]
+    classes = set(weapons["WeaponClasses"].values())
+    numbered = sorted(c for c in classes if "/BP_Orv_Gun_Vorel" in c)[:4]
+    for i, c in enumerate(numbered):
+        rows[c] = asset(MONTAGE_FOLDER, f"AM_Reload_Rifle_{VARIANTS[i]}")
+    rows[klass(BP_FOLDER, "BP_Orv_Minigun_Spinner")] = asset(MONTAGE_FOLDER, "AM_Reload_Minigun")
+    rows[HOLDER_BACKPACK] = asset(MONTAGE_FOLDER, "AM_Reload_Backpack_Gadget")
+    assert len(rows) == 60 and len({fold(k) for k in rows}) == 60, len(rows)
+    assert len(set(rows.values())) == 40, len(set(rows.values()))
+    known = classes | {HOLDER_BACKPACK}
+    assert all(k in known for k in rows), [k for k in rows if k not in known]
+    return rows
 
 
 # ---------------------------------------------------------------- stack table
@@ -561,7 +652,7 @@ def build_stacks(consumables, family, weapons, harvest, guns, stats_main):
     # Ammunition and resources.
     ammo_rules = {"AmmoDataBulletsMedium": 999, "AmmoDataBulletsLight": 999, "AmmoDataBulletsHeavy": 999,
                   "AmmoDataShells": 999, "AmmoDataRockets": 999, "AmmoDataArrows": 1000, "AmmoDataEnergyCell": 1200,
-                  "AmmoDataHarpoon": 12, "AmmoDataFlares": 25, "AmmoDataInfinite": 9999, "AmmoDataVehicle": 6000}
+                  "AmmoDataHarpoon": 12, "AmmoDataFlares": 25, "AmmoInfiniteData": 9999, "AmmoDataVehicle": 6000}
     single = Counter({m: n for m, s, q, n in GROUPS if s})
     for name, size in ammo_rules.items():
         put(ammo_path(name), (size, True, False))
@@ -650,6 +741,7 @@ def main():
     weapons, harvest, guns = build_weapons()
     stats_main, stats_fallback = build_stats(weapons, harvest, guns)
     stacks = build_stacks(consumables, family, weapons, harvest, guns, stats_main)
+    montages = build_reload_montages(weapons)
 
     lines = [header("The item stack table: an item definition's object path and its stacking rule."),
              '#include "Data/ItemStackRows.h"\n\n#include <iterator>\n\nnamespace vorel\n{\n\n',
@@ -721,6 +813,14 @@ def main():
         lines.append(f"}};\nconst size_t {ident}Count = std::size({ident});\n\n")
     lines.append("} // namespace vorel\n")
     write(root, "src/Data/WeaponStatsRows.cpp", "".join(lines))
+
+    lines = [header("The reload montages: a weapon actor class path and the montage its reload plays."),
+             '#include "Data/ReloadMontageRows.h"\n\n#include <iterator>\n\nnamespace vorel\n{\n\n',
+             "const FReloadMontageRow GReloadMontageRows[] = {\n"]
+    for k, v in montages.items():
+        lines.append(f"    {{{cstr(k)},\n     {cstr(v)}}},\n")
+    lines.append("};\nconst size_t GReloadMontageRowsCount = std::size(GReloadMontageRows);\n\n} // namespace vorel\n")
+    write(root, "src/Data/ReloadMontageRows.cpp", "".join(lines))
 
 
 if __name__ == "__main__":

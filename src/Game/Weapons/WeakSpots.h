@@ -1,28 +1,131 @@
 #pragma once
 
-// stand-in: subsystem 12 (weapons and projectiles)
+#include "Core/Vector.h"
 
+#include <atomic>
+#include <cstdint>
+#include <optional>
+#include <string>
 #include <string_view>
+#include <vector>
 
 namespace vorel
 {
 
-class AActor;
+class ABuildingActor;
 class APlayerState;
+class UObject;
 class UWorld;
 struct FHitResult;
 
-// The harvesting weak spots: the glowing mark a melee weapon chases over a
-// struck tree or wall. Where a hit lands on the weak-spot material is known
-// today; placing and advancing the mark comes with the weapons code.
+// The harvesting weak spots: the mark a melee tool chases over a struck tree
+// or wall. The server places it on the struck object's surface near where the
+// player looks and tells that player's client; a hit on it, or the first hit
+// after it expired, moves it. What a hit on it does to the damage is the hit
+// registration's business.
+//
+// The placed spots live in one process-wide table keyed weakly by the struck
+// object, shared by every world: lookups and insertions may come from several
+// tick threads at once, while each object's own entries are only touched by
+// its world's tick thread.
 class ZorvWeakSpots
 {
 public:
     // The object path of the weak-spot physical material: the project's own
     // content, which clients report in a hit's physical-material name.
     static constexpr std::string_view MaterialPath = "/Game/Vorel/Physics/Materials/WeakSpot.WeakSpot";
+    static constexpr int32_t Tries = 30;
+    // Tries up to this one skip a sample too close to the aim itself.
+    static constexpr int32_t LastPickyTry = 15;
 
-    static void OnMeleeHit(UWorld&, APlayerState&, AActor&, const FHitResult&, bool, std::string_view) {}
+    // One player's spot on one object.
+    struct FEntry
+    {
+        // Placement time + timeout + 1 s.
+        float ExpiresAt = 0.0f;
+        // The aim pitch (degrees) of the first placement on the object.
+        float Pitch = 0.0f;
+        // Placed by the cone search, not at the hit itself.
+        bool Placed = false;
+        FVector Location;
+
+        bool operator==(const FEntry&) const = default;
+        std::string ToString() const;
+    };
+
+    // What one trace found.
+    struct FTrace
+    {
+        bool Hit = false;
+        FVector Location;
+        FVector Normal;
+
+        bool operator==(const FTrace&) const = default;
+        std::string ToString() const;
+    };
+
+    // A trace: a function of a start and an end point, against the struck
+    // piece's own hulls, a baked map prop's instances, or the whole world
+    // near the hit.
+    class FTracer
+    {
+    public:
+        FTrace operator()(const FVector& Start, const FVector& End) const;
+
+    private:
+        friend class ZorvWeakSpots;
+        enum class EKind : uint8_t
+        {
+            Hulls,
+            Instances,
+            World,
+        };
+        EKind Kind = EKind::World;
+        const ABuildingActor* Piece = nullptr;
+        // Sorted ids of the prop's placed hull instances.
+        std::vector<int32_t> Instances;
+        UWorld* World = nullptr;
+        FVector ImpactPoint;
+        float Reach = 0.0f;
+    };
+
+    // The process's shared generator of the cone draws: lock-free, so every
+    // world's tick thread may draw at once. Unseeded it starts from the
+    // clock; a seed makes the draws repeat (tests).
+    class FRandom
+    {
+    public:
+        explicit FRandom(uint64_t Seed) : State(Seed) {}
+        // A draw in [0, 1).
+        double Next();
+        void Seed(uint64_t Seed) { State.store(Seed, std::memory_order_relaxed); }
+
+        static FRandom& Shared();
+
+    private:
+        std::atomic<uint64_t> State;
+    };
+
+    // Place or move the player's weak spot on the struck piece. TargetPath is
+    // the struck map actor's path (none for a player-built piece).
+    static void OnMeleeHit(UWorld& World, APlayerState& Player, ABuildingActor& Target, const FHitResult& Hit,
+                           bool bStruckWeakSpot, std::optional<std::string_view> TargetPath);
+    static std::optional<FTracer> TraceFor(const ABuildingActor& Target, std::optional<std::string_view> TargetPath,
+                                           const FHitResult& Hit);
+    static FTracer NearHitTrace(UWorld& World, const FHitResult& Hit);
+    // A random unit direction in the elliptical cone around Dir (half-angles
+    // in radians).
+    static FVector RandCone(FRandom& Random, const FVector& Dir, float HorizontalHalfAngle, float VerticalHalfAngle);
+    // Degrees brought into -180..180.
+    static float Normalize(float Degrees);
+    static void Send(APlayerState& Player, ABuildingActor& Target, const FVector& Normal, const FVector& Location,
+                     std::string_view Reason);
+
+    // The player's entry on the object, if any.
+    static std::optional<FEntry> EntryFor(const UObject& Target, const APlayerState& Player);
+    // Objects the table holds entries for (their dead ones are swept now and
+    // then, so this counts some that are gone).
+    static size_t TrackedObjects();
 };
 
 } // namespace vorel

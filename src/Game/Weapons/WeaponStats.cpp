@@ -1,15 +1,17 @@
-// stand-in: subsystem 12 (weapons and projectiles)
-// The rows come from the item universe's generator: every weapon name it
-// makes answers, with synthetic numbers; the full table arrives with the
-// weapons.
+// The weapon stats tables, built once from the item universe's generated rows
+// (417 main rows, the sword alone in the fallback) and only read afterwards.
 
 #include "Game/Weapons/WeaponStats.h"
 
 #include "Core/TransparentStringHash.h"
 #include "Data/WeaponStatsRows.h"
 
+#include <cstdint>
+#include <cstring>
 #include <fmt/format.h>
 #include <unordered_map>
+#include <utility>
+#include <vector>
 
 namespace vorel
 {
@@ -19,10 +21,91 @@ namespace
 
 using FStatsTable = std::unordered_map<std::string, FWeaponStats, FCaseFoldHash, FCaseFoldEqual>;
 
+// A case-insensitive hash that reads the name eight bytes at a time: OR-ing
+// 0x20 into every byte maps both cases of a letter to one value (and other
+// bytes to themselves or to bytes no name holds), so names equal without
+// regard to case hash alike. A lookup runs once per reported hit.
+struct FWordFoldHash
+{
+    using is_transparent = void;
+    size_t operator()(std::string_view Text) const noexcept
+    {
+        uint64_t Hash = 0x9E3779B97F4A7C15ull ^ Text.size();
+        size_t At = 0;
+        for (; At + 8 <= Text.size(); At += 8)
+        {
+            uint64_t Word;
+            std::memcpy(&Word, Text.data() + At, 8);
+            Hash = Mix(Hash ^ (Word | 0x2020202020202020ull));
+        }
+        if (At < Text.size())
+        {
+            uint64_t Word = 0;
+            std::memcpy(&Word, Text.data() + At, Text.size() - At);
+            Hash = Mix(Hash ^ (Word | 0x2020202020202020ull));
+        }
+        return size_t(Hash);
+    }
+
+    static uint64_t Mix(uint64_t Value)
+    {
+        Value *= 0xBF58476D1CE4E5B9ull;
+        return Value ^ (Value >> 31);
+    }
+};
+
+// An open-addressed index from name to row, a power of two of slots at most
+// half full, probed linearly; a slot's stored hash is compared before the
+// name is.
+class FNameIndex
+{
+public:
+    void Build(const std::vector<std::pair<std::string_view, const FWeaponStats*>>& Rows)
+    {
+        size_t Size = 16;
+        while (Size < Rows.size() * 2) Size *= 2;
+        Slots.assign(Size, FSlot{});
+        Mask = Size - 1;
+        for (const auto& [Name, Row] : Rows)
+        {
+            const uint64_t Hash = FWordFoldHash{}(Name);
+            size_t At = size_t(Hash) & Mask;
+            while (Slots[At].Row != nullptr && !(Slots[At].Hash == Hash && FCaseFoldEqual{}(Slots[At].Name, Name)))
+                At = (At + 1) & Mask;
+            // The first row given under a name stays.
+            if (Slots[At].Row == nullptr) Slots[At] = FSlot{Hash, Name, Row};
+        }
+    }
+
+    const FWeaponStats* Find(std::string_view Name) const
+    {
+        const uint64_t Hash = FWordFoldHash{}(Name);
+        for (size_t At = size_t(Hash) & Mask;; At = (At + 1) & Mask)
+        {
+            const FSlot& Slot = Slots[At];
+            if (Slot.Row == nullptr) return nullptr;
+            if (Slot.Hash == Hash && FCaseFoldEqual{}(Slot.Name, Name)) return Slot.Row;
+        }
+    }
+
+private:
+    struct FSlot
+    {
+        uint64_t Hash = 0;
+        std::string_view Name;
+        const FWeaponStats* Row = nullptr;
+    };
+    std::vector<FSlot> Slots;
+    size_t Mask = 0;
+};
+
 struct FWeaponStatsTables
 {
     FStatsTable Main;
     FStatsTable Fallback;
+    // Both tables in one index, a main row winning over a fallback row of
+    // the same name: the order of the two lookups in one.
+    FNameIndex Index;
 };
 
 FStatsTable StatsTableOf(const FWeaponStatsRow* Rows, size_t Count)
@@ -55,8 +138,15 @@ FStatsTable StatsTableOf(const FWeaponStatsRow* Rows, size_t Count)
 
 const FWeaponStatsTables& Tables()
 {
-    static const FWeaponStatsTables Built{StatsTableOf(GWeaponStatsMainRows, GWeaponStatsMainRowsCount),
-                                          StatsTableOf(GWeaponStatsFallbackRows, GWeaponStatsFallbackRowsCount)};
+    static const FWeaponStatsTables Built = [] {
+        FWeaponStatsTables Tables{StatsTableOf(GWeaponStatsMainRows, GWeaponStatsMainRowsCount),
+                                  StatsTableOf(GWeaponStatsFallbackRows, GWeaponStatsFallbackRowsCount), {}};
+        std::vector<std::pair<std::string_view, const FWeaponStats*>> Rows;
+        for (const auto& [Name, Row] : Tables.Main) Rows.emplace_back(Name, &Row);
+        for (const auto& [Name, Row] : Tables.Fallback) Rows.emplace_back(Name, &Row);
+        Tables.Index.Build(Rows);
+        return Tables;
+    }();
     return Built;
 }
 
@@ -94,12 +184,12 @@ std::string FWeaponStats::ToString() const
                        MagazineSize, ShellByShell, ShellsPerInsert, ExtraFlag, FourText(Impact));
 }
 
-const FWeaponStats* ZorvWeaponStats::For(std::string_view Name)
+const FWeaponStats* ZorvWeaponStats::For(std::optional<std::string_view> Name)
 {
+    // The magic static finishes the build before any lookup sees the tables.
     const FWeaponStatsTables& Built = Tables();
-    if (const auto Found = Built.Main.find(Name); Found != Built.Main.end()) return &Found->second;
-    if (const auto Found = Built.Fallback.find(Name); Found != Built.Fallback.end()) return &Found->second;
-    return nullptr;
+    if (!Name) return nullptr;
+    return Built.Index.Find(*Name);
 }
 
 } // namespace vorel

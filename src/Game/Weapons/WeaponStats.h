@@ -1,9 +1,5 @@
 #pragma once
 
-// stand-in: subsystem 12 (weapons and projectiles)
-// The lookup and the fall-off are final; the rows are the item universe's
-// synthetic ones until the full table arrives with the weapons.
-
 #include <array>
 #include <optional>
 #include <string>
@@ -50,8 +46,8 @@ class ZorvWeaponStats
 public:
     // The row of a weapon item definition's object name (not its path):
     // the main table first, then the fallback table, ignoring case; null for
-    // a name in neither.
-    static const FWeaponStats* For(std::string_view Name);
+    // no name or a name in neither. The row is shared, never copied.
+    static const FWeaponStats* For(std::optional<std::string_view> Name);
 };
 
 } // namespace vorel

@@ -2,8 +2,8 @@
 
 // stand-in: subsystem 12 (weapons and projectiles)
 
-// The per-tick entry points of server reload and the weapon projectiles,
-// empty until their code lands, in the places the phase tick keeps for them.
+// The per-tick entry points of the thrown items, empty until their code
+// lands, in the places the phase tick keeps for them.
 
 #include <cstdint>
 #include <optional>
@@ -23,15 +23,6 @@ struct FPredictionKey;
 struct FRotator;
 struct FVector;
 
-// A reload asked for starts nothing yet: magazines are refilled by the
-// reload system when it lands.
-struct ZorvReloadSystem
-{
-    static void Tick(UWorld&, float) {}
-    static void Begin(APawn&, AZorvWeapon&, std::string_view, const FPredictionKey*) {}
-    static void Interrupt(APawn&, AZorvWeapon&) {}
-    static void OnClientEnded(APlayerState&, int32_t) {}
-};
 // Thrown items (TNT and the other throwables) are not simulated yet: no
 // throw starts, nothing is held lit and no projectile is spawned.
 struct ZorvProjectileSystem

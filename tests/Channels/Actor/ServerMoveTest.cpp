@@ -249,8 +249,8 @@ TEST_F(ServerMove, TheViewTurnsTheActorByYawAndPacksPitchHighAndYawLow)
     for (const FCase& Case : Cases)
     {
         Send("ServerMoveNoBase", {{"TimeStamp", 1.0f}, {"View", Case.View}, {"ClientLoc", FVector{0, 0, 0}}});
-        EXPECT_FLOAT_EQ(Pawn->ViewRotation.Yaw, Case.Yaw);
-        EXPECT_FLOAT_EQ(Pawn->ViewRotation.Pitch, Case.Pitch);
+        EXPECT_FLOAT_EQ(Pawn->ViewRotation->Yaw, Case.Yaw);
+        EXPECT_FLOAT_EQ(Pawn->ViewRotation->Pitch, Case.Pitch);
         EXPECT_EQ(Pawn->Rotation, (FRotator{0.0f, Case.Yaw, 0.0f}));
         EXPECT_EQ(Pawn->RemoteViewData32, Case.Packed) << Case.View;
     }

@@ -31,6 +31,8 @@ struct ZorvMapStructures : FWorldSubsystem
     // No prop bake yet: no baked prop is found, and no level actor is part of
     // a map structure whose collapse would start.
     static std::optional<ZorvMapProps::FMapProp> FindProp(std::string_view, const FVector&) { return std::nullopt; }
+    // The placed hull instance ids of a baked prop: none without the bake.
+    static std::vector<int32_t> InstancesOf(const ZorvMapProps::FMapProp&) { return {}; }
     static void OnLevelActorDestroyed(UWorld&, AActor&, const FVector&, APawn*) {}
 
     // The name of the standing map structure that holds the piece (its voxel

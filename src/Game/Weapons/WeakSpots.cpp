@@ -1,0 +1,380 @@
+#include "Game/Weapons/WeakSpots.h"
+
+#include "Channels/Actor/ActorChannel.h"
+#include "Core/AssetRegistry.h"
+#include "Core/Log.h"
+#include "Core/WeakObjectPtr.h"
+#include "Game/Building/BuildingActor.h"
+#include "Game/Building/BuildingRpcs.h"
+#include "Game/Building/Map/MapStructures.h"
+#include "Game/Building/Shapes/ZorvBuildingHulls.h"
+#include "Game/Weapons/WeaponSettings.h"
+#include "GameModes/ClientCalls.h"
+#include "Physics/HitResult.h"
+#include "Physics/PhysicsWorld.h"
+#include "Physics/WorldCollision.h"
+#include "World/Pawn.h"
+#include "World/PlayerController.h"
+#include "World/PlayerState.h"
+#include "World/World.h"
+
+#include <algorithm>
+#include <array>
+#include <chrono>
+#include <cmath>
+#include <fmt/format.h>
+#include <mutex>
+#include <numbers>
+#include <shared_mutex>
+#include <unordered_map>
+#include <utility>
+
+namespace vorel
+{
+
+namespace
+{
+
+constexpr float Pi = std::numbers::pi_v<float>;
+constexpr float DegreesToRadians = Pi / 180.0f;
+
+FVector Add(const FVector& A, const FVector& B) { return {A.X + B.X, A.Y + B.Y, A.Z + B.Z}; }
+FVector Sub(const FVector& A, const FVector& B) { return {A.X - B.X, A.Y - B.Y, A.Z - B.Z}; }
+FVector Scale(const FVector& A, float S) { return {A.X * S, A.Y * S, A.Z * S}; }
+float Dot(const FVector& A, const FVector& B) { return A.X * B.X + A.Y * B.Y + A.Z * B.Z; }
+FVector Cross(const FVector& A, const FVector& B)
+{
+    return {A.Y * B.Z - A.Z * B.Y, A.Z * B.X - A.X * B.Z, A.X * B.Y - A.Y * B.X};
+}
+float Length(const FVector& A) { return std::sqrt(Dot(A, A)); }
+FVector Normalized(const FVector& A)
+{
+    const float Size = Length(A);
+    return Size > 0.0f ? Scale(A, 1.0f / Size) : A;
+}
+// V turned by Angle radians about the unit axis K (Rodrigues).
+FVector Rotate(const FVector& V, const FVector& K, float Angle)
+{
+    const float C = std::cos(Angle);
+    const float S = std::sin(Angle);
+    return Add(Add(Scale(V, C), Scale(Cross(K, V), S)), Scale(K, Dot(K, V) * (1.0f - C)));
+}
+
+// Whole units, halves away from zero.
+long long Whole(float Value) { return std::llround(Value); }
+
+// The weakly keyed table: the struck object's handle (slot and serial, so a
+// new object in a reused slot is never taken for an old one) to its players'
+// entries. Sharded so that worlds on different threads seldom meet on one
+// lock; a lookup takes its shard's lock shared, an insertion exclusive. The
+// per-object record is a node of its shard's map, which never moves, so the
+// object's own world reads and changes its entries after the lookup without
+// the lock: no other thread touches the entries of a live object, and the
+// sweep below frees only records of objects that are gone.
+class FWeakSpotTable
+{
+public:
+    struct FObjectSpots
+    {
+        std::vector<std::pair<TWeakObjectPtr<APlayerState>, ZorvWeakSpots::FEntry>> Players;
+
+        ZorvWeakSpots::FEntry* Find(const APlayerState& Player)
+        {
+            for (auto& [Key, Entry] : Players)
+                if (Key.Get() == &Player) return &Entry;
+            return nullptr;
+        }
+    };
+
+    static FWeakSpotTable& Process()
+    {
+        static FWeakSpotTable Table;
+        return Table;
+    }
+
+    FObjectSpots* Find(const UObject& Object)
+    {
+        const TWeakObjectPtr<UObject> Key(&Object);
+        FShard& Shard = ShardOf(Key);
+        std::shared_lock Guard(Shard.Lock);
+        const auto Found = Shard.Objects.find(Key);
+        return Found != Shard.Objects.end() ? &Found->second : nullptr;
+    }
+
+    FObjectSpots& FindOrAdd(const UObject& Object)
+    {
+        if (FObjectSpots* Found = Find(Object)) return *Found;
+        const TWeakObjectPtr<UObject> Key(&Object);
+        FShard& Shard = ShardOf(Key);
+        std::unique_lock Guard(Shard.Lock);
+        // Objects come and go for a whole match: once a shard has doubled
+        // since its last sweep, the records of objects that are gone go.
+        if (Shard.Objects.size() >= Shard.NextSweep)
+        {
+            // By the slot alone: an object of another world may be in the
+            // middle of its destruction, no longer of its own type.
+            std::erase_if(Shard.Objects,
+                          [](const auto& Row) { return FUObjectArray::Resolve(Row.first.ObjectHandle()) == nullptr; });
+            Shard.NextSweep = std::max<size_t>(MinimumSweep, Shard.Objects.size() * 2);
+        }
+        return Shard.Objects[Key];
+    }
+
+    size_t Count()
+    {
+        size_t Total = 0;
+        for (FShard& Shard : Shards)
+        {
+            std::shared_lock Guard(Shard.Lock);
+            Total += Shard.Objects.size();
+        }
+        return Total;
+    }
+
+private:
+    static constexpr size_t ShardCount = 16;
+    static constexpr size_t MinimumSweep = 64;
+
+    struct FShard
+    {
+        std::shared_mutex Lock;
+        std::unordered_map<TWeakObjectPtr<UObject>, FObjectSpots> Objects;
+        size_t NextSweep = MinimumSweep;
+    };
+
+    FShard& ShardOf(const TWeakObjectPtr<UObject>& Key)
+    {
+        return Shards[size_t(std::hash<TWeakObjectPtr<UObject>>{}(Key) >> 3) % ShardCount];
+    }
+
+    std::array<FShard, ShardCount> Shards;
+};
+
+} // namespace
+
+std::string ZorvWeakSpots::FEntry::ToString() const
+{
+    return fmt::format("FEntry {{ ExpiresAt = {}, Pitch = {}, Placed = {}, Location = {} }}", ExpiresAt, Pitch,
+                       Placed ? "true" : "false", Location.ToString());
+}
+
+std::string ZorvWeakSpots::FTrace::ToString() const
+{
+    return fmt::format("FTrace {{ Hit = {}, Location = {}, Normal = {} }}", Hit ? "true" : "false",
+                       Location.ToString(), Normal.ToString());
+}
+
+double ZorvWeakSpots::FRandom::Next()
+{
+    // splitmix64 over an atomic counter: each draw claims its own step.
+    uint64_t Z = State.fetch_add(0x9E3779B97F4A7C15ull, std::memory_order_relaxed) + 0x9E3779B97F4A7C15ull;
+    Z = (Z ^ (Z >> 30)) * 0xBF58476D1CE4E5B9ull;
+    Z = (Z ^ (Z >> 27)) * 0x94D049BB133111EBull;
+    Z ^= Z >> 31;
+    return double(Z >> 11) * 0x1.0p-53;
+}
+
+ZorvWeakSpots::FRandom& ZorvWeakSpots::FRandom::Shared()
+{
+    static FRandom Random(uint64_t(std::chrono::steady_clock::now().time_since_epoch().count()));
+    return Random;
+}
+
+ZorvWeakSpots::FTrace ZorvWeakSpots::FTracer::operator()(const FVector& Start, const FVector& End) const
+{
+    const FVector Delta = Sub(End, Start);
+    switch (Kind)
+    {
+    case EKind::Hulls:
+    {
+        const FHullHit Hit = ZorvBuildingHulls::Sweep(*Piece, Start, End, true);
+        if (!Hit.Hit) return {};
+        return {true, Add(Start, Scale(Delta, Hit.Fraction)), Hit.Normal};
+    }
+    case EKind::Instances:
+    {
+        const auto Skip = [this](int32_t Instance) {
+            return !std::binary_search(Instances.begin(), Instances.end(), Instance);
+        };
+        const WorldCollision::FTraceHit Hit = WorldCollision::Sweep(Start, End, nullptr, Skip);
+        if (!Hit.bHit) return {};
+        return {true, Hit.Location, Hit.Normal};
+    }
+    case EKind::World:
+    {
+        const FSweepHit Hit =
+            FPhysicsWorld::SweepSphere(World, nullptr, false, Start.X, Start.Y, Start.Z, Delta.X, Delta.Y, Delta.Z, 0.0f);
+        if (Hit.bStartPenetrating || !(Hit.Time <= 1.0f)) return {};
+        const FVector At = Add(Start, Scale(Delta, Hit.Time));
+        if (FVector::DistSquared(At, ImpactPoint) > Reach * Reach) return {};
+        return {true, At, Normalized(Hit.Normal)};
+    }
+    }
+    return {};
+}
+
+std::optional<ZorvWeakSpots::FTracer> ZorvWeakSpots::TraceFor(const ABuildingActor& Target,
+                                                              std::optional<std::string_view> TargetPath,
+                                                              const FHitResult& Hit)
+{
+    FTracer Tracer;
+    if (Target.bPlayerPlaced)
+    {
+        if (!ZorvBuildingHulls::For(Target.ClassShortName).Found) return std::nullopt;
+        Tracer.Kind = FTracer::EKind::Hulls;
+        Tracer.Piece = &Target;
+        return Tracer;
+    }
+    const std::optional<std::string_view> Path = TargetPath ? TargetPath : UAssetRegistry::PathOf(&Target);
+    if (!Path) return std::nullopt;
+    const std::optional<ZorvMapProps::FMapProp> Prop = ZorvMapStructures::FindProp(*Path, Hit.ImpactPoint);
+    if (!Prop) return std::nullopt;
+    Tracer.Instances = ZorvMapStructures::InstancesOf(*Prop);
+    if (Tracer.Instances.empty()) return std::nullopt;
+    std::sort(Tracer.Instances.begin(), Tracer.Instances.end());
+    Tracer.Kind = FTracer::EKind::Instances;
+    return Tracer;
+}
+
+ZorvWeakSpots::FTracer ZorvWeakSpots::NearHitTrace(UWorld& World, const FHitResult& Hit)
+{
+    FTracer Tracer;
+    Tracer.Kind = FTracer::EKind::World;
+    Tracer.World = &World;
+    Tracer.ImpactPoint = Hit.ImpactPoint;
+    Tracer.Reach = World.Options[WeaponSettings::WeakSpotFallbackReach];
+    return Tracer;
+}
+
+FVector ZorvWeakSpots::RandCone(FRandom& Random, const FVector& Dir, float HorizontalHalfAngle,
+                                float VerticalHalfAngle)
+{
+    const float U = float(Random.Next());
+    const float V = float(Random.Next());
+    const float Theta = 2.0f * Pi * U;
+    float Phi = std::acos(2.0f * V - 1.0f);
+    const float C = std::cos(Theta) / VerticalHalfAngle;
+    const float S = std::sin(Theta) / HorizontalHalfAngle;
+    const float Limit = std::sqrt(1.0f / (C * C + S * S));
+    Phi = std::fmod(Phi, Limit);
+    const float Psi = std::atan2(Dir.Y, Dir.X);
+    const FVector TiltAxis{-std::sin(Psi), std::cos(Psi), 0.0f};
+    const FVector Tilted = Rotate(Dir, TiltAxis, Phi);
+    return Normalized(Rotate(Tilted, Normalized(Dir), Theta));
+}
+
+float ZorvWeakSpots::Normalize(float Degrees)
+{
+    float A = std::fmod(Degrees, 360.0f);
+    if (A > 180.0f) A -= 360.0f;
+    if (A < -180.0f) A += 360.0f;
+    return A;
+}
+
+void ZorvWeakSpots::Send(APlayerState& Player, ABuildingActor& Target, const FVector& Normal, const FVector& Location,
+                         std::string_view Reason)
+{
+    auto* Controller = dynamic_cast<APlayerController*>(Player.Owner.Get());
+    UWorld* World = Controller != nullptr ? Controller->GetWorld() : nullptr;
+    if (World == nullptr || World->NetDriver == nullptr) return;
+    UNetConnection* Connection = ZorvClientCalls::ConnectionOf(*World, Controller);
+    if (Connection == nullptr) return;
+    auto* Channel = dynamic_cast<UActorChannel*>(ZorvClientCalls::ChannelFor(*Connection, Controller));
+    if (Channel == nullptr) return;
+    SendClientSpawnWeakSpotOnBuildingActor(*Channel, &Target, Normal, Location);
+    Log::FormatFromPeer("ZorvWeakSpots: weak spot on '{}' at {} ({}).", Target.Name.ToString(), Location.ToString(),
+                        Reason);
+}
+
+std::optional<ZorvWeakSpots::FEntry> ZorvWeakSpots::EntryFor(const UObject& Target, const APlayerState& Player)
+{
+    FWeakSpotTable::FObjectSpots* Spots = FWeakSpotTable::Process().Find(Target);
+    if (Spots == nullptr) return std::nullopt;
+    const FEntry* Entry = Spots->Find(Player);
+    return Entry != nullptr ? std::optional(*Entry) : std::nullopt;
+}
+
+size_t ZorvWeakSpots::TrackedObjects() { return FWeakSpotTable::Process().Count(); }
+
+void ZorvWeakSpots::OnMeleeHit(UWorld& World, APlayerState& Player, ABuildingActor& Target, const FHitResult& Hit,
+                               bool bStruckWeakSpot, std::optional<std::string_view> TargetPath)
+{
+    // The table keys both by their object slots: an object outside every
+    // arena has none and could not be told from another.
+    if (!TWeakObjectPtr<UObject>(&Target).IsValid() || !TWeakObjectPtr<APlayerState>(&Player).IsValid()) return;
+    const float Now = World.TimeSeconds;
+    FWeakSpotTable& Table = FWeakSpotTable::Process();
+    FWeakSpotTable::FObjectSpots* Spots = Table.Find(Target);
+    const FEntry* Found = Spots != nullptr ? Spots->Find(Player) : nullptr;
+    const bool bHadEntry = Found != nullptr;
+    const FEntry Old = bHadEntry ? *Found : FEntry{};
+    // A plain hit on a spot younger than the timeout leaves it where it is.
+    if (!bStruckWeakSpot && bHadEntry && Old.ExpiresAt - Now > 1.0f) return;
+    const char* Word = !bHadEntry ? "first" : bStruckWeakSpot ? "struck" : "expired";
+    const float Timeout = World.Options[WeaponSettings::WeakSpotTimeout];
+    const auto Store = [&](const FEntry& Entry) {
+        FWeakSpotTable::FObjectSpots& Own = Table.FindOrAdd(Target);
+        if (FEntry* Existing = Own.Find(Player))
+            *Existing = Entry;
+        else
+            Own.Players.emplace_back(&Player, Entry);
+    };
+
+    if (!World.Options[WeaponSettings::WeakSpotNative])
+    {
+        Send(Player, Target, Hit.ImpactNormal, Hit.ImpactPoint, "the hit (WEAKSPOT_NATIVE=0)");
+        FEntry AtHit;
+        AtHit.ExpiresAt = Now + Timeout + 1.0f;
+        Store(AtHit);
+        return;
+    }
+
+    APawn* Pawn = Player.GetOwningPawn();
+    if (Pawn == nullptr) return;
+    FRotator View = Pawn->Rotation;
+    if (Pawn->ViewRotation)
+        View = *Pawn->ViewRotation;
+    else if (const auto* Controller = dynamic_cast<const APlayerController*>(Pawn->Controller.Get());
+             Controller != nullptr && Controller->CameraRotation)
+        View = *Controller->CameraRotation;
+    const float Pitch = bHadEntry ? Old.Pitch : Normalize(View.Pitch);
+    const float PitchRadians = Pitch * DegreesToRadians;
+    const float YawRadians = View.Yaw * DegreesToRadians;
+    const FVector Dir = Normalized(FVector{std::cos(PitchRadians) * std::cos(YawRadians),
+                                           std::cos(PitchRadians) * std::sin(YawRadians), std::sin(PitchRadians)});
+    // How far the player looks up: farther up, a shorter reach and a cone
+    // turned on its side.
+    const float Up = std::clamp(Dir.Z, 0.0f, 1.0f);
+    const float Reach = 400.0f - 100.0f * Up;
+    const float Horizontal = Pi / 6.0f - Up * Pi / 10.0f;
+    const float Vertical = Pi / 15.0f + Up * Pi / 10.0f;
+    // From the tool: 35 units to the pawn's right and 60 up.
+    const float Own = Pawn->Rotation.Yaw * DegreesToRadians;
+    const FVector Start = Add(Pawn->Location, FVector{-std::sin(Own) * 35.0f, std::cos(Own) * 35.0f, 60.0f});
+    const std::optional<FTracer> Targeted = TraceFor(Target, TargetPath, Hit);
+    const FTracer Trace = Targeted ? *Targeted : NearHitTrace(World, Hit);
+
+    FRandom& Random = FRandom::Shared();
+    for (int32_t Try = 1; Try <= Tries; ++Try)
+    {
+        const FVector Sample = RandCone(Random, Dir, Horizontal, Vertical);
+        // The first half of the tries look away from the aim itself.
+        if (Try <= LastPickyTry && std::abs(Sample.X - Dir.X) <= 0.1f && std::abs(Sample.Y - Dir.Y) <= 0.1f &&
+            std::abs(Sample.Z - Dir.Z) <= 0.1f)
+            continue;
+        const FTrace Result = Trace(Start, Add(Start, Scale(Sample, Reach)));
+        if (!Result.Hit || !(Dot(Result.Normal, Dir) < -0.1f)) continue;
+        std::string Reason = fmt::format("{}, try {}, pitch {}, {} away", Word, Try, Whole(Pitch),
+                                         Whole(Length(Sub(Result.Location, Start))));
+        if (bHadEntry && Old.Placed)
+            Reason += fmt::format(", moved {}", Whole(Length(Sub(Result.Location, Old.Location))));
+        Send(Player, Target, Result.Normal, Result.Location, Reason);
+        Store(FEntry{.ExpiresAt = Now + Timeout + 1.0f, .Pitch = Pitch, .Placed = true, .Location = Result.Location});
+        return;
+    }
+    if (Spots != nullptr)
+        std::erase_if(Spots->Players, [&](const auto& Row) { return Row.first.Get() == &Player; });
+    Log::FormatFromPeer("ZorvWeakSpots: no weak spot found on '{}' in {} tries.", Target.Name.ToString(), Tries);
+}
+
+} // namespace vorel

@@ -1,0 +1,29 @@
+#pragma once
+
+#include "Core/Setting.h"
+
+#include <optional>
+#include <string>
+
+// The keys of the weapons: the reload and the weak spots. Each is read from
+// the world's options at every use, so a changed value applies at once.
+namespace vorel::WeaponSettings
+{
+
+// Present with any value, it replaces every weapon's reload time: parsed
+// invariantly, whatever its sign, and 0 (load at once) when it does not parse.
+inline const TSetting<std::optional<float>> ReloadSeconds{
+    "RELOAD_SECONDS", "float", std::nullopt, "unset",
+    [](const TSetting<std::optional<float>>&, const std::string* Text) -> std::optional<float> {
+        if (Text == nullptr) return std::nullopt;
+        return ParseSettingFloat(*Text).value_or(0.0f);
+    },
+    "reload time of every weapon in seconds (unset: the weapon's own)"};
+inline const FFloatSetting WeakSpotTimeout{"WEAKSPOT_TIMEOUT", 5.0f, ESettingNumber::GroupedDigits,
+                                           "seconds a placed weak spot stays before a plain hit may move it"};
+inline const FSwitchSetting WeakSpotNative{"WEAKSPOT_NATIVE", ESettingSwitch::OnUnlessZero,
+                                           "search the struck object for the weak spot (0: place it at the hit)"};
+inline const FFloatSetting WeakSpotFallbackReach{"WEAKSPOT_FALLBACK_REACH", 350.0f, ESettingNumber::GroupedDigits,
+                                                 "how far from the hit the world trace may find the weak spot"};
+
+} // namespace vorel::WeaponSettings

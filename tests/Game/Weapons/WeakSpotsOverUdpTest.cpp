@@ -1,0 +1,136 @@
+// A scripted client joined over loopback UDP strikes a wall it built: the
+// server places the weak spot and sends the client its place on the
+// player controller's channel; a plain hit soon after sends nothing, a hit
+// on the spot moves it and sends again.
+
+#include "TestKit/UdpJoinTestKit.h"
+#include "TestKit/BuildingSupportTestKit.h"
+#include "../../Channels/Actor/ContentBlockHeader.h"
+#include "../../Channels/Actor/JoinedBunches.h"
+
+#include "Channels/Actor/ActorChannel.h"
+#include "Channels/Actor/ActorChannelWriters.h"
+#include "Game/Building/BuildingActor.h"
+#include "Game/Weapons/WeakSpots.h"
+#include "GameModes/GameModeBase.h"
+#include "Net/ClassNetCache.h"
+#include "Net/NetConnection.h"
+#include "Physics/HitResult.h"
+#include "Replication/NativeClassNetCache.h"
+#include "World/Pawn.h"
+#include "World/PlayerController.h"
+#include "World/PlayerState.h"
+
+#include <gtest/gtest.h>
+
+#include <memory>
+#include <optional>
+
+using namespace vorel;
+using namespace vorel::test;
+
+namespace
+{
+
+std::optional<uint32_t> WeakSpotChannelOf(const UNetConnection& Connection, const AActor* Actor)
+{
+    const auto Found = Connection.ActorChannels.find(TWeakObjectPtr<UObject>(Actor));
+    if (Found == Connection.ActorChannels.end()) return std::nullopt;
+    return uint32_t(Found->second->ChIndex);
+}
+
+// The actor-level RPC fields numbered Index the client got on the channel.
+size_t ActorFieldsSent(const FScriptedClient& Client, uint32_t ChIndex, const FClassNetCache& Chain, uint32_t Index)
+{
+    size_t Count = 0;
+    bool bOpening = true;
+    for (FJoinedChannelBunch& Bunch : JoinedBunchesOn(ChIndex, Client.ChannelBunches))
+    {
+        if (std::exchange(bOpening, false)) continue;
+        FBitReader Reader(std::span<uint8_t>(Bunch.Bytes), Bunch.NumBits);
+        try
+        {
+            while (!Reader.AtEnd())
+            {
+                FContentBlockHeader Header;
+                ReadContentBlockHeader(Reader, Header);
+                const int64_t End = Reader.Pos + Header.PayloadBits;
+                uint32_t Properties = 0;
+                const bool bProperties = Reader.ReadBit();
+                if (!bProperties) Reader.SerializeIntPacked(Properties);
+                if (bProperties || Properties != 0)
+                {
+                    Reader.Pos = End;
+                    continue;
+                }
+                while (Reader.Pos < End && !Reader.IsError)
+                {
+                    const uint32_t Field = Reader.ReadInt(uint32_t(Chain.GetMaxIndex()) + 1);
+                    uint32_t Bits = 0;
+                    Reader.SerializeIntPacked(Bits);
+                    Reader.Pos += Bits;
+                    Count += Header.bIsActor && Field == Index;
+                }
+                Reader.Pos = End;
+            }
+        }
+        catch (const std::exception&)
+        {
+        }
+    }
+    return Count;
+}
+
+class WeakSpotsOverUdp : public FUdpJoinTest
+{
+};
+
+TEST_F(WeakSpotsOverUdp, TheStrikersClientHearsWhereTheSpotIs)
+{
+    Listen({{"NET_CONNECTION_TIMEOUT", "60"}});
+    FScriptedClient Client(World->NetDriver->GetLocalAddr());
+    UNetConnection* Connection = JoinOverUdp(Client, "/Game/Maps/Athena?Name=Harvester", "Harvester");
+    ASSERT_NE(Connection, nullptr);
+    APlayerController* Controller = Connection->PlayerController.Get();
+    ASSERT_NE(Controller, nullptr);
+    Controller->bClientPawnLoaded = true;
+    APlayerState* State = Controller->PlayerState.Get();
+    ASSERT_NE(State, nullptr);
+    APawn* Pawn = Controller->Pawn.Get();
+    if (Pawn == nullptr) Pawn = AGameModeBase::SpawnAndPossessPawn(*World, *Controller, FVector{0, 0, 0});
+    ASSERT_NE(Pawn, nullptr);
+    Pawn->SetActorLocation(FVector{0.0f, 0.0f, 0.0f});
+    Pawn->Rotation = FRotator{};
+    Pawn->ViewRotation = FRotator{};
+    ABuildingActor* Wall = SpawnPiece(*World, PiecePath("W", 1, "Solid"), FVector{200.0f, 35.0f, 0.0f}, 90.0f);
+
+    for (int Round = 0; Round < 300 && !WeakSpotChannelOf(*Connection, Controller); ++Round) TickTalking(Client, 1);
+    ASSERT_TRUE(WeakSpotChannelOf(*Connection, Controller));
+    TickTalking(Client, 10);
+    const uint32_t ControllerChannel = *WeakSpotChannelOf(*Connection, Controller);
+    const FClassNetCache& Chain = NativeClassNetCache::Get(ActorChannelWriters::NetCacheFactsOf(*Controller));
+    const uint32_t Spawn = uint32_t(Chain.GetFromName("ClientSpawnWeakSpotOnBuildingActor")->FieldNetIndex);
+    const auto Sent = [&] { return ActorFieldsSent(Client, ControllerChannel, Chain, Spawn); };
+
+    FHitResult Hit;
+    Hit.bBlockingHit = true;
+    Hit.ImpactPoint = FVector{192.0f, 35.0f, 60.0f};
+    Hit.ImpactNormal = FVector{-1.0f, 0.0f, 0.0f};
+    Hit.Actor = Wall;
+    ZorvWeakSpots::FRandom::Shared().Seed(21);
+    struct FStep
+    {
+        const char* What;
+        bool bOnSpot;
+        size_t SentAfter;
+    };
+    for (const FStep& Step : {FStep{"the first hit", false, 1}, FStep{"a plain hit right after", false, 1},
+                              FStep{"a hit on the spot", true, 2}})
+    {
+        ZorvWeakSpots::OnMeleeHit(*World, *State, *Wall, Hit, Step.bOnSpot, std::nullopt);
+        TickTalking(Client, 20);
+        EXPECT_EQ(Sent(), Step.SentAfter) << Step.What << "; " << Connection->RpcStats.ToString();
+    }
+}
+
+} // namespace

@@ -1,0 +1,253 @@
+// The harvesting weak spots on a player-built wall in front of a player:
+// placement, the timeout, pitch reuse, reach, the searches that find
+// nothing, the cone's shape and the angle normalisation.
+
+#include "Core/ClassArray.h"
+#include "Core/Log.h"
+#include "Game/Building/BuildingActor.h"
+#include "Game/Weapons/WeakSpots.h"
+#include "Physics/HitResult.h"
+#include "World/Pawn.h"
+#include "World/PlayerController.h"
+#include "World/PlayerState.h"
+
+#include "TestKit/BuildingSupportTestKit.h"
+#include "TestKit/WorldTestKit.h"
+
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <numbers>
+
+using namespace vorel;
+using namespace vorel::test;
+
+namespace
+{
+
+using W = ZorvWeakSpots;
+
+constexpr float Degree = std::numbers::pi_v<float> / 180.0f;
+
+struct FWeakSpotRig
+{
+    std::unique_ptr<UWorld> World;
+    APlayerController* Controller = nullptr;
+    APlayerState* State = nullptr;
+    APawn* Pawn = nullptr;
+
+    explicit FWeakSpotRig(std::initializer_list<FSettingPair> Settings = {}) : World(MakeWorldForTest(Settings))
+    {
+        Controller = World->SpawnActor<APlayerController>(GUClassArray::StaticClass<APlayerController>());
+        State = World->SpawnActor<APlayerState>(GUClassArray::StaticClass<APlayerState>());
+        Controller->PlayerState = State;
+        State->Owner = Controller;
+        Pawn = World->SpawnActor<APawn>(GUClassArray::StaticClass<APawn>());
+        Controller->Possess(Pawn);
+        Pawn->SetActorLocation(FVector{0.0f, 0.0f, 0.0f});
+        Pawn->ViewRotation = FRotator{};
+    }
+
+    // A wall across the aim: its face toward the player at X = Distance - 8.
+    ABuildingActor* WallAt(float Distance)
+    {
+        return SpawnPiece(*World, PiecePath("W", 1, "Solid"), FVector{Distance, 35.0f, 0.0f}, 90.0f);
+    }
+
+    FHitResult HitOn(const ABuildingActor& Wall) const
+    {
+        FHitResult Hit;
+        Hit.bBlockingHit = true;
+        Hit.ImpactPoint = FVector{Wall.Location.X - 8.0f, 35.0f, 60.0f};
+        Hit.ImpactNormal = FVector{-1.0f, 0.0f, 0.0f};
+        Hit.Actor = const_cast<ABuildingActor*>(&Wall);
+        return Hit;
+    }
+
+    void Strike(ABuildingActor& Wall, float Now, bool bOnSpot = false)
+    {
+        World->TimeSeconds = Now;
+        W::OnMeleeHit(*World, *State, Wall, HitOn(Wall), bOnSpot, std::nullopt);
+    }
+
+    std::optional<W::FEntry> Entry(const ABuildingActor& Wall) const { return W::EntryFor(Wall, *State); }
+};
+
+TEST(WeakSpots, NormalizeBringsAnglesIntoHalfTurns)
+{
+    struct FCase
+    {
+        float In;
+        float Out;
+    };
+    for (const FCase Case : {FCase{190.0f, -170.0f}, FCase{-190.0f, 170.0f}, FCase{540.0f, 180.0f},
+                             FCase{-540.0f, -180.0f}, FCase{0.0f, 0.0f}, FCase{180.0f, 180.0f},
+                             FCase{725.0f, 5.0f}})
+        EXPECT_EQ(W::Normalize(Case.In), Case.Out) << Case.In;
+}
+
+TEST(WeakSpots, ThePlacedSpotLiesOnTheFaceTowardThePlayer)
+{
+    W::FRandom::Shared().Seed(11);
+    FWeakSpotRig Rig;
+    ABuildingActor* Wall = Rig.WallAt(200.0f);
+    Rig.Strike(*Wall, 10.0f);
+    const std::optional<W::FEntry> Placed = Rig.Entry(*Wall);
+    ASSERT_TRUE(Placed);
+    EXPECT_TRUE(Placed->Placed);
+    EXPECT_FLOAT_EQ(Placed->ExpiresAt, 16.0f) << "now + timeout 5 + 1";
+    EXPECT_EQ(Placed->Pitch, 0.0f);
+    EXPECT_NEAR(Placed->Location.X, 192.0f, 0.01f);
+    // Within the cone: 30 degrees sideways and 12 up or down of the aim,
+    // seen from 35 units right of the pawn and 60 up.
+    EXPECT_LE(std::abs(Placed->Location.Y - 35.0f), 192.0f * std::tan(30.5f * Degree));
+    EXPECT_LE(std::abs(Placed->Location.Z - 60.0f), 192.0f * std::tan(12.5f * Degree) / std::cos(31.0f * Degree));
+}
+
+TEST(WeakSpots, PlainHitsWaitForTheTimeoutAndHitsOnTheSpotMoveIt)
+{
+    W::FRandom::Shared().Seed(12);
+    FWeakSpotRig Rig;
+    ABuildingActor* Wall = Rig.WallAt(200.0f);
+    Rig.Strike(*Wall, 0.0f);
+    const W::FEntry First = *Rig.Entry(*Wall);
+    struct FStep
+    {
+        const char* What;
+        float Now;
+        bool bOnSpot;
+        bool bMoves;
+    };
+    // Each placement expires 6 s after it was made.
+    for (const FStep& Step : {FStep{"a plain hit 2 s later", 2.0f, false, false},
+                              FStep{"one just short of the timeout", 4.9f, false, false},
+                              FStep{"one at the timeout", 5.0f, false, true},
+                              FStep{"a hit on the spot at once", 5.1f, true, true},
+                              FStep{"a plain hit after that", 6.0f, false, false}})
+    {
+        const W::FEntry Before = *Rig.Entry(*Wall);
+        Rig.Strike(*Wall, Step.Now, Step.bOnSpot);
+        const W::FEntry After = *Rig.Entry(*Wall);
+        EXPECT_EQ(After != Before, Step.bMoves) << Step.What;
+        if (Step.bMoves)
+        {
+            EXPECT_FLOAT_EQ(After.ExpiresAt, Step.Now + 6.0f) << Step.What;
+        }
+    }
+    EXPECT_NE(Rig.Entry(*Wall)->Location, First.Location);
+}
+
+TEST(WeakSpots, LaterPlacementsKeepTheFirstPitch)
+{
+    W::FRandom::Shared().Seed(13);
+    FWeakSpotRig Rig;
+    ABuildingActor* Wall = Rig.WallAt(200.0f);
+    Rig.Pawn->ViewRotation = FRotator{350.0f, 0.0f, 0.0f};
+    Rig.Strike(*Wall, 0.0f);
+    ASSERT_TRUE(Rig.Entry(*Wall));
+    EXPECT_FLOAT_EQ(Rig.Entry(*Wall)->Pitch, -10.0f) << "the view pitch, normalised";
+    Rig.Pawn->ViewRotation = FRotator{20.0f, 0.0f, 0.0f};
+    Rig.Strike(*Wall, 1.0f, true);
+    EXPECT_FLOAT_EQ(Rig.Entry(*Wall)->Pitch, -10.0f);
+    // Another object starts from the view again.
+    ABuildingActor* Other = Rig.WallAt(250.0f);
+    Rig.Strike(*Other, 2.0f);
+    ASSERT_TRUE(Rig.Entry(*Other));
+    EXPECT_FLOAT_EQ(Rig.Entry(*Other)->Pitch, 20.0f);
+}
+
+TEST(WeakSpots, SearchesThatFindNothing)
+{
+    W::FRandom::Shared().Seed(14);
+    {
+        // Looking straight ahead the search reaches 400 units: a wall whose
+        // face is beyond that is never found, and a spot placed before goes.
+        FWeakSpotRig Rig;
+        ABuildingActor* Near = Rig.WallAt(380.0f);
+        Rig.Strike(*Near, 0.0f);
+        EXPECT_TRUE(Rig.Entry(*Near)) << "a face at 372 is in reach";
+        ABuildingActor* Far = Rig.WallAt(600.0f);
+        FLogCapture Capture;
+        Rig.Strike(*Far, 0.0f);
+        EXPECT_FALSE(Rig.Entry(*Far));
+        EXPECT_TRUE(Capture.Contains("ZorvWeakSpots: no weak spot found on '" + Far->Name.ToString() +
+                                     "' in 30 tries."))
+            << Capture.Text();
+        // Moved out of reach, the placed spot is removed after 30 tries.
+        Rig.Pawn->SetActorLocation(FVector{-500.0f, 0.0f, 0.0f});
+        Rig.Strike(*Near, 1.0f, true);
+        EXPECT_FALSE(Rig.Entry(*Near));
+    }
+    {
+        // From inside the wall no surface faces the player.
+        FWeakSpotRig Rig;
+        ABuildingActor* Wall = Rig.WallAt(0.0f);
+        Rig.Pawn->SetActorLocation(FVector{0.0f, -35.0f, 0.0f});
+        Rig.Strike(*Wall, 0.0f);
+        EXPECT_FALSE(Rig.Entry(*Wall));
+    }
+    {
+        // No pawn: nothing is placed.
+        FWeakSpotRig Rig;
+        ABuildingActor* Wall = Rig.WallAt(200.0f);
+        Rig.Controller->UnPossess();
+        Rig.Strike(*Wall, 0.0f);
+        EXPECT_FALSE(Rig.Entry(*Wall));
+    }
+}
+
+TEST(WeakSpots, WithoutTheNativeSearchTheSpotIsTheHit)
+{
+    FWeakSpotRig Rig({{"WEAKSPOT_NATIVE", "0"}, {"WEAKSPOT_TIMEOUT", " 1,000.5 "}});
+    ABuildingActor* Wall = Rig.WallAt(2000.0f);
+    Rig.Controller->UnPossess();
+    Rig.Strike(*Wall, 3.0f);
+    const std::optional<W::FEntry> Entry = Rig.Entry(*Wall);
+    ASSERT_TRUE(Entry) << "placed at the hit, with no pawn and out of any reach";
+    EXPECT_FALSE(Entry->Placed);
+    EXPECT_FLOAT_EQ(Entry->ExpiresAt, 3.0f + 1000.5f + 1.0f) << "thousands allowed in the timeout";
+}
+
+TEST(WeakSpots, TheTimeoutFallsBackWhenItDoesNotParse)
+{
+    FWeakSpotRig Rig({{"WEAKSPOT_NATIVE", "0"}, {"WEAKSPOT_TIMEOUT", "soon"}});
+    ABuildingActor* Wall = Rig.WallAt(200.0f);
+    Rig.Strike(*Wall, 0.0f);
+    EXPECT_FLOAT_EQ(Rig.Entry(*Wall)->ExpiresAt, 6.0f);
+}
+
+TEST(WeakSpots, TheConeIsAnEllipseAroundTheAim)
+{
+    W::FRandom Random(99);
+    const FVector Ahead{1.0f, 0.0f, 0.0f};
+    const float H = 30.0f * Degree;
+    const float V = 12.0f * Degree;
+    float MostUp = 0.0f;
+    float MostAside = 0.0f;
+    for (int Draw = 0; Draw < 20000; ++Draw)
+    {
+        const FVector D = W::RandCone(Random, Ahead, H, V);
+        ASSERT_NEAR(D.X * D.X + D.Y * D.Y + D.Z * D.Z, 1.0f, 1e-4f);
+        const float Up = std::abs(std::asin(std::clamp(D.Z, -1.0f, 1.0f)));
+        const float Aside = std::abs(std::atan2(D.Y, D.X));
+        ASSERT_LE(Up, V + 1e-4f) << Draw;
+        ASSERT_LE(Aside, H + 1e-4f) << Draw;
+        MostUp = std::max(MostUp, Up);
+        MostAside = std::max(MostAside, Aside);
+    }
+    EXPECT_GT(MostUp, 0.9f * V);
+    EXPECT_GT(MostAside, 0.9f * H);
+
+    // A seed repeats its draws.
+    W::FRandom A(5);
+    W::FRandom B(5);
+    for (int Draw = 0; Draw < 8; ++Draw)
+    {
+        const double Got = A.Next();
+        EXPECT_EQ(Got, B.Next());
+        EXPECT_GE(Got, 0.0);
+        EXPECT_LT(Got, 1.0);
+    }
+}
+
+} // namespace
