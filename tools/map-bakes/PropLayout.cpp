@@ -194,6 +194,7 @@ private:
         {
             uint8_t Flags = 0;
             if (bTrees && I % 5 == 2) Flags = PropDoNotBlock;
+            if (bTrees && I % 10 == 7) Flags = PropDoNotBlock | PropForceBlock;
             if (!bTrees && I % 4 == 1) Flags = PropNoHarvest;
             Add(Items[I].Level, Items[I].Actor, Items[I].Location, Items[I].Yaw, EPropKind::Other, Flags, {}, -1, false, 0);
         }
