@@ -105,22 +105,39 @@ FVector ZorvMapProps::FMapProp::Centroid() const
 
 std::string_view ZorvMapProps::FMapProp::ShortPackage() const { return AfterLastSlash(Package); }
 
-std::string ZorvMapProps::FMapProp::Build(std::string_view Level) const
+void ZorvMapProps::FMapProp::BuildInto(std::string_view Level, std::string& Out) const
 {
     const std::string_view Short = ShortPackage();
+    Out.clear();
+    Out.reserve(Level.size() + 1 + Short.size() + 17 + Name.size());
+    Out.append(Level).append(".").append(Short).append(":PersistentLevel.").append(Name);
+}
+
+std::string ZorvMapProps::FMapProp::Build(std::string_view Level) const
+{
     std::string Path;
-    Path.reserve(Level.size() + 1 + Short.size() + 17 + Name.size());
-    Path.append(Level).append(".").append(Short).append(":PersistentLevel.").append(Name);
+    BuildInto(Level, Path);
     return Path;
 }
 
 std::optional<std::string> ZorvMapProps::FMapProp::PathFor(const UNetConnection* Connection) const
 {
-    if (Connection == nullptr) return std::nullopt;
+    std::string Path;
+    if (!PathFor(Connection, Path)) return std::nullopt;
+    return Path;
+}
+
+bool ZorvMapProps::FMapProp::PathFor(const UNetConnection* Connection, std::string& Out) const
+{
+    if (Connection == nullptr) return false;
     const UNetConnection& C = *Connection;
     const auto Instances = C.LevelInstancesByFile.find(Package);
     const size_t InstanceCount = Instances != C.LevelInstancesByFile.end() ? Instances->second.size() : 0;
-    if (Instance && InstanceCount > 0 && Instances->second.contains(*Instance)) return Build(*Instance);
+    if (Instance && InstanceCount > 0 && Instances->second.contains(*Instance))
+    {
+        BuildInto(*Instance, Out);
+        return true;
+    }
     if (InstanceCount > 1)
     {
         const FLearnedLevelInstance* Best = nullptr;
@@ -139,13 +156,21 @@ std::optional<std::string> ZorvMapProps::FMapProp::PathFor(const UNetConnection*
                 Best = &Learned;
             }
         }
-        if (Best == nullptr) return std::nullopt;
-        return Build(Best->InstanceName);
+        if (Best == nullptr) return false;
+        BuildInto(Best->InstanceName, Out);
+        return true;
     }
     if (const auto Latest = C.LatestLevelInstanceByFile.find(Package); Latest != C.LatestLevelInstanceByFile.end())
-        return Build(Latest->second);
-    if (C.VisibleLevelNames.contains(Package)) return Build(Package);
-    return std::nullopt;
+    {
+        BuildInto(Latest->second, Out);
+        return true;
+    }
+    if (C.VisibleLevelNames.contains(Package))
+    {
+        BuildInto(Package, Out);
+        return true;
+    }
+    return false;
 }
 
 bool ZorvMapProps::FMapProp::operator==(const FMapProp& Other) const
@@ -568,9 +593,11 @@ std::optional<ZorvMapProps::FDestroyedShapes> ZorvMapProps::DestroyedShapeFilter
                 (Connection->VisibleLevelNames.empty() && Connection->LevelInstancesByFile.empty() &&
                  Connection->LatestLevelInstanceByFile.empty()))
                 continue;
-            const std::optional<std::string> Path = Prop.PathFor(Connection);
-            if (!Path) continue;
-            const auto* Actor = dynamic_cast<const ABuildingActor*>(World.MapActorRegistry.Find(*Path));
+            // Kept per thread: every world's tick thread reuses its buffers.
+            thread_local std::string Path;
+            thread_local std::string Scratch;
+            if (!Prop.PathFor(Connection, Path)) continue;
+            const auto* Actor = dynamic_cast<const ABuildingActor*>(World.MapActorRegistry.Find(Path, Scratch));
             bDestroyed = Actor != nullptr && Actor->bDestroyed;
         }
         if (!bDestroyed) return;

@@ -84,6 +84,10 @@ struct ZorvMapProps
         // loaded; none when it has not (or holds several copies and has not
         // said which one is near the prop).
         std::optional<std::string> PathFor(const UNetConnection* Connection) const;
+        // The same into Out (false and Out untouched for none), so that a
+        // caller with a kept buffer allocates nothing.
+        bool PathFor(const UNetConnection* Connection, std::string& Out) const;
+        void BuildInto(std::string_view Level, std::string& Out) const;
 
         // Member-wise over the stored members; two NaNs count as equal.
         bool operator==(const FMapProp& Other) const;

@@ -7,6 +7,7 @@
 #include "../../Channels/Actor/ContentBlockHeader.h"
 #include "../../Channels/Actor/JoinedBunches.h"
 #include "../../Channels/Actor/WatchedActors.h"
+#include "../../Net/AllocationCounter.h"
 #include "TestKit/UdpJoinTestKit.h"
 
 #include "Channels/Actor/ActorChannel.h"
@@ -132,6 +133,18 @@ TEST_F(MapStructuresOverUdp, ThePillarsFallBringsTheBalconyAndItsWallDownWithCue
     StepUntil(5, [] { return false; });
     const size_t CuesBefore = CuesOnPawn(*Pawn);
 
+    // Nothing destroyed yet: a shot's sweep over the balcony gets no filter
+    // and the question costs no allocation.
+    const FVector Over{Balcony.Location.X, Balcony.Location.Y + 256.0f, Balcony.Location.Z + 50.0f};
+    const FVector Step{Over.X + 100.0f, Over.Y, Over.Z};
+    EXPECT_FALSE(ZorvMapProps::DestroyedShapeFilter(*World, Over, Step, ZorvMapProps::PropMargin()));
+    {
+        const FAllocationScope Scope;
+        for (int Call = 0; Call < 100; ++Call)
+            EXPECT_FALSE(ZorvMapProps::DestroyedShapeFilter(*World, Over, Step, ZorvMapProps::PropMargin()));
+        EXPECT_EQ(Scope.Allocations(), 0);
+    }
+
     ASSERT_TRUE(PillarActor->MarkDestroyed());
     const float Broken = World->TimeSeconds;
     ZorvMapStructures::OnLevelActorDestroyed(*World, *PillarActor, Pillar.Location, Pawn);
@@ -153,6 +166,10 @@ TEST_F(MapStructuresOverUdp, ThePillarsFallBringsTheBalconyAndItsWallDownWithCue
     EXPECT_TRUE(State.Destroyed.contains(Balcony.Index) && State.Destroyed.contains(Wall.Index));
     StepUntil(5, [] { return false; });
     EXPECT_EQ(CuesOnPawn(*Pawn) - CuesBefore, 2u);
+    // The broken pieces' shapes are left out of sweeps through them.
+    const auto Filter = ZorvMapProps::DestroyedShapeFilter(*World, Over, Step, ZorvMapProps::PropMargin());
+    ASSERT_TRUE(Filter);
+    for (const int32_t Instance : ZorvMapStructures::InstancesOf(Balcony)) EXPECT_TRUE((*Filter)(Instance));
     EXPECT_EQ(Client->Unreadable, 0);
 }
 

@@ -68,6 +68,14 @@ public:
 
     const FFootprint& Of(const FMapProp& Prop)
     {
+        if (Prop.Index < 0 || size_t(Prop.Index) >= Size)
+        {
+            // Not a prop of the process's bake: computed afresh, kept until
+            // this thread's next such call.
+            thread_local FFootprint Loose;
+            Loose = Compute(Prop);
+            return Loose;
+        }
         std::atomic<const FFootprint*>& Entry = Entries[size_t(Prop.Index)];
         if (const FFootprint* Ready = Entry.load(std::memory_order_acquire)) return *Ready;
         auto Made = std::make_unique<const FFootprint>(Compute(Prop));
