@@ -8,9 +8,12 @@
 #include "../../Channels/Actor/JoinedBunches.h"
 #include "../../Channels/Actor/WatchedActors.h"
 #include "../../Net/AllocationCounter.h"
+#include "TestKit/BuildingSupportTestKit.h"
 #include "TestKit/UdpJoinTestKit.h"
 
 #include "Channels/Actor/ActorChannel.h"
+#include "Core/Log.h"
+#include "Game/Building/Support/BuildingSupportCellIndex.h"
 #include "Channels/Actor/ActorChannelWriters.h"
 #include "Game/Building/BuildingActor.h"
 #include "Game/Building/Map/DynamicFoundations.h"
@@ -171,6 +174,46 @@ TEST_F(MapStructuresOverUdp, ThePillarsFallBringsTheBalconyAndItsWallDownWithCue
     ASSERT_TRUE(Filter);
     for (const int32_t Instance : ZorvMapStructures::InstancesOf(Balcony)) EXPECT_TRUE((*Filter)(Instance));
     EXPECT_EQ(Client->Unreadable, 0);
+}
+
+TEST_F(MapStructuresOverUdp, APieceBuiltOverAFlaggedPropClearsItButNeverTheVendingMachine)
+{
+    Client = std::make_unique<FScriptedClient>(World->NetDriver->GetLocalAddr());
+    Connection = JoinOverUdp(*Client, "Foo?Name=Builder", "Builder");
+    ASSERT_NE(Connection, nullptr);
+    const ZorvMapProps::FMapProp* Crate = nullptr;
+    for (const ZorvMapProps::FMapProp& P : ZorvMapProps::All())
+        if (P.Name.starts_with("Prop_Crate_") && P.DestroyOnPlayerBuildingPlacement && !P.DoNotBlockBuildings)
+        {
+            Crate = &P;
+            break;
+        }
+    ASSERT_NE(Crate, nullptr);
+    const ZorvMapProps::FMapProp& Vending = Prop("B_Orvane_VendingMachine_C_1");
+    Connection->VisibleLevelNames.insert(Crate->Package);
+    ZorvMapStructures& State = World->GetSubsystem<ZorvMapStructures>();
+    // A floor whose slot is centred on the prop, its base on the prop's bottom.
+    const auto FloorOver = [&](const ZorvMapProps::FMapProp& Under) {
+        const ZorvMapStructures::FBox Box = ZorvMapStructures::BoxOf(Under);
+        const FVector Offset = FBuildingSupportCellIndex::CentroidOf(FVector{0, 0, 0}, 1, 0.0f);
+        return test::PlacePiece(*World, test::PiecePath("W", 1, "Floor"),
+                                FVector{Under.Location.X - Offset.X, Under.Location.Y - Offset.Y, Box.Min.Z});
+    };
+    {
+        FLogCapture Log;
+        ABuildingActor* Piece = FloorOver(*Crate);
+        State.ClearPropsUnder(*Piece, Connection);
+        EXPECT_TRUE(State.Destroyed.contains(Crate->Index));
+        EXPECT_TRUE(Live(*Crate)->bDestroyed);
+        EXPECT_TRUE(Log.Contains("ZorvMapStructures: " + Piece->Name.ToString() + " (1) was placed over ")) << Log.Text();
+        EXPECT_TRUE(Log.Contains(Crate->Name));
+    }
+    {
+        ABuildingActor* Piece = FloorOver(Vending);
+        State.ClearPropsUnder(*Piece, Connection);
+        EXPECT_FALSE(State.Destroyed.contains(Vending.Index));
+        EXPECT_FALSE(Live(Vending)->bDestroyed);
+    }
 }
 
 TEST_F(MapStructuresOverUdp, TheTenFoundationsReachTheClientWithTheirState)
