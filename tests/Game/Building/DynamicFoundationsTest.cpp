@@ -55,7 +55,10 @@ TEST(DynamicFoundations, TheTableHoldsWhatTheMapNeeds)
     {
         Enabled += Row.Enabled;
         NoLevel += !Row.Level;
-        if (!Row.Level) EXPECT_FALSE(Row.Enabled);
+        if (!Row.Level)
+        {
+            EXPECT_FALSE(Row.Enabled);
+        }
         EXPECT_EQ(Row.Pitch, 0);
         EXPECT_EQ(Row.Roll, 0);
         EXPECT_TRUE(Row.Yaw == 0 || Row.Yaw == 90 || Row.Yaw == -90 || Row.Yaw == 180);
@@ -126,7 +129,10 @@ TEST_P(DynamicFoundationsTick, ActorsReplicateOnceTheWorldListens)
         EXPECT_EQ(Slab4->EnabledState, Case.Slab4State);
         EXPECT_EQ(Slab1->bServerStreamedInLevel, Case.bSlab1Streams);
         EXPECT_EQ(Slab4->bServerStreamedInLevel, Case.bSlab4Streams);
-        if (Case.bSlab4Streams) EXPECT_EQ(Slab4->LevelToStream.ToString(), "/Game/Vorel/Maps/POI/Block_Slab_4");
+        if (Case.bSlab4Streams)
+        {
+            EXPECT_EQ(Slab4->LevelToStream.ToString(), "/Game/Vorel/Maps/POI/Block_Slab_4");
+        }
         EXPECT_TRUE(Slab1->bAlwaysRelevant);
         EXPECT_FALSE(Slab1->bPlayerPlaced);
     }
@@ -135,8 +141,14 @@ TEST_P(DynamicFoundationsTick, ActorsReplicateOnceTheWorldListens)
         AZorvDynamicFoundation* A = L.Actor(Row.Name);
         if (A == nullptr) continue;
         EXPECT_EQ(A->Translation, (FVector{Row.X, Row.Y, Row.Z}));
-        if (Row.Yaw == 180) EXPECT_EQ(A->Rotation, (FVector{0, 0, -1})) << Row.Name;
-        if (Row.Yaw == 90) EXPECT_FLOAT_EQ(A->Rotation.Z, 0.70710677f);
+        if (Row.Yaw == 180)
+        {
+            EXPECT_EQ(A->Rotation, (FVector{0, 0, -1})) << Row.Name;
+        }
+        if (Row.Yaw == 90)
+        {
+            EXPECT_FLOAT_EQ(A->Rotation.Z, 0.70710677f);
+        }
     }
 }
 
@@ -171,7 +183,9 @@ TEST(DynamicFoundations, SpawnPointsInsideTheDisabledFoundation)
     EXPECT_FALSE(ZorvDynamicFoundations::InDisabledFoundation(*Streaming, X, Y, Z));
     for (const FFoundation& Row : ZorvDynamicFoundations::Rows())
         if (ZorvDynamicFoundations::IsSlab(Row.Name) || Row.Enabled)
+        {
             EXPECT_FALSE(ZorvDynamicFoundations::InDisabledFoundation(*World, Row.X, Row.Y, Row.Z)) << Row.Name;
+        }
 }
 
 } // namespace

@@ -61,7 +61,10 @@ TEST(MapStructureShapes, TheSmallMapsPropsAgreeWithItsOtherBakes)
         const ZorvMapStructures::FBox Box = ZorvMapStructures::BoxOf(Prop);
         EXPECT_LE(Box.Min.X, Prop.Location.X + 1);
         EXPECT_GE(Box.Max.X, Prop.Location.X - 1);
-        if (Prop.Pattern) EXPECT_TRUE(ZorvBuildingConnectivity::Pattern(*Prop.Pattern)) << *Prop.Pattern;
+        if (Prop.Pattern)
+        {
+            EXPECT_TRUE(ZorvBuildingConnectivity::Pattern(*Prop.Pattern)) << *Prop.Pattern;
+        }
         EXPECT_EQ(Prop.IsStructural(), Prop.Pattern.has_value());
         // The transform bake has the prop's component at its pivot.
         ZorvMapTransforms::FPlacement Placement;
@@ -211,9 +214,13 @@ TEST(MapStructureAnchors, StandingMapPiecesHoldWhatTouchesThem)
         const ZorvMapStructures& State = World->GetSubsystem<ZorvMapStructures>();
         const auto Touching = State.AnchoringStructure(nullptr, nullptr, Min, Max);
         if (std::string_view(Value) == "0")
+        {
             EXPECT_FALSE(Touching);
+        }
         else
+        {
             EXPECT_EQ(Touching, Wall.Name);
+        }
         const std::vector<FVector> NoPoints;
         EXPECT_FALSE(State.AnchoringStructure(nullptr, &NoPoints, Min, Max));
         // Two voxel points on the wall's top hold it by the point rule.
