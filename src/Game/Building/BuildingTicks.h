@@ -7,6 +7,7 @@
 // feature in a fixed order, so each keeps its place under the name and
 // arguments it will have.
 
+#include "Game/Building/Map/DynamicFoundations.h"
 #include "Game/Building/Map/MapStructures.h"
 #include "Game/Building/Support/BuildingStructuralSupportSystem.h"
 #include "Game/Building/Traps/TrapSystem.h"
@@ -17,6 +18,5 @@ namespace vorel
 
 class UWorld;
 
-struct ZorvDynamicFoundations { static void Tick(UWorld&) {} };
 
 } // namespace vorel
