@@ -14,9 +14,22 @@
 namespace vorel
 {
 
+class AZorvDecoTool;
+class UObject;
 class UWorld;
+struct FRotator;
+struct FVector;
 
 struct ZorvDynamicFoundations { static void Tick(UWorld&) {} };
-struct ZorvTrapSystem { static void Tick(UWorld&, float) {} };
+// The traps. Minimal until the traps land: no trap item resolves from a
+// tool (the trap table has no definitions yet), so a placement request
+// places nothing.
+struct ZorvTrapSystem
+{
+    static void Tick(UWorld&, float) {}
+    static void SpawnDeco(AZorvDecoTool&, const FVector&, const FRotator&, UObject*, uint8_t) {}
+    static void CreateBuildingAndSpawnDeco(AZorvDecoTool&, const FVector&, const FRotator&, const FVector&,
+                                           const FRotator&, uint8_t) {}
+};
 
 } // namespace vorel

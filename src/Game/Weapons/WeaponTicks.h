@@ -41,6 +41,8 @@ struct ZorvProjectileSystem
     static void OnAbilityEnded(APlayerState&, int32_t) {}
     static AActor* SpawnFor(APawn*, const FVector&, const FRotator&, bool) { return nullptr; }
     static bool TryRethrow(APawn*, const FVector&, const FRotator&) { return false; }
+    // No lit stick lies in the world to be picked up and thrown back.
+    static void TryPickUp(APawn*, AActor&) {}
 };
 // The throwable consumables (their stacks and flights) come with the
 // projectiles: until then no target data is a throw.

@@ -11,6 +11,7 @@
 #include <span>
 #include <string>
 #include <string_view>
+#include <unordered_set>
 #include <vector>
 
 namespace vorel
@@ -19,6 +20,7 @@ namespace vorel
 class AActor;
 class ABuildingActor;
 class APawn;
+class UNetConnection;
 class UWorld;
 
 // The state of the map's own structures in one world. Until they are built,
@@ -32,6 +34,14 @@ struct ZorvMapStructures : FWorldSubsystem
     // a map structure whose collapse would start.
     static std::optional<ZorvMapProps::FMapProp> FindProp(std::string_view, const FVector&) { return std::nullopt; }
     static void OnLevelActorDestroyed(UWorld&, AActor&, const FVector&, APawn*) {}
+    // The props flagged for removal under a new piece; no prop bake yet, so
+    // none lies under any piece.
+    static void ClearPropsUnder(UWorld&, ABuildingActor&, UNetConnection*) {}
+    // Whether the prop is due to fall with its structure; none is yet.
+    bool IsCollapseScheduled(int32_t) const { return false; }
+
+    // The indices of the baked props destroyed in this match.
+    std::unordered_set<int32_t> DestroyedProps;
 
     // The name of the standing map structure that holds the piece (its voxel
     // points, when given, and its box), or none.
