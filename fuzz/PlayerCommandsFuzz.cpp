@@ -54,7 +54,7 @@ public:
 constexpr std::array<std::string_view, 6> MoveEntries = {
     "ServerMove", "ServerMoveNoBase", "ServerMoveOld", "ServerMoveDual", "ServerMoveDualNoBase",
     "ServerMoveDualHybridRootMotion"};
-constexpr std::array<std::string_view, 34> ControllerEntries = {
+constexpr std::array<std::string_view, 40> ControllerEntries = {
     "ServerUpdateCamera", "ServerUpdateLevelVisibility", "ServerUpdateMultipleLevelsVisibility", "ServerSetTeam",
     "ServerAttemptInventoryDrop", "ServerExecuteInventoryItem", "ServerReleaseInventoryItemKey",
     "ServerPlayEmoteItem", "ServerAttemptAircraftJump", "ServerThankBusDriver", "ServerSuicide",
