@@ -307,7 +307,7 @@ void NativeRpcHandlers::RemoveMapPieceForEdit(UWorld& World, ABuildingActor& Pro
         for (UNetConnection* Connection : World.NetDriver->GetClientConnections())
         {
             if (Connection == nullptr || Connection->ActorChannels.contains(TWeakObjectPtr<UObject>(&Proxy))) continue;
-            UChannel* Channel = Connection->CreateChannelByName(FName("Actor"), EChannelCreateFlags::OpenedLocally, -1);
+            UChannel* Channel = Connection->CreateChannelByName(FName(EName::Actor), EChannelCreateFlags::OpenedLocally, -1);
             if (auto* ActorChannel = dynamic_cast<UActorChannel*>(Channel)) ActorChannel->SendDestructionInfo(Proxy);
         }
     Proxy.Destroy();

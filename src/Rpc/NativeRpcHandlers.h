@@ -291,7 +291,9 @@ public:
     static bool IsWithinInteractReach(const APlayerController& Controller, const FVector& Point);
     static bool IsWithinInteractReach(const APawn& Pawn, const FVector& Point);
     // Placements one player may make: a burst of PlacementBurst, refilled at
-    // PlacementsPerSecond (a fast builder places a piece every 0.1 s).
+    // PlacementsPerSecond. A fast builder places about ten pieces a second;
+    // the budget leaves twice that, so only a client that builds faster than
+    // any player is refused.
     static constexpr float PlacementsPerSecond = 20.0f;
     static constexpr float PlacementBurst = 40.0f;
     // Takes one placement from the player's budget; false when it is spent.
