@@ -91,7 +91,7 @@ protected:
             if (Piece->bPlayerPlaced) Out.push_back(Piece);
         return Out;
     }
-    ABuildingActor* PlaceOne(APlayerController& Who, std::string_view ClassPath, const FVector& Where, float Yaw = 0.0f)
+    ABuildingActor* PlaceOne(std::string_view ClassPath, const FVector& Where, float Yaw = 0.0f)
     {
         return H::PlacePlayerBuilding(*World, *H::KnownBuildingClassFor(ClassPath), Where, false, Yaw);
     }
@@ -216,7 +216,7 @@ TEST_F(BuildingHandlers, EditingOtherTeamsPiecesAndLockedPiecesIsRefused)
         Start(Settings);
         Player->PlayerState->TeamIndex = 3;
         Give(*Player, H::EditToolItem, 1);
-        ABuildingActor* Piece = PlaceOne(*Player, WoodWall, FVector{1200.0f, 2000.0f, 500.0f});
+        ABuildingActor* Piece = PlaceOne(WoodWall, FVector{1200.0f, 2000.0f, 500.0f});
         Piece->Team = Case.PieceTeam;
         FLogCapture Log;
         BeginEdit(*Player, *Piece);
@@ -250,13 +250,13 @@ TEST_F(BuildingHandlers, EditingOtherTeamsPiecesAndLockedPiecesIsRefused)
 TEST_F(BuildingHandlers, AnEditWithoutTheEditToolOrFarAwayDoesNotBegin)
 {
     Start();
-    ABuildingActor* Piece = PlaceOne(*Player, WoodWall, FVector{1200.0f, 2000.0f, 500.0f});
+    ABuildingActor* Piece = PlaceOne(WoodWall, FVector{1200.0f, 2000.0f, 500.0f});
     FLogCapture Log;
     BeginEdit(*Player, *Piece);
     EXPECT_EQ(Piece->EditingPlayer.Get(), nullptr);
     EXPECT_TRUE(Log.Contains("no EditTool in this player's inventory, ignoring"));
     Give(*Player, H::EditToolItem, 1);
-    ABuildingActor* Far = PlaceOne(*Player, WoodWall, FVector{9000.0f, 2000.0f, 500.0f});
+    ABuildingActor* Far = PlaceOne(WoodWall, FVector{9000.0f, 2000.0f, 500.0f});
     BeginEdit(*Player, *Far);
     EXPECT_EQ(Far->EditingPlayer.Get(), nullptr);
     EXPECT_TRUE(Log.Contains("beyond 2500 of " + Player->Name.ToString() + "'s pawn, refusing"));
@@ -268,7 +268,7 @@ TEST_F(BuildingHandlers, AnEditTurnsThePieceAboutItsCentroidAndKeepsOrRebuildsIt
     {
         Start({{"EDIT_KEEP_HEALTH", KeepHealth}});
         Give(*Player, H::EditToolItem, 1);
-        ABuildingActor* Old = PlaceOne(*Player, WoodWall, FVector{1200.0f, 2000.0f, 500.0f}, 90.0f);
+        ABuildingActor* Old = PlaceOne(WoodWall, FVector{1200.0f, 2000.0f, 500.0f}, 90.0f);
         Old->Team = Player->PlayerState->TeamIndex;
         Old->Health = Old->MaxHealth / 2;
         const FVector Centroid = FBuildingSupportCellIndex::CentroidOf(Old->Location, 0, 90.0f);
@@ -301,7 +301,7 @@ TEST_F(BuildingHandlers, AnEditNeedsTheLockAndAClassTheContentKnows)
 {
     Start();
     Give(*Player, H::EditToolItem, 1);
-    ABuildingActor* Old = PlaceOne(*Player, WoodWall, FVector{1200.0f, 2000.0f, 500.0f});
+    ABuildingActor* Old = PlaceOne(WoodWall, FVector{1200.0f, 2000.0f, 500.0f});
     FLogCapture Log;
     CallControllerRpc("ServerEditBuildingActor", *Player, {static_cast<UObject*>(Old), std::string(StoneWall)});
     EXPECT_TRUE(Log.Contains("not this player's edit lock, ignoring"));
@@ -324,7 +324,7 @@ TEST_F(BuildingHandlers, ARepairCostsItsShareOfTenAndHealsWhatTheStackPaysFor)
     for (const FCase& Case : Cases)
     {
         Start();
-        ABuildingActor* Piece = PlaceOne(*Player, StoneWall, FVector{1200.0f, 2000.0f, 500.0f});
+        ABuildingActor* Piece = PlaceOne(StoneWall, FVector{1200.0f, 2000.0f, 500.0f});
         Piece->bUnderConstruction = false;
         Piece->MaxHealth = 200;
         Piece->Health = 150;
@@ -337,7 +337,7 @@ TEST_F(BuildingHandlers, ARepairCostsItsShareOfTenAndHealsWhatTheStackPaysFor)
     // Nothing to pay with.
     Start();
     Give(*Player, H::StoneItem, 0);
-    ABuildingActor* Piece = PlaceOne(*Player, StoneWall, FVector{1200.0f, 2000.0f, 500.0f});
+    ABuildingActor* Piece = PlaceOne(StoneWall, FVector{1200.0f, 2000.0f, 500.0f});
     Piece->Health = Piece->MaxHealth - 10;
     FLogCapture Log;
     CallControllerRpc("ServerRepairBuildingActor", *Player, {static_cast<UObject*>(Piece)});
