@@ -16,7 +16,11 @@
 namespace vorel
 {
 
+class AZorvDecoTool;
+class UObject;
 class UWorld;
+struct FRotator;
+struct FVector;
 
 
 } // namespace vorel
