@@ -478,6 +478,31 @@ void WritePlayerCommandSeeds()
         WriteLittleEndian(W, int32_t(0));
     });
     Seed("team", 9, [&](FBitWriter& W) { Byte(W, 4); });
+    // A wood wall by handle 7 at (300, 0, 100), yaw 0; a chest named by its
+    // map path; an Enemy pin.
+    Seed("build-wall", 40, [&](FBitWriter& W) {
+        W.WriteBit(true);
+        W.WriteIntWrapped(7, 511);
+        WriteLittleEndian(W, uint32_t(0));
+        FVector{300, 0, 100}.NetSerializeWrite(W);
+        WriteLittleEndian(W, uint8_t(0));
+        W.WriteIntWrapped(8388608, 16777216);
+        WriteLittleEndian(W, uint8_t(2));
+    });
+    Seed("interact-chest-path", 46, [&](FBitWriter& W) {
+        W.WriteBit(true);
+        W.WriteIntPacked(1);
+        WriteLittleEndian(W, uint8_t(1));
+        W.WriteIntPacked(0);
+        FString::Serialize(W, "Town.Town:PersistentLevel.Tiered_Chest_3");
+    });
+    Seed("pin-enemy", 47, [&](FBitWriter& W) {
+        W.WriteBit(true);
+        WriteLittleEndian(W, int32_t(5));
+        W.WriteIntWrapped(2, 8);
+        for (const FVector& V : {FVector{1, 2, 3}, FVector{}, FVector{0, 0, 1}}) V.NetSerializeWrite(W);
+        W.WriteIntPacked(0);
+    });
 }
 
 } // namespace

@@ -1,17 +1,20 @@
 // Untrusted surface: the parameters of a player's movement and commands as
 // the handlers receive them on a match world - the moves of every ServerMove
 // variant, the camera and level-visibility reports, the controller's
-// inventory, bus, team, loading, emote and seat commands and the creative
-// ones - decoded from client bits and handed to the handler of a logged-in
+// inventory, bus, team, loading, emote and seat commands, the creative ones,
+// the building commands, the interaction and the map pins on the
+// controller's components, the pawn's pickup and zipline reports and the
+// client's building class - decoded from client bits and handed to the handler of a logged-in
 // player, whose game mode, game state, connection and pawn are real.
 //
 // The fuzzer's init starts one listening match world (loopback, no client)
 // and logs one player in on a connection without a socket.
 //
 // Input: one control byte, then the parameter bits.
-//   the byte picks the entry (modulo the list below); moves go to the pawn,
-//   every other entry to the controller; every 32nd input also runs the
-//   creative ghost tick
+//   the byte picks the entry (modulo the lists below); moves and the pawn
+//   entries go to the pawn, the building-class entry to the broadcast-info
+//   actor, every other entry to the controller; every 32nd input also runs
+//   the creative ghost tick
 //   the parameters are the bits before the input's last set bit
 
 #include "Core/Log.h"
@@ -26,6 +29,7 @@
 #include "World/MatchWorld.h"
 #include "World/Pawn.h"
 #include "World/PlayerController.h"
+#include "World/ZorvBroadcastRemoteClientInfo.h"
 #include "World/World.h"
 
 #include <array>
@@ -50,7 +54,7 @@ public:
 constexpr std::array<std::string_view, 6> MoveEntries = {
     "ServerMove", "ServerMoveNoBase", "ServerMoveOld", "ServerMoveDual", "ServerMoveDualNoBase",
     "ServerMoveDualHybridRootMotion"};
-constexpr std::array<std::string_view, 34> ControllerEntries = {
+constexpr std::array<std::string_view, 40> ControllerEntries = {
     "ServerUpdateCamera", "ServerUpdateLevelVisibility", "ServerUpdateMultipleLevelsVisibility", "ServerSetTeam",
     "ServerAttemptInventoryDrop", "ServerExecuteInventoryItem", "ServerReleaseInventoryItemKey",
     "ServerPlayEmoteItem", "ServerAttemptAircraftJump", "ServerThankBusDriver", "ServerSuicide",
@@ -60,7 +64,26 @@ constexpr std::array<std::string_view, 34> ControllerEntries = {
     "ServerSetSpectatorWaiting", "ServerChangeName", "ServerUpdateGameplayOptions", "ServerEndMinigame",
     "ServerUpdateMessageComponents", "ServerUpdateActorOptions", "ServerGiveCreativeItem", "MakeNewCreativePlot",
     "DuplicateCreativePlot", "ServerLoadPlotForPortal", "ServerCreativeToggleFly", "ServerCreativeSetFlightSpeedIndex",
-    "ServerCreativeSetGhost", "ServerCreativeSetFlightSprint"};
+    "ServerCreativeSetGhost", "ServerCreativeSetFlightSprint", "ServerCreateBuildingActor",
+    "ServerBeginEditingBuildingActor", "ServerEditBuildingActor", "ServerEndEditingBuildingActor",
+    "ServerRepairBuildingActor", "ServerOnMaterialSelection"};
+
+// Entries of the other tables: which table, and whether the pawn receives it.
+struct FOtherEntry
+{
+    const FRpcTable& (*Table)();
+    std::string_view Name;
+    enum { ToController, ToPawn, ToBroadcastInfo } Receiver;
+};
+const std::array<FOtherEntry, 6> OtherEntries = {{
+    {&NativeRpcHandlers::InteractionComponentRpcs, "ServerAttemptInteract", FOtherEntry::ToController},
+    {&NativeRpcHandlers::MarkerComponentRpcs, "ServerAddMapMarker", FOtherEntry::ToController},
+    {&NativeRpcHandlers::MarkerComponentRpcs, "ServerRemoveMapMarker", FOtherEntry::ToController},
+    {&NativeRpcHandlers::PawnRpcs, "ServerHandlePickup", FOtherEntry::ToPawn},
+    {&NativeRpcHandlers::PawnRpcs, "ServerSendZiplineState", FOtherEntry::ToPawn},
+    {&NativeRpcHandlers::BroadcastRemoteClientInfoRpcs, "ServerSetPlayerBuildableClass",
+     FOtherEntry::ToBroadcastInfo},
+}};
 
 struct FCommandsRig
 {
@@ -114,14 +137,33 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* Data, size_t Size)
     fuzz::FCommandsRig& Rig = *fuzz::GRig;
     APlayerController* Controller = Rig.Controller;
     if (Controller == nullptr) return 0;
-    const size_t Entries = fuzz::MoveEntries.size() + fuzz::ControllerEntries.size();
+    const size_t Entries = fuzz::MoveEntries.size() + fuzz::ControllerEntries.size() + fuzz::OtherEntries.size();
     const size_t Pick = Data[0] % Entries;
-    const bool bMove = Pick < fuzz::MoveEntries.size();
-    const std::string_view Name = bMove ? fuzz::MoveEntries[Pick] : fuzz::ControllerEntries[Pick - fuzz::MoveEntries.size()];
-    const FRpcTable& Table = bMove ? NativeRpcHandlers::PawnRpcs() : NativeRpcHandlers::PlayerControllerRpcs();
-    const auto Found = Table.find(Name);
-    if (Found == Table.end()) return 0;
-    AActor* Receiver = bMove ? static_cast<AActor*>(Controller->Pawn.Get()) : static_cast<AActor*>(Controller);
+    const FRpcTable* Table = nullptr;
+    std::string_view Name;
+    AActor* Receiver = Controller;
+    if (Pick < fuzz::MoveEntries.size())
+    {
+        Table = &NativeRpcHandlers::PawnRpcs();
+        Name = fuzz::MoveEntries[Pick];
+        Receiver = Controller->Pawn.Get();
+    }
+    else if (Pick < fuzz::MoveEntries.size() + fuzz::ControllerEntries.size())
+    {
+        Table = &NativeRpcHandlers::PlayerControllerRpcs();
+        Name = fuzz::ControllerEntries[Pick - fuzz::MoveEntries.size()];
+    }
+    else
+    {
+        const fuzz::FOtherEntry& Other =
+            fuzz::OtherEntries[Pick - fuzz::MoveEntries.size() - fuzz::ControllerEntries.size()];
+        Table = &Other.Table();
+        Name = Other.Name;
+        if (Other.Receiver == fuzz::FOtherEntry::ToPawn) Receiver = Controller->Pawn.Get();
+        if (Other.Receiver == fuzz::FOtherEntry::ToBroadcastInfo) Receiver = Controller->BroadcastRemoteClientInfo.Get();
+    }
+    const auto Found = Table->find(Name);
+    if (Found == Table->end()) return 0;
     if (Receiver == nullptr) return 0;
 
     std::vector<uint8_t> Bytes(Data + 1, Data + Size);

@@ -1,6 +1,7 @@
 #include "Net/NetDriverStartupChecks.h"
 
 #include "Channels/Actor/ActorChannel.h"
+#include "Game/Building/MapProps.h"
 #include "Game/Building/Shapes/ZorvBuildingHulls.h"
 #include "Game/Building/Support/BuildingStructuralSupportSystem.h"
 #include "Physics/TerrainHeightMap.h"
@@ -53,6 +54,8 @@ FCollisionWarmup WarmCollisionData()
     Warm.bPlacedMeshGrid = TerrainHeightMap::PlacedMeshes().IsLoaded();
     Warm.bWorldHulls = WorldCollision::Loaded();
     Warm.bBuildPieces = !ZorvBuildingHulls::Lookup().empty();
+    // The map's props too, so that no tick pays for reading their bake.
+    ZorvMapProps::Load();
     return Warm;
 }
 

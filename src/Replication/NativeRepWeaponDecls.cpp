@@ -87,7 +87,7 @@ const FRepDeclSource WeaponPropsSources[] = {
     // A building tool's metadata when it has one, else what the edit tool edits.
     VOREL_REP_OBJECT("DefaultMetadata/EditActor", AZorvWeapon,
                      Self.DefaultMetadata != nullptr ? Self.DefaultMetadata
-                                                      : static_cast<UObject*>(Self.EditActor.Get())),
+                                                      : static_cast<UObject*>(Self.EditTarget.Get())),
 };
 
 const FRepDeclSource DecoToolPropsSources[] = {
@@ -158,7 +158,7 @@ void WeaponInitialSet(FReplicatedPropertySet& Set, const AActor& Actor)
         Set.AddAll("AmmoCount", "bIsReloadingWeapon", "PrimaryAbilitySpecHandle", "ReloadAbilitySpecHandle",
                    "MountedWeaponInfoRepped.HostVehicleCachedActor",
                    "MountedWeaponInfoRepped.HostVehicleSeatIndexCached");
-    else if (Weapon.DefaultMetadata != nullptr || Weapon.EditActor.IsValid())
+    else if (Weapon.DefaultMetadata != nullptr || Weapon.EditTarget.IsValid())
         Set.AddAll("AmmoCount", "bIsReloadingWeapon", "PrimaryAbilitySpecHandle", "ReloadAbilitySpecHandle",
                    "DefaultMetadata/EditActor");
     else if (Weapon.SecondaryAbilitySpecHandle < 0)

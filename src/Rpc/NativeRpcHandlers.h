@@ -2,6 +2,7 @@
 
 #include "Core/ConcurrentCaseFoldSet.h"
 #include "Core/Rotator.h"
+#include "Core/WeakObjectPtr.h"
 #include "Abilities/DamageSystem.h"
 #include "Game/Loot/LootTables.h"
 #include "Core/TransparentStringHash.h"
@@ -28,6 +29,7 @@ class APawn;
 class UClass;
 class APlayerController;
 class APlayerState;
+class UClass;
 class AZorvWeapon;
 class UNetDriver;
 class UObject;
@@ -149,6 +151,14 @@ public:
         bool bCameraDecodeLogged = false;
         bool bCameraRotationLogged = false;
         bool bLevelVisibilityLogged = false;
+        // Each player's placement budget: what is left, and when it was
+        // last refilled (world seconds). One entry per player of the match.
+        struct FPlacementBudget
+        {
+            float Left = 0.0f;
+            float RefilledAt = 0.0f;
+        };
+        std::unordered_map<TWeakObjectPtr<APlayerController>, FPlacementBudget> PlacementBudgets;
 
         void Initialize() override;
     };
@@ -255,6 +265,59 @@ public:
     // BUS_KEEP_VIEW is "0".
     static void LeaveAircraft(APlayerController& Controller, APlayerState& PlayerState, std::string_view Reason,
                               const std::optional<FRotator>& ClientRotation);
+
+    // ---- Building, interaction and reach ----------------------------------------------
+
+    // What one placed piece costs of its resource.
+    static constexpr int32_t PieceCost = 10;
+    static constexpr std::string_view PlacementMontage =
+        "/Game/Animation/Game/MainPlayer/Montages/Blueprint/Blueprint_Place.Blueprint_Place";
+    static constexpr float PlacementMontageBlend = 0.05f;
+    static constexpr std::string_view EditToolItem = "/Game/Items/Weapons/BuildingTools/EditTool.EditTool";
+    static constexpr std::string_view WoodItem = "/Game/Items/ResourcePickups/WoodItemData.WoodItemData";
+    static constexpr std::string_view StoneItem = "/Game/Items/ResourcePickups/StoneItemData.StoneItemData";
+    static constexpr std::string_view MetalItem = "/Game/Items/ResourcePickups/MetalItemData.MetalItemData";
+    static constexpr std::string_view EditableMapPiecePrefix = "PBWA_";
+    static constexpr float EditRotationStep = 90.0f;
+
+    // How far from where the server has the player (its pawn, or what it
+    // rides) a piece it builds, edits or repairs, an object it interacts with
+    // and a pickup it collects may lie. The pawn's position lags the client
+    // by its latency (the fastest vehicle covers about 1,250 in half a
+    // second) and a client builds up to two grid cells (1,024) ahead of its
+    // camera; the bound leaves room for both. Every interaction uses this one.
+    static constexpr float InteractReach = 2500.0f;
+    // Whether Point lies within that reach of the controller's pawn or of
+    // the actor it rides; false without a pawn.
+    static bool IsWithinInteractReach(const APlayerController& Controller, const FVector& Point);
+    static bool IsWithinInteractReach(const APawn& Pawn, const FVector& Point);
+    // Placements one player may make: a burst of PlacementBurst, refilled at
+    // PlacementsPerSecond. A fast builder places about ten pieces a second;
+    // the budget leaves twice that, so only a client that builds faster than
+    // any player is refused.
+    static constexpr float PlacementsPerSecond = 20.0f;
+    static constexpr float PlacementBurst = 40.0f;
+    // Takes one placement from the player's budget; false when it is spent.
+    static bool TakePlacementBudget(APlayerController& Controller);
+
+    static std::optional<std::string_view> BuildingResourcePathFor(std::string_view ClassPath);
+    static std::optional<std::string_view> BuildingResourcePathFor(uint8_t Material);
+    // The class of a building piece the server's content knows (a class
+    // short name of the piece table), else null: a client's path never makes
+    // a class of its own.
+    static UClass* KnownBuildingClassFor(std::string_view ClassPath);
+    static ABuildingActor* SpawnBuildingPiece(UWorld& World, UClass& Class);
+    static ABuildingActor* PlacePlayerBuilding(UWorld& World, UClass& Class, const FVector& Location,
+                                               bool bStartConstruction, float Yaw);
+    static float NormalizeYaw(float Degrees);
+    static bool MayEdit(const APlayerController& Controller, const APlayerState& PlayerState,
+                        const ABuildingActor& Piece);
+    static ABuildingActor* MapPieceForEdit(APlayerController& Controller, APawn* Pawn, std::string_view Path);
+    static void RemoveMapPieceForEdit(UWorld& World, ABuildingActor& Proxy, const FVector& Location);
+
+    static std::string DescribeInteractTarget(const UObject* Object);
+    static float InteractorYaw(const APlayerController& Controller);
+    static std::string_view ResourceNameFor(uint8_t Material);
 
     // ---- Abilities, shots, damage and loot drops ----------------------------------------
     // A grant handle as a client sent it: an int32 value, or nothing (absent,

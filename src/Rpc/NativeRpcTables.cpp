@@ -9,6 +9,7 @@
 #include "Game/Creative/CreativeMinigame.h"
 #include "Game/Items/ZorvWeapon.h"
 #include "Rpc/NativeRpcHandlers.h"
+#include "Rpc/RpcReceiver.h"
 #include "Rpc/RpcSettings.h"
 #include "World/World.h"
 #include "World/Pawn.h"
@@ -340,11 +341,6 @@ const FTables& BuiltTables()
     return Built;
 }
 
-template <typename T>
-bool IsExactly(const UObject* Object)
-{
-    return Object != nullptr && Object->Class != nullptr && Object->Class->ServerClass == &ServerClassOf<T>();
-}
 } // namespace
 
 // ---- Look-ups ---------------------------------------------------------------------------
@@ -353,21 +349,21 @@ const FRpcTable* NativeRpcHandlers::Get(const AActor* Actor)
 {
     if (Actor == nullptr) return nullptr;
     const FTables& Built = BuiltTables();
-    if (IsExactly<APlayerController>(Actor)) return &Built.PlayerControllerRpcs;
+    if (RpcReceiver::IsExactly<APlayerController>(Actor)) return &Built.PlayerControllerRpcs;
     if (Cast<APawn>(Actor) != nullptr) return &Built.PawnRpcs;
     if (Cast<AZorvWeapon>(Actor) != nullptr) return &Built.WeaponRpcs;
-    if (IsExactly<APlayerState>(Actor)) return &Built.PlayerStateRpcs;
-    if (IsExactly<AZorvBroadcastRemoteClientInfo>(Actor)) return &Built.BroadcastRemoteClientInfoRpcs;
+    if (RpcReceiver::IsExactly<APlayerState>(Actor)) return &Built.PlayerStateRpcs;
+    if (RpcReceiver::IsExactly<AZorvBroadcastRemoteClientInfo>(Actor)) return &Built.BroadcastRemoteClientInfoRpcs;
     return nullptr;
 }
 
 const FRpcTable* NativeRpcHandlers::GetForSubObject(const UObject* SubObject)
 {
     const FTables& Built = BuiltTables();
-    if (IsExactly<UZorvAbilitySystemComponent>(SubObject)) return &Built.AbilitySystemComponentRpcs;
-    if (IsExactly<UZorvControllerComponent_Interaction>(SubObject)) return &Built.InteractionComponentRpcs;
-    if (IsExactly<UOrvaneMarkerComponent>(SubObject)) return &Built.MarkerComponentRpcs;
-    if (IsExactly<UGameplayAbilityInstance>(SubObject)) return &Built.ThrownAbilityRpcs;
+    if (RpcReceiver::IsExactly<UZorvAbilitySystemComponent>(SubObject)) return &Built.AbilitySystemComponentRpcs;
+    if (RpcReceiver::IsExactly<UZorvControllerComponent_Interaction>(SubObject)) return &Built.InteractionComponentRpcs;
+    if (RpcReceiver::IsExactly<UOrvaneMarkerComponent>(SubObject)) return &Built.MarkerComponentRpcs;
+    if (RpcReceiver::IsExactly<UGameplayAbilityInstance>(SubObject)) return &Built.ThrownAbilityRpcs;
     return nullptr;
 }
 
@@ -443,7 +439,7 @@ void NativeRpcHandlers::NoParamsWrapper(const FRpcDef& Def, AActor& Receiver, co
     // A client decides how often it sends these: the line is the peer's.
     if (NetDebugLog::VerboseEnabled())
         Log::FormatFromPeer("NativeRpcHandlers: {} on {}", Def.Name, Receiver.Name.ToString());
-    if (Def.ControllerHandler != nullptr && IsExactly<APlayerController>(&Receiver))
+    if (Def.ControllerHandler != nullptr && RpcReceiver::IsExactly<APlayerController>(&Receiver))
         Def.ControllerHandler(static_cast<APlayerController&>(Receiver));
 }
 

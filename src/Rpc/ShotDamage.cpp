@@ -277,8 +277,8 @@ bool NativeRpcHandlers::DamageLevelActor(AActor* Shooter, const FHitResult& Hit,
         const bool bHarvestable = ZorvHarvestResources::ResolveHit(Name).bFound;
         if (!bHarvestable)
         {
-            const std::optional<ZorvMapProps::FMapProp> Prop = ZorvMapStructures::FindProp(Name, Hit.ImpactPoint);
-            if (!Prop || !Prop->bNoHarvest) return false;
+            const ZorvMapProps::FMapProp* Prop = ZorvMapStructures::FindProp(Name, Hit.ImpactPoint);
+            if (Prop == nullptr || !Prop->NoHarvest) return false;
         }
         if (ZorvMapProps::IsNotBuildingActor(Name)) return false;
         if (ContainerTierGroupFor(Name))
@@ -290,7 +290,7 @@ bool NativeRpcHandlers::DamageLevelActor(AActor* Shooter, const FHitResult& Hit,
         // A name the resource table knows only by its start may be invented
         // by the client: such level actors count against the world's cap.
         const bool bKnown = World->MapActorRegistry.Find(Name) != nullptr ||
-                            ZorvMapStructures::FindProp(Name, Hit.ImpactPoint).has_value();
+                            ZorvMapStructures::FindProp(Name, Hit.ImpactPoint) != nullptr;
         if (!AdmitLevelActorPath(*World, Name, bKnown)) return false;
         try
         {

@@ -111,6 +111,9 @@ class APawn : public AActor
     TWeakObjectPtr<AController> Controller;
     TWeakObjectPtr<APlayerState> PlayerState;
     TWeakObjectPtr<AZorvWeapon> CurrentWeapon;
+    // The building class path the client last named for this pawn; a
+    // placement whose class handle is unknown builds this class.
+    std::optional<std::string> BuildableClassPath;
     std::optional<FVector> SpeedSampleLocation;
     // Glider items (process-wide assets), the last one in force.
     std::vector<UObject*> GliderOverrideStack;

@@ -20,6 +20,8 @@ const bool GTestMapSettings = [] {
     setenv("TERRAIN_HEIGHTMAP", TestMapPath("TerrainHeightMap.bin").c_str(), 0);
     setenv("TERRAIN_HEIGHTMAP_MESHES", TestMapPath("TerrainHeightMap.meshes.bin").c_str(), 0);
     setenv("TERRAIN_HEIGHTMAP_WALLS", TestMapPath("TerrainHeightMap.walls.bin").c_str(), 0);
+    setenv("TERRAIN_HEIGHTMAP_PROPS", TestMapPath("TerrainHeightMap.props.bin").c_str(), 0);
+    setenv("TERRAIN_HEIGHTMAP_TRANSFORMS", TestMapPath("world.transforms.bin").c_str(), 0);
     return true;
 }();
 } // namespace

@@ -16,7 +16,7 @@ std::string TestMapPath(std::string_view File);
 // What the small map holds (the generator prints the same counts): its own
 // shapes and placements, then the creative hub's.
 inline constexpr int32_t TestMapShapes = 61;
-inline constexpr int32_t TestMapPlacements = 88;
+inline constexpr int32_t TestMapPlacements = 99;
 inline constexpr int32_t TestMapHubShapes = 3;
 inline constexpr int32_t TestMapHubPlacements = 4;
 inline constexpr int32_t TestMapTriangles = 396;
@@ -24,7 +24,13 @@ inline constexpr int32_t TestMapTriangles = 396;
 // meshes (one per kit piece).
 inline constexpr int32_t TestMapLandscapeComponents = 110;
 inline constexpr int32_t TestMapHubLandscapeComponents = 1;
-inline constexpr int32_t TestMapWallSpans = 301;
+inline constexpr int32_t TestMapWallSpans = 318;
 inline constexpr int32_t TestMapComplexMeshes = 48;
+// Its prop bake: the records, the props among them (the landform's row is
+// no prop) and their packages; the transform bake's component placements.
+inline constexpr int32_t TestMapPropRecords = 96;
+inline constexpr int32_t TestMapProps = 95;
+inline constexpr int32_t TestMapPropPackages = 11;
+inline constexpr int32_t TestMapComponentPlacements = 205;
 
 } // namespace vorel::test

@@ -558,7 +558,7 @@ TEST(NativeRepValues, WeaponsPickTheirLayoutByTheirHostAndSendTheirGuidAndMetada
     const auto Read = [&] { return Metadata.GetObjectValue(static_cast<const UObject*>(Tool), 0); };
     EXPECT_EQ(Read(), nullptr);
     auto* Edited = World->SpawnActor<AActor>(GUClassArray::StaticClass<AActor>());
-    Tool->EditActor = Edited;
+    Tool->EditTarget = Edited;
     EXPECT_EQ(Read(), Edited);
     auto* MetadataObject = World->SpawnActor<AActor>(GUClassArray::StaticClass<AActor>());
     Tool->DefaultMetadata = MetadataObject;

@@ -17,6 +17,7 @@ public:
     void Magic(std::string_view Four) { Bytes.insert(Bytes.end(), Four.begin(), Four.end()); }
     void Int32(int32_t Value) { Raw32(uint32_t(Value)); }
     void Int16(int16_t Value) { Raw16(uint16_t(Value)); }
+    void Raw8(uint8_t Value) { Bytes.push_back(char(Value)); }
     void UInt16(uint16_t Value) { Raw16(Value); }
     void Float(double Value)
     {

@@ -272,14 +272,20 @@ FHullLayout LayOutHulls(const FMapDescription& Map)
             for (const FKitPiece& Piece : Building.Pieces)
                 Catalogue.Place(Catalogue.Of("kit " + KitClassName(Piece.Material, Piece.Level, Piece.Shape)), Piece.Pivot,
                                 FMapQuat::Quarter(Piece.Quarters), One, Town.Level + "\t" + Piece.Actor, true);
-        for (const FProp& Prop : Town.Props)
-            for (const FMapVec& Part : Prop.Parts)
-                Catalogue.Place(Catalogue.Of(PropKey(Prop.Kind)), Part, FMapQuat::Yaw(Prop.Yaw), One,
-                                Town.Level + "\t" + Prop.Actor, false);
+        for (const std::vector<FProp>* Props : {&Town.Props, &Town.FloorProps})
+            for (const FProp& Prop : *Props)
+                for (const FMapVec& Part : Prop.Parts)
+                    Catalogue.Place(Catalogue.Of(PropKey(Prop.Kind)), Part, FMapQuat::Yaw(Prop.Yaw), One,
+                                    Town.Level + "\t" + Prop.Actor, false);
         if (Town.bShadowProxy)
             Catalogue.Place(Catalogue.Of("shadow proxy " + Town.Name), {Town.Centre.X, Town.Centre.Y, Town.BaseZ + 1400.0},
                             {}, One, Town.Level + "\t" + Town.Name + "_ShadowProxy", true);
     }
+    for (const FLevelCopy& Copy : Map.LevelCopies)
+        for (const FProp& Prop : Copy.Props)
+            for (const FMapVec& Part : Prop.Parts)
+                Catalogue.Place(Catalogue.Of(PropKey(Prop.Kind)), Part, FMapQuat::Yaw(Prop.Yaw), One,
+                                Copy.Level + "\t" + Prop.Actor, false);
     const auto PlaceScatter = [&](const std::vector<FScatter>& Items, bool bTrees) {
         for (const FScatter& Item : Items)
             Catalogue.Place(Catalogue.Of(bTrees ? TreeKey(Item.Kind) : RockKey(Item.Kind)), Item.Location,

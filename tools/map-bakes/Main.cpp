@@ -9,6 +9,7 @@
 #include "BakeWriters.h"
 #include "HullLayout.h"
 #include "MapDescription.h"
+#include "PropLayout.h"
 #include "ShellLayout.h"
 #include "TerrainLayout.h"
 #include "TriangleLayout.h"
@@ -65,6 +66,10 @@ int main(int Count, char** Arguments)
         HeightGridBake(Terrain.PlacedMeshes).WriteTo(In("TerrainHeightMap.meshes.bin"));
         WallBake(Walls).WriteTo(In("TerrainHeightMap.walls.bin"));
         ComplexBake(Complex).WriteTo(In("TerrainHeightMap.complex.bin"));
+        const FPropSet Props = LayOutProps(Map, Hulls);
+        PropBake(Props).WriteTo(In("TerrainHeightMap.props.bin"));
+        const FTransformSet Transforms = LayOutTransforms(Props, Terrain);
+        TransformBake(Transforms).WriteTo(In("world.transforms.bin"));
 
         size_t TriangleCount = 0;
         for (const FTrianglePlacement& Placement : Triangles.Map.Placements)
@@ -80,7 +85,9 @@ int main(int Count, char** Arguments)
                   << Hulls.Hub.Placements.size() << " placements; landscape " << Terrain.Landscape.size()
                   << " components (hub " << Terrain.HubLandscape.size() << "), height grids "
                   << Terrain.Ground.Width << "x" << Terrain.Ground.Height << ", " << Walls.Spans.size()
-                  << " wall spans, " << Complex.Meshes.size() << " complex meshes\n";
+                  << " wall spans, " << Complex.Meshes.size() << " complex meshes; " << Props.Records.size()
+                  << " prop records in " << Props.Packages.size() << " packages, " << Transforms.Placements.size()
+                  << " component placements\n";
         return 0;
     }
     catch (const std::exception& Error)

@@ -7,6 +7,8 @@
 #include <algorithm>
 #include <cmath>
 #include <set>
+#include <stdexcept>
+#include <string>
 #include <utility>
 
 namespace vorel::mapgen
@@ -131,6 +133,8 @@ public:
         DescribeLandforms();
         DescribeLakes();
         DescribeTowns();
+        if (!bBalconyPlaced) throw std::logic_error("map bakes: no town has a free cell for the balcony");
+        DescribeLevelCopies();
         DescribeContainers();
         DescribeCliffs();
         DescribeScatter();
@@ -426,6 +430,8 @@ private:
             Town.bShadowProxy = int32_t(Map.Towns.size()) < Counts.ShadowProxyTowns;
             DescribeBuildings(Random, Town);
             DescribeProps(Random, Town);
+            DescribeFloorProps(Town, Map.Towns.empty());
+            if (!bBalconyPlaced) bBalconyPlaced = DescribeBalcony(Town);
             Map.Towns.push_back(std::move(Town));
         }
     }
@@ -548,6 +554,126 @@ private:
             }
             Prop.Actor = "Prop_" + Kind.Name + "_" + std::to_string(++Number);
             Town.Props.push_back(std::move(Prop));
+        }
+    }
+
+    // Crates, barrels and benches on some of a town's floors; in the first
+    // town a vending machine upstairs. From a stream of their own, so that
+    // nothing else of the map moves.
+    void DescribeFloorProps(FTown& Town, bool bFirstTown)
+    {
+        FMapRandom Random(Map.Seed, "floor props " + Town.Name);
+        int32_t Number = 0;
+        bool bVendingPlaced = !bFirstTown;
+        for (const FBuilding& Building : Town.Buildings)
+            for (const FKitPiece& Piece : Building.Pieces)
+            {
+                if (Piece.Shape != EKitShape::Floor) continue;
+                const bool bUpstairs = Piece.Pivot.Z > Town.BaseZ + 1.0;
+                const bool bVending = !bVendingPlaced && bUpstairs;
+                const double Roll = Random.Range(0.0, 1.0);
+                if (!bVending && Roll >= 0.35) continue;
+                const int32_t Name = bVending || Roll < 0.2 ? 0 : 1;
+                const int32_t Size = Random.Below(Counts.PropSizes);
+                FProp Prop;
+                Prop.Kind = Name * Counts.PropSizes + Size;
+                const FPropKind& Kind = Map.PropKinds[size_t(Prop.Kind)];
+                Prop.Yaw = double(Random.Below(4)) * 90.0;
+                const double OX = Random.Range(-120.0, 120.0);
+                const double OY = Random.Range(136.0, 376.0);
+                Prop.Parts.push_back({Piece.Pivot.X + OX, Piece.Pivot.Y + OY, Piece.Pivot.Z + Kind.HalfExtents.Z});
+                if (bVending)
+                {
+                    Prop.Actor = "B_Orvane_VendingMachine_C_1";
+                    bVendingPlaced = true;
+                }
+                else
+                    Prop.Actor = "FloorProp_" + Kind.Name + "_" + std::to_string(++Number);
+                Town.FloorProps.push_back(std::move(Prop));
+            }
+    }
+
+    // A balcony floor on one pillar with a wall on its far edge, in a free
+    // cell of the town with no prop near it.
+    bool DescribeBalcony(FTown& Town)
+    {
+        const int32_t Span = int32_t(Town.Radius / KitCell) - 1;
+        for (int32_t Ring = 0; Ring <= Span; ++Ring)
+            for (int32_t CX = -Ring; CX <= Ring; ++CX)
+                for (int32_t CY = -Ring; CY <= Ring; ++CY)
+                {
+                    if (std::max(std::abs(CX), std::abs(CY)) != Ring) continue;
+                    bool bFree = true;
+                    for (int32_t X = CX - 1; X <= CX + 1 && bFree; ++X)
+                        for (int32_t Y = CY - 1; Y <= CY + 1; ++Y)
+                            if (TownCells.contains({X, Y})) bFree = false;
+                    const double PX = Town.Centre.X + double(CX) * KitCell;
+                    const double PY = Town.Centre.Y + double(CY) * KitCell;
+                    if (Distance2D(PX, PY + KitCell / 2, Town.Centre.X, Town.Centre.Y) > Town.Radius - KitCell) bFree = false;
+                    for (const FProp& Prop : Town.Props)
+                        for (const FMapVec& Part : Prop.Parts)
+                            if (Distance2D(Part.X, Part.Y, PX, PY + KitCell / 2) < 600.0) bFree = false;
+                    if (!bFree) continue;
+                    FBuilding Balcony;
+                    Balcony.Origin = {PX, PY, Town.BaseZ};
+                    Balcony.bFreeStanding = true;
+                    const auto Add = [&](EKitShape Shape, const FMapVec& Pivot, const char* Actor) {
+                        FKitPiece Piece;
+                        Piece.Material = EKitMaterial::Wood;
+                        Piece.Level = 1;
+                        Piece.Shape = Shape;
+                        Piece.Pivot = Pivot;
+                        Piece.Actor = Actor;
+                        Balcony.Pieces.push_back(std::move(Piece));
+                    };
+                    Add(EKitShape::Pillar, {PX, PY + KitCell / 2, Town.BaseZ}, "Balcony_Pillar_C_1");
+                    Add(EKitShape::Floor, {PX, PY, Town.BaseZ + KitStorey}, "Balcony_Floor_C_1");
+                    Add(EKitShape::Solid, {PX, PY + KitCell, Town.BaseZ + KitStorey}, "Balcony_Wall_C_1");
+                    Town.Buildings.push_back(std::move(Balcony));
+                    return true;
+                }
+        return false;
+    }
+
+    // The camp level, loaded as two instances in the open land.
+    void DescribeLevelCopies()
+    {
+        FMapRandom Random(Map.Seed, "level copies");
+        const double Reach = Map.Size == EMapSize::Full ? Counts.Spread * 0.6 : 6000.0;
+        for (uint32_t Copy = 1; Copy <= 2; ++Copy)
+        {
+            FLevelCopy Level;
+            Level.Level = "/Game/Vorel/Maps/Camps/Camp";
+            Level.InstanceId = Copy;
+            for (int32_t Tries = 0; Tries < 10000; ++Tries)
+            {
+                const FMapVec P = PointWithin(Random, Map.Centre, Reach);
+                if (Map.NaturalHeight(P.X, P.Y) < 300.0 || InLake(P.X, P.Y, 1500.0) || NearLandform(P.X, P.Y, 1500.0))
+                    continue;
+                bool bClear = true;
+                for (const FTown& Town : Map.Towns)
+                    if (Distance2D(P.X, P.Y, Town.Centre.X, Town.Centre.Y) < Town.Radius + TownBlend + 1500.0) bClear = false;
+                for (const FLevelCopy& Other : Map.LevelCopies)
+                    if (Distance2D(P.X, P.Y, Other.Centre.X, Other.Centre.Y) < 8000.0) bClear = false;
+                if (!bClear) continue;
+                Level.Centre = P;
+                break;
+            }
+            // The same actors at the same offsets in every copy.
+            const int32_t Names[] = {0, 1, 0};
+            const double Offsets[][2] = {{-200.0, 0.0}, {150.0, 120.0}, {0.0, -260.0}};
+            for (int32_t I = 0; I < 3; ++I)
+            {
+                FProp Prop;
+                Prop.Kind = Names[I] * Counts.PropSizes;
+                const FPropKind& Kind = Map.PropKinds[size_t(Prop.Kind)];
+                const double X = Level.Centre.X + Offsets[I][0];
+                const double Y = Level.Centre.Y + Offsets[I][1];
+                Prop.Parts.push_back({X, Y, Map.NaturalHeight(X, Y) + Kind.HalfExtents.Z});
+                Prop.Actor = "Camp_" + Kind.Name + "_" + std::to_string(I + 1);
+                Level.Props.push_back(std::move(Prop));
+            }
+            Map.LevelCopies.push_back(std::move(Level));
         }
     }
 
@@ -675,6 +801,7 @@ private:
     FMapCounts Counts;
     FMapDescription Map;
     std::set<std::pair<int32_t, int32_t>> TownCells;
+    bool bBalconyPlaced = false;
 };
 } // namespace
 

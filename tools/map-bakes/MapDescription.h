@@ -76,6 +76,9 @@ struct FBuilding
     EKitMaterial Material = EKitMaterial::Wood;
     int32_t Level = 1;
     std::vector<FKitPiece> Pieces;
+    // A balcony on one pillar, standing alone: built so that it falls when
+    // its pillar goes.
+    bool bFreeStanding = false;
 };
 
 // A prop of a town (crates, barrels, fences, cars): one actor, one or more parts.
@@ -98,9 +101,22 @@ struct FTown
     double BaseZ = 0.0;
     std::vector<FBuilding> Buildings;
     std::vector<FProp> Props;
+    // Small props standing on the buildings' floors (one of them, upstairs
+    // in the first town, a vending machine).
+    std::vector<FProp> FloorProps;
     // Towns with a shadow proxy: one flat shape over them that darkens the
     // ground from afar and that nothing collides with.
     bool bShadowProxy = false;
+};
+
+// A small level placed more than once: each copy is a streamed instance of
+// the same level package, with the same actor names, at its own place.
+struct FLevelCopy
+{
+    std::string Level;
+    uint32_t InstanceId = 0;
+    FMapVec Centre;
+    std::vector<FProp> Props;
 };
 
 // A searchable container a town places: a chest or an ammo box, named in the
@@ -241,6 +257,8 @@ struct FMapDescription
     std::vector<FCliffKind> CliffKinds;
 
     std::vector<FTown> Towns;
+    // The camp level, loaded twice.
+    std::vector<FLevelCopy> LevelCopies;
     // The same count of each kind on both map sizes: the server's table of
     // placed containers has one row for each.
     std::vector<FPlacedContainer> Containers;

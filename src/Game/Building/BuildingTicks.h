@@ -7,6 +7,7 @@
 // feature in a fixed order, so each keeps its place under the name and
 // arguments it will have.
 
+#include "Game/Building/Map/DynamicFoundations.h"
 #include "Game/Building/Map/MapStructures.h"
 #include "Game/Building/Support/BuildingStructuralSupportSystem.h"
 #include "Game/Building/Traps/TrapSystem.h"
@@ -15,8 +16,11 @@
 namespace vorel
 {
 
+class AZorvDecoTool;
+class UObject;
 class UWorld;
+struct FRotator;
+struct FVector;
 
-struct ZorvDynamicFoundations { static void Tick(UWorld&) {} };
 
 } // namespace vorel

@@ -1,9 +1,6 @@
 #pragma once
 
-// stand-in: subsystem 9 (building, map structures and traps)
-
 #include "Core/Name.h"
-#include "Core/Rotator.h"
 #include "Core/Vector.h"
 #include "Game/Building/BuildingActor.h"
 
@@ -12,15 +9,21 @@
 namespace vorel
 {
 
-// A foundation that streams a level in and can be moved or switched as a whole.
+// A place of the map whose content is switched per match (shown, hidden,
+// replaced by a variant or streamed in as a level instance); every client
+// receives it wherever it stands.
 class AZorvDynamicFoundation : public ABuildingActor
 {
     VOREL_CLASS(AZorvDynamicFoundation)
 
+public:
+    AZorvDynamicFoundation() { bAlwaysRelevant = true; }
+
     FName LevelToStream;
+    // DynamicFoundationRepData: the location, the rotation's quaternion x, y
+    // and z (w not negative) and 1 enabled or 2 disabled.
     FVector Translation;
     FVector Rotation;
-    // 0 enabled; the client knows three states.
     uint8_t EnabledState = 0;
     bool bServerStreamedInLevel = false;
 };

@@ -8,6 +8,7 @@
 #include "Game/Creative/CreativeSettings.h"
 #include "World/Pawn.h"
 #include "World/PlayerController.h"
+#include "World/PlayerState.h"
 #include "World/World.h"
 
 #include <algorithm>
@@ -44,6 +45,19 @@ std::optional<FVector> ZorvCreative::RespawnPoint(UWorld&, APlayerController&, c
 }
 
 std::optional<std::string> ZorvCreative::Setting(UWorld&, const FVector&, std::string_view) { return std::nullopt; }
+
+bool ZorvCreative::SettingFlag(UWorld& World, const FVector& Location, std::string_view Key)
+{
+    const std::optional<std::string> Value = Setting(World, Location, Key);
+    return Value && (*Value == "True" || *Value == "1");
+}
+
+void ZorvCreative::SetCanEdit(APlayerState& PlayerState, bool bCanEdit, const std::vector<std::string>* WhiteList)
+{
+    Log::FormatFromPeer("ZorvCreative: {} set bCanEdit={} with {} white-listed name(s) but owns no plot, ignoring",
+                        PlayerState.Name.ToString(), bCanEdit ? "True" : "False",
+                        WhiteList != nullptr ? WhiteList->size() : 0);
+}
 
 void ZorvCreative::TeleportToHub(APlayerController& Controller)
 {

@@ -39,6 +39,11 @@ public:
     // ignored) the playground island group.
     static bool Enabled(const UWorld& World);
     static std::optional<std::string> Setting(UWorld& World, const FVector& Location, std::string_view Key);
+    // Whether the island at the location has the setting on ("True" or "1").
+    static bool SettingFlag(UWorld& World, const FVector& Location, std::string_view Key);
+    // The plot owner's everyone-edits flag and white list; the caller owns
+    // no plot until the islands come, so the request is logged and ignored.
+    static void SetCanEdit(APlayerState& PlayerState, bool bCanEdit, const std::vector<std::string>* WhiteList);
     static std::optional<float> SettingNumber(UWorld& World, const FVector& Location, std::string_view Key);
     static std::optional<FVector> RespawnPoint(UWorld& World, APlayerController& Controller,
                                                const std::optional<FVector>& PlaceOfDeath, bool& bSkyStart);

@@ -10,6 +10,7 @@ namespace vorel
 {
 
 class ABuildingActor;
+class APlayerController;
 class UWorld;
 
 // The creative signal devices: which of the four kinds a class path names.
@@ -28,6 +29,13 @@ public:
     static void OnDamaged(UWorld&, ABuildingActor&) {}
 
     static void Tick(UWorld&, float) {}
+    // A device's signal state and a button pressed; the signal model comes
+    // with the creative devices, until then a press fires nothing.
+    struct FSignalState
+    {
+    };
+    static FSignalState* Of(UWorld&, ABuildingActor&) { return nullptr; }
+    static void Attempt(UWorld&, ABuildingActor&, FSignalState*, APlayerController&, std::string_view) {}
 };
 
 } // namespace vorel

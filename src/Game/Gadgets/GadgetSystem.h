@@ -24,6 +24,9 @@ public:
     // Gadgets in use; none are part of the server yet.
     static void Tick(UWorld&, float) {}
     static UObject* WeaponDefinitionFor(const UObject* ItemDefinition);
+    // Whether the player holds the sword or gauntlet power or is shrouded;
+    // none of them is part of the server yet.
+    static bool IsWieldingBlade(const APlayerState*) { return false; }
     // The item-definition path of a gadget by short name; none yet.
     static std::optional<std::string> ItemPathFor(std::string_view) { return std::nullopt; }
     // A worn gadget's share of ability activations and events; nobody wears one yet.

@@ -51,6 +51,9 @@ struct ZorvDidodezo
     static void Tick(UWorld&) {}
     // A mine hit by damage is set to go off at its next tick.
     static void OnDamaged(AZorvDidodezoMine& Mine);
+    // The owner disarms and picks up a stuck mine; no one owns a thrown mine
+    // until the item lands, so nothing is picked up.
+    static void PickUp(UWorld&, AZorvDidodezoMine&, APawn*) {}
 };
 // No disguise is worn yet, so none is knocked off.
 struct ZorvSnowmanDisguise

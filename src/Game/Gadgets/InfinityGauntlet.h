@@ -7,6 +7,7 @@
 namespace vorel
 {
 
+class AActor;
 class UObject;
 
 // The gauntlet power. What the RPC reception needs of it: whether a field on
@@ -16,6 +17,9 @@ class UObject;
 struct ZorvInfinityGauntlet
 {
     static bool OnAbilityRpc(UObject& SubObject, uint32_t FieldIndex);
+    // A released weapon ends its owner's gauntlet beam; nobody has a
+    // gauntlet yet, so no beam runs.
+    static void OnWeaponReleased(AActor&) {}
 };
 
 } // namespace vorel

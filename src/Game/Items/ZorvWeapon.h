@@ -31,7 +31,7 @@ class AZorvWeapon : public AActor
     // Building tools only.
     UObject* DefaultMetadata = nullptr;
     // The edit tool only: the building actor being edited.
-    TWeakObjectPtr<AActor> EditActor;
+    TWeakObjectPtr<AActor> EditTarget;
     // A weapon mounted on a vehicle: the vehicle and the seat it is fired from.
     struct FMountedWeaponInfo
     {

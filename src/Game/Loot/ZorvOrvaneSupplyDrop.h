@@ -20,6 +20,16 @@ class AZorvOrvaneSupplyDrop : public ABuildingActor
     float FallSpeed = 0.0f;
     float FallHeight = 0.0f;
     bool Opened = false;
+    // Set once the crate is down.
+    bool bLanded = false;
+
+    // True only the first time, and only once the crate has landed.
+    bool Search()
+    {
+        if (!bLanded || Opened) return false;
+        Opened = true;
+        return true;
+    }
     bool BalloonPopped = false;
 };
 

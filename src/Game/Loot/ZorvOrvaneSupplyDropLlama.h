@@ -4,6 +4,8 @@
 
 #include "Game/Building/BuildingActor.h"
 
+#include <utility>
+
 #include <cstdint>
 
 namespace vorel
@@ -15,6 +17,9 @@ class AZorvOrvaneSupplyDropLlama : public ABuildingActor
     VOREL_CLASS(AZorvOrvaneSupplyDropLlama)
 
     bool Looted = false;
+
+    // True only the first time.
+    bool Search() { return !std::exchange(Looted, true); }
 };
 
 } // namespace vorel

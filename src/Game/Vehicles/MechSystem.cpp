@@ -6,6 +6,7 @@
 #include "Game/Vehicles/ZorvMechVehicle.h"
 #include "World/Pawn.h"
 #include "World/PlayerController.h"
+#include "World/World.h"
 
 namespace vorel
 {
@@ -51,8 +52,29 @@ void ZorvMechSystem::ChangeSeat(APlayerController& Controller, APawn& Pawn, AZor
     Log::Format("ZorvMechSystem: {} moved to seat {} of {}", Pawn.Name.ToString(), Seat, Mech.Name.ToString());
 }
 
+bool ZorvMechSystem::Board(APlayerController&, APawn& Pawn, AZorvMechVehicle& Mech)
+{
+    uint8_t Seat = DriverSeat;
+    if (Mech.Driver.Get() == nullptr || Mech.Driver.Get() == &Pawn)
+        Mech.Driver = &Pawn;
+    else if (Mech.Gunner.Get() == nullptr || Mech.Gunner.Get() == &Pawn)
+    {
+        Mech.Gunner = &Pawn;
+        Seat = GunnerSeat;
+    }
+    else
+        return false;
+    const UWorld* World = Mech.GetWorld();
+    Pawn.SetVehicleState(&Mech, Seat, World != nullptr ? World->TimeSeconds : 0.0f);
+    Pawn.ReplicatedBasedMovement.MovementBase = &Mech;
+    Mech.FlushNetDormancy();
+    Log::Format("ZorvMechSystem: {} boarded {} in seat {}", Pawn.Name.ToString(), Mech.Name.ToString(), Seat);
+    return true;
+}
+
 void ZorvMechSystem::Exit(APawn& Pawn, AZorvMechVehicle& Mech, std::string_view Reason)
 {
+    if (Pawn.ReplicatedBasedMovement.MovementBase.Get() == &Mech) Pawn.ReplicatedBasedMovement.MovementBase = nullptr;
     if (Mech.Driver.Get() == &Pawn) Mech.Driver = nullptr;
     if (Mech.Gunner.Get() == &Pawn) Mech.Gunner = nullptr;
     Pawn.RequestMovementModeCorrection(APawn::MoveFalling, std::nullopt);

@@ -32,6 +32,10 @@ struct ZorvMechSystem
     // Moves a rider between the driver (0) and gunner (1) seats when the
     // other seat is free; any other seat is refused.
     static void ChangeSeat(APlayerController& Controller, APawn& Pawn, AZorvMechVehicle& Mech, int32_t Seat);
+    // Seats the pawn in the driver seat, else the gunner seat; false when
+    // both are taken. Minimal until the mech lands: no seat is chosen by
+    // height and no settle time is held.
+    static bool Board(APlayerController& Controller, APawn& Pawn, AZorvMechVehicle& Mech);
     // Takes the rider out into a fall.
     static void Exit(APawn& Pawn, AZorvMechVehicle& Mech, std::string_view Reason);
     // The mech's kick and dash flags and its health come with the mech; until

@@ -2,6 +2,8 @@
 
 // stand-in: subsystem 14 (vehicles, mech and ziplines)
 
+#include <cstdint>
+
 namespace vorel
 {
 
@@ -18,6 +20,15 @@ struct ZorvVehicleShots
     // A seat weapon's visible projectile and its deferred hit; no vehicle
     // carries a seat weapon yet, so there is nothing to fly.
     static void OnShot(APawn&, AZorvWeapon&, const FGameplayAbilityTargetDataHandle*) {}
+
+    // The largest salvo the mech's rocket weapon fires. Minimal until the
+    // mech's weapon table lands.
+    static constexpr int32_t LargestRocketSalvo = 10;
+    // The gunner's salvo: its cooldown, then the rockets. Minimal until the
+    // mech's rockets land: the weapon is marked on cooldown for a salvo and
+    // no rocket flies.
+    static void BeginRocketCooldown(AZorvWeapon& Weapon, int32_t Count);
+    static void BeginRocketSalvo(AZorvWeapon&, APawn&, int32_t) {}
 };
 
 } // namespace vorel

@@ -22,8 +22,20 @@ void ZorvVehicleSystem::Exit(APawn& Pawn, AZorvOrvaneVehicle& Vehicle, std::stri
     Pawn.RequestMovementModeCorrection(APawn::MoveFalling, std::nullopt);
     Pawn.BeginVehicleExitReport();
     Pawn.SetVehicleState(nullptr, 0, 0.0f);
+    if (Pawn.ReplicatedBasedMovement.MovementBase.Get() == &Vehicle) Pawn.ReplicatedBasedMovement.MovementBase = nullptr;
     if (Vehicle.Driver.Get() == &Pawn) Vehicle.Driver = nullptr;
     Log::Line(fmt::format("ZorvVehicleSystem: {} left {} - {}", Pawn.Name.ToString(), Vehicle.Name.ToString(), Reason));
+}
+
+void ZorvVehicleSystem::Board(APlayerController&, APawn& Pawn, AZorvOrvaneVehicle& Vehicle)
+{
+    const UWorld* World = Pawn.GetWorld();
+    Vehicle.Driver = &Pawn;
+    Pawn.SetVehicleState(&Vehicle, 0, World != nullptr ? World->TimeSeconds : 0.0f);
+    Pawn.ReplicatedBasedMovement.MovementBase = &Vehicle;
+    SetDriverControl(Vehicle, true);
+    TrackDriver(Vehicle, Pawn);
+    Log::Line(fmt::format("ZorvVehicleSystem: {} drives {}", Pawn.Name.ToString(), Vehicle.Name.ToString()));
 }
 
 namespace

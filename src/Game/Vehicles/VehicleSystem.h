@@ -12,7 +12,10 @@ namespace vorel
 {
 
 class APawn;
+class APlayerController;
 class APlayerState;
+class AZorvWeapon;
+struct FVector;
 class AZorvOrvaneVehicle;
 class UWorld;
 
@@ -25,6 +28,13 @@ struct ZorvVehicleSystem
     // movement mode, the exit is reported on the next moves, and the pawn's
     // vehicle state is cleared.
     static void Exit(APawn& Pawn, AZorvOrvaneVehicle& Vehicle, std::string_view Reason);
+    // Seats the pawn as the vehicle's driver: driver, driver control, the
+    // movement base and the pawn's vehicle state. Minimal until the vehicle
+    // subsystem lands (no in-vehicle effect, no seat weapon).
+    static void Board(APlayerController& Controller, APawn& Pawn, AZorvOrvaneVehicle& Vehicle);
+    // The push cannon's launch of its rider; the cannon comes with the
+    // vehicles, until then nothing is fired.
+    static void FireActorInCannon(AZorvWeapon&, const FVector&) {}
     // The driver's reliable input byte (button bits): remembered per pawn; a
     // change is logged, and letting go of the grapple (bits 0x40 and 0x80)
     // lets the tow hook go.
@@ -54,6 +64,10 @@ struct ZorvVehicleSystem
 struct ZorvVehicleFlip
 {
     static void ReadBlock(AZorvOrvaneVehicle& Vehicle, int64_t BlockStart, int64_t BlockEnd);
+    // Whether an interaction turned the vehicle upright. Without the
+    // vehicle's physics state no vehicle is known to lie upside down, so
+    // every interaction may board (minimal until the vehicles land).
+    static bool TryFlip(AZorvOrvaneVehicle&, APawn&) { return false; }
 };
 
 } // namespace vorel

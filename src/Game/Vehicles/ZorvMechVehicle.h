@@ -6,6 +6,7 @@
 #include "World/Pawn.h"
 
 #include <cstdint>
+#include <utility>
 
 namespace vorel
 {
@@ -33,6 +34,20 @@ class AZorvMechVehicle : public APawn
     bool bChargingRockets = false;
     bool bDashing = false;
     bool bKickRep = false;
+    bool bDriverFiring = false;
+    // Until the first driver input, any value counts as a change.
+    bool bDriverFiringSet = false;
+
+    // The replicated flags a rider's commands set; true when the value
+    // changed (the driver's fire flag also the first time it is set).
+    bool SetChargingJump(bool bCharging) { return std::exchange(bChargingJump, bCharging) != bCharging; }
+    bool SetChargingRockets(bool bCharging) { return std::exchange(bChargingRockets, bCharging) != bCharging; }
+    bool SetDriverFiring(bool bFiring)
+    {
+        const bool bChanged = !std::exchange(bDriverFiringSet, true) || bDriverFiring != bFiring;
+        bDriverFiring = bFiring;
+        return bChanged;
+    }
 };
 
 } // namespace vorel

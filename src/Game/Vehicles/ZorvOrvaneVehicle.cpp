@@ -17,6 +17,11 @@ bool AZorvOrvaneVehicle::IsOctopus(const AZorvOrvaneVehicle& Vehicle)
     return Vehicle.Class != nullptr && Vehicle.Class->Name == OctopusClassName;
 }
 
+std::string AZorvOrvaneVehicle::VehicleClassPath(const AZorvOrvaneVehicle& Vehicle)
+{
+    return Vehicle.Class != nullptr && Vehicle.Class->ClassPath ? std::string(*Vehicle.Class->ClassPath) : std::string();
+}
+
 UZorvVehicleSeatComponent* AZorvOrvaneVehicle::GetOrCreateSeatComponent(AZorvOrvaneVehicle& Vehicle)
 {
     if (Vehicle.SeatComponent == nullptr)

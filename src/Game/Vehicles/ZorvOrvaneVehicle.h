@@ -6,6 +6,8 @@
 #include "Core/WeakObjectPtr.h"
 #include "World/Actor.h"
 
+#include <string>
+
 namespace vorel
 {
 
@@ -23,6 +25,8 @@ class AZorvOrvaneVehicle : public AActor
     static bool IsOctopus(const AZorvOrvaneVehicle& Vehicle);
     // The seat component, made (as a sub-object, without seats) on first use.
     static UZorvVehicleSeatComponent* GetOrCreateSeatComponent(AZorvOrvaneVehicle& Vehicle);
+    // The Blueprint class path of the vehicle, or empty.
+    static std::string VehicleClassPath(const AZorvOrvaneVehicle& Vehicle);
 
     UZorvVehicleSeatComponent* SeatComponent = nullptr;
     UZorvHealthSet* HealthSet = nullptr;
@@ -39,6 +43,8 @@ class AZorvOrvaneVehicle : public AActor
     FVector ReplicatedAttachLocalNormal;
     // Set by a flip upright while it runs.
     bool bFlipping = false;
+    // Set once when the vehicle is killed; it stays set.
+    bool bKilled = false;
     bool bPendingDeath = false;
     // What the tow hook holds (the ball vehicle's grapple), if anything.
     TWeakObjectPtr<AActor> TowHookTarget;

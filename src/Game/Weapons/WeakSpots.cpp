@@ -227,9 +227,10 @@ std::optional<ZorvWeakSpots::FTracer> ZorvWeakSpots::TraceFor(const ABuildingAct
     }
     const std::optional<std::string_view> Path = TargetPath ? TargetPath : UAssetRegistry::PathOf(&Target);
     if (!Path) return std::nullopt;
-    const std::optional<ZorvMapProps::FMapProp> Prop = ZorvMapStructures::FindProp(*Path, Hit.ImpactPoint);
+    const ZorvMapProps::FMapProp* Prop = ZorvMapStructures::FindProp(*Path, Hit.ImpactPoint);
     if (!Prop) return std::nullopt;
-    Tracer.Instances = ZorvMapStructures::InstancesOf(*Prop);
+    const std::span<const int32_t> Instances = ZorvMapStructures::InstancesOf(*Prop);
+    Tracer.Instances.assign(Instances.begin(), Instances.end());
     if (Tracer.Instances.empty()) return std::nullopt;
     std::sort(Tracer.Instances.begin(), Tracer.Instances.end());
     Tracer.Kind = FTracer::EKind::Instances;

@@ -41,6 +41,8 @@ struct ZorvProjectileSystem
                              bool bLowGravityCues, uint8_t MovementMode);
     static void SendLowGravityCues(UWorld&, APawn&) {}
     static void WatchFlight(UWorld&, APawn&, bool, bool, UObject*, bool, bool) {}
+    // No lit stick lies in the world to be picked up and thrown back.
+    static void TryPickUp(APawn*, AActor&) {}
 };
 // The throwable consumables (their stacks and flights) come with the
 // projectiles: until then no target data is a throw.

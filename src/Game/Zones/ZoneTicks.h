@@ -19,6 +19,7 @@ namespace vorel
 
 class AActor;
 class APawn;
+class APlayerController;
 class APlayerState;
 class UWorld;
 struct FGameplayAbilitySpec;
@@ -48,7 +49,12 @@ struct ZorvPropPossession
     static void OnAbilityEnded(APlayerState&, int32_t) {}
     static APawn* PawnInside(const AActor&) { return nullptr; }
 };
-struct ZorvSleepyStars { static void Tick(UWorld&) {} };
+struct ZorvSleepyStars
+{
+    static void Tick(UWorld&) {}
+    // No loot star lands until the map events do: there is none to open.
+    static void Open(APlayerController&, AActor&) {}
+};
 // Surfaces that hurt (lava) are not part of the map yet.
 struct ZorvSurfaceEffects
 {

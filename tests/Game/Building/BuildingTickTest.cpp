@@ -8,6 +8,7 @@
 #include "TestKit/WorldTestKit.h"
 
 #include "Core/Log.h"
+#include "Game/Building/Shapes/ZorvBuildingConnectivity.h"
 #include "Game/Gadgets/ZorvC4.h"
 #include "Game/Gadgets/ZorvDidodezoMine.h"
 #include "Game/Weapons/ZorvDeployedActor.h"

@@ -1205,9 +1205,10 @@ TEST(WireDigest, TwoSeededTwelvePlayerWorldsSendTheRecordedBytes)
     // their real defaults, cue parameters in the client's mask order,
     // handles from the process-wide counter, the starting rifle with a full
     // magazine and the starting resources and consumables under their table
-    // paths); a change that only reorganises the code must not move a single
-    // bit.
-    const std::string Recorded = "WIRE DIGEST 7EAF4C64B3F44349";
+    // paths), and again when the map's ten dynamic foundations began to
+    // replicate to every client; a change that only reorganises the code must
+    // not move a single bit.
+    const std::string Recorded = "WIRE DIGEST CBBB49F84C5B0481";
     for (int World = 0; World < 2; ++World)
         EXPECT_EXIT(
             {

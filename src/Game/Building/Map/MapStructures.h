@@ -1,8 +1,7 @@
 #pragma once
 
-// stand-in: subsystem 9 (building, map structures and traps)
-
 #include "Core/Vector.h"
+#include "Core/WeakObjectPtr.h"
 #include "Game/Building/MapProps.h"
 #include "World/WorldSubsystem.h"
 
@@ -11,6 +10,7 @@
 #include <span>
 #include <string>
 #include <string_view>
+#include <unordered_set>
 #include <vector>
 
 namespace vorel
@@ -18,43 +18,87 @@ namespace vorel
 
 class AActor;
 class ABuildingActor;
-class APawn;
+class UNetConnection;
 class UWorld;
 
-// The state of the map's own structures in one world. Until they are built,
-// no map structure stands, anchors a piece or has been destroyed, so every
-// query answers "none".
+// The map's own buildings treated as structures in one match: which baked
+// props are gone or about to go, what holds a player piece, what falls when
+// a map actor is destroyed and which props a new player piece clears. The
+// props' collision footprints are process-wide and computed once per prop.
 struct ZorvMapStructures : FWorldSubsystem
 {
-    void Tick(float) {}
+    using FMapProp = ZorvMapProps::FMapProp;
 
-    // No prop bake yet: no baked prop is found, and no level actor is part of
-    // a map structure whose collapse would start.
-    static std::optional<ZorvMapProps::FMapProp> FindProp(std::string_view, const FVector&) { return std::nullopt; }
-    // The placed hull instance ids of a baked prop: none without the bake.
-    static std::vector<int32_t> InstancesOf(const ZorvMapProps::FMapProp&) { return {}; }
-    static void OnLevelActorDestroyed(UWorld&, AActor&, const FVector&, APawn*) {}
+    struct FPendingBreak
+    {
+        std::string Path;
+        TWeakObjectPtr<AActor> Instigator;
+        int32_t Index = 0;
+        float Due = 0.0f;
 
-    // The name of the standing map structure that holds the piece (its voxel
-    // points, when given, and its box), or none.
-    std::optional<std::string> AnchoringStructure(const ABuildingActor& Piece,
-                                                  const std::optional<std::vector<FVector>>& Points,
+        bool operator==(const FPendingBreak&) const = default;
+        std::string ToString() const;
+    };
+
+    struct FBox
+    {
+        FVector Min;
+        FVector Max;
+
+        bool operator==(const FBox&) const = default;
+    };
+
+    // Props destroyed in this match (by damage, a collapse, a piece placed
+    // over them or an edit).
+    std::unordered_set<int32_t> Destroyed;
+    std::vector<FPendingBreak> PendingBreaks;
+    // Props with an entry in PendingBreaks.
+    std::unordered_set<int32_t> Scheduled;
+    float Now = 0.0f;
+
+    // Changes whenever what the anchor and destroyed-surface queries answer
+    // may have changed, so that a cache of their answers knows to forget them.
+    uint64_t Version() const { return Changes + (uint64_t(Destroyed.size()) << 32); }
+
+    // ---- Shapes (process-wide, computed once per prop) ----
+    static std::span<const int32_t> InstancesOf(const FMapProp& Prop);
+    static FBox BoxOf(const FMapProp& Prop);
+    static FVector CentreOf(const FVector& Min, const FVector& Max);
+    static bool Touch(const FBox& A, const FBox& B);
+    static std::span<const int32_t> ByName(std::string_view Name);
+    static const FMapProp* FindProp(std::string_view Path, const FVector& Location);
+    static std::vector<float> Lattice(float A, float B);
+    static int32_t SurfaceContacts(std::span<const int32_t> Instances, const FVector& Min, const FVector& Max);
+
+    // ---- Anchors ----
+    bool AnchorsEnabled() const;
+    std::optional<std::string> AnchoringStructure(const ABuildingActor* Piece, const std::vector<FVector>* Points,
                                                   const FVector& Min, const FVector& Max) const;
-    // Whether the surface at height Z under (X, Y) belonged to a destroyed map piece.
+    std::optional<std::string> TouchingStandingStructure(const FVector& Min, const FVector& Max) const;
     bool DestroyedSurfaceUnder(float X, float Y, float Z) const;
-    // The collision instances of destroyed map pieces around a point, sorted.
-    std::vector<int32_t> DestroyedShapesNear(const FVector& Point) const;
+    std::optional<ZorvMapProps::FDestroyedShapes> DestroyedShapesNear(const FVector& Location) const;
 
-    // Changes of what the three queries answer; caches of their answers
-    // compare it.
-    uint64_t Version = 0;
+    // ---- Collapse ----
+    bool Enabled() const;
+    void OnLevelActorDestroyed(AActor& Actor, const FVector& Location, AActor* Instigator);
+    // The world's state; does nothing in a world without one.
+    static void OnLevelActorDestroyed(UWorld& World, AActor& Actor, const FVector& Location, AActor* Instigator);
+    void Collapse(const FMapProp& Prop, const std::string* PackagePath, AActor* Instigator);
+    bool RestsOnWorld(const FMapProp& Piece) const;
+    bool PropStillHeld(const FMapProp& Prop, const std::unordered_set<int32_t>& Lost) const;
+    void Tick(float Time);
+    AActor* Break(const std::string& Path, AActor* Instigator, const FVector& Centre);
+    static void PlayBreakCue(UWorld& World, AActor& Actor, const FVector& Centre, AActor* Instigator);
 
-    // minimal: props under building slots, until the map structures land.
-    // Whether baked props block the slot of a piece of that type at the
-    // pivot and yaw, with the baked map piece standing in it (or null). No
-    // prop is baked yet, so nothing blocks.
-    bool SlotBlocked(const FVector& Pivot, uint8_t BuildingType, const ZorvMapProps::FMapProp*& Blocker,
-                     float Yaw) const;
+    // ---- Slots ----
+    bool SlotBlocked(const FVector& Pivot, uint8_t BuildingType, const FMapProp*& Blocker, float Yaw) const;
+    void ClearPropsUnder(ABuildingActor& Piece, UNetConnection* Connection);
+
+    bool IsGone(int32_t Index) const { return Destroyed.contains(Index) || Scheduled.contains(Index); }
+
+private:
+    void AskSupportRecheck() const;
+    uint64_t Changes = 0;
 };
 
 } // namespace vorel

@@ -25,7 +25,7 @@ inline const FSwitchSetting MirrorFlip{"CONNECTIVITY_MIRROR_FLIP", ESettingSwitc
                                        "a pattern is looked up mirrored when the piece's mirror flag differs from this"};
 inline const FFloatSetting CollapseDelay{"STRUCTURAL_COLLAPSE_DELAY", 0.25f,
                                          "seconds before every piece of a collapse wave breaks; any number is used"};
-inline const FOptionalFloatSetting CascadeStep{"STRUCTURAL_CASCADE_STEP", "0.1", ESettingNumber::Plain,
+inline const FOptionalFloatSetting CascadeStep{"STRUCTURAL_CASCADE_STEP", "0.1", ESettingNumber::GroupedDigits,
                                                "seconds per structural cell from the nearest break; below 0 gives 0.1"};
 inline const FSwitchSetting Debug{"STRUCTURAL_DEBUG", ESettingSwitch::OnOnlyIfOne,
                                   "\"1\": every piece is dumped after each flood fill"};

@@ -103,10 +103,8 @@ bool BuildingStructuralSupportSystem::HeldByWorld(const ABuildingActor& Piece, b
     {
         // The grid still remembers a broken map piece; a short trace says
         // whether anything really is under the piece.
-        const std::vector<int32_t> Destroyed = Structures.DestroyedShapesNear(P);
-        const auto Skip = [&Destroyed](int32_t Instance) {
-            return std::binary_search(Destroyed.begin(), Destroyed.end(), Instance);
-        };
+        const std::optional<ZorvMapProps::FDestroyedShapes> Destroyed = Structures.DestroyedShapesNear(P);
+        const auto Skip = [&Destroyed](int32_t Instance) { return Destroyed && (*Destroyed)(Instance); };
         constexpr std::array<std::pair<float, float>, 5> Probes{
             {{0.0f, 0.0f}, {-200.0f, -200.0f}, {200.0f, -200.0f}, {-200.0f, 200.0f}, {200.0f, 200.0f}}};
         for (const auto& [OX, OY] : Probes)
@@ -130,7 +128,7 @@ void BuildingStructuralSupportSystem::RefreshNativeAnswers()
 {
     const uint64_t WorldGeneration = WorldCollision::DynamicGeneration();
     const uint64_t LandscapeGeneration = FLandscapeCollision::DynamicGeneration();
-    const uint64_t MapVersion = World->GetSubsystem<ZorvMapStructures>().Version;
+    const uint64_t MapVersion = World->GetSubsystem<ZorvMapStructures>().Version();
     if (WorldGeneration == NativeAnswersWorldGeneration && LandscapeGeneration == NativeAnswersLandscapeGeneration &&
         MapVersion == NativeAnswersMapVersion)
         return;
@@ -190,7 +188,8 @@ std::optional<std::string> BuildingStructuralSupportSystem::MapStructureAnchorOf
         Points = ZorvBuildingConnectivity::NativeVoxelPoints(Piece.ClassShortName, uint8_t(Piece.BuildingType),
                                                              Piece.Location, Piece.bMirrored, Piece.Rotation.Yaw);
     const std::optional<std::string> Name =
-        World->GetSubsystem<ZorvMapStructures>().AnchoringStructure(Piece, Points, Box.Min, Box.Max);
+        World->GetSubsystem<ZorvMapStructures>().AnchoringStructure(&Piece, Points ? &*Points : nullptr, Box.Min,
+                                                                    Box.Max);
     if (!Name) return std::nullopt;
     return "map structure " + *Name;
 }

@@ -1,0 +1,130 @@
+// The map's props and structures: the destroyed-shape filter every shot's
+// sweep asks for (a 100-unit step across two props of the full map, 100
+// clients, nothing destroyed; a test counts its allocations), the collapse
+// search of the largest synthetic building's ground floor, and the prop
+// bake's load with its memory.
+
+#include "BenchMatchRig.h"
+
+#include "Core/Log.h"
+#include "Core/ProgramFolder.h"
+#include "Game/Building/Map/MapStructures.h"
+#include "Game/Building/MapProps.h"
+#include "World/World.h"
+
+#include <benchmark/benchmark.h>
+
+#include <memory>
+
+namespace vorel::MapStructuresBenches
+{
+namespace
+{
+using FMapProp = ZorvMapProps::FMapProp;
+
+// Two neighbouring props of the full map 100 units or less apart, for a step
+// that passes over both.
+std::pair<const FMapProp*, const FMapProp*> TwoNeighbours()
+{
+    for (const FMapProp& A : ZorvMapProps::All())
+        for (const FMapProp& B : ZorvMapProps::PivotsNear(A.Location, 100.0f))
+            if (B.Index != A.Index) return {&A, &B};
+    return {nullptr, nullptr};
+}
+
+void BM_DestroyedShapeFilter(benchmark::State& State)
+{
+    Log::SetSilenced(true);
+    auto World = std::make_unique<UWorld>();
+    const auto Players = bench::StartBenchMatch(*World, 100);
+    const auto [A, B] = TwoNeighbours();
+    if (A == nullptr)
+    {
+        State.SkipWithError("no two props 100 units apart");
+        return;
+    }
+    const FVector Start = A->Location;
+    const FVector End = B->Location;
+    const float Margin = ZorvMapProps::PropMargin();
+    size_t Filtered = 0;
+    for (auto _ : State)
+    {
+        const auto Filter = ZorvMapProps::DestroyedShapeFilter(*World, Start, End, Margin);
+        Filtered += Filter.has_value();
+        benchmark::DoNotOptimize(Filter);
+    }
+    State.counters["filtered"] = double(Filtered);
+    State.counters["clients"] = double(World->NetDriver->GetClientConnections().size());
+    World->DisposeAsync().get();
+}
+BENCHMARK(BM_DestroyedShapeFilter)->Unit(benchmark::kMicrosecond);
+
+// The ground floor with the most structure pieces around it: the largest
+// building's. Destroying it searches that building for support.
+const FMapProp* LargestGroundFloor()
+{
+    const FMapProp* Best = nullptr;
+    size_t BestCount = 0;
+    for (const FMapProp& P : ZorvMapProps::All())
+    {
+        if (P.Kind != EMapPieceKind::Floor) continue;
+        size_t Count = 0;
+        for (const FMapProp& Q : ZorvMapProps::PivotsNear(P.Location, 1400.0f))
+            Count += Q.IsStructural() && Q.Package == P.Package && Q.Location.Z <= P.Location.Z + 1.0f ? 1 : 0;
+        if (Count > BestCount || (Count == BestCount && Best != nullptr && P.Location.Z < Best->Location.Z))
+        {
+            Best = &P;
+            BestCount = Count;
+        }
+    }
+    return Best;
+}
+
+void BM_CollapseOfTheLargestGroundFloor(benchmark::State& State)
+{
+    Log::SetSilenced(true);
+    const FMapProp* Floor = LargestGroundFloor();
+    if (Floor == nullptr)
+    {
+        State.SkipWithError("no floor prop");
+        return;
+    }
+    auto World = std::make_unique<UWorld>();
+    ZorvMapStructures& Structures = World->GetSubsystem<ZorvMapStructures>();
+    const std::string Package = Floor->Package;
+    // Warm: every prop's footprint of the building computed once.
+    Structures.Collapse(*Floor, &Package, nullptr);
+    for (auto _ : State)
+    {
+        State.PauseTiming();
+        Structures.PendingBreaks.clear();
+        Structures.Scheduled.clear();
+        Structures.Destroyed = {Floor->Index};
+        State.ResumeTiming();
+        Structures.Collapse(*Floor, &Package, nullptr);
+    }
+    State.counters["scheduled"] = double(Structures.PendingBreaks.size());
+}
+BENCHMARK(BM_CollapseOfTheLargestGroundFloor)->Unit(benchmark::kMicrosecond);
+
+void BM_PropBakeLoad(benchmark::State& State)
+{
+    Log::SetSilenced(true);
+    const std::string Path = (ProgramFolder() / "TerrainHeightMap.props.bin").string();
+    size_t Bytes = 0;
+    size_t Props = 0;
+    for (auto _ : State)
+    {
+        FMapPropsState Loaded({Path});
+        Loaded.Load();
+        const FMapPropsState::FTables* Tables = Loaded.Tables();
+        Bytes = Tables != nullptr ? Tables->Bytes : 0;
+        Props = Tables != nullptr ? Tables->Props.size() : 0;
+    }
+    State.counters["props"] = double(Props);
+    State.counters["table_MiB"] = double(Bytes) / (1024.0 * 1024.0);
+}
+BENCHMARK(BM_PropBakeLoad)->Unit(benchmark::kMillisecond)->Iterations(5);
+
+} // namespace
+} // namespace vorel::MapStructuresBenches

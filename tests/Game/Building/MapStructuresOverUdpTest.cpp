@@ -1,0 +1,252 @@
+// A listening world on the generated small map with a scripted client joined
+// over loopback UDP: destroying the balcony's pillar brings the balcony and
+// then its wall down at their scheduled times, each break shown with a damage
+// number, and the map's ten dynamic foundations reach the client with their
+// replicated state.
+
+#include "../../Channels/Actor/ContentBlockHeader.h"
+#include "../../Channels/Actor/JoinedBunches.h"
+#include "../../Channels/Actor/WatchedActors.h"
+#include "../../Net/AllocationCounter.h"
+#include "TestKit/BuildingSupportTestKit.h"
+#include "TestKit/UdpJoinTestKit.h"
+
+#include "Channels/Actor/ActorChannel.h"
+#include "Core/Log.h"
+#include "Game/Building/Support/BuildingSupportCellIndex.h"
+#include "Channels/Actor/ActorChannelWriters.h"
+#include "Game/Building/BuildingActor.h"
+#include "Game/Building/Map/DynamicFoundations.h"
+#include "Game/Building/Map/MapStructures.h"
+#include "Game/Building/ZorvDynamicFoundation.h"
+#include "Game/Loot/LootTicks.h"
+#include "Net/ClassNetCache.h"
+#include "Net/IpNetDriver.h"
+#include "Net/NetConnection.h"
+#include "Replication/NativeClassNetCache.h"
+#include "World/Pawn.h"
+#include "World/PlayerController.h"
+
+#include <gtest/gtest.h>
+
+#include <optional>
+
+using namespace vorel;
+using namespace vorel::test;
+
+namespace
+{
+
+class MapStructuresOverUdp : public FUdpJoinTest
+{
+protected:
+    void SetUp() override { Listen({{"NET_CONNECTION_TIMEOUT", "60"}}); }
+
+    void Step()
+    {
+        TickTalking(*Client, 1, 0.01f, [] {});
+        Watched.Collect(*Connection, *Client, World->TimeSeconds);
+    }
+    template <typename FDone>
+    bool StepUntil(int MaxSteps, FDone&& Done)
+    {
+        for (int Round = 0; Round < MaxSteps; ++Round)
+        {
+            Step();
+            if (Done()) return true;
+        }
+        return false;
+    }
+    std::optional<float> SetAt(const AActor* Actor, const std::string& Flag)
+    {
+        for (const FWatchedActors::FSeen& Seen : Watched.Seen(Actor, Flag))
+            if (Seen.Value.Int == 1) return Seen.Time;
+        return std::nullopt;
+    }
+    const ZorvMapProps::FMapProp& Prop(std::string_view Name)
+    {
+        const std::span<const int32_t> Found = ZorvMapStructures::ByName(Name);
+        EXPECT_EQ(Found.size(), 1u) << Name;
+        return ZorvMapProps::All()[size_t(Found.front())];
+    }
+    ABuildingActor* Live(const ZorvMapProps::FMapProp& P)
+    {
+        return dynamic_cast<ABuildingActor*>(ZorvHydrants::StandInFor(*World, P.CookedPath()));
+    }
+    // The damage-number cues the client got on its pawn's channel.
+    size_t CuesOnPawn(APawn& Pawn)
+    {
+        const FClassNetCache& Cache = NativeClassNetCache::Get(ActorChannelWriters::NetCacheFactsOf(Pawn));
+        const int32_t Cue = Cache.GetFromName("NetMulticast_Orvane_BatchedDamageCues")->FieldNetIndex;
+        const auto Channel = Connection->ActorChannels.find(TWeakObjectPtr<UObject>(&Pawn));
+        if (Channel == Connection->ActorChannels.end()) return 0;
+        size_t Count = 0;
+        bool bOpening = true;
+        for (FJoinedChannelBunch& Bunch : JoinedBunchesOn(uint32_t(Channel->second->ChIndex), Client->ChannelBunches))
+        {
+            if (std::exchange(bOpening, false)) continue;
+            FBitReader Reader(std::span<uint8_t>(Bunch.Bytes), Bunch.NumBits);
+            while (Reader.GetBitsLeft() > 0 && !Reader.IsError)
+            {
+                FContentBlockHeader Header;
+                ReadContentBlockHeader(Reader, Header);
+                FBitReader Payload;
+                Payload.SetData(Reader, Header.PayloadBits);
+                if (!Header.bIsActor || !Header.bHasRepLayout) continue;
+                if (std::optional<FRpcFrame> Frame = ReadRpcFrame(Payload, Cache))
+                    Count += int32_t(Frame->FieldIndex) == Cue;
+            }
+        }
+        return Count;
+    }
+
+    std::unique_ptr<FScriptedClient> Client;
+    UNetConnection* Connection = nullptr;
+    FWatchedActors Watched;
+};
+
+TEST_F(MapStructuresOverUdp, ThePillarsFallBringsTheBalconyAndItsWallDownWithCues)
+{
+    Client = std::make_unique<FScriptedClient>(World->NetDriver->GetLocalAddr());
+    Connection = JoinOverUdp(*Client, "Foo?Name=Builder", "Builder");
+    ASSERT_NE(Connection, nullptr);
+    Connection->PlayerController->bClientPawnLoaded = true;
+    APawn* Pawn = Connection->PlayerController->Pawn.Get();
+    ASSERT_NE(Pawn, nullptr);
+    Watched.Consumed = Client->ChannelBunches.size();
+
+    const ZorvMapProps::FMapProp& Pillar = Prop("Balcony_Pillar_C_1");
+    const ZorvMapProps::FMapProp& Balcony = Prop("Balcony_Floor_C_1");
+    const ZorvMapProps::FMapProp& Wall = Prop("Balcony_Wall_C_1");
+    ABuildingActor* PillarActor = Live(Pillar);
+    ABuildingActor* BalconyActor = Live(Balcony);
+    ABuildingActor* WallActor = Live(Wall);
+    ASSERT_NE(PillarActor, nullptr);
+    ASSERT_NE(BalconyActor, nullptr);
+    ASSERT_NE(WallActor, nullptr);
+    // The live actors stand where their props do, so the client finds them relevant.
+    BalconyActor->SetActorLocation(Balcony.Location);
+    WallActor->SetActorLocation(Wall.Location);
+    // The client has the town's level loaded, as its level-visibility
+    // report leaves it: its level actors are relevant to it.
+    Connection->VisibleLevelNames.insert(Balcony.Package);
+    Pawn->SetActorLocation(FVector{Balcony.Location.X, Balcony.Location.Y - 1500.0f, Balcony.Location.Z});
+    Watched.Watch(*BalconyActor);
+    Watched.Watch(*WallActor);
+    StepUntil(5, [] { return false; });
+    const size_t CuesBefore = CuesOnPawn(*Pawn);
+
+    // Nothing destroyed yet: a shot's sweep over the balcony gets no filter
+    // and the question costs no allocation.
+    const FVector Over{Balcony.Location.X, Balcony.Location.Y + 256.0f, Balcony.Location.Z + 50.0f};
+    const FVector Step{Over.X + 100.0f, Over.Y, Over.Z};
+    EXPECT_FALSE(ZorvMapProps::DestroyedShapeFilter(*World, Over, Step, ZorvMapProps::PropMargin()));
+    {
+        const FAllocationScope Scope;
+        for (int Call = 0; Call < 100; ++Call)
+            EXPECT_FALSE(ZorvMapProps::DestroyedShapeFilter(*World, Over, Step, ZorvMapProps::PropMargin()));
+        EXPECT_EQ(Scope.Allocations(), 0);
+    }
+
+    ASSERT_TRUE(PillarActor->MarkDestroyed());
+    const float Broken = World->TimeSeconds;
+    ZorvMapStructures::OnLevelActorDestroyed(*World, *PillarActor, Pillar.Location, Pawn);
+    const ZorvMapStructures& State = World->GetSubsystem<ZorvMapStructures>();
+    ASSERT_EQ(State.PendingBreaks.size(), 2u);
+    EXPECT_TRUE(State.Destroyed.contains(Pillar.Index));
+    EXPECT_NEAR(State.PendingBreaks[0].Due - Broken, 0.35f, 1e-4f);
+    EXPECT_NEAR(State.PendingBreaks[1].Due - Broken, 0.70f, 1e-4f);
+
+    ASSERT_TRUE(StepUntil(200, [&] { return SetAt(WallActor, "bDestroyed").has_value(); }))
+        << "the wall never fell on the client: destroyed " << WallActor->bDestroyed << ", replicated "
+        << World->NetDriver->GetNetworkObjects().Contains(WallActor) << ", channel "
+        << Connection->ActorChannels.contains(TWeakObjectPtr<UObject>(WallActor)) << ", seen "
+        << Watched.Bunches(WallActor) << ", at " << WallActor->Location.ToString() << ", pawn at " << Pawn->Location.ToString();
+    ASSERT_TRUE(SetAt(BalconyActor, "bDestroyed"));
+    EXPECT_NEAR(*SetAt(BalconyActor, "bDestroyed") - Broken, 0.35f, 0.03f);
+    EXPECT_NEAR(*SetAt(WallActor, "bDestroyed") - Broken, 0.70f, 0.03f);
+    EXPECT_TRUE(State.PendingBreaks.empty());
+    EXPECT_TRUE(State.Destroyed.contains(Balcony.Index) && State.Destroyed.contains(Wall.Index));
+    StepUntil(5, [] { return false; });
+    EXPECT_EQ(CuesOnPawn(*Pawn) - CuesBefore, 2u);
+    // The broken pieces' shapes are left out of sweeps through them.
+    const auto Filter = ZorvMapProps::DestroyedShapeFilter(*World, Over, Step, ZorvMapProps::PropMargin());
+    ASSERT_TRUE(Filter);
+    for (const int32_t Instance : ZorvMapStructures::InstancesOf(Balcony)) EXPECT_TRUE((*Filter)(Instance));
+    EXPECT_EQ(Client->Unreadable, 0);
+}
+
+TEST_F(MapStructuresOverUdp, APieceBuiltOverAFlaggedPropClearsItButNeverTheVendingMachine)
+{
+    Client = std::make_unique<FScriptedClient>(World->NetDriver->GetLocalAddr());
+    Connection = JoinOverUdp(*Client, "Foo?Name=Builder", "Builder");
+    ASSERT_NE(Connection, nullptr);
+    const ZorvMapProps::FMapProp* Crate = nullptr;
+    for (const ZorvMapProps::FMapProp& P : ZorvMapProps::All())
+        if (P.Name.starts_with("Prop_Crate_") && P.DestroyOnPlayerBuildingPlacement && !P.DoNotBlockBuildings)
+        {
+            Crate = &P;
+            break;
+        }
+    ASSERT_NE(Crate, nullptr);
+    const ZorvMapProps::FMapProp& Vending = Prop("B_Orvane_VendingMachine_C_1");
+    Connection->VisibleLevelNames.insert(Crate->Package);
+    ZorvMapStructures& State = World->GetSubsystem<ZorvMapStructures>();
+    // A floor whose slot is centred on the prop, its base on the prop's bottom.
+    const auto FloorOver = [&](const ZorvMapProps::FMapProp& Under) {
+        const ZorvMapStructures::FBox Box = ZorvMapStructures::BoxOf(Under);
+        const FVector Offset = FBuildingSupportCellIndex::CentroidOf(FVector{0, 0, 0}, 1, 0.0f);
+        return test::PlacePiece(*World, test::PiecePath("W", 1, "Floor"),
+                                FVector{Under.Location.X - Offset.X, Under.Location.Y - Offset.Y, Box.Min.Z});
+    };
+    {
+        FLogCapture Log;
+        ABuildingActor* Piece = FloorOver(*Crate);
+        State.ClearPropsUnder(*Piece, Connection);
+        EXPECT_TRUE(State.Destroyed.contains(Crate->Index));
+        EXPECT_TRUE(Live(*Crate)->bDestroyed);
+        EXPECT_TRUE(Log.Contains("ZorvMapStructures: " + Piece->Name.ToString() + " (1) was placed over ")) << Log.Text();
+        EXPECT_TRUE(Log.Contains(Crate->Name));
+    }
+    {
+        ABuildingActor* Piece = FloorOver(Vending);
+        State.ClearPropsUnder(*Piece, Connection);
+        EXPECT_FALSE(State.Destroyed.contains(Vending.Index));
+        EXPECT_FALSE(Live(Vending)->bDestroyed);
+    }
+}
+
+TEST_F(MapStructuresOverUdp, TheTenFoundationsReachTheClientWithTheirState)
+{
+    Client = std::make_unique<FScriptedClient>(World->NetDriver->GetLocalAddr());
+    Connection = JoinOverUdp(*Client, "Foo?Name=Viewer", "Viewer");
+    ASSERT_NE(Connection, nullptr);
+    Connection->PlayerController->bClientPawnLoaded = true;
+    Watched.Consumed = 0;
+    std::vector<AZorvDynamicFoundation*> Actors;
+    for (const ZorvDynamicFoundations::FFoundation& Row : ZorvDynamicFoundations::Rows())
+    {
+        auto* Actor = World->MapActorRegistry.GetOrCreate<AZorvDynamicFoundation>(
+            std::string(ZorvDynamicFoundations::LevelPrefix()) + std::string(Row.Name));
+        ASSERT_NE(Actor, nullptr);
+        Watched.Watch(*Actor);
+        Actors.push_back(Actor);
+    }
+    ASSERT_TRUE(StepUntil(200, [&] {
+        for (const AZorvDynamicFoundation* Actor : Actors)
+            if (Watched.Seen(Actor, "DynamicFoundationRepData.EnabledState").empty()) return false;
+        return true;
+    })) << "a foundation never reached the client";
+    const auto Rows = ZorvDynamicFoundations::Rows();
+    for (size_t I = 0; I < Rows.size(); ++I)
+    {
+        SCOPED_TRACE(std::string(Rows[I].Name));
+        EXPECT_EQ(Watched.Seen(Actors[I], "DynamicFoundationRepData.EnabledState").back().Value.Int,
+                  Rows[I].Enabled ? 1 : 2);
+        const FVector T = Watched.Seen(Actors[I], "DynamicFoundationRepData.Translation").back().Value.Vector;
+        EXPECT_EQ(T, (FVector{Rows[I].X, Rows[I].Y, Rows[I].Z}));
+        EXPECT_EQ(Actors[I]->bServerStreamedInLevel, Rows[I].Enabled && Rows[I].Level.has_value());
+    }
+}
+
+} // namespace
