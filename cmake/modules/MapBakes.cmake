@@ -22,7 +22,8 @@ set(VOREL_MAP_BAKE_FILES
   TerrainHeightMap.hulls.bin TerrainHeightMap.hullowners.txt world.buildingactors.txt
   CreativeHub.hulls.bin TerrainHeightMap.tris.bin CreativeHub.tris.bin
   TerrainHeightMap.landscape.bin CreativeHub.landscape.bin TerrainHeightMap.bin TerrainHeightMap.meshes.bin
-  TerrainHeightMap.walls.bin TerrainHeightMap.complex.bin PlacedContainers.txt)
+  TerrainHeightMap.walls.bin TerrainHeightMap.complex.bin PlacedContainers.txt
+  FloorLootPoints.bin VendingMachines.txt Campfires.txt)
 list(TRANSFORM VOREL_MAP_BAKE_FILES PREPEND ${CMAKE_BINARY_DIR}/ OUTPUT_VARIABLE VOREL_FULL_MAP_BAKES)
 list(TRANSFORM VOREL_MAP_BAKE_FILES PREPEND ${CMAKE_BINARY_DIR}/TestMap/ OUTPUT_VARIABLE VOREL_SMALL_MAP_BAKES)
 add_custom_command(OUTPUT ${VOREL_FULL_MAP_BAKES}

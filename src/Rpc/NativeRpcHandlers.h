@@ -1,5 +1,6 @@
 #pragma once
 
+#include "Core/SubtractiveRandom.h"
 #include "Core/ConcurrentCaseFoldSet.h"
 #include "Core/Rotator.h"
 #include "Abilities/DamageSystem.h"
@@ -139,8 +140,9 @@ public:
     struct FRpcHandlerState : FWorldSubsystem
     {
         static constexpr int32_t DefaultSeed = 20191001;
-        // Seeded once in Initialize from the world's LOOT_SEED.
-        std::mt19937 Random;
+        // The world's loot generator: seeded once in Initialize from LOOT_SEED;
+        // the container rolls and their tosses draw from it.
+        FSubtractiveRandom Random{DefaultSeed};
         int32_t Seed = DefaultSeed;
         int64_t CameraSampleCount = 0;
         double FirstCameraSampleTime = 0.0;

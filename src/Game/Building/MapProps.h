@@ -6,6 +6,7 @@
 
 #include <cstdint>
 #include <optional>
+#include <string>
 #include <string_view>
 #include <vector>
 
@@ -39,7 +40,9 @@ struct ZorvMapProps
     static float PropMargin();
 
     // One baked prop: its kind, its index in the bake, where it stands, and
-    // whether striking it gives no resources.
+    // whether striking it gives no resources; its level package and its name
+    // in that level, and its bounds (a radius across, a centre height and a
+    // half height).
     struct FMapProp
     {
         int32_t Kind = 0;
@@ -47,6 +50,19 @@ struct ZorvMapProps
         FVector Location;
         float Yaw = 0.0f;
         bool bNoHarvest = false;
+        std::string Package;
+        std::string Name;
+        float RadiusXY = 0.0f;
+        float CenterZ = 0.0f;
+        float HalfZ = 0.0f;
+
+        // minimal: until the map props land. The object path under which the
+        // connection's client knows the prop: in the streamed instance of its
+        // level that the client reported last, else in the level itself when
+        // the client reported it visible; none when it has not loaded it.
+        std::optional<std::string> PathFor(const UNetConnection& Connection) const;
+        // The prop's object path in the given level (package path).
+        std::string Build(std::string_view Level) const;
     };
     // Without a prop bake there is no instance to learn and no prop that
     // player building removed.

@@ -1,0 +1,63 @@
+// minimal: the dynamic foundations' disabled-area query, until their own
+// subsystem lands; it reads the foundations the world holds.
+
+#include "Core/Level.h"
+#include "Core/Setting.h"
+#include "Game/Building/BuildingTicks.h"
+#include "Game/Building/ZorvDynamicFoundation.h"
+#include "World/World.h"
+#include "World/WorldSubsystem.h"
+
+#include <vector>
+
+namespace vorel
+{
+
+namespace
+{
+
+inline const FSwitchSetting StreamDisabledFoundations{
+    "STREAM_DISABLED_FOUNDATIONS", ESettingSwitch::OnOnlyIfOne,
+    "disabled dynamic foundations stream as if enabled: nothing counts as inside one"};
+
+constexpr float FoundationReach = 7000.0f;
+constexpr float FoundationHeight = 4000.0f;
+
+// The disabled foundations' centres, gathered once per world time so that a
+// sweep over thousands of points walks the actors once.
+struct FDisabledFoundations : FWorldSubsystem
+{
+    float GatheredAt = -1.0f;
+    bool bGathered = false;
+    std::vector<FVector> Centres;
+};
+
+} // namespace
+
+bool ZorvDynamicFoundations::InDisabledFoundation(UWorld& World, float X, float Y, float Z)
+{
+    if (World.Options[StreamDisabledFoundations]) return false;
+    FDisabledFoundations& State = World.GetSubsystem<FDisabledFoundations>();
+    if (!State.bGathered || State.GatheredAt != World.TimeSeconds)
+    {
+        State.bGathered = true;
+        State.GatheredAt = World.TimeSeconds;
+        State.Centres.clear();
+        for (const ULevel* Level : World.Levels)
+            for (const AActor* Actor : Level->Actors)
+                if (const auto* Foundation = dynamic_cast<const AZorvDynamicFoundation*>(Actor);
+                    Foundation != nullptr && !Foundation->bActorIsBeingDestroyed && Foundation->EnabledState != 0)
+                    State.Centres.push_back(Foundation->Location);
+    }
+    for (const FVector& Centre : State.Centres)
+    {
+        const float DX = X - Centre.X;
+        const float DY = Y - Centre.Y;
+        const float DZ = Z - Centre.Z;
+        if (DX * DX + DY * DY <= FoundationReach * FoundationReach && DZ <= FoundationHeight && DZ >= -FoundationHeight)
+            return true;
+    }
+    return false;
+}
+
+} // namespace vorel
