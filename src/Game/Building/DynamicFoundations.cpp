@@ -20,8 +20,8 @@ inline const FSwitchSetting StreamDisabledFoundations{
     "STREAM_DISABLED_FOUNDATIONS", ESettingSwitch::OnOnlyIfOne,
     "disabled dynamic foundations stream as if enabled: nothing counts as inside one"};
 
-constexpr float FoundationReach = 7000.0f;
-constexpr float FoundationHeight = 4000.0f;
+constexpr float DynamicFoundationReach = 7000.0f;
+constexpr float DynamicFoundationHeight = 4000.0f;
 
 // The disabled foundations' centres, gathered once per world time so that a
 // sweep over thousands of points walks the actors once.
@@ -54,7 +54,7 @@ bool ZorvDynamicFoundations::InDisabledFoundation(UWorld& World, float X, float 
         const float DX = X - Centre.X;
         const float DY = Y - Centre.Y;
         const float DZ = Z - Centre.Z;
-        if (DX * DX + DY * DY <= FoundationReach * FoundationReach && DZ <= FoundationHeight && DZ >= -FoundationHeight)
+        if (DX * DX + DY * DY <= DynamicFoundationReach * DynamicFoundationReach && DZ <= DynamicFoundationHeight && DZ >= -DynamicFoundationHeight)
             return true;
     }
     return false;

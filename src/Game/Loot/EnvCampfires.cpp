@@ -22,27 +22,27 @@ namespace vorel
 namespace
 {
 
-constexpr std::string_view FireCue = "GameplayCue.Orvane.EnvCampfire.Fire";
-constexpr std::string_view DousedCue = "GameplayCue.Orvane.EnvCampfire.Doused";
-constexpr float HealPerPulse = 2.0f;
-constexpr float PulseInterval = 1.0f;
-constexpr int32_t Pulses = 25;
-constexpr float DousedSeconds = 60.0f;
+constexpr std::string_view CampfireFireCue = "GameplayCue.Orvane.EnvCampfire.Fire";
+constexpr std::string_view CampfireDousedCue = "GameplayCue.Orvane.EnvCampfire.Doused";
+constexpr float CampfireHealPerPulse = 2.0f;
+constexpr float CampfirePulseInterval = 1.0f;
+constexpr int32_t CampfirePulses = 25;
+constexpr float CampfireDousedSeconds = 60.0f;
 // The heal area: 256 each way across, from 96 below to 480 above the fire.
-constexpr float HealHalfWidth = 256.0f;
-constexpr float HealCentreLift = 192.0f;
-constexpr float HealHalfHeight = 288.0f;
+constexpr float CampfireHalfWidth = 256.0f;
+constexpr float CampfireCentreLift = 192.0f;
+constexpr float CampfireHalfHeight = 288.0f;
 
-std::string_view LastSegment(std::string_view Path)
+std::string_view CampfireActorName(std::string_view Path)
 {
     const size_t Dot = Path.rfind('.');
     return Dot == std::string_view::npos ? Path : Path.substr(Dot + 1);
 }
 
-bool InHealArea(const FVector& Fire, const FVector& At)
+bool InCampfireHealArea(const FVector& Fire, const FVector& At)
 {
-    return std::fabs(At.X - Fire.X) <= HealHalfWidth && std::fabs(At.Y - Fire.Y) <= HealHalfWidth &&
-           std::fabs(At.Z - (Fire.Z + HealCentreLift)) <= HealHalfHeight;
+    return std::fabs(At.X - Fire.X) <= CampfireHalfWidth && std::fabs(At.Y - Fire.Y) <= CampfireHalfWidth &&
+           std::fabs(At.Z - (Fire.Z + CampfireCentreLift)) <= CampfireHalfHeight;
 }
 
 } // namespace
@@ -73,7 +73,7 @@ bool ZorvEnvCampfires::IsKnownPlacement(std::string_view Path)
 
 std::optional<FVector> ZorvEnvCampfires::LocationFor(std::string_view Path, const FVector& Near)
 {
-    const std::string_view Name = LastSegment(Path);
+    const std::string_view Name = CampfireActorName(Path);
     std::optional<FVector> Best;
     float BestDistance = std::numeric_limits<float>::infinity();
     for (const FMapPlacement& Row : CampfirePlacements())
@@ -101,9 +101,9 @@ bool ZorvEnvCampfires::Light(UWorld& World, AZorvEnvCampfire& Campfire, std::str
     Campfire.InteractingPawn = Pawn;
     Campfire.LitRepBool = 1;
     if (UZorvAbilitySystemComponent* Abilities = Campfire.EnsureAbilitySystemComponent(true))
-        UZorvAbilitySystemComponent::AddGameplayCue(*Abilities, FireCue);
+        UZorvAbilitySystemComponent::AddGameplayCue(*Abilities, CampfireFireCue);
     Campfire.HealCount = 0;
-    Campfire.NextHealTime = World.TimeSeconds + PulseInterval;
+    Campfire.NextHealTime = World.TimeSeconds + CampfirePulseInterval;
     Campfire.FlushNetDormancy();
     World.GetSubsystem<FCampfireState>().LitCampfires.emplace_back(&Campfire);
     Log::FormatFromPeer("ZorvEnvCampfires: {} lit at {} - healing 2 every 1s, 25 times.", Campfire.Name.ToString(),
@@ -121,7 +121,7 @@ void ZorvEnvCampfires::Tick(UWorld& World, float Now)
         if (Campfire != nullptr)
         {
             if (Campfire->AbilitySystem != nullptr)
-                UZorvAbilitySystemComponent::RemoveGameplayCue(*Campfire->AbilitySystem, DousedCue);
+                UZorvAbilitySystemComponent::RemoveGameplayCue(*Campfire->AbilitySystem, CampfireDousedCue);
             Campfire->FlushNetDormancy();
         }
         State.DousedCampfires.erase(State.DousedCampfires.begin() + std::ptrdiff_t(Index));
@@ -135,25 +135,25 @@ void ZorvEnvCampfires::Tick(UWorld& World, float Now)
             continue;
         }
         if (Now < Campfire->NextHealTime) continue;
-        Campfire->NextHealTime += PulseInterval;
+        Campfire->NextHealTime += CampfirePulseInterval;
         ++Campfire->HealCount;
         if (World.NetDriver)
             for (const UNetConnection* Connection : World.NetDriver->GetClientConnections())
             {
                 const APlayerController* Controller = Connection->PlayerController.Get();
                 const APawn* Pawn = Controller != nullptr ? Controller->Pawn.Get() : nullptr;
-                if (Pawn == nullptr || !Pawn->bHasLocation || !InHealArea(Campfire->FireLocation, Pawn->Location))
+                if (Pawn == nullptr || !Pawn->bHasLocation || !InCampfireHealArea(Campfire->FireLocation, Pawn->Location))
                     continue;
-                ZorvDamageSystem::Heal(Pawn->PlayerState.Get(), HealPerPulse, 0.0f);
+                ZorvDamageSystem::Heal(Pawn->PlayerState.Get(), CampfireHealPerPulse, 0.0f);
             }
-        if (Campfire->HealCount < Pulses) continue;
+        if (Campfire->HealCount < CampfirePulses) continue;
         Campfire->LitRepBool = 0;
         Campfire->BeenUsed = true;
         if (Campfire->AbilitySystem != nullptr)
         {
-            UZorvAbilitySystemComponent::RemoveGameplayCue(*Campfire->AbilitySystem, FireCue);
-            UZorvAbilitySystemComponent::AddGameplayCue(*Campfire->AbilitySystem, DousedCue);
-            Campfire->DousedUntil = Now + DousedSeconds;
+            UZorvAbilitySystemComponent::RemoveGameplayCue(*Campfire->AbilitySystem, CampfireFireCue);
+            UZorvAbilitySystemComponent::AddGameplayCue(*Campfire->AbilitySystem, CampfireDousedCue);
+            Campfire->DousedUntil = Now + CampfireDousedSeconds;
             State.DousedCampfires.emplace_back(Campfire);
         }
         Campfire->FlushNetDormancy();

@@ -28,9 +28,9 @@ namespace vorel
 namespace
 {
 
-constexpr std::string_view FloorLootGroup = "Loot_OrvaneFloorLoot";
+constexpr std::string_view FloorLootTierGroup = "Loot_OrvaneFloorLoot";
 
-std::vector<float> LoadPoints()
+std::vector<float> LoadFloorLootPoints()
 {
     for (const std::filesystem::path& Where :
          {ProgramFolder() / ZorvFloorLoot::PointsFile, std::filesystem::path(ZorvFloorLoot::PointsFile)})
@@ -65,7 +65,7 @@ std::vector<float> ZorvFloorLoot::ParsePoints(std::span<const uint8_t> Bytes)
 
 std::span<const float> ZorvFloorLoot::Points()
 {
-    static const std::vector<float> Loaded = LoadPoints();
+    static const std::vector<float> Loaded = LoadFloorLootPoints();
     return Loaded;
 }
 
@@ -125,7 +125,7 @@ void ZorvFloorLoot::Sweep(UWorld& World, float Now, std::span<const float> Point
             if (Z - VZ < -MaxBelow) continue;
             State.Spawned[Index] = true;
             --Budget;
-            for (const ZorvLootTables::FLootDrop& Drop : ZorvLootTables::Roll(FloorLootGroup, State.Rng))
+            for (const ZorvLootTables::FLootDrop& Drop : ZorvLootTables::Roll(FloorLootTierGroup, State.Rng))
                 SpawnAt(World, Drop.ItemPath, Drop.Count, X, Y, Z);
         }
     }

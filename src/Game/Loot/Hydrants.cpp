@@ -24,21 +24,21 @@ namespace vorel
 namespace
 {
 
-constexpr std::string_view Exploded = "Exploded";
+constexpr std::string_view HydrantExploded = "Exploded";
 // The water column: 90 units around the prop, from 60 below to 330 above.
-constexpr float ColumnRadiusSquared = 90.0f * 90.0f;
-constexpr float ColumnBelow = -60.0f;
-constexpr float ColumnAbove = 330.0f;
-constexpr float CoverInterval = 1.0f;
+constexpr float HydrantColumnRadiusSquared = 90.0f * 90.0f;
+constexpr float HydrantColumnBelow = -60.0f;
+constexpr float HydrantColumnAbove = 330.0f;
+constexpr float HydrantCoverInterval = 1.0f;
 
-std::string_view LastSegment(std::string_view Path)
+std::string_view HydrantPropName(std::string_view Path)
 {
     const size_t Dot = Path.rfind('.');
     return Dot == std::string_view::npos ? Path : Path.substr(Dot + 1);
 }
 
 template <typename T>
-ABuildingActor* GetOrCreateAs(UWorld& World, std::string_view Path)
+ABuildingActor* HydrantStandInAs(UWorld& World, std::string_view Path)
 {
     try
     {
@@ -53,13 +53,13 @@ ABuildingActor* GetOrCreateAs(UWorld& World, std::string_view Path)
 
 } // namespace
 
-bool ZorvHydrants::IsHydrantPath(std::string_view Path) { return ContainsCaseFold(LastSegment(Path), "Hydrant"); }
+bool ZorvHydrants::IsHydrantPath(std::string_view Path) { return ContainsCaseFold(HydrantPropName(Path), "Hydrant"); }
 
 ABuildingActor* ZorvHydrants::StandInFor(UWorld& World, std::string_view Path)
 {
-    if (IsHydrantPath(Path)) return GetOrCreateAs<AZorvHydrant>(World, Path);
-    if (ZorvMapWalls::IsBuildingWall(Path)) return GetOrCreateAs<ABuildingWall>(World, Path);
-    return GetOrCreateAs<ABuildingActor>(World, Path);
+    if (IsHydrantPath(Path)) return HydrantStandInAs<AZorvHydrant>(World, Path);
+    if (ZorvMapWalls::IsBuildingWall(Path)) return HydrantStandInAs<ABuildingWall>(World, Path);
+    return HydrantStandInAs<ABuildingActor>(World, Path);
 }
 
 bool ZorvHydrants::IsKnownProp(std::string_view Path, const FVector& Near)
@@ -72,8 +72,8 @@ void ZorvHydrants::OnDamaged(UWorld& World, AActor& Actor, std::string_view Path
     if (!World.Options[LootSettings::HydrantBurst]) return;
     if (typeid(Actor) != typeid(AZorvHydrant)) return;
     auto& Hydrant = static_cast<AZorvHydrant&>(Actor);
-    if (Hydrant.CustomState == Exploded) return;
-    Hydrant.CustomState = std::string(Exploded);
+    if (Hydrant.CustomState == HydrantExploded) return;
+    Hydrant.CustomState = std::string(HydrantExploded);
     Hydrant.FlushNetDormancy();
     if (const std::optional<ZorvMapProps::FMapProp> Prop = ZorvMapStructures::FindProp(Path, Location))
     {
@@ -105,9 +105,9 @@ void ZorvHydrants::Tick(UWorld& World, float Now)
             const float DX = Pawn->Location.X - Burst.WaterLocation.X;
             const float DY = Pawn->Location.Y - Burst.WaterLocation.Y;
             const float DZ = Pawn->Location.Z - Burst.WaterLocation.Z;
-            if (DX * DX + DY * DY > ColumnRadiusSquared || DZ < ColumnBelow || DZ > ColumnAbove) continue;
+            if (DX * DX + DY * DY > HydrantColumnRadiusSquared || DZ < HydrantColumnBelow || DZ > HydrantColumnAbove) continue;
             const auto Last = State->LastCovered.find(Pawn);
-            if (Last != State->LastCovered.end() && Now - Last->second < CoverInterval) continue;
+            if (Last != State->LastCovered.end() && Now - Last->second < HydrantCoverInterval) continue;
             State->LastCovered.insert_or_assign(Pawn, Now);
             const UWorld* PawnWorld = Pawn->GetWorld();
             const float Immunity = (PawnWorld != nullptr ? PawnWorld->Options : World.Options)[GameModeSettings::ShockwaveImmunitySeconds];

@@ -15,12 +15,12 @@ namespace
 {
 
 // A chain of calls reaches its item within this many calls.
-constexpr int32_t MaxCallDepth = 8;
+constexpr int32_t LootMaxCallDepth = 8;
 // The categories a roll counts on the stack; a package with more (none in
 // the content) counts in a vector.
-constexpr size_t InlineCategories = 16;
+constexpr size_t LootInlineCategories = 16;
 
-std::string IntsText(const std::vector<int32_t>& Values)
+std::string LootIntsText(const std::vector<int32_t>& Values)
 {
     std::string Text = "[";
     for (size_t Index = 0; Index < Values.size(); ++Index)
@@ -29,14 +29,14 @@ std::string IntsText(const std::vector<int32_t>& Values)
 }
 
 // The entry of a per-category array, or Fallback beyond it.
-int32_t At(const std::vector<int32_t>& Values, int32_t Category, int32_t Fallback)
+int32_t LootCategoryEntry(const std::vector<int32_t>& Values, int32_t Category, int32_t Fallback)
 {
     return Category >= 0 && static_cast<size_t>(Category) < Values.size() ? Values[static_cast<size_t>(Category)]
                                                                            : Fallback;
 }
 
 // The drop count of a tier row: nearest integer, ties to even, at least 1.
-int32_t DropCountOf(float Drops)
+int32_t LootDropCountOf(float Drops)
 {
     if (std::isnan(Drops)) return 1;
     const double Rounded = std::nearbyint(static_cast<double>(Drops));
@@ -45,7 +45,7 @@ int32_t DropCountOf(float Drops)
     return static_cast<int32_t>(Rounded);
 }
 
-ZorvLootTables::FPackage MakePackage(std::vector<ZorvLootTables::FLootPackageRow> Rows)
+ZorvLootTables::FPackage MakeLootPackage(std::vector<ZorvLootTables::FLootPackageRow> Rows)
 {
     ZorvLootTables::FPackage Package;
     Package.Rows = std::move(Rows);
@@ -69,8 +69,8 @@ std::string ZorvLootTables::FLootTierRow::ToString() const
 {
     return fmt::format("FLootTierRow {{ Weight = {}, LootPackage = {}, NumLootPackageDrops = {}, CategoryWeights = {}, "
                        "CategoryMin = {}, CategoryMax = {} }}",
-                       Weight, LootPackage, NumLootPackageDrops, IntsText(CategoryWeights), IntsText(CategoryMin),
-                       IntsText(CategoryMax));
+                       Weight, LootPackage, NumLootPackageDrops, LootIntsText(CategoryWeights), LootIntsText(CategoryMin),
+                       LootIntsText(CategoryMax));
 }
 
 std::string ZorvLootTables::FLootPackageRow::ToString() const
@@ -122,7 +122,7 @@ ZorvLootTables::FTables ZorvLootTables::FTables::Build(std::span<const FLootTier
             Rows.push_back(FLootPackageRow{Data.Weight, Data.Count, Data.Category, std::string(Data.Call),
                                            std::string(Data.ItemPath)});
         }
-        Tables.Packages.insert_or_assign(std::string(PackageRows[Start].Package), MakePackage(std::move(Rows)));
+        Tables.Packages.insert_or_assign(std::string(PackageRows[Start].Package), MakeLootPackage(std::move(Rows)));
         Start = End;
     }
     return Tables;
@@ -174,21 +174,21 @@ std::vector<ZorvLootTables::FLootDrop> ZorvLootTables::Roll(const FTables& In, s
     }
 
     const std::span<const int32_t> Categories = Package->Categories;
-    std::array<int32_t, InlineCategories> InlineTaken{};
+    std::array<int32_t, LootInlineCategories> InlineTaken{};
     std::vector<int32_t> ManyTaken;
     int32_t* Taken = InlineTaken.data();
-    if (Categories.size() > InlineCategories)
+    if (Categories.size() > LootInlineCategories)
     {
         ManyTaken.assign(Categories.size(), 0);
         Taken = ManyTaken.data();
     }
-    int32_t Remaining = DropCountOf(Row.NumLootPackageDrops);
+    int32_t Remaining = LootDropCountOf(Row.NumLootPackageDrops);
     Result.reserve(static_cast<size_t>(std::min(Remaining, 64)));
 
     // Minimum pass: the guaranteed drops of each category, caps not looked at.
     for (size_t Slot = 0; Slot < Categories.size() && Remaining > 0; ++Slot)
     {
-        const int32_t Min = At(Row.CategoryMin, Categories[Slot], 0);
+        const int32_t Min = LootCategoryEntry(Row.CategoryMin, Categories[Slot], 0);
         for (int32_t Drawn = 0; Drawn < Min && Remaining > 0; ++Drawn)
         {
             if (!DrawFromCategory(In, *Package, Categories[Slot], Rng, Result)) break;
@@ -198,21 +198,21 @@ std::vector<ZorvLootTables::FLootDrop> ZorvLootTables::Roll(const FTables& In, s
     }
 
     // Weighted pass over the categories still under their caps.
-    std::array<uint32_t, InlineCategories> InlineEligible{};
-    std::vector<uint32_t> ManyEligible(Categories.size() > InlineCategories ? Categories.size() : 0);
-    uint32_t* Eligible = Categories.size() > InlineCategories ? ManyEligible.data() : InlineEligible.data();
+    std::array<uint32_t, LootInlineCategories> InlineEligible{};
+    std::vector<uint32_t> ManyEligible(Categories.size() > LootInlineCategories ? Categories.size() : 0);
+    uint32_t* Eligible = Categories.size() > LootInlineCategories ? ManyEligible.data() : InlineEligible.data();
     while (Remaining > 0)
     {
         size_t Count = 0;
         for (uint32_t Slot = 0; Slot < Categories.size(); ++Slot)
         {
-            const int32_t Cap = At(Row.CategoryMax, Categories[Slot], -1);
+            const int32_t Cap = LootCategoryEntry(Row.CategoryMax, Categories[Slot], -1);
             if (Cap < 0 || Cap > Taken[Slot]) Eligible[Count++] = Slot;
         }
         if (Count == 0) return Result;
         const uint32_t Chosen = PickWeighted(
             std::span<const uint32_t>(Eligible, Count),
-            [&](uint32_t Slot) { return static_cast<float>(At(Row.CategoryWeights, Categories[Slot], 0)); }, Rng);
+            [&](uint32_t Slot) { return static_cast<float>(LootCategoryEntry(Row.CategoryWeights, Categories[Slot], 0)); }, Rng);
         if (!DrawFromCategory(In, *Package, Categories[Chosen], Rng, Result)) return Result;
         ++Taken[Chosen];
         --Remaining;
@@ -233,7 +233,7 @@ bool ZorvLootTables::DrawFromCategory(const FTables& In, const FPackage& Package
 bool ZorvLootTables::Resolve(const FTables& In, const FLootPackageRow& Row, FLootRandom Rng,
                              std::vector<FLootDrop>& Result, int32_t Depth)
 {
-    if (Depth > MaxCallDepth) return false;
+    if (Depth > LootMaxCallDepth) return false;
     if (!Row.ItemPath.empty())
     {
         Result.push_back(FLootDrop{Row.ItemPath, std::max(Row.Count, 1)});

@@ -17,7 +17,7 @@ namespace vorel
 namespace
 {
 
-bool ParseFloat(std::string_view Text, float& Out)
+bool ParsePlacementFloat(std::string_view Text, float& Out)
 {
     const auto [End, Error] = std::from_chars(Text.data(), Text.data() + Text.size(), Out);
     return Error == std::errc() && End == Text.data() + Text.size();
@@ -56,8 +56,8 @@ std::vector<FMapPlacement> MapPlacements::Parse(std::string_view Text, size_t Ro
             Start = Tab + 1;
         }
         FMapPlacement Row;
-        if (Count != 5 || Fields[0].empty() || Fields[1].empty() || !ParseFloat(Fields[2], Row.Location.X) ||
-            !ParseFloat(Fields[3], Row.Location.Y) || !ParseFloat(Fields[4], Row.Location.Z))
+        if (Count != 5 || Fields[0].empty() || Fields[1].empty() || !ParsePlacementFloat(Fields[2], Row.Location.X) ||
+            !ParsePlacementFloat(Fields[3], Row.Location.Y) || !ParsePlacementFloat(Fields[4], Row.Location.Z))
             throw std::runtime_error(fmt::format("line {}: expected 'level<TAB>actor<TAB>x<TAB>y<TAB>z'", LineNumber));
         Row.Level = std::string(Fields[0]);
         Row.Actor = std::string(Fields[1]);

@@ -17,9 +17,9 @@ namespace vorel
 namespace
 {
 // A llama's origin stands this far above its ground.
-constexpr float StandHeight = 87.0f;
+constexpr float LlamaStandHeight = 87.0f;
 // Map-wide placement tries this many points per llama.
-constexpr int64_t AttemptsPerLlama = 200;
+constexpr int64_t LlamaAttemptsPerLlama = 200;
 } // namespace
 
 void ZorvSupplyLlamas::FSupplyLlamaState::Initialize()
@@ -49,7 +49,7 @@ void ZorvSupplyLlamas::Tick(UWorld& World, double)
     }
     const int32_t Count = World.Options[LootSettings::LlamaCount];
     // In 64 bits: a large count times 200 leaves the int32 range.
-    int64_t Attempts = int64_t(Count) * AttemptsPerLlama;
+    int64_t Attempts = int64_t(Count) * LlamaAttemptsPerLlama;
     while (int64_t(State.Llamas.size()) < int64_t(Count))
     {
         if (Attempts <= 0)
@@ -63,7 +63,7 @@ void ZorvSupplyLlamas::Tick(UWorld& World, double)
         const float Y = MinY + (MaxY - MinY) * float(State.Random.NextDouble());
         const std::optional<float> Ground = TerrainHeightMap::LandscapeAt(X, Y);
         --Attempts;
-        if (Ground && *Ground > 0.0f) Spawn(World, X, Y, *Ground + StandHeight);
+        if (Ground && *Ground > 0.0f) Spawn(World, X, Y, *Ground + LlamaStandHeight);
     }
 }
 
@@ -78,7 +78,7 @@ void ZorvSupplyLlamas::PlaceOnWarmupIsland(UWorld& World)
     for (int32_t Index = 0; Index < Count; ++Index)
     {
         const float Angle = float(Index) * 2.0f * std::numbers::pi_v<float> / float(Count);
-        Spawn(World, Anchor.X + std::cos(Angle) * Radius, Anchor.Y + std::sin(Angle) * Radius, Anchor.Z + StandHeight);
+        Spawn(World, Anchor.X + std::cos(Angle) * Radius, Anchor.Y + std::sin(Angle) * Radius, Anchor.Z + LlamaStandHeight);
     }
 }
 

@@ -27,38 +27,38 @@ namespace vorel
 namespace
 {
 
-constexpr std::string_view MachineMarker = "B_Orvane_VendingMachine";
-constexpr std::array<std::string_view, 3> SlotCosts{
+constexpr std::string_view VendingMachineMarker = "B_Orvane_VendingMachine";
+constexpr std::array<std::string_view, 3> VendingSlotCosts{
     "/Game/Items/ResourcePickups/WoodItemData.WoodItemData",
     "/Game/Items/ResourcePickups/StoneItemData.StoneItemData",
     "/Game/Items/ResourcePickups/MetalItemData.MetalItemData",
 };
-constexpr int32_t StockAttempts = 10;
-constexpr float HitSeconds = 0.5f;
+constexpr int32_t VendingStockAttempts = 10;
+constexpr float VendingHitSeconds = 0.5f;
 
 // The path with every ":" as ".", for comparisons that treat them alike.
-std::string Dotted(std::string_view Path)
+std::string VendingDotted(std::string_view Path)
 {
     std::string Out(Path);
     std::replace(Out.begin(), Out.end(), ':', '.');
     return Out;
 }
 
-bool EndsWithDotName(std::string_view Path, std::string_view Name)
+bool VendingEndsWithName(std::string_view Path, std::string_view Name)
 {
     return Path.size() > Name.size() && Path[Path.size() - Name.size() - 1] == '.' &&
            FCaseFoldEqual{}(Path.substr(Path.size() - Name.size()), Name);
 }
 
-std::string_view AfterLastDot(std::string_view Path)
+std::string_view VendingItemName(std::string_view Path)
 {
     const size_t Dot = Path.rfind('.');
     return Dot == std::string_view::npos ? Path : Path.substr(Dot + 1);
 }
 
-std::string ObjectName(const UObject* Object) { return Object != nullptr ? Object->Name.ToString() : std::string(); }
+std::string VendingObjectName(const UObject* Object) { return Object != nullptr ? Object->Name.ToString() : std::string(); }
 
-UActorChannel* OpenChannelOf(UNetConnection& Connection, AActor& Actor)
+UActorChannel* VendingOpenChannel(UNetConnection& Connection, AActor& Actor)
 {
     const auto Found = Connection.ActorChannels.find(TWeakObjectPtr<UObject>(&Actor));
     if (Found == Connection.ActorChannels.end() || Found->second == nullptr) return nullptr;
@@ -66,7 +66,7 @@ UActorChannel* OpenChannelOf(UNetConnection& Connection, AActor& Actor)
 }
 
 template <typename TFunction>
-void ForEachStandIn(ZorvVendingMachines::FMachine& Machine, TFunction Function)
+void ForEachVendingStandIn(ZorvVendingMachines::FMachine& Machine, TFunction Function)
 {
     for (const TWeakObjectPtr<AZorvVendingMachine>& Weak : Machine.StandIns)
         if (AZorvVendingMachine* StandIn = Weak.Get()) Function(*StandIn);
@@ -78,8 +78,8 @@ void ForEachStandIn(ZorvVendingMachines::FMachine& Machine, TFunction Function)
 
 AZorvVendingMachine::AZorvVendingMachine()
 {
-    ItemCollections.resize(SlotCosts.size());
-    for (size_t Slot = 0; Slot < SlotCosts.size(); ++Slot) ItemCollections[Slot].InputItem = SlotCosts[Slot];
+    ItemCollections.resize(VendingSlotCosts.size());
+    for (size_t Slot = 0; Slot < VendingSlotCosts.size(); ++Slot) ItemCollections[Slot].InputItem = VendingSlotCosts[Slot];
 }
 
 bool AZorvVendingMachine::IsNetRelevantFor(const AActor* Viewer, const std::optional<FVector>&) const
@@ -225,7 +225,7 @@ void ZorvVendingMachines::Roll(UWorld& World, FVendingState& State, FMachine& Ma
     Machine.Rarity = std::clamp(bDirect ? Chosen : Chosen - 1, 0, 4);
     const std::string Group = "Loot_OrvaneVending.T" + std::to_string(Machine.Rarity);
     for (size_t Slot = 0; Slot < Machine.SlotItems.size(); ++Slot)
-        for (int32_t Attempt = 0; Attempt < StockAttempts && Machine.SlotItems[Slot] == nullptr; ++Attempt)
+        for (int32_t Attempt = 0; Attempt < VendingStockAttempts && Machine.SlotItems[Slot] == nullptr; ++Attempt)
         {
             std::vector<ZorvLootTables::FLootDrop> Drops = ZorvLootTables::Roll(Group, State.Random);
             const auto Shown = std::find_if(Drops.begin(), Drops.end(), [](const ZorvLootTables::FLootDrop& Drop) {
@@ -272,9 +272,9 @@ void ZorvVendingMachines::EnsureStandIn(UWorld& World, UNetDriver& Driver, FMach
         }
         Log::Format("ZorvVendingMachines: {} ({}) is live at '{}' - {} / {} / {}", Machine.Name(),
                     RarityName(Machine.Rarity), Path,
-                    Machine.SlotItems[0] ? ObjectName(Machine.SlotItems[0]) : "-",
-                    Machine.SlotItems[1] ? ObjectName(Machine.SlotItems[1]) : "-",
-                    Machine.SlotItems[2] ? ObjectName(Machine.SlotItems[2]) : "-");
+                    Machine.SlotItems[0] ? VendingObjectName(Machine.SlotItems[0]) : "-",
+                    Machine.SlotItems[1] ? VendingObjectName(Machine.SlotItems[1]) : "-",
+                    Machine.SlotItems[2] ? VendingObjectName(Machine.SlotItems[2]) : "-");
     }
     catch (const std::exception& Error)
     {
@@ -293,7 +293,7 @@ void ZorvVendingMachines::SendGone(UWorld& World, FMachine& Machine, UNetConnect
             break;
         }
     // The stand-in's own channel still closes with its destruction; a later scan tries again.
-    if (StandIn != nullptr && OpenChannelOf(Connection, *StandIn) != nullptr) return;
+    if (StandIn != nullptr && VendingOpenChannel(Connection, *StandIn) != nullptr) return;
     Machine.GoneSentTo.insert(&Connection);
     try
     {
@@ -327,7 +327,7 @@ void ZorvVendingMachines::TickClaims(UWorld& World, FVendingState& State, float 
         {
             Machine.DestroyTime = -1.0f;
             Machine.Gone = true;
-            ForEachStandIn(Machine, [](AZorvVendingMachine& StandIn) {
+            ForEachVendingStandIn(Machine, [](AZorvVendingMachine& StandIn) {
                 if (!StandIn.bActorIsBeingDestroyed) StandIn.Destroy();
             });
         }
@@ -342,7 +342,7 @@ void ZorvVendingMachines::TickCycle(FVendingState& State, float Now)
         if (Machine.HitUntil >= 0.0f && Now >= Machine.HitUntil)
         {
             Machine.HitUntil = -1.0f;
-            ForEachStandIn(Machine, [](AZorvVendingMachine& StandIn) { StandIn.WasHit = false; });
+            ForEachVendingStandIn(Machine, [](AZorvVendingMachine& StandIn) { StandIn.WasHit = false; });
         }
         if (!Machine.Gone && !Machine.Claimed && !Machine.StandIns.empty() && Now >= Machine.NextAdvanceTime)
             Advance(State, Machine, Now);
@@ -354,8 +354,8 @@ void ZorvVendingMachines::Advance(FVendingState& State, FMachine& Machine, float
     Machine.ShownSlot = (Machine.ShownSlot + 1) % 3;
     const float U = float(State.Random.NextDouble());
     Machine.NextAdvanceTime = Now + 4.0f + (2.0f * U - 1.0f) * 0.5f;
-    UObject* Input = UAssetRegistry::GetOrCreate(SlotCosts[size_t(Machine.ShownSlot)]);
-    ForEachStandIn(Machine, [&](AZorvVendingMachine& StandIn) { StandIn.ActiveInputItem = Input; });
+    UObject* Input = UAssetRegistry::GetOrCreate(VendingSlotCosts[size_t(Machine.ShownSlot)]);
+    ForEachVendingStandIn(Machine, [&](AZorvVendingMachine& StandIn) { StandIn.ActiveInputItem = Input; });
 }
 
 void ZorvVendingMachines::ForceCycle(UWorld* World, std::string_view Path)
@@ -366,28 +366,28 @@ void ZorvVendingMachines::ForceCycle(UWorld* World, std::string_view Path)
     if (Machine == nullptr || Machine->Gone || Machine->Claimed || Machine->StandIns.empty()) return;
     const float Now = World->TimeSeconds;
     Advance(State, *Machine, Now);
-    Machine->HitUntil = Now + HitSeconds;
-    ForEachStandIn(*Machine, [](AZorvVendingMachine& StandIn) { StandIn.WasHit = true; });
+    Machine->HitUntil = Now + VendingHitSeconds;
+    ForEachVendingStandIn(*Machine, [](AZorvVendingMachine& StandIn) { StandIn.WasHit = true; });
     Log::FormatFromPeer("ZorvVendingMachines: {} hit with a pickaxe - now showing slot {} ({})", Machine->Name(),
-                        Machine->ShownSlot, ObjectName(Machine->SlotItems[size_t(Machine->ShownSlot)]));
+                        Machine->ShownSlot, VendingObjectName(Machine->SlotItems[size_t(Machine->ShownSlot)]));
 }
 
 ZorvVendingMachines::FMachine* ZorvVendingMachines::Find(FVendingState& State, std::string_view Path)
 {
-    const std::string Wanted = Dotted(Path);
+    const std::string Wanted = VendingDotted(Path);
     for (const std::unique_ptr<FMachine>& Machine : State.Machines)
         for (const TWeakObjectPtr<AZorvVendingMachine>& Weak : Machine->StandIns)
             if (const AZorvVendingMachine* StandIn = Weak.Get();
-                StandIn != nullptr && FCaseFoldEqual{}(Dotted(StandIn->MachinePath), Wanted))
+                StandIn != nullptr && FCaseFoldEqual{}(VendingDotted(StandIn->MachinePath), Wanted))
                 return Machine.get();
     for (const std::unique_ptr<FMachine>& Machine : State.Machines)
-        if (EndsWithDotName(Path, Machine->Name())) return Machine.get();
+        if (VendingEndsWithName(Path, Machine->Name())) return Machine.get();
     return nullptr;
 }
 
 bool ZorvVendingMachines::TryClaim(APlayerController& Claimer, std::string_view Path)
 {
-    if (!ContainsCaseFold(Path, MachineMarker)) return false;
+    if (!ContainsCaseFold(Path, VendingMachineMarker)) return false;
     UWorld* World = Claimer.GetWorld();
     if (World == nullptr) return true;
     FVendingState& State = World->GetSubsystem<FVendingState>();
@@ -415,7 +415,7 @@ bool ZorvVendingMachines::TryClaim(APlayerController& Claimer, std::string_view 
     {
         std::string Drops;
         for (const ZorvLootTables::FLootDrop& Drop : Machine->SlotDrops[size_t(Machine->ClaimedSlot)])
-            Drops += fmt::format("{}{}x{}", Drops.empty() ? "" : ", ", Drop.Count, AfterLastDot(Drop.ItemPath));
+            Drops += fmt::format("{}{}x{}", Drops.empty() ? "" : ", ", Drop.Count, VendingItemName(Drop.ItemPath));
         Log::Line(fmt::format("ZorvVendingMachines: {} claimed {} ({}) slot {}: {}", Claimer.Name.ToString(),
                               Machine->Name(), RarityName(Machine->Rarity), Machine->ClaimedSlot, Drops));
     }
@@ -426,8 +426,8 @@ void ZorvVendingMachines::Multicast(UWorld& World, FMachine& Machine, std::strin
 {
     if (!World.NetDriver) return;
     for (UNetConnection* Connection : World.NetDriver->GetClientConnections())
-        ForEachStandIn(Machine, [&](AZorvVendingMachine& StandIn) {
-            if (UActorChannel* Channel = OpenChannelOf(*Connection, StandIn)) Channel->SendActorEvent(RpcName);
+        ForEachVendingStandIn(Machine, [&](AZorvVendingMachine& StandIn) {
+            if (UActorChannel* Channel = VendingOpenChannel(*Connection, StandIn)) Channel->SendActorEvent(RpcName);
         });
 }
 
