@@ -21,6 +21,9 @@ class UWorld;
 // without regard to locale; an absent or unparsable value takes the default.
 namespace BuildingSettings
 {
+inline const FSwitchSetting StreamDisabledFoundations{
+    "STREAM_DISABLED_FOUNDATIONS", ESettingSwitch::OnOnlyIfOne,
+    "disabled dynamic foundations stream as if enabled: no point counts as inside one"};
 inline const FOptionalFloatSetting CullDistance{"BUILDING_CULL_DISTANCE", "the 40000 default",
                                                 ESettingNumber::GroupedDigits,
                                                 "net cull distance of building actors when above 0 (read by AActor)"};

@@ -2,7 +2,7 @@
 // subsystem lands; it reads the foundations the world holds.
 
 #include "Core/Level.h"
-#include "Core/Setting.h"
+#include "Game/Building/BuildingSettings.h"
 #include "Game/Building/BuildingTicks.h"
 #include "Game/Building/ZorvDynamicFoundation.h"
 #include "World/World.h"
@@ -15,10 +15,6 @@ namespace vorel
 
 namespace
 {
-
-inline const FSwitchSetting StreamDisabledFoundations{
-    "STREAM_DISABLED_FOUNDATIONS", ESettingSwitch::OnOnlyIfOne,
-    "disabled dynamic foundations stream as if enabled: nothing counts as inside one"};
 
 constexpr float DynamicFoundationReach = 7000.0f;
 constexpr float DynamicFoundationHeight = 4000.0f;
@@ -36,7 +32,7 @@ struct FDisabledFoundations : FWorldSubsystem
 
 bool ZorvDynamicFoundations::InDisabledFoundation(UWorld& World, float X, float Y, float Z)
 {
-    if (World.Options[StreamDisabledFoundations]) return false;
+    if (World.Options[BuildingSettings::StreamDisabledFoundations]) return false;
     FDisabledFoundations& State = World.GetSubsystem<FDisabledFoundations>();
     if (!State.bGathered || State.GatheredAt != World.TimeSeconds)
     {

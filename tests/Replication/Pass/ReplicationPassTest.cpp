@@ -822,8 +822,9 @@ TEST(ReplicationPass, ThePoolSendsTheSameBitsAsTheTickThread)
 {
     FQuietLog Quiet;
     constexpr int Players = 12;
-    FPassWorld Sequential({{"REP_PARALLEL", "0"}}, Players);
-    FPassWorld Parallel({{"REP_PARALLEL_MIN", "2"}, {"REP_PARALLEL_THREADS", "8"}}, Players);
+    // One seed for both: the floor loot's pickups carry ids from the world's draws.
+    FPassWorld Sequential({{"REP_PARALLEL", "0"}}, Players, 41);
+    FPassWorld Parallel({{"REP_PARALLEL_MIN", "2"}, {"REP_PARALLEL_THREADS", "8"}}, Players, 41);
     // The opening bunches carry a random id per player (its hero id), so the
     // two worlds are compared from the point where every player's own
     // channels are open; sizes must agree from the start.
