@@ -86,13 +86,21 @@ bool AZorvVendingMachine::IsNetRelevantFor(const AActor* Viewer, const std::opti
 {
     if (Machine == nullptr || Viewer == nullptr || typeid(*Viewer) != typeid(APlayerController)) return false;
     if (MachineWorld == nullptr || !MachineWorld->NetDriver) return false;
-    for (const UNetConnection* Connection : MachineWorld->NetDriver->GetClientConnections())
+    // The viewer's own connection, when it is one of this world's clients:
+    // the one whose controller the viewer is.
+    const UNetConnection* Connection = static_cast<const APlayerController*>(Viewer)->NetConnection;
+    if (Connection == nullptr || Connection->PlayerController.Get() != Viewer ||
+        Connection->Driver != MachineWorld->NetDriver.get())
+        return false;
+    std::lock_guard Guard(RelevancyLock);
+    FRelevancyMemo& Memo = Relevancy[Connection];
+    if (Memo.LevelVisibilityVersion != Connection->LevelVisibilityVersion)
     {
-        if (Connection->PlayerController.Get() != Viewer) continue;
         const std::optional<std::string> Path = Machine->Prop.PathFor(*Connection);
-        return Path && FCaseFoldEqual{}(*Path, MachinePath);
+        Memo.bRelevant = Path && FCaseFoldEqual{}(*Path, MachinePath);
+        Memo.LevelVisibilityVersion = Connection->LevelVisibilityVersion;
     }
-    return false;
+    return Memo.bRelevant;
 }
 
 // ---- Tables and state ------------------------------------------------------------------------
@@ -256,6 +264,7 @@ void ZorvVendingMachines::EnsureStandIn(UWorld& World, UNetDriver& Driver, FMach
         StandIn->Machine = &Machine;
         StandIn->MachineWorld = &World;
         StandIn->MachinePath = Path;
+        StandIn->ForgetRelevancy();
         StandIn->bPlayerPlaced = false;
         StandIn->bUseInstanceLootValueOverrides = true;
         StandIn->OverrideVendingMachineRarity = uint8_t(Machine.Rarity);

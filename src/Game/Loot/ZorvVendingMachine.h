@@ -4,7 +4,9 @@
 #include "Game/Loot/VendingMachines.h"
 
 #include <cstdint>
+#include <mutex>
 #include <optional>
+#include <unordered_map>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -12,6 +14,7 @@
 namespace vorel
 {
 
+class UNetConnection;
 class UWorld;
 
 // One slot of a vending machine: the resource it costs (an item path; the
@@ -33,6 +36,12 @@ class AZorvVendingMachine : public ABuildingActor
     AZorvVendingMachine();
 
     bool IsNetRelevantFor(const AActor* Viewer, const std::optional<FVector>& ViewLocation) const override;
+    // Forgets the relevancy answers kept per connection (the path changed).
+    void ForgetRelevancy()
+    {
+        std::lock_guard Guard(RelevancyLock);
+        Relevancy.clear();
+    }
 
     // The machine it stands for (the world's vending state owns it) and its world.
     ZorvVendingMachines::FMachine* Machine = nullptr;
@@ -47,6 +56,19 @@ class AZorvVendingMachine : public ABuildingActor
     uint8_t OverrideVendingMachineRarity = 0;
     bool bUseInstanceLootValueOverrides = false;
     bool WasHit = false;
+
+private:
+    // Per connection, the answer for the level reports it had: asked for
+    // every connection on every replication pass, it changes only when those
+    // reports do.
+    struct FRelevancyMemo
+    {
+        uint64_t LevelVisibilityVersion = 0;
+        bool bRelevant = false;
+    };
+    // Replication workers ask at once.
+    mutable std::mutex RelevancyLock;
+    mutable std::unordered_map<const UNetConnection*, FRelevancyMemo> Relevancy;
 };
 
 } // namespace vorel

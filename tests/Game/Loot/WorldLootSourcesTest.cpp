@@ -326,6 +326,7 @@ protected:
         APlayerController* Added = Player(At);
         for (const std::unique_ptr<V::FMachine>& Machine : State().Machines)
             Added->NetConnection->VisibleLevelNames.insert(Machine->Prop.Package);
+        Added->NetConnection->LevelVisibilityVersion = UNetConnection::NextLevelVisibilityVersion();
         return Added;
     }
     V::FMachine* FirstStocked()
@@ -372,6 +373,7 @@ TEST_F(VendingMachinesTest, StandInsServeOnlyTheClientsThatKnowTheirPath)
     APlayerController* Unloaded = Player(FVector{});
     V::FMachine& Machine = *State().Machines[0];
     Instanced->NetConnection->LatestLevelInstanceByFile[Machine.Prop.Package] = "/Game/Inst/Town_Instance_2";
+    Instanced->NetConnection->LevelVisibilityVersion = UNetConnection::NextLevelVisibilityVersion();
     V::Tick(*World, 0.0f);
     ASSERT_EQ(Machine.StandIns.size(), 2u);
     const AZorvVendingMachine* ForPlain = Machine.StandIns[0].Get();
@@ -391,6 +393,7 @@ TEST_F(VendingMachinesTest, StandInsServeOnlyTheClientsThatKnowTheirPath)
 
     SCOPED_TRACE("once it reports the level, the next scan serves it");
     Unloaded->NetConnection->VisibleLevelNames.insert(Machine.Prop.Package);
+    Unloaded->NetConnection->LevelVisibilityVersion = UNetConnection::NextLevelVisibilityVersion();
     V::Tick(*World, 0.5f);
     EXPECT_EQ(Machine.StandIns.size(), 2u) << "scans are a second apart";
     V::Tick(*World, 1.0f);
