@@ -1197,9 +1197,10 @@ TEST(WireDigest, TwoSeededTwelvePlayerWorldsSendTheRecordedBytes)
     // their real defaults, cue parameters in the client's mask order,
     // handles from the process-wide counter, the starting rifle with a full
     // magazine and the starting resources and consumables under their table
-    // paths); a change that only reorganises the code must not move a single
-    // bit.
-    const std::string Recorded = "WIRE DIGEST 7EAF4C64B3F44349";
+    // paths), then again when floor loot and supply llamas came into the
+    // world (their pickups and llamas travel to every player in reach); a
+    // change that only reorganises the code must not move a single bit.
+    const std::string Recorded = "WIRE DIGEST A9F04973016F0C5B";
     for (int World = 0; World < 2; ++World)
         EXPECT_EXIT(
             {
