@@ -2,6 +2,7 @@
 
 #include "Benchmark/SyntheticPlayer.h"
 #include "Core/ExceptionText.h"
+#include "Game/Loot/FloorLoot.h"
 #include "Net/IpNetDriver.h"
 #include "World/MatchWorld.h"
 #include "World/World.h"
@@ -181,6 +182,7 @@ void BenchMatch::RunWorld(UWorld& World, FTimeSpan JoinRamp, std::stop_token Can
     StartupMilliseconds.store(MillisecondsSince(Started), std::memory_order_release);
 
     const float DeltaSeconds = MatchSpec.TickSeconds;
+    const ZorvFloorLoot::FFloorLootState& FloorLoot = World.GetSubsystem<ZorvFloorLoot::FFloorLootState>();
     FMatchTickTimer Timer(std::chrono::duration_cast<FMatchClock::duration>(std::chrono::duration<double>(DeltaSeconds)));
     const FMatchClock::time_point JoinStarted = FMatchClock::now();
     const double RampSeconds = JoinRamp.count();
@@ -213,6 +215,7 @@ void BenchMatch::RunWorld(UWorld& World, FTimeSpan JoinRamp, std::stop_token Can
         World.Tick(DeltaSeconds);
         for (const std::unique_ptr<SyntheticPlayer>& Player : Players) Player->AcknowledgeEverythingSent();
         CountDropped();
+        PickupCount.store(FloorLoot.PickupsSpawned, std::memory_order_release);
 
         if (bMeasuringNow.load(std::memory_order_acquire))
         {

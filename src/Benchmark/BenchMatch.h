@@ -79,6 +79,8 @@ public:
     virtual std::optional<std::string> Error() const = 0;
     // Counted since the match started; Refused is summed with the rest.
     virtual FBenchTraffic Traffic() const = 0;
+    // Pickups the match's floor loot has spawned since it started.
+    virtual int64_t PickupsSpawned() const { return 0; }
 };
 
 // One real match world of the embedded server fed by synthetic players: built
@@ -102,6 +104,7 @@ public:
     double StartupMs() const override { return StartupMilliseconds.load(std::memory_order_acquire); }
     int32_t Joined() const override { return JoinedCount.load(std::memory_order_acquire); }
     int32_t Dropped() const override { return DroppedCount.load(std::memory_order_acquire); }
+    int64_t PickupsSpawned() const override { return PickupCount.load(std::memory_order_acquire); }
     std::optional<std::string> Error() const override;
     FBenchTraffic Traffic() const override;
 
@@ -137,6 +140,7 @@ private:
     std::atomic<int32_t> JoinedCount{0};
     std::atomic<int32_t> FailedJoinCount{0};
     std::atomic<int32_t> DroppedCount{0};
+    std::atomic<int64_t> PickupCount{0};
     std::atomic<int32_t> BoundPort{0};
     std::atomic<bool> bMeasuringNow{false};
 };

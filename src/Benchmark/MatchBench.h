@@ -70,6 +70,8 @@ public:
         double OutMbps = 0;
         double KbpsPerPlayer = 0;
         double PacketsPerPlayer = 0;
+        // Floor-loot pickups spawned per match since it started (not a column).
+        double PickupsPerMatch = 0;
         int32_t Dropped = 0;
         std::optional<std::string> Error;
 

@@ -69,9 +69,9 @@ constexpr FClassPathRow FixedRows[] = {
     {"AZorvPropertyOverrideReplShared", "/Script/KelvoranGame.ZorvPropertyOverrideReplShared"},
     {"AZorvTeamPrivateInfo", "/Script/KelvoranGame.ZorvTeamPrivateInfo"},
     {"AZorvVolumeManager", "/Game/Orvane/Volumes/BP_OrvaneVolumeManager.BP_OrvaneVolumeManager_C"},
-    {"AZorvOrvaneSupplyDropLlama", "/Game/Orvane/SupplyDrops/BP_OrvaneSupplyLlama.BP_OrvaneSupplyLlama_C"},
-    {"AZorvOrvaneSupplyDrop", "/Game/Orvane/SupplyDrops/BP_OrvaneSupplyDrop.BP_OrvaneSupplyDrop_C"},
-    {"AZorvOrvaneSupplyDropBalloon", "/Game/Orvane/SupplyDrops/BP_OrvaneSupplyDropBalloon.BP_OrvaneSupplyDropBalloon_C"},
+    {"AZorvOrvaneSupplyDropLlama", "/Game/Orvane/SupplyDrops/Llama/OrvaneSupplyDrop_Llama.OrvaneSupplyDrop_Llama_C"},
+    {"AZorvOrvaneSupplyDrop", "/Game/Orvane/SupplyDrops/OrvaneSupplyDrop.OrvaneSupplyDrop_C"},
+    {"AZorvOrvaneSupplyDropBalloon", "/Game/Orvane/SupplyDrops/OrvaneSupplyDropBalloon.OrvaneSupplyDropBalloon_C"},
 };
 static_assert(std::size(FixedRows) == 40, "the class-path table has 40 rows");
 

@@ -54,4 +54,10 @@ int32_t FSubtractiveRandom::Next()
 
 double FSubtractiveRandom::NextDouble() { return static_cast<double>(Next()) / static_cast<double>(MBig); }
 
+int32_t FSubtractiveRandom::NextInt(int32_t MaxExclusive)
+{
+    if (MaxExclusive <= 0) return 0;
+    return static_cast<int32_t>(NextDouble() * static_cast<double>(MaxExclusive));
+}
+
 } // namespace vorel

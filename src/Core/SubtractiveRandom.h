@@ -18,6 +18,9 @@ public:
     int32_t Next();
     // The next value divided by 2147483647, in [0, 1).
     double NextDouble();
+    // A uniform integer in [0, MaxExclusive): NextDouble scaled and
+    // truncated; 0 when MaxExclusive is not above 0.
+    int32_t NextInt(int32_t MaxExclusive);
 
 private:
     static constexpr int32_t MBig = 2147483647;

@@ -20,6 +20,7 @@
 
 #include <boost/container/flat_map.hpp>
 
+#include <atomic>
 #include <cstdint>
 #include <memory>
 #include <optional>
@@ -214,6 +215,15 @@ public:
     // The level names the client may make the server keep are capped; the
     // first report past the cap was said.
     bool bLevelNameCapLogged = false;
+    // Changes (to a value no connection of the process had) whenever the
+    // level reports above may have changed, so that an answer derived from
+    // them can be kept until then.
+    uint64_t LevelVisibilityVersion = NextLevelVisibilityVersion();
+    static uint64_t NextLevelVisibilityVersion()
+    {
+        static std::atomic<uint64_t> Next{0};
+        return Next.fetch_add(1, std::memory_order_relaxed) + 1;
+    }
 
     // Join fields written by the world's control-message handling.
     std::string ClientResponse;

@@ -127,6 +127,7 @@ void NativeRpcHandlers::ApplyLevelVisibility(APlayerController& Controller,
         }
     }
 
+    Connection->LevelVisibilityVersion = UNetConnection::NextLevelVisibilityVersion();
     if (bChanged && NetDebugLog::VerboseEnabled())
         Log::FormatFromPeer("NativeRpcHandlers: {} - {} '{}', client now has {} level(s)", RpcName,
                             Entry.bIsVisible ? "loaded" : "dropped", Entry.PackageName,

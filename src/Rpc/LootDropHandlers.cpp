@@ -189,7 +189,7 @@ std::vector<NativeRpcHandlers::FPickupToss> NativeRpcHandlers::ContainerLootToss
     std::vector<FPickupToss> Tosses;
     UWorld* World = Pawn.GetWorld();
     if (World == nullptr || Count <= 0) return Tosses;
-    std::mt19937& Random = World->GetSubsystem<FRpcHandlerState>().Random;
+    FSubtractiveRandom& Random = World->GetSubsystem<FRpcHandlerState>().Random;
     const ZorvPickupToss& Toss = World->GetSubsystem<ZorvPickupToss>();
     const float Gravity = Toss.Gravity();
     const float MaxSpeed = Toss.MaxSpeed();
@@ -204,10 +204,10 @@ std::vector<NativeRpcHandlers::FPickupToss> NativeRpcHandlers::ContainerLootToss
     for (int32_t Index = 0; Index < Count; ++Index)
     {
         const float T = Count == 1 ? 0.5f : float(Index) / float(Count - 1);
-        const float R1 = float(ZorvLootTables::NextDouble(Random));
+        const float R1 = float(Random.NextDouble());
         const float Yaw = (2.0f * T - 1.0f) * FanHalfAngle + Facing + (R1 - 0.5f) * YawJitter;
         const float Angle = ToRadians(Yaw);
-        const float R2 = float(ZorvLootTables::NextDouble(Random));
+        const float R2 = float(Random.NextDouble());
         const float Distance = R2 * LandingSpread + LandingBase;
         const float Speed = std::min(std::max(Distance - FanStartRadius, 0.0f) / FlightTime, MaxSpeed);
         const float Cos = std::cos(Angle);

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "Core/SubtractiveRandom.h"
 #include "Core/ConcurrentCaseFoldSet.h"
 #include "Core/Rotator.h"
 #include "Core/WeakObjectPtr.h"
@@ -142,8 +143,9 @@ public:
     struct FRpcHandlerState : FWorldSubsystem
     {
         static constexpr int32_t DefaultSeed = 20191001;
-        // Seeded once in Initialize from the world's LOOT_SEED.
-        std::mt19937 Random;
+        // The world's loot generator: seeded once in Initialize from LOOT_SEED;
+        // the container rolls and their tosses draw from it.
+        FSubtractiveRandom Random{DefaultSeed};
         int32_t Seed = DefaultSeed;
         int64_t CameraSampleCount = 0;
         double FirstCameraSampleTime = 0.0;
@@ -355,13 +357,6 @@ public:
     // Whether a hit's trace starts within that reach of the shooter's pawn,
     // or of the actor it rides; true for a shooter without a pawn.
     static bool IsWithinShotReach(const AActor& Shooter, const FHitResult& Hit);
-    // minimal until the building command handlers land: the shared placement
-    // routine (spawn, initialise, register, lift pawns, replicate) and the
-    // one interaction reach bound, from the player's pawn or what it rides.
-    static ABuildingActor* PlacePlayerBuilding(UWorld& World, UClass* BuildingClass, const FVector& Location,
-                                               bool bStartConstruction, float Yaw);
-    static constexpr float InteractionReach = 2000.0f;
-    static bool IsWithinInteractionReach(const APawn& Pawn, const FVector& Target);
 
     static void DamagePlayer(APlayerState* Shooter, APawn& Victim, const FHitResult& Hit);
     static void ApplyPlayerShot(APlayerState* Shooter, APawn& Victim, std::span<const FHitResult* const> Hits);

@@ -469,7 +469,7 @@ void NativeRpcHandlers::VerifyRpcTables() { Log::Line(VerifyRpcTablesLine(Tables
 void NativeRpcHandlers::FRpcHandlerState::Initialize()
 {
     Seed = World != nullptr ? World->Options[RpcSettings::LootSeed] : DefaultSeed;
-    Random.seed(uint32_t(Seed));
+    Random = FSubtractiveRandom(Seed);
 }
 
 } // namespace vorel

@@ -96,9 +96,10 @@ TEST_F(Interaction, ThePathRulesGoVendingThenCampfireThenDoorbellThenContainer)
         std::string Path;
         std::string Line;
     } Cases[] = {
-        {"/Game/M/Town.Town:PersistentLevel.B_Orvane_VendingMachine_Campfire_Tiered_Chest_2",
-         "ZorvVendingMachines: " + Player->Name.ToString() + " tried to claim"},
-        {"/Game/M/Town.Town:PersistentLevel.Campfire_prop_orvane_doorbell_interactable_3", "ZorvEnvCampfires: "},
+        {"/Game/M/Town.Town:PersistentLevel.B_Orvane_VendingMachine_EnvCampFire_Tiered_Chest_2",
+         "ZorvVendingMachines: claim on '/Game/M/Town.Town:PersistentLevel.B_Orvane_VendingMachine_EnvCampFire_Tiered_"
+         "Chest_2' ignored - not a known machine"},
+        {"/Game/M/Town.Town:PersistentLevel.EnvCampFire_prop_orvane_doorbell_interactable_3", "ZorvEnvCampfires: "},
         {"/Game/M/Town.Town:PersistentLevel.prop_orvane_doorbell_interactable_Tiered_Chest_4", "rung (1)."},
         {"/Game/M/Town.Town:PersistentLevel.Barrel_5", "neither a known door nor a container this server knows"},
         {"/Game/M/Tiered_Chest_NoSeparator", "could not turn '/Game/M/Tiered_Chest_NoSeparator' into a level actor - UMapActorRegistry: "},

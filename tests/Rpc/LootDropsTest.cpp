@@ -229,14 +229,16 @@ TEST_F(LootDrops, TheSameSeedGivesTheSameLootAndTosses)
                               Pickup->Location);
         }
         EXPECT_EQ(Capture.CountOf("NativeRpcHandlers: ServerAttemptInteract - opened a chest (Loot_OrvaneTreasure), "
-                                  "dropped 3 item(s): "),
+                                  "dropped "),
                   1u)
             << Capture.Text();
         return Seen;
     };
     const auto First = Open();
     const auto Second = Open();
-    EXPECT_EQ(First.size(), 5u);
+    // A chest gives three or four drops, an ammo box three.
+    EXPECT_GE(First.size(), 6u);
+    EXPECT_LE(First.size(), 7u);
     EXPECT_EQ(First, Second);
 }
 

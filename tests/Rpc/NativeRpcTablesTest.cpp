@@ -185,8 +185,8 @@ TEST(NativeRpcTablesTest, LootSeed)
         auto World = Case.Text ? MakeWorldForTest({{"LOOT_SEED", *Case.Text}}) : MakeWorldForTest();
         auto& State = World->GetSubsystem<NativeRpcHandlers::FRpcHandlerState>();
         EXPECT_EQ(State.Seed, Case.Seed) << Case.Text.value_or("(unset)");
-        std::mt19937 Same(uint32_t(Case.Seed));
-        EXPECT_EQ(State.Random(), Same());
+        FSubtractiveRandom Same(Case.Seed);
+        EXPECT_EQ(State.Random.Next(), Same.Next());
     }
 }
 

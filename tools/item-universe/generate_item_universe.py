@@ -735,6 +735,15 @@ def fnum(value):
     return text + "f"
 
 
+def main_tables():
+    """The item stack table alone, drawn as main() draws it (the loot
+    generator cuts its item lists from it)."""
+    consumables, family = build_consumables()
+    weapons, harvest, guns = build_weapons()
+    stats_main, _ = build_stats(weapons, harvest, guns)
+    return build_stacks(consumables, family, weapons, harvest, guns, stats_main)
+
+
 def main():
     root = sys.argv[1] if len(sys.argv) > 1 else os.path.join(os.path.dirname(__file__), "..", "..")
     consumables, family = build_consumables()

@@ -1,6 +1,7 @@
 #include "BakeWriters.h"
 
 #include <set>
+#include <string>
 #include <stdexcept>
 
 namespace vorel::mapgen
@@ -101,6 +102,29 @@ FBakeBytes PlacedContainers(std::span<const FPlacedContainer> Containers)
     FBakeBytes Out;
     for (const FPlacedContainer& Container : Containers)
         Out.Text(Container.Level + "." + Container.Actor + "\t" + Container.Kind);
+    return Out;
+}
+
+FBakeBytes FloorLootPoints(std::span<const FMapVec> Points)
+{
+    FBakeBytes Out;
+    for (const FMapVec& Point : Points)
+    {
+        Out.Float(Point.X);
+        Out.Float(Point.Y);
+        Out.Float(Point.Z);
+    }
+    return Out;
+}
+
+FBakeBytes PlacedActors(std::span<const FPlacedActor> Actors)
+{
+    FBakeBytes Out;
+    // The locations are whole units.
+    const auto Int = [](double Value) { return std::to_string(int64_t(Value)); };
+    for (const FPlacedActor& Actor : Actors)
+        Out.Text(Actor.Level + "\t" + Actor.Actor + "\t" + Int(Actor.Location.X) + "\t" + Int(Actor.Location.Y) + "\t" +
+                 Int(Actor.Location.Z));
     return Out;
 }
 

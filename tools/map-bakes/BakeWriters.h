@@ -22,6 +22,10 @@ FBakeBytes HullOwners(const FHullSet& Set);
 FBakeBytes BuildingActors(const FHullSet& Set);
 // The placed containers, one "level.actor<TAB>C|A" line each, in order.
 FBakeBytes PlacedContainers(std::span<const FPlacedContainer> Containers);
+// The floor-loot points: x, y, z as little-endian float32, in order.
+FBakeBytes FloorLootPoints(std::span<const FMapVec> Points);
+// Placed actors, one "level<TAB>actor<TAB>x<TAB>y<TAB>z" line each, in order.
+FBakeBytes PlacedActors(std::span<const FPlacedActor> Actors);
 // "THMT": meshes, then placements.
 FBakeBytes TriangleBake(const FTriangleSet& Set);
 // "THLC": heightfield components.

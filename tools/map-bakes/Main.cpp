@@ -57,6 +57,9 @@ int main(int Count, char** Arguments)
         HullOwners(Hulls.Map).WriteTo(In("TerrainHeightMap.hullowners.txt"));
         BuildingActors(Hulls.Map).WriteTo(In("world.buildingactors.txt"));
         PlacedContainers(Map.Containers).WriteTo(In("PlacedContainers.txt"));
+        FloorLootPoints(Map.FloorLoot).WriteTo(In("FloorLootPoints.bin"));
+        PlacedActors(Map.VendingMachines).WriteTo(In("VendingMachines.txt"));
+        PlacedActors(Map.Campfires).WriteTo(In("Campfires.txt"));
         HullBake(Hulls.Hub).WriteTo(In("CreativeHub.hulls.bin"));
         TriangleBake(Triangles.Map).WriteTo(In("TerrainHeightMap.tris.bin"));
         TriangleBake(Triangles.Hub).WriteTo(In("CreativeHub.tris.bin"));

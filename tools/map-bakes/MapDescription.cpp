@@ -137,6 +137,7 @@ public:
         DescribeLevelCopies();
         DescribeContainers();
         DescribeCliffs();
+        DescribeLootSpots();
         DescribeScatter();
         DescribeHub();
         DescribeTerrain();
@@ -171,6 +172,94 @@ private:
             Container.Location = FMapVec{Town.Centre.X + MapMath::Cos(Angle) * Distance, Town.Centre.Y + MapMath::Sin(Angle) * Distance,
                                          Town.BaseZ};
             Map.Containers.push_back(std::move(Container));
+        }
+    }
+
+    // The floor-loot points: most on the storey floors of the towns'
+    // buildings and on the towns' ground, the rest on open land above the
+    // sea, all in whole units, with 26 later points repeating earlier ones.
+    // Then the vending machines (in the towns) and the campfires (on open
+    // land, two names used twice in different places).
+    void DescribeLootSpots()
+    {
+        constexpr int32_t Points = 2895;
+        constexpr int32_t Repeats = 26;
+        constexpr int32_t Machines = 59;
+        constexpr int32_t Campfires = 52;
+        // The ranges the points keep to.
+        constexpr double MinX = -143568.0, MaxX = 146716.0;
+        constexpr double MinY = -139744.0, MaxY = 93696.0;
+        constexpr double MinZ = -3451.0, MaxZ = 13452.0;
+        const auto Whole = [&](const FMapVec& P) {
+            return FMapVec{std::clamp(std::round(P.X), MinX, MaxX), std::clamp(std::round(P.Y), MinY, MaxY),
+                           std::clamp(std::round(P.Z), MinZ, MaxZ)};
+        };
+        const auto OpenLand = [&](FMapRandom& Random) {
+            for (int32_t Try = 0;; ++Try)
+            {
+                FMapVec P = PointWithin(Random, Map.Centre, Counts.Spread);
+                P.Z = Map.GroundHeight(P.X, P.Y);
+                if (P.Z > 0.0 || Try > 64) return P;
+            }
+        };
+        FMapRandom Random(Map.Seed, "floor loot");
+        std::vector<const FBuilding*> Buildings;
+        for (const FTown& Town : Map.Towns)
+            for (const FBuilding& Building : Town.Buildings) Buildings.push_back(&Building);
+        while (int32_t(Map.FloorLoot.size()) < Points - Repeats)
+        {
+            const double Roll = Random.Unit();
+            FMapVec P;
+            if (Roll < 0.55 && !Buildings.empty())
+            {
+                const FBuilding& Building = *Buildings[size_t(Random.Below(int32_t(Buildings.size())))];
+                const int32_t CellX = Random.Below(Building.CellsX);
+                const int32_t CellY = Random.Below(Building.CellsY);
+                const int32_t Storey = Random.Below(Building.Storeys);
+                const double DX = Random.Range(-180.0, 180.0);
+                const double DY = Random.Range(76.0, 436.0);
+                P = FMapVec{Building.Origin.X + double(CellX) * KitCell + DX,
+                            Building.Origin.Y + double(CellY) * KitCell + DY,
+                            Building.Origin.Z + double(Storey) * KitStorey};
+            }
+            else if (Roll < 0.75 && !Map.Towns.empty())
+            {
+                const FTown& Town = Map.Towns[size_t(Random.Below(int32_t(Map.Towns.size())))];
+                P = PointWithin(Random, Town.Centre, Town.Radius);
+                P.Z = Map.GroundHeight(P.X, P.Y);
+            }
+            else
+                P = OpenLand(Random);
+            Map.FloorLoot.push_back(Whole(P));
+        }
+        for (int32_t Index = 0; Index < Repeats; ++Index)
+        {
+            const size_t Original = size_t(Random.Below(int32_t(Map.FloorLoot.size())));
+            const size_t At = Original + 1 + size_t(Random.Below(int32_t(Map.FloorLoot.size() - Original)));
+            const FMapVec Copy = Map.FloorLoot[Original];
+            Map.FloorLoot.insert(Map.FloorLoot.begin() + std::ptrdiff_t(At), Copy);
+        }
+
+        FMapRandom Vending(Map.Seed, "vending machines");
+        for (int32_t Index = 0; Index < Machines && !Map.Towns.empty(); ++Index)
+        {
+            const FTown& Town = Map.Towns[size_t(Index) % Map.Towns.size()];
+            FMapVec P = PointWithin(Vending, Town.Centre, Town.Radius);
+            P.Z = Map.GroundHeight(P.X, P.Y);
+            Map.VendingMachines.push_back(
+                FPlacedActor{Town.Level, "B_Orvane_VendingMachine_C_" + std::to_string(Index + 1), Whole(P)});
+        }
+
+        FMapRandom Fires(Map.Seed, "campfires");
+        for (int32_t Index = 0; Index < Campfires && !Map.Towns.empty(); ++Index)
+        {
+            const FTown& Town = Map.Towns[size_t(Index) % Map.Towns.size()];
+            // Two names come back in another level, as the map reuses a camp.
+            const int32_t Number = Index >= Campfires - 2 ? Index - (Campfires - 2) + 1 : Index + 1;
+            const std::string Actor =
+                (Number % 2 == 0 ? "Orvane_Prop_Recreation_CampFire_C_" : "Campsite_Bonfire_Vorel_C_") +
+                std::to_string(Number);
+            Map.Campfires.push_back(FPlacedActor{Town.Level, Actor, Whole(OpenLand(Fires))});
         }
     }
 

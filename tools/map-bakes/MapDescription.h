@@ -131,6 +131,16 @@ struct FPlacedContainer
     FMapVec Location;
 };
 
+// A placed actor the server knows only from its table: a vending machine or
+// a campfire of a level.
+struct FPlacedActor
+{
+    // The level's package path.
+    std::string Level;
+    std::string Actor;
+    FMapVec Location;
+};
+
 // A tree or a rock of the open land.
 struct FScatter
 {
@@ -262,6 +272,11 @@ struct FMapDescription
     // The same count of each kind on both map sizes: the server's table of
     // placed containers has one row for each.
     std::vector<FPlacedContainer> Containers;
+    // The floor-loot spawn points in their significant order (whole units),
+    // the vending machines and the campfires: the same counts on both sizes.
+    std::vector<FMapVec> FloorLoot;
+    std::vector<FPlacedActor> VendingMachines;
+    std::vector<FPlacedActor> Campfires;
     std::vector<FScatter> Trees;
     std::vector<FScatter> Rocks;
     std::vector<FLandform> Landforms;

@@ -1,7 +1,5 @@
 #pragma once
 
-// stand-in: subsystem 13 (loot)
-
 #include "Game/Building/BuildingActor.h"
 
 #include <cstdint>
@@ -11,7 +9,8 @@
 namespace vorel
 {
 
-// A fire hydrant: the one building actor whose custom state the client shows.
+// A fire hydrant: the one building actor whose custom state the client
+// shows; "Exploded" once it has burst.
 class AZorvHydrant : public ABuildingActor
 {
     VOREL_CLASS(AZorvHydrant)

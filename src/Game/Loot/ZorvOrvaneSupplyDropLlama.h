@@ -1,7 +1,5 @@
 #pragma once
 
-// stand-in: subsystem 13 (loot)
-
 #include "Game/Building/BuildingActor.h"
 
 #include <utility>
@@ -11,15 +9,20 @@
 namespace vorel
 {
 
-// A supply llama: loot that is searched once.
+// A supply llama: loot standing on the map from the start, searched once.
 class AZorvOrvaneSupplyDropLlama : public ABuildingActor
 {
     VOREL_CLASS(AZorvOrvaneSupplyDropLlama)
 
-    bool Looted = false;
+    // Only the first opening succeeds: false once Looted is set, else sets it.
+    bool Search()
+    {
+        if (Looted) return false;
+        Looted = true;
+        return true;
+    }
 
-    // True only the first time.
-    bool Search() { return !std::exchange(Looted, true); }
+    bool Looted = false;
 };
 
 } // namespace vorel

@@ -47,7 +47,9 @@ protected:
     void SetUp() override
     {
         // A health aggregator effect at login gives the effect array an item.
-        Listen({{"NET_CONNECTION_TIMEOUT", "5"},
+        // Floor loot and llamas stay out: their channels would only delay the
+        // sets this test waits for.
+        Listen({{"NET_CONNECTION_TIMEOUT", "5"}, {"FLOOR_LOOT_ENABLED", "0"}, {"LLAMAS_ENABLED", "0"},
                 {"HEALTH_AGGREGATOR_EFFECT", "/Game/AbilityJoinTest/GE_HealthAggregator.Default__GE_HealthAggregator_C"}});
     }
 

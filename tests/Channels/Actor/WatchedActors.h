@@ -105,12 +105,18 @@ public:
             const FScriptedClient::FChannelBunch& Piece = Client.ChannelBunches[Consumed];
             for (auto& [Actor, State] : Watched)
             {
-                if (!State.ChIndex || *State.ChIndex != Piece.ChIndex) continue;
+                if (!State.ChIndex || *State.ChIndex != Piece.ChIndex || State.bClosed) continue;
+                // What arrives on the index before the actor's opening bunch
+                // belongs to the channel that held the index before.
+                if (!State.bOpened && State.Pending.empty() && !Piece.bOpen) continue;
                 State.Pending.push_back(Piece);
                 if (Piece.bPartial && !Piece.bPartialFinal) continue;
                 for (const FJoinedChannelBunch& Bunch : JoinChannelBunches(State.Pending))
                     Read(*Actor, State, Bunch, Now);
                 State.Pending.clear();
+                // A closed channel's index may serve another actor next:
+                // nothing more on it is this actor's.
+                if (Piece.bClose) State.bClosed = true;
             }
         }
     }
@@ -128,6 +134,8 @@ private:
         std::optional<uint32_t> ChIndex;
         std::vector<FScriptedClient::FChannelBunch> Pending;
         size_t Bunches = 0;
+        bool bOpened = false;
+        bool bClosed = false;
         std::map<std::string, std::vector<FSeen>> Values;
         std::vector<FRpcFrame> Rpcs;
     };
@@ -136,8 +144,10 @@ private:
     {
         const FRepLayout& Layout = NativeRepLayouts::Get(&Actor);
         std::vector<RepTest::FDecodedCommand> Commands;
-        if (State.Bunches++ == 0)
+        ++State.Bunches;
+        if (!State.bOpened)
         {
+            State.bOpened = true;
             const FOpeningRead Opening = ReadOpeningBunch(Bunch.Bytes, Bunch.NumBits, false, Layout);
             EXPECT_FALSE(Opening.bReadError);
             Commands = Opening.Properties;

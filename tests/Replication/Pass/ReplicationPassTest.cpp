@@ -831,8 +831,9 @@ TEST(ReplicationPass, ThePoolSendsTheSameBitsAsTheTickThread)
 {
     FQuietLog Quiet;
     constexpr int Players = 12;
-    FPassWorld Sequential({{"REP_PARALLEL", "0"}}, Players);
-    FPassWorld Parallel({{"REP_PARALLEL_MIN", "2"}, {"REP_PARALLEL_THREADS", "8"}}, Players);
+    // One seed for both: the floor loot's pickups carry ids from the world's draws.
+    FPassWorld Sequential({{"REP_PARALLEL", "0"}}, Players, 41);
+    FPassWorld Parallel({{"REP_PARALLEL_MIN", "2"}, {"REP_PARALLEL_THREADS", "8"}}, Players, 41);
     // The opening bunches carry a random id per player (its hero id), so the
     // two worlds are compared from the point where every player's own
     // channels are open; sizes must agree from the start.
@@ -1205,10 +1206,12 @@ TEST(WireDigest, TwoSeededTwelvePlayerWorldsSendTheRecordedBytes)
     // their real defaults, cue parameters in the client's mask order,
     // handles from the process-wide counter, the starting rifle with a full
     // magazine and the starting resources and consumables under their table
-    // paths), and again when the map's ten dynamic foundations began to
-    // replicate to every client; a change that only reorganises the code must
-    // not move a single bit.
-    const std::string Recorded = "WIRE DIGEST CBBB49F84C5B0481";
+    // paths), again when the map's ten dynamic foundations began to
+    // replicate to every client, and again when floor loot and supply llamas
+    // came into the world (their pickups and llamas travel to every player in
+    // reach); a change that only reorganises the code must not move a single
+    // bit.
+    const std::string Recorded = "WIRE DIGEST 97F8FD0749D00ADB";
     for (int World = 0; World < 2; ++World)
         EXPECT_EXIT(
             {

@@ -115,7 +115,7 @@ void ZorvTrapSystem::SpawnDeco(AZorvWeapon& Tool, const FVector& Location, const
     if (!Resolve(Tool, Attachment, "ServerSpawnDeco", Context)) return;
     const FTrapLog Line{true};
     // The client names the place; the server holds it to the player's reach.
-    if (!NativeRpcHandlers::IsWithinInteractionReach(*Context.Pawn, Location))
+    if (!NativeRpcHandlers::IsWithinInteractReach(*Context.Pawn, Location))
     {
         Line("ZorvTrapSystem: ServerSpawnDeco - {} asked for a trap at {}, beyond reach of its pawn at {}, ignoring",
              PlayerName(Context.PlayerState), Location.ToString(), Context.Pawn->Location.ToString());
@@ -144,8 +144,8 @@ void ZorvTrapSystem::CreateBuildingAndSpawnDeco(AZorvWeapon& Tool, const FVector
     }
     // A piece is only built where the player can reach and right under the
     // trap: otherwise repeated sends would build free pieces anywhere.
-    if (!NativeRpcHandlers::IsWithinInteractionReach(*Context.Pawn, Location) ||
-        !NativeRpcHandlers::IsWithinInteractionReach(*Context.Pawn, BuildingLocation))
+    if (!NativeRpcHandlers::IsWithinInteractReach(*Context.Pawn, Location) ||
+        !NativeRpcHandlers::IsWithinInteractReach(*Context.Pawn, BuildingLocation))
     {
         Line("ZorvTrapSystem: ServerCreateBuildingAndSpawnDeco - {} asked for a trap at {} on a piece at {}, beyond "
              "reach of its pawn at {}, ignoring",
@@ -187,7 +187,8 @@ ABuildingActor* ZorvTrapSystem::CreateAttachment(FPlaceContext& Context, const F
         Line("ZorvTrapSystem: a {} already stands at {} - placing on it", Type, Pivot.ToString());
         return Existing;
     }
-    ABuildingActor* Piece = NativeRpcHandlers::PlacePlayerBuilding(World, PieceClass, Pivot, true, Yaw);
+    if (PieceClass == nullptr) return nullptr;
+    ABuildingActor* Piece = NativeRpcHandlers::PlacePlayerBuilding(World, *PieceClass, Pivot, true, Yaw);
     if (Piece == nullptr) return nullptr;
     Line("ZorvTrapSystem: built a {} ({}) at {} yaw {} for the trap to sit on", Type, TrapShortName(ClassPath),
          Pivot.ToString(), FormatFixed(Yaw, 0));

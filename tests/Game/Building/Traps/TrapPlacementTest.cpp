@@ -150,7 +150,7 @@ TEST_F(TrapPlacement, ToolPlacementsBeyondReachAndPiecesAwayFromTheTrapAreRefuse
     const FCase Cases[] = {
         {{Pawn.X + 5000.0f, Pawn.Y, 0.0f}, {Pawn.X + 5000.0f, Pawn.Y + 100.0f, 0.0f}, "beyond reach of its pawn"},
         {{Pawn.X + 1500.0f, Pawn.Y, 0.0f}, {Pawn.X, Pawn.Y + 100.0f, 0.0f}, "more than one building cell from its trap"},
-        {{Pawn.X, Pawn.Y + 2500.0f, 0.0f}, {Pawn.X, Pawn.Y + 100.0f, 0.0f}, "beyond reach of its pawn"},
+        {{Pawn.X, Pawn.Y + 2600.0f, 0.0f}, {Pawn.X, Pawn.Y + 100.0f, 0.0f}, "beyond reach of its pawn"},
     };
     for (const FCase& Case : Cases)
     {
