@@ -16,6 +16,7 @@
 #include "Game/Vehicles/VehicleSystem.h"
 #include "Game/Vehicles/VehicleTicks.h"
 #include "Game/Weapons/WeaponTicks.h"
+#include "Game/Weapons/ProjectileSystem.h"
 #include "GameModes/ClientCalls.h"
 #include "GameModes/GameModeSettings.h"
 #include "GameModes/GameState.h"

@@ -13,6 +13,8 @@
 #include "Game/Vehicles/VehicleTicks.h"
 #include "Game/Vehicles/ZorvMechVehicle.h"
 #include "Game/Weapons/WeaponTicks.h"
+#include "Game/Weapons/ThrowConsumables.h"
+#include "Game/Weapons/ProjectileSystem.h"
 #include "Game/Zones/ZoneTicks.h"
 #include "Net/IpNetDriver.h"
 #include "Rpc/HandlerFacts.h"

@@ -6,6 +6,8 @@
 
 #include <cstdint>
 #include <optional>
+#include <string>
+#include <utility>
 #include <string_view>
 #include <vector>
 
@@ -47,7 +49,25 @@ struct ZorvMapProps
         FVector Location;
         float Yaw = 0.0f;
         bool bNoHarvest = false;
+        // minimal: the naming and bounds fields the queries read.
+        std::string Package;
+        std::string Name;
+        float RadiusXY = 0.0f;
+        float CenterZ = 0.0f;
+        float HalfZ = 0.0f;
+        std::optional<std::string> Instance;
+
+        // The actor's object path inside a level given by its package name.
+        std::string Build(std::string_view Level) const;
+        // How this client names the prop; none when it has not loaded the
+        // prop's level (minimal: no client level records yet, so none).
+        std::optional<std::string> PathFor(const UNetConnection* Connection) const;
     };
+    // minimal: without a prop bake no prop lies along any segment.
+    static std::vector<FMapProp> Along(const FVector& Start, const FVector& End,
+                                       std::vector<std::pair<FMapProp, float>>& Near, float Margin);
+    // The number of baked props (0 without a bake).
+    static int32_t Count() { return 0; }
     // Without a prop bake there is no instance to learn and no prop that
     // player building removed.
     static void LearnInstance(UNetConnection*, std::string_view, const FVector&) {}

@@ -2,12 +2,17 @@
 
 // stand-in: subsystem 9 (building, map structures and traps)
 
+#include "Core/Vector.h"
+
 #include <optional>
 #include <string>
 #include <string_view>
 
 namespace vorel
 {
+
+class APawn;
+class UWorld;
 
 // One trap's row: what the trap tool needs of it.
 struct FZorvTrapRow
@@ -35,6 +40,12 @@ public:
     // The item-definition path of the trap a name or path names; no trap
     // definitions are part of the server yet.
     static std::optional<std::string> ForPath(std::string_view) { return std::nullopt; }
+};
+
+// minimal: the thrown zapper trap is not placed yet.
+struct ZorvZapperTrap
+{
+    static void Place(UWorld&, const FVector&, const FVector&, APawn*) {}
 };
 
 } // namespace vorel

@@ -56,4 +56,11 @@ struct ZorvVehicleFlip
     static void ReadBlock(AZorvOrvaneVehicle& Vehicle, int64_t BlockStart, int64_t BlockEnd);
 };
 
+// minimal: undriven vehicles are not simulated yet, so a knock-back launch
+// moves nothing.
+struct ZorvVehiclePhysics
+{
+    static void Launch(AZorvOrvaneVehicle&, std::string_view, float, float, float) {}
+};
+
 } // namespace vorel

@@ -2,8 +2,8 @@
 
 // stand-in: subsystem 12 (weapons and projectiles)
 
-// The per-tick entry points of server reload and the weapon projectiles,
-// empty until their code lands, in the places the phase tick keeps for them.
+// The per-tick entry points of server reload, empty until its code lands, in
+// the place the phase tick keeps for it.
 
 #include <cstdint>
 #include <optional>
@@ -30,23 +30,6 @@ struct ZorvReloadSystem
     static void Begin(APawn&, AZorvWeapon&, std::string_view, const FPredictionKey*) {}
     static void Interrupt(APawn&, AZorvWeapon&) {}
     static void OnClientEnded(APlayerState&, int32_t) {}
-};
-// Thrown items (TNT and the other throwables) are not simulated yet: no
-// throw starts, nothing is held lit and no projectile is spawned.
-struct ZorvProjectileSystem
-{
-    static void Tick(UWorld&) {}
-    static void OnThrowAbilityActivated(APlayerState&, APawn*, int32_t) {}
-    static void OnClientActivatedWithEventData(APlayerState&, const FGameplayAbilitySpec&, const FPredictionKey*) {}
-    static void OnAbilityEnded(APlayerState&, int32_t) {}
-    static AActor* SpawnFor(APawn*, const FVector&, const FRotator&, bool) { return nullptr; }
-    static bool TryRethrow(APawn*, const FVector&, const FRotator&) { return false; }
-};
-// The throwable consumables (their stacks and flights) come with the
-// projectiles: until then no target data is a throw.
-struct ZorvThrowConsumables
-{
-    static bool TryThrow(AActor&, const std::optional<int32_t>&) { return false; }
 };
 
 } // namespace vorel

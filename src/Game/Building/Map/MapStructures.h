@@ -32,6 +32,8 @@ struct ZorvMapStructures : FWorldSubsystem
     // a map structure whose collapse would start.
     static std::optional<ZorvMapProps::FMapProp> FindProp(std::string_view, const FVector&) { return std::nullopt; }
     static void OnLevelActorDestroyed(UWorld&, AActor&, const FVector&, APawn*) {}
+    // minimal: no break cue plays for a destroyed map actor yet.
+    static void PlayBreakCue(UWorld&, AActor&, const FVector&, APawn*) {}
 
     // The name of the standing map structure that holds the piece (its voxel
     // points, when given, and its box), or none.
