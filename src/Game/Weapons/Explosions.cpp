@@ -1,4 +1,5 @@
 #include "Game/Weapons/ProjectileSystem.h"
+#include "Game/Weapons/ZorvClassCast.h"
 
 #include "Abilities/DamageSystem.h"
 #include "Core/BoolText.h"
@@ -145,7 +146,8 @@ bool ZorvProjectileSystem::WithinBlast(const AActor& Actor, const FVector& Locat
         const float Horizontal = std::max(0.0f, std::sqrt(Dx * Dx + Dy * Dy) - RiftBodyRadius);
         return Horizontal * Horizontal + Vertical * Vertical <= RadiusSquared;
     }
-    if (const auto* Building = Cast<ABuildingActor>(&Actor); Building != nullptr && Building->bPlayerPlaced)
+    if (const auto* Building = TZorvClassCast<const ABuildingActor>::Of(&Actor);
+        Building != nullptr && Building->bPlayerPlaced)
     {
         const FBuildingBox Box = BuildingStructuralSupportSystem::BoxOf(*Building, Location, Actor.Rotation.Yaw);
         const auto Gap = [](float Min, float Max, float C) { return std::max({Min - C, C - Max, 0.0f}); };
@@ -159,7 +161,9 @@ bool ZorvProjectileSystem::WithinBlast(const AActor& Actor, const FVector& Locat
 
 void ZorvProjectileSystem::Explode(UWorld& World, AZorvProjectileBase& Projectile)
 {
-    const FProjectileState& State = StateOf(World);
+    FProjectileState& State = StateOf(World);
+    // What the blast does may move, add or remove a body the flights sweep.
+    State.ForgetBodies();
     const std::optional<std::string_view> Item =
         Projectile.ItemName ? std::optional<std::string_view>(*Projectile.ItemName) : std::nullopt;
     const std::optional<FGrenadeEffect> Effect = ZorvGrenadeEffects::For(Item);
@@ -197,7 +201,7 @@ void ZorvProjectileSystem::Explode(UWorld& World, AZorvProjectileBase& Projectil
         if (Actor->bActorIsBeingDestroyed || !Actor->bHasLocation) continue;
         const FVector Location = Actor->Location;
         if (!WithinBlast(*Actor, Location, Centre, RadiusSquared)) continue;
-        auto* Building = Cast<ABuildingActor>(Actor);
+        auto* Building = TZorvClassCast<ABuildingActor>::Of(Actor);
         if (Building == nullptr)
         {
             if (Support.FirstHit(Raised, Location, nullptr).Hit)
@@ -247,7 +251,7 @@ void ZorvProjectileSystem::Explode(UWorld& World, AZorvProjectileBase& Projectil
             ++PawnsHit;
             continue;
         }
-        if (auto* Pawn = Cast<APawn>(Actor))
+        if (auto* Pawn = TZorvClassCast<APawn>::Of(Actor))
         {
             APlayerState* Victim = CreditedPlayerState(Pawn);
             if (Victim == nullptr)
@@ -350,7 +354,7 @@ void ZorvProjectileSystem::Blast(UWorld& World, const FVector& Centre, APawn* In
             }
             continue;
         }
-        if (auto* Building = Cast<ABuildingActor>(Actor))
+        if (auto* Building = TZorvClassCast<ABuildingActor>::Of(Actor))
         {
             if (Building->bDestroyed || !(EnvironmentDamage > 0.0f)) continue;
             Support.ApplyDamage(*Building, EnvironmentHitPoints);
@@ -369,7 +373,7 @@ void ZorvProjectileSystem::Blast(UWorld& World, const FVector& Centre, APawn* In
             ++PawnsHit;
             continue;
         }
-        if (auto* Pawn = Cast<APawn>(Actor))
+        if (auto* Pawn = TZorvClassCast<APawn>::Of(Actor))
         {
             APlayerState* Victim = Pawn->PlayerState.Get();
             if (PlayerDamage > 0.0f && Victim != nullptr)

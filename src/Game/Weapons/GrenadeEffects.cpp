@@ -1,4 +1,5 @@
 #include "Game/Weapons/GrenadeEffects.h"
+#include "Game/Weapons/ZorvClassCast.h"
 
 #include "Abilities/DamageSystem.h"
 #include "Abilities/ZorvAbilitySystemComponent.h"
@@ -13,6 +14,7 @@
 #include "Game/Weapons/Deployables.h"
 #include "Game/Weapons/ProjectileStats.h"
 #include "Game/Weapons/ProjectileSystem.h"
+#include "Game/Weapons/ZorvClassCast.h"
 #include "GameModes/GameModeSettings.h"
 #include "Net/IpNetDriver.h"
 #include "Physics/VectorMath.h"
@@ -235,7 +237,7 @@ void ZorvProjectileSystem::TickGrenadeEffects(UWorld& World, float Now)
         const float RadiusSquared = Cloud.Radius * Cloud.Radius;
         for (AActor* Actor : NetworkActorsIn(World))
         {
-            auto* Pawn = Cast<APawn>(Actor);
+            auto* Pawn = TZorvClassCast<APawn>::Of(Actor);
             if (Pawn == nullptr || Pawn->bActorIsBeingDestroyed || !Pawn->bHasLocation) continue;
             if (FVector::DistSquared(Pawn->Location, Cloud.Center) > RadiusSquared) continue;
             APlayerState* Victim = Pawn->PlayerState.Get();

@@ -102,8 +102,8 @@ struct FExactStep
         if (Hit.bStartPenetrating) return Hit;
         if (bHitBodies)
         {
-            FSweepHit Body = FDynamicBodies::Sweep(World, Thrower, ThrowerVehicle, Pos.X, Pos.Y, Pos.Z, D.X, D.Y, D.Z, R,
-                                                   HalfHeight);
+            FSweepHit Body = FDynamicBodies::Sweep(ZorvProjectileSystem::StateOf(World).BodiesNow(), Thrower,
+                                                   ThrowerVehicle, Pos.X, Pos.Y, Pos.Z, D.X, D.Y, D.Z, R);
             if (IsContact(Body) && Body.Time < Hit.Time) Hit = std::move(Body);
         }
         if (IsContact(Hit))
@@ -475,6 +475,8 @@ bool ZorvProjectileSystem::EndAtFirstContact(UWorld& World, AZorvProjectileBase&
     P.FlightPosition = Point;
     P.DestroyAt = World.TimeSeconds;
     Handler(World, P, Normal);
+    // The handler may have moved, added or removed a body.
+    StateOf(World).ForgetBodies();
     return true;
 }
 

@@ -85,6 +85,16 @@ float ZorvProjectileSystem::FProjectileState::CapsuleHalfHeight() const
     return World->Options[CollisionSettings::PawnCapsuleHalfHeight];
 }
 
+const FDynamicBodies::FBodySet& ZorvProjectileSystem::FProjectileState::BodiesNow()
+{
+    if (BodiesGatheredAt != World->TimeSeconds)
+    {
+        FDynamicBodies::Gather(*World, CapsuleHalfHeight(), Bodies);
+        BodiesGatheredAt = World->TimeSeconds;
+    }
+    return Bodies;
+}
+
 FPredictionKey ZorvProjectileSystem::FProjectileState::NextKey(int16_t& Counter)
 {
     FPredictionKey Key;
@@ -325,6 +335,7 @@ void ZorvProjectileSystem::Tick(UWorld& World)
 {
     FProjectileState& State = StateOf(World);
     const float Now = World.TimeSeconds;
+    State.ForgetBodies();
     TickGrenadeEffects(World, Now);
     TickHeld(World, State);
 

@@ -6,6 +6,7 @@
 #include "Core/WeakObjectPtr.h"
 #include "Game/Weapons/ProjectileSettings.h"
 #include "Game/Weapons/ZorvProjectileBase.h"
+#include "Physics/DynamicBodies.h"
 #include "Physics/HitResult.h"
 #include "Physics/SweepHit.h"
 #include "World/World.h"
@@ -140,6 +141,14 @@ public:
         int16_t NextHeldPredictionKey = 8192;
         int16_t NextDancePredictionKey = 1;
         std::vector<FGasCloud> GasClouds;
+        // The moving bodies the flights of one tick sweep, gathered at its
+        // first sweep; forgotten at the tick's start and after anything a
+        // flight sets off (an explosion, a first-contact handler), which may
+        // move, add or remove one.
+        FDynamicBodies::FBodySet Bodies;
+        std::optional<float> BodiesGatheredAt;
+        const FDynamicBodies::FBodySet& BodiesNow();
+        void ForgetBodies() { BodiesGatheredAt.reset(); }
 
         // The world's settings, read at every use.
         template <typename T>

@@ -1,4 +1,5 @@
 #include "Game/Weapons/ProjectileSystem.h"
+#include "Game/Weapons/ZorvClassCast.h"
 
 #include "Core/Log.h"
 #include "Core/NumberText.h"
@@ -70,19 +71,26 @@ void ZorvProjectileSystem::SmashThroughBuildings(UWorld& World, const FVector& C
     const FVector End = VectorMath::AddScaled(From, VectorMath::Div(Away, AwayLength), Distance);
 
     auto& Support = World.GetSubsystem<BuildingStructuralSupportSystem>();
-    std::vector<std::pair<ABuildingActor*, float>> Considered;
-    int32_t Destroyed = 0;
+    // The capsule test in the walk, the damage after it: destroying a piece
+    // changes the set. Every piece is kept only for a log that is read.
+    const bool bKeepAll = !Log::IsSilenced();
+    std::vector<ABuildingActor*> Touched;
+    std::vector<ABuildingActor*> Considered;
+    size_t ConsideredCount = 0;
     if (World.NetDriver)
         World.NetDriver->GetNetworkObjects().ForEach([&](AActor& Actor) {
-            auto* Building = Cast<ABuildingActor>(&Actor);
+            auto* Building = TZorvClassCast<ABuildingActor>::Of(&Actor);
             if (Building == nullptr || Building->bDestroyed || !Building->bHasLocation) return;
-            Considered.emplace_back(Building, DistanceToSegment(Building->Location, From, End));
+            ++ConsideredCount;
+            if (bKeepAll) Considered.push_back(Building);
+            if (BuildingStructuralSupportSystem::SweptCapsuleTouches(*Building, From, End, SmashRadius,
+                                                                     SmashHalfHeight))
+                Touched.push_back(Building);
         });
-    // Damage after the walk: destroying a piece changes the set.
-    for (const auto& [Building, DistanceToLine] : Considered)
+    int32_t Destroyed = 0;
+    for (ABuildingActor* Building : Touched)
     {
-        if (!BuildingStructuralSupportSystem::SweptCapsuleTouches(*Building, From, End, SmashRadius, SmashHalfHeight))
-            continue;
+        if (Building->bDestroyed) continue;
         Support.ApplyDamage(*Building, SmashDamage);
         ++Destroyed;
     }
@@ -90,24 +98,27 @@ void ZorvProjectileSystem::SmashThroughBuildings(UWorld& World, const FVector& C
     Log::Format("ZorvProjectileSystem: {} was thrown through {} building(s) and {} map prop(s) - a {}-radius capsule "
                 "swept {} units from {} toward {}, {} building actor(s) considered.",
                 Pawn.Name.ToString(), Destroyed, Props, FormatFixed(SmashRadius, 0), FormatFixed(Distance, 0),
-                From.ToString(), End.ToString(), Considered.size());
+                From.ToString(), End.ToString(), ConsideredCount);
     if (Destroyed > 0 || Props > 0) return;
-    if (Considered.empty())
+    if (ConsideredCount == 0)
     {
         Log::Line("ZorvProjectileSystem:   ...nothing to destroy: this server has no building ACTOR anywhere. Player "
                   "builds and already-damaged map props would be here; an untouched tree or house is only ever a "
                   "client-side actor.");
         return;
     }
-    if (Log::IsSilenced()) return;
-    std::stable_sort(Considered.begin(), Considered.end(),
-                     [](const auto& A, const auto& B) { return A.second < B.second; });
-    for (size_t Index = 0; Index < std::min(MissLines, Considered.size()); ++Index)
+    if (!bKeepAll) return;
+    std::vector<std::pair<const ABuildingActor*, float>> Misses;
+    Misses.reserve(Considered.size());
+    for (const ABuildingActor* Building : Considered)
+        Misses.emplace_back(Building, DistanceToSegment(Building->Location, From, End));
+    std::stable_sort(Misses.begin(), Misses.end(), [](const auto& A, const auto& B) { return A.second < B.second; });
+    for (size_t Index = 0; Index < std::min(MissLines, Misses.size()); ++Index)
     {
-        const ABuildingActor& Missed = *Considered[Index].first;
+        const ABuildingActor& Missed = *Misses[Index].first;
         Log::Line(fmt::format("ZorvProjectileSystem:   ...missed {} ({}) at {}, its pivot {} units from the swept line.",
                               Missed.Name.ToString(), Missed.ClassShortName, Missed.Location.ToString(),
-                              FormatFixed(Considered[Index].second, 0)));
+                              FormatFixed(Misses[Index].second, 0)));
     }
 }
 
