@@ -134,14 +134,21 @@ TEST(ProjectileFlight, AFirstContactHandlerEndsTheFlightAtTheFirstContact)
     AZorvProjectileBase* P = World.Drop(FVector{0.0f, 0.0f, 100.0f}, FVector{0.0f, 0.0f, -1000.0f});
     int32_t Calls = 0;
     FVector Seen;
-    P->OnFirstContact = [&](UWorld&, AZorvProjectileBase&, const FVector& Normal) {
+    float DestroyAt = -1.0f;
+    float ContactAt = -2.0f;
+    P->OnFirstContact = [&](UWorld& InWorld, AZorvProjectileBase& Projectile, const FVector& Normal) {
         ++Calls;
         Seen = Normal;
+        DestroyAt = Projectile.DestroyAt;
+        ContactAt = InWorld.TimeSeconds;
     };
+    const TWeakObjectPtr<AZorvProjectileBase> Weak(P);
     for (int32_t Tick = 0; Tick < 10; ++Tick) World.Tick(1.0f / 60.0f);
     EXPECT_EQ(Calls, 1);
     EXPECT_NEAR(Seen.Z, 1.0f, 1e-4f);
-    EXPECT_TRUE(P->bActorIsBeingDestroyed || P->DestroyAt <= World.World->TimeSeconds);
+    // Its life ends at the contact, and the tick takes it off.
+    EXPECT_FLOAT_EQ(DestroyAt, ContactAt);
+    EXPECT_FALSE(Weak.IsValid() && !Weak.Get()->bActorIsBeingDestroyed);
 }
 
 TEST(ProjectileFlight, WithoutReplicatedMovementTheActorStaysAtItsSpawnPoint)
