@@ -2,6 +2,7 @@
 
 #include "Abilities/GameplayAbilitySpec.h"
 #include "Abilities/ZorvAbilitySystemComponent.h"
+#include "Game/Weapons/ThrowConsumables.h"
 
 #include <gtest/gtest.h>
 
@@ -136,4 +137,50 @@ TEST(ProjectileTick, GravityGainsPerBounce)
     World.Tick(0.01f);
     EXPECT_NEAR(*P->GravityScaleOverride, 1.6f, 1e-5f);
     EXPECT_EQ(P->BouncesCounted, 3);
+}
+
+TEST(ThrowConsumables, TargetDataThrowsFromTheOffsetTwoDegreesAboveTheView)
+{
+    struct FCase
+    {
+        const char* Name;
+        float Yaw;
+        float ViewPitch;
+        bool Crouched;
+        FVector Offset;
+        float Pitch;
+    };
+    const FCase Cases[] = {
+        {"facing +X", 0.0f, 10.0f, false, {12.0f, 20.0f, 70.0f}, 12.0f},
+        {"facing +Y", 90.0f, 10.0f, false, {-20.0f, 12.0f, 70.0f}, 12.0f},
+        {"crouched", 0.0f, 10.0f, true, {12.0f, 20.0f, 46.0f}, 12.0f},
+        {"steep", 0.0f, 85.0f, false, {12.0f, 20.0f, 70.0f}, 80.0f},
+        {"below the horizon", 0.0f, 350.0f, false, {12.0f, 20.0f, 70.0f}, -8.0f},
+    };
+    constexpr std::string_view IceAbility = "/Game/Orvane/Items/Consumables/IceGrenade/"
+                                            "GA_Orvane_IceGrenade_WithTrajectory.GA_Orvane_IceGrenade_WithTrajectory_C";
+    for (const FCase& Case : Cases)
+    {
+        FThrownItemTestWorld World;
+        AZorvWeapon* Weapon = World.Hold(0, "Orvane_IceGrenade");
+        UZorvAbilitySystemComponent& Abilities = *World.State(0).AbilitySystemComponent;
+        Weapon->PrimaryAbilityHandle = UZorvAbilitySystemComponent::GrantAbility(
+                                           Abilities, UAssetRegistry::GetOrCreate(IceAbility), Weapon, -1, true)
+                                           .Handle;
+        APawn& Pawn = World.Pawn(0);
+        Pawn.Rotation = FRotator{0.0f, Case.Yaw, 0.0f};
+        Pawn.ViewRotation = FRotator{Case.ViewPitch, Case.Yaw + 5.0f, 0.0f};
+        Pawn.bIsCrouched = Case.Crouched;
+        EXPECT_FALSE(ZorvThrowConsumables::TryThrow(World.State(0), Weapon->PrimaryAbilityHandle + 1)) << Case.Name;
+        EXPECT_TRUE(World.Projectiles().Flights.empty()) << Case.Name;
+        ASSERT_TRUE(ZorvThrowConsumables::TryThrow(World.State(0), Weapon->PrimaryAbilityHandle)) << Case.Name;
+        ASSERT_EQ(World.Projectiles().Flights.size(), 1u) << Case.Name;
+        const AZorvProjectileBase& P = *World.Projectiles().Flights[0].Get();
+        EXPECT_EQ(P.ItemName, std::optional<std::string>("Orvane_IceGrenade")) << Case.Name;
+        EXPECT_NEAR(P.FlightPosition.X - Pawn.Location.X, Case.Offset.X, 1e-3f) << Case.Name;
+        EXPECT_NEAR(P.FlightPosition.Y - Pawn.Location.Y, Case.Offset.Y, 1e-3f) << Case.Name;
+        EXPECT_NEAR(P.FlightPosition.Z - Pawn.Location.Z, Case.Offset.Z, 1e-3f) << Case.Name;
+        EXPECT_NEAR(P.Rotation.Pitch, Case.Pitch, 1e-3f) << Case.Name;
+        EXPECT_NEAR(P.Rotation.Yaw, Case.Yaw + 5.0f, 1e-3f) << Case.Name;
+    }
 }
