@@ -46,7 +46,7 @@ class ZorvProjectileSystem
 public:
     // ---- Records -------------------------------------------------------------------------
 
-    // An ability spec to end at a world time, optionally granted again.
+    // A granted ability to end at a world time, optionally granted again.
     struct FPendingAbilityEnd
     {
         // Set only for a forced dance.
@@ -95,7 +95,7 @@ public:
         bool LowGravity = false;
         bool GrantCannonAbility = false;
         bool CannonCues = false;
-        // (granted, spec handle).
+        // The cannon-launched ability while granted, and its handle.
         bool CannonAbilityGranted = false;
         int32_t CannonAbilityHandle = 0;
     };

@@ -36,7 +36,7 @@ constexpr float HeldAbove = 40.0f;
 constexpr float RethrowSpeed = 4000.0f;
 constexpr float ClientActivationWindow = 1.0f;
 
-bool IsRethrowSpec(const FGameplayAbilitySpec& Spec)
+bool IsRethrowGrant(const FGameplayAbilitySpec& Spec)
 {
     return Spec.Ability != nullptr && ContainsCaseFold(Spec.Ability->Name.ToString(), RethrowAbility);
 }
@@ -142,7 +142,7 @@ void ZorvProjectileSystem::TryPickUp(APawn* Pawn, AZorvProjectileBase& Projectil
     UZorvAbilitySystemComponent* Abilities = PlayerState != nullptr ? PlayerState->AbilitySystemComponent : nullptr;
     if (Abilities == nullptr) return;
     const auto& Specs = Abilities->ActivatableAbilities.Items;
-    const auto Rethrow = std::find_if(Specs.begin(), Specs.end(), IsRethrowSpec);
+    const auto Rethrow = std::find_if(Specs.begin(), Specs.end(), IsRethrowGrant);
     if (Rethrow == Specs.end())
     {
         Log::Line("ZorvProjectileSystem: no GA_Orvane_Grenade_Rethrow spec - see AController.GrantDefaultAbilities.");
@@ -172,7 +172,7 @@ void ZorvProjectileSystem::OnClientActivatedWithEventData(APlayerState& PlayerSt
                                                           const FPredictionKey* Key)
 {
     UWorld* World = PlayerState.GetWorld();
-    if (!IsRethrowSpec(Spec) || World == nullptr) return;
+    if (!IsRethrowGrant(Spec) || World == nullptr) return;
     FProjectileState& State = StateOf(*World);
     const FPredictionKey Given = Key != nullptr ? *Key : FPredictionKey{};
     const TWeakObjectPtr<APlayerState> Weak(&PlayerState);
