@@ -17,6 +17,7 @@
 #include "Game/Vehicles/VehicleTicks.h"
 #include "Game/Weapons/ReloadSystem.h"
 #include "Game/Weapons/WeaponTicks.h"
+#include "Game/Weapons/ProjectileSystem.h"
 #include "GameModes/ClientCalls.h"
 #include "GameModes/GameModeSettings.h"
 #include "GameModes/GameState.h"

@@ -208,6 +208,13 @@ FSweepHit FDynamicBodies::Sweep(UWorld& World, const AActor* IgnoreA, const AAct
                                 float StartY, float StartZ, float DeltaX, float DeltaY, float DeltaZ, float Radius,
                                 float PlayerHalfHeight)
 {
+    thread_local FBodySet Set;
+    Gather(World, PlayerHalfHeight, Set);
+    return Sweep(Set, IgnoreA, IgnoreB, StartX, StartY, StartZ, DeltaX, DeltaY, DeltaZ, Radius);
+}
+
+void FDynamicBodies::Gather(UWorld& World, float PlayerHalfHeight, FBodySet& Out)
+{
     const float VehicleRadius = World.Options[CollisionSettings::VehicleRadius];
     const float VehicleHalfHeight =
         std::max(0.0f, World.Options[CollisionSettings::VehicleHalfHeight]);
@@ -215,21 +222,30 @@ FSweepHit FDynamicBodies::Sweep(UWorld& World, const AActor* IgnoreA, const AAct
     std::vector<AActor*>& Actors = DynamicThreadSnapshot();
     Actors.clear();
     if (World.NetDriver) World.NetDriver->GetNetworkObjects().Snapshot(Actors);
+    Out.Bodies.clear();
+    FBody Body;
+    for (const AActor* Actor : Actors)
+    {
+        if (!Actor->bHasLocation || Actor->bActorIsBeingDestroyed) continue;
+        if (!BodyOf(*Actor, VehicleRadius, VehicleHalfHeight, PlayerHalfHeight, Body)) continue;
+        Out.Bodies.push_back(FBodySet::FBody{Actor, Body.Label, Body.Radius, Body.HalfHeight, Body.Centre});
+    }
+}
 
+FSweepHit FDynamicBodies::Sweep(const FBodySet& Set, const AActor* IgnoreA, const AActor* IgnoreB, float StartX,
+                                float StartY, float StartZ, float DeltaX, float DeltaY, float DeltaZ, float Radius)
+{
     const FVector Start{StartX, StartY, StartZ};
     const FVector Delta{DeltaX, DeltaY, DeltaZ};
     const FVector End = Add(Start, Delta);
     const FVector Low = VectorMath::Min(Start, End);
     const FVector High = VectorMath::Max(Start, End);
     float Best = FSweepHit::NoHitTime;
-    const AActor* BestActor = nullptr;
-    std::string_view BestLabel;
+    const FBodySet::FBody* BestBody = nullptr;
     FVector BestNormal;
-    FBody Body;
-    for (const AActor* Actor : Actors)
+    for (const FBodySet::FBody& Body : Set.Bodies)
     {
-        if (Actor == IgnoreA || Actor == IgnoreB || !Actor->bHasLocation || Actor->bActorIsBeingDestroyed) continue;
-        if (!BodyOf(*Actor, VehicleRadius, VehicleHalfHeight, PlayerHalfHeight, Body)) continue;
+        if (Body.Actor == IgnoreA || Body.Actor == IgnoreB) continue;
         const float Reach = Body.Radius + Radius;
         const float Half = Body.HalfHeight > 0.0f ? Body.HalfHeight : 0.0f;
         // Out of the sweep's box grown by the body: no contact within it.
@@ -240,17 +256,16 @@ FSweepHit FDynamicBodies::Sweep(UWorld& World, const AActor* IgnoreA, const AAct
         const FCapsuleHit Hit = SweepCapsule(Start, Delta, Body.Centre, Reach, Body.HalfHeight);
         if (!Hit.bHit || !(Hit.Time < Best)) continue;
         Best = Hit.Time;
-        BestActor = Actor;
-        BestLabel = Body.Label;
+        BestBody = &Body;
         BestNormal = Hit.Normal;
     }
 
     FSweepHit Result;
     Result.Time = Best;
-    if (BestActor != nullptr)
+    if (BestBody != nullptr)
     {
-        Result.Name = FSweepHitName::Owning(std::string(BestLabel) + " (" + BestActor->Name.ToString() + ")");
-        Result.Actor = const_cast<AActor*>(BestActor);
+        Result.Name = FSweepHitName::Owning(std::string(BestBody->Label) + " (" + BestBody->Actor->Name.ToString() + ")");
+        Result.Actor = const_cast<AActor*>(BestBody->Actor);
         Result.Normal = BestNormal;
         // The touching point on the body's surface.
         Result.Location = Sub(AddScaled(Start, Delta, Best), Mul(BestNormal, Radius));

@@ -4,7 +4,9 @@
 #include "Physics/SweepHit.h"
 
 #include <string>
+#include <string_view>
 #include <utility>
+#include <vector>
 
 namespace vorel
 {
@@ -48,6 +50,25 @@ public:
     static FSweepHit Sweep(UWorld& World, const AActor* IgnoreA, const AActor* IgnoreB, float StartX, float StartY,
                            float StartZ, float DeltaX, float DeltaY, float DeltaZ, float Radius,
                            float PlayerHalfHeight);
+
+    // The bodies one Sweep would find, in the driver's order: gathered once
+    // for the many sweeps of a tick during which no body moves or goes.
+    struct FBodySet
+    {
+        struct FBody
+        {
+            const AActor* Actor = nullptr;
+            std::string_view Label;
+            float Radius = 0.0f;
+            float HalfHeight = 0.0f;
+            FVector Centre;
+        };
+        std::vector<FBody> Bodies;
+    };
+    static void Gather(UWorld& World, float PlayerHalfHeight, FBodySet& Out);
+    // Sweep over a gathered set, whose actors still live.
+    static FSweepHit Sweep(const FBodySet& Set, const AActor* IgnoreA, const AActor* IgnoreB, float StartX,
+                           float StartY, float StartZ, float DeltaX, float DeltaY, float DeltaZ, float Radius);
     // The capsule of radius Radius whose axis runs HalfHeight below and above
     // Centre, met within the sweep (0 ≤ time ≤ 1); a start inside it is not
     // reported, and a half height below 0 counts as 0.

@@ -817,7 +817,7 @@ void BuildingChainFacts(const AActor& Actor, FNetCacheActorFacts& Facts)
 void DeployedChainFacts(const AActor& Actor, FNetCacheActorFacts& Facts)
 {
     BuildingChainFacts(Actor, Facts);
-    const std::string& Path = static_cast<const AZorvDeployedActor&>(Actor).DeployedClassPath;
+    const std::string& Path = static_cast<const AZorvDeployedActor&>(Actor).ClassPath;
     if (!Path.empty()) Facts.DeployedClassPath = Path;
 }
 

@@ -87,8 +87,8 @@ const FRepLayout& ProjectileLayout(const AActor& Actor)
     static const FRepLayout& Tnt = NativeRepLayouts::Tables().Layout("TntProjectile");
     const auto& Projectile = static_cast<const AZorvProjectileBase&>(Actor);
     if (Projectile.OwningVehicle.IsValid()) return Towhook;
-    if (Projectile.IsExplodingArrow) return ExplodingArrow;
-    if (Projectile.IsTnt) return Tnt;
+    if (Projectile.IsExplodingArrow()) return ExplodingArrow;
+    if (Projectile.IsTnt()) return Tnt;
     return Plain;
 }
 
@@ -108,12 +108,12 @@ void ProjectileInitialSet(FReplicatedPropertySet& Set, const AActor& Actor)
         Set.AddAll("OwningVehicle", "SimulationStoppingHit");
         InitialSetGroups::PawnAttachment(Set, Projectile);
     }
-    else if (Projectile.IsTnt)
+    else if (Projectile.IsTnt())
     {
         Set.Add("DetonationTime");
         if (Projectile.ResumeSimulationCount > 0) Set.Add("ResumeSimulationCount");
     }
-    else if (Projectile.IsExplodingArrow && Projectile.HitLocation)
+    else if (Projectile.IsExplodingArrow() && Projectile.HitLocation)
     {
         Set.AddAll("HitRotation", "HitLocation", "HitPlayer");
     }

@@ -14,6 +14,8 @@
 #include "Game/Vehicles/ZorvMechVehicle.h"
 #include "Game/Weapons/ReloadSystem.h"
 #include "Game/Weapons/WeaponTicks.h"
+#include "Game/Weapons/ThrowConsumables.h"
+#include "Game/Weapons/ProjectileSystem.h"
 #include "Game/Zones/ZoneTicks.h"
 #include "Net/IpNetDriver.h"
 #include "Rpc/HandlerFacts.h"

@@ -360,7 +360,7 @@ void NativeRpcHandlers::ServerAttemptInteract(const FRpcDef&, AActor& Receiver, 
     else if (auto* Mech = AsExactly<AZorvMechVehicle>(Target))
         BoardMech(Act, *Mech);
     else if (IsExactly<AZorvProjectileBase>(Target))
-        ZorvProjectileSystem::TryPickUp(Act.Pawn, *static_cast<AActor*>(Target));
+        ZorvProjectileSystem::TryPickUp(Act.Pawn, *static_cast<AZorvProjectileBase*>(Target));
     else
         PathRules(Act);
 }

@@ -602,12 +602,15 @@ TEST(NativeRepValues, PickupPositionsAndEntry)
 TEST(NativeRepValues, ProjectilesPickTheirFormAndDefaultTheirHit)
 {
     auto World = test::MakeWorldForTest();
-    auto* Projectile = World->SpawnActor<AZorvProjectileBase>(GUClassArray::StaticClass<AZorvProjectileBase>());
-    const auto Handles = [&] { return int32_t(NativeRepLayouts::Get(Projectile).Cmds.size()); };
-    EXPECT_EQ(Handles(), 25);
-    Projectile->IsTnt = true;
-    EXPECT_EQ(Handles(), 27);
-    Projectile->IsExplodingArrow = true;
+    const auto Spawn = [&](std::string_view ClassPath) {
+        return World->SpawnActor<AZorvProjectileBase>(
+            GUClassArray::StaticClassForPath<AZorvProjectileBase>(ClassPath));
+    };
+    const auto HandlesOf = [](AZorvProjectileBase* Of) { return int32_t(NativeRepLayouts::Get(Of).Cmds.size()); };
+    EXPECT_EQ(HandlesOf(World->SpawnActor<AZorvProjectileBase>(GUClassArray::StaticClass<AZorvProjectileBase>())), 25);
+    EXPECT_EQ(HandlesOf(Spawn("/Game/Prj/B_Prj_Orvane_TNT.B_Prj_Orvane_TNT_C")), 27);
+    auto* Projectile = Spawn("/Game/Prj/B_Prj_Arrow_ExplodeOnImpact_Orvane.B_Prj_Arrow_ExplodeOnImpact_Orvane_C");
+    const auto Handles = [&] { return HandlesOf(Projectile); };
     EXPECT_EQ(Handles(), 30);
     // The towing hook wins even over the exploding arrow.
     Projectile->OwningVehicle = World->SpawnActor<AActor>(GUClassArray::StaticClass<AActor>());

@@ -8,6 +8,7 @@ which every item table of the server is cut, so that the tables agree.
   src/Data/ConsumableRows.cpp       the consumable catalogue
   src/Data/WeaponStatsRows.cpp      the weapon stats rows (main and fallback)
   src/Data/ReloadMontageRows.cpp    the reload montages (weapon actor class -> montage)
+  src/Data/ProjectileStatsRows.cpp  the explosion damage of every consumable
 
 Deterministic: a splitmix64 stream of its own, never `random`, so the output
 is the same on every machine. The shape rules the server depends on are
@@ -728,6 +729,41 @@ def write(root, rel, text):
         out.write(text)
 
 
+# The explosion damage (player, environment) of the consumables that deal
+# any; every other consumable gets 0 and 0. The roles: the frag grenade
+# carries the settings' defaults, the special grenades a token 5, the gas
+# grenade its pulse damage.
+PROJECTILE_DAMAGE = {
+    "Orvane_Grenade": (100, 375),          # frag grenade
+    "Orvane_BoomBox": (100, 375),          # dance grenade
+    "Orvane_FogCan": (100, 375),           # smoke grenade
+    "Orvane_SmokeBomb": (100, 375),
+    "Orvane_AppleSauce": (100, 375),       # airstrike marker
+    "Orvane_StickyGrenade": (100, 200),
+    "Orvane_C4": (72, 800),
+    "Orvane_TNT": (70, 800),
+    "Orvane_FireworksMortar": (10, 40),
+    "Orvane_ClapGrenade": (5, 5),          # shock grenade
+    "Orvane_DriftOrb": (5, 5),             # knock grenade
+    "Orvane_IceGrenade": (5, 5),
+    "Orvane_GasGrenade": (5, 0),
+    "Orvane_DogSweater": (40, 0),          # balloons
+    "Orvane_Bush": (40, 0),
+    "WID_Orvane_Tumbler": (10, 10),        # the weapon item among the consumables
+}
+
+
+def build_projectile_stats(consumables):
+    rows = {name: (0, 0) for name in sorted(consumables)}
+    for name in HEALS:
+        rows[name] = (40, 0)
+    for name, pair in PROJECTILE_DAMAGE.items():
+        assert name in rows, name
+        rows[name] = pair
+    assert len(rows) == 224 and sum(pair != (0, 0) for pair in rows.values()) == 22
+    return rows
+
+
 def fnum(value):
     text = repr(float(value))
     if text.endswith(".0"):
@@ -751,6 +787,7 @@ def main():
     stats_main, stats_fallback = build_stats(weapons, harvest, guns)
     stacks = build_stacks(consumables, family, weapons, harvest, guns, stats_main)
     montages = build_reload_montages(weapons)
+    projectile_stats = build_projectile_stats(consumables)
 
     lines = [header("The item stack table: an item definition's object path and its stacking rule."),
              '#include "Data/ItemStackRows.h"\n\n#include <iterator>\n\nnamespace vorel\n{\n\n',
@@ -830,6 +867,13 @@ def main():
         lines.append(f"    {{{cstr(k)},\n     {cstr(v)}}},\n")
     lines.append("};\nconst size_t GReloadMontageRowsCount = std::size(GReloadMontageRows);\n\n} // namespace vorel\n")
     write(root, "src/Data/ReloadMontageRows.cpp", "".join(lines))
+    lines = [header("The explosion damage of every consumable: player damage and environment damage."),
+             '#include "Data/ProjectileStatsRows.h"\n\n#include <iterator>\n\nnamespace vorel\n{\n\n',
+             "const FProjectileStatsRow GProjectileStatsRows[] = {\n"]
+    for name, (player, environment) in projectile_stats.items():
+        lines.append(f"    {{{cstr(name)}, {fnum(player)}, {fnum(environment)}}},\n")
+    lines.append("};\nconst size_t GProjectileStatsRowCount = std::size(GProjectileStatsRows);\n\n} // namespace vorel\n")
+    write(root, "src/Data/ProjectileStatsRows.cpp", "".join(lines))
 
 
 if __name__ == "__main__":

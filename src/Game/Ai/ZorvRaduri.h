@@ -25,6 +25,8 @@ struct ZorvRaduri
     static std::vector<AZorvRaduriPawn*> Living(UWorld&) { return {}; }
     static void DamageRift(AZorvRaduriRift&, int32_t, APlayerState*, const FHitResult&) {}
     static void TakeHit(AZorvRaduriPawn&, APlayerState*, const FHitResult&, bool, bool, float, float) {}
+    // minimal: no fiend spawns yet, so none takes explosion damage.
+    static void TakeExplosion(AZorvRaduriPawn&, APlayerState*, float) {}
 };
 
 } // namespace vorel

@@ -8,6 +8,7 @@
 
 #include <cstdint>
 #include <optional>
+#include <string_view>
 
 namespace vorel
 {
@@ -17,10 +18,14 @@ class APawn;
 class APlayerState;
 class AZorvC4;
 class AZorvDidodezoMine;
+class AZorvProjectileBase;
+class AZorvWeapon;
 class UObject;
 class UWorld;
 struct FGameplayAbilitySpec;
 struct FPredictionKey;
+struct FRotator;
+struct FVector;
 
 // None of these items is part of the server yet: each hook below checks for
 // its own item and, finding none, does nothing.
@@ -30,8 +35,22 @@ struct ZorvC4System
     static bool TryDetonate(APlayerState&, APawn*, int32_t) { return false; }
     // A stuck charge hit by damage goes off.
     static void OnDamaged(AZorvC4& Charge);
+    // minimal: no charge flies yet, and no charge is taken from a stack.
+    static void Throw(APawn&, const FVector&, const FRotator&) {}
+    static void ConsumeCharge(APlayerState&, AZorvWeapon&) {}
 };
-struct ZorvPortAZorv { static void Tick(UWorld&) {} };
+struct ZorvPortAZorv
+{
+    static void Tick(UWorld&) {}
+    // minimal: no instant tower rises yet.
+    static void Build(UWorld&, const FVector&, APawn*) {}
+};
+// minimal: the airstrike has no rockets yet.
+struct ZorvAirstrike
+{
+    static void Begin(UWorld&, const FVector&, APawn*) {}
+    static void Tick(UWorld&, float) {}
+};
 struct ZorvRiftSystem
 {
     static void Tick(UWorld&) {}
@@ -43,12 +62,30 @@ struct ZorvChill
     static void Tick(UWorld&) {}
     // minimal until the icy feet land: the chiller's status on a pawn.
     static void Apply(UWorld&, APawn&, UObject*) {}
+    static void Apply(UWorld&, APawn&, bool) {}
 };
-struct ZorvChugSplash { static void Tick(UWorld&) {} };
-struct ZorvJunkRift { static void Tick(UWorld&) {} };
+// The healing splash and the junk rift take over their thrown item: no
+// fuse, no deployable landing, and the first contact sets them off (minimal:
+// what happens there comes with the items).
+struct ZorvChugSplash
+{
+    static void Tick(UWorld&) {}
+    static void Arm(AZorvProjectileBase& Projectile);
+    static void Splash(UWorld&, AZorvProjectileBase&, const FVector&) {}
+};
+struct ZorvJunkRift
+{
+    static void Tick(UWorld&) {}
+    static void Arm(AZorvProjectileBase& Projectile);
+    static void Open(UWorld&, AZorvProjectileBase&, const FVector&) {}
+};
 struct ZorvDidodezo
 {
     static void Tick(UWorld&) {}
+    // minimal: the didodezo is not thrown yet, so it has no projectile class
+    // and nothing to arm.
+    static std::optional<std::string_view> ProjectileClassFor(std::string_view) { return std::nullopt; }
+    static void Arm(UWorld&, AZorvProjectileBase&, APawn&, const FRotator&) {}
     // A mine hit by damage is set to go off at its next tick.
     static void OnDamaged(AZorvDidodezoMine& Mine);
     // The owner disarms and picks up a stuck mine; no one owns a thrown mine

@@ -70,4 +70,11 @@ struct ZorvVehicleFlip
     static bool TryFlip(AZorvOrvaneVehicle&, APawn&) { return false; }
 };
 
+// minimal: undriven vehicles are not simulated yet, so a knock-back launch
+// moves nothing.
+struct ZorvVehiclePhysics
+{
+    static void Launch(AZorvOrvaneVehicle&, std::string_view, float, float, float) {}
+};
+
 } // namespace vorel

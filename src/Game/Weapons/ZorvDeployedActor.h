@@ -1,30 +1,36 @@
 #pragma once
 
-// stand-in: subsystem 12 (weapons and projectiles)
-
+#include "Core/WeakObjectPtr.h"
 #include "Game/Building/BuildingActor.h"
 
-#include <cstdint>
 #include <string>
+#include <vector>
 
 namespace vorel
 {
 
-// A deployed gameplay actor (a placed gadget, a foraged item, a disguise).
-// The client sees only the building actor's first block of properties.
+// An actor a deployable item (or a foraged item) puts in the world: a
+// building gameplay actor that takes the pieces deployed with it along when
+// it is destroyed. The client sees only the building actor's first block of
+// properties.
 class AZorvDeployedActor : public ABuildingActor
 {
     VOREL_CLASS(AZorvDeployedActor)
 
-    // The Blueprint class path it was deployed from; empty until deployed.
-    std::string DeployedClassPath;
+    // Leaves structural support, then destroys every attached piece that is
+    // not already going.
+    void Destroyed() override;
+
+    // The class path it was deployed from; empty until deployed.
+    std::string ClassPath;
+    // The pieces deployed with it; they go when it goes.
+    std::vector<TWeakObjectPtr<AActor>> AttachedPieces;
+    // Structural support ignores all damage to it.
+    bool Indestructible = false;
     // Set by a disguise: its bHidden, resp. its Owner and Instigator, go to
     // the client too.
     bool bReplicateHidden = false;
     bool bReplicateOwner = false;
-    // Set from the deployable's rule when it is deployed (and for rifts):
-    // structural support then ignores all damage to it.
-    bool bNoDamage = false;
 };
 
 } // namespace vorel

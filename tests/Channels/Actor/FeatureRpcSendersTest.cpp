@@ -85,7 +85,7 @@ TEST_F(FeatureRpcSenders, EachWritesItsParametersBitForBit)
     };
     const auto Portal = [](FeatureRpcSenders& T) -> AActor* {
         auto* Deployed = T.Rig.Spawn<AZorvDeployedActor>();
-        Deployed->DeployedClassPath = "/Game/Rift/ZOV_RiftPortal.ZOV_RiftPortal_Orvane_C";
+        Deployed->ClassPath = "/Game/Rift/ZOV_RiftPortal.ZOV_RiftPortal_Orvane_C";
         return Deployed;
     };
     const auto Mine = [](FeatureRpcSenders& T) -> AActor* { return T.Rig.Spawn<AZorvDidodezoMine>(); };

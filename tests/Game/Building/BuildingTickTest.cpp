@@ -131,11 +131,11 @@ TEST_F(BuildingTick, ADeployedActorMarkedNoDamageTakesNone)
 {
     auto* Deployed = World->SpawnActor<AZorvDeployedActor>(GUClassArray::StaticClass<AZorvDeployedActor>());
     const int32_t Health = Deployed->Health;
-    Deployed->bNoDamage = true;
+    Deployed->Indestructible = true;
     Support->ApplyDamage(*Deployed, 100000);
     EXPECT_EQ(Deployed->Health, Health);
     EXPECT_FALSE(Deployed->bDestroyed);
-    Deployed->bNoDamage = false;
+    Deployed->Indestructible = false;
     Support->ApplyDamage(*Deployed, 1);
     EXPECT_EQ(Deployed->Health, Health - 1);
 }

@@ -138,7 +138,7 @@ void BuildingStructuralSupportSystem::Tick(float NowSeconds)
 
 void BuildingStructuralSupportSystem::ApplyDamage(ABuildingActor& Piece, int32_t Amount)
 {
-    if (const AZorvDeployedActor* Deployed = Cast<AZorvDeployedActor>(&Piece); Deployed && Deployed->bNoDamage) return;
+    if (const AZorvDeployedActor* Deployed = Cast<AZorvDeployedActor>(&Piece); Deployed && Deployed->Indestructible) return;
     // Charges and mines go off instead of taking damage.
     if (typeid(Piece) == typeid(AZorvC4))
     {

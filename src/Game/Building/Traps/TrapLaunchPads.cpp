@@ -232,7 +232,7 @@ void ZorvTrapSystem::Launch(UWorld& World, ABuildingTrap& Pad, const FFrame& Fra
     if (IsBouncer(Kind))
     {
         ZorvProjectileSystem::SendLowGravityCues(World, Pawn);
-        ZorvProjectileSystem::WatchFlight(World, Pawn, true, false, nullptr, false, false);
+        ZorvProjectileSystem::WatchFlight(World, Pawn, true, false, std::nullopt, false, false);
         ApplyBounceLowGravity(World, Pawn, Now);
     }
     if (!Log::IsSilenced())

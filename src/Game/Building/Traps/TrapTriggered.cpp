@@ -133,7 +133,7 @@ void ZorvTrapSystem::Fire(UWorld& World, FState& State, ABuildingTrap& Trap, con
             if (World.NetDriver) World.NetDriver->FlushActorProperties(*Pawn);
             Pawn->ShockwaveImmuneUntil =
                 World.TimeSeconds + World.Options[GameModeSettings::ShockwaveImmunitySeconds];
-            ZorvProjectileSystem::WatchFlight(World, *Pawn, true, false, nullptr, false, false);
+            ZorvProjectileSystem::WatchFlight(World, *Pawn, true, false, std::nullopt, false, false);
             if (bLog)
                 Log::Format("ZorvTrapSystem: {} zapped {} for {}", Trap.Name.ToString(), Victim->Name.ToString(),
                             FormatFixed(Dealt, 0));

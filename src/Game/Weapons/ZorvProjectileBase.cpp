@@ -1,0 +1,44 @@
+#include "Game/Weapons/ZorvProjectileBase.h"
+
+#include "Core/Class.h"
+#include "Core/ClassArray.h"
+#include "Core/Name.h"
+#include "Core/ObjectGlobals.h"
+
+namespace vorel
+{
+
+AZorvProjectileBase::AZorvProjectileBase()
+{
+    bAlwaysRelevant = true;
+}
+
+std::string_view AZorvProjectileBase::ClassName() const
+{
+    if (Class == nullptr || !Class->ClassPath) return StaticClassName;
+    const std::string_view Path = *Class->ClassPath;
+    const size_t Dot = Path.rfind('.');
+    return Dot == std::string_view::npos ? Path : Path.substr(Dot + 1);
+}
+
+bool AZorvProjectileBase::IsExplodingArrow() const
+{
+    return ClassName() == ExplodingArrowClassName;
+}
+
+bool AZorvProjectileBase::IsTnt() const
+{
+    return ClassName() == TntClassName;
+}
+
+UZorvProjectileCollisionComponent* AZorvProjectileBase::GetOrCreateAnchorComponent(std::optional<std::string_view> Name)
+{
+    if (AnchorComponent != nullptr) return AnchorComponent;
+    const FName ComponentName = Name && !Name->empty() ? FName(*Name) : FName();
+    AnchorComponent = UObjectGlobals::NewObject<UZorvProjectileCollisionComponent>(
+        this, GUClassArray::StaticClass<UZorvProjectileCollisionComponent>(), ComponentName,
+        EObjectFlags(0x40040));
+    return AnchorComponent;
+}
+
+} // namespace vorel

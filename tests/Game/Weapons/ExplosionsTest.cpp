@@ -1,0 +1,195 @@
+#include "ThrownItemTestWorld.h"
+
+#include "Game/Weapons/GrenadeEffects.h"
+#include "Physics/VectorMath.h"
+#include "TestKit/BuildingSupportTestKit.h"
+
+#include <gtest/gtest.h>
+
+#include <cmath>
+
+using namespace vorel;
+using namespace vorel::test;
+
+namespace
+{
+
+using FSettings = std::vector<FSettingPair>;
+
+constexpr std::string_view FragClass =
+    "/Game/Orvane/Items/Consumables/Grenade/B_Prj_Orvane_Grenade.B_Prj_Orvane_Grenade_C";
+
+// Player 0 throws from far away; player 1 stands at the origin, full shield
+// and health.
+struct FBlastWorld : FThrownItemTestWorld
+{
+    explicit FBlastWorld(FSettings Settings = {}) : FThrownItemTestWorld(std::move(Settings))
+    {
+        Pawn(0).SetActorLocation(FVector{8000.0f, 0.0f, 100.0f});
+        Pawn(1).SetActorLocation(FVector{0.0f, 0.0f, 100.0f});
+        SetVitals(0, 100.0f, 100.0f);
+        SetVitals(1, 100.0f, 100.0f);
+    }
+    // A grenade of the item lying at the spot, not yet exploded.
+    AZorvProjectileBase* Lying(std::string_view Item, const FVector& At)
+    {
+        AZorvProjectileBase* P =
+            ZorvProjectileSystem::LaunchWeaponGrenade(Pawn(0), Item, FragClass, At, FVector{}, nullptr, 100.0f);
+        P->Velocity = FVector{};
+        return P;
+    }
+    void Explode(AZorvProjectileBase& P)
+    {
+        P.bHasExploded = true;
+        ZorvProjectileSystem::Explode(*World, P);
+    }
+};
+
+} // namespace
+
+TEST(Explosions, AFragGrenadeDamagesPawnsInItsRadius)
+{
+    struct FCase
+    {
+        const char* Name;
+        float Distance;
+        float Lost;
+    };
+    for (const FCase& Case : {FCase{"beside", 100.0f, 100.0f}, FCase{"at 499", 499.0f, 100.0f},
+                              FCase{"at 501", 501.0f, 0.0f}, FCase{"far", 3000.0f, 0.0f}})
+    {
+        FBlastWorld World;
+        World.Explode(*World.Lying("Orvane_Grenade", FVector{Case.Distance, 0.0f, 100.0f}));
+        EXPECT_FLOAT_EQ(World.Vitals(1), 200.0f - Case.Lost) << Case.Name;
+        EXPECT_FLOAT_EQ(World.Vitals(0), 200.0f) << Case.Name;
+    }
+}
+
+TEST(Explosions, WithinBlastIsStrictlyInsideTheRadius)
+{
+    FBlastWorld World;
+    const AActor& Victim = World.Pawn(1);
+    const FVector Centre{0.0f, 0.0f, 0.0f};
+    EXPECT_TRUE(ZorvProjectileSystem::WithinBlast(Victim, FVector{499.0f, 0.0f, 0.0f}, Centre, 500.0f * 500.0f));
+    EXPECT_FALSE(ZorvProjectileSystem::WithinBlast(Victim, FVector{501.0f, 0.0f, 0.0f}, Centre, 500.0f * 500.0f));
+    EXPECT_TRUE(ZorvProjectileSystem::WithinBlast(Victim, FVector{0.0f, 300.0f, 300.0f}, Centre, 500.0f * 500.0f));
+}
+
+TEST(Explosions, StatsRowsOverridesAndTheRadiusSetting)
+{
+    struct FCase
+    {
+        const char* Name;
+        const char* Item;
+        std::optional<float> PlayerDamage;
+        std::optional<float> Radius;
+        FSettings Settings;
+        float Distance;
+        float Lost;
+    };
+    const FCase Cases[] = {
+        {"dynamite's row", "Orvane_TNT", std::nullopt, std::nullopt, {}, 100.0f, 70.0f},
+        {"override 150", "Orvane_Grenade", 150.0f, std::nullopt, {}, 100.0f, 150.0f},
+        {"no row: the frag's", "Orvane_NoSuchThing", std::nullopt, std::nullopt, {}, 100.0f, 100.0f},
+        {"no row, damage setting", "Orvane_NoSuchThing", std::nullopt, std::nullopt, {{"PROJECTILE_DAMAGE", "40"}},
+         100.0f, 40.0f},
+        {"radius override reaches", "Orvane_Grenade", std::nullopt, 800.0f, {}, 700.0f, 100.0f},
+        {"radius setting", "Orvane_Grenade", std::nullopt, std::nullopt, {{"PROJECTILE_RADIUS", "200"}}, 300.0f,
+         0.0f},
+        {"knock grenade deals none", "Orvane_DriftOrb", std::nullopt, std::nullopt, {}, 100.0f, 0.0f},
+    };
+    for (const FCase& Case : Cases)
+    {
+        FBlastWorld World(Case.Settings);
+        AZorvProjectileBase* P = World.Lying(Case.Item, FVector{Case.Distance, 0.0f, 100.0f});
+        P->PlayerDamageOverride = Case.PlayerDamage;
+        P->ExplosionRadiusOverride = Case.Radius;
+        World.Explode(*P);
+        EXPECT_FLOAT_EQ(World.Vitals(1), 200.0f - Case.Lost) << Case.Name;
+    }
+}
+
+TEST(Explosions, TheThrowerIsNotSpared)
+{
+    FBlastWorld World;
+    World.Explode(*World.Lying("Orvane_Grenade", VectorMath::Add(World.Pawn(0).Location, FVector{50.0f, 0.0f, 0.0f})));
+    EXPECT_FLOAT_EQ(World.Vitals(0), 100.0f);
+    EXPECT_FLOAT_EQ(World.Vitals(1), 200.0f);
+}
+
+TEST(Explosions, PlayerBuildsInRangeTakeTheEnvironmentDamage)
+{
+    FBlastWorld World;
+    ABuildingActor* Near = PlacePiece(*World.World, PiecePath("W", 1, "Floor"), FVector{2000.0f, 0.0f, 0.0f});
+    ABuildingActor* Far = PlacePiece(*World.World, PiecePath("W", 1, "Floor"), FVector{4000.0f, 0.0f, 0.0f});
+    Near->SetActorLocation(Near->Location);
+    Far->SetActorLocation(Far->Location);
+    Near->Health = Near->MaxHealth = 1000;
+    Far->Health = Far->MaxHealth = 1000;
+    World.Explode(*World.Lying("Orvane_Grenade", FVector{2000.0f, 0.0f, 50.0f}));
+    EXPECT_EQ(Near->Health, 1000 - 375);
+    EXPECT_EQ(Far->Health, 1000);
+}
+
+TEST(Explosions, AKnockGrenadeLaunchesItsVictimsWithoutDamage)
+{
+    FBlastWorld World;
+    World.Explode(*World.Lying("Orvane_DriftOrb", FVector{200.0f, 0.0f, 100.0f}));
+    EXPECT_FLOAT_EQ(World.Vitals(1), 200.0f);
+    APawn& Victim = World.Pawn(1);
+    EXPECT_TRUE(Victim.bMovementModeCorrectionPending);
+    // Away from the blast (towards -X) and upwards.
+    ASSERT_TRUE(Victim.CorrectionVelocity.has_value());
+    EXPECT_LT(Victim.CorrectionVelocity->X, 0.0f);
+    EXPECT_GE(Victim.CorrectionVelocity->Z, 500.0f);
+}
+
+TEST(Explosions, BlastDamagesAroundAPointAndZeroWritesNothing)
+{
+    {
+        FBlastWorld World;
+        ZorvProjectileSystem::Blast(*World.World, FVector{0.0f, 0.0f, 100.0f}, &World.Pawn(0), nullptr, false,
+                                    300.0f, 30.0f, 0.0f);
+        EXPECT_FLOAT_EQ(World.Vitals(1), 170.0f);
+    }
+    {
+        FBlastWorld World;
+        ZorvProjectileSystem::Blast(*World.World, FVector{0.0f, 0.0f, 100.0f}, &World.Pawn(0), nullptr, false,
+                                    300.0f, 0.0f, 0.0f);
+        EXPECT_FLOAT_EQ(World.Vitals(1), 200.0f);
+    }
+    {
+        FBlastWorld World;
+        const std::unordered_set<const AActor*> Skip{&World.Pawn(1)};
+        ZorvProjectileSystem::Blast(*World.World, FVector{0.0f, 0.0f, 100.0f}, &World.Pawn(0), &Skip, false,
+                                    300.0f, 30.0f, 0.0f);
+        EXPECT_FLOAT_EQ(World.Vitals(1), 200.0f);
+    }
+}
+
+TEST(Explosions, TheCreditedPlayerStateAndTheAreaHit)
+{
+    FBlastWorld World;
+    EXPECT_EQ(ZorvProjectileSystem::CreditedPlayerState(nullptr), nullptr);
+    EXPECT_EQ(ZorvProjectileSystem::CreditedPlayerState(&World.Pawn(0)), &World.State(0));
+    const FHitResult Hit = ZorvProjectileSystem::AreaHit(World.Pawn(1), FVector{300.0f, 0.0f, 100.0f});
+    EXPECT_EQ(Hit.Actor, static_cast<UObject*>(&World.Pawn(1)));
+}
+
+TEST(Explosions, TheTickExplodesAFragAtItsFuseNextToAPawn)
+{
+    FBlastWorld World(FSettings{{"PROJECTILE_EXACT_PHYSICS", "0"}});
+    World.Hold(0, "Orvane_Grenade");
+    // Thrown down from beside the victim, it lies on the thrower's floor.
+    World.Pawn(0).SetActorLocation(FVector{150.0f, 0.0f, 100.0f});
+    AZorvProjectileBase* P = ZorvProjectileSystem::SpawnFor(&World.Pawn(0), World.Pawn(0).Location,
+                                                            FRotator{-90.0f, 0.0f, 0.0f}, false);
+    ASSERT_NE(P, nullptr);
+    World.Run(2.7f);
+    EXPECT_FALSE(P->bHasExploded);
+    EXPECT_FLOAT_EQ(World.Vitals(1), 200.0f);
+    World.Run(0.1f);
+    EXPECT_TRUE(P->bHasExploded);
+    EXPECT_FLOAT_EQ(World.Vitals(1), 100.0f);
+    EXPECT_FLOAT_EQ(World.Vitals(0), 100.0f);
+}

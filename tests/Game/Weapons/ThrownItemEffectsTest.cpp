@@ -1,0 +1,396 @@
+#include "ThrownItemTestWorld.h"
+
+#include "Abilities/ZorvAbilitySystemComponent.h"
+#include "Game/Weapons/Deployables.h"
+#include "Game/Weapons/GrenadeEffects.h"
+#include "Game/Weapons/ZorvDeployedActor.h"
+#include "Net/IpNetDriver.h"
+#include "Physics/VectorMath.h"
+#include "TestKit/BuildingSupportTestKit.h"
+
+#include <gtest/gtest.h>
+
+#include <cmath>
+
+using namespace vorel;
+using namespace vorel::test;
+
+namespace
+{
+
+using FSettings = std::vector<FSettingPair>;
+
+constexpr std::string_view BaseClass =
+    "/Game/Orvane/Items/Consumables/Grenade/B_Prj_Orvane_Grenade.B_Prj_Orvane_Grenade_C";
+
+// Player 0 far away throws; player 1 stands at the origin.
+struct FEffectWorld : FThrownItemTestWorld
+{
+    explicit FEffectWorld(FSettings Settings = {}) : FThrownItemTestWorld(std::move(Settings))
+    {
+        Pawn(0).SetActorLocation(FVector{8000.0f, 0.0f, 100.0f});
+        Pawn(1).SetActorLocation(FVector{0.0f, 0.0f, 100.0f});
+        SetVitals(0, 100.0f, 100.0f);
+        SetVitals(1, 100.0f, 100.0f);
+    }
+    AZorvProjectileBase* Lying(std::string_view Item, const FVector& At)
+    {
+        AZorvProjectileBase* P =
+            ZorvProjectileSystem::LaunchWeaponGrenade(Pawn(0), Item, BaseClass, At, FVector{}, nullptr, 100.0f);
+        P->Velocity = FVector{};
+        return P;
+    }
+    void Explode(AZorvProjectileBase& P)
+    {
+        P.bHasExploded = true;
+        ZorvProjectileSystem::Explode(*World, P);
+    }
+    template <typename T>
+    std::vector<T*> ActorsOf() const
+    {
+        std::vector<AActor*> All;
+        World->NetDriver->GetNetworkObjects().Snapshot(All);
+        std::vector<T*> Out;
+        for (AActor* Actor : All)
+            if (auto* Typed = Cast<T>(Actor); Typed != nullptr && !Actor->bActorIsBeingDestroyed) Out.push_back(Typed);
+        return Out;
+    }
+};
+
+} // namespace
+
+// ---- Grenade effects ------------------------------------------------------------------------
+
+TEST(GrenadeEffects, SevenRowsByNameIgnoringCase)
+{
+    EXPECT_EQ(ZorvGrenadeEffects::For("orvane_driftorb")->Kind, EGrenadeEffect::Knockback);
+    EXPECT_EQ(ZorvGrenadeEffects::For("Orvane_ClapGrenade")->SmashDistance, 1400.0f);
+    EXPECT_FALSE(ZorvGrenadeEffects::For("Orvane_ClapGrenade")->KeepsFallDamage);
+    EXPECT_EQ(ZorvGrenadeEffects::For("Orvane_BoomBox")->Kind, EGrenadeEffect::Dance);
+    EXPECT_EQ(ZorvGrenadeEffects::For("Orvane_IceGrenade")->Kind, EGrenadeEffect::Chill);
+    EXPECT_EQ(ZorvGrenadeEffects::For("Orvane_GasGrenade")->Radius, 512.0f);
+    EXPECT_EQ(ZorvGrenadeEffects::For("Orvane_FogCan")->Kind, EGrenadeEffect::Smoke);
+    EXPECT_TRUE(ZorvGrenadeEffects::For("Orvane_StickyGrenade")->DealsDamage);
+    EXPECT_FALSE(ZorvGrenadeEffects::For("Orvane_Grenade").has_value());
+    EXPECT_FALSE(ZorvGrenadeEffects::For(std::nullopt).has_value());
+}
+
+TEST(GrenadeEffects, LaunchVelocityIsAwayFromTheBlastAndNeverBelowFiveHundredUp)
+{
+    struct FCase
+    {
+        FVector To;
+        float Speed;
+        float Up;
+        FVector Expected;
+    };
+    const FCase Cases[] = {
+        {{100.0f, 0.0f, 0.0f}, 2500.0f, 50.0f, {2500.0f, 0.0f, 500.0f}},
+        {{0.0f, 0.0f, 100.0f}, 2500.0f, 50.0f, {0.0f, 0.0f, 2550.0f}},
+        {{0.0f, 0.0f, 0.0f}, 2500.0f, 50.0f, {0.0f, 0.0f, 500.0f}},
+        {{0.0f, 0.0f, 0.0f}, 2500.0f, 900.0f, {0.0f, 0.0f, 900.0f}},
+        {{0.0f, -300.0f, -400.0f}, 1000.0f, 0.0f, {0.0f, -600.0f, 500.0f}},
+    };
+    for (const FCase& Case : Cases)
+    {
+        const FVector V = ZorvGrenadeEffects::LaunchVelocityFor(FVector{}, Case.To, Case.Speed, Case.Up);
+        EXPECT_NEAR(V.X, Case.Expected.X, 0.01f) << Case.To.ToString();
+        EXPECT_NEAR(V.Y, Case.Expected.Y, 0.01f) << Case.To.ToString();
+        EXPECT_NEAR(V.Z, Case.Expected.Z, 0.01f) << Case.To.ToString();
+    }
+}
+
+TEST(GrenadeEffects, TheShockGrenadeSparesFallDamageAndWatchesTheFlight)
+{
+    FEffectWorld World;
+    World.Explode(*World.Lying("Orvane_ClapGrenade", FVector{100.0f, 0.0f, 100.0f}));
+    APawn& Victim = World.Pawn(1);
+    EXPECT_FLOAT_EQ(World.Vitals(1), 200.0f);
+    EXPECT_TRUE(Victim.bMovementModeCorrectionPending);
+    EXPECT_GT(Victim.ShockwaveImmuneUntil, World.World->TimeSeconds);
+    ASSERT_EQ(World.Projectiles().ThrownFlights.size(), 1u);
+    EXPECT_EQ(World.Projectiles().ThrownFlights[0].Pawn.Get(), &Victim);
+}
+
+TEST(GrenadeEffects, AGasCloudHurtsInsideItsRadiusForItsDuration)
+{
+    struct FCase
+    {
+        float Distance;
+        bool Hurt;
+    };
+    for (const FCase& Case : {FCase{511.0f, true}, FCase{513.0f, false}})
+    {
+        FEffectWorld World;
+        World.Pawn(1).SetActorLocation(FVector{Case.Distance, 0.0f, 100.0f});
+        AZorvProjectileBase* P = World.Lying("Orvane_GasGrenade", FVector{0.0f, 0.0f, 100.0f});
+        World.Explode(*P);
+        EXPECT_FLOAT_EQ(World.Vitals(1), 200.0f) << "the blast itself deals nothing";
+        ASSERT_EQ(World.Projectiles().GasClouds.size(), 1u);
+        EXPECT_GE(P->DestroyAt, World.World->TimeSeconds + 9.0f - 1e-3f);
+        World.Run(1.05f);
+        if (Case.Hurt)
+            EXPECT_LT(World.Vitals(1), 200.0f) << Case.Distance;
+        else
+            EXPECT_FLOAT_EQ(World.Vitals(1), 200.0f) << Case.Distance;
+        World.Run(9.0f);
+        EXPECT_TRUE(World.Projectiles().GasClouds.empty());
+    }
+}
+
+TEST(GrenadeEffects, TheDanceGrenadeMakesItsVictimsDanceForFiveSeconds)
+{
+    FEffectWorld World;
+    World.Explode(*World.Lying("Orvane_BoomBox", FVector{100.0f, 0.0f, 100.0f}));
+    APawn& Victim = World.Pawn(1);
+    EXPECT_FLOAT_EQ(World.Vitals(1), 200.0f);
+    EXPECT_NE(Victim.RepAnimMontageInfo.AnimMontage, nullptr);
+    EXPECT_FALSE(Victim.RepAnimMontageInfo.IsStopped);
+    ASSERT_EQ(World.Projectiles().PendingAbilityEnds.size(), 1u);
+    const ZorvProjectileSystem::FPendingAbilityEnd& End = World.Projectiles().PendingAbilityEnds[0];
+    EXPECT_EQ(End.Pawn.Get(), &Victim);
+    EXPECT_EQ(End.PredictionKey.Current, 1);
+    EXPECT_TRUE(End.PredictionKey.ServerInitiated);
+    EXPECT_EQ(World.Projectiles().NextDancePredictionKey, 2);
+    World.Run(4.9f);
+    EXPECT_FALSE(Victim.RepAnimMontageInfo.IsStopped);
+    World.Run(0.2f);
+    EXPECT_TRUE(Victim.RepAnimMontageInfo.IsStopped);
+    EXPECT_EQ(Victim.RepAnimMontageInfo.AnimMontage, nullptr);
+    EXPECT_TRUE(World.Projectiles().PendingAbilityEnds.empty());
+}
+
+TEST(GrenadeEffects, ArmingOnHitUsesTheItemsOwnDelay)
+{
+    struct FCase
+    {
+        const char* Item;
+        bool Arms;
+        float Delay;
+    };
+    for (const FCase& Case : {FCase{"Orvane_StickyGrenade", true, 2.5f}, FCase{"Orvane_DriftOrb", true, 0.5f},
+                              FCase{"Orvane_DeepDish", true, 0.0f}, FCase{"Orvane_Grenade", false, 0.0f}})
+    {
+        FEffectWorld World;
+        AZorvProjectileBase* P = World.Lying(Case.Item, FVector{});
+        P->Velocity = FVector{10.0f, 0.0f, 0.0f};
+        const float Now = World.World->TimeSeconds;
+        EXPECT_EQ(ZorvProjectileSystem::ArmOnHitDelay(*World.World, *P), Case.Arms) << Case.Item;
+        if (!Case.Arms) continue;
+        EXPECT_EQ(P->Velocity, FVector{}) << Case.Item;
+        EXPECT_NEAR(P->ExplodeAt - Now, Case.Delay, 1e-4f) << Case.Item;
+        P->ExplodeAt = Now + 50.0f;
+        EXPECT_TRUE(ZorvProjectileSystem::ArmOnHitDelay(*World.World, *P)) << Case.Item;
+        EXPECT_NEAR(P->ExplodeAt - Now, 50.0f, 1e-4f) << "armed once: " << Case.Item;
+    }
+}
+
+// ---- Pawn launches ---------------------------------------------------------------------------
+
+TEST(PawnLaunches, ATrapLaunchIsWatchedUntilThePawnLands)
+{
+    FEffectWorld World;
+    APawn& Pawn = World.Pawn(1);
+    const FVector Launch{0.0f, 0.0f, 1500.0f};
+    ZorvProjectileSystem::LaunchByTrap(*World.World, Pawn, Launch, true, false, APawn::MoveFalling);
+    EXPECT_EQ(Pawn.PushMomentum, Launch);
+    EXPECT_TRUE(Pawn.bMovementModeCorrectionPending);
+    EXPECT_GT(Pawn.ShockwaveImmuneUntil, World.World->TimeSeconds);
+    ASSERT_EQ(World.Projectiles().ThrownFlights.size(), 1u);
+    // A second launch merges into the same watch.
+    ZorvProjectileSystem::LaunchByTrap(*World.World, Pawn, Launch, true, false, APawn::MoveFalling);
+    EXPECT_EQ(World.Projectiles().ThrownFlights.size(), 1u);
+    // Not landed before it was seen falling.
+    Pawn.LastClientMovementMode = uint8_t(1);
+    World.Run(0.2f);
+    EXPECT_EQ(World.Projectiles().ThrownFlights.size(), 1u);
+    Pawn.LastClientMovementMode = APawn::MoveFalling;
+    World.Run(0.2f);
+    EXPECT_EQ(World.Projectiles().ThrownFlights.size(), 1u);
+    Pawn.LastClientMovementMode = uint8_t(1);
+    World.Run(0.2f);
+    EXPECT_TRUE(World.Projectiles().ThrownFlights.empty());
+    EXPECT_EQ(Pawn.PushMomentum, FVector{});
+}
+
+TEST(PawnLaunches, AWatchTimesOutAfterTheMomentumLimit)
+{
+    for (const char* Limit : {"12", "2"})
+    {
+        FEffectWorld World(FSettings{{"PUSH_MOMENTUM_MAX_SECONDS", Limit}});
+        ZorvProjectileSystem::LaunchByTrap(*World.World, World.Pawn(1), FVector{0.0f, 0.0f, 900.0f}, true, false,
+                                           APawn::MoveFalling);
+        const float Seconds = std::stof(Limit);
+        World.Run(Seconds - 0.3f);
+        EXPECT_EQ(World.Projectiles().ThrownFlights.size(), 1u) << Limit;
+        World.Run(0.5f);
+        EXPECT_TRUE(World.Projectiles().ThrownFlights.empty()) << Limit;
+    }
+}
+
+TEST(PawnLaunches, ACannonLaunchHoldsItsEffectUntilLanding)
+{
+    FEffectWorld World;
+    APawn& Pawn = World.Pawn(1);
+    ZorvProjectileSystem::LaunchFromCannon(*World.World, Pawn, FVector{3000.0f, 0.0f, 1000.0f});
+    ASSERT_EQ(World.Projectiles().ThrownFlights.size(), 1u);
+    const ZorvProjectileSystem::FThrownFlight Watch = World.Projectiles().ThrownFlights[0];
+    ASSERT_TRUE(Watch.CannonEffect.has_value());
+    EXPECT_TRUE(Watch.GrantCannonAbility);
+    Pawn.LastClientMovementMode = APawn::MoveFalling;
+    World.Run(0.2f);
+    ASSERT_EQ(World.Projectiles().ThrownFlights.size(), 1u);
+    EXPECT_TRUE(World.Projectiles().ThrownFlights[0].CannonAbilityGranted);
+    Pawn.LastClientMovementMode = uint8_t(1);
+    World.Run(0.2f);
+    EXPECT_TRUE(World.Projectiles().ThrownFlights.empty());
+    EXPECT_EQ(Pawn.PushMomentum, FVector{});
+}
+
+TEST(PawnLaunches, ServerKeysComeFromThreeRanges)
+{
+    FEffectWorld World;
+    auto& State = World.Projectiles();
+    EXPECT_EQ(ZorvProjectileSystem::FProjectileState::NextKey(State.NextDancePredictionKey).Current, 1);
+    EXPECT_EQ(ZorvProjectileSystem::FProjectileState::NextKey(State.NextCannonPredictionKey).Current, 4096);
+    EXPECT_EQ(ZorvProjectileSystem::FProjectileState::NextKey(State.NextCannonPredictionKey).Current, 4097);
+    const FPredictionKey Held = ZorvProjectileSystem::FProjectileState::NextKey(State.NextHeldPredictionKey);
+    EXPECT_EQ(Held.Current, 8192);
+    EXPECT_TRUE(Held.ServerInitiated);
+    EXPECT_TRUE(Held.IsValid);
+}
+
+// ---- Deployables -----------------------------------------------------------------------------
+
+TEST(Deployables, FivePiecesAndOneRule)
+{
+    EXPECT_EQ(ZorvDeployables::For("Orvane_SneakySnowman").size(), 1u);
+    EXPECT_EQ(ZorvDeployables::For("orvane_deepdish").size(), 2u);
+    EXPECT_EQ(ZorvDeployables::For("Orvane_FireworksMortar").size(), 1u);
+    EXPECT_EQ(ZorvDeployables::For("Orvane_AppleSauce").size(), 1u);
+    EXPECT_TRUE(ZorvDeployables::For("Orvane_Grenade").empty());
+    EXPECT_TRUE(ZorvDeployables::For(std::nullopt).empty());
+    EXPECT_EQ(ZorvDeployables::RuleFor("Orvane_SneakySnowman"), (FDeployRule{0.65f, -90.0f}));
+    EXPECT_FALSE(ZorvDeployables::RuleFor("Orvane_DeepDish").has_value());
+    EXPECT_TRUE(ZorvDeployables::For("Orvane_DeepDish")[1].GoesWithFirst);
+    EXPECT_FLOAT_EQ(ZorvDeployables::For("Orvane_DeepDish")[0].Scale, 0.4f);
+}
+
+TEST(Deployables, TheTwoPieceItemGoesTogetherAndExpires)
+{
+    FEffectWorld World;
+    World.Explode(*World.Lying("Orvane_DeepDish", FVector{100.0f, 0.0f, 100.0f}));
+    EXPECT_FLOAT_EQ(World.Vitals(1), 200.0f) << "a deployable deals no damage";
+    const std::vector<AZorvDeployedActor*> Pieces = World.ActorsOf<AZorvDeployedActor>();
+    ASSERT_EQ(Pieces.size(), 2u);
+    AZorvDeployedActor* Core = Pieces[0]->AttachedPieces.empty() ? Pieces[1] : Pieces[0];
+    AZorvDeployedActor* Main = Core == Pieces[0] ? Pieces[1] : Pieces[0];
+    ASSERT_EQ(Core->AttachedPieces.size(), 1u);
+    EXPECT_EQ(Core->AttachedPieces[0].Get(), Main);
+    EXPECT_TRUE(Main->Indestructible);
+    EXPECT_EQ(Main->ClassPath, ZorvDeployables::For("Orvane_DeepDish")[1].ClassPath);
+    EXPECT_FLOAT_EQ(Core->Scale3D.X, 0.4f);
+    EXPECT_EQ(World.Projectiles().Deployed.size(), 2u);
+    Core->Destroy();
+    EXPECT_TRUE(World.ActorsOf<AZorvDeployedActor>().empty());
+    World.Run(30.2f);
+    EXPECT_TRUE(World.Projectiles().Deployed.empty());
+}
+
+TEST(Deployables, LifespansReapThePieces)
+{
+    FEffectWorld World;
+    World.Explode(*World.Lying("Orvane_FireworksMortar", FVector{100.0f, 0.0f, 100.0f}));
+    ASSERT_EQ(World.ActorsOf<AZorvDeployedActor>().size(), 1u);
+    EXPECT_NEAR(World.ActorsOf<AZorvDeployedActor>()[0]->Location.Z, 105.0f, 1e-3f);
+    EXPECT_TRUE(World.Projectiles().Deployed.empty()) << "kept: no lifespan";
+
+    FEffectWorld Marker;
+    Marker.Explode(*Marker.Lying("Orvane_AppleSauce", FVector{100.0f, 0.0f, 100.0f}));
+    ASSERT_EQ(Marker.ActorsOf<AZorvDeployedActor>().size(), 1u);
+    Marker.Run(19.8f);
+    EXPECT_EQ(Marker.ActorsOf<AZorvDeployedActor>().size(), 1u);
+    Marker.Run(0.4f);
+    EXPECT_TRUE(Marker.ActorsOf<AZorvDeployedActor>().empty());
+}
+
+TEST(Deployables, TheSnowmanFacesItsFlightTurnedAQuarter)
+{
+    FEffectWorld World;
+    AZorvProjectileBase* P = World.Lying("Orvane_SneakySnowman", FVector{100.0f, 0.0f, 100.0f});
+    P->FlightYaw = 30.0f;
+    World.Explode(*P);
+    const std::vector<ABuildingActor*> Pieces = World.ActorsOf<ABuildingActor>();
+    ASSERT_EQ(Pieces.size(), 1u);
+    EXPECT_NEAR(Pieces[0]->Rotation.Yaw, -60.0f, 1e-3f);
+}
+
+TEST(Deployables, TurnedOffNothingIsDeployed)
+{
+    FEffectWorld World(FSettings{{"DEPLOYABLES", "0"}});
+    World.Explode(*World.Lying("Orvane_DeepDish", FVector{100.0f, 0.0f, 100.0f}));
+    EXPECT_TRUE(World.ActorsOf<AZorvDeployedActor>().empty());
+}
+
+// ---- Smash-through ---------------------------------------------------------------------------
+
+TEST(SmashThrough, DistanceToASegment)
+{
+    struct FCase
+    {
+        FVector P;
+        FVector A;
+        FVector B;
+        float Distance;
+    };
+    const FCase Cases[] = {
+        {{50.0f, 60.0f, 0.0f}, {0.0f, 0.0f, 0.0f}, {100.0f, 0.0f, 0.0f}, 60.0f},
+        {{-30.0f, 40.0f, 0.0f}, {0.0f, 0.0f, 0.0f}, {100.0f, 0.0f, 0.0f}, 50.0f},
+        {{130.0f, 0.0f, 40.0f}, {0.0f, 0.0f, 0.0f}, {100.0f, 0.0f, 0.0f}, 50.0f},
+        {{3.0f, 4.0f, 0.0f}, {0.0f, 0.0f, 0.0f}, {0.0f, 0.0f, 0.0f}, 5.0f},
+    };
+    for (const FCase& Case : Cases)
+        EXPECT_NEAR(ZorvProjectileSystem::DistanceToSegment(Case.P, Case.A, Case.B), Case.Distance, 1e-3f);
+}
+
+TEST(SmashThrough, PiecesAlongTheFlightAreDestroyedOthersMissed)
+{
+    FEffectWorld World;
+    FLogCapture Log;
+    ABuildingActor* OnPath = PlacePiece(*World.World, PiecePath("W", 1, "Floor"), FVector{700.0f, 0.0f, 0.0f});
+    ABuildingActor* Aside = PlacePiece(*World.World, PiecePath("W", 1, "Floor"), FVector{700.0f, 3000.0f, 0.0f});
+    OnPath->SetActorLocation(OnPath->Location);
+    Aside->SetActorLocation(Aside->Location);
+    ZorvProjectileSystem::SmashThroughBuildings(*World.World, FVector{-100.0f, 0.0f, 100.0f}, World.Pawn(1), 1400.0f);
+    EXPECT_TRUE(OnPath->bDestroyed || OnPath->Health <= 0);
+    EXPECT_FALSE(Aside->bDestroyed);
+    EXPECT_EQ(Aside->Health, Aside->MaxHealth);
+    EXPECT_TRUE(Log.Contains("was thrown through 1 building(s)"));
+
+    ZorvProjectileSystem::SmashThroughBuildings(*World.World, FVector{-100.0f, 3000.0f, 1000.0f}, World.Pawn(1),
+                                                100.0f);
+    EXPECT_TRUE(Log.Contains("...missed"));
+    EXPECT_EQ(Aside->Health, Aside->MaxHealth);
+}
+
+TEST(SmashThrough, NothingToDestroyAndTurnedOff)
+{
+    {
+        FEffectWorld World;
+        FLogCapture Log;
+        ZorvProjectileSystem::SmashThroughBuildings(*World.World, FVector{-100.0f, 0.0f, 100.0f}, World.Pawn(1),
+                                                    1400.0f);
+        EXPECT_TRUE(Log.Contains("...nothing to destroy"));
+        // The line crosses open ground: the prop bake has nothing on it.
+        EXPECT_TRUE(Log.Contains("...0 map prop(s) touched the line")) << Log.Text();
+    }
+    {
+        FEffectWorld World(FSettings{{"SHOCKWAVE_DESTRUCTION", "0"}});
+        ABuildingActor* OnPath = PlacePiece(*World.World, PiecePath("W", 1, "Floor"), FVector{700.0f, 0.0f, 0.0f});
+        OnPath->SetActorLocation(OnPath->Location);
+        ZorvProjectileSystem::SmashThroughBuildings(*World.World, FVector{-100.0f, 0.0f, 100.0f}, World.Pawn(1),
+                                                    1400.0f);
+        EXPECT_FALSE(OnPath->bDestroyed);
+        EXPECT_EQ(OnPath->Health, OnPath->MaxHealth);
+    }
+}

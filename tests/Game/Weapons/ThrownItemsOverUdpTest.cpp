@@ -1,0 +1,292 @@
+// Two scripted clients joined over loopback UDP: the first throws a frag
+// grenade (the spawn as the spawn request makes it), both clients are shown
+// it with its movement, it goes off on its fuse beside the second player,
+// whose client decodes the lost health and the damage cue, and one kill
+// delay later it is gone on both clients. A knock grenade leaves its
+// victim's launch correction pending.
+
+#include "../../Channels/Actor/AbilitySystemBlockReader.h"
+#include "../../Channels/Actor/JoinedBunches.h"
+#include "../../Channels/Actor/WatchedActors.h"
+#include "TestKit/UdpJoinTestKit.h"
+
+#include "Abilities/ZorvHealthSet.h"
+#include "Core/AssetRegistry.h"
+#include "Game/Items/ZorvItemEntry.h"
+#include "Game/Items/ZorvWeapon.h"
+#include "Game/Weapons/ProjectileSystem.h"
+#include "GameModes/GameModeBase.h"
+#include "GameModes/GameState.h"
+#include "Net/Channels/Bunch.h"
+#include "Net/NetGuidCache.h"
+#include "Net/ReceiveThreadRunnable.h"
+#include "Replication/NativeRepLayouts.h"
+#include "World/Pawn.h"
+#include "World/PlayerState.h"
+
+#include <gtest/gtest.h>
+
+#include <chrono>
+#include <memory>
+#include <optional>
+#include <thread>
+
+using namespace vorel;
+using namespace vorel::test;
+
+namespace
+{
+
+struct FThrowPlayer
+{
+    std::unique_ptr<FScriptedClient> Client;
+    UNetConnection* Connection = nullptr;
+    APlayerController* Controller = nullptr;
+    APlayerState* State = nullptr;
+    APawn* Pawn = nullptr;
+    FWatchedActors Watched;
+};
+
+class ThrownItemsOverUdp : public FUdpJoinTest
+{
+protected:
+    void SetUp() override
+    {
+        // The simple integrator lands the grenade on the thrower's floor in
+        // this map-less world; movement replication is asked for explicitly,
+        // in the centimetre precision the watching reader decodes.
+        Listen({{"NET_CONNECTION_TIMEOUT", "60"},
+                {"PROJECTILE_EXACT_PHYSICS", "0"},
+                {"PROJECTILE_REPLICATE_MOVEMENT", "1"},
+                {"PROJECTILE_REP_SCALE", "100"}});
+    }
+
+    void Join(FThrowPlayer& Player, const char* Name, const FVector& Where)
+    {
+        Player.Client = std::make_unique<FScriptedClient>(World->NetDriver->GetLocalAddr());
+        Player.Connection = JoinOverUdp(*Player.Client, std::string("Foo?Name=") + Name, Name);
+        ASSERT_NE(Player.Connection, nullptr);
+        Player.Controller = Player.Connection->PlayerController.Get();
+        Player.Controller->bClientPawnLoaded = true;
+        Player.State = Player.Controller->PlayerState.Get();
+        ASSERT_NE(Player.State, nullptr);
+        Player.Pawn = Player.Controller->Pawn.Get();
+        if (Player.Pawn == nullptr) Player.Pawn = AGameModeBase::SpawnAndPossessPawn(*World, *Player.Controller, Where);
+        ASSERT_NE(Player.Pawn, nullptr);
+        Player.Pawn->SetActorLocation(Where);
+    }
+
+    // One world tick in lockstep with both clients: it waits until the
+    // server's receive thread has taken every datagram either sent.
+    void Step()
+    {
+        const FReceiveThreadRunnable& Receiver = World->NetDriver->GetReceiveRunnable();
+        const int64_t ReceivedBefore = Receiver.GetReceivedCount();
+        const int64_t SentBefore = Thrower.Client->DatagramsSent + Victim.Client->DatagramsSent;
+        World->Tick(0.01f);
+        for (FThrowPlayer* Player : {&Thrower, &Victim})
+        {
+            Player->Client->Poll();
+            Player->Client->SendKeepAlive();
+        }
+        const auto Deadline = std::chrono::steady_clock::now() + std::chrono::seconds(15);
+        while (Receiver.GetReceivedCount() - ReceivedBefore <
+               Thrower.Client->DatagramsSent + Victim.Client->DatagramsSent - SentBefore)
+        {
+            if (std::chrono::steady_clock::now() > Deadline)
+            {
+                ADD_FAILURE() << "the server's receive thread did not take the clients' datagrams in 15 s";
+                return;
+            }
+            std::this_thread::sleep_for(std::chrono::microseconds(50));
+        }
+        if (bCollecting)
+            for (FThrowPlayer* Player : {&Thrower, &Victim})
+                Player->Watched.Collect(*Player->Connection, *Player->Client, World->TimeSeconds);
+    }
+
+    template <typename FDone>
+    bool StepUntil(int MaxSteps, FDone&& Done)
+    {
+        for (int Round = 0; Round < MaxSteps; ++Round)
+        {
+            if (Done()) return true;
+            Step();
+            if (HasFailure()) return false;
+        }
+        return Done();
+    }
+
+    static std::optional<uint32_t> ChannelOf(const UNetConnection& Connection, const UObject* Object)
+    {
+        const auto Found = Connection.ActorChannels.find(TWeakObjectPtr<UObject>(Object));
+        if (Found == Connection.ActorChannels.end() || Found->second == nullptr) return std::nullopt;
+        return uint32_t(Found->second->ChIndex);
+    }
+    static bool SawClose(const FThrowPlayer& Player, uint32_t ChIndex)
+    {
+        for (const FScriptedClient::FChannelBunch& Bunch : Player.Client->ChannelBunches)
+            if (Bunch.ChIndex == ChIndex && Bunch.bClose &&
+                Bunch.CloseReason == uint32_t(EChannelCloseReason::Destroyed))
+                return true;
+        return false;
+    }
+    static int32_t FieldIndexOf(const AActor& Actor, std::string_view Rpc)
+    {
+        const FFieldNetCache* Field =
+            NativeClassNetCache::Get(ActorChannelWriters::NetCacheFactsOf(Actor)).GetFromName(Rpc);
+        return Field != nullptr ? Field->FieldNetIndex : -1;
+    }
+
+    // The RPC frames the client got on its channel for the actor, after the
+    // channel's opening bunch.
+    static std::vector<FRpcFrame> RpcsOn(const FThrowPlayer& Player, const AActor& Actor)
+    {
+        std::vector<FRpcFrame> Frames;
+        const FClassNetCache& Cache = NativeClassNetCache::Get(ActorChannelWriters::NetCacheFactsOf(Actor));
+        bool bOpening = true;
+        for (FJoinedChannelBunch& Bunch :
+             JoinedBunchesOn(*ChannelOf(*Player.Connection, &Actor), Player.Client->ChannelBunches))
+        {
+            if (std::exchange(bOpening, false)) continue;
+            FBitReader Reader(std::span<uint8_t>(Bunch.Bytes), Bunch.NumBits);
+            while (Reader.GetBitsLeft() > 0 && !Reader.IsError)
+            {
+                FContentBlockHeader Header;
+                ReadContentBlockHeader(Reader, Header);
+                FBitReader Payload;
+                Payload.SetData(Reader, Header.PayloadBits);
+                if (!Header.bIsActor || !Header.bHasRepLayout) continue;
+                if (std::optional<FRpcFrame> Frame = ReadRpcFrame(Payload, Cache)) Frames.push_back(std::move(*Frame));
+            }
+        }
+        return Frames;
+    }
+
+    // Both players in, each seeing the other's pawn; the thrower holds the
+    // item; the victim has 150 health and no shield.
+    void JoinBoth(std::string_view Item)
+    {
+        Join(Thrower, "Thrower", FVector{0.0f, 0.0f, 200.0f});
+        Join(Victim, "Victim", FVector{300.0f, 0.0f, 200.0f});
+        ASSERT_FALSE(HasFailure());
+        World->GameMode->GameState->GamePhase = uint8_t(EOrvaneGamePhase::SafeZones);
+        UZorvHealthSet::Set(*Victim.State->HealthSet, UZorvHealthSet::EAttribute::MaxHealth, 150.0f);
+        UZorvHealthSet::Set(*Victim.State->HealthSet, UZorvHealthSet::EAttribute::Health, 150.0f);
+        UZorvHealthSet::Set(*Victim.State->HealthSet, UZorvHealthSet::EAttribute::Shield, 0.0f);
+        FZorvItemEntry Held;
+        Held.ItemDefinition = UAssetRegistry::GetOrCreate("/Game/Orvane/Items/Consumables/" + std::string(Item) +
+                                                          "/Orvane_" + std::string(Item) + ".Orvane_" +
+                                                          std::string(Item));
+        Held.Count = 3;
+        Thrower.Pawn->EquipInventoryItem(Held);
+        ASSERT_NE(Thrower.Pawn->CurrentWeapon.Get(), nullptr);
+        ASSERT_TRUE(StepUntil(3000, [&] {
+            return ChannelOf(*Victim.Connection, Thrower.Pawn) && ChannelOf(*Thrower.Connection, Victim.Pawn) &&
+                   ChannelOf(*Victim.Connection, Victim.Pawn) && ChannelOf(*Victim.Connection, Victim.State);
+        })) << "the channels the throw is told through";
+        for (int Round = 0; Round < 20; ++Round) Step();
+    }
+
+    // What the victim's client decoded last of its health.
+    std::optional<float> DecodedHealth()
+    {
+        const FNetworkGUID SetGuid = World->NetDriver->GuidCache.GetNetGUID(Victim.State->HealthSet);
+        const FRepLayout* SetLayout = NativeRepLayouts::Find("HealthSet");
+        if (SetLayout == nullptr) return std::nullopt;
+        std::optional<float> Last;
+        bool bOpening = true;
+        for (const FJoinedChannelBunch& Bunch :
+             JoinedBunchesOn(*ChannelOf(*Victim.Connection, Victim.State), Victim.Client->ChannelBunches))
+        {
+            if (std::exchange(bOpening, false)) continue;
+            const FAbilityBlockRead Read = ReadAbilityBlock(Bunch.Bytes, Bunch.NumBits, *SetLayout, SetGuid);
+            if (Read.bIsActor || Read.Guid != SetGuid || !Read.bHasRepLayout) continue;
+            if (const RepTest::FDecodedCommand* Health = FindDecodedCommand(Read, "Health.CurrentValue"))
+                Last = Health->Value.Float;
+        }
+        return Last;
+    }
+
+    FThrowPlayer Thrower;
+    FThrowPlayer Victim;
+    // The watched actors are read while they live: off before one goes.
+    bool bCollecting = true;
+};
+
+TEST_F(ThrownItemsOverUdp, AFragGrenadeFliesGoesOffOnItsFuseAndDamagesThePlayerBesideIt)
+{
+    JoinBoth("Grenade");
+    ASSERT_FALSE(HasFailure());
+
+    // Straight down at the thrower's feet, 300 units from the victim.
+    const float ThrownAt = World->TimeSeconds;
+    AZorvProjectileBase* Grenade = ZorvProjectileSystem::SpawnFor(
+        Thrower.Pawn, Thrower.Pawn->Location, FRotator{-90.0f, 0.0f, 0.0f}, false);
+    ASSERT_NE(Grenade, nullptr);
+    EXPECT_TRUE(Grenade->bReplicateMovement);
+    const TWeakObjectPtr<AZorvProjectileBase> Weak(Grenade);
+    Thrower.Watched.Watch(*Grenade);
+    Victim.Watched.Watch(*Grenade);
+
+    ASSERT_TRUE(StepUntil(200, [&] {
+        return ChannelOf(*Thrower.Connection, Grenade) && ChannelOf(*Victim.Connection, Grenade) &&
+               !Thrower.Watched.Seen(Grenade, "ReplicatedMovement").empty() &&
+               !Victim.Watched.Seen(Grenade, "ReplicatedMovement").empty();
+    })) << "the grenade's channel opens to both clients with its movement";
+    // Where the thrower's client first sees it: at the throw.
+    const FVector FirstSeen = Thrower.Watched.Seen(Grenade, "ReplicatedMovement").front().Value.Movement.Location;
+    EXPECT_NEAR(FirstSeen.X, Thrower.Pawn->Location.X, 1.0f);
+    EXPECT_NEAR(FirstSeen.Y, Thrower.Pawn->Location.Y, 1.0f);
+    const uint32_t OnThrower = *ChannelOf(*Thrower.Connection, Grenade);
+    const uint32_t OnVictim = *ChannelOf(*Victim.Connection, Grenade);
+
+    ASSERT_TRUE(StepUntil(400, [&] { return World->TimeSeconds - ThrownAt >= 2.7f; }));
+    EXPECT_FALSE(Grenade->bHasExploded);
+    EXPECT_FLOAT_EQ(Victim.State->HealthSet->Health, 150.0f);
+    ASSERT_TRUE(StepUntil(20, [&] { return Grenade->bHasExploded; }));
+    EXPECT_NEAR(World->TimeSeconds - ThrownAt, 2.75f, 0.02f);
+    EXPECT_FLOAT_EQ(Victim.State->HealthSet->Health, 50.0f);
+
+    // Known on both clients as exploded, for the kill delay.
+    ASSERT_TRUE(StepUntil(50, [&] {
+        const auto& OnThrowerSeen = Thrower.Watched.Seen(Grenade, "bHasExploded");
+        const auto& OnVictimSeen = Victim.Watched.Seen(Grenade, "bHasExploded");
+        return !OnThrowerSeen.empty() && OnThrowerSeen.back().Value.Int != 0 && !OnVictimSeen.empty() &&
+               OnVictimSeen.back().Value.Int != 0;
+    })) << "bHasExploded reaches both clients";
+    bCollecting = false;
+    ASSERT_TRUE(StepUntil(50, [&] { return DecodedHealth() == std::optional<float>(50.0f); }))
+        << "the victim's client decodes its health";
+    for (int Round = 0; Round < 10; ++Round) Step();
+    size_t Cues = 0;
+    for (const FRpcFrame& Frame : RpcsOn(Victim, *Victim.Pawn))
+        Cues += int32_t(Frame.FieldIndex) == FieldIndexOf(*Victim.Pawn, "NetMulticast_InvokeGameplayCueExecuted_FromSpec") ||
+                int32_t(Frame.FieldIndex) == FieldIndexOf(*Victim.Pawn, "NetMulticast_Orvane_BatchedDamageCues");
+    EXPECT_GE(Cues, 1u) << "the damage cue on the victim's pawn";
+
+    EXPECT_TRUE(Weak.IsValid());
+    ASSERT_TRUE(StepUntil(150, [&] { return SawClose(Thrower, OnThrower) && SawClose(Victim, OnVictim); }))
+        << "destroyed on both clients";
+    EXPECT_NEAR(World->TimeSeconds - ThrownAt, 3.75f, 0.3f);
+    EXPECT_TRUE(World->GetSubsystem<ZorvProjectileSystem::FProjectileState>().Flights.empty());
+}
+
+TEST_F(ThrownItemsOverUdp, AKnockGrenadeLeavesItsVictimsLaunchCorrectionPending)
+{
+    JoinBoth("DriftOrb");
+    ASSERT_FALSE(HasFailure());
+    AZorvProjectileBase* Orb = ZorvProjectileSystem::SpawnFor(Thrower.Pawn, Thrower.Pawn->Location,
+                                                              FRotator{-90.0f, 0.0f, 0.0f}, false);
+    ASSERT_NE(Orb, nullptr);
+    ASSERT_TRUE(StepUntil(400, [&] { return Orb->bHasExploded; }));
+    EXPECT_FLOAT_EQ(Victim.State->HealthSet->Health, 150.0f) << "the knock grenade deals no damage";
+    EXPECT_TRUE(Victim.Pawn->bMovementModeCorrectionPending);
+    ASSERT_TRUE(Victim.Pawn->CorrectionVelocity.has_value());
+    EXPECT_GT(Victim.Pawn->CorrectionVelocity->X, 0.0f) << "away from the blast";
+    EXPECT_GE(Victim.Pawn->CorrectionVelocity->Z, 500.0f);
+    for (int Round = 0; Round < 20; ++Round) Step();
+    EXPECT_TRUE(Victim.Pawn->bMovementModeCorrectionPending) << "until the victim's client moves";
+}
+
+} // namespace
