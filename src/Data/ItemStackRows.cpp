@@ -8,7 +8,7 @@
 namespace vorel
 {
 
-const FItemStackRow GItemStackRows[] = {
+constinit const FItemStackRow GItemStackRows[] = {
     {"/Game/Orvane/Items/Consumables/PlaysetGrenade/PlaysetGrenadeInstances/Orvane_PlaysetGrenade_Instance_BuildTheBox.Orvane_PlaysetGrenade_Instance_BuildTheBox", 5, false, true},
     {"/Game/Orvane/Items/Consumables/PlaysetGrenade/PlaysetGrenadeInstances/Orvane_PlaysetGrenade_Instance_Deathmatch.Orvane_PlaysetGrenade_Instance_Deathmatch", 5, false, true},
     {"/Game/Orvane/Items/Consumables/PlaysetGrenade/PlaysetGrenadeInstances/Orvane_PlaysetGrenade_Instance_SummitCitadelWorkshopXXXXXX.Orvane_PlaysetGrenade_Instance_SummitCitadelWorkshopXXXXXX", 5, false, true},

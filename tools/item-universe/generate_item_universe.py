@@ -653,7 +653,10 @@ def main():
 
     lines = [header("The item stack table: an item definition's object path and its stacking rule."),
              '#include "Data/ItemStackRows.h"\n\n#include <iterator>\n\nnamespace vorel\n{\n\n',
-             "const FItemStackRow GItemStackRows[] = {\n"]
+             # constinit: without it g++ -O2 gave up on evaluating the 4,500 rows
+             # at compile time and built them in a start-up function, which took
+             # 100 s of the build to optimise (8 s with it).
+             "constinit const FItemStackRow GItemStackRows[] = {\n"]
     for path, (m, s, q) in stacks.items():
         lines.append(f"    {{{cstr(path)}, {m}, {str(s).lower()}, {str(q).lower()}}},\n")
     lines.append("};\nconst size_t GItemStackRowCount = std::size(GItemStackRows);\n\n} // namespace vorel\n")
