@@ -56,6 +56,17 @@ if(VOREL_SANITIZER MATCHES "^(on|true|yes|1|address)$")
   # __has_feature, so it is given the same macro.
   if(CMAKE_CXX_COMPILER_ID STREQUAL "Clang")
     add_compile_definitions(__SANITIZE_ADDRESS__=1)
+    # clang's UBSan also checks pointer arithmetic and so reports what the
+    # fuzz tree's list of harmless third-party reports leaves out (the list
+    # says why). Named relative to the build folder and hashed into the
+    # flags, as in cmake/modules/Fuzz.cmake: ccache neither reads the list
+    # nor would hit across clones on an absolute path.
+    set(VOREL_UBSAN_IGNORELIST ${CMAKE_SOURCE_DIR}/fuzz/ubsan-ignorelist.txt)
+    set_property(DIRECTORY APPEND PROPERTY CMAKE_CONFIGURE_DEPENDS ${VOREL_UBSAN_IGNORELIST})
+    file(MD5 ${VOREL_UBSAN_IGNORELIST} VOREL_UBSAN_IGNORELIST_HASH)
+    file(RELATIVE_PATH VOREL_UBSAN_IGNORELIST ${CMAKE_BINARY_DIR} ${VOREL_UBSAN_IGNORELIST})
+    add_compile_options(-fsanitize-ignorelist=${VOREL_UBSAN_IGNORELIST}
+                        -DVOREL_UBSAN_IGNORELIST_HASH=${VOREL_UBSAN_IGNORELIST_HASH})
   endif()
   # Executables link without PIE: every UBSan check site holds pointers to
   # its source location and type, so the position-independent test binary
