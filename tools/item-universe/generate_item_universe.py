@@ -652,13 +652,15 @@ def main():
     stacks = build_stacks(consumables, family, weapons, harvest, guns, stats_main)
 
     lines = [header("The item stack table: an item definition's object path and its stacking rule."),
-             '#include "Data/ItemStackRows.h"\n\n#include <iterator>\n\nnamespace vorel\n{\n\n',
-             # constinit: without it g++ -O2 gave up on evaluating the 4,500 rows
-             # at compile time and built them in a start-up function, which took
-             # 100 s of the build to optimise (8 s with it).
+             '#include "Data/ItemStackRows.h"\n\n#include <iterator>\n\nnamespace vorel\n{\n\n'
+             "using namespace std::string_view_literals;\n\n",
+             # Constant-initialised, and "..."sv so that no compiler has to count
+             # 4,500 strings' lengths at compile time: g++ gave up on that and
+             # built the rows in a start-up function that took 100 s of the
+             # build to optimise (8 s like this), and clang refused constinit.
              "constinit const FItemStackRow GItemStackRows[] = {\n"]
     for path, (m, s, q) in stacks.items():
-        lines.append(f"    {{{cstr(path)}, {m}, {str(s).lower()}, {str(q).lower()}}},\n")
+        lines.append(f"    {{{cstr(path)}sv, {m}, {str(s).lower()}, {str(q).lower()}}},\n")
     lines.append("};\nconst size_t GItemStackRowCount = std::size(GItemStackRows);\n\n} // namespace vorel\n")
     write(root, "src/Data/ItemStackRows.cpp", "".join(lines))
 
