@@ -52,7 +52,7 @@ if(VOREL_SANITIZER MATCHES "^(on|true|yes|1|address)$")
   add_compile_options(-O0 -fsanitize=address,undefined -fno-omit-frame-pointer -fno-sanitize-recover=undefined)
   add_link_options(-fsanitize=address,undefined)
   # The code asks "am I under ASan?" through the macro g++ defines; clang
-  # (which scripts/test uses for this tree) answers only through
+  # (CC=clang-16 CXX=clang++-16 on a fresh tree) answers only through
   # __has_feature, so it is given the same macro.
   if(CMAKE_CXX_COMPILER_ID STREQUAL "Clang")
     add_compile_definitions(__SANITIZE_ADDRESS__=1)

@@ -62,15 +62,6 @@ build_tree() {
   local wanted="${args[*]}"
   local start
   if [ ! -f "$dir/build.ninja" ] || [ "$(cat "$dir/.vorel-configure-args" 2>/dev/null)" != "$wanted" ]; then
-    # CMake keeps the compiler a tree was first configured with; a tree
-    # whose compiler changed (build/sanitize moved from g++ to clang) starts
-    # its configuration afresh.
-    local compiler
-    compiler="$(sed -n 's/^-DCMAKE_CXX_COMPILER=//p' <<<"$(printf '%s\n' "${args[@]}")")"
-    if [ -f "$dir/CMakeCache.txt" ] &&
-       ! grep -qx "CMAKE_CXX_COMPILER:[A-Z]*=.*${compiler:-/c++}" "$dir/CMakeCache.txt"; then
-      rm -rf "$dir/CMakeCache.txt" "$dir/CMakeFiles"
-    fi
     start=$(date +%s)
     cmake -S "$ROOT" -B "$dir" -G Ninja "${args[@]}"
     printf '%s' "$wanted" > "$dir/.vorel-configure-args"
