@@ -51,6 +51,23 @@ if(VOREL_SANITIZER MATCHES "^(on|true|yes|1|address)$")
   set(VOREL_SANITIZER address)
   add_compile_options(-O0 -fsanitize=address,undefined -fno-omit-frame-pointer -fno-sanitize-recover=undefined)
   add_link_options(-fsanitize=address,undefined)
+  # The code asks "am I under ASan?" through the macro g++ defines; clang
+  # (CC=clang-16 CXX=clang++-16 on a fresh tree) answers only through
+  # __has_feature, so it is given the same macro.
+  if(CMAKE_CXX_COMPILER_ID STREQUAL "Clang")
+    add_compile_definitions(__SANITIZE_ADDRESS__=1)
+    # clang's UBSan also checks pointer arithmetic and so reports what the
+    # fuzz tree's list of harmless third-party reports leaves out (the list
+    # says why). Named relative to the build folder and hashed into the
+    # flags, as in cmake/modules/Fuzz.cmake: ccache neither reads the list
+    # nor would hit across clones on an absolute path.
+    set(VOREL_UBSAN_IGNORELIST ${CMAKE_SOURCE_DIR}/fuzz/ubsan-ignorelist.txt)
+    set_property(DIRECTORY APPEND PROPERTY CMAKE_CONFIGURE_DEPENDS ${VOREL_UBSAN_IGNORELIST})
+    file(MD5 ${VOREL_UBSAN_IGNORELIST} VOREL_UBSAN_IGNORELIST_HASH)
+    file(RELATIVE_PATH VOREL_UBSAN_IGNORELIST ${CMAKE_BINARY_DIR} ${VOREL_UBSAN_IGNORELIST})
+    add_compile_options(-fsanitize-ignorelist=${VOREL_UBSAN_IGNORELIST}
+                        -DVOREL_UBSAN_IGNORELIST_HASH=${VOREL_UBSAN_IGNORELIST_HASH})
+  endif()
   # Executables link without PIE: every UBSan check site holds pointers to
   # its source location and type, so the position-independent test binary
   # carried 3.8 million relocations that the loader applied at every start
@@ -98,6 +115,22 @@ function(vorel_optimise_sanitized_folders)
 endfunction()
 # Runs once every target is defined, before the unity batches are made.
 cmake_language(DEFER DIRECTORY ${CMAKE_SOURCE_DIR} CALL vorel_optimise_sanitized_folders)
+
+# The test files themselves (vorel_tests' own sources; not the server,
+# benchmark and test-kit libraries they run) build at -O1 in an optimised
+# tree. Their TEST bodies are large straight-line functions on which g++ -O2
+# spends three quarters of a batch's time, for code that runs once: the
+# slowest test batches took 28-34% less time at -O1 (66 -> 48 s, 44 -> 29 s),
+# and what the tests check is the -O2 code of the libraries. Empty keeps the
+# build type's level for them too.
+set(VOREL_TEST_CODE_OPTIMISATION "-O1" CACHE STRING "Optimisation of the test files in an optimised tree (empty: the build type's)")
+function(vorel_optimise_test_code)
+  if(TARGET vorel_tests AND VOREL_TEST_CODE_OPTIMISATION AND NOT VOREL_SANITIZER
+     AND CMAKE_BUILD_TYPE MATCHES "^(RelWithDebInfo|Release)$")
+    target_compile_options(vorel_tests PRIVATE ${VOREL_TEST_CODE_OPTIMISATION})
+  endif()
+endfunction()
+cmake_language(DEFER DIRECTORY ${CMAKE_SOURCE_DIR} CALL vorel_optimise_test_code)
 
 # mold links the test binary several times faster than GNU ld; without it the
 # compiler's default linker does the job.

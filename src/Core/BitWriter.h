@@ -139,7 +139,7 @@ public:
     size_t GetBufferLength() const { return Buffer.size(); }
 
 private:
-    friend class FBitWriterMark;
+    friend struct FBitWriterMark;
 
     bool Grow(int64_t CountBits);
     void ReleaseBuffer();

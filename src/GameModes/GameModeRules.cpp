@@ -119,7 +119,11 @@ void FGameModeRules::FRulesSlot::Initialize()
 
 FGameModeRules& FGameModeRules::Of(UWorld& World) { return *World.GetSubsystem<FRulesSlot>().Rules; }
 
-bool FGameModeRules::IsLateGame(UWorld& World) { return typeid(Of(World)) != typeid(FGameModeRules); }
+bool FGameModeRules::IsLateGame(UWorld& World)
+{
+    const FGameModeRules& Rules = Of(World);
+    return typeid(Rules) != typeid(FGameModeRules);
+}
 
 std::optional<FAircraftFlightInfo> FLateGameRules::PlanAircraft(UWorld& World, float Yaw)
 {

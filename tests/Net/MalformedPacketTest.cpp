@@ -84,7 +84,9 @@ void SendPacket(FConnectionPair& Pair, int TruncateBytes)
     Pair.ToServer.Clear();
     if (TruncateBytes > 0)
     {
-        Bytes.resize(Bytes.size() - static_cast<size_t>(TruncateBytes));
+        // erase, not resize: g++ -O1 cannot see that a shrinking resize never
+        // fills, and warns about the fill it cannot rule out.
+        Bytes.erase(Bytes.end() - TruncateBytes, Bytes.end());
         Bytes.back() |= 0x80;
     }
     Deliver(Pair.Server, Bytes);

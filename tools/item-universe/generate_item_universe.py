@@ -790,10 +790,15 @@ def main():
     projectile_stats = build_projectile_stats(consumables)
 
     lines = [header("The item stack table: an item definition's object path and its stacking rule."),
-             '#include "Data/ItemStackRows.h"\n\n#include <iterator>\n\nnamespace vorel\n{\n\n',
-             "const FItemStackRow GItemStackRows[] = {\n"]
+             '#include "Data/ItemStackRows.h"\n\n#include <iterator>\n\nnamespace vorel\n{\n\n'
+             "using namespace std::string_view_literals;\n\n",
+             # Constant-initialised, and "..."sv so that no compiler has to count
+             # 4,500 strings' lengths at compile time: g++ gave up on that and
+             # built the rows in a start-up function that took 100 s of the
+             # build to optimise (8 s like this), and clang refused constinit.
+             "constinit const FItemStackRow GItemStackRows[] = {\n"]
     for path, (m, s, q) in stacks.items():
-        lines.append(f"    {{{cstr(path)}, {m}, {str(s).lower()}, {str(q).lower()}}},\n")
+        lines.append(f"    {{{cstr(path)}sv, {m}, {str(s).lower()}, {str(q).lower()}}},\n")
     lines.append("};\nconst size_t GItemStackRowCount = std::size(GItemStackRows);\n\n} // namespace vorel\n")
     write(root, "src/Data/ItemStackRows.cpp", "".join(lines))
 

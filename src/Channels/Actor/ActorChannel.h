@@ -179,7 +179,9 @@ public:
     class FSentChangesMap
     {
     public:
-        FSentChangesMap() = default;
+        // Ring is pointed at Inline here, once Inline exists (a member
+        // initialiser would name it before its construction).
+        FSentChangesMap() { Ring = Inline.data(); }
         // The ring may point into the map itself.
         FSentChangesMap(const FSentChangesMap&) = delete;
         FSentChangesMap& operator=(const FSentChangesMap&) = delete;
@@ -206,7 +208,7 @@ public:
         // Ring has a power-of-two number of slots (Mask + 1): the inline ones
         // until more are needed, then Spilled's. Count of them from Head on
         // hold entries, in ascending packet order.
-        FSentChanges* Ring = Inline.data();
+        FSentChanges* Ring = nullptr;
         size_t Mask = InlineSlots - 1;
         size_t Head = 0;
         size_t Count = 0;
