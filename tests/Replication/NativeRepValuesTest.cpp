@@ -734,7 +734,7 @@ TEST(NativeRepValues, NestedElementListsDecodeToTheirRecords)
     // Of a vending machine's offers only the item handed out is sent.
     auto* Machine = DeclValuesNew<AZorvVendingMachine>(*World);
     auto* Item = DeclValuesNew<AActor>(*World);
-    Machine->ItemCollections = {FCollectorUnitInfo{Item}, FCollectorUnitInfo{}};
+    Machine->ItemCollections = {FCollectorUnitInfo{Item, {}}, FCollectorUnitInfo{}};
     const auto MachineValues = DeclReplicateWith(Net, NativeRepLayouts::Get(Machine), *Machine);
     const auto& Offers = MachineValues.at("ItemCollections").Elements;
     ASSERT_EQ(Offers.size(), 2u);
