@@ -30,6 +30,7 @@
 #include "Game/Items/ZorvWeapon.h"
 #include "Net/IpNetDriver.h"
 #include "Net/NetConnection.h"
+#include "Net/PackageMapClient.h"
 #include "Rpc/RpcReceiver.h"
 #include "Rpc/RpcSettings.h"
 #include "World/Pawn.h"
@@ -294,8 +295,12 @@ ABuildingActor* NativeRpcHandlers::MapPieceForEdit(APlayerController& Controller
 
 void NativeRpcHandlers::RemoveMapPieceForEdit(UWorld& World, ABuildingActor& Proxy, const FVector& Location)
 {
-    if (const std::optional<std::string_view> Path = UAssetRegistry::PathOf(&Proxy))
-        if (const ZorvMapProps::FMapProp* Prop = ZorvMapStructures::FindProp(*Path, Location))
+    // A stand-in is a map actor, which the asset registry does not know: its
+    // own object path names the baked piece.
+    const std::optional<std::string_view> AssetPath = UAssetRegistry::PathOf(&Proxy);
+    const std::string Path = AssetPath ? std::string(*AssetPath) : UPackageMapClient::FullPathOf(&Proxy);
+    if (!Path.empty())
+        if (const ZorvMapProps::FMapProp* Prop = ZorvMapStructures::FindProp(Path, Location))
         {
             const bool bNew = World.GetSubsystem<ZorvMapStructures>().Destroyed.insert(Prop->Index).second;
             BuildingStructuralSupportSystem& Support = World.GetSubsystem<BuildingStructuralSupportSystem>();

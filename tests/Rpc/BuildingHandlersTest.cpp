@@ -12,6 +12,9 @@
 #include "Core/Level.h"
 #include "Core/Log.h"
 #include "Game/Building/BuildingActor.h"
+#include "Game/Building/BuildingWall.h"
+#include "Game/Building/Map/MapStructures.h"
+#include "Game/Harvesting/HarvestResources.h"
 #include "Game/Building/Support/BuildingStructuralSupportSystem.h"
 #include "Game/Items/ZorvInventory.h"
 #include "Game/Items/ZorvWeapon.h"
@@ -384,6 +387,131 @@ TEST_F(BuildingHandlers, RemovingAStandInTellsTheClientsWithoutAChannelForIt)
     EXPECT_EQ(Log.CountOf("UActorChannel.SendDestructionInfo: ChIndex="), 1u) << Log.Text();
     EXPECT_TRUE(Proxy->bActorIsBeingDestroyed);
     ASSERT_NE(Second, nullptr);
+    Channels.Clear(*World);
+}
+
+// The baked map's own props, un-instanced, picked by kind: the Which-th with
+// a "PBWA_" name (or, for Other, the Which-th prop without one).
+const ZorvMapProps::FMapProp& BakedProp(EMapPieceKind Kind, size_t Which = 0)
+{
+    for (const ZorvMapProps::FMapProp& Prop : ZorvMapProps::All())
+    {
+        if (Prop.Instance || Prop.Kind != Kind) continue;
+        if (Prop.Name.starts_with("PBWA_") != (Kind != EMapPieceKind::Other)) continue;
+        if (Which-- == 0) return Prop;
+    }
+    ADD_FAILURE() << "the small map bakes too few props of kind " << ToString(Kind);
+    return ZorvMapProps::All().front();
+}
+
+TEST_F(BuildingHandlers, BakedKitPiecesGetAStandInOfTheirTypeAndTheRestAreRefused)
+{
+    Start();
+    Give(*Player, H::EditToolItem, 1);
+    ZorvMapStructures& Structures = World->GetSubsystem<ZorvMapStructures>();
+    enum class EBefore { Nothing, Destroyed, Scheduled, OutOfReach };
+    constexpr std::string_view Unresolved = "named no building actor this server can resolve (";
+    constexpr std::string_view NotStanding = "is not a standing kit piece in the props bake - not editable";
+    const struct
+    {
+        EMapPieceKind Kind;
+        size_t Which;
+        EBefore Before;
+        std::optional<EZorvBuildingType> Type; // none: refused
+        std::string_view Line;
+    } Cases[] = {
+        {EMapPieceKind::Wall, 0, EBefore::Nothing, EZorvBuildingType::Wall, "is up for editing"},
+        {EMapPieceKind::Floor, 0, EBefore::Nothing, EZorvBuildingType::Floor, "is up for editing"},
+        {EMapPieceKind::Stairs, 0, EBefore::Nothing, EZorvBuildingType::Stairs, "is up for editing"},
+        {EMapPieceKind::Roof, 0, EBefore::Nothing, EZorvBuildingType::Roof, "is up for editing"},
+        {EMapPieceKind::Pillar, 0, EBefore::Nothing, std::nullopt, Unresolved},
+        {EMapPieceKind::Other, 0, EBefore::Nothing, std::nullopt, Unresolved},
+        {EMapPieceKind::Wall, 1, EBefore::Destroyed, std::nullopt, NotStanding},
+        {EMapPieceKind::Wall, 2, EBefore::Scheduled, std::nullopt, NotStanding},
+        {EMapPieceKind::Floor, 1, EBefore::OutOfReach, std::nullopt, "lies beyond 2500 of"},
+    };
+    for (const auto& Case : Cases)
+    {
+        const ZorvMapProps::FMapProp& Prop = BakedProp(Case.Kind, Case.Which);
+        const std::string Path = Prop.CookedPath();
+        SCOPED_TRACE(Path);
+        const float Away = Case.Before == EBefore::OutOfReach ? 3000.0f : 100.0f;
+        Player->Pawn->SetActorLocation(FVector{Prop.Location.X + Away, Prop.Location.Y, Prop.Location.Z});
+        if (Case.Before == EBefore::Destroyed) Structures.Destroyed.insert(Prop.Index);
+        if (Case.Before == EBefore::Scheduled) Structures.Scheduled.insert(Prop.Index);
+        const size_t Networked = World->NetDriver->GetNetworkObjects().Num();
+        FLogCapture Log;
+        CallControllerRpc("ServerBeginEditingBuildingActor", *Player, {Path});
+        EXPECT_TRUE(Log.Contains(Case.Line)) << Log.Text();
+        auto* Proxy = dynamic_cast<ABuildingActor*>(World->MapActorRegistry.Find(Path));
+        if (!Case.Type)
+        {
+            EXPECT_EQ(Proxy, nullptr) << "no stand-in is made";
+            EXPECT_EQ(Log.CountOf(NotStanding), size_t(Case.Line == NotStanding)) << Log.Text();
+            EXPECT_EQ(World->NetDriver->GetNetworkObjects().Num(), Networked);
+            continue;
+        }
+        ASSERT_NE(Proxy, nullptr) << Log.Text();
+        EXPECT_EQ(Proxy->BuildingType, *Case.Type);
+        EXPECT_EQ(dynamic_cast<ABuildingWall*>(Proxy) != nullptr, Case.Kind == EMapPieceKind::Wall);
+        EXPECT_EQ(Proxy->Location, Prop.Location);
+        EXPECT_EQ(Proxy->Rotation.Yaw, Prop.Yaw);
+        EXPECT_TRUE(Proxy->bMapPieceForEdit);
+        EXPECT_FALSE(Proxy->bPlayerPlaced);
+        EXPECT_EQ(Proxy->Team, std::nullopt);
+        const std::optional<int32_t> HitPoints = ZorvHarvestResources::MaxHealthFor(Path);
+        ASSERT_TRUE(HitPoints.has_value()) << "every kit material has hit points";
+        EXPECT_EQ(Proxy->MaxHealth, *HitPoints);
+        EXPECT_EQ(Proxy->Health, *HitPoints);
+        EXPECT_TRUE(Proxy->bReplicates);
+        EXPECT_TRUE(World->NetDriver->GetNetworkObjects().Contains(Proxy));
+        EXPECT_EQ(Proxy->EditingPlayer.Get(), Player->PlayerState.Get());
+        // The edit end gives the lock back; a second start finds the same stand-in.
+        CallControllerRpc("ServerEndEditingBuildingActor", *Player, {Path});
+        EXPECT_EQ(Proxy->EditingPlayer.Get(), nullptr);
+        EXPECT_EQ(H::MapPieceForEdit(*Player, Player->Pawn.Get(), Path), Proxy);
+    }
+}
+
+TEST_F(BuildingHandlers, EditingABakedPieceRemovesItFromTheMapAndTellsClientsWithoutAChannel)
+{
+    Start();
+    APlayerController* Second = Other();
+    ASSERT_NE(Second, nullptr);
+    Give(*Player, H::EditToolItem, 1);
+    const ZorvMapProps::FMapProp& Prop = BakedProp(EMapPieceKind::Wall);
+    const std::string Path = Prop.CookedPath();
+    Player->Pawn->SetActorLocation(FVector{Prop.Location.X + 100.0f, Prop.Location.Y, Prop.Location.Z});
+    CallControllerRpc("ServerBeginEditingBuildingActor", *Player, {Path});
+    auto* Proxy = dynamic_cast<ABuildingActor*>(World->MapActorRegistry.Find(Path));
+    ASSERT_NE(Proxy, nullptr);
+    // One client already replicates the stand-in; the other still shows the baked wall.
+    const std::vector<UNetConnection*> Connections = World->NetDriver->GetClientConnections();
+    ASSERT_EQ(Connections.size(), 2u);
+    FMatchChannels Channels;
+    Channels.Open(*Connections[0], Proxy);
+    const ZorvMapStructures& Structures = World->GetSubsystem<ZorvMapStructures>();
+    const uint64_t Version = Structures.Version();
+    EXPECT_FALSE(Structures.Destroyed.contains(Prop.Index));
+
+    FLogCapture Log;
+    CallControllerRpc("ServerEditBuildingActor", *Player, {Path, std::string(WoodWall), uint8_t(0), false});
+    EXPECT_TRUE(Log.Contains("ServerEditBuildingActor - replaced")) << Log.Text();
+    EXPECT_TRUE(Proxy->bActorIsBeingDestroyed);
+    EXPECT_TRUE(Structures.Destroyed.contains(Prop.Index));
+    EXPECT_NE(Structures.Version(), Version);
+    EXPECT_EQ(Log.CountOf("UActorChannel.SendDestructionInfo: ChIndex="), 1u) << Log.Text();
+    EXPECT_FALSE(Connections[1]->ActorChannels.empty()) << "the client without a channel got one for the news";
+    // The replacement is an ordinary piece of no team where the baked wall stood.
+    std::vector<ABuildingActor*> Now = Pieces();
+    ASSERT_EQ(Now.size(), 1u);
+    EXPECT_FALSE(Now[0]->bMapPieceForEdit);
+    EXPECT_EQ(Now[0]->Team, std::nullopt);
+    EXPECT_EQ(Now[0]->Location, Prop.Location);
+    // The prop now counts as destroyed: its path is editable no more.
+    FLogCapture Again;
+    CallControllerRpc("ServerBeginEditingBuildingActor", *Player, {Path});
+    EXPECT_TRUE(Again.Contains("is not a standing kit piece in the props bake - not editable")) << Again.Text();
     Channels.Clear(*World);
 }
 
