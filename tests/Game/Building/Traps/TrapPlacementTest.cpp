@@ -5,9 +5,15 @@
 
 #include "Abilities/ZorvAbilitySystemComponent.h"
 #include "Core/Log.h"
+#include "Game/Building/Map/MapStructures.h"
+#include "Game/Building/MapProps.h"
 #include "Game/Building/Support/BuildingStructuralSupportSystem.h"
 #include "Game/Building/Traps/ZapperTrap.h"
 #include "Rpc/NativeRpcHandlers.h"
+
+#include <cmath>
+#include <optional>
+#include <string>
 
 using namespace vorel;
 using namespace vorel::test;
@@ -18,6 +24,50 @@ namespace
 class TrapPlacement : public TrapWorld
 {
 };
+
+// A floor slot of the zapper's grid that the small map's baked props fill,
+// with no baked floor on its pivot: the town's pieces sit half a cell off
+// the players' grid, so a landed zapper never finds one there.
+struct FMapFilledSlot
+{
+    FVector Cell;  // the cell centre at the slot's height
+    FVector Pivot;
+    float Yaw = 0.0f;
+};
+
+std::optional<FMapFilledSlot> MapFilledZapperSlot(UWorld& World)
+{
+    const ZorvMapStructures& Map = World.GetSubsystem<ZorvMapStructures>();
+    for (const ZorvMapProps::FMapProp& Prop : ZorvMapProps::All())
+        for (const float Yaw : {0.0f, 90.0f, 180.0f, 270.0f})
+            for (int DX = -1; DX <= 1; ++DX)
+                for (int DY = -1; DY <= 1; ++DY)
+                {
+                    const FVector Cell{(std::floor(Prop.Location.X / 512.0f) + float(DX)) * 512.0f,
+                                       (std::floor(Prop.Location.Y / 512.0f) + float(DY)) * 512.0f,
+                                       std::round(Prop.Location.Z / 384.0f) * 384.0f};
+                    const FVector Pivot = ZorvZapperTrap::FloorPivot(Cell.X, Cell.Y, Cell.Z, Yaw);
+                    const ZorvMapProps::FMapProp* Blocker = nullptr;
+                    if (Map.SlotBlocked(Pivot, 1, Blocker, Yaw) && Blocker == nullptr)
+                        return FMapFilledSlot{Cell, Pivot, Yaw};
+                }
+    return std::nullopt;
+}
+
+// A baked floor that stands in its own floor slot: the blocker a thrown
+// trap goes on.
+const ZorvMapProps::FMapProp* BakedFloorBlockingItsSlot(UWorld& World)
+{
+    const ZorvMapStructures& Map = World.GetSubsystem<ZorvMapStructures>();
+    for (const ZorvMapProps::FMapProp& Prop : ZorvMapProps::All())
+    {
+        const ZorvMapProps::FMapProp* Blocker = nullptr;
+        if (Prop.Kind == EMapPieceKind::Floor && Map.SlotBlocked(Prop.Location, 1, Blocker, Prop.Yaw) &&
+            Blocker == &Prop)
+            return &Prop;
+    }
+    return nullptr;
+}
 
 TEST_F(TrapPlacement, DuplicateSendIsIgnoredAndATurnedOneIsNot)
 {
@@ -330,6 +380,63 @@ TEST_F(TrapPlacement, ZapperLandingSlots)
     Start({{"ZAPPER", "0"}});
     ZorvZapperTrap::Place(*World, FVector{}, FVector{0, 0, 1}, &PawnOf(0));
     EXPECT_TRUE(State().Traps.empty());
+}
+
+TEST_F(TrapPlacement, ThrownTrapInASlotTheMapFills)
+{
+    // The map's answer is taken as it stands: the trap goes on no piece of
+    // its own, with a line naming what took the slot; with the check off a
+    // floor is built as on open ground.
+    struct FCase
+    {
+        bool bWithBlocker;  // thrown onto a baked floor's own slot, else a zapper landing in the town
+        const char* MapCheck;  // ZAPPER_MAP_CHECK, "" for unset
+        bool bChecked;
+    };
+    const FCase Cases[] = {
+        {true, "", true}, {false, "", true}, {true, "no", true}, {true, "0", false}, {false, "0", false},
+    };
+    for (const FCase& Case : Cases)
+    {
+        SCOPED_TRACE(std::string(Case.bWithBlocker ? "blocker" : "no blocker") + ", ZAPPER_MAP_CHECK=" + Case.MapCheck);
+        Start(*Case.MapCheck ? std::vector<FSettingPair>{{"ZAPPER_MAP_CHECK", Case.MapCheck}}
+                             : std::vector<FSettingPair>{});
+        FVector Pivot;
+        float Yaw = 0.0f;
+        std::string Ending = " - no piece made";
+        FLogCapture Capture;
+        if (Case.bWithBlocker)
+        {
+            const ZorvMapProps::FMapProp* Floor = BakedFloorBlockingItsSlot(*World);
+            ASSERT_NE(Floor, nullptr) << "no baked floor blocks its own slot";
+            Pivot = Floor->Location;
+            Yaw = Floor->Yaw;
+            Ending = " (" + Floor->Name + ") - the trap goes on it";
+            TS::PlaceThrown(*World, PawnOf(0), ZorvTraps::ZapperContextItemPath(), A::ATTACH_Floor, Pivot, Pivot,
+                            FRotator{0.0f, Yaw, 0.0f}, Yaw);
+        }
+        else
+        {
+            const std::optional<FMapFilledSlot> Slot = MapFilledZapperSlot(*World);
+            ASSERT_TRUE(Slot.has_value()) << "the small map fills no floor slot of the zapper's grid";
+            Pivot = Slot->Pivot;
+            Yaw = Slot->Yaw;
+            PawnOf(0).Rotation.Yaw = Yaw;
+            ZorvZapperTrap::Place(*World, FVector{Slot->Cell.X + 100.0f, Slot->Cell.Y - 60.0f, Slot->Cell.Z + 20.0f},
+                                  FVector{0, 0, 1}, &PawnOf(0));
+        }
+        ASSERT_EQ(State().Traps.size(), 1u) << Capture.Text();
+        const ABuildingTrap* Trap = State().Traps[0]->Actor.Get();
+        EXPECT_EQ(Trap->Location, Pivot);
+        EXPECT_EQ(Trap->Rotation.Yaw, Yaw);
+        EXPECT_EQ(*Trap->Class->ClassPath, ZorvTraps::ForPath("TID_Floor_Zapper")->ActorClass);
+        const std::string Taken = "ZorvTrapSystem: thrown trap's 1 slot at " + Pivot.ToString() + " is taken by the map";
+        EXPECT_EQ(Capture.Contains(Taken + Ending), Case.bChecked) << Capture.Text();
+        EXPECT_EQ(Capture.Contains(Taken), Case.bChecked) << Capture.Text();
+        const ABuildingActor* Built = World->GetSubsystem<BuildingStructuralSupportSystem>().FindAt(Pivot, 1, Yaw);
+        EXPECT_EQ(Built != nullptr, !Case.bChecked) << "a piece is built only when the map is not asked";
+        EXPECT_EQ(Trap->AttachedTo.Get(), Built);
+    }
 }
 
 } // namespace

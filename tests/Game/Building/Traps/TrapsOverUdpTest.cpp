@@ -1,7 +1,9 @@
-// A scripted client joined over loopback UDP: a floor bouncer placed under
-// its pawn opens its channel to the client with its item, its surface and
-// its arm cooldown; the pawn stepping on it hears the bounce in the movement
-// correction and the pad's activation cue on the pad's ability component.
+// A scripted client joined over loopback UDP: a floor bouncer the client
+// places with its held trap tool (after one send with a bad attachment byte,
+// which places nothing) opens its channel to the client with its item, its
+// surface and its arm cooldown; the pawn stepping on it hears the bounce in
+// the movement correction and the pad's activation cue on the pad's ability
+// component.
 
 #include "../../../Channels/Actor/WatchedActors.h"
 #include "TestKit/BuildingSupportTestKit.h"
@@ -15,6 +17,10 @@
 #include "Game/Building/BuildingTrap.h"
 #include "Game/Building/Traps/TrapSystem.h"
 #include "Game/Building/Traps/Traps.h"
+#include "Game/Items/ZorvItemEntry.h"
+#include "Game/Items/ZorvWeapon.h"
+#include "Net/NetGuidCache.h"
+#include "TestKit/ClientRpcEncoder.h"
 #include "Net/IpNetDriver.h"
 #include "Net/NetConnection.h"
 #include "Replication/NativeClassNetCache.h"
@@ -88,12 +94,30 @@ protected:
         return Frames;
     }
 
+    // ServerSpawnDeco on the held tool's channel, each parameter present: the
+    // location, no turn, the surface by network id and the attachment byte.
+    void SendSpawnDeco(const AActor& Tool, uint32_t ToolChannel, const FVector& At, uint32_t SurfaceGuid,
+                       uint8_t Attachment)
+    {
+        const FClassNetCache& Chain = NativeClassNetCache::Get(ActorChannelWriters::NetCacheFactsOf(Tool));
+        const FFieldNetCache* Rpc = Chain.GetFromName("ServerSpawnDeco");
+        ASSERT_NE(Rpc, nullptr);
+        FClientBits Params;
+        Params.Bit(true).Vector(At.X, At.Y, At.Z).Bit(true).Rotator({}, {}, {}).Bit(true).ObjectId(SurfaceGuid);
+        Params.Bit(true).Bits(Attachment, 4);
+        FClientField Field{uint32_t(Rpc->FieldNetIndex), Params, {}};
+        FClientBits Bits;
+        AppendBlock(Bits, {&Field}, uint32_t(Chain.GetMaxIndex()), nullptr);
+        const std::vector<uint8_t> Bytes = Bits.Bytes();
+        Client->SendActorBunch(ToolChannel, Bytes.data(), Bits.Num(), true);
+    }
+
     std::unique_ptr<FScriptedClient> Client;
     UNetConnection* Connection = nullptr;
     FWatchedActors Watched;
 };
 
-TEST_F(TrapsOverUdp, AFloorBouncerOpensItsChannelAndBouncesThePawn)
+TEST_F(TrapsOverUdp, AFloorBouncerTheClientPlacesOpensItsChannelAndBouncesThePawn)
 {
     Client = std::make_unique<FScriptedClient>(World->NetDriver->GetLocalAddr());
     Connection = JoinOverUdp(*Client, "Foo?Name=Jumper", "Jumper");
@@ -106,19 +130,54 @@ TEST_F(TrapsOverUdp, AFloorBouncerOpensItsChannelAndBouncesThePawn)
     auto* PawnChannel = dynamic_cast<UActorChannel*>(Connection->ActorChannels.at(TWeakObjectPtr<UObject>(Pawn)));
     ASSERT_NE(PawnChannel, nullptr);
 
-    // A wood floor beside the pawn and the bouncer on it, the pawn not yet in its box.
+    // The bouncer's trap tool in hand, its channel open on the client.
+    FZorvItemEntry Entry;
+    Entry.ItemDefinition = UAssetRegistry::GetOrCreate(ZorvTraps::ForPath("TID_Floor_Bouncer")->ItemPath);
+    Pawn->EquipInventoryItem(Entry);
+    AZorvWeapon* Tool = Pawn->CurrentWeapon.Get();
+    ASSERT_NE(Tool, nullptr);
+    ASSERT_TRUE(StepUntil(300, [&] { return Connection->ActorChannels.contains(TWeakObjectPtr<UObject>(Tool)); }))
+        << "the tool's channel never opened";
+    const uint32_t ToolChannel = uint32_t(Connection->ActorChannels.at(TWeakObjectPtr<UObject>(Tool))->ChIndex);
+
+    // A wood floor beside the pawn, known to the client, the pawn not yet in
+    // the pad's box.
     const FVector Start = Pawn->Location;
     const FVector PadAt{Start.X + 1000.0f, Start.Y, Start.Z - 61.0f};
     ABuildingActor* Floor = PlacePiece(*World, PiecePath("W", 1, "Floor"), PadAt);
     Floor->SetReplicates(true);
+    Watched.Watch(*Floor);
+    ASSERT_TRUE(StepUntil(300, [&] { return Watched.Bunches(Floor) > 0; })) << "the floor's channel never opened";
+    const uint32_t FloorGuid = World->NetDriver->GuidCache.GetNetGUID(Floor).Value;
+    ASSERT_NE(FloorGuid, 0u);
+
+    // A byte past the last attachment kind places nothing; the good send
+    // after it, on the same reliable channel, places the pad on the floor.
+    ZorvTrapSystem::FState& Traps = World->GetSubsystem<ZorvTrapSystem::FState>();
+    FLogCapture Capture;
+    const int64_t DispatchedBefore = Connection->RpcStats.Dispatched;
+    SendSpawnDeco(*Tool, ToolChannel, PadAt, FloorGuid, 15);
+    ASSERT_TRUE(StepUntil(300, [&] { return Connection->RpcStats.Dispatched > DispatchedBefore; }))
+        << Connection->RpcStats.ToString();
+    EXPECT_TRUE(Traps.Traps.empty()) << "a bad attachment byte placed a trap";
+    EXPECT_TRUE(Capture.Contains("NativeRpcHandlers: trap attachment 15 is not a kind - nothing placed"))
+        << Capture.Text();
+    SendSpawnDeco(*Tool, ToolChannel, PadAt, FloorGuid, uint8_t(EBuildingAttachmentType::ATTACH_Floor));
+    // Watched from the tick that places it, before its opening bunch is read.
     ABuildingTrap* Pad = nullptr;
-    ASSERT_TRUE(ZorvTrapSystem::PlaceLevelTrap(*World, Pawn->PlayerState.Get(),
-                                               ZorvTraps::ForPath("TID_Floor_Bouncer")->ActorClass, PadAt, FRotator{},
-                                               Floor, Pad));
-    ASSERT_NE(Pad, nullptr);
+    for (int Round = 0; Round < 300 && Pad == nullptr; ++Round)
+    {
+        TickTalking(*Client, 1, 0.01f, [] {});
+        if (!Traps.Traps.empty() && (Pad = Traps.Traps[0]->Actor.Get()) != nullptr) Watched.Watch(*Pad);
+        Watched.Collect(*Connection, *Client, World->TimeSeconds);
+    }
+    ASSERT_NE(Pad, nullptr) << Connection->RpcStats.ToString() << "\n" << Capture.Text();
+    ASSERT_EQ(Traps.Traps.size(), 1u);
+    EXPECT_EQ(Pad->Location, PadAt);
+    EXPECT_EQ(Pad->AttachedTo.Get(), Floor);
+    EXPECT_EQ(*Pad->Class->ClassPath, ZorvTraps::ForPath("TID_Floor_Bouncer")->ActorClass);
     ASSERT_NE(Pad->AbilitySystem, nullptr);
     EXPECT_FALSE(Pad->AbilitySystem->ActiveGameplayEffects.Items.empty()) << "the arm cooldown";
-    Watched.Watch(*Pad);
     ASSERT_TRUE(StepUntil(300, [&] { return !Watched.Seen(Pad, "TrapData").empty(); }))
         << "the pad's channel never opened on the client";
     EXPECT_NE(Watched.Seen(Pad, "TrapData").back().Value.Guid, 0u);
