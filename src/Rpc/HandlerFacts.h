@@ -7,6 +7,7 @@
 #include "Core/Object.h"
 #include "Game/Items/ZorvWeapon.h"
 #include "Rpc/RpcParamRecords.h"
+#include "Rpc/RpcReceiver.h"
 #include "World/Controller.h"
 #include "World/Pawn.h"
 #include "World/PlayerState.h"
@@ -18,11 +19,7 @@ namespace vorel::HandlerFacts
 {
 
 // The object's class is T itself, not one derived from it.
-template <CServerClass T>
-bool IsExactly(const UObject* Object)
-{
-    return Object != nullptr && Object->Class != nullptr && Object->Class->ServerClass == &ServerClassOf<T>();
-}
+using RpcReceiver::IsExactly;
 
 inline std::string ClassNameOf(const UObject& Object)
 {

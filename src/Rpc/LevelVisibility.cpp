@@ -196,7 +196,7 @@ void NativeRpcHandlers::ServerUpdateCamera(const FRpcDef&, AActor& Receiver, con
         if (State.CameraSampleCount % CameraRateLineEvery == 0)
         {
             const double Elapsed = double(Now) - State.FirstCameraSampleTime;
-            Log::Format("NativeRpcHandlers: ServerUpdateCamera rate - {} samples in {}s ({}/s), longest gap {}s. Any "
+            Log::FormatFromPeer("NativeRpcHandlers: ServerUpdateCamera rate - {} samples in {}s ({}/s), longest gap {}s. Any "
                         "server-side staleness bound has to be well above that longest gap - see "
                         "UNetDriver.CameraViewpointTimeout.",
                         State.CameraSampleCount, FormatFixed(Elapsed, 1),

@@ -21,14 +21,14 @@ namespace vorel::RpcReceiver
 // or such a connection.
 UNetConnection* ClientConnectionOf(const APlayerController& Controller);
 
-template <typename T>
+template <CServerClass T>
 bool IsExactly(const UObject* Object)
 {
     return Object != nullptr && Object->Class != nullptr && Object->Class->ServerClass == &ServerClassOf<T>();
 }
 
 // The object as exactly a T, or null.
-template <typename T>
+template <CServerClass T>
 T* AsExactly(UObject* Object)
 {
     return IsExactly<T>(Object) ? static_cast<T*>(Object) : nullptr;

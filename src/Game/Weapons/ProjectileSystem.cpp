@@ -146,7 +146,7 @@ AZorvProjectileBase* ZorvProjectileSystem::SpawnFor(APawn* Pawn, const FVector& 
             ClassPath = std::string(*Didodezo);
     if (!ClassPath)
     {
-        Log::Format("ZorvProjectileSystem: '{}' asked to spawn a projectile but has no ProjectileTemplate in "
+        Log::FormatFromPeer("ZorvProjectileSystem: '{}' asked to spawn a projectile but has no ProjectileTemplate in "
                     "ZorvConsumables.Generated - no projectile spawned.",
                     Name);
         return nullptr;

@@ -51,14 +51,10 @@ UNetConnection* SmashReference(const UWorld& World, const APawn& Pawn)
 
 } // namespace
 
+// One distance for both callers: the map props' segment queries answer it.
 float ZorvProjectileSystem::DistanceToSegment(const FVector& P, const FVector& A, const FVector& B)
 {
-    using namespace VectorMath;
-    const FVector D = Sub(B, A);
-    const float L = LengthSquared(D);
-    if (L < 1e-6f) return Length(Sub(P, A));
-    const float T = std::max(std::min(Dot(Sub(P, A), D) / L, 1.0f), 0.0f);
-    return Length(Sub(P, AddScaled(A, D, T)));
+    return ZorvMapProps::DistanceToSegment(P, A, B);
 }
 
 void ZorvProjectileSystem::SmashThroughBuildings(UWorld& World, const FVector& Centre, APawn& Pawn, float Distance)

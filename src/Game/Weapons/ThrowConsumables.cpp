@@ -127,7 +127,7 @@ bool ZorvThrowConsumables::TryThrow(AActor& Receiver, const std::optional<int32_
                         Pawn->Location.Y + (Offset.X * Sin + Offset.Y * Cos), Pawn->Location.Z + Offset.Z};
     // Two degrees above the view, never steeper than 80 degrees up.
     const FRotator Direction{std::min(NormalizeAxis(NormalizeAxis(View.Pitch) + 2.0f), 80.0f), View.Yaw, 0.0f};
-    Log::Format("ZorvThrowConsumables: {} throws {} (target data on handle {}) from {}, pitch {} yaw {}.",
+    Log::FormatFromPeer("ZorvThrowConsumables: {} throws {} (target data on handle {}) from {}, pitch {} yaw {}.",
                 Pawn->Name.ToString(), ItemName, *Handle, Start.ToString(), FormatFixed(Direction.Pitch, 1),
                 FormatFixed(Direction.Yaw, 1));
     AZorvProjectileBase* Projectile = ZorvProjectileSystem::SpawnFor(Pawn, Start, Direction, false);

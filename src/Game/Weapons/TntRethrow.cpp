@@ -131,7 +131,7 @@ void ZorvProjectileSystem::TryPickUp(APawn* Pawn, AZorvProjectileBase& Projectil
     if (World == nullptr || !World->Options[ProjectileSettings::TntRethrow]) return;
     if (!Projectile.IsTnt() || Projectile.bHasExploded || Projectile.HeldBy.IsValid())
     {
-        Log::Format("ZorvProjectileSystem: {} cannot be picked up (tnt={}, exploded={}, held={}).",
+        Log::FormatFromPeer("ZorvProjectileSystem: {} cannot be picked up (tnt={}, exploded={}, held={}).",
                     Projectile.Name.ToString(), BoolText(Projectile.IsTnt()), BoolText(Projectile.bHasExploded),
                     BoolText(Projectile.HeldBy.IsValid()));
         return;

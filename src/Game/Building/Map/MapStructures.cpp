@@ -3,6 +3,7 @@
 #include "Abilities/DamageSystem.h"
 #include "Core/ErederIzuravi.h"
 #include "Core/Log.h"
+#include "Core/MathUtil.h"
 #include "Core/Class.h"
 #include "Core/PublishedOnce.h"
 #include "Game/Building/BuildingActor.h"
@@ -200,7 +201,6 @@ uint8_t BuildingTypeOf(EMapPieceKind Kind)
 }
 
 // Round half to even, as the cell distance takes it.
-float RoundEven(float V) { return std::nearbyint(V); }
 
 // A ray straight down under one probe point; true when something not
 // skipped is hit or the ray starts inside a shape.
@@ -534,9 +534,9 @@ void ZorvMapStructures::Collapse(const FMapProp& Prop, const std::string* Packag
                 if (PropStillHeld(F, Lost)) return;
             }
             const FVector FCentre = CentreOf(FBoxOf.Min, FBoxOf.Max);
-            const float H = RoundEven(std::fabs(FCentre.X - WCentre.X) / 512.0f) +
-                            RoundEven(std::fabs(FCentre.Y - WCentre.Y) / 512.0f) +
-                            RoundEven(std::fabs(FCentre.Z - WCentre.Z) / 384.0f);
+            const float H = RoundHalfEven(std::fabs(FCentre.X - WCentre.X) / 512.0f) +
+                            RoundHalfEven(std::fabs(FCentre.Y - WCentre.Y) / 512.0f) +
+                            RoundHalfEven(std::fabs(FCentre.Z - WCentre.Z) / 384.0f);
             const float TF = TW + Delay + Step * std::max(1.0f, H);
             Timed.insert(F.Index);
             Timing.emplace_back(F.Index, TF);
