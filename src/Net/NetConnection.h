@@ -212,6 +212,8 @@ public:
     FCaseFoldNameSet VisibleLevelNames;
     TCaseFoldNameMap<FCaseFoldNameSet> LevelInstancesByFile;
     TCaseFoldNameMap<std::string> LatestLevelInstanceByFile;
+    // The instance names held over every file of LevelInstancesByFile.
+    size_t LevelInstanceNameCount = 0;
     // The level names the client may make the server keep are capped; the
     // first report past the cap was said.
     bool bLevelNameCapLogged = false;

@@ -39,7 +39,8 @@ constexpr float CameraBoomFreshness = 0.15f;
 constexpr int64_t CameraRateLineEvery = 500;
 constexpr double CameraRateTimeFloor = 0.001;
 // Far above the streamed levels of any map: a client can make the server
-// keep no more level names than this per connection.
+// keep no more level names than this per connection, of each kind (loaded
+// levels, instanced files, instance names over all those files).
 constexpr size_t MaxLevelNamesPerConnection = 1024;
 
 // The one-time line of a report whose value did not decode; it shares its
@@ -99,10 +100,11 @@ void NativeRpcHandlers::ApplyLevelVisibility(APlayerController& Controller,
     else
         bChanged = Connection->VisibleLevelNames.erase(Entry.PackageName) > 0;
 
+    bool bInstancesChanged = false;
     if (!Entry.FileName.empty() && !FCaseFoldEqual{}(Entry.FileName, Entry.PackageName))
     {
         auto Instances = Connection->LevelInstancesByFile.find(Entry.FileName);
-        if (Instances == Connection->LevelInstancesByFile.end() &&
+        if (Instances == Connection->LevelInstancesByFile.end() && Entry.bIsVisible &&
             RoomForLevelName(*Connection, Connection->LevelInstancesByFile.size()))
             Instances = Connection->LevelInstancesByFile.emplace(Entry.FileName, FCaseFoldNameSet{}).first;
         if (Instances != Connection->LevelInstancesByFile.end())
@@ -110,15 +112,29 @@ void NativeRpcHandlers::ApplyLevelVisibility(APlayerController& Controller,
             FCaseFoldNameSet& Set = Instances->second;
             if (Entry.bIsVisible)
             {
-                if (Set.contains(Entry.PackageName) || RoomForLevelName(*Connection, Set.size()))
+                // Instance names count over every file: one file or a
+                // thousand, the total is what memory holds.
+                const bool bKnown = Set.contains(Entry.PackageName);
+                if (bKnown || RoomForLevelName(*Connection, Connection->LevelInstanceNameCount))
                 {
-                    Set.insert(Entry.PackageName);
-                    Connection->LatestLevelInstanceByFile.insert_or_assign(Entry.FileName, Entry.PackageName);
+                    if (!bKnown)
+                    {
+                        Set.insert(Entry.PackageName);
+                        ++Connection->LevelInstanceNameCount;
+                    }
+                    auto Latest = Connection->LatestLevelInstanceByFile.find(Entry.FileName);
+                    if (Latest == Connection->LatestLevelInstanceByFile.end() || Latest->second != Entry.PackageName)
+                    {
+                        Connection->LatestLevelInstanceByFile.insert_or_assign(Entry.FileName, Entry.PackageName);
+                        bInstancesChanged = true;
+                    }
+                    bInstancesChanged |= !bKnown;
                 }
             }
-            else
+            else if (Set.erase(Entry.PackageName) > 0)
             {
-                Set.erase(Entry.PackageName);
+                --Connection->LevelInstanceNameCount;
+                bInstancesChanged = true;
                 if (!Set.empty())
                     Connection->LatestLevelInstanceByFile.insert_or_assign(Entry.FileName, *Set.begin());
                 else
@@ -127,7 +143,10 @@ void NativeRpcHandlers::ApplyLevelVisibility(APlayerController& Controller,
         }
     }
 
-    Connection->LevelVisibilityVersion = UNetConnection::NextLevelVisibilityVersion();
+    // Relevancy answers drawn from the levels are kept until this moves, so
+    // a report that changes nothing leaves them standing.
+    if (bChanged || bInstancesChanged)
+        Connection->LevelVisibilityVersion = UNetConnection::NextLevelVisibilityVersion();
     if (bChanged && NetDebugLog::VerboseEnabled())
         Log::FormatFromPeer("NativeRpcHandlers: {} - {} '{}', client now has {} level(s)", RpcName,
                             Entry.bIsVisible ? "loaded" : "dropped", Entry.PackageName,

@@ -110,6 +110,61 @@ TEST_F(LevelVisibility, AConnectionKeepsABoundedNumberOfLevelNames)
     EXPECT_TRUE(Connection->VisibleLevelNames.contains("/Game/Streamed/L5"));
 }
 
+TEST_F(LevelVisibility, InstanceNamesAreBoundedOverAllFilesTogether)
+{
+    FLogCapture Log;
+    // Two instances a file over 600 files: each file's set stays small, the
+    // total does not.
+    for (int32_t File = 0; File < 600; ++File)
+        for (int32_t Copy = 0; Copy < 2; ++Copy)
+            Report(Level("/Temp/Game/Kit" + std::to_string(File) + "_" + std::to_string(Copy),
+                         "/Game/Kit" + std::to_string(File), true));
+    size_t Held = 0;
+    for (const auto& [File, Names] : Connection->LevelInstancesByFile) Held += Names.size();
+    EXPECT_EQ(Held, 1024u);
+    EXPECT_EQ(Connection->LevelInstanceNameCount, Held);
+    EXPECT_EQ(Log.CountOf("further new levels are ignored"), 1u);
+
+    // Dropping one makes room for one more, and the count follows.
+    Report(Level("/Temp/Game/Kit0_0", "/Game/Kit0", false));
+    Report(Level("/Temp/Game/Kit599_1", "/Game/Kit599", true));
+    EXPECT_TRUE(Connection->LevelInstancesByFile.at("/Game/Kit599").contains("/Temp/Game/Kit599_1"));
+    EXPECT_EQ(Connection->LevelInstanceNameCount, 1024u);
+    // Unloading what was never loaded keeps no file.
+    Report(Level("/Temp/Game/Never_1", "/Game/Never", false));
+    EXPECT_FALSE(Connection->LevelInstancesByFile.contains("/Game/Never"));
+}
+
+TEST_F(LevelVisibility, OnlyAReportThatChangesSomethingMovesTheVersion)
+{
+    const std::string File = "/Game/Maps/Kit";
+    struct FStep
+    {
+        FUpdateLevelVisibilityLevelInfo Entry;
+        bool bMoves;
+    };
+    const FStep Steps[] = {
+        {Level("/Game/Maps/Sub_A", "", true), true},
+        {Level("/Game/Maps/Sub_A", "", true), false},
+        {Level("/game/maps/sub_a", "", true), false},
+        {Level("/Game/Maps/Kit_1", File, true), true},
+        {Level("/Game/Maps/Kit_1", File, true), false},
+        {Level("/Game/Maps/Kit_2", File, true), true},
+        // Known again, but now the latest: what a prop's default path names.
+        {Level("/Game/Maps/Kit_1", File, true), true},
+        {Level("/Game/Maps/Kit_3", File, false), false},
+        {Level("/Game/Maps/Sub_B", "", false), false},
+        {Level("/Game/Maps/Kit_1", File, false), true},
+        {Level("/Game/Maps/Sub_A", "", false), true},
+    };
+    for (size_t Index = 0; Index < std::size(Steps); ++Index)
+    {
+        const uint64_t Before = Connection->LevelVisibilityVersion;
+        Report(Steps[Index].Entry);
+        EXPECT_EQ(Connection->LevelVisibilityVersion != Before, Steps[Index].bMoves) << "step " << Index;
+    }
+}
+
 // ---- The camera -----------------------------------------------------------------------------
 
 class CameraReports : public LevelVisibility

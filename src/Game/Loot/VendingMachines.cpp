@@ -92,6 +92,12 @@ bool AZorvVendingMachine::IsNetRelevantFor(const AActor* Viewer, const std::opti
         Connection->Driver != MachineWorld->NetDriver.get())
         return false;
     std::lock_guard Guard(RelevancyLock);
+    // Connections come and go over a long match; a memo of more entries than
+    // the driver has connections holds gone ones, and starting it afresh
+    // costs one answer per live connection.
+    if (Relevancy.size() > 2 * MachineWorld->NetDriver->GetClientConnections().size() + 8 &&
+        !Relevancy.contains(Connection))
+        Relevancy.clear();
     FRelevancyMemo& Memo = Relevancy[Connection];
     if (Memo.LevelVisibilityVersion != Connection->LevelVisibilityVersion)
     {
