@@ -3,6 +3,7 @@
 #include "Game/Vehicles/VehicleShots.h"
 
 #include "Game/Items/ZorvWeapon.h"
+#include "World/World.h"
 
 namespace vorel
 {
@@ -11,5 +12,22 @@ void ZorvVehicleShots::BeginRocketCooldown(AZorvWeapon& Weapon, int32_t Count)
 {
     if (Count > 0) Weapon.bRocketsOnCooldown = true;
 }
+
+bool ZorvVehicleShots::DefersHit(std::string_view) { return false; }
+
+std::string ZorvVehicleShots::FExplosion::ToString() const { return "FExplosion {}"; }
+
+ZorvVehicleShots::FState& ZorvVehicleShots::StateOf(UWorld& World) { return World.GetSubsystem<FState>(); }
+
+AZorvProjectileBase* ZorvVehicleShots::Spawn(UWorld&, APawn&, std::string_view, const FVector&, const FVector&,
+                                             AActor*, const FHitResult&, std::optional<FExplosion>, float, float,
+                                             APlayerState*, FArrivalHandler, AActor*)
+{
+    return nullptr;
+}
+
+void ZorvVehicleShots::ScheduleDestroy(AActor&, float) {}
+
+void ZorvVehicleShots::Tick(UWorld&) {}
 
 } // namespace vorel

@@ -1,10 +1,9 @@
-// stand-in: subsystem 12 (weapons and projectiles)
-
 #include "Game/Weapons/WeaponProjectiles.h"
 
 #include "Core/Object.h"
 #include "Core/TransparentStringHash.h"
 #include "Game/Items/ZorvWeapon.h"
+#include "World/World.h"
 
 #include <fmt/format.h>
 #include <string>
@@ -88,6 +87,43 @@ bool ZorvWeaponProjectiles::IsGrappler(std::optional<std::string_view> ItemName)
 bool ZorvWeaponProjectiles::SpendsAmmoOnArrival(const AZorvWeapon& Weapon)
 {
     return Weapon.WeaponData != nullptr && IsGrappler(Weapon.WeaponData->Name.ToString());
+}
+
+FWeaponProjectileState& ZorvWeaponProjectiles::StateOf(UWorld& World)
+{
+    return World.GetSubsystem<FWeaponProjectileState>();
+}
+
+bool ZorvWeaponProjectiles::Intercept(AActor&, const std::optional<int32_t>&, const FGameplayAbilityTargetDataHandle*)
+{
+    return false;
+}
+
+void ZorvWeaponProjectiles::Launch(UWorld&, APawn&, APlayerState&, std::string_view, std::string_view,
+                                   const FProfile&, const FWeaponStats&, const FHitResult&)
+{
+}
+
+void ZorvWeaponProjectiles::Tick(UWorld& World)
+{
+    FWeaponProjectileState& State = StateOf(World);
+    TickStuckArrows(World, State);
+    TickRopeLocks(World, State);
+    TickGrapnelHooks(World, State);
+    TickGrapnelLaunches(World, State);
+    TickGrenades(World, State);
+}
+
+void ZorvWeaponProjectiles::TickGrenades(UWorld&, FWeaponProjectileState&) {}
+
+void ZorvWeaponProjectiles::BroadcastExplosion(UWorld&, AZorvProjectileBase&) {}
+
+float ZorvWeaponProjectiles::Dist2(const FVector& A, const FVector& B)
+{
+    const float X = A.X - B.X;
+    const float Y = A.Y - B.Y;
+    const float Z = A.Z - B.Z;
+    return X * X + Y * Y + Z * Z;
 }
 
 } // namespace vorel
