@@ -333,10 +333,10 @@ void ZorvWeaponProjectiles::BroadcastExplosion(UWorld& World, AZorvProjectileBas
     Hit.Normal = Hit.ImpactNormal = FVector{0.0f, 0.0f, 1.0f};
     for (const UNetConnection* Connection : World.NetDriver->GetClientConnections())
     {
-        auto* Channel = dynamic_cast<UActorChannel*>(ZorvClientCalls::ChannelFor(*Connection, &Projectile));
+        UChannel* Channel = ZorvClientCalls::ChannelFor(*Connection, &Projectile);
         if (Channel == nullptr) continue;
-        SendBroadcastExplosion(*Channel, Hit);
         ZorvClientCalls::Record(*Channel, "BroadcastExplosion", &Projectile);
+        if (auto* ActorChannel = dynamic_cast<UActorChannel*>(Channel)) SendBroadcastExplosion(*ActorChannel, Hit);
     }
 }
 
