@@ -220,10 +220,11 @@ TEST(WeaponProjectileFlight, ABoltAppliesItsHitWhenItArrives)
     ASSERT_TRUE(Bolt->SimulationStoppingHit);
     EXPECT_EQ(Bolt->SimulationStoppingHit->Actor, &W.Pawn(1));
     EXPECT_TRUE(W.Shots().empty());
+    const TWeakObjectPtr<AZorvProjectileBase> Weak(Bolt);
     W.Tick(0.3f);
-    EXPECT_FALSE(Bolt->bActorIsBeingDestroyed) << "kept for half a second";
+    EXPECT_TRUE(Weak.IsValid()) << "kept for half a second";
     W.Tick(0.3f);
-    EXPECT_TRUE(Bolt->bActorIsBeingDestroyed);
+    EXPECT_FALSE(Weak.IsValid());
 }
 
 TEST(WeaponProjectileFlight, ABulletThatCannotFlyLandsItsHitAtOnce)
