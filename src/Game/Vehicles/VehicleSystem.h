@@ -32,9 +32,11 @@ struct ZorvVehicleSystem
     // movement base and the pawn's vehicle state. Minimal until the vehicle
     // subsystem lands (no in-vehicle effect, no seat weapon).
     static void Board(APlayerController& Controller, APawn& Pawn, AZorvOrvaneVehicle& Vehicle);
-    // The push cannon's launch of its rider; the cannon comes with the
-    // vehicles, until then nothing is fired.
-    static void FireActorInCannon(AZorvWeapon&, const FVector&) {}
+    // The push cannon's request to fire its rider along Direction: the
+    // weapon's owning pawn, aboard the vehicle the weapon is mounted on,
+    // leaves it and is launched at VEHICLE_CANNON_LAUNCH_SPEED. Refusals are
+    // only logged.
+    static void FireActorInCannon(AZorvWeapon& Weapon, const FVector& Direction);
     // The driver's reliable input byte (button bits): remembered per pawn; a
     // change is logged, and letting go of the grapple (bits 0x40 and 0x80)
     // lets the tow hook go.
