@@ -43,9 +43,10 @@ struct ZorvVehicleSystem
     static void OnReliableInput(APawn& Pawn, uint8_t Input, int64_t FieldBits);
     // The byte last remembered for the pawn (0 before any).
     static uint8_t ReliableInputOf(const APawn& Pawn);
-    // The vehicles' health sets come with the vehicle system; until then a
-    // hit takes nothing.
-    static void Damage(AZorvOrvaneVehicle&, APlayerState*, std::string_view, float) {}
+    // minimal: the amount comes off the vehicle's health set, down to 0; a
+    // killed vehicle, or one without a health set, takes nothing. Killing
+    // the vehicle at 0 comes with the vehicle subsystem.
+    static void Damage(AZorvOrvaneVehicle& Vehicle, APlayerState* Instigator, std::string_view Causer, float Amount);
 
     // Seat changes. Whether a driver steers the vehicle (its remote role);
     // the driver the vehicle follows, or none.

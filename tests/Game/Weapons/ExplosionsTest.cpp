@@ -1,5 +1,11 @@
 #include "ThrownItemTestWorld.h"
 
+#include "Abilities/ZorvHealthSet.h"
+#include "Core/ClassArray.h"
+#include "Core/ObjectGlobals.h"
+#include "Game/Ai/ZorvRaduriRift.h"
+#include "Game/Vehicles/ZorvMechVehicle.h"
+#include "Game/Vehicles/ZorvOrvaneVehicle.h"
 #include "Game/Weapons/GrenadeEffects.h"
 #include "Physics/VectorMath.h"
 #include "TestKit/BuildingSupportTestKit.h"
@@ -164,6 +170,94 @@ TEST(Explosions, BlastDamagesAroundAPointAndZeroWritesNothing)
         ZorvProjectileSystem::Blast(*World.World, FVector{0.0f, 0.0f, 100.0f}, &World.Pawn(0), &Skip, false,
                                     300.0f, 30.0f, 0.0f);
         EXPECT_FLOAT_EQ(World.Vitals(1), 200.0f);
+    }
+}
+
+namespace
+{
+
+// A network actor of the class at the spot, with a health set of 800 when
+// it is a vehicle or the mech.
+template <typename T>
+T* NetworkActorAt(UWorld& World, const FVector& At)
+{
+    T* Actor = World.SpawnActor<T>(GUClassArray::StaticClass<T>());
+    Actor->SetActorLocation(At);
+    Actor->SetReplicates(true);
+    World.AddNetworkActor(Actor);
+    if constexpr (requires { Actor->HealthSet; })
+    {
+        Actor->HealthSet = UObjectGlobals::NewObject<UZorvHealthSet>(Actor, GUClassArray::StaticClass<UZorvHealthSet>());
+        UZorvHealthSet::Set(*Actor->HealthSet, UZorvHealthSet::EAttribute::MaxHealth, 800.0f);
+        UZorvHealthSet::Set(*Actor->HealthSet, UZorvHealthSet::EAttribute::Health, 800.0f);
+    }
+    return Actor;
+}
+
+} // namespace
+
+// Sparing vehicles spares the vehicles and the mech, never the player builds
+// or the pawns; a killed vehicle takes nothing either way.
+TEST(Explosions, ABlastThatSparesVehiclesStillHitsBuildsAndPawns)
+{
+    for (const bool bSpare : {false, true})
+    {
+        SCOPED_TRACE(bSpare ? "sparing vehicles" : "not sparing");
+        FBlastWorld World;
+        auto* Car = NetworkActorAt<AZorvOrvaneVehicle>(*World.World, FVector{150.0f, 0.0f, 100.0f});
+        auto* Wreck = NetworkActorAt<AZorvOrvaneVehicle>(*World.World, FVector{-150.0f, 0.0f, 100.0f});
+        Wreck->bKilled = true;
+        auto* Mech = NetworkActorAt<AZorvMechVehicle>(*World.World, FVector{0.0f, 150.0f, 100.0f});
+        auto* FarCar = NetworkActorAt<AZorvOrvaneVehicle>(*World.World, FVector{0.0f, 2000.0f, 100.0f});
+        ABuildingActor* Piece = PlacePiece(*World.World, PiecePath("W", 1, "Floor"), FVector{0.0f, -200.0f, 0.0f});
+        Piece->SetActorLocation(Piece->Location);
+        Piece->bPlayerPlaced = true;
+        const float PieceHealth = Piece->Health;
+        ZorvProjectileSystem::Blast(*World.World, FVector{0.0f, 0.0f, 100.0f}, &World.Pawn(0), nullptr, bSpare,
+                                    300.0f, 30.0f, 120.0f);
+        EXPECT_FLOAT_EQ(World.Vitals(1), 170.0f) << "the pawn";
+        EXPECT_FLOAT_EQ(Piece->Health, PieceHealth - 120.0f) << "the player build";
+        EXPECT_FLOAT_EQ(Car->HealthSet->Health, bSpare ? 800.0f : 680.0f);
+        EXPECT_FLOAT_EQ(Mech->HealthSet->Health, bSpare ? 800.0f : 680.0f);
+        EXPECT_FLOAT_EQ(Wreck->HealthSet->Health, 800.0f) << "a killed vehicle takes nothing";
+        EXPECT_FLOAT_EQ(FarCar->HealthSet->Health, 800.0f) << "out of range";
+    }
+}
+
+// A rift's body is a standing cylinder of radius 210 from 50 below its
+// location to 850 above it: the blast reaches it by the gaps to that body.
+TEST(Explosions, ARiftIsReachedByTheGapsToItsStandingBody)
+{
+    FBlastWorld World;
+    auto* Rift = NetworkActorAt<AZorvRaduriRift>(*World.World, FVector{0.0f, 0.0f, 0.0f});
+    struct FCase
+    {
+        const char* What;
+        FVector Centre;
+        float Radius;
+        bool bWithin;
+    };
+    const FCase Cases[] = {
+        // 300 across (a gap of 90), 700 up: inside the span.
+        {"beside the span, just in", {300, 0, 700}, 90.01f, true},
+        {"beside the span, just out", {300, 0, 700}, 89.99f, false},
+        {"a 500 radius", {300, 0, 700}, 500.0f, true},
+        // 50 above the top at 850: gaps 90 and 50, sqrt(10600) = 102.96.
+        {"above the top", {300, 0, 900}, 103.0f, true},
+        {"above the top, short", {300, 0, 900}, 102.9f, false},
+        // 50 below the bottom at -50.
+        {"below the bottom", {300, 0, -100}, 103.0f, true},
+        {"below the bottom, short", {300, 0, -100}, 102.9f, false},
+        // Inside the cylinder: no gap at all.
+        {"inside", {100, 100, 400}, 0.001f, true},
+        {"over the middle, 100 above", {0, 0, 950}, 99.9f, false},
+        {"over the middle, 100 above, reached", {0, 0, 950}, 100.0f, true},
+    };
+    for (const FCase& Case : Cases)
+    {
+        SCOPED_TRACE(Case.What);
+        EXPECT_EQ(ZorvProjectileSystem::WithinBlast(*Rift, Rift->Location, Case.Centre, Case.Radius * Case.Radius),
+                  Case.bWithin);
     }
 }
 
