@@ -4,6 +4,7 @@
 #include "Core/ClassArray.h"
 #include "Core/ObjectGlobals.h"
 #include "Game/Ai/ZorvRaduriRift.h"
+#include "Game/Building/MapProps.h"
 #include "Game/Vehicles/ZorvMechVehicle.h"
 #include "Game/Vehicles/ZorvOrvaneVehicle.h"
 #include "Game/Weapons/GrenadeEffects.h"
@@ -13,6 +14,9 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <limits>
+#include <optional>
+#include <string>
 
 using namespace vorel;
 using namespace vorel::test;
@@ -258,6 +262,83 @@ TEST(Explosions, ARiftIsReachedByTheGapsToItsStandingBody)
         SCOPED_TRACE(Case.What);
         EXPECT_EQ(ZorvProjectileSystem::WithinBlast(*Rift, Rift->Location, Case.Centre, Case.Radius * Case.Radius),
                   Case.bWithin);
+    }
+}
+
+namespace
+{
+
+// The small map's props near a spot, as the thrower's client names them
+// (it reports every plain level of the map); instanced props are left out.
+struct FPropsNear
+{
+    std::vector<std::string> Paths;
+    std::vector<std::string> Spared;
+};
+
+FPropsNear PropsNear(const UNetConnection& Connection, const FVector& Centre, float Radius)
+{
+    std::vector<ZorvMapProps::FPropHit> Near;
+    FPropsNear Out;
+    for (const ZorvMapProps::FMapProp* Prop : ZorvMapProps::Along(Centre, Centre, Near, Radius))
+        if (const std::optional<std::string> Path = Prop->PathFor(&Connection))
+            (Path->find("VendingMachine") != std::string::npos ? Out.Spared : Out.Paths).push_back(*Path);
+    return Out;
+}
+
+bool Damaged(UWorld& World, const std::string& Path)
+{
+    const auto* Actor = dynamic_cast<const ABuildingActor*>(World.MapActorRegistry.Find(Path));
+    return Actor != nullptr && (Actor->bDestroyed || Actor->Health < Actor->MaxHealth);
+}
+
+size_t DamagedOf(UWorld& World, const std::vector<std::string>& Paths)
+{
+    size_t Count = 0;
+    for (const std::string& Path : Paths) Count += Damaged(World, Path) ? 1 : 0;
+    return Count;
+}
+
+} // namespace
+
+// The map props around a point on the small map: a count limit stops at that
+// many, no limit takes every one the client names, the vending machine is
+// never damaged, and the setting turns it all off.
+TEST(Explosions, MapPropsNearAPointWithinTheirLimits)
+{
+    ASSERT_GT(ZorvMapProps::Count(), 0) << "the small map's prop bake";
+    // A spot with several props about it, one of them the vending machine.
+    std::optional<FVector> Centre;
+    for (const ZorvMapProps::FMapProp& Prop : ZorvMapProps::All())
+        if (Prop.Name.find("VendingMachine") != std::string::npos && !Prop.Instance) Centre = Prop.Location;
+    ASSERT_TRUE(Centre.has_value());
+    constexpr float Radius = 700.0f;
+    const auto Prepare = [&](FBlastWorld& World) {
+        UNetConnection& Connection = World.Connection(0);
+        for (const ZorvMapProps::FMapProp& Prop : ZorvMapProps::All()) Connection.VisibleLevelNames.insert(Prop.Package);
+        World.Pawn(0).SetActorLocation(*Centre);
+        return PropsNear(Connection, *Centre, Radius);
+    };
+    {
+        FBlastWorld World;
+        const FPropsNear Props = Prepare(World);
+        ASSERT_GE(Props.Paths.size(), 3u);
+        ASSERT_FALSE(Props.Spared.empty());
+        EXPECT_EQ(ZorvProjectileSystem::DamageMapPropsNear(*World.World, &World.Pawn(0), *Centre, 1, Radius, 10.0f), 1);
+        EXPECT_EQ(DamagedOf(*World.World, Props.Paths), 1u);
+        const int32_t All = ZorvProjectileSystem::DamageMapPropsNear(*World.World, &World.Pawn(0), *Centre,
+                                                                     std::numeric_limits<int32_t>::max(), Radius, 10.0f);
+        EXPECT_GE(All, 3);
+        EXPECT_EQ(size_t(All), DamagedOf(*World.World, Props.Paths));
+        EXPECT_EQ(DamagedOf(*World.World, Props.Spared), 0u) << "the vending machine";
+    }
+    {
+        FBlastWorld World(FSettings{{"EXPLOSION_MAP_PROPS", "0"}});
+        const FPropsNear Props = Prepare(World);
+        EXPECT_EQ(ZorvProjectileSystem::DamageMapPropsNear(*World.World, &World.Pawn(0), *Centre,
+                                                           std::numeric_limits<int32_t>::max(), Radius, 10.0f),
+                  0);
+        EXPECT_EQ(DamagedOf(*World.World, Props.Paths), 0u);
     }
 }
 
