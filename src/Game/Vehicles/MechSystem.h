@@ -38,10 +38,12 @@ struct ZorvMechSystem
     static bool Board(APlayerController& Controller, APawn& Pawn, AZorvMechVehicle& Mech);
     // Takes the rider out into a fall.
     static void Exit(APawn& Pawn, AZorvMechVehicle& Mech, std::string_view Reason);
-    // The mech's kick and dash flags and its health come with the mech; until
-    // then an activation sets nothing and a hit takes nothing.
+    // The mech's kick and dash flags come with the mech; until then an
+    // activation sets nothing.
     static void OnAbilityActivated(AZorvMechVehicle&, const FGameplayAbilitySpec&) {}
-    static void Damage(AZorvMechVehicle&, APlayerState*, std::string_view, float) {}
+    // minimal: the amount comes off the mech's health set, down to 0; a mech
+    // without one takes nothing. Its shield and detonation come with the mech.
+    static void Damage(AZorvMechVehicle& Mech, APlayerState* Instigator, std::string_view Causer, float Amount);
 };
 
 } // namespace vorel

@@ -32,18 +32,21 @@ struct ZorvVehicleSystem
     // movement base and the pawn's vehicle state. Minimal until the vehicle
     // subsystem lands (no in-vehicle effect, no seat weapon).
     static void Board(APlayerController& Controller, APawn& Pawn, AZorvOrvaneVehicle& Vehicle);
-    // The push cannon's launch of its rider; the cannon comes with the
-    // vehicles, until then nothing is fired.
-    static void FireActorInCannon(AZorvWeapon&, const FVector&) {}
+    // The push cannon's request to fire its rider along Direction: the
+    // weapon's owning pawn, aboard the vehicle the weapon is mounted on,
+    // leaves it and is launched at VEHICLE_CANNON_LAUNCH_SPEED. Refusals are
+    // only logged.
+    static void FireActorInCannon(AZorvWeapon& Weapon, const FVector& Direction);
     // The driver's reliable input byte (button bits): remembered per pawn; a
     // change is logged, and letting go of the grapple (bits 0x40 and 0x80)
     // lets the tow hook go.
     static void OnReliableInput(APawn& Pawn, uint8_t Input, int64_t FieldBits);
     // The byte last remembered for the pawn (0 before any).
     static uint8_t ReliableInputOf(const APawn& Pawn);
-    // The vehicles' health sets come with the vehicle system; until then a
-    // hit takes nothing.
-    static void Damage(AZorvOrvaneVehicle&, APlayerState*, std::string_view, float) {}
+    // minimal: the amount comes off the vehicle's health set, down to 0; a
+    // killed vehicle, or one without a health set, takes nothing. Killing
+    // the vehicle at 0 comes with the vehicle subsystem.
+    static void Damage(AZorvOrvaneVehicle& Vehicle, APlayerState* Instigator, std::string_view Causer, float Amount);
 
     // Seat changes. Whether a driver steers the vehicle (its remote role);
     // the driver the vehicle follows, or none.

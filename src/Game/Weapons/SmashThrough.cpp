@@ -68,7 +68,10 @@ void ZorvProjectileSystem::SmashThroughBuildings(UWorld& World, const FVector& C
 
     auto& Support = World.GetSubsystem<BuildingStructuralSupportSystem>();
     // The capsule test in the walk, the damage after it: destroying a piece
-    // changes the set. Every piece is kept only for a log that is read.
+    // changes the set. With the log silenced nothing needs the far pieces, so
+    // the walk reads only an actor's class and pivot before passing over one
+    // (the walk is bound by fetching actors from memory); a read log counts
+    // and keeps them all.
     const bool bKeepAll = !Log::IsSilenced();
     std::vector<ABuildingActor*> Touched;
     std::vector<ABuildingActor*> Considered;
@@ -76,7 +79,11 @@ void ZorvProjectileSystem::SmashThroughBuildings(UWorld& World, const FVector& C
     if (World.NetDriver)
         World.NetDriver->GetNetworkObjects().ForEach([&](AActor& Actor) {
             auto* Building = TZorvClassCast<ABuildingActor>::Of(&Actor);
-            if (Building == nullptr || Building->bDestroyed || !Building->bHasLocation) return;
+            if (Building == nullptr) return;
+            if (!bKeepAll && !BuildingStructuralSupportSystem::SweptCapsuleMayTouchAt(Building->Location, From, End,
+                                                                                      SmashRadius, SmashHalfHeight))
+                return;
+            if (Building->bDestroyed || !Building->bHasLocation) return;
             ++ConsideredCount;
             if (bKeepAll) Considered.push_back(Building);
             if (BuildingStructuralSupportSystem::SweptCapsuleTouches(*Building, From, End, SmashRadius,
@@ -95,7 +102,7 @@ void ZorvProjectileSystem::SmashThroughBuildings(UWorld& World, const FVector& C
                 "swept {} units from {} toward {}, {} building actor(s) considered.",
                 Pawn.Name.ToString(), Destroyed, Props, FormatFixed(SmashRadius, 0), FormatFixed(Distance, 0),
                 From.ToString(), End.ToString(), ConsideredCount);
-    if (Destroyed > 0 || Props > 0) return;
+    if (Destroyed > 0 || Props > 0 || !bKeepAll) return;
     if (ConsideredCount == 0)
     {
         Log::Line("ZorvProjectileSystem:   ...nothing to destroy: this server has no building ACTOR anywhere. Player "
@@ -103,7 +110,6 @@ void ZorvProjectileSystem::SmashThroughBuildings(UWorld& World, const FVector& C
                   "client-side actor.");
         return;
     }
-    if (!bKeepAll) return;
     std::vector<std::pair<const ABuildingActor*, float>> Misses;
     Misses.reserve(Considered.size());
     for (const ABuildingActor* Building : Considered)

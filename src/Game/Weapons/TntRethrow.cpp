@@ -191,13 +191,14 @@ void ZorvProjectileSystem::OnClientActivatedWithEventData(APlayerState& PlayerSt
 void ZorvProjectileSystem::TickHeld(UWorld& World, FProjectileState& State)
 {
     const float Now = World.TimeSeconds;
-    const auto Snapshot = State.HeldProjectiles;
-    for (const auto& [WeakPawn, Entry] : Snapshot)
+    // The list is walked in place: nothing the walk calls picks a stick up or
+    // takes one away (the activation is only sent, an ending only queued), so
+    // the walk's own drops are its only changes.
+    auto& Held = State.HeldProjectiles;
+    for (size_t Index = 0; Index < Held.size();)
     {
-        FHeldProjectile* Live = Find(State.HeldProjectiles, WeakPawn.Get());
-        if (WeakPawn.Get() == nullptr) Live = nullptr;
-        FHeldProjectile Record = Live != nullptr ? *Live : Entry;
-        APawn* Pawn = WeakPawn.Get();
+        FHeldProjectile& Record = Held[Index].second;
+        APawn* Pawn = Held[Index].first.Get();
         AZorvProjectileBase* Projectile = Record.Projectile.Get();
         const bool bGone = Projectile == nullptr || Projectile->bActorIsBeingDestroyed || Projectile->bHasExploded ||
                            Pawn == nullptr || Pawn->bActorIsBeingDestroyed;
@@ -227,16 +228,14 @@ void ZorvProjectileSystem::TickHeld(UWorld& World, FProjectileState& State)
             }
             if (Now - Record.PickedUpAt < DropAfter)
             {
-                if (Live != nullptr) *Live = Record;
+                ++Index;
                 continue;
             }
         }
-        if (Pawn != nullptr)
-            Erase(State.HeldProjectiles, Pawn);
-        else
-            std::erase_if(State.HeldProjectiles, [&](const auto& Held) { return Held.first == WeakPawn; });
+        const FHeldProjectile Dropped = std::move(Record);
+        Held.erase(Held.begin() + std::ptrdiff_t(Index));
         if (Projectile != nullptr) Projectile->HeldBy = nullptr;
-        EndHeldAbility(World, Record);
+        EndHeldAbility(World, Dropped);
         if (!bGone)
             Log::Format("ZorvProjectileSystem: {} never threw {} back - dropped.", Pawn->Name.ToString(),
                         Projectile->Name.ToString());

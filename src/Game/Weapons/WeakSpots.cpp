@@ -12,6 +12,7 @@
 #include "GameModes/ClientCalls.h"
 #include "Physics/HitResult.h"
 #include "Physics/PhysicsWorld.h"
+#include "Physics/VectorMath.h"
 #include "Physics/WorldCollision.h"
 #include "World/Pawn.h"
 #include "World/PlayerController.h"
@@ -38,26 +39,24 @@ namespace
 constexpr float Pi = std::numbers::pi_v<float>;
 constexpr float DegreesToRadians = Pi / 180.0f;
 
-FVector Add(const FVector& A, const FVector& B) { return {A.X + B.X, A.Y + B.Y, A.Z + B.Z}; }
-FVector Sub(const FVector& A, const FVector& B) { return {A.X - B.X, A.Y - B.Y, A.Z - B.Z}; }
-FVector Scale(const FVector& A, float S) { return {A.X * S, A.Y * S, A.Z * S}; }
-float Dot(const FVector& A, const FVector& B) { return A.X * B.X + A.Y * B.Y + A.Z * B.Z; }
-FVector Cross(const FVector& A, const FVector& B)
-{
-    return {A.Y * B.Z - A.Z * B.Y, A.Z * B.X - A.X * B.Z, A.X * B.Y - A.Y * B.X};
-}
-float Length(const FVector& A) { return std::sqrt(Dot(A, A)); }
+using VectorMath::Add;
+using VectorMath::Cross;
+using VectorMath::Dot;
+using VectorMath::Length;
+using VectorMath::Mul;
+using VectorMath::Sub;
+
 FVector Normalized(const FVector& A)
 {
     const float Size = Length(A);
-    return Size > 0.0f ? Scale(A, 1.0f / Size) : A;
+    return Size > 0.0f ? Mul(A, 1.0f / Size) : A;
 }
 // V turned by Angle radians about the unit axis K (Rodrigues).
 FVector Rotate(const FVector& V, const FVector& K, float Angle)
 {
     const float C = std::cos(Angle);
     const float S = std::sin(Angle);
-    return Add(Add(Scale(V, C), Scale(Cross(K, V), S)), Scale(K, Dot(K, V) * (1.0f - C)));
+    return Add(Add(Mul(V, C), Mul(Cross(K, V), S)), Mul(K, Dot(K, V) * (1.0f - C)));
 }
 
 // Whole units, halves away from zero.
@@ -189,7 +188,7 @@ ZorvWeakSpots::FTrace ZorvWeakSpots::FTracer::operator()(const FVector& Start, c
     {
         const FHullHit Hit = ZorvBuildingHulls::Sweep(*Piece, Start, End, true);
         if (!Hit.Hit) return {};
-        return {true, Add(Start, Scale(Delta, Hit.Fraction)), Hit.Normal};
+        return {true, Add(Start, Mul(Delta, Hit.Fraction)), Hit.Normal};
     }
     case EKind::Instances:
     {
@@ -205,7 +204,7 @@ ZorvWeakSpots::FTrace ZorvWeakSpots::FTracer::operator()(const FVector& Start, c
         const FSweepHit Hit =
             FPhysicsWorld::SweepSphere(World, nullptr, false, Start.X, Start.Y, Start.Z, Delta.X, Delta.Y, Delta.Z, 0.0f);
         if (Hit.bStartPenetrating || !(Hit.Time <= 1.0f)) return {};
-        const FVector At = Add(Start, Scale(Delta, Hit.Time));
+        const FVector At = Add(Start, Mul(Delta, Hit.Time));
         if (FVector::DistSquared(At, ImpactPoint) > Reach * Reach) return {};
         return {true, At, Normalized(Hit.Normal)};
     }
@@ -363,7 +362,7 @@ void ZorvWeakSpots::OnMeleeHit(UWorld& World, APlayerState& Player, ABuildingAct
         if (Try <= LastPickyTry && std::abs(Sample.X - Dir.X) <= 0.1f && std::abs(Sample.Y - Dir.Y) <= 0.1f &&
             std::abs(Sample.Z - Dir.Z) <= 0.1f)
             continue;
-        const FTrace Result = Trace(Start, Add(Start, Scale(Sample, Reach)));
+        const FTrace Result = Trace(Start, Add(Start, Mul(Sample, Reach)));
         if (!Result.Hit || !(Dot(Result.Normal, Dir) < -0.1f)) continue;
         std::string Reason = fmt::format("{}, try {}, pitch {}, {} away", Word, Try, Whole(Pitch),
                                          Whole(Length(Sub(Result.Location, Start))));

@@ -6,6 +6,7 @@
 #include "TestKit/WorldTestKit.h"
 
 #include "Core/Log.h"
+#include "Game/Building/Shapes/ZorvBuildingHulls.h"
 #include "Physics/SweepHit.h"
 
 #include <gtest/gtest.h>
@@ -263,6 +264,67 @@ TEST(BuildingBoxes, HullBoxesAndCoarseBoxes)
     EXPECT_NEAR(Turned.Min.X, 92.0f, 1e-3f);
     EXPECT_NEAR(Turned.Max.Y, 456.0f, 1e-3f);
     Log::SetSilenced(false);
+}
+
+// The swept capsule answers as the grown box of the piece against the
+// segment, whatever shortcut it takes for pieces far from the line: pieces
+// turned, mirrored, far from the origin, with segments grazing, crossing and
+// missing their boxes, zero-length and axis-parallel ones among them.
+TEST(BuildingBoxes, TheSweptCapsuleIsTheGrownBoxAgainstTheSegment)
+{
+    Log::SetSilenced(true);
+    auto World = test::MakeWorldForTest();
+    struct FPiece
+    {
+        int Level;
+        std::string_view Shape;
+        FVector Pivot;
+        float Yaw;
+        bool bMirrored;
+    };
+    // Level 4 pieces have no hull set: their coarse boxes.
+    const FPiece Pieces[] = {
+        {1, "Floor", {0, 0, 0}, 0.0f, false},
+        {1, "FloorHalf", {100, 200, 300}, 37.0f, true},
+        {1, "Solid", {-25000, 31000, 800}, 90.0f, false},
+        {1, "Floor", {60000, -48000, -300}, 223.5f, false},
+        {1, "FloorHalf", {-7000, -7000, 0}, -135.0f, false},
+        {1, "Solid", {4000, 0, 0}, 12.0f, true},
+        {4, "Solid", {900, -900, 0}, 270.0f, false},
+        {4, "Floor", {-3000, 5000, 400}, 180.0f, false},
+    };
+    uint32_t Seed = 12345u;
+    const auto Next = [&](float Low, float High) {
+        Seed = Seed * 1664525u + 1013904223u;
+        return Low + (High - Low) * float(Seed >> 8) / float(1u << 24);
+    };
+    int32_t Touches = 0;
+    int32_t Misses = 0;
+    for (const FPiece& Each : Pieces)
+    {
+        const ABuildingActor* Piece =
+            test::SpawnPiece(*World, test::PiecePath("W", Each.Level, Each.Shape), Each.Pivot, Each.Yaw, Each.bMirrored);
+        const FBuildingBox Box = S::BoxOf(*Piece, Piece->Location, Piece->Rotation.Yaw);
+        const FVector Min{Box.Min.X - 80.0f, Box.Min.Y - 80.0f, Box.Min.Z - 150.0f};
+        const FVector Max{Box.Max.X + 80.0f, Box.Max.Y + 80.0f, Box.Max.Z + 150.0f};
+        for (int32_t Index = 0; Index < 3000; ++Index)
+        {
+            const FVector& P = Each.Pivot;
+            const FVector Start{P.X + Next(-1500, 1500), P.Y + Next(-1500, 1500), P.Z + Next(-900, 1300)};
+            FVector End{Start.X + Next(-1600, 1600), Start.Y + Next(-1600, 1600), Start.Z + Next(-700, 700)};
+            if (Index % 7 == 0) End = Start;
+            if (Index % 11 == 0) End = FVector{Start.X, Start.Y, Start.Z + Next(-2000, 2000)};
+            if (Index % 13 == 0) End = FVector{Start.X + Next(-3000, 3000), Start.Y, Start.Z};
+            const FVector Delta{End.X - Start.X, End.Y - Start.Y, End.Z - Start.Z};
+            const bool bExpected = ZorvBuildingHulls::SegmentEntry(Start, Delta, Min, Max).has_value();
+            ASSERT_EQ(S::SweptCapsuleTouches(*Piece, Start, End, 80.0f, 150.0f), bExpected)
+                << Each.Shape << " at " << P.ToString() << " from " << Start.ToString() << " to " << End.ToString();
+            (bExpected ? Touches : Misses) += 1;
+        }
+    }
+    // Both answers were asked for often.
+    EXPECT_GT(Touches, 400);
+    EXPECT_GT(Misses, 2000);
 }
 
 } // namespace

@@ -1,5 +1,12 @@
 #include "ThrownItemTestWorld.h"
 
+#include "Abilities/ZorvHealthSet.h"
+#include "Core/ClassArray.h"
+#include "Core/ObjectGlobals.h"
+#include "Game/Ai/ZorvRaduriRift.h"
+#include "Game/Building/MapProps.h"
+#include "Game/Vehicles/ZorvMechVehicle.h"
+#include "Game/Vehicles/ZorvOrvaneVehicle.h"
 #include "Game/Weapons/GrenadeEffects.h"
 #include "Physics/VectorMath.h"
 #include "TestKit/BuildingSupportTestKit.h"
@@ -7,6 +14,9 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <limits>
+#include <optional>
+#include <string>
 
 using namespace vorel;
 using namespace vorel::test;
@@ -164,6 +174,171 @@ TEST(Explosions, BlastDamagesAroundAPointAndZeroWritesNothing)
         ZorvProjectileSystem::Blast(*World.World, FVector{0.0f, 0.0f, 100.0f}, &World.Pawn(0), &Skip, false,
                                     300.0f, 30.0f, 0.0f);
         EXPECT_FLOAT_EQ(World.Vitals(1), 200.0f);
+    }
+}
+
+namespace
+{
+
+// A network actor of the class at the spot, with a health set of 800 when
+// it is a vehicle or the mech.
+template <typename T>
+T* NetworkActorAt(UWorld& World, const FVector& At)
+{
+    T* Actor = World.SpawnActor<T>(GUClassArray::StaticClass<T>());
+    Actor->SetActorLocation(At);
+    Actor->SetReplicates(true);
+    World.AddNetworkActor(Actor);
+    if constexpr (requires { Actor->HealthSet; })
+    {
+        Actor->HealthSet = UObjectGlobals::NewObject<UZorvHealthSet>(Actor, GUClassArray::StaticClass<UZorvHealthSet>());
+        UZorvHealthSet::Set(*Actor->HealthSet, UZorvHealthSet::EAttribute::MaxHealth, 800.0f);
+        UZorvHealthSet::Set(*Actor->HealthSet, UZorvHealthSet::EAttribute::Health, 800.0f);
+    }
+    return Actor;
+}
+
+} // namespace
+
+// Sparing vehicles spares the vehicles and the mech, never the player builds
+// or the pawns; a killed vehicle takes nothing either way.
+TEST(Explosions, ABlastThatSparesVehiclesStillHitsBuildsAndPawns)
+{
+    for (const bool bSpare : {false, true})
+    {
+        SCOPED_TRACE(bSpare ? "sparing vehicles" : "not sparing");
+        FBlastWorld World;
+        auto* Car = NetworkActorAt<AZorvOrvaneVehicle>(*World.World, FVector{150.0f, 0.0f, 100.0f});
+        auto* Wreck = NetworkActorAt<AZorvOrvaneVehicle>(*World.World, FVector{-150.0f, 0.0f, 100.0f});
+        Wreck->bKilled = true;
+        auto* Mech = NetworkActorAt<AZorvMechVehicle>(*World.World, FVector{0.0f, 150.0f, 100.0f});
+        auto* FarCar = NetworkActorAt<AZorvOrvaneVehicle>(*World.World, FVector{0.0f, 2000.0f, 100.0f});
+        ABuildingActor* Piece = PlacePiece(*World.World, PiecePath("W", 1, "Floor"), FVector{0.0f, -200.0f, 0.0f});
+        Piece->SetActorLocation(Piece->Location);
+        Piece->bPlayerPlaced = true;
+        const float PieceHealth = Piece->Health;
+        ZorvProjectileSystem::Blast(*World.World, FVector{0.0f, 0.0f, 100.0f}, &World.Pawn(0), nullptr, bSpare,
+                                    300.0f, 30.0f, 120.0f);
+        EXPECT_FLOAT_EQ(World.Vitals(1), 170.0f) << "the pawn";
+        EXPECT_FLOAT_EQ(Piece->Health, PieceHealth - 120.0f) << "the player build";
+        EXPECT_FLOAT_EQ(Car->HealthSet->Health, bSpare ? 800.0f : 680.0f);
+        EXPECT_FLOAT_EQ(Mech->HealthSet->Health, bSpare ? 800.0f : 680.0f);
+        EXPECT_FLOAT_EQ(Wreck->HealthSet->Health, 800.0f) << "a killed vehicle takes nothing";
+        EXPECT_FLOAT_EQ(FarCar->HealthSet->Health, 800.0f) << "out of range";
+    }
+}
+
+// A rift's body is a standing cylinder of radius 210 from 50 below its
+// location to 850 above it: the blast reaches it by the gaps to that body.
+TEST(Explosions, ARiftIsReachedByTheGapsToItsStandingBody)
+{
+    FBlastWorld World;
+    auto* Rift = NetworkActorAt<AZorvRaduriRift>(*World.World, FVector{0.0f, 0.0f, 0.0f});
+    struct FCase
+    {
+        const char* What;
+        FVector Centre;
+        float Radius;
+        bool bWithin;
+    };
+    const FCase Cases[] = {
+        // 300 across (a gap of 90), 700 up: inside the span.
+        {"beside the span, just in", {300, 0, 700}, 90.01f, true},
+        {"beside the span, just out", {300, 0, 700}, 89.99f, false},
+        {"a 500 radius", {300, 0, 700}, 500.0f, true},
+        // 50 above the top at 850: gaps 90 and 50, sqrt(10600) = 102.96.
+        {"above the top", {300, 0, 900}, 103.0f, true},
+        {"above the top, short", {300, 0, 900}, 102.9f, false},
+        // 50 below the bottom at -50.
+        {"below the bottom", {300, 0, -100}, 103.0f, true},
+        {"below the bottom, short", {300, 0, -100}, 102.9f, false},
+        // Inside the cylinder: no gap at all.
+        {"inside", {100, 100, 400}, 0.001f, true},
+        {"over the middle, 100 above", {0, 0, 950}, 99.9f, false},
+        {"over the middle, 100 above, reached", {0, 0, 950}, 100.0f, true},
+    };
+    for (const FCase& Case : Cases)
+    {
+        SCOPED_TRACE(Case.What);
+        EXPECT_EQ(ZorvProjectileSystem::WithinBlast(*Rift, Rift->Location, Case.Centre, Case.Radius * Case.Radius),
+                  Case.bWithin);
+    }
+}
+
+namespace
+{
+
+// The small map's props near a spot, as the thrower's client names them
+// (it reports every plain level of the map); instanced props are left out.
+struct FPropsNear
+{
+    std::vector<std::string> Paths;
+    std::vector<std::string> Spared;
+};
+
+FPropsNear PropsNear(const UNetConnection& Connection, const FVector& Centre, float Radius)
+{
+    std::vector<ZorvMapProps::FPropHit> Near;
+    FPropsNear Out;
+    for (const ZorvMapProps::FMapProp* Prop : ZorvMapProps::Along(Centre, Centre, Near, Radius))
+        if (const std::optional<std::string> Path = Prop->PathFor(&Connection))
+            (Path->find("VendingMachine") != std::string::npos ? Out.Spared : Out.Paths).push_back(*Path);
+    return Out;
+}
+
+bool Damaged(UWorld& World, const std::string& Path)
+{
+    const auto* Actor = dynamic_cast<const ABuildingActor*>(World.MapActorRegistry.Find(Path));
+    return Actor != nullptr && (Actor->bDestroyed || Actor->Health < Actor->MaxHealth);
+}
+
+size_t DamagedOf(UWorld& World, const std::vector<std::string>& Paths)
+{
+    size_t Count = 0;
+    for (const std::string& Path : Paths) Count += Damaged(World, Path) ? 1 : 0;
+    return Count;
+}
+
+} // namespace
+
+// The map props around a point on the small map: a count limit stops at that
+// many, no limit takes every one the client names, the vending machine is
+// never damaged, and the setting turns it all off.
+TEST(Explosions, MapPropsNearAPointWithinTheirLimits)
+{
+    ASSERT_GT(ZorvMapProps::Count(), 0) << "the small map's prop bake";
+    // A spot with several props about it, one of them the vending machine.
+    std::optional<FVector> Centre;
+    for (const ZorvMapProps::FMapProp& Prop : ZorvMapProps::All())
+        if (Prop.Name.find("VendingMachine") != std::string::npos && !Prop.Instance) Centre = Prop.Location;
+    ASSERT_TRUE(Centre.has_value());
+    constexpr float Radius = 700.0f;
+    const auto Prepare = [&](FBlastWorld& World) {
+        UNetConnection& Connection = World.Connection(0);
+        for (const ZorvMapProps::FMapProp& Prop : ZorvMapProps::All()) Connection.VisibleLevelNames.insert(Prop.Package);
+        World.Pawn(0).SetActorLocation(*Centre);
+        return PropsNear(Connection, *Centre, Radius);
+    };
+    {
+        FBlastWorld World;
+        const FPropsNear Props = Prepare(World);
+        ASSERT_GE(Props.Paths.size(), 3u);
+        ASSERT_FALSE(Props.Spared.empty());
+        EXPECT_EQ(ZorvProjectileSystem::DamageMapPropsNear(*World.World, &World.Pawn(0), *Centre, 1, Radius, 10.0f), 1);
+        EXPECT_EQ(DamagedOf(*World.World, Props.Paths), 1u);
+        const int32_t All = ZorvProjectileSystem::DamageMapPropsNear(*World.World, &World.Pawn(0), *Centre,
+                                                                     std::numeric_limits<int32_t>::max(), Radius, 10.0f);
+        EXPECT_GE(All, 3);
+        EXPECT_EQ(size_t(All), DamagedOf(*World.World, Props.Paths));
+        EXPECT_EQ(DamagedOf(*World.World, Props.Spared), 0u) << "the vending machine";
+    }
+    {
+        FBlastWorld World(FSettings{{"EXPLOSION_MAP_PROPS", "0"}});
+        const FPropsNear Props = Prepare(World);
+        EXPECT_EQ(ZorvProjectileSystem::DamageMapPropsNear(*World.World, &World.Pawn(0), *Centre,
+                                                           std::numeric_limits<int32_t>::max(), Radius, 10.0f),
+                  0);
+        EXPECT_EQ(DamagedOf(*World.World, Props.Paths), 0u);
     }
 }
 

@@ -11,6 +11,7 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <optional>
 
 using namespace vorel;
 using namespace vorel::test;
@@ -371,6 +372,41 @@ TEST(SmashThrough, PiecesAlongTheFlightAreDestroyedOthersMissed)
                                                 100.0f);
     EXPECT_TRUE(Log.Contains("...missed"));
     EXPECT_EQ(Aside->Health, Aside->MaxHealth);
+}
+
+// With the log silenced the walk passes over far pieces on their pivots
+// alone; it destroys what the logged walk does, in a crowd of far pieces.
+TEST(SmashThrough, ASilencedLogDestroysTheSamePieces)
+{
+    for (const bool bSilenced : {false, true})
+    {
+        SCOPED_TRACE(bSilenced ? "silenced" : "logged");
+        FEffectWorld World;
+        std::optional<FLogCapture> Log;
+        if (!bSilenced) Log.emplace();  // the world keeps the log silenced otherwise
+        ASSERT_EQ(Log::IsSilenced(), bSilenced);
+        std::vector<ABuildingActor*> Far;
+        for (int32_t Index = 0; Index < 40; ++Index)
+            Far.push_back(PlacePiece(*World.World, PiecePath("W", 1, "Floor"),
+                                     FVector{float(Index % 8) * 1200.0f - 4000.0f, 1500.0f + float(Index / 8) * 900.0f,
+                                             0.0f}));
+        ABuildingActor* OnPath = PlacePiece(*World.World, PiecePath("W", 1, "Floor"), FVector{700.0f, 0.0f, 0.0f});
+        ABuildingActor* Beyond = PlacePiece(*World.World, PiecePath("W", 1, "Floor"), FVector{1800.0f, 0.0f, 0.0f});
+        ABuildingActor* Turned =
+            PlacePiece(*World.World, PiecePath("W", 1, "Floor"), FVector{1500.0f, 300.0f, 0.0f}, 90.0f);
+        for (ABuildingActor* Piece : Far) Piece->SetActorLocation(Piece->Location);
+        for (ABuildingActor* Piece : {OnPath, Beyond, Turned}) Piece->SetActorLocation(Piece->Location);
+        ZorvProjectileSystem::SmashThroughBuildings(*World.World, FVector{-100.0f, 0.0f, 100.0f}, World.Pawn(1),
+                                                    1400.0f);
+        EXPECT_TRUE(OnPath->bDestroyed || OnPath->Health <= 0);
+        EXPECT_TRUE(Turned->bDestroyed || Turned->Health <= 0);
+        EXPECT_EQ(Beyond->Health, Beyond->MaxHealth);
+        for (const ABuildingActor* Piece : Far) EXPECT_EQ(Piece->Health, Piece->MaxHealth);
+        if (Log)
+        {
+            EXPECT_TRUE(Log->Contains("was thrown through 2 building(s)")) << Log->Text();
+        }
+    }
 }
 
 TEST(SmashThrough, NothingToDestroyAndTurnedOff)

@@ -192,3 +192,41 @@ TEST(ProjectileFlight, WorldLinesAreNotBlockedByBuildsOrWhenTurnedOff)
     FFloorFlight Off(FSettings{{"BLAST_WORLD_LINE_OF_SIGHT", "0"}});
     EXPECT_FALSE(ZorvProjectileSystem::WorldLineBlocked(*Off.World, FVector{0, 0, 100}, FVector{0, 0, -100}));
 }
+
+// A floor and a wall meeting at a right angle, and a grenade thrown down
+// into the corner between them with neither bounce nor friction: each
+// surface takes away only the part of the velocity that goes into it, so
+// the grenade ends up running along the corner line at its speed along it,
+// resting on the floor against the wall.
+TEST(ProjectileFlight, AGrenadeRunIntoACornerFollowsTheCornerLine)
+{
+    for (const float Step : {1.0f / 60.0f, 0.05f, 0.2f})
+    {
+        SCOPED_TRACE(Step);
+        FThrownItemTestWorld World;
+        World.Pawn(0).SetActorLocation(FVector{-5000.0f, 5000.0f, 100.0f});
+        World.Pawn(1).SetActorLocation(FVector{-5000.0f, -5000.0f, 100.0f});
+        PlacePiece(*World.World, PiecePath("W", 1, "Floor"), FVector{0.0f, -512.0f, 0.0f});
+        PlacePiece(*World.World, PiecePath("W", 1, "Solid"), FVector{0.0f, 0.0f, 0.0f});
+        AZorvProjectileBase* P = ZorvProjectileSystem::LaunchWeaponGrenade(
+            World.Pawn(0), "Orvane_Grenade",
+            "/Game/Orvane/Items/Consumables/Grenade/B_Prj_Orvane_Grenade.B_Prj_Orvane_Grenade_C",
+            FVector{-150.0f, -80.0f, 60.0f}, FVector{300.0f, 400.0f, -100.0f}, nullptr, 100.0f);
+        ASSERT_NE(P, nullptr);
+        P->BouncinessOverride = 0.0f;
+        P->BounceFrictionOverride = 0.0f;
+        World.Run(0.4f, Step);
+        EXPECT_NEAR(P->Velocity.X, 300.0f, 1e-3f);
+        EXPECT_NEAR(P->Velocity.Y, 0.0f, 1e-3f);
+        EXPECT_NEAR(P->Velocity.Z, 0.0f, 1e-3f);
+        // Against the wall's face and on the floor's top, the radius (12) and
+        // a back-off from each.
+        EXPECT_NEAR(P->FlightPosition.Y, -20.0f, 1.0f);
+        EXPECT_NEAR(P->FlightPosition.Z, 20.0f, 1.0f);
+        const FVector Before = P->FlightPosition;
+        World.Run(0.2f, Step);
+        EXPECT_NEAR(P->FlightPosition.X - Before.X, 60.0f, 0.5f) << "along the line at its speed";
+        EXPECT_NEAR(P->FlightPosition.Y, Before.Y, 1e-3f);
+        EXPECT_NEAR(P->FlightPosition.Z, Before.Z, 1e-3f);
+    }
+}

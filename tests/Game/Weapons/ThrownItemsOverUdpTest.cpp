@@ -8,6 +8,7 @@
 #include "../../Channels/Actor/AbilitySystemBlockReader.h"
 #include "../../Channels/Actor/JoinedBunches.h"
 #include "../../Channels/Actor/WatchedActors.h"
+#include "TestKit/ClientRpcEncoder.h"
 #include "TestKit/UdpJoinTestKit.h"
 
 #include "Abilities/ZorvHealthSet.h"
@@ -20,6 +21,7 @@
 #include "Net/Channels/Bunch.h"
 #include "Net/NetGuidCache.h"
 #include "Net/ReceiveThreadRunnable.h"
+#include "Replication/NativeClassNetCache.h"
 #include "Replication/NativeRepLayouts.h"
 #include "World/Pawn.h"
 #include "World/PlayerState.h"
@@ -208,6 +210,31 @@ protected:
         return Last;
     }
 
+    // ServerAttemptInteract from the player's client on its interaction
+    // component, naming the actor by the net GUID the server gave it: no
+    // component, type 0, no data.
+    void Interact(FThrowPlayer& Player, const AActor& Target)
+    {
+        const FClassNetCache& Chain = NativeClassNetCache::InteractionComponentLevel();
+        FClientBits Params;
+        Params.Bit(true)
+            .ObjectId(World->NetDriver->GuidCache.GetNetGUID(&Target).Value)
+            .Bit(true)
+            .ObjectId(0)
+            .Bit(true)
+            .U8(0)
+            .Bit(true)
+            .ObjectId(0);
+        FClientField Field{uint32_t(Chain.GetFromName("ServerAttemptInteract")->FieldNetIndex), Params, {}};
+        FClientBits Ref;
+        Ref.ObjectPath(Player.Controller->Name.ToString() + ".InteractionComp");
+        FClientBits Bits;
+        AppendBlock(Bits, {&Field}, uint32_t(Chain.GetMaxIndex()), &Ref);
+        const std::vector<uint8_t> Bytes = Bits.Bytes();
+        Player.Client->SendActorBunch(*ChannelOf(*Player.Connection, Player.Controller), Bytes.data(), Bits.Num(),
+                                      true);
+    }
+
     FThrowPlayer Thrower;
     FThrowPlayer Victim;
     // The watched actors are read while they live: off before one goes.
@@ -287,6 +314,46 @@ TEST_F(ThrownItemsOverUdp, AKnockGrenadeLeavesItsVictimsLaunchCorrectionPending)
     EXPECT_GE(Victim.Pawn->CorrectionVelocity->Z, 500.0f);
     for (int Round = 0; Round < 20; ++Round) Step();
     EXPECT_TRUE(Victim.Pawn->bMovementModeCorrectionPending) << "until the victim's client moves";
+}
+
+// The second player's client interacts with the lit stick lying at the
+// thrower's feet: from beyond the interaction reach nothing happens; from
+// beside it the stick is held above its pawn, and a third of a second later
+// the server starts the rethrow for it.
+TEST_F(ThrownItemsOverUdp, ALitStickIsPickedUpByTheClientThatInteractsWithItWithinReach)
+{
+    JoinBoth("TNT");
+    ASSERT_FALSE(HasFailure());
+    ASSERT_TRUE(StepUntil(300, [&] { return ChannelOf(*Victim.Connection, Victim.Controller).has_value(); }));
+    AZorvProjectileBase* Stick = ZorvProjectileSystem::SpawnFor(Thrower.Pawn, Thrower.Pawn->Location,
+                                                                FRotator{-90.0f, 0.0f, 0.0f}, false);
+    ASSERT_NE(Stick, nullptr);
+    ASSERT_TRUE(Stick->IsTnt());
+    ASSERT_TRUE(StepUntil(200, [&] { return ChannelOf(*Victim.Connection, Stick).has_value(); }));
+    const auto& Held = World->GetSubsystem<ZorvProjectileSystem::FProjectileState>().HeldProjectiles;
+
+    const FVector Beside = Victim.Pawn->Location;
+    Victim.Pawn->SetActorLocation(FVector{Stick->Location.X + 4000.0f, Stick->Location.Y, Beside.Z});
+    const int64_t DispatchedBefore = Victim.Connection->RpcStats.Dispatched;
+    Interact(Victim, *Stick);
+    ASSERT_TRUE(StepUntil(200, [&] { return Victim.Connection->RpcStats.Dispatched > DispatchedBefore; }))
+        << Victim.Connection->RpcStats.ToString();
+    EXPECT_TRUE(Held.empty()) << "out of reach";
+    EXPECT_FALSE(Stick->HeldBy.IsValid());
+
+    Victim.Pawn->SetActorLocation(Beside);
+    Interact(Victim, *Stick);
+    ASSERT_TRUE(StepUntil(200, [&] { return Stick->HeldBy.Get() == Victim.Pawn; }))
+        << Victim.Connection->RpcStats.ToString();
+    ASSERT_EQ(Held.size(), 1u);
+    EXPECT_EQ(Held[0].first.Get(), Victim.Pawn);
+    const float PickedUpAt = Held[0].second.PickedUpAt;
+    ASSERT_TRUE(StepUntil(100, [&] { return !Held.empty() && Held[0].second.ServerActivated; }));
+    EXPECT_GE(World->TimeSeconds - PickedUpAt, 0.3f - 1e-4f);
+    EXPECT_EQ(Held[0].second.ActivationKey.Current, 8192);
+    Step();
+    EXPECT_NEAR(Stick->FlightPosition.Z, Victim.Pawn->Location.Z + 40.0f, 0.01f) << "it rides above its new holder";
+    EXPECT_EQ(Victim.Client->Unreadable, 0);
 }
 
 } // namespace

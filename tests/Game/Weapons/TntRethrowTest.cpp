@@ -141,3 +141,34 @@ TEST(TntRethrow, AHeldStickStillExplodesOnItsFuse)
     EXPECT_TRUE(World.Stick->bHasExploded);
     EXPECT_TRUE(World.Projectiles().HeldProjectiles.empty());
 }
+
+// Two sticks held at once, picked up half a second apart: the first is
+// dropped on its tick and the second still rides with its pawn on that very
+// tick, then goes three seconds after its own pick-up.
+TEST(TntRethrow, TwoHeldSticksAreDroppedEachOnItsOwnTime)
+{
+    FRethrowWorld World;
+    World.Hold(1, "Orvane_TNT");
+    AZorvProjectileBase* Second =
+        ZorvProjectileSystem::SpawnFor(&World.Pawn(1), World.Pawn(1).Location, FRotator{-90.0f, 0.0f, 0.0f}, false);
+    ASSERT_NE(Second, nullptr);
+    ZorvProjectileSystem::TryPickUp(&World.Pawn(1), *World.Stick);
+    World.Run(0.5f);
+    ZorvProjectileSystem::TryPickUp(&World.Pawn(0), *Second);
+    ASSERT_EQ(World.Projectiles().HeldProjectiles.size(), 2u);
+    World.Run(2.4f);
+    ASSERT_EQ(World.Projectiles().HeldProjectiles.size(), 2u);
+    EXPECT_TRUE(World.Projectiles().HeldProjectiles[1].second.ServerActivated);
+
+    World.Pawn(0).SetActorLocation(FVector{500.0f, 700.0f, 100.0f});
+    World.Run(0.2f);
+    ASSERT_EQ(World.Projectiles().HeldProjectiles.size(), 1u);
+    EXPECT_FALSE(World.Stick->HeldBy.IsValid());
+    EXPECT_EQ(World.Projectiles().HeldProjectiles[0].first.Get(), &World.Pawn(0));
+    EXPECT_EQ(Second->FlightPosition, (FVector{500.0f, 700.0f, 140.0f}));
+    EXPECT_EQ(World.Projectiles().PendingAbilityEnds.size(), 1u);
+
+    World.Run(0.5f);
+    EXPECT_TRUE(World.Projectiles().HeldProjectiles.empty());
+    EXPECT_FALSE(Second->HeldBy.IsValid());
+}

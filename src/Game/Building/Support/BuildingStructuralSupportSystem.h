@@ -356,6 +356,12 @@ struct BuildingStructuralSupportSystem : FWorldSubsystem
     // in Z, meets the segment (a segment starting inside touches it).
     static bool SweptCapsuleTouches(const ABuildingActor& Piece, const FVector& Start, const FVector& End, float Radius,
                                     float HalfHeight);
+    // Whether a piece of any class, turn or mirroring with its pivot at Pivot
+    // could touch the swept capsule: false only where SweptCapsuleTouches is
+    // false for every such piece of finite yaw. It reads only the pivot, so a
+    // walk over many pieces can pass over the far ones cheaply.
+    static bool SweptCapsuleMayTouchAt(const FVector& Pivot, const FVector& Start, const FVector& End, float Radius,
+                                       float HalfHeight);
     // The live registered pieces whose pivot is within Radius of Point (the
     // boundary included).
     int32_t PiecesWithin(const FVector& Point, float Radius) const;

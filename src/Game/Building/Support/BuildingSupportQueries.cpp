@@ -132,6 +132,33 @@ FBuildingBox BoxOfSet(const FBuildingHullSet& Set, const ABuildingActor& Piece, 
     return HullBoxAt(Set, Piece.bMirrored, Location, Yaw);
 }
 
+// How far any piece's box reaches from its pivot, whatever its class, turn
+// or mirroring: across (in X and in Y alike, a turned corner lies within
+// |X| + |Y| of the pivot) and below and above it. Coarse boxes reach 256 to
+// their centroid and 256 beyond; the hull sets as their table says.
+struct FPieceReach
+{
+    float Across = 512.0f;
+    float Below = 192.0f;
+    float Above = 384.0f;
+};
+
+const FPieceReach& PieceReach()
+{
+    static const FPieceReach Reach = [] {
+        FPieceReach Most;
+        for (const FBuildingHullRow& Row : ZorvBuildingHulls::Table())
+        {
+            Most.Across = std::max(Most.Across, std::max(std::fabs(Row.Min.X), std::fabs(Row.Max.X)) +
+                                                    std::max(std::fabs(Row.Min.Y), std::fabs(Row.Max.Y)));
+            Most.Below = std::max(Most.Below, -Row.Min.Z);
+            Most.Above = std::max(Most.Above, Row.Max.Z);
+        }
+        return Most;
+    }();
+    return Reach;
+}
+
 bool LeavesBlock(const FBuildingHullSet& Set, const ABuildingActor& Piece)
 {
     // Only classes with leaves need the question asked.
@@ -188,11 +215,32 @@ bool BuildingStructuralSupportSystem::IsSolid(const FVector& Point, const ABuild
 bool BuildingStructuralSupportSystem::SweptCapsuleTouches(const ABuildingActor& Piece, const FVector& Start,
                                                           const FVector& End, float Radius, float HalfHeight)
 {
+    // A piece turned by no finite yaw has no box the reach bounds: the full
+    // test answers for it.
+    if (std::isfinite(Piece.Rotation.Yaw) && !SweptCapsuleMayTouchAt(Piece.Location, Start, End, Radius, HalfHeight))
+        return false;
     FBuildingBox Box = BoxOf(Piece, Piece.Location, Piece.Rotation.Yaw);
     Box.Min = FVector{Box.Min.X - Radius, Box.Min.Y - Radius, Box.Min.Z - HalfHeight};
     Box.Max = FVector{Box.Max.X + Radius, Box.Max.Y + Radius, Box.Max.Z + HalfHeight};
     return ZorvBuildingHulls::SegmentEntry(Start, FVector{End.X - Start.X, End.Y - Start.Y, End.Z - Start.Z}, Box.Min, Box.Max)
         .has_value();
+}
+
+bool BuildingStructuralSupportSystem::SweptCapsuleMayTouchAt(const FVector& Pivot, const FVector& Start,
+                                                             const FVector& End, float Radius, float HalfHeight)
+{
+    // The slack covers rounding in the turned box and in the segment test,
+    // so this never says no where the full test would touch; a NaN never
+    // says no.
+    const FPieceReach& Reach = PieceReach();
+    const float Slack = 1.0f + 1e-4f * (std::fabs(Pivot.X) + std::fabs(Pivot.Y) + std::fabs(Pivot.Z) + Reach.Across +
+                                        Reach.Above + Reach.Below + Radius + HalfHeight);
+    const float Across = Reach.Across + Radius + Slack;
+    const bool bClear = Pivot.X - Across > std::max(Start.X, End.X) || Pivot.X + Across < std::min(Start.X, End.X) ||
+                        Pivot.Y - Across > std::max(Start.Y, End.Y) || Pivot.Y + Across < std::min(Start.Y, End.Y) ||
+                        Pivot.Z - Reach.Below - HalfHeight - Slack > std::max(Start.Z, End.Z) ||
+                        Pivot.Z + Reach.Above + HalfHeight + Slack < std::min(Start.Z, End.Z);
+    return !bClear;
 }
 
 int32_t BuildingStructuralSupportSystem::PiecesWithin(const FVector& Point, float Radius) const

@@ -8,7 +8,7 @@
 #include "Core/NumberText.h"
 #include "Game/Building/BuildingTrap.h"
 #include "Game/Building/Support/BuildingStructuralSupportSystem.h"
-#include "Game/Building/Traps/TrapMath.h"
+#include "Physics/VectorMath.h"
 #include "Game/Building/Traps/TrapSettings.h"
 #include "Game/Building/Traps/TrapSystem.h"
 #include "Game/Weapons/ZorvProjectileBase.h"
@@ -29,7 +29,7 @@ namespace vorel
 
 namespace
 {
-using namespace TrapMath;
+using namespace VectorMath;
 
 constexpr float Epsilon = 0.000001f;
 constexpr float PawnHalfHeight = 56.0f;
@@ -76,7 +76,7 @@ ZorvTrapSystem::FSegmentGap ZorvTrapSystem::SegmentGap(const FVector& P0, const 
             }
         }
     }
-    return {Length(Sub(Add(P0, Scale(D1, S)), Add(Q0, Scale(D2, T)))), S};
+    return {Length(Sub(Add(P0, Mul(D1, S)), Add(Q0, Mul(D2, T)))), S};
 }
 
 ZorvTrapSystem::FLaneHit ZorvTrapSystem::DartLaneHit(const FFrame& Frame, const FDartVolley& Darts,
@@ -89,7 +89,7 @@ ZorvTrapSystem::FLaneHit ZorvTrapSystem::DartLaneHit(const FFrame& Frame, const 
     for (const FVector& Muzzle : Darts.Muzzles)
     {
         const FVector Start = Add(Frame.Location, Frame.ToWorldDir(Muzzle));
-        const FVector End = Add(Start, Scale(Dir, Darts.Range));
+        const FVector End = Add(Start, Mul(Dir, Darts.Range));
         const FSegmentGap Gap = SegmentGap(Start, End, Bottom, Top);
         if (Gap.Distance > LaneRadius) continue;
         const float Distance = Gap.S * Darts.Range;
@@ -117,14 +117,14 @@ void ZorvTrapSystem::DartTargets(UWorld& World, const ABuildingTrap& Trap, const
         const FLaneHit Hit = DartLaneHit(Frame, Darts, Pawn->Location);
         if (!Hit.Hit)
         {
-            if (!Log::IsSilenced())
+            if (Log::WantsPeerLine())
                 Log::Format("ZorvTrapSystem: {}'s darts miss {} - in the trigger box, in no dart's lane",
                             Trap.Name.ToString(), Pawn->Name.ToString());
             continue;
         }
         if (Support.FirstHit(Hit.Muzzle, Pawn->Location, Trap.AttachedTo.Get()).Hit)
         {
-            if (!Log::IsSilenced())
+            if (Log::WantsPeerLine())
                 Log::Format("ZorvTrapSystem: {}'s darts are blocked from {} by a build", Trap.Name.ToString(),
                             Pawn->Name.ToString());
             continue;
@@ -165,7 +165,7 @@ void ZorvTrapSystem::SpawnDarts(UWorld& World, const ABuildingTrap& Trap, const 
             Dart->ItemName = "PoisonDartTrap";
             Dart->SetActorLocation(Position);
             Dart->Rotation = Rotation;
-            Dart->Velocity = Scale(Dir, DartSpeed);
+            Dart->Velocity = Mul(Dir, DartSpeed);
             Dart->LaunchLocation = Position;
             if (Instigator != nullptr)
             {
@@ -179,7 +179,7 @@ void ZorvTrapSystem::SpawnDarts(UWorld& World, const ABuildingTrap& Trap, const 
     }
     catch (const std::exception& Error)
     {
-        if (!Log::IsSilenced()) Log::Format("ZorvTrapSystem: could not spawn a poison dart - {}", Error.what());
+        if (Log::WantsPeerLine()) Log::Format("ZorvTrapSystem: could not spawn a poison dart - {}", Error.what());
     }
 }
 
@@ -188,7 +188,7 @@ void ZorvTrapSystem::Poison(UWorld& World, APlayerState& Victim, APlayerState* I
     FState& State = World.GetSubsystem<FState>();
     std::erase_if(State.Poisoned, [&](const FPoisoned& Entry) { return Entry.Victim.Get() == &Victim; });
     State.Poisoned.push_back({&Victim, Instigator, DamagePerTick, World.TimeSeconds + PoisonInterval, PoisonTicks});
-    if (!Log::IsSilenced())
+    if (Log::WantsPeerLine())
         Log::Format("ZorvTrapSystem: {} is poisoned - {} every {}s for {}s", Victim.Name.ToString(),
                     FormatFixed(DamagePerTick, 0), FormatFixed(PoisonInterval, 0), FormatFixed(PoisonTicks, 0));
     ShowPoisonCue(World, Victim, true);
@@ -245,7 +245,7 @@ void ZorvTrapSystem::TickCampfire(UWorld&, FTrapRuntime& Record, const std::vect
     if (Record.Pulses >= CampfirePulses)
     {
         Trap.IsActive = false;
-        if (!Log::IsSilenced())
+        if (Log::WantsPeerLine())
             Log::Format("ZorvTrapSystem: {} burned out after {} heals", Trap.Name.ToString(), Record.Pulses);
     }
 }

@@ -6,7 +6,7 @@
 #include "Core/Log.h"
 #include "Core/NumberText.h"
 #include "Game/Building/BuildingTrap.h"
-#include "Game/Building/Traps/TrapMath.h"
+#include "Physics/VectorMath.h"
 #include "Game/Building/Traps/TrapSettings.h"
 #include "Game/Building/Traps/TrapSystem.h"
 #include "Game/Weapons/WeaponTicks.h"
@@ -24,7 +24,7 @@ namespace vorel
 namespace
 {
 
-using namespace TrapMath;
+using namespace VectorMath;
 using FPawnTime = ZorvTrapSystem::FPawnTime;
 
 bool Holds(const std::vector<FPawnTime>& Entries, const APawn* Pawn)
@@ -136,12 +136,12 @@ void ZorvTrapSystem::TickLaunchTrap(UWorld& World, FState& State, FTrapRuntime& 
         }
         if (bNeverFromServer)
         {
-            if (!Log::IsSilenced())
+            if (Log::WantsPeerLine())
                 Log::Format("ZorvTrapSystem: {} did not launch itself off {} and TRAP_SERVER_LAUNCH=0 - leaving it.",
                             Pawn->Name.ToString(), Pad.Name.ToString());
             continue;
         }
-        if (Grace > 0.0f && !Log::IsSilenced())
+        if (Grace > 0.0f && Log::WantsPeerLine())
             Log::Format("ZorvTrapSystem: {} did not launch itself off {} within {}s - launching it from the server",
                         Pawn->Name.ToString(), Pad.Name.ToString(), FormatFixed(Grace, 2));
         Launch(World, Pad, Frame, Kind, *Pawn, Now);
@@ -169,7 +169,7 @@ void ZorvTrapSystem::AfterClientLaunch(UWorld& World, FTrapRuntime& Record, ETra
         ApplyBounceLowGravity(World, Pawn, Now);
     }
     SendCue(World, Pad, ActivateCue, false);
-    if (!Log::IsSilenced())
+    if (Log::WantsPeerLine())
         Log::Format("ZorvTrapSystem: {} launched itself off {} (client-side, {}, velocity {} up)",
                     Pawn.Name.ToString(), Pad.Name.ToString(), Reason, FormatFixed(Pawn.EstimatedVelocity.Z, 0));
 }
@@ -191,13 +191,13 @@ void ZorvTrapSystem::Launch(UWorld& World, ABuildingTrap& Pad, const FFrame& Fra
         V = WallBounceVelocity(Frame.Right);
         break;
     case ETrapKind::CeilingBouncer:
-        V = FloorBounceVelocity(V0, Scale(Frame.Up, -1.0f));
+        V = FloorBounceVelocity(V0, Mul(Frame.Up, -1.0f));
         break;
     case ETrapKind::JumpPad:
         V = {V0.X, V0.Y, 2150.0f};
         break;
     case ETrapKind::JumpPadDirectional:
-        if (!Log::IsSilenced())
+        if (Log::WantsPeerLine())
             Log::Format("ZorvTrapSystem: {} did not launch itself off {} - a directional pad is not launched from "
                         "the server.",
                         Pawn.Name.ToString(), Pad.Name.ToString());
@@ -235,7 +235,7 @@ void ZorvTrapSystem::Launch(UWorld& World, ABuildingTrap& Pad, const FFrame& Fra
         ZorvProjectileSystem::WatchFlight(World, Pawn, true, false, std::nullopt, false, false);
         ApplyBounceLowGravity(World, Pawn, Now);
     }
-    if (!Log::IsSilenced())
+    if (Log::WantsPeerLine())
     {
         const std::string Pad_ = Pad.Name.ToString(), Who = Pawn.Name.ToString(), At = V.ToString();
         switch (Kind)
@@ -265,7 +265,7 @@ FVector ZorvTrapSystem::FloorBounceVelocity(const FVector& Velocity, const FVect
     const float D = Dot(Velocity, Normal);
     FVector Mirrored{Velocity.X - 2.0f * D * Normal.X, Velocity.Y - 2.0f * D * Normal.Y, 0.0f};
     Mirrored = ClampSize(Mirrored, 800.0f);
-    return WithSize(Add(Scale(Normal, 1500.0f), Mirrored), 1600.0f);
+    return WithSize(Add(Mul(Normal, 1500.0f), Mirrored), 1600.0f);
 }
 
 FVector ZorvTrapSystem::WallBounceVelocity(const FVector& Right)

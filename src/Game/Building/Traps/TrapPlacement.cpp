@@ -12,7 +12,7 @@
 #include "Game/Building/BuildingTrap.h"
 #include "Game/Building/Map/MapStructures.h"
 #include "Game/Building/Support/BuildingStructuralSupportSystem.h"
-#include "Game/Building/Traps/TrapMath.h"
+#include "Physics/VectorMath.h"
 #include "Game/Building/Traps/TrapSettings.h"
 #include "Game/Building/Traps/TrapSystem.h"
 #include "Game/Items/ItemNames.h"

@@ -8,7 +8,7 @@
 #include "Data/GameplayTags.h"
 #include "Game/Building/BuildingTrap.h"
 #include "Game/Building/Support/BuildingStructuralSupportSystem.h"
-#include "Game/Building/Traps/TrapMath.h"
+#include "Physics/VectorMath.h"
 #include "Game/Building/Traps/TrapSettings.h"
 #include "Game/Building/Traps/TrapSystem.h"
 #include "Game/Creative/CreativeDevices.h"
@@ -30,7 +30,7 @@ namespace vorel
 namespace
 {
 
-using namespace TrapMath;
+using namespace VectorMath;
 
 constexpr float DegreesToRadians = 0.017453292f;
 
@@ -72,7 +72,7 @@ ZorvTrapSystem::FFrame ZorvTrapSystem::FFrame::Of(const AActor& Actor)
 
 FVector ZorvTrapSystem::FFrame::ToWorldDir(const FVector& V) const
 {
-    return Add(Add(Scale(Forward, V.X), Scale(Right, V.Y)), Scale(Up, V.Z));
+    return Add(Add(Mul(Forward, V.X), Mul(Right, V.Y)), Mul(Up, V.Z));
 }
 
 FVector ZorvTrapSystem::FFrame::Local(const FVector& Point) const
@@ -106,14 +106,14 @@ FVector ZorvTrapSystem::ClampSize(const FVector& Vector, float MaxLength)
 {
     const float Size = Length(Vector);
     if (Size <= MaxLength || Size < 0.0001f) return Vector;
-    return Scale(Vector, MaxLength / Size);
+    return Mul(Vector, MaxLength / Size);
 }
 
 FVector ZorvTrapSystem::WithSize(const FVector& Vector, float Size)
 {
     const float Current = Length(Vector);
     if (Current < 0.0001f) return {0.0f, 0.0f, Size};
-    return Scale(Vector, Size / Current);
+    return Mul(Vector, Size / Current);
 }
 
 void ZorvTrapSystem::LivePawns(UWorld& World, std::vector<APawn*>& Out)

@@ -7,7 +7,7 @@
 #include "Core/NumberText.h"
 #include "Core/TransparentStringHash.h"
 #include "Game/Building/BuildingTrap.h"
-#include "Game/Building/Traps/TrapMath.h"
+#include "Physics/VectorMath.h"
 #include "Game/Building/Traps/TrapSettings.h"
 #include "Game/Building/Traps/TrapSystem.h"
 #include "Game/Creative/CreativeDeviceTicks.h"
@@ -28,7 +28,7 @@ namespace vorel
 
 namespace
 {
-using namespace TrapMath;
+using namespace VectorMath;
 using FChoice = ZorvCreativeOptions::FChoice;
 
 constexpr FChoice ImpulseChoices[] = {{"None", 0.0f}, {"Low", 1.0f}, {"Medium", 2.0f}, {"High", 3.0f}};
@@ -149,7 +149,7 @@ void ZorvTrapSystem::Fire(UWorld& World, FState& State, ABuildingTrap& Trap, con
                                                                : std::string_view();
             const bool bWall = ClassPath.size() > 20 && EndsWithCaseFold(ClassPath, WallSpeedBoostEnding);
             const FVector Direction = bWall ? Frame.Up : FVector{-Frame.Right.X, -Frame.Right.Y, 0.0f};
-            FVector Velocity = Scale(Direction, std::min(Level, 3.0f) * 1000.0f);
+            FVector Velocity = Mul(Direction, std::min(Level, 3.0f) * 1000.0f);
             Velocity.Z += 600.0f;
             ZorvProjectileSystem::LaunchByTrap(World, *Pawn, Velocity, !bWall, false, APawn::MoveFalling);
             if (bLog)

@@ -7,7 +7,7 @@
 #include "Core/NumberText.h"
 #include "Core/TransparentStringHash.h"
 #include "Game/Building/BuildingTrap.h"
-#include "Game/Building/Traps/TrapMath.h"
+#include "Physics/VectorMath.h"
 #include "Game/Building/Traps/TrapSystem.h"
 #include "Game/Creative/CreativeMinigame.h"
 #include "Game/Creative/CreativeOptions.h"
@@ -23,7 +23,7 @@ namespace vorel
 
 namespace
 {
-using namespace TrapMath;
+using namespace VectorMath;
 using FChoice = ZorvCreativeOptions::FChoice;
 
 constexpr FChoice EnabledChoices[] = {{"Disabled", -1.0f}, {"Enabled", 0.0f}, {"Pregame", 1.0f}, {"Game", 2.0f}};

@@ -6,6 +6,7 @@
 #include "Abilities/ZorvAttributeSet.h"
 #include "Abilities/ZorvHealthSet.h"
 #include "Core/Log.h"
+#include "Core/PeerLog.h"
 #include "Game/Creative/CreativeMinigame.h"
 #include "Game/Creative/CreativeOptions.h"
 #include "Game/Vehicles/VehicleTicks.h"
@@ -162,6 +163,37 @@ TEST_F(TrapTick, LaunchPadClientAndServerLaunches)
             EXPECT_TRUE(Capture.Contains("within 0.30s - launching it from the server"));
         }
     }
+}
+
+// Every launch off a pad is the client's doing (it walks onto the pad), so
+// its lines keep to the peers' budget however often a client repeats it.
+TEST_F(TrapTick, PadLinesAClientRepeatsKeepToThePeerBudget)
+{
+    Start();
+    SetTime(10.0f);
+    Level("TID_Floor_Player_Launch_Pad", FVector{});
+    APawn& Pawn = PawnOf(0);
+    FLogCapture Capture;
+    const int64_t SuppressedBefore = FPeerLog::SuppressedTotal();
+    constexpr int32_t Launches = 3 * FPeerLog::PerSourceLines;
+    int32_t Launched = 0;
+    for (int32_t Index = 0; Index < Launches; ++Index)
+    {
+        const float Now = 10.0f + 5.0f * float(Index);
+        Pawn.SetActorLocation(FVector{0, 5000, 0});
+        Pawn.EstimatedVelocity = FVector{};
+        TickAt(Now);
+        Pawn.SetActorLocation(FVector{0, 256, 48});
+        Pawn.EstimatedVelocity = FVector{0, 0, 1600};
+        Pawn.ShockwaveImmuneUntil = 0.0f;
+        TickAt(Now + 0.1f);
+        Launched += Pawn.ShockwaveImmuneUntil > 0.0f ? 1 : 0;
+    }
+    EXPECT_EQ(Launched, Launches) << "every launch was taken";
+    const size_t Lines = Capture.CountOf("launched itself off");
+    EXPECT_GE(Lines, 1u);
+    EXPECT_LT(Lines, size_t(Launches));
+    EXPECT_GT(FPeerLog::SuppressedTotal(), SuppressedBefore);
 }
 
 TEST_F(TrapTick, NearTheBoxAndBouncerLowGravity)
