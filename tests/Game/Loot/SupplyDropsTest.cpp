@@ -18,6 +18,7 @@
 #include "Net/IpNetDriver.h"
 #include "Net/NetConnection.h"
 #include "Physics/TerrainHeightMap.h"
+#include "Physics/WorldCollision.h"
 #include "World/PlayerController.h"
 #include "World/World.h"
 
@@ -746,6 +747,52 @@ TEST_F(SupplyDrops, FelledPropsCountOnlyWhenAConnectedClientKnowsThemDestroyed)
     EXPECT_TRUE(D::IsFelledShape(List, Matched,
                                  FVector{Prop.Location.X + 15.9f, Prop.Location.Y - 15.9f, Prop.Location.Z + 63.9f}));
     EXPECT_TRUE(Matched.contains(&Prop));
+}
+
+TEST_F(SupplyDrops, AFelledPropsOwnShapeIsSeenThroughToTheGroundUnderIt)
+{
+    Start();
+    // A prop of the map whose own shape, placed at its origin, is the first
+    // thing a vertical trace meets inside its bounds.
+    const ZorvMapProps::FMapProp* Found = nullptr;
+    float ShapeTop = 0.0f;
+    for (const ZorvMapProps::FMapProp& Prop : ZorvMapProps::All())
+    {
+        const FVector Above{Prop.Location.X, Prop.Location.Y, Prop.Location.Z + Prop.CenterZ + Prop.HalfZ + 50.0f};
+        const FVector Below{Prop.Location.X, Prop.Location.Y, Prop.Location.Z + Prop.CenterZ - Prop.HalfZ - 50.0f};
+        const WorldCollision::FTraceHit Hit = WorldCollision::Sweep(Above, Below);
+        const std::vector<const ZorvMapProps::FMapProp*> List{&Prop};
+        if (!Hit.bHit || D::FelledAt(List, Above.X, Above.Y, Hit.Location.Z) == nullptr) continue;
+        std::unordered_set<const ZorvMapProps::FMapProp*> Matched;
+        const auto Filter = [&](const FVector& At) { return D::IsFelledShape(List, Matched, At); };
+        const WorldCollision::FTraceHit Through = WorldCollision::Sweep(Above, Below, Filter);
+        if (Matched.empty() || (Through.bHit && Through.Location.Z >= Hit.Location.Z)) continue;
+        Found = &Prop;
+        ShapeTop = Hit.Location.Z;
+        break;
+    }
+    ASSERT_NE(Found, nullptr) << "the map has no prop with its shape at its origin";
+    const float X = Found->Location.X;
+    const float Y = Found->Location.Y;
+    const float Top = ShapeTop + 200.0f;
+    const float Bottom = Found->Location.Z - 4000.0f;
+    const D::FStop Standing = D::StaticSurface(*World, X, Y, Top, Bottom);
+    ASSERT_TRUE(Standing.bHit);
+    EXPECT_FLOAT_EQ(Standing.Z, ShapeTop);
+
+    AddMatchPlayer(*World, 0);
+    World->NetDriver->GetClientConnections().front()->VisibleLevelNames.insert(Found->Package);
+    auto* Actor = World->MapActorRegistry.GetOrCreate<ABuildingActor>(Found->CookedPath());
+    ASSERT_NE(Actor, nullptr);
+    EXPECT_FLOAT_EQ(D::StaticSurface(*World, X, Y, Top, Bottom).Z, ShapeTop) << "standing, it still holds";
+    Actor->MarkDestroyed();
+    const D::FStop Felled = D::StaticSurface(*World, X, Y, Top, Bottom);
+    const float Land = TerrainHeightMap::LandscapeAt(X, Y).value_or(-1.0e9f);
+    EXPECT_LT(Felled.Z, ShapeTop);
+    EXPECT_TRUE(Felled.bHit || Land < Bottom);
+    // A crate stepping down through the shape's top does not stop there.
+    const D::FStop Step = D::FirstStop(*World, FVector{X, Y, 0.0f}, ShapeTop + 56.0f + 5.0f, ShapeTop + 56.0f - 5.0f);
+    EXPECT_TRUE(!Step.bHit || Step.Z > ShapeTop + 56.0f + 1.0f) << "only something else (a build, the land) may stop it";
 }
 
 TEST_F(SupplyDrops, TheMissLineIsPrintedOncePerExactNameInTheProcess)
