@@ -15,10 +15,15 @@
 #include "GameModes/GameState.h"
 #include "GameModes/WarmupStarts.h"
 #include "GameModes/ZorvSpecialActorReplicationInfo.h"
+#include "Core/Level.h"
+#include "Core/Log.h"
+#include "Game/Items/ZorvPickup.h"
 #include "Net/IpNetDriver.h"
 #include "Net/NetConnection.h"
 #include "Physics/TerrainHeightMap.h"
 #include "Physics/WorldCollision.h"
+#include "Rpc/NativeRpcHandlers.h"
+#include "World/Pawn.h"
 #include "World/PlayerController.h"
 #include "World/World.h"
 
@@ -630,6 +635,59 @@ TEST_F(SupplyDrops, MapIdsCountFromZeroAndAreNotReused)
     DropOne(0.0f);
     EXPECT_TRUE(MapIds().empty());
     EXPECT_TRUE(State().MapEntries.empty());
+}
+
+// ---- Opening through the interact key ----------------------------------------------------
+
+TEST_F(SupplyDrops, TheInteractKeyOpensALandedCrateInReachOnceAndRefusesTheRest)
+{
+    Start({{"SUPPLY_DROP_FALL", "0"}});
+    APlayerController* Player = AddMatchPlayer(*World, 0);
+    AZorvOrvaneSupplyDrop* Crate = DropOne(0.0f);
+    ASSERT_TRUE(Crate->Landed);
+    AZorvOrvaneSupplyDropBalloon* Balloon = Crate->Balloon.Get();
+    const auto Interact = [&] {
+        const FRpcDef& Def = NativeRpcHandlers::InteractionComponentRpcs().at("ServerAttemptInteract");
+        FRpcArgs Args(Def.Params.size());
+        Args[0] = static_cast<UObject*>(Crate);
+        Args[2] = uint8_t(1);
+        Def.Handler(Def, *Player, Args);
+    };
+    const auto Tossed = [&] {
+        size_t Count = 0;
+        for (const ULevel* Level : World->Levels)
+            for (AActor* Actor : Level->Actors)
+                if (auto* Pickup = dynamic_cast<AZorvPickup*>(Actor); Pickup != nullptr && Pickup->bTossedFromContainer)
+                    ++Count;
+        return Count;
+    };
+    const FVector At = Crate->Location;
+    FLogCapture Log;
+    // The client names the crate from beyond the reach: nothing opens.
+    Player->Pawn->SetActorLocation(FVector{At.X + NativeRpcHandlers::InteractReach + 1.0f, At.Y, At.Z});
+    Interact();
+    EXPECT_FALSE(Crate->Opened);
+    EXPECT_EQ(Tossed(), 0u);
+    EXPECT_EQ(MapIds().size(), 1u);
+    EXPECT_TRUE(Log.Contains("beyond")) << Log.Text();
+    Player->Pawn->SetActorLocation(FVector{At.X + 100.0f, At.Y, At.Z});
+    Interact();
+    EXPECT_TRUE(Crate->Opened);
+    const size_t Dropped = Tossed();
+    EXPECT_GT(Dropped, 0u);
+    EXPECT_TRUE(MapIds().empty());
+    EXPECT_TRUE(Balloon->bActorIsBeingDestroyed);
+    Interact();
+    EXPECT_EQ(Tossed(), Dropped) << "once";
+
+    // A crate still in the air is refused with its line.
+    Start();
+    Player = AddMatchPlayer(*World, 0);
+    Crate = DropOne(0.0f);
+    Player->Pawn->SetActorLocation(Crate->Location);
+    Interact();
+    EXPECT_FALSE(Crate->Opened);
+    EXPECT_TRUE(Log.Contains("is still falling, refusing to open it")) << Log.Text();
 }
 
 // ---- Surfaces ------------------------------------------------------------------------------
