@@ -15,6 +15,7 @@
 #include "Physics/WorldCollision.h"
 #include "World/World.h"
 
+#include <algorithm>
 #include <cmath>
 #include <limits>
 #include <mutex>
@@ -194,17 +195,28 @@ std::vector<const ZorvSupplyDrops::FMapProp*> ZorvSupplyDrops::FelledAlong(UWorl
     std::vector<const FMapProp*> Felled;
     // With nobody connected no client knows a prop, so none counts as felled.
     if (World.NetDriver == nullptr || World.NetDriver->GetClientConnections().empty()) return Felled;
-    std::vector<ZorvMapProps::FPropHit> Near;
-    std::string Path;
-    for (const FMapProp* Prop : ZorvMapProps::Along(From, To, Near, FelledMargin))
-        for (const UNetConnection* Connection : World.NetDriver->GetClientConnections())
+    // The props the prop bake's own search finds along the segment, in its
+    // cell and file order; only the felled ones are then put nearest first,
+    // stably, which is their order in the bake's sorted answer. The answer
+    // with its near misses would sort every prop of the cells on each call.
+    thread_local std::string Path;
+    thread_local std::string Scratch;
+    const auto& Connections = World.NetDriver->GetClientConnections();
+    ZorvMapProps::Process().ForEachTouching(From, To, FelledMargin, [&](const FMapProp& Prop) {
+        for (const UNetConnection* Connection : Connections)
         {
-            if (!Prop->PathFor(Connection, Path)) continue;
-            const auto* Actor = dynamic_cast<const ABuildingActor*>(World.MapActorRegistry.Find(Path));
+            if (!Prop.PathFor(Connection, Path)) continue;
+            const auto* Actor = dynamic_cast<const ABuildingActor*>(World.MapActorRegistry.Find(Path, Scratch));
             if (Actor == nullptr || !Actor->bDestroyed) continue;
-            Felled.push_back(Prop);
-            break;
+            Felled.push_back(&Prop);
+            return;
         }
+    });
+    if (Felled.size() > 1)
+        std::stable_sort(Felled.begin(), Felled.end(), [&](const FMapProp* A, const FMapProp* B) {
+            return ZorvMapProps::DistanceToSegment(A->Location, From, To) <
+                   ZorvMapProps::DistanceToSegment(B->Location, From, To);
+        });
     return Felled;
 }
 
