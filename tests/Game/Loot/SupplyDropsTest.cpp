@@ -855,7 +855,9 @@ TEST_F(SupplyDrops, AFelledPropsOwnShapeIsSeenThroughToTheGroundUnderIt)
 
 TEST_F(SupplyDrops, TheMissLineIsPrintedOncePerExactNameInTheProcess)
 {
-    const std::string Name = "Tree_Felled_Once_" + std::to_string(::testing::UnitTest::GetInstance()->random_seed());
+    // The set lives as long as the process: a name of its own for each run of this test.
+    static int Runs = 0;
+    const std::string Name = "Tree_Felled_Once_" + std::to_string(++Runs);
     EXPECT_TRUE(D::FelledMissLogged(Name));
     EXPECT_FALSE(D::FelledMissLogged(Name));
     EXPECT_TRUE(D::FelledMissLogged(Name + "x"));
