@@ -1,7 +1,8 @@
 // A scripted client joined over loopback UDP to a listening world in the
 // SafeZones phase: a supply crate falls under its balloon (its fall height,
-// landing spot and speed decoded, then the gravity event), lands, shows in
-// the special-actor list, and leaves it when the client opens it.
+// landing spot and speed decoded, then the gravity event, sent again once the
+// balloon is shot down), lands, shows in the special-actor list, and leaves
+// it when the client opens it.
 
 #include "../../Channels/Actor/WatchedActors.h"
 #include "TestKit/ClientRpcEncoder.h"
@@ -95,12 +96,14 @@ protected:
             Count += Client->ChannelBunches[Index].ChIndex == uint32_t(Found->second->ChIndex);
         return Count;
     }
-    bool Gravity()
+    // The gravity events the client got on the crate's channel.
+    size_t Gravity()
     {
         const FClassNetCache& Cache = NativeClassNetCache::Get(ActorChannelWriters::NetCacheFactsOf(*Crate_));
         const uint32_t Field = uint32_t(Cache.GetFromName("Multicast_ApplyGravityForFall")->FieldNetIndex);
         const std::vector<FRpcFrame>& Frames = Watch.Rpcs(Crate_);
-        return std::any_of(Frames.begin(), Frames.end(), [&](const FRpcFrame& Frame) { return Frame.FieldIndex == Field; });
+        return size_t(std::count_if(Frames.begin(), Frames.end(),
+                                    [&](const FRpcFrame& Frame) { return Frame.FieldIndex == Field; }));
     }
 
     std::unique_ptr<FScriptedClient> Client;
@@ -136,15 +139,24 @@ TEST_F(SupplyDropsOverUdp, ACrateFallsUnderItsBalloonLandsShowsOnTheMapAndLeaves
     EXPECT_EQ(Watch.Seen(Crate, "FallSpeed").front().Value.Float, 500.0f);
     ASSERT_FALSE(Watch.Seen(Crate, "LandingLocation").empty());
     EXPECT_EQ(Watch.Seen(Crate, "LandingLocation").front().Value.Vector, FVector{}) << "set when it lands";
-    ASSERT_TRUE(StepUntil(300, [&] { return Gravity(); })) << "no Multicast_ApplyGravityForFall";
+    ASSERT_TRUE(StepUntil(300, [&] { return Gravity() > 0; })) << "no Multicast_ApplyGravityForFall";
     EXPECT_GE(World->TimeSeconds, Dropped + 0.5f - 0.011f);
     EXPECT_FALSE(Crate->Landed);
+    // Shot down: the balloon pops, the client is told, and the event goes out again.
+    AZorvOrvaneSupplyDropBalloon* Balloon = Crate->Balloon.Get();
+    Balloon->Health = 0;
+    ASSERT_TRUE(Balloon->MarkDestroyed());
+    const float Popped = World->TimeSeconds;
+    ASSERT_TRUE(StepUntil(300, [&] { return Gravity() > 1; })) << "no second gravity event after the pop";
+    EXPECT_GE(World->TimeSeconds, Popped + 0.15f - 0.011f);
+    EXPECT_EQ(Gravity(), 2u);
+    ASSERT_TRUE(StepUntil(300, [&] { return !Watch.Seen(Crate, "BalloonPopped").empty() &&
+                                            Watch.Seen(Crate, "BalloonPopped").back().Value.Int == 1; }));
 
     ASSERT_TRUE(StepUntil(400, [&] {
         return Crate->Landed && !Watch.Seen(Crate, "LandingLocation").empty() &&
                Watch.Seen(Crate, "LandingLocation").back().Value.Vector == Crate->LandingTarget;
     })) << "the landing never reached the client";
-    EXPECT_GE(World->TimeSeconds, Dropped + 1.0f);
     EXPECT_EQ(Crate->Location, Crate->LandingTarget);
     const std::vector<std::string> Ids = MapIds();
     EXPECT_NE(std::find(Ids.begin(), Ids.end(), "SupplyDrop_0"), Ids.end());
@@ -172,7 +184,7 @@ TEST_F(SupplyDropsOverUdp, ACrateFallsUnderItsBalloonLandsShowsOnTheMapAndLeaves
         << Connection->RpcStats.ToString();
     const std::vector<std::string> After = MapIds();
     EXPECT_EQ(std::find(After.begin(), After.end(), "SupplyDrop_0"), After.end());
-    EXPECT_EQ(Crate->Balloon.Get(), nullptr);
+    EXPECT_EQ(Crate->Balloon.Get(), nullptr) << "the opening takes the shot-down balloon away";
     ASSERT_TRUE(StepUntil(100, [&] { return InfoBunchesSince(BeforeOpen) > 0; })) << "the removal never went out";
     size_t Loot = 0;
     for (const ULevel* Level : World->Levels)
