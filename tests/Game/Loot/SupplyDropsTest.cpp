@@ -558,6 +558,41 @@ TEST_F(SupplyDrops, ACrateWhoseFloorGoesFallsAgainWithinAQuarterSecond)
     EXPECT_EQ(Crate->LandingLocation, Crate->Location);
 }
 
+TEST_F(SupplyDrops, ACrateWhoseBalloonCameDownFallsAgainFromRestUnderGravity)
+{
+    Start({{"SUPPLY_DROP_HEIGHT", "3000"}, {"SUPPLY_DROP_SPEED", "500"}});
+    AZorvOrvaneSupplyDrop* Crate = DropOne(0.0f);
+    ASSERT_NE(Crate, nullptr);
+    const FVector Spot = Crate->LandingTarget;
+    ABuildingActor* Floor = PlacePiece(*World, PiecePath("W", 1, "Floor"),
+                                       FVector{Spot.X, Spot.Y - 256.0f, Spot.Z + 1500.0f});
+    const float FloorTop =
+        BuildingStructuralSupportSystem::BoxOf(*Floor, Floor->Location, Floor->Rotation.Yaw).Max.Z;
+    float Now = 0.0f;
+    auto Run = [&](float Until) {
+        while (Now < Until)
+        {
+            Now += 0.05f;
+            Tick(Now);
+        }
+    };
+    Run(0.5f);
+    Crate->Balloon->MarkDestroyed();
+    Run(4.0f);
+    ASSERT_TRUE(Crate->BalloonPopped);
+    ASSERT_TRUE(Crate->Landed);
+    EXPECT_FLOAT_EQ(Crate->Location.Z, FloorTop + 56.0f);
+    Floor->Destroy();
+    Run(Now + 0.25f);
+    const D::FFallingCrate* Record = RecordOf(Crate);
+    ASSERT_NE(Record, nullptr) << "falling again within a quarter second";
+    EXPECT_TRUE(Record->Accelerating);
+    EXPECT_LE(Record->Speed, 2000.0f * 0.25f + 0.01f) << "from rest, pulled by gravity";
+    Run(Now + 5.0f);
+    EXPECT_TRUE(Crate->Landed);
+    EXPECT_LT(Crate->Location.Z, FloorTop);
+}
+
 TEST_F(SupplyDrops, ACrateOpensOnlyOnceAndOnlyOnTheGround)
 {
     Start({{"SUPPLY_DROP_HEIGHT", "500"}, {"SUPPLY_DROP_SPEED", "500"}});
