@@ -228,7 +228,7 @@ void BuildingRules(FInteraction& Act, ABuildingActor& Building)
             H::DropContainerLoot(Act.Controller, "Loot_OrvaneSupplyDrop", "supply drop " + Name);
             if (UWorld* CrateWorld = Crate->GetWorld()) ZorvSupplyDrops::OnOpened(*CrateWorld, *Crate);
         }
-        else if (!Crate->bLanded)
+        else if (!Crate->Landed)
             Log::FormatFromPeer("NativeRpcHandlers: ServerAttemptInteract - {} is still falling, refusing to open it.",
                                 Name);
         return;

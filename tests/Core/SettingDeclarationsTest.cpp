@@ -29,7 +29,7 @@ namespace
 // Keys the presets set for subsystems that are not built yet: the issue that
 // builds one declares its keys and takes them off this list.
 const std::set<std::string> KeysOfSubsystemsNotBuiltYet = {
-    "MECH_DROPS", "SUPPLY_DROPS_ENABLED", "VEHICLES_ENABLED"};
+    "MECH_DROPS", "VEHICLES_ENABLED"};
 
 // The source tree this binary was built from: the first folder above the
 // executable that holds src/Core/Setting.h (builds live in build/<tree>).
