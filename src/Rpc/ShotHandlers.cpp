@@ -120,11 +120,29 @@ void NativeRpcHandlers::OnShotReported(AActor& Actor, FHandleArg Handle,
                                        const FPredictionKey* Key)
 {
     const bool bFromThrow = IsThrowAbility(Actor, Handle);
-    if (!ZorvWeaponProjectiles::Intercept(Actor, Handle, TargetData))
+    // A hit whose trace starts far from where the server has the shooter is
+    // neither applied nor launched: both paths see the hits in reach.
+    std::optional<FGameplayAbilityTargetDataHandle> InReach;
+    if (TargetData != nullptr &&
+        std::any_of(TargetData->Data.begin(), TargetData->Data.end(), [&](const FGameplayAbilityTargetData& Entry) {
+            return Entry.HitResult && !IsWithinShotReach(Actor, *Entry.HitResult);
+        }))
+    {
+        InReach = *TargetData;
+        std::erase_if(InReach->Data, [&](const FGameplayAbilityTargetData& Entry) {
+            if (!Entry.HitResult || IsWithinShotReach(Actor, *Entry.HitResult)) return false;
+            Log::FormatFromPeer("NativeRpcHandlers: {} on {} - a hit traced from {}, beyond {} of the shooter, "
+                                "is not applied",
+                                Source, Actor.Name.ToString(), Entry.HitResult->TraceStart.ToString(),
+                                ShotOriginReach);
+            return true;
+        });
+    }
+    const FGameplayAbilityTargetDataHandle* Reported = InReach ? &*InReach : TargetData;
+    if (!ZorvWeaponProjectiles::Intercept(Actor, Handle, Reported))
     {
         // A client reports only the abilities granted to it: hits under any
-        // other handle are not applied, and neither is a hit whose trace
-        // starts far from where the server has the shooter.
+        // other handle are not applied.
         const FAbilityOwner Owner = AbilitiesOf(&Actor);
         if (!Handle || !Owner.bFound || Owner.Component->FindSpec(*Handle) == nullptr)
         {
@@ -133,25 +151,9 @@ void NativeRpcHandlers::OnShotReported(AActor& Actor, FHandleArg Handle,
                                     "hits are not applied",
                                     Source, Actor.Name.ToString(), HandleText(Handle));
         }
-        else if (TargetData != nullptr &&
-                 std::any_of(TargetData->Data.begin(), TargetData->Data.end(), [&](const FGameplayAbilityTargetData& Entry) {
-                     return Entry.HitResult && !IsWithinShotReach(Actor, *Entry.HitResult);
-                 }))
-        {
-            FGameplayAbilityTargetDataHandle InReach = *TargetData;
-            std::erase_if(InReach.Data, [&](const FGameplayAbilityTargetData& Entry) {
-                if (!Entry.HitResult || IsWithinShotReach(Actor, *Entry.HitResult)) return false;
-                Log::FormatFromPeer("NativeRpcHandlers: {} on {} - a hit traced from {}, beyond {} of the shooter, "
-                                    "is not applied",
-                                    Source, Actor.Name.ToString(), Entry.HitResult->TraceStart.ToString(),
-                                    ShotOriginReach);
-                return true;
-            });
-            ReportTargetData(Actor, &InReach, Source, bFromThrow);
-        }
         else
         {
-            ReportTargetData(Actor, TargetData, Source, bFromThrow);
+            ReportTargetData(Actor, Reported, Source, bFromThrow);
         }
     }
     PlayReleaseMontage(Actor, Handle);

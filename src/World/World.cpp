@@ -30,6 +30,7 @@
 #include "Game/Building/BuildingWall.h"
 #include "Game/Building/ZorvDoorbell.h"
 #include "Game/Creative/Creative.h"
+#include "Game/Vehicles/VehicleShots.h"
 #include "Game/Weapons/WeaponProjectiles.h"
 #include "Net/Channels/Channel.h"
 #include "Net/IpEndpoint.h"
@@ -234,6 +235,7 @@ void UWorld::Tick(float InDeltaSeconds)
     ZorvFloorLoot::Tick(World, TimeSeconds);
     TickWatchdog.Mark("ZorvFloorLoot");
 
+    ZorvVehicleShots::Tick(World);
     ZorvVehicleSpawns::Tick(World, TimeSeconds);
     TickWatchdog.Mark("ZorvVehicleSpawns");
 

@@ -2,7 +2,10 @@
 
 // stand-in: subsystem 18 (AI enemies and world zones)
 
+#include "Core/Vector.h"
+
 #include <cstdint>
+#include <optional>
 #include <vector>
 
 namespace vorel
@@ -27,6 +30,8 @@ struct ZorvRaduri
     static void TakeHit(AZorvRaduriPawn&, APlayerState*, const FHitResult&, bool, bool, float, float) {}
     // minimal: no fiend spawns yet, so none takes explosion damage.
     static void TakeExplosion(AZorvRaduriPawn&, APlayerState*, float) {}
+    // minimal: no fiend spawns yet, so no flown shot meets one on its way.
+    static std::optional<FVector> FiendOnSegment(UWorld&, const FVector&, const FVector&) { return std::nullopt; }
 };
 
 } // namespace vorel

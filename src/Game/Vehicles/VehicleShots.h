@@ -80,6 +80,8 @@ struct ZorvVehicleShots
         FVector To;
         float StartedAt = 0.0f;
         float ArrivesAt = 0.0f;
+        // The towing vehicle when the shot is its tow hook.
+        TWeakObjectPtr<AActor> Vehicle;
         FHitResult Hit;
         FVector LaunchVelocity;
         // Downward, units per second squared; 0 flies straight.

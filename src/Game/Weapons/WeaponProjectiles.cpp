@@ -1,11 +1,35 @@
 #include "Game/Weapons/WeaponProjectiles.h"
 
+#include "Abilities/GameplayAbilityTargetData.h"
+#include "Channels/Actor/ActorChannel.h"
+#include "Core/Log.h"
+#include "Core/MathUtil.h"
+#include "Core/NumberText.h"
 #include "Core/Object.h"
 #include "Core/TransparentStringHash.h"
 #include "Game/Items/ZorvWeapon.h"
+#include "Game/Vehicles/VehicleShots.h"
+#include "Game/Weapons/ProjectileRpcs.h"
+#include "Game/Weapons/ProjectileSystem.h"
+#include "Game/Weapons/WeaponSettings.h"
+#include "Game/Weapons/WeaponStats.h"
+#include "Game/Weapons/ZorvProjectileBase.h"
+#include "GameModes/ClientCalls.h"
+#include "Net/NetConnection.h"
+#include "Net/IpNetDriver.h"
+#include "Physics/HitResult.h"
+#include "Rpc/NativeRpcHandlers.h"
+#include "Rpc/RpcReceiver.h"
+#include "World/Controller.h"
+#include "World/Pawn.h"
+#include "World/PlayerController.h"
+#include "World/PlayerState.h"
 #include "World/World.h"
 
 #include <fmt/format.h>
+
+#include <algorithm>
+#include <cmath>
 #include <string>
 #include <unordered_map>
 
@@ -94,14 +118,131 @@ FWeaponProjectileState& ZorvWeaponProjectiles::StateOf(UWorld& World)
     return World.GetSubsystem<FWeaponProjectileState>();
 }
 
-bool ZorvWeaponProjectiles::Intercept(AActor&, const std::optional<int32_t>&, const FGameplayAbilityTargetDataHandle*)
+bool ZorvWeaponProjectiles::Intercept(AActor& Receiver, const std::optional<int32_t>& Handle,
+                                      const FGameplayAbilityTargetDataHandle* TargetData)
 {
-    return false;
+    if (!Handle || !RpcReceiver::IsExactly<APlayerState>(&Receiver)) return false;
+    auto& ShooterState = static_cast<APlayerState&>(Receiver);
+    const auto* Controller = dynamic_cast<const AController*>(ShooterState.Owner.Get());
+    APawn* Pawn = Controller != nullptr ? Controller->Pawn.Get() : nullptr;
+    if (Pawn == nullptr) return false;
+    const AZorvWeapon* Weapon = Pawn->CurrentWeapon.Get();
+    if (Weapon == nullptr || Weapon->PrimaryAbilitySpecHandle != *Handle) return false;
+    UWorld* World = Pawn->GetWorld();
+    if (World == nullptr || !World->Options[WeaponSettings::WeaponProjectiles]) return false;
+
+    const std::string WeaponName = Weapon->WeaponData != nullptr ? Weapon->WeaponData->Name.ToString() : std::string();
+    // A seat weapon's shots fly their own way, holding their hit back.
+    if (Weapon->MountedWeaponInfoRepped.HostVehicleCachedActor.IsValid()) return ZorvVehicleShots::DefersHit(WeaponName);
+
+    const FWeaponStats* Stats = ZorvWeaponStats::For(WeaponName);
+    if (Stats == nullptr || !Stats->ProjectileClass) return false;
+    const std::string& ClassPath = *Stats->ProjectileClass;
+    const FProfile* Profile = ProfileFor(ShortClassName(ClassPath));
+    if (Profile == nullptr) return false;
+
+    if (TargetData != nullptr)
+    {
+        // One projectile per shot the weapon fires: a report naming more hits
+        // than that launches no more (ammunition is spent once per report).
+        const int32_t Bound = std::max(1, SaturatingToInt32(RoundHalfEven(Stats->ShotCount)));
+        int32_t Launched = 0;
+        for (const FGameplayAbilityTargetData& Entry : TargetData->Data)
+        {
+            if (!Entry.HitResult) continue;
+            if (Launched == Bound)
+            {
+                Log::FormatFromPeer("ZorvWeaponProjectiles: {} reported more hits than {} fires per shot ({}) - the "
+                                    "rest launch nothing.",
+                                    Pawn->Name.ToString(), WeaponName, Bound);
+                break;
+            }
+            Launch(*World, *Pawn, ShooterState, WeaponName, ClassPath, *Profile, *Stats, *Entry.HitResult);
+            ++Launched;
+        }
+    }
+    return true;
 }
 
-void ZorvWeaponProjectiles::Launch(UWorld&, APawn&, APlayerState&, std::string_view, std::string_view,
-                                   const FProfile&, const FWeaponStats&, const FHitResult&)
+void ZorvWeaponProjectiles::Launch(UWorld& World, APawn& Shooter, APlayerState& ShooterState,
+                                   std::string_view WeaponName, std::string_view ClassPath, const FProfile& Profile,
+                                   const FWeaponStats& Stats, const FHitResult& Hit)
 {
+    const FVector From = Hit.TraceStart;
+    FVector To = Hit.bBlockingHit ? Hit.Location : Hit.TraceEnd;
+    const std::string_view ShortName = ShortClassName(ClassPath);
+
+    switch (Profile.Kind)
+    {
+    case EKind::Bullet:
+    {
+        const AZorvProjectileBase* Bullet =
+            ZorvVehicleShots::Spawn(World, Shooter, ClassPath, From, To, nullptr, Hit, std::nullopt, Profile.Speed,
+                                    Profile.GravityScale, &ShooterState, {}, nullptr);
+        // The report was consumed, so a hit with nothing to carry it (a
+        // point-blank shot, a class that will not spawn) lands at once.
+        if (Bullet == nullptr) NativeRpcHandlers::ApplyArrivedHit(ShooterState, Hit);
+        break;
+    }
+    case EKind::Rocket:
+    {
+        ZorvVehicleShots::FExplosion Explosion;
+        Explosion.Radius = RocketRadius;
+        Explosion.PlayerDamage = Stats.Damage[0];
+        Explosion.EnvironmentDamage = Stats.EnvironmentDamage[0];
+        Explosion.Instigator = &Shooter;
+        ZorvVehicleShots::Spawn(World, Shooter, ClassPath, From, To, nullptr, Hit, std::move(Explosion), Profile.Speed,
+                                Profile.GravityScale, nullptr, {}, nullptr);
+        break;
+    }
+    case EKind::Grenade:
+    case EKind::ProxGrenade: LaunchGrenade(World, Shooter, WeaponName, ClassPath, Profile, Stats, From, To); break;
+    case EKind::StickyArrow: LaunchStickyArrow(World, Shooter, ClassPath, Profile, Stats, From, To, Hit); break;
+    case EKind::Hook:
+    {
+        FHitResult Clamped = Hit;
+        ClampHookRange(Profile, From, To, Clamped);
+        LaunchHook(World, Shooter, ClassPath, Profile, From, To, Clamped);
+        break;
+    }
+    }
+
+    Log::FormatFromPeer("ZorvWeaponProjectiles: {} fired {} - {} {} at {} uu/s from {} toward {}.",
+                        Shooter.Name.ToString(), WeaponName, KindName(Profile.Kind), ShortName,
+                        FormatFixed(Profile.Speed, 0), From.ToString(), To.ToString());
+}
+
+void ZorvWeaponProjectiles::LaunchGrenade(UWorld& World, APawn& Shooter, std::string_view WeaponName,
+                                          std::string_view ClassPath, const FProfile& Profile,
+                                          const FWeaponStats& Stats, const FVector& From, const FVector& To)
+{
+    const bool bProximity = Profile.Kind == EKind::ProxGrenade;
+    const FVector Delta{To.X - From.X, To.Y - From.Y, To.Z - From.Z};
+    // At least 1, so a point-blank shot still leaves at launch speed rather
+    // than dividing by nothing.
+    const float Length = std::max(1.0f, std::sqrt(Delta.X * Delta.X + Delta.Y * Delta.Y + Delta.Z * Delta.Z));
+    const FVector Velocity{Delta.X / Length * Profile.Speed, Delta.Y / Length * Profile.Speed,
+                           Delta.Z / Length * Profile.Speed};
+    const auto Configure = [&](AZorvProjectileBase& Grenade) {
+        Grenade.GravityScaleOverride = Profile.GravityScale;
+        Grenade.GravityScalePerBounce = bProximity ? 0.2f : 0.0f;
+        Grenade.BouncinessOverride = bProximity ? 0.6f : 0.4f;
+        Grenade.BounceFrictionOverride = 0.45f;
+        Grenade.FuseAfterFirstBounce = bProximity ? -1.0f : 2.0f;
+        Grenade.CheckDeployableLanding = false;
+        Grenade.ExplosionRadiusOverride = bProximity ? 300.0f : 512.0f;
+        Grenade.PlayerDamageOverride = Stats.Damage[0];
+        Grenade.EnvironmentDamageOverride = Stats.EnvironmentDamage[0];
+    };
+    AZorvProjectileBase* Grenade = ZorvProjectileSystem::LaunchWeaponGrenade(
+        Shooter, WeaponName, ClassPath, From, Velocity, Configure, bProximity ? ProxGrenadeFuse : GrenadeFuse);
+    if (Grenade == nullptr) return;
+    FTrackedGrenade& Tracked = StateOf(World).TrackedGrenades.emplace_back();
+    Tracked.Projectile = Grenade;
+    Tracked.Shooter = &Shooter;
+    Tracked.Radius = bProximity ? ProxGrenadeRadius : GrenadeHitRadius;
+    Tracked.ArmedAt = bProximity ? World.TimeSeconds + ProxGrenadeArming : 0.0f;
+    Tracked.Proximity = bProximity;
 }
 
 void ZorvWeaponProjectiles::Tick(UWorld& World)
@@ -114,9 +255,90 @@ void ZorvWeaponProjectiles::Tick(UWorld& World)
     TickGrenades(World, State);
 }
 
-void ZorvWeaponProjectiles::TickGrenades(UWorld&, FWeaponProjectileState&) {}
+void ZorvWeaponProjectiles::TickGrenades(UWorld& World, FWeaponProjectileState& State)
+{
+    if (State.TrackedGrenades.empty()) return;
+    const float Now = World.TimeSeconds;
+    // The pawns a grenade may sense, in connection order, gathered once for
+    // every grenade of the tick and only when one is armed.
+    std::vector<std::pair<APawn*, FVector>>& Pawns = State.SensedPawns;
+    bool bGathered = false;
+    const auto Gather = [&] {
+        bGathered = true;
+        Pawns.clear();
+        if (World.NetDriver == nullptr) return;
+        for (const UNetConnection* Connection : World.NetDriver->GetClientConnections())
+        {
+            const APlayerController* Controller = Connection->PlayerController.Get();
+            APawn* Pawn = Controller != nullptr ? Controller->Pawn.Get() : nullptr;
+            if (Pawn == nullptr || !Pawn->bHasLocation) continue;
+            Pawns.emplace_back(Pawn, Pawn->Location);
+        }
+    };
 
-void ZorvWeaponProjectiles::BroadcastExplosion(UWorld&, AZorvProjectileBase&) {}
+    for (size_t Index = State.TrackedGrenades.size(); Index-- > 0;)
+    {
+        const FTrackedGrenade Entry = State.TrackedGrenades[Index];
+        AZorvProjectileBase* Grenade = Entry.Projectile.Get();
+        if (Grenade == nullptr || Grenade->bActorIsBeingDestroyed || Grenade->bHasExploded)
+        {
+            if (Grenade != nullptr && Entry.Proximity && Grenade->bHasExploded) BroadcastExplosion(World, *Grenade);
+            State.TrackedGrenades.erase(State.TrackedGrenades.begin() + std::ptrdiff_t(Index));
+            continue;
+        }
+        if (Now < Entry.ArmedAt) continue;
+        if (!bGathered) Gather();
+
+        const APawn* Shooter = Entry.Shooter.Get();
+        const FVector& At = Grenade->FlightPosition;
+        const float RadiusSquared = Entry.Radius * Entry.Radius;
+        APawn* Found = nullptr;
+        for (const auto& [Pawn, Location] : Pawns)
+        {
+            if (Pawn == Shooter) continue;
+            const float DX = Location.X - At.X;
+            const float DY = Location.Y - At.Y;
+            const float DZ = Location.Z - At.Z;
+            const bool bSensed = Entry.Proximity
+                                     ? DX * DX + DY * DY + DZ * DZ <= RadiusSquared
+                                     : DX * DX + DY * DY <= RadiusSquared && std::fabs(DZ) <= DirectHitHalfHeight;
+            if (bSensed)
+            {
+                Found = Pawn;
+                break;
+            }
+        }
+        if (Found == nullptr) continue;
+
+        // The thrown-item tick sets it off the next time it runs.
+        Grenade->ExplodeAt = Now;
+        if (Entry.Proximity) BroadcastExplosion(World, *Grenade);
+        State.TrackedGrenades.erase(State.TrackedGrenades.begin() + std::ptrdiff_t(Index));
+        if (Entry.Proximity)
+            Log::Format("ZorvWeaponProjectiles: {} sensed {} within {} - detonating.", Grenade->Name.ToString(),
+                        Found->Name.ToString(), FormatFixed(Entry.Radius, 0));
+        else
+            Log::Format("ZorvWeaponProjectiles: {} hit {} directly - detonating.", Grenade->Name.ToString(),
+                        Found->Name.ToString());
+    }
+}
+
+void ZorvWeaponProjectiles::BroadcastExplosion(UWorld& World, AZorvProjectileBase& Projectile)
+{
+    if (World.NetDriver == nullptr) return;
+    FHitResult Hit;
+    Hit.bBlockingHit = true;
+    Hit.Time = 1.0f;
+    Hit.Location = Hit.ImpactPoint = Hit.TraceStart = Hit.TraceEnd = Projectile.FlightPosition;
+    Hit.Normal = Hit.ImpactNormal = FVector{0.0f, 0.0f, 1.0f};
+    for (const UNetConnection* Connection : World.NetDriver->GetClientConnections())
+    {
+        auto* Channel = dynamic_cast<UActorChannel*>(ZorvClientCalls::ChannelFor(*Connection, &Projectile));
+        if (Channel == nullptr) continue;
+        SendBroadcastExplosion(*Channel, Hit);
+        ZorvClientCalls::Record(*Channel, "BroadcastExplosion", &Projectile);
+    }
+}
 
 float ZorvWeaponProjectiles::Dist2(const FVector& A, const FVector& B)
 {
@@ -124,6 +346,12 @@ float ZorvWeaponProjectiles::Dist2(const FVector& A, const FVector& B)
     const float Y = A.Y - B.Y;
     const float Z = A.Z - B.Z;
     return X * X + Y * Y + Z * Z;
+}
+
+std::string_view ZorvWeaponProjectiles::ShortClassName(std::string_view ClassPath)
+{
+    const size_t Dot = ClassPath.rfind('.');
+    return Dot == std::string_view::npos ? ClassPath : ClassPath.substr(Dot + 1);
 }
 
 } // namespace vorel

@@ -8,6 +8,7 @@
 #include <optional>
 #include <string>
 #include <string_view>
+#include <utility>
 #include <vector>
 
 namespace vorel
@@ -95,6 +96,10 @@ struct FWeaponProjectileState : FWorldSubsystem
     std::vector<FGrapnelLaunch> GrapnelLaunches;
     std::vector<FGrapnelHook> GrapnelHooks;
     std::vector<FStuckArrow> StuckArrows;
+
+    // The grenade pass's scratch list of the pawns it may sense, kept so the
+    // pass does not allocate once it has grown.
+    std::vector<std::pair<APawn*, FVector>> SensedPawns;
 };
 
 // The weapon shots the server flies as projectiles instead of applying their
@@ -199,7 +204,25 @@ public:
     static void TickGrapnelHooks(UWorld& World, FWeaponProjectileState& State);
     static void TickGrapnelLaunches(UWorld& World, FWeaponProjectileState& State);
 
+    // The class path's text after its last ".", all of it without one.
+    static std::string_view ShortClassName(std::string_view ClassPath);
+
+    // A rocket's blast radius.
+    static constexpr float RocketRadius = 512.0f;
+    // Fuses, from the launch.
+    static constexpr float GrenadeFuse = 2.75f;
+    static constexpr float ProxGrenadeFuse = 10.0f;
+    // A launcher grenade goes off on a pawn standing in this vertical
+    // cylinder around it; a proximity grenade senses a sphere once armed.
+    static constexpr float GrenadeHitRadius = 70.0f;
+    static constexpr float DirectHitHalfHeight = 100.0f;
+    static constexpr float ProxGrenadeRadius = 250.0f;
+    static constexpr float ProxGrenadeArming = 0.05f;
+
 private:
+    static void LaunchGrenade(UWorld& World, APawn& Shooter, std::string_view WeaponName, std::string_view ClassPath,
+                              const FProfile& Profile, const FWeaponStats& Stats, const FVector& From,
+                              const FVector& To);
     static void TickGrenades(UWorld& World, FWeaponProjectileState& State);
 };
 

@@ -5,7 +5,7 @@
 #include <optional>
 #include <string>
 
-// The keys of the weapons: the reload and the weak spots. Each is read from
+// The keys of the weapons: the reload, the weak spots and the flown shots. Each is read from
 // the world's options at every use, so a changed value applies at once.
 namespace vorel::WeaponSettings
 {
@@ -19,6 +19,8 @@ inline const TSetting<std::optional<float>> ReloadSeconds{
         return ParseSettingFloat(*Text).value_or(0.0f);
     },
     "reload time of every weapon in seconds (unset: the weapon's own)"};
+inline const FSwitchSetting WeaponProjectiles{"WEAPON_PROJECTILES", ESettingSwitch::OnUnlessZero,
+                                             "fly the shots of projectile weapons (0: every shot is hit-scan)"};
 inline const FFloatSetting WeakSpotTimeout{"WEAKSPOT_TIMEOUT", 5.0f, ESettingNumber::GroupedDigits,
                                            "seconds a placed weak spot stays before a plain hit may move it"};
 inline const FSwitchSetting WeakSpotNative{"WEAKSPOT_NATIVE", ESettingSwitch::OnUnlessZero,
