@@ -45,7 +45,8 @@ using FProfileTable = std::unordered_map<std::string, FProfile, FCaseFoldHash, F
 
 // The fourteen projectile classes the weapon stats rows name; the exploding
 // arrow and the glider grapnel are keyed by their own names, which other
-// rules test.
+// rules test, and the plain hook by the class whose channels carry the hook's
+// events.
 const FProfileTable& Profiles()
 {
     static const FProfileTable Table{
@@ -60,7 +61,7 @@ const FProfileTable& Profiles()
         {"B_Prj_Vorel_Crossbow_Bolt_Fast_C", {EKind::Bullet, 30000.0f, 0.18f, 3000.0f, 0.5f}},
         {"B_Prj_Vorel_Launcher_Grenade_Proximity_C", {EKind::ProxGrenade, 3200.0f, 0.05f, 3000.0f, 0.5f}},
         {"B_Prj_Arrow_ExplodeOnImpact_Orvane_C", {EKind::StickyArrow, 25000.0f, 0.5f, 3000.0f, 0.5f}},
-        {"B_Prj_Vorel_Grappler_Hook_C", {EKind::Hook, 5000.0f, 0.0f, 3000.0f, 0.5f}},
+        {"B_Prj_Hook_Orvane_C", {EKind::Hook, 5000.0f, 0.0f, 3000.0f, 0.5f}},
         {"B_Prj_Vorel_Grappler_Hook_Sliding_C", {EKind::Hook, 5000.0f, 0.0f, 3000.0f, 0.5f}},
         {"B_Prj_BadgerGrape_Orvane_C", {EKind::Hook, 7500.0f, 0.0f, 7500.0f, 3.0f}},
     };
