@@ -20,6 +20,7 @@
 #include "World/PlayerState.h"
 
 #include "TestKit/WorldTestKit.h"
+#include "ThrownItemTestWorld.h"
 
 #include <gtest/gtest.h>
 
@@ -656,6 +657,96 @@ TEST(WeaponGrappler, ExplodingArrowsFlyAtTheBowSpeedSetting)
         EXPECT_NEAR(Shot.ArrivesAt - Shot.StartedAt, Case.Flight, 1e-4f) << (Case.Speed ? Case.Speed : "unset");
         EXPECT_GT(Shot.Gravity, 0.0f) << "the arrow drops";
     }
+}
+
+TEST(WeaponGrappler, AHookShotOutOfRangeFliesItsRangeAndComesBackEmpty)
+{
+    FGrappleRig Rig;
+    AZorvWeapon& Weapon = Rig.Equip("WID_Hook_Gun_Vorel", 3);
+    const FWeaponStats& Stats = *ZorvWeaponStats::For("WID_Hook_Gun_Vorel");
+    ASSERT_EQ(Stats.ProjectileClass, std::optional<std::string>(PlainHookPath));
+    const FVector From{100.0f, 0.0f, 100.0f};
+    const FHitResult Wall = WallHit(From, FVector{5100.0f, 0.0f, 100.0f});
+    FLogCapture Capture;
+    P::Launch(*Rig.World, *Rig.Pawn, *Rig.State, "WID_Hook_Gun_Vorel", PlainHookPath, PlainHook(), Stats, Wall);
+    EXPECT_TRUE(Capture.Contains("fired WID_Hook_Gun_Vorel - Hook B_Prj_Hook_Orvane_C at 5000 uu/s from (100.00, "
+                                 "0.00, 100.00) toward (3100.00, 0.00, 100.00)."))
+        << Capture.Text();
+    ASSERT_EQ(ZorvVehicleShots::StateOf(*Rig.World).Shots.size(), 1u);
+    const ZorvVehicleShots::FShot& Shot = ZorvVehicleShots::StateOf(*Rig.World).Shots[0];
+    EXPECT_EQ(Shot.To, (FVector{3100.0f, 0.0f, 100.0f}));
+    EXPECT_FALSE(Shot.Hit.bBlockingHit);
+    EXPECT_NEAR(Shot.ArrivesAt - Shot.StartedAt, 0.6f, 1e-5f);
+    AZorvProjectileBase* Hook = Shot.Projectile.Get();
+    ASSERT_NE(Hook, nullptr);
+    EXPECT_EQ(Hook->Owner.Get(), &Weapon) << "the hook belongs to the weapon it left";
+    ASSERT_EQ(Rig.Projectiles().RopeLocks.size(), 1u);
+    EXPECT_FLOAT_EQ(Rig.Projectiles().RopeLocks[0].EndsAt, 11.75f);
+
+    const TWeakObjectPtr<AZorvProjectileBase> WeakHook(Hook);
+    float ArrivedAt = 0.0f;
+    for (int Tick = 0; Tick < 100 && ArrivedAt == 0.0f; ++Tick)
+    {
+        Rig.World->Tick(0.01f);
+        if (Capture.Contains("'s grappler hook hit nothing.")) ArrivedAt = Rig.World->TimeSeconds;
+    }
+    ASSERT_GT(ArrivedAt, 0.0f) << Capture.Text();
+    EXPECT_NEAR(ArrivedAt, 10.6f, 0.011f);
+    EXPECT_EQ(Weapon.AmmoCount, 3) << "a miss spends nothing";
+    EXPECT_FALSE(Capture.Contains("Travel sent"));
+    EXPECT_NEAR(Rig.Projectiles().RopeLocks[0].EndsAt, ArrivedAt + 0.6f, 1e-4f);
+    Rig.World->Tick(0.01f);
+    EXPECT_FALSE(WeakHook.IsValid()) << "a missed hook goes at once";
+}
+
+TEST(WeaponGrappler, AnExplodingArrowFliesSticksInTheWallAndGoesOff)
+{
+    FGrappleRig Rig;
+    const FWeaponStats& Bow = *ZorvWeaponStats::For("WID_Special_Vorel_Bow");
+    const FVector From{0.0f, 0.0f, 100.0f};
+    const FHitResult Wall = WallHit(From, FVector{0.0f, 2500.0f, 100.0f});
+    P::Launch(*Rig.World, *Rig.Pawn, *Rig.State, "WID_Special_Vorel_Bow", ArrowPath,
+              *P::ProfileFor("B_Prj_Arrow_ExplodeOnImpact_Orvane_C"), Bow, Wall);
+    ASSERT_EQ(ZorvVehicleShots::StateOf(*Rig.World).Shots.size(), 1u);
+    AZorvProjectileBase* Arrow = ZorvVehicleShots::StateOf(*Rig.World).Shots[0].Projectile.Get();
+    ASSERT_NE(Arrow, nullptr);
+    const TWeakObjectPtr<AZorvProjectileBase> WeakArrow(Arrow);
+    while (Rig.Projectiles().StuckArrows.empty() && Rig.World->TimeSeconds < 11.0f) Rig.World->Tick(0.01f);
+    ASSERT_EQ(Rig.Projectiles().StuckArrows.size(), 1u);
+    // 2500 units at 25000 u/s.
+    EXPECT_NEAR(Rig.World->TimeSeconds, 10.1f, 0.011f);
+    const float StuckAt = Rig.World->TimeSeconds;
+    EXPECT_EQ(Arrow->Location, Wall.Location) << "placed where it struck";
+    EXPECT_FALSE(Arrow->bHasExploded) << "the flight leaves a stuck arrow alone";
+    EXPECT_EQ(Rig.DestroyTimeOf(*Arrow), std::nullopt);
+    EXPECT_NEAR(Arrow->HitRotation.Yaw, -90.0f, 1e-4f);
+
+    while (!Arrow->bHasExploded && Rig.World->TimeSeconds < 13.0f) Rig.World->Tick(0.01f);
+    EXPECT_NEAR(Rig.World->TimeSeconds - StuckAt, 1.2f, 0.011f);
+    EXPECT_FALSE(Arrow->HitPlayer);
+    while (WeakArrow.IsValid() && Rig.World->TimeSeconds < 15.0f) Rig.World->Tick(0.01f);
+    EXPECT_NEAR(Rig.World->TimeSeconds - StuckAt, 2.2f, 0.03f) << "gone a second after it went off";
+}
+
+TEST(WeaponGrappler, AnArrowInAPlayerBlastsThatPlayerAndNobodyBeyondItsSmallRadius)
+{
+    FThrownItemTestWorld Players({}, 3);
+    Players.Pawn(0).SetActorLocation(FVector{-2000.0f, 0.0f, 100.0f});
+    Players.Pawn(1).SetActorLocation(FVector{0.0f, 0.0f, 100.0f});
+    Players.Pawn(2).SetActorLocation(FVector{200.0f, 0.0f, 100.0f});
+    for (size_t Index = 0; Index < 3; ++Index) Players.SetVitals(Index, 0.0f, 100.0f);
+    UWorld& World = *Players.World;
+    const FWeaponStats& Bow = *ZorvWeaponStats::For("WID_Special_Vorel_Bow");
+    auto* Arrow = World.SpawnActor<AZorvProjectileBase>(GUClassArray::StaticClassForPath<AZorvProjectileBase>(ArrowPath));
+    FHitResult Hit = WallHit(FVector{-2000.0f, 0.0f, 100.0f}, FVector{0.0f, 0.0f, 100.0f});
+    Hit.Actor = &Players.Pawn(1);
+    P::StuckArrowArrived(World, &Players.Pawn(0), Bow, Hit.TraceStart, Hit.Location, *Arrow, Hit);
+    P::Tick(World);
+    EXPECT_TRUE(Arrow->bHasExploded);
+    EXPECT_TRUE(Arrow->HitPlayer);
+    EXPECT_FLOAT_EQ(Players.Vitals(1), 100.0f - Bow.Damage[0]) << "the struck player takes the bow's damage";
+    EXPECT_FLOAT_EQ(Players.Vitals(2), 100.0f) << "200 units away is outside the 150 of the blast";
+    EXPECT_FLOAT_EQ(Players.Vitals(0), 100.0f);
 }
 
 } // namespace
