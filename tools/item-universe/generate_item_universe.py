@@ -444,8 +444,8 @@ def check_weapons(t, harvest):
 PROJECTILE_FOLDER = "/Game/Orvane/Projectiles"
 # The projectile classes whose flights the weapon projectiles know, by role;
 # the exploding arrow and the glider grapnel are keyed by their literal names,
-# and the plain hook takes the class name whose channels carry the hook's
-# events, so that its bite can be told to the clients.
+# and the proximity grenade and the grappler's hook take the names whose
+# replicated chains carry their explosion and travel events.
 PROJECTILE_PROFILES = {
     "sniper": "B_Prj_Vorel_Sniper_Bullet_C",
     "heavy_sniper": "B_Prj_Vorel_Sniper_Heavy_Bullet_C",
@@ -456,7 +456,7 @@ PROJECTILE_PROFILES = {
     "grenade": "B_Prj_Vorel_Launcher_Grenade_C",
     "bolt": "B_Prj_Vorel_Crossbow_Bolt_C",
     "second_bolt": "B_Prj_Vorel_Crossbow_Bolt_Fast_C",
-    "prox_grenade": "B_Prj_Vorel_Launcher_Grenade_Proximity_C",
+    "prox_grenade": "B_Prj_GrenadeLauncher_Prox_Orvane_C",
     "exploding_arrow": "B_Prj_Arrow_ExplodeOnImpact_Orvane_C",
     "hook": "B_Prj_Hook_Orvane_C",
     "sliding_hook": "B_Prj_Vorel_Grappler_Hook_Sliding_C",
@@ -467,7 +467,7 @@ PROJECTILE_OF = {
     "WID_Sniper_Vorel_Bolt": "sniper", "WID_Launcher_Rocket_T04": "rocket", "WID_Launcher_Vorel_Rocket": "rocket",
     "WID_Launcher_Vorel_Quad": "quad_rocket", "WID_Launcher_Vorel_Grenade": "grenade",
     "WID_Special_Vorel_Bow": "exploding_arrow", "WID_Hook_Grappler_T01": "sliding_hook",
-    "WID_Special_Vorel_Grappler": "hook", "WID_Hook_Gun_Vorel": "hook", "WID_Badger_Grape_Vorel": "grapnel",
+    "WID_Special_Vorel_Grappler": "sliding_hook", "WID_Hook_Gun_Vorel": "hook", "WID_Badger_Grape_Vorel": "grapnel",
 }
 # The generated weapons of these kinds cycle through the roles of their kind.
 PROJECTILE_KINDS = {

@@ -45,8 +45,8 @@ using FProfileTable = std::unordered_map<std::string, FProfile, FCaseFoldHash, F
 
 // The fourteen projectile classes the weapon stats rows name; the exploding
 // arrow and the glider grapnel are keyed by their own names, which other
-// rules test, and the plain hook by the class whose channels carry the hook's
-// events.
+// rules test, and the proximity grenade and the grappler's hook by the names
+// whose replicated chains carry their explosion and travel events.
 const FProfileTable& Profiles()
 {
     static const FProfileTable Table{
@@ -59,7 +59,7 @@ const FProfileTable& Profiles()
         {"B_Prj_Vorel_Launcher_Grenade_C", {EKind::Grenade, 2750.0f, 0.3f, 3000.0f, 0.5f}},
         {"B_Prj_Vorel_Crossbow_Bolt_C", {EKind::Bullet, 15000.0f, 0.18f, 3000.0f, 0.5f}},
         {"B_Prj_Vorel_Crossbow_Bolt_Fast_C", {EKind::Bullet, 30000.0f, 0.18f, 3000.0f, 0.5f}},
-        {"B_Prj_Vorel_Launcher_Grenade_Proximity_C", {EKind::ProxGrenade, 3200.0f, 0.05f, 3000.0f, 0.5f}},
+        {"B_Prj_GrenadeLauncher_Prox_Orvane_C", {EKind::ProxGrenade, 3200.0f, 0.05f, 3000.0f, 0.5f}},
         {"B_Prj_Arrow_ExplodeOnImpact_Orvane_C", {EKind::StickyArrow, 25000.0f, 0.5f, 3000.0f, 0.5f}},
         {"B_Prj_Hook_Orvane_C", {EKind::Hook, 5000.0f, 0.0f, 3000.0f, 0.5f}},
         {"B_Prj_Vorel_Grappler_Hook_Sliding_C", {EKind::Hook, 5000.0f, 0.0f, 3000.0f, 0.5f}},
@@ -334,10 +334,10 @@ void ZorvWeaponProjectiles::BroadcastExplosion(UWorld& World, AZorvProjectileBas
     Hit.Normal = Hit.ImpactNormal = FVector{0.0f, 0.0f, 1.0f};
     for (const UNetConnection* Connection : World.NetDriver->GetClientConnections())
     {
-        auto* Channel = dynamic_cast<UActorChannel*>(ZorvClientCalls::ChannelFor(*Connection, &Projectile));
+        UChannel* Channel = ZorvClientCalls::ChannelFor(*Connection, &Projectile);
         if (Channel == nullptr) continue;
-        SendBroadcastExplosion(*Channel, Hit);
         ZorvClientCalls::Record(*Channel, "BroadcastExplosion", &Projectile);
+        if (auto* ActorChannel = dynamic_cast<UActorChannel*>(Channel)) SendBroadcastExplosion(*ActorChannel, Hit);
     }
 }
 

@@ -39,7 +39,7 @@ TEST(WeaponProjectiles, EveryProjectileClassOfTheStatsRowsHasItsProfile)
     for (const FCase& Case : {
              FCase{"B_Prj_Arrow_ExplodeOnImpact_Orvane_C", {P::EKind::StickyArrow, 25000.0f, 0.5f, 3000.0f, 0.5f}},
              FCase{"b_prj_badgergrape_orvane_c", {P::EKind::Hook, 7500.0f, 0.0f, 7500.0f, 3.0f}},
-             FCase{"B_Prj_Vorel_Launcher_Grenade_Proximity_C", {P::EKind::ProxGrenade, 3200.0f, 0.05f, 3000.0f, 0.5f}},
+             FCase{"B_Prj_GrenadeLauncher_Prox_Orvane_C", {P::EKind::ProxGrenade, 3200.0f, 0.05f, 3000.0f, 0.5f}},
              FCase{"B_Prj_Vorel_Sniper_Auto_Suppressed_Bullet_C", {P::EKind::Bullet, 50000.0f, 0.12f, 3000.0f, 0.5f}},
          })
     {

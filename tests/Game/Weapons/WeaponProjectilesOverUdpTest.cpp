@@ -1,0 +1,285 @@
+// Two scripted clients joined over loopback UDP: the first fires a
+// proximity grenade launcher at the second, reporting the shot as a game
+// client does; the server takes the report over, flies the grenade, senses
+// the second pawn, sets the grenade off and broadcasts the explosion, which
+// both clients decode, and the victim's client decodes its lost health.
+
+#include "../../Channels/Actor/AbilitySystemBlockReader.h"
+#include "../../Channels/Actor/JoinedBunches.h"
+#include "../../Channels/Actor/WatchedActors.h"
+#include "TestKit/ClientRpcEncoder.h"
+#include "TestKit/UdpJoinTestKit.h"
+
+#include "Abilities/ZorvAbilitySystemComponent.h"
+#include "Abilities/ZorvHealthSet.h"
+#include "Core/AssetRegistry.h"
+#include "Game/Items/ZorvItemEntry.h"
+#include "Game/Items/ZorvWeapon.h"
+#include "Game/Weapons/ProjectileSystem.h"
+#include "Game/Weapons/WeaponProjectiles.h"
+#include "Game/Weapons/ZorvProjectileBase.h"
+#include "GameModes/GameModeBase.h"
+#include "GameModes/GameState.h"
+#include "Net/ClassNetCache.h"
+#include "Net/NetGuidCache.h"
+#include "Net/ReceiveThreadRunnable.h"
+#include "Replication/NativeClassNetCache.h"
+#include "Replication/NativeRepLayouts.h"
+#include "World/Pawn.h"
+#include "World/PlayerState.h"
+
+#include <gtest/gtest.h>
+
+#include <chrono>
+#include <cmath>
+#include <memory>
+#include <optional>
+#include <thread>
+
+using namespace vorel;
+using namespace vorel::test;
+
+namespace
+{
+
+struct FThrowPlayer
+{
+    std::unique_ptr<FScriptedClient> Client;
+    UNetConnection* Connection = nullptr;
+    APlayerController* Controller = nullptr;
+    APlayerState* State = nullptr;
+    APawn* Pawn = nullptr;
+};
+
+class WeaponProjectilesOverUdp : public FUdpJoinTest
+{
+protected:
+    void SetUp() override
+    {
+        // The simple integrator keeps the grenade above the shooter's floor
+        // in this map-less world.
+        Listen({{"NET_CONNECTION_TIMEOUT", "60"}, {"PROJECTILE_EXACT_PHYSICS", "0"}});
+    }
+
+    void Join(FThrowPlayer& Player, const char* Name, const FVector& Where)
+    {
+        Player.Client = std::make_unique<FScriptedClient>(World->NetDriver->GetLocalAddr());
+        Player.Connection = JoinOverUdp(*Player.Client, std::string("Foo?Name=") + Name, Name);
+        ASSERT_NE(Player.Connection, nullptr);
+        Player.Controller = Player.Connection->PlayerController.Get();
+        Player.Controller->bClientPawnLoaded = true;
+        Player.State = Player.Controller->PlayerState.Get();
+        ASSERT_NE(Player.State, nullptr);
+        Player.Pawn = Player.Controller->Pawn.Get();
+        if (Player.Pawn == nullptr) Player.Pawn = AGameModeBase::SpawnAndPossessPawn(*World, *Player.Controller, Where);
+        ASSERT_NE(Player.Pawn, nullptr);
+        Player.Pawn->SetActorLocation(Where);
+    }
+
+    // One world tick in lockstep with both clients: it waits until the
+    // server's receive thread has taken every datagram either sent.
+    void Step()
+    {
+        const FReceiveThreadRunnable& Receiver = World->NetDriver->GetReceiveRunnable();
+        const int64_t ReceivedBefore = Receiver.GetReceivedCount();
+        const int64_t SentBefore = Thrower.Client->DatagramsSent + Victim.Client->DatagramsSent;
+        World->Tick(0.01f);
+        for (FThrowPlayer* Player : {&Thrower, &Victim})
+        {
+            Player->Client->Poll();
+            Player->Client->SendKeepAlive();
+        }
+        const auto Deadline = std::chrono::steady_clock::now() + std::chrono::seconds(15);
+        while (Receiver.GetReceivedCount() - ReceivedBefore <
+               Thrower.Client->DatagramsSent + Victim.Client->DatagramsSent - SentBefore)
+        {
+            if (std::chrono::steady_clock::now() > Deadline)
+            {
+                ADD_FAILURE() << "the server's receive thread did not take the clients' datagrams in 15 s";
+                return;
+            }
+            std::this_thread::sleep_for(std::chrono::microseconds(50));
+        }
+    }
+
+    template <typename FDone>
+    bool StepUntil(int MaxSteps, FDone&& Done)
+    {
+        for (int Round = 0; Round < MaxSteps; ++Round)
+        {
+            if (Done()) return true;
+            Step();
+            if (HasFailure()) return false;
+        }
+        return Done();
+    }
+
+    static std::optional<uint32_t> ChannelOf(const UNetConnection& Connection, const UObject* Object)
+    {
+        const auto Found = Connection.ActorChannels.find(TWeakObjectPtr<UObject>(Object));
+        if (Found == Connection.ActorChannels.end() || Found->second == nullptr) return std::nullopt;
+        return uint32_t(Found->second->ChIndex);
+    }
+    static bool SawClose(const FThrowPlayer& Player, uint32_t ChIndex)
+    {
+        for (const FScriptedClient::FChannelBunch& Bunch : Player.Client->ChannelBunches)
+            if (Bunch.ChIndex == ChIndex && Bunch.bClose &&
+                Bunch.CloseReason == uint32_t(EChannelCloseReason::Destroyed))
+                return true;
+        return false;
+    }
+    static int32_t FieldIndexOf(const AActor& Actor, std::string_view Rpc)
+    {
+        const FFieldNetCache* Field =
+            NativeClassNetCache::Get(ActorChannelWriters::NetCacheFactsOf(Actor)).GetFromName(Rpc);
+        return Field != nullptr ? Field->FieldNetIndex : -1;
+    }
+
+    // The RPC frames the client got on its channel for the actor, after the
+    // channel's opening bunch.
+    static std::vector<FRpcFrame> RpcsOn(const FThrowPlayer& Player, const AActor& Actor)
+    {
+        std::vector<FRpcFrame> Frames;
+        const FClassNetCache& Cache = NativeClassNetCache::Get(ActorChannelWriters::NetCacheFactsOf(Actor));
+        bool bOpening = true;
+        for (FJoinedChannelBunch& Bunch :
+             JoinedBunchesOn(*ChannelOf(*Player.Connection, &Actor), Player.Client->ChannelBunches))
+        {
+            if (std::exchange(bOpening, false)) continue;
+            FBitReader Reader(std::span<uint8_t>(Bunch.Bytes), Bunch.NumBits);
+            while (Reader.GetBitsLeft() > 0 && !Reader.IsError)
+            {
+                FContentBlockHeader Header;
+                ReadContentBlockHeader(Reader, Header);
+                FBitReader Payload;
+                Payload.SetData(Reader, Header.PayloadBits);
+                if (!Header.bIsActor || !Header.bHasRepLayout) continue;
+                if (std::optional<FRpcFrame> Frame = ReadRpcFrame(Payload, Cache)) Frames.push_back(std::move(*Frame));
+            }
+        }
+        return Frames;
+    }
+
+    // Both players in, 3000 units apart and each seeing the other's pawn;
+    // the shooter holds the launcher; the victim has 150 health and no
+    // shield.
+    void JoinBoth()
+    {
+        Join(Thrower, "Shooter", FVector{0.0f, 0.0f, 200.0f});
+        Join(Victim, "Victim", FVector{3000.0f, 0.0f, 200.0f});
+        ASSERT_FALSE(HasFailure());
+        World->GameMode->GameState->GamePhase = uint8_t(EOrvaneGamePhase::SafeZones);
+        UZorvHealthSet::Set(*Victim.State->HealthSet, UZorvHealthSet::EAttribute::MaxHealth, 150.0f);
+        UZorvHealthSet::Set(*Victim.State->HealthSet, UZorvHealthSet::EAttribute::Health, 150.0f);
+        UZorvHealthSet::Set(*Victim.State->HealthSet, UZorvHealthSet::EAttribute::Shield, 0.0f);
+        FZorvItemEntry Launcher;
+        Launcher.ItemDefinition = UAssetRegistry::GetOrCreate(
+            "/Game/Orvane/Items/Weapons/WID_Launcher_Light_Bloom.WID_Launcher_Light_Bloom");
+        Launcher.LoadedAmmo = 5;
+        Thrower.Pawn->EquipInventoryItem(Launcher);
+        ASSERT_NE(Thrower.Pawn->CurrentWeapon.Get(), nullptr);
+        ASSERT_TRUE(StepUntil(3000, [&] {
+            return ChannelOf(*Victim.Connection, Thrower.Pawn) && ChannelOf(*Thrower.Connection, Victim.Pawn) &&
+                   ChannelOf(*Victim.Connection, Victim.Pawn) && ChannelOf(*Victim.Connection, Victim.State) &&
+                   ChannelOf(*Thrower.Connection, Thrower.State) &&
+                   World->NetDriver->GuidCache.GetNetGUID(Thrower.State->AbilitySystemComponent).IsValid() &&
+                   World->NetDriver->GuidCache.GetNetGUID(Victim.Pawn).IsValid();
+        })) << "the channels the shot is told through";
+        for (int Round = 0; Round < 20; ++Round) Step();
+    }
+
+    // A field on the shooter's ability system component, as its client sends it.
+    void SendOnAbilitySystem(std::string_view Rpc, const FClientBits& Params)
+    {
+        const FClassNetCache& Asc = NativeClassNetCache::ZorvAbilitySystemLevel();
+        FClientBits Ref;
+        Ref.ObjectId(World->NetDriver->GuidCache.GetNetGUID(Thrower.State->AbilitySystemComponent).Value);
+        FClientField Field{uint32_t(Asc.GetFromName(Rpc)->FieldNetIndex), Params, {}};
+        FClientBits Bits;
+        AppendBlock(Bits, {&Field}, uint32_t(Asc.GetMaxIndex()), &Ref);
+        const std::vector<uint8_t> Bytes = Bits.Bytes();
+        Thrower.Client->SendActorBunch(*ChannelOf(*Thrower.Connection, Thrower.State), Bytes.data(), Bits.Num(), true);
+    }
+
+    // The fire grant activated (InputPressed, key 7), then one shot whose hit
+    // is the victim's pawn, in one ability batch.
+    void FireAtVictim()
+    {
+        const int32_t Fire = Thrower.Pawn->CurrentWeapon->PrimaryAbilitySpecHandle;
+        FClientBits Activate;
+        Activate.Bit(true).I32(Fire).Bit(true);
+        Activate.Bit(true).Bit(true).Bit(false).Bit(false).U16(7);
+        SendOnAbilitySystem("ServerTryActivateAbility", Activate);
+        for (int Round = 0; Round < 5; ++Round) Step();
+
+        FClientBits Batch;
+        Batch.Bit(true).I32(Fire);
+        Batch.Bit(true).Bit(false).Bit(false).U16(8);
+        Batch.U8(0).U8(1);
+        Batch.ObjectPath("/Script/GameplayAbilities.GameplayAbilityTargetData_SingleTargetHit");
+        Batch.HitResult(Victim.Pawn->Location, Thrower.Pawn->Location,
+                        World->NetDriver->GuidCache.GetNetGUID(Victim.Pawn).Value);
+        Batch.Bit(true).Bit(false);
+        SendOnAbilitySystem("ServerAbilityRPCBatch", Batch);
+    }
+
+    // What the victim's client decoded last of its health.
+    std::optional<float> DecodedHealth()
+    {
+        const FNetworkGUID SetGuid = World->NetDriver->GuidCache.GetNetGUID(Victim.State->HealthSet);
+        const FRepLayout* SetLayout = NativeRepLayouts::Find("HealthSet");
+        if (SetLayout == nullptr) return std::nullopt;
+        std::optional<float> Last;
+        bool bOpening = true;
+        for (const FJoinedChannelBunch& Bunch :
+             JoinedBunchesOn(*ChannelOf(*Victim.Connection, Victim.State), Victim.Client->ChannelBunches))
+        {
+            if (std::exchange(bOpening, false)) continue;
+            const FAbilityBlockRead Read = ReadAbilityBlock(Bunch.Bytes, Bunch.NumBits, *SetLayout, SetGuid);
+            if (Read.bIsActor || Read.Guid != SetGuid || !Read.bHasRepLayout) continue;
+            if (const RepTest::FDecodedCommand* Health = FindDecodedCommand(Read, "Health.CurrentValue"))
+                Last = Health->Value.Float;
+        }
+        return Last;
+    }
+
+    FThrowPlayer Thrower;
+    FThrowPlayer Victim;
+};
+
+TEST_F(WeaponProjectilesOverUdp, AProximityGrenadeSensesThePawnAheadAndBothClientsHearTheExplosion)
+{
+    JoinBoth();
+    ASSERT_FALSE(HasFailure());
+    FireAtVictim();
+    std::vector<FTrackedGrenade>& Tracked = ZorvWeaponProjectiles::StateOf(*World).TrackedGrenades;
+    ASSERT_TRUE(StepUntil(100, [&] { return !Tracked.empty(); })) << "the report is taken over and launches";
+    AZorvProjectileBase* Grenade = Tracked.back().Projectile.Get();
+    ASSERT_NE(Grenade, nullptr);
+    EXPECT_EQ(Tracked.back().Shooter.Get(), Thrower.Pawn);
+    const float FiredAt = World->TimeSeconds;
+
+    ASSERT_TRUE(StepUntil(300, [&] { return Grenade->bHasExploded; })) << "sensed and set off";
+    EXPECT_TRUE(Tracked.empty());
+    // 3200 units per second, sensed 250 units short of the victim.
+    EXPECT_NEAR(World->TimeSeconds - FiredAt, 2750.0f / 3200.0f, 0.05f);
+    EXPECT_LE(std::sqrt(ZorvWeaponProjectiles::Dist2(Grenade->FlightPosition, Victim.Pawn->Location)), 250.0f);
+    EXPECT_LT(Victim.State->HealthSet->Health, 150.0f) << "inside the blast";
+    const float Health = Victim.State->HealthSet->Health;
+
+    const auto Broadcasts = [&](const FThrowPlayer& Player) {
+        size_t Count = 0;
+        for (const FRpcFrame& Frame : RpcsOn(Player, *Grenade))
+            Count += int32_t(Frame.FieldIndex) == FieldIndexOf(*Grenade, "BroadcastExplosion");
+        return Count;
+    };
+    ASSERT_TRUE(StepUntil(100, [&] { return Broadcasts(Thrower) == 1 && Broadcasts(Victim) == 1; }))
+        << "both clients decode the explosion";
+    ASSERT_TRUE(StepUntil(100, [&] { return DecodedHealth() == std::optional<float>(Health); }))
+        << "the victim's client decodes its health";
+    for (int Round = 0; Round < 10; ++Round) Step();
+    EXPECT_EQ(Broadcasts(Thrower), 1u);
+    EXPECT_EQ(Broadcasts(Victim), 1u);
+}
+
+} // namespace
