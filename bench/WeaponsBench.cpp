@@ -1,6 +1,7 @@
 // The weapons' hot paths: a stats lookup with its fall-off per reported hit,
 // the weak-spot search that finds nothing in all of its 30 tries over the
-// synthetic map bake, and the reload tick over 100 running reloads.
+// synthetic map bake, the reload tick over 100 running reloads, and the
+// weapon projectiles' grenade pass over 100 connections.
 
 #include "Abilities/ZorvAbilitySystemComponent.h"
 #include "Core/AssetRegistry.h"
@@ -13,7 +14,14 @@
 #include "Game/Items/ZorvWeapon.h"
 #include "Game/Weapons/ReloadSystem.h"
 #include "Game/Weapons/WeakSpots.h"
+#include "Game/Weapons/WeaponProjectiles.h"
 #include "Game/Weapons/WeaponStats.h"
+#include "Game/Weapons/ZorvProjectileBase.h"
+#include "Core/ErederIzuravi.h"
+#include "Net/IpConnection.h"
+#include "Net/IpNetDriver.h"
+#include "Net/NetConnection.h"
+#include "World/MatchWorld.h"
 #include "Physics/HitResult.h"
 #include "TestKit/WorldTestKit.h"
 #include "World/Pawn.h"
@@ -22,6 +30,8 @@
 #include "World/World.h"
 
 #include <benchmark/benchmark.h>
+
+#include <fmt/format.h>
 
 #include <array>
 #include <memory>
@@ -130,5 +140,57 @@ void BM_ReloadTick100(benchmark::State& State)
     Log::SetSilenced(false);
 }
 BENCHMARK(BM_ReloadTick100)->Unit(benchmark::kMicrosecond);
+
+// A connection without a socket: the grenade pass reads only its controller.
+class UProjectileBenchConnection final : public UIpConnection
+{
+public:
+    void LowLevelSend(std::span<const uint8_t>, int64_t, FOutPacketTraits&) override {}
+};
+
+// The grenade pass with 200 armed grenades high above 100 connected pawns:
+// nothing is sensed, so every tick tests every pawn against every grenade.
+void BM_WeaponProjectileTick200Grenades100Connections(benchmark::State& State)
+{
+    Log::SetSilenced(true);
+    FUrl Url;
+    Url.Host = "127.0.0.1";
+    Url.Port = 0;
+    std::unique_ptr<UWorld> World = MakeMatchWorld(RErederIzuravi{}, Url, true);
+    for (int Index = 0; Index < 100; ++Index)
+    {
+        auto Owned = std::make_unique<UProjectileBenchConnection>();
+        Owned->InitSequence(100, 200);
+        Owned->InitBase(*World->NetDriver, nullptr, World->URL, EConnectionState::Open, 1024, 28);
+        Owned->RemoteAddr =
+            FIpEndpoint::V4(10, 1, static_cast<uint8_t>(Index >> 8), static_cast<uint8_t>(Index), 40000);
+        Owned->Handler.reset();
+        Owned->StatelessConnectComponent = nullptr;
+        Owned->InitSendBuffer();
+        Owned->ClientLoginState = LoginStateLoggingIn;
+        UNetConnection& Connection = *World->NetDriver->AddClientConnection(std::move(Owned));
+        const FUniqueNetIdRepl Id(FName("QUAR"), fmt::format("{:08x}000000000000000000000000", Index));
+        APlayerController* Controller =
+            World->LoginSyntheticPlayer(Connection, Id, fmt::format("?Name=Bench{}", Index));
+        if (Controller != nullptr && Controller->Pawn.Get() != nullptr)
+            Controller->Pawn->SetActorLocation(FVector{float(Index % 10) * 500.0f, float(Index / 10) * 500.0f, 100.0f});
+    }
+    FWeaponProjectileState& Projectiles = ZorvWeaponProjectiles::StateOf(*World);
+    for (int Index = 0; Index < 200; ++Index)
+    {
+        auto* Grenade = World->SpawnActor<AZorvProjectileBase>(GUClassArray::StaticClass<AZorvProjectileBase>());
+        Grenade->FlightPosition = FVector{float(Index % 20) * 250.0f, float(Index / 20) * 500.0f, 10000.0f};
+        Grenade->ExplodeAt = 1.0e9f;
+        FTrackedGrenade& Entry = Projectiles.TrackedGrenades.emplace_back();
+        Entry.Projectile = Grenade;
+        Entry.Radius = Index % 2 == 0 ? 250.0f : 70.0f;
+        Entry.Proximity = Index % 2 == 0;
+    }
+    for (auto _ : State) ZorvWeaponProjectiles::Tick(*World);
+    if (Projectiles.TrackedGrenades.size() != 200) State.SkipWithError("a grenade sensed a pawn");
+    World->DisposeAsync().get();
+    Log::SetSilenced(false);
+}
+BENCHMARK(BM_WeaponProjectileTick200Grenades100Connections)->Unit(benchmark::kMicrosecond);
 
 } // namespace

@@ -84,19 +84,21 @@ AZorvProjectileBase* ZorvVehicleShots::Spawn(UWorld& World, APawn& Shooter, std:
     // A speed that is not above 0 would never arrive (or arrive before it
     // left): such a shot flies nothing.
     if (!(Speed > 0.0f)) return nullptr;
-    const float Gravity = GravityScale > 0.0f ? ZorvProjectileSystem::StateOf(World).WorldGravity() * GravityScale : 0.0f;
+    const float Gravity =
+        GravityScale > 0.0f ? ZorvProjectileSystem::StateOf(World).WorldGravity() * GravityScale : 0.0f;
     const float FlightTime = Distance / Speed;
     const FVector Velocity{(End.X - From.X) / FlightTime, (End.Y - From.Y) / FlightTime, (End.Z - From.Z) / FlightTime};
-    const FRotator Facing{std::atan2(Velocity.Z, std::sqrt(Velocity.X * Velocity.X + Velocity.Y * Velocity.Y)) * RadToDeg,
-                          std::atan2(Velocity.Y, Velocity.X) * RadToDeg, 0.0f};
+    const float Horizontal = std::sqrt(Velocity.X * Velocity.X + Velocity.Y * Velocity.Y);
+    const FRotator Facing{std::atan2(Velocity.Z, Horizontal) * RadToDeg, std::atan2(Velocity.Y, Velocity.X) * RadToDeg,
+                          0.0f};
 
     AZorvProjectileBase* Projectile = nullptr;
     try
     {
         FActorSpawnParameters Params;
         Params.ObjectFlags = 64;
-        Projectile =
-            World.SpawnActor<AZorvProjectileBase>(GUClassArray::StaticClassForPath<AZorvProjectileBase>(ClassPath), Params);
+        UClass* Class = GUClassArray::StaticClassForPath<AZorvProjectileBase>(ClassPath);
+        Projectile = World.SpawnActor<AZorvProjectileBase>(Class, Params);
     }
     catch (const std::exception& Error)
     {
@@ -179,7 +181,8 @@ void ZorvVehicleShots::Tick(UWorld& World)
         }
         if (Shot.Explosion && Now < Shot.ArrivesAt)
         {
-            const FVector Before = Along(Shot.From, Shot.LaunchVelocity, Shot.Gravity, std::max(T - World.DeltaSeconds, 0.0f));
+            const float Earlier = std::max(T - World.DeltaSeconds, 0.0f);
+            const FVector Before = Along(Shot.From, Shot.LaunchVelocity, Shot.Gravity, Earlier);
             if (const std::optional<FVector> Fiend = ZorvRaduri::FiendOnSegment(World, Before, At))
             {
                 Shot.To = *Fiend;
@@ -200,7 +203,8 @@ void ZorvVehicleShots::Tick(UWorld& World)
         Projectile->FlushNetDormancy();
 
         if (Arrived.OnArrived && Arrived.OnArrived(World, *Projectile, Arrived.Hit)) continue;
-        if (APlayerState* Shooter = Arrived.DeferredShooter.Get()) NativeRpcHandlers::ApplyArrivedHit(*Shooter, Arrived.Hit);
+        if (APlayerState* Shooter = Arrived.DeferredShooter.Get())
+            NativeRpcHandlers::ApplyArrivedHit(*Shooter, Arrived.Hit);
         if (Arrived.Explosion)
             ZorvProjectileSystem::Blast(World, Arrived.To, Arrived.Explosion->Instigator.Get(),
                                         Arrived.Explosion->Spare.empty() ? nullptr : &Arrived.Explosion->Spare, false,

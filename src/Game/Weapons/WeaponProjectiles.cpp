@@ -134,7 +134,8 @@ bool ZorvWeaponProjectiles::Intercept(AActor& Receiver, const std::optional<int3
 
     const std::string WeaponName = Weapon->WeaponData != nullptr ? Weapon->WeaponData->Name.ToString() : std::string();
     // A seat weapon's shots fly their own way, holding their hit back.
-    if (Weapon->MountedWeaponInfoRepped.HostVehicleCachedActor.IsValid()) return ZorvVehicleShots::DefersHit(WeaponName);
+    if (Weapon->MountedWeaponInfoRepped.HostVehicleCachedActor.IsValid())
+        return ZorvVehicleShots::DefersHit(WeaponName);
 
     const FWeaponStats* Stats = ZorvWeaponStats::For(WeaponName);
     if (Stats == nullptr || !Stats->ProjectileClass) return false;
@@ -322,6 +323,8 @@ void ZorvWeaponProjectiles::TickGrenades(UWorld& World, FWeaponProjectileState& 
             Log::Format("ZorvWeaponProjectiles: {} hit {} directly - detonating.", Grenade->Name.ToString(),
                         Found->Name.ToString());
     }
+    // Nothing of this tick's pawns is kept to the next one.
+    Pawns.clear();
 }
 
 void ZorvWeaponProjectiles::BroadcastExplosion(UWorld& World, AZorvProjectileBase& Projectile)

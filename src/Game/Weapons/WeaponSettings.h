@@ -5,8 +5,9 @@
 #include <optional>
 #include <string>
 
-// The keys of the weapons: the reload, the weak spots and the flown shots. Each is read from
-// the world's options at every use, so a changed value applies at once.
+// The keys of the weapons: the reload, the weak spots and the flown shots.
+// Each is read from the world's options at every use, so a changed value
+// applies at once.
 namespace vorel::WeaponSettings
 {
 

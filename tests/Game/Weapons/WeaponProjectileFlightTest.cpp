@@ -113,9 +113,9 @@ TEST(WeaponProjectileFlight, OnlyTheHeldWeaponsFireOfAProjectileWeaponIsTakenOve
     {
         FFlightWorld W(Case.Settings);
         const AZorvWeapon& Weapon = W.Equip(0, Case.Weapon);
-        const std::optional<int32_t> Handle = Case.Handle == 0   ? std::optional<int32_t>(Weapon.PrimaryAbilitySpecHandle)
-                                              : Case.Handle == 1 ? std::optional<int32_t>(Weapon.ReloadAbilitySpecHandle)
-                                                                 : std::nullopt;
+        std::optional<int32_t> Handle;
+        if (Case.Handle == 0) Handle = Weapon.PrimaryAbilitySpecHandle;
+        if (Case.Handle == 1) Handle = Weapon.ReloadAbilitySpecHandle;
         const FGameplayAbilityTargetDataHandle Data = Report({HitAt(W.Muzzle(0), W.Pawn(1).Location)});
         AActor& Receiver = Case.bOnPawn ? static_cast<AActor&>(W.Pawn(0)) : static_cast<AActor&>(W.State(0));
         EXPECT_EQ(P::Intercept(Receiver, Handle, &Data), Case.bTaken) << Case.What;
@@ -220,10 +220,11 @@ TEST(WeaponProjectileFlight, ABoltAppliesItsHitWhenItArrives)
     ASSERT_TRUE(Bolt->SimulationStoppingHit);
     EXPECT_EQ(Bolt->SimulationStoppingHit->Actor, &W.Pawn(1));
     EXPECT_TRUE(W.Shots().empty());
+    const TWeakObjectPtr<AZorvProjectileBase> Weak(Bolt);
     W.Tick(0.3f);
-    EXPECT_FALSE(Bolt->bActorIsBeingDestroyed) << "kept for half a second";
+    EXPECT_TRUE(Weak.IsValid()) << "kept for half a second";
     W.Tick(0.3f);
-    EXPECT_TRUE(Bolt->bActorIsBeingDestroyed);
+    EXPECT_FALSE(Weak.IsValid());
 }
 
 TEST(WeaponProjectileFlight, ABulletThatCannotFlyLandsItsHitAtOnce)
@@ -234,7 +235,8 @@ TEST(WeaponProjectileFlight, ABulletThatCannotFlyLandsItsHitAtOnce)
         FVector Offset;
         std::string ClassPath;
     };
-    for (const FCase& Case : {FCase{"point-blank", FVector{0.5f, 0.0f, 0.0f}, "/Game/P/B_Prj_Vorel_Crossbow_Bolt.B_Prj_Vorel_Crossbow_Bolt_C"},
+    const std::string BoltClass = "/Game/P/B_Prj_Vorel_Crossbow_Bolt.B_Prj_Vorel_Crossbow_Bolt_C";
+    for (const FCase& Case : {FCase{"point-blank", FVector{0.5f, 0.0f, 0.0f}, BoltClass},
                               FCase{"a class that will not spawn", FVector{500.0f, 0.0f, 0.0f}, "NoPackage"}})
     {
         FFlightWorld W;
@@ -242,8 +244,9 @@ TEST(WeaponProjectileFlight, ABulletThatCannotFlyLandsItsHitAtOnce)
         const float Before = W.Vitals(1);
         const FVector& Target = W.Pawn(1).Location;
         const FVector From{Target.X - Case.Offset.X, Target.Y, Target.Z};
-        P::Launch(*W.World, W.Pawn(0), W.State(0), Crossbow, Case.ClassPath, *P::ProfileFor("B_Prj_Vorel_Crossbow_Bolt_C"),
-                  *ZorvWeaponStats::For(Crossbow), HitAt(From, Target, true, &W.Pawn(1)));
+        P::Launch(*W.World, W.Pawn(0), W.State(0), Crossbow, Case.ClassPath,
+                  *P::ProfileFor("B_Prj_Vorel_Crossbow_Bolt_C"), *ZorvWeaponStats::For(Crossbow),
+                  HitAt(From, Target, true, &W.Pawn(1)));
         EXPECT_TRUE(W.Shots().empty()) << Case.What;
         EXPECT_LT(W.Vitals(1), Before) << Case.What;
     }

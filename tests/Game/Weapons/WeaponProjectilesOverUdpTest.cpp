@@ -135,15 +135,13 @@ protected:
         return Field != nullptr ? Field->FieldNetIndex : -1;
     }
 
-    // The RPC frames the client got on its channel for the actor, after the
-    // channel's opening bunch.
-    static std::vector<FRpcFrame> RpcsOn(const FThrowPlayer& Player, const AActor& Actor)
+    // The RPC frames the client got on channel ChIndex, whose actor's chain is
+    // Cache, after the channel's opening bunch.
+    static std::vector<FRpcFrame> RpcsOn(const FThrowPlayer& Player, uint32_t ChIndex, const FClassNetCache& Cache)
     {
         std::vector<FRpcFrame> Frames;
-        const FClassNetCache& Cache = NativeClassNetCache::Get(ActorChannelWriters::NetCacheFactsOf(Actor));
         bool bOpening = true;
-        for (FJoinedChannelBunch& Bunch :
-             JoinedBunchesOn(*ChannelOf(*Player.Connection, &Actor), Player.Client->ChannelBunches))
+        for (FJoinedChannelBunch& Bunch : JoinedBunchesOn(ChIndex, Player.Client->ChannelBunches))
         {
             if (std::exchange(bOpening, false)) continue;
             FBitReader Reader(std::span<uint8_t>(Bunch.Bytes), Bunch.NumBits);
@@ -267,10 +265,18 @@ TEST_F(WeaponProjectilesOverUdp, AProximityGrenadeSensesThePawnAheadAndBothClien
     EXPECT_LT(Victim.State->HealthSet->Health, 150.0f) << "inside the blast";
     const float Health = Victim.State->HealthSet->Health;
 
+    // The grenade goes one kill delay after it went off: what is read of it
+    // later is read now.
+    const std::optional<uint32_t> OnThrower = ChannelOf(*Thrower.Connection, Grenade);
+    const std::optional<uint32_t> OnVictim = ChannelOf(*Victim.Connection, Grenade);
+    ASSERT_TRUE(OnThrower && OnVictim) << "both clients have the grenade open";
+    const FClassNetCache& Cache = NativeClassNetCache::Get(ActorChannelWriters::NetCacheFactsOf(*Grenade));
+    const int32_t Explosion = FieldIndexOf(*Grenade, "BroadcastExplosion");
+    ASSERT_NE(Explosion, -1);
     const auto Broadcasts = [&](const FThrowPlayer& Player) {
         size_t Count = 0;
-        for (const FRpcFrame& Frame : RpcsOn(Player, *Grenade))
-            Count += int32_t(Frame.FieldIndex) == FieldIndexOf(*Grenade, "BroadcastExplosion");
+        for (const FRpcFrame& Frame : RpcsOn(Player, Player.Client == Thrower.Client ? *OnThrower : *OnVictim, Cache))
+            Count += int32_t(Frame.FieldIndex) == Explosion;
         return Count;
     };
     ASSERT_TRUE(StepUntil(100, [&] { return Broadcasts(Thrower) == 1 && Broadcasts(Victim) == 1; }))
