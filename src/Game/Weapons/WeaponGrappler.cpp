@@ -19,6 +19,7 @@
 #include "Game/Weapons/ProjectileRpcs.h"
 #include "Game/Weapons/ProjectileSystem.h"
 #include "Game/Weapons/ZorvProjectileBase.h"
+#include "GameModes/ClientCalls.h"
 #include "Net/IpNetDriver.h"
 #include "Net/NetConnection.h"
 #include "World/Pawn.h"
@@ -216,18 +217,14 @@ bool ZorvWeaponProjectiles::HookArrived(UWorld& World, APawn* Pawn, AZorvWeapon*
     if (Pawn != nullptr) SpendHookCharge(*Pawn, Weapon);
     int32_t Channels = 0;
     if (World.NetDriver)
-    {
-        const TWeakObjectPtr<UObject> Key(&Hook);
-        for (UNetConnection* Connection : World.NetDriver->GetClientConnections())
+        for (const UNetConnection* Connection : World.NetDriver->GetClientConnections())
         {
-            const auto Found = Connection->ActorChannels.find(Key);
-            if (Found == Connection->ActorChannels.end() || Found->second == nullptr) continue;
-            auto* Channel = dynamic_cast<UActorChannel*>(Found->second);
+            UChannel* Channel = ZorvClientCalls::ChannelFor(*Connection, &Hook);
             if (Channel == nullptr) continue;
-            SendHookTravel(*Channel, Hit.Location);
+            ZorvClientCalls::Record(*Channel, "Travel", &Hook);
+            if (auto* ActorChannel = dynamic_cast<UActorChannel*>(Channel)) SendHookTravel(*ActorChannel, Hit.Location);
             ++Channels;
         }
-    }
     Log::FormatFromPeer("ZorvWeaponProjectiles: {}'s grappler hook bit at {} - Travel sent on {} channel(s).",
                         GrapplerNameOf(Pawn), Hit.Location.ToString(), Channels);
 

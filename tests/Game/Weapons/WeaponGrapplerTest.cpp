@@ -749,4 +749,51 @@ TEST(WeaponGrappler, AnArrowInAPlayerBlastsThatPlayerAndNobodyBeyondItsSmallRadi
     EXPECT_FLOAT_EQ(Players.Vitals(0), 100.0f);
 }
 
+TEST(WeaponGrappler, ABiteSendsTravelToEveryConnectionThatHasTheHookOpen)
+{
+    struct FCase
+    {
+        const char* Name;
+        bool bBlocking;
+        std::vector<size_t> Open;
+        std::vector<size_t> Told;
+    };
+    const std::vector<FCase> Cases{
+        {"a bite, the hook open on two of three", true, {0, 2}, {1, 0, 1}},
+        {"a bite nobody has open", true, {}, {0, 0, 0}},
+        {"a miss", false, {0, 1, 2}, {0, 0, 0}},
+    };
+    for (const FCase& Case : Cases)
+    {
+        FThrownItemTestWorld Players({}, 3);
+        UWorld& World = *Players.World;
+        FZorvItemEntry Entry;
+        Entry.ItemDefinition = UAssetRegistry::GetOrCreate(WeaponPath("WID_Hook_Gun_Vorel"));
+        Entry.LoadedAmmo = 2;
+        Players.Players[0]->WorldInventory->Inventory.Add(Entry);
+        Players.Pawn(0).EquipInventoryItem(Entry);
+        AZorvWeapon* Weapon = Players.Pawn(0).CurrentWeapon.Get();
+        ASSERT_NE(Weapon, nullptr);
+        auto* Hook =
+            World.SpawnActor<AZorvProjectileBase>(GUClassArray::StaticClassForPath<AZorvProjectileBase>(PlainHookPath));
+        for (size_t Index : Case.Open) Players.Channels.Open(Players.Connection(Index), Hook);
+        FHitResult Hit = WallHit(FVector{0.0f, 0.0f, 100.0f}, FVector{0.0f, 1000.0f, 100.0f});
+        Hit.bBlockingHit = Case.bBlocking;
+        FLogCapture Capture;
+        P::HookArrived(World, &Players.Pawn(0), Weapon, *Hook, Hit, PlainHook());
+        for (size_t Index = 0; Index < 3; ++Index)
+            EXPECT_EQ(Players.CountCalls(Index, "Travel"), Case.Told[Index]) << Case.Name << ", connection " << Index;
+        if (Case.bBlocking)
+        {
+            EXPECT_TRUE(Capture.Contains("Travel sent on " + std::to_string(Case.Open.size()) + " channel(s)."))
+                << Capture.Text();
+            EXPECT_EQ(Weapon->AmmoCount, 1) << Case.Name;
+        }
+        else
+        {
+            EXPECT_EQ(Weapon->AmmoCount, 2) << Case.Name;
+        }
+    }
+}
+
 } // namespace
