@@ -3,10 +3,12 @@
 // The per-tick entry points of loot and the world loot sources, in the
 // places the world tick keeps for them. The features not built yet keep
 // empty entries here.
-// stand-in: subsystem 13 (supply drops, foraged items and coconuts)
+// stand-in: subsystem 13 (supply drops)
 
+#include "Game/Loot/Coconuts.h"
 #include "Game/Loot/EnvCampfires.h"
 #include "Game/Loot/FloorLoot.h"
+#include "Game/Loot/ForagedItems.h"
 #include "Game/Loot/Hydrants.h"
 #include "Game/Loot/SupplyLlamas.h"
 #include "Game/Loot/VendingMachines.h"
@@ -20,28 +22,16 @@ class AActor;
 class APawn;
 class APlayerController;
 class AZorvEnvCampfire;
-class AZorvForagedItem;
 class AZorvOrvaneSupplyDrop;
 class UWorld;
 struct FVector;
 
-// Palm trees drop no coconut until the environment pickups land.
-struct ZorvCoconuts
-{
-    static void OnTreeDamaged(UWorld&, AActor&, std::string_view, const FVector&) {}
-};
 struct ZorvSupplyDrops
 {
     static void Tick(UWorld&, float) {}
     // The opened crate's map icon and balloon; neither is part of the
     // server yet, so there is nothing to take away.
     static void OnOpened(UWorld&, AZorvOrvaneSupplyDrop&) {}
-};
-struct ZorvForagedItems
-{
-    static void Tick(UWorld&) {}
-    // No foraged item has an effect until the environment pickups land.
-    static void TryConsume(APlayerController&, AZorvForagedItem&) {}
 };
 
 } // namespace vorel
