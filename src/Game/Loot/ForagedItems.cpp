@@ -90,7 +90,8 @@ void SendCueToPawn(UWorld& World, APawn& Pawn, std::string_view Tag, bool bAdded
         if (Connection == nullptr) continue;
         const auto Found = Connection->ActorChannels.find(Key);
         if (Found == Connection->ActorChannels.end() || Found->second == nullptr) continue;
-        auto* Channel = static_cast<UActorChannel*>(Found->second);
+        auto* Channel = dynamic_cast<UActorChannel*>(Found->second);
+        if (Channel == nullptr) continue;
         if (bAdded)
             SendGameplayCueAddedWithParams(*Channel, TagIndex, nullptr, FVector{});
         else
@@ -316,55 +317,10 @@ void ZorvForagedItems::PlaceSome(UWorld& World, FState& State, std::span<const F
     }
 }
 
-int32_t ZorvForagedItems::Roll(FSubtractiveRandom& Random, std::span<const std::pair<int32_t, float>> Counts)
+float ZorvForagedItems::SpotGround(float X, float Y, float SpawnerZ)
 {
-    float Total = 0.0f;
-    for (const auto& [Count, Weight] : Counts) Total += Weight;
-    if (Total <= 0.0f || Counts.empty()) return 0;
-    float R = float(Random.NextDouble()) * Total;
-    for (const auto& [Count, Weight] : Counts)
-    {
-        if (R < Weight) return Count;
-        R -= Weight;
-    }
-    return Counts.back().first;
-}
-
-std::string_view ZorvForagedItems::RollItem(FSubtractiveRandom& Random,
-                                            std::span<const std::pair<std::string, float>> Items)
-{
-    float Total = 0.0f;
-    for (const auto& [Path, Weight] : Items) Total += Weight;
-    float R = float(Random.NextDouble()) * Total;
-    for (const auto& [Path, Weight] : Items)
-    {
-        if (R < Weight) return Path;
-        R -= Weight;
-    }
-    return Items.back().first;
-}
-
-std::optional<FVector> ZorvForagedItems::PickSpot(FSubtractiveRandom& Random, const FSpawner& Spawner,
-                                                  std::span<const FVector> Spots)
-{
-    for (int32_t Attempt = 0; Attempt < SpotAttempts; ++Attempt)
-    {
-        const float A = float(Random.NextDouble()) * 6.2831855f;
-        const float U = float(Random.NextDouble());
-        const float Inner2 = Spawner.InnerRadius * Spawner.InnerRadius;
-        const float Radius = std::sqrt(Inner2 + (Spawner.OuterRadius * Spawner.OuterRadius - Inner2) * U);
-        const float X = Spawner.X + std::cos(A) * Radius;
-        const float Y = Spawner.Y + std::sin(A) * Radius;
-        const bool bCrowded = std::any_of(Spots.begin(), Spots.end(), [&](const FVector& Spot) {
-            const float DX = Spot.X - X;
-            const float DY = Spot.Y - Y;
-            return DX * DX + DY * DY < SpotSpacing * SpotSpacing;
-        });
-        if (bCrowded) continue;
-        const float Base = TerrainHeightMap::LandscapeAt(X, Y).value_or(Spawner.Z);
-        return FVector{X, Y, ZorvWarmupRing::GroundAt(X, Y, Base)};
-    }
-    return std::nullopt;
+    const float Base = TerrainHeightMap::LandscapeAt(X, Y).value_or(SpawnerZ);
+    return ZorvWarmupRing::GroundAt(X, Y, Base);
 }
 
 AZorvForagedItemActor* ZorvForagedItems::SpawnItem(UWorld& World, std::string_view ClassPath, const FVector& Location,

@@ -5,6 +5,7 @@
 #include "Core/WeakObjectPtr.h"
 #include "World/WorldSubsystem.h"
 
+#include <cmath>
 #include <cstdint>
 #include <optional>
 #include <span>
@@ -170,11 +171,18 @@ public:
     // Up to SpawnersPerTick spawners of Table from the state's cursor on.
     static void PlaceSome(UWorld& World, FState& State, std::span<const FSpawner> Table);
     static void PlaceWarmupPatch(UWorld& World, FState& State);
-    static int32_t Roll(FSubtractiveRandom& Random, std::span<const std::pair<int32_t, float>> Counts);
+    // The draws below take any generator with NextDouble() in [0, 1): the
+    // world's, or a caller's own.
+    template <typename TRandom>
+    static int32_t Roll(TRandom& Random, std::span<const std::pair<int32_t, float>> Counts);
     // Items is never empty.
-    static std::string_view RollItem(FSubtractiveRandom& Random, std::span<const std::pair<std::string, float>> Items);
-    static std::optional<FVector> PickSpot(FSubtractiveRandom& Random, const FSpawner& Spawner,
-                                           std::span<const FVector> Spots);
+    template <typename TRandom>
+    static std::string_view RollItem(TRandom& Random, std::span<const std::pair<std::string, float>> Items);
+    template <typename TRandom>
+    static std::optional<FVector> PickSpot(TRandom& Random, const FSpawner& Spawner, std::span<const FVector> Spots);
+    // The ground a spot at (X, Y) stands on: near the landscape's height
+    // there, else near the spawner's own height.
+    static float SpotGround(float X, float Y, float SpawnerZ);
 
     // A player's interaction with the item: eats it when it may.
     static void TryConsume(APlayerController& Controller, AZorvForagedItemActor& Item);
@@ -186,5 +194,59 @@ public:
     // speed-boost passes, in that order.
     static void RunPasses(UWorld& World, FState& State, float Now);
 };
+
+template <typename TRandom>
+int32_t ZorvForagedItems::Roll(TRandom& Random, std::span<const std::pair<int32_t, float>> Counts)
+{
+    float Total = 0.0f;
+    for (const auto& Entry : Counts) Total += Entry.second;
+    if (Total <= 0.0f) return 0;
+    float R = float(Random.NextDouble()) * Total;
+    for (const auto& [Count, Weight] : Counts)
+    {
+        if (R < Weight) return Count;
+        R -= Weight;
+    }
+    return Counts.back().first;
+}
+
+template <typename TRandom>
+std::string_view ZorvForagedItems::RollItem(TRandom& Random, std::span<const std::pair<std::string, float>> Items)
+{
+    float Total = 0.0f;
+    for (const auto& Entry : Items) Total += Entry.second;
+    float R = float(Random.NextDouble()) * Total;
+    for (const auto& [Path, Weight] : Items)
+    {
+        if (R < Weight) return Path;
+        R -= Weight;
+    }
+    return Items.back().first;
+}
+
+template <typename TRandom>
+std::optional<FVector> ZorvForagedItems::PickSpot(TRandom& Random, const FSpawner& Spawner,
+                                                  std::span<const FVector> Spots)
+{
+    for (int32_t Attempt = 0; Attempt < SpotAttempts; ++Attempt)
+    {
+        const float A = float(Random.NextDouble()) * 6.2831855f;
+        const float U = float(Random.NextDouble());
+        const float Inner2 = Spawner.InnerRadius * Spawner.InnerRadius;
+        // Even over the ring's area, not its radius.
+        const float Radius = std::sqrt(Inner2 + (Spawner.OuterRadius * Spawner.OuterRadius - Inner2) * U);
+        const float X = Spawner.X + std::cos(A) * Radius;
+        const float Y = Spawner.Y + std::sin(A) * Radius;
+        bool bCrowded = false;
+        for (const FVector& Spot : Spots)
+        {
+            const float DX = Spot.X - X;
+            const float DY = Spot.Y - Y;
+            bCrowded = bCrowded || DX * DX + DY * DY < SpotSpacing * SpotSpacing;
+        }
+        if (!bCrowded) return FVector{X, Y, SpotGround(X, Y, Spawner.Z)};
+    }
+    return std::nullopt;
+}
 
 } // namespace vorel
