@@ -435,14 +435,14 @@ void ZorvForagedItems::TryConsume(APlayerController& Controller, AZorvForagedIte
     {
         UObject* Ability =
             UAssetRegistry::GetOrCreate(Effect->GhostMode ? GhostMistConsumeAbility : GenericConsumeAbility);
-        const FGameplayAbilitySpec Spec = UZorvAbilitySystemComponent::GrantAbility(*Component, Ability, &Item, -1, false);
+        const FGameplayAbilitySpec Grant = UZorvAbilitySystemComponent::GrantAbility(*Component, Ability, &Item, -1, false);
         World->NetDriver->FlushAbilitySystemComponent(*PlayerState);
         FPredictionKey Key;
         Key.Current = State.NextPredictionKey++;
         Key.ServerInitiated = true;
         Key.IsValid = true;
-        World->NetDriver->SendClientActivateAbilitySucceed(*PlayerState, *Component, Spec.Handle, Key);
-        State.GrantedAbilities.push_back(FGrantedAbility{PlayerState, Spec.Handle, Now + ConsumeAbilityLifetime});
+        World->NetDriver->SendClientActivateAbilitySucceed(*PlayerState, *Component, Grant.Handle, Key);
+        State.GrantedAbilities.push_back(FGrantedAbility{PlayerState, Grant.Handle, Now + ConsumeAbilityLifetime});
     }
     Log::Format("ZorvForagedItems: {} is eating {}.", Pawn->Name.ToString(), Name);
 }

@@ -450,9 +450,9 @@ TEST_F(ForagedItems, OneItemFeedsOnePlayerAndKeysCountFrom16384)
     EXPECT_EQ(State().NextPredictionKey, 16385);
     ASSERT_EQ(State().GrantedAbilities.size(), 1u);
     const int32_t Handle = State().GrantedAbilities[0].Handle;
-    const FGameplayAbilitySpec* Spec = First->PlayerState->AbilitySystemComponent->FindSpec(Handle);
-    ASSERT_NE(Spec, nullptr);
-    EXPECT_EQ(Spec->SourceObject.Get(), Food);
+    const FGameplayAbilitySpec* Grant = First->PlayerState->AbilitySystemComponent->FindSpec(Handle);
+    ASSERT_NE(Grant, nullptr);
+    EXPECT_EQ(Grant->SourceObject.Get(), Food);
 
     AZorvForagedItemActor* More = ItemBy(*Second, "CBGA_HealthSmall_V2_C");
     ZorvForagedItems::TryConsume(*Second, *More);
