@@ -57,7 +57,7 @@ void BM_NativeRepLayoutsGet(benchmark::State& State)
         SpawnForBench<APawn>(*World),          SpawnForBench<APlayerState>(*World),
         SpawnForBench<APlayerController>(*World), SpawnForBench<AZorvWeapon>(*World),
         SpawnForBench<AZorvPickup>(*World),    SpawnForBench<ABuildingActor>(*World),
-        SpawnForBench<ABuildingTrap>(*World),  SpawnForBench<AZorvForagedItem>(*World),
+        SpawnForBench<ABuildingTrap>(*World),  SpawnForBench<AZorvForagedItemActor>(*World),
         SpawnForBench<AZorvJunkRiftAmmoBox>(*World), SpawnForBench<AZorvOrvaneVehicle>(*World),
         SpawnForBench<AZorvMinigame>(*World),  SpawnForBench<AActor>(*World),
     };

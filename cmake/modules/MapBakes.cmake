@@ -23,7 +23,9 @@ set(VOREL_MAP_BAKE_FILES
   CreativeHub.hulls.bin TerrainHeightMap.tris.bin CreativeHub.tris.bin
   TerrainHeightMap.landscape.bin CreativeHub.landscape.bin TerrainHeightMap.bin TerrainHeightMap.meshes.bin
   TerrainHeightMap.walls.bin TerrainHeightMap.complex.bin PlacedContainers.txt
-  TerrainHeightMap.props.bin world.transforms.bin FloorLootPoints.bin VendingMachines.txt Campfires.txt)
+  TerrainHeightMap.props.bin world.transforms.bin FloorLootPoints.bin VendingMachines.txt Campfires.txt
+  ForagedSpawners.txt
+  CoconutPalms.txt)
 list(TRANSFORM VOREL_MAP_BAKE_FILES PREPEND ${CMAKE_BINARY_DIR}/ OUTPUT_VARIABLE VOREL_FULL_MAP_BAKES)
 list(TRANSFORM VOREL_MAP_BAKE_FILES PREPEND ${CMAKE_BINARY_DIR}/TestMap/ OUTPUT_VARIABLE VOREL_SMALL_MAP_BAKES)
 add_custom_command(OUTPUT ${VOREL_FULL_MAP_BAKES}

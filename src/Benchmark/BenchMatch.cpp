@@ -2,7 +2,10 @@
 
 #include "Benchmark/SyntheticPlayer.h"
 #include "Core/ExceptionText.h"
+#include "Core/Level.h"
 #include "Game/Loot/FloorLoot.h"
+#include "Game/Loot/ForagedItems.h"
+#include "Game/Loot/ZorvForagedItem.h"
 #include "Net/IpNetDriver.h"
 #include "World/MatchWorld.h"
 #include "World/World.h"
@@ -183,6 +186,8 @@ void BenchMatch::RunWorld(UWorld& World, FTimeSpan JoinRamp, std::stop_token Can
 
     const float DeltaSeconds = MatchSpec.TickSeconds;
     const ZorvFloorLoot::FFloorLootState& FloorLoot = World.GetSubsystem<ZorvFloorLoot::FFloorLootState>();
+    const ZorvForagedItems::FState& Foraged = World.GetSubsystem<ZorvForagedItems::FState>();
+    bool bForagedCounted = false;
     FMatchTickTimer Timer(std::chrono::duration_cast<FMatchClock::duration>(std::chrono::duration<double>(DeltaSeconds)));
     const FMatchClock::time_point JoinStarted = FMatchClock::now();
     const double RampSeconds = JoinRamp.count();
@@ -216,6 +221,17 @@ void BenchMatch::RunWorld(UWorld& World, FTimeSpan JoinRamp, std::stop_token Can
         for (const std::unique_ptr<SyntheticPlayer>& Player : Players) Player->AcknowledgeEverythingSent();
         CountDropped();
         PickupCount.store(FloorLoot.PickupsSpawned, std::memory_order_release);
+        // Counted once, on the tick placement finishes: a walk over the
+        // world's actors is no per-tick cost.
+        if (!bForagedCounted && Foraged.bPlaced)
+        {
+            bForagedCounted = true;
+            int64_t Lying = 0;
+            for (const ULevel* Level : World.Levels)
+                for (const AActor* Actor : Level->Actors)
+                    Lying += dynamic_cast<const AZorvForagedItemActor*>(Actor) != nullptr && !Actor->bActorIsBeingDestroyed;
+            ForagedCount.store(Lying, std::memory_order_release);
+        }
 
         if (bMeasuringNow.load(std::memory_order_acquire))
         {

@@ -81,6 +81,8 @@ public:
     virtual FBenchTraffic Traffic() const = 0;
     // Pickups the match's floor loot has spawned since it started.
     virtual int64_t PickupsSpawned() const { return 0; }
+    // Foraged items lying in the match once their placement has finished.
+    virtual int64_t ForagedActors() const { return 0; }
 };
 
 // One real match world of the embedded server fed by synthetic players: built
@@ -105,6 +107,7 @@ public:
     int32_t Joined() const override { return JoinedCount.load(std::memory_order_acquire); }
     int32_t Dropped() const override { return DroppedCount.load(std::memory_order_acquire); }
     int64_t PickupsSpawned() const override { return PickupCount.load(std::memory_order_acquire); }
+    int64_t ForagedActors() const override { return ForagedCount.load(std::memory_order_acquire); }
     std::optional<std::string> Error() const override;
     FBenchTraffic Traffic() const override;
 
@@ -141,6 +144,7 @@ private:
     std::atomic<int32_t> FailedJoinCount{0};
     std::atomic<int32_t> DroppedCount{0};
     std::atomic<int64_t> PickupCount{0};
+    std::atomic<int64_t> ForagedCount{0};
     std::atomic<int32_t> BoundPort{0};
     std::atomic<bool> bMeasuringNow{false};
 };

@@ -75,6 +75,7 @@ bool MatchBench::StepResult::operator==(const StepResult& Other) const
            SameDouble(MemoryMiB, Other.MemoryMiB) && SameDouble(StartupMs, Other.StartupMs) &&
            SameDouble(OutMbps, Other.OutMbps) && SameDouble(KbpsPerPlayer, Other.KbpsPerPlayer) &&
            SameDouble(PacketsPerPlayer, Other.PacketsPerPlayer) && SameDouble(PickupsPerMatch, Other.PickupsPerMatch) &&
+           SameDouble(ForagedPerMatch, Other.ForagedPerMatch) &&
            Dropped == Other.Dropped && Error == Other.Error;
 }
 
@@ -83,11 +84,11 @@ std::string MatchBench::StepResult::ToString() const
     using R = RecordText;
     return fmt::format("StepResult {{ Matches = {}, PlayersPerMatch = {}, Joined = {}, TickP50 = {}, TickP95 = {}, "
                        "TickP99 = {}, TickMax = {}, TickRate = {}, CpuPercent = {}, MemoryMiB = {}, StartupMs = {}, "
-                       "OutMbps = {}, KbpsPerPlayer = {}, PacketsPerPlayer = {}, PickupsPerMatch = {}, Dropped = {}, Error = {} }}",
+                       "OutMbps = {}, KbpsPerPlayer = {}, PacketsPerPlayer = {}, PickupsPerMatch = {}, ForagedPerMatch = {}, Dropped = {}, Error = {} }}",
                        Matches, PlayersPerMatch, Joined, R::Double(TickP50), R::Double(TickP95), R::Double(TickP99),
                        R::Double(TickMax), R::Double(TickRate), R::Double(CpuPercent), R::Double(MemoryMiB),
                        R::Double(StartupMs), R::Double(OutMbps), R::Double(KbpsPerPlayer),
-                       R::Double(PacketsPerPlayer), R::Double(PickupsPerMatch), Dropped, R::Optional(Error));
+                       R::Double(PacketsPerPlayer), R::Double(PickupsPerMatch), R::Double(ForagedPerMatch), Dropped, R::Optional(Error));
 }
 
 bool MatchBench::StepResult::Healthy(double BudgetMs, float TickSeconds) const
@@ -248,10 +249,12 @@ MatchBench::StepResult MatchBench::RunStepAsync(const Settings& Options, const R
     int64_t WireBytes = 0;
     double StartupSum = 0;
     int64_t Pickups = 0;
+    int64_t Foraged = 0;
     for (size_t I = 0; I < View.size(); ++I)
     {
         const IBenchMatch& Match = *View[I];
         Pickups += Match.PickupsSpawned();
+        Foraged += Match.ForagedActors();
         TotalTicks += Match.Ticks();
         Packets += After[I].Packets - Before[I].Packets;
         WireBytes += After[I].WireBytes - Before[I].WireBytes;
@@ -270,6 +273,7 @@ MatchBench::StepResult MatchBench::RunStepAsync(const Settings& Options, const R
     Step.MemoryMiB = MemoryMiB;
     Step.StartupMs = StartupSum / N;
     Step.PickupsPerMatch = static_cast<double>(Pickups) / N;
+    Step.ForagedPerMatch = static_cast<double>(Foraged) / N;
     Step.OutMbps = static_cast<double>(WireBytes) * 8.0 / Seconds / 1e6;
     if (Step.Joined > 0)
     {
@@ -287,10 +291,11 @@ void MatchBench::PrintProgress(const StepResult& Step, const Settings& Options)
                                                                                  : "OVER BUDGET";
     auto F = [](double Value) { return Report::Format(Value); };
     Report::WriteLine(fmt::format("    {:>3} x {:>3} players: tick p50 {} / p95 {} / p99 {} ms, {} ticks/s, CPU {}%, "
-                                  "out {} Mbit/s ({} kbit/s/player), {} MiB, {} pickups/match - {}",
+                                  "out {} Mbit/s ({} kbit/s/player), {} MiB, {} pickups/match, {} foraged/match - {}",
                                   Step.Matches, Step.PlayersPerMatch, F(Step.TickP50), F(Step.TickP95),
                                   F(Step.TickP99), F(Step.TickRate), F(Step.CpuPercent), F(Step.OutMbps),
-                                  F(Step.KbpsPerPlayer), F(Step.MemoryMiB), F(Step.PickupsPerMatch), Status));
+                                  F(Step.KbpsPerPlayer), F(Step.MemoryMiB), F(Step.PickupsPerMatch),
+                                  F(Step.ForagedPerMatch), Status));
 }
 
 // ---- The ramp -------------------------------------------------------------------------------
@@ -397,6 +402,7 @@ std::optional<FPlayerTraffic> MatchBench::RunRamp(Report& Target, const Settings
         Section.Add("packetsPerPlayer", Reference->PacketsPerPlayer, "packets/s");
         Section.Add("matchStartup", Reference->StartupMs, "ms");
         Section.Add("pickupsPerMatch", Reference->PickupsPerMatch, "pickups");
+        Section.Add("foragedPerMatch", Reference->ForagedPerMatch, "foraged items");
     }
     Section.Add("maxPlayersInOneMatch", LastHealthy ? LastHealthy->PlayersPerMatch : 0);
     if (TargetStep) Section.Add("tickP99With" + PlayersText(Options.PlayersPerMatch) + "Players", TargetStep->TickP99, "ms");

@@ -72,6 +72,8 @@ public:
         double PacketsPerPlayer = 0;
         // Floor-loot pickups spawned per match since it started (not a column).
         double PickupsPerMatch = 0;
+        // Foraged items lying per match once placed (not a column).
+        double ForagedPerMatch = 0;
         int32_t Dropped = 0;
         std::optional<std::string> Error;
 

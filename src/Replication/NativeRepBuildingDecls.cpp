@@ -455,10 +455,10 @@ const FRepDeclSource RaduriRiftPropsSources[] = {
 
 const FRepDeclSource ForagedGravitySources[] = {
     // A gravity item can always be picked up.
-    VOREL_REP_BYTE("ReplicatedCanInteract", AZorvForagedItem, 1),
+    VOREL_REP_BYTE("ReplicatedCanInteract", AZorvForagedItemActor, 1),
     // One flag, sent twice.
-    VOREL_REP_BYTE("bResumeSimulation", AZorvForagedItem, Self.bResumeSimulation),
-    VOREL_REP_BYTE("RepCollision", AZorvForagedItem, Self.bResumeSimulation),
+    VOREL_REP_BYTE("bResumeSimulation", AZorvForagedItemActor, Self.bResumeSimulation),
+    VOREL_REP_BYTE("RepCollision", AZorvForagedItemActor, Self.bResumeSimulation),
 };
 
 const FRepDeclSource C4Sources[] = {
@@ -601,7 +601,7 @@ const FRepLayout& ForagedItemLayout(const AActor& Actor)
 {
     static const FRepLayout& Gravity = NativeRepLayouts::Tables().Layout("ForagedGravity");
     static const FRepLayout& Deployed = NativeRepLayouts::Tables().Layout("Deployed");
-    return static_cast<const AZorvForagedItem&>(Actor).bGravity ? Gravity : Deployed;
+    return static_cast<const AZorvForagedItemActor&>(Actor).bSimulatesPhysics ? Gravity : Deployed;
 }
 
 // ---- Initial sets --------------------------------------------------------------------------
@@ -687,7 +687,7 @@ void DeployedInitialSet(FReplicatedPropertySet& Set, const AActor& Actor)
 
 void ForagedItemInitialSet(FReplicatedPropertySet& Set, const AActor& Actor)
 {
-    if (static_cast<const AZorvForagedItem&>(Actor).bGravity)
+    if (static_cast<const AZorvForagedItemActor&>(Actor).bSimulatesPhysics)
         Set.AddAll("RemoteRole", "Role", "bResumeSimulation", "RepCollision");
     else
         Set.AddAll("RemoteRole", "Role");
@@ -951,7 +951,7 @@ void DeclareBuildings(FRepDeclBuilder& B)
                              .InitialSet = &DeployedInitialSet,
                              .ChainFacts = &DeployedChainFacts}
             .With(T::DeployedActor)));
-    B.Class(ReplicatedClassDecl<AZorvForagedItem, AZorvDeployedActor>(
+    B.Class(ReplicatedClassDecl<AZorvForagedItemActor, AZorvDeployedActor>(
         {.PickLayout = &ForagedItemLayout, .InitialSet = &ForagedItemInitialSet}));
     B.Class(ReplicatedClassDecl<ABuildingContainer, ABuildingActor>(
         {.Layout = &ContainerLayout, .InitialSet = ContainerInitialSet}));

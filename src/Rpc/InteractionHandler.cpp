@@ -211,7 +211,7 @@ void BuildingRules(FInteraction& Act, ABuildingActor& Building)
         ZorvSleepyStars::Open(Act.Controller, Building);
         return;
     }
-    if (auto* Item = AsExactly<AZorvForagedItem>(&Building))
+    if (auto* Item = AsExactly<AZorvForagedItemActor>(&Building))
     {
         ZorvForagedItems::TryConsume(Act.Controller, *Item);
         return;

@@ -599,11 +599,11 @@ TEST(NativeRepLayouts, GetPicksEveryFamilyByItsRule)
         {"a drone box looks like a rift spawner", [](UWorld& W) { return DeclSpawn<AZorvJunkRiftDroneBox>(W); },
          "JunkRiftSpawner"},
         {"an ammo box", [](UWorld& W) { return DeclSpawn<AZorvJunkRiftAmmoBox>(W); }, "JunkRiftAmmoBox"},
-        {"a foraged item without gravity", [](UWorld& W) { return DeclSpawn<AZorvForagedItem>(W); }, "Deployed"},
+        {"a foraged item without gravity", [](UWorld& W) { return DeclSpawn<AZorvForagedItemActor>(W); }, "Deployed"},
         {"a foraged item with gravity",
          [](UWorld& W) {
-             auto* Item = DeclSpawn<AZorvForagedItem>(W);
-             Item->bGravity = true;
+             auto* Item = DeclSpawn<AZorvForagedItemActor>(W);
+             Item->bSimulatesPhysics = true;
              return Item;
          },
          "ForagedGravity"},

@@ -235,15 +235,15 @@ TEST(NativeRepValues, SourcesThatDifferFromTheirField)
          "MinimalReplicationProxy.Health", 70000},
         {"a gravity item can always be picked up",
          [](UWorld& W) {
-             auto* F = DeclValuesNew<AZorvForagedItem>(W);
-             F->bGravity = true;
+             auto* F = DeclValuesNew<AZorvForagedItemActor>(W);
+             F->bSimulatesPhysics = true;
              return F;
          },
          "ReplicatedCanInteract", 1},
         {"a gravity item's collision follows its simulation flag",
          [](UWorld& W) {
-             auto* F = DeclValuesNew<AZorvForagedItem>(W);
-             F->bGravity = true;
+             auto* F = DeclValuesNew<AZorvForagedItemActor>(W);
+             F->bSimulatesPhysics = true;
              F->bResumeSimulation = true;
              return F;
          },

@@ -128,6 +128,27 @@ FBakeBytes PlacedActors(std::span<const FPlacedActor> Actors)
     return Out;
 }
 
+FBakeBytes ForagedSpawners(std::span<const FForagedSpawner> Spawners)
+{
+    FBakeBytes Out;
+    const auto Int = [](double Value) { return std::to_string(int64_t(Value)); };
+    for (const FForagedSpawner& Spawner : Spawners)
+        Out.Text(Spawner.Name + "\t" + Int(Spawner.Location.X) + "\t" + Int(Spawner.Location.Y) + "\t" +
+                 Int(Spawner.Location.Z) + "\t" + Spawner.Group + "\t" + Int(Spawner.InnerRadius) + "\t" +
+                 Int(Spawner.OuterRadius) + "\t" + Spawner.Query);
+    return Out;
+}
+
+FBakeBytes CoconutPalms(std::span<const FPalm> Palms)
+{
+    FBakeBytes Out;
+    const auto Int = [](double Value) { return std::to_string(int64_t(Value)); };
+    for (const FPalm& Palm : Palms)
+        Out.Text(Palm.Class + "\t" + Int(Palm.Base.X) + "\t" + Int(Palm.Base.Y) + "\t" + Int(Palm.Base.Z) + "\t" +
+                 Int(Palm.Yaw));
+    return Out;
+}
+
 FBakeBytes TriangleBake(const FTriangleSet& Set)
 {
     FBakeBytes Out;

@@ -26,6 +26,10 @@ FBakeBytes PlacedContainers(std::span<const FPlacedContainer> Containers);
 FBakeBytes FloorLootPoints(std::span<const FMapVec> Points);
 // Placed actors, one "level<TAB>actor<TAB>x<TAB>y<TAB>z" line each, in order.
 FBakeBytes PlacedActors(std::span<const FPlacedActor> Actors);
+// "name<TAB>x<TAB>y<TAB>z<TAB>group<TAB>inner<TAB>outer<TAB>query", whole units.
+FBakeBytes ForagedSpawners(std::span<const FForagedSpawner> Spawners);
+// "class<TAB>x<TAB>y<TAB>z<TAB>yaw", whole units and degrees.
+FBakeBytes CoconutPalms(std::span<const FPalm> Palms);
 // "THMT": meshes, then placements.
 FBakeBytes TriangleBake(const FTriangleSet& Set);
 // "THLC": heightfield components.

@@ -60,6 +60,8 @@ int main(int Count, char** Arguments)
         FloorLootPoints(Map.FloorLoot).WriteTo(In("FloorLootPoints.bin"));
         PlacedActors(Map.VendingMachines).WriteTo(In("VendingMachines.txt"));
         PlacedActors(Map.Campfires).WriteTo(In("Campfires.txt"));
+        ForagedSpawners(Map.ForagedSpawners).WriteTo(In("ForagedSpawners.txt"));
+        CoconutPalms(Map.Palms).WriteTo(In("CoconutPalms.txt"));
         HullBake(Hulls.Hub).WriteTo(In("CreativeHub.hulls.bin"));
         TriangleBake(Triangles.Map).WriteTo(In("TerrainHeightMap.tris.bin"));
         TriangleBake(Triangles.Hub).WriteTo(In("CreativeHub.tris.bin"));

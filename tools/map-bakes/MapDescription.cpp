@@ -138,6 +138,7 @@ public:
         DescribeContainers();
         DescribeCliffs();
         DescribeLootSpots();
+        DescribeForaging();
         DescribeScatter();
         DescribeHub();
         DescribeTerrain();
@@ -261,6 +262,81 @@ private:
                 std::to_string(Number);
             Map.Campfires.push_back(FPlacedActor{Town.Level, Actor, Whole(OpenLand(Fires))});
         }
+    }
+
+    // The foraged-item spawners by biome, each group with the ring most of
+    // its spawners use (a few use a wider or narrower one), the rows dealt
+    // in a shuffled order so that every tick of the placement grows items
+    // all over the map; mountain spawners stand on the highest of a few
+    // spots. Then the coconut palms by class, each with a whole-degree yaw.
+    void DescribeForaging()
+    {
+        struct FBiome
+        {
+            const char* Group;
+            int32_t Count;
+            double Inner, Outer;
+            // Every Odd-th spawner takes the second ring instead.
+            int32_t OddEvery;
+            double OddInner, OddOuter;
+        };
+        static constexpr FBiome Biomes[] = {
+            {"Loot_ForagedItem_Jungle", 63, 150.0, 400.0, 9, 200.0, 700.0},
+            {"Loot_ForagedItem_Forest", 62, 500.0, 1500.0, 2, 500.0, 2000.0},
+            {"Loot_ForagedItem_Grassland", 42, 300.0, 1200.0, 0, 0.0, 0.0},
+            {"Loot_ForagedItem_Mountain", 37, 400.0, 1600.0, 0, 0.0, 0.0},
+            {"Loot_ForagedItem_Arid", 14, 250.0, 1000.0, 0, 0.0, 0.0},
+            {"Loot_ForagedItem_Farmland", 7, 200.0, 800.0, 0, 0.0, 0.0},
+            {"Loot_ForagedItem_OrvaneRift", 3, 768.0, 3072.0, 0, 0.0, 0.0},
+        };
+        static constexpr const char* Queries[] = {"EQS_Foraged_Ring", "EQS_Foraged_Ring_Slope"};
+        const auto Whole = [](const FMapVec& P) { return FMapVec{std::round(P.X), std::round(P.Y), std::round(P.Z)}; };
+        const auto Land = [&](FMapRandom& Random) {
+            for (int32_t Try = 0;; ++Try)
+            {
+                FMapVec P = PointWithin(Random, Map.Centre, Counts.Spread);
+                P.Z = Map.GroundHeight(P.X, P.Y);
+                if (P.Z > 0.0 || Try > 64) return P;
+            }
+        };
+        FMapRandom Random(Map.Seed, "foraged spawners");
+        for (const FBiome& Biome : Biomes)
+            for (int32_t Index = 0; Index < Biome.Count; ++Index)
+            {
+                FMapVec P = Land(Random);
+                if (std::string_view(Biome.Group) == "Loot_ForagedItem_Mountain")
+                    for (int32_t Try = 0; Try < 6; ++Try)
+                    {
+                        const FMapVec Other = Land(Random);
+                        if (Other.Z > P.Z) P = Other;
+                    }
+                const bool bOdd = Biome.OddEvery > 0 && Index % Biome.OddEvery == Biome.OddEvery - 1;
+                const std::string_view Stem = std::string_view(Biome.Group).substr(std::string_view("Loot_ForagedItem_").size());
+                Map.ForagedSpawners.push_back(FForagedSpawner{
+                    "ForagedItemSpawner_" + std::string(Stem) + "_C_" + std::to_string(Index + 1), Whole(P), Biome.Group,
+                    bOdd ? Biome.OddInner : Biome.Inner, bOdd ? Biome.OddOuter : Biome.Outer,
+                    Queries[size_t(Random.Below(2))]});
+            }
+        for (size_t Index = Map.ForagedSpawners.size(); Index > 1; --Index)
+            std::swap(Map.ForagedSpawners[Index - 1], Map.ForagedSpawners[size_t(Random.Below(int32_t(Index)))]);
+
+        struct FPalmClass
+        {
+            const char* Class;
+            int32_t Count;
+        };
+        static constexpr FPalmClass PalmClasses[] = {{"Prop_Coconut_Tree_2_C", 59},
+                                                     {"Prop_Coconut_Tree_3_C", 30},
+                                                     {"Prop_Coconut_Tree_C", 29},
+                                                     {"Prop_Coconut_Tree_4_C", 18}};
+        FMapRandom Palms(Map.Seed, "coconut palms");
+        for (const FPalmClass& Class : PalmClasses)
+            for (int32_t Index = 0; Index < Class.Count; ++Index)
+            {
+                const FMapVec Base = Whole(Land(Palms));
+                const double Yaw = double(Palms.Below(360));
+                Map.Palms.push_back(FPalm{Class.Class, Base, Yaw});
+            }
     }
 
     void DescribeKinds()

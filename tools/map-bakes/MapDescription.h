@@ -152,6 +152,27 @@ struct FScatter
     std::string Actor;
 };
 
+// A spawner of foraged items: one biome's snacks grow in the ring between
+// the two radii around it. Query names the placement query the map used; the
+// server never reads it.
+struct FForagedSpawner
+{
+    std::string Name;
+    FMapVec Location;
+    std::string Group;
+    double InnerRadius = 0.0;
+    double OuterRadius = 0.0;
+    std::string Query;
+};
+
+// A coconut palm: its class names its canopy, Yaw (degrees) turns it.
+struct FPalm
+{
+    std::string Class;
+    FMapVec Base;
+    double Yaw = 0.0;
+};
+
 struct FTreeKind
 {
     std::string Species;
@@ -277,6 +298,10 @@ struct FMapDescription
     std::vector<FMapVec> FloorLoot;
     std::vector<FPlacedActor> VendingMachines;
     std::vector<FPlacedActor> Campfires;
+    // The foraged-item spawners (228, by biome) and the coconut palms (136,
+    // by class), on open land: the same counts on both sizes.
+    std::vector<FForagedSpawner> ForagedSpawners;
+    std::vector<FPalm> Palms;
     std::vector<FScatter> Trees;
     std::vector<FScatter> Rocks;
     std::vector<FLandform> Landforms;

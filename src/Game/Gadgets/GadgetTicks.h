@@ -15,11 +15,13 @@ namespace vorel
 
 class AActor;
 class APawn;
+class APlayerController;
 class APlayerState;
 class AZorvC4;
 class AZorvDidodezoMine;
 class AZorvProjectileBase;
 class AZorvWeapon;
+class FSubtractiveRandom;
 class UObject;
 class UWorld;
 struct FGameplayAbilitySpec;
@@ -56,6 +58,8 @@ struct ZorvRiftSystem
     static void Tick(UWorld&) {}
     static void OnItemActivated(APlayerState&, APawn*, int32_t) {}
     static void OnAbilityEnded(APlayerState&, int32_t) {}
+    // minimal: no map rift portal opens yet (MapRifts.cpp).
+    static void SpawnMapRift(UWorld& World, const FVector& Location, FSubtractiveRandom* Random);
 };
 struct ZorvChill
 {
@@ -63,6 +67,9 @@ struct ZorvChill
     // minimal until the icy feet land: the chiller's status on a pawn.
     static void Apply(UWorld&, APawn&, UObject*) {}
     static void Apply(UWorld&, APawn&, bool) {}
+    // minimal until the icy feet land: the sprint speed from its setting,
+    // times 1.4 while a foraged speed boost runs (ChillSpeeds.cpp).
+    static void ApplySpeeds(UWorld& World, APlayerState& PlayerState);
 };
 // The healing splash and the junk rift take over their thrown item: no
 // fuse, no deployable landing, and the first contact sets them off (minimal:
@@ -109,6 +116,11 @@ struct ZorvShadowForms
     // Shadow-form items vanish when dropped instead of becoming a pickup
     // (ShadowForms.cpp).
     static bool DestroysOnDrop(const UObject* ItemDefinition);
+    // minimal: a shadow stone is an inventory row whose item is named so.
+    static bool HasStone(const APlayerController& Controller);
+    // minimal: the item universe has no shadow stone yet, so only the line
+    // is written for a controller without one.
+    static void GiveStone(APlayerState& PlayerState);
 };
 
 } // namespace vorel

@@ -69,24 +69,64 @@ std::vector<FMapPlacement> MapPlacements::Parse(std::string_view Text, size_t Ro
 
 std::vector<FMapPlacement> MapPlacements::Load(std::string_view File, size_t Rows, std::string_view Owner)
 {
+    const std::optional<std::string> Text = ReadBeside(File);
+    if (!Text)
+    {
+        Log::Format("{}: no {} beside the program - none of its placements are used", Owner, File);
+        return {};
+    }
+    try
+    {
+        return Parse(*Text, Rows);
+    }
+    catch (const std::exception& Error)
+    {
+        Log::Format("{}: {} {} - none of its placements are used", Owner, File, Error.what());
+        return {};
+    }
+}
+
+bool MapPlacements::ParseFloat(std::string_view Text, float& Out) { return ParsePlacementFloat(Text, Out); }
+
+std::optional<std::string> MapPlacements::ReadBeside(std::string_view File)
+{
     for (const std::filesystem::path& Where : {ProgramFolder() / File, std::filesystem::path(File)})
     {
         std::ifstream Stream(Where, std::ios::binary);
         if (!Stream) continue;
         std::ostringstream Text;
         Text << Stream.rdbuf();
-        try
-        {
-            return Parse(Text.str(), Rows);
-        }
-        catch (const std::exception& Error)
-        {
-            Log::Format("{}: {} {} - none of its placements are used", Owner, File, Error.what());
-            return {};
-        }
+        return std::move(Text).str();
     }
-    Log::Format("{}: no {} beside the program - none of its placements are used", Owner, File);
-    return {};
+    return std::nullopt;
+}
+
+std::vector<std::pair<size_t, std::vector<std::string_view>>> MapPlacements::SplitRows(std::string_view Text,
+                                                                                        size_t Fields)
+{
+    std::vector<std::pair<size_t, std::vector<std::string_view>>> Rows;
+    size_t LineNumber = 0;
+    while (!Text.empty())
+    {
+        const size_t End = Text.find('\n');
+        std::string_view Line = Text.substr(0, End);
+        Text = End == std::string_view::npos ? std::string_view() : Text.substr(End + 1);
+        ++LineNumber;
+        if (!Line.empty() && Line.back() == '\r') Line.remove_suffix(1);
+        if (Line.empty()) continue;
+        std::vector<std::string_view> Row;
+        for (size_t Start = 0;;)
+        {
+            const size_t Tab = Line.find('\t', Start);
+            Row.push_back(Line.substr(Start, Tab == std::string_view::npos ? Tab : Tab - Start));
+            if (Tab == std::string_view::npos || Row.size() > Fields) break;
+            Start = Tab + 1;
+        }
+        if (Row.size() != Fields)
+            throw std::runtime_error(fmt::format("line {}: {} fields, not {}", LineNumber, Row.size(), Fields));
+        Rows.emplace_back(LineNumber, std::move(Row));
+    }
+    return Rows;
 }
 
 } // namespace vorel

@@ -111,9 +111,9 @@ TEST(ActorChannelDecisionList, DeployedActorsVehiclesAndShieldsFollowTheirProvid
 {
     Log::SetSilenced(true);
     auto World = MakeWorldForTest();
-    auto* Foraged = DecisionSpawn<AZorvForagedItem>(*World);
+    auto* Foraged = DecisionSpawn<AZorvForagedItemActor>(*World);
     EXPECT_EQ(UActorChannel::GetInitialReplicatedProperties(*Foraged), (FReplicatedPropertySet{"RemoteRole", "Role"}));
-    Foraged->bGravity = true;
+    Foraged->bSimulatesPhysics = true;
     Foraged->bReplicateOwner = true;
     const FReplicatedPropertySet Falling = UActorChannel::GetInitialReplicatedProperties(*Foraged);
     EXPECT_EQ(Falling, (FReplicatedPropertySet{"RemoteRole", "Role", "bResumeSimulation", "RepCollision", "Instigator",

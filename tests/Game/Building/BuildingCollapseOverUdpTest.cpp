@@ -28,14 +28,15 @@ class BuildingCollapseOverUdp : public FUdpJoinTest
 {
 protected:
     // The distance test and no slot test: the pieces hang in the air, where
-    // only what holds the wall holds them. No dynamic foundations, floor loot
-    // or llamas: their first bunches would share the client's bandwidth with
-    // the pieces and move the timings this test reads.
+    // only what holds the wall holds them. No dynamic foundations, floor loot,
+    // llamas or foraged items: their first bunches would share the client's
+    // bandwidth with the pieces and move the timings this test reads.
     void SetUp() override
     {
         Listen({{"NET_CONNECTION_TIMEOUT", "60"},
                 {"FLOOR_LOOT_ENABLED", "0"},
                 {"LLAMAS_ENABLED", "0"},
+                {"FORAGED_ITEMS", "0"},
                 {"STRUCTURAL_CONNECTIVITY", "0"},
                 {"STRUCTURAL_NATIVE_GROUND", "0"}, {"DYNAMIC_FOUNDATIONS", "0"}});
     }

@@ -85,6 +85,9 @@ public:
         // load) must not time them out and free them under the test.
         for (const char* Timeout : {"NET_CONNECTION_TIMEOUT", "NET_INITIAL_CONNECT_TIMEOUT"})
             if (!Options.Contains(Timeout)) Options = Options.With({{Timeout, "0"}});
+        // Foraged items are placed from the clock unless seeded, and two
+        // worlds compared bit for bit must grow the same ones.
+        if (!Options.Contains("FORAGED_SEED")) Options = Options.With({{"FORAGED_SEED", "57"}});
         World = std::make_unique<UWorld>(Seed);
         EXPECT_TRUE(StartMatchWorld(*World, std::move(Options), LoopbackUrlForTest(), true));
         for (int Index = 0; Index < Players; ++Index) AddPlayer();
@@ -1209,9 +1212,10 @@ TEST(WireDigest, TwoSeededTwelvePlayerWorldsSendTheRecordedBytes)
     // paths), again when the map's ten dynamic foundations began to
     // replicate to every client, and again when floor loot and supply llamas
     // came into the world (their pickups and llamas travel to every player in
-    // reach); a change that only reorganises the code must not move a single
-    // bit.
-    const std::string Recorded = "WIRE DIGEST 97F8FD0749D00ADB";
+    // reach), and again when foraged items began to grow (the warmup patch's
+    // foods travel to the players on the island); a change that only
+    // reorganises the code must not move a single bit.
+    const std::string Recorded = "WIRE DIGEST 47066D3D9A5D5E9D";
     for (int World = 0; World < 2; ++World)
         EXPECT_EXIT(
             {
