@@ -1,6 +1,7 @@
 // The map's props and structures: the destroyed-shape filter every shot's
 // sweep asks for (a 100-unit step across two props of the full map, 100
-// clients, nothing destroyed; a test counts its allocations), the collapse
+// clients; nothing destroyed, a prop destroyed elsewhere, or one of the two
+// destroyed; a test counts its allocations), the collapse
 // search of the largest synthetic building's ground floor, and the prop
 // bake's load with its memory.
 
@@ -43,6 +44,17 @@ void BM_DestroyedShapeFilter(benchmark::State& State)
         State.SkipWithError("no two props 100 units apart");
         return;
     }
+    // 0: nothing destroyed; 1: one prop destroyed far from the step; 2: the
+    // step's first prop destroyed, so a filter is made.
+    ZorvMapStructures& Structures = World->GetSubsystem<ZorvMapStructures>();
+    if (State.range(0) == 1)
+        for (const FMapProp& Far : ZorvMapProps::All())
+            if (FVector::DistSquared(Far.Location, A->Location) > 1e8f)
+            {
+                Structures.Destroyed.insert(Far.Index);
+                break;
+            }
+    if (State.range(0) == 2) Structures.Destroyed.insert(A->Index);
     const FVector Start = A->Location;
     const FVector End = B->Location;
     const float Margin = ZorvMapProps::PropMargin();
@@ -57,7 +69,7 @@ void BM_DestroyedShapeFilter(benchmark::State& State)
     State.counters["clients"] = double(World->NetDriver->GetClientConnections().size());
     World->DisposeAsync().get();
 }
-BENCHMARK(BM_DestroyedShapeFilter)->Unit(benchmark::kMicrosecond);
+BENCHMARK(BM_DestroyedShapeFilter)->Arg(0)->Arg(1)->Arg(2)->Unit(benchmark::kMicrosecond);
 
 // The ground floor with the most structure pieces around it: the largest
 // building's. Destroying it searches that building for support.
