@@ -1209,9 +1209,11 @@ TEST(WireDigest, TwoSeededTwelvePlayerWorldsSendTheRecordedBytes)
     // paths), again when the map's ten dynamic foundations began to
     // replicate to every client, and again when floor loot and supply llamas
     // came into the world (their pickups and llamas travel to every player in
-    // reach); a change that only reorganises the code must not move a single
-    // bit.
-    const std::string Recorded = "WIRE DIGEST 97F8FD0749D00ADB";
+    // reach), and again when the map generator placed the foundations and
+    // moved the towns onto the players' building grid (the foundations'
+    // translations and the floor loot in the towns moved); a change that
+    // only reorganises the code must not move a single bit.
+    const std::string Recorded = "WIRE DIGEST F5F58FA0A52827CC";
     for (int World = 0; World < 2; ++World)
         EXPECT_EXIT(
             {
