@@ -8,7 +8,9 @@
 #include "../../Channels/Actor/JoinedBunches.h"
 #include "../../Channels/Actor/WatchedActors.h"
 #include "../../Net/AllocationCounter.h"
+#include "TestKit/BuildingHandleTableTestKit.h"
 #include "TestKit/BuildingSupportTestKit.h"
+#include "TestKit/ClientRpcEncoder.h"
 #include "TestKit/UdpJoinTestKit.h"
 
 #include "Channels/Actor/ActorChannel.h"
@@ -214,6 +216,65 @@ TEST_F(MapStructuresOverUdp, APieceBuiltOverAFlaggedPropClearsItButNeverTheVendi
         EXPECT_FALSE(State.Destroyed.contains(Vending.Index));
         EXPECT_FALSE(Live(Vending)->bDestroyed);
     }
+}
+
+TEST_F(MapStructuresOverUdp, AFloorTheClientBuildsOverACrateClearsItAndTheClientSeesItBreak)
+{
+    Client = std::make_unique<FScriptedClient>(World->NetDriver->GetLocalAddr());
+    Connection = JoinOverUdp(*Client, "Foo?Name=Builder", "Builder");
+    ASSERT_NE(Connection, nullptr);
+    APlayerController* Controller = Connection->PlayerController.Get();
+    ASSERT_NE(Controller, nullptr);
+    Controller->bClientPawnLoaded = true;
+    APawn* Pawn = Controller->Pawn.Get();
+    ASSERT_NE(Pawn, nullptr);
+    const auto ChannelOf = [&](const AActor& Actor) -> std::optional<uint32_t> {
+        const auto Found = Connection->ActorChannels.find(TWeakObjectPtr<UObject>(const_cast<AActor*>(&Actor)));
+        if (Found == Connection->ActorChannels.end() || Found->second == nullptr) return std::nullopt;
+        return uint32_t(Found->second->ChIndex);
+    };
+    ASSERT_TRUE(StepUntil(300, [&] { return ChannelOf(*Controller).has_value(); }));
+
+    const ZorvMapProps::FMapProp* Crate = nullptr;
+    for (const ZorvMapProps::FMapProp& P : ZorvMapProps::All())
+        if (P.Name.starts_with("Prop_Crate_") && P.DestroyOnPlayerBuildingPlacement && !P.DoNotBlockBuildings)
+        {
+            Crate = &P;
+            break;
+        }
+    ASSERT_NE(Crate, nullptr);
+    Connection->VisibleLevelNames.insert(Crate->Package);
+    Connection->LevelVisibilityVersion = UNetConnection::NextLevelVisibilityVersion();
+    ABuildingActor* CrateActor = Live(*Crate);
+    ASSERT_NE(CrateActor, nullptr);
+    CrateActor->SetActorLocation(Crate->Location);
+    Watched.Consumed = Client->ChannelBunches.size();
+    Watched.Watch(*CrateActor);
+    Pawn->SetActorLocation(FVector{Crate->Location.X, Crate->Location.Y - 600.0f, Crate->Location.Z + 100.0f});
+    StepUntil(5, [] { return false; });
+
+    // ServerCreateBuildingActor: the floor's handle, not mirrored, a pivot
+    // whose slot is centred on the crate with its base on the crate's
+    // bottom, level 0, sync key 0, yaw 0 (turn 2).
+    const FVector Offset = FBuildingSupportCellIndex::CentroidOf(FVector{0, 0, 0}, 1, 0.0f);
+    const FVector Pivot{Crate->Location.X - Offset.X, Crate->Location.Y - Offset.Y,
+                        ZorvMapStructures::BoxOf(*Crate).Min.Z};
+    FClientBits Request;
+    Request.Bit(true).Int(StoneFloorHandle, 511).U32(0).Vector(Pivot.X, Pivot.Y, Pivot.Z).U8(0).Int(8388608, 16777216).U8(2);
+    const FClassNetCache& Chain = NativeClassNetCache::Get(ActorChannelWriters::NetCacheFactsOf(*Controller));
+    FClientField Field{uint32_t(Chain.GetFromName("ServerCreateBuildingActor")->FieldNetIndex), Request, {}};
+    FClientBits Bits;
+    AppendBlock(Bits, {&Field}, uint32_t(Chain.GetMaxIndex()), nullptr);
+    const std::vector<uint8_t> Bytes = Bits.Bytes();
+    FLogCapture Log;
+    Client->SendActorBunch(*ChannelOf(*Controller), Bytes.data(), Bits.Num(), true);
+
+    ASSERT_TRUE(StepUntil(300, [&] { return SetAt(CrateActor, "bDestroyed").has_value(); }))
+        << "the crate never broke on the client\n" << Log.Text();
+    const ZorvMapStructures& State = World->GetSubsystem<ZorvMapStructures>();
+    EXPECT_TRUE(State.Destroyed.contains(Crate->Index));
+    EXPECT_TRUE(Log.Contains(" (1) was placed over 1 prop(s) - cleared: " + Crate->Name)) << Log.Text();
+    EXPECT_EQ(Client->Unreadable, 0);
 }
 
 TEST_F(MapStructuresOverUdp, TheTenFoundationsReachTheClientWithTheirState)
