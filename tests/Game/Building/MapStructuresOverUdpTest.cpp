@@ -32,6 +32,7 @@
 #include <gtest/gtest.h>
 
 #include <optional>
+#include <vector>
 
 using namespace vorel;
 using namespace vorel::test;
@@ -75,14 +76,17 @@ protected:
     {
         return dynamic_cast<ABuildingActor*>(ZorvHydrants::StandInFor(*World, P.CookedPath()));
     }
-    // The damage-number cues the client got on its pawn's channel.
-    size_t CuesOnPawn(APawn& Pawn)
+    // The damage-number cues the client got on its pawn's channel, in the
+    // order they came: the height of each cue's quantised location (after
+    // the field's presence bit: the component bit count, then each component
+    // biased by half its range), in the cue's own units.
+    std::vector<int64_t> CueHeightsOnPawn(APawn& Pawn)
     {
         const FClassNetCache& Cache = NativeClassNetCache::Get(ActorChannelWriters::NetCacheFactsOf(Pawn));
         const int32_t Cue = Cache.GetFromName("NetMulticast_Orvane_BatchedDamageCues")->FieldNetIndex;
         const auto Channel = Connection->ActorChannels.find(TWeakObjectPtr<UObject>(&Pawn));
-        if (Channel == Connection->ActorChannels.end()) return 0;
-        size_t Count = 0;
+        if (Channel == Connection->ActorChannels.end()) return {};
+        std::vector<int64_t> Heights;
         bool bOpening = true;
         for (FJoinedChannelBunch& Bunch : JoinedBunchesOn(uint32_t(Channel->second->ChIndex), Client->ChannelBunches))
         {
@@ -95,12 +99,20 @@ protected:
                 FBitReader Payload;
                 Payload.SetData(Reader, Header.PayloadBits);
                 if (!Header.bIsActor || !Header.bHasRepLayout) continue;
-                if (std::optional<FRpcFrame> Frame = ReadRpcFrame(Payload, Cache))
-                    Count += int32_t(Frame->FieldIndex) == Cue;
+                std::optional<FRpcFrame> Frame = ReadRpcFrame(Payload, Cache);
+                if (!Frame || int32_t(Frame->FieldIndex) != Cue) continue;
+                FBitReader Params = Frame->ParameterReader();
+                Params.ReadBit();
+                const uint32_t Bits = Params.ReadInt(24);
+                int64_t Component[3];
+                for (int64_t& Value : Component)
+                    Value = int64_t(Params.ReadInt(uint32_t(1) << (Bits + 2))) - (int64_t(1) << (Bits + 1));
+                Heights.push_back(Component[2]);
             }
         }
-        return Count;
+        return Heights;
     }
+    size_t CuesOnPawn(APawn& Pawn) { return CueHeightsOnPawn(Pawn).size(); }
 
     std::unique_ptr<FScriptedClient> Client;
     UNetConnection* Connection = nullptr;
@@ -175,6 +187,41 @@ TEST_F(MapStructuresOverUdp, ThePillarsFallBringsTheBalconyAndItsWallDownWithCue
     const auto Filter = ZorvMapProps::DestroyedShapeFilter(*World, Over, Step, ZorvMapProps::PropMargin());
     ASSERT_TRUE(Filter);
     for (const int32_t Instance : ZorvMapStructures::InstancesOf(Balcony)) EXPECT_TRUE((*Filter)(Instance));
+    EXPECT_EQ(Client->Unreadable, 0);
+}
+
+TEST_F(MapStructuresOverUdp, TwoBreaksDueInOneTickReachTheClientLatestScheduledFirst)
+{
+    Client = std::make_unique<FScriptedClient>(World->NetDriver->GetLocalAddr());
+    Connection = JoinOverUdp(*Client, "Foo?Name=Builder", "Builder");
+    ASSERT_NE(Connection, nullptr);
+    Connection->PlayerController->bClientPawnLoaded = true;
+    APawn* Pawn = Connection->PlayerController->Pawn.Get();
+    ASSERT_NE(Pawn, nullptr);
+    const ZorvMapProps::FMapProp& Pillar = Prop("Balcony_Pillar_C_1");
+    const ZorvMapProps::FMapProp& Balcony = Prop("Balcony_Floor_C_1");
+    const ZorvMapProps::FMapProp& Wall = Prop("Balcony_Wall_C_1");
+    Connection->VisibleLevelNames.insert(Balcony.Package);
+    Pawn->SetActorLocation(FVector{Balcony.Location.X, Balcony.Location.Y - 1500.0f, Balcony.Location.Z});
+    StepUntil(5, [] { return false; });
+    const size_t CuesBefore = CuesOnPawn(*Pawn);
+
+    ABuildingActor* PillarActor = Live(Pillar);
+    ASSERT_TRUE(PillarActor->MarkDestroyed());
+    ZorvMapStructures::OnLevelActorDestroyed(*World, *PillarActor, Pillar.Location, Pawn);
+    const ZorvMapStructures& State = World->GetSubsystem<ZorvMapStructures>();
+    ASSERT_EQ(State.PendingBreaks.size(), 2u);
+    ASSERT_EQ(State.PendingBreaks[0].Index, Balcony.Index);
+    ASSERT_EQ(State.PendingBreaks[1].Index, Wall.Index);
+    // One tick of a second: the balcony (due at 0.35 s) and its wall (0.70 s)
+    // break in it, the wall first.
+    TickTalking(*Client, 1, 1.0f, [] {});
+    EXPECT_TRUE(State.PendingBreaks.empty());
+    StepUntil(20, [&] { return CuesOnPawn(*Pawn) >= CuesBefore + 2; });
+    const std::vector<int64_t> Heights = CueHeightsOnPawn(*Pawn);
+    ASSERT_EQ(Heights.size(), CuesBefore + 2);
+    // Each cue sits at its piece's centre: the wall's above the floor's.
+    EXPECT_GT(Heights[CuesBefore], Heights[CuesBefore + 1]) << "the wall's cue first, then the balcony's";
     EXPECT_EQ(Client->Unreadable, 0);
 }
 
