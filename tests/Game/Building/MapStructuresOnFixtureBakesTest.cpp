@@ -19,6 +19,7 @@
 #include "World/PlayerController.h"
 #include "Physics/CollisionTestKit.h"
 #include "World/World.h"
+#include "fixtures/ChildPropBake.h"
 #include "fixtures/MapBakeFixtures.h"
 
 #include <gtest/gtest.h>
@@ -73,28 +74,7 @@ std::vector<uint8_t> PillarChain(int32_t Count)
     std::_Exit(0);
 }
 
-// Points the child copies of the binary at a prop bake for the scope.
-class FChildPropBake
-{
-public:
-    explicit FChildPropBake(const std::vector<uint8_t>& Bytes)
-    {
-        if (const char* Kept = std::getenv(Key)) Before = Kept;
-        ::setenv(Key, Folder.Write("TerrainHeightMap.props.bin", Bytes).c_str(), 1);
-    }
-    ~FChildPropBake()
-    {
-        if (Before)
-            ::setenv(Key, Before->c_str(), 1);
-        else
-            ::unsetenv(Key);
-    }
-
-private:
-    static constexpr const char* Key = "TERRAIN_HEIGHTMAP_PROPS";
-    test::FCollisionTempFolder Folder;
-    std::optional<std::string> Before;
-};
+using test::FChildPropBake;
 
 TEST(MapStructureCap, AChainOf3000PiecesFallsAndOneOf3001Stands)
 {
