@@ -39,3 +39,13 @@ add_custom_command(OUTPUT ${VOREL_SMALL_MAP_BAKES}
 add_custom_target(vorel_map_bakes DEPENDS ${VOREL_FULL_MAP_BAKES} ${VOREL_SMALL_MAP_BAKES})
 # Whatever needs the content beside it gets the bakes too.
 add_dependencies(vorel_content vorel_map_bakes)
+
+# The dynamic foundations' table is compiled into the server, so the
+# generator writes it as source from the same description as the bakes.
+set(VOREL_FOUNDATION_ROWS ${CMAKE_BINARY_DIR}/generated/ZorvDynamicFoundationRows.cpp)
+add_custom_command(OUTPUT ${VOREL_FOUNDATION_ROWS}
+  COMMAND vorel-map-bakes --foundation-rows ${VOREL_FOUNDATION_ROWS}
+  DEPENDS vorel-map-bakes
+  COMMENT "Writing the map's dynamic foundations")
+set_source_files_properties(${VOREL_FOUNDATION_ROWS} PROPERTIES GENERATED ON SKIP_UNITY_BUILD_INCLUSION ON)
+target_sources(vorel_server_archive PRIVATE ${VOREL_FOUNDATION_ROWS})

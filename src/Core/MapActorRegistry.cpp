@@ -31,15 +31,6 @@ UObject* UMapActorRegistry::Find(std::string_view Path) const
     return It == Actors.end() ? nullptr : It->second;
 }
 
-UObject* UMapActorRegistry::Find(std::string_view Path, std::string& Scratch) const
-{
-    Scratch.assign(Path);
-    std::replace(Scratch.begin(), Scratch.end(), ':', '.');
-    std::lock_guard Guard(Lock);
-    auto It = Actors.find(Scratch);
-    return It == Actors.end() ? nullptr : It->second;
-}
-
 size_t UMapActorRegistry::Num() const
 {
     std::lock_guard Guard(Lock);

@@ -30,9 +30,6 @@ public:
 
     // The registered actor, or null.
     UObject* Find(std::string_view Path) const;
-    // The same, normalising the path in the caller's buffer: a hot caller
-    // that keeps the buffer allocates nothing once it is large enough.
-    UObject* Find(std::string_view Path, std::string& Scratch) const;
 
     // The registered actor as T (null when it was registered as another
     // class), or a new one: the package is the path up to the first "." after

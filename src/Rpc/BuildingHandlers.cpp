@@ -293,12 +293,16 @@ ABuildingActor* NativeRpcHandlers::MapPieceForEdit(APlayerController& Controller
     return Proxy;
 }
 
+std::string NativeRpcHandlers::ObjectPathOf(const UObject& Object)
+{
+    const std::optional<std::string_view> AssetPath = UAssetRegistry::PathOf(&Object);
+    return AssetPath ? std::string(*AssetPath) : UPackageMapClient::FullPathOf(&Object);
+}
+
 void NativeRpcHandlers::RemoveMapPieceForEdit(UWorld& World, ABuildingActor& Proxy, const FVector& Location)
 {
-    // A stand-in is a map actor, which the asset registry does not know: its
-    // own object path names the baked piece.
-    const std::optional<std::string_view> AssetPath = UAssetRegistry::PathOf(&Proxy);
-    const std::string Path = AssetPath ? std::string(*AssetPath) : UPackageMapClient::FullPathOf(&Proxy);
+    // A stand-in is a map actor: its own object path names the baked piece.
+    const std::string Path = ObjectPathOf(Proxy);
     if (!Path.empty())
         if (const ZorvMapProps::FMapProp* Prop = ZorvMapStructures::FindProp(Path, Location))
         {

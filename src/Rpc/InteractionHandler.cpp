@@ -195,15 +195,16 @@ void BuildingRules(FInteraction& Act, ABuildingActor& Building)
     }
     if (auto* Wall = AsExactly<ABuildingWall>(&Building))
     {
-        const std::optional<std::string_view> Path = UAssetRegistry::PathOf(Wall);
-        const std::string DoorName = Path ? std::string(AfterLastDot(*Path)) : Name;
-        ToggleDoor(Act, *Wall, DoorName, fmt::format("{} (by id, InteractType={})", Name, Act.TypeText()));
+        // A baked wall is a map actor: its door placement is named by the
+        // last piece of its own object path.
+        const std::string Path = H::ObjectPathOf(*Wall);
+        ToggleDoor(Act, *Wall, AfterLastDot(Path), fmt::format("{} (by id, InteractType={})", Name, Act.TypeText()));
         return;
     }
     if (auto* Machine = AsExactly<AZorvVendingMachine>(&Building))
     {
-        const std::optional<std::string_view> Path = UAssetRegistry::PathOf(Machine);
-        ZorvVendingMachines::TryClaim(Act.Controller, Path.value_or(std::string_view()));
+        // A machine's stand-in is a map actor, named by its own object path.
+        ZorvVendingMachines::TryClaim(Act.Controller, H::ObjectPathOf(*Machine));
         return;
     }
     if (IsExactly<AZorvSleepyStar>(&Building))

@@ -316,6 +316,9 @@ public:
                         const ABuildingActor& Piece);
     static ABuildingActor* MapPieceForEdit(APlayerController& Controller, APawn* Pawn, std::string_view Path);
     static void RemoveMapPieceForEdit(UWorld& World, ABuildingActor& Proxy, const FVector& Location);
+    // An object's path: the asset registry's, else its own outer chain (the
+    // registry never holds map actors).
+    static std::string ObjectPathOf(const UObject& Object);
 
     static std::string DescribeInteractTarget(const UObject* Object);
     static float InteractorYaw(const APlayerController& Controller);

@@ -309,8 +309,9 @@ bool NativeRpcHandlers::DamageLevelActor(AActor* Shooter, const FHitResult& Hit,
     Actor->bPlayerPlaced = false;
     OutLevelActor = Actor;
     const std::optional<std::string_view> AssetPath = UAssetRegistry::PathOf(Actor);
-    if (IsExactly<AZorvHydrant>(Actor))
-        ZorvHydrants::OnDamaged(*World, *Actor, AssetPath ? *AssetPath : std::string_view(Name), Hit.ImpactPoint);
+    // A hydrant hit by reference carries no name: its own object path names
+    // its baked prop.
+    if (IsExactly<AZorvHydrant>(Actor)) ZorvHydrants::OnDamaged(*World, *Actor, ObjectPathOf(*Actor), Hit.ImpactPoint);
     if (!World->NetDriver->GetNetworkObjects().Contains(Actor))
     {
         if (const std::optional<int32_t> MaxHealth = ZorvHarvestResources::MaxHealthFor(Name))

@@ -2,11 +2,14 @@
 // from one seeded description, so that they agree with each other.
 //
 //   vorel-map-bakes OUTPUT_DIR [--small]
+//   vorel-map-bakes --foundation-rows FILE
 //
 // The full map goes beside the server; --small writes the few-of-everything
-// map the tests load.
+// map the tests load. --foundation-rows writes the full map's table of
+// dynamic foundations as the C++ source the server compiles in.
 
 #include "BakeWriters.h"
+#include "FoundationLayout.h"
 #include "HullLayout.h"
 #include "MapDescription.h"
 #include "PropLayout.h"
@@ -20,10 +23,34 @@
 
 using namespace vorel::mapgen;
 
+namespace
+{
+int WriteFoundationRows(const std::string& Path)
+{
+    try
+    {
+        const std::string Source = FoundationRowsSource(LayOutFoundations(DescribeMap(EMapSize::Full)));
+        FBakeBytes Out;
+        for (const char C : Source) Out.Raw8(uint8_t(C));
+        const std::filesystem::path Folder = std::filesystem::path(Path).parent_path();
+        if (!Folder.empty()) std::filesystem::create_directories(Folder);
+        Out.WriteTo(Path);
+        return 0;
+    }
+    catch (const std::exception& Error)
+    {
+        std::cerr << "vorel-map-bakes: " << Error.what() << "\n";
+        return 1;
+    }
+}
+} // namespace
+
 int main(int Count, char** Arguments)
 {
     std::string Output;
     EMapSize Size = EMapSize::Full;
+    if (Count == 3 && std::string(Arguments[1]) == "--foundation-rows")
+        return WriteFoundationRows(Arguments[2]);
     for (int Index = 1; Index < Count; ++Index)
     {
         const std::string Argument = Arguments[Index];
@@ -33,13 +60,13 @@ int main(int Count, char** Arguments)
             Output = Argument;
         else
         {
-            std::cerr << "usage: vorel-map-bakes OUTPUT_DIR [--small]\n";
+            std::cerr << "usage: vorel-map-bakes OUTPUT_DIR [--small] | --foundation-rows FILE\n";
             return 2;
         }
     }
     if (Output.empty())
     {
-        std::cerr << "usage: vorel-map-bakes OUTPUT_DIR [--small]\n";
+        std::cerr << "usage: vorel-map-bakes OUTPUT_DIR [--small] | --foundation-rows FILE\n";
         return 2;
     }
     try

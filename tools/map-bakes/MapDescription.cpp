@@ -134,6 +134,7 @@ public:
         DescribeLakes();
         DescribeTowns();
         if (!bBalconyPlaced) throw std::logic_error("map bakes: no town has a free cell for the balcony");
+        for (FTown& Town : Map.Towns) PutOnPlayerGrid(Town);
         DescribeLevelCopies();
         DescribeContainers();
         DescribeCliffs();
@@ -146,6 +147,26 @@ public:
     }
 
 private:
+    // A kit floor's pivot is the middle of its south edge, as a player
+    // floor's is, and the players' cells are centred on multiples of 512, so
+    // their floors' pivots lie half a cell south of those. Each town, laid
+    // out on the multiples, moves half a cell south with all it holds, so
+    // that every kit piece stands where a player piece of its kind would.
+    // After all towns are laid out, so that no town moves another.
+    static void PutOnPlayerGrid(FTown& Town)
+    {
+        const FMapVec South{0.0, -KitCell / 2.0, 0.0};
+        Town.Centre = Town.Centre + South;
+        for (FBuilding& Building : Town.Buildings)
+        {
+            Building.Origin = Building.Origin + South;
+            for (FKitPiece& Piece : Building.Pieces) Piece.Pivot = Piece.Pivot + South;
+        }
+        for (std::vector<FProp>* Props : {&Town.Props, &Town.FloorProps})
+            for (FProp& Prop : *Props)
+                for (FMapVec& Part : Prop.Parts) Part = Part + South;
+    }
+
     // 835 chests and 924 ammo boxes, dealt to the towns in turn, each at a
     // random spot of its town. A few chests look like ammo boxes by name (an
     // old crate model reused), which only the table tells apart.
@@ -569,7 +590,7 @@ private:
             Town.Radius = Map.Size == EMapSize::Full ? Random.Range(2200.0, 4200.0) : 2400.0;
             Town.Centre = Map.Size == EMapSize::Full ? PointWithin(Random, Map.Centre, Counts.Spread * 0.78)
                                                      : FMapVec{Map.Centre.X + 3072.0, Map.Centre.Y + 2048.0, 0.0};
-            // Pivots lie on the building grid.
+            // Pivots lie on the building grid (see PutOnPlayerGrid).
             Town.Centre.X = std::floor(Town.Centre.X / KitCell) * KitCell;
             Town.Centre.Y = std::floor(Town.Centre.Y / KitCell) * KitCell;
             if (InLake(Town.Centre.X, Town.Centre.Y, Town.Radius + 2500.0)) continue;

@@ -56,7 +56,7 @@ inline const FOptionalTextSetting ClassHandles{"BUILDING_CLASS_HANDLES",
                                                "the one file to read the class-handle table from; empty: the two "
                                                "default places"};
 // Process-wide: how far beside a sweep destroyed map props are looked for.
-inline const FFloatSetting ShockwavePropMargin{"SHOCKWAVE_PROP_MARGIN", 80.0f,
+inline const FFloatSetting ShockwavePropMargin{"SHOCKWAVE_PROP_MARGIN", 80.0f, ESettingNumber::GroupedDigits,
                                                "how far beyond a sweep's radius destroyed map props are looked for"};
 } // namespace BuildingSettings
 

@@ -2,9 +2,7 @@
 
 #include "Core/ErederIzuravi.h"
 #include "Core/Log.h"
-#include "Core/MapActorRegistry.h"
 #include "Core/ProgramFolder.h"
-#include "Game/Building/BuildingActor.h"
 #include "Game/Building/BuildingSettings.h"
 #include "Game/Building/Map/MapSettings.h"
 #include "Game/Building/Map/MapStructures.h"
@@ -581,26 +579,15 @@ std::optional<ZorvMapProps::FDestroyedShapes> ZorvMapProps::DestroyedShapeFilter
     if (World.NetDriver == nullptr) return std::nullopt;
     const std::vector<UNetConnection*>& Connections = World.NetDriver->GetClientConnections();
     if (Connections.empty()) return std::nullopt;
+    // Every destroyed map actor is recorded in the match's sets when it
+    // breaks (damage, a collapse, a piece placed over it, an edit), so the
+    // sets answer for every client at once: no path is built and no registry
+    // asked, and a match with nothing destroyed walks no cell at all.
     const ZorvMapStructures& State = World.GetSubsystem<ZorvMapStructures>();
+    if (State.Destroyed.empty() && State.Scheduled.empty()) return std::nullopt;
     std::optional<FDestroyedShapes> Filter;
     Process().ForEachTouching(Start, End, Margin, [&](const FMapProp& Prop) {
-        bool bDestroyed = State.Destroyed.contains(Prop.Index) || State.Scheduled.contains(Prop.Index);
-        for (size_t C = 0; !bDestroyed && C < Connections.size(); ++C)
-        {
-            const UNetConnection* Connection = Connections[C];
-            // A client that reported no level has none of the prop's paths.
-            if (Connection == nullptr ||
-                (Connection->VisibleLevelNames.empty() && Connection->LevelInstancesByFile.empty() &&
-                 Connection->LatestLevelInstanceByFile.empty()))
-                continue;
-            // Kept per thread: every world's tick thread reuses its buffers.
-            thread_local std::string Path;
-            thread_local std::string Scratch;
-            if (!Prop.PathFor(Connection, Path)) continue;
-            const auto* Actor = dynamic_cast<const ABuildingActor*>(World.MapActorRegistry.Find(Path, Scratch));
-            bDestroyed = Actor != nullptr && Actor->bDestroyed;
-        }
-        if (!bDestroyed) return;
+        if (!State.IsGone(Prop.Index)) return;
         if (!Filter) Filter.emplace();
         const std::span<const int32_t> Instances = ZorvMapStructures::InstancesOf(Prop);
         Filter->Instances.insert(Filter->Instances.end(), Instances.begin(), Instances.end());

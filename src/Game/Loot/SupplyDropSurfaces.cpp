@@ -200,13 +200,12 @@ std::vector<const ZorvSupplyDrops::FMapProp*> ZorvSupplyDrops::FelledAlong(UWorl
     // stably, which is their order in the bake's sorted answer. The answer
     // with its near misses would sort every prop of the cells on each call.
     thread_local std::string Path;
-    thread_local std::string Scratch;
     const auto& Connections = World.NetDriver->GetClientConnections();
     ZorvMapProps::Process().ForEachTouching(From, To, FelledMargin, [&](const FMapProp& Prop) {
         for (const UNetConnection* Connection : Connections)
         {
             if (!Prop.PathFor(Connection, Path)) continue;
-            const auto* Actor = dynamic_cast<const ABuildingActor*>(World.MapActorRegistry.Find(Path, Scratch));
+            const auto* Actor = dynamic_cast<const ABuildingActor*>(World.MapActorRegistry.Find(Path));
             if (Actor == nullptr || !Actor->bDestroyed) continue;
             Felled.push_back(&Prop);
             return;

@@ -8,7 +8,9 @@
 #include "../../Channels/Actor/JoinedBunches.h"
 #include "../../Channels/Actor/WatchedActors.h"
 #include "../../Net/AllocationCounter.h"
+#include "TestKit/BuildingHandleTableTestKit.h"
 #include "TestKit/BuildingSupportTestKit.h"
+#include "TestKit/ClientRpcEncoder.h"
 #include "TestKit/UdpJoinTestKit.h"
 
 #include "Channels/Actor/ActorChannel.h"
@@ -30,6 +32,7 @@
 #include <gtest/gtest.h>
 
 #include <optional>
+#include <vector>
 
 using namespace vorel;
 using namespace vorel::test;
@@ -73,14 +76,17 @@ protected:
     {
         return dynamic_cast<ABuildingActor*>(ZorvHydrants::StandInFor(*World, P.CookedPath()));
     }
-    // The damage-number cues the client got on its pawn's channel.
-    size_t CuesOnPawn(APawn& Pawn)
+    // The damage-number cues the client got on its pawn's channel, in the
+    // order they came: the height of each cue's quantised location (after
+    // the field's presence bit: the component bit count, then each component
+    // biased by half its range), in the cue's own units.
+    std::vector<int64_t> CueHeightsOnPawn(APawn& Pawn)
     {
         const FClassNetCache& Cache = NativeClassNetCache::Get(ActorChannelWriters::NetCacheFactsOf(Pawn));
         const int32_t Cue = Cache.GetFromName("NetMulticast_Orvane_BatchedDamageCues")->FieldNetIndex;
         const auto Channel = Connection->ActorChannels.find(TWeakObjectPtr<UObject>(&Pawn));
-        if (Channel == Connection->ActorChannels.end()) return 0;
-        size_t Count = 0;
+        if (Channel == Connection->ActorChannels.end()) return {};
+        std::vector<int64_t> Heights;
         bool bOpening = true;
         for (FJoinedChannelBunch& Bunch : JoinedBunchesOn(uint32_t(Channel->second->ChIndex), Client->ChannelBunches))
         {
@@ -93,12 +99,20 @@ protected:
                 FBitReader Payload;
                 Payload.SetData(Reader, Header.PayloadBits);
                 if (!Header.bIsActor || !Header.bHasRepLayout) continue;
-                if (std::optional<FRpcFrame> Frame = ReadRpcFrame(Payload, Cache))
-                    Count += int32_t(Frame->FieldIndex) == Cue;
+                std::optional<FRpcFrame> Frame = ReadRpcFrame(Payload, Cache);
+                if (!Frame || int32_t(Frame->FieldIndex) != Cue) continue;
+                FBitReader Params = Frame->ParameterReader();
+                Params.ReadBit();
+                const uint32_t Bits = Params.ReadInt(24);
+                int64_t Component[3];
+                for (int64_t& Value : Component)
+                    Value = int64_t(Params.ReadInt(uint32_t(1) << (Bits + 2))) - (int64_t(1) << (Bits + 1));
+                Heights.push_back(Component[2]);
             }
         }
-        return Count;
+        return Heights;
     }
+    size_t CuesOnPawn(APawn& Pawn) { return CueHeightsOnPawn(Pawn).size(); }
 
     std::unique_ptr<FScriptedClient> Client;
     UNetConnection* Connection = nullptr;
@@ -176,6 +190,41 @@ TEST_F(MapStructuresOverUdp, ThePillarsFallBringsTheBalconyAndItsWallDownWithCue
     EXPECT_EQ(Client->Unreadable, 0);
 }
 
+TEST_F(MapStructuresOverUdp, TwoBreaksDueInOneTickReachTheClientLatestScheduledFirst)
+{
+    Client = std::make_unique<FScriptedClient>(World->NetDriver->GetLocalAddr());
+    Connection = JoinOverUdp(*Client, "Foo?Name=Builder", "Builder");
+    ASSERT_NE(Connection, nullptr);
+    Connection->PlayerController->bClientPawnLoaded = true;
+    APawn* Pawn = Connection->PlayerController->Pawn.Get();
+    ASSERT_NE(Pawn, nullptr);
+    const ZorvMapProps::FMapProp& Pillar = Prop("Balcony_Pillar_C_1");
+    const ZorvMapProps::FMapProp& Balcony = Prop("Balcony_Floor_C_1");
+    const ZorvMapProps::FMapProp& Wall = Prop("Balcony_Wall_C_1");
+    Connection->VisibleLevelNames.insert(Balcony.Package);
+    Pawn->SetActorLocation(FVector{Balcony.Location.X, Balcony.Location.Y - 1500.0f, Balcony.Location.Z});
+    StepUntil(5, [] { return false; });
+    const size_t CuesBefore = CuesOnPawn(*Pawn);
+
+    ABuildingActor* PillarActor = Live(Pillar);
+    ASSERT_TRUE(PillarActor->MarkDestroyed());
+    ZorvMapStructures::OnLevelActorDestroyed(*World, *PillarActor, Pillar.Location, Pawn);
+    const ZorvMapStructures& State = World->GetSubsystem<ZorvMapStructures>();
+    ASSERT_EQ(State.PendingBreaks.size(), 2u);
+    ASSERT_EQ(State.PendingBreaks[0].Index, Balcony.Index);
+    ASSERT_EQ(State.PendingBreaks[1].Index, Wall.Index);
+    // One tick of a second: the balcony (due at 0.35 s) and its wall (0.70 s)
+    // break in it, the wall first.
+    TickTalking(*Client, 1, 1.0f, [] {});
+    EXPECT_TRUE(State.PendingBreaks.empty());
+    StepUntil(20, [&] { return CuesOnPawn(*Pawn) >= CuesBefore + 2; });
+    const std::vector<int64_t> Heights = CueHeightsOnPawn(*Pawn);
+    ASSERT_EQ(Heights.size(), CuesBefore + 2);
+    // Each cue sits at its piece's centre: the wall's above the floor's.
+    EXPECT_GT(Heights[CuesBefore], Heights[CuesBefore + 1]) << "the wall's cue first, then the balcony's";
+    EXPECT_EQ(Client->Unreadable, 0);
+}
+
 TEST_F(MapStructuresOverUdp, APieceBuiltOverAFlaggedPropClearsItButNeverTheVendingMachine)
 {
     Client = std::make_unique<FScriptedClient>(World->NetDriver->GetLocalAddr());
@@ -214,6 +263,65 @@ TEST_F(MapStructuresOverUdp, APieceBuiltOverAFlaggedPropClearsItButNeverTheVendi
         EXPECT_FALSE(State.Destroyed.contains(Vending.Index));
         EXPECT_FALSE(Live(Vending)->bDestroyed);
     }
+}
+
+TEST_F(MapStructuresOverUdp, AFloorTheClientBuildsOverACrateClearsItAndTheClientSeesItBreak)
+{
+    Client = std::make_unique<FScriptedClient>(World->NetDriver->GetLocalAddr());
+    Connection = JoinOverUdp(*Client, "Foo?Name=Builder", "Builder");
+    ASSERT_NE(Connection, nullptr);
+    APlayerController* Controller = Connection->PlayerController.Get();
+    ASSERT_NE(Controller, nullptr);
+    Controller->bClientPawnLoaded = true;
+    APawn* Pawn = Controller->Pawn.Get();
+    ASSERT_NE(Pawn, nullptr);
+    const auto ChannelOf = [&](const AActor& Actor) -> std::optional<uint32_t> {
+        const auto Found = Connection->ActorChannels.find(TWeakObjectPtr<UObject>(const_cast<AActor*>(&Actor)));
+        if (Found == Connection->ActorChannels.end() || Found->second == nullptr) return std::nullopt;
+        return uint32_t(Found->second->ChIndex);
+    };
+    ASSERT_TRUE(StepUntil(300, [&] { return ChannelOf(*Controller).has_value(); }));
+
+    const ZorvMapProps::FMapProp* Crate = nullptr;
+    for (const ZorvMapProps::FMapProp& P : ZorvMapProps::All())
+        if (P.Name.starts_with("Prop_Crate_") && P.DestroyOnPlayerBuildingPlacement && !P.DoNotBlockBuildings)
+        {
+            Crate = &P;
+            break;
+        }
+    ASSERT_NE(Crate, nullptr);
+    Connection->VisibleLevelNames.insert(Crate->Package);
+    Connection->LevelVisibilityVersion = UNetConnection::NextLevelVisibilityVersion();
+    ABuildingActor* CrateActor = Live(*Crate);
+    ASSERT_NE(CrateActor, nullptr);
+    CrateActor->SetActorLocation(Crate->Location);
+    Watched.Consumed = Client->ChannelBunches.size();
+    Watched.Watch(*CrateActor);
+    Pawn->SetActorLocation(FVector{Crate->Location.X, Crate->Location.Y - 600.0f, Crate->Location.Z + 100.0f});
+    StepUntil(5, [] { return false; });
+
+    // ServerCreateBuildingActor: the floor's handle, not mirrored, a pivot
+    // whose slot is centred on the crate with its base on the crate's
+    // bottom, level 0, sync key 0, yaw 0 (turn 2).
+    const FVector Offset = FBuildingSupportCellIndex::CentroidOf(FVector{0, 0, 0}, 1, 0.0f);
+    const FVector Pivot{Crate->Location.X - Offset.X, Crate->Location.Y - Offset.Y,
+                        ZorvMapStructures::BoxOf(*Crate).Min.Z};
+    FClientBits Request;
+    Request.Bit(true).Int(StoneFloorHandle, 511).U32(0).Vector(Pivot.X, Pivot.Y, Pivot.Z).U8(0).Int(8388608, 16777216).U8(2);
+    const FClassNetCache& Chain = NativeClassNetCache::Get(ActorChannelWriters::NetCacheFactsOf(*Controller));
+    FClientField Field{uint32_t(Chain.GetFromName("ServerCreateBuildingActor")->FieldNetIndex), Request, {}};
+    FClientBits Bits;
+    AppendBlock(Bits, {&Field}, uint32_t(Chain.GetMaxIndex()), nullptr);
+    const std::vector<uint8_t> Bytes = Bits.Bytes();
+    FLogCapture Log;
+    Client->SendActorBunch(*ChannelOf(*Controller), Bytes.data(), Bits.Num(), true);
+
+    ASSERT_TRUE(StepUntil(300, [&] { return SetAt(CrateActor, "bDestroyed").has_value(); }))
+        << "the crate never broke on the client\n" << Log.Text();
+    const ZorvMapStructures& State = World->GetSubsystem<ZorvMapStructures>();
+    EXPECT_TRUE(State.Destroyed.contains(Crate->Index));
+    EXPECT_TRUE(Log.Contains(" (1) was placed over 1 prop(s) - cleared: " + Crate->Name)) << Log.Text();
+    EXPECT_EQ(Client->Unreadable, 0);
 }
 
 TEST_F(MapStructuresOverUdp, TheTenFoundationsReachTheClientWithTheirState)

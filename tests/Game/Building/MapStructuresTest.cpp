@@ -201,6 +201,38 @@ TEST(MapStructureCollapseSettings, OffOrHeldNothingFalls)
     }
 }
 
+TEST(MapStructureCollapseSettings, AVendingMachineOnAFallingFloorHangsButNeverFalls)
+{
+    const FMapProp& Machine = Named("B_Orvane_VendingMachine_C_1");
+    // The floor it stands on: the highest floor of its town under its pivot.
+    const FMapProp* Under = nullptr;
+    for (const FMapProp& P : ZorvMapProps::All())
+    {
+        if (P.Kind != EMapPieceKind::Floor || P.Package != Machine.Package) continue;
+        const ZorvMapStructures::FBox Box = ZorvMapStructures::BoxOf(P);
+        if (Machine.Location.X < Box.Min.X || Machine.Location.X > Box.Max.X || Machine.Location.Y < Box.Min.Y ||
+            Machine.Location.Y > Box.Max.Y || Box.Max.Z > Machine.Location.Z)
+            continue;
+        if (Under == nullptr || Box.Max.Z > ZorvMapStructures::BoxOf(*Under).Max.Z) Under = &P;
+    }
+    ASSERT_NE(Under, nullptr);
+    auto World = test::MakeWorldForTest();
+    ZorvMapStructures& State = World->GetSubsystem<ZorvMapStructures>();
+    FLogCapture Log;
+    ZorvMapStructures::OnLevelActorDestroyed(*World, LiveOf(*World, *Under), Under->Location, nullptr);
+    EXPECT_FALSE(State.Scheduled.contains(Machine.Index));
+    size_t Hanging = 0;
+    for (const ZorvMapStructures::FPendingBreak& Break : State.PendingBreaks)
+    {
+        EXPECT_NE(Break.Index, Machine.Index);
+        Hanging += ZorvMapProps::All()[size_t(Break.Index)].IsStructural() ? 0 : 1;
+    }
+    // Counted among the props that hang on the floor, one more than were scheduled.
+    EXPECT_TRUE(Log.Contains(" structure piece(s) lost support, " + std::to_string(Hanging + 1) +
+                             " prop(s) hang on them; " + std::to_string(State.PendingBreaks.size()) + " scheduled over "))
+        << Log.Text();
+}
+
 TEST(MapStructureAnchors, StandingMapPiecesHoldWhatTouchesThem)
 {
     const FMapProp& Wall = Named("Balcony_Wall_C_1");

@@ -1212,10 +1212,13 @@ TEST(WireDigest, TwoSeededTwelvePlayerWorldsSendTheRecordedBytes)
     // paths), again when the map's ten dynamic foundations began to
     // replicate to every client, and again when floor loot and supply llamas
     // came into the world (their pickups and llamas travel to every player in
-    // reach), and again when foraged items began to grow (the warmup patch's
-    // foods travel to the players on the island); a change that only
-    // reorganises the code must not move a single bit.
-    const std::string Recorded = "WIRE DIGEST 47066D3D9A5D5E9D";
+    // reach), again when the map generator placed the foundations and moved
+    // the towns onto the players' building grid (the foundations'
+    // translations and the floor loot in the towns moved), and again when
+    // foraged items began to grow (the warmup patch's foods travel to the
+    // players on the island); a change that only reorganises the code must
+    // not move a single bit.
+    const std::string Recorded = "WIRE DIGEST 8A6C9F87BAB05D34";
     for (int World = 0; World < 2; ++World)
         EXPECT_EXIT(
             {

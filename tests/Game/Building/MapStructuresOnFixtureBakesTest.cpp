@@ -1,0 +1,152 @@
+// Map structures over fixture prop bakes, far from any landscape or shape,
+// each read by a fresh copy of the test binary (the process loads its one
+// prop bake once): the size at which a falling structure is held as too
+// large to fall at once (a chain of 3,000 unsupported pillars falls when the
+// one it hangs on goes, a chain of 3,001 stands), and the line a piece
+// placed over ten flagged props logs (the first eight names).
+
+#include "TestKit/BuildingSupportTestKit.h"
+#include "TestKit/MatchTestKit.h"
+#include "TestKit/QuietLog.h"
+#include "TestKit/WorldTestKit.h"
+
+#include "Core/Log.h"
+#include "Game/Building/Map/MapStructures.h"
+#include "Game/Building/MapProps.h"
+#include "Game/Building/Support/BuildingSupportCellIndex.h"
+#include "Net/IpNetDriver.h"
+#include "Net/NetConnection.h"
+#include "World/PlayerController.h"
+#include "Physics/CollisionTestKit.h"
+#include "World/World.h"
+#include "fixtures/ChildPropBake.h"
+#include "fixtures/MapBakeFixtures.h"
+
+#include <gtest/gtest.h>
+
+#include <cstdio>
+#include <cstdlib>
+#include <optional>
+#include <string>
+
+namespace vorel
+{
+namespace
+{
+
+using FMapProp = ZorvMapProps::FMapProp;
+
+// The pillar that goes, then Count pillars in a row along X, each touching
+// the next: 48 wide, 40 apart.
+std::vector<uint8_t> PillarChain(int32_t Count)
+{
+    test::FPropBakeFixture Bake;
+    for (int32_t I = 0; I <= Count; ++I)
+    {
+        test::FPropFixtureRecord R;
+        R.Name = "Pillar_" + std::to_string(I);
+        R.Location = FVector{900000.0f + 40.0f * float(I), 900000.0f, 50000.0f};
+        R.RadiusXY = 24.0f;
+        R.CenterZ = 192.0f;
+        R.HalfZ = 192.0f;
+        R.Kind = 5;
+        Bake.Records.push_back(R);
+    }
+    return Bake.Bytes();
+}
+
+// In the child: the first pillar goes; how many pieces are scheduled to fall.
+[[noreturn]] void CollapseTheChain()
+{
+    test::FQuietLog Quiet;
+    const auto All = ZorvMapProps::All();
+    size_t Scheduled = 0;
+    if (!All.empty())
+    {
+        auto World = test::MakeWorldForTest();
+        ZorvMapStructures& State = World->GetSubsystem<ZorvMapStructures>();
+        State.Destroyed.insert(All[0].Index);
+        const std::string Package = All[0].Package;
+        State.Collapse(All[0], &Package, nullptr);
+        Scheduled = State.PendingBreaks.size();
+    }
+    std::fprintf(stderr, "PROPS %zu SCHEDULED %zu\n", All.size(), Scheduled);
+    std::_Exit(0);
+}
+
+using test::FChildPropBake;
+
+TEST(MapStructureCap, AChainOf3000PiecesFallsAndOneOf3001Stands)
+{
+    GTEST_FLAG_SET(death_test_style, "threadsafe");
+    const struct
+    {
+        int32_t Count;
+        const char* Expected;
+    } Cases[] = {{3000, "PROPS 3001 SCHEDULED 3000"}, {3001, "PROPS 3002 SCHEDULED 0"}};
+    for (const auto& Case : Cases)
+    {
+        SCOPED_TRACE(Case.Count);
+        const FChildPropBake Bake(PillarChain(Case.Count));
+        EXPECT_EXIT(CollapseTheChain(), ::testing::ExitedWithCode(0), Case.Expected);
+    }
+}
+
+// In the child: a floor placed over ten flagged crates, for a client that
+// has their level loaded; the line it logs and how many went.
+[[noreturn]] void PlaceAFloorOverTheCrates()
+{
+    test::FQuietLog Quiet;
+    std::string Said = "no crates";
+    const auto All = ZorvMapProps::All();
+    if (!All.empty())
+    {
+        std::unique_ptr<UWorld> World = test::MakeMatchTestWorld();
+        UNetConnection* Connection = test::AddMatchPlayer(*World, 0)->NetConnection;
+        Connection->VisibleLevelNames.insert(All[0].Package);
+        const FVector Offset = FBuildingSupportCellIndex::CentroidOf(FVector{0, 0, 0}, 1, 0.0f);
+        const FVector At{900000.0f, 900000.0f, 50000.0f};
+        ABuildingActor* Piece = test::PlacePiece(*World, test::PiecePath("W", 1, "Floor"),
+                                                 FVector{At.X - Offset.X, At.Y - Offset.Y, At.Z - 30.0f});
+        FLogCapture Log;
+        World->GetSubsystem<ZorvMapStructures>().ClearPropsUnder(*Piece, Connection);
+        const std::string Text = Log.Text();
+        const size_t From = Text.find("was placed over");
+        Said = From == std::string::npos ? Text : Text.substr(From, Text.find('\n', From) - From);
+        size_t Cleared = 0;
+        for (const FMapProp& Crate : All) Cleared += World->GetSubsystem<ZorvMapStructures>().Destroyed.contains(Crate.Index);
+        Said += " | destroyed " + std::to_string(Cleared);
+    }
+    std::fprintf(stderr, "SAID [%s]\n", Said.c_str());
+    std::_Exit(0);
+}
+
+TEST(MapPropClearingLine, TenClearedPropsNameTheFirstEight)
+{
+    GTEST_FLAG_SET(death_test_style, "threadsafe");
+    test::FPropBakeFixture Bake;
+    // Five by two, apart enough that none hangs on another when it goes.
+    for (int32_t I = 0; I < 10; ++I)
+    {
+        test::FPropFixtureRecord R;
+        R.Name = "Crate_" + std::to_string(I);
+        R.Location = FVector{900000.0f + 55.0f * float(I % 5 - 2), 900000.0f + 60.0f * float(I / 5) - 30.0f, 50000.0f};
+        R.RadiusXY = 20.0f;
+        R.HalfZ = 20.0f;
+        R.Flags = 0x01;
+        Bake.Records.push_back(R);
+    }
+    // A structure piece, so that the bake has piece kinds, away from the slot.
+    test::FPropFixtureRecord Wall;
+    Wall.Name = "Wall_1";
+    Wall.Location = FVector{905000.0f, 900000.0f, 50000.0f};
+    Wall.Kind = 1;
+    Bake.Records.push_back(Wall);
+    const FChildPropBake Child(Bake.Bytes());
+    EXPECT_EXIT(PlaceAFloorOverTheCrates(), ::testing::ExitedWithCode(0),
+                "SAID \\[was placed over 10 prop\\(s\\) - cleared: Crate_0, Crate_1, Crate_2, Crate_3, Crate_4, "
+                "Crate_5, Crate_6, Crate_7 \\| destroyed 10\\]");
+}
+
+} // namespace
+} // namespace vorel

@@ -1,0 +1,136 @@
+// Map actors a client names by id rather than by path: the handlers take the
+// actor's path from its own outer chain, since the asset registry never holds
+// map actors. A vending machine's stand-in, for a client with the machine's
+// level loaded plainly and for one with it loaded as an instance, is claimed
+// through the interact key; a hydrant hit by reference finds its baked prop
+// (on a fixture bake, read by a fresh copy of the test binary).
+
+#include "TestKit/MatchTestKit.h"
+
+#include "Core/Log.h"
+#include "Game/Loot/Hydrants.h"
+#include "Game/Loot/VendingMachines.h"
+#include "Game/Loot/ZorvVendingMachine.h"
+#include "Net/IpNetDriver.h"
+#include "Net/NetConnection.h"
+#include "Rpc/NativeRpcHandlers.h"
+#include "World/Pawn.h"
+#include "Physics/HitResult.h"
+#include "World/PlayerController.h"
+#include "fixtures/ChildPropBake.h"
+#include "fixtures/MapBakeFixtures.h"
+
+#include <gtest/gtest.h>
+
+#include <cstdio>
+#include <cstdlib>
+#include <string>
+
+using namespace vorel;
+using namespace vorel::test;
+
+namespace
+{
+
+using V = ZorvVendingMachines;
+
+void Interact(APlayerController& Who, UObject* Target)
+{
+    const FRpcDef& Def = NativeRpcHandlers::InteractionComponentRpcs().at("ServerAttemptInteract");
+    FRpcArgs Args(Def.Params.size());
+    Args[0] = Target;
+    Args[2] = uint8_t(1);
+    Def.Handler(Def, Who, Args);
+}
+
+TEST(MapActorsById, AVendingMachineNamedByItsStandInIsClaimed)
+{
+    const struct
+    {
+        const char* Label;
+        bool bInstanced;
+    } Cases[] = {{"level loaded plainly", false}, {"level loaded as an instance", true}};
+    for (const auto& Case : Cases)
+    {
+        SCOPED_TRACE(Case.Label);
+        FQuietLog Quiet;
+        std::unique_ptr<UWorld> World = MakeMatchTestWorld({{"VENDING_SEED", "5"}, {"VENDING_KEEP_ALL", "1"}});
+        APlayerController* Claimer = AddMatchPlayer(*World, 0);
+        V::FVendingState& State = World->GetSubsystem<V::FVendingState>();
+        ASSERT_FALSE(State.Machines.empty());
+        V::FMachine& Machine = *State.Machines[0];
+        UNetConnection& Connection = *Claimer->NetConnection;
+        if (Case.bInstanced)
+            Connection.LatestLevelInstanceByFile[Machine.Prop.Package] = "/Game/Inst/Town_Instance_2";
+        else
+            Connection.VisibleLevelNames.insert(Machine.Prop.Package);
+        Connection.LevelVisibilityVersion = UNetConnection::NextLevelVisibilityVersion();
+        V::Tick(*World, 0.0f);
+        ASSERT_EQ(Machine.StandIns.size(), 1u);
+        AZorvVendingMachine* StandIn = Machine.StandIns[0].Get();
+        ASSERT_NE(StandIn, nullptr);
+        EXPECT_EQ(StandIn->MachinePath.starts_with("/Game/Inst/Town_Instance_2."), Case.bInstanced);
+        const FVector& At = Machine.Prop.Location;
+        Claimer->Pawn->SetActorLocation(FVector{At.X + 100.0f, At.Y, At.Z});
+        StandIn->SetActorLocation(Machine.Prop.Location);
+
+        Interact(*Claimer, StandIn);
+        EXPECT_TRUE(Machine.Claimed) << StandIn->MachinePath;
+        EXPECT_EQ(Machine.Claimer.Get(), Claimer);
+    }
+}
+
+TEST(MapActorsById, AMapActorsPathIsItsOwnOuterChain)
+{
+    FQuietLog Quiet;
+    std::unique_ptr<UWorld> World = MakeMatchTestWorld();
+    const std::string Path = "/Game/M/Town.Town:PersistentLevel.B_Orvane_VendingMachine_C_1";
+    AZorvVendingMachine* StandIn = World->MapActorRegistry.GetOrCreate<AZorvVendingMachine>(Path);
+    ASSERT_NE(StandIn, nullptr);
+    EXPECT_EQ(NativeRpcHandlers::ObjectPathOf(*StandIn), "/Game/M/Town.Town.PersistentLevel.B_Orvane_VendingMachine_C_1");
+}
+
+constexpr std::string_view HydrantPath = "/Game/A/Town.Town:PersistentLevel.FireHydrant_1";
+
+// In the child: a shot hits the hydrant's live actor by reference (no name);
+// what the burst says.
+[[noreturn]] void HitTheHydrantByReference()
+{
+    FQuietLog Quiet;
+    std::unique_ptr<UWorld> World = MakeMatchTestWorld();
+    APlayerController* Shooter = AddMatchPlayer(*World, 0);
+    ABuildingActor* Hydrant = ZorvHydrants::StandInFor(*World, HydrantPath);
+    std::string Said = "no hydrant";
+    if (Hydrant != nullptr)
+    {
+        Hydrant->SetActorLocation(FVector{900000.0f, 900000.0f, 50000.0f});
+        Shooter->Pawn->SetActorLocation(FVector{900100.0f, 900000.0f, 50000.0f});
+        FHitResult Hit;
+        Hit.Actor = Hydrant;
+        Hit.ImpactPoint = FVector{900000.0f, 900000.0f, 50040.0f};
+        FLogCapture Log;
+        ABuildingActor* Damaged = nullptr;
+        NativeRpcHandlers::DamageLevelActor(Shooter->PlayerState.Get(), Hit, Damaged);
+        const std::string Text = Log.Text();
+        const size_t From = Text.find("ZorvHydrants: ");
+        Said = From == std::string::npos ? Text : Text.substr(From, Text.find('\n', From) - From);
+    }
+    std::fprintf(stderr, "SAID [%s]\n", Said.c_str());
+    std::_Exit(0);
+}
+
+TEST(MapActorsById, AHydrantHitByReferenceFindsItsBakedProp)
+{
+    GTEST_FLAG_SET(death_test_style, "threadsafe");
+    FPropBakeFixture Bake;
+    FPropFixtureRecord Prop;
+    Prop.Name = "FireHydrant_1";
+    Prop.Location = FVector{900000.0f, 900000.0f, 50000.0f};
+    Bake.Records.push_back(Prop);
+    const FChildPropBake Child(Bake.Bytes());
+    EXPECT_EXIT(HitTheHydrantByReference(), ::testing::ExitedWithCode(0),
+                "SAID \\[ZorvHydrants: FireHydrant_1 burst at \\(900000\\.00, 900000\\.00, 50000\\.00\\) - its water "
+                "column launches players\\.\\]");
+}
+
+} // namespace
