@@ -85,8 +85,9 @@ private:
     static void ApplyReferences(const FObjectSnapshot* Snapshot, int32_t Delta);
 
     mutable std::atomic<uint64_t> Covered{0};
-    // On a line of its own: the viewers of a pass take and drop references
-    // on every thread, and the fields above are read by every comparison.
+    // On a line of its own: any thread may write it (a pass thread applying
+    // its sums, a shadow let go outside a pass), and the fields above are
+    // read by every comparison.
     alignas(64) mutable std::atomic<int32_t> Refs{1};
 };
 
