@@ -21,6 +21,11 @@ namespace vorel
 // newest (and until the pass after it was replaced), each shadow that refers
 // to it one more; the last release frees it. A snapshot does not point back
 // into the object or its state, so a shadow may outlive both.
+//
+// Inside a pass the count is not touched per shadow: every viewer thread
+// would write the same line once per viewer of the object. A thread inside
+// an FSnapshotReferenceBatch sums its own changes per snapshot and applies
+// each sum once when the batch ends (see there).
 class FObjectSnapshot
 {
 public:
@@ -63,7 +68,7 @@ public:
     // The value of a command by its position in Indices.
     const FRepValue& ValueAtPosition(int32_t Position) const { return Values[size_t(Position)]; }
 
-    void AddRef() const { Refs.fetch_add(1, std::memory_order_relaxed); }
+    void AddRef() const;
     // Drops one reference; the last one frees the snapshot.
     static void Release(const FObjectSnapshot* Snapshot);
 
@@ -74,11 +79,38 @@ public:
 private:
     FObjectSnapshot() = default;
     friend struct FObjectSnapshotPool;
+    friend struct FPendingSnapshotReferences;
+
+    // Adds Delta to the count; the snapshot is freed when it reaches zero.
+    static void ApplyReferences(const FObjectSnapshot* Snapshot, int32_t Delta);
 
     mutable std::atomic<uint64_t> Covered{0};
-    // On a line of its own: the viewers of a pass take and drop references
-    // on every thread, and the fields above are read by every comparison.
+    // On a line of its own: any thread may write it (a pass thread applying
+    // its sums, a shadow let go outside a pass), and the fields above are
+    // read by every comparison.
     alignas(64) mutable std::atomic<int32_t> Refs{1};
+};
+
+// While one is open on a thread, that thread's AddRef and Release calls are
+// summed per snapshot and applied when the outermost one closes (or sooner,
+// when the thread has touched more snapshots than its table holds): a pass
+// thread that moves the shadows of fourteen connections from one snapshot of
+// a pawn to the next writes the two counts once each instead of fourteen
+// times, on lines every other pass thread writes too.
+//
+// Safe because every snapshot a shadow starts to refer to inside a pass is
+// one its state still holds (the newest, or one it replaced in this frame,
+// which it keeps until its first evaluation of a later frame): a held-back
+// increment can never come after the count reached zero, whatever order the
+// threads apply their sums in. So a batch must close before the pass of the
+// next frame begins; the pass threads open one around their share.
+class FSnapshotReferenceBatch
+{
+public:
+    FSnapshotReferenceBatch();
+    ~FSnapshotReferenceBatch();
+    FSnapshotReferenceBatch(const FSnapshotReferenceBatch&) = delete;
+    FSnapshotReferenceBatch& operator=(const FSnapshotReferenceBatch&) = delete;
 };
 
 } // namespace vorel

@@ -89,6 +89,10 @@ public:
     std::vector<int32_t> TrackedPosition;
     // The snapshots' count (FObjectSnapshot::Generation of the newest).
     uint32_t SnapshotGeneration = 0;
+    // False for an object only its owner's connection sees: a snapshot
+    // copies every tracked value to spare the copies of many viewers, and
+    // one viewer keeps its own copies of the few values that changed for less.
+    bool bPublishesSnapshots = true;
     // The last evaluations that changed tracked values, a ring with the
     // newest at HistoryNewest; changes of evaluations at or before
     // HistoryHorizon have left it. A shadow in step at a frame at or after

@@ -23,6 +23,11 @@ struct FRepChange
     int32_t Index = -1;
     const std::string* Name = nullptr;
     FRepValue Value;
+    // When set, the value to commit is this one (the object's shared value
+    // of the frame, alive for the pass) and Value is left missing: a
+    // comparison against a snapshot reports its changes without copying
+    // values that a commit by reference never stores.
+    const FRepValue* Source = nullptr;
     // Where the compared shadow held the property's value (its slot
     // position), or -1: the commit checks it before it stores there, and
     // looks the slot up when it does not match.
@@ -64,7 +69,9 @@ public:
     FRepChange& Append()
     {
         if (Count == Slots.size()) Slots.emplace_back();
-        return Slots[Count++];
+        FRepChange& Change = Slots[Count++];
+        Change.Source = nullptr;
+        return Change;
     }
 
     size_t Num() const { return Count; }
@@ -72,6 +79,17 @@ public:
     const FRepChange& operator[](size_t Index) const { return Slots[Index]; }
     // The value of change Index, for a commit that takes it.
     FRepValue& ValueAt(size_t Index) { return Slots[Index].Value; }
+    // The value change Index commits (its Source, else its Value).
+    const FRepValue& CommittedValueAt(size_t Index) const
+    {
+        return Slots[Index].Source != nullptr ? *Slots[Index].Source : Slots[Index].Value;
+    }
+    // Marks change Index committed by a commit that takes values.
+    void ForgetValueAt(size_t Index)
+    {
+        Slots[Index].Value.SetMissing();
+        Slots[Index].Source = nullptr;
+    }
     const FRepChange* begin() const { return Slots.data(); }
     const FRepChange* end() const { return Slots.data() + Count; }
 

@@ -10,6 +10,7 @@
 #include "Replication/ReplicationSettings.h"
 #include "Replication/RepWriter.h"
 #include "Replication/SharedCompareFrame.h"
+#include "World/Actor.h"
 
 #include <algorithm>
 #include <array>
@@ -309,19 +310,20 @@ void RepCommitShadowState(FList& Changes, FRepShadow& Shadow)
     for (size_t Position = 0; Position < Changes.Num(); ++Position)
     {
         const FRepChange& Change = Changes[Position];
+        const FRepValue& Value = Changes.CommittedValueAt(Position);
         // Comparisons never report a missing value; the values of a list
         // committed by taking them are missing, and committing it again
         // must not overwrite what the first commit stored.
-        if (Change.Value.IsMissing()) continue;
+        if (Value.IsMissing()) continue;
         if (!bSameLayout)
         {
-            Shadow.Store(*Change.Name, Change.Value);
+            Shadow.Store(*Change.Name, Value);
             continue;
         }
         const int32_t Index = Changes.Layout->FirstIndexOfName(Change.Index);
         if (bRefer && !Changes.Layout->IsPerConnection(Index))
         {
-            if constexpr (bTake) Changes.ValueAt(Position).SetMissing();
+            if constexpr (bTake) Changes.ForgetValueAt(Position);
             continue;
         }
         // Read before the value may be taken.
@@ -330,18 +332,28 @@ void RepCommitShadowState(FList& Changes, FRepShadow& Shadow)
             for (size_t Role = 0; Role < Own->PerConnection.size(); ++Role)
             {
                 if (Own->PerConnection[Role] != Index) continue;
-                if (Change.Value.Type == ERepValueType::Int && Change.Value.A >= 0 && Change.Value.A <= 255)
-                    Shadow.OwnValues[Role] = uint8_t(Change.Value.A);
+                if (Value.Type == ERepValueType::Int && Value.A >= 0 && Value.A <= 255)
+                    Shadow.OwnValues[Role] = uint8_t(Value.A);
                 else
                     bOwnKept = false;
             }
         }
         const size_t Before = Shadow.Num();
         const int32_t SlotHint = Change.SlotHint >= 0 ? Change.SlotHint + Added : -1;
-        if constexpr (bTake)
+        if (Change.Source != nullptr)
+        {
+            // A shared value is copied, never taken.
+            Shadow.StoreHinted(*Change.Source, Index, SlotHint);
+            if constexpr (bTake) Changes.ForgetValueAt(Position);
+        }
+        else if constexpr (bTake)
+        {
             Shadow.TakeHinted(Changes.ValueAt(Position), Index, SlotHint);
+        }
         else
+        {
             Shadow.StoreHinted(Change.Value, Index, SlotHint);
+        }
         if (Shadow.Num() != Before) ++Added;
     }
     if (bRefer) Shadow.Refer(*InStep.Snapshot, *InStep.Candidates);
@@ -679,6 +691,9 @@ FObjectState& FRepLayout::ObjectStateFor(const UObject& Object) const
     Current = Mutable.ReplicationState.load(std::memory_order_acquire);
     if (Current && static_cast<FObjectState*>(Current)->LayoutId == LayoutId) return *static_cast<FObjectState*>(Current);
     auto* State = new FObjectState(*this, std::unique_ptr<FObjectReplicationState>(Current));
+    const AActor* Actor = Cast<AActor>(&Object);
+    if (Actor == nullptr) Actor = Object.GetTypedOuter<AActor>();
+    State->bPublishesSnapshots = Actor == nullptr || !Actor->bOnlyRelevantToOwner;
     Mutable.ReplicationState.store(State, std::memory_order_release);
     return *State;
 }
@@ -783,7 +798,8 @@ bool FRepLayout::CompareTrackedInFull(const UObject& Object, const FCandidates& 
                 FRepChange& Change = Out.Append();
                 Change.Index = *Next;
                 Change.Name = &Cmds[size_t(*Next)].Def->Name;
-                Change.Value.AssignFrom(State.Values[size_t(*Next)]);
+                Change.Value.SetMissing();
+                Change.Source = &State.Values[size_t(*Next)];
                 Change.SlotHint = -1;
             }
             else if (Candidates.IsSelected(*Next))
@@ -881,7 +897,8 @@ void FRepLayout::Evaluate(FObjectState& State, const UObject& Object, const FCan
         }
         // No thread of an earlier frame still reads a replaced snapshot.
         State.ReleaseRetiredSnapshots();
-        if (bChanged && !State.TrackedIndices().empty()) State.PublishSnapshot(Frame, nullptr);
+        if (bChanged && State.bPublishesSnapshots && !State.TrackedIndices().empty())
+            State.PublishSnapshot(Frame, nullptr);
         if (bChanged) State.ChangedFrame.store(Frame, std::memory_order_release);
         State.EvaluatedFrame.store(Frame, std::memory_order_release);
     }
@@ -902,7 +919,7 @@ void FRepLayout::Evaluate(FObjectState& State, const UObject& Object, const FCan
     if (bAdded)
     {
         State.PublishTracked(std::move(Tracked));
-        State.PublishSnapshot(Frame, &Candidates);
+        if (State.bPublishesSnapshots) State.PublishSnapshot(Frame, &Candidates);
         State.ChangedFrame.store(Frame, std::memory_order_release);
     }
     else if (const FObjectSnapshot* Newest = State.Current.load(std::memory_order_relaxed))

@@ -475,6 +475,100 @@ TEST(SharedCompareTest, ShadowsInStepShareTheNewestSnapshotAndLetOldOnesGo)
     });
 }
 
+// Viewers on four threads, each thread's share of a frame inside a batch of
+// reference changes (as the pass threads run theirs): when the batches have
+// closed, every viewer holds the newest snapshot, the replaced ones are gone
+// (none leaks, none is freed while a viewer holds it: the values read back),
+// and dropping every viewer inside one batch frees nothing until it closes.
+TEST(SharedCompareTest, ReferencesSummedPerThreadKeepExactlyTheHeldSnapshots)
+{
+    FSkipUnchangedGuard Skip{true};
+    constexpr int32_t NumThreads = 4;
+    constexpr int32_t ViewersPerThread = 12;
+    constexpr int32_t NumSteps = 40;
+    FRepTestConnection Net;
+    FRepTestObject* Pawn = Net.NewObject("Pawn");
+    const FRepLayout Layout{TestDef("Health", ERepPropertyKind::Float),
+                            TestDef("Location", ERepPropertyKind::VectorQuantize100),
+                            TestDef("PlayerName", ERepPropertyKind::String)};
+    const FRepNameSet Set{"Health", "Location", "PlayerName"};
+    const int64_t LiveBefore = FObjectSnapshot::NumLive();
+    std::vector<std::vector<FRepShadow>> Viewers(NumThreads);
+    for (std::vector<FRepShadow>& Share : Viewers) Share = std::vector<FRepShadow>(ViewersPerThread);
+    std::vector<std::vector<std::string>> Found(NumThreads * ViewersPerThread);
+    std::barrier Sync(NumThreads + 1);
+    std::vector<std::thread> Threads;
+    const int32_t FirstFrame = 9000;
+    for (int32_t Thread = 0; Thread < NumThreads; ++Thread)
+    {
+        Threads.emplace_back([&, Thread] {
+            FRepChangeList Changes;
+            for (int32_t Step = 0; Step < NumSteps; ++Step)
+            {
+                Sync.arrive_and_wait();
+                {
+                    const FSnapshotReferenceBatch References;
+                    for (int32_t Index = 0; Index < ViewersPerThread; ++Index)
+                        Found[size_t(Thread * ViewersPerThread + Index)] = CompareAndCommitIn(
+                            FirstFrame + Step, Layout, *Pawn, Set, Viewers[size_t(Thread)][size_t(Index)], Changes);
+                }
+                Sync.arrive_and_wait();
+            }
+            // Every viewer let go inside one batch: nothing is freed before it closes.
+            Sync.arrive_and_wait();
+            {
+                const FSnapshotReferenceBatch References;
+                Viewers[size_t(Thread)].clear();
+                Sync.arrive_and_wait();
+                Sync.arrive_and_wait();
+            }
+            Sync.arrive_and_wait();
+        });
+    }
+    FRepShadow Direct;
+    FRepChangeList DirectChanges;
+    for (int32_t Step = 0; Step < NumSteps; ++Step)
+    {
+        Pawn->Vector = FVector{float(Step), 1.0f, 0.0f};
+        if (Step % 3 == 0) Pawn->Float = float(Step);
+        if (Step % 7 == 0) Pawn->String = "Name" + std::to_string(Step);
+        const std::vector<std::string> Expected = CompareAndCommitIn(0, Layout, *Pawn, Set, Direct, DirectChanges);
+        Sync.arrive_and_wait();
+        Sync.arrive_and_wait();
+        const auto* State = static_cast<const FObjectState*>(Pawn->ReplicationState.load());
+        ASSERT_NE(State, nullptr);
+        const FObjectSnapshot* Newest = State->Current.load();
+        for (size_t Viewer = 0; Viewer < Found.size(); ++Viewer)
+        {
+            EXPECT_EQ(Found[Viewer], Expected) << "step " << Step << ", viewer " << Viewer;
+            EXPECT_EQ(Viewers[Viewer / ViewersPerThread][Viewer % ViewersPerThread].Ref, Newest) << "step " << Step;
+        }
+        // The newest and the one it replaced this frame.
+        EXPECT_LE(FObjectSnapshot::NumLive() - LiveBefore, 2) << "step " << Step;
+        const FRepShadow& Last = Viewers[NumThreads - 1][ViewersPerThread - 1];
+        ASSERT_NE(Last.Find("Location"), nullptr);
+        EXPECT_EQ(*Last.Find("Location"), Layout.GetComparableValue(Layout.Cmds[1], static_cast<const UObject*>(Pawn)));
+    }
+    // Two frames without the viewers: the state lets the snapshot they hold
+    // go, so they are its only holders. They go, each thread inside a batch:
+    // until the batches close it is still counted, and then it is freed.
+    for (int32_t Step = 0; Step < 2; ++Step)
+    {
+        Pawn->Float = -1.0f - float(Step);
+        FSharedPassScope Scope(FirstFrame + NumSteps + Step);
+        Layout.CompareProperties(*Pawn, Set, Direct, DirectChanges);
+    }
+    const int64_t Held = FObjectSnapshot::NumLive() - LiveBefore;
+    EXPECT_EQ(Held, 3) << "the viewers' one, the state's newest and the one it replaced";
+    Sync.arrive_and_wait();
+    Sync.arrive_and_wait();
+    EXPECT_EQ(FObjectSnapshot::NumLive() - LiveBefore, Held) << "freed before the batches closed";
+    Sync.arrive_and_wait();
+    Sync.arrive_and_wait();
+    for (std::thread& Thread : Threads) Thread.join();
+    EXPECT_EQ(FObjectSnapshot::NumLive() - LiveBefore, Held - 1);
+}
+
 TEST(SharedCompareTest, SharingAndSkippingNeverChangeWhatIsSent)
 {
     constexpr int32_t NumConnections = 8;

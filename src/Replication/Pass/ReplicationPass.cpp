@@ -14,6 +14,7 @@
 #include "Net/NetDriver.h"
 #include "Net/NetSettings.h"
 #include "Replication/Pass/ReplicationPass.h"
+#include "Replication/ObjectSnapshot.h"
 #include "Replication/Pass/ReplicationWorkers.h"
 #include "Replication/RepLayout.h"
 #include "Replication/SharedCompareFrame.h"
@@ -179,6 +180,7 @@ int32_t FReplicationPass::ServerReplicateActorsShared(UNetDriver& Driver)
     }
     else
     {
+        const FSnapshotReferenceBatch References;
         for (UNetConnection* Connection : Driver.PassConnections)
             Total += ReplicateConnectionChannels(Driver, *Connection, Driver.PassTornOff);
     }

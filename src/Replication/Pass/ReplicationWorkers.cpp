@@ -1,6 +1,7 @@
 #include "Replication/Pass/ReplicationWorkers.h"
 
 #include "Net/PacketSendBatch.h"
+#include "Replication/ObjectSnapshot.h"
 
 #include <pthread.h>
 
@@ -74,6 +75,7 @@ int32_t FReplicationWorkers::RunErased(int32_t Count, int32_t Helpers, FJobFunct
     if (Woken == 0)
     {
         const FPacketSendBatch SendBatch;
+        const FSnapshotReferenceBatch References;
         for (int32_t Index = 0; Index < Count; ++Index) Function(Context, Index);
         return 0;
     }
@@ -190,7 +192,10 @@ void FReplicationWorkers::DrainShare(FBatch& Batch)
     // The packets this participant's jobs finish are coded and sent together
     // once its share is done (and before it reports the share finished), so
     // the coder's tables stay in this core's caches from one to the next.
+    // The snapshot references its jobs take and drop are summed and applied
+    // once, at the end of the share (see FSnapshotReferenceBatch).
     const FPacketSendBatch SendBatch;
+    const FSnapshotReferenceBatch References;
     Drain(Batch);
 }
 
