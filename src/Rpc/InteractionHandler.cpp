@@ -237,8 +237,9 @@ void BuildingRules(FInteraction& Act, ABuildingActor& Building)
     if (auto* Container = AsExactly<ABuildingContainer>(&Building))
     {
         if (!Container->Search()) return;
-        const std::optional<std::string_view> Path = UAssetRegistry::PathOf(Container);
-        const std::optional<std::string_view> Group = Path ? H::ContainerTierGroupFor(*Path) : std::nullopt;
+        // A map chest is a map actor, which the asset registry never holds:
+        // its tier group is named by its own object path.
+        const std::optional<std::string_view> Group = H::ContainerTierGroupFor(H::ObjectPathOf(*Container));
         if (Group)
             H::DropContainerLoot(Act.Controller, *Group, Name + " (by id)");
         else
@@ -351,8 +352,8 @@ void NativeRpcHandlers::ServerAttemptInteract(const FRpcDef&, AActor& Receiver, 
         ZorvDidodezo::PickUp(*World, *Mine, Act.Pawn);
     else if (auto* Campfire = AsExactly<AZorvEnvCampfire>(Target))
     {
-        const std::optional<std::string_view> Path = UAssetRegistry::PathOf(Campfire);
-        ZorvEnvCampfires::Light(*World, *Campfire, Path.value_or(std::string_view()), Act.Pawn);
+        // A map campfire is a map actor: its own object path names its row.
+        ZorvEnvCampfires::Light(*World, *Campfire, H::ObjectPathOf(*Campfire), Act.Pawn);
     }
     else if (auto* Building = dynamic_cast<ABuildingActor*>(Target))
         BuildingRules(Act, *Building);

@@ -308,7 +308,6 @@ bool NativeRpcHandlers::DamageLevelActor(AActor* Shooter, const FHitResult& Hit,
     if (IsExcludedLevelActor(*Actor)) return false;
     Actor->bPlayerPlaced = false;
     OutLevelActor = Actor;
-    const std::optional<std::string_view> AssetPath = UAssetRegistry::PathOf(Actor);
     // A hydrant hit by reference carries no name: its own object path names
     // its baked prop.
     if (IsExactly<AZorvHydrant>(Actor)) ZorvHydrants::OnDamaged(*World, *Actor, ObjectPathOf(*Actor), Hit.ImpactPoint);
@@ -325,7 +324,8 @@ bool NativeRpcHandlers::DamageLevelActor(AActor* Shooter, const FHitResult& Hit,
     if (IsMeleeHeld(ShooterState))
         ZorvWeakSpots::OnMeleeHit(*World, *ShooterState, *Actor, Hit, IsWeakSpotHit(Hit), Name);
     const bool bDied = Actor->ApplyDamage(DamageFor(Hit, ShooterState));
-    const std::string_view Path = !Name.empty() ? std::string_view(Name) : AssetPath.value_or(std::string_view());
+    // A tree hit by reference is a map actor: its own object path names it.
+    const std::string Path = !Name.empty() ? Name : ObjectPathOf(*Actor);
     if (!Path.empty()) ZorvCoconuts::OnTreeDamaged(*World, *Actor, Path, Hit.ImpactPoint);
     if (!bDied || !Actor->MarkDestroyed()) return false;
     Log::FormatFromPeer("NativeRpcHandlers: DESTRUCTIBLE_SCENERY marked '{}' destroyed ({}/{} HP)", Name, Actor->Health,

@@ -2,12 +2,17 @@
 // actor's path from its own outer chain, since the asset registry never holds
 // map actors. A vending machine's stand-in, for a client with the machine's
 // level loaded plainly and for one with it loaded as an instance, is claimed
-// through the interact key; a hydrant hit by reference finds its baked prop
-// (on a fixture bake, read by a fresh copy of the test binary).
+// through the interact key, as are a map chest (its tier's loot) and a map
+// campfire (its baked row); a palm hit by reference drops its coconut; a
+// hydrant hit by reference finds its baked prop (on a fixture bake, read by
+// a fresh copy of the test binary).
 
 #include "TestKit/MatchTestKit.h"
 
 #include "Core/Log.h"
+#include "Game/Building/BuildingContainer.h"
+#include "Game/Loot/ZorvEnvCampfire.h"
+#include "Game/Loot/EnvCampfires.h"
 #include "Game/Loot/Hydrants.h"
 #include "Game/Loot/VendingMachines.h"
 #include "Game/Loot/ZorvVendingMachine.h"
@@ -88,6 +93,77 @@ TEST(MapActorsById, AMapActorsPathIsItsOwnOuterChain)
     AZorvVendingMachine* StandIn = World->MapActorRegistry.GetOrCreate<AZorvVendingMachine>(Path);
     ASSERT_NE(StandIn, nullptr);
     EXPECT_EQ(NativeRpcHandlers::ObjectPathOf(*StandIn), "/Game/M/Town.Town.PersistentLevel.B_Orvane_VendingMachine_C_1");
+}
+
+TEST(MapActorsById, AMapChestOpenedByIdDropsItsTiersLoot)
+{
+    const struct
+    {
+        const char* Path;
+        const char* Group;
+    } Cases[] = {
+        {"/Game/M/Town.Town:PersistentLevel.Tiered_Chest_9", "(Loot_OrvaneTreasure)"},
+        {"/Game/M/Town.Town:PersistentLevel.Tiered_Ammo_4", "(Loot_OrvaneAmmoLarge)"},
+    };
+    for (const auto& Case : Cases)
+    {
+        SCOPED_TRACE(Case.Path);
+        FQuietLog Quiet;
+        std::unique_ptr<UWorld> World = MakeMatchTestWorld();
+        APlayerController* Opener = AddMatchPlayer(*World, 0);
+        auto* Chest = World->MapActorRegistry.GetOrCreate<ABuildingContainer>(Case.Path);
+        ASSERT_NE(Chest, nullptr);
+        Chest->SetActorLocation(FVector{Opener->Pawn->Location.X + 100.0f, Opener->Pawn->Location.Y,
+                                        Opener->Pawn->Location.Z});
+        FLogCapture Log;
+        Interact(*Opener, Chest);
+        EXPECT_TRUE(Chest->bAlreadySearched);
+        EXPECT_TRUE(Log.Contains(Case.Group)) << Log.Text();
+        EXPECT_FALSE(Log.Contains("loot tier group is unknown")) << Log.Text();
+    }
+}
+
+TEST(MapActorsById, AMapCampfireLitByIdBurnsAtItsBakedRow)
+{
+    FQuietLog Quiet;
+    const std::span<const FMapPlacement> Rows = ZorvEnvCampfires::CampfirePlacements();
+    ASSERT_FALSE(Rows.empty()) << "the map's campfire table";
+    const FMapPlacement& Row = Rows.front();
+    std::unique_ptr<UWorld> World = MakeMatchTestWorld();
+    APlayerController* Lighter = AddMatchPlayer(*World, 0);
+    const std::string Package = Row.Level + "." + Row.Level.substr(Row.Level.rfind('/') + 1);
+    auto* Campfire = World->MapActorRegistry.GetOrCreate<AZorvEnvCampfire>(Package + ":PersistentLevel." + Row.Actor);
+    ASSERT_NE(Campfire, nullptr);
+    // The pawn stands off the row, so a fire lit at the pawn shows.
+    Lighter->Pawn->SetActorLocation(FVector{Row.Location.X + 300.0f, Row.Location.Y, Row.Location.Z});
+    Campfire->SetActorLocation(Row.Location);
+    Interact(*Lighter, Campfire);
+    EXPECT_EQ(Campfire->LitRepBool, 1);
+    EXPECT_EQ(Campfire->FireLocation, Row.Location);
+}
+
+TEST(MapActorsById, APalmHitByReferenceDropsItsCoconut)
+{
+    FQuietLog Quiet;
+    std::unique_ptr<UWorld> World = MakeMatchTestWorld({{"COCONUT_DROP_CHANCE", "1"}});
+    APlayerController* Shooter = AddMatchPlayer(*World, 0);
+    auto* Palm =
+        World->MapActorRegistry.GetOrCreate<ABuildingActor>("/Game/Maps/Beach.Beach:PersistentLevel.Prop_Coconut_Tree_C_7");
+    ASSERT_NE(Palm, nullptr);
+    Palm->SetActorLocation(FVector{Shooter->Pawn->Location.X + 200.0f, Shooter->Pawn->Location.Y,
+                                   Shooter->Pawn->Location.Z});
+    FLogCapture Log;
+    for (int32_t Shot = 0; Shot < 20 && !Palm->bDestroyed; ++Shot)
+    {
+        FHitResult Hit;
+        Hit.bBlockingHit = true;
+        Hit.Actor = Palm;
+        Hit.ImpactPoint = Palm->Location;
+        ABuildingActor* Damaged = nullptr;
+        NativeRpcHandlers::DamageLevelActor(Shooter->PlayerState.Get(), Hit, Damaged);
+    }
+    EXPECT_LT(Palm->Health, Palm->MaxHealth) << Log.Text();
+    EXPECT_TRUE(Log.Contains("ZorvCoconuts: a coconut falls from")) << Log.Text();
 }
 
 constexpr std::string_view HydrantPath = "/Game/A/Town.Town:PersistentLevel.FireHydrant_1";
