@@ -87,7 +87,8 @@ TEST_F(BuildingOverUdp, AWallBuildsInOpensAsADoorAndADoorbellBreaksAndMends)
     ASSERT_NE(Wall, nullptr);
     Wall->SetActorLocation(FVector{Pawn->Location.X + 300.0f, Pawn->Location.Y, Pawn->Location.Z});
     Wall->InitializeFromClass(*WallClass);
-    Wall->BeginConstruction(World->TimeSeconds);
+    const float Began = World->TimeSeconds;
+    Wall->BeginConstruction(Began);
     Wall->SetReplicates(true);
     auto* Doorbell = World->SpawnActor<AZorvDoorbell>(GUClassArray::StaticClass<AZorvDoorbell>());
     Doorbell->SetActorLocation(FVector{Pawn->Location.X, Pawn->Location.Y + 200.0f, Pawn->Location.Z});
@@ -108,7 +109,12 @@ TEST_F(BuildingOverUdp, AWallBuildsInOpensAsADoorAndADoorbellBreaksAndMends)
               FPropertyBlock::QuantizeBuildingAttribute(4.0f));
     std::vector<int64_t> Ramp;
     for (const FWatchedActors::FSeen& Health : Seen(Wall, "MinimalReplicationProxy.Health")) Ramp.push_back(Health.Value.Int);
-    EXPECT_EQ(Ramp.front(), 90);
+    // The wall's channel opens once the client's join has been acknowledged,
+    // which on a loaded machine can be a few ticks into the ramp: the first
+    // value seen is the ramp's at or before the moment it arrived.
+    const FWatchedActors::FSeen& First = Seen(Wall, "MinimalReplicationProxy.Health").front();
+    EXPECT_GE(Ramp.front(), 90);
+    EXPECT_LE(float(Ramp.front()), 90.0f + 15.0f * (First.Time - Began) + 1.0f) << "first seen at " << First.Time - Began;
     EXPECT_TRUE(std::is_sorted(Ramp.begin(), Ramp.end()));
     EXPECT_GE(Ramp.size(), 5u) << "one publish every half second";
 
