@@ -22,6 +22,12 @@ option(VOREL_UNITY "Compile the .cpp files of a folder in batches" ON)
 # most of the gain; larger batches lengthen the critical path of a clean
 # build on few cores and recompile more per edit.
 set(VOREL_UNITY_BATCH_SIZE 8 CACHE STRING "Most .cpp files compiled together in one unity batch")
+# The ASan+UBSan tree compiles at -O0, where what a batch's files share (the
+# headers, and the template code each batch emits again) is a larger part of
+# the work: the three test batches of one folder (8, 8 and 6 files) took
+# 41 + 48 + 57 s, the same 22 files as one batch 104 s (one core each, side
+# by side; 1.5 GB at most).
+set(VOREL_UNITY_SANITIZED_BATCH_SIZE 24 CACHE STRING "Most .cpp files in one unity batch of the ASan+UBSan tree")
 
 # The two coroutine clients keep their per-call state in anonymous-namespace
 # types that their FImpl's coroutine frames hold; included from a batch file,
@@ -34,7 +40,11 @@ set(VOREL_UNITY_EXCLUDE
 
 # Replaces the .cpp sources of TARGET by batch files; other sources stay.
 function(vorel_unity_build target)
-  if(NOT VOREL_UNITY OR VOREL_UNITY_BATCH_SIZE LESS 2)
+  set(batch_size ${VOREL_UNITY_BATCH_SIZE})
+  if(VOREL_SANITIZER STREQUAL "address")
+    set(batch_size ${VOREL_UNITY_SANITIZED_BATCH_SIZE})
+  endif()
+  if(NOT VOREL_UNITY OR batch_size LESS 2)
     return()
   endif()
   get_target_property(sources ${target} SOURCES)
@@ -79,7 +89,7 @@ function(vorel_unity_build target)
       continue()
     endif()
     # Batches of near-equal size: 9 files at 8 a batch become 5 + 4, not 8 + 1.
-    math(EXPR batch_count "(${count} + ${VOREL_UNITY_BATCH_SIZE} - 1) / ${VOREL_UNITY_BATCH_SIZE}")
+    math(EXPR batch_count "(${count} + ${batch_size} - 1) / ${batch_size}")
     math(EXPR per_batch "(${count} + ${batch_count} - 1) / ${batch_count}")
     set(index 0)
     set(content "")
