@@ -33,17 +33,10 @@ set(VOREL_UNITY_FILES_PER_BATCH 24 CACHE STRING "Most .cpp files compiled togeth
 #
 # The rest clash with a file of their folder that batches of 8 had kept in
 # another batch: the same helper or alias defined in both anonymous
-# namespaces, or (the component-block rows) g++'s UBSan refusing the rows'
-# compile-time test of a function pointer once the folder's later files
-# share the batch.
+# namespaces.
 set(VOREL_UNITY_EXCLUDE
   src/Benchmark/Probes/HttpClient.cpp
   src/Benchmark/Probes/XmppWebSocket.cpp
-  src/Abilities/AttributeSetBlocks.cpp
-  src/Game/Building/BuildingBlocks.cpp
-  src/Game/Creative/CreativeBlocks.cpp
-  src/Game/Loot/BalloonBlocks.cpp
-  src/Game/Vehicles/VehicleBlocks.cpp
   src/Game/Weapons/WeakSpots.cpp
   src/Game/Weapons/WeaponStats.cpp
   src/Physics/WorldCollisionState.cpp
