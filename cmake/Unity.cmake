@@ -18,23 +18,36 @@
 # includes what it uses, or to find which file a clash comes from).
 
 option(VOREL_UNITY "Compile the .cpp files of a folder in batches" ON)
-# Files per batch. Measured on this code base (2 cores, empty cache): 8 gave
-# most of the gain; larger batches lengthen the critical path of a clean
-# build on few cores and recompile more per edit.
-set(VOREL_UNITY_BATCH_SIZE 8 CACHE STRING "Most .cpp files compiled together in one unity batch")
+# Files per batch. Larger batches share more: the headers, and the template
+# code that every batch emits again. Measured on one core each, side by side,
+# batches of 8 against the same files as one batch: two optimised test
+# batches (-O1) 62 s of CPU against 42 s; three ASan+UBSan test batches
+# (-O0, 22 files) 146 s against 104 s, at 1.5 GB at most. A clean build has
+# dozens of batches, enough to keep every core of a small machine busy.
+set(VOREL_UNITY_FILES_PER_BATCH 24 CACHE STRING "Most .cpp files compiled together in one unity batch")
 
 # The two coroutine clients keep their per-call state in anonymous-namespace
 # types that their FImpl's coroutine frames hold; included from a batch file,
 # g++ warns about each frame (-Wsubobject-linkage). Compiled on their own they
 # are the main file and the warning does not apply.
+#
+# The rest clash with a file of their folder that batches of 8 had kept in
+# another batch: the same helper or alias defined in both anonymous
+# namespaces.
 set(VOREL_UNITY_EXCLUDE
   src/Benchmark/Probes/HttpClient.cpp
   src/Benchmark/Probes/XmppWebSocket.cpp
+  src/Game/Weapons/WeakSpots.cpp
+  src/Game/Weapons/WeaponStats.cpp
+  src/Physics/WorldCollisionState.cpp
+  src/Rpc/PawnWeaponHandlers.cpp
+  tools/map-bakes/PropLayout.cpp
+  tests/Replication/RpcParamFormsTest.cpp
 )
 
 # Replaces the .cpp sources of TARGET by batch files; other sources stay.
 function(vorel_unity_build target)
-  if(NOT VOREL_UNITY OR VOREL_UNITY_BATCH_SIZE LESS 2)
+  if(NOT VOREL_UNITY OR VOREL_UNITY_FILES_PER_BATCH LESS 2)
     return()
   endif()
   get_target_property(sources ${target} SOURCES)
@@ -79,7 +92,7 @@ function(vorel_unity_build target)
       continue()
     endif()
     # Batches of near-equal size: 9 files at 8 a batch become 5 + 4, not 8 + 1.
-    math(EXPR batch_count "(${count} + ${VOREL_UNITY_BATCH_SIZE} - 1) / ${VOREL_UNITY_BATCH_SIZE}")
+    math(EXPR batch_count "(${count} + ${VOREL_UNITY_FILES_PER_BATCH} - 1) / ${VOREL_UNITY_FILES_PER_BATCH}")
     math(EXPR per_batch "(${count} + ${batch_count} - 1) / ${batch_count}")
     set(index 0)
     set(content "")

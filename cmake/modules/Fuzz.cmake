@@ -7,6 +7,19 @@ if(VOREL_FUZZ)
   if(NOT CMAKE_CXX_COMPILER_ID STREQUAL "Clang")
     message(FATAL_ERROR "VOREL_FUZZ needs clang (libFuzzer); this build uses ${CMAKE_CXX_COMPILER_ID}")
   endif()
+  # -O1, the level libFuzzer's own guide builds at, in place of the build
+  # type's -O2: the server library is most of this tree's compile time and
+  # -O2 spent most of it optimising code that the sanitizers then slow down
+  # anyway. The checks and the coverage are the same at either level.
+  set(VOREL_FUZZ_OPTIMISATION "-O1" CACHE STRING "Optimisation of the fuzz tree (empty: the build type's)")
+  if(VOREL_FUZZ_OPTIMISATION)
+    foreach(lang C CXX)
+      foreach(config DEBUG RELWITHDEBINFO RELEASE MINSIZEREL)
+        string(REGEX REPLACE "(^| )-O[0-9sgz]?( |$)" " " CMAKE_${lang}_FLAGS_${config} "${CMAKE_${lang}_FLAGS_${config}}")
+        string(APPEND CMAKE_${lang}_FLAGS_${config} " ${VOREL_FUZZ_OPTIMISATION}")
+      endforeach()
+    endforeach()
+  endif()
   # Every target of this tree gets coverage and the sanitizers, so that what the
   # surfaces call into is instrumented too. The flags variables are read when the
   # directory is generated, so appending here reaches targets defined before.

@@ -23,6 +23,7 @@
 #include <openssl/x509v3.h>
 
 #include <algorithm>
+#include <array>
 #include <arpa/inet.h>
 #include <atomic>
 #include <future>
@@ -40,15 +41,219 @@ namespace XwsSocket = boost::beast::websocket;
 using XwsTcp = boost::asio::ip::tcp;
 using XwsErrorCode = boost::system::error_code;
 using XwsStrand = boost::asio::strand<boost::asio::io_context::executor_type>;
-using XwsPlain = XwsSocket::stream<XwsBeast::tcp_stream>;
+using XwsTcpStream = XwsBeast::tcp_stream;
+using XwsRole = boost::beast::role_type;
 // Asio's TLS stream, whose WebSocket teardown Beast provides: Beast's own
 // ssl_stream declares its teardown twice, which clang refuses as ambiguous.
-using XwsSecure = XwsSocket::stream<boost::asio::ssl::stream<XwsBeast::tcp_stream>>;
+using XwsTlsStream = boost::asio::ssl::stream<XwsTcpStream>;
 constexpr auto XwsTuple = boost::asio::as_tuple(boost::asio::use_awaitable);
 
 struct FXwsNothing
 {
 };
+
+// A completion handler with its type erased, carrying the executor and the
+// cancellation slot of the handler it wraps, so the operation under it
+// completes where that handler expects and can be cancelled through it.
+class FXwsHandler
+{
+public:
+    using executor_type = XwsAsio::any_io_executor;
+    using cancellation_slot_type = XwsAsio::cancellation_slot;
+
+    // For an operation that reports bytes (a read or a write).
+    template <typename THandler>
+    static FXwsHandler ForBytes(THandler&& Handler, const executor_type& Fallback)
+    {
+        return FXwsHandler(std::make_unique<TBytes<std::decay_t<THandler>>>(std::forward<THandler>(Handler)),
+                           Fallback);
+    }
+
+    // For an operation that reports only its outcome (a teardown).
+    template <typename THandler>
+    static FXwsHandler ForOutcome(THandler&& Handler, const executor_type& Fallback)
+    {
+        return FXwsHandler(std::make_unique<TOutcome<std::decay_t<THandler>>>(std::forward<THandler>(Handler)),
+                           Fallback);
+    }
+
+    executor_type get_executor() const noexcept { return Executor; }
+    cancellation_slot_type get_cancellation_slot() const noexcept { return Slot; }
+
+    void operator()(XwsErrorCode Error, size_t Bytes = 0)
+    {
+        FHeld* Raw = Held.get();
+        Raw->Invoke(std::move(Held), Error, Bytes);
+    }
+
+private:
+    struct FHeld
+    {
+        virtual ~FHeld() = default;
+        // Frees the held state before the upcall, as a completion must.
+        virtual void Invoke(std::unique_ptr<FHeld> Self, XwsErrorCode Error, size_t Bytes) = 0;
+        virtual executor_type Executor(const executor_type& Fallback) const = 0;
+        virtual cancellation_slot_type Slot() const = 0;
+    };
+
+    template <typename THandler>
+    struct THeld : FHeld
+    {
+        explicit THeld(THandler&& From) : Handler(std::move(From)) {}
+        explicit THeld(const THandler& From) : Handler(From) {}
+        executor_type Executor(const executor_type& Fallback) const override
+        {
+            return XwsAsio::get_associated_executor(Handler, Fallback);
+        }
+        cancellation_slot_type Slot() const override { return XwsAsio::get_associated_cancellation_slot(Handler); }
+        THandler Handler;
+    };
+
+    template <typename THandler>
+    struct TBytes final : THeld<THandler>
+    {
+        using THeld<THandler>::THeld;
+        void Invoke(std::unique_ptr<FHeld> Self, XwsErrorCode Error, size_t Bytes) override
+        {
+            THandler Local(std::move(this->Handler));
+            Self.reset();
+            std::move(Local)(Error, Bytes);
+        }
+    };
+
+    template <typename THandler>
+    struct TOutcome final : THeld<THandler>
+    {
+        using THeld<THandler>::THeld;
+        void Invoke(std::unique_ptr<FHeld> Self, XwsErrorCode Error, size_t) override
+        {
+            THandler Local(std::move(this->Handler));
+            Self.reset();
+            std::move(Local)(Error);
+        }
+    };
+
+    FXwsHandler(std::unique_ptr<FHeld> From, const executor_type& Fallback)
+        : Held(std::move(From)), Executor(Held->Executor(Fallback)), Slot(Held->Slot())
+    {
+    }
+
+    std::unique_ptr<FHeld> Held;
+    executor_type Executor;
+    cancellation_slot_type Slot;
+};
+
+// At most this many buffers of a sequence go to one read or write: an
+// operation that moves "some" bytes may move fewer than were offered.
+constexpr size_t XwsMaxBuffers = 8;
+template <typename TBuffer>
+using TXwsBuffers = std::array<TBuffer, XwsMaxBuffers>;
+
+template <typename TBuffer, typename TSequence>
+TXwsBuffers<TBuffer> GatherXwsBuffers(const TSequence& Sequence)
+{
+    TXwsBuffers<TBuffer> Out{};
+    size_t Count = 0;
+    for (auto It = XwsAsio::buffer_sequence_begin(Sequence), End = XwsAsio::buffer_sequence_end(Sequence);
+         It != End && Count < Out.size(); ++It)
+    {
+        const TBuffer Each(*It);
+        if (Each.size() > 0) Out[Count++] = Each;
+    }
+    return Out;
+}
+
+// The connection under the WebSocket, plain TCP or TLS over it. The
+// WebSocket is compiled once, over this interface, instead of once per kind
+// of connection.
+class FXwsLink
+{
+public:
+    virtual ~FXwsLink() = default;
+    virtual void ReadSome(const TXwsBuffers<XwsAsio::mutable_buffer>& Buffers, FXwsHandler Done) = 0;
+    virtual void WriteSome(const TXwsBuffers<XwsAsio::const_buffer>& Buffers, FXwsHandler Done) = 0;
+    virtual void AsyncTeardown(XwsRole Role, FXwsHandler Done) = 0;
+    virtual XwsTcpStream& Tcp() = 0;
+    // The TLS layer, null on a plain connection.
+    virtual XwsTlsStream* Tls() = 0;
+};
+
+template <typename TStream>
+class TXwsLinkOver final : public FXwsLink
+{
+public:
+    template <typename... TArgs>
+    explicit TXwsLinkOver(TArgs&&... Args) : Stream(std::forward<TArgs>(Args)...)
+    {
+    }
+
+    void ReadSome(const TXwsBuffers<XwsAsio::mutable_buffer>& Buffers, FXwsHandler Done) override
+    {
+        Stream.async_read_some(Buffers, std::move(Done));
+    }
+    void WriteSome(const TXwsBuffers<XwsAsio::const_buffer>& Buffers, FXwsHandler Done) override
+    {
+        Stream.async_write_some(Buffers, std::move(Done));
+    }
+    void AsyncTeardown(XwsRole Role, FXwsHandler Done) override
+    {
+        using XwsSocket::async_teardown;
+        async_teardown(Role, Stream, std::move(Done));
+    }
+    XwsTcpStream& Tcp() override { return XwsBeast::get_lowest_layer(Stream); }
+    XwsTlsStream* Tls() override
+    {
+        if constexpr (std::is_same_v<TStream, XwsTlsStream>) return &Stream;
+        else return nullptr;
+    }
+
+private:
+    TStream Stream;
+};
+
+// The WebSocket's next layer: an asynchronous stream over either link.
+class FXwsTransport
+{
+public:
+    using executor_type = XwsAsio::any_io_executor;
+
+    FXwsTransport(std::unique_ptr<FXwsLink> From, executor_type On) : LinkPtr(std::move(From)), Executor(std::move(On))
+    {
+    }
+
+    executor_type get_executor() const noexcept { return Executor; }
+    FXwsLink& Link() { return *LinkPtr; }
+
+    template <typename TBuffers, typename THandler>
+    void async_read_some(const TBuffers& Buffers, THandler&& Handler)
+    {
+        LinkPtr->ReadSome(GatherXwsBuffers<XwsAsio::mutable_buffer>(Buffers),
+                          FXwsHandler::ForBytes(std::forward<THandler>(Handler), Executor));
+    }
+
+    template <typename TBuffers, typename THandler>
+    void async_write_some(const TBuffers& Buffers, THandler&& Handler)
+    {
+        LinkPtr->WriteSome(GatherXwsBuffers<XwsAsio::const_buffer>(Buffers),
+                           FXwsHandler::ForBytes(std::forward<THandler>(Handler), Executor));
+    }
+
+private:
+    std::unique_ptr<FXwsLink> LinkPtr;
+    executor_type Executor;
+};
+
+// Found by argument-dependent lookup from the WebSocket's asynchronous close.
+template <typename THandler>
+void async_teardown(XwsRole Role, FXwsTransport& Transport, THandler&& Handler)
+{
+    Transport.Link().AsyncTeardown(
+        Role, FXwsHandler::ForOutcome(std::forward<THandler>(Handler), Transport.get_executor()));
+}
+
+void beast_close_socket(FXwsTransport& Transport) { Transport.Link().Tcp().close(); }
+
+using XwsStream = XwsSocket::stream<FXwsTransport>;
 
 bool IsXwsIpLiteral(const std::string& Host)
 {
@@ -115,8 +320,7 @@ public:
     FXmppIo::FImpl& Shared;
     XwsStrand Strand;
     XwsTcp::resolver Resolver;
-    std::unique_ptr<XwsPlain> Plain;
-    std::unique_ptr<XwsSecure> Secure;
+    std::unique_ptr<XwsStream> Socket;
     std::vector<std::string> Protocols;
     std::string Selected;
     std::atomic<EState> StateValue{EState::None};
@@ -144,9 +348,7 @@ public:
 
     XwsBeast::tcp_stream* Lowest()
     {
-        if (Plain) return &XwsBeast::get_lowest_layer(*Plain);
-        if (Secure) return &XwsBeast::get_lowest_layer(*Secure);
-        return nullptr;
+        return Socket ? &Socket->next_layer().Link().Tcp() : nullptr;
     }
 
     // On the strand: ends the connection at once; every operation in flight
@@ -223,21 +425,20 @@ public:
         }
     }
 
-    template <typename TStream>
-    XwsAsio::awaitable<FXwsNothing> OpenOn(std::shared_ptr<FImpl> Self, TStream& Stream, FHttpUrl Url, bool bTls)
+    XwsAsio::awaitable<FXwsNothing> OpenOn(std::shared_ptr<FImpl> Self, XwsStream& Stream, FHttpUrl Url)
     {
         auto [ResolveError, Endpoints] = co_await Resolver.async_resolve(Url.Host, std::to_string(Url.Port), XwsTuple);
         if (ResolveError) ThrowXws("could not resolve " + Url.Host, ResolveError);
         if (StateValue == EState::Aborted) throw FOperationCanceled();
-        XwsBeast::tcp_stream& Tcp = XwsBeast::get_lowest_layer(Stream);
+        XwsTcpStream& Tcp = Stream.next_layer().Link().Tcp();
         auto [ConnectError, Endpoint] = co_await Tcp.async_connect(Endpoints, XwsTuple);
         if (ConnectError) ThrowXws("could not connect to " + Url.Authority(), ConnectError);
         if (StateValue == EState::Aborted) throw FOperationCanceled();
         XwsErrorCode Ignored;
         Tcp.socket().set_option(XwsTcp::no_delay(true), Ignored);
-        if constexpr (std::is_same_v<TStream, XwsSecure>)
+        if (XwsTlsStream* Tls = Stream.next_layer().Link().Tls())
         {
-            SSL* Session = Stream.next_layer().native_handle();
+            SSL* Session = Tls->native_handle();
             if (IsXwsIpLiteral(Url.Host))
             {
                 X509_VERIFY_PARAM_set1_ip_asc(SSL_get0_param(Session), Url.Host.c_str());
@@ -248,7 +449,7 @@ public:
                 SSL_set_hostflags(Session, X509_CHECK_FLAG_NO_PARTIAL_WILDCARDS);
                 SSL_set1_host(Session, Url.Host.c_str());
             }
-            auto [TlsError] = co_await Stream.next_layer().async_handshake(XwsAsio::ssl::stream_base::client, XwsTuple);
+            auto [TlsError] = co_await Tls->async_handshake(XwsAsio::ssl::stream_base::client, XwsTuple);
             if (TlsError)
             {
                 const long Verify = SSL_get_verify_result(Session);
@@ -258,7 +459,6 @@ public:
                 ThrowXws("the TLS handshake with " + Url.Authority() + " failed", TlsError);
             }
         }
-        (void)bTls;
         Tcp.expires_never();
         XwsSocket::stream_base::timeout Timeouts{};
         Timeouts.handshake_timeout = XwsSocket::stream_base::none();
@@ -284,8 +484,7 @@ public:
         co_return FXwsNothing{};
     }
 
-    template <typename TStream>
-    XwsAsio::awaitable<FXwsNothing> WriteOn(std::shared_ptr<FImpl> Self, TStream& Stream, std::string Text)
+    XwsAsio::awaitable<FXwsNothing> WriteOn(std::shared_ptr<FImpl> Self, XwsStream& Stream, std::string Text)
     {
         ThrowIfAborted();
         Stream.text(true);
@@ -301,8 +500,7 @@ public:
         co_return FXwsNothing{};
     }
 
-    template <typename TStream>
-    XwsAsio::awaitable<std::optional<std::string>> ReadOn(std::shared_ptr<FImpl> Self, TStream& Stream)
+    XwsAsio::awaitable<std::optional<std::string>> ReadOn(std::shared_ptr<FImpl> Self, XwsStream& Stream)
     {
         ThrowIfAborted();
         XwsBeast::flat_buffer Buffer;
@@ -339,8 +537,7 @@ public:
         co_return std::optional<std::string>(std::move(Text));
     }
 
-    template <typename TStream>
-    XwsAsio::awaitable<FXwsNothing> CloseOn(std::shared_ptr<FImpl> Self, TStream& Stream, uint16_t Code)
+    XwsAsio::awaitable<FXwsNothing> CloseOn(std::shared_ptr<FImpl> Self, XwsStream& Stream, uint16_t Code)
     {
         ThrowIfAborted();
         auto [Error] = co_await Stream.async_close(XwsSocket::close_reason(Code),
@@ -355,12 +552,6 @@ public:
         co_return FXwsNothing{};
     }
 
-    template <typename TOp>
-    auto OnStream(TOp&& Op)
-    {
-        if (Plain) return Op(*Plain);
-        return Op(*Secure);
-    }
 };
 
 FXmppWebSocket::FXmppWebSocket(FXmppIo& Io) : Impl(std::make_shared<FImpl>(Io.Impl())) {}
@@ -388,13 +579,13 @@ void FXmppWebSocket::Connect(std::string_view Address, std::stop_token Cancel)
         Impl->StateValue = EState::Aborted;
         throw FWebSocketException("not a ws or wss address: " + std::string(Address));
     }
-    if (bTls) Impl->Secure = std::make_unique<XwsSecure>(Impl->Strand, Impl->Shared.Tls);
-    else Impl->Plain = std::make_unique<XwsPlain>(Impl->Strand);
+    std::unique_ptr<FXwsLink> Link;
+    if (bTls) Link = std::make_unique<TXwsLinkOver<XwsTlsStream>>(Impl->Strand, Impl->Shared.Tls);
+    else Link = std::make_unique<TXwsLinkOver<XwsTcpStream>>(Impl->Strand);
+    Impl->Socket = std::make_unique<XwsStream>(std::move(Link), XwsAsio::any_io_executor(Impl->Strand));
     std::shared_ptr<FImpl> Self = Impl;
     Impl->Run<FXwsNothing>(
-        [&] {
-            return Self->OnStream([&](auto& Stream) { return Self->OpenOn(Self, Stream, *Url, bTls); });
-        },
+        [&] { return Self->OpenOn(Self, *Self->Socket, *Url); },
         Cancel);
 }
 
@@ -403,7 +594,7 @@ void FXmppWebSocket::SendText(std::string_view Text, std::stop_token Cancel)
     Impl->ThrowIfUnusable(false);
     std::shared_ptr<FImpl> Self = Impl;
     Impl->Run<FXwsNothing>(
-        [&] { return Self->OnStream([&](auto& Stream) { return Self->WriteOn(Self, Stream, std::string(Text)); }); },
+        [&] { return Self->WriteOn(Self, *Self->Socket, std::string(Text)); },
         Cancel);
 }
 
@@ -412,7 +603,7 @@ std::optional<std::string> FXmppWebSocket::Receive(std::stop_token Cancel)
     Impl->ThrowIfUnusable(true);
     std::shared_ptr<FImpl> Self = Impl;
     return Impl->Run<std::optional<std::string>>(
-        [&] { return Self->OnStream([&](auto& Stream) { return Self->ReadOn(Self, Stream); }); }, Cancel);
+        [&] { return Self->ReadOn(Self, *Self->Socket); }, Cancel);
 }
 
 void FXmppWebSocket::ReceiveAsync(FReceived Done)
@@ -427,7 +618,7 @@ void FXmppWebSocket::ReceiveAsync(FReceived Done)
         return;
     }
     std::shared_ptr<FImpl> Self = Impl;
-    XwsAsio::co_spawn(Impl->Strand, Self->OnStream([&](auto& Stream) { return Self->ReadOn(Self, Stream); }),
+    XwsAsio::co_spawn(Impl->Strand, Self->ReadOn(Self, *Self->Socket),
                       [Done = std::move(Done)](std::exception_ptr Failure, std::optional<std::string> Text) {
                           Done(Failure, std::move(Text));
                       });
@@ -441,7 +632,7 @@ void FXmppWebSocket::CloseOutput(uint16_t StatusCode, std::stop_token Cancel)
     Impl->StateValue = EState::CloseSent;
     std::shared_ptr<FImpl> Self = Impl;
     Impl->Run<FXwsNothing>(
-        [&] { return Self->OnStream([&](auto& Stream) { return Self->CloseOn(Self, Stream, StatusCode); }); }, Cancel);
+        [&] { return Self->CloseOn(Self, *Self->Socket, StatusCode); }, Cancel);
 }
 
 void FXmppWebSocket::Dispose()
