@@ -1,4 +1,5 @@
-// stand-in: subsystem 12 (weapons and projectiles)
+// Whether a weapon actor is ranged: its class is one of the ranged weapon
+// classes of the replication tables.
 
 #include "Replication/WeaponNetCaches.h"
 
