@@ -29,7 +29,7 @@ namespace
 using FMapProp = ZorvMapProps::FMapProp;
 using namespace vorel::test;
 
-const FMapProp& Named(std::string_view Name)
+const FMapProp& PropNamed(std::string_view Name)
 {
     const std::span<const int32_t> Found = ZorvMapStructures::ByName(Name);
     EXPECT_FALSE(Found.empty()) << Name;
@@ -65,8 +65,8 @@ TEST(MapPropSlots, WhatBlocksASlot)
     ASSERT_TRUE(ZorvMapProps::HasPieceKinds());
     // The balcony's wall runs along X at yaw 0, 12 thick either side of its
     // pivot; its floor reaches 24 below its pivot.
-    const FMapProp& Wall = Named("Balcony_Wall_C_1");
-    const FMapProp& Floor = Named("Balcony_Floor_C_1");
+    const FMapProp& Wall = PropNamed("Balcony_Wall_C_1");
+    const FMapProp& Floor = PropNamed("Balcony_Floor_C_1");
     ASSERT_EQ(Wall.Kind, EMapPieceKind::Wall);
     ASSERT_EQ(Wall.Yaw, 0.0f);
     const ZorvMapStructures::FBox FloorBox = ZorvMapStructures::BoxOf(Floor);

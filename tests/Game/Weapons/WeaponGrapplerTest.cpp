@@ -49,7 +49,7 @@ constexpr std::string_view RopeActivePath =
 const P::FProfile& PlainHook() { return *P::ProfileFor("B_Prj_Hook_Orvane_C"); }
 const P::FProfile& Grapnel() { return *P::ProfileFor("B_Prj_BadgerGrape_Orvane_C"); }
 
-std::string WeaponPath(std::string_view Name)
+std::string GrapplerWeaponPath(std::string_view Name)
 {
     return "/Game/Orvane/Items/Weapons/" + std::string(Name) + "." + std::string(Name);
 }
@@ -100,7 +100,7 @@ struct FGrappleRig
     AZorvWeapon& Equip(std::string_view Name, int32_t Charges, int32_t Count = 1)
     {
         FZorvItemEntry Entry;
-        Entry.ItemDefinition = UAssetRegistry::GetOrCreate(WeaponPath(Name));
+        Entry.ItemDefinition = UAssetRegistry::GetOrCreate(GrapplerWeaponPath(Name));
         Entry.LoadedAmmo = Charges;
         Entry.Count = Count;
         Inventory->Inventory.Items.push_back(Entry);
@@ -471,7 +471,7 @@ TEST(WeaponGrappler, GrapplersSpendTheirAmmunitionOnArrivalWhateverTheCase)
                               FCase{nullptr, false}})
     {
         AZorvWeapon Weapon;
-        if (Case.Definition != nullptr) Weapon.WeaponData = UAssetRegistry::GetOrCreate(WeaponPath(Case.Definition));
+        if (Case.Definition != nullptr) Weapon.WeaponData = UAssetRegistry::GetOrCreate(GrapplerWeaponPath(Case.Definition));
         EXPECT_EQ(P::SpendsAmmoOnArrival(Weapon), Case.bOnArrival) << (Case.Definition ? Case.Definition : "none");
     }
 }
@@ -768,7 +768,7 @@ TEST(WeaponGrappler, ABiteSendsTravelToEveryConnectionThatHasTheHookOpen)
         FThrownItemTestWorld Players({}, 3);
         UWorld& World = *Players.World;
         FZorvItemEntry Entry;
-        Entry.ItemDefinition = UAssetRegistry::GetOrCreate(WeaponPath("WID_Hook_Gun_Vorel"));
+        Entry.ItemDefinition = UAssetRegistry::GetOrCreate(GrapplerWeaponPath("WID_Hook_Gun_Vorel"));
         Entry.LoadedAmmo = 2;
         Players.Players[0]->WorldInventory->Inventory.Add(Entry);
         Players.Pawn(0).EquipInventoryItem(Entry);

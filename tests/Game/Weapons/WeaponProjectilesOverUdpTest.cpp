@@ -42,7 +42,7 @@ using namespace vorel::test;
 namespace
 {
 
-struct FThrowPlayer
+struct FShooterPlayer
 {
     std::unique_ptr<FScriptedClient> Client;
     UNetConnection* Connection = nullptr;
@@ -61,7 +61,7 @@ protected:
         Listen({{"NET_CONNECTION_TIMEOUT", "60"}, {"PROJECTILE_EXACT_PHYSICS", "0"}});
     }
 
-    void Join(FThrowPlayer& Player, const char* Name, const FVector& Where)
+    void Join(FShooterPlayer& Player, const char* Name, const FVector& Where)
     {
         Player.Client = std::make_unique<FScriptedClient>(World->NetDriver->GetLocalAddr());
         Player.Connection = JoinOverUdp(*Player.Client, std::string("Foo?Name=") + Name, Name);
@@ -84,7 +84,7 @@ protected:
         const int64_t ReceivedBefore = Receiver.GetReceivedCount();
         const int64_t SentBefore = Thrower.Client->DatagramsSent + Victim.Client->DatagramsSent;
         World->Tick(0.01f);
-        for (FThrowPlayer* Player : {&Thrower, &Victim})
+        for (FShooterPlayer* Player : {&Thrower, &Victim})
         {
             Player->Client->Poll();
             Player->Client->SendKeepAlive();
@@ -120,7 +120,7 @@ protected:
         if (Found == Connection.ActorChannels.end() || Found->second == nullptr) return std::nullopt;
         return uint32_t(Found->second->ChIndex);
     }
-    static bool SawClose(const FThrowPlayer& Player, uint32_t ChIndex)
+    static bool SawClose(const FShooterPlayer& Player, uint32_t ChIndex)
     {
         for (const FScriptedClient::FChannelBunch& Bunch : Player.Client->ChannelBunches)
             if (Bunch.ChIndex == ChIndex && Bunch.bClose &&
@@ -137,7 +137,7 @@ protected:
 
     // The RPC frames the client got on channel ChIndex, whose actor's chain is
     // Cache, after the channel's opening bunch.
-    static std::vector<FRpcFrame> RpcsOn(const FThrowPlayer& Player, uint32_t ChIndex, const FClassNetCache& Cache)
+    static std::vector<FRpcFrame> RpcsOn(const FShooterPlayer& Player, uint32_t ChIndex, const FClassNetCache& Cache)
     {
         std::vector<FRpcFrame> Frames;
         bool bOpening = true;
@@ -241,8 +241,8 @@ protected:
         return Last;
     }
 
-    FThrowPlayer Thrower;
-    FThrowPlayer Victim;
+    FShooterPlayer Thrower;
+    FShooterPlayer Victim;
 };
 
 TEST_F(WeaponProjectilesOverUdp, AProximityGrenadeSensesThePawnAheadAndBothClientsHearTheExplosion)
@@ -273,7 +273,7 @@ TEST_F(WeaponProjectilesOverUdp, AProximityGrenadeSensesThePawnAheadAndBothClien
     const FClassNetCache& Cache = NativeClassNetCache::Get(ActorChannelWriters::NetCacheFactsOf(*Grenade));
     const int32_t Explosion = FieldIndexOf(*Grenade, "BroadcastExplosion");
     ASSERT_NE(Explosion, -1);
-    const auto Broadcasts = [&](const FThrowPlayer& Player) {
+    const auto Broadcasts = [&](const FShooterPlayer& Player) {
         size_t Count = 0;
         for (const FRpcFrame& Frame : RpcsOn(Player, Player.Client == Thrower.Client ? *OnThrower : *OnVictim, Cache))
             Count += int32_t(Frame.FieldIndex) == Explosion;
