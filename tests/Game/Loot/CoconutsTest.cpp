@@ -2,6 +2,7 @@
 // chance, and where the coconut starts its fall.
 
 #include "TestKit/MatchTestKit.h"
+#include "fixtures/ChildBesideProgram.h"
 
 #include "Core/ClassArray.h"
 #include "Core/Level.h"
@@ -180,6 +181,68 @@ TEST_F(Coconuts, BakedPalmTablesOfAnotherShapeAreRefused)
     EXPECT_THROW(ZorvCoconuts::ParsePalms("Prop_Coconut_Tree_C\t1\t2\t3\t4\n"), std::runtime_error) << "one row, not 136";
     EXPECT_THROW(ZorvCoconuts::ParsePalms("Prop_Coconut_Tree_C\t1\t2\t3\n", 1), std::runtime_error);
     EXPECT_THROW(ZorvCoconuts::ParsePalms("Prop_Coconut_Tree_C\t1\t2\t3\tfour\n", 1), std::runtime_error);
+}
+
+// In a child run from a copy of the program beside its own palm table: a
+// palm hit at the first baked palm's foot; whether the coconut starts 700
+// above the hit, and what was said.
+[[noreturn]] void DropBesideTheTableBesideTheProgram(const ZorvCoconuts::FPalm Baked)
+{
+    FChildBesideProgram::EnterProgramFolder();
+    FQuietLog Quiet;
+    std::unique_ptr<UWorld> World = MakeMatchTestWorld({{"COCONUT_DROP_CHANCE", "1"}});
+    FActorSpawnParameters Params;
+    auto* Palm = World->SpawnActor<ABuildingActor>(GUClassArray::StaticClass<ABuildingActor>(), Params);
+    Palm->MaxHealth = 100;
+    Palm->Health = 70;
+    const FVector Impact{Baked.X, Baked.Y, Baked.Z + 50.0f};
+    FLogCapture Capture;
+    ZorvCoconuts::OnTreeDamaged(*World, *Palm, "/Game/Maps/Beach.Beach:PersistentLevel.Prop_Coconut_Tree_C_7", Impact);
+    int Dropped = 0;
+    int Above = 0;
+    for (const ULevel* Level : World->Levels)
+        for (AActor* Actor : Level->Actors)
+            if (const auto* Item = dynamic_cast<AZorvForagedItemActor*>(Actor); Item != nullptr)
+            {
+                ++Dropped;
+                Above += Item->Location == FVector{Impact.X, Impact.Y, Impact.Z + 700.0f} ? 1 : 0;
+            }
+    const std::string Text = Capture.Text();
+    const size_t From = Text.find("coconuts fall from");
+    const size_t Start = From == std::string::npos ? 0 : Text.rfind('\n', From) + 1;
+    std::fprintf(stderr, "DROPPED %d, %d FROM 700 ABOVE, OF %zu PALMS, SAID %zu [%s]\n", Dropped, Above,
+                 ZorvCoconuts::Palms().size(), Capture.CountOf("coconuts fall from 700 above the hit"),
+                 From == std::string::npos ? "" : Text.substr(Start, Text.find('\n', From) - Start).c_str());
+    std::_Exit(0);
+}
+
+TEST(CoconutsBesideProgram, AMissingOrDamagedPalmTableDropsFrom700AboveTheHitAndSaysSoOnce)
+{
+    const std::string File(ZorvCoconuts::PalmsFile);
+    const std::string Baked = FChildBesideProgram::Original(File);
+    const std::vector<ZorvCoconuts::FPalm> Rows = ZorvCoconuts::ParsePalms(Baked);
+    // The first row's x spoilt.
+    std::string Spoilt = Baked;
+    Spoilt.replace(Spoilt.find('\t') + 1, 1, "x");
+    const struct
+    {
+        const char* Name;
+        bool bMissing;
+        std::string Says;
+    } Cases[] = {
+        {"missing", true, "no CoconutPalms\\.txt beside the program"},
+        {"spoilt", false, "CoconutPalms\\.txt line 1: expected 'class<TAB>x<TAB>y<TAB>z<TAB>yaw'"},
+    };
+    for (const auto& Case : Cases)
+    {
+        SCOPED_TRACE(Case.Name);
+        const FChildBesideProgram Child(Case.bMissing ? std::set<std::string>{File} : std::set<std::string>{},
+                                        Case.bMissing ? std::map<std::string, std::string>{}
+                                                      : std::map<std::string, std::string>{{File, Spoilt}});
+        EXPECT_EXIT(DropBesideTheTableBesideTheProgram(Rows.at(0)), ::testing::ExitedWithCode(0),
+                    "DROPPED 1, 1 FROM 700 ABOVE, OF 0 PALMS, SAID 1 \\[ZorvCoconuts: " + Case.Says +
+                        " - coconuts fall from 700 above the hit\\]");
+    }
 }
 
 } // namespace

@@ -4,6 +4,7 @@
 
 #include "TestKit/MatchTestKit.h"
 #include "TestKit/WorldTestKit.h"
+#include "fixtures/ChildBesideProgram.h"
 
 #include "Abilities/AttributeSetSettings.h"
 #include "Abilities/ZorvAbilitySystemComponent.h"
@@ -319,6 +320,55 @@ TEST_F(ForagedItems, BakedSpawnerTablesOfAnotherShapeAreRefused)
         {
             EXPECT_TRUE(std::string(Error.what()).starts_with(Case.Says)) << Error.what();
         }
+    }
+}
+
+// In a child run from a copy of the program beside its own spawner table:
+// the nineteen placement ticks, and what grew and what was said.
+[[noreturn]] void PlaceFromTheTableBesideTheProgram()
+{
+    FChildBesideProgram::EnterProgramFolder();
+    FQuietLog Quiet;
+    std::unique_ptr<UWorld> World = MakeMatchTestWorld({{"FORAGED_SEED", "42"}, {"FORAGED_AT_WARMUP", "0"}});
+    FLogCapture Capture;
+    for (int Tick = 0; Tick < 19; ++Tick) ZorvForagedItems::Tick(*World);
+    const std::string Text = Capture.Text();
+    const size_t From = Text.find("nothing grows");
+    const size_t Start = From == std::string::npos ? 0 : Text.rfind('\n', From) + 1;
+    std::fprintf(stderr, "GREW %d OF %zu, SAID %zu [%s]\n",
+                 World->GetSubsystem<ZorvForagedItems::FState>().ItemsPlaced, ZorvForagedItems::Spawners().size(),
+                 Capture.CountOf("nothing grows from spawners"),
+                 From == std::string::npos ? "" : Text.substr(Start, Text.find('\n', From) - Start).c_str());
+    std::_Exit(0);
+}
+
+TEST(ForagedItemsBesideProgram, AMissingOrDamagedSpawnerTableGrowsNothingAndSaysSoOnce)
+{
+    const std::string File(ZorvForagedItems::SpawnersFile);
+    const struct
+    {
+        const char* Name;
+        bool bMissing;
+        std::string Says;
+    } Cases[] = {
+        {"missing", true, "no ForagedSpawners\\.txt beside the program"},
+        {"cut short", false, "ForagedSpawners\\.txt 227 rows, not 228"},
+    };
+    for (const auto& Case : Cases)
+    {
+        SCOPED_TRACE(Case.Name);
+        std::map<std::string, std::string> Written;
+        if (!Case.bMissing)
+        {
+            // The build's own table less its last row.
+            std::string Text = FChildBesideProgram::Original(File);
+            ASSERT_FALSE(Text.empty());
+            Text.erase(Text.rfind('\n', Text.size() - 2) + 1);
+            Written[File] = Text;
+        }
+        const FChildBesideProgram Child(Case.bMissing ? std::set<std::string>{File} : std::set<std::string>{}, Written);
+        EXPECT_EXIT(PlaceFromTheTableBesideTheProgram(), ::testing::ExitedWithCode(0),
+                    "GREW 0 OF 0, SAID 1 \\[ZorvForagedItems: " + Case.Says + " - nothing grows from spawners\\]");
     }
 }
 
