@@ -290,6 +290,7 @@ void WriteHttpAnswerSeeds()
         R"({"access_token":"a1b2c3","account_id":"0123456789abcdef0123456789abcdef","token_type":"bearer","expires_in":28800})",
         R"({"profileRevision":7,"profileId":"orvane","profileChanges":[{"changeType":"fullProfileUpdate","profile":{"items":{}}}]})",
         R"({"profileRevision":8.0})",
+        R"({"process":{"cpuSeconds":1,"workingSetMiB":1,"gcHeapMiB":1,"processors":8},"xmppClients":4444444444})",
         "[[[[[[[[[[[[[[[[[[[[[[[[[[[[[[[[[[[[[[[[[[[[[[[[[[[[[[[[[[[[[[[[[[[[]]]",
     };
     Index = 0;

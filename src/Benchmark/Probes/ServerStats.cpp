@@ -29,10 +29,10 @@ const rapidjson::Value* StatsMember(const rapidjson::Value& Object, std::string_
 // A whole number written without fraction or exponent within 32 bits. The
 // parser keeps such a number as an integer; anything it holds as a double was
 // written with a fraction or an exponent, or lies beyond 64 bits.
-int32_t StatsInt32(const rapidjson::Value& Value, std::string_view Name)
+std::optional<int32_t> StatsInt32(const rapidjson::Value& Value)
 {
     if (Value.IsInt()) return Value.GetInt();
-    throw FFormatException(fmt::format("\"{}\" is not a whole 32-bit number", Name));
+    return std::nullopt;
 }
 } // namespace
 
@@ -79,12 +79,18 @@ std::optional<ServerStats::Snapshot> ServerStats::Parse(std::string_view Body, s
     // A present count that is not a number costs the whole reading.
     if (Xmpp && !Xmpp->IsNumber()) return std::nullopt;
 
+    // A count of the wrong form (a fraction, an exponent, beyond 32 bits) is
+    // a back end's figure we cannot read: no reading, as for a missing one.
+    const std::optional<int32_t> ProcessorCount = StatsInt32(*Processors);
+    const std::optional<int32_t> XmppCount = Xmpp ? StatsInt32(*Xmpp) : std::optional<int32_t>(0);
+    if (!ProcessorCount || !XmppCount) return std::nullopt;
+
     Snapshot Reading;
     Reading.CpuSeconds = Cpu->GetDouble();
     Reading.WorkingSetMiB = WorkingSet->GetDouble();
     Reading.GcHeapMiB = Heap->GetDouble();
-    Reading.Processors = StatsInt32(*Processors, "processors");
-    Reading.XmppClients = Xmpp ? StatsInt32(*Xmpp, "xmppClients") : 0;
+    Reading.Processors = *ProcessorCount;
+    Reading.XmppClients = *XmppCount;
     Reading.At = At;
     return Reading;
 }

@@ -50,9 +50,10 @@ public:
 
     // One reading, or none when there is no key, the key or the route is
     // refused, the back end is unreachable or the answer is not a whole
-    // overview. Cancellation and the client's time-outs pass as
-    // FOperationCanceled; a count that is not a whole 32-bit number, and a key
-    // that cannot be a header value, as FFormatException.
+    // overview, a figure among them missing or of the wrong kind or form (a
+    // count that is not a whole 32-bit number). Cancellation and the client's
+    // time-outs pass as FOperationCanceled; a key that cannot be a header
+    // value as FFormatException.
     static std::optional<Snapshot> ReadAsync(const BackEnd& Stats, std::stop_token Cancel);
 
     // The overview answer's body as a snapshot stamped At; the same rules.

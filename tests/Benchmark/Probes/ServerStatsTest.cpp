@@ -14,8 +14,7 @@ using namespace std::chrono_literals;
 enum class EStatsExpect
 {
     Snapshot,
-    None,
-    FormatFailure
+    None
 };
 
 struct FStatsCase
@@ -62,23 +61,18 @@ TEST(ServerStats, ParsesTheOverviewStrictly)
         {"nesting 64 deep", StatsBody(StatsFour, ",\"x\":" + std::string(63, '[') + std::string(63, ']')),
          EStatsExpect::Snapshot, 300, 8, 0},
         {"processors 8.0", StatsBody("\"cpuSeconds\":1,\"workingSetMiB\":1,\"gcHeapMiB\":1,\"processors\":8.0"),
-         EStatsExpect::FormatFailure},
+         EStatsExpect::None},
         {"processors 8e0", StatsBody("\"cpuSeconds\":1,\"workingSetMiB\":1,\"gcHeapMiB\":1,\"processors\":8e0"),
-         EStatsExpect::FormatFailure},
+         EStatsExpect::None},
         {"processors beyond 32 bits",
          StatsBody("\"cpuSeconds\":1,\"workingSetMiB\":1,\"gcHeapMiB\":1,\"processors\":2147483648"),
-         EStatsExpect::FormatFailure},
-        {"xmpp fraction", StatsBody(StatsFour, ",\"xmppClients\":1.5"), EStatsExpect::FormatFailure},
+         EStatsExpect::None},
+        {"xmpp fraction", StatsBody(StatsFour, ",\"xmppClients\":1.5"), EStatsExpect::None},
     };
     const auto At = std::chrono::system_clock::now();
     for (const FStatsCase& Case : Cases)
     {
         SCOPED_TRACE(Case.Name);
-        if (Case.Expect == EStatsExpect::FormatFailure)
-        {
-            EXPECT_THROW(ServerStats::Parse(Case.Body, At), FFormatException);
-            continue;
-        }
         const std::optional<ServerStats::Snapshot> Reading = ServerStats::Parse(Case.Body, At);
         ASSERT_EQ(Reading.has_value(), Case.Expect == EStatsExpect::Snapshot);
         if (!Reading) continue;
@@ -137,6 +131,21 @@ TEST(ServerStats, ReadsTheBackEndsOverview)
     EXPECT_EQ(Log[0].Target, "/admin/api/overview");
     EXPECT_EQ(Log[2].Header("X-Vorel-Admin-Key"), std::optional<std::string>(""));
     EXPECT_THROW(ServerStats::ReadAsync({&Client, "a\nb"}, {}), FFormatException);
+
+    // A success whose counts the reading cannot hold is no reading, not an
+    // error that would end the ramp reading it.
+    const char* WrongForms[] = {
+        R"({\"process\":{\"cpuSeconds\":1,\"workingSetMiB\":1,\"gcHeapMiB\":1,\"processors\":8},\"xmppClients\":4444444444})",
+        R"({\"process\":{\"cpuSeconds\":1,\"workingSetMiB\":1,\"gcHeapMiB\":1,\"processors\":8.5}})",
+    };
+    for (const char* Body : WrongForms)
+    {
+        SCOPED_TRACE(Body);
+        BackEnd.Clear();
+        BackEnd.Fault(std::string(R"("path": "/admin/api/overview", "status": 200, "body": ")") + Body + "\"");
+        EXPECT_FALSE(ServerStats::ReadAsync({&Client, "stats-key"}, {}).has_value());
+        EXPECT_EQ(BackEnd.Requests().size(), 1u);
+    }
 
     std::stop_source Stop;
     Stop.request_stop();
