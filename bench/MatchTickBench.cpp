@@ -130,9 +130,14 @@ void BM_BenchMatchTickSteady(benchmark::State& State)
     const int32_t TicksPerSecond = static_cast<int32_t>(1.0f / BenchMatchDefaultTickSeconds + 0.5f);
     const int32_t Warm = Match.TickUntilChannelsSettle(TicksPerSecond, 120 * TicksPerSecond);
     int64_t Opened = 0;
+    int64_t PassedOver = 0;
     const uint64_t LookupsBefore = RErederIzuravi::TextLookups();
     const double CpuBefore = MatchTickProcessCpuSeconds();
-    for (auto _ : State) Opened += Match.Tick();
+    for (auto _ : State)
+    {
+        Opened += Match.Tick();
+        PassedOver += Match.World->NetDriver->GetLastPassStats().ChannelsPassedOver;
+    }
     const uint64_t Lookups = RErederIzuravi::TextLookups() - LookupsBefore;
     // Every thread's time (the replication workers' too): on a loaded
     // machine a steadier figure than the wall clock.
@@ -145,6 +150,9 @@ void BM_BenchMatchTickSteady(benchmark::State& State)
     // Object snapshots that shadows in step hold by reference, at the end.
     State.counters["snapshots"] = static_cast<double>(FObjectSnapshot::NumLive());
     State.counters["opened"] = benchmark::Counter(static_cast<double>(Opened), benchmark::Counter::kAvgIterations);
+    // Channels a pass found not due from their schedule entries alone, per tick.
+    State.counters["passed_over"] =
+        benchmark::Counter(static_cast<double>(PassedOver), benchmark::Counter::kAvgIterations);
     // Settings looked up by their text per tick: none once every table is made.
     State.counters["setting_lookups"] =
         benchmark::Counter(static_cast<double>(Lookups), benchmark::Counter::kAvgIterations);

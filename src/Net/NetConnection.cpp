@@ -89,6 +89,7 @@ UNetConnection::~UNetConnection()
     // Channels may reference each other's connection only; free them before the tables.
     ChannelsPendingRelease.clear();
     OpenChannels.clear();
+    ChannelSchedule.Clear();
     while (SpareOutBunches)
     {
         FOutBunch* Next = SpareOutBunches->Next;
@@ -260,6 +261,7 @@ UChannel* UNetConnection::CreateChannelByName(FName ChName, EChannelCreateFlags 
     UChannel* Raw = Channel.get();
     Channels[ChIndex] = Raw;
     OpenChannels.push_back(std::move(Channel));
+    ChannelSchedule.Add(*Raw);
     return Raw;
 }
 
@@ -300,6 +302,7 @@ void UNetConnection::DetachChannel(UChannel& Channel)
                            [&](const std::unique_ptr<UChannel>& Open) { return Open.get() == &Channel; });
     if (It != OpenChannels.end())
     {
+        ChannelSchedule.RemoveAt(static_cast<size_t>(It - OpenChannels.begin()));
         ChannelsPendingRelease.push_back(std::move(*It));
         OpenChannels.erase(It);
     }

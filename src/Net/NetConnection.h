@@ -8,6 +8,7 @@
 #include "Core/Vector.h"
 #include "Core/WeakObjectPtr.h"
 #include "Net/ChannelIndexTable.h"
+#include "Net/ChannelSchedule.h"
 #include "Net/Channels/Bunch.h"
 #include "Net/IpEndpoint.h"
 #include "Net/NetConnectionStats.h"
@@ -126,6 +127,9 @@ public:
     // The per-index tables grow to the highest index in use.
     TChannelIndexTable<UChannel*> Channels{nullptr};
     std::vector<std::unique_ptr<UChannel>> OpenChannels;
+    // An entry per channel of OpenChannels, in the same order: what the
+    // replication pass knows of each without reading it.
+    FChannelSchedule ChannelSchedule;
 
     // The last reliable sequence sent and received per channel index.
     TChannelIndexTable<int32_t> OutReliable{0};

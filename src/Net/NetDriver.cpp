@@ -197,9 +197,10 @@ bool UNetDriver::RemoveNetworkActor(AActor& Actor)
 std::string UNetDriver::FReplicationPassStats::ToString() const
 {
     return fmt::format("FReplicationPassStats {{ Connections = {}, RelevancyScans = {}, ChannelsOpened = {}, "
-                       "ChannelsUpdated = {}, ChannelsClosed = {}, ChannelErrors = {}, bParallel = {} }}",
+                       "ChannelsUpdated = {}, ChannelsClosed = {}, ChannelErrors = {}, ChannelsPassedOver = {}, "
+                       "bParallel = {} }}",
                        Connections, RelevancyScans, ChannelsOpened, ChannelsUpdated, ChannelsClosed, ChannelErrors,
-                       bParallel);
+                       ChannelsPassedOver, bParallel);
 }
 
 int32_t UNetDriver::ServerReplicateActors()

@@ -178,6 +178,8 @@ public:
         int32_t ChannelsUpdated = 0;
         int32_t ChannelsClosed = 0;
         int32_t ChannelErrors = 0;
+        // Channels passed over on their schedule entries alone (not due).
+        int32_t ChannelsPassedOver = 0;
         bool bParallel = false;
 
         bool operator==(const FReplicationPassStats&) const = default;

@@ -175,11 +175,16 @@ class AActor : public UObject
     ESpawnActorCollisionHandlingMethod SpawnCollisionHandlingMethod = ESpawnActorCollisionHandlingMethod::Undefined;
     float NetCullDistanceSquared = DefaultNetCullDistanceSquared;
     float NetUpdateFrequency = 100.0f;
+    // The update counter, dormancy, destruction and tear-off side by side:
+    // a replication pass reads these four of an actor for every channel of
+    // it that it passes over, on every connection, and together they take
+    // one cache line where apart they took two.
     int32_t NetUpdateCounter = 0;
-    int32_t ReplicatedPropertySetVersion = 0;
     // 0 awake, 1 dormant.
     int32_t NetDormancy = 0;
     bool bActorIsBeingDestroyed = false;
+    bool bTearOff = false;
+    int32_t ReplicatedPropertySetVersion = 0;
     bool bReplicates = false;
     bool bHasLocation = false;
     bool bReplicateMovement = false;
@@ -187,7 +192,6 @@ class AActor : public UObject
     bool bAlwaysRelevant = false;
     bool bOnlyRelevantToOwner = false;
     bool bHidden = false;
-    bool bTearOff = false;
     bool bAttachmentSeen = false;
     bool bPendingWake = false;
 

@@ -48,6 +48,7 @@ class FReplicatedClass;
 class FRepWriter;
 class RErederIzuravi;
 struct FRpcDef;
+struct FChannelScheduleEntry;
 struct FComponentBlockRow;
 struct FComponentBlockSet;
 struct FSharedDeclaredProperties;
@@ -281,14 +282,18 @@ public:
     // records and the sent-changes ring. An update reads most of them, and
     // asking for all is cheaper than waiting on any.
     void PrefetchForUpdate() const { PrefetchLines(&UpdatePhase, &SentChanges + 1); }
-    // Whether an update at Now may get past the gate, from the gate's lines
-    // alone: it steers the prefetching of a pass, nothing else. The actor's
-    // update counter is not asked (its line is elsewhere, and a forced update
-    // is rare); a channel that is not open or is closing stops at the gate.
-    bool MayBeDueAt(float Now) const
-    {
-        return !Closing && (bPendingOpeningAbilitySystemSend || (OpenAcked && !(Now < NextUpdateTime)));
-    }
+    // Writes into the channel's schedule entry what an update pass would do
+    // with it: until the entry's wake time, and while the actor's update
+    // counter stays the one seen, ReplicateActorUpdate(false) stops at the
+    // frequency gate and changes nothing. A channel that is not open yet,
+    // that waits to send its opening ability-system block or to let its held
+    // reference go, or whose actor is not bound yet, is looked at every pass;
+    // a closing one never again (it stays closing, and updates nothing).
+    // Anything that moves the gate's fields outside a pass must write the
+    // entry again (a forced update does, itself).
+    void Reschedule(FChannelScheduleEntry& Entry) const;
+    // The same into the entry the channel's connection keeps for it.
+    void Reschedule();
 
     // One update pass: gates, comparison with this connection's shadow, the
     // component and custom-delta bunches, then the actor's property bunch.

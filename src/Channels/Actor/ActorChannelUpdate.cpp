@@ -5,6 +5,7 @@
 #include "Core/ErederIzuravi.h"
 #include "Core/Log.h"
 #include "Core/NetDebugLog.h"
+#include "Net/ChannelSchedule.h"
 #include "Net/ConnectionDriver.h"
 #include "Net/NetConnection.h"
 #include "Replication/NativeRepLayouts.h"
@@ -217,8 +218,43 @@ void UActorChannel::RecordSentChanges(int32_t PacketId, const FRepChangeList& Ch
     if (SentChanges.Num() > 1) SentChanges.RemoveUpTo(Connection->OutAckPacketId);
 }
 
+void UActorChannel::Reschedule(FChannelScheduleEntry& Entry) const
+{
+    Entry.Actor = Actor.ObjectHandle();
+    Entry.SeenUpdateCounter = SeenUpdateCounter;
+    if (Closing)
+    {
+        Entry.Actor = FObjectHandle{};
+        Entry.WakeTime = FChannelScheduleEntry::Never;
+        return;
+    }
+    // What ReplicateActorUpdate does before its frequency gate, whatever the
+    // time: each of these may send or change something on any pass.
+    const bool bBeforeTheGate = !Entry.Actor.IsSet() || Connection == nullptr || bPendingOpeningAbilitySystemSend ||
+                                OpenPacketId.First == -1 || !OpenAcked || (bHoldsRefUntilAcked && !bHeldRefReleased);
+    Entry.WakeTime = bBeforeTheGate ? FChannelScheduleEntry::Always : NextUpdateTime;
+}
+
+void UActorChannel::Reschedule()
+{
+    if (Connection == nullptr) return;
+    if (FChannelScheduleEntry* Entry = Connection->ChannelSchedule.Find(*this)) Reschedule(*Entry);
+}
+
 bool UActorChannel::ReplicateActorUpdate(bool bForce)
 {
+    // A forced update may move the next update time earlier, outside the
+    // pass that keeps the entries of the updates it runs: its entry is
+    // written again on the way out, so no pass passes over the channel early.
+    struct FRescheduleOnExit
+    {
+        UActorChannel* Channel;
+        ~FRescheduleOnExit()
+        {
+            if (Channel != nullptr) Channel->Reschedule();
+        }
+    } const RescheduleOnExit{bForce ? this : nullptr};
+
     AActor* Bound = Actor.Get();
     if (Bound == nullptr || Connection == nullptr || Closing) return false;
 

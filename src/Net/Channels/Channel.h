@@ -94,6 +94,10 @@ public:
     bool OpenedLocally = false;
     bool CleanedUp = false;
     bool LoggedFirstRelease = false;
+    // Where the channel's entry was put in its connection's schedule
+    // (Net/ChannelSchedule.h); the entry is there or, once channels before it
+    // closed, nearer the front. -1 before the connection lists the channel.
+    int32_t ScheduleSlot = -1;
     std::unordered_set<std::string> LoggedMustBeMappedGuids;
 
     void Init(UNetConnection& InConnection, int32_t InChIndex, EChannelCreateFlags Flags);

@@ -10,6 +10,8 @@
 #include "Channels/Actor/ActorChannel.h"
 #include "Core/Class.h"
 #include "Core/Log.h"
+#include "Core/ObjectArray.h"
+#include "Net/ChannelSchedule.h"
 #include "Net/NetConnection.h"
 #include "Net/NetDriver.h"
 #include "Net/NetSettings.h"
@@ -69,27 +71,48 @@ UActorChannel* AsActorChannel(UChannel* Channel)
                                                                          : nullptr;
 }
 
-// The walk over a connection's channels waits on memory: a match holds tens
-// of thousands of channels, far more than the caches, and each channel's
-// first reads would otherwise wait for memory one after another. Most
-// channels a pass looks at are not due, and their gate reads a channel's
-// first few lines only; so every channel gets its gate's lines asked for
-// well ahead, and a few channels later (by when they are in) only a channel
-// that may be due gets the lines its update reads after the gate.
-constexpr size_t PassGateLookahead = 6;
-constexpr size_t PassUpdateLookahead = 3;
-
-void PassPrefetchAhead(const std::vector<UChannel*>& Channels, size_t Index, float Now)
+// Whether a pass may pass over a channel on its schedule entry alone: what
+// the pass would do with it is stop at its frequency gate and then find its
+// actor neither gone, destroyed, torn off nor dormant (each of which closes
+// the channel). It reads the entry and one line of the actor, where asking
+// the channel read three lines of the channel and that line.
+bool PassesOver(const FChannelScheduleEntry& Entry, float Now, bool bDormancy)
 {
-    if (Index + PassGateLookahead < Channels.size()) UActorChannel::PrefetchGateOf(Channels[Index + PassGateLookahead]);
-    if (Index + PassUpdateLookahead < Channels.size())
-        if (const UActorChannel* Ahead = AsActorChannel(Channels[Index + PassUpdateLookahead]))
-            if (Ahead->MayBeDueAt(Now)) Ahead->PrefetchForUpdate();
+    if (!(Now < Entry.WakeTime)) return false;
+    if (!Entry.Actor.IsSet()) return true;
+    const auto* Actor = static_cast<const AActor*>(FUObjectArray::Resolve(Entry.Actor));
+    return Actor != nullptr && Actor->NetUpdateCounter == Entry.SeenUpdateCounter && !Actor->bActorIsBeingDestroyed &&
+           !Actor->bTearOff && !(bDormancy && Actor->NetDormancy == 1);
 }
 
-// The connections' channel lists are copied into this per thread, so that a
-// pass allocates nothing once every thread's list has grown.
-thread_local std::vector<UChannel*> PassChannelScratch;
+// A channel that a pass does look at waits on memory for its lines: a match
+// holds tens of thousands of channels, far more than the caches. The entries
+// say which channels will be looked at: those get the lines of their gate
+// asked for this many entries ahead, and the rest of what their update reads
+// half as far ahead (asking for everything at once fills the queue of lines
+// in flight). Every entry's actor is asked for too: passing over a channel
+// or updating it both begin with the actor's update counter, and without
+// asking, that read was the walk's longest wait.
+constexpr size_t PassGateLookahead = 8;
+constexpr size_t PassUpdateLookahead = 4;
+
+void PassPrefetchAhead(const FChannelSchedule& Schedule, size_t Index, size_t Count, float Now)
+{
+    if (Index + PassGateLookahead < Count)
+    {
+        const FChannelScheduleEntry& Entry = Schedule[Index + PassGateLookahead];
+        if (const UObjectBase* Actor = FUObjectArray::Resolve(Entry.Actor))
+            __builtin_prefetch(&static_cast<const AActor*>(Actor)->NetUpdateCounter);
+        if (!(Now < Entry.WakeTime)) UActorChannel::PrefetchGateOf(Entry.Channel);
+    }
+    if (Index + PassUpdateLookahead < Count)
+    {
+        const FChannelScheduleEntry& Entry = Schedule[Index + PassUpdateLookahead];
+        // Only an actor channel's entry names an actor.
+        if (!(Now < Entry.WakeTime) && Entry.Actor.IsSet())
+            static_cast<const UActorChannel*>(Entry.Channel)->PrefetchForUpdate();
+    }
+}
 
 struct FPassTiming
 {
@@ -239,6 +262,7 @@ void FReplicationPass::ReplicateInParallel(UNetDriver& Driver, std::vector<UNetC
     std::atomic<int32_t> Updated{0};
     std::atomic<int32_t> Closed{0};
     std::atomic<int32_t> Errors{0};
+    std::atomic<int32_t> PassedOver{0};
     const int32_t Frame = Driver.SharedFrame;
 
     const auto Job = [&](int32_t Index) {
@@ -264,6 +288,7 @@ void FReplicationPass::ReplicateInParallel(UNetDriver& Driver, std::vector<UNetC
         Updated.fetch_add(Counts.Updated, std::memory_order_relaxed);
         Closed.fetch_add(Counts.Closed, std::memory_order_relaxed);
         Errors.fetch_add(Counts.Errors, std::memory_order_relaxed);
+        PassedOver.fetch_add(Counts.PassedOver, std::memory_order_relaxed);
     };
     Workers.Run(static_cast<int32_t>(Connections.size()), Driver.ReplicationHelpers, Job);
 
@@ -271,6 +296,7 @@ void FReplicationPass::ReplicateInParallel(UNetDriver& Driver, std::vector<UNetC
     Driver.LastPassStats.ChannelsUpdated += Updated.load();
     Driver.LastPassStats.ChannelsClosed += Closed.load();
     Driver.LastPassStats.ChannelErrors += Errors.load();
+    Driver.LastPassStats.ChannelsPassedOver += PassedOver.load();
 
     if (bDebug)
     {
@@ -295,109 +321,132 @@ int32_t FReplicationPass::ReplicateConnectionChannels(UNetDriver& Driver, UNetCo
     Driver.LastPassStats.ChannelsUpdated += Counts.Updated;
     Driver.LastPassStats.ChannelsClosed += Counts.Closed;
     Driver.LastPassStats.ChannelErrors += Counts.Errors;
+    Driver.LastPassStats.ChannelsPassedOver += Counts.PassedOver;
     return Result;
 }
 
 int32_t FReplicationPass::ReplicateConnectionChannels(UNetDriver& Driver, UNetConnection& Connection,
                                                       UNetDriver::FTornOffQueue& TornOff,
-                                                FConnectionPassCounts* Counts)
+                                                      FConnectionPassCounts* Counts)
 {
-    // Channels opened or closed during the walk do not disturb it; closed ones
-    // stay allocated until the connection's next release point.
-    std::vector<UChannel*>& Channels = PassChannelScratch;
-    Channels.clear();
-    for (const std::unique_ptr<UChannel>& Channel : Connection.OpenChannels) Channels.push_back(Channel.get());
-
+    // The channels in the connection's list order, from its schedule. Those
+    // opened during the walk wait for the next pass; none leaves the list
+    // during it (only the client's acknowledgement of a close, its own close
+    // or the connection's clean-up takes a channel out, none of them in a
+    // pass). Entries are taken by index: an opened channel's entry may move
+    // the others in memory.
+    FChannelSchedule& Schedule = Connection.ChannelSchedule;
+    const size_t Count = Schedule.Num();
     const bool bDormancy = Driver.DormancyEnabled();
     // The time the channels' gates read.
     const float Now = Connection.Driver != nullptr ? Connection.Driver->Time : 0.0f;
-    for (size_t Index = 0; Index < std::min(Channels.size(), PassGateLookahead); ++Index)
-        UActorChannel::PrefetchGateOf(Channels[Index]);
+    for (size_t Index = 0; Index < std::min(Count, PassGateLookahead); ++Index)
+        if (!(Now < Schedule[Index].WakeTime)) UActorChannel::PrefetchGateOf(Schedule[Index].Channel);
     int32_t Wrote = 0;
     int32_t Closed = 0;
-    for (size_t Index = 0; Index < Channels.size(); ++Index)
+    int32_t PassedOver = 0;
+    for (size_t Index = 0; Index < Count; ++Index)
     {
-        UChannel* Channel = Channels[Index];
-        PassPrefetchAhead(Channels, Index, Now);
+        PassPrefetchAhead(Schedule, Index, Count, Now);
+        if (PassesOver(Schedule[Index], Now, bDormancy))
+        {
+            ++PassedOver;
+            continue;
+        }
+        UChannel* Channel = Schedule[Index].Channel;
         UActorChannel* ActorChannel = AsActorChannel(Channel);
-        if (ActorChannel == nullptr) continue;
-
-        bool bWrote = false;
-        bool bFailed = false;
-        try
+        if (ActorChannel == nullptr)
         {
-            bWrote = ActorChannel->ReplicateActorUpdate(false);
-        }
-        catch (const std::exception& Error)
-        {
-            // One actor's broken state must not cost the other channels, the
-            // connection or the world their pass: this channel sits this pass out.
-            bFailed = true;
-            const AActor* Actor = ActorChannel->GetActor();
-            const std::string ClassName = Actor != nullptr ? PassClassName(*Actor) : std::string("no actor");
-            Log::OncePerKey("ReplicateConnectionChannels|" + ClassName + "|" + typeid(Error).name(),
-                            "UNetDriver.ReplicateConnectionChannels: replicating " + ClassName + " ChIndex=" +
-                                std::to_string(Channel->ChIndex) + " threw " + Error.what() +
-                                " - that channel is skipped this pass (once per class and error type)");
-        }
-        if (bFailed && Counts != nullptr) ++Counts->Errors;
-        if (bWrote) ++Wrote;
-
-        AActor* Actor = ActorChannel->GetActor();
-        if (Actor == nullptr)
-        {
-            // Freed before a pass saw it destroyed (destroyed after the last
-            // flush and released at the end of that tick): the client must
-            // still let it go.
-            if (ActorChannel->Actor.IsStale() && !Channel->Closing)
-            {
-                Channel->Close(EChannelCloseReason::Destroyed);
-                ++Closed;
-            }
+            Schedule[Index] = FChannelScheduleEntry{Channel, {}, 0, FChannelScheduleEntry::Never};
             continue;
         }
-        if (Actor->bActorIsBeingDestroyed)
-        {
-            if (!Channel->Closing)
-            {
-                Channel->Close(EChannelCloseReason::Destroyed);
-                ++Closed;
-            }
-            continue;
-        }
-        if (Actor->bTearOff)
-        {
-            if (!Channel->Closing)
-            {
-                Channel->Close(EChannelCloseReason::TearOff);
-                ++Closed;
-                TornOff.Push(Actor);
-            }
-            continue;
-        }
-        // A failed update may have left changes unsent; the channel must not
-        // go dormant on top of them.
-        if (bFailed) continue;
-        if (bDormancy && Actor->NetDormancy == 1 && !bWrote && Channel->OpenAcked && !Channel->Closing)
-        {
-            const int32_t ChIndex = Channel->ChIndex;
-            Channel->Close(EChannelCloseReason::Dormancy);
-            ++Closed;
-            // The client keeps the actor; the channel is gone until it wakes.
-            Connection.DormantActors.insert(TWeakObjectPtr<UObject>(Actor));
-            if (LogDormantClassOnce(Driver, Actor->Class))
-                Log::Line("UNetDriver: " + PassClassName(*Actor) + " went DORMANT (first one: '" +
-                          Actor->Name.ToString() + "', ChIndex=" + std::to_string(ChIndex) +
-                          "). Its channel is closed and the client keeps the actor. ONE LINE PER CLASS - later ones "
-                          "are silent; count them with `grep -c reason=Dormancy`. NET_DORMANCY=0 disables this.");
-        }
+        UpdateAndCloseChannel(Driver, Connection, *ActorChannel, bDormancy, TornOff, Wrote, Closed, Counts);
+        ActorChannel->Reschedule(Schedule[Index]);
     }
     if (Counts != nullptr)
     {
         Counts->Updated += Wrote;
         Counts->Closed += Closed;
+        Counts->PassedOver += PassedOver;
     }
     return Wrote + Closed;
+}
+
+void FReplicationPass::UpdateAndCloseChannel(UNetDriver& Driver, UNetConnection& Connection,
+                                             UActorChannel& ActorChannel, bool bDormancy,
+                                             UNetDriver::FTornOffQueue& TornOff, int32_t& Wrote, int32_t& Closed,
+                                             FConnectionPassCounts* Counts)
+{
+    UChannel& Channel = ActorChannel;
+    bool bWrote = false;
+    bool bFailed = false;
+    try
+    {
+        bWrote = ActorChannel.ReplicateActorUpdate(false);
+    }
+    catch (const std::exception& Error)
+    {
+        // One actor's broken state must not cost the other channels, the
+        // connection or the world their pass: this channel sits this pass out.
+        bFailed = true;
+        const AActor* Actor = ActorChannel.GetActor();
+        const std::string ClassName = Actor != nullptr ? PassClassName(*Actor) : std::string("no actor");
+        Log::OncePerKey("ReplicateConnectionChannels|" + ClassName + "|" + typeid(Error).name(),
+                        "UNetDriver.ReplicateConnectionChannels: replicating " + ClassName + " ChIndex=" +
+                            std::to_string(Channel.ChIndex) + " threw " + Error.what() +
+                            " - that channel is skipped this pass (once per class and error type)");
+    }
+    if (bFailed && Counts != nullptr) ++Counts->Errors;
+    if (bWrote) ++Wrote;
+
+    AActor* Actor = ActorChannel.GetActor();
+    if (Actor == nullptr)
+    {
+        // Freed before a pass saw it destroyed (destroyed after the last
+        // flush and released at the end of that tick): the client must
+        // still let it go.
+        if (ActorChannel.Actor.IsStale() && !Channel.Closing)
+        {
+            Channel.Close(EChannelCloseReason::Destroyed);
+            ++Closed;
+        }
+        return;
+    }
+    if (Actor->bActorIsBeingDestroyed)
+    {
+        if (!Channel.Closing)
+        {
+            Channel.Close(EChannelCloseReason::Destroyed);
+            ++Closed;
+        }
+        return;
+    }
+    if (Actor->bTearOff)
+    {
+        if (!Channel.Closing)
+        {
+            Channel.Close(EChannelCloseReason::TearOff);
+            ++Closed;
+            TornOff.Push(Actor);
+        }
+        return;
+    }
+    // A failed update may have left changes unsent; the channel must not
+    // go dormant on top of them.
+    if (bFailed) return;
+    if (bDormancy && Actor->NetDormancy == 1 && !bWrote && Channel.OpenAcked && !Channel.Closing)
+    {
+        const int32_t ChIndex = Channel.ChIndex;
+        Channel.Close(EChannelCloseReason::Dormancy);
+        ++Closed;
+        // The client keeps the actor; the channel is gone until it wakes.
+        Connection.DormantActors.insert(TWeakObjectPtr<UObject>(Actor));
+        if (LogDormantClassOnce(Driver, Actor->Class))
+            Log::Line("UNetDriver: " + PassClassName(*Actor) + " went DORMANT (first one: '" +
+                      Actor->Name.ToString() + "', ChIndex=" + std::to_string(ChIndex) +
+                      "). Its channel is closed and the client keeps the actor. ONE LINE PER CLASS - later ones "
+                      "are silent; count them with `grep -c reason=Dormancy`. NET_DORMANCY=0 disables this.");
+    }
 }
 
 bool FReplicationPass::LogDormantClassOnce(UNetDriver& Driver, const UClass* Class)

@@ -14,6 +14,7 @@ namespace vorel
 
 class AActor;
 class APlayerController;
+class UActorChannel;
 class FReplicationWorkers;
 class UClass;
 class UNetConnection;
@@ -108,9 +109,15 @@ private:
         int32_t Updated = 0;
         int32_t Closed = 0;
         int32_t Errors = 0;
+        int32_t PassedOver = 0;
     };
     static int32_t ReplicateConnectionChannels(UNetDriver& Driver, UNetConnection& Connection,
                                                UNetDriver::FTornOffQueue& TornOff, FConnectionPassCounts* Counts);
+    // One channel of that walk: its update, then its close when its actor is
+    // gone, destroyed, torn off or dormant.
+    static void UpdateAndCloseChannel(UNetDriver& Driver, UNetConnection& Connection, UActorChannel& ActorChannel,
+                                      bool bDormancy, UNetDriver::FTornOffQueue& TornOff, int32_t& Wrote,
+                                      int32_t& Closed, FConnectionPassCounts* Counts);
     static FReplicationWorkers& ReplicationWorkersForPass(UNetDriver& Driver);
     static void ReplicateInParallel(UNetDriver& Driver, std::vector<UNetConnection*>& Connections,
                                     UNetDriver::FTornOffQueue& TornOff, int32_t& Total);

@@ -12,6 +12,7 @@
 #include "Core/ClassArray.h"
 #include "Core/Log.h"
 #include "GameModes/GameModeBase.h"
+#include "Net/ChannelSchedule.h"
 #include "Net/IpConnection.h"
 #include "Net/IpNetDriver.h"
 #include "Net/NetConnection.h"
@@ -497,10 +498,10 @@ TEST(ReplicationPass, ATornOffActorClosesEverywhereAndIsFinishedOnce)
     for (UPassTestConnection* Connection : Pass.Connections) EXPECT_FALSE(FPassWorld::HasChannel(*Connection, *Actor));
 }
 
-// The walk reads channels ahead of the one it updates and asks more of those
-// its gate may let through; what it does must still be what each channel's
-// own gate and state decide, in a connection with more channels than it
-// reads ahead and with every kind of channel next to every other.
+// The walk passes over channels on their schedule entries and reads ahead
+// those it will look at; what it does must still be what each channel's own
+// gate and state decide, in a connection with more channels than it reads
+// ahead and with every kind of channel next to every other.
 TEST(ReplicationPass, TheWalkDoesWhatEachChannelsGateAndStateDecide)
 {
     FQuietLog Quiet;
@@ -579,6 +580,10 @@ TEST(ReplicationPass, TheWalkDoesWhatEachChannelsGateAndStateDecide)
             Actor.Role = Actor.Role == ENetRole::Authority ? ENetRole::SimulatedProxy : ENetRole::Authority;
         if (Case.bForced) Actor.ForceNetUpdate();
         if (Case.bUnacked) Channel->OpenAcked = false;
+        // The pass knows each channel's next update time from its
+        // connection's schedule: moved by hand here, the channel says so, as
+        // a forced update does.
+        Channel->Reschedule();
         if (Case.bDormant) Actor.NetDormancy = 1;
         if (Case.bClosedBefore) Channel->Close(EChannelCloseReason::Relevancy);
         Channels.push_back(Channel);
@@ -630,7 +635,105 @@ TEST(ReplicationPass, TheWalkDoesWhatEachChannelsGateAndStateDecide)
         }
     }
     EXPECT_EQ(Pass.Driver().GetLastPassStats().ChannelsUpdated, Sends);
+    // The channels with nothing to do are passed over on their entries (the
+    // connection's other channels may be too).
+    int32_t Idle = 0;
+    for (size_t Index = 0; Index < Channels.size(); ++Index)
+    {
+        const FCase& Case = Cases[Index % std::size(Cases)];
+        Idle += !Case.bDue && !Case.bForced && !Case.bUnacked && !Case.bDormant && !Case.bDestroyed &&
+                !Case.bTornOff && !Case.bClosedBefore;
+    }
+    EXPECT_GE(Pass.Driver().GetLastPassStats().ChannelsPassedOver, Idle);
     for (UPassTestConnection* Each : Pass.Connections) Each->AcknowledgeEverythingSent();
+}
+
+// A forced update may move a channel's next update earlier than the pass
+// had it (an actor's frequency raised again while its next update lies
+// further ahead than the new interval): the change made after it must go out
+// at the new time, not wait for the old one.
+TEST(ReplicationPass, AForcedUpdateThatMovesTheNextUpdateEarlierIsNotPassedOver)
+{
+    FQuietLog Quiet;
+    FPassWorld Pass({});
+    Pass.Settle();
+    ASSERT_TRUE(ChannelsOpenForReal(Pass));
+    UPassTestConnection& Connection = *Pass.Connections[0];
+    AActor& Actor = *Pass.SpawnAlwaysRelevant();
+    // Ten a second when the channel first updates (its class cap is taken
+    // then), then once a second.
+    Actor.NetUpdateFrequency = 10.0f;
+    Pass.Settle();
+    UActorChannel* Channel = FPassWorld::ChannelFor(Connection, Actor);
+    ASSERT_NE(Channel, nullptr);
+    ASSERT_TRUE(Channel->OpenAcked);
+    Actor.NetUpdateFrequency = 1.0f;
+    // Right after an update at once a second: the next one is most of a second away.
+    for (int Tick = 0; Tick < 90 && !(Channel->NextUpdateTime - Pass.Driver().Time > 0.8f); ++Tick) Pass.Tick();
+    const float OldNext = Channel->NextUpdateTime;
+    ASSERT_GT(OldNext - Pass.Driver().Time, 0.8f);
+
+    Actor.NetUpdateFrequency = 10.0f;
+    Pass.Driver().FlushActorProperties(Actor);
+    const float NewNext = Channel->NextUpdateTime;
+    ASSERT_LT(NewNext - Pass.Driver().Time, 0.11f) << "the flush starts a new phase of the new interval";
+
+    Actor.Role = Actor.Role == ENetRole::Authority ? ENetRole::SimulatedProxy : ENetRole::Authority;
+    const int32_t PacketBefore = Connection.OutPacketId;
+    bool bSent = false;
+    for (int Tick = 0; Tick < 8 && !bSent; ++Tick)
+    {
+        Pass.World->Tick(1.0f / 30.0f);
+        for (int32_t Packet = PacketBefore; Packet <= Connection.OutPacketId; ++Packet)
+            bSent = bSent || Channel->FindSentChanges(Packet) != nullptr;
+        Connection.AcknowledgeEverythingSent();
+        if (!bSent)
+        {
+            EXPECT_LT(Pass.Driver().Time, NewNext) << "due at the new time and not sent";
+        }
+    }
+    EXPECT_TRUE(bSent);
+    EXPECT_LT(Pass.Driver().Time, OldNext - 0.5f);
+}
+
+// The schedule a pass walks holds an entry for every open channel, in the
+// list's order, while channels open, close and leave the list around each
+// other; and each channel finds its own entry.
+TEST(ReplicationPass, TheScheduleFollowsTheOpenChannelList)
+{
+    FQuietLog Quiet;
+    FPassWorld Pass({}, 2);
+    Pass.Settle();
+    ASSERT_TRUE(ChannelsOpenForReal(Pass));
+    const auto InStep = [&Pass](const char* When) {
+        for (UPassTestConnection* Connection : Pass.Connections)
+        {
+            FChannelSchedule& Schedule = Connection->ChannelSchedule;
+            ASSERT_EQ(Schedule.Num(), Connection->OpenChannels.size()) << When;
+            for (size_t Index = 0; Index < Schedule.Num(); ++Index)
+            {
+                UChannel& Channel = *Connection->OpenChannels[Index];
+                EXPECT_EQ(Schedule[Index].Channel, &Channel) << When << ", entry " << Index;
+                EXPECT_EQ(Schedule.Find(Channel), &Schedule[Index]) << When << ", entry " << Index;
+            }
+        }
+    };
+    std::vector<AActor*> Actors;
+    for (int Index = 0; Index < 12; ++Index) Actors.push_back(Pass.SpawnAlwaysRelevant());
+    Pass.Settle();
+    InStep("opened");
+    // Channels leave the list from the middle and the front, and new ones
+    // come at the back, over several ticks.
+    for (int Index : {5, 0, 9}) Actors[size_t(Index)]->Destroy();
+    Pass.Tick();
+    Actors[3]->TearOff();
+    Actors[7]->NetDormancy = 1;
+    for (int Index = 0; Index < 3; ++Index) Pass.SpawnAlwaysRelevant();
+    Pass.Settle();
+    InStep("after closes and opens");
+    Actors[7]->FlushNetDormancy();
+    Pass.Settle();
+    InStep("after a wake");
 }
 
 TEST(ReplicationPass, WithRepTickOffNothingReplicatesButConnectionsStillTick)
