@@ -16,6 +16,7 @@
 #include "Benchmark/SyntheticPlayer.h"
 #include "Channels/Actor/ActorChannel.h"
 #include "Channels/Actor/ComponentBlock.h"
+#include "Core/ClassArray.h"
 #include "Core/ErederIzuravi.h"
 #include "Core/Log.h"
 #include "Net/IpNetDriver.h"
@@ -124,9 +125,8 @@ BENCHMARK(BM_BenchMatchTick)->Arg(10)->Arg(100)->Unit(benchmark::kMicrosecond);
 // The same match once every channel is open: warmed until a second of ticks
 // opened nothing (players still move, so an actor that comes into range
 // later may still open one; "opened" counts them per measured tick).
-void BM_BenchMatchTickSteady(benchmark::State& State)
+void RunSteadyMatchTicks(benchmark::State& State, FMatchTickBenchWorld& Match)
 {
-    FMatchTickBenchWorld Match(static_cast<int32_t>(State.range(0)));
     const int32_t TicksPerSecond = static_cast<int32_t>(1.0f / BenchMatchDefaultTickSeconds + 0.5f);
     const int32_t Warm = Match.TickUntilChannelsSettle(TicksPerSecond, 120 * TicksPerSecond);
     int64_t Opened = 0;
@@ -157,8 +157,30 @@ void BM_BenchMatchTickSteady(benchmark::State& State)
     State.counters["setting_lookups"] =
         benchmark::Counter(static_cast<double>(Lookups), benchmark::Counter::kAvgIterations);
 }
+void BM_BenchMatchTickSteady(benchmark::State& State)
+{
+    FMatchTickBenchWorld Match(static_cast<int32_t>(State.range(0)));
+    RunSteadyMatchTicks(State, Match);
+}
 // A fixed count: the warm-up is long, and one run of it is enough.
 BENCHMARK(BM_BenchMatchTickSteady)->Arg(100)->Iterations(600)->Unit(benchmark::kMicrosecond);
+
+// The same match with as many actors again that every player sees and that
+// update ten times a second and rarely change, as a match's standing
+// buildings do: most of their channels are not due in a given tick.
+void BM_BenchMatchTickSteadySlowActors(benchmark::State& State)
+{
+    FMatchTickBenchWorld Match(static_cast<int32_t>(State.range(0)));
+    for (int64_t Index = 0; Index < State.range(1); ++Index)
+    {
+        AActor* Actor = Match.World->SpawnActor(GUClassArray::StaticClass<AActor>());
+        Actor->bAlwaysRelevant = true;
+        Actor->NetUpdateFrequency = 10.0f;
+        Actor->SetReplicates(true);
+    }
+    RunSteadyMatchTicks(State, Match);
+}
+BENCHMARK(BM_BenchMatchTickSteadySlowActors)->Args({100, 300})->Iterations(600)->Unit(benchmark::kMicrosecond);
 
 // A 200-byte packet through a synthetic connection's chain and counters;
 // every eighth one is also copied into the sample queue.
