@@ -94,12 +94,13 @@ public:
     // ---- Fields ---------------------------------------------------------------------
     //
     // In the order an update pass reads them. A pass walks tens of thousands
-    // of channels, far more than the caches hold, and most of those it looks
-    // at are not due: the gate's fields come first, so that with the base's
-    // open and close state they lie in the channel's first three cache lines
-    // (PrefetchGateOf) and a channel that is not due costs those alone. Then
-    // what a due update reads before its comparison says whether anything
-    // changed, then what only a sending update or the other paths read.
+    // of channels, far more than the caches hold. It passes over the ones
+    // that are not due on their connection's schedule entries (Reschedule),
+    // without reading them; of the rest, the gate's fields come first, so
+    // that with the base's open and close state they lie in the channel's
+    // first three cache lines (PrefetchGateOf). Then what a due update reads
+    // before its comparison says whether anything changed, then what only a
+    // sending update or the other paths read.
 
     // -- What the gate reads --
 

@@ -152,9 +152,10 @@ TEST_F(ActorChannelUpdate, AnActorIsUpdatedAtItsFrequencyOnASteadyCadence)
     EXPECT_LE(Sends, 21);
 }
 
-// A pass asks for every channel's first GateBytes well ahead and decides
-// from them alone whether to ask for the rest: whatever the gate reads must
-// lie within them, or every channel that is not due waits on memory again.
+// A pass asks for the first GateBytes of every channel it will look at well
+// ahead, and for the rest of what its update reads later: whatever the gate
+// reads must lie within them, or each of those channels waits on memory
+// again.
 TEST(ActorChannelGate, WhatTheGateReadsLiesInTheBytesAPassAsksForFirst)
 {
     const UActorChannel Channel;
