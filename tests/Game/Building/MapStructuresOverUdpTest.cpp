@@ -82,33 +82,21 @@ protected:
     // biased by half its range), in the cue's own units.
     std::vector<int64_t> CueHeightsOnPawn(APawn& Pawn)
     {
+        const std::optional<uint32_t> Channel = ChannelOf(*Connection, &Pawn);
+        if (!Channel) return {};
         const FClassNetCache& Cache = NativeClassNetCache::Get(ActorChannelWriters::NetCacheFactsOf(Pawn));
         const int32_t Cue = Cache.GetFromName("NetMulticast_Orvane_BatchedDamageCues")->FieldNetIndex;
-        const auto Channel = Connection->ActorChannels.find(TWeakObjectPtr<UObject>(&Pawn));
-        if (Channel == Connection->ActorChannels.end()) return {};
         std::vector<int64_t> Heights;
-        bool bOpening = true;
-        for (FJoinedChannelBunch& Bunch : JoinedBunchesOn(uint32_t(Channel->second->ChIndex), Client->ChannelBunches))
+        for (FRpcFrame& Frame : RpcFramesOn(*Client, *Channel, Cache))
         {
-            if (std::exchange(bOpening, false)) continue;
-            FBitReader Reader(std::span<uint8_t>(Bunch.Bytes), Bunch.NumBits);
-            while (Reader.GetBitsLeft() > 0 && !Reader.IsError)
-            {
-                FContentBlockHeader Header;
-                ReadContentBlockHeader(Reader, Header);
-                FBitReader Payload;
-                Payload.SetData(Reader, Header.PayloadBits);
-                if (!Header.bIsActor || !Header.bHasRepLayout) continue;
-                std::optional<FRpcFrame> Frame = ReadRpcFrame(Payload, Cache);
-                if (!Frame || int32_t(Frame->FieldIndex) != Cue) continue;
-                FBitReader Params = Frame->ParameterReader();
-                Params.ReadBit();
-                const uint32_t Bits = Params.ReadInt(24);
-                int64_t Component[3];
-                for (int64_t& Value : Component)
-                    Value = int64_t(Params.ReadInt(uint32_t(1) << (Bits + 2))) - (int64_t(1) << (Bits + 1));
-                Heights.push_back(Component[2]);
-            }
+            if (int32_t(Frame.FieldIndex) != Cue) continue;
+            FBitReader Params = Frame.ParameterReader();
+            Params.ReadBit();
+            const uint32_t Bits = Params.ReadInt(24);
+            int64_t Component[3];
+            for (int64_t& Value : Component)
+                Value = int64_t(Params.ReadInt(uint32_t(1) << (Bits + 2))) - (int64_t(1) << (Bits + 1));
+            Heights.push_back(Component[2]);
         }
         return Heights;
     }

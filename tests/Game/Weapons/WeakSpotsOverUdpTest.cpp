@@ -32,13 +32,6 @@ using namespace vorel::test;
 namespace
 {
 
-std::optional<uint32_t> WeakSpotChannelOf(const UNetConnection& Connection, const AActor* Actor)
-{
-    const auto Found = Connection.ActorChannels.find(TWeakObjectPtr<UObject>(Actor));
-    if (Found == Connection.ActorChannels.end()) return std::nullopt;
-    return uint32_t(Found->second->ChIndex);
-}
-
 // The actor-level RPC fields numbered Index the client got on the channel.
 size_t ActorFieldsSent(const FScriptedClient& Client, uint32_t ChIndex, const FClassNetCache& Chain, uint32_t Index)
 {
@@ -104,10 +97,10 @@ TEST_F(WeakSpotsOverUdp, TheStrikersClientHearsWhereTheSpotIs)
     Pawn->ViewRotation = FRotator{};
     ABuildingActor* Wall = SpawnPiece(*World, PiecePath("W", 1, "Solid"), FVector{200.0f, 35.0f, 0.0f}, 90.0f);
 
-    for (int Round = 0; Round < 300 && !WeakSpotChannelOf(*Connection, Controller); ++Round) TickTalking(Client, 1);
-    ASSERT_TRUE(WeakSpotChannelOf(*Connection, Controller));
+    for (int Round = 0; Round < 300 && !ChannelOf(*Connection, Controller); ++Round) TickTalking(Client, 1);
+    ASSERT_TRUE(ChannelOf(*Connection, Controller));
     TickTalking(Client, 10);
-    const uint32_t ControllerChannel = *WeakSpotChannelOf(*Connection, Controller);
+    const uint32_t ControllerChannel = *ChannelOf(*Connection, Controller);
     const FClassNetCache& Chain = NativeClassNetCache::Get(ActorChannelWriters::NetCacheFactsOf(*Controller));
     const uint32_t Spawn = uint32_t(Chain.GetFromName("ClientSpawnWeakSpotOnBuildingActor")->FieldNetIndex);
     const auto Sent = [&] { return ActorFieldsSent(Client, ControllerChannel, Chain, Spawn); };
