@@ -256,10 +256,7 @@ bool ZorvProjectileSystem::TryRethrow(APawn* Pawn, const FVector& RequestedLocat
     if (Projectile == nullptr || Projectile->bActorIsBeingDestroyed || Projectile->bHasExploded) return true;
 
     // As for a spawn: the client names the start within reach of its pawn.
-    const float Reach = State.SpawnReach();
-    const FVector Location = FVector::DistSquared(RequestedLocation, Pawn->Location) > Reach * Reach
-                                 ? Pawn->Location
-                                 : RequestedLocation;
+    const FVector Location = State.ThrowStart(*Pawn, RequestedLocation);
     const float Now = World->TimeSeconds;
     Projectile->HeldBy = nullptr;
     Projectile->Instigator = Pawn;

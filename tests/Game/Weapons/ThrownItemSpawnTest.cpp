@@ -8,6 +8,7 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <limits>
 
 using namespace vorel;
 using namespace vorel::test;
@@ -118,6 +119,30 @@ TEST(ProjectileSpawn, AStartFartherThanTheReachStartsAtThePawn)
         AZorvProjectileBase* Projectile = ZorvProjectileSystem::SpawnFor(&World.Pawn(0), Asked, FRotator{}, false);
         ASSERT_NE(Projectile, nullptr);
         EXPECT_EQ(Projectile->FlightPosition, Case.AtPawn ? World.Pawn(0).Location : Asked) << Case.Offset;
+    }
+}
+
+// The start is three raw floats from the client: one that is no number or
+// infinite has no distance to compare, so it too starts at the pawn, and the
+// flight that follows stays a number.
+TEST(ProjectileSpawn, AStartThatIsNoNumberStartsAtThePawn)
+{
+    const float NaN = std::numeric_limits<float>::quiet_NaN();
+    const float Inf = std::numeric_limits<float>::infinity();
+    for (const FVector& Offset : {FVector{NaN, 0.0f, 0.0f}, FVector{0.0f, 0.0f, NaN}, FVector{NaN, NaN, NaN},
+                                  FVector{Inf, 0.0f, 0.0f}, FVector{0.0f, -Inf, 0.0f}})
+    {
+        FThrownItemTestWorld World;
+        World.Hold(0, "Orvane_Grenade");
+        const FVector Asked = VectorMath::Add(World.Pawn(0).Location, Offset);
+        AZorvProjectileBase* Projectile =
+            ZorvProjectileSystem::SpawnFor(&World.Pawn(0), Asked, FRotator{10.0f, 0.0f, 0.0f}, false);
+        ASSERT_NE(Projectile, nullptr);
+        EXPECT_EQ(Projectile->FlightPosition, World.Pawn(0).Location) << Offset.ToString();
+        EXPECT_EQ(Projectile->Location, World.Pawn(0).Location) << Offset.ToString();
+        World.Run(0.5f);
+        const FVector& At = Projectile->FlightPosition;
+        EXPECT_TRUE(std::isfinite(At.X) && std::isfinite(At.Y) && std::isfinite(At.Z)) << Offset.ToString();
     }
 }
 
