@@ -228,6 +228,46 @@ TEST(Explosions, ABlastThatSparesVehiclesStillHitsBuildsAndPawns)
     }
 }
 
+// A grenade at (300, 0) goes off with a player-built wall standing across
+// the line at x = 150: the pawn behind the wall is shielded and counted so,
+// a map building actor behind it takes nothing and is not counted, one in
+// the open on the far side takes the blast, and the wall itself takes it
+// with no line of sight asked. Without the wall both behind it are hit.
+TEST(Explosions, PlayerBuildsShieldWhatStandsBehindThem)
+{
+    for (const bool bWall : {true, false})
+    {
+        SCOPED_TRACE(bWall ? "behind a wall" : "no wall");
+        FBlastWorld World;
+        ABuildingActor* Wall = nullptr;
+        if (bWall)
+        {
+            Wall = PlacePiece(*World.World, PiecePath("W", 1, "Solid"), FVector{150.0f, 0.0f, 0.0f}, 90.0f);
+            Wall->SetActorLocation(Wall->Location);
+            Wall->bPlayerPlaced = true;
+            Wall->Health = Wall->MaxHealth = 1000;
+        }
+        auto* Behind = NetworkActorAt<ABuildingActor>(*World.World, FVector{50.0f, 0.0f, 100.0f});
+        auto* Open = NetworkActorAt<ABuildingActor>(*World.World, FVector{500.0f, 0.0f, 100.0f});
+        for (ABuildingActor* Map : {Behind, Open})
+        {
+            Map->bPlayerPlaced = false;
+            Map->Health = Map->MaxHealth = 1000;
+        }
+        FLogCapture Log;
+        World.Explode(*World.Lying("Orvane_Grenade", FVector{300.0f, 0.0f, 100.0f}));
+        EXPECT_FLOAT_EQ(World.Vitals(1), bWall ? 200.0f : 100.0f) << "the pawn";
+        EXPECT_EQ(Behind->Health, bWall ? 1000 : 625) << "the map actor behind the wall";
+        EXPECT_EQ(Open->Health, 625) << "the map actor in the open";
+        if (bWall) { EXPECT_EQ(Wall->Health, 625) << "the wall"; }
+        const std::string Summary = bWall ? " hit 0 pawn(s) for 100 and 2 building(s) + 0 map prop(s) for 375, 1 "
+                                            "shielded by player builds."
+                                          : " hit 1 pawn(s) for 100 and 2 building(s) + 0 map prop(s) for 375.";
+        EXPECT_TRUE(Log.Contains(Summary)) << Log.Text();
+        EXPECT_FALSE(Log.Contains("shielded by the map")) << Log.Text();
+    }
+}
+
 // A rift's body is a standing cylinder of radius 210 from 50 below its
 // location to 850 above it: the blast reaches it by the gaps to that body.
 TEST(Explosions, ARiftIsReachedByTheGapsToItsStandingBody)

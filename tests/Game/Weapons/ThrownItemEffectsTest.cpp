@@ -58,6 +58,15 @@ struct FEffectWorld : FThrownItemTestWorld
     }
 };
 
+bool HasCue(const APlayerState& PlayerState, std::string_view Tag)
+{
+    for (const FActiveGameplayCue& Cue : PlayerState.AbilitySystemComponent->ActiveGameplayCues.Items)
+        if (Cue.CueTag == Tag) return true;
+    return false;
+}
+
+constexpr std::string_view LowGravityCue = "GameplayCue.Orvane.ForagedItem.LowGravRock.Looping";
+
 } // namespace
 
 // ---- Grenade effects ------------------------------------------------------------------------
@@ -113,6 +122,69 @@ TEST(GrenadeEffects, TheShockGrenadeSparesFallDamageAndWatchesTheFlight)
     EXPECT_EQ(World.Projectiles().ThrownFlights[0].Pawn.Get(), &Victim);
 }
 
+// The knock, shock and ice grenades throw the pawns they hit: only the
+// shock grenade spares their fall and, unless SHOCKWAVE_FX=0, gives them the
+// low-gravity aura; push momentum only with GRENADE_PUSH_MOMENTUM=1; each
+// summary line says what the grenade did.
+TEST(GrenadeEffects, ThrowingGrenadesLaunchTheirVictims)
+{
+    struct FCase
+    {
+        const char* Item;
+        FSettings Settings;
+        bool bImmune;
+        bool bLowGravity;
+        bool bPushMomentum;
+        const char* Summary;
+    };
+    const FCase Cases[] = {
+        {"Orvane_DriftOrb", {}, false, false, false,
+         "ZorvProjectileSystem: Orvane_DriftOrb threw 1 pawn(s) at 2500 uu/s (+50 Z before normalising)."},
+        {"Orvane_DriftOrb", {{"GRENADE_PUSH_MOMENTUM", "1"}}, false, false, true,
+         "ZorvProjectileSystem: Orvane_DriftOrb threw 1 pawn(s) at 2500 uu/s (+50 Z before normalising)."},
+        {"Orvane_ClapGrenade", {}, true, true, false,
+         "ZorvProjectileSystem: Orvane_ClapGrenade threw 1 pawn(s) at 3800 uu/s (+50 Z before normalising) - and "
+         "they land unhurt."},
+        {"Orvane_ClapGrenade", {{"SHOCKWAVE_FX", "0"}, {"SHOCKWAVE_IMMUNITY_SECONDS", "3"}}, true, false, false,
+         " - and they land unhurt."},
+        {"Orvane_IceGrenade", {}, false, false, false,
+         "ZorvProjectileSystem: Orvane_IceGrenade threw 1 pawn(s) at 1500 uu/s (+0 Z before normalising) - and icy "
+         "feet (ZorvChill)."},
+    };
+    for (const FCase& Case : Cases)
+    {
+        SCOPED_TRACE(Case.Item);
+        FEffectWorld World(Case.Settings);
+        APawn& Victim = World.Pawn(1);
+        const float Now = World.World->TimeSeconds;
+        // The victim as the explosion hands it on, 1000 away along x and
+        // level with the grenade.
+        const FGrenadeEffect Effect = *ZorvGrenadeEffects::For(Case.Item);
+        AZorvProjectileBase* P = World.Lying(Case.Item, FVector{-1000.0f, 0.0f, 100.0f});
+        FLogCapture Log;
+        ZorvProjectileSystem::ApplyGrenadeEffect(*World.World, *P, P->FlightPosition, Effect, {&Victim});
+        EXPECT_TRUE(Log.Contains(Case.Summary)) << Log.Text();
+        ASSERT_TRUE(Victim.CorrectionVelocity.has_value());
+        EXPECT_NEAR(Victim.CorrectionVelocity->X, Effect.LaunchSpeed, 0.5f);
+        EXPECT_NEAR(Victim.CorrectionVelocity->Z, 500.0f, 0.01f) << "the floor of the upward speed";
+        EXPECT_EQ(Victim.CorrectionMovementMode, APawn::MoveFalling);
+        EXPECT_EQ(Victim.PushMomentum, Case.bPushMomentum ? *Victim.CorrectionVelocity : FVector{});
+        if (Case.bImmune)
+        {
+            const float Seconds = Case.Settings.size() > 1 ? 3.0f : 8.0f;
+            EXPECT_NEAR(Victim.ShockwaveImmuneUntil, Now + Seconds, 1e-3f);
+        }
+        else
+        {
+            EXPECT_LT(Victim.ShockwaveImmuneUntil, Now);
+        }
+        EXPECT_EQ(HasCue(World.State(1), LowGravityCue), Case.bLowGravity);
+        ASSERT_EQ(World.Projectiles().ThrownFlights.size(), 1u);
+        EXPECT_EQ(World.Projectiles().ThrownFlights[0].LowGravity, Case.bLowGravity);
+        EXPECT_EQ(World.Projectiles().ThrownFlights[0].ClearPushMomentum, Case.bPushMomentum);
+    }
+}
+
 TEST(GrenadeEffects, AGasCloudHurtsInsideItsRadiusForItsDuration)
 {
     struct FCase
@@ -158,6 +230,26 @@ TEST(GrenadeEffects, TheDanceGrenadeMakesItsVictimsDanceForFiveSeconds)
     World.Run(0.2f);
     EXPECT_TRUE(Victim.RepAnimMontageInfo.IsStopped);
     EXPECT_EQ(Victim.RepAnimMontageInfo.AnimMontage, nullptr);
+    EXPECT_TRUE(World.Projectiles().PendingAbilityEnds.empty());
+}
+
+TEST(GrenadeEffects, TwoDanceGrenadesGrantTwoDancesEachWithItsKeyAndEnd)
+{
+    FEffectWorld World;
+    World.Explode(*World.Lying("Orvane_BoomBox", FVector{100.0f, 0.0f, 100.0f}));
+    World.Run(1.0f);
+    World.Explode(*World.Lying("Orvane_BoomBox", FVector{100.0f, 0.0f, 100.0f}));
+    const auto& Ends = World.Projectiles().PendingAbilityEnds;
+    ASSERT_EQ(Ends.size(), 2u);
+    EXPECT_NE(Ends[0].SpecHandle, Ends[1].SpecHandle);
+    EXPECT_EQ(Ends[0].PredictionKey.Current, 1);
+    EXPECT_EQ(Ends[1].PredictionKey.Current, 2);
+    EXPECT_NEAR(Ends[1].EndsAt - Ends[0].EndsAt, 1.0f, 1e-3f);
+    // The first dance ends on its own time, the second a second later.
+    World.Run(4.1f);
+    ASSERT_EQ(World.Projectiles().PendingAbilityEnds.size(), 1u);
+    EXPECT_EQ(World.Projectiles().PendingAbilityEnds[0].PredictionKey.Current, 2);
+    World.Run(1.0f);
     EXPECT_TRUE(World.Projectiles().PendingAbilityEnds.empty());
 }
 
