@@ -120,8 +120,9 @@ AZorvProjectileBase* ZorvProjectileSystem::SpawnFor(APawn* Pawn, const FVector& 
     AZorvWeapon* Weapon = Pawn != nullptr ? Pawn->CurrentWeapon.Get() : nullptr;
     if (Weapon == nullptr || Weapon->WeaponData == nullptr)
     {
-        Log::Line("ZorvProjectileSystem: Server_SpawnProjectile arrived but the pawn is holding nothing this server "
-                  "can identify - no projectile spawned.");
+        // The client's request, repeatable at no cost: the peers' budget.
+        Log::LineFromPeer("ZorvProjectileSystem: Server_SpawnProjectile arrived but the pawn is holding nothing this "
+                          "server can identify - no projectile spawned.");
         return nullptr;
     }
     UWorld* World = Pawn->GetWorld();

@@ -145,7 +145,8 @@ void ZorvProjectileSystem::TryPickUp(APawn* Pawn, AZorvProjectileBase& Projectil
     const auto Rethrow = std::find_if(Specs.begin(), Specs.end(), IsRethrowGrant);
     if (Rethrow == Specs.end())
     {
-        Log::Line("ZorvProjectileSystem: no GA_Orvane_Grenade_Rethrow spec - see AController.GrantDefaultAbilities.");
+        Log::LineFromPeer(
+            "ZorvProjectileSystem: no GA_Orvane_Grenade_Rethrow spec - see AController.GrantDefaultAbilities.");
         return;
     }
     const float Now = World->TimeSeconds;

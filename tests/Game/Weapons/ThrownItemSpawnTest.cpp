@@ -1,5 +1,7 @@
 #include "ThrownItemTestWorld.h"
 
+#include "Core/Log.h"
+#include "Core/PeerLog.h"
 #include "Game/Weapons/ProjectileStats.h"
 #include "Game/Weapons/ThrowConsumables.h"
 #include "Physics/VectorMath.h"
@@ -154,6 +156,23 @@ TEST(ProjectileSpawn, NothingIdentifiableHeldSpawnsNothing)
     World.Hold(0, "Orvane_NoSuchThing");
     EXPECT_EQ(ZorvProjectileSystem::SpawnFor(&World.Pawn(0), World.Pawn(0).Location, FRotator{}, false), nullptr);
     EXPECT_TRUE(World.Projectiles().Flights.empty());
+}
+
+// A spawn request with nothing identifiable held is the client's doing and
+// costs it nothing, so its line keeps to the peers' budget however often the
+// client repeats it.
+TEST(ProjectileSpawn, RequestsHoldingNothingKeepToThePeerBudget)
+{
+    FThrownItemTestWorld World;
+    FLogCapture Capture;
+    const int64_t SuppressedBefore = FPeerLog::SuppressedTotal();
+    constexpr int32_t Requests = 3 * FPeerLog::PerSourceLines;
+    for (int32_t Index = 0; Index < Requests; ++Index)
+        EXPECT_EQ(ZorvProjectileSystem::SpawnFor(&World.Pawn(0), World.Pawn(0).Location, FRotator{}, false), nullptr);
+    const size_t Lines = Capture.CountOf("Server_SpawnProjectile arrived but the pawn is holding nothing");
+    EXPECT_GE(Lines, 1u);
+    EXPECT_LT(Lines, size_t(Requests));
+    EXPECT_GT(FPeerLog::SuppressedTotal(), SuppressedBefore);
 }
 
 TEST(ProjectileSpawn, DynamiteFumbledThrownAndCooked)
