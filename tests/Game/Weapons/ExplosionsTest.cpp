@@ -8,6 +8,7 @@
 #include "Game/Vehicles/ZorvMechVehicle.h"
 #include "Game/Vehicles/ZorvOrvaneVehicle.h"
 #include "Game/Weapons/GrenadeEffects.h"
+#include "Physics/TerrainHeightMap.h"
 #include "Physics/VectorMath.h"
 #include "TestKit/BuildingSupportTestKit.h"
 
@@ -265,6 +266,29 @@ TEST(Explosions, PlayerBuildsShieldWhatStandsBehindThem)
                                           : " hit 1 pawn(s) for 100 and 2 building(s) + 0 map prop(s) for 375.";
         EXPECT_TRUE(Log.Contains(Summary)) << Log.Text();
         EXPECT_FALSE(Log.Contains("shielded by the map")) << Log.Text();
+    }
+}
+
+// A pawn 200 below the map's ground, right under a grenade going off 100
+// above it: the ground between them shields it (counted so in the line),
+// unless BLAST_WORLD_LINE_OF_SIGHT=0.
+TEST(Explosions, TheMapShieldsWhatLiesBeyondIt)
+{
+    float MinX = 0.0f, MinY = 0.0f, MaxX = 0.0f, MaxY = 0.0f;
+    ASSERT_TRUE(TerrainHeightMap::Landscape().Extent(MinX, MinY, MaxX, MaxY));
+    const float X = (MinX + MaxX) * 0.5f;
+    const float Y = (MinY + MaxY) * 0.5f;
+    const std::optional<float> Ground = TerrainHeightMap::LandscapeAt(X, Y);
+    ASSERT_TRUE(Ground);
+    for (const bool bSight : {true, false})
+    {
+        SCOPED_TRACE(bSight ? "line of sight asked" : "BLAST_WORLD_LINE_OF_SIGHT=0");
+        FBlastWorld World(bSight ? FSettings{} : FSettings{{"BLAST_WORLD_LINE_OF_SIGHT", "0"}});
+        World.Pawn(1).SetActorLocation(FVector{X, Y, *Ground - 200.0f});
+        FLogCapture Log;
+        World.Explode(*World.Lying("Orvane_Grenade", FVector{X, Y, *Ground + 100.0f}));
+        EXPECT_FLOAT_EQ(World.Vitals(1), bSight ? 200.0f : 100.0f);
+        EXPECT_EQ(Log.Contains(", 1 shielded by the map."), bSight) << Log.Text();
     }
 }
 
