@@ -2,8 +2,9 @@
 // each read by a fresh copy of the test binary (the process loads its one
 // prop bake once): the size at which a falling structure is held as too
 // large to fall at once (a chain of 3,000 unsupported pillars falls when the
-// one it hangs on goes, a chain of 3,001 stands), and the line a piece
-// placed over ten flagged props logs (the first eight names).
+// one it hangs on goes, a chain of 3,001 stands), the break times of a wave
+// by the cells between the pieces, and the line a piece placed over ten
+// flagged props logs (the first eight names).
 
 #include "TestKit/BuildingSupportTestKit.h"
 #include "TestKit/MatchTestKit.h"
@@ -14,6 +15,7 @@
 #include "Game/Building/Map/MapStructures.h"
 #include "Game/Building/MapProps.h"
 #include "Game/Building/Support/BuildingSupportCellIndex.h"
+#include "Game/Loot/Hydrants.h"
 #include "Net/IpNetDriver.h"
 #include "Net/NetConnection.h"
 #include "World/PlayerController.h"
@@ -90,6 +92,64 @@ TEST(MapStructureCap, AChainOf3000PiecesFallsAndOneOf3001Stands)
         const FChildPropBake Bake(PillarChain(Case.Count));
         EXPECT_EXIT(CollapseTheChain(), ::testing::ExitedWithCode(0), Case.Expected);
     }
+}
+
+// A pillar, a floor whose edge rests on it and a wall on the floor's far
+// edge, each box centred on its pivot: the floor's centre lies 256 from the
+// pillar's in X and 192 in Z (half a cell each way, rounded to none, counted
+// as one), the wall's 512 from the floor's in X and 384 in Z (two cells).
+std::vector<uint8_t> PillarFloorAndWall()
+{
+    test::FPropBakeFixture Bake;
+    const auto Add = [&](std::string Name, uint8_t Kind, const FVector& Centre, float Radius, float Half) {
+        test::FPropFixtureRecord R;
+        R.Name = std::move(Name);
+        R.Kind = Kind;
+        R.Location = Centre;
+        R.RadiusXY = Radius;
+        R.HalfZ = Half;
+        Bake.Records.push_back(R);
+    };
+    Add("Pillar_1", 5, {900000.0f - 256.0f, 900000.0f, 50000.0f - 192.0f}, 10.0f, 10.0f);
+    Add("Floor_1", 2, {900000.0f, 900000.0f, 50000.0f}, 256.0f, 192.0f);
+    Add("Wall_1", 1, {900000.0f + 512.0f, 900000.0f, 50000.0f + 384.0f}, 256.0f, 192.0f);
+    return Bake.Bytes();
+}
+
+// In the child: the pillar's map actor is destroyed at 10 s; each break
+// scheduled, with its delay after the destruction.
+[[noreturn]] void DestroyThePillar()
+{
+    test::FQuietLog Quiet;
+    std::string Said = "no props";
+    const auto All = ZorvMapProps::All();
+    if (All.size() == 3)
+    {
+        auto World = test::MakeWorldForTest();
+        ZorvMapStructures& State = World->GetSubsystem<ZorvMapStructures>();
+        State.Tick(10.0f);
+        ZorvMapStructures::OnLevelActorDestroyed(*World, *ZorvHydrants::StandInFor(*World, All[0].CookedPath()),
+                                                 All[0].Location, nullptr);
+        Said.clear();
+        for (const ZorvMapStructures::FPendingBreak& Break : State.PendingBreaks)
+        {
+            char Due[32];
+            std::snprintf(Due, sizeof(Due), " %.2f", double(Break.Due - 10.0f));
+            Said += (Said.empty() ? "" : ", ") + All[size_t(Break.Index)].Name + Due;
+        }
+    }
+    std::fprintf(stderr, "DUE [%s]\n", Said.c_str());
+    std::_Exit(0);
+}
+
+// With the default timing keys, 0.25 s a step and 0.1 s a cell, at least one
+// cell a step: the floor 0.35 s after the pillar, the wall 0.45 s after the
+// floor.
+TEST(MapStructureWaves, ABreakWaitsACellStepForEveryCellFromThePieceItHangsOn)
+{
+    GTEST_FLAG_SET(death_test_style, "threadsafe");
+    const FChildPropBake Bake(PillarFloorAndWall());
+    EXPECT_EXIT(DestroyThePillar(), ::testing::ExitedWithCode(0), "DUE \\[Floor_1 0.35, Wall_1 0.80\\]");
 }
 
 // In the child: a floor placed over ten flagged crates, for a client that
