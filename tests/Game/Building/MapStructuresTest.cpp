@@ -4,6 +4,7 @@
 // the collapse say.
 
 #include "Physics/TestMap.h"
+#include "TestKit/MatchTestKit.h"
 #include "TestKit/WorldTestKit.h"
 
 #include "Core/Log.h"
@@ -12,6 +13,7 @@
 #include "Game/Building/Map/MapTransforms.h"
 #include "Game/Building/Shapes/ZorvBuildingConnectivity.h"
 #include "Game/Loot/LootTicks.h"
+#include "Physics/PhysicsWorld.h"
 #include "Physics/WorldCollision.h"
 #include "World/World.h"
 
@@ -231,6 +233,70 @@ TEST(MapStructureCollapseSettings, AVendingMachineOnAFallingFloorHangsButNeverFa
     EXPECT_TRUE(Log.Contains(" structure piece(s) lost support, " + std::to_string(Hanging + 1) +
                              " prop(s) hang on them; " + std::to_string(State.PendingBreaks.size()) + " scheduled over "))
         << Log.Text();
+}
+
+// The shapes a sweep leaves out: those of the props gone or falling in this
+// match that the segment passes, and only in a world that has clients to
+// see them gone. The combined sweep then passes through a broken floor.
+TEST(MapPropFilter, TheShapesOfPropsGoneAlongTheSegmentAndOnlyWithClients)
+{
+    const FMapProp& Floor = Named("Balcony_Floor_C_1");
+    const FMapProp& Wall = Named("Balcony_Wall_C_1");
+    const FMapProp* Far = nullptr;
+    for (const FMapProp& P : ZorvMapProps::All())
+        if (FVector::DistSquared(P.Location, Floor.Location) > 1e8f) Far = &P;
+    ASSERT_NE(Far, nullptr);
+    const FVector Start = Floor.Location;
+    const FVector End{Floor.Location.X + 100.0f, Floor.Location.Y, Floor.Location.Z};
+    const float Margin = ZorvMapProps::PropMargin();
+    enum class EWorld { NoDriver, NoClient, Client };
+    const struct
+    {
+        const char* Label;
+        EWorld Kind;
+        const FMapProp* Destroyed;
+        const FMapProp* Scheduled;
+        bool bFilter;
+    } Cases[] = {
+        {"no driver", EWorld::NoDriver, &Floor, nullptr, false},
+        {"a driver without clients", EWorld::NoClient, &Floor, nullptr, false},
+        {"nothing gone", EWorld::Client, nullptr, nullptr, false},
+        {"a prop gone far from the segment", EWorld::Client, Far, nullptr, false},
+        {"the floor destroyed", EWorld::Client, &Floor, nullptr, true},
+        {"the floor falling", EWorld::Client, nullptr, &Floor, true},
+    };
+    for (const auto& Case : Cases)
+    {
+        SCOPED_TRACE(Case.Label);
+        std::unique_ptr<UWorld> World =
+            Case.Kind == EWorld::NoDriver ? test::MakeWorldForTest() : test::MakeMatchTestWorld();
+        if (Case.Kind == EWorld::Client) test::AddMatchPlayer(*World, 0);
+        ZorvMapStructures& State = World->GetSubsystem<ZorvMapStructures>();
+        if (Case.Destroyed != nullptr) State.Destroyed.insert(Case.Destroyed->Index);
+        if (Case.Scheduled != nullptr) State.Scheduled.insert(Case.Scheduled->Index);
+        const auto Filter = ZorvMapProps::DestroyedShapeFilter(*World, Start, End, Margin);
+        ASSERT_EQ(Filter.has_value(), Case.bFilter);
+        if (Filter)
+        {
+            for (const int32_t Instance : ZorvMapStructures::InstancesOf(Floor)) EXPECT_TRUE((*Filter)(Instance));
+            for (const int32_t Instance : ZorvMapStructures::InstancesOf(Wall)) EXPECT_FALSE((*Filter)(Instance));
+        }
+        if (World->NetDriver) World->DisposeAsync().get();
+    }
+
+    // Straight down through a corner of the floor, away from its pillar.
+    const ZorvMapStructures::FBox Box = ZorvMapStructures::BoxOf(Floor);
+    const FVector Above{Floor.Location.X + 200.0f, Floor.Location.Y + 100.0f, Box.Max.Z + 100.0f};
+    std::unique_ptr<UWorld> World = test::MakeMatchTestWorld();
+    test::AddMatchPlayer(*World, 0);
+    const FSweepHit Standing =
+        FPhysicsWorld::SweepSphere(World.get(), nullptr, false, Above.X, Above.Y, Above.Z, 0, 0, -1000, 0);
+    EXPECT_NEAR(Standing.Time * 1000.0f, 100.0f, 1.0f) << "the standing floor stops the sweep at its top";
+    World->GetSubsystem<ZorvMapStructures>().Destroyed.insert(Floor.Index);
+    const FSweepHit Broken =
+        FPhysicsWorld::SweepSphere(World.get(), nullptr, false, Above.X, Above.Y, Above.Z, 0, 0, -1000, 0);
+    EXPECT_GT(Broken.Time * 1000.0f, 100.0f + (Box.Max.Z - Box.Min.Z)) << "the broken floor's shape is passed";
+    World->DisposeAsync().get();
 }
 
 TEST(MapStructureAnchors, StandingMapPiecesHoldWhatTouchesThem)
