@@ -152,6 +152,55 @@ TEST(MapStructureWaves, ABreakWaitsACellStepForEveryCellFromThePieceItHangsOn)
     EXPECT_EXIT(DestroyThePillar(), ::testing::ExitedWithCode(0), "DUE \\[Floor_1 0.35, Wall_1 0.80\\]");
 }
 
+// In the child, over a version-3 bake (no piece kinds, so map structures
+// record nothing): whether a sweep across the one tree leaves its shapes out
+// before its live actor is destroyed, after, and for a client that does not
+// hold the tree's level.
+[[noreturn]] void SweepAcrossABrokenTree()
+{
+    test::FQuietLog Quiet;
+    std::string Said = "no tree";
+    const auto All = ZorvMapProps::All();
+    if (All.size() == 1 && !ZorvMapProps::HasPieceKinds())
+    {
+        std::unique_ptr<UWorld> World = test::MakeMatchTestWorld();
+        UNetConnection* Connection = test::AddMatchPlayer(*World, 0)->NetConnection;
+        Connection->VisibleLevelNames.insert(All[0].Package);
+        const FVector Start = All[0].Location;
+        const FVector End{Start.X + 100.0f, Start.Y, Start.Z};
+        const auto Filtered = [&] {
+            return ZorvMapProps::DestroyedShapeFilter(*World, Start, End, ZorvMapProps::PropMargin()).has_value();
+        };
+        const bool bBefore = Filtered();
+        World->MapActorRegistry.GetOrCreate<ABuildingActor>(All[0].CookedPath())->MarkDestroyed();
+        const bool bAfter = Filtered();
+        Connection->VisibleLevelNames.clear();
+        const bool bUnloaded = Filtered();
+        Said = "before " + std::to_string(bBefore) + " after " + std::to_string(bAfter) + " unloaded " +
+               std::to_string(bUnloaded) + " recorded " +
+               std::to_string(World->GetSubsystem<ZorvMapStructures>().Destroyed.size());
+    }
+    std::fprintf(stderr, "FILTER [%s]\n", Said.c_str());
+    std::_Exit(0);
+}
+
+// A bake without piece kinds still has props the server destroys (trees,
+// crates): a sweep leaves a destroyed one's shapes out, as the client no
+// longer has them.
+TEST(MapPropFilterVersion3, ADestroyedPropsShapesAreLeftOutThoughNothingRecordsIt)
+{
+    GTEST_FLAG_SET(death_test_style, "threadsafe");
+    test::FPropBakeFixture Bake;
+    Bake.Version = 3;
+    test::FPropFixtureRecord Tree;
+    Tree.Name = "Tree_1";
+    Tree.Location = FVector{900000.0f, 900000.0f, 50000.0f};
+    Bake.Records.push_back(Tree);
+    const FChildPropBake Child(Bake.Bytes());
+    EXPECT_EXIT(SweepAcrossABrokenTree(), ::testing::ExitedWithCode(0),
+                "FILTER \\[before 0 after 1 unloaded 0 recorded 0\\]");
+}
+
 // In the child: a floor placed over ten flagged crates, for a client that
 // has their level loaded; the line it logs and how many went.
 [[noreturn]] void PlaceAFloorOverTheCrates()
