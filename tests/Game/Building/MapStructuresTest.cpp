@@ -13,8 +13,11 @@
 #include "Game/Building/Map/MapTransforms.h"
 #include "Game/Building/Shapes/ZorvBuildingConnectivity.h"
 #include "Game/Loot/LootTicks.h"
+#include "Physics/HitResult.h"
 #include "Physics/PhysicsWorld.h"
 #include "Physics/WorldCollision.h"
+#include "Rpc/NativeRpcHandlers.h"
+#include "World/PlayerController.h"
 #include "World/World.h"
 
 #include <gtest/gtest.h>
@@ -296,6 +299,31 @@ TEST(MapPropFilter, TheShapesOfPropsGoneAlongTheSegmentAndOnlyWithClients)
     const FSweepHit Broken =
         FPhysicsWorld::SweepSphere(World.get(), nullptr, false, Above.X, Above.Y, Above.Z, 0, 0, -1000, 0);
     EXPECT_GT(Broken.Time * 1000.0f, 100.0f + (Box.Max.Z - Box.Min.Z)) << "the broken floor's shape is passed";
+    World->DisposeAsync().get();
+}
+
+// A client's shots at the balcony's pillar, by its object path as the client
+// names it, break the pillar and bring the balcony and its wall down.
+TEST(MapStructureCollapseByShots, ShootingThePillarBringsTheBalconyDown)
+{
+    const FMapProp& Pillar = Named("Balcony_Pillar_C_1");
+    std::unique_ptr<UWorld> World = test::MakeMatchTestWorld();
+    APlayerController* Shooter = test::AddMatchPlayer(*World, 0);
+    ASSERT_TRUE(Shooter && Shooter->Pawn.Get());
+    Shooter->NetConnection->VisibleLevelNames.insert(Pillar.Package);
+    FHitResult Hit;
+    Hit.ActorName = Pillar.CookedPath();
+    Hit.ImpactPoint = Pillar.Location;
+    bool bBroken = false;
+    for (int Shot = 0; Shot < 100 && !bBroken; ++Shot)
+    {
+        ABuildingActor* Damaged = nullptr;
+        bBroken = NativeRpcHandlers::DamageLevelActor(Shooter->PlayerState.Get(), Hit, Damaged);
+    }
+    EXPECT_TRUE(bBroken) << "the pillar never broke";
+    const ZorvMapStructures& State = World->GetSubsystem<ZorvMapStructures>();
+    EXPECT_TRUE(State.Destroyed.contains(Pillar.Index));
+    EXPECT_EQ(State.PendingBreaks.size(), 2u);
     World->DisposeAsync().get();
 }
 
