@@ -4,6 +4,7 @@
 // the collapse say.
 
 #include "Physics/TestMap.h"
+#include "TestKit/BuildingSupportTestKit.h"
 #include "TestKit/MatchTestKit.h"
 #include "TestKit/WorldTestKit.h"
 
@@ -12,6 +13,7 @@
 #include "Game/Building/Map/MapStructures.h"
 #include "Game/Building/Map/MapTransforms.h"
 #include "Game/Building/Shapes/ZorvBuildingConnectivity.h"
+#include "Game/Building/Support/BuildingStructuralSupportSystem.h"
 #include "Game/Loot/LootTicks.h"
 #include "Physics/HitResult.h"
 #include "Physics/PhysicsWorld.h"
@@ -325,6 +327,48 @@ TEST(MapStructureCollapseByShots, ShootingThePillarBringsTheBalconyDown)
     EXPECT_TRUE(State.Destroyed.contains(Pillar.Index));
     EXPECT_EQ(State.PendingBreaks.size(), 2u);
     World->DisposeAsync().get();
+}
+
+// A player piece that meets a standing map piece is anchored by it, as
+// structural support asks: by the pieces' connectivity patterns when the
+// player piece has its voxel points, by the boxes touching when those are
+// switched off. The balcony's wall runs along X at yaw 0; its floor reaches
+// north from its pivot, the middle of its south edge.
+TEST(MapStructureAnchors, APlayerPieceMeetingAMapPieceIsAnchoredByIt)
+{
+    const FMapProp& Wall = Named("Balcony_Wall_C_1");
+    const FMapProp& Floor = Named("Balcony_Floor_C_1");
+    const FVector OnTheWall{Wall.Location.X, Wall.Location.Y, Wall.Location.Z + 384.0f};
+    const FVector SouthOfTheFloor{Floor.Location.X, Floor.Location.Y - 512.0f, Floor.Location.Z};
+    const struct
+    {
+        const char* Label;
+        std::vector<FSettingPair> Settings;
+        const char* Shape;
+        FVector Pivot;
+        float Yaw;
+        const FMapProp* Gone;
+        std::optional<std::string> Anchor;
+    } Cases[] = {
+        {"a wall on the wall's top", {}, "Solid", OnTheWall, 0.0f, nullptr, "map structure Balcony_Wall_C_1"},
+        {"a floor on the floor's south edge", {}, "Floor", SouthOfTheFloor, 0.0f, nullptr,
+         "map structure Balcony_Floor_C_1"},
+        {"the same floor turned away from it", {}, "Floor", SouthOfTheFloor, 180.0f, nullptr, std::nullopt},
+        {"a wall on the wall's top once the wall is gone", {}, "Solid", OnTheWall, 0.0f, &Wall, std::nullopt},
+        {"MAP_STRUCTURE_ANCHORS 0", {{"MAP_STRUCTURE_ANCHORS", "0"}}, "Solid", OnTheWall, 0.0f, nullptr,
+         std::nullopt},
+        {"no voxel points: the boxes touch", {{"CONNECTIVITY_NATIVE", "0"}}, "Solid", OnTheWall, 0.0f, nullptr,
+         "map structure Balcony_Wall_C_1"},
+    };
+    for (const auto& Case : Cases)
+    {
+        SCOPED_TRACE(Case.Label);
+        auto World = test::MakeWorldForTest();
+        World->Options = RErederIzuravi(RErederIzuravi::FMap(Case.Settings.begin(), Case.Settings.end()));
+        if (Case.Gone != nullptr) World->GetSubsystem<ZorvMapStructures>().Destroyed.insert(Case.Gone->Index);
+        ABuildingActor* Piece = test::PlacePiece(*World, test::PiecePath("W", 1, Case.Shape), Case.Pivot, Case.Yaw);
+        EXPECT_EQ(World->GetSubsystem<BuildingStructuralSupportSystem>().MapStructureAnchorOf(*Piece), Case.Anchor);
+    }
 }
 
 TEST(MapStructureAnchors, StandingMapPiecesHoldWhatTouchesThem)
