@@ -4,7 +4,8 @@
 // large to fall at once (a chain of 3,000 unsupported pillars falls when the
 // one it hangs on goes, a chain of 3,001 stands), the break times of a wave
 // by the cells between the pieces, and the line a piece placed over ten
-// flagged props logs (the first eight names).
+// flagged props logs (the first eight names) and which flagged props it
+// clears by their block flags.
 
 #include "TestKit/BuildingSupportTestKit.h"
 #include "TestKit/MatchTestKit.h"
@@ -255,6 +256,57 @@ TEST(MapPropClearingLine, TenClearedPropsNameTheFirstEight)
     EXPECT_EXIT(PlaceAFloorOverTheCrates(), ::testing::ExitedWithCode(0),
                 "SAID \\[was placed over 10 prop\\(s\\) - cleared: Crate_0, Crate_1, Crate_2, Crate_3, Crate_4, "
                 "Crate_5, Crate_6, Crate_7 \\| destroyed 10\\]");
+}
+
+// In the child: a floor placed over the crates for a client that has their
+// level loaded; the names of those it cleared.
+[[noreturn]] void PlaceAFloorAndNameWhatWent()
+{
+    test::FQuietLog Quiet;
+    std::string Said = "no crates";
+    const auto All = ZorvMapProps::All();
+    if (!All.empty())
+    {
+        std::unique_ptr<UWorld> World = test::MakeMatchTestWorld();
+        UNetConnection* Connection = test::AddMatchPlayer(*World, 0)->NetConnection;
+        Connection->VisibleLevelNames.insert(All[0].Package);
+        const FVector Offset = FBuildingSupportCellIndex::CentroidOf(FVector{0, 0, 0}, 1, 0.0f);
+        ABuildingActor* Piece = test::PlacePiece(*World, test::PiecePath("W", 1, "Floor"),
+                                                 FVector{900000.0f - Offset.X, 900000.0f - Offset.Y, 50000.0f - 30.0f});
+        World->GetSubsystem<ZorvMapStructures>().ClearPropsUnder(*Piece, Connection);
+        Said.clear();
+        for (const FMapProp& Crate : All)
+            if (World->GetSubsystem<ZorvMapStructures>().Destroyed.contains(Crate.Index))
+                Said += (Said.empty() ? "" : " ") + Crate.Name;
+    }
+    std::fprintf(stderr, "CLEARED [%s]\n", Said.c_str());
+    std::_Exit(0);
+}
+
+// A prop that lets builds through is not cleared by one either, unless it is
+// also forced to block: both flags together count as neither.
+TEST(MapPropClearingFlags, BothBlockFlagsTogetherCountAsNeither)
+{
+    GTEST_FLAG_SET(death_test_style, "threadsafe");
+    test::FPropBakeFixture Bake;
+    const uint8_t Flags[] = {0x01, 0x01 | 0x02, 0x01 | 0x02 | 0x04, 0x01 | 0x04};
+    for (int32_t I = 0; I < 4; ++I)
+    {
+        test::FPropFixtureRecord R;
+        R.Name = "Crate_" + std::to_string(I);
+        R.Location = FVector{900000.0f + 100.0f * float(I) - 150.0f, 900000.0f, 50000.0f};
+        R.RadiusXY = 20.0f;
+        R.HalfZ = 20.0f;
+        R.Flags = Flags[I];
+        Bake.Records.push_back(R);
+    }
+    test::FPropFixtureRecord Wall;
+    Wall.Name = "Wall_1";
+    Wall.Location = FVector{905000.0f, 900000.0f, 50000.0f};
+    Wall.Kind = 1;
+    Bake.Records.push_back(Wall);
+    const FChildPropBake Child(Bake.Bytes());
+    EXPECT_EXIT(PlaceAFloorAndNameWhatWent(), ::testing::ExitedWithCode(0), "CLEARED \\[Crate_0 Crate_2 Crate_3\\]");
 }
 
 } // namespace
