@@ -178,6 +178,46 @@ TEST_F(MapStructuresOverUdp, ThePillarsFallBringsTheBalconyAndItsWallDownWithCue
     EXPECT_EQ(Client->Unreadable, 0);
 }
 
+// BREAK_CUE "0": the same breaks reach the client, with no damage number.
+class MapStructuresOverUdpWithoutCues : public MapStructuresOverUdp
+{
+protected:
+    void SetUp() override { Listen({{"NET_CONNECTION_TIMEOUT", "60"}, {"BREAK_CUE", "0"}}); }
+};
+
+TEST_F(MapStructuresOverUdpWithoutCues, TheBalconyAndItsWallFallWithoutADamageNumber)
+{
+    Client = std::make_unique<FScriptedClient>(World->NetDriver->GetLocalAddr());
+    Connection = JoinOverUdp(*Client, "Foo?Name=Builder", "Builder");
+    ASSERT_NE(Connection, nullptr);
+    Connection->PlayerController->bClientPawnLoaded = true;
+    APawn* Pawn = Connection->PlayerController->Pawn.Get();
+    ASSERT_NE(Pawn, nullptr);
+    Watched.Consumed = Client->ChannelBunches.size();
+    const ZorvMapProps::FMapProp& Pillar = Prop("Balcony_Pillar_C_1");
+    const ZorvMapProps::FMapProp& Balcony = Prop("Balcony_Floor_C_1");
+    const ZorvMapProps::FMapProp& Wall = Prop("Balcony_Wall_C_1");
+    ABuildingActor* PillarActor = Live(Pillar);
+    ABuildingActor* BalconyActor = Live(Balcony);
+    ABuildingActor* WallActor = Live(Wall);
+    ASSERT_TRUE(PillarActor && BalconyActor && WallActor);
+    Connection->VisibleLevelNames.insert(Balcony.Package);
+    Pawn->SetActorLocation(FVector{Balcony.Location.X, Balcony.Location.Y - 1500.0f, Balcony.Location.Z});
+    Watched.Watch(*BalconyActor);
+    Watched.Watch(*WallActor);
+    StepUntil(5, [] { return false; });
+    const size_t CuesBefore = CuesOnPawn(*Pawn);
+
+    ASSERT_TRUE(PillarActor->MarkDestroyed());
+    ZorvMapStructures::OnLevelActorDestroyed(*World, *PillarActor, Pillar.Location, Pawn);
+    ASSERT_EQ(World->GetSubsystem<ZorvMapStructures>().PendingBreaks.size(), 2u);
+    ASSERT_TRUE(StepUntil(200, [&] { return SetAt(WallActor, "bDestroyed").has_value(); }));
+    EXPECT_TRUE(SetAt(BalconyActor, "bDestroyed"));
+    StepUntil(5, [] { return false; });
+    EXPECT_EQ(CuesOnPawn(*Pawn), CuesBefore);
+    EXPECT_EQ(Client->Unreadable, 0);
+}
+
 TEST_F(MapStructuresOverUdp, TwoBreaksDueInOneTickReachTheClientLatestScheduledFirst)
 {
     Client = std::make_unique<FScriptedClient>(World->NetDriver->GetLocalAddr());
