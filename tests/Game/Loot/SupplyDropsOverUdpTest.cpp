@@ -235,8 +235,12 @@ TEST_F(SupplyDropsOverUdp, ACrateFallsUnderItsBalloonLandsShowsOnTheMapAndLeaves
     EXPECT_GT(InfoBunchesSince(BeforeDrop), 0u) << "the crate's map entry went out";
     ASSERT_TRUE(StepUntil(100, [&] { return ClientMapShows("SupplyDrop_0"); })) << "the client's map never showed it";
     for (const auto& [Id, Entry] : ClientMapEntries())
+    {
         if (Entry.first == "SupplyDrop_0")
+        {
             EXPECT_EQ(Entry.second, ZorvGameplayTags::IndexOrWarn("SpecialActor.SupplyDrop.Default"));
+        }
+    }
 
     // The client opens it with its interaction component, standing by it.
     Controller->Pawn->SetActorLocation(FVector{Crate->Location.X + 150.0f, Crate->Location.Y, Crate->Location.Z});
