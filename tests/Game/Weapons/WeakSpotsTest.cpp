@@ -194,6 +194,19 @@ TEST(WeakSpots, SearchesThatFindNothing)
         Rig.Strike(*Wall, 0.0f);
         EXPECT_FALSE(Rig.Entry(*Wall));
     }
+    {
+        // A pawn that was never placed has no location to search from, not
+        // the origin: nothing is placed, though the wall stands in reach of it.
+        FWeakSpotRig Rig;
+        ABuildingActor* Wall = Rig.WallAt(200.0f);
+        Rig.Controller->UnPossess();
+        APawn* Unplaced = Rig.World->SpawnActor<APawn>(GUClassArray::StaticClass<APawn>());
+        Rig.Controller->Possess(Unplaced);
+        Unplaced->ViewRotation = FRotator{};
+        ASSERT_FALSE(Unplaced->bHasLocation);
+        Rig.Strike(*Wall, 0.0f);
+        EXPECT_FALSE(Rig.Entry(*Wall));
+    }
 }
 
 TEST(WeakSpots, WithoutTheNativeSearchTheSpotIsTheHit)
