@@ -5,6 +5,7 @@
 #include "Core/ClassArray.h"
 #include "Core/Log.h"
 #include "Game/Building/BuildingActor.h"
+#include "Game/Building/Shapes/ZorvBuildingHulls.h"
 #include "Game/Weapons/WeakSpots.h"
 #include "Physics/HitResult.h"
 #include "World/Pawn.h"
@@ -16,6 +17,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <numbers>
 
@@ -207,6 +209,61 @@ TEST(WeakSpots, SearchesThatFindNothing)
         Rig.Strike(*Wall, 0.0f);
         EXPECT_FALSE(Rig.Entry(*Wall));
     }
+}
+
+TEST(WeakSpots, LookingStraightUpSearchesThreeHundredUnitsInAConeTurnedOnItsSide)
+{
+    // The search starts 35 units right of the pawn and 60 up; the pawn looks
+    // straight up at a floor above it.
+    const FVector Start{0.0f, 35.0f, 60.0f};
+    const auto FloorWithUndersideAt = [&](FWeakSpotRig& Rig, float Height) {
+        ABuildingActor* Floor = SpawnPiece(*Rig.World, PiecePath("W", 1, "Floor"), FVector{0.0f, 35.0f, 1000.0f});
+        const FHullHit Up = ZorvBuildingHulls::Sweep(*Floor, Start, FVector{Start.X, Start.Y, 2000.0f}, true);
+        EXPECT_TRUE(Up.Hit) << "the floor covers the search's start";
+        const float Underside = Start.Z + (2000.0f - Start.Z) * Up.Fraction;
+        Floor->Location.Z += Start.Z + Height - Underside;
+        return Floor;
+    };
+    W::FRandom::Shared().Seed(15);
+    struct FCase
+    {
+        float Height;
+        bool bFound;
+    };
+    // In reach at 290; at 330 only a search ahead (400 units) would reach it.
+    for (const FCase Case : {FCase{290.0f, true}, FCase{330.0f, false}})
+    {
+        FWeakSpotRig Rig;
+        Rig.Pawn->ViewRotation = FRotator{90.0f, 0.0f, 0.0f};
+        ABuildingActor* Floor = FloorWithUndersideAt(Rig, Case.Height);
+        Rig.Strike(*Floor, 0.0f);
+        const std::optional<W::FEntry> Entry = Rig.Entry(*Floor);
+        EXPECT_EQ(Entry.has_value(), Case.bFound) << "underside " << Case.Height << " above the start";
+        if (Entry)
+        {
+            EXPECT_NEAR(Entry->Location.Z, Start.Z + Case.Height, 0.5f);
+            EXPECT_FLOAT_EQ(Entry->Pitch, 90.0f);
+        }
+    }
+
+    // Up the cone is 12 degrees across the aim's yaw and 30 along it: the
+    // other way round from looking ahead.
+    FWeakSpotRig Rig;
+    Rig.Pawn->ViewRotation = FRotator{90.0f, 0.0f, 0.0f};
+    ABuildingActor* Floor = FloorWithUndersideAt(Rig, 200.0f);
+    float MostAlong = 0.0f;
+    float MostAcross = 0.0f;
+    for (int Strike = 0; Strike < 60; ++Strike)
+    {
+        Rig.Strike(*Floor, float(Strike), true);
+        const std::optional<W::FEntry> Entry = Rig.Entry(*Floor);
+        ASSERT_TRUE(Entry) << "strike " << Strike;
+        MostAlong = std::max(MostAlong, std::abs(Entry->Location.X - Start.X));
+        MostAcross = std::max(MostAcross, std::abs(Entry->Location.Y - Start.Y));
+    }
+    EXPECT_LE(MostAcross, 200.0f * std::tan(12.0f * Degree) + 0.5f);
+    EXPECT_LE(MostAlong, 200.0f * std::tan(30.0f * Degree) + 0.5f);
+    EXPECT_GT(MostAlong, 200.0f * std::tan(20.0f * Degree)) << "wider along the yaw than 12 degrees";
 }
 
 TEST(WeakSpots, WithoutTheNativeSearchTheSpotIsTheHit)
