@@ -204,40 +204,51 @@ void BM_WeakSpotThirtyFailedTriesAmongProps(benchmark::State& State)
 }
 BENCHMARK(BM_WeakSpotThirtyFailedTriesAmongProps)->Arg(0)->Arg(1)->Unit(benchmark::kMicrosecond);
 
-// 100 players each reloading a rifle whose rounds are not due yet.
+// 100 players each reloading a rifle. Arg 0: timed reloads whose rounds are
+// not due yet, the tick of nearly every frame. Arg 1: shell-by-shell reloads
+// that each put a shell in on every tick, from a reserve that never ends (the
+// magazines are emptied again between ticks).
 void BM_ReloadTick100(benchmark::State& State)
 {
     Log::SetSilenced(true);
-    auto World = test::MakeWorldForTest({{"RELOAD_SECONDS", "1000000"}});
+    const bool bEveryTick = State.range(0) == 1;
+    auto World = test::MakeWorldForTest({{"RELOAD_SECONDS", bEveryTick ? "0.0001" : "1000000"}});
+    const std::string_view Name = bEveryTick ? "WID_Assault_Auto_Common" : "WID_Assault_Vorel_Common";
+    std::vector<AZorvWeapon*> Weapons;
     for (int32_t Index = 0; Index < 100; ++Index)
     {
         FPlayerRig Player = SpawnPlayer(*World);
         auto* Inventory = World->SpawnActor<AZorvInventory>(GUClassArray::StaticClass<AZorvInventory>());
         Player.Controller->WorldInventory = Inventory;
         FZorvItemEntry Rifle;
-        Rifle.ItemDefinition =
-            UAssetRegistry::GetOrCreate("/Game/Orvane/Items/Weapons/WID_Assault_Vorel_Common.WID_Assault_Vorel_Common");
-        Rifle.LoadedAmmo = 1;
+        Rifle.ItemDefinition = UAssetRegistry::GetOrCreate("/Game/Orvane/Items/Weapons/" + std::string(Name) + "." +
+                                                           std::string(Name));
+        Rifle.LoadedAmmo = bEveryTick ? 0 : 1;
         Inventory->Inventory.Add(Rifle);
         FZorvItemEntry Ammo;
         Ammo.ItemDefinition = ZorvWeaponActorClasses::AmmoItemFor(Rifle.ItemDefinition);
-        Ammo.Count = 500;
+        Ammo.Count = bEveryTick ? 1000000000 : 500;
         Inventory->Inventory.Add(Ammo);
         Player.Pawn->EquipInventoryItem(Rifle);
         const FPredictionKey Key{int16_t(Index + 1), 0, false, true};
-        ZorvReloadSystem::Begin(*Player.Pawn, *Player.Pawn->CurrentWeapon.Get(), "bench", &Key);
+        Weapons.push_back(Player.Pawn->CurrentWeapon.Get());
+        ZorvReloadSystem::Begin(*Player.Pawn, *Weapons.back(), "bench", &Key);
     }
-    if (World->GetSubsystem<ZorvReloadSystem::FState>().Reloads.size() != 100)
-        State.SkipWithError("not every reload started");
+    const auto& Reloads = World->GetSubsystem<ZorvReloadSystem::FState>().Reloads;
+    if (Reloads.size() != 100 || (bEveryTick && Reloads.front().second.ShellInterval <= 0.0f))
+        State.SkipWithError("not every reload started as it should");
     float Now = 0.0f;
     for (auto _ : State)
     {
         Now += 0.01f;
+        if (bEveryTick)
+            for (AZorvWeapon* Weapon : Weapons) Weapon->AmmoCount = 0;
         ZorvReloadSystem::Tick(*World, Now);
     }
+    if (Reloads.size() != 100) State.SkipWithError("a reload ended");
     Log::SetSilenced(false);
 }
-BENCHMARK(BM_ReloadTick100)->Unit(benchmark::kMicrosecond);
+BENCHMARK(BM_ReloadTick100)->Arg(0)->Arg(1)->Unit(benchmark::kMicrosecond);
 
 // A connection without a socket: the grenade pass reads only its controller.
 class UProjectileBenchConnection final : public UIpConnection
