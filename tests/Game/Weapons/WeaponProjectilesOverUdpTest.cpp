@@ -23,6 +23,7 @@
 #include "Net/ClassNetCache.h"
 #include "Net/NetGuidCache.h"
 #include "Net/ReceiveThreadRunnable.h"
+#include "Physics/HitResult.h"
 #include "Replication/NativeClassNetCache.h"
 #include "Replication/NativeRepLayouts.h"
 #include "World/Pawn.h"
@@ -187,6 +188,33 @@ TEST_F(WeaponProjectilesOverUdp, AProximityGrenadeSensesThePawnAheadAndBothClien
     };
     ASSERT_TRUE(StepUntil(100, [&] { return Broadcasts(Thrower) == 1 && Broadcasts(Victim) == 1; }))
         << "both clients decode the explosion";
+    // What each client decodes: no context, and one blocking hit at the
+    // grenade's place, seen from above, that started and ended there.
+    for (const FUdpPlayer* Player : {&Thrower, &Victim})
+        for (FRpcFrame& Frame : RpcFramesOn(*Player->Client, Player == &Thrower ? *OnThrower : *OnVictim, Cache))
+        {
+            if (int32_t(Frame.FieldIndex) != Explosion) continue;
+            FBitReader Parameters = Frame.ParameterReader();
+            EXPECT_FALSE(Parameters.ReadBit()) << "no explosion context";
+            ASSERT_TRUE(Parameters.ReadBit()) << "the hits are sent";
+            uint16_t Count = 0;
+            Parameters.SerializeBits(&Count, 16);
+            ASSERT_EQ(Count, 1u);
+            const FHitResult Hit = FHitResult::NetSerializeRead(Parameters, nullptr, {});
+            EXPECT_FALSE(Parameters.IsError);
+            EXPECT_EQ(Parameters.GetBitsLeft(), 0);
+            EXPECT_TRUE(Hit.bBlockingHit);
+            EXPECT_EQ(Hit.Time, 1.0f);
+            EXPECT_EQ(Hit.Normal, (FVector{0.0f, 0.0f, 1.0f}));
+            EXPECT_EQ(Hit.ImpactNormal, Hit.Normal);
+            EXPECT_EQ(Hit.ImpactPoint, Hit.Location);
+            EXPECT_EQ(Hit.TraceStart, Hit.Location);
+            EXPECT_EQ(Hit.TraceEnd, Hit.Location);
+            EXPECT_EQ(Hit.Actor, nullptr);
+            // Sensed within 250 units of the victim (the location travels in
+            // tenths of a unit).
+            EXPECT_LE(std::sqrt(ZorvWeaponProjectiles::Dist2(Hit.Location, Victim.Pawn->Location)), 250.1f);
+        }
     ASSERT_TRUE(StepUntil(100, [&] { return DecodedHealth() == std::optional<float>(Health); }))
         << "the victim's client decodes its health";
     for (int Round = 0; Round < 10; ++Round) Step();
