@@ -1,7 +1,8 @@
 // The weapons' hot paths: a stats lookup with its fall-off per reported hit,
 // the weak-spot search that finds nothing in all of its 30 tries over the
-// synthetic map bake, the reload tick over 100 running reloads, and the
-// weapon projectiles' grenade pass over 100 connections.
+// synthetic map bake (in the open and among its props), the reload tick over
+// 100 running reloads, and the weapon projectiles' grenade pass over 100
+// connections.
 
 #include "Abilities/ZorvAbilitySystemComponent.h"
 #include "Core/AssetRegistry.h"
@@ -9,9 +10,11 @@
 #include "Core/Log.h"
 #include "Core/ObjectGlobals.h"
 #include "Game/Building/BuildingActor.h"
+#include "Game/Building/Map/MapStructures.h"
 #include "Game/Items/WeaponActorClasses.h"
 #include "Game/Items/ZorvInventory.h"
 #include "Game/Items/ZorvWeapon.h"
+#include "Game/Loot/Hydrants.h"
 #include "Game/Weapons/ReloadSystem.h"
 #include "Game/Weapons/WeakSpots.h"
 #include "Game/Weapons/WeaponProjectiles.h"
@@ -34,8 +37,15 @@
 #include <fmt/format.h>
 
 #include <array>
+#include <cmath>
+#include <cstdint>
 #include <memory>
+#include <optional>
+#include <string>
 #include <string_view>
+#include <tuple>
+#include <unordered_map>
+#include <utility>
 #include <vector>
 
 namespace
@@ -106,40 +116,139 @@ void BM_WeakSpotThirtyFailedTries(benchmark::State& State)
 }
 BENCHMARK(BM_WeakSpotThirtyFailedTries)->Unit(benchmark::kMicrosecond);
 
-// 100 players each reloading a rifle whose rounds are not due yet.
+// The same 30 failed tries among the map's props: the player in front of the
+// broadest prop of the 2000-unit cell that holds the most props. Arg 0: a
+// map actor without a baked prop, struck at a point far behind the player,
+// 300 units from the prop: the world sweeps that meet something are refused
+// for their distance from the hit. Arg 1: the prop itself, 420 units away,
+// traced on its own shapes, which every try falls short of. The counter
+// "meeting" is how many of 30 sample tries meet a surface at all.
+void BM_WeakSpotThirtyFailedTriesAmongProps(benchmark::State& State)
+{
+    Log::SetSilenced(true);
+    const bool bOwnShapes = State.range(0) == 1;
+    const auto CellOf = [](const FVector& At) {
+        return (int64_t(std::floor(At.X / 2000.0f)) << 32) ^ int64_t(uint32_t(int32_t(std::floor(At.Y / 2000.0f))));
+    };
+    std::unordered_map<int64_t, size_t> PropsInCell;
+    for (const ZorvMapProps::FMapProp& Prop : ZorvMapProps::All()) ++PropsInCell[CellOf(Prop.Location)];
+    size_t MostNear = 0;
+    int64_t BusiestCell = 0;
+    for (const auto& [Cell, Count] : PropsInCell)
+        if (Count > MostNear) std::tie(BusiestCell, MostNear) = std::pair(Cell, Count);
+    const ZorvMapProps::FMapProp* Busiest = nullptr;
+    float Broadest = 0.0f;
+    for (const ZorvMapProps::FMapProp& Prop : ZorvMapProps::All())
+    {
+        if (CellOf(Prop.Location) != BusiestCell || ZorvMapStructures::InstancesOf(Prop).empty()) continue;
+        const ZorvMapStructures::FBox Box = ZorvMapStructures::BoxOf(Prop);
+        const float Face = (Box.Max.Y - Box.Min.Y) * (Box.Max.Z - Box.Min.Z);
+        if (Face > Broadest) std::tie(Busiest, Broadest) = std::pair(&Prop, Face);
+    }
+    if (Busiest == nullptr)
+    {
+        State.SkipWithError("the map bake holds no prop");
+        return;
+    }
+    const ZorvMapStructures::FBox Box = ZorvMapStructures::BoxOf(*Busiest);
+    const FVector Centre = ZorvMapStructures::CentreOf(Box.Min, Box.Max);
+    auto World = test::MakeWorldForTest();
+    FPlayerRig Player = SpawnPlayer(*World);
+    const float Away = bOwnShapes ? 420.0f : 300.0f;
+    Player.Pawn->SetActorLocation(FVector{Box.Min.X - Away, Centre.Y - 35.0f, Centre.Z - 60.0f});
+    Player.Pawn->ViewRotation = FRotator{};
+    ABuildingActor* Target = nullptr;
+    std::optional<std::string> Path;
+    FHitResult Hit;
+    if (bOwnShapes)
+    {
+        Path = Busiest->CookedPath();
+        Target = ZorvHydrants::StandInFor(*World, *Path);
+        Hit.ImpactPoint = FVector{Box.Min.X, Centre.Y, Centre.Z};
+    }
+    else
+    {
+        Target = World->SpawnActor<ABuildingActor>(GUClassArray::StaticClass<ABuildingActor>());
+        Hit.ImpactPoint = FVector{Box.Min.X - 5000.0f, Centre.Y, Centre.Z};
+    }
+    Target->bPlayerPlaced = false;
+
+    // The tries looking straight ahead: 400 units in a cone of 30 degrees
+    // across and 12 up and down, from 35 units right of the pawn and 60 up.
+    const FVector Start{Player.Pawn->Location.X, Player.Pawn->Location.Y + 35.0f, Player.Pawn->Location.Z + 60.0f};
+    auto Probe = test::MakeWorldForTest({{"WEAKSPOT_FALLBACK_REACH", "1e9"}});
+    const ZorvWeakSpots::FTracer Trace = bOwnShapes ? *ZorvWeakSpots::TraceFor(*Target, Path, Hit)
+                                                    : ZorvWeakSpots::NearHitTrace(*Probe, Hit);
+    ZorvWeakSpots::FRandom Draws(1);
+    int32_t Meeting = 0;
+    for (int32_t Try = 0; Try < ZorvWeakSpots::Tries; ++Try)
+    {
+        const FVector Along = ZorvWeakSpots::RandCone(Draws, FVector{1.0f, 0.0f, 0.0f}, 30.0f * 3.14159265f / 180.0f,
+                                                      12.0f * 3.14159265f / 180.0f);
+        Meeting += Trace(Start, FVector{Start.X + Along.X * 400.0f, Start.Y + Along.Y * 400.0f,
+                                        Start.Z + Along.Z * 400.0f})
+                       .Hit;
+    }
+    State.counters["meeting"] = double(Meeting);
+
+    ZorvWeakSpots::FRandom::Shared().Seed(1);
+    for (auto _ : State)
+    {
+        ZorvWeakSpots::OnMeleeHit(*World, *Player.State, *Target, Hit, true,
+                                  Path ? std::optional<std::string_view>(*Path) : std::nullopt);
+        benchmark::ClobberMemory();
+    }
+    if (ZorvWeakSpots::EntryFor(*Target, *Player.State)) State.SkipWithError("a spot was found");
+    State.SetLabel(Busiest->Name);
+    Log::SetSilenced(false);
+}
+BENCHMARK(BM_WeakSpotThirtyFailedTriesAmongProps)->Arg(0)->Arg(1)->Unit(benchmark::kMicrosecond);
+
+// 100 players each reloading a rifle. Arg 0: timed reloads whose rounds are
+// not due yet, the tick of nearly every frame. Arg 1: shell-by-shell reloads
+// that each put a shell in on every tick, from a reserve that never ends (the
+// magazines are emptied again between ticks).
 void BM_ReloadTick100(benchmark::State& State)
 {
     Log::SetSilenced(true);
-    auto World = test::MakeWorldForTest({{"RELOAD_SECONDS", "1000000"}});
+    const bool bEveryTick = State.range(0) == 1;
+    auto World = test::MakeWorldForTest({{"RELOAD_SECONDS", bEveryTick ? "0.0001" : "1000000"}});
+    const std::string_view Name = bEveryTick ? "WID_Assault_Auto_Common" : "WID_Assault_Vorel_Common";
+    std::vector<AZorvWeapon*> Weapons;
     for (int32_t Index = 0; Index < 100; ++Index)
     {
         FPlayerRig Player = SpawnPlayer(*World);
         auto* Inventory = World->SpawnActor<AZorvInventory>(GUClassArray::StaticClass<AZorvInventory>());
         Player.Controller->WorldInventory = Inventory;
         FZorvItemEntry Rifle;
-        Rifle.ItemDefinition =
-            UAssetRegistry::GetOrCreate("/Game/Orvane/Items/Weapons/WID_Assault_Vorel_Common.WID_Assault_Vorel_Common");
-        Rifle.LoadedAmmo = 1;
+        Rifle.ItemDefinition = UAssetRegistry::GetOrCreate("/Game/Orvane/Items/Weapons/" + std::string(Name) + "." +
+                                                           std::string(Name));
+        Rifle.LoadedAmmo = bEveryTick ? 0 : 1;
         Inventory->Inventory.Add(Rifle);
         FZorvItemEntry Ammo;
         Ammo.ItemDefinition = ZorvWeaponActorClasses::AmmoItemFor(Rifle.ItemDefinition);
-        Ammo.Count = 500;
+        Ammo.Count = bEveryTick ? 1000000000 : 500;
         Inventory->Inventory.Add(Ammo);
         Player.Pawn->EquipInventoryItem(Rifle);
         const FPredictionKey Key{int16_t(Index + 1), 0, false, true};
-        ZorvReloadSystem::Begin(*Player.Pawn, *Player.Pawn->CurrentWeapon.Get(), "bench", &Key);
+        Weapons.push_back(Player.Pawn->CurrentWeapon.Get());
+        ZorvReloadSystem::Begin(*Player.Pawn, *Weapons.back(), "bench", &Key);
     }
-    if (World->GetSubsystem<ZorvReloadSystem::FState>().Reloads.size() != 100)
-        State.SkipWithError("not every reload started");
+    const auto& Reloads = World->GetSubsystem<ZorvReloadSystem::FState>().Reloads;
+    if (Reloads.size() != 100 || (bEveryTick && Reloads.front().second.ShellInterval <= 0.0f))
+        State.SkipWithError("not every reload started as it should");
     float Now = 0.0f;
     for (auto _ : State)
     {
         Now += 0.01f;
+        if (bEveryTick)
+            for (AZorvWeapon* Weapon : Weapons) Weapon->AmmoCount = 0;
         ZorvReloadSystem::Tick(*World, Now);
     }
+    if (Reloads.size() != 100) State.SkipWithError("a reload ended");
     Log::SetSilenced(false);
 }
-BENCHMARK(BM_ReloadTick100)->Unit(benchmark::kMicrosecond);
+BENCHMARK(BM_ReloadTick100)->Arg(0)->Arg(1)->Unit(benchmark::kMicrosecond);
 
 // A connection without a socket: the grenade pass reads only its controller.
 class UProjectileBenchConnection final : public UIpConnection

@@ -11,6 +11,7 @@
 #include "Abilities/PredictionKey.h"
 #include "Core/BitWriter.h"
 #include "Core/LittleEndian.h"
+#include "Core/Rotator.h"
 #include "Core/String.h"
 #include "Core/Vector.h"
 #include "Physics/HitResult.h"
@@ -28,6 +29,7 @@
 #include <fstream>
 #include <functional>
 #include <initializer_list>
+#include <limits>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -504,6 +506,20 @@ void WritePlayerCommandSeeds()
         for (const FVector& V : {FVector{1, 2, 3}, FVector{}, FVector{0, 0, 1}}) V.NetSerializeWrite(W);
         W.WriteIntPacked(0);
     });
+    // A frag grenade thrown up and ahead, and one from a start that is no
+    // number (three raw floats, so a client can send one).
+    const auto Throw = [&](const std::string& Name, const FVector& From) {
+        Seed(Name, 52, [&](FBitWriter& W) {
+            W.WriteBit(true);
+            WriteLittleEndian(W, From.X);
+            WriteLittleEndian(W, From.Y);
+            WriteLittleEndian(W, From.Z);
+            W.WriteBit(true);
+            FRotator{20.0f, 90.0f, 0.0f}.NetSerializeWrite(W);
+        });
+    };
+    Throw("throw-grenade", FVector{0, 0, 150});
+    Throw("throw-from-no-number", FVector{std::numeric_limits<float>::quiet_NaN(), 0, 150});
 }
 
 } // namespace

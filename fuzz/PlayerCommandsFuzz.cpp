@@ -3,23 +3,32 @@
 // variant, the camera and level-visibility reports, the controller's
 // inventory, bus, team, loading, emote and seat commands, the creative ones,
 // the building commands, the interaction and the map pins on the
-// controller's components, the pawn's pickup and zipline reports and the
-// client's building class - decoded from client bits and handed to the handler of a logged-in
+// controller's components, the pawn's pickup and zipline reports, the
+// client's building class and the thrown-item spawn requests on the player
+// state - decoded from client bits and handed to the handler of a logged-in
 // player, whose game mode, game state, connection and pawn are real.
 //
 // The fuzzer's init starts one listening match world (loopback, no client)
-// and logs one player in on a connection without a socket.
+// and logs one player in on a connection without a socket; the pawn holds a
+// large stack of frag grenades, so a spawn request throws one.
 //
 // Input: one control byte, then the parameter bits.
 //   the byte picks the entry (modulo the lists below); moves and the pawn
 //   entries go to the pawn, the building-class entry to the broadcast-info
-//   actor, every other entry to the controller; every 32nd input also runs
-//   the creative ghost tick
+//   actor, the spawn requests to the player state, every other entry to the
+//   controller; every 32nd input also runs
+//   the creative ghost tick and a quarter second of the thrown items' tick
+//   (flights, fuses, explosions, removal)
 //   the parameters are the bits before the input's last set bit
 
-#include "Core/Log.h"
+#include "Core/AssetRegistry.h"
 #include "Core/BitReader.h"
+#include "Core/ClassArray.h"
+#include "Core/Log.h"
 #include "Game/Creative/Creative.h"
+#include "Game/Items/ZorvInventory.h"
+#include "Game/Items/ZorvWeapon.h"
+#include "Game/Weapons/ProjectileSystem.h"
 #include "Net/IpConnection.h"
 #include "Net/IpNetDriver.h"
 #include "Net/NetConnection.h"
@@ -29,12 +38,14 @@
 #include "World/MatchWorld.h"
 #include "World/Pawn.h"
 #include "World/PlayerController.h"
+#include "World/PlayerState.h"
 #include "World/ZorvBroadcastRemoteClientInfo.h"
 #include "World/World.h"
 
 #include <array>
 #include <cstdint>
 #include <cstdlib>
+#include <limits>
 #include <memory>
 #include <string_view>
 #include <vector>
@@ -73,9 +84,9 @@ struct FOtherEntry
 {
     const FRpcTable& (*Table)();
     std::string_view Name;
-    enum { ToController, ToPawn, ToBroadcastInfo } Receiver;
+    enum { ToController, ToPawn, ToBroadcastInfo, ToPlayerState } Receiver;
 };
-const std::array<FOtherEntry, 6> OtherEntries = {{
+const std::array<FOtherEntry, 8> OtherEntries = {{
     {&NativeRpcHandlers::InteractionComponentRpcs, "ServerAttemptInteract", FOtherEntry::ToController},
     {&NativeRpcHandlers::MarkerComponentRpcs, "ServerAddMapMarker", FOtherEntry::ToController},
     {&NativeRpcHandlers::MarkerComponentRpcs, "ServerRemoveMapMarker", FOtherEntry::ToController},
@@ -83,6 +94,8 @@ const std::array<FOtherEntry, 6> OtherEntries = {{
     {&NativeRpcHandlers::PawnRpcs, "ServerSendZiplineState", FOtherEntry::ToPawn},
     {&NativeRpcHandlers::BroadcastRemoteClientInfoRpcs, "ServerSetPlayerBuildableClass",
      FOtherEntry::ToBroadcastInfo},
+    {&NativeRpcHandlers::ThrownAbilityRpcs, "Server_SpawnProjectile", FOtherEntry::ToPlayerState},
+    {&NativeRpcHandlers::ThrownAbilityRpcs, "Spawn Server Projectile Involuntary", FOtherEntry::ToPlayerState},
 }};
 
 struct FCommandsRig
@@ -106,6 +119,31 @@ struct FCommandsRig
         UNetConnection& Added = *World->NetDriver->AddClientConnection(std::move(Connection));
         Controller = World->LoginSyntheticPlayer(Added, FUniqueNetIdRepl(FName("QUAR"), "00000001000000000000000000000000"),
                                                  "?Name=Fuzzer");
+        HoldGrenades();
+    }
+    // Frag grenades in hand, more than a run throws.
+    void HoldGrenades()
+    {
+        APawn* Pawn = Controller != nullptr ? Controller->Pawn.Get() : nullptr;
+        AZorvInventory* Inventory = Controller != nullptr ? Controller->WorldInventory.Get() : nullptr;
+        if (Pawn == nullptr || Inventory == nullptr) return;
+        auto* Held = World->SpawnActor<AZorvWeapon>(GUClassArray::StaticClass<AZorvWeapon>());
+        Held->WeaponData = UAssetRegistry::GetOrCreate("/Game/Orvane/Items/Consumables/Grenade/Orvane_Grenade.Orvane_Grenade");
+        FZorvItemEntry Row;
+        Row.ItemDefinition = Held->WeaponData;
+        Row.Count = std::numeric_limits<int32_t>::max();
+        Held->ItemEntryGuid = Row.ItemGuid;
+        Inventory->Inventory.Add(Row);
+        Pawn->CurrentWeapon = Held;
+    }
+    // The thrown items' own tick, a quarter second on: the match around them
+    // stands still, so the other entries keep a living player.
+    void TickThrownItems()
+    {
+        World->DeltaSeconds = 0.25f;
+        World->TimeSeconds += 0.25f;
+        ZorvProjectileSystem::Tick(*World);
+        World->ReleaseDestroyedActors();
     }
     ~FCommandsRig() { World->DisposeAsync().get(); }
 
@@ -161,6 +199,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* Data, size_t Size)
         Name = Other.Name;
         if (Other.Receiver == fuzz::FOtherEntry::ToPawn) Receiver = Controller->Pawn.Get();
         if (Other.Receiver == fuzz::FOtherEntry::ToBroadcastInfo) Receiver = Controller->BroadcastRemoteClientInfo.Get();
+        if (Other.Receiver == fuzz::FOtherEntry::ToPlayerState) Receiver = Controller->PlayerState.Get();
     }
     const auto Found = Table->find(Name);
     if (Found == Table->end()) return 0;
@@ -182,6 +221,10 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* Data, size_t Size)
     catch (const std::exception&)
     {
     }
-    if (++Rig.Inputs % 32 == 0) ZorvCreative::TickPhase(*Rig.World);
+    if (++Rig.Inputs % 32 == 0)
+    {
+        ZorvCreative::TickPhase(*Rig.World);
+        Rig.TickThrownItems();
+    }
     return 0;
 }

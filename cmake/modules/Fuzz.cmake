@@ -74,10 +74,23 @@ if(VOREL_FUZZ)
     add_dependencies(vorel_fuzz ${name})
   endforeach()
 
-  # The back end's answers reach the load test's clients, which live in the
-  # benchmark library.
+  # The back end's answers reach the load test's clients. This tree builds
+  # the back end's load test alone (its HTTP and XMPP clients, the ramp, the
+  # statistics reader, the account preparation and the report pieces they
+  # write into) as a library of the benchmark's sources, not the whole
+  # benchmark library: the match benchmark and the network probes were 25 s
+  # of this tree's 575 s of compile work, for nothing. The g++ trees keep one
+  # benchmark library, where a second one cost them 4 s of work in batches.
+  set(VOREL_FUZZ_BACKEND_SOURCES
+    Probes/BenchAccounts.cpp Probes/HttpBench.cpp Probes/HttpClient.cpp Probes/HttpUrl.cpp
+    Probes/LatencyHistogram.cpp Probes/Outcome.cpp Probes/ProbeJson.cpp Probes/Ramp.cpp
+    Probes/RequestOperation.cpp Probes/ServerStats.cpp Probes/XmppBench.cpp Probes/XmppClient.cpp
+    Probes/XmppWebSocket.cpp Probes/XmppWorkers.cpp RecordText.cpp Report.cpp Samples.cpp)
+  list(TRANSFORM VOREL_FUZZ_BACKEND_SOURCES PREPEND ${CMAKE_SOURCE_DIR}/src/Benchmark/)
+  add_library(vorel_fuzz_backend STATIC ${VOREL_FUZZ_BACKEND_SOURCES})
+  target_link_libraries(vorel_fuzz_backend PUBLIC vorel_server)
   foreach(name HttpAnswerFuzz XmppAnswerFuzz)
-    target_link_libraries(${name} PRIVATE vorel_bench)
+    target_link_libraries(${name} PRIVATE vorel_fuzz_backend)
   endforeach()
 
   function(vorel_fuzz_needs_zenth_native)

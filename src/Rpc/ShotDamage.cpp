@@ -321,11 +321,13 @@ bool NativeRpcHandlers::DamageLevelActor(AActor* Shooter, const FHitResult& Hit,
                             "HP) - its channel opens on the next tick",
                             Name, Actor->MaxHealth);
     }
-    if (IsMeleeHeld(ShooterState))
-        ZorvWeakSpots::OnMeleeHit(*World, *ShooterState, *Actor, Hit, IsWeakSpotHit(Hit), Name);
-    const bool bDied = Actor->ApplyDamage(DamageFor(Hit, ShooterState));
-    // A tree hit by reference is a map actor: its own object path names it.
+    // A map actor hit by reference carries no name: its own object path names
+    // it, for its weak spot's baked shape and for a tree's coconuts.
     const std::string Path = !Name.empty() ? Name : ObjectPathOf(*Actor);
+    if (IsMeleeHeld(ShooterState))
+        ZorvWeakSpots::OnMeleeHit(*World, *ShooterState, *Actor, Hit, IsWeakSpotHit(Hit),
+                                  !Path.empty() ? std::optional<std::string_view>(Path) : std::nullopt);
+    const bool bDied = Actor->ApplyDamage(DamageFor(Hit, ShooterState));
     if (!Path.empty()) ZorvCoconuts::OnTreeDamaged(*World, *Actor, Path, Hit.ImpactPoint);
     if (!bDied || !Actor->MarkDestroyed()) return false;
     Log::FormatFromPeer("NativeRpcHandlers: DESTRUCTIBLE_SCENERY marked '{}' destroyed ({}/{} HP)", Name, Actor->Health,

@@ -3,23 +3,40 @@
 // Scripted clients that join a listening match world over real UDP, ticked
 // together with it.
 
+#include "TestKit/ChannelLookup.h"
 #include "TestKit/ScriptedClient.h"
 #include "TestKit/ListeningWorldTestKit.h"
 
+#include "GameModes/GameModeBase.h"
 #include "Net/IpNetDriver.h"
 #include "Net/NetConnection.h"
 #include "Net/ReceiveThreadRunnable.h"
+#include "World/Pawn.h"
 #include "World/PlayerController.h"
+#include "World/PlayerState.h"
 
 #include <gtest/gtest.h>
 
 #include <chrono>
+#include <initializer_list>
+#include <memory>
 #include <optional>
+#include <string>
 #include <string_view>
 #include <thread>
 
 namespace vorel::test
 {
+
+// A scripted client joined as a player, with what the server made for it.
+struct FUdpPlayer
+{
+    std::unique_ptr<FScriptedClient> Client;
+    UNetConnection* Connection = nullptr;
+    APlayerController* Controller = nullptr;
+    APlayerState* State = nullptr;
+    APawn* Pawn = nullptr;
+};
 
 class FUdpJoinTest : public FListeningWorldTest
 {
@@ -102,6 +119,57 @@ protected:
         if (!PumpUntil(Client, [&] { return Connection->PlayerController.IsValid(); }))
             return JoinFailed("no player controller after NMT_Join");
         return Connection;
+    }
+
+    // A new client joined as Name on Map, its pawn loaded and standing at
+    // Where (spawned there when the join gave it none). A step that fails
+    // leaves the rest of Player empty, with the failure recorded.
+    void JoinPlayer(FUdpPlayer& Player, std::string_view Name, const FVector& Where, std::string_view Map = "Foo")
+    {
+        Player.Client = std::make_unique<FScriptedClient>(World->NetDriver->GetLocalAddr());
+        const std::string Url = std::string(Map) + "?Name=" + std::string(Name);
+        Player.Connection = JoinOverUdp(*Player.Client, Url, Name);
+        ASSERT_NE(Player.Connection, nullptr);
+        Player.Controller = Player.Connection->PlayerController.Get();
+        ASSERT_NE(Player.Controller, nullptr);
+        Player.Controller->bClientPawnLoaded = true;
+        Player.State = Player.Controller->PlayerState.Get();
+        ASSERT_NE(Player.State, nullptr);
+        Player.Pawn = Player.Controller->Pawn.Get();
+        if (Player.Pawn == nullptr) Player.Pawn = AGameModeBase::SpawnAndPossessPawn(*World, *Player.Controller, Where);
+        ASSERT_NE(Player.Pawn, nullptr);
+        Player.Pawn->SetActorLocation(Where);
+    }
+
+    // One world tick in lockstep with several clients: each reads what came
+    // and sends a keep-alive, and the tick waits until the server's receive
+    // thread has taken every datagram any of them sent (see TickTalking).
+    void StepTalking(std::initializer_list<FScriptedClient*> Clients, float Delta = 0.01f)
+    {
+        const FReceiveThreadRunnable& Receiver = World->NetDriver->GetReceiveRunnable();
+        const auto SentByAll = [&] {
+            int64_t Sent = 0;
+            for (const FScriptedClient* Client : Clients) Sent += Client->DatagramsSent;
+            return Sent;
+        };
+        const int64_t ReceivedBefore = Receiver.GetReceivedCount();
+        const int64_t SentBefore = SentByAll();
+        World->Tick(Delta);
+        for (FScriptedClient* Client : Clients)
+        {
+            Client->Poll();
+            Client->SendKeepAlive();
+        }
+        const auto Deadline = std::chrono::steady_clock::now() + std::chrono::seconds(15);
+        while (Receiver.GetReceivedCount() - ReceivedBefore < SentByAll() - SentBefore)
+        {
+            if (std::chrono::steady_clock::now() > Deadline)
+            {
+                ADD_FAILURE() << "the server's receive thread did not take the clients' datagrams in 15 s";
+                return;
+            }
+            std::this_thread::sleep_for(std::chrono::microseconds(50));
+        }
     }
 
     bool bKeepAliveWhilePumping = false;

@@ -4,18 +4,23 @@
 // level loaded plainly and for one with it loaded as an instance, is claimed
 // through the interact key, as are a map chest (its tier's loot) and a map
 // campfire (its baked row); a palm hit by reference drops its coconut; a
-// hydrant hit by reference finds its baked prop (on a fixture bake, read by
-// a fresh copy of the test binary).
+// map prop struck by reference with a tool gets its weak spot on its own
+// shape; a hydrant hit by reference finds its baked prop (on a fixture bake,
+// read by a fresh copy of the test binary).
 
 #include "TestKit/MatchTestKit.h"
 
+#include "Core/AssetRegistry.h"
 #include "Core/Log.h"
 #include "Game/Building/BuildingContainer.h"
+#include "Game/Building/Map/MapStructures.h"
+#include "Game/Items/ZorvItemEntry.h"
 #include "Game/Loot/ZorvEnvCampfire.h"
 #include "Game/Loot/EnvCampfires.h"
 #include "Game/Loot/Hydrants.h"
 #include "Game/Loot/VendingMachines.h"
 #include "Game/Loot/ZorvVendingMachine.h"
+#include "Game/Weapons/WeakSpots.h"
 #include "Net/IpNetDriver.h"
 #include "Net/NetConnection.h"
 #include "Rpc/NativeRpcHandlers.h"
@@ -164,6 +169,59 @@ TEST(MapActorsById, APalmHitByReferenceDropsItsCoconut)
     }
     EXPECT_LT(Palm->Health, Palm->MaxHealth) << Log.Text();
     EXPECT_TRUE(Log.Contains("ZorvCoconuts: a coconut falls from")) << Log.Text();
+}
+
+TEST(MapActorsById, AMapPropStruckByReferenceGetsItsWeakSpotOnItsOwnShape)
+{
+    // A wall-like prop of the small map: thin along X, broad across.
+    const ZorvMapProps::FMapProp* Wall = nullptr;
+    for (const ZorvMapProps::FMapProp& Prop : ZorvMapProps::All())
+    {
+        const ZorvMapStructures::FBox Box = ZorvMapStructures::BoxOf(Prop);
+        if (Box.Max.X - Box.Min.X <= 200.0f && Box.Max.Y - Box.Min.Y >= 300.0f && Box.Max.Z - Box.Min.Z >= 200.0f &&
+            !ZorvMapStructures::InstancesOf(Prop).empty() && Prop.Kind != EMapPieceKind::Other)
+        {
+            Wall = &Prop;
+            break;
+        }
+    }
+    ASSERT_NE(Wall, nullptr) << "the small map has a wall-like prop";
+    const ZorvMapStructures::FBox Box = ZorvMapStructures::BoxOf(*Wall);
+    const FVector Centre = ZorvMapStructures::CentreOf(Box.Min, Box.Max);
+
+    FQuietLog Quiet;
+    // The world sweep near the hit finds nothing: only the prop's own hulls can.
+    std::unique_ptr<UWorld> World = MakeMatchTestWorld({{"WEAKSPOT_FALLBACK_REACH", "0"}});
+    APlayerController* Harvester = AddMatchPlayer(*World, 0);
+    APawn* Pawn = Harvester->Pawn.Get();
+    ASSERT_NE(Pawn, nullptr);
+    FZorvItemEntry Pickaxe;
+    Pickaxe.ItemDefinition =
+        UAssetRegistry::GetOrCreate("/Game/Orvane/Items/Pickaxes/WID_Pickaxe_Default.WID_Pickaxe_Default");
+    Pawn->EquipInventoryItem(Pickaxe);
+    // 150 units before the prop's near face, looking at it; the tool is 35
+    // units to the right and 60 up.
+    Pawn->SetActorLocation(FVector{Box.Min.X - 150.0f, Centre.Y - 35.0f, Centre.Z - 60.0f});
+    Pawn->Rotation = FRotator{};
+    Pawn->ViewRotation = FRotator{};
+    ABuildingActor* Struck = ZorvHydrants::StandInFor(*World, Wall->CookedPath());
+    ASSERT_NE(Struck, nullptr);
+    Struck->SetActorLocation(Wall->Location);
+    ZorvWeakSpots::FRandom::Shared().Seed(21);
+
+    FHitResult Hit;
+    Hit.bBlockingHit = true;
+    Hit.Actor = Struck;
+    Hit.ImpactPoint = FVector{Box.Min.X, Centre.Y, Centre.Z};
+    Hit.ImpactNormal = FVector{-1.0f, 0.0f, 0.0f};
+    ABuildingActor* Damaged = nullptr;
+    FLogCapture Log;
+    NativeRpcHandlers::DamageLevelActor(Harvester->PlayerState.Get(), Hit, Damaged);
+    const std::optional<ZorvWeakSpots::FEntry> Spot = ZorvWeakSpots::EntryFor(*Struck, *Harvester->PlayerState.Get());
+    ASSERT_TRUE(Spot) << Wall->Name << "\n" << Log.Text();
+    EXPECT_TRUE(Spot->Placed);
+    EXPECT_GE(Spot->Location.X, Box.Min.X - 1.0f) << "on the prop's own shape";
+    EXPECT_LE(Spot->Location.X, Box.Max.X + 1.0f);
 }
 
 constexpr std::string_view HydrantPath = "/Game/A/Town.Town:PersistentLevel.FireHydrant_1";

@@ -37,22 +37,6 @@ using namespace vorel::test;
 namespace
 {
 
-struct FShotPlayer
-{
-    std::unique_ptr<FScriptedClient> Client;
-    UNetConnection* Connection = nullptr;
-    APlayerController* Controller = nullptr;
-    APlayerState* State = nullptr;
-    APawn* Pawn = nullptr;
-};
-
-std::optional<uint32_t> ChannelIndexOf(const UNetConnection& Connection, const AActor* Actor)
-{
-    const auto Found = Connection.ActorChannels.find(TWeakObjectPtr<UObject>(Actor));
-    if (Found == Connection.ActorChannels.end()) return std::nullopt;
-    return uint32_t(Found->second->ChIndex);
-}
-
 // One RPC field the server sent on a channel: its block's sub-object (guid 0
 // for the actor itself), its index, and its parameter bits.
 struct FSentField
@@ -131,24 +115,15 @@ uint32_t CueFlags(FSentField& Field)
 class ShotsOverUdp : public FUdpJoinTest
 {
 protected:
-    void Join(FShotPlayer& Player, const char* Name, const FVector& Where)
+    // A player on the match's map, with its ability system.
+    void Join(FUdpPlayer& Player, const char* Name, const FVector& Where)
     {
-        Player.Client = std::make_unique<FScriptedClient>(World->NetDriver->GetLocalAddr());
-        Player.Connection = JoinOverUdp(*Player.Client, std::string("/Game/Maps/Athena?Name=") + Name, Name);
-        ASSERT_NE(Player.Connection, nullptr);
-        Player.Controller = Player.Connection->PlayerController.Get();
-        ASSERT_NE(Player.Controller, nullptr);
-        Player.Controller->bClientPawnLoaded = true;
-        Player.State = Player.Controller->PlayerState.Get();
-        ASSERT_NE(Player.State, nullptr);
+        JoinPlayer(Player, Name, Where, "/Game/Maps/Athena");
+        if (HasFatalFailure()) return;
         ASSERT_NE(Player.State->AbilitySystemComponent, nullptr);
-        Player.Pawn = Player.Controller->Pawn.Get();
-        if (Player.Pawn == nullptr) Player.Pawn = AGameModeBase::SpawnAndPossessPawn(*World, *Player.Controller, Where);
-        ASSERT_NE(Player.Pawn, nullptr);
-        Player.Pawn->SetActorLocation(Where);
     }
 
-    void Pump(FShotPlayer* Players, int Count)
+    void Pump(FUdpPlayer* Players, int Count)
     {
         World->Tick(0.01f);
         for (int Index = 0; Index < Count; ++Index)
@@ -160,7 +135,7 @@ protected:
     }
 
     template <typename FDone>
-    bool PumpBoth(FShotPlayer* Players, FDone&& Done)
+    bool PumpBoth(FUdpPlayer* Players, FDone&& Done)
     {
         const auto Deadline = std::chrono::steady_clock::now() + std::chrono::seconds(15);
         while (std::chrono::steady_clock::now() < Deadline)
@@ -179,12 +154,12 @@ protected:
     // Returns the hit cues the victim's client got on the shooter's pawn.
     void ShootEightPellets(size_t ExpectedHitCues)
     {
-        FShotPlayer Players[2];
+        FUdpPlayer Players[2];
         Join(Players[0], "Shooter", FVector{0.0f, 0.0f, 200.0f});
         Join(Players[1], "Victim", FVector{300.0f, 0.0f, 200.0f});
         ASSERT_FALSE(HasFailure());
-        FShotPlayer& Shooter = Players[0];
-        FShotPlayer& Victim = Players[1];
+        FUdpPlayer& Shooter = Players[0];
+        FUdpPlayer& Victim = Players[1];
 
         ASSERT_EQ(ZorvWeaponStats::For("WID_Smg_Burst_Wisp"), nullptr);
         FZorvItemEntry Gun;
@@ -200,8 +175,8 @@ protected:
         // The shooter's client has its player state (and the component in
         // it), the victim's client has the shooter's pawn.
         ASSERT_TRUE(PumpBoth(Players, [&] {
-            return ChannelIndexOf(*Shooter.Connection, Shooter.State) && ChannelIndexOf(*Victim.Connection, Shooter.Pawn) &&
-                   ChannelIndexOf(*Shooter.Connection, Victim.Pawn) &&
+            return ChannelOf(*Shooter.Connection, Shooter.State) && ChannelOf(*Victim.Connection, Shooter.Pawn) &&
+                   ChannelOf(*Shooter.Connection, Victim.Pawn) &&
                    World->NetDriver->GuidCache.GetNetGUID(Shooter.State->AbilitySystemComponent).IsValid();
         }));
         for (int Tick = 0; Tick < 20; ++Tick) Pump(Players, 2);
@@ -210,7 +185,7 @@ protected:
         const uint32_t AscMax = uint32_t(Asc.GetMaxIndex());
         FClientBits AscRef;
         AscRef.ObjectId(World->NetDriver->GuidCache.GetNetGUID(Shooter.State->AbilitySystemComponent).Value);
-        const uint32_t StateChannel = *ChannelIndexOf(*Shooter.Connection, Shooter.State);
+        const uint32_t StateChannel = *ChannelOf(*Shooter.Connection, Shooter.State);
 
         // ServerTryActivateAbility: the grant handle, InputPressed, key 7.
         FClientField Activate{uint32_t(Asc.GetFromName("ServerTryActivateAbility")->FieldNetIndex), {}, {}};
@@ -222,7 +197,7 @@ protected:
         Shooter.Client->SendActorBunch(StateChannel, ActivateBytes.data(), ActivateBits.Num(), true);
         const uint32_t Succeed = uint32_t(Asc.GetFromName("ClientActivateAbilitySucceed")->FieldNetIndex);
         const uint32_t AscGuid = World->NetDriver->GuidCache.GetNetGUID(Shooter.State->AbilitySystemComponent).Value;
-        const auto Succeeded = [&](const FShotPlayer& Player, uint32_t ChIndex) {
+        const auto Succeeded = [&](const FUdpPlayer& Player, uint32_t ChIndex) {
             size_t Count = 0;
             for (const FSentField& Field : FieldsOn(*Player.Client, ChIndex, Asc))
                 Count += Field.SubObjectGuid == AscGuid && Field.Index == Succeed;
@@ -233,7 +208,7 @@ protected:
         ASSERT_NE(Shooter.State->AbilitySystemComponent->FindSpec(Fire), nullptr);
         EXPECT_EQ(Shooter.State->AbilitySystemComponent->FindSpec(Fire)->ActivationPredictionKey,
                   std::optional<FPredictionKey>(FPredictionKey{7, 0, false, true}));
-        if (const std::optional<uint32_t> Seen = ChannelIndexOf(*Victim.Connection, Shooter.State))
+        if (const std::optional<uint32_t> Seen = ChannelOf(*Victim.Connection, Shooter.State))
         {
             EXPECT_EQ(Succeeded(Victim, *Seen), 0u) << "the answer goes to the owner only";
         }
@@ -260,7 +235,7 @@ protected:
 
         const FClassNetCache& PawnChain = NativeClassNetCache::Get(ActorChannelWriters::NetCacheFactsOf(*Shooter.Pawn));
         const uint32_t Cue = uint32_t(PawnChain.GetFromName("NetMulticast_Orvane_BatchedDamageCues")->FieldNetIndex);
-        const uint32_t PawnChannel = *ChannelIndexOf(*Victim.Connection, Shooter.Pawn);
+        const uint32_t PawnChannel = *ChannelOf(*Victim.Connection, Shooter.Pawn);
         // Flag 1 marks the shot cue the victim sees from the muzzle; the hit
         // cues carry the victim's pawn and leave it clear.
         const auto CuesSeen = [&](bool bShotCue) {

@@ -3,6 +3,7 @@
 #include "Core/ErederIzuravi.h"
 #include "Core/Log.h"
 #include "Core/ProgramFolder.h"
+#include "Game/Building/BuildingActor.h"
 #include "Game/Building/BuildingSettings.h"
 #include "Game/Building/Map/MapSettings.h"
 #include "Game/Building/Map/MapStructures.h"
@@ -579,15 +580,29 @@ std::optional<ZorvMapProps::FDestroyedShapes> ZorvMapProps::DestroyedShapeFilter
     if (World.NetDriver == nullptr) return std::nullopt;
     const std::vector<UNetConnection*>& Connections = World.NetDriver->GetClientConnections();
     if (Connections.empty()) return std::nullopt;
-    // Every destroyed map actor is recorded in the match's sets when it
-    // breaks (damage, a collapse, a piece placed over it, an edit), so the
-    // sets answer for every client at once: no path is built and no registry
-    // asked, and a match with nothing destroyed walks no cell at all.
+    // With piece kinds in the bake, every destroyed map actor is recorded in
+    // the match's sets when it breaks (damage, a collapse, a piece placed
+    // over it, an edit), so the sets answer for every client at once: no path
+    // is built and no registry asked, and a match with nothing destroyed
+    // walks no cell at all. A bake without them (version 3) has no map
+    // structures to record anything, so its props are known gone only by
+    // their live actors, under the path each client has for them.
     const ZorvMapStructures& State = World.GetSubsystem<ZorvMapStructures>();
-    if (State.Destroyed.empty() && State.Scheduled.empty()) return std::nullopt;
+    const bool bSetsAnswer = Process().HasPieceKinds();
+    if (bSetsAnswer && State.Destroyed.empty() && State.Scheduled.empty()) return std::nullopt;
     std::optional<FDestroyedShapes> Filter;
+    std::string Path;
+    const auto LiveActorDestroyed = [&](const FMapProp& Prop) {
+        for (const UNetConnection* Connection : Connections)
+        {
+            if (!Prop.PathFor(Connection, Path)) continue;
+            const auto* Live = dynamic_cast<const ABuildingActor*>(World.MapActorRegistry.Find(Path));
+            if (Live != nullptr && Live->bDestroyed) return true;
+        }
+        return false;
+    };
     Process().ForEachTouching(Start, End, Margin, [&](const FMapProp& Prop) {
-        if (!State.IsGone(Prop.Index)) return;
+        if (!State.IsGone(Prop.Index) && (bSetsAnswer || !LiveActorDestroyed(Prop))) return;
         if (!Filter) Filter.emplace();
         const std::span<const int32_t> Instances = ZorvMapStructures::InstancesOf(Prop);
         Filter->Instances.insert(Filter->Instances.end(), Instances.begin(), Instances.end());

@@ -60,9 +60,10 @@ void ConsiderPiece(const ABuildingActor& Piece, float X, float Y, float Top, flo
     if (Up >= Bottom && Up <= Top + RestTolerance && (!Best || Up > *Best)) Best = Up;
 }
 
-// The registry cells whose pieces can reach the crate: a piece's box lies
-// within one cell of its pivot's registry cell on every axis, so the cells
-// one beyond those the footprint and the height range cover. The count, to
+// The registry cells whose pieces can reach the crate: those of every pivot
+// that a piece's box, reaching at most the pieces' reach from it, can hold
+// the footprint and a top between the heights from. A piece turned off the
+// quarter turns reaches past the cells next to its own. The count, to
 // compare with a walk over every piece.
 struct FCellRange
 {
@@ -71,10 +72,14 @@ struct FCellRange
 
     static FCellRange Of(float X, float Y, float Top, float Bottom)
     {
-        const auto Low = FBuildingSupportCellIndex::RegistryCellOf(FVector{X - Footprint, Y - Footprint, Bottom});
-        const auto High =
-            FBuildingSupportCellIndex::RegistryCellOf(FVector{X + Footprint, Y + Footprint, Top + RestTolerance});
-        return FCellRange{{Low.X - 1, Low.Y - 1, Low.Z - 1}, {High.X + 1, High.Y + 1, High.Z + 1}};
+        const BuildingStructuralSupportSystem::FPieceReach& Reach = BuildingStructuralSupportSystem::PieceReach();
+        // Rounding in the turned boxes.
+        const float Slack = 1.0f + 1e-4f * (std::fabs(X) + std::fabs(Y) + std::fabs(Top) + std::fabs(Bottom));
+        const float Across = Footprint + Reach.Across + Slack;
+        return FCellRange{
+            FBuildingSupportCellIndex::RegistryCellOf(FVector{X - Across, Y - Across, Bottom - Reach.Above - Slack}),
+            FBuildingSupportCellIndex::RegistryCellOf(
+                FVector{X + Across, Y + Across, Top + RestTolerance + Reach.Below + Slack})};
     }
     double Count() const
     {

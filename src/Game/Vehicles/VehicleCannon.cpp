@@ -16,6 +16,8 @@
 
 #include <fmt/format.h>
 
+#include <cmath>
+
 namespace vorel
 {
 
@@ -53,8 +55,10 @@ void ZorvVehicleSystem::FireActorInCannon(AZorvWeapon& Weapon, const FVector& Di
         return;
     }
     const float Length = VectorMath::Length(Direction);
-    // Also refuses a direction that is not a number.
-    if (!(Length >= 0.001f))
+    // Also refuses a direction that is not a number, or one whose length is
+    // not (an infinite part, or one too long to measure): dividing by it
+    // would make the launch no number.
+    if (!(Length >= 0.001f) || !std::isfinite(Length))
     {
         Log::FormatFromPeer("ZorvVehicleSystem: {}'s cannon launch direction is zero-length, ignoring",
                             Pawn->Name.ToString());

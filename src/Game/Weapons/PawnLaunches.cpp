@@ -7,6 +7,7 @@
 #include "Core/Log.h"
 #include "Core/NumberText.h"
 #include "Data/GameplayTags.h"
+#include "GameModes/ClientCalls.h"
 #include "GameModes/GameModeSettings.h"
 #include "Net/NetConnection.h"
 #include "Net/IpNetDriver.h"
@@ -59,16 +60,18 @@ float ImmunitySeconds(const APawn& Pawn)
     return Pawn.WorldOptions()[GameModeSettings::ShockwaveImmunitySeconds];
 }
 
+// The call on every channel the actor has, recorded like every call to a
+// client.
 template <typename FSend>
-void ForEachChannelOf(UWorld& World, AActor& Actor, FSend&& Send)
+void ForEachChannelOf(UWorld& World, AActor& Actor, std::string_view Rpc, int32_t Tag, FSend&& Send)
 {
     if (!World.NetDriver) return;
-    const TWeakObjectPtr<UObject> Key(&Actor);
     for (UNetConnection* Connection : World.NetDriver->GetClientConnections())
     {
-        const auto Found = Connection->ActorChannels.find(Key);
-        if (Found == Connection->ActorChannels.end() || Found->second == nullptr) continue;
-        if (auto* Channel = dynamic_cast<UActorChannel*>(Found->second)) Send(*Channel);
+        UChannel* Channel = Connection != nullptr ? ZorvClientCalls::ChannelFor(*Connection, &Actor) : nullptr;
+        if (Channel == nullptr) continue;
+        ZorvClientCalls::Record(*Channel, Rpc, &Actor, Tag);
+        if (auto* ActorChannel = dynamic_cast<UActorChannel*>(Channel)) Send(*ActorChannel);
     }
 }
 
@@ -77,14 +80,14 @@ void ForEachChannelOf(UWorld& World, AActor& Actor, FSend&& Send)
 void ZorvProjectileSystem::MulticastCueAdded(UWorld& World, AActor& Actor, std::string_view CueTag)
 {
     const int32_t Tag = ZorvGameplayTags::IndexOrWarn(CueTag);
-    ForEachChannelOf(World, Actor,
+    ForEachChannelOf(World, Actor, "NetMulticast_InvokeGameplayCueAdded_WithParams", Tag,
                      [&](UActorChannel& Channel) { SendGameplayCueAddedWithParams(Channel, Tag, nullptr, FVector{}); });
 }
 
 void ZorvProjectileSystem::SendCueToEveryone(UWorld& World, AActor& Actor, std::string_view CueTag)
 {
     const int32_t Tag = ZorvGameplayTags::IndexOrWarn(CueTag);
-    ForEachChannelOf(World, Actor, [&](UActorChannel& Channel) {
+    ForEachChannelOf(World, Actor, "NetMulticast_InvokeGameplayCueExecuted_WithParams", Tag, [&](UActorChannel& Channel) {
         SendGameplayCueExecutedWithParams(Channel, Tag, nullptr, FVector{});
     });
 }

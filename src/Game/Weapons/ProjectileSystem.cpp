@@ -95,6 +95,14 @@ const FDynamicBodies::FBodySet& ZorvProjectileSystem::FProjectileState::BodiesNo
     return Bodies;
 }
 
+FVector ZorvProjectileSystem::FProjectileState::ThrowStart(const APawn& Pawn, const FVector& Requested) const
+{
+    const float Reach = SpawnReach();
+    // Asked within reach, not merely "not beyond it": a start that is no
+    // number has no distance, and it must not pass for a near one.
+    return FVector::DistSquared(Requested, Pawn.Location) <= Reach * Reach ? Requested : Pawn.Location;
+}
+
 FPredictionKey ZorvProjectileSystem::FProjectileState::NextKey(int16_t& Counter)
 {
     FPredictionKey Key;
@@ -112,8 +120,9 @@ AZorvProjectileBase* ZorvProjectileSystem::SpawnFor(APawn* Pawn, const FVector& 
     AZorvWeapon* Weapon = Pawn != nullptr ? Pawn->CurrentWeapon.Get() : nullptr;
     if (Weapon == nullptr || Weapon->WeaponData == nullptr)
     {
-        Log::Line("ZorvProjectileSystem: Server_SpawnProjectile arrived but the pawn is holding nothing this server "
-                  "can identify - no projectile spawned.");
+        // The client's request, repeatable at no cost: the peers' budget.
+        Log::LineFromPeer("ZorvProjectileSystem: Server_SpawnProjectile arrived but the pawn is holding nothing this "
+                          "server can identify - no projectile spawned.");
         return nullptr;
     }
     UWorld* World = Pawn->GetWorld();
@@ -123,10 +132,7 @@ AZorvProjectileBase* ZorvProjectileSystem::SpawnFor(APawn* Pawn, const FVector& 
 
     // The client names the start of the throw; one farther from its pawn
     // than a throw can start is taken from the pawn instead.
-    const float Reach = State.SpawnReach();
-    const FVector Location = FVector::DistSquared(RequestedLocation, Pawn->Location) > Reach * Reach
-                                 ? Pawn->Location
-                                 : RequestedLocation;
+    const FVector Location = State.ThrowStart(*Pawn, RequestedLocation);
 
     if (Name == "Orvane_C4")
     {

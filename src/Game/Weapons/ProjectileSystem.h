@@ -177,6 +177,9 @@ public:
         float CapsuleHalfHeight() const;
         bool Regrant() const { return Setting(ProjectileSettings::Regrant); }
         float SpawnReach() const { return Setting(ProjectileSettings::SpawnReach); }
+        // Where a throw the client placed starts: where it asked when that
+        // lies within SpawnReach of the pawn, else at the pawn.
+        FVector ThrowStart(const APawn& Pawn, const FVector& Requested) const;
 
         float Now() const { return World->TimeSeconds; }
         // The next server-made key of one of the three ranges.

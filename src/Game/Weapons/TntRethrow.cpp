@@ -145,7 +145,8 @@ void ZorvProjectileSystem::TryPickUp(APawn* Pawn, AZorvProjectileBase& Projectil
     const auto Rethrow = std::find_if(Specs.begin(), Specs.end(), IsRethrowGrant);
     if (Rethrow == Specs.end())
     {
-        Log::Line("ZorvProjectileSystem: no GA_Orvane_Grenade_Rethrow spec - see AController.GrantDefaultAbilities.");
+        Log::LineFromPeer(
+            "ZorvProjectileSystem: no GA_Orvane_Grenade_Rethrow spec - see AController.GrantDefaultAbilities.");
         return;
     }
     const float Now = World->TimeSeconds;
@@ -256,10 +257,7 @@ bool ZorvProjectileSystem::TryRethrow(APawn* Pawn, const FVector& RequestedLocat
     if (Projectile == nullptr || Projectile->bActorIsBeingDestroyed || Projectile->bHasExploded) return true;
 
     // As for a spawn: the client names the start within reach of its pawn.
-    const float Reach = State.SpawnReach();
-    const FVector Location = FVector::DistSquared(RequestedLocation, Pawn->Location) > Reach * Reach
-                                 ? Pawn->Location
-                                 : RequestedLocation;
+    const FVector Location = State.ThrowStart(*Pawn, RequestedLocation);
     const float Now = World->TimeSeconds;
     Projectile->HeldBy = nullptr;
     Projectile->Instigator = Pawn;

@@ -330,7 +330,8 @@ void ZorvWeakSpots::OnMeleeHit(UWorld& World, APlayerState& Player, ABuildingAct
     }
 
     APawn* Pawn = Player.GetOwningPawn();
-    if (Pawn == nullptr) return;
+    // A pawn never placed has nowhere to search from.
+    if (Pawn == nullptr || !Pawn->bHasLocation) return;
     FRotator View = Pawn->Rotation;
     if (Pawn->ViewRotation)
         View = *Pawn->ViewRotation;

@@ -40,13 +40,6 @@ const FClassNetCache& ChainOf(const AActor& Actor)
     return NativeClassNetCache::Get(ActorChannelWriters::NetCacheFactsOf(Actor));
 }
 
-std::optional<uint32_t> ChannelIndexOf(UNetConnection& Connection, AActor* Actor)
-{
-    const auto Found = Connection.ActorChannels.find(TWeakObjectPtr<UObject>(Actor));
-    if (Found == Connection.ActorChannels.end()) return std::nullopt;
-    return uint32_t(Found->second->ChIndex);
-}
-
 // One RPC field of a server bunch: its index and parameter bits.
 struct FServerField
 {
@@ -157,10 +150,10 @@ TEST_F(ClientMoveOverUdp, MovesAreTakenAcknowledgedAndCorrectedOntoBakedGround)
     if (Pawn == nullptr) Pawn = AGameModeBase::SpawnAndPossessPawn(*World, *Controller, FVector{0, 0, 300});
     ASSERT_NE(Pawn, nullptr);
     ASSERT_TRUE(PumpUntil(Client, [&] {
-        return ChannelIndexOf(*Connection, Controller).has_value() && ChannelIndexOf(*Connection, Pawn).has_value();
+        return ChannelOf(*Connection, Controller).has_value() && ChannelOf(*Connection, Pawn).has_value();
     }));
-    const uint32_t ControllerChannel = *ChannelIndexOf(*Connection, Controller);
-    const uint32_t PawnChannel = *ChannelIndexOf(*Connection, Pawn);
+    const uint32_t ControllerChannel = *ChannelOf(*Connection, Controller);
+    const uint32_t PawnChannel = *ChannelOf(*Connection, Pawn);
     const FClassNetCache& ControllerChain = ChainOf(*Controller);
     const FClassNetCache& PawnChain = ChainOf(*Pawn);
 

@@ -29,13 +29,6 @@ const FClassNetCache& ChainOf(const AActor& Actor)
     return NativeClassNetCache::Get(ActorChannelWriters::NetCacheFactsOf(Actor));
 }
 
-std::optional<uint32_t> ChannelIndexOf(UNetConnection& Connection, AActor* Actor)
-{
-    const auto Found = Connection.ActorChannels.find(TWeakObjectPtr<UObject>(Actor));
-    if (Found == Connection.ActorChannels.end()) return std::nullopt;
-    return uint32_t(Found->second->ChIndex);
-}
-
 // The time stamp of a ClientAcknowledgeVehicleInputState field in a bunch the
 // server sent on the channel: the content block, the empty property block,
 // then the field (index, size, presence bit, float).
@@ -87,7 +80,7 @@ TEST_F(ClientRpcOverUdp, RpcsOnTheControllerDispatchPastBadFieldsAndTheVehicleIn
     ASSERT_NE(Connection, nullptr);
     APlayerController* Controller = Connection->PlayerController.Get();
     ASSERT_NE(Controller, nullptr);
-    ASSERT_TRUE(PumpUntil(Client, [&] { return ChannelIndexOf(*Connection, Controller).has_value(); }));
+    ASSERT_TRUE(PumpUntil(Client, [&] { return ChannelOf(*Connection, Controller).has_value(); }));
 
     // The controller: ServerCheckClientPossession, a field of an index the
     // chain has no entry for, one claiming more bits than its block holds,
@@ -101,7 +94,7 @@ TEST_F(ClientRpcOverUdp, RpcsOnTheControllerDispatchPastBadFieldsAndTheVehicleIn
     AppendBlock(Bits, {&Possession, &Unknown, &OverLong}, Max);
     AppendBlock(Bits, {&Possession}, Max);
     const std::vector<uint8_t> Bytes = Bits.Bytes();
-    Client.SendActorBunch(*ChannelIndexOf(*Connection, Controller), Bytes.data(), Bits.Num(), true);
+    Client.SendActorBunch(*ChannelOf(*Connection, Controller), Bytes.data(), Bits.Num(), true);
     ASSERT_TRUE(PumpUntil(Client, [&] { return Connection->RpcStats.Dispatched >= 2; }))
         << Connection->RpcStats.ToString() << " " << Connection->Stats.ToString();
     EXPECT_EQ(Connection->RpcStats.Dispatched, 2);
@@ -115,8 +108,8 @@ TEST_F(ClientRpcOverUdp, RpcsOnTheControllerDispatchPastBadFieldsAndTheVehicleIn
     APawn* Pawn = Controller->Pawn.Get();
     if (Pawn == nullptr) Pawn = AGameModeBase::SpawnAndPossessPawn(*World, *Controller, FVector{0, 0, 300});
     ASSERT_NE(Pawn, nullptr);
-    ASSERT_TRUE(PumpUntil(Client, [&] { return ChannelIndexOf(*Connection, Pawn).has_value(); }));
-    const uint32_t PawnChannel = *ChannelIndexOf(*Connection, Pawn);
+    ASSERT_TRUE(PumpUntil(Client, [&] { return ChannelOf(*Connection, Pawn).has_value(); }));
+    const uint32_t PawnChannel = *ChannelOf(*Connection, Pawn);
     const FClassNetCache& PawnChain = ChainOf(*Pawn);
     const FFieldNetCache* Input = PawnChain.GetFromName("ServerUpdateVehicleInputStateUnreliable");
     const FFieldNetCache* Ack = PawnChain.GetFromName("ClientAcknowledgeVehicleInputState");

@@ -5,6 +5,7 @@
 // whose client joins over loopback UDP.
 
 #include "ActorChannelTestKit.h"
+#include "CustomDeltaFields.h"
 #include "JoinedBunches.h"
 
 #include "../../Net/AllocationCounter.h"
@@ -42,73 +43,6 @@ using namespace vorel::RepTest;
 namespace
 {
 
-// One field of a custom-delta payload, its bits copied out.
-struct FCustomDeltaFieldBits
-{
-    std::string Name;
-    std::vector<uint8_t> Bytes;
-    int64_t NumBits = 0;
-
-    FDecodedFastArrayDelta Decode(const FFastArrayDeltaReader& Reader) const
-    {
-        std::vector<uint8_t> Copy = Bytes;
-        FBitReader Bits(std::span<uint8_t>(Copy), NumBits);
-        FDecodedFastArrayDelta Delta = Reader.Read(Bits);
-        EXPECT_EQ(Bits.GetBitsLeft(), 0) << Name << ": the delta fills its field exactly";
-        EXPECT_FALSE(Bits.IsError) << Name;
-        return Delta;
-    }
-};
-
-const FClassNetCache& CustomDeltaChainOf(const AActor& Actor)
-{
-    return NativeClassNetCache::Get(ActorChannelWriters::NetCacheFactsOf(Actor));
-}
-
-// Fields until the payload ends: index below the chain's count + 1, packed bit count, bits.
-std::vector<FCustomDeltaFieldBits> CustomDeltaReadFields(FBitReader& Payload, const FClassNetCache& Cache)
-{
-    std::vector<FCustomDeltaFieldBits> Fields;
-    while (Payload.GetBitsLeft() > 0 && !Payload.IsError)
-    {
-        uint32_t Index = 0;
-        Payload.SerializeInt(Index, uint32_t(Cache.GetMaxIndex()) + 1);
-        uint32_t Bits = 0;
-        Payload.SerializeIntPacked(Bits);
-        FCustomDeltaFieldBits& Field = Fields.emplace_back();
-        const FFieldNetCache* Entry = Cache.GetFromIndex(int32_t(Index));
-        Field.Name = Entry != nullptr ? Entry->Name : "?";
-        Field.NumBits = Bits;
-        Field.Bytes.resize((Bits + 7) / 8);
-        Payload.SerializeBits(Field.Bytes.data(), Bits);
-    }
-    EXPECT_FALSE(Payload.IsError);
-    return Fields;
-}
-
-std::vector<FCustomDeltaFieldBits> CustomDeltaFieldsOfBits(std::vector<uint8_t> Bytes, int64_t NumBits,
-                                                           const FClassNetCache& Cache)
-{
-    FBitReader Reader(std::span<uint8_t>(Bytes), NumBits);
-    return CustomDeltaReadFields(Reader, Cache);
-}
-
-// A custom-delta update bunch: no property block, an actor block, the fields.
-std::vector<FCustomDeltaFieldBits> CustomDeltaFieldsOfUpdate(const std::vector<uint8_t>& BunchBytes, int64_t NumBits,
-                                                             const FClassNetCache& Cache)
-{
-    std::vector<uint8_t> Bytes = BunchBytes;
-    FBitReader Reader(std::span<uint8_t>(Bytes), NumBits);
-    EXPECT_FALSE(Reader.ReadBit()) << "a custom-delta bunch has no property block";
-    EXPECT_TRUE(Reader.ReadBit()) << "and is the actor's own block";
-    uint32_t PayloadBits = 0;
-    Reader.SerializeIntPacked(PayloadBits);
-    EXPECT_EQ(int64_t(PayloadBits), Reader.GetBitsLeft());
-    FBitReader Payload;
-    Payload.SetData(Reader, PayloadBits);
-    return CustomDeltaReadFields(Payload, Cache);
-}
-
 FItemMembers CustomDeltaSpecialActorMembers()
 {
     // Without an icon path an item writes these handles only.
@@ -117,13 +51,6 @@ FItemMembers CustomDeltaSpecialActorMembers()
             {54, FRepPropertyDef("SecondValue", ERepPropertyKind::Float)},
             {55, FRepPropertyDef("Location", ERepPropertyKind::VectorQuantize100)},
             {56, FRepPropertyDef("ThirdValue", ERepPropertyKind::Float)}};
-}
-
-const FDecodedCommand* CustomDeltaCommand(const FDecodedItem& Item, std::string_view Name)
-{
-    for (const FDecodedCommand& Command : Item.Commands)
-        if (Command.Name == Name) return &Command;
-    return nullptr;
 }
 
 FZorvItemEntry CustomDeltaRow(std::string_view Path, int32_t Count)

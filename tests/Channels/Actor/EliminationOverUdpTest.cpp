@@ -80,58 +80,6 @@ protected:
         return true;
     }
 
-    static bool HasChannel(const UNetConnection& Connection, const UObject* Object)
-    {
-        return Connection.ActorChannels.contains(TWeakObjectPtr<UObject>(Object));
-    }
-    static uint32_t ChannelIndex(const UNetConnection& Connection, const UObject* Object)
-    {
-        return uint32_t(Connection.ActorChannels.find(TWeakObjectPtr<UObject>(Object))->second->ChIndex);
-    }
-    static bool SawTearOff(const FStormPlayer& Player, uint32_t ChIndex)
-    {
-        for (const FScriptedClient::FChannelBunch& Bunch : Player.Client->ChannelBunches)
-            if (Bunch.ChIndex == ChIndex && Bunch.bClose &&
-                Bunch.CloseReason == uint32_t(EChannelCloseReason::TearOff))
-                return true;
-        return false;
-    }
-    static int32_t FieldIndexOf(const AActor& Actor, std::string_view Rpc)
-    {
-        const FFieldNetCache* Field =
-            NativeClassNetCache::Get(ActorChannelWriters::NetCacheFactsOf(Actor)).GetFromName(Rpc);
-        return Field != nullptr ? Field->FieldNetIndex : -1;
-    }
-    // The RPC frames the client got on its channel for the actor, after the
-    // channel's opening bunch.
-    static std::vector<FRpcFrame> RpcsOn(const FStormPlayer& Player, const AActor& Actor)
-    {
-        std::vector<FRpcFrame> Frames;
-        const FClassNetCache& Cache = NativeClassNetCache::Get(ActorChannelWriters::NetCacheFactsOf(Actor));
-        bool bOpening = true;
-        for (FJoinedChannelBunch& Bunch : JoinedBunchesOn(ChannelIndex(*Player.Connection, &Actor), Player.Client->ChannelBunches))
-        {
-            if (std::exchange(bOpening, false)) continue;
-            FBitReader Reader(std::span<uint8_t>(Bunch.Bytes), Bunch.NumBits);
-            while (Reader.GetBitsLeft() > 0 && !Reader.IsError)
-            {
-                FContentBlockHeader Header;
-                ReadContentBlockHeader(Reader, Header);
-                FBitReader Payload;
-                Payload.SetData(Reader, Header.PayloadBits);
-                if (!Header.bIsActor || !Header.bHasRepLayout) continue;
-                if (std::optional<FRpcFrame> Frame = ReadRpcFrame(Payload, Cache)) Frames.push_back(std::move(*Frame));
-            }
-        }
-        return Frames;
-    }
-    static size_t CountRpcs(const std::vector<FRpcFrame>& Frames, int32_t FieldIndex)
-    {
-        size_t Count = 0;
-        for (const FRpcFrame& Frame : Frames) Count += int32_t(Frame.FieldIndex) == FieldIndex;
-        return Count;
-    }
-
     FStormPlayer Victim;
     FStormPlayer Survivor;
 };
@@ -150,31 +98,33 @@ TEST_P(EliminationOverUdp, TheStormEliminatesAndTheClientsSeeTheReportAndTheBody
     VictimPawn->SetActorLocation(FVector{Centre.X + 3000.0f, Centre.Y, Centre.Z});
     SurvivorPawn->SetActorLocation(FVector{Centre.X + 100.0f, Centre.Y, Centre.Z});
     ASSERT_TRUE(PumpBoth([&] {
-        return HasChannel(*Victim.Connection, Victim.Controller) && HasChannel(*Victim.Connection, VictimPawn) &&
-               HasChannel(*Victim.Connection, VictimState) && HasChannel(*Survivor.Connection, VictimPawn);
+        return ChannelOf(*Victim.Connection, Victim.Controller) &&
+               ChannelOf(*Victim.Connection, VictimPawn) && ChannelOf(*Victim.Connection, VictimState) &&
+               ChannelOf(*Survivor.Connection, VictimPawn);
     })) << "the channels the elimination is told through";
-    const uint32_t VictimPawnOnVictim = ChannelIndex(*Victim.Connection, VictimPawn);
-    const uint32_t VictimPawnOnSurvivor = ChannelIndex(*Survivor.Connection, VictimPawn);
+    const uint32_t VictimPawnOnVictim = *ChannelOf(*Victim.Connection, VictimPawn);
+    const uint32_t VictimPawnOnSurvivor = *ChannelOf(*Survivor.Connection, VictimPawn);
 
     World->GameMode->GameState->GamePhase = uint8_t(EOrvaneGamePhase::SafeZones);
     ASSERT_TRUE(PumpBoth([&] { return VictimState->bEliminated; })) << "the storm's first pass";
     EXPECT_EQ(VictimState->DeathInfo.DeathCause, uint8_t(EDeathCause::OutsideSafeZone));
     const auto& Pending = World->GetSubsystem<ZorvDamageSystem::FDamageState>().PendingDeaths;
     ASSERT_TRUE(PumpBoth([&] {
-        return Pending.empty() && SawTearOff(Victim, VictimPawnOnVictim) && SawTearOff(Survivor, VictimPawnOnSurvivor);
+        return Pending.empty() && SawChannelClose(*Victim.Client, VictimPawnOnVictim, EChannelCloseReason::TearOff) &&
+               SawChannelClose(*Survivor.Client, VictimPawnOnSurvivor, EChannelCloseReason::TearOff);
     })) << "reported, then the body torn off for both clients";
 
-    const std::vector<FRpcFrame> OnPawn = RpcsOn(Victim, *VictimPawn);
-    const std::vector<FRpcFrame> OnController = RpcsOn(Victim, *Victim.Controller);
-    EXPECT_EQ(CountRpcs(OnPawn, FieldIndexOf(*VictimPawn, "NetMulticast_InvokeGameplayCueExecuted_FromSpec")),
+    const std::vector<FRpcFrame> OnPawn = RpcFramesOn(*Victim.Client, *Victim.Connection, *VictimPawn);
+    const std::vector<FRpcFrame> OnController = RpcFramesOn(*Victim.Client, *Victim.Connection, *Victim.Controller);
+    EXPECT_EQ(CountRpcs(OnPawn, RpcFieldIndex(*VictimPawn, "NetMulticast_InvokeGameplayCueExecuted_FromSpec")),
               1u)
         << "the health-change cue, and no batched cue for the storm";
-    EXPECT_EQ(CountRpcs(OnPawn, FieldIndexOf(*VictimPawn, "NetMulticast_Orvane_BatchedDamageCues")), 0u);
-    EXPECT_EQ(CountRpcs(OnController, FieldIndexOf(*Victim.Controller, "ClientOnPawnDied")), 1u);
-    EXPECT_EQ(CountRpcs(OnController, FieldIndexOf(*Victim.Controller, "ClientReceiveKillNotification")),
+    EXPECT_EQ(CountRpcs(OnPawn, RpcFieldIndex(*VictimPawn, "NetMulticast_Orvane_BatchedDamageCues")), 0u);
+    EXPECT_EQ(CountRpcs(OnController, RpcFieldIndex(*Victim.Controller, "ClientOnPawnDied")), 1u);
+    EXPECT_EQ(CountRpcs(OnController, RpcFieldIndex(*Victim.Controller, "ClientReceiveKillNotification")),
               1u);
     for (const FRpcFrame& Frame : OnController)
-        if (int32_t(Frame.FieldIndex) == FieldIndexOf(*Victim.Controller, "ClientOnPawnDied"))
+        if (int32_t(Frame.FieldIndex) == RpcFieldIndex(*Victim.Controller, "ClientOnPawnDied"))
         {
             FRpcFrame Copy = Frame;
             FBitReader Reader = Copy.ParameterReader();
@@ -193,7 +143,7 @@ TEST_P(EliminationOverUdp, TheStormEliminatesAndTheClientsSeeTheReportAndTheBody
     std::optional<float> LastHealth;
     bool bOpening = true;
     for (const FJoinedChannelBunch& Bunch :
-         JoinedBunchesOn(ChannelIndex(*Victim.Connection, VictimState), Victim.Client->ChannelBunches))
+         JoinedBunchesOn(*ChannelOf(*Victim.Connection, VictimState), Victim.Client->ChannelBunches))
     {
         if (std::exchange(bOpening, false)) continue;
         const FAbilityBlockRead Read = ReadAbilityBlock(Bunch.Bytes, Bunch.NumBits, *SetLayout, SetGuid);

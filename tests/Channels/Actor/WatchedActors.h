@@ -4,6 +4,7 @@
 // property value with the world time of the tick after which it arrived, and
 // the RPC frames sent to the actor, read as the client reads them.
 
+#include "TestKit/ChannelLookup.h"
 #include "TestKit/ScriptedClient.h"
 #include "ActorChannelTestKit.h"
 #include "ContentBlockHeader.h"
@@ -24,6 +25,8 @@
 #include <map>
 #include <optional>
 #include <string>
+#include <string_view>
+#include <utility>
 #include <vector>
 
 namespace vorel::test
@@ -76,6 +79,56 @@ inline FVector ReadRpcVector(FBitReader& Reader)
     const float Y = ReadRpcFloat(Reader);
     const float Z = ReadRpcFloat(Reader);
     return FVector{X, Y, Z};
+}
+
+// The field index of the RPC named Rpc in the actor's chain; -1 when the
+// chain has none of that name.
+inline int32_t RpcFieldIndex(const AActor& Actor, std::string_view Rpc)
+{
+    const FClassNetCache& Chain = NativeClassNetCache::Get(ActorChannelWriters::NetCacheFactsOf(Actor));
+    const FFieldNetCache* Field = Chain.GetFromName(Rpc);
+    return Field != nullptr ? Field->FieldNetIndex : -1;
+}
+
+// The RPC frames the client got on channel ChIndex, whose actor's chain is
+// Cache, after the channel's opening bunch.
+inline std::vector<FRpcFrame> RpcFramesOn(const FScriptedClient& Client, uint32_t ChIndex, const FClassNetCache& Cache)
+{
+    std::vector<FRpcFrame> Frames;
+    bool bOpening = true;
+    for (FJoinedChannelBunch& Bunch : JoinedBunchesOn(ChIndex, Client.ChannelBunches))
+    {
+        if (std::exchange(bOpening, false)) continue;
+        FBitReader Reader(std::span<uint8_t>(Bunch.Bytes), Bunch.NumBits);
+        while (Reader.GetBitsLeft() > 0 && !Reader.IsError)
+        {
+            FContentBlockHeader Header;
+            ReadContentBlockHeader(Reader, Header);
+            FBitReader Payload;
+            Payload.SetData(Reader, Header.PayloadBits);
+            if (!Header.bIsActor || !Header.bHasRepLayout) continue;
+            if (std::optional<FRpcFrame> Frame = ReadRpcFrame(Payload, Cache)) Frames.push_back(std::move(*Frame));
+        }
+    }
+    return Frames;
+}
+
+// The same on the channel the connection has open for the actor, which the
+// caller knows is open.
+inline std::vector<FRpcFrame> RpcFramesOn(const FScriptedClient& Client, const UNetConnection& Connection,
+                                          const AActor& Actor)
+{
+    const std::optional<uint32_t> ChIndex = ChannelOf(Connection, &Actor);
+    EXPECT_TRUE(ChIndex.has_value()) << "no channel open for the actor";
+    if (!ChIndex) return {};
+    return RpcFramesOn(Client, *ChIndex, NativeClassNetCache::Get(ActorChannelWriters::NetCacheFactsOf(Actor)));
+}
+
+inline size_t CountRpcs(const std::vector<FRpcFrame>& Frames, int32_t FieldIndex)
+{
+    size_t Count = 0;
+    for (const FRpcFrame& Frame : Frames) Count += int32_t(Frame.FieldIndex) == FieldIndex;
+    return Count;
 }
 
 class FWatchedActors

@@ -9,6 +9,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <memory>
 
 namespace vorel
@@ -72,7 +73,13 @@ TEST(DynamicFoundations, TheTableHoldsWhatTheMapNeeds)
     EXPECT_FALSE(Slab4->Enabled);
     EXPECT_EQ(Slab1->X, Slab4->X);
     EXPECT_EQ(Slab1->Y, Slab4->Y);
+    EXPECT_EQ(Slab1->Z, Slab4->Z);
     EXPECT_EQ(Slab1->Yaw, Slab4->Yaw);
+    // Every quarter turn the rotation's conversion has to get right is used.
+    for (const float Yaw : {0.0f, 90.0f, -90.0f, 180.0f})
+    {
+        EXPECT_TRUE(std::ranges::any_of(Rows, [Yaw](const FFoundation& Row) { return Row.Yaw == Yaw; })) << Yaw;
+    }
     EXPECT_TRUE(ZorvDynamicFoundations::LevelPrefix().ends_with(":PersistentLevel."));
     EXPECT_FALSE(ZorvDynamicFoundations::IsSlab("SLAB"));
     EXPECT_TRUE(ZorvDynamicFoundations::IsSlab("SLAB_"));
@@ -84,6 +91,11 @@ TEST(DynamicFoundations, QuarterTurnsAsQuaternions)
     EXPECT_EQ(Q90[0], 0);
     EXPECT_EQ(Q90[1], 0);
     EXPECT_FLOAT_EQ(Q90[2], 0.70710677f);
+    const auto QMinus90 = ZorvDynamicFoundations::Quat(0, -90, 0);
+    EXPECT_EQ(QMinus90[0], 0);
+    EXPECT_EQ(QMinus90[1], 0);
+    EXPECT_FLOAT_EQ(QMinus90[2], -0.70710677f);
+    EXPECT_GT(QMinus90[3], 0.0f);
     const auto Q180 = ZorvDynamicFoundations::Quat(0, 180, 0);
     EXPECT_LT(Q180[3], 0.0f) << "the single-precision cosine of 90 degrees is slightly negative";
 }
@@ -166,6 +178,29 @@ TEST(DynamicFoundations, AWorldWithoutADriverWaits)
     auto World = test::MakeWorldForTest();
     ZorvDynamicFoundations::Tick(*World);
     EXPECT_FALSE(World->GetSubsystem<ZorvDynamicFoundations::FState>().bSetUp);
+}
+
+// The world's own tick makes the actors on the first tick after the world
+// starts listening, and not before.
+TEST(DynamicFoundations, AWorldThatListensLaterSetsUpOnItsNextTick)
+{
+    FLogCapture Log;
+    auto World = std::make_unique<UWorld>();
+    StartMatchWorld(*World, RErederIzuravi({{"AIRCRAFT_ENABLED", "0"}}), test::LoopbackUrlForTest(), false);
+    for (int Tick = 0; Tick < 3; ++Tick) World->Tick(1.0f / 30.0f);
+    EXPECT_FALSE(World->GetSubsystem<ZorvDynamicFoundations::FState>().bSetUp);
+    EXPECT_EQ(Log.CountOf("dynamic foundation(s) replicated"), 0u);
+    ASSERT_TRUE(World->Listen());
+    const std::string Path = std::string(ZorvDynamicFoundations::LevelPrefix()) +
+                             std::string(ZorvDynamicFoundations::Rows().front().Name);
+    EXPECT_EQ(World->MapActorRegistry.Find(Path), nullptr);
+    World->Tick(1.0f / 30.0f);
+    World->Tick(1.0f / 30.0f);
+    const auto* Actor = dynamic_cast<AZorvDynamicFoundation*>(World->MapActorRegistry.Find(Path));
+    ASSERT_NE(Actor, nullptr);
+    EXPECT_TRUE(World->NetDriver->GetNetworkObjects().Contains(Actor));
+    EXPECT_EQ(Log.CountOf("ZorvDynamicFoundations: 10 dynamic foundation(s) replicated (6 enabled, 4 disabled)."), 1u);
+    World->DisposeAsync().get();
 }
 
 TEST(DynamicFoundations, SpawnPointsInsideTheDisabledFoundation)

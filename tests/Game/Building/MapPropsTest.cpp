@@ -167,9 +167,19 @@ TEST_F(MapPropsLoad, DamagedBakesPublishNothing)
     LongName.Int(0).Vector({}).Float(1).Float(0).Float(1).Float(0).Byte(0).Byte(0).Vector({}).Int(-1).Int(1000000);
     test::FBakeFixtureBytes NegativePackages;
     NegativePackages.Raw("THMP").Int(7).Int(-1);
+    // Every other count and length of the file, each beyond what is left.
+    test::FBakeFixtureBytes HugePackages;
+    HugePackages.Raw("THMP").Int(7).Int(std::numeric_limits<int32_t>::max()).Int(0).Int(0);
+    test::FBakeFixtureBytes LongPackage;
+    LongPackage.Raw("THMP").Int(7).Int(1).Int(1000000).Raw("/Game");
+    test::FBakeFixtureBytes HugePatterns;
+    HugePatterns.Raw("THMP").Int(7).Int(1).String("/Game/A/Town").Int(std::numeric_limits<int32_t>::max()).Int(0);
+    test::FBakeFixtureBytes LongPattern;
+    LongPattern.Raw("THMP").Int(6).Int(1).String("/Game/A/Town").Int(1).Int(std::numeric_limits<int32_t>::max());
 
     for (const std::vector<uint8_t>& Bytes :
-         {BadIndex.Bytes(), Truncated, HugeCount, LongName.Bytes, NegativePackages.Bytes})
+         {BadIndex.Bytes(), Truncated, HugeCount, LongName.Bytes, NegativePackages.Bytes, HugePackages.Bytes,
+          LongPackage.Bytes, HugePatterns.Bytes, LongPattern.Bytes})
     {
         FLogCapture Lines;
         const auto State = Load(Bytes);
@@ -319,6 +329,18 @@ TEST(MapPropPaths, PathForFollowsTheClientsLevelRecords)
     EXPECT_FALSE(P.PathFor(&C));
     C.LearnLevelInstance("/Game/A/Town", "/Temp/Game/A/Town_00000003", {100, 0, 0});
     EXPECT_EQ(P.PathFor(&C), "/Temp/Game/A/Town_00000003.Town:PersistentLevel.Wall_1");
+    // Of two entries equally near, the later learned names the copy.
+    C.LearnLevelInstance("/Game/A/Town", "/Temp/Game/A/Town_00000004", {-100, 0, 0});
+    EXPECT_EQ(P.PathFor(&C), "/Temp/Game/A/Town_00000004.Town:PersistentLevel.Wall_1");
+    C.LearnLevelInstance("/Game/A/Town", "/Temp/Game/A/Town_00000003", {0, 100, 0});
+    EXPECT_EQ(P.PathFor(&C), "/Temp/Game/A/Town_00000003.Town:PersistentLevel.Wall_1");
+    // An entry within 6000 for a copy the client no longer holds names nothing.
+    C.LevelInstancesByFile["/Game/A/Town"] = {"/Temp/Game/A/Town_00000004", "/Temp/Game/A/Town_00000005"};
+    C.LearnedLevelInstances.clear();
+    C.LearnLevelInstance("/Game/A/Town", "/Temp/Game/A/Town_00000003", {0, 0, 0});
+    EXPECT_FALSE(P.PathFor(&C));
+    C.LearnLevelInstance("/Game/A/Town", "/Temp/Game/A/Town_00000005", {6000, 0, 0});
+    EXPECT_EQ(P.PathFor(&C), "/Temp/Game/A/Town_00000005.Town:PersistentLevel.Wall_1");
     // Its own instance, when the client has it, comes first.
     P.Instance = "/Temp/Game/A/Town_00000004";
     EXPECT_EQ(P.PathFor(&C), "/Temp/Game/A/Town_00000004.Town:PersistentLevel.Wall_1");

@@ -82,33 +82,21 @@ protected:
     // biased by half its range), in the cue's own units.
     std::vector<int64_t> CueHeightsOnPawn(APawn& Pawn)
     {
+        const std::optional<uint32_t> Channel = ChannelOf(*Connection, &Pawn);
+        if (!Channel) return {};
         const FClassNetCache& Cache = NativeClassNetCache::Get(ActorChannelWriters::NetCacheFactsOf(Pawn));
         const int32_t Cue = Cache.GetFromName("NetMulticast_Orvane_BatchedDamageCues")->FieldNetIndex;
-        const auto Channel = Connection->ActorChannels.find(TWeakObjectPtr<UObject>(&Pawn));
-        if (Channel == Connection->ActorChannels.end()) return {};
         std::vector<int64_t> Heights;
-        bool bOpening = true;
-        for (FJoinedChannelBunch& Bunch : JoinedBunchesOn(uint32_t(Channel->second->ChIndex), Client->ChannelBunches))
+        for (FRpcFrame& Frame : RpcFramesOn(*Client, *Channel, Cache))
         {
-            if (std::exchange(bOpening, false)) continue;
-            FBitReader Reader(std::span<uint8_t>(Bunch.Bytes), Bunch.NumBits);
-            while (Reader.GetBitsLeft() > 0 && !Reader.IsError)
-            {
-                FContentBlockHeader Header;
-                ReadContentBlockHeader(Reader, Header);
-                FBitReader Payload;
-                Payload.SetData(Reader, Header.PayloadBits);
-                if (!Header.bIsActor || !Header.bHasRepLayout) continue;
-                std::optional<FRpcFrame> Frame = ReadRpcFrame(Payload, Cache);
-                if (!Frame || int32_t(Frame->FieldIndex) != Cue) continue;
-                FBitReader Params = Frame->ParameterReader();
-                Params.ReadBit();
-                const uint32_t Bits = Params.ReadInt(24);
-                int64_t Component[3];
-                for (int64_t& Value : Component)
-                    Value = int64_t(Params.ReadInt(uint32_t(1) << (Bits + 2))) - (int64_t(1) << (Bits + 1));
-                Heights.push_back(Component[2]);
-            }
+            if (int32_t(Frame.FieldIndex) != Cue) continue;
+            FBitReader Params = Frame.ParameterReader();
+            Params.ReadBit();
+            const uint32_t Bits = Params.ReadInt(24);
+            int64_t Component[3];
+            for (int64_t& Value : Component)
+                Value = int64_t(Params.ReadInt(uint32_t(1) << (Bits + 2))) - (int64_t(1) << (Bits + 1));
+            Heights.push_back(Component[2]);
         }
         return Heights;
     }
@@ -187,6 +175,46 @@ TEST_F(MapStructuresOverUdp, ThePillarsFallBringsTheBalconyAndItsWallDownWithCue
     const auto Filter = ZorvMapProps::DestroyedShapeFilter(*World, Over, Step, ZorvMapProps::PropMargin());
     ASSERT_TRUE(Filter);
     for (const int32_t Instance : ZorvMapStructures::InstancesOf(Balcony)) EXPECT_TRUE((*Filter)(Instance));
+    EXPECT_EQ(Client->Unreadable, 0);
+}
+
+// BREAK_CUE "0": the same breaks reach the client, with no damage number.
+class MapStructuresOverUdpWithoutCues : public MapStructuresOverUdp
+{
+protected:
+    void SetUp() override { Listen({{"NET_CONNECTION_TIMEOUT", "60"}, {"BREAK_CUE", "0"}}); }
+};
+
+TEST_F(MapStructuresOverUdpWithoutCues, TheBalconyAndItsWallFallWithoutADamageNumber)
+{
+    Client = std::make_unique<FScriptedClient>(World->NetDriver->GetLocalAddr());
+    Connection = JoinOverUdp(*Client, "Foo?Name=Builder", "Builder");
+    ASSERT_NE(Connection, nullptr);
+    Connection->PlayerController->bClientPawnLoaded = true;
+    APawn* Pawn = Connection->PlayerController->Pawn.Get();
+    ASSERT_NE(Pawn, nullptr);
+    Watched.Consumed = Client->ChannelBunches.size();
+    const ZorvMapProps::FMapProp& Pillar = Prop("Balcony_Pillar_C_1");
+    const ZorvMapProps::FMapProp& Balcony = Prop("Balcony_Floor_C_1");
+    const ZorvMapProps::FMapProp& Wall = Prop("Balcony_Wall_C_1");
+    ABuildingActor* PillarActor = Live(Pillar);
+    ABuildingActor* BalconyActor = Live(Balcony);
+    ABuildingActor* WallActor = Live(Wall);
+    ASSERT_TRUE(PillarActor && BalconyActor && WallActor);
+    Connection->VisibleLevelNames.insert(Balcony.Package);
+    Pawn->SetActorLocation(FVector{Balcony.Location.X, Balcony.Location.Y - 1500.0f, Balcony.Location.Z});
+    Watched.Watch(*BalconyActor);
+    Watched.Watch(*WallActor);
+    StepUntil(5, [] { return false; });
+    const size_t CuesBefore = CuesOnPawn(*Pawn);
+
+    ASSERT_TRUE(PillarActor->MarkDestroyed());
+    ZorvMapStructures::OnLevelActorDestroyed(*World, *PillarActor, Pillar.Location, Pawn);
+    ASSERT_EQ(World->GetSubsystem<ZorvMapStructures>().PendingBreaks.size(), 2u);
+    ASSERT_TRUE(StepUntil(200, [&] { return SetAt(WallActor, "bDestroyed").has_value(); }));
+    EXPECT_TRUE(SetAt(BalconyActor, "bDestroyed"));
+    StepUntil(5, [] { return false; });
+    EXPECT_EQ(CuesOnPawn(*Pawn), CuesBefore);
     EXPECT_EQ(Client->Unreadable, 0);
 }
 

@@ -4,6 +4,8 @@
 // the collapse say.
 
 #include "Physics/TestMap.h"
+#include "TestKit/BuildingSupportTestKit.h"
+#include "TestKit/MatchTestKit.h"
 #include "TestKit/WorldTestKit.h"
 
 #include "Core/Log.h"
@@ -11,8 +13,13 @@
 #include "Game/Building/Map/MapStructures.h"
 #include "Game/Building/Map/MapTransforms.h"
 #include "Game/Building/Shapes/ZorvBuildingConnectivity.h"
+#include "Game/Building/Support/BuildingStructuralSupportSystem.h"
 #include "Game/Loot/LootTicks.h"
+#include "Physics/HitResult.h"
+#include "Physics/PhysicsWorld.h"
 #include "Physics/WorldCollision.h"
+#include "Rpc/NativeRpcHandlers.h"
+#include "World/PlayerController.h"
 #include "World/World.h"
 
 #include <gtest/gtest.h>
@@ -231,6 +238,137 @@ TEST(MapStructureCollapseSettings, AVendingMachineOnAFallingFloorHangsButNeverFa
     EXPECT_TRUE(Log.Contains(" structure piece(s) lost support, " + std::to_string(Hanging + 1) +
                              " prop(s) hang on them; " + std::to_string(State.PendingBreaks.size()) + " scheduled over "))
         << Log.Text();
+}
+
+// The shapes a sweep leaves out: those of the props gone or falling in this
+// match that the segment passes, and only in a world that has clients to
+// see them gone. The combined sweep then passes through a broken floor.
+TEST(MapPropFilter, TheShapesOfPropsGoneAlongTheSegmentAndOnlyWithClients)
+{
+    const FMapProp& Floor = Named("Balcony_Floor_C_1");
+    const FMapProp& Wall = Named("Balcony_Wall_C_1");
+    const FMapProp* Far = nullptr;
+    for (const FMapProp& P : ZorvMapProps::All())
+        if (FVector::DistSquared(P.Location, Floor.Location) > 1e8f) Far = &P;
+    ASSERT_NE(Far, nullptr);
+    const FVector Start = Floor.Location;
+    const FVector End{Floor.Location.X + 100.0f, Floor.Location.Y, Floor.Location.Z};
+    const float Margin = ZorvMapProps::PropMargin();
+    enum class EWorld { NoDriver, NoClient, Client };
+    const struct
+    {
+        const char* Label;
+        EWorld Kind;
+        const FMapProp* Destroyed;
+        const FMapProp* Scheduled;
+        bool bFilter;
+    } Cases[] = {
+        {"no driver", EWorld::NoDriver, &Floor, nullptr, false},
+        {"a driver without clients", EWorld::NoClient, &Floor, nullptr, false},
+        {"nothing gone", EWorld::Client, nullptr, nullptr, false},
+        {"a prop gone far from the segment", EWorld::Client, Far, nullptr, false},
+        {"the floor destroyed", EWorld::Client, &Floor, nullptr, true},
+        {"the floor falling", EWorld::Client, nullptr, &Floor, true},
+    };
+    for (const auto& Case : Cases)
+    {
+        SCOPED_TRACE(Case.Label);
+        std::unique_ptr<UWorld> World =
+            Case.Kind == EWorld::NoDriver ? test::MakeWorldForTest() : test::MakeMatchTestWorld();
+        if (Case.Kind == EWorld::Client) test::AddMatchPlayer(*World, 0);
+        ZorvMapStructures& State = World->GetSubsystem<ZorvMapStructures>();
+        if (Case.Destroyed != nullptr) State.Destroyed.insert(Case.Destroyed->Index);
+        if (Case.Scheduled != nullptr) State.Scheduled.insert(Case.Scheduled->Index);
+        const auto Filter = ZorvMapProps::DestroyedShapeFilter(*World, Start, End, Margin);
+        ASSERT_EQ(Filter.has_value(), Case.bFilter);
+        if (Filter)
+        {
+            for (const int32_t Instance : ZorvMapStructures::InstancesOf(Floor)) EXPECT_TRUE((*Filter)(Instance));
+            for (const int32_t Instance : ZorvMapStructures::InstancesOf(Wall)) EXPECT_FALSE((*Filter)(Instance));
+        }
+        if (World->NetDriver) World->DisposeAsync().get();
+    }
+
+    // Straight down through a corner of the floor, away from its pillar.
+    const ZorvMapStructures::FBox Box = ZorvMapStructures::BoxOf(Floor);
+    const FVector Above{Floor.Location.X + 200.0f, Floor.Location.Y + 100.0f, Box.Max.Z + 100.0f};
+    std::unique_ptr<UWorld> World = test::MakeMatchTestWorld();
+    test::AddMatchPlayer(*World, 0);
+    const FSweepHit Standing =
+        FPhysicsWorld::SweepSphere(World.get(), nullptr, false, Above.X, Above.Y, Above.Z, 0, 0, -1000, 0);
+    EXPECT_NEAR(Standing.Time * 1000.0f, 100.0f, 1.0f) << "the standing floor stops the sweep at its top";
+    World->GetSubsystem<ZorvMapStructures>().Destroyed.insert(Floor.Index);
+    const FSweepHit Broken =
+        FPhysicsWorld::SweepSphere(World.get(), nullptr, false, Above.X, Above.Y, Above.Z, 0, 0, -1000, 0);
+    EXPECT_GT(Broken.Time * 1000.0f, 100.0f + (Box.Max.Z - Box.Min.Z)) << "the broken floor's shape is passed";
+    World->DisposeAsync().get();
+}
+
+// A client's shots at the balcony's pillar, by its object path as the client
+// names it, break the pillar and bring the balcony and its wall down.
+TEST(MapStructureCollapseByShots, ShootingThePillarBringsTheBalconyDown)
+{
+    const FMapProp& Pillar = Named("Balcony_Pillar_C_1");
+    std::unique_ptr<UWorld> World = test::MakeMatchTestWorld();
+    APlayerController* Shooter = test::AddMatchPlayer(*World, 0);
+    ASSERT_TRUE(Shooter && Shooter->Pawn.Get());
+    Shooter->NetConnection->VisibleLevelNames.insert(Pillar.Package);
+    FHitResult Hit;
+    Hit.ActorName = Pillar.CookedPath();
+    Hit.ImpactPoint = Pillar.Location;
+    bool bBroken = false;
+    for (int Shot = 0; Shot < 100 && !bBroken; ++Shot)
+    {
+        ABuildingActor* Damaged = nullptr;
+        bBroken = NativeRpcHandlers::DamageLevelActor(Shooter->PlayerState.Get(), Hit, Damaged);
+    }
+    EXPECT_TRUE(bBroken) << "the pillar never broke";
+    const ZorvMapStructures& State = World->GetSubsystem<ZorvMapStructures>();
+    EXPECT_TRUE(State.Destroyed.contains(Pillar.Index));
+    EXPECT_EQ(State.PendingBreaks.size(), 2u);
+    World->DisposeAsync().get();
+}
+
+// A player piece that meets a standing map piece is anchored by it, as
+// structural support asks: by the pieces' connectivity patterns when the
+// player piece has its voxel points, by the boxes touching when those are
+// switched off. The balcony's wall runs along X at yaw 0; its floor reaches
+// north from its pivot, the middle of its south edge.
+TEST(MapStructureAnchors, APlayerPieceMeetingAMapPieceIsAnchoredByIt)
+{
+    const FMapProp& Wall = Named("Balcony_Wall_C_1");
+    const FMapProp& Floor = Named("Balcony_Floor_C_1");
+    const FVector OnTheWall{Wall.Location.X, Wall.Location.Y, Wall.Location.Z + 384.0f};
+    const FVector SouthOfTheFloor{Floor.Location.X, Floor.Location.Y - 512.0f, Floor.Location.Z};
+    const struct
+    {
+        const char* Label;
+        std::vector<FSettingPair> Settings;
+        const char* Shape;
+        FVector Pivot;
+        float Yaw;
+        const FMapProp* Gone;
+        std::optional<std::string> Anchor;
+    } Cases[] = {
+        {"a wall on the wall's top", {}, "Solid", OnTheWall, 0.0f, nullptr, "map structure Balcony_Wall_C_1"},
+        {"a floor on the floor's south edge", {}, "Floor", SouthOfTheFloor, 0.0f, nullptr,
+         "map structure Balcony_Floor_C_1"},
+        {"the same floor turned away from it", {}, "Floor", SouthOfTheFloor, 180.0f, nullptr, std::nullopt},
+        {"a wall on the wall's top once the wall is gone", {}, "Solid", OnTheWall, 0.0f, &Wall, std::nullopt},
+        {"MAP_STRUCTURE_ANCHORS 0", {{"MAP_STRUCTURE_ANCHORS", "0"}}, "Solid", OnTheWall, 0.0f, nullptr,
+         std::nullopt},
+        {"no voxel points: the boxes touch", {{"CONNECTIVITY_NATIVE", "0"}}, "Solid", OnTheWall, 0.0f, nullptr,
+         "map structure Balcony_Wall_C_1"},
+    };
+    for (const auto& Case : Cases)
+    {
+        SCOPED_TRACE(Case.Label);
+        auto World = test::MakeWorldForTest();
+        World->Options = RErederIzuravi(RErederIzuravi::FMap(Case.Settings.begin(), Case.Settings.end()));
+        if (Case.Gone != nullptr) World->GetSubsystem<ZorvMapStructures>().Destroyed.insert(Case.Gone->Index);
+        ABuildingActor* Piece = test::PlacePiece(*World, test::PiecePath("W", 1, Case.Shape), Case.Pivot, Case.Yaw);
+        EXPECT_EQ(World->GetSubsystem<BuildingStructuralSupportSystem>().MapStructureAnchorOf(*Piece), Case.Anchor);
+    }
 }
 
 TEST(MapStructureAnchors, StandingMapPiecesHoldWhatTouchesThem)

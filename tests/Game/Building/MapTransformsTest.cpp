@@ -110,8 +110,16 @@ TEST_F(MapTransformsLoad, BadBakesLeaveNoTable)
     Huge.Raw("THMT").Int(1).Int(0).Int(std::numeric_limits<int32_t>::max());
     test::FBakeFixtureBytes LongName;
     LongName.Raw("THMT").Int(1).Int(1).Int(1000000);
+    test::FBakeFixtureBytes HugePackages;
+    HugePackages.Raw("THMT").Int(1).Int(std::numeric_limits<int32_t>::max()).Int(0);
+    test::FBakeFixtureBytes LongPlacementName;
+    LongPlacementName.Raw("THMT").Int(1).Int(1).String("/Game/A/Town").Int(1).Int(0);
+    for (int Field = 0; Field < 10; ++Field) LongPlacementName.Float(0);
+    LongPlacementName.Int(std::numeric_limits<int32_t>::max());
+    test::FBakeFixtureBytes NegativePlacements;
+    NegativePlacements.Raw("THMT").Int(1).Int(0).Int(-1);
     for (const auto& Bytes : {std::vector<uint8_t>(Whole.begin(), Whole.end() - 2), BadIndex.Bytes(), Huge.Bytes,
-                              LongName.Bytes})
+                              LongName.Bytes, HugePackages.Bytes, LongPlacementName.Bytes, NegativePlacements.Bytes})
     {
         FLogCapture Lines;
         const auto State = Load(Bytes);
@@ -168,6 +176,51 @@ TEST(MapTransformModes, WordsAndFrames)
     EXPECT_EQ(A, B);
     EXPECT_EQ(P.ToString(), "FPlacement { Tx = 100, Ty = 0, Tz = 0, Qx = 0, Qy = 0, Qz = 0, Qw = 1, Sx = 2, Sy = 0, "
                             "Sz = 1, Translation = (100.00, 0.00, 0.00) }");
+}
+
+// Every mode with and without the axis change: r is the point unturned
+// (4, 5, 6), s the same divided by the scale (2, 0, 1), 0 on the axis whose
+// scale is 0; the normal (2, 3, 6) is 7 long.
+TEST(MapTransformModes, EveryModeOfThePointAndNormalTables)
+{
+    FPlacement P;
+    P.Tx = 100;
+    P.Qw = 1;
+    P.Sx = 2;
+    P.Sy = 0;
+    P.Sz = 1;
+    const FVector Point{104, 5, 6};
+    const FVector Normal{2, 3, 6};
+    const FVector R{4, 5, 6};
+    const FVector S{2, 0, 6};
+    const FVector U{2.0f / 7.0f, 3.0f / 7.0f, 6.0f / 7.0f};
+    const struct
+    {
+        ELocalMode Mode;
+        FVector Plain;
+        FVector Changed;
+        FVector NormalChanged;
+    } Cases[] = {
+        {ELocalMode::Scale, S, S, U},
+        {ELocalMode::NoScale, R, R, U},
+        {ELocalMode::Body, R, {-4, 6, 5}, {-U.X, U.Z, U.Y}},
+        {ELocalMode::BodyScale, S, {-2, 6, 0}, {-U.X, U.Z, U.Y}},
+        {ELocalMode::Swap, R, {4, 6, 5}, {U.X, U.Z, U.Y}},
+        {ELocalMode::SwapScale, S, {2, 6, 0}, {U.X, U.Z, U.Y}},
+        {ELocalMode::NegX, S, {-2, 0, 6}, {-U.X, U.Y, U.Z}},
+        {ELocalMode::Cycle, S, S, U},
+        {ELocalMode::Physx, S, S, U},
+    };
+    for (const auto& Case : Cases)
+    {
+        SCOPED_TRACE(std::string(ToString(Case.Mode)));
+        EXPECT_EQ(P.InverseTransformPosition(Point, Case.Mode, false), Case.Plain);
+        EXPECT_EQ(P.InverseTransformPosition(Point, Case.Mode, true), Case.Changed);
+        EXPECT_EQ(P.InverseTransformNormal(Normal, Case.Mode, false), U);
+        EXPECT_EQ(P.InverseTransformNormal(Normal, Case.Mode, true), Case.NormalChanged);
+    }
+    EXPECT_EQ(ZorvMapTransforms::CycleModes.size(), 7u);
+    EXPECT_EQ(ZorvMapTransforms::CycleModes.back(), ELocalMode::NegX);
 }
 
 } // namespace

@@ -10,7 +10,9 @@
 #include "Abilities/ZorvAbilitySystemComponent.h"
 #include "Abilities/ZorvAttributeSet.h"
 #include "Abilities/ZorvHealthSet.h"
+#include "Core/AssetRegistry.h"
 #include "Core/Level.h"
+#include "Game/Items/ZorvInventory.h"
 #include "Game/Loot/ForagedItems.h"
 #include "Game/Loot/ZorvForagedItem.h"
 #include "GameModes/WarmupRing.h"
@@ -518,6 +520,65 @@ TEST_F(ForagedItems, OneItemFeedsOnePlayerAndKeysCountFrom16384)
     At(5.0f);
     EXPECT_EQ(First->PlayerState->AbilitySystemComponent->FindSpec(Handle), nullptr) << "cleared 5 s after";
     EXPECT_TRUE(State().GrantedAbilities.empty());
+}
+
+// The ghost mist plays its own consume ability and bites late, giving a
+// shadow stone and no heal; a player who already carries one leaves it. The
+// shield food heals the shield only.
+TEST_F(ForagedItems, TheGhostMistBitesLateAndTheShieldFoodHealsTheShield)
+{
+    Start();
+    APlayerController* Eater = Player(50.0f, 20.0f);
+    AZorvForagedItemActor* Mist = ItemBy(*Eater, "CBGA_SpookyMist_C");
+    World->TimeSeconds = 2.0f;
+    FLogCapture Capture;
+    ZorvForagedItems::TryConsume(*Eater, *Mist);
+    ASSERT_TRUE(Mist->bConsumed);
+    ASSERT_EQ(State().PendingConsumptions.size(), 1u);
+    EXPECT_FLOAT_EQ(State().PendingConsumptions[0].ApplyTime, 2.979f);
+    EXPECT_FLOAT_EQ(State().PendingConsumptions[0].RemovalTime, 3.479f);
+    ASSERT_EQ(State().GrantedAbilities.size(), 1u);
+    const FGameplayAbilitySpec* Grant =
+        Eater->PlayerState->AbilitySystemComponent->FindSpec(State().GrantedAbilities[0].Handle);
+    ASSERT_NE(Grant, nullptr);
+    EXPECT_EQ(Grant->Ability, UAssetRegistry::GetOrCreate(ZorvForagedItems::GhostMistConsumeAbility));
+    const std::string Stone =
+        fmt::format("ZorvShadowForms: {} consumed a Shadow Stone", Eater->PlayerState->PlayerNamePrivate);
+    At(2.97f);
+    EXPECT_FALSE(Capture.Contains(Stone)) << "not at the half second of the other foods";
+    At(2.98f);
+    EXPECT_EQ(Capture.CountOf(Stone), 1u) << Capture.Text();
+    EXPECT_EQ(Health(*Eater).Health, 50.0f);
+    EXPECT_EQ(Health(*Eater).Shield, 20.0f);
+    EXPECT_FALSE(Mist->bActorIsBeingDestroyed);
+    At(3.48f);
+    EXPECT_TRUE(Mist->bActorIsBeingDestroyed);
+
+    // With a shadow stone in the inventory the mist stays for somebody else.
+    FZorvItemEntry Row;
+    Row.ItemDefinition = UAssetRegistry::GetOrCreate("/Game/Orvane/Items/ShadowStone/WID_ShadowStone.WID_ShadowStone");
+    Row.Count = 1;
+    ASSERT_NE(Eater->WorldInventory.Get(), nullptr);
+    Eater->WorldInventory->Inventory.Add(Row);
+    AZorvForagedItemActor* Second = ItemBy(*Eater, "CBGA_SpookyMist_C");
+    ZorvForagedItems::TryConsume(*Eater, *Second);
+    EXPECT_FALSE(Second->bConsumed);
+    EXPECT_TRUE(Capture.Contains(fmt::format("ZorvForagedItems: {} is already a shadow - the Shadow Stone stays.",
+                                             Eater->Pawn->Name.ToString())))
+        << Capture.Text();
+
+    AZorvForagedItemActor* Shield = ItemBy(*Eater, "CBGA_ShieldsSmall_C");
+    World->TimeSeconds = 10.0f;
+    ZorvForagedItems::TryConsume(*Eater, *Shield);
+    ASSERT_TRUE(Shield->bConsumed);
+    ASSERT_FALSE(State().GrantedAbilities.empty());
+    EXPECT_EQ(Eater->PlayerState->AbilitySystemComponent->FindSpec(State().GrantedAbilities.back().Handle)->Ability,
+              UAssetRegistry::GetOrCreate(ZorvForagedItems::GenericConsumeAbility));
+    At(10.5f);
+    EXPECT_EQ(Health(*Eater).Shield, 25.0f);
+    EXPECT_EQ(Health(*Eater).Health, 50.0f);
+    EXPECT_TRUE(State().HealOverTime.empty());
+    EXPECT_FALSE(State().SpeedBoostEnd(*Eater->PlayerState).has_value());
 }
 
 TEST_F(ForagedItems, ItemsOutOfReachOrOfTheDeadAreNotEaten)

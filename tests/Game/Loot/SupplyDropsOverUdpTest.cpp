@@ -2,14 +2,18 @@
 // SafeZones phase: a supply crate falls under its balloon (its fall height,
 // landing spot and speed decoded, then the gravity event, sent again once the
 // balloon is shot down), lands, shows in the special-actor list, and leaves
-// it when the client opens it.
+// it when the client opens it: the list as the client rebuilds it from the
+// deltas the info actor's channel brings.
 
+#include "../../Channels/Actor/CustomDeltaFields.h"
+#include "../../Channels/Actor/JoinedBunches.h"
 #include "../../Channels/Actor/WatchedActors.h"
 #include "TestKit/ClientRpcEncoder.h"
 #include "TestKit/UdpJoinTestKit.h"
 
 #include "Channels/Actor/ActorChannelWriters.h"
 #include "Core/Level.h"
+#include "Data/GameplayTags.h"
 #include "Game/Items/ZorvPickup.h"
 #include "Game/Loot/SupplyDrops.h"
 #include "Game/Loot/ZorvOrvaneSupplyDrop.h"
@@ -20,13 +24,16 @@
 #include "Net/IpNetDriver.h"
 #include "Net/NetConnection.h"
 #include "Replication/NativeClassNetCache.h"
+#include "Replication/NativeRepLayouts.h"
 #include "World/Pawn.h"
 #include "World/PlayerController.h"
 
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <map>
 #include <string>
+#include <utility>
 #include <vector>
 
 using namespace vorel;
@@ -34,6 +41,23 @@ using namespace vorel::test;
 
 namespace
 {
+
+// The members a crate's map entry writes: with its icon, the icon's size,
+// texture, kind and scale come between the tag and the floats.
+RepTest::FItemMembers MapEntryMembers()
+{
+    FRepPropertyDef IconKind("IconKind", ERepPropertyKind::ByteEnum);
+    IconKind.EnumMaxValue = 4;
+    return {{1, FRepPropertyDef("Identifier", ERepPropertyKind::Name)},
+            {2, FRepPropertyDef("Tag", ERepPropertyKind::GameplayTag)},
+            {4, FRepPropertyDef("IconSize", ERepPropertyKind::Int64)},
+            {14, FRepPropertyDef("IconTexture", ERepPropertyKind::ObjectRef)},
+            {19, IconKind},
+            {25, FRepPropertyDef("IconScale", ERepPropertyKind::Int64)},
+            {54, FRepPropertyDef("SecondValue", ERepPropertyKind::Float)},
+            {55, FRepPropertyDef("Location", ERepPropertyKind::VectorQuantize100)},
+            {56, FRepPropertyDef("ThirdValue", ERepPropertyKind::Float)}};
+}
 
 class SupplyDropsOverUdp : public FUdpJoinTest
 {
@@ -96,6 +120,54 @@ protected:
             Count += Client->ChannelBunches[Index].ChIndex == uint32_t(Found->second->ChIndex);
         return Count;
     }
+    // The special-actor list as the client holds it, rebuilt from every delta
+    // of the info actor's channel: identifier and tag by replication id.
+    std::map<int32_t, std::pair<std::string, int32_t>> ClientMapEntries() const
+    {
+        const AZorvSpecialActorReplicationInfo* Info = World->GameMode->GameState->SpecialActorData.Get();
+        const auto Found =
+            Connection->ActorChannels.find(TWeakObjectPtr<UObject>(const_cast<AZorvSpecialActorReplicationInfo*>(Info)));
+        if (Found == Connection->ActorChannels.end() || Found->second == nullptr) return {};
+        const RepTest::FFastArrayDeltaReader Reader(MapEntryMembers(), nullptr);
+        const FClassNetCache& Cache = CustomDeltaChainOf(*Info);
+        std::map<int32_t, std::pair<std::string, int32_t>> Entries;
+        bool bOpening = true;
+        for (const FJoinedChannelBunch& Bunch :
+             JoinedBunchesOn(uint32_t(Found->second->ChIndex), Client->ChannelBunches))
+        {
+            std::vector<FCustomDeltaFieldBits> Fields;
+            if (std::exchange(bOpening, false))
+            {
+                const FOpeningRead Opening =
+                    ReadOpeningBunch(Bunch.Bytes, Bunch.NumBits, false, NativeRepLayouts::Get(Info));
+                EXPECT_FALSE(Opening.bReadError);
+                Fields = CustomDeltaFieldsOfBits(Opening.FieldBytes, Opening.FieldBits, Cache);
+            }
+            else
+                Fields = CustomDeltaFieldsOfUpdate(Bunch.Bytes, Bunch.NumBits, Cache);
+            for (const FCustomDeltaFieldBits& Field : Fields)
+            {
+                if (Field.Name != "SpecialActorRepList") continue;
+                const RepTest::FDecodedFastArrayDelta Delta = Field.Decode(Reader);
+                for (const int32_t Id : Delta.DeletedIds) Entries.erase(Id);
+                for (const RepTest::FDecodedItem& Item : Delta.Changed)
+                {
+                    const RepTest::FDecodedCommand* Identifier = CustomDeltaCommand(Item, "Identifier");
+                    const RepTest::FDecodedCommand* Tag = CustomDeltaCommand(Item, "Tag");
+                    if (Identifier != nullptr && Tag != nullptr)
+                        Entries[Item.ReplicationId] = {Identifier->Value.Name.ToString(), Tag->Value.Int};
+                }
+            }
+        }
+        return Entries;
+    }
+    bool ClientMapShows(const std::string& Identifier) const
+    {
+        for (const auto& [Id, Entry] : ClientMapEntries())
+            if (Entry.first == Identifier) return true;
+        return false;
+    }
+
     // The gravity events the client got on the crate's channel.
     size_t Gravity()
     {
@@ -161,6 +233,14 @@ TEST_F(SupplyDropsOverUdp, ACrateFallsUnderItsBalloonLandsShowsOnTheMapAndLeaves
     const std::vector<std::string> Ids = MapIds();
     EXPECT_NE(std::find(Ids.begin(), Ids.end(), "SupplyDrop_0"), Ids.end());
     EXPECT_GT(InfoBunchesSince(BeforeDrop), 0u) << "the crate's map entry went out";
+    ASSERT_TRUE(StepUntil(100, [&] { return ClientMapShows("SupplyDrop_0"); })) << "the client's map never showed it";
+    for (const auto& [Id, Entry] : ClientMapEntries())
+    {
+        if (Entry.first == "SupplyDrop_0")
+        {
+            EXPECT_EQ(Entry.second, ZorvGameplayTags::IndexOrWarn("SpecialActor.SupplyDrop.Default"));
+        }
+    }
 
     // The client opens it with its interaction component, standing by it.
     Controller->Pawn->SetActorLocation(FVector{Crate->Location.X + 150.0f, Crate->Location.Y, Crate->Location.Z});
@@ -186,6 +266,7 @@ TEST_F(SupplyDropsOverUdp, ACrateFallsUnderItsBalloonLandsShowsOnTheMapAndLeaves
     EXPECT_EQ(std::find(After.begin(), After.end(), "SupplyDrop_0"), After.end());
     EXPECT_EQ(Crate->Balloon.Get(), nullptr) << "the opening takes the shot-down balloon away";
     ASSERT_TRUE(StepUntil(100, [&] { return InfoBunchesSince(BeforeOpen) > 0; })) << "the removal never went out";
+    ASSERT_TRUE(StepUntil(100, [&] { return !ClientMapShows("SupplyDrop_0"); })) << "it stayed on the client's map";
     size_t Loot = 0;
     for (const ULevel* Level : World->Levels)
         for (AActor* Actor : Level->Actors)

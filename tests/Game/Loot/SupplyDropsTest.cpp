@@ -784,6 +784,88 @@ TEST_F(SupplyDrops, TheCellLookupGivesTheAnswerOfTheWalkOverEveryPiece)
     }
 }
 
+// A piece turned off the quarter turns reaches past the cells next to its
+// pivot's: a crate over the far corners of its box stands on it all the same.
+TEST_F(SupplyDrops, TheCellLookupFindsPiecesTurnedOffTheQuarterTurns)
+{
+    const struct
+    {
+        const char* Shape;
+        float Yaw;
+        // The pivot's place in its 512 by 512 registry cell.
+        float InCellX;
+        float InCellY;
+    } Cases[] = {
+        {"Floor", 45.0f, 511.0f, 511.0f}, {"Floor", 45.0f, 1.0f, 1.0f},    {"Floor", 216.75f, 300.0f, 20.0f},
+        {"Floor", 135.0f, 1.0f, 500.0f},  {"Solid", 45.0f, 510.0f, 2.0f},  {"Solid", 300.0f, 256.0f, 256.0f},
+        {"StairW", 30.0f, 500.0f, 500.0f}, {"StairW", 333.0f, 3.0f, 3.0f}, {"RoofC", 60.0f, 5.0f, 505.0f},
+        {"Floor", 90.0f, 511.0f, 511.0f}, {"Floor", 0.0f, 0.0f, 0.0f},
+    };
+    for (const auto& Case : Cases)
+    {
+        SCOPED_TRACE(testing::Message() << Case.Shape << " at yaw " << Case.Yaw << ", " << Case.InCellX << ", "
+                                        << Case.InCellY << " in its cell");
+        Start();
+        const FVector Land = LandPoint();
+        // Pieces in cells of their own far above: with this many cells the
+        // lookup, not the walk, answers.
+        for (int Index = 0; Index < 600; ++Index)
+            PlacePiece(*World, PiecePath("W", 1, "Floor"),
+                       FVector{Land.X + float(Index % 25) * 512.0f, Land.Y + float(Index / 25) * 512.0f,
+                               Land.Z + 20000.0f});
+        const FVector Pivot{std::floor(Land.X / 512.0f) * 512.0f + Case.InCellX,
+                            std::floor(Land.Y / 512.0f) * 512.0f + Case.InCellY, Land.Z + 3000.0f};
+        ABuildingActor* Piece = PlacePiece(*World, PiecePath("W", 1, Case.Shape), Pivot, Case.Yaw);
+        ASSERT_NE(Piece, nullptr);
+        const FBuildingBox Box = BuildingStructuralSupportSystem::BoxOf(*Piece, Piece->Location, Piece->Rotation.Yaw);
+        // Half a unit above its top, stepping 8 down; 50 beyond each corner
+        // of its box, inside the crate's 56.
+        const float From = Box.Max.Z + 56.0f + 0.5f;
+        for (const FVector Corner : {FVector{Box.Min.X - 50.0f, Box.Min.Y - 50.0f, 0.0f},
+                                     FVector{Box.Max.X + 50.0f, Box.Min.Y - 50.0f, 0.0f},
+                                     FVector{Box.Min.X - 50.0f, Box.Max.Y + 50.0f, 0.0f},
+                                     FVector{Box.Max.X + 50.0f, Box.Max.Y + 50.0f, 0.0f}})
+        {
+            SCOPED_TRACE(Corner.ToString());
+            const D::FStop Stop = D::FirstStop(*World, Corner, From, From - 8.0f);
+            EXPECT_TRUE(Stop.bHit);
+            EXPECT_FLOAT_EQ(Stop.Z, Box.Max.Z + 56.0f);
+            const D::FStop Walked = D::FirstStopWalkingEveryPiece(*World, Corner, From, From - 8.0f);
+            EXPECT_TRUE(Stop == Walked) << Stop.bHit << " at " << Stop.Z << ", walked " << Walked.bHit << " at "
+                                        << Walked.Z;
+        }
+    }
+
+    // Many pieces at any yaw and spot: the lookup answers as the walk does.
+    Start();
+    const FVector Land = LandPoint();
+    FSubtractiveRandom Random(23);
+    int32_t Hits = 0;
+    for (const char* Shape : {"Floor", "Solid", "StairW", "RoofC"})
+        for (int Index = 0; Index < 60; ++Index)
+        {
+            const FVector Pivot{Land.X + float(Random.NextDouble() * 8000.0 - 4000.0),
+                                Land.Y + float(Random.NextDouble() * 8000.0 - 4000.0),
+                                Land.Z + 3000.0f + float(Random.NextDouble() * 2000.0)};
+            const float Yaw = float(Random.NextDouble() * 360.0);
+            ABuildingActor* Piece = PlacePiece(*World, PiecePath("W", 1, Shape), Pivot, Yaw);
+            const FBuildingBox Box =
+                BuildingStructuralSupportSystem::BoxOf(*Piece, Piece->Location, Piece->Rotation.Yaw);
+            const float From = Box.Max.Z + 56.0f + 0.5f;
+            for (const FVector Corner : {FVector{Box.Min.X - 50.0f, Box.Min.Y - 50.0f, 0.0f},
+                                         FVector{Box.Max.X + 50.0f, Box.Max.Y + 50.0f, 0.0f}})
+            {
+                const D::FStop Stop = D::FirstStop(*World, Corner, From, From - 8.0f);
+                const D::FStop Walked = D::FirstStopWalkingEveryPiece(*World, Corner, From, From - 8.0f);
+                EXPECT_TRUE(Stop == Walked) << Shape << " at yaw " << Yaw << ", " << Pivot.ToString()
+                                            << ", the crate at " << Corner.ToString() << ": " << Stop.bHit << " at "
+                                            << Stop.Z << ", walked " << Walked.bHit << " at " << Walked.Z;
+                Hits += Stop.bHit;
+            }
+        }
+    EXPECT_EQ(Hits, 4 * 60 * 2) << "every corner stands on its own piece";
+}
+
 TEST_F(SupplyDrops, ASunkCrateIsLiftedOntoTheLandscape)
 {
     Start();

@@ -11,6 +11,7 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <limits>
 #include <optional>
 #include <string>
 
@@ -64,6 +65,10 @@ TEST(VehicleCannon, RefusalsAreOnlyLogged)
          FVector{1, 0, 0}, "but this server does not have them aboard it - ignoring"},
         {"a zero direction", {}, [](FCannonWorld&) {}, FVector{0.0005f, 0, 0}, "cannon launch direction is zero-length"},
         {"a direction that is not a number", {}, [](FCannonWorld&) {}, FVector{std::nanf(""), 0, 0},
+         "cannon launch direction is zero-length"},
+        {"an infinite direction", {}, [](FCannonWorld&) {}, FVector{0, -std::numeric_limits<float>::infinity(), 0},
+         "cannon launch direction is zero-length"},
+        {"a direction too long to measure", {}, [](FCannonWorld&) {}, FVector{3e38f, 3e38f, 0},
          "cannon launch direction is zero-length"},
     };
     for (const FCase& Case : Cases)

@@ -8,6 +8,7 @@
 #include "Game/Vehicles/ZorvMechVehicle.h"
 #include "Game/Vehicles/ZorvOrvaneVehicle.h"
 #include "Game/Weapons/GrenadeEffects.h"
+#include "Physics/TerrainHeightMap.h"
 #include "Physics/VectorMath.h"
 #include "TestKit/BuildingSupportTestKit.h"
 
@@ -225,6 +226,69 @@ TEST(Explosions, ABlastThatSparesVehiclesStillHitsBuildsAndPawns)
         EXPECT_FLOAT_EQ(Mech->HealthSet->Health, bSpare ? 800.0f : 680.0f);
         EXPECT_FLOAT_EQ(Wreck->HealthSet->Health, 800.0f) << "a killed vehicle takes nothing";
         EXPECT_FLOAT_EQ(FarCar->HealthSet->Health, 800.0f) << "out of range";
+    }
+}
+
+// A grenade at (300, 0) goes off with a player-built wall standing across
+// the line at x = 150: the pawn behind the wall is shielded and counted so,
+// a map building actor behind it takes nothing and is not counted, one in
+// the open on the far side takes the blast, and the wall itself takes it
+// with no line of sight asked. Without the wall both behind it are hit.
+TEST(Explosions, PlayerBuildsShieldWhatStandsBehindThem)
+{
+    for (const bool bWall : {true, false})
+    {
+        SCOPED_TRACE(bWall ? "behind a wall" : "no wall");
+        FBlastWorld World;
+        ABuildingActor* Wall = nullptr;
+        if (bWall)
+        {
+            Wall = PlacePiece(*World.World, PiecePath("W", 1, "Solid"), FVector{150.0f, 0.0f, 0.0f}, 90.0f);
+            Wall->SetActorLocation(Wall->Location);
+            Wall->bPlayerPlaced = true;
+            Wall->Health = Wall->MaxHealth = 1000;
+        }
+        auto* Behind = NetworkActorAt<ABuildingActor>(*World.World, FVector{50.0f, 0.0f, 100.0f});
+        auto* Open = NetworkActorAt<ABuildingActor>(*World.World, FVector{500.0f, 0.0f, 100.0f});
+        for (ABuildingActor* Map : {Behind, Open})
+        {
+            Map->bPlayerPlaced = false;
+            Map->Health = Map->MaxHealth = 1000;
+        }
+        FLogCapture Log;
+        World.Explode(*World.Lying("Orvane_Grenade", FVector{300.0f, 0.0f, 100.0f}));
+        EXPECT_FLOAT_EQ(World.Vitals(1), bWall ? 200.0f : 100.0f) << "the pawn";
+        EXPECT_EQ(Behind->Health, bWall ? 1000 : 625) << "the map actor behind the wall";
+        EXPECT_EQ(Open->Health, 625) << "the map actor in the open";
+        if (bWall) { EXPECT_EQ(Wall->Health, 625) << "the wall"; }
+        const std::string Summary = bWall ? " hit 0 pawn(s) for 100 and 2 building(s) + 0 map prop(s) for 375, 1 "
+                                            "shielded by player builds."
+                                          : " hit 1 pawn(s) for 100 and 2 building(s) + 0 map prop(s) for 375.";
+        EXPECT_TRUE(Log.Contains(Summary)) << Log.Text();
+        EXPECT_FALSE(Log.Contains("shielded by the map")) << Log.Text();
+    }
+}
+
+// A pawn 200 below the map's ground, right under a grenade going off 100
+// above it: the ground between them shields it (counted so in the line),
+// unless BLAST_WORLD_LINE_OF_SIGHT=0.
+TEST(Explosions, TheMapShieldsWhatLiesBeyondIt)
+{
+    float MinX = 0.0f, MinY = 0.0f, MaxX = 0.0f, MaxY = 0.0f;
+    ASSERT_TRUE(TerrainHeightMap::Landscape().Extent(MinX, MinY, MaxX, MaxY));
+    const float X = (MinX + MaxX) * 0.5f;
+    const float Y = (MinY + MaxY) * 0.5f;
+    const std::optional<float> Ground = TerrainHeightMap::LandscapeAt(X, Y);
+    ASSERT_TRUE(Ground);
+    for (const bool bSight : {true, false})
+    {
+        SCOPED_TRACE(bSight ? "line of sight asked" : "BLAST_WORLD_LINE_OF_SIGHT=0");
+        FBlastWorld World(bSight ? FSettings{} : FSettings{{"BLAST_WORLD_LINE_OF_SIGHT", "0"}});
+        World.Pawn(1).SetActorLocation(FVector{X, Y, *Ground - 200.0f});
+        FLogCapture Log;
+        World.Explode(*World.Lying("Orvane_Grenade", FVector{X, Y, *Ground + 100.0f}));
+        EXPECT_FLOAT_EQ(World.Vitals(1), bSight ? 200.0f : 100.0f);
+        EXPECT_EQ(Log.Contains(", 1 shielded by the map."), bSight) << Log.Text();
     }
 }
 

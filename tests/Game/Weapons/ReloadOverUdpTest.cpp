@@ -36,13 +36,6 @@ namespace
 // A timed rifle: 1 s, a magazine of 10.
 constexpr std::string_view RiflePath = "/Game/Orvane/Items/Weapons/WID_Assault_Vorel_Common.WID_Assault_Vorel_Common";
 
-std::optional<uint32_t> ReloadChannelOf(const UNetConnection& Connection, const AActor* Actor)
-{
-    const auto Found = Connection.ActorChannels.find(TWeakObjectPtr<UObject>(Actor));
-    if (Found == Connection.ActorChannels.end()) return std::nullopt;
-    return uint32_t(Found->second->ChIndex);
-}
-
 // How many times the client was sent the RPC field Index on the sub-object
 // Guid of the channel, after the channel's opening bunch.
 size_t FieldsSent(const FScriptedClient& Client, uint32_t ChIndex, const FClassNetCache& Chain, uint32_t Guid,
@@ -124,13 +117,13 @@ protected:
         ASSERT_NE(Weapon, nullptr);
         ASSERT_NE(Weapon->ReloadAbilitySpecHandle, -1);
 
-        for (int Round = 0; Round < 300 && !(ReloadChannelOf(*Connection, State) &&
+        for (int Round = 0; Round < 300 && !(ChannelOf(*Connection, State) &&
                                              World->NetDriver->GuidCache.GetNetGUID(State->AbilitySystemComponent).IsValid());
              ++Round)
             TickTalking(*Client, 1);
-        ASSERT_TRUE(ReloadChannelOf(*Connection, State));
+        ASSERT_TRUE(ChannelOf(*Connection, State));
         TickTalking(*Client, 20);
-        StateChannel = *ReloadChannelOf(*Connection, State);
+        StateChannel = *ChannelOf(*Connection, State);
         AscGuid = World->NetDriver->GuidCache.GetNetGUID(State->AbilitySystemComponent).Value;
     }
 

@@ -7,6 +7,7 @@
 #include "Core/ClassArray.h"
 #include "Core/Log.h"
 #include "Core/ObjectGlobals.h"
+#include "Data/ReloadMontageRows.h"
 #include "Game/Items/WeaponActorClasses.h"
 #include "Game/Items/ZorvInventory.h"
 #include "Game/Items/ZorvWeapon.h"
@@ -19,6 +20,9 @@
 #include "TestKit/WorldTestKit.h"
 
 #include <gtest/gtest.h>
+
+#include <set>
+#include <string>
 
 using namespace vorel;
 using namespace vorel::test;
@@ -366,6 +370,17 @@ TEST(ReloadSystem, PuttingTheWeaponAwayCancelsAtTheNextTick)
 TEST(ReloadSystem, MontageTable)
 {
     EXPECT_EQ(ZorvWeaponReloadMontages::Count(), 60u);
+    // Sixty classes share forty montages, and every row's montage is what
+    // its class looks up.
+    std::set<std::string> Montages;
+    for (size_t Index = 0; Index < GReloadMontageRowsCount; ++Index)
+    {
+        Montages.insert(GReloadMontageRows[Index].MontagePath);
+        EXPECT_EQ(ZorvWeaponReloadMontages::For(GReloadMontageRows[Index].ClassPath),
+                  std::optional<std::string_view>(GReloadMontageRows[Index].MontagePath))
+            << GReloadMontageRows[Index].ClassPath;
+    }
+    EXPECT_EQ(Montages.size(), 40u);
     const auto Rifle = ZorvWeaponReloadMontages::For(
         "/game/orvane/weapons/blueprints/bp_orv_rifle_auto.BP_ORV_RIFLE_AUTO_C");
     ASSERT_TRUE(Rifle);

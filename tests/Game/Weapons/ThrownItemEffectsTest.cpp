@@ -58,6 +58,15 @@ struct FEffectWorld : FThrownItemTestWorld
     }
 };
 
+bool HasCue(const APlayerState& PlayerState, std::string_view Tag)
+{
+    for (const FActiveGameplayCue& Cue : PlayerState.AbilitySystemComponent->ActiveGameplayCues.Items)
+        if (Cue.CueTag == Tag) return true;
+    return false;
+}
+
+constexpr std::string_view LowGravityCue = "GameplayCue.Orvane.ForagedItem.LowGravRock.Looping";
+
 } // namespace
 
 // ---- Grenade effects ------------------------------------------------------------------------
@@ -113,6 +122,69 @@ TEST(GrenadeEffects, TheShockGrenadeSparesFallDamageAndWatchesTheFlight)
     EXPECT_EQ(World.Projectiles().ThrownFlights[0].Pawn.Get(), &Victim);
 }
 
+// The knock, shock and ice grenades throw the pawns they hit: only the
+// shock grenade spares their fall and, unless SHOCKWAVE_FX=0, gives them the
+// low-gravity aura; push momentum only with GRENADE_PUSH_MOMENTUM=1; each
+// summary line says what the grenade did.
+TEST(GrenadeEffects, ThrowingGrenadesLaunchTheirVictims)
+{
+    struct FCase
+    {
+        const char* Item;
+        FSettings Settings;
+        bool bImmune;
+        bool bLowGravity;
+        bool bPushMomentum;
+        const char* Summary;
+    };
+    const FCase Cases[] = {
+        {"Orvane_DriftOrb", {}, false, false, false,
+         "ZorvProjectileSystem: Orvane_DriftOrb threw 1 pawn(s) at 2500 uu/s (+50 Z before normalising)."},
+        {"Orvane_DriftOrb", {{"GRENADE_PUSH_MOMENTUM", "1"}}, false, false, true,
+         "ZorvProjectileSystem: Orvane_DriftOrb threw 1 pawn(s) at 2500 uu/s (+50 Z before normalising)."},
+        {"Orvane_ClapGrenade", {}, true, true, false,
+         "ZorvProjectileSystem: Orvane_ClapGrenade threw 1 pawn(s) at 3800 uu/s (+50 Z before normalising) - and "
+         "they land unhurt."},
+        {"Orvane_ClapGrenade", {{"SHOCKWAVE_FX", "0"}, {"SHOCKWAVE_IMMUNITY_SECONDS", "3"}}, true, false, false,
+         " - and they land unhurt."},
+        {"Orvane_IceGrenade", {}, false, false, false,
+         "ZorvProjectileSystem: Orvane_IceGrenade threw 1 pawn(s) at 1500 uu/s (+0 Z before normalising) - and icy "
+         "feet (ZorvChill)."},
+    };
+    for (const FCase& Case : Cases)
+    {
+        SCOPED_TRACE(Case.Item);
+        FEffectWorld World(Case.Settings);
+        APawn& Victim = World.Pawn(1);
+        const float Now = World.World->TimeSeconds;
+        // The victim as the explosion hands it on, 1000 away along x and
+        // level with the grenade.
+        const FGrenadeEffect Effect = *ZorvGrenadeEffects::For(Case.Item);
+        AZorvProjectileBase* P = World.Lying(Case.Item, FVector{-1000.0f, 0.0f, 100.0f});
+        FLogCapture Log;
+        ZorvProjectileSystem::ApplyGrenadeEffect(*World.World, *P, P->FlightPosition, Effect, {&Victim});
+        EXPECT_TRUE(Log.Contains(Case.Summary)) << Log.Text();
+        ASSERT_TRUE(Victim.CorrectionVelocity.has_value());
+        EXPECT_NEAR(Victim.CorrectionVelocity->X, Effect.LaunchSpeed, 0.5f);
+        EXPECT_NEAR(Victim.CorrectionVelocity->Z, 500.0f, 0.01f) << "the floor of the upward speed";
+        EXPECT_EQ(Victim.CorrectionMovementMode, APawn::MoveFalling);
+        EXPECT_EQ(Victim.PushMomentum, Case.bPushMomentum ? *Victim.CorrectionVelocity : FVector{});
+        if (Case.bImmune)
+        {
+            const float Seconds = Case.Settings.size() > 1 ? 3.0f : 8.0f;
+            EXPECT_NEAR(Victim.ShockwaveImmuneUntil, Now + Seconds, 1e-3f);
+        }
+        else
+        {
+            EXPECT_LT(Victim.ShockwaveImmuneUntil, Now);
+        }
+        EXPECT_EQ(HasCue(World.State(1), LowGravityCue), Case.bLowGravity);
+        ASSERT_EQ(World.Projectiles().ThrownFlights.size(), 1u);
+        EXPECT_EQ(World.Projectiles().ThrownFlights[0].LowGravity, Case.bLowGravity);
+        EXPECT_EQ(World.Projectiles().ThrownFlights[0].ClearPushMomentum, Case.bPushMomentum);
+    }
+}
+
 TEST(GrenadeEffects, AGasCloudHurtsInsideItsRadiusForItsDuration)
 {
     struct FCase
@@ -158,6 +230,26 @@ TEST(GrenadeEffects, TheDanceGrenadeMakesItsVictimsDanceForFiveSeconds)
     World.Run(0.2f);
     EXPECT_TRUE(Victim.RepAnimMontageInfo.IsStopped);
     EXPECT_EQ(Victim.RepAnimMontageInfo.AnimMontage, nullptr);
+    EXPECT_TRUE(World.Projectiles().PendingAbilityEnds.empty());
+}
+
+TEST(GrenadeEffects, TwoDanceGrenadesGrantTwoDancesEachWithItsKeyAndEnd)
+{
+    FEffectWorld World;
+    World.Explode(*World.Lying("Orvane_BoomBox", FVector{100.0f, 0.0f, 100.0f}));
+    World.Run(1.0f);
+    World.Explode(*World.Lying("Orvane_BoomBox", FVector{100.0f, 0.0f, 100.0f}));
+    const auto& Ends = World.Projectiles().PendingAbilityEnds;
+    ASSERT_EQ(Ends.size(), 2u);
+    EXPECT_NE(Ends[0].SpecHandle, Ends[1].SpecHandle);
+    EXPECT_EQ(Ends[0].PredictionKey.Current, 1);
+    EXPECT_EQ(Ends[1].PredictionKey.Current, 2);
+    EXPECT_NEAR(Ends[1].EndsAt - Ends[0].EndsAt, 1.0f, 1e-3f);
+    // The first dance ends on its own time, the second a second later.
+    World.Run(4.1f);
+    ASSERT_EQ(World.Projectiles().PendingAbilityEnds.size(), 1u);
+    EXPECT_EQ(World.Projectiles().PendingAbilityEnds[0].PredictionKey.Current, 2);
+    World.Run(1.0f);
     EXPECT_TRUE(World.Projectiles().PendingAbilityEnds.empty());
 }
 
@@ -246,6 +338,147 @@ TEST(PawnLaunches, ACannonLaunchHoldsItsEffectUntilLanding)
     World.Run(0.2f);
     EXPECT_TRUE(World.Projectiles().ThrownFlights.empty());
     EXPECT_EQ(Pawn.PushMomentum, FVector{});
+}
+
+// A cannon launch from start to landing: the looping cue is added and told
+// on every channel of the pawn, the launched effect held with no end, the
+// launched ability granted on the first tick after the client reports
+// falling (announced with key 4096 only with VEHICLE_CANNON_ACTIVATE=1), and
+// on landing everything is undone, the impact cue told to everyone.
+TEST(PawnLaunches, ACannonLaunchFromStartToLanding)
+{
+    constexpr std::string_view Looping = "GameplayCue.Vehicle.ShipCannon.PlayerLaunched.Looping";
+    for (const bool bActivate : {false, true})
+    {
+        SCOPED_TRACE(bActivate ? "VEHICLE_CANNON_ACTIVATE=1" : "defaults");
+        FEffectWorld World(bActivate ? FSettings{{"VEHICLE_CANNON_ACTIVATE", "1"}} : FSettings{});
+        APawn& Pawn = World.Pawn(1);
+        World.OpenEverywhere(&Pawn);
+        UZorvAbilitySystemComponent& Abilities = *World.State(1).AbilitySystemComponent;
+        const size_t Effects = Abilities.ActiveGameplayEffects.Items.size();
+        const size_t Specs = Abilities.ActivatableAbilities.Items.size();
+        World.ClearCalls();
+        ZorvProjectileSystem::LaunchFromCannon(*World.World, Pawn, FVector{3000.0f, 0.0f, 1000.0f});
+        EXPECT_TRUE(HasCue(World.State(1), Looping));
+        for (size_t Index : {0u, 1u})
+            EXPECT_EQ(World.CountCalls(Index, "NetMulticast_InvokeGameplayCueAdded_WithParams"), 1u) << Index;
+        EXPECT_EQ(Abilities.ActiveGameplayEffects.Items.size(), Effects + 1);
+        EXPECT_EQ(Abilities.ActivatableAbilities.Items.size(), Specs) << "not granted before the pawn falls";
+        World.Run(0.2f);
+        EXPECT_EQ(Abilities.ActivatableAbilities.Items.size(), Specs) << "standing is not falling";
+        Pawn.LastClientMovementMode = APawn::MoveFalling;
+        World.Tick(0.1f);
+        EXPECT_EQ(Abilities.ActivatableAbilities.Items.size(), Specs + 1);
+        EXPECT_EQ(World.Projectiles().NextCannonPredictionKey, bActivate ? 4097 : 4096);
+        FLogCapture Log;
+        Pawn.LastClientMovementMode = uint8_t(1);
+        World.Tick(0.1f);
+        EXPECT_TRUE(World.Projectiles().ThrownFlights.empty());
+        EXPECT_TRUE(Log.Contains(Pawn.Name.ToString() + " is out of the cannon's flight (landed).")) << Log.Text();
+        EXPECT_EQ(Abilities.ActiveGameplayEffects.Items.size(), Effects);
+        EXPECT_EQ(Abilities.ActivatableAbilities.Items.size(), Specs);
+        EXPECT_FALSE(HasCue(World.State(1), Looping));
+        for (size_t Index : {0u, 1u})
+            EXPECT_EQ(World.CountCalls(Index, "NetMulticast_InvokeGameplayCueExecuted_WithParams"), 1u) << Index;
+        EXPECT_EQ(Pawn.PushMomentum, FVector{});
+    }
+}
+
+// A second cannon launch while flying keeps one watch: the effect it held is
+// replaced without a line, and an ability already granted is cleared and
+// granted again once the pawn is seen falling anew.
+TEST(PawnLaunches, ASecondCannonLaunchWhileFlyingStartsTheWatchOver)
+{
+    FEffectWorld World;
+    APawn& Pawn = World.Pawn(1);
+    UZorvAbilitySystemComponent& Abilities = *World.State(1).AbilitySystemComponent;
+    const size_t Effects = Abilities.ActiveGameplayEffects.Items.size();
+    const size_t Specs = Abilities.ActivatableAbilities.Items.size();
+    ZorvProjectileSystem::LaunchFromCannon(*World.World, Pawn, FVector{3000.0f, 0.0f, 1000.0f});
+    Pawn.LastClientMovementMode = APawn::MoveFalling;
+    World.Tick(0.1f);
+    ASSERT_EQ(World.Projectiles().ThrownFlights.size(), 1u);
+    const int32_t FirstGrant = World.Projectiles().ThrownFlights[0].CannonAbilityHandle;
+    FLogCapture Log;
+    ZorvProjectileSystem::LaunchFromCannon(*World.World, Pawn, FVector{0.0f, 3000.0f, 1000.0f});
+    EXPECT_FALSE(Log.Contains("is out of the cannon's flight")) << Log.Text();
+    ASSERT_EQ(World.Projectiles().ThrownFlights.size(), 1u);
+    const ZorvProjectileSystem::FThrownFlight& Watch = World.Projectiles().ThrownFlights[0];
+    EXPECT_FALSE(Watch.SeenFalling);
+    EXPECT_FALSE(Watch.CannonAbilityGranted);
+    EXPECT_TRUE(Watch.GrantCannonAbility);
+    EXPECT_EQ(Abilities.ActiveGameplayEffects.Items.size(), Effects + 1) << "one effect held";
+    EXPECT_EQ(Abilities.ActivatableAbilities.Items.size(), Specs) << "the first grant cleared";
+    World.Tick(0.1f);
+    ASSERT_EQ(World.Projectiles().ThrownFlights.size(), 1u);
+    EXPECT_TRUE(World.Projectiles().ThrownFlights[0].CannonAbilityGranted);
+    EXPECT_NE(World.Projectiles().ThrownFlights[0].CannonAbilityHandle, FirstGrant);
+    EXPECT_EQ(Abilities.ActivatableAbilities.Items.size(), Specs + 1);
+}
+
+// Which launches leave a watch, and how long a watch lasts: a low-gravity
+// watch is held up to the larger of the two limits, a plain one only to the
+// momentum limit; SHOCKWAVE_FX=0 leaves no aura and no watch of its own.
+TEST(PawnLaunches, WatchesAndTheirLimits)
+{
+    struct FCase
+    {
+        const char* What;
+        FSettings Settings;
+        bool bPushMomentum;
+        bool bLowGravity;
+        // Seconds the watch lasts for a pawn never seen falling; 0: no watch.
+        float Lasts;
+    };
+    const FCase Cases[] = {
+        {"neither", {}, false, false, 0.0f},
+        {"push momentum", {}, true, false, 12.0f},
+        {"push momentum, longer low gravity", {{"SHOCKWAVE_LOWGRAV_MAX_SECONDS", "20"}}, true, false, 12.0f},
+        {"low gravity", {}, false, true, 12.0f},
+        {"low gravity, longer", {{"SHOCKWAVE_LOWGRAV_MAX_SECONDS", "20"}}, false, true, 20.0f},
+        {"low gravity, shorter", {{"SHOCKWAVE_LOWGRAV_MAX_SECONDS", "3"}}, false, true, 12.0f},
+        {"low gravity turned off", {{"SHOCKWAVE_FX", "0"}}, false, true, 0.0f},
+    };
+    for (const FCase& Case : Cases)
+    {
+        SCOPED_TRACE(Case.What);
+        FEffectWorld World(Case.Settings);
+        APawn& Pawn = World.Pawn(1);
+        World.OpenEverywhere(&Pawn);
+        World.ClearCalls();
+        ZorvProjectileSystem::LaunchByTrap(*World.World, Pawn, FVector{0.0f, 0.0f, 900.0f}, Case.bPushMomentum,
+                                           Case.bLowGravity, APawn::MoveFalling);
+        const bool bAura = Case.bLowGravity && Case.Lasts > 0.0f;
+        EXPECT_EQ(HasCue(World.State(1), LowGravityCue), bAura);
+        EXPECT_EQ(World.CountCalls(0, "NetMulticast_InvokeGameplayCueExecuted_WithParams"), bAura ? 1u : 0u)
+            << "the liftoff cue";
+        if (Case.Lasts == 0.0f)
+        {
+            EXPECT_TRUE(World.Projectiles().ThrownFlights.empty());
+            continue;
+        }
+        ASSERT_EQ(World.Projectiles().ThrownFlights.size(), 1u);
+        World.Run(Case.Lasts - 0.3f);
+        EXPECT_EQ(World.Projectiles().ThrownFlights.size(), 1u);
+        World.Run(0.5f);
+        EXPECT_TRUE(World.Projectiles().ThrownFlights.empty());
+        EXPECT_FALSE(HasCue(World.State(1), LowGravityCue));
+    }
+}
+
+TEST(PawnLaunches, ACueForEveryoneGoesOnlyWhereTheActorHasAChannel)
+{
+    FEffectWorld World;
+    World.OpenEverywhere(&World.Pawn(1));
+    World.ClearCalls();
+    AZorvProjectileBase* Unseen = World.Lying("Orvane_Grenade", FVector{});
+    ZorvProjectileSystem::SendCueToEveryone(*World.World, *Unseen, "GameplayCue.Orvane.ForagedItem.LowGravRock.Land");
+    EXPECT_EQ(World.CountCalls(0, "NetMulticast_InvokeGameplayCueExecuted_WithParams"), 0u);
+    EXPECT_EQ(World.CountCalls(1, "NetMulticast_InvokeGameplayCueExecuted_WithParams"), 0u);
+    ZorvProjectileSystem::SendCueToEveryone(*World.World, World.Pawn(1),
+                                            "GameplayCue.Orvane.ForagedItem.LowGravRock.Land");
+    EXPECT_EQ(World.CountCalls(0, "NetMulticast_InvokeGameplayCueExecuted_WithParams"), 1u);
+    EXPECT_EQ(World.CountCalls(1, "NetMulticast_InvokeGameplayCueExecuted_WithParams"), 1u);
 }
 
 TEST(PawnLaunches, ServerKeysComeFromThreeRanges)

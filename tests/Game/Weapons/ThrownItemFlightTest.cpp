@@ -230,3 +230,42 @@ TEST(ProjectileFlight, AGrenadeRunIntoACornerFollowsTheCornerLine)
         EXPECT_NEAR(P->FlightPosition.Z, Before.Z, 1e-3f);
     }
 }
+
+// An item whose deploy rule asks for a floor flatter than 0.65 bounces off a
+// wall and stops only where it lands on the floor; an item without a rule
+// but with an on-hit delay (the sticky grenade) stops on the wall itself.
+TEST(ProjectileFlight, AFloorRuleLetsTheItemStopOnlyOnAFloor)
+{
+    struct FCase
+    {
+        const char* Item;
+        bool bStopsOnTheWall;
+    };
+    for (const FCase& Case : {FCase{"Orvane_SneakySnowman", false}, FCase{"Orvane_StickyGrenade", true}})
+    {
+        SCOPED_TRACE(Case.Item);
+        FThrownItemTestWorld World;
+        World.Pawn(0).SetActorLocation(FVector{-5000.0f, 5000.0f, 100.0f});
+        World.Pawn(1).SetActorLocation(FVector{-5000.0f, -5000.0f, 100.0f});
+        PlacePiece(*World.World, PiecePath("W", 1, "Floor"), FVector{0.0f, -512.0f, 0.0f});
+        PlacePiece(*World.World, PiecePath("W", 1, "Solid"), FVector{0.0f, 0.0f, 0.0f});
+        AZorvProjectileBase* P = ZorvProjectileSystem::LaunchWeaponGrenade(
+            World.Pawn(0), Case.Item,
+            "/Game/Orvane/Items/Consumables/Grenade/B_Prj_Orvane_Grenade.B_Prj_Orvane_Grenade_C",
+            FVector{-100.0f, -200.0f, 150.0f}, FVector{0.0f, 800.0f, 0.0f}, nullptr, 100.0f);
+        ASSERT_NE(P, nullptr);
+        for (int32_t Tick = 0; Tick < 60 && P->BounceNormal.Y > -0.5f; ++Tick) World.Tick(1.0f / 60.0f);
+        ASSERT_LT(P->BounceNormal.Y, -0.5f) << "the wall was reached";
+        EXPECT_EQ(P->ArmedOnHit, Case.bStopsOnTheWall);
+        if (Case.bStopsOnTheWall)
+        {
+            EXPECT_EQ(P->Velocity, FVector{});
+            EXPECT_GT(P->FlightPosition.Z, 40.0f) << "on the wall, above the floor";
+            continue;
+        }
+        EXPECT_LT(P->Velocity.Y, 0.0f) << "off the wall";
+        World.Run(1.0f, 1.0f / 60.0f);
+        EXPECT_TRUE(P->ArmedOnHit);
+        EXPECT_GT(P->BounceNormal.Z, 0.99f) << "stopped on the floor";
+    }
+}

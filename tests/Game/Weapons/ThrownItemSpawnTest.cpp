@@ -1,5 +1,7 @@
 #include "ThrownItemTestWorld.h"
 
+#include "Core/Log.h"
+#include "Core/PeerLog.h"
 #include "Game/Weapons/ProjectileStats.h"
 #include "Game/Weapons/ThrowConsumables.h"
 #include "Physics/VectorMath.h"
@@ -8,6 +10,7 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <limits>
 
 using namespace vorel;
 using namespace vorel::test;
@@ -121,6 +124,30 @@ TEST(ProjectileSpawn, AStartFartherThanTheReachStartsAtThePawn)
     }
 }
 
+// The start is three raw floats from the client: one that is no number or
+// infinite has no distance to compare, so it too starts at the pawn, and the
+// flight that follows stays a number.
+TEST(ProjectileSpawn, AStartThatIsNoNumberStartsAtThePawn)
+{
+    const float NaN = std::numeric_limits<float>::quiet_NaN();
+    const float Inf = std::numeric_limits<float>::infinity();
+    for (const FVector& Offset : {FVector{NaN, 0.0f, 0.0f}, FVector{0.0f, 0.0f, NaN}, FVector{NaN, NaN, NaN},
+                                  FVector{Inf, 0.0f, 0.0f}, FVector{0.0f, -Inf, 0.0f}})
+    {
+        FThrownItemTestWorld World;
+        World.Hold(0, "Orvane_Grenade");
+        const FVector Asked = VectorMath::Add(World.Pawn(0).Location, Offset);
+        AZorvProjectileBase* Projectile =
+            ZorvProjectileSystem::SpawnFor(&World.Pawn(0), Asked, FRotator{10.0f, 0.0f, 0.0f}, false);
+        ASSERT_NE(Projectile, nullptr);
+        EXPECT_EQ(Projectile->FlightPosition, World.Pawn(0).Location) << Offset.ToString();
+        EXPECT_EQ(Projectile->Location, World.Pawn(0).Location) << Offset.ToString();
+        World.Run(0.5f);
+        const FVector& At = Projectile->FlightPosition;
+        EXPECT_TRUE(std::isfinite(At.X) && std::isfinite(At.Y) && std::isfinite(At.Z)) << Offset.ToString();
+    }
+}
+
 TEST(ProjectileSpawn, NothingIdentifiableHeldSpawnsNothing)
 {
     FThrownItemTestWorld World;
@@ -129,6 +156,23 @@ TEST(ProjectileSpawn, NothingIdentifiableHeldSpawnsNothing)
     World.Hold(0, "Orvane_NoSuchThing");
     EXPECT_EQ(ZorvProjectileSystem::SpawnFor(&World.Pawn(0), World.Pawn(0).Location, FRotator{}, false), nullptr);
     EXPECT_TRUE(World.Projectiles().Flights.empty());
+}
+
+// A spawn request with nothing identifiable held is the client's doing and
+// costs it nothing, so its line keeps to the peers' budget however often the
+// client repeats it.
+TEST(ProjectileSpawn, RequestsHoldingNothingKeepToThePeerBudget)
+{
+    FThrownItemTestWorld World;
+    FLogCapture Capture;
+    const int64_t SuppressedBefore = FPeerLog::SuppressedTotal();
+    constexpr int32_t Requests = 3 * FPeerLog::PerSourceLines;
+    for (int32_t Index = 0; Index < Requests; ++Index)
+        EXPECT_EQ(ZorvProjectileSystem::SpawnFor(&World.Pawn(0), World.Pawn(0).Location, FRotator{}, false), nullptr);
+    const size_t Lines = Capture.CountOf("Server_SpawnProjectile arrived but the pawn is holding nothing");
+    EXPECT_GE(Lines, 1u);
+    EXPECT_LT(Lines, size_t(Requests));
+    EXPECT_GT(FPeerLog::SuppressedTotal(), SuppressedBefore);
 }
 
 TEST(ProjectileSpawn, DynamiteFumbledThrownAndCooked)

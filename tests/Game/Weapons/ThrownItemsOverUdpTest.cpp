@@ -39,13 +39,8 @@ using namespace vorel::test;
 namespace
 {
 
-struct FThrowPlayer
+struct FThrowPlayer : FUdpPlayer
 {
-    std::unique_ptr<FScriptedClient> Client;
-    UNetConnection* Connection = nullptr;
-    APlayerController* Controller = nullptr;
-    APlayerState* State = nullptr;
-    APawn* Pawn = nullptr;
     FWatchedActors Watched;
 };
 
@@ -63,45 +58,11 @@ protected:
                 {"PROJECTILE_REP_SCALE", "100"}});
     }
 
-    void Join(FThrowPlayer& Player, const char* Name, const FVector& Where)
-    {
-        Player.Client = std::make_unique<FScriptedClient>(World->NetDriver->GetLocalAddr());
-        Player.Connection = JoinOverUdp(*Player.Client, std::string("Foo?Name=") + Name, Name);
-        ASSERT_NE(Player.Connection, nullptr);
-        Player.Controller = Player.Connection->PlayerController.Get();
-        Player.Controller->bClientPawnLoaded = true;
-        Player.State = Player.Controller->PlayerState.Get();
-        ASSERT_NE(Player.State, nullptr);
-        Player.Pawn = Player.Controller->Pawn.Get();
-        if (Player.Pawn == nullptr) Player.Pawn = AGameModeBase::SpawnAndPossessPawn(*World, *Player.Controller, Where);
-        ASSERT_NE(Player.Pawn, nullptr);
-        Player.Pawn->SetActorLocation(Where);
-    }
-
-    // One world tick in lockstep with both clients: it waits until the
-    // server's receive thread has taken every datagram either sent.
+    // One world tick in lockstep with both clients, read by their watchers
+    // while they collect.
     void Step()
     {
-        const FReceiveThreadRunnable& Receiver = World->NetDriver->GetReceiveRunnable();
-        const int64_t ReceivedBefore = Receiver.GetReceivedCount();
-        const int64_t SentBefore = Thrower.Client->DatagramsSent + Victim.Client->DatagramsSent;
-        World->Tick(0.01f);
-        for (FThrowPlayer* Player : {&Thrower, &Victim})
-        {
-            Player->Client->Poll();
-            Player->Client->SendKeepAlive();
-        }
-        const auto Deadline = std::chrono::steady_clock::now() + std::chrono::seconds(15);
-        while (Receiver.GetReceivedCount() - ReceivedBefore <
-               Thrower.Client->DatagramsSent + Victim.Client->DatagramsSent - SentBefore)
-        {
-            if (std::chrono::steady_clock::now() > Deadline)
-            {
-                ADD_FAILURE() << "the server's receive thread did not take the clients' datagrams in 15 s";
-                return;
-            }
-            std::this_thread::sleep_for(std::chrono::microseconds(50));
-        }
+        StepTalking({Thrower.Client.get(), Victim.Client.get()});
         if (bCollecting)
             for (FThrowPlayer* Player : {&Thrower, &Victim})
                 Player->Watched.Collect(*Player->Connection, *Player->Client, World->TimeSeconds);
@@ -119,58 +80,12 @@ protected:
         return Done();
     }
 
-    static std::optional<uint32_t> ChannelOf(const UNetConnection& Connection, const UObject* Object)
-    {
-        const auto Found = Connection.ActorChannels.find(TWeakObjectPtr<UObject>(Object));
-        if (Found == Connection.ActorChannels.end() || Found->second == nullptr) return std::nullopt;
-        return uint32_t(Found->second->ChIndex);
-    }
-    static bool SawClose(const FThrowPlayer& Player, uint32_t ChIndex)
-    {
-        for (const FScriptedClient::FChannelBunch& Bunch : Player.Client->ChannelBunches)
-            if (Bunch.ChIndex == ChIndex && Bunch.bClose &&
-                Bunch.CloseReason == uint32_t(EChannelCloseReason::Destroyed))
-                return true;
-        return false;
-    }
-    static int32_t FieldIndexOf(const AActor& Actor, std::string_view Rpc)
-    {
-        const FFieldNetCache* Field =
-            NativeClassNetCache::Get(ActorChannelWriters::NetCacheFactsOf(Actor)).GetFromName(Rpc);
-        return Field != nullptr ? Field->FieldNetIndex : -1;
-    }
-
-    // The RPC frames the client got on its channel for the actor, after the
-    // channel's opening bunch.
-    static std::vector<FRpcFrame> RpcsOn(const FThrowPlayer& Player, const AActor& Actor)
-    {
-        std::vector<FRpcFrame> Frames;
-        const FClassNetCache& Cache = NativeClassNetCache::Get(ActorChannelWriters::NetCacheFactsOf(Actor));
-        bool bOpening = true;
-        for (FJoinedChannelBunch& Bunch :
-             JoinedBunchesOn(*ChannelOf(*Player.Connection, &Actor), Player.Client->ChannelBunches))
-        {
-            if (std::exchange(bOpening, false)) continue;
-            FBitReader Reader(std::span<uint8_t>(Bunch.Bytes), Bunch.NumBits);
-            while (Reader.GetBitsLeft() > 0 && !Reader.IsError)
-            {
-                FContentBlockHeader Header;
-                ReadContentBlockHeader(Reader, Header);
-                FBitReader Payload;
-                Payload.SetData(Reader, Header.PayloadBits);
-                if (!Header.bIsActor || !Header.bHasRepLayout) continue;
-                if (std::optional<FRpcFrame> Frame = ReadRpcFrame(Payload, Cache)) Frames.push_back(std::move(*Frame));
-            }
-        }
-        return Frames;
-    }
-
     // Both players in, each seeing the other's pawn; the thrower holds the
     // item; the victim has 150 health and no shield.
     void JoinBoth(std::string_view Item)
     {
-        Join(Thrower, "Thrower", FVector{0.0f, 0.0f, 200.0f});
-        Join(Victim, "Victim", FVector{300.0f, 0.0f, 200.0f});
+        JoinPlayer(Thrower, "Thrower", FVector{0.0f, 0.0f, 200.0f});
+        JoinPlayer(Victim, "Victim", FVector{300.0f, 0.0f, 200.0f});
         ASSERT_FALSE(HasFailure());
         World->GameMode->GameState->GamePhase = uint8_t(EOrvaneGamePhase::SafeZones);
         UZorvHealthSet::Set(*Victim.State->HealthSet, UZorvHealthSet::EAttribute::MaxHealth, 150.0f);
@@ -286,14 +201,16 @@ TEST_F(ThrownItemsOverUdp, AFragGrenadeFliesGoesOffOnItsFuseAndDamagesThePlayerB
     ASSERT_TRUE(StepUntil(50, [&] { return DecodedHealth() == std::optional<float>(50.0f); }))
         << "the victim's client decodes its health";
     for (int Round = 0; Round < 10; ++Round) Step();
-    size_t Cues = 0;
-    for (const FRpcFrame& Frame : RpcsOn(Victim, *Victim.Pawn))
-        Cues += int32_t(Frame.FieldIndex) == FieldIndexOf(*Victim.Pawn, "NetMulticast_InvokeGameplayCueExecuted_FromSpec") ||
-                int32_t(Frame.FieldIndex) == FieldIndexOf(*Victim.Pawn, "NetMulticast_Orvane_BatchedDamageCues");
+    const std::vector<FRpcFrame> OnPawn = RpcFramesOn(*Victim.Client, *Victim.Connection, *Victim.Pawn);
+    const size_t Cues = CountRpcs(OnPawn, RpcFieldIndex(*Victim.Pawn, "NetMulticast_InvokeGameplayCueExecuted_FromSpec")) +
+                        CountRpcs(OnPawn, RpcFieldIndex(*Victim.Pawn, "NetMulticast_Orvane_BatchedDamageCues"));
     EXPECT_GE(Cues, 1u) << "the damage cue on the victim's pawn";
 
     EXPECT_TRUE(Weak.IsValid());
-    ASSERT_TRUE(StepUntil(150, [&] { return SawClose(Thrower, OnThrower) && SawClose(Victim, OnVictim); }))
+    ASSERT_TRUE(StepUntil(150, [&] {
+        return SawChannelClose(*Thrower.Client, OnThrower, EChannelCloseReason::Destroyed) &&
+               SawChannelClose(*Victim.Client, OnVictim, EChannelCloseReason::Destroyed);
+    }))
         << "destroyed on both clients";
     EXPECT_NEAR(World->TimeSeconds - ThrownAt, 3.75f, 0.3f);
     EXPECT_TRUE(World->GetSubsystem<ZorvProjectileSystem::FProjectileState>().Flights.empty());

@@ -6,6 +6,8 @@
 
 #include <gtest/gtest.h>
 
+#include <limits>
+
 using namespace vorel;
 using namespace vorel::test;
 
@@ -69,6 +71,20 @@ TEST(TntRethrow, ARethrowFromFarAwayStartsAtThePawn)
     ZorvProjectileSystem::TryPickUp(&World.Pawn(1), *World.Stick);
     EXPECT_TRUE(ZorvProjectileSystem::TryRethrow(&World.Pawn(1), FVector{-50000.0f, 0.0f, 0.0f}, FRotator{}));
     EXPECT_EQ(World.Stick->FlightPosition, World.Pawn(1).Location);
+}
+
+TEST(TntRethrow, ARethrowFromNoNumberStartsAtThePawn)
+{
+    const float NaN = std::numeric_limits<float>::quiet_NaN();
+    for (const FVector& From : {FVector{NaN, 0.0f, 100.0f}, FVector{3000.0f, NaN, 100.0f},
+                                FVector{3000.0f, 0.0f, std::numeric_limits<float>::infinity()}})
+    {
+        FRethrowWorld World;
+        ZorvProjectileSystem::TryPickUp(&World.Pawn(1), *World.Stick);
+        EXPECT_TRUE(ZorvProjectileSystem::TryRethrow(&World.Pawn(1), From, FRotator{}));
+        EXPECT_EQ(World.Stick->FlightPosition, World.Pawn(1).Location) << From.ToString();
+        EXPECT_EQ(World.Stick->ReplicatedMovement.Location, World.Pawn(1).Location) << From.ToString();
+    }
 }
 
 TEST(TntRethrow, TheServerActivatesAfterAThirdOfASecondAndDropsAfterThree)

@@ -1,7 +1,8 @@
 // A scripted client joined over loopback UDP strikes a wall it built: the
 // server places the weak spot and sends the client its place on the
 // player controller's channel; a plain hit soon after sends nothing, a hit
-// on the spot moves it and sends again.
+// on the spot moves it and sends again, and so does a plain hit once the
+// spot has outlived its timeout; each placement's line gives its reason.
 
 #include "TestKit/UdpJoinTestKit.h"
 #include "TestKit/BuildingSupportTestKit.h"
@@ -10,6 +11,7 @@
 
 #include "Channels/Actor/ActorChannel.h"
 #include "Channels/Actor/ActorChannelWriters.h"
+#include "Core/Log.h"
 #include "Game/Building/BuildingActor.h"
 #include "Game/Weapons/WeakSpots.h"
 #include "GameModes/GameModeBase.h"
@@ -25,19 +27,14 @@
 
 #include <memory>
 #include <optional>
+#include <regex>
+#include <string>
 
 using namespace vorel;
 using namespace vorel::test;
 
 namespace
 {
-
-std::optional<uint32_t> WeakSpotChannelOf(const UNetConnection& Connection, const AActor* Actor)
-{
-    const auto Found = Connection.ActorChannels.find(TWeakObjectPtr<UObject>(Actor));
-    if (Found == Connection.ActorChannels.end()) return std::nullopt;
-    return uint32_t(Found->second->ChIndex);
-}
 
 // The actor-level RPC fields numbered Index the client got on the channel.
 size_t ActorFieldsSent(const FScriptedClient& Client, uint32_t ChIndex, const FClassNetCache& Chain, uint32_t Index)
@@ -104,10 +101,10 @@ TEST_F(WeakSpotsOverUdp, TheStrikersClientHearsWhereTheSpotIs)
     Pawn->ViewRotation = FRotator{};
     ABuildingActor* Wall = SpawnPiece(*World, PiecePath("W", 1, "Solid"), FVector{200.0f, 35.0f, 0.0f}, 90.0f);
 
-    for (int Round = 0; Round < 300 && !WeakSpotChannelOf(*Connection, Controller); ++Round) TickTalking(Client, 1);
-    ASSERT_TRUE(WeakSpotChannelOf(*Connection, Controller));
+    for (int Round = 0; Round < 300 && !ChannelOf(*Connection, Controller); ++Round) TickTalking(Client, 1);
+    ASSERT_TRUE(ChannelOf(*Connection, Controller));
     TickTalking(Client, 10);
-    const uint32_t ControllerChannel = *WeakSpotChannelOf(*Connection, Controller);
+    const uint32_t ControllerChannel = *ChannelOf(*Connection, Controller);
     const FClassNetCache& Chain = NativeClassNetCache::Get(ActorChannelWriters::NetCacheFactsOf(*Controller));
     const uint32_t Spawn = uint32_t(Chain.GetFromName("ClientSpawnWeakSpotOnBuildingActor")->FieldNetIndex);
     const auto Sent = [&] { return ActorFieldsSent(Client, ControllerChannel, Chain, Spawn); };
@@ -122,14 +119,36 @@ TEST_F(WeakSpotsOverUdp, TheStrikersClientHearsWhereTheSpotIs)
     {
         const char* What;
         bool bOnSpot;
+        float Later;
         size_t SentAfter;
+        // The line the placement logs: its reason word, and whether it says
+        // how far the spot moved; none when nothing is sent.
+        const char* Reason;
+        bool bMoved;
     };
-    for (const FStep& Step : {FStep{"the first hit", false, 1}, FStep{"a plain hit right after", false, 1},
-                              FStep{"a hit on the spot", true, 2}})
+    const std::string Line = "ZorvWeakSpots: weak spot on '" + Wall->Name.ToString() +
+                             "' at \\(-?\\d+\\.\\d\\d, -?\\d+\\.\\d\\d, -?\\d+\\.\\d\\d\\) \\(";
+    for (const FStep& Step : {FStep{"the first hit", false, 0.0f, 1, "first", false},
+                              FStep{"a plain hit right after", false, 0.0f, 1, nullptr, false},
+                              FStep{"a hit on the spot", true, 0.0f, 2, "struck", true},
+                              FStep{"a plain hit once the spot is older than its timeout", false, 6.0f, 3, "expired",
+                                    true}})
     {
+        World->TimeSeconds += Step.Later;
+        FLogCapture Capture;
         ZorvWeakSpots::OnMeleeHit(*World, *State, *Wall, Hit, Step.bOnSpot, std::nullopt);
         TickTalking(Client, 20);
         EXPECT_EQ(Sent(), Step.SentAfter) << Step.What << "; " << Connection->RpcStats.ToString();
+        const std::string Said = Capture.Text();
+        if (Step.Reason == nullptr)
+        {
+            EXPECT_EQ(Said.find("ZorvWeakSpots: weak spot on"), std::string::npos) << Step.What << "\n" << Said;
+            continue;
+        }
+        // Whole units after the reason word; the move from the spot before.
+        const std::regex Expected(Line + Step.Reason + ", try \\d+, pitch 0, \\d+ away" +
+                                  (Step.bMoved ? ", moved \\d+" : "") + "\\)\\.");
+        EXPECT_TRUE(std::regex_search(Said, Expected)) << Step.What << "\n" << Said;
     }
 }
 

@@ -44,6 +44,7 @@ int StrikeRound(int Thread, int Round)
     State->Owner = Controller;
     auto* Pawn = World->SpawnActor<APawn>(GUClassArray::StaticClass<APawn>());
     Controller->Possess(Pawn);
+    Pawn->SetActorLocation(FVector{0.0f, 0.0f, 0.0f});
     Pawn->ViewRotation = FRotator{};
     std::vector<ABuildingActor*> Walls;
     for (int Index = 0; Index < WallsPerWorld; ++Index)

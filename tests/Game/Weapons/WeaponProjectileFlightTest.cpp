@@ -6,6 +6,7 @@
 
 #include "Abilities/GameplayAbilityTargetData.h"
 #include "Core/AssetRegistry.h"
+#include "Core/Log.h"
 #include "Game/Items/ZorvItemEntry.h"
 #include "Game/Items/ZorvWeapon.h"
 #include "Game/Vehicles/VehicleShots.h"
@@ -155,9 +156,28 @@ TEST(WeaponProjectileFlight, AReportLaunchesAtMostTheShotsTheWeaponFires)
         std::vector<FHitResult> Hits;
         for (int Index = 0; Index < Case.Hits; ++Index)
             Hits.push_back(HitAt(W.Muzzle(0), FVector{1000.0f, float(Index) * 10.0f, 100.0f}));
+        FLogCapture Capture;
         EXPECT_TRUE(W.Fire(0, Hits));
         EXPECT_EQ(W.Shots().size(), Case.Launched) << Case.Weapon << " with " << Case.Hits << " hits";
+        // One launch line per projectile, and one line for the hits left over.
+        EXPECT_EQ(Capture.CountOf("ZorvWeaponProjectiles: " + W.Pawn(0).Name.ToString() + " fired " +
+                                  std::string(Case.Weapon) + " - Rocket "),
+                  Case.Launched)
+            << Capture.Text();
+        EXPECT_EQ(Capture.CountOf("the rest launch nothing."), size_t(Case.Hits) > Case.Launched ? 1u : 0u)
+            << Capture.Text();
     }
+    // The line in full: the kind, the class, the row's speed without decimals,
+    // and both ends.
+    FFlightWorld W;
+    W.Equip(0, Rocket);
+    FLogCapture Capture;
+    const FVector To{1000.0f, 20.0f, 100.0f};
+    ASSERT_TRUE(W.Fire(0, {HitAt(W.Muzzle(0), To)}));
+    EXPECT_TRUE(Capture.Contains("ZorvWeaponProjectiles: " + W.Pawn(0).Name.ToString() + " fired " +
+                                 std::string(Rocket) + " - Rocket B_Prj_Vorel_Rocket_C at 2000 uu/s from " +
+                                 W.Muzzle(0).ToString() + " toward " + To.ToString() + "."))
+        << Capture.Text();
 }
 
 TEST(WeaponProjectileFlight, HitsTracedFromFarAwayAreNeitherLaunchedNorApplied)
@@ -373,8 +393,14 @@ TEST(WeaponProjectileFlight, GrenadesSenseTheirShapesOnlyOnceArmedAndNeverTheirS
 
         const FVector& Victim = W.Pawn(1).Location;
         Grenade.FlightPosition = FVector{Victim.X - Case.Offset.X, Victim.Y - Case.Offset.Y, Victim.Z - Case.Offset.Z};
+        FLogCapture Capture;
         P::Tick(*W.World);
         EXPECT_EQ(W.Tracked().empty(), Case.bSensed) << What;
+        const std::string Line = "ZorvWeaponProjectiles: " + Grenade.Name.ToString() + " " +
+                                 (Case.Weapon == ProxLauncher ? "sensed " + W.Pawn(1).Name.ToString() + " within 250"
+                                                              : "hit " + W.Pawn(1).Name.ToString() + " directly") +
+                                 " - detonating.";
+        EXPECT_EQ(Capture.Contains(Line), Case.bSensed) << What << "\n" << Capture.Text();
         EXPECT_EQ(Grenade.ExplodeAt, Case.bSensed ? W.World->TimeSeconds : Fuse) << What;
         const size_t Broadcasts = Case.bSensed && Case.Weapon == ProxLauncher ? 1 : 0;
         for (size_t Index = 0; Index < 3; ++Index)

@@ -23,6 +23,7 @@
 #include "Net/ClassNetCache.h"
 #include "Net/NetGuidCache.h"
 #include "Net/ReceiveThreadRunnable.h"
+#include "Physics/HitResult.h"
 #include "Replication/NativeClassNetCache.h"
 #include "Replication/NativeRepLayouts.h"
 #include "World/Pawn.h"
@@ -42,15 +43,6 @@ using namespace vorel::test;
 namespace
 {
 
-struct FShooterPlayer
-{
-    std::unique_ptr<FScriptedClient> Client;
-    UNetConnection* Connection = nullptr;
-    APlayerController* Controller = nullptr;
-    APlayerState* State = nullptr;
-    APawn* Pawn = nullptr;
-};
-
 class WeaponProjectilesOverUdp : public FUdpJoinTest
 {
 protected:
@@ -61,46 +53,7 @@ protected:
         Listen({{"NET_CONNECTION_TIMEOUT", "60"}, {"PROJECTILE_EXACT_PHYSICS", "0"}});
     }
 
-    void Join(FShooterPlayer& Player, const char* Name, const FVector& Where)
-    {
-        Player.Client = std::make_unique<FScriptedClient>(World->NetDriver->GetLocalAddr());
-        Player.Connection = JoinOverUdp(*Player.Client, std::string("Foo?Name=") + Name, Name);
-        ASSERT_NE(Player.Connection, nullptr);
-        Player.Controller = Player.Connection->PlayerController.Get();
-        Player.Controller->bClientPawnLoaded = true;
-        Player.State = Player.Controller->PlayerState.Get();
-        ASSERT_NE(Player.State, nullptr);
-        Player.Pawn = Player.Controller->Pawn.Get();
-        if (Player.Pawn == nullptr) Player.Pawn = AGameModeBase::SpawnAndPossessPawn(*World, *Player.Controller, Where);
-        ASSERT_NE(Player.Pawn, nullptr);
-        Player.Pawn->SetActorLocation(Where);
-    }
-
-    // One world tick in lockstep with both clients: it waits until the
-    // server's receive thread has taken every datagram either sent.
-    void Step()
-    {
-        const FReceiveThreadRunnable& Receiver = World->NetDriver->GetReceiveRunnable();
-        const int64_t ReceivedBefore = Receiver.GetReceivedCount();
-        const int64_t SentBefore = Thrower.Client->DatagramsSent + Victim.Client->DatagramsSent;
-        World->Tick(0.01f);
-        for (FShooterPlayer* Player : {&Thrower, &Victim})
-        {
-            Player->Client->Poll();
-            Player->Client->SendKeepAlive();
-        }
-        const auto Deadline = std::chrono::steady_clock::now() + std::chrono::seconds(15);
-        while (Receiver.GetReceivedCount() - ReceivedBefore <
-               Thrower.Client->DatagramsSent + Victim.Client->DatagramsSent - SentBefore)
-        {
-            if (std::chrono::steady_clock::now() > Deadline)
-            {
-                ADD_FAILURE() << "the server's receive thread did not take the clients' datagrams in 15 s";
-                return;
-            }
-            std::this_thread::sleep_for(std::chrono::microseconds(50));
-        }
-    }
+    void Step() { StepTalking({Thrower.Client.get(), Victim.Client.get()}); }
 
     template <typename FDone>
     bool StepUntil(int MaxSteps, FDone&& Done)
@@ -114,57 +67,13 @@ protected:
         return Done();
     }
 
-    static std::optional<uint32_t> ChannelOf(const UNetConnection& Connection, const UObject* Object)
-    {
-        const auto Found = Connection.ActorChannels.find(TWeakObjectPtr<UObject>(Object));
-        if (Found == Connection.ActorChannels.end() || Found->second == nullptr) return std::nullopt;
-        return uint32_t(Found->second->ChIndex);
-    }
-    static bool SawClose(const FShooterPlayer& Player, uint32_t ChIndex)
-    {
-        for (const FScriptedClient::FChannelBunch& Bunch : Player.Client->ChannelBunches)
-            if (Bunch.ChIndex == ChIndex && Bunch.bClose &&
-                Bunch.CloseReason == uint32_t(EChannelCloseReason::Destroyed))
-                return true;
-        return false;
-    }
-    static int32_t FieldIndexOf(const AActor& Actor, std::string_view Rpc)
-    {
-        const FFieldNetCache* Field =
-            NativeClassNetCache::Get(ActorChannelWriters::NetCacheFactsOf(Actor)).GetFromName(Rpc);
-        return Field != nullptr ? Field->FieldNetIndex : -1;
-    }
-
-    // The RPC frames the client got on channel ChIndex, whose actor's chain is
-    // Cache, after the channel's opening bunch.
-    static std::vector<FRpcFrame> RpcsOn(const FShooterPlayer& Player, uint32_t ChIndex, const FClassNetCache& Cache)
-    {
-        std::vector<FRpcFrame> Frames;
-        bool bOpening = true;
-        for (FJoinedChannelBunch& Bunch : JoinedBunchesOn(ChIndex, Player.Client->ChannelBunches))
-        {
-            if (std::exchange(bOpening, false)) continue;
-            FBitReader Reader(std::span<uint8_t>(Bunch.Bytes), Bunch.NumBits);
-            while (Reader.GetBitsLeft() > 0 && !Reader.IsError)
-            {
-                FContentBlockHeader Header;
-                ReadContentBlockHeader(Reader, Header);
-                FBitReader Payload;
-                Payload.SetData(Reader, Header.PayloadBits);
-                if (!Header.bIsActor || !Header.bHasRepLayout) continue;
-                if (std::optional<FRpcFrame> Frame = ReadRpcFrame(Payload, Cache)) Frames.push_back(std::move(*Frame));
-            }
-        }
-        return Frames;
-    }
-
     // Both players in, 3000 units apart and each seeing the other's pawn;
     // the shooter holds the launcher; the victim has 150 health and no
     // shield.
     void JoinBoth()
     {
-        Join(Thrower, "Shooter", FVector{0.0f, 0.0f, 200.0f});
-        Join(Victim, "Victim", FVector{3000.0f, 0.0f, 200.0f});
+        JoinPlayer(Thrower, "Shooter", FVector{0.0f, 0.0f, 200.0f});
+        JoinPlayer(Victim, "Victim", FVector{3000.0f, 0.0f, 200.0f});
         ASSERT_FALSE(HasFailure());
         World->GameMode->GameState->GamePhase = uint8_t(EOrvaneGamePhase::SafeZones);
         UZorvHealthSet::Set(*Victim.State->HealthSet, UZorvHealthSet::EAttribute::MaxHealth, 150.0f);
@@ -241,8 +150,8 @@ protected:
         return Last;
     }
 
-    FShooterPlayer Thrower;
-    FShooterPlayer Victim;
+    FUdpPlayer Thrower;
+    FUdpPlayer Victim;
 };
 
 TEST_F(WeaponProjectilesOverUdp, AProximityGrenadeSensesThePawnAheadAndBothClientsHearTheExplosion)
@@ -271,16 +180,41 @@ TEST_F(WeaponProjectilesOverUdp, AProximityGrenadeSensesThePawnAheadAndBothClien
     const std::optional<uint32_t> OnVictim = ChannelOf(*Victim.Connection, Grenade);
     ASSERT_TRUE(OnThrower && OnVictim) << "both clients have the grenade open";
     const FClassNetCache& Cache = NativeClassNetCache::Get(ActorChannelWriters::NetCacheFactsOf(*Grenade));
-    const int32_t Explosion = FieldIndexOf(*Grenade, "BroadcastExplosion");
+    const int32_t Explosion = RpcFieldIndex(*Grenade, "BroadcastExplosion");
     ASSERT_NE(Explosion, -1);
-    const auto Broadcasts = [&](const FShooterPlayer& Player) {
-        size_t Count = 0;
-        for (const FRpcFrame& Frame : RpcsOn(Player, Player.Client == Thrower.Client ? *OnThrower : *OnVictim, Cache))
-            Count += int32_t(Frame.FieldIndex) == Explosion;
-        return Count;
+    const auto Broadcasts = [&](const FUdpPlayer& Player) {
+        const uint32_t ChIndex = &Player == &Thrower ? *OnThrower : *OnVictim;
+        return CountRpcs(RpcFramesOn(*Player.Client, ChIndex, Cache), Explosion);
     };
     ASSERT_TRUE(StepUntil(100, [&] { return Broadcasts(Thrower) == 1 && Broadcasts(Victim) == 1; }))
         << "both clients decode the explosion";
+    // What each client decodes: no context, and one blocking hit at the
+    // grenade's place, seen from above, that started and ended there.
+    for (const FUdpPlayer* Player : {&Thrower, &Victim})
+        for (FRpcFrame& Frame : RpcFramesOn(*Player->Client, Player == &Thrower ? *OnThrower : *OnVictim, Cache))
+        {
+            if (int32_t(Frame.FieldIndex) != Explosion) continue;
+            FBitReader Parameters = Frame.ParameterReader();
+            EXPECT_FALSE(Parameters.ReadBit()) << "no explosion context";
+            ASSERT_TRUE(Parameters.ReadBit()) << "the hits are sent";
+            uint16_t Count = 0;
+            Parameters.SerializeBits(&Count, 16);
+            ASSERT_EQ(Count, 1u);
+            const FHitResult Hit = FHitResult::NetSerializeRead(Parameters, nullptr, {});
+            EXPECT_FALSE(Parameters.IsError);
+            EXPECT_EQ(Parameters.GetBitsLeft(), 0);
+            EXPECT_TRUE(Hit.bBlockingHit);
+            EXPECT_EQ(Hit.Time, 1.0f);
+            EXPECT_EQ(Hit.Normal, (FVector{0.0f, 0.0f, 1.0f}));
+            EXPECT_EQ(Hit.ImpactNormal, Hit.Normal);
+            EXPECT_EQ(Hit.ImpactPoint, Hit.Location);
+            EXPECT_EQ(Hit.TraceStart, Hit.Location);
+            EXPECT_EQ(Hit.TraceEnd, Hit.Location);
+            EXPECT_EQ(Hit.Actor, nullptr);
+            // Sensed within 250 units of the victim (the location travels in
+            // tenths of a unit).
+            EXPECT_LE(std::sqrt(ZorvWeaponProjectiles::Dist2(Hit.Location, Victim.Pawn->Location)), 250.1f);
+        }
     ASSERT_TRUE(StepUntil(100, [&] { return DecodedHealth() == std::optional<float>(Health); }))
         << "the victim's client decodes its health";
     for (int Round = 0; Round < 10; ++Round) Step();

@@ -86,6 +86,15 @@ TEST(WeaponStatsLookup, CaseFallbackAndMisses)
     ASSERT_NE(Sword, nullptr);
     EXPECT_EQ(Sword->WeakSpot, 1.0f);
     EXPECT_EQ(Sword->EnvironmentDamageAt(-1.0f), 10050.0f);
+    // A harvesting tool's row is flat: the same at the muzzle, behind it and
+    // far off.
+    const FWeaponStats* Pickaxe = ZorvWeaponStats::For("WID_Pickaxe_Default");
+    ASSERT_NE(Pickaxe, nullptr);
+    for (const float Distance : {0.0f, -250.0f, 1.0f, 27500.0f, 1.0e6f})
+    {
+        EXPECT_EQ(Pickaxe->DamageAt(Distance), 20.0f) << "at " << Distance;
+        EXPECT_EQ(Pickaxe->EnvironmentDamageAt(Distance), 50.0f) << "at " << Distance;
+    }
     EXPECT_EQ(ZorvWeaponStats::For("WID_Rifle_Auto_T0"), nullptr);
     EXPECT_EQ(ZorvWeaponStats::For(""), nullptr);
     EXPECT_EQ(ZorvWeaponStats::For(std::nullopt), nullptr);

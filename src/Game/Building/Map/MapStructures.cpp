@@ -200,8 +200,6 @@ uint8_t BuildingTypeOf(EMapPieceKind Kind)
     }
 }
 
-// Round half to even, as the cell distance takes it.
-
 // A ray straight down under one probe point; true when something not
 // skipped is hit or the ray starts inside a shape.
 bool SolidUnder(float X, float Y, float Z, float Drop, const std::vector<int32_t>& Skip)

@@ -362,6 +362,19 @@ struct BuildingStructuralSupportSystem : FWorldSubsystem
     // walk over many pieces can pass over the far ones cheaply.
     static bool SweptCapsuleMayTouchAt(const FVector& Pivot, const FVector& Start, const FVector& End, float Radius,
                                        float HalfHeight);
+    // How far the box of a piece of any class, turn or mirroring reaches
+    // from its pivot: across (in X and in Y alike; a corner turned off the
+    // quarter turns lies within |X| + |Y| of it), below and above it. Coarse
+    // boxes reach 256 to their centroid and 256 beyond; the hull sets as
+    // their table says. A turned piece's box can reach past the cells next to
+    // its registry cell.
+    struct FPieceReach
+    {
+        float Across = 512.0f;
+        float Below = 192.0f;
+        float Above = 384.0f;
+    };
+    static const FPieceReach& PieceReach();
     // The live registered pieces whose pivot is within Radius of Point (the
     // boundary included).
     int32_t PiecesWithin(const FVector& Point, float Radius) const;

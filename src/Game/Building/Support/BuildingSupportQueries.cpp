@@ -132,33 +132,6 @@ FBuildingBox BoxOfSet(const FBuildingHullSet& Set, const ABuildingActor& Piece, 
     return HullBoxAt(Set, Piece.bMirrored, Location, Yaw);
 }
 
-// How far any piece's box reaches from its pivot, whatever its class, turn
-// or mirroring: across (in X and in Y alike, a turned corner lies within
-// |X| + |Y| of the pivot) and below and above it. Coarse boxes reach 256 to
-// their centroid and 256 beyond; the hull sets as their table says.
-struct FPieceReach
-{
-    float Across = 512.0f;
-    float Below = 192.0f;
-    float Above = 384.0f;
-};
-
-const FPieceReach& PieceReach()
-{
-    static const FPieceReach Reach = [] {
-        FPieceReach Most;
-        for (const FBuildingHullRow& Row : ZorvBuildingHulls::Table())
-        {
-            Most.Across = std::max(Most.Across, std::max(std::fabs(Row.Min.X), std::fabs(Row.Max.X)) +
-                                                    std::max(std::fabs(Row.Min.Y), std::fabs(Row.Max.Y)));
-            Most.Below = std::max(Most.Below, -Row.Min.Z);
-            Most.Above = std::max(Most.Above, Row.Max.Z);
-        }
-        return Most;
-    }();
-    return Reach;
-}
-
 bool LeavesBlock(const FBuildingHullSet& Set, const ABuildingActor& Piece)
 {
     // Only classes with leaves need the question asked.
@@ -224,6 +197,22 @@ bool BuildingStructuralSupportSystem::SweptCapsuleTouches(const ABuildingActor& 
     Box.Max = FVector{Box.Max.X + Radius, Box.Max.Y + Radius, Box.Max.Z + HalfHeight};
     return ZorvBuildingHulls::SegmentEntry(Start, FVector{End.X - Start.X, End.Y - Start.Y, End.Z - Start.Z}, Box.Min, Box.Max)
         .has_value();
+}
+
+const BuildingStructuralSupportSystem::FPieceReach& BuildingStructuralSupportSystem::PieceReach()
+{
+    static const FPieceReach Reach = [] {
+        FPieceReach Most;
+        for (const FBuildingHullRow& Row : ZorvBuildingHulls::Table())
+        {
+            Most.Across = std::max(Most.Across, std::max(std::fabs(Row.Min.X), std::fabs(Row.Max.X)) +
+                                                    std::max(std::fabs(Row.Min.Y), std::fabs(Row.Max.Y)));
+            Most.Below = std::max(Most.Below, -Row.Min.Z);
+            Most.Above = std::max(Most.Above, Row.Max.Z);
+        }
+        return Most;
+    }();
+    return Reach;
 }
 
 bool BuildingStructuralSupportSystem::SweptCapsuleMayTouchAt(const FVector& Pivot, const FVector& Start,
