@@ -148,14 +148,13 @@ std::string FZorvClientMarkerRequest::TypeName(uint8_t MarkerType)
 {
     constexpr std::string_view Names[] = {"None", "Location", "Enemy", "Item", "SpecialLocal"};
     if (MarkerType < std::size(Names)) return std::string(Names[MarkerType]);
-    return "#" + std::to_string(MarkerType);
+    return fmt::format("#{}", MarkerType);
 }
 
 std::string FZorvClientMarkerRequest::ToString() const
 {
-    std::string Text = "#" + std::to_string(InstanceId) + " " + TypeName(MarkerType) + " at " +
-                       WorldPosition.ToString() + " offset " + WorldPositionOffset.ToString() + " normal " +
-                       WorldNormal.ToString();
+    std::string Text = fmt::format("#{} {} at {} offset {} normal {}", InstanceId, TypeName(MarkerType),
+                                   WorldPosition.ToString(), WorldPositionOffset.ToString(), WorldNormal.ToString());
     if (!std::holds_alternative<std::monostate>(MarkedActor)) Text += " on " + RpcObjectOrPathText(MarkedActor);
     return Text;
 }
@@ -209,7 +208,7 @@ std::string RpcArgText(const FRpcArg& Arg)
                                std::is_same_v<T, std::vector<std::string>> ||
                                std::is_same_v<T, std::vector<FRpcObjectOrPath>> ||
                                std::is_same_v<T, std::vector<std::vector<FRpcTagName>>>)
-                return "[" + std::to_string(Value.size()) + " elements]";
+                return fmt::format("[{} elements]", Value.size());
             else
                 return Value.ToString();
         },

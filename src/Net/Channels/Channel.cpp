@@ -575,7 +575,11 @@ void UChannel::AppendMustBeMappedGuids(FOutBunch& Bunch)
     if (!NewOnes.empty())
     {
         std::string All;
-        for (const FNetworkGUID& Guid : Guids) All += (All.empty() ? "" : ",") + std::to_string(Guid.Value);
+        for (const FNetworkGUID& Guid : Guids)
+        {
+            if (!All.empty()) All += ',';
+            All += std::to_string(Guid.Value);
+        }
         Log::Format("UChannel.AppendMustBeMappedGuids: ChIndex={} count={} guids=[{}] (first time on this channel: {})",
                     ChIndex, Guids.size(), All, NewOnes);
     }

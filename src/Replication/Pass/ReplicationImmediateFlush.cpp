@@ -16,6 +16,8 @@
 #include "World/PlayerController.h"
 #include "World/PlayerState.h"
 
+#include <fmt/format.h>
+
 #include <string>
 
 namespace vorel
@@ -66,11 +68,11 @@ std::vector<UNetConnection*> FReplicationPass::OwningConnectionsOf(UNetDriver& D
 
     // Whoever asked may be a client: the line counts against its budget.
     if (Log::WantsPeerLine())
-        Log::Line("\a" + std::string("UNetDriver.") + std::string(RpcName) + ": no connection OWNS " +
-                  Actor.Name.ToString() + " (" +
-                  (Actor.Class != nullptr ? Actor.Class->Name.ToString() : std::string("UObject")) +
-                  ") - falling back to every connection that can see it. An owner-only ability RPC is about to "
-                  "reach clients that only observe this actor.");
+        Log::Line(fmt::format("\aUNetDriver.{}: no connection OWNS {} ({}) - falling back to every connection "
+                              "that can see it. An owner-only ability RPC is about to reach clients that only "
+                              "observe this actor.",
+                              RpcName, Actor.Name.ToString(),
+                              Actor.Class != nullptr ? Actor.Class->Name.ToString() : std::string("UObject")));
     return Driver.ClientConnections;
 }
 

@@ -249,7 +249,7 @@ bool ZorvMapTransforms::FState::TryFind(std::string_view Path, const FVector& Hi
     }
     if (Parts.size() < 4 || Parts[1] != "PersistentLevel")
     {
-        Reason = "'" + std::string(Path) + "' is not a component of a placed actor";
+        Reason = fmt::format("'{}' is not a component of a placed actor", Path);
         return false;
     }
     std::string_view Folder = Path.substr(0, S);
