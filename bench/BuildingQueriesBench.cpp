@@ -1,7 +1,8 @@
 // The queries against player builds that every projectile, vehicle and
 // pickup step meets: a sphere swept against one warm piece's hulls, the
-// first piece on a short step among 200 registered pieces, and the same
-// sweeps and connectivity questions asked by eight threads at once.
+// first piece on a short step, a sphere along it and a point test among 200
+// registered pieces, and the same sweeps and connectivity questions asked by
+// eight threads at once.
 
 #include "TestKit/BuildingSupportTestKit.h"
 #include "TestKit/WorldTestKit.h"
@@ -152,6 +153,46 @@ void BM_FirstHitStepAmongPieces(benchmark::State& State)
     State.counters["Pieces"] = double(Support.Registered.Num());
 }
 BENCHMARK(BM_FirstHitStepAmongPieces);
+
+// The builds' part of the combined sphere sweep for the same steps, radius 20
+// (a projectile's or a pickup's).
+void BM_SweepSphereStepAmongPieces(benchmark::State& State)
+{
+    FBuildsRig& Shared = Rig();
+    const BuildingStructuralSupportSystem& Support = Shared.World->GetSubsystem<BuildingStructuralSupportSystem>();
+    const std::vector<FStep> Steps = RandomSteps(Shared.BaseMin, Shared.BaseMax, 100.0f, 13);
+    size_t Next = 0;
+    int64_t Hits = 0;
+    for (auto _ : State)
+    {
+        const FStep& Step = Steps[Next++ & 1023];
+        FSweepHit Hit;
+        Support.SweepSphere(nullptr, Hit, Step.Start, Step.Delta, 20.0f);
+        Hits += Hit.Time <= 1.0f ? 1 : 0;
+        benchmark::DoNotOptimize(Hit);
+    }
+    State.counters["HitRate"] = double(Hits) / double(State.iterations());
+}
+BENCHMARK(BM_SweepSphereStepAmongPieces);
+
+// Whether a point inside the base lies inside a piece, as the walked-ground
+// recorder asks.
+void BM_IsSolidAmongPieces(benchmark::State& State)
+{
+    FBuildsRig& Shared = Rig();
+    const BuildingStructuralSupportSystem& Support = Shared.World->GetSubsystem<BuildingStructuralSupportSystem>();
+    const std::vector<FStep> Points = RandomSteps(Shared.BaseMin, Shared.BaseMax, 0.0f, 19);
+    size_t Next = 0;
+    int64_t Solid = 0;
+    for (auto _ : State)
+    {
+        const bool bSolid = Support.IsSolid(Points[Next++ & 1023].Start, nullptr);
+        Solid += bSolid ? 1 : 0;
+        benchmark::DoNotOptimize(bSolid);
+    }
+    State.counters["SolidRate"] = double(Solid) / double(State.iterations());
+}
+BENCHMARK(BM_IsSolidAmongPieces);
 
 // Every thread sweeps the same classes in turn; the per-thread rate with 8
 // threads against 1 shows whether the warm path shares anything written.

@@ -6,13 +6,17 @@
 #include "TestKit/WorldTestKit.h"
 
 #include "Core/Log.h"
+#include "Core/SubtractiveRandom.h"
 #include "Game/Building/Shapes/ZorvBuildingHulls.h"
 #include "Physics/SweepHit.h"
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <cmath>
 #include <optional>
 #include <string>
+#include <vector>
 
 namespace vorel::BuildingSweepsTests
 {
@@ -325,6 +329,294 @@ TEST(BuildingBoxes, TheSweptCapsuleIsTheGrownBoxAgainstTheSegment)
     // Both answers were asked for often.
     EXPECT_GT(Touches, 400);
     EXPECT_GT(Misses, 2000);
+}
+
+
+// ---- Pieces turned off the quarter turns ----------------------------------------------------
+
+// What a search over every registered piece answers, for the cell searches
+// to be held against: the first pieces a segment meets (more than one when
+// they are met at the same fraction, which the order of the search decides
+// between), each piece's own sphere contact, whether a point is inside one.
+struct FWalkedHit
+{
+    std::vector<const ABuildingActor*> Pieces;
+    float Fraction = 0.0f;
+};
+
+FWalkedHit FirstHitWalkingEveryPiece(const S& Support, const FVector& Start, const FVector& End)
+{
+    FWalkedHit Best;
+    for (const ABuildingActor* Piece : Support.Registered)
+    {
+        if (Piece->bDestroyed) continue;
+        const FHullHit Hit = ZorvBuildingHulls::Sweep(*Piece, Start, End, S::DoorLeavesBlock(*Piece));
+        if (!Hit.Hit || (!Best.Pieces.empty() && Hit.Fraction > Best.Fraction)) continue;
+        if (!Best.Pieces.empty() && Hit.Fraction < Best.Fraction) Best.Pieces.clear();
+        Best.Pieces.push_back(Piece);
+        Best.Fraction = Hit.Fraction;
+    }
+    return Best;
+}
+
+// The contacts that a record keeps over every other, each as its piece's own
+// sweep gives it: a start overlap over any contact, the deeper overlap, the
+// earlier contact.
+std::vector<FSweepHit> SphereWalkingEveryPiece(const S& Support, const FVector& Start, const FVector& Delta,
+                                               float Radius)
+{
+    const auto Rank = [](const FSweepHit& H) {
+        return H.bStartPenetrating ? std::pair{0, -H.PenetrationDepth} : std::pair{1, H.Time};
+    };
+    std::vector<FSweepHit> Best;
+    for (ABuildingActor* Piece : Support.Registered)
+    {
+        FSweepHit Own;
+        if (Piece->bDestroyed ||
+            !ZorvBuildingHulls::SweepSphere(*Piece, S::DoorLeavesBlock(*Piece), Own, Start, Delta, Radius))
+            continue;
+        Own.Name = S::BuildHitName;
+        Own.Actor = Piece;
+        if (!Best.empty() && Rank(Own) > Rank(Best.front())) continue;
+        if (!Best.empty() && Rank(Own) < Rank(Best.front())) Best.clear();
+        Best.push_back(Own);
+    }
+    return Best;
+}
+
+bool SolidWalkingEveryPiece(const S& Support, const FVector& Point)
+{
+    for (const ABuildingActor* Piece : Support.Registered)
+        if (!Piece->bDestroyed && S::ContainsPoint(*Piece, Point)) return true;
+    return false;
+}
+
+// FirstHit and SweepSphere against the walks; the piece the walk found
+// first, or null. A sphere's contact beyond the segment's end is no answer
+// (every cast records one, the callers compare its time with 1).
+const ABuildingActor* ExpectTheWalksAnswers(const S& Support, const FVector& Start, const FVector& End, float Radius)
+{
+    const std::string Segment = Start.ToString() + " to " + End.ToString();
+    const FWalkedHit Walked = FirstHitWalkingEveryPiece(Support, Start, End);
+    const FBuildingFirstHit Hit = Support.FirstHit(Start, End, nullptr);
+    const FVector D{End.X - Start.X, End.Y - Start.Y, End.Z - Start.Z};
+    if (Walked.Pieces.empty())
+    {
+        EXPECT_EQ(Hit, FBuildingFirstHit{}) << "FirstHit from " << Segment;
+    }
+    else
+    {
+        EXPECT_NE(std::find(Walked.Pieces.begin(), Walked.Pieces.end(), Hit.Piece), Walked.Pieces.end())
+            << "FirstHit from " << Segment << ": " << Hit.ToString() << ", walked "
+            << Walked.Pieces.front()->Name.ToString();
+        EXPECT_EQ(Hit.Location, (FVector{Start.X + D.X * Walked.Fraction, Start.Y + D.Y * Walked.Fraction,
+                                         Start.Z + D.Z * Walked.Fraction}));
+    }
+
+    const std::vector<FSweepHit> WalkedSphere = SphereWalkingEveryPiece(Support, Start, D, Radius);
+    FSweepHit Sphere;
+    Support.SweepSphere(nullptr, Sphere, Start, D, Radius);
+    const auto Answers = [](const FSweepHit& H) { return H.bStartPenetrating || H.Time <= 1.0f; };
+    const std::string Walk = WalkedSphere.empty() ? "nothing" : WalkedSphere.front().ToString();
+    if (WalkedSphere.empty() || !Answers(WalkedSphere.front()))
+    {
+        EXPECT_FALSE(Answers(Sphere)) << "a sphere of radius " << Radius << " from " << Segment << ": "
+                                      << Sphere.ToString() << ", walked " << Walk;
+    }
+    else
+    {
+        EXPECT_NE(std::find(WalkedSphere.begin(), WalkedSphere.end(), Sphere), WalkedSphere.end())
+            << "a sphere of radius " << Radius << " from " << Segment << ": " << Sphere.ToString() << ", walked "
+            << Walk;
+    }
+    return Walked.Pieces.empty() ? nullptr : Walked.Pieces.front();
+}
+
+// Where a point of a piece's own frame (unturned, unmirrored) lies in the
+// world, turned as its box is.
+FVector WorldPointAt(const FVector& Pivot, float Yaw, bool bMirrored, const FVector& Local)
+{
+    const float A = Yaw * 3.1415927f / 180.0f;
+    const float C = std::cos(A);
+    const float Sn = std::sin(A);
+    const float X = bMirrored ? -Local.X : Local.X;
+    return FVector{X * C - Local.Y * Sn + Pivot.X, Pivot.Y + (X * Sn + Local.Y * C), Pivot.Z + Local.Z};
+}
+
+FVector WorldPointOf(const ABuildingActor& Piece, const FVector& Local)
+{
+    return WorldPointAt(Piece.Location, Piece.Rotation.Yaw, Piece.bMirrored, Local);
+}
+
+// A piece turned off the quarter turns reaches past the cells next to its
+// registry cell (a floor's far corner up to 572 units from its pivot, a cell
+// 512 across): a segment, a sphere or a point at such a corner meets it all
+// the same, whether the segment starts far from it or close by, with few
+// buckets in the registry or many.
+TEST(BuildingSweepsTurned, APieceIsMetWhereverItsTurnedBoxReaches)
+{
+    Log::SetSilenced(true);
+    struct FCase
+    {
+        const char* Shape;
+        float Yaw;
+        bool bMirrored;
+        // A point just inside the piece near the corner that reaches out.
+        FVector Local;
+        // Whether that point lies past the cells next to the pivot's.
+        bool bBeyond;
+    };
+    const FCase Cases[] = {
+        {"Floor", 45.0f, false, {-250, 506, 0}, true},
+        {"Floor", 30.0f, false, {250, 506, 0}, true},
+        {"Floor", 60.0f, false, {-250, 506, 0}, true},
+        {"Floor", 45.0f, true, {-250, 506, 0}, true},
+        {"RoofC", 210.0f, false, {250, 506, 0}, true},
+        {"CornerWall", 30.0f, false, {250, 506, 200}, true},
+        {"CornerWall", 45.0f, false, {250, 506, 200}, true},
+        {"CornerWall", 120.0f, false, {250, 506, 200}, true},
+        // Within the cells next to their own: a straight wall at 45, a floor
+        // on a quarter turn.
+        {"Solid", 45.0f, false, {250, 0, 200}, false},
+        {"Floor", 90.0f, false, {-250, 506, 0}, false},
+    };
+    for (const int32_t Fillers : {0, 600})
+    {
+        auto World = test::MakeWorldForTest();
+        S& Support = World->GetSubsystem<S>();
+        // Pieces in cells of their own far above: with this many buckets the
+        // cells along a segment are looked up one by one.
+        for (int32_t Index = 0; Index < Fillers; ++Index)
+            test::PlacePiece(*World, test::PiecePath("W", 1, "Floor"),
+                             {float(Index % 25) * 1024.0f, float(Index / 25) * 1024.0f, 60000.0f});
+        for (size_t Index = 0; Index < std::size(Cases); ++Index)
+        {
+            const FCase& Case = Cases[Index];
+            SCOPED_TRACE(testing::Message() << Case.Shape << " at yaw " << Case.Yaw << (Case.bMirrored ? ", mirrored" : "")
+                                            << ", " << Fillers << " other pieces");
+            // The pivot 2 units inside its cell on the side the corner reaches out to.
+            const FVector Reach = WorldPointAt({}, Case.Yaw, Case.bMirrored, Case.Local);
+            const bool bAlongX = std::fabs(Reach.X) >= std::fabs(Reach.Y);
+            const float Out = (bAlongX ? Reach.X : Reach.Y) < 0.0f ? 2.0f : 510.0f;
+            const FVector CellOrigin{20480.0f + float(Index) * 8192.0f, -30720.0f, 1536.0f};
+            ABuildingActor* Piece = test::PlacePiece(
+                *World, test::PiecePath("W", 1, Case.Shape),
+                {CellOrigin.X + (bAlongX ? Out : 256.0f), CellOrigin.Y + (bAlongX ? 256.0f : Out), CellOrigin.Z + 100.0f},
+                Case.Yaw, Case.bMirrored);
+            ASSERT_TRUE(Piece->HullSet().Found);
+            const FVector Point = WorldPointOf(*Piece, Case.Local);
+            ASSERT_EQ(!FBuildingSupportCellIndex::RegistryCellOf(Point).IsNeighborOf(Piece->SupportCell), Case.bBeyond)
+                << Point.ToString();
+
+            EXPECT_TRUE(Support.IsSolid(Point, nullptr)) << Point.ToString();
+            EXPECT_TRUE(SolidWalkingEveryPiece(Support, Point));
+            const FBuildingBox Box = S::BoxOf(*Piece, Piece->Location, Piece->Rotation.Yaw);
+            // Across the axis the corner reaches out along.
+            const FVector Across = bAlongX ? FVector{0, 1500, 0} : FVector{1500, 0, 0};
+            const FVector Outward = bAlongX ? FVector{Out < 256.0f ? -15.0f : 15.0f, 0, 0}
+                                            : FVector{0, Out < 256.0f ? -15.0f : 15.0f, 0};
+            const struct
+            {
+                const char* What;
+                FVector Start;
+                FVector End;
+                float Radius;
+            } Segments[] = {
+                {"down from far above", {Point.X, Point.Y, Point.Z + 1500}, {Point.X, Point.Y, Point.Z - 1500}, 10.0f},
+                {"down from just above", {Point.X, Point.Y, Box.Max.Z + 40}, {Point.X, Point.Y, Box.Min.Z - 40}, 10.0f},
+                {"across from far off", {Point.X - Across.X, Point.Y - Across.Y, Point.Z},
+                 {Point.X + Across.X, Point.Y + Across.Y, Point.Z}, 10.0f},
+                {"a sphere down beside the corner",
+                 {Point.X + Outward.X, Point.Y + Outward.Y, Point.Z + 1500},
+                 {Point.X + Outward.X, Point.Y + Outward.Y, Point.Z - 1500}, 20.0f},
+            };
+            for (const auto& Segment : Segments)
+            {
+                SCOPED_TRACE(Segment.What);
+                const ABuildingActor* Walked = ExpectTheWalksAnswers(Support, Segment.Start, Segment.End, Segment.Radius);
+                // The sphere beside the corner passes it by as a segment.
+                if (Segment.Radius <= 10.0f)
+                {
+                    EXPECT_EQ(Walked, Piece);
+                }
+                FSweepHit Sphere;
+                Support.SweepSphere(nullptr, Sphere, Segment.Start,
+                                    {Segment.End.X - Segment.Start.X, Segment.End.Y - Segment.Start.Y,
+                                     Segment.End.Z - Segment.Start.Z},
+                                    Segment.Radius);
+                EXPECT_EQ(Sphere.Actor, Piece);
+            }
+        }
+    }
+    Log::SetSilenced(false);
+}
+
+// Pieces of every reach at any yaw and spot, many of them near a cell's
+// edge: segments through random points of them, spheres along those and
+// points inside them answer as the walks over every piece do.
+TEST(BuildingSweepsTurned, TheCellSearchesAnswerAsAWalkOverEveryPiece)
+{
+    Log::SetSilenced(true);
+    auto World = test::MakeWorldForTest();
+    const S& Support = World->GetSubsystem<S>();
+    FSubtractiveRandom Random(41);
+    const auto Uniform = [&](double Low, double High) { return float(Low + (High - Low) * Random.NextDouble()); };
+    const char* const Shapes[] = {"Floor", "StairW", "RoofC", "CornerWall", "Solid", "FloorHalf", "RoofS"};
+    std::vector<ABuildingActor*> Pieces;
+    for (int32_t Index = 0; Index < 280; ++Index)
+    {
+        // Half the pivots within 64 of a cell's edge, where a turned corner
+        // reaches out of the cells next to its own.
+        const auto Coordinate = [&] {
+            const float Cell = std::floor(Uniform(-6, 6)) * 512.0f;
+            if (Random.NextInt(2) == 0) return Cell + Uniform(0, 512);
+            return Cell + (Random.NextInt(2) == 0 ? Uniform(0, 64) : Uniform(448, 512));
+        };
+        const FVector Pivot{Coordinate(), Coordinate(), Uniform(0, 1500)};
+        Pieces.push_back(test::PlacePiece(*World, test::PiecePath("W", 1, Shapes[Random.NextInt(int32_t(std::size(Shapes)))]),
+                                          Pivot, Uniform(0, 360), Random.NextInt(4) == 0));
+    }
+    // A point of a random piece: anywhere in its own box, or near a corner of it.
+    const auto PointOfAPiece = [&] {
+        const ABuildingActor& Piece = *Pieces[size_t(Random.NextInt(int32_t(Pieces.size())))];
+        const FBuildingHullSet& Set = Piece.HullSet();
+        const auto Along = [&](float Low, float High) {
+            if (Random.NextInt(2) == 0) return Uniform(Low, High);
+            return Random.NextInt(2) == 0 ? Uniform(Low, Low + 24) : Uniform(High - 24, High);
+        };
+        return WorldPointOf(Piece, {Along(Set.Min.X, Set.Max.X), Along(Set.Min.Y, Set.Max.Y),
+                                    Uniform(Set.Min.Z, Set.Max.Z)});
+    };
+    int32_t Hits = 0;
+    int32_t Solid = 0;
+    for (int32_t Index = 0; Index < 4000; ++Index)
+    {
+        const FVector Point = PointOfAPiece();
+        // Down through it as the probe did, or in any direction; some long.
+        FVector Direction{0, 0, -1};
+        if (Index % 2 == 1)
+        {
+            Direction = {Uniform(-1, 1), Uniform(-1, 1), Uniform(-1, 1)};
+            const float Norm = std::sqrt(Direction.X * Direction.X + Direction.Y * Direction.Y + Direction.Z * Direction.Z);
+            if (Norm < 1e-3f) continue;
+            Direction = {Direction.X / Norm, Direction.Y / Norm, Direction.Z / Norm};
+        }
+        const float Before = Index % 7 == 0 ? Uniform(2000, 6000) : Uniform(20, 1200);
+        const float After = Uniform(20, 1200);
+        const FVector Start{Point.X - Direction.X * Before, Point.Y - Direction.Y * Before, Point.Z - Direction.Z * Before};
+        const FVector End{Point.X + Direction.X * After, Point.Y + Direction.Y * After, Point.Z + Direction.Z * After};
+        const float Radius = Index % 3 == 0 ? 0.0f : (Index % 3 == 1 ? 10.0f : 40.0f);
+        SCOPED_TRACE(Index);
+        Hits += ExpectTheWalksAnswers(Support, Start, End, Radius) != nullptr;
+        const bool bSolid = SolidWalkingEveryPiece(Support, Point);
+        EXPECT_EQ(Support.IsSolid(Point, nullptr), bSolid) << Point.ToString();
+        Solid += bSolid;
+    }
+    // Most segments pass through a piece (a random point of a box may lie
+    // outside its hulls), and most points lie inside one.
+    EXPECT_GT(Hits, 2500);
+    EXPECT_GT(Solid, 2000);
+    Log::SetSilenced(false);
 }
 
 } // namespace

@@ -43,12 +43,44 @@ void FRegisteredPieces::Compact()
 
 // ---- Registry ------------------------------------------------------------------------------
 
+namespace
+{
+
+// Whether a piece's box leaves its registry cell's neighbourhood, which only
+// a piece turned off the quarter turns can (a box that is not finite counts
+// as leaving it).
+bool LeavesNeighbourhood(const ABuildingActor& Piece)
+{
+    const FBuildingBox Box = BuildingStructuralSupportSystem::BoxOf(Piece, Piece.Location, Piece.Rotation.Yaw);
+    const auto Within = [](float Low, float High, int32_t Cell, float Size) {
+        return Low >= float((double(Cell) - 1.0) * Size) && High <= float((double(Cell) + 2.0) * Size);
+    };
+    const FBuildingSupportCellIndex& Cell = Piece.SupportCell;
+    return !(Within(Box.Min.X, Box.Max.X, Cell.X, FBuildingSupportCellIndex::CellSize) &&
+             Within(Box.Min.Y, Box.Max.Y, Cell.Y, FBuildingSupportCellIndex::CellSize) &&
+             Within(Box.Min.Z, Box.Max.Z, Cell.Z, FBuildingSupportCellIndex::StoreyHeight));
+}
+
+// Takes a piece out of a bucket of the map, and the bucket with its last piece.
+template <typename FMap>
+void RemoveFromBucket(FMap& Map, const FBuildingSupportCellIndex& Cell, const ABuildingActor& Piece)
+{
+    const auto Bucket = Map.find(Cell);
+    if (Bucket == Map.end()) return;
+    std::vector<ABuildingActor*>& Pieces = Bucket->second;
+    if (const auto Found = std::find(Pieces.begin(), Pieces.end(), &Piece); Found != Pieces.end()) Pieces.erase(Found);
+    if (Pieces.empty()) Map.erase(Bucket);
+}
+
+} // namespace
+
 void BuildingStructuralSupportSystem::Register(ABuildingActor& Piece, bool bStartConstruction, bool bSkipTrust)
 {
     if (!Registered.Add(&Piece)) return;
     ++RegistryVersion;
     Piece.SupportCell = FBuildingSupportCellIndex::RegistryCellOf(Piece.Location);
     Cells[Piece.SupportCell].push_back(&Piece);
+    if (LeavesNeighbourhood(Piece)) FarReaching[Piece.SupportCell].push_back(&Piece);
     auto Node = std::make_unique<FBuildingSupportNode>();
     Node->Piece = &Piece;
     Node->StructuralCell = StructuralCellOf(Piece);
@@ -71,13 +103,8 @@ bool BuildingStructuralSupportSystem::Unregister(ABuildingActor& Piece)
 {
     if (!Registered.Remove(&Piece)) return false;
     ++RegistryVersion;
-    if (const auto Bucket = Cells.find(Piece.SupportCell); Bucket != Cells.end())
-    {
-        std::vector<ABuildingActor*>& Pieces = Bucket->second;
-        if (const auto Found = std::find(Pieces.begin(), Pieces.end(), &Piece); Found != Pieces.end())
-            Pieces.erase(Found);
-        if (Pieces.empty()) Cells.erase(Bucket);
-    }
+    RemoveFromBucket(Cells, Piece.SupportCell, Piece);
+    RemoveFromBucket(FarReaching, Piece.SupportCell, Piece);
     // Its neighbours' touch lists may name it.
     StaleAround(Piece.SupportCell);
     Piece.SupportNode = nullptr;

@@ -267,6 +267,12 @@ struct BuildingStructuralSupportSystem : FWorldSubsystem
     uint64_t RegistryVersion = 0;
     // Set once the attested-ground cap has been reported.
     bool bAttestedCellsFullReported = false;
+    // Each registry cell's pieces whose box leaves the cell's neighbourhood
+    // (the cell and one beyond it on every side), as a piece turned off the
+    // quarter turns can, in registration order: the segment and point
+    // searches look for these farther out. A bucket goes with its last piece.
+    std::unordered_map<FBuildingSupportCellIndex, std::vector<ABuildingActor*>, FBuildingSupportCellIndexHash>
+        FarReaching;
 
     // ---- Registry ----------------------------------------------------------------------
 
@@ -350,7 +356,8 @@ struct BuildingStructuralSupportSystem : FWorldSubsystem
     // Whether the leaves of a piece's door block: not while the door of a
     // door wall is open.
     static bool DoorLeavesBlock(const ABuildingActor& Piece);
-    // Whether a point lies inside any piece around it.
+    // Whether a point lies inside any piece: those around it, and those
+    // reaching past their cell's neighbourhood to it.
     bool IsSolid(const FVector& Point, const ABuildingActor* Ignore) const;
     // Whether the piece's box, grown by Radius in X and Y and by HalfHeight
     // in Z, meets the segment (a segment starting inside touches it).
@@ -363,11 +370,12 @@ struct BuildingStructuralSupportSystem : FWorldSubsystem
     static bool SweptCapsuleMayTouchAt(const FVector& Pivot, const FVector& Start, const FVector& End, float Radius,
                                        float HalfHeight);
     // How far the box of a piece of any class, turn or mirroring reaches
-    // from its pivot: across (in X and in Y alike; a corner turned off the
-    // quarter turns lies within |X| + |Y| of it), below and above it. Coarse
-    // boxes reach 256 to their centroid and 256 beyond; the hull sets as
-    // their table says. A turned piece's box can reach past the cells next to
-    // its registry cell.
+    // from its pivot: across (in X and in Y alike; a corner turned any way
+    // lies within the length of its unturned X and Y of it), below and above
+    // it. Coarse boxes reach 256 to their centroid and 256 beyond; the hull
+    // sets as their table says (a floor's far corner 572). A turned piece's
+    // box can reach past the cells next to its registry cell. The rounding
+    // of a turned box is the caller's to allow for.
     struct FPieceReach
     {
         float Across = 512.0f;
@@ -586,11 +594,23 @@ private:
 
     // Visits every live piece that may meet a segment: the nearby cells in their usual order
     // around Start (and around End when bBothEnds), then the other cells
-    // whose neighbourhood the segment, grown by Grow, passes through, by
-    // where the segment enters them. Each piece is visited once.
+    // whose neighbourhood the segment, grown by Grow, passes through, and the
+    // pieces reaching past their neighbourhood of the cells whose reach it
+    // passes through, by where the segment enters them. Each piece is
+    // visited once.
     template <typename FVisit>
     void ForEachCandidateAlong(const FVector& Start, const FVector& End, bool bBothEnds, float Grow,
                                const AActor* Except, FVisit&& Visit) const;
+    // Adds to CandidateCells each cell of FarReaching whose pieces' reach the
+    // segment (grown by Grow) passes through, with where the segment enters
+    // that reach; not the cells next to StartCell (and EndCell when given)
+    // nor those CandidateCells holds already.
+    void AddFarReachingCandidates(const FVector& Start, const FVector& Delta, float Grow,
+                                  const FBuildingSupportCellIndex& StartCell,
+                                  const FBuildingSupportCellIndex* EndCell) const;
+    // Whether a piece of FarReaching beyond the cells next to the point's
+    // contains it.
+    bool FarReachingContains(const FVector& Point, const ABuildingActor* Ignore) const;
     void CheckRegistryVersion(uint64_t Version) const;
 
     struct FCandidateCell

@@ -177,14 +177,6 @@ bool BuildingStructuralSupportSystem::ContainsPoint(const ABuildingActor& Piece,
     return ContainsPointWith(Piece.HullSet(), Piece, Point);
 }
 
-bool BuildingStructuralSupportSystem::IsSolid(const FVector& Point, const ABuildingActor* Ignore) const
-{
-    if (Registered.IsEmpty()) return false;
-    for (ABuildingActor* Piece : Nearby(Point, Ignore))
-        if (ContainsPoint(*Piece, Point)) return true;
-    return false;
-}
-
 bool BuildingStructuralSupportSystem::SweptCapsuleTouches(const ABuildingActor& Piece, const FVector& Start,
                                                           const FVector& End, float Radius, float HalfHeight)
 {
@@ -205,8 +197,8 @@ const BuildingStructuralSupportSystem::FPieceReach& BuildingStructuralSupportSys
         FPieceReach Most;
         for (const FBuildingHullRow& Row : ZorvBuildingHulls::Table())
         {
-            Most.Across = std::max(Most.Across, std::max(std::fabs(Row.Min.X), std::fabs(Row.Max.X)) +
-                                                    std::max(std::fabs(Row.Min.Y), std::fabs(Row.Max.Y)));
+            Most.Across = std::max(Most.Across, std::hypot(std::max(std::fabs(Row.Min.X), std::fabs(Row.Max.X)),
+                                                           std::max(std::fabs(Row.Min.Y), std::fabs(Row.Max.Y))));
             Most.Below = std::max(Most.Below, -Row.Min.Z);
             Most.Above = std::max(Most.Above, Row.Max.Z);
         }
@@ -243,6 +235,66 @@ int32_t BuildingStructuralSupportSystem::PiecesWithin(const FVector& Point, floa
 
 // ---- Candidates along a segment ----------------------------------------------------------
 
+void BuildingStructuralSupportSystem::AddFarReachingCandidates(const FVector& Start, const FVector& Delta, float Grow,
+                                                               const FBuildingSupportCellIndex& StartCell,
+                                                               const FBuildingSupportCellIndex* EndCell) const
+{
+    // A piece reaches at most the pieces' reach from its pivot (a floor's
+    // far corner 572 units, 60 past the next cell), and a little more for
+    // the rounding in its turned box, larger far from the origin.
+    const FPieceReach& Reach = PieceReach();
+    const auto Farthest = [](const FVector& V) { return std::max({std::fabs(V.X), std::fabs(V.Y), std::fabs(V.Z)}); };
+    const FVector End{Start.X + Delta.X, Start.Y + Delta.Y, Start.Z + Delta.Z};
+    const float Across = Reach.Across + 1.0f + 1e-5f * (Farthest(Start) + Farthest(End)) + Grow;
+    const float Below = Reach.Below + Grow;
+    const float Above = Reach.Above + Grow;
+    constexpr float CellSizeXY = FBuildingSupportCellIndex::CellSize;
+    constexpr float CellSizeZ = FBuildingSupportCellIndex::StoreyHeight;
+    // The cells around the ends, and those already brought in, brought in
+    // their pieces.
+    const size_t Brought = CandidateCells.size();
+    const auto Skip = [&](const FBuildingSupportCellIndex& Cell) {
+        return Cell.IsNeighborOf(StartCell) || (EndCell != nullptr && Cell.IsNeighborOf(*EndCell)) ||
+               std::any_of(CandidateCells.begin(), CandidateCells.begin() + ptrdiff_t(Brought),
+                           [&](const FCandidateCell& Known) { return Known.Cell == Cell; });
+    };
+    const auto Consider = [&](const FBuildingSupportCellIndex& Cell, const std::vector<ABuildingActor*>& Pieces) {
+        if (Skip(Cell)) return;
+        const auto Edge = [](int32_t C, double Offset, float Size) { return float((double(C) + Offset) * Size); };
+        const FVector Min{Edge(Cell.X, 0, CellSizeXY) - Across, Edge(Cell.Y, 0, CellSizeXY) - Across,
+                          Edge(Cell.Z, 0, CellSizeZ) - Below};
+        const FVector Max{Edge(Cell.X, 1, CellSizeXY) + Across, Edge(Cell.Y, 1, CellSizeXY) + Across,
+                          Edge(Cell.Z, 1, CellSizeZ) + Above};
+        if (const std::optional<float> Entry = ZorvBuildingHulls::SegmentEntry(Start, Delta, Min, Max))
+            CandidateCells.push_back(FCandidateCell{*Entry, Cell, &Pieces});
+    };
+    // Walk whichever is smaller: the cells whose reach the segment's bounds
+    // meet, or the cells such pieces are in. A cell below the segment
+    // reaches up to it by the reach above the pivots, one above it down by
+    // the reach below.
+    const auto Range = [](float A, float B, float Size, float Up, float Down) {
+        return std::pair{std::floor((std::min(A, B) - Up) / Size), std::floor((std::max(A, B) + Down) / Size)};
+    };
+    const auto [X0, X1] = Range(Start.X, End.X, CellSizeXY, Across, Across);
+    const auto [Y0, Y1] = Range(Start.Y, End.Y, CellSizeXY, Across, Across);
+    const auto [Z0, Z1] = Range(Start.Z, End.Z, CellSizeZ, Above, Below);
+    const double BoundsCells = (double(X1) - X0 + 1) * (double(Y1) - Y0 + 1) * (double(Z1) - Z0 + 1);
+    const auto InCellRange = [](float Low, float High) { return Low >= -2147483648.0f && High <= 2147483520.0f; };
+    if (BoundsCells <= double(FarReaching.size()) && InCellRange(X0, X1) && InCellRange(Y0, Y1) && InCellRange(Z0, Z1))
+    {
+        for (int32_t X = int32_t(X0); X <= int32_t(X1); ++X)
+            for (int32_t Y = int32_t(Y0); Y <= int32_t(Y1); ++Y)
+                for (int32_t Z = int32_t(Z0); Z <= int32_t(Z1); ++Z)
+                    if (const auto Found = FarReaching.find(FBuildingSupportCellIndex{X, Y, Z});
+                        Found != FarReaching.end())
+                        Consider(Found->first, Found->second);
+    }
+    else
+    {
+        for (const auto& [Cell, Pieces] : FarReaching) Consider(Cell, Pieces);
+    }
+}
+
 template <typename FVisit>
 void BuildingStructuralSupportSystem::ForEachCandidateAlong(const FVector& Start, const FVector& End, bool bBothEnds,
                                                             float Grow, const AActor* Except,
@@ -258,9 +310,10 @@ void BuildingStructuralSupportSystem::ForEachCandidateAlong(const FVector& Start
             if (!Piece->SupportCell.IsNeighborOf(StartCell)) Visit(*Piece);
     CheckRegistryVersion(Version);
 
-    // The other cells the segment may reach a piece of: a piece lies within
-    // one cell of its registry cell, so every cell whose neighbourhood (grown
-    // by the sphere's radius) the segment passes through.
+    // The other cells the segment may reach a piece of: a piece on the
+    // quarter turns lies within one cell of its registry cell, so every cell
+    // whose neighbourhood (grown by the sphere's radius) the segment passes
+    // through.
     const FVector Delta{End.X - Start.X, End.Y - Start.Y, End.Z - Start.Z};
     if (!std::isfinite(Delta.X) || !std::isfinite(Delta.Y) || !std::isfinite(Delta.Z) || !std::isfinite(Grow)) return;
     const auto Covered = [&](const FBuildingSupportCellIndex& Cell) {
@@ -308,6 +361,12 @@ void BuildingStructuralSupportSystem::ForEachCandidateAlong(const FVector& Start
     {
         for (const auto& [Cell, Bucket] : Cells) Consider(Cell, Bucket);
     }
+
+    // Pieces turned off the quarter turns may reach the segment from cells
+    // farther out.
+    if (!FarReaching.empty())
+        AddFarReachingCandidates(Start, Delta, Grow, StartCell, bBothEnds ? &EndCell : nullptr);
+
     if (CandidateCells.empty()) return;
     // Nearest first, then by cell: the same order whichever walk found them.
     std::sort(CandidateCells.begin(), CandidateCells.end(), [](const FCandidateCell& A, const FCandidateCell& B) {
@@ -323,6 +382,27 @@ void BuildingStructuralSupportSystem::ForEachCandidateAlong(const FVector& Start
             Visit(*Piece);
             CheckRegistryVersion(Version);
         }
+}
+
+bool BuildingStructuralSupportSystem::IsSolid(const FVector& Point, const ABuildingActor* Ignore) const
+{
+    if (Registered.IsEmpty()) return false;
+    for (ABuildingActor* Piece : Nearby(Point, Ignore))
+        if (ContainsPoint(*Piece, Point)) return true;
+    // Pieces turned off the quarter turns may reach the point from cells
+    // farther out.
+    return !FarReaching.empty() && FarReachingContains(Point, Ignore);
+}
+
+bool BuildingStructuralSupportSystem::FarReachingContains(const FVector& Point, const ABuildingActor* Ignore) const
+{
+    if (!std::isfinite(Point.X) || !std::isfinite(Point.Y) || !std::isfinite(Point.Z)) return false;
+    CandidateCells.clear();
+    AddFarReachingCandidates(Point, FVector{}, 0.0f, FBuildingSupportCellIndex::RegistryCellOf(Point), nullptr);
+    for (const FCandidateCell& Candidate : CandidateCells)
+        for (const ABuildingActor* Piece : *Candidate.Bucket)
+            if (Piece != Ignore && !Piece->bDestroyed && ContainsPoint(*Piece, Point)) return true;
+    return false;
 }
 
 // ---- Segments ----------------------------------------------------------------------------
