@@ -57,6 +57,42 @@ FZorvItemEntry* ReserveEntryOf(AZorvInventory& Inventory, const UObject* Ammo)
 
 std::string NameOf(const UObject& Object) { return Object.Name.ToString(); }
 
+// What the catalogue says of a weapon's loading, each row looked up once
+// however many load decisions one step makes, and only when a decision needs
+// it (the ammunition lookup makes the item's asset).
+class FLoadRows
+{
+public:
+    FLoadRows(const APawn& Pawn, const AZorvWeapon& Weapon) : Pawn(Pawn), Weapon(Weapon) {}
+
+    int32_t Clip()
+    {
+        if (!ClipSize) ClipSize = ZorvWeaponActorClasses::ClipSizeFor(Weapon.WeaponData);
+        return *ClipSize;
+    }
+    const UObject* Ammo()
+    {
+        if (!AmmoItem) AmmoItem = ZorvWeaponActorClasses::AmmoItemFor(Weapon.WeaponData);
+        return *AmmoItem;
+    }
+    bool Infinite()
+    {
+        if (!bInfinite)
+            bInfinite = ZorvReloadSystem::IsInfiniteAmmo(Ammo()) || ZorvReloadSystem::IslandInfiniteAmmo(Pawn);
+        return *bInfinite;
+    }
+
+private:
+    const APawn& Pawn;
+    const AZorvWeapon& Weapon;
+    std::optional<int32_t> ClipSize;
+    std::optional<const UObject*> AmmoItem;
+    std::optional<bool> bInfinite;
+};
+
+bool CanLoadWith(const APawn& Pawn, const AZorvWeapon& Weapon, FLoadRows& Rows, std::string& Why);
+void LoadWith(APawn& Pawn, AZorvWeapon& Weapon, FLoadRows& Rows, std::string_view Reason, int32_t MaxRounds);
+
 bool StartsWithIgnoreCase(std::string_view Text, std::string_view Start)
 {
     return Text.size() >= Start.size() && std::equal(Start.begin(), Start.end(), Text.begin(), [](char A, char B) {
@@ -205,9 +241,10 @@ void ZorvReloadSystem::Tick(UWorld& World, float Now)
         }
         if (Reload.ShellInterval > 0.0f)
         {
-            Load(*Pawn, *Weapon, "a shell went in", Reload.Shells);
+            FLoadRows Rows(*Pawn, *Weapon);
+            LoadWith(*Pawn, *Weapon, Rows, "a shell went in", Reload.Shells);
             std::string Why;
-            if (CanLoad(*Pawn, *Weapon, Why))
+            if (CanLoadWith(*Pawn, *Weapon, Rows, Why))
             {
                 // From the previous due time, not from now: at most one insert
                 // per tick, on the weapon's own rhythm.
@@ -338,7 +375,10 @@ bool ZorvReloadSystem::IsSelfAmmo(const AZorvWeapon& Weapon, const UObject* Ammo
     return Weapon.WeaponData != nullptr && Ammo != nullptr && (Ammo == Weapon.WeaponData || Ammo->Name == Weapon.WeaponData->Name);
 }
 
-bool ZorvReloadSystem::CanLoad(const APawn& Pawn, const AZorvWeapon& Weapon, std::string& Why)
+namespace
+{
+
+bool CanLoadWith(const APawn& Pawn, const AZorvWeapon& Weapon, FLoadRows& Rows, std::string& Why)
 {
     Why.clear();
     AZorvInventory* Inventory = InventoryOf(Pawn);
@@ -347,7 +387,7 @@ bool ZorvReloadSystem::CanLoad(const APawn& Pawn, const AZorvWeapon& Weapon, std
         Why = "its holder has no inventory";
         return false;
     }
-    const int32_t Clip = ZorvWeaponActorClasses::ClipSizeFor(Weapon.WeaponData);
+    const int32_t Clip = Rows.Clip();
     if (Clip <= 0)
     {
         Why = "the stat table gives it no clip size";
@@ -358,14 +398,14 @@ bool ZorvReloadSystem::CanLoad(const APawn& Pawn, const AZorvWeapon& Weapon, std
         Why = "its magazine is already full";
         return false;
     }
-    const UObject* Ammo = ZorvWeaponActorClasses::AmmoItemFor(Weapon.WeaponData);
+    const UObject* Ammo = Rows.Ammo();
     if (Ammo == nullptr)
     {
         Why = "it names no ammunition type";
         return false;
     }
-    if (IsInfiniteAmmo(Ammo) || IslandInfiniteAmmo(Pawn)) return true;
-    if (IsSelfAmmo(Weapon, Ammo))
+    if (Rows.Infinite()) return true;
+    if (ZorvReloadSystem::IsSelfAmmo(Weapon, Ammo))
     {
         const FZorvItemEntry* Own = OwnEntryOf(*Inventory, Weapon);
         if (Own != nullptr && Own->Count > Weapon.AmmoCount) return true;
@@ -378,23 +418,23 @@ bool ZorvReloadSystem::CanLoad(const APawn& Pawn, const AZorvWeapon& Weapon, std
     return false;
 }
 
-void ZorvReloadSystem::Load(APawn& Pawn, AZorvWeapon& Weapon, std::string_view Reason, int32_t MaxRounds)
+void LoadWith(APawn& Pawn, AZorvWeapon& Weapon, FLoadRows& Rows, std::string_view Reason, int32_t MaxRounds)
 {
     AZorvInventory* Inventory = InventoryOf(Pawn);
     if (Inventory == nullptr) return;
     std::string Why;
-    if (!CanLoad(Pawn, Weapon, Why))
+    if (!CanLoadWith(Pawn, Weapon, Rows, Why))
     {
         Log::FormatFromPeer("{}{} put nothing back - {}", Prefix, NameOf(Weapon), Why);
         return;
     }
-    const int32_t Clip = ZorvWeaponActorClasses::ClipSizeFor(Weapon.WeaponData);
-    const UObject* Ammo = ZorvWeaponActorClasses::AmmoItemFor(Weapon.WeaponData);
-    const bool bInfinite = IsInfiniteAmmo(Ammo) || IslandInfiniteAmmo(Pawn);
-    const bool bSelf = IsSelfAmmo(Weapon, Ammo);
+    const int32_t Clip = Rows.Clip();
+    const UObject* Ammo = Rows.Ammo();
+    const bool bInfinite = Rows.Infinite();
+    const bool bSelf = ZorvReloadSystem::IsSelfAmmo(Weapon, Ammo);
     FZorvItemEntry* Own = OwnEntryOf(*Inventory, Weapon);
     FZorvItemEntry* Reserve = !bInfinite && !bSelf ? ReserveEntryOf(*Inventory, Ammo) : nullptr;
-    int64_t Available = AllRounds;
+    int64_t Available = ZorvReloadSystem::AllRounds;
     if (bSelf)
         Available = std::max(0, (Own != nullptr ? Own->Count : 0) - Weapon.AmmoCount);
     else if (!bInfinite)
@@ -428,6 +468,20 @@ void ZorvReloadSystem::Load(APawn& Pawn, AZorvWeapon& Weapon, std::string_view R
     }
     Log::FormatFromPeer("{}reloaded {} +{} -> {}/{}, {} spare left ({})", Prefix, NameOf(Weapon), Rounds,
                         Weapon.AmmoCount, Clip, Spare, Reason);
+}
+
+} // namespace
+
+bool ZorvReloadSystem::CanLoad(const APawn& Pawn, const AZorvWeapon& Weapon, std::string& Why)
+{
+    FLoadRows Rows(Pawn, Weapon);
+    return CanLoadWith(Pawn, Weapon, Rows, Why);
+}
+
+void ZorvReloadSystem::Load(APawn& Pawn, AZorvWeapon& Weapon, std::string_view Reason, int32_t MaxRounds)
+{
+    FLoadRows Rows(Pawn, Weapon);
+    LoadWith(Pawn, Weapon, Rows, Reason, MaxRounds);
 }
 
 } // namespace vorel
