@@ -13,6 +13,7 @@
 
 #include "Core/AssetRegistry.h"
 #include "Core/Log.h"
+#include "Core/ObjectPathName.h"
 #include "Core/TransparentStringHash.h"
 #include "Data/MapWalls.h"
 #include "Game/Building/BuildingContainer.h"
@@ -60,13 +61,6 @@ using RpcReceiver::IsExactly;
 constexpr std::string_view DoorbellMarker = "Prop_Orvane_Doorbell_Interactable";
 
 std::string NameOrDash(const AActor* Actor) { return Actor != nullptr ? Actor->Name.ToString() : std::string("-"); }
-
-// The part of a path after its last '.'.
-std::string_view AfterLastDot(std::string_view Path)
-{
-    const size_t Dot = Path.rfind('.');
-    return Dot == std::string_view::npos ? Path : Path.substr(Dot + 1);
-}
 
 struct FInteraction
 {
@@ -160,7 +154,7 @@ void PathRules(FInteraction& Act)
     if (ZorvMapWalls::IsBuildingWall(Path))
     {
         if (auto* Wall = LevelActorFor<ABuildingWall>(Act, Path, true, "door '{}'"))
-            ToggleDoor(Act, *Wall, AfterLastDot(Path), fmt::format("'{}' (InteractType={})", Path, Act.TypeText()));
+            ToggleDoor(Act, *Wall, ObjectNameOfPath(Path), fmt::format("'{}' (InteractType={})", Path, Act.TypeText()));
         return;
     }
     const std::optional<std::string_view> Group = H::ContainerTierGroupFor(Path);
@@ -198,7 +192,7 @@ void BuildingRules(FInteraction& Act, ABuildingActor& Building)
         // A baked wall is a map actor: its door placement is named by the
         // last piece of its own object path.
         const std::string Path = H::ObjectPathOf(*Wall);
-        ToggleDoor(Act, *Wall, AfterLastDot(Path), fmt::format("{} (by id, InteractType={})", Name, Act.TypeText()));
+        ToggleDoor(Act, *Wall, ObjectNameOfPath(Path), fmt::format("{} (by id, InteractType={})", Name, Act.TypeText()));
         return;
     }
     if (auto* Machine = AsExactly<AZorvVendingMachine>(&Building))

@@ -2,6 +2,7 @@
 
 #include "Core/Log.h"
 #include "Core/NumberText.h"
+#include "Core/ObjectPathName.h"
 #include "Core/TransparentStringHash.h"
 #include "Game/Building/BuildingActor.h"
 #include "Game/Loot/ForagedItems.h"
@@ -98,9 +99,7 @@ std::span<const ZorvCoconuts::FPalm> ZorvCoconuts::Palms()
 
 bool ZorvCoconuts::IsCoconutPalm(std::string_view Path)
 {
-    const size_t Dot = Path.rfind('.');
-    const std::string_view Last = Dot == std::string_view::npos ? Path : Path.substr(Dot + 1);
-    return ContainsCaseFold(Last, "Prop_Coconut_Tree");
+    return ContainsCaseFold(ObjectNameOfPath(Path), "Prop_Coconut_Tree");
 }
 
 void ZorvCoconuts::OnTreeDamaged(UWorld& World, ABuildingActor& Actor, std::string_view Path, const FVector& Impact)

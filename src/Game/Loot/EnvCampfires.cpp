@@ -3,6 +3,7 @@
 #include "Abilities/DamageSystem.h"
 #include "Abilities/ZorvAbilitySystemComponent.h"
 #include "Core/Log.h"
+#include "Core/ObjectPathName.h"
 #include "Core/TransparentStringHash.h"
 #include "Game/Loot/LootSettings.h"
 #include "Game/Loot/ZorvEnvCampfire.h"
@@ -32,12 +33,6 @@ constexpr float CampfireDousedSeconds = 60.0f;
 constexpr float CampfireHalfWidth = 256.0f;
 constexpr float CampfireCentreLift = 192.0f;
 constexpr float CampfireHalfHeight = 288.0f;
-
-std::string_view CampfireActorName(std::string_view Path)
-{
-    const size_t Dot = Path.rfind('.');
-    return Dot == std::string_view::npos ? Path : Path.substr(Dot + 1);
-}
 
 bool InCampfireHealArea(const FVector& Fire, const FVector& At)
 {
@@ -73,7 +68,7 @@ bool ZorvEnvCampfires::IsKnownPlacement(std::string_view Path)
 
 std::optional<FVector> ZorvEnvCampfires::LocationFor(std::string_view Path, const FVector& Near)
 {
-    const std::string_view Name = CampfireActorName(Path);
+    const std::string_view Name = ObjectNameOfPath(Path);
     std::optional<FVector> Best;
     float BestDistance = std::numeric_limits<float>::infinity();
     for (const FMapPlacement& Row : CampfirePlacements())

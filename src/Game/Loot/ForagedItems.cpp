@@ -11,6 +11,7 @@
 #include "Core/ClassArray.h"
 #include "Core/Log.h"
 #include "Core/NumberText.h"
+#include "Core/ObjectPathName.h"
 #include "Data/GameplayTags.h"
 #include "Game/Gadgets/GadgetTicks.h"
 #include "Game/Loot/ForagedItemsSettings.h"
@@ -69,12 +70,6 @@ constexpr float HealOverTimeInterval = 0.2f;
 constexpr float DefaultSpeedBoost = 60.0f;
 // Coconuts and glops start above the warmup ring's ground, and fall.
 constexpr float WarmupGravityLift = 50.0f;
-
-std::string_view ShortClassNameOf(std::string_view Path)
-{
-    const size_t Dot = Path.rfind('.');
-    return Dot == std::string_view::npos ? Path : Path.substr(Dot + 1);
-}
 
 bool IsEliminated(const APlayerState& PlayerState) { return PlayerState.bEliminated; }
 
@@ -404,7 +399,7 @@ void ZorvForagedItems::TryConsume(APlayerController& Controller, AZorvForagedIte
     // The client names the item; only one lying within the interaction reach
     // of the player may be eaten.
     if (!NativeRpcHandlers::IsWithinInteractReach(*Pawn, Item.Location)) return;
-    const std::string_view Name = ShortClassNameOf(Item.ClassPath);
+    const std::string_view Name = ObjectNameOfPath(Item.ClassPath);
     const FEffect* Effect = FindEffect(Name);
     if (Effect == nullptr)
     {

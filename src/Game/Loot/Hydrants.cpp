@@ -1,6 +1,7 @@
 #include "Game/Loot/Hydrants.h"
 
 #include "Core/Log.h"
+#include "Core/ObjectPathName.h"
 #include "Core/TransparentStringHash.h"
 #include "Game/Building/BuildingWall.h"
 #include "Game/Building/Map/MapStructures.h"
@@ -31,12 +32,6 @@ constexpr float HydrantColumnBelow = -60.0f;
 constexpr float HydrantColumnAbove = 330.0f;
 constexpr float HydrantCoverInterval = 1.0f;
 
-std::string_view HydrantPropName(std::string_view Path)
-{
-    const size_t Dot = Path.rfind('.');
-    return Dot == std::string_view::npos ? Path : Path.substr(Dot + 1);
-}
-
 template <typename T>
 ABuildingActor* HydrantStandInAs(UWorld& World, std::string_view Path)
 {
@@ -53,7 +48,7 @@ ABuildingActor* HydrantStandInAs(UWorld& World, std::string_view Path)
 
 } // namespace
 
-bool ZorvHydrants::IsHydrantPath(std::string_view Path) { return ContainsCaseFold(HydrantPropName(Path), "Hydrant"); }
+bool ZorvHydrants::IsHydrantPath(std::string_view Path) { return ContainsCaseFold(ObjectNameOfPath(Path), "Hydrant"); }
 
 ABuildingActor* ZorvHydrants::StandInFor(UWorld& World, std::string_view Path)
 {

@@ -3,6 +3,7 @@
 #include "Channels/Actor/ActorChannel.h"
 #include "Core/AssetRegistry.h"
 #include "Core/Log.h"
+#include "Core/ObjectPathName.h"
 #include "Core/TransparentStringHash.h"
 #include "Game/Loot/LootSettings.h"
 #include "Game/Loot/ZorvVendingMachine.h"
@@ -47,12 +48,6 @@ bool VendingEndsWithName(std::string_view Path, std::string_view Name)
 {
     return Path.size() > Name.size() && Path[Path.size() - Name.size() - 1] == '.' &&
            FCaseFoldEqual{}(Path.substr(Path.size() - Name.size()), Name);
-}
-
-std::string_view VendingItemName(std::string_view Path)
-{
-    const size_t Dot = Path.rfind('.');
-    return Dot == std::string_view::npos ? Path : Path.substr(Dot + 1);
 }
 
 std::string VendingObjectName(const UObject* Object) { return Object != nullptr ? Object->Name.ToString() : std::string(); }
@@ -429,7 +424,7 @@ bool ZorvVendingMachines::TryClaim(APlayerController& Claimer, std::string_view 
     {
         std::string Drops;
         for (const ZorvLootTables::FLootDrop& Drop : Machine->SlotDrops[size_t(Machine->ClaimedSlot)])
-            Drops += fmt::format("{}{}x{}", Drops.empty() ? "" : ", ", Drop.Count, VendingItemName(Drop.ItemPath));
+            Drops += fmt::format("{}{}x{}", Drops.empty() ? "" : ", ", Drop.Count, ObjectNameOfPath(Drop.ItemPath));
         Log::Line(fmt::format("ZorvVendingMachines: {} claimed {} ({}) slot {}: {}", Claimer.Name.ToString(),
                               Machine->Name(), RarityName(Machine->Rarity), Machine->ClaimedSlot, Drops));
     }

@@ -7,6 +7,7 @@
 #include "Core/ClassArray.h"
 #include "Core/Log.h"
 #include "Core/NumberText.h"
+#include "Core/ObjectPathName.h"
 #include "Game/Gadgets/GadgetTicks.h"
 #include "Game/Items/Consumables.h"
 #include "Game/Items/ZorvWeapon.h"
@@ -42,12 +43,6 @@ APlayerState* ControllerPlayerStateOf(const APawn& Pawn)
 {
     const AController* Controller = Pawn.Controller.Get();
     return Controller != nullptr ? Controller->PlayerState.Get() : nullptr;
-}
-
-std::string_view ShortClassName(std::string_view ClassPath)
-{
-    const size_t Dot = ClassPath.rfind('.');
-    return Dot == std::string_view::npos ? ClassPath : ClassPath.substr(Dot + 1);
 }
 
 FActorSpawnParameters ProjectileSpawnParameters()
@@ -212,7 +207,7 @@ AZorvProjectileBase* ZorvProjectileSystem::SpawnFor(APawn* Pawn, const FVector& 
 
     Log::Format("ZorvProjectileSystem: threw '{}' as {} from {} direction {} velocity {} (speed {}, fuse {}s, "
                 "server-side lifetime {}s)",
-                Name, ShortClassName(*ClassPath), Location.ToString(), Direction.ToString(),
+                Name, ObjectNameOfPath(*ClassPath), Location.ToString(), Direction.ToString(),
                 Projectile->Velocity.ToString(), FormatFixed(Speed, 0), FormatFixed(Projectile->ExplodeAt - Now, 2),
                 FormatFixed(State.Lifetime(), 0));
     return Projectile;

@@ -6,6 +6,7 @@
 #include "Core/MathUtil.h"
 #include "Core/NumberText.h"
 #include "Core/Object.h"
+#include "Core/ObjectPathName.h"
 #include "Core/TransparentStringHash.h"
 #include "Game/Items/ZorvWeapon.h"
 #include "Game/Vehicles/VehicleShots.h"
@@ -140,7 +141,7 @@ bool ZorvWeaponProjectiles::Intercept(AActor& Receiver, const std::optional<int3
     const FWeaponStats* Stats = ZorvWeaponStats::For(WeaponName);
     if (Stats == nullptr || !Stats->ProjectileClass) return false;
     const std::string& ClassPath = *Stats->ProjectileClass;
-    const FProfile* Profile = ProfileFor(ShortClassName(ClassPath));
+    const FProfile* Profile = ProfileFor(ObjectNameOfPath(ClassPath));
     if (Profile == nullptr) return false;
 
     if (TargetData != nullptr)
@@ -172,7 +173,7 @@ void ZorvWeaponProjectiles::Launch(UWorld& World, APawn& Shooter, APlayerState& 
 {
     const FVector From = Hit.TraceStart;
     FVector To = Hit.bBlockingHit ? Hit.Location : Hit.TraceEnd;
-    const std::string_view ShortName = ShortClassName(ClassPath);
+    const std::string_view ShortName = ObjectNameOfPath(ClassPath);
 
     switch (Profile.Kind)
     {
@@ -350,12 +351,6 @@ float ZorvWeaponProjectiles::Dist2(const FVector& A, const FVector& B)
     const float Y = A.Y - B.Y;
     const float Z = A.Z - B.Z;
     return X * X + Y * Y + Z * Z;
-}
-
-std::string_view ZorvWeaponProjectiles::ShortClassName(std::string_view ClassPath)
-{
-    const size_t Dot = ClassPath.rfind('.');
-    return Dot == std::string_view::npos ? ClassPath : ClassPath.substr(Dot + 1);
 }
 
 } // namespace vorel

@@ -204,9 +204,6 @@ public:
     static void TickGrapnelHooks(UWorld& World, FWeaponProjectileState& State);
     static void TickGrapnelLaunches(UWorld& World, FWeaponProjectileState& State);
 
-    // The class path's text after its last ".", all of it without one.
-    static std::string_view ShortClassName(std::string_view ClassPath);
-
     // A rocket's blast radius.
     static constexpr float RocketRadius = 512.0f;
     // Fuses, from the launch.

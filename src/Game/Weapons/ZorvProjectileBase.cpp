@@ -4,6 +4,7 @@
 #include "Core/ClassArray.h"
 #include "Core/Name.h"
 #include "Core/ObjectGlobals.h"
+#include "Core/ObjectPathName.h"
 
 namespace vorel
 {
@@ -16,9 +17,7 @@ AZorvProjectileBase::AZorvProjectileBase()
 std::string_view AZorvProjectileBase::ClassName() const
 {
     if (Class == nullptr || !Class->ClassPath) return StaticClassName;
-    const std::string_view Path = *Class->ClassPath;
-    const size_t Dot = Path.rfind('.');
-    return Dot == std::string_view::npos ? Path : Path.substr(Dot + 1);
+    return ObjectNameOfPath(*Class->ClassPath);
 }
 
 bool AZorvProjectileBase::IsExplodingArrow() const

@@ -7,6 +7,7 @@
 #include "Core/ClassArray.h"
 #include "Core/Log.h"
 #include "Core/NumberText.h"
+#include "Core/ObjectPathName.h"
 #include "Core/TransparentStringHash.h"
 #include "Game/Building/BuildingActor.h"
 #include "Game/Building/BuildingTrap.h"
@@ -190,7 +191,7 @@ ABuildingActor* ZorvTrapSystem::CreateAttachment(FPlaceContext& Context, const F
     if (PieceClass == nullptr) return nullptr;
     ABuildingActor* Piece = NativeRpcHandlers::PlacePlayerBuilding(World, *PieceClass, Pivot, true, Yaw);
     if (Piece == nullptr) return nullptr;
-    Line("ZorvTrapSystem: built a {} ({}) at {} yaw {} for the trap to sit on", Type, TrapShortName(ClassPath),
+    Line("ZorvTrapSystem: built a {} ({}) at {} yaw {} for the trap to sit on", Type, ObjectNameOfPath(ClassPath),
          Pivot.ToString(), FormatFixed(Yaw, 0));
     return Piece;
 }
@@ -344,10 +345,10 @@ void ZorvTrapSystem::Place(FPlaceContext& Context, const FVector& Location, cons
     BeginCooldown(World, Added, ArmCooldownEffect, Now + std::max(ArmTime, 1.0f));
 
     if (Context.Tool != nullptr)
-        ZorvConsumableSystem::ConsumeOne(Context.PlayerState, Context.Tool, TrapShortName(Context.Def->ItemPath));
+        ZorvConsumableSystem::ConsumeOne(Context.PlayerState, Context.Tool, ObjectNameOfPath(Context.Def->ItemPath));
 
     Line("ZorvTrapSystem: {} - {} placed {} ({}) at {} rot {}/{}/{} on {}{}", Source, PlayerName(Context.PlayerState),
-         TrapShortName(Placed.ActorClass), ToString(Context.Attachment), Location.ToString(),
+         ObjectNameOfPath(Placed.ActorClass), ToString(Context.Attachment), Location.ToString(),
          FormatFixed(Rotation.Pitch, 0), FormatFixed(Rotation.Yaw, 0), FormatFixed(Rotation.Roll, 0),
          Surface != nullptr ? Surface->Name.ToString() : std::string("nothing"),
          Behaviour != nullptr ? fmt::format(" - behaves as {}", ToString(Behaviour->Kind))

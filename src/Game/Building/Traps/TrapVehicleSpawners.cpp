@@ -5,6 +5,7 @@
 #include "Core/Class.h"
 #include "Core/Log.h"
 #include "Core/NumberText.h"
+#include "Core/ObjectPathName.h"
 #include "Core/TransparentStringHash.h"
 #include "Game/Building/BuildingTrap.h"
 #include "Physics/VectorMath.h"
@@ -103,7 +104,7 @@ void ZorvTrapSystem::TickVehicleSpawner(UWorld& World, FTrapRuntime& Record, con
     Record.RespawnAt = 0.0f;
 
     const std::string_view Name =
-        Device.Class != nullptr && Device.Class->ClassPath ? TrapShortName(*Device.Class->ClassPath) : std::string_view();
+        Device.Class != nullptr && Device.Class->ClassPath ? ObjectNameOfPath(*Device.Class->ClassPath) : std::string_view();
     const bool bMech = FCaseFoldEqual{}(Name, MechSpawnerClassName);
     const std::string* VehicleClass = bMech ? nullptr : ZorvTraps::VehicleSpawnerClassFor(Name);
     if (!bMech && VehicleClass == nullptr) return;
@@ -115,7 +116,7 @@ void ZorvTrapSystem::TickVehicleSpawner(UWorld& World, FTrapRuntime& Record, con
     Record.Vehicle = Spawned;
     if (!Log::IsSilenced())
         Log::Format("ZorvTrapSystem: {} spawned {} at {}{}", Device.Name.ToString(),
-                    bMech ? MechVehicleName : TrapShortName(*VehicleClass), Point.ToString(),
+                    bMech ? MechVehicleName : ObjectNameOfPath(*VehicleClass), Point.ToString(),
                     Spawned == nullptr ? " - FAILED" : ".");
 }
 

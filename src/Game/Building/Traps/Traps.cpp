@@ -1,6 +1,7 @@
 #include "Game/Building/Traps/Traps.h"
 
 #include "Core/Object.h"
+#include "Core/ObjectPathName.h"
 #include "Core/TransparentStringHash.h"
 #include "Game/Building/Traps/TrapRows.h"
 #include "Game/Items/ItemNames.h"
@@ -104,7 +105,7 @@ FTrapTables BuildTables()
         T.DefRows.push_back(std::move(D));
     }
     for (size_t I = 0; I < T.DefRows.size(); ++I)
-        T.Defs.insert_or_assign(std::string(TrapShortName(T.DefRows[I].ItemPath)), I);
+        T.Defs.insert_or_assign(std::string(ObjectNameOfPath(T.DefRows[I].ItemPath)), I);
     for (size_t I = 0; I < GVehicleSpawnerRowCount; ++I)
         T.VehicleSpawnerClasses.insert_or_assign(GVehicleSpawnerRows[I].DeviceShortName,
                                                  GVehicleSpawnerRows[I].VehicleClass);
@@ -153,12 +154,6 @@ std::string_view ToString(EBuildingAttachmentType Type)
         "ATTACH_WallThenFloor", "ATTACH_FloorAndStairs", "ATTACH_CeilingAndStairs", "ATTACH_None"};
     const auto Index = static_cast<size_t>(Type);
     return Index < std::size(Names) ? Names[Index] : std::string_view("ATTACH_None");
-}
-
-std::string_view TrapShortName(std::string_view Path)
-{
-    const size_t Dot = Path.rfind('.');
-    return Dot == std::string_view::npos ? Path : Path.substr(Dot + 1);
 }
 
 std::string FDartVolley::ToString() const
@@ -222,7 +217,7 @@ const FTrapDef* ZorvTraps::ForName(std::string_view ItemName) { return DefUnder(
 const FTrapDef* ZorvTraps::ForPath(std::optional<std::string_view> Path)
 {
     if (!Path) return nullptr;
-    return DefUnder(TrapShortName(*Path));
+    return DefUnder(ObjectNameOfPath(*Path));
 }
 
 const FTrapDef* ZorvTraps::ForActorClass(std::string_view ActorClass)
@@ -254,13 +249,13 @@ const FTrapDef* ZorvTraps::PlacedFor(const FTrapDef& Def, EBuildingAttachmentTyp
 const std::string* ZorvTraps::AbilityFor(std::optional<std::string_view> ActorClass)
 {
     if (!ActorClass) return nullptr;
-    return Find(Tables().AbilityPaths, TrapShortName(*ActorClass));
+    return Find(Tables().AbilityPaths, ObjectNameOfPath(*ActorClass));
 }
 
 const FTrapBehaviour* ZorvTraps::BehaviourFor(std::optional<std::string_view> ActorClass)
 {
     if (!ActorClass) return nullptr;
-    return Find(Tables().Behaviours, TrapShortName(*ActorClass));
+    return Find(Tables().Behaviours, ObjectNameOfPath(*ActorClass));
 }
 
 const std::string* ZorvTraps::VehicleSpawnerClassFor(std::string_view DeviceShortName)

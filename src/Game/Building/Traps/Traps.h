@@ -98,9 +98,6 @@ struct FTrapDef
     bool CanBuild(EAutoCreateShape Shape) const;
 };
 
-// The text after the last "." (the whole text without one).
-std::string_view TrapShortName(std::string_view Path);
-
 class ZorvTraps
 {
 public:

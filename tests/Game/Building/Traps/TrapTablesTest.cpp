@@ -1,6 +1,7 @@
 #include "Game/Building/Traps/Traps.h"
 
 #include "Core/AssetRegistry.h"
+#include "Core/ObjectPathName.h"
 
 #include <gtest/gtest.h>
 
@@ -218,7 +219,7 @@ TEST(TrapTables, Lookups)
     std::string Upper = Short->ActorClass;
     for (char& C : Upper) C = char(std::toupper(static_cast<unsigned char>(C)));
     EXPECT_EQ(ZorvTraps::ForActorClass(Upper), Short);
-    EXPECT_EQ(ZorvTraps::ForActorClass(TrapShortName(Short->ActorClass)), nullptr);  // the whole path is compared
+    EXPECT_EQ(ZorvTraps::ForActorClass(ObjectNameOfPath(Short->ActorClass)), nullptr);  // the whole path is compared
     EXPECT_EQ(ZorvTraps::ToolClassFor("TID_Floor_Spikes"), Short->ToolClass);
     EXPECT_EQ(ZorvTraps::ToolClassFor("nothing"), std::nullopt);
     EXPECT_EQ(ZorvTraps::ToolClassFor("DID_Device_Floor_Barrier"), std::nullopt);  // a device has no tool
