@@ -102,6 +102,19 @@ protected:
     }
     size_t CuesOnPawn(APawn& Pawn) { return CueHeightsOnPawn(Pawn).size(); }
 
+    // A client joined as Builder with its pawn loaded; its pawn, or null
+    // with the failure recorded.
+    APawn* JoinBuilder()
+    {
+        Client = std::make_unique<FScriptedClient>(World->NetDriver->GetLocalAddr());
+        Connection = JoinOverUdp(*Client, "Foo?Name=Builder", "Builder");
+        if (Connection == nullptr || Connection->PlayerController.Get() == nullptr) return nullptr;
+        Connection->PlayerController->bClientPawnLoaded = true;
+        APawn* Pawn = Connection->PlayerController->Pawn.Get();
+        if (Pawn == nullptr) ADD_FAILURE() << "the builder has no pawn";
+        return Pawn;
+    }
+
     std::unique_ptr<FScriptedClient> Client;
     UNetConnection* Connection = nullptr;
     FWatchedActors Watched;
@@ -109,11 +122,7 @@ protected:
 
 TEST_F(MapStructuresOverUdp, ThePillarsFallBringsTheBalconyAndItsWallDownWithCues)
 {
-    Client = std::make_unique<FScriptedClient>(World->NetDriver->GetLocalAddr());
-    Connection = JoinOverUdp(*Client, "Foo?Name=Builder", "Builder");
-    ASSERT_NE(Connection, nullptr);
-    Connection->PlayerController->bClientPawnLoaded = true;
-    APawn* Pawn = Connection->PlayerController->Pawn.Get();
+    APawn* Pawn = JoinBuilder();
     ASSERT_NE(Pawn, nullptr);
     Watched.Consumed = Client->ChannelBunches.size();
 
@@ -187,11 +196,7 @@ protected:
 
 TEST_F(MapStructuresOverUdpWithoutCues, TheBalconyAndItsWallFallWithoutADamageNumber)
 {
-    Client = std::make_unique<FScriptedClient>(World->NetDriver->GetLocalAddr());
-    Connection = JoinOverUdp(*Client, "Foo?Name=Builder", "Builder");
-    ASSERT_NE(Connection, nullptr);
-    Connection->PlayerController->bClientPawnLoaded = true;
-    APawn* Pawn = Connection->PlayerController->Pawn.Get();
+    APawn* Pawn = JoinBuilder();
     ASSERT_NE(Pawn, nullptr);
     Watched.Consumed = Client->ChannelBunches.size();
     const ZorvMapProps::FMapProp& Pillar = Prop("Balcony_Pillar_C_1");
@@ -220,11 +225,7 @@ TEST_F(MapStructuresOverUdpWithoutCues, TheBalconyAndItsWallFallWithoutADamageNu
 
 TEST_F(MapStructuresOverUdp, TwoBreaksDueInOneTickReachTheClientLatestScheduledFirst)
 {
-    Client = std::make_unique<FScriptedClient>(World->NetDriver->GetLocalAddr());
-    Connection = JoinOverUdp(*Client, "Foo?Name=Builder", "Builder");
-    ASSERT_NE(Connection, nullptr);
-    Connection->PlayerController->bClientPawnLoaded = true;
-    APawn* Pawn = Connection->PlayerController->Pawn.Get();
+    APawn* Pawn = JoinBuilder();
     ASSERT_NE(Pawn, nullptr);
     const ZorvMapProps::FMapProp& Pillar = Prop("Balcony_Pillar_C_1");
     const ZorvMapProps::FMapProp& Balcony = Prop("Balcony_Floor_C_1");
@@ -295,14 +296,9 @@ TEST_F(MapStructuresOverUdp, APieceBuiltOverAFlaggedPropClearsItButNeverTheVendi
 
 TEST_F(MapStructuresOverUdp, AFloorTheClientBuildsOverACrateClearsItAndTheClientSeesItBreak)
 {
-    Client = std::make_unique<FScriptedClient>(World->NetDriver->GetLocalAddr());
-    Connection = JoinOverUdp(*Client, "Foo?Name=Builder", "Builder");
-    ASSERT_NE(Connection, nullptr);
-    APlayerController* Controller = Connection->PlayerController.Get();
-    ASSERT_NE(Controller, nullptr);
-    Controller->bClientPawnLoaded = true;
-    APawn* Pawn = Controller->Pawn.Get();
+    APawn* Pawn = JoinBuilder();
     ASSERT_NE(Pawn, nullptr);
+    APlayerController* Controller = Connection->PlayerController.Get();
     const auto ChannelOf = [&](const AActor& Actor) -> std::optional<uint32_t> {
         const auto Found = Connection->ActorChannels.find(TWeakObjectPtr<UObject>(const_cast<AActor*>(&Actor)));
         if (Found == Connection->ActorChannels.end() || Found->second == nullptr) return std::nullopt;
