@@ -498,6 +498,63 @@ TEST(ReplicationPass, ATornOffActorClosesEverywhereAndIsFinishedOnce)
     for (UPassTestConnection* Connection : Pass.Connections) EXPECT_FALSE(FPassWorld::HasChannel(*Connection, *Actor));
 }
 
+// Actors torn off in one pass are finished in the order of the connections
+// (and of each connection's walk), as on the tick thread alone, also when
+// the workers' jobs queue them in another order: the first connection meets
+// them last of all its channels and in the opposite order from the others.
+// Which is finished first decides which of their places in the driver's list
+// the next new actor takes, and so the order in which later scans open
+// channels.
+TEST(ReplicationPass, ActorsTornOffInOnePassAreFinishedInTheConnectionsOrder)
+{
+    FQuietLog Quiet;
+    for (const char* Parallel : {"0", "1"})
+    {
+        SCOPED_TRACE(Parallel);
+        FPassWorld Pass({{"REP_PARALLEL", Parallel}, {"REP_PARALLEL_MIN", "2"}, {"REP_PARALLEL_THREADS", "4"}}, 6);
+        Pass.Settle();
+        // Out of everyone's reach, so no scan opens them: the channels below
+        // are the only ones, in the order they are opened.
+        const auto SpawnFar = [&Pass](std::string_view Name = {}) {
+            AActor* Actor = Pass.SpawnAlwaysRelevant(Name);
+            Actor->bAlwaysRelevant = false;
+            Actor->SetActorLocation(FVector{900000.0f, 900000.0f, 0.0f});
+            return Actor;
+        };
+        AActor* First = SpawnFar("TornFirst");
+        AActor* Second = SpawnFar("TornSecond");
+        // The first connection's walk is the longest, and meets them last.
+        for (int Index = 0; Index < 400; ++Index) FPassWorld::OpenChannel(*Pass.Connections[0], *SpawnFar());
+        FPassWorld::OpenChannel(*Pass.Connections[0], *Second);
+        FPassWorld::OpenChannel(*Pass.Connections[0], *First);
+        for (size_t Index = 1; Index < Pass.Connections.size(); ++Index)
+        {
+            FPassWorld::OpenChannel(*Pass.Connections[Index], *First);
+            FPassWorld::OpenChannel(*Pass.Connections[Index], *Second);
+        }
+        Pass.Tick();
+        First->TearOff();
+        Second->TearOff();
+        Pass.Tick();
+        EXPECT_EQ(Pass.Driver().GetLastPassStats().bParallel, Parallel[0] == '1');
+        ASSERT_FALSE(Pass.Driver().GetNetworkObjects().Contains(First));
+        ASSERT_FALSE(Pass.Driver().GetNetworkObjects().Contains(Second));
+
+        // Finished second and first: the place freed last (the first actor's)
+        // goes to the next new actor, the other to the one after it.
+        AActor* Next = SpawnFar("Next");
+        AActor* After = SpawnFar("After");
+        std::vector<AActor*> Order;
+        Pass.Driver().GetNetworkObjects().Snapshot(Order);
+        const auto Position = [&Order](const AActor* Actor) {
+            return std::find(Order.begin(), Order.end(), Actor) - Order.begin();
+        };
+        ASSERT_LT(Position(Next), static_cast<std::ptrdiff_t>(Order.size()));
+        ASSERT_LT(Position(After), static_cast<std::ptrdiff_t>(Order.size()));
+        EXPECT_LT(Position(Next), Position(After));
+    }
+}
+
 // The walk passes over channels on their schedule entries and reads ahead
 // those it will look at; what it does must still be what each channel's own
 // gate and state decide, in a connection with more channels than it reads
@@ -1163,13 +1220,16 @@ TEST(ReplicationPass, AnAbilityAnswerReachesOnlyTheOwnersConnection)
 
 // What each connection of one seeded world is sent (a digest per
 // connection) while owners and non-owners see pawns move, always-relevant
-// actors are spawned, destroyed, go dormant and wake, a player joins late,
-// every connection loses one packet in twenty (the lost changes are
-// re-dirtied and sent again) and one connection acknowledges nothing for ten
-// seconds before it catches up.
+// actors are spawned, destroyed, torn off, go dormant and wake, a player
+// joins late, every connection loses one packet in twenty (the lost changes
+// are re-dirtied and sent again) and one connection acknowledges nothing for
+// a minute (3,600 ticks at 60 Hz) before it catches up. After the digests,
+// how many passes ran over the workers.
 std::string LossyWorldDigests(std::initializer_list<FSettingPair> Settings)
 {
     constexpr int Players = 8;
+    constexpr int SilentFrom = 100;
+    constexpr int SilentUntil = SilentFrom + 3600;
     FPassWorld Pass(Settings, Players, 0x5EED42);
     std::vector<AActor*> Spawned;
     const auto Notify = [](UPassTestConnection& Connection) {
@@ -1183,7 +1243,8 @@ std::string LossyWorldDigests(std::initializer_list<FSettingPair> Settings)
         }
         Connection.ReleaseCleanedUpChannels();
     };
-    for (int Tick = 0; Tick < 600; ++Tick)
+    int ParallelPasses = 0;
+    for (int Tick = 0; Tick < SilentUntil + 300; ++Tick)
     {
         for (size_t Index = 0; Index < Pass.Connections.size(); ++Index)
         {
@@ -1191,67 +1252,107 @@ std::string LossyWorldDigests(std::initializer_list<FSettingPair> Settings)
             if (Pawn == nullptr) continue;
             // Some pawns stand still for a while, so shadows fall in and out of step.
             if ((Tick / 40 + int(Index)) % 5 == 0) continue;
-            const float Angle = 0.04f * static_cast<float>(Tick + 11 * int(Index));
+            const float Angle = 0.02f * static_cast<float>(Tick + 11 * int(Index));
             Pawn->SetActorLocation(FVector{800.0f * std::cos(Angle) + 70.0f * static_cast<float>(Index),
                                            800.0f * std::sin(Angle), 3900.0f + static_cast<float>(Tick % 90)});
             Pawn->Rotation.Yaw = static_cast<float>((Tick * 7 + int(Index) * 31) % 360);
         }
         if (Tick == 15)
-            for (int Index = 0; Index < 5; ++Index) Spawned.push_back(Pass.SpawnAlwaysRelevant());
+            for (int Index = 0; Index < 7; ++Index) Spawned.push_back(Pass.SpawnAlwaysRelevant());
         if (Tick == 40) Pass.AddPlayer();
         if (Tick == 60) Spawned[2]->NetDormancy = 1;
         if (Tick == 90) Spawned[0]->Destroy();
         if (Tick == 200) Spawned[2]->FlushNetDormancy();
-        Pass.World->Tick(1.0f / 30.0f);
+        // Two torn off in one pass free two places in the driver's list,
+        // which the next two spawned actors take in the order they were freed.
+        if (Tick == 260)
+        {
+            Spawned[6]->TearOff();
+            Spawned[5]->TearOff();
+        }
+        if (Tick == 290)
+            for (int Index = 0; Index < 2; ++Index) Spawned.push_back(Pass.SpawnAlwaysRelevant());
+        Pass.World->Tick(1.0f / 60.0f);
+        ParallelPasses += Pass.Driver().GetLastPassStats().bParallel ? 1 : 0;
         for (size_t Index = 0; Index < Pass.Connections.size(); ++Index)
-            if (Index != 3 || Tick < 100 || Tick >= 400) Notify(*Pass.Connections[Index]);
+            if (Index != 3 || Tick < SilentFrom || Tick >= SilentUntil) Notify(*Pass.Connections[Index]);
     }
     std::string Digests;
     for (const UPassTestConnection* Connection : Pass.Connections)
         Digests += fmt::format("{}:{}:{:016X} ", Connection->Packets, Connection->Bits, Connection->Digest);
-    return Digests;
+    return Digests + fmt::format("PARALLEL {}", ParallelPasses);
 }
 
 // The shared paths (frame values, skip-unchanged, the property blocks one
 // thread writes once for every connection that takes the same ones) against
-// every getter called and every block written per connection: the same
-// bytes for every connection. On the tick thread: with workers, which
-// connection first names a sub-object (and so its GUID) varies from run to
-// run, so their bytes are compared by property block in SharedCompareTest.
+// every getter called and every block written per connection, each on the
+// tick thread alone and spread over the workers (up to four participants, as
+// many as the machine's cores allow): the same bytes for every connection all
+// four ways. Objects first referenced during a parallel pass are named in the
+// order the tick thread alone names them, so the workers change no GUID.
 // Each world runs in a fresh copy of the test binary, as the wire digest's do.
 TEST(ReplicationPass, SharedAndPerConnectionPathsSendEveryConnectionTheSameBytes)
 {
     GTEST_FLAG_SET(death_test_style, "threadsafe");
-    const auto RunWorld = [](bool bShared) {
-        return bShared ? LossyWorldDigests({{"REP_PARALLEL", "0"}})
-                       : LossyWorldDigests({{"REP_PARALLEL", "0"}, {"REP_SHARED_COMPARE", "0"}});
+    struct FLeg
+    {
+        const char* Name;
+        bool bShared;
+        bool bParallel;
+    };
+    const FLeg Legs[] = {
+        {"shared, tick thread", true, false},
+        {"per connection, tick thread", false, false},
+        {"shared, workers", true, true},
+        {"per connection, workers", false, true},
+    };
+    const auto RunWorld = [](const FLeg& Leg) {
+        if (!Leg.bParallel)
+            return Leg.bShared ? LossyWorldDigests({{"REP_PARALLEL", "0"}})
+                               : LossyWorldDigests({{"REP_PARALLEL", "0"}, {"REP_SHARED_COMPARE", "0"}});
+        return Leg.bShared ? LossyWorldDigests({{"REP_PARALLEL_MIN", "2"}, {"REP_PARALLEL_THREADS", "4"}})
+                           : LossyWorldDigests({{"REP_PARALLEL_MIN", "2"},
+                                                {"REP_PARALLEL_THREADS", "4"},
+                                                {"REP_SHARED_COMPARE", "0"}});
     };
     // A threadsafe death test runs the test again up to its statement, so
     // nothing between the statements may fail: the outputs are read after.
-    std::vector<std::string> Outputs(2);
-    for (const bool bShared : {true, false})
+    std::vector<std::string> Outputs(std::size(Legs));
+    for (size_t Index = 0; Index < std::size(Legs); ++Index)
     {
-        std::string& Output = Outputs[bShared ? 0 : 1];
+        std::string& Output = Outputs[Index];
+        const FLeg& Leg = Legs[Index];
         EXPECT_EXIT(
             {
                 FQuietLog Quiet;
-                std::fprintf(stderr, "DIGESTS %s\n", RunWorld(bShared).c_str());
+                std::fprintf(stderr, "DIGESTS %s\n", RunWorld(Leg).c_str());
                 std::_Exit(0);
             },
             ::testing::ExitedWithCode(0), ::testing::Truly([&Output](const std::string& Text) {
                 Output = Text;
                 return Text.find("DIGESTS ") != std::string::npos;
             }))
-            << (bShared ? "shared" : "per connection");
+            << Leg.Name;
     }
     std::vector<std::string> Digests;
-    for (const std::string& Output : Outputs)
+    for (size_t Index = 0; Index < std::size(Legs); ++Index)
     {
+        const std::string& Output = Outputs[Index];
         const size_t Start = Output.find("DIGESTS ");
         ASSERT_NE(Start, std::string::npos) << Output;
-        Digests.push_back(Output.substr(Start, Output.find('\n', Start) - Start));
+        const std::string Line = Output.substr(Start, Output.find('\n', Start) - Start);
+        const size_t Parallel = Line.find("PARALLEL ");
+        ASSERT_NE(Parallel, std::string::npos) << Line;
+        // Every pass of a leg on the workers ran there, none of the others.
+        const int Passes = std::stoi(Line.substr(Parallel + 9));
+        if (Legs[Index].bParallel)
+            EXPECT_EQ(Passes, 3700 + 300) << Legs[Index].Name;
+        else
+            EXPECT_EQ(Passes, 0) << Legs[Index].Name;
+        Digests.push_back(Line.substr(0, Parallel));
     }
-    EXPECT_EQ(Digests[0], Digests[1]);
+    for (size_t Index = 1; Index < std::size(Legs); ++Index)
+        EXPECT_EQ(Digests[Index], Digests[0]) << Legs[Index].Name << " against " << Legs[0].Name;
     // Every connection got something, the late one and the silent one too.
     EXPECT_EQ(std::count(Digests[0].begin(), Digests[0].end(), ' '), 10) << Digests[0];
     EXPECT_EQ(Digests[0].find(" 0:"), std::string::npos) << Digests[0];
