@@ -1222,9 +1222,10 @@ TEST(ReplicationPass, AnAbilityAnswerReachesOnlyTheOwnersConnection)
 // connection) while owners and non-owners see pawns move, always-relevant
 // actors are spawned, destroyed, torn off, go dormant and wake, a player
 // joins late, every connection loses one packet in twenty (the lost changes
-// are re-dirtied and sent again) and one connection acknowledges nothing for
-// a minute (3,600 ticks at 60 Hz) before it catches up. After the digests,
-// how many passes ran over the workers.
+// are re-dirtied and sent again), one connection acknowledges nothing for a
+// minute (3,600 ticks at 60 Hz) before it catches up, and over the same
+// minute another loses three packets in four, so its shadows are out of step
+// most of the while. After the digests, how many passes ran over the workers.
 std::string LossyWorldDigests(std::initializer_list<FSettingPair> Settings)
 {
     constexpr int Players = 8;
@@ -1232,11 +1233,11 @@ std::string LossyWorldDigests(std::initializer_list<FSettingPair> Settings)
     constexpr int SilentUntil = SilentFrom + 3600;
     FPassWorld Pass(Settings, Players, 0x5EED42);
     std::vector<AActor*> Spawned;
-    const auto Notify = [](UPassTestConnection& Connection) {
+    const auto Notify = [](UPassTestConnection& Connection, bool bLoseMost) {
         while (Connection.LastNotifiedPacketId < Connection.OutPacketId - 1)
         {
             const int32_t PacketId = ++Connection.LastNotifiedPacketId;
-            if (PacketId % 20 == 7)
+            if (PacketId % 20 == 7 || (bLoseMost && PacketId % 4 != 0))
                 Connection.ReceivedNak(PacketId);
             else
                 Connection.ReceivedAck(PacketId);
@@ -1274,8 +1275,9 @@ std::string LossyWorldDigests(std::initializer_list<FSettingPair> Settings)
             for (int Index = 0; Index < 2; ++Index) Spawned.push_back(Pass.SpawnAlwaysRelevant());
         Pass.World->Tick(1.0f / 60.0f);
         ParallelPasses += Pass.Driver().GetLastPassStats().bParallel ? 1 : 0;
+        const bool bBadMinute = Tick >= SilentFrom && Tick < SilentUntil;
         for (size_t Index = 0; Index < Pass.Connections.size(); ++Index)
-            if (Index != 3 || Tick < SilentFrom || Tick >= SilentUntil) Notify(*Pass.Connections[Index]);
+            if (Index != 3 || !bBadMinute) Notify(*Pass.Connections[Index], Index == 5 && bBadMinute);
     }
     std::string Digests;
     for (const UPassTestConnection* Connection : Pass.Connections)
