@@ -16,6 +16,7 @@
 #include "Net/IpConnection.h"
 #include "Net/IpNetDriver.h"
 #include "Net/NetConnection.h"
+#include "Replication/ObjectSnapshot.h"
 #include "Replication/Pass/ReplicationPass.h"
 #include "Replication/Pass/ReplicationWorkers.h"
 #include "World/MatchWorld.h"
@@ -1358,6 +1359,86 @@ TEST(ReplicationPass, SharedAndPerConnectionPathsSendEveryConnectionTheSameBytes
     // Every connection got something, the late one and the silent one too.
     EXPECT_EQ(std::count(Digests[0].begin(), Digests[0].end(), ' '), 10) << Digests[0];
     EXPECT_EQ(Digests[0].find(" 0:"), std::string::npos) << Digests[0];
+}
+
+// The snapshots of shared frames that shadows hold by reference, while one
+// connection acknowledges nothing for a minute (3,600 ticks at 60 Hz), another
+// loses three packets in four and the rest acknowledge everything: every
+// pawn moves on every tick, so each pass makes a snapshot of each of them.
+// What is held must stay what a world whose connections all acknowledge
+// holds, give or take one snapshot per channel of the bad connections (a
+// shadow holds at most one), must not grow with the minute, and must all go
+// with the world. (A reference kept on the path a lost packet takes, which
+// re-dirties properties, left 19,000 snapshots at the minute's end.)
+TEST(ReplicationPass, SharedFramesStayBoundedWhileAConnectionNeverAcknowledges)
+{
+    FQuietLog Quiet;
+    constexpr int Players = 8;
+    constexpr size_t Silent = 2;
+    constexpr size_t Lossy = 5;
+    struct FHeld
+    {
+        std::vector<int64_t> Snapshots; // every 600 ticks
+        size_t Channels = 0;            // the bad connections' channels
+        bool bParallel = false;         // the last pass ran over the workers
+    };
+    const auto Run = [&](bool bBadConnections, const char* Parallel) {
+        const int64_t Before = FObjectSnapshot::NumLive();
+        FHeld Held;
+        {
+            FPassWorld Pass({{"REP_PARALLEL", Parallel}, {"REP_PARALLEL_MIN", "2"}, {"REP_PARALLEL_THREADS", "4"}},
+                            Players, 0x5EED42);
+            for (int Tick = 0; Tick < 3600; ++Tick)
+            {
+                for (size_t Index = 0; Index < Pass.Connections.size(); ++Index)
+                {
+                    APawn* Pawn = Pass.Controller(Index).Pawn.Get();
+                    if (Pawn == nullptr) continue;
+                    const float Angle = 0.02f * static_cast<float>(Tick + 11 * int(Index));
+                    Pawn->SetActorLocation(FVector{800.0f * std::cos(Angle) + 70.0f * static_cast<float>(Index),
+                                                   800.0f * std::sin(Angle), 3900.0f});
+                }
+                Pass.World->Tick(1.0f / 60.0f);
+                for (size_t Index = 0; Index < Pass.Connections.size(); ++Index)
+                {
+                    UPassTestConnection& Connection = *Pass.Connections[Index];
+                    if (bBadConnections && Index == Silent) continue;
+                    while (Connection.LastNotifiedPacketId < Connection.OutPacketId - 1)
+                    {
+                        const int32_t PacketId = ++Connection.LastNotifiedPacketId;
+                        if (bBadConnections && Index == Lossy && PacketId % 4 != 0)
+                            Connection.ReceivedNak(PacketId);
+                        else
+                            Connection.ReceivedAck(PacketId);
+                    }
+                    Connection.ReleaseCleanedUpChannels();
+                }
+                if ((Tick + 1) % 600 == 0) Held.Snapshots.push_back(FObjectSnapshot::NumLive() - Before);
+            }
+            Held.Channels =
+                Pass.Connections[Silent]->OpenChannels.size() + Pass.Connections[Lossy]->OpenChannels.size();
+            Held.bParallel = Pass.Driver().GetLastPassStats().bParallel;
+        }
+        // Nothing is left once the world is gone.
+        EXPECT_EQ(FObjectSnapshot::NumLive(), Before);
+        return Held;
+    };
+    for (const char* Parallel : {"0", "1"})
+    {
+        SCOPED_TRACE(Parallel);
+        const FHeld Good = Run(false, Parallel);
+        const FHeld Bad = Run(true, Parallel);
+        ASSERT_EQ(Bad.Snapshots.size(), 6u);
+        const int64_t GoodMost = *std::max_element(Good.Snapshots.begin(), Good.Snapshots.end());
+        EXPECT_GT(GoodMost, 0) << "shadows held snapshots by reference";
+        for (size_t Index = 0; Index < Bad.Snapshots.size(); ++Index)
+            EXPECT_LE(Bad.Snapshots[Index], GoodMost + static_cast<int64_t>(Bad.Channels))
+                << "tick " << (Index + 1) * 600;
+        // Not growing: the minute's last ten seconds hold no more than the most of its first half.
+        EXPECT_LE(Bad.Snapshots.back(), *std::max_element(Bad.Snapshots.begin(), Bad.Snapshots.begin() + 3));
+        EXPECT_EQ(Good.bParallel, Parallel[0] == '1');
+        EXPECT_EQ(Bad.bParallel, Parallel[0] == '1');
+    }
 }
 
 // Everything twelve players of one seeded world are sent over four seconds
