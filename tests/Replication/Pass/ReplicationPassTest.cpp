@@ -1227,11 +1227,22 @@ TEST(ReplicationPass, AnAbilityAnswerReachesOnlyTheOwnersConnection)
 // minute (3,600 ticks at 60 Hz) before it catches up, and over the same
 // minute another loses three packets in four, so its shadows are out of step
 // most of the while. After the digests, how many passes ran over the workers.
+//
+// Under a sanitizer a tick costs ten to thirty times as much, so there the
+// minute is ten seconds (600 ticks); the optimised tree runs all of it.
+#if defined(__SANITIZE_ADDRESS__) || defined(__SANITIZE_THREAD__)
+constexpr int BadMinuteTicks = 600;
+#else
+constexpr int BadMinuteTicks = 3600;
+#endif
+constexpr int LossyWorldSilentFrom = 100;
+constexpr int LossyWorldTicks = LossyWorldSilentFrom + BadMinuteTicks + 300;
+
 std::string LossyWorldDigests(std::initializer_list<FSettingPair> Settings)
 {
     constexpr int Players = 8;
-    constexpr int SilentFrom = 100;
-    constexpr int SilentUntil = SilentFrom + 3600;
+    constexpr int SilentFrom = LossyWorldSilentFrom;
+    constexpr int SilentUntil = SilentFrom + BadMinuteTicks;
     FPassWorld Pass(Settings, Players, 0x5EED42);
     std::vector<AActor*> Spawned;
     const auto Notify = [](UPassTestConnection& Connection, bool bLoseMost) {
@@ -1246,7 +1257,7 @@ std::string LossyWorldDigests(std::initializer_list<FSettingPair> Settings)
         Connection.ReleaseCleanedUpChannels();
     };
     int ParallelPasses = 0;
-    for (int Tick = 0; Tick < SilentUntil + 300; ++Tick)
+    for (int Tick = 0; Tick < LossyWorldTicks; ++Tick)
     {
         for (size_t Index = 0; Index < Pass.Connections.size(); ++Index)
         {
@@ -1349,7 +1360,7 @@ TEST(ReplicationPass, SharedAndPerConnectionPathsSendEveryConnectionTheSameBytes
         // Every pass of a leg on the workers ran there, none of the others.
         const int Passes = std::stoi(Line.substr(Parallel + 9));
         if (Legs[Index].bParallel)
-            EXPECT_EQ(Passes, 3700 + 300) << Legs[Index].Name;
+            EXPECT_EQ(Passes, LossyWorldTicks) << Legs[Index].Name;
         else
             EXPECT_EQ(Passes, 0) << Legs[Index].Name;
         Digests.push_back(Line.substr(0, Parallel));
@@ -1362,7 +1373,8 @@ TEST(ReplicationPass, SharedAndPerConnectionPathsSendEveryConnectionTheSameBytes
 }
 
 // The snapshots of shared frames that shadows hold by reference, while one
-// connection acknowledges nothing for a minute (3,600 ticks at 60 Hz), another
+// connection acknowledges nothing for a minute (3,600 ticks at 60 Hz; ten
+// seconds under a sanitizer, see BadMinuteTicks), another
 // loses three packets in four and the rest acknowledge everything: every
 // pawn moves on every tick, so each pass makes a snapshot of each of them.
 // What is held must stay what a world whose connections all acknowledge
@@ -1378,7 +1390,7 @@ TEST(ReplicationPass, SharedFramesStayBoundedWhileAConnectionNeverAcknowledges)
     constexpr size_t Lossy = 5;
     struct FHeld
     {
-        std::vector<int64_t> Snapshots; // every 600 ticks
+        std::vector<int64_t> Snapshots; // six times over the minute
         size_t Channels = 0;            // the bad connections' channels
         bool bParallel = false;         // the last pass ran over the workers
     };
@@ -1388,7 +1400,7 @@ TEST(ReplicationPass, SharedFramesStayBoundedWhileAConnectionNeverAcknowledges)
         {
             FPassWorld Pass({{"REP_PARALLEL", Parallel}, {"REP_PARALLEL_MIN", "2"}, {"REP_PARALLEL_THREADS", "4"}},
                             Players, 0x5EED42);
-            for (int Tick = 0; Tick < 3600; ++Tick)
+            for (int Tick = 0; Tick < BadMinuteTicks; ++Tick)
             {
                 for (size_t Index = 0; Index < Pass.Connections.size(); ++Index)
                 {
@@ -1413,7 +1425,8 @@ TEST(ReplicationPass, SharedFramesStayBoundedWhileAConnectionNeverAcknowledges)
                     }
                     Connection.ReleaseCleanedUpChannels();
                 }
-                if ((Tick + 1) % 600 == 0) Held.Snapshots.push_back(FObjectSnapshot::NumLive() - Before);
+                if ((Tick + 1) % (BadMinuteTicks / 6) == 0)
+                    Held.Snapshots.push_back(FObjectSnapshot::NumLive() - Before);
             }
             Held.Channels =
                 Pass.Connections[Silent]->OpenChannels.size() + Pass.Connections[Lossy]->OpenChannels.size();
@@ -1433,8 +1446,8 @@ TEST(ReplicationPass, SharedFramesStayBoundedWhileAConnectionNeverAcknowledges)
         EXPECT_GT(GoodMost, 0) << "shadows held snapshots by reference";
         for (size_t Index = 0; Index < Bad.Snapshots.size(); ++Index)
             EXPECT_LE(Bad.Snapshots[Index], GoodMost + static_cast<int64_t>(Bad.Channels))
-                << "tick " << (Index + 1) * 600;
-        // Not growing: the minute's last ten seconds hold no more than the most of its first half.
+                << "tick " << (Index + 1) * (BadMinuteTicks / 6);
+        // Not growing: the minute's last sixth holds no more than the most of its first half.
         EXPECT_LE(Bad.Snapshots.back(), *std::max_element(Bad.Snapshots.begin(), Bad.Snapshots.begin() + 3));
         EXPECT_EQ(Good.bParallel, Parallel[0] == '1');
         EXPECT_EQ(Bad.bParallel, Parallel[0] == '1');
