@@ -1373,10 +1373,11 @@ TEST(ReplicationPass, SharedAndPerConnectionPathsSendEveryConnectionTheSameBytes
 }
 
 // The snapshots of shared frames that shadows hold by reference, while one
-// connection acknowledges nothing for a minute (3,600 ticks at 60 Hz; ten
-// seconds under a sanitizer, see BadMinuteTicks), another
-// loses three packets in four and the rest acknowledge everything: every
-// pawn moves on every tick, so each pass makes a snapshot of each of them.
+// connection never acknowledges anything, another loses three packets in
+// four and the rest acknowledge everything, counted over a minute (3,600
+// ticks at 60 Hz; ten seconds under a sanitizer, see BadMinuteTicks) once
+// the world's channels are open: every pawn moves on every tick, so each
+// pass makes a snapshot of each of them.
 // What is held must stay what a world whose connections all acknowledge
 // holds, give or take one snapshot per channel of the bad connections (a
 // shadow holds at most one), must not grow with the minute, and must all go
@@ -1388,6 +1389,9 @@ TEST(ReplicationPass, SharedFramesStayBoundedWhileAConnectionNeverAcknowledges)
     constexpr int Players = 8;
     constexpr size_t Silent = 2;
     constexpr size_t Lossy = 5;
+    // The world's channels open over its first fifteen seconds or so (the
+    // scans' budget and schedule); the bad connections are bad from the start.
+    constexpr int WarmTicks = 1200;
     struct FHeld
     {
         std::vector<int64_t> Snapshots; // six times over the minute
@@ -1400,7 +1404,7 @@ TEST(ReplicationPass, SharedFramesStayBoundedWhileAConnectionNeverAcknowledges)
         {
             FPassWorld Pass({{"REP_PARALLEL", Parallel}, {"REP_PARALLEL_MIN", "2"}, {"REP_PARALLEL_THREADS", "4"}},
                             Players, 0x5EED42);
-            for (int Tick = 0; Tick < BadMinuteTicks; ++Tick)
+            for (int Tick = 0; Tick < WarmTicks + BadMinuteTicks; ++Tick)
             {
                 for (size_t Index = 0; Index < Pass.Connections.size(); ++Index)
                 {
@@ -1425,7 +1429,8 @@ TEST(ReplicationPass, SharedFramesStayBoundedWhileAConnectionNeverAcknowledges)
                     }
                     Connection.ReleaseCleanedUpChannels();
                 }
-                if ((Tick + 1) % (BadMinuteTicks / 6) == 0)
+                const int Into = Tick + 1 - WarmTicks;
+                if (Into > 0 && Into % (BadMinuteTicks / 6) == 0)
                     Held.Snapshots.push_back(FObjectSnapshot::NumLive() - Before);
             }
             Held.Channels =
