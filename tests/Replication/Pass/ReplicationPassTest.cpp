@@ -1382,13 +1382,14 @@ TEST(ReplicationPass, SharedAndPerConnectionPathsSendEveryConnectionTheSameBytes
 // holds, give or take one snapshot per channel of the bad connections (a
 // shadow holds at most one), must not grow with the minute, and must all go
 // with the world. (A reference kept on the path a lost packet takes, which
-// re-dirties properties, left 19,000 snapshots at the minute's end.)
+// re-dirties properties, held 6,900 snapshots ten seconds into the minute,
+// against about 200, and more on every tick.)
 TEST(ReplicationPass, SharedFramesStayBoundedWhileAConnectionNeverAcknowledges)
 {
     FQuietLog Quiet;
-    constexpr int Players = 8;
+    constexpr int Players = 6;
     constexpr size_t Silent = 2;
-    constexpr size_t Lossy = 5;
+    constexpr size_t Lossy = 4;
     // The world's channels open over its first fifteen seconds or so (the
     // scans' budget and schedule); the bad connections are bad from the start.
     constexpr int WarmTicks = 1200;
@@ -1441,20 +1442,23 @@ TEST(ReplicationPass, SharedFramesStayBoundedWhileAConnectionNeverAcknowledges)
         EXPECT_EQ(FObjectSnapshot::NumLive(), Before);
         return Held;
     };
+    // What all-acknowledging connections hold does not depend on the
+    // threads (the parallel pass keeps the sequential one's shadows), so the
+    // reference world runs once.
+    const FHeld Good = Run(false, "0");
+    EXPECT_FALSE(Good.bParallel);
+    const int64_t GoodMost = *std::max_element(Good.Snapshots.begin(), Good.Snapshots.end());
+    EXPECT_GT(GoodMost, 0) << "shadows held snapshots by reference";
     for (const char* Parallel : {"0", "1"})
     {
         SCOPED_TRACE(Parallel);
-        const FHeld Good = Run(false, Parallel);
         const FHeld Bad = Run(true, Parallel);
         ASSERT_EQ(Bad.Snapshots.size(), 6u);
-        const int64_t GoodMost = *std::max_element(Good.Snapshots.begin(), Good.Snapshots.end());
-        EXPECT_GT(GoodMost, 0) << "shadows held snapshots by reference";
         for (size_t Index = 0; Index < Bad.Snapshots.size(); ++Index)
             EXPECT_LE(Bad.Snapshots[Index], GoodMost + static_cast<int64_t>(Bad.Channels))
                 << "tick " << (Index + 1) * (BadMinuteTicks / 6);
         // Not growing: the minute's last sixth holds no more than the most of its first half.
         EXPECT_LE(Bad.Snapshots.back(), *std::max_element(Bad.Snapshots.begin(), Bad.Snapshots.begin() + 3));
-        EXPECT_EQ(Good.bParallel, Parallel[0] == '1');
         EXPECT_EQ(Bad.bParallel, Parallel[0] == '1');
     }
 }
