@@ -4,6 +4,7 @@
 #include "Core/ErederIzuravi.h"
 #include "Net/ConnectionDriver.h"
 #include "Net/IpEndpoint.h"
+#include "Net/NamingOrder.h"
 #include "Net/NetworkObjectList.h"
 #include "Net/Packets/HandshakeDriver.h"
 #include "Net/RelevancyEpoch.h"
@@ -132,16 +133,23 @@ public:
     // The actors torn off during a pass, finished once each at its end; the
     // connections' jobs push to it from any thread. Tear-offs are rare, so a
     // lock on a reused list is cheaper than a lock-free queue that allocates
-    // per node.
+    // per node. Each actor is queued with the connection whose walk met it:
+    // the jobs of a parallel pass push in whatever order their threads run,
+    // and the end of the pass finishes them in the order of the connections.
     struct FTornOffQueue
     {
+        struct FEntry
+        {
+            const UNetConnection* Connection;
+            AActor* Actor;
+        };
         std::mutex Lock;
-        std::vector<AActor*> Actors;
+        std::vector<FEntry> Entries;
 
-        void Push(AActor* Actor)
+        void Push(const UNetConnection& Connection, AActor* Actor)
         {
             std::lock_guard Guard(Lock);
-            Actors.push_back(Actor);
+            Entries.push_back({&Connection, Actor});
         }
     };
 
@@ -276,6 +284,8 @@ private:
     // Reused by every pass so that a pass allocates nothing once warm.
     std::vector<UNetConnection*> PassConnections;
     FTornOffQueue PassTornOff;
+    // The turns in which a parallel pass's connections name new objects.
+    FNamingOrder PassNaming;
     FReplicationPassStats LastPassStats;
     // Numbers the connections in the order they were added: a stable identity
     // for spreading their scan times.

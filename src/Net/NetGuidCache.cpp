@@ -1,6 +1,7 @@
 #include "Net/NetGuidCache.h"
 
 #include "Core/ErederIzuravi.h"
+#include "Net/NamingOrder.h"
 #include "Net/NetSettings.h"
 #include "Net/ObjectNet.h"
 
@@ -39,6 +40,10 @@ FNetworkGUID FNetGUIDCache::GetOrAssignNetGUID(UObject* Obj)
 
     if (const FNetworkGUID Found = FindLive(Obj); Found.IsValid()) return Found;
 
+    // A job of a parallel pass names objects in its connection's turn, so
+    // the numbers come out as the tick thread alone would give them. Before
+    // the lock: an earlier job may need it to name its own.
+    FNamingOrder::WaitForTurn();
     std::lock_guard Guard(Lock);
     // Another thread may have assigned it while this one waited.
     if (const FNetworkGUID Found = FindLive(Obj); Found.IsValid()) return Found;

@@ -38,7 +38,9 @@ struct FNetGuidCacheObject
 // maps without the cache lock; assignment and registration run under one
 // re-entrant lock (registering an object assigns its outers while holding
 // it), with a second lookup inside so that an object gets one GUID even when
-// two threads ask at the same moment.
+// two threads ask at the same moment. A job of a parallel replication pass
+// assigns only in its turn (FNamingOrder), so the numbers do not depend on
+// how the threads interleave.
 class FNetGUIDCache
 {
 public:

@@ -1,11 +1,17 @@
 #include "Net/NetGuidCache.h"
 
 #include "Core/ErederIzuravi.h"
+#include "Net/NamingOrder.h"
 #include "Net/NetTestObjects.h"
+#include "Replication/Pass/ReplicationWorkers.h"
 
 #include <gtest/gtest.h>
 
+#include <chrono>
+#include <map>
+#include <random>
 #include <set>
+#include <stdexcept>
 #include <thread>
 #include <unordered_set>
 
@@ -178,6 +184,166 @@ TEST(NetGuidCache, ConcurrentAssignmentGivesOneGuidPerObject)
     std::set<uint32_t> Sorted(Values.begin(), Values.end());
     Sorted.insert(Cache.GetNetGUID(Package).Value);
     EXPECT_EQ(*Sorted.rbegin(), 1003u);
+}
+
+// Spins until the condition holds (another thread's progress), failing after
+// a generous while instead of hanging the test binary.
+template <typename FCondition>
+bool Eventually(FCondition&& Condition)
+{
+    const auto Deadline = std::chrono::steady_clock::now() + std::chrono::seconds(20);
+    while (!Condition())
+    {
+        if (std::chrono::steady_clock::now() > Deadline) return false;
+        std::this_thread::yield();
+    }
+    return true;
+}
+
+// Job 1 of a batch asks for names before job 0 has finished: it waits, and
+// gets what it would get after job 0 ran whole on one thread. An object that
+// already has its GUID is looked up without waiting, and a thread outside
+// any job never waits.
+TEST(NetGuidCache, ALaterJobNamesObjectsOnlyOnceTheEarlierJobsHaveFinished)
+{
+    struct FCase
+    {
+        const char* Name;
+        bool bFirstJobNamesTheSharedOne; // job 0 also refers to the object job 1 asks for
+        bool bFirstJobThrows;            // job 0 ends by an exception, after its names
+    };
+    const FCase Cases[] = {
+        {"own objects", false, false},
+        {"an object both refer to", true, false},
+        {"the first job throws", false, true},
+    };
+    for (const FCase& Case : Cases)
+    {
+        SCOPED_TRACE(Case.Name);
+        NetTest::FObjects Objects;
+        UObject* Level = Objects.Stable(Objects.Package("/Game/Maps/Arena"), "PersistentLevel");
+        UObject* Named = Objects.Actor(Level, "AlreadyNamed");
+        UObject* First = Objects.Actor(Level, "First");
+        UObject* Shared = Objects.Actor(Level, "Shared");
+        FNetGUIDCache Cache(RErederIzuravi{});
+        const FNetworkGUID NamedGuid = Cache.GetOrAssignNetGUID(Named); // 2; its outers take 3 and 5
+        FNamingOrder Order;
+        Order.Begin(2);
+
+        std::atomic<bool> bOutsideNamed{false};
+        std::atomic<bool> bFirstMayFinish{false};
+        FNetworkGUID SharedSeenBySecond;
+        FNetworkGUID NamedSeenBySecond;
+        const int64_t WaitsBefore = FNamingOrder::NumWaits();
+        std::jthread FirstJob([&] {
+            try
+            {
+                const FNamingOrder::FJobScope Turn(Order, 0);
+                // The later job is already waiting when this one names.
+                ASSERT_TRUE(Eventually([&] { return bOutsideNamed.load(); }));
+                Cache.GetOrAssignNetGUID(First);
+                if (Case.bFirstJobNamesTheSharedOne) Cache.GetOrAssignNetGUID(Shared);
+                ASSERT_TRUE(Eventually([&] { return bFirstMayFinish.load(); }));
+                if (Case.bFirstJobThrows) throw std::runtime_error("the job failed");
+            }
+            catch (const std::runtime_error&)
+            {
+            }
+        });
+        std::jthread SecondJob([&] {
+            const FNamingOrder::FJobScope Turn(Order, 1);
+            // Already named: found at once, though job 0 is still running.
+            NamedSeenBySecond = Cache.GetOrAssignNetGUID(Named);
+            EXPECT_EQ(Order.FinishedPrefix(), 0);
+            SharedSeenBySecond = Cache.GetOrAssignNetGUID(Shared);
+            EXPECT_EQ(Order.FinishedPrefix(), 1);
+        });
+        // A thread in no job names at once, whatever the batch's jobs do.
+        ASSERT_TRUE(Eventually([&] { return FNamingOrder::NumWaits() > WaitsBefore; }));
+        UObject* Outside = Objects.Actor(Level, "Outside");
+        const FNetworkGUID OutsideGuid = Cache.GetOrAssignNetGUID(Outside);
+        EXPECT_EQ(OutsideGuid, FNetworkGUID(4));
+        bOutsideNamed = true;
+        bFirstMayFinish = true;
+        FirstJob.join();
+        SecondJob.join();
+
+        EXPECT_EQ(NamedSeenBySecond, NamedGuid);
+        EXPECT_EQ(Cache.GetNetGUID(First), FNetworkGUID(6));
+        // Job 1 asked first, and still comes after everything job 0 named.
+        EXPECT_EQ(SharedSeenBySecond, FNetworkGUID(8));
+        EXPECT_EQ(Cache.GetNetGUID(Shared), FNetworkGUID(8));
+        EXPECT_EQ(Order.FinishedPrefix(), 2);
+    }
+}
+
+// Jobs that each name their own objects and some they share with other jobs,
+// run over a pool of threads in whatever order the threads take them, give
+// every object the GUID it gets when the jobs run one after another on one
+// thread; batch after batch, on the same order object.
+TEST(NetGuidCache, TheJobsOfABatchOnManyThreadsNameObjectsAsOneThreadRunningThemInOrder)
+{
+    constexpr int32_t Jobs = 24;
+    constexpr int32_t SharedObjects = 12;
+    constexpr int32_t OwnObjects = 3;
+    NetTest::FObjects Objects;
+    UObject* Package = Objects.Package("/Game/Maps/Arena");
+    std::vector<UObject*> Shared;
+    for (int32_t Index = 0; Index < SharedObjects; ++Index)
+    {
+        // Half of them static, with an outer of their own that naming them names too.
+        UObject* Outer = Objects.Stable(Package, "Level_" + std::to_string(Index));
+        Shared.push_back(Index % 2 == 0 ? Objects.Stable(Outer, "Prop") : Objects.Actor(Outer, "Pawn"));
+    }
+    std::vector<std::vector<UObject*>> Own(Jobs);
+    for (int32_t Job = 0; Job < Jobs; ++Job)
+        for (int32_t Index = 0; Index < OwnObjects; ++Index)
+            Own[size_t(Job)].push_back(Objects.Actor(Shared[size_t(Job % SharedObjects)],
+                                                     "Own_" + std::to_string(Job) + "_" + std::to_string(Index)));
+    // What job J refers to, in its order: own and shared objects interleaved.
+    const auto Refers = [&](int32_t Job) {
+        std::vector<UObject*> List;
+        for (int32_t Index = 0; Index < OwnObjects; ++Index)
+        {
+            List.push_back(Shared[size_t((Job * 5 + Index * 7) % SharedObjects)]);
+            List.push_back(Own[size_t(Job)][size_t(Index)]);
+        }
+        return List;
+    };
+    const auto GuidsOf = [&](const FNetGUIDCache& Cache) {
+        std::map<std::string, uint32_t> Guids;
+        for (size_t Index = 0; Index < Shared.size(); ++Index)
+            Guids["shared " + std::to_string(Index)] = Cache.GetNetGUID(Shared[Index]).Value;
+        for (int32_t Job = 0; Job < Jobs; ++Job)
+            for (int32_t Index = 0; Index < OwnObjects; ++Index)
+                Guids["own " + std::to_string(Job) + "/" + std::to_string(Index)] =
+                    Cache.GetNetGUID(Own[size_t(Job)][size_t(Index)]).Value;
+        return Guids;
+    };
+
+    FNetGUIDCache InOrder(RErederIzuravi{});
+    for (int32_t Job = 0; Job < Jobs; ++Job)
+        for (UObject* Object : Refers(Job)) InOrder.GetOrAssignNetGUID(Object);
+    const std::map<std::string, uint32_t> Expected = GuidsOf(InOrder);
+
+    FReplicationWorkers Pool(5);
+    FNamingOrder Order;
+    std::mt19937 Random(42);
+    for (int32_t Batch = 0; Batch < 20; ++Batch)
+    {
+        FNetGUIDCache Cache(RErederIzuravi{});
+        std::vector<int32_t> Delays(Jobs);
+        for (int32_t& Delay : Delays) Delay = int32_t(Random() % 200);
+        Order.Begin(Jobs);
+        Pool.Run(Jobs, 5, [&](int32_t Job) {
+            const FNamingOrder::FJobScope Turn(Order, Job);
+            // Jobs of different lengths, so the threads run them out of step.
+            std::this_thread::sleep_for(std::chrono::microseconds(Delays[size_t(Job)]));
+            for (UObject* Object : Refers(Job)) Cache.GetOrAssignNetGUID(Object);
+        });
+        EXPECT_EQ(Order.FinishedPrefix(), Jobs);
+        ASSERT_EQ(GuidsOf(Cache), Expected) << "batch " << Batch;
+    }
 }
 
 } // namespace

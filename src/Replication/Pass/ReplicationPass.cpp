@@ -192,7 +192,7 @@ int32_t FReplicationPass::ServerReplicateActorsShared(UNetDriver& Driver)
     for (UNetConnection* Connection : Driver.ClientConnections)
         if (Connection->State != EConnectionState::Closed) Driver.PassConnections.push_back(Connection);
     Driver.LastPassStats.Connections = static_cast<int32_t>(Driver.PassConnections.size());
-    Driver.PassTornOff.Actors.clear();
+    Driver.PassTornOff.Entries.clear();
 
     int32_t Total = Opened;
     const int64_t Replicating = static_cast<int64_t>(Driver.PassConnections.size());
@@ -208,18 +208,39 @@ int32_t FReplicationPass::ServerReplicateActorsShared(UNetDriver& Driver)
             Total += ReplicateConnectionChannels(Driver, *Connection, Driver.PassTornOff);
     }
 
+    FinishTearOffs(Driver);
+    return Total;
+}
+
+void FReplicationPass::FinishTearOffs(UNetDriver& Driver)
+{
+    std::vector<UNetDriver::FTornOffQueue::FEntry>& TornOff = Driver.PassTornOff.Entries;
+    // In the order of the connections, and in each as its walk met them: the
+    // order the tick thread alone queues them in. The order matters beyond
+    // the pass: each finished actor leaves a place in the driver's list, and
+    // the next new actors take those places last freed first.
+    if (TornOff.size() > 1)
+    {
+        const std::vector<UNetConnection*>& Connections = Driver.PassConnections;
+        const auto Position = [&Connections](const UNetConnection* Connection) {
+            return std::find(Connections.begin(), Connections.end(), Connection) - Connections.begin();
+        };
+        std::stable_sort(TornOff.begin(), TornOff.end(),
+                         [&Position](const UNetDriver::FTornOffQueue::FEntry& A,
+                                     const UNetDriver::FTornOffQueue::FEntry& B) {
+                             return Position(A.Connection) < Position(B.Connection);
+                         });
+    }
     // Several connections may have queued the same actor; it is finished once.
-    std::vector<AActor*>& TornOff = Driver.PassTornOff.Actors;
     for (size_t Index = 0; Index < TornOff.size(); ++Index)
     {
-        AActor* Actor = TornOff[Index];
-        if (std::find(TornOff.begin(), TornOff.begin() + static_cast<std::ptrdiff_t>(Index), Actor) !=
-            TornOff.begin() + static_cast<std::ptrdiff_t>(Index))
+        AActor* Actor = TornOff[Index].Actor;
+        if (std::any_of(TornOff.begin(), TornOff.begin() + static_cast<std::ptrdiff_t>(Index),
+                        [Actor](const UNetDriver::FTornOffQueue::FEntry& Earlier) { return Earlier.Actor == Actor; }))
             continue;
         Actor->FinishTearOff();
     }
     TornOff.clear();
-    return Total;
 }
 
 FReplicationWorkers& FReplicationPass::ReplicationWorkersForPass(UNetDriver& Driver)
@@ -264,8 +285,11 @@ void FReplicationPass::ReplicateInParallel(UNetDriver& Driver, std::vector<UNetC
     std::atomic<int32_t> Errors{0};
     std::atomic<int32_t> PassedOver{0};
     const int32_t Frame = Driver.SharedFrame;
+    Driver.PassNaming.Begin(static_cast<int32_t>(Connections.size()));
 
     const auto Job = [&](int32_t Index) {
+        // Outermost: the job counts as finished only once all it did is done.
+        const FNamingOrder::FJobScope Turn(Driver.PassNaming, Index);
         const double JobStart = bDebug ? Millis() : 0.0;
         struct FTimingOnExit
         {
@@ -427,7 +451,7 @@ void FReplicationPass::UpdateAndCloseChannel(UNetDriver& Driver, UNetConnection&
         {
             Channel.Close(EChannelCloseReason::TearOff);
             ++Closed;
-            TornOff.Push(Actor);
+            TornOff.Push(Connection, Actor);
         }
         return;
     }

@@ -118,6 +118,8 @@ private:
     static void UpdateAndCloseChannel(UNetDriver& Driver, UNetConnection& Connection, UActorChannel& ActorChannel,
                                       bool bDormancy, UNetDriver::FTornOffQueue& TornOff, int32_t& Wrote,
                                       int32_t& Closed, FConnectionPassCounts* Counts);
+    // The actors the pass tore off, each finished once.
+    static void FinishTearOffs(UNetDriver& Driver);
     static FReplicationWorkers& ReplicationWorkersForPass(UNetDriver& Driver);
     static void ReplicateInParallel(UNetDriver& Driver, std::vector<UNetConnection*>& Connections,
                                     UNetDriver::FTornOffQueue& TornOff, int32_t& Total);

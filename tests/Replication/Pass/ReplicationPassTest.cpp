@@ -16,6 +16,7 @@
 #include "Net/IpConnection.h"
 #include "Net/IpNetDriver.h"
 #include "Net/NetConnection.h"
+#include "Replication/ObjectSnapshot.h"
 #include "Replication/Pass/ReplicationPass.h"
 #include "Replication/Pass/ReplicationWorkers.h"
 #include "World/MatchWorld.h"
@@ -496,6 +497,63 @@ TEST(ReplicationPass, ATornOffActorClosesEverywhereAndIsFinishedOnce)
     // Never opened again.
     for (int Tick = 0; Tick < 5; ++Tick) Pass.Tick();
     for (UPassTestConnection* Connection : Pass.Connections) EXPECT_FALSE(FPassWorld::HasChannel(*Connection, *Actor));
+}
+
+// Actors torn off in one pass are finished in the order of the connections
+// (and of each connection's walk), as on the tick thread alone, also when
+// the workers' jobs queue them in another order: the first connection meets
+// them last of all its channels and in the opposite order from the others.
+// Which is finished first decides which of their places in the driver's list
+// the next new actor takes, and so the order in which later scans open
+// channels.
+TEST(ReplicationPass, ActorsTornOffInOnePassAreFinishedInTheConnectionsOrder)
+{
+    FQuietLog Quiet;
+    for (const char* Parallel : {"0", "1"})
+    {
+        SCOPED_TRACE(Parallel);
+        FPassWorld Pass({{"REP_PARALLEL", Parallel}, {"REP_PARALLEL_MIN", "2"}, {"REP_PARALLEL_THREADS", "4"}}, 6);
+        Pass.Settle();
+        // Out of everyone's reach, so no scan opens them: the channels below
+        // are the only ones, in the order they are opened.
+        const auto SpawnFar = [&Pass](std::string_view Name = {}) {
+            AActor* Actor = Pass.SpawnAlwaysRelevant(Name);
+            Actor->bAlwaysRelevant = false;
+            Actor->SetActorLocation(FVector{900000.0f, 900000.0f, 0.0f});
+            return Actor;
+        };
+        AActor* First = SpawnFar("TornFirst");
+        AActor* Second = SpawnFar("TornSecond");
+        // The first connection's walk is the longest, and meets them last.
+        for (int Index = 0; Index < 400; ++Index) FPassWorld::OpenChannel(*Pass.Connections[0], *SpawnFar());
+        FPassWorld::OpenChannel(*Pass.Connections[0], *Second);
+        FPassWorld::OpenChannel(*Pass.Connections[0], *First);
+        for (size_t Index = 1; Index < Pass.Connections.size(); ++Index)
+        {
+            FPassWorld::OpenChannel(*Pass.Connections[Index], *First);
+            FPassWorld::OpenChannel(*Pass.Connections[Index], *Second);
+        }
+        Pass.Tick();
+        First->TearOff();
+        Second->TearOff();
+        Pass.Tick();
+        EXPECT_EQ(Pass.Driver().GetLastPassStats().bParallel, Parallel[0] == '1');
+        ASSERT_FALSE(Pass.Driver().GetNetworkObjects().Contains(First));
+        ASSERT_FALSE(Pass.Driver().GetNetworkObjects().Contains(Second));
+
+        // Finished second and first: the place freed last (the first actor's)
+        // goes to the next new actor, the other to the one after it.
+        AActor* Next = SpawnFar("Next");
+        AActor* After = SpawnFar("After");
+        std::vector<AActor*> Order;
+        Pass.Driver().GetNetworkObjects().Snapshot(Order);
+        const auto Position = [&Order](const AActor* Actor) {
+            return std::find(Order.begin(), Order.end(), Actor) - Order.begin();
+        };
+        ASSERT_LT(Position(Next), static_cast<std::ptrdiff_t>(Order.size()));
+        ASSERT_LT(Position(After), static_cast<std::ptrdiff_t>(Order.size()));
+        EXPECT_LT(Position(Next), Position(After));
+    }
 }
 
 // The walk passes over channels on their schedule entries and reads ahead
@@ -1163,27 +1221,43 @@ TEST(ReplicationPass, AnAbilityAnswerReachesOnlyTheOwnersConnection)
 
 // What each connection of one seeded world is sent (a digest per
 // connection) while owners and non-owners see pawns move, always-relevant
-// actors are spawned, destroyed, go dormant and wake, a player joins late,
-// every connection loses one packet in twenty (the lost changes are
-// re-dirtied and sent again) and one connection acknowledges nothing for ten
-// seconds before it catches up.
+// actors are spawned, destroyed, torn off, go dormant and wake, a player
+// joins late, every connection loses one packet in twenty (the lost changes
+// are re-dirtied and sent again), one connection acknowledges nothing for a
+// minute (3,600 ticks at 60 Hz) before it catches up, and over the same
+// minute another loses three packets in four, so its shadows are out of step
+// most of the while. After the digests, how many passes ran over the workers.
+//
+// Under a sanitizer a tick costs ten to thirty times as much, so there the
+// minute is ten seconds (600 ticks); the optimised tree runs all of it.
+#if defined(__SANITIZE_ADDRESS__) || defined(__SANITIZE_THREAD__)
+constexpr int BadMinuteTicks = 600;
+#else
+constexpr int BadMinuteTicks = 3600;
+#endif
+constexpr int LossyWorldSilentFrom = 100;
+constexpr int LossyWorldTicks = LossyWorldSilentFrom + BadMinuteTicks + 300;
+
 std::string LossyWorldDigests(std::initializer_list<FSettingPair> Settings)
 {
     constexpr int Players = 8;
+    constexpr int SilentFrom = LossyWorldSilentFrom;
+    constexpr int SilentUntil = SilentFrom + BadMinuteTicks;
     FPassWorld Pass(Settings, Players, 0x5EED42);
     std::vector<AActor*> Spawned;
-    const auto Notify = [](UPassTestConnection& Connection) {
+    const auto Notify = [](UPassTestConnection& Connection, bool bLoseMost) {
         while (Connection.LastNotifiedPacketId < Connection.OutPacketId - 1)
         {
             const int32_t PacketId = ++Connection.LastNotifiedPacketId;
-            if (PacketId % 20 == 7)
+            if (PacketId % 20 == 7 || (bLoseMost && PacketId % 4 != 0))
                 Connection.ReceivedNak(PacketId);
             else
                 Connection.ReceivedAck(PacketId);
         }
         Connection.ReleaseCleanedUpChannels();
     };
-    for (int Tick = 0; Tick < 600; ++Tick)
+    int ParallelPasses = 0;
+    for (int Tick = 0; Tick < LossyWorldTicks; ++Tick)
     {
         for (size_t Index = 0; Index < Pass.Connections.size(); ++Index)
         {
@@ -1191,70 +1265,202 @@ std::string LossyWorldDigests(std::initializer_list<FSettingPair> Settings)
             if (Pawn == nullptr) continue;
             // Some pawns stand still for a while, so shadows fall in and out of step.
             if ((Tick / 40 + int(Index)) % 5 == 0) continue;
-            const float Angle = 0.04f * static_cast<float>(Tick + 11 * int(Index));
+            const float Angle = 0.02f * static_cast<float>(Tick + 11 * int(Index));
             Pawn->SetActorLocation(FVector{800.0f * std::cos(Angle) + 70.0f * static_cast<float>(Index),
                                            800.0f * std::sin(Angle), 3900.0f + static_cast<float>(Tick % 90)});
             Pawn->Rotation.Yaw = static_cast<float>((Tick * 7 + int(Index) * 31) % 360);
         }
         if (Tick == 15)
-            for (int Index = 0; Index < 5; ++Index) Spawned.push_back(Pass.SpawnAlwaysRelevant());
+            for (int Index = 0; Index < 7; ++Index) Spawned.push_back(Pass.SpawnAlwaysRelevant());
         if (Tick == 40) Pass.AddPlayer();
         if (Tick == 60) Spawned[2]->NetDormancy = 1;
         if (Tick == 90) Spawned[0]->Destroy();
         if (Tick == 200) Spawned[2]->FlushNetDormancy();
-        Pass.World->Tick(1.0f / 30.0f);
+        // Two torn off in one pass free two places in the driver's list,
+        // which the next two spawned actors take in the order they were freed.
+        if (Tick == 260)
+        {
+            Spawned[6]->TearOff();
+            Spawned[5]->TearOff();
+        }
+        if (Tick == 290)
+            for (int Index = 0; Index < 2; ++Index) Spawned.push_back(Pass.SpawnAlwaysRelevant());
+        Pass.World->Tick(1.0f / 60.0f);
+        ParallelPasses += Pass.Driver().GetLastPassStats().bParallel ? 1 : 0;
+        const bool bBadMinute = Tick >= SilentFrom && Tick < SilentUntil;
         for (size_t Index = 0; Index < Pass.Connections.size(); ++Index)
-            if (Index != 3 || Tick < 100 || Tick >= 400) Notify(*Pass.Connections[Index]);
+            if (Index != 3 || !bBadMinute) Notify(*Pass.Connections[Index], Index == 5 && bBadMinute);
     }
     std::string Digests;
     for (const UPassTestConnection* Connection : Pass.Connections)
         Digests += fmt::format("{}:{}:{:016X} ", Connection->Packets, Connection->Bits, Connection->Digest);
-    return Digests;
+    return Digests + fmt::format("PARALLEL {}", ParallelPasses);
 }
 
 // The shared paths (frame values, skip-unchanged, the property blocks one
 // thread writes once for every connection that takes the same ones) against
-// every getter called and every block written per connection: the same
-// bytes for every connection. On the tick thread: with workers, which
-// connection first names a sub-object (and so its GUID) varies from run to
-// run, so their bytes are compared by property block in SharedCompareTest.
+// every getter called and every block written per connection, each on the
+// tick thread alone and spread over the workers (up to four participants, as
+// many as the machine's cores allow): the same bytes for every connection all
+// four ways. Objects first referenced during a parallel pass are named in the
+// order the tick thread alone names them, so the workers change no GUID.
 // Each world runs in a fresh copy of the test binary, as the wire digest's do.
 TEST(ReplicationPass, SharedAndPerConnectionPathsSendEveryConnectionTheSameBytes)
 {
     GTEST_FLAG_SET(death_test_style, "threadsafe");
-    const auto RunWorld = [](bool bShared) {
-        return bShared ? LossyWorldDigests({{"REP_PARALLEL", "0"}})
-                       : LossyWorldDigests({{"REP_PARALLEL", "0"}, {"REP_SHARED_COMPARE", "0"}});
+    struct FLeg
+    {
+        const char* Name;
+        bool bShared;
+        bool bParallel;
+    };
+    const FLeg Legs[] = {
+        {"shared, tick thread", true, false},
+        {"per connection, tick thread", false, false},
+        {"shared, workers", true, true},
+        {"per connection, workers", false, true},
+    };
+    const auto RunWorld = [](const FLeg& Leg) {
+        if (!Leg.bParallel)
+            return Leg.bShared ? LossyWorldDigests({{"REP_PARALLEL", "0"}})
+                               : LossyWorldDigests({{"REP_PARALLEL", "0"}, {"REP_SHARED_COMPARE", "0"}});
+        return Leg.bShared ? LossyWorldDigests({{"REP_PARALLEL_MIN", "2"}, {"REP_PARALLEL_THREADS", "4"}})
+                           : LossyWorldDigests({{"REP_PARALLEL_MIN", "2"},
+                                                {"REP_PARALLEL_THREADS", "4"},
+                                                {"REP_SHARED_COMPARE", "0"}});
     };
     // A threadsafe death test runs the test again up to its statement, so
     // nothing between the statements may fail: the outputs are read after.
-    std::vector<std::string> Outputs(2);
-    for (const bool bShared : {true, false})
+    std::vector<std::string> Outputs(std::size(Legs));
+    for (size_t Index = 0; Index < std::size(Legs); ++Index)
     {
-        std::string& Output = Outputs[bShared ? 0 : 1];
+        std::string& Output = Outputs[Index];
+        const FLeg& Leg = Legs[Index];
         EXPECT_EXIT(
             {
                 FQuietLog Quiet;
-                std::fprintf(stderr, "DIGESTS %s\n", RunWorld(bShared).c_str());
+                std::fprintf(stderr, "DIGESTS %s\n", RunWorld(Leg).c_str());
                 std::_Exit(0);
             },
             ::testing::ExitedWithCode(0), ::testing::Truly([&Output](const std::string& Text) {
                 Output = Text;
                 return Text.find("DIGESTS ") != std::string::npos;
             }))
-            << (bShared ? "shared" : "per connection");
+            << Leg.Name;
     }
     std::vector<std::string> Digests;
-    for (const std::string& Output : Outputs)
+    for (size_t Index = 0; Index < std::size(Legs); ++Index)
     {
+        const std::string& Output = Outputs[Index];
         const size_t Start = Output.find("DIGESTS ");
         ASSERT_NE(Start, std::string::npos) << Output;
-        Digests.push_back(Output.substr(Start, Output.find('\n', Start) - Start));
+        const std::string Line = Output.substr(Start, Output.find('\n', Start) - Start);
+        const size_t Parallel = Line.find("PARALLEL ");
+        ASSERT_NE(Parallel, std::string::npos) << Line;
+        // Every pass of a leg on the workers ran there, none of the others.
+        const int Passes = std::stoi(Line.substr(Parallel + 9));
+        if (Legs[Index].bParallel)
+            EXPECT_EQ(Passes, LossyWorldTicks) << Legs[Index].Name;
+        else
+            EXPECT_EQ(Passes, 0) << Legs[Index].Name;
+        Digests.push_back(Line.substr(0, Parallel));
     }
-    EXPECT_EQ(Digests[0], Digests[1]);
+    for (size_t Index = 1; Index < std::size(Legs); ++Index)
+        EXPECT_EQ(Digests[Index], Digests[0]) << Legs[Index].Name << " against " << Legs[0].Name;
     // Every connection got something, the late one and the silent one too.
     EXPECT_EQ(std::count(Digests[0].begin(), Digests[0].end(), ' '), 10) << Digests[0];
     EXPECT_EQ(Digests[0].find(" 0:"), std::string::npos) << Digests[0];
+}
+
+// The snapshots of shared frames that shadows hold by reference, while one
+// connection never acknowledges anything, another loses three packets in
+// four and the rest acknowledge everything, counted over a minute (3,600
+// ticks at 60 Hz; ten seconds under a sanitizer, see BadMinuteTicks) once
+// the world's channels are open: every pawn moves on every tick, so each
+// pass makes a snapshot of each of them.
+// What is held must stay what a world whose connections all acknowledge
+// holds, give or take one snapshot per channel of the bad connections (a
+// shadow holds at most one), must not grow with the minute, and must all go
+// with the world. (A reference kept on the path a lost packet takes, which
+// re-dirties properties, held 6,900 snapshots ten seconds into the minute,
+// against about 200, and more on every tick.)
+TEST(ReplicationPass, SharedFramesStayBoundedWhileAConnectionNeverAcknowledges)
+{
+    FQuietLog Quiet;
+    constexpr int Players = 6;
+    constexpr size_t Silent = 2;
+    constexpr size_t Lossy = 4;
+    // The world's channels open over its first fifteen seconds or so (the
+    // scans' budget and schedule); the bad connections are bad from the start.
+    constexpr int WarmTicks = 1200;
+    struct FHeld
+    {
+        std::vector<int64_t> Snapshots; // six times over the minute
+        size_t Channels = 0;            // the bad connections' channels
+        bool bParallel = false;         // the last pass ran over the workers
+    };
+    const auto Run = [&](bool bBadConnections, const char* Parallel) {
+        const int64_t Before = FObjectSnapshot::NumLive();
+        FHeld Held;
+        {
+            FPassWorld Pass({{"REP_PARALLEL", Parallel}, {"REP_PARALLEL_MIN", "2"}, {"REP_PARALLEL_THREADS", "4"}},
+                            Players, 0x5EED42);
+            for (int Tick = 0; Tick < WarmTicks + BadMinuteTicks; ++Tick)
+            {
+                for (size_t Index = 0; Index < Pass.Connections.size(); ++Index)
+                {
+                    APawn* Pawn = Pass.Controller(Index).Pawn.Get();
+                    if (Pawn == nullptr) continue;
+                    const float Angle = 0.02f * static_cast<float>(Tick + 11 * int(Index));
+                    Pawn->SetActorLocation(FVector{800.0f * std::cos(Angle) + 70.0f * static_cast<float>(Index),
+                                                   800.0f * std::sin(Angle), 3900.0f});
+                }
+                Pass.World->Tick(1.0f / 60.0f);
+                for (size_t Index = 0; Index < Pass.Connections.size(); ++Index)
+                {
+                    UPassTestConnection& Connection = *Pass.Connections[Index];
+                    if (bBadConnections && Index == Silent) continue;
+                    while (Connection.LastNotifiedPacketId < Connection.OutPacketId - 1)
+                    {
+                        const int32_t PacketId = ++Connection.LastNotifiedPacketId;
+                        if (bBadConnections && Index == Lossy && PacketId % 4 != 0)
+                            Connection.ReceivedNak(PacketId);
+                        else
+                            Connection.ReceivedAck(PacketId);
+                    }
+                    Connection.ReleaseCleanedUpChannels();
+                }
+                const int Into = Tick + 1 - WarmTicks;
+                if (Into > 0 && Into % (BadMinuteTicks / 6) == 0)
+                    Held.Snapshots.push_back(FObjectSnapshot::NumLive() - Before);
+            }
+            Held.Channels =
+                Pass.Connections[Silent]->OpenChannels.size() + Pass.Connections[Lossy]->OpenChannels.size();
+            Held.bParallel = Pass.Driver().GetLastPassStats().bParallel;
+        }
+        // Nothing is left once the world is gone.
+        EXPECT_EQ(FObjectSnapshot::NumLive(), Before);
+        return Held;
+    };
+    // What all-acknowledging connections hold does not depend on the
+    // threads (the parallel pass keeps the sequential one's shadows), so the
+    // reference world runs once.
+    const FHeld Good = Run(false, "0");
+    EXPECT_FALSE(Good.bParallel);
+    const int64_t GoodMost = *std::max_element(Good.Snapshots.begin(), Good.Snapshots.end());
+    EXPECT_GT(GoodMost, 0) << "shadows held snapshots by reference";
+    for (const char* Parallel : {"0", "1"})
+    {
+        SCOPED_TRACE(Parallel);
+        const FHeld Bad = Run(true, Parallel);
+        ASSERT_EQ(Bad.Snapshots.size(), 6u);
+        for (size_t Index = 0; Index < Bad.Snapshots.size(); ++Index)
+            EXPECT_LE(Bad.Snapshots[Index], GoodMost + static_cast<int64_t>(Bad.Channels))
+                << "tick " << (Index + 1) * (BadMinuteTicks / 6);
+        // Not growing: the minute's last sixth holds no more than the most of its first half.
+        EXPECT_LE(Bad.Snapshots.back(), *std::max_element(Bad.Snapshots.begin(), Bad.Snapshots.begin() + 3));
+        EXPECT_EQ(Bad.bParallel, Parallel[0] == '1');
+    }
 }
 
 // Everything twelve players of one seeded world are sent over four seconds
