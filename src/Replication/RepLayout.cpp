@@ -302,8 +302,9 @@ void RepCommitShadowState(FList& Changes, FRepShadow& Shadow)
     const FCandidates* Own = Shadow.OwnCandidates;
     bool bOwnKept = bSameLayout && Own != nullptr && Shadow.OwnRevision == Shadow.Revision &&
                     Own->LayoutId == Changes.Layout->Id();
-    // A first commit sizes the shadow to what it holds.
-    if (Shadow.Num() == 0) Shadow.Reserve(Changes.Num());
+    // A first commit sizes the shadow to what it holds (one that takes the
+    // snapshot by reference holds only its per-connection values).
+    if (Shadow.Num() == 0 && !bRefer) Shadow.Reserve(Changes.Num());
     // Slots a comparison found move up by one for each slot added before them.
     int32_t Added = 0;
     constexpr bool bTake = !std::is_const_v<FList>;

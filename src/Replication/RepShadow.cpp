@@ -22,6 +22,7 @@ void FRepShadow::Repoint(const FObjectSnapshot& Snapshot, const FCandidates& Can
     // A snapshot held for another record may hold values this one does not
     // compare: those are copied out first.
     if (Ref != nullptr && RefCandidates != &Candidates) Materialize();
+    const bool bHeldOwnCopies = Ref == nullptr;
     if (Ref != &Snapshot)
     {
         Snapshot.AddRef();
@@ -29,6 +30,53 @@ void FRepShadow::Repoint(const FObjectSnapshot& Snapshot, const FCandidates& Can
         Ref = &Snapshot;
     }
     RefCandidates = &Candidates;
+    if (bHeldOwnCopies) DropReferredSlots();
+}
+
+namespace
+{
+// Per command of a layout: 1 where the snapshot being looked at holds a
+// value that a shadow referring to it takes from it. Cleared after each use.
+std::vector<uint8_t>& ReferredMarks(size_t Commands)
+{
+    thread_local std::vector<uint8_t> Marks;
+    if (Marks.size() < Commands) Marks.resize(Commands, 0);
+    return Marks;
+}
+} // namespace
+
+void FRepShadow::DropReferredSlots()
+{
+    // While the snapshot is held, the slots of the values it holds for the
+    // record are stale (Materialize writes them again before anything reads
+    // them): most of a seeded shadow, and a viewer in step keeps only its
+    // per-connection values. Letting them go is what makes a shadow held by
+    // reference cheap in memory, not only in the lines a pass touches.
+    const FObjectSnapshot& Snapshot = *Ref;
+    const FCandidates& Candidates = *RefCandidates;
+    std::vector<uint8_t>& Marks = ReferredMarks(Layout->Cmds.size());
+    size_t Referred = 0;
+    for (size_t Position = 0; Position < Snapshot.Indices.size(); ++Position)
+    {
+        const int32_t Index = Snapshot.Indices[Position];
+        // The values Materialize would copy back: the others stay the shadow's.
+        if (!Candidates.IsSelected(Index) || Snapshot.Values[Position].IsMissing()) continue;
+        Marks[size_t(Index)] = 1;
+        ++Referred;
+    }
+    size_t Kept = 0;
+    if (Referred > 0)
+        for (const FSlot& Slot : Slots) Kept += Marks[size_t(Slot.Index)] == 0;
+    if (Referred > 0 && Kept < Slots.size())
+    {
+        // A fresh vector, so that the memory goes (erasing keeps the capacity).
+        std::vector<FSlot> Own;
+        Own.reserve(Kept);
+        for (FSlot& Slot : Slots)
+            if (Marks[size_t(Slot.Index)] == 0) Own.push_back(std::move(Slot));
+        Slots.swap(Own);
+    }
+    for (const int32_t Index : Snapshot.Indices) Marks[size_t(Index)] = 0;
 }
 
 void FRepShadow::Materialize()
@@ -38,14 +86,53 @@ void FRepShadow::Materialize()
     const FCandidates& Candidates = *RefCandidates;
     Ref = nullptr;
     RefCandidates = nullptr;
-    // A shadow holds a snapshot only while bound to its layout.
+    // A shadow holds a snapshot only while bound to its layout. The values
+    // to copy, ascending by command: a snapshot's are in tracked order.
+    thread_local std::vector<std::pair<int32_t, const FRepValue*>> Copies;
+    Copies.clear();
     for (size_t Position = 0; Position < Snapshot->Indices.size(); ++Position)
     {
         const int32_t Index = Snapshot->Indices[Position];
         const FRepValue& Value = Snapshot->Values[Position];
         // A value that cannot be compared is never held.
         if (!Candidates.IsSelected(Index) || Value.IsMissing()) continue;
-        Place((*BoundNames)[size_t(Index)], Value, Index);
+        Copies.emplace_back(Index, &Value);
+    }
+    std::sort(Copies.begin(), Copies.end(), [](const auto& L, const auto& R) { return L.first < R.first; });
+    // Values whose slot the shadow kept are written in place; the others
+    // (the slots let go when the snapshot was taken) are merged in with the
+    // kept slots in one pass, instead of an insert per value that would move
+    // every slot after it.
+    size_t Missing = 0;
+    {
+        auto Slot = Slots.begin();
+        for (const auto& [Index, Value] : Copies)
+        {
+            while (Slot != Slots.end() && Slot->Index < Index) ++Slot;
+            if (Slot != Slots.end() && Slot->Index == Index)
+                Slot->Value.AssignFrom(*Value);
+            else
+                ++Missing;
+        }
+    }
+    if (Missing > 0)
+    {
+        std::vector<FSlot> Merged;
+        Merged.reserve(Slots.size() + Missing);
+        auto Copy = Copies.begin();
+        auto AddCopy = [&] {
+            Merged.push_back({Copy->first, {}});
+            Merged.back().Value.AssignFrom(*Copy->second);
+        };
+        for (FSlot& Slot : Slots)
+        {
+            for (; Copy != Copies.end() && Copy->first < Slot.Index; ++Copy) AddCopy();
+            // Written in place above.
+            if (Copy != Copies.end() && Copy->first == Slot.Index) ++Copy;
+            Merged.push_back(std::move(Slot));
+        }
+        for (; Copy != Copies.end(); ++Copy) AddCopy();
+        Slots.swap(Merged);
     }
     FObjectSnapshot::Release(Snapshot);
 }

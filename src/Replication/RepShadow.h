@@ -31,10 +31,11 @@ struct FCandidates;
 // hold the object's snapshot of that frame (FObjectSnapshot) instead of its
 // own copies. Its value of every property of RefCandidates that the
 // snapshot holds is then the snapshot's; its per-connection values stay in
-// its slots, and the slots' values of the snapshot's properties are stale
-// until Materialize copies the snapshot's in. Everything but the in-step
-// comparison and its commit materializes first, so only those two see the
-// difference.
+// its slots, and the slots of the snapshot's properties are let go when the
+// snapshot is taken (a shadow kept one per viewer and object is most of a
+// match's memory) until Materialize copies the snapshot's values back in.
+// Everything but the in-step comparison and its commit materializes first,
+// so only those two see the difference.
 class FRepShadow
 {
 public:
@@ -174,6 +175,9 @@ private:
     // Before a value of a command that a referenced snapshot may hold is
     // stored: materialize, or the snapshot's value would win.
     void MaterializeFor(int32_t Index);
+    // On taking a snapshot by reference: frees the slots whose values the
+    // snapshot now stands for.
+    void DropReferredSlots();
     FSlot* SlotAt(int32_t Index);
     const FSlot* SlotAt(int32_t Index) const;
     std::pair<std::string, FRepValue>* UnboundNamed(std::string_view Name);
