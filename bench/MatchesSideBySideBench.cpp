@@ -28,7 +28,9 @@ void BM_MatchesSideBySide(benchmark::State& State)
     Options.PlayersPerMatch = 100;
     Options.Warmup = FTimeSpan(10);
     Options.Measure = FTimeSpan(5);
-    const RErederIzuravi Server({{GameModeSettings::AircraftEnabled.Key(), "0"}});
+    // The ramp's own settings: the environment's, players on the warm-up island.
+    const RErederIzuravi Server =
+        RErederIzuravi::FromEnvironment(std::nullopt).With({{GameModeSettings::AircraftEnabled.Key(), "0"}});
     MatchBench::FRampCounters Counters;
     const auto Factory = [](const FBenchMatchSpec& Spec, const RErederIzuravi& Settings) -> std::unique_ptr<IBenchMatch>
     { return std::make_unique<BenchMatch>(Spec, Settings); };
