@@ -26,9 +26,20 @@ FFrameValues* FSharedCompareFrame::ValuesFor(const FRepLayout& Layout, const voi
 {
     if (!ThreadPass.SharedPassActive) return nullptr;
     const int32_t SharedFrame = ThreadPass.SharedFrame;
-    if (SharedFrame - FramesClearedAt > ClearAfterFrames || SharedFrame < FramesClearedAt)
+    if (SharedFrame < FramesClearedAt)
     {
+        // The frame counter started again: nothing kept belongs to it.
         FrameValuesByObject.clear();
+        FramesClearedAt = SharedFrame;
+    }
+    else if (SharedFrame - FramesClearedAt > ClearAfterFrames)
+    {
+        // Only the entries of objects this thread has not compared for that
+        // long go: emptying the whole table would make every object still
+        // replicated allocate its values again in the passes that follow.
+        std::erase_if(FrameValuesByObject, [SharedFrame](const auto& Kept) {
+            return SharedFrame - Kept.second->Frame > ClearAfterFrames;
+        });
         FramesClearedAt = SharedFrame;
     }
     std::unique_ptr<FFrameValues>& Entry = FrameValuesByObject[Object];

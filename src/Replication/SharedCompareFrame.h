@@ -56,8 +56,9 @@ struct FSharedPassState
 class FSharedCompareFrame
 {
 public:
-    // Entries of objects that are no longer replicated go once this many
-    // frames have passed since the table was last emptied.
+    // Every this many frames, the entries of objects not compared in the
+    // last this many frames go (objects no longer replicated, or replicated
+    // on another thread now).
     static constexpr int32_t ClearAfterFrames = 600;
 
     // The pass this thread works in. Kept apart from the table, in a
@@ -66,6 +67,7 @@ public:
     static FSharedPassState& Pass() { return ThreadPass; }
 
     std::unordered_map<const void*, std::unique_ptr<FFrameValues>> FrameValuesByObject;
+    // The frame of the last sweep.
     int32_t FramesClearedAt = 0;
 
     static FSharedCompareFrame& Current();

@@ -9,6 +9,7 @@
 #include "Net/AllocationCounter.h"
 #include "Replication/RepNameSet.h"
 #include "Replication/RepShadow.h"
+#include "Replication/SharedCompareFrame.h"
 #include "Replication/RepTestObjects.h"
 #include "Replication/SharedCompareFrame.h"
 
@@ -105,6 +106,10 @@ TEST(RepSteadyStateTest, ReplicatingChangesAllocatesNothingOnceWarm)
     }
     const bool bSkipWas = FRepLayout::SkipUnchangedEnabled();
     for (int I = 0; I < 8; ++I) Tick(false);
+    // The thread's table of frame values is swept on the first counted tick
+    // (as it is every 600 frames): the sweep keeps what is still compared.
+    FSharedCompareFrame::Current().FramesClearedAt =
+        FRepLayout::NewSharedFrame(RErederIzuravi{}) - FSharedCompareFrame::ClearAfterFrames;
     int64_t Allocations = 0;
     for (int I = 0; I < 16; ++I) Allocations += Tick(true);
     FRepLayout::SetSkipUnchangedEnabled(bSkipWas);

@@ -374,7 +374,7 @@ TEST(SharedCompareTest, EveryCandidateRecordOfALayoutIsTrackedPastTheFirst64)
     });
 }
 
-TEST(SharedCompareTest, FrameValuesAreDroppedOnlyAfterMoreThan600Frames)
+TEST(SharedCompareTest, FrameValuesAreDroppedOnlyAfterMoreThan600FramesUnused)
 {
     FRepTestConnection Net;
     FRepTestObject* Old = Net.NewObject("Old");
@@ -386,10 +386,12 @@ TEST(SharedCompareTest, FrameValuesAreDroppedOnlyAfterMoreThan600Frames)
         ASSERT_NE(Layout.SharedFrameFor(*Old), nullptr);
         EXPECT_EQ(Thread.FramesClearedAt, 1000);
         FSharedCompareFrame::BeginPass(1600);
-        Layout.SharedFrameFor(*New);
+        const FFrameValues* NewValues = Layout.SharedFrameFor(*New);
         EXPECT_EQ(Thread.FrameValuesByObject.count(Old), 1u);
         FSharedCompareFrame::BeginPass(1601);
-        Layout.SharedFrameFor(*New);
+        // The sweep lets go of what was not compared for 600 frames and keeps
+        // what is still compared, where it was.
+        EXPECT_EQ(Layout.SharedFrameFor(*New), NewValues);
         EXPECT_EQ(Thread.FrameValuesByObject.count(Old), 0u);
         EXPECT_EQ(Thread.FrameValuesByObject.count(New), 1u);
         EXPECT_EQ(Thread.FramesClearedAt, 1601);
