@@ -1,6 +1,7 @@
 # Zenth packet compression: the native-library stand-in and the trainer.
 
 set(VOREL_ZENTH_CODEC_SOURCES
+  ${CMAKE_SOURCE_DIR}/src/Core/HugePageBlockPool.cpp
   ${CMAKE_SOURCE_DIR}/src/Net/Packets/Zenth/ZenthNetwork1Model.cpp
   ${CMAKE_SOURCE_DIR}/src/Net/Packets/Zenth/ZenthNetwork1Decoder.cpp
   ${CMAKE_SOURCE_DIR}/src/Net/Packets/Zenth/ZenthNetwork1Encoder.cpp)

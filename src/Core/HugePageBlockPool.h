@@ -1,11 +1,41 @@
 #pragma once
 
 #include <cstddef>
+#include <cstdint>
 #include <mutex>
 #include <new>
 
 namespace vorel
 {
+
+// A zeroed, 64-byte aligned buffer for a large table that hot code reads at
+// random, such as a packet coder's model: its length is rounded up to whole
+// 2 MiB pages, which the kernel is asked to back with huge pages, so that
+// reads spread over megabytes need a few TLB entries instead of one per
+// 4 KiB page. Under a sanitizer it comes from the general allocator, as the
+// pool's blocks do.
+class FHugePageBuffer
+{
+public:
+    FHugePageBuffer() = default;
+    // Throws std::bad_alloc when no memory is left.
+    explicit FHugePageBuffer(size_t Bytes);
+    FHugePageBuffer(FHugePageBuffer&& Other) noexcept;
+    FHugePageBuffer& operator=(FHugePageBuffer&& Other) noexcept;
+    FHugePageBuffer(const FHugePageBuffer&) = delete;
+    FHugePageBuffer& operator=(const FHugePageBuffer&) = delete;
+    ~FHugePageBuffer();
+
+    uint8_t* Data() const { return Bytes; }
+    size_t Size() const { return Length; }
+
+private:
+    void Release() noexcept;
+
+    uint8_t* Bytes = nullptr;
+    size_t Length = 0;  // as asked for
+    size_t Mapped = 0;  // the mapping's length, 0 when from the general allocator
+};
 
 // Fixed-size blocks carved out of 2 MiB regions that the kernel is asked to
 // back with huge pages.

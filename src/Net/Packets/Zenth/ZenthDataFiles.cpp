@@ -1,5 +1,6 @@
 #include "Net/Packets/Zenth/ZenthDataFiles.h"
 
+#include "Core/HugePageBlockPool.h"
 #include "Core/Log.h"
 #include "Net/Packets/Zenth/ZenthErrors.h"
 
@@ -19,16 +20,20 @@ namespace vorel
 namespace
 {
 // The blocks handed to the native library stay in place for the life of the
-// process; kept reachable so that leak checkers do not report them.
+// process; kept reachable so that leak checkers do not report them. A
+// dictionary's blocks share one buffer on huge pages: the coder reads its
+// state and tables at random, about 1,500 lines a packet over some 500 of
+// their 4 KiB pages, which a busy server's other work has mostly pushed out
+// of the TLB between two packets.
 std::mutex NativeBlocksLock;
-auto* NativeBlocks = new std::vector<std::unique_ptr<uint8_t[]>>;
+auto* NativeBlocks = new std::vector<FHugePageBuffer>;
 
-uint8_t* NewNativeBlock(size_t Bytes)
+uint8_t* NewNativeBlocks(size_t Bytes)
 {
-    std::unique_ptr<uint8_t[]> Block(new uint8_t[Bytes]()); // zeroed
-    uint8_t* Address = Block.get();
+    FHugePageBuffer Buffer(Bytes); // zeroed
+    uint8_t* Address = Buffer.Data();
     std::lock_guard Guard(NativeBlocksLock);
-    NativeBlocks->push_back(std::move(Block));
+    NativeBlocks->push_back(std::move(Buffer));
     return Address;
 }
 
@@ -220,9 +225,12 @@ ZenthDictionary ZenthDataFiles::LoadNativeDictionary(const ZenthNativeLibrary* G
     }
     ZenthDictionary Result;
     Result.Library = &Library;
-    Result.State = NewNativeBlock(static_cast<size_t>(StateBytes));
-    Result.Shared = NewNativeBlock(static_cast<size_t>(SharedBytes));
-    uint8_t* Window = NewNativeBlock(std::max<size_t>(Dictionary.size(), 1));
+    const size_t SharedAt = ZenthNetwork1::LineRounded(static_cast<size_t>(StateBytes));
+    const size_t WindowAt = SharedAt + ZenthNetwork1::LineRounded(static_cast<size_t>(SharedBytes));
+    uint8_t* const Blocks = NewNativeBlocks(WindowAt + std::max<size_t>(Dictionary.size(), 1));
+    Result.State = Blocks;
+    Result.Shared = Blocks + SharedAt;
+    uint8_t* Window = Blocks + WindowAt;
     std::copy(Dictionary.begin(), Dictionary.end(), Window);
     Library.SharedSetWindow(Result.Shared, Bits, Window, static_cast<intptr_t>(Dictionary.size()));
 

@@ -2,43 +2,54 @@
 
 #include "Net/Packets/Zenth/ZenthNetwork1Encoder.h"
 
+#include <algorithm>
+#include <cstring>
 #include <stdexcept>
 
 namespace vorel
 {
 
-ZenthNetwork1Model::ZenthNetwork1Model(std::vector<uint8_t> InState, std::vector<uint8_t> InDictionary, int Bits)
-    : State(std::move(InState)), Dictionary(std::move(InDictionary)), HashTableBits(Bits)
+ZenthNetwork1Model::ZenthNetwork1Model(std::vector<uint8_t> State, std::vector<uint8_t> Dictionary, int Bits)
+    : HashTableBits(Bits)
 {
-    if (State.size() < ZenthNetwork1::StateSize)
+    using namespace ZenthNetwork1;
+    if (State.size() < StateSize)
     {
-        throw std::invalid_argument("ZenthNetwork1 state must be " + std::to_string(ZenthNetwork1::StateSize) +
-                                    " bytes, got " + std::to_string(State.size()));
+        throw std::invalid_argument("ZenthNetwork1 state must be " + std::to_string(StateSize) + " bytes, got " +
+                                    std::to_string(State.size()));
     }
-    if (Bits < 0 || Bits > ZenthNetwork1::MaxHashTableBits)
+    if (Bits < 0 || Bits > MaxHashTableBits)
     {
-        throw std::invalid_argument("ZenthNetwork1 hash-table bits must be 0.." +
-                                    std::to_string(ZenthNetwork1::MaxHashTableBits) + ", got " + std::to_string(Bits));
+        throw std::invalid_argument("ZenthNetwork1 hash-table bits must be 0.." + std::to_string(MaxHashTableBits) +
+                                    ", got " + std::to_string(Bits));
     }
-    if (Dictionary.size() > ZenthNetwork1::MaxDictionaryLength) Dictionary.resize(ZenthNetwork1::MaxDictionaryLength);
-    Table.assign(size_t{1} << Bits, 0);
-    BuildHashTable(Dictionary, Table);
-    Fingerprints.resize(Table.size());
-    BuildFingerprints(Table, Fingerprints.data());
+    const size_t DictionaryLength = std::min(Dictionary.size(), MaxDictionaryLength);
+    const size_t Entries = size_t{1} << Bits;
 
-    Tables.State = State.data();
-    Tables.Dictionary = Dictionary.data();
-    Tables.DictionaryLength = static_cast<uint32_t>(Dictionary.size());
+    // Offsets in the one buffer, each table on a line of its own.
+    const size_t StateAt = 0;
+    const size_t CopyBitsAt = StateAt + LineRounded(State.size());
+    const size_t TableAt = CopyBitsAt + LineRounded(CopyBitsCount * sizeof(float));
+    const size_t FingerprintsAt = TableAt + LineRounded(Entries * sizeof(uint64_t));
+    const size_t DictionaryAt = FingerprintsAt + LineRounded(Entries);
+    Storage = FHugePageBuffer(DictionaryAt + LineRounded(DictionaryLength));
+    uint8_t* const Base = Storage.Data();
+
+    StateLength = State.size();
+    std::memcpy(Base + StateAt, State.data(), State.size());
+    if (DictionaryLength > 0) std::memcpy(Base + DictionaryAt, Dictionary.data(), DictionaryLength);
+    const std::span<uint64_t> Table(reinterpret_cast<uint64_t*>(Base + TableAt), Entries); // zeroed
+    BuildHashTable({Base + DictionaryAt, DictionaryLength}, Table);
+    BuildFingerprints(Table, Base + FingerprintsAt);
+    float* const CopyBits = reinterpret_cast<float*>(Base + CopyBitsAt);
+    ZenthNetwork1Encoder::BuildCopyBits(Base + StateAt, CopyBits);
+
+    Tables.State = Base + StateAt;
+    Tables.Dictionary = Base + DictionaryAt;
+    Tables.DictionaryLength = static_cast<uint32_t>(DictionaryLength);
     Tables.Table = Table.data();
-    Tables.Mask = static_cast<uint32_t>(Table.size() - 1);
-    Tables.Fingerprints = Fingerprints.data();
-
-    using ZenthNetwork1::CopyBitsAlignment;
-    CopyBitsStorage.resize(ZenthNetwork1::CopyBitsCount + CopyBitsAlignment / sizeof(float));
-    const auto Start = reinterpret_cast<uintptr_t>(CopyBitsStorage.data());
-    const size_t Skip = ((CopyBitsAlignment - Start % CopyBitsAlignment) % CopyBitsAlignment) / sizeof(float);
-    float* CopyBits = CopyBitsStorage.data() + Skip;
-    ZenthNetwork1Encoder::BuildCopyBits(State.data(), CopyBits);
+    Tables.Mask = static_cast<uint32_t>(Entries - 1);
+    Tables.Fingerprints = Base + FingerprintsAt;
     Tables.CopyBits = CopyBits;
 }
 

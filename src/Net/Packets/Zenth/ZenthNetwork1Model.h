@@ -1,5 +1,7 @@
 #pragma once
 
+#include "Core/HugePageBlockPool.h"
+
 #include <cstddef>
 #include <cstdint>
 #include <cstring>
@@ -60,6 +62,9 @@ inline constexpr size_t CopyBitsPerContext = 32;
 inline constexpr size_t LongCopyBitsOffset = 12;
 inline constexpr size_t CopyBitsCount = MatchContextCount * CopyBitsPerContext;
 inline constexpr size_t CopyBitsAlignment = 64;
+
+// Bytes rounded up to whole cache lines: each table starts on a line of its own.
+inline constexpr size_t LineRounded(size_t Bytes) { return (Bytes + 63) / 64 * 64; }
 
 // Table entries hold 24-bit dictionary positions.
 inline constexpr size_t MaxDictionaryLength = size_t{1} << 24;
@@ -180,9 +185,9 @@ public:
     bool Lookup(uint32_t Key, uint32_t& Value) const { return Tables.Lookup(Key, Value); }
 
     const FZenthNetwork1Tables& GetTables() const { return Tables; }
-    std::span<const uint8_t> GetState() const { return State; }
-    std::span<const uint8_t> GetDictionary() const { return Dictionary; }
-    std::span<const uint64_t> GetTable() const { return Table; }
+    std::span<const uint8_t> GetState() const { return {Tables.State, StateLength}; }
+    std::span<const uint8_t> GetDictionary() const { return {Tables.Dictionary, Tables.DictionaryLength}; }
+    std::span<const uint64_t> GetTable() const { return {Tables.Table, size_t{Tables.Mask} + 1}; }
     int GetHashTableBits() const { return HashTableBits; }
 
     // Fills Table (2^Bits entries, all zero) from Dictionary. Shared with the
@@ -192,12 +197,13 @@ public:
     static void BuildFingerprints(std::span<const uint64_t> Table, uint8_t* Fingerprints);
 
 private:
-    std::vector<uint8_t> State;
-    std::vector<uint8_t> Dictionary;
-    std::vector<uint64_t> Table;
-    std::vector<uint8_t> Fingerprints;
-    // Room for the copy bits and the alignment they need.
-    std::vector<float> CopyBitsStorage;
+    // Every table in one buffer on huge pages: a packet's coding reads some
+    // 1,500 lines spread over about 500 of the 4 KiB pages of these 4.7 MB,
+    // and on a busy server most of those pages have left the TLB between
+    // two packets. The tables Tables points at follow one another in it,
+    // each on a line of its own.
+    FHugePageBuffer Storage;
+    size_t StateLength = 0;
     int HashTableBits;
     FZenthNetwork1Tables Tables;
 };
