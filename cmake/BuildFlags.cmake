@@ -117,17 +117,26 @@ endfunction()
 cmake_language(DEFER DIRECTORY ${CMAKE_SOURCE_DIR} CALL vorel_optimise_sanitized_folders)
 
 # The test files themselves (vorel_tests' own sources; not the server,
-# benchmark and test-kit libraries they run) build at -O1 in an optimised
+# benchmark and test-kit libraries they run) build at -Og in an optimised
 # tree. Their TEST bodies are large straight-line functions on which g++ -O2
 # spends three quarters of a batch's time, for code that runs once: the
 # slowest test batches took 28-34% less time at -O1 (66 -> 48 s, 44 -> 29 s),
-# and what the tests check is the -O2 code of the libraries. Empty keeps the
-# build type's level for them too.
-set(VOREL_TEST_CODE_OPTIMISATION "-O1" CACHE STRING "Optimisation of the test files in an optimised tree (empty: the build type's)")
+# and a quarter less again at -Og (one core each, side by side: 27-32 -> 20-21 s,
+# 31-33 -> 24 s, 21 -> 16 s), which still inlines the small helpers the
+# tests' loops call. What the tests check is the -O2 code of the libraries.
+# Empty keeps the build type's level for them too.
+set(VOREL_TEST_CODE_OPTIMISATION "-Og" CACHE STRING "Optimisation of the test files in an optimised tree (empty: the build type's)")
 function(vorel_optimise_test_code)
   if(TARGET vorel_tests AND VOREL_TEST_CODE_OPTIMISATION AND NOT VOREL_SANITIZER
      AND CMAKE_BUILD_TYPE MATCHES "^(RelWithDebInfo|Release)$")
     target_compile_options(vorel_tests PRIVATE ${VOREL_TEST_CODE_OPTIMISATION})
+    # g++ 12 at -Og warns that every default-constructed std::stop_source
+    # "may be used uninitialized" (its constructor passes itself by reference
+    # to a member it never reads); at -O0, as in the sanitizer trees, the
+    # warning is not given at all.
+    if(VOREL_TEST_CODE_OPTIMISATION STREQUAL "-Og" AND CMAKE_CXX_COMPILER_ID STREQUAL "GNU")
+      target_compile_options(vorel_tests PRIVATE -Wno-maybe-uninitialized)
+    endif()
   endif()
 endfunction()
 cmake_language(DEFER DIRECTORY ${CMAKE_SOURCE_DIR} CALL vorel_optimise_test_code)

@@ -154,11 +154,18 @@ TEST(SettingDeclarations, NoCodeReadsAKeyByItsText)
         {
             const std::string& Line = Lines[Index];
             if (DeclarationsIsComment(Line)) continue;
+            // Every pattern needs a quote or a settings word, and the regular
+            // expressions are slow: lines without either are passed over.
+            const bool bQuoted = Line.find('"') != std::string::npos;
+            const bool bNamesSettings =
+                Line.find("Options") != std::string::npos || Line.find("Settings") != std::string::npos;
+            if (!bQuoted && !bNamesSettings) continue;
             const std::string Where = Relative + ":" + std::to_string(Index + 1) + ": ";
-            if (std::regex_search(Line, GetterWithLiteral) ||
-                (!Relative.starts_with("src/Core/ErederIzuravi.") && std::regex_search(Line, StringGetter)))
+            if ((bQuoted && std::regex_search(Line, GetterWithLiteral)) ||
+                (bNamesSettings && !Relative.starts_with("src/Core/ErederIzuravi.") &&
+                 std::regex_search(Line, StringGetter)))
                 Found.push_back(Where + Line);
-            if (bDeclares) continue;
+            if (bDeclares || !bQuoted) continue;
             for (std::sregex_iterator It(Line.begin(), Line.end(), Literal), End; It != End; ++It)
                 if (FSettingRegistry::Find((*It)[1].str()) != nullptr) Found.push_back(Where + (*It)[1].str());
         }

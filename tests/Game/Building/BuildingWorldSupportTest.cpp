@@ -200,10 +200,13 @@ TEST_F(BuildingWorldSupport, OnAMapBuildingThePlacedMeshGridHolds)
         {
             const float X = Cells->OriginX + float(Column) * Cells->CellSize;
             const float Y = Cells->OriginY + float(Row) * Cells->CellSize;
-            const std::optional<float> Land = GridLandscape(X, Y);
             const std::optional<float> Mesh = TerrainHeightMap::Highest(TerrainHeightMap::PlacedMeshes(), X, Y, 256.0f,
                                                                         std::numeric_limits<float>::max());
-            if (Land && Mesh && *Mesh - *Land > std::max(Tallest, 400.0f))
+            // The landscape's answer costs an exact query of its own; most
+            // cells hold no mesh and cannot be the roof.
+            if (!Mesh) continue;
+            const std::optional<float> Land = GridLandscape(X, Y);
+            if (Land && *Mesh - *Land > std::max(Tallest, 400.0f))
             {
                 Tallest = *Mesh - *Land;
                 Roof = FVector{X, Y, *Mesh + 10.0f};
