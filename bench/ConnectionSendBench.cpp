@@ -88,6 +88,36 @@ void BM_SendReliableBunchesAcked(benchmark::State& State)
 }
 BENCHMARK(BM_SendReliableBunchesAcked);
 
+// Reliable 40-byte bunches, one per packet, on a channel that holds N of them
+// unacknowledged: each packet's acknowledgement comes N packets after it went
+// out, as a client's do while a burst of reliable calls (hit and shot cues)
+// waits on the round trip. The send appends at the list's tail, so only the
+// acknowledgement, which looks at every waiting bunch, grows with N.
+void BM_SendReliableBunchesBehindUnacked(benchmark::State& State)
+{
+    Log::SetSilenced(true);
+    test::FTestDriver Driver;
+    FNullConnection Connection;
+    UChannel* Channel = Connection.OpenForSending(Driver);
+    const int32_t Lag = static_cast<int32_t>(State.range(0));
+    const uint8_t Payload[40] = {5};
+    int64_t Count = 0;
+    for (auto _ : State)
+    {
+        FOutBunch Bunch(*Channel, false);
+        Bunch.bReliable = true;
+        Bunch.Serialize(Payload, sizeof(Payload));
+        Channel->SendBunch(Bunch, false);
+        Connection.FlushNet();
+        while (Connection.LastNotifiedPacketId < Connection.OutPacketId - 1 - Lag)
+            Connection.ReceivedAck(++Connection.LastNotifiedPacketId);
+        ++Count;
+    }
+    State.SetItemsProcessed(Count);
+    State.counters["unacked"] = static_cast<double>(Channel->NumOutRec);
+}
+BENCHMARK(BM_SendReliableBunchesBehindUnacked)->Arg(0)->Arg(32)->Arg(200);
+
 // The steady state of a moving pawn's update on one connection: 64 pawn
 // channels, every pawn moved and its channel's update sent each pass (the
 // comparison, the property bunch, its send and the record of what it

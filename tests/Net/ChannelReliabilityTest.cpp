@@ -161,6 +161,65 @@ TEST(ChannelReliability, ALostPacketResendsOnlyItsOwnUnacknowledgedBunches)
     EXPECT_EQ(Received->Received[1], MakePayload(2, 8));
 }
 
+// The channel's unacknowledged list, oldest first: its sequence numbers, with
+// the tail and the count checked against the walk.
+std::vector<int32_t> UnackedSequences(const UChannel& Channel)
+{
+    std::vector<int32_t> Sequences;
+    const FOutBunch* Last = nullptr;
+    for (const FOutBunch* It = Channel.OutRec; It; It = It->Next)
+    {
+        Sequences.push_back(It->ChSequence);
+        Last = It;
+    }
+    EXPECT_EQ(Channel.OutRecTail, Last) << "the tail is the list's last entry";
+    EXPECT_EQ(Channel.NumOutRec, static_cast<int32_t>(Sequences.size()));
+    return Sequences;
+}
+
+// Sends append at the tail: while the head is released, after the list
+// emptied, and across a split bunch's pieces, the list stays in send order
+// and every entry reaches the client once.
+TEST(ChannelReliability, TheUnacknowledgedListKeepsSendOrderAsItDrainsAndRefills)
+{
+    FConnectionPair Pair;
+    Pair.OpenControl();
+    UChannel* Channel =
+        Pair.Server.CreateChannelByName(FName(EName::Actor), EChannelCreateFlags::OpenedLocally, ActorIndex);
+    const int32_t Base = Pair.Server.InitOutReliable;
+    EXPECT_EQ(Channel->OutRecTail, nullptr);
+
+    for (uint32_t Index = 1; Index <= 3; ++Index) SendReliable(*Channel, MakePayload(Index, 8));
+    EXPECT_EQ(UnackedSequences(*Channel), (std::vector<int32_t>{Base + 1, Base + 2, Base + 3}));
+    for (int Step = 0; Step < 10 && Channel->NumOutRec > 0; ++Step) Pair.Step();
+    EXPECT_TRUE(UnackedSequences(*Channel).empty());
+    EXPECT_EQ(Channel->OutRec, nullptr);
+
+    // Emptied, the list starts again at its head.
+    SendReliable(*Channel, MakePayload(4, 8));
+    Pair.Server.FlushNet();
+    Pair.Pump();
+    // The next one waits in the unsent packet while the first is acknowledged.
+    SendReliable(*Channel, MakePayload(5, 8));
+    EXPECT_EQ(UnackedSequences(*Channel), (std::vector<int32_t>{Base + 4, Base + 5}));
+    Pair.Client.FlushNet();
+    Pair.Pump();
+    EXPECT_EQ(UnackedSequences(*Channel), (std::vector<int32_t>{Base + 5})) << "the head was released";
+    // A split bunch's three pieces go behind what is left, and the next send behind them.
+    SendReliable(*Channel, MakePayload(6, 2 * 1000));
+    SendReliable(*Channel, MakePayload(7, 8));
+    EXPECT_EQ(UnackedSequences(*Channel),
+              (std::vector<int32_t>{Base + 5, Base + 6, Base + 7, Base + 8, Base + 9}));
+
+    for (int Step = 0; Step < 10 && Channel->NumOutRec > 0; ++Step) Pair.Step();
+    EXPECT_TRUE(UnackedSequences(*Channel).empty());
+    FRecordingChannel* Received = ClientActorChannel(Pair);
+    ASSERT_NE(Received, nullptr);
+    ASSERT_EQ(Received->Received.size(), 7u);
+    for (uint32_t Index = 1; Index <= 7; ++Index)
+        EXPECT_EQ(Received->Received[Index - 1], MakePayload(Index, Index == 6 ? 2 * 1000 : 8)) << Index;
+}
+
 TEST(ChannelReliability, SplitBunchJoinsAndItsOpenIsAckedOnlyWithEveryPiece)
 {
     FConnectionPair Pair;
