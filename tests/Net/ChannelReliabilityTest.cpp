@@ -220,6 +220,57 @@ TEST(ChannelReliability, TheUnacknowledgedListKeepsSendOrderAsItDrainsAndRefills
         EXPECT_EQ(Received->Received[Index - 1], MakePayload(Index, Index == 6 ? 2 * 1000 : 8)) << Index;
 }
 
+// Acknowledgements pass over a channel only while nothing they do can change
+// it (open and acknowledged, no reliable bunch waiting): a reliable bunch sent
+// later is still released by its acknowledgement, and a new channel in a freed
+// slot gets its opening acknowledged.
+TEST(ChannelReliability, AcknowledgementsPassOverOnlyChannelsTheyCannotChange)
+{
+    FConnectionPair Pair;
+    Pair.OpenControl();
+    UChannel* Channel =
+        Pair.Server.CreateChannelByName(FName(EName::Actor), EChannelCreateFlags::OpenedLocally, ActorIndex);
+    const auto PassedOver = [&Pair] { return Pair.Server.AckQuietChannels.Get(ActorIndex) != 0; };
+
+    SendReliable(*Channel, MakePayload(1, 8)); // the reliable open
+    EXPECT_FALSE(PassedOver());
+    for (int Step = 0; Step < 10 && Channel->NumOutRec > 0; ++Step) Pair.Step();
+    ASSERT_TRUE(Channel->OpenAcked);
+    EXPECT_TRUE(PassedOver()) << "open, acknowledged, nothing waiting";
+
+    {
+        FOutBunch Update(*Channel, false);
+        const uint8_t Byte = 2;
+        Update.Serialize(&Byte, 1);
+        Channel->SendBunch(Update, false);
+    }
+    Pair.Step();
+    Pair.Step();
+    EXPECT_TRUE(PassedOver()) << "unreliable updates leave nothing for an acknowledgement";
+
+    SendReliable(*Channel, MakePayload(3, 8));
+    EXPECT_FALSE(PassedOver()) << "a kept reliable bunch waits for its acknowledgement";
+    for (int Step = 0; Step < 10 && Channel->NumOutRec > 0; ++Step) Pair.Step();
+    EXPECT_EQ(Channel->NumOutRec, 0) << "its acknowledgement released it";
+    EXPECT_TRUE(PassedOver());
+    FRecordingChannel* Received = ClientActorChannel(Pair);
+    ASSERT_NE(Received, nullptr);
+    EXPECT_EQ(Received->Received.size(), 3u);
+
+    // The slot changes hands; the new channel's reliable open is acknowledged
+    // (the acknowledgements here are the server's own, no client involved).
+    Pair.Server.DetachChannel(*Channel);
+    EXPECT_FALSE(PassedOver());
+    UChannel* Next =
+        Pair.Server.CreateChannelByName(FName(EName::Actor), EChannelCreateFlags::OpenedLocally, ActorIndex);
+    SendReliable(*Next, MakePayload(4, 8));
+    Pair.Server.FlushNet();
+    Pair.Server.AcknowledgeEverythingSent();
+    EXPECT_EQ(Next->NumOutRec, 0);
+    EXPECT_TRUE(Next->OpenAcked);
+    EXPECT_TRUE(PassedOver());
+}
+
 TEST(ChannelReliability, SplitBunchJoinsAndItsOpenIsAckedOnlyWithEveryPiece)
 {
     FConnectionPair Pair;

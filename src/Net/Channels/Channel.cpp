@@ -528,6 +528,7 @@ FOutBunch* UChannel::PrepBunch(FOutBunch* Bunch, FOutBunch* /*OutBunch*/, bool /
     Bunch->Next = nullptr;
     Bunch->ChSequence = ++Connection->OutReliable[ChIndex];
     ++NumOutRec;
+    Connection->AckQuietChannels[ChIndex] = 0;
     FOutBunch* Copy = Connection->AcquireReliableCopy(*Bunch);
     (OutRecTail ? OutRecTail->Next : OutRec) = Copy;
     OutRecTail = Copy;

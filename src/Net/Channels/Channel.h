@@ -127,6 +127,10 @@ public:
 
     // The connection set ReceivedAck on the bunches of an acknowledged packet.
     void ReceivedAcks();
+    // Nothing an acknowledgement does can change this channel: its opening is
+    // acknowledged, it was not opened for unreliable bunches only, and no
+    // reliable bunch waits. Only a kept reliable bunch ends that.
+    bool IsQuietOnAck() const { return OutRec == nullptr && OpenAcked && !OpenTemporary; }
 
     // Runs the class's clean-up once and frees the channel's slot. The connection
     // releases the object at its next safe point.
