@@ -88,6 +88,36 @@ void BM_SendReliableBunchesAcked(benchmark::State& State)
 }
 BENCHMARK(BM_SendReliableBunchesAcked);
 
+// Reliable 40-byte bunches, one per packet, on a channel that holds N of them
+// unacknowledged: each packet's acknowledgement comes N packets after it went
+// out, as a client's do while a burst of reliable calls (hit and shot cues)
+// waits on the round trip. The send appends at the list's tail, so only the
+// acknowledgement, which looks at every waiting bunch, grows with N.
+void BM_SendReliableBunchesBehindUnacked(benchmark::State& State)
+{
+    Log::SetSilenced(true);
+    test::FTestDriver Driver;
+    FNullConnection Connection;
+    UChannel* Channel = Connection.OpenForSending(Driver);
+    const int32_t Lag = static_cast<int32_t>(State.range(0));
+    const uint8_t Payload[40] = {5};
+    int64_t Count = 0;
+    for (auto _ : State)
+    {
+        FOutBunch Bunch(*Channel, false);
+        Bunch.bReliable = true;
+        Bunch.Serialize(Payload, sizeof(Payload));
+        Channel->SendBunch(Bunch, false);
+        Connection.FlushNet();
+        while (Connection.LastNotifiedPacketId < Connection.OutPacketId - 1 - Lag)
+            Connection.ReceivedAck(++Connection.LastNotifiedPacketId);
+        ++Count;
+    }
+    State.SetItemsProcessed(Count);
+    State.counters["unacked"] = static_cast<double>(Channel->NumOutRec);
+}
+BENCHMARK(BM_SendReliableBunchesBehindUnacked)->Arg(0)->Arg(32)->Arg(200);
+
 // The steady state of a moving pawn's update on one connection: 64 pawn
 // channels, every pawn moved and its channel's update sent each pass (the
 // comparison, the property bunch, its send and the record of what it
@@ -147,6 +177,59 @@ void BM_SendMovingPawnUpdates(benchmark::State& State)
         static_cast<double>(Sends.Rig.Connection.Bits) / static_cast<double>(std::max<int64_t>(Sent, 1));
 }
 BENCHMARK(BM_SendMovingPawnUpdates);
+
+// The acknowledgements of a pass's packets on one connection with 300 actor
+// channels, each opened, its opening acknowledged, and sent one small
+// unreliable update per pass, as most channels of a match are: every packet's
+// acknowledgement names the channels that wrote into it. Between the sends and
+// the acknowledgements 4 MiB are swept through the caches, as the rest of a
+// match tick does, so the channels are not in them. Only the acknowledgements
+// are timed; an item is one channel record acknowledged.
+void BM_AcknowledgeUpdatedChannels(benchmark::State& State)
+{
+    Log::SetSilenced(true);
+    test::FTestDriver Driver;
+    FNullConnection Connection;
+    Connection.OpenForSending(Driver);
+    std::vector<UChannel*> Channels;
+    const uint8_t Payload[20] = {3};
+    for (int Index = 0; Index < 300; ++Index)
+    {
+        UChannel* Channel =
+            Connection.CreateChannelByName(FName(EName::Actor), EChannelCreateFlags::OpenedLocally, -1);
+        FOutBunch Open(*Channel, false);
+        Open.bReliable = true;
+        Open.Serialize(Payload, sizeof(Payload));
+        Channel->SendBunch(Open, false);
+        Channels.push_back(Channel);
+    }
+    Connection.FlushNet();
+    Connection.AcknowledgeEverythingSent();
+    std::vector<uint8_t> OtherWork(size_t{4} << 20, 1);
+    using FClock = std::chrono::steady_clock;
+    int64_t Records = 0;
+    for (auto _ : State)
+    {
+        for (UChannel* Channel : Channels)
+        {
+            FOutBunch Update(*Channel, false);
+            Update.Serialize(Payload, sizeof(Payload));
+            Channel->SendBunch(Update, false);
+        }
+        Connection.FlushNet();
+        for (size_t I = 0; I < OtherWork.size(); I += 64) OtherWork[(I * 7919) % OtherWork.size()] += 1;
+        benchmark::DoNotOptimize(OtherWork.data());
+        const FClock::time_point Start = FClock::now();
+        Connection.AcknowledgeEverythingSent();
+        State.SetIterationTime(std::chrono::duration<double>(FClock::now() - Start).count());
+        Records += static_cast<int64_t>(Channels.size());
+    }
+    State.SetItemsProcessed(Records);
+    State.counters["open_acked"] =
+        static_cast<double>(std::count_if(Channels.begin(), Channels.end(), [](const UChannel* C) { return C->OpenAcked; }));
+}
+// A fixed count: the sweep between two timed parts takes far longer than they do.
+BENCHMARK(BM_AcknowledgeUpdatedChannels)->Iterations(2000)->UseManualTime()->Unit(benchmark::kMicrosecond);
 
 // A connection with the default handler chain whose packets are coded by it
 // (compression included) and then dropped.

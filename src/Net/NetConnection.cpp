@@ -260,6 +260,7 @@ UChannel* UNetConnection::CreateChannelByName(FName ChName, EChannelCreateFlags 
     Channel->Init(*this, ChIndex, Flags);
     UChannel* Raw = Channel.get();
     Channels[ChIndex] = Raw;
+    AckQuietChannels[ChIndex] = 0;
     OpenChannels.push_back(std::move(Channel));
     ChannelSchedule.Add(*Raw);
     return Raw;
@@ -297,7 +298,10 @@ void UNetConnection::AcknowledgeEverythingSent()
 void UNetConnection::DetachChannel(UChannel& Channel)
 {
     if (Channels.Get(Channel.ChIndex) == &Channel)
+    {
         Channels[Channel.ChIndex] = nullptr;
+        AckQuietChannels[Channel.ChIndex] = 0;
+    }
     auto It = std::find_if(OpenChannels.begin(), OpenChannels.end(),
                            [&](const std::unique_ptr<UChannel>& Open) { return Open.get() == &Channel; });
     if (It != OpenChannels.end())
@@ -724,7 +728,7 @@ void UNetConnection::ReceivedAck(int32_t AckPacketId)
             return;
         }
         UChannel* Channel = Channels.Get(ChannelIndex);
-        if (!Channel) return;
+        if (!Channel || AckQuietChannels.Get(ChannelIndex)) return;
         if (PacketId == Channel->OpenPacketId.Last) Channel->OpenAcked = true;
         for (FOutBunch* Out = Channel->OutRec; Out; Out = Out->Next)
         {
@@ -738,6 +742,7 @@ void UNetConnection::ReceivedAck(int32_t AckPacketId)
             if (Out->PacketId == PacketId) Out->ReceivedAck = true;
         }
         Channel->ReceivedAcks();
+        if (Channels.Get(ChannelIndex) == Channel && Channel->IsQuietOnAck()) AckQuietChannels[ChannelIndex] = 1;
     });
 }
 

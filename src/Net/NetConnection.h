@@ -130,6 +130,13 @@ public:
     // An entry per channel of OpenChannels, in the same order: what the
     // replication pass knows of each without reading it.
     FChannelSchedule ChannelSchedule;
+    // Per channel index, 1 while the channel there is open and acknowledged,
+    // opened for reliable use and holds no unacknowledged reliable bunch: an
+    // acknowledgement then changes nothing on it, so it is passed over without
+    // reading the channel (most channels of a match, on every packet). Set when
+    // an acknowledgement leaves a channel so; cleared when a reliable bunch is
+    // kept for it and whenever its slot changes hands.
+    TChannelIndexTable<uint8_t> AckQuietChannels{0};
 
     // The last reliable sequence sent and received per channel index.
     TChannelIndexTable<int32_t> OutReliable{0};

@@ -161,6 +161,116 @@ TEST(ChannelReliability, ALostPacketResendsOnlyItsOwnUnacknowledgedBunches)
     EXPECT_EQ(Received->Received[1], MakePayload(2, 8));
 }
 
+// The channel's unacknowledged list, oldest first: its sequence numbers, with
+// the tail and the count checked against the walk.
+std::vector<int32_t> UnackedSequences(const UChannel& Channel)
+{
+    std::vector<int32_t> Sequences;
+    const FOutBunch* Last = nullptr;
+    for (const FOutBunch* It = Channel.OutRec; It; It = It->Next)
+    {
+        Sequences.push_back(It->ChSequence);
+        Last = It;
+    }
+    EXPECT_EQ(Channel.OutRecTail, Last) << "the tail is the list's last entry";
+    EXPECT_EQ(Channel.NumOutRec, static_cast<int32_t>(Sequences.size()));
+    return Sequences;
+}
+
+// Sends append at the tail: while the head is released, after the list
+// emptied, and across a split bunch's pieces, the list stays in send order
+// and every entry reaches the client once.
+TEST(ChannelReliability, TheUnacknowledgedListKeepsSendOrderAsItDrainsAndRefills)
+{
+    FConnectionPair Pair;
+    Pair.OpenControl();
+    UChannel* Channel =
+        Pair.Server.CreateChannelByName(FName(EName::Actor), EChannelCreateFlags::OpenedLocally, ActorIndex);
+    const int32_t Base = Pair.Server.InitOutReliable;
+    EXPECT_EQ(Channel->OutRecTail, nullptr);
+
+    for (uint32_t Index = 1; Index <= 3; ++Index) SendReliable(*Channel, MakePayload(Index, 8));
+    EXPECT_EQ(UnackedSequences(*Channel), (std::vector<int32_t>{Base + 1, Base + 2, Base + 3}));
+    for (int Step = 0; Step < 10 && Channel->NumOutRec > 0; ++Step) Pair.Step();
+    EXPECT_TRUE(UnackedSequences(*Channel).empty());
+    EXPECT_EQ(Channel->OutRec, nullptr);
+
+    // Emptied, the list starts again at its head.
+    SendReliable(*Channel, MakePayload(4, 8));
+    Pair.Server.FlushNet();
+    Pair.Pump();
+    // The next one waits in the unsent packet while the first is acknowledged.
+    SendReliable(*Channel, MakePayload(5, 8));
+    EXPECT_EQ(UnackedSequences(*Channel), (std::vector<int32_t>{Base + 4, Base + 5}));
+    Pair.Client.FlushNet();
+    Pair.Pump();
+    EXPECT_EQ(UnackedSequences(*Channel), (std::vector<int32_t>{Base + 5})) << "the head was released";
+    // A split bunch's three pieces go behind what is left, and the next send behind them.
+    SendReliable(*Channel, MakePayload(6, 2 * 1000));
+    SendReliable(*Channel, MakePayload(7, 8));
+    EXPECT_EQ(UnackedSequences(*Channel),
+              (std::vector<int32_t>{Base + 5, Base + 6, Base + 7, Base + 8, Base + 9}));
+
+    for (int Step = 0; Step < 10 && Channel->NumOutRec > 0; ++Step) Pair.Step();
+    EXPECT_TRUE(UnackedSequences(*Channel).empty());
+    FRecordingChannel* Received = ClientActorChannel(Pair);
+    ASSERT_NE(Received, nullptr);
+    ASSERT_EQ(Received->Received.size(), 7u);
+    for (uint32_t Index = 1; Index <= 7; ++Index)
+        EXPECT_EQ(Received->Received[Index - 1], MakePayload(Index, Index == 6 ? 2 * 1000 : 8)) << Index;
+}
+
+// Acknowledgements pass over a channel only while nothing they do can change
+// it (open and acknowledged, no reliable bunch waiting): a reliable bunch sent
+// later is still released by its acknowledgement, and a new channel in a freed
+// slot gets its opening acknowledged.
+TEST(ChannelReliability, AcknowledgementsPassOverOnlyChannelsTheyCannotChange)
+{
+    FConnectionPair Pair;
+    Pair.OpenControl();
+    UChannel* Channel =
+        Pair.Server.CreateChannelByName(FName(EName::Actor), EChannelCreateFlags::OpenedLocally, ActorIndex);
+    const auto PassedOver = [&Pair] { return Pair.Server.AckQuietChannels.Get(ActorIndex) != 0; };
+
+    SendReliable(*Channel, MakePayload(1, 8)); // the reliable open
+    EXPECT_FALSE(PassedOver());
+    for (int Step = 0; Step < 10 && Channel->NumOutRec > 0; ++Step) Pair.Step();
+    ASSERT_TRUE(Channel->OpenAcked);
+    EXPECT_TRUE(PassedOver()) << "open, acknowledged, nothing waiting";
+
+    {
+        FOutBunch Update(*Channel, false);
+        const uint8_t Byte = 2;
+        Update.Serialize(&Byte, 1);
+        Channel->SendBunch(Update, false);
+    }
+    Pair.Step();
+    Pair.Step();
+    EXPECT_TRUE(PassedOver()) << "unreliable updates leave nothing for an acknowledgement";
+
+    SendReliable(*Channel, MakePayload(3, 8));
+    EXPECT_FALSE(PassedOver()) << "a kept reliable bunch waits for its acknowledgement";
+    for (int Step = 0; Step < 10 && Channel->NumOutRec > 0; ++Step) Pair.Step();
+    EXPECT_EQ(Channel->NumOutRec, 0) << "its acknowledgement released it";
+    EXPECT_TRUE(PassedOver());
+    FRecordingChannel* Received = ClientActorChannel(Pair);
+    ASSERT_NE(Received, nullptr);
+    EXPECT_EQ(Received->Received.size(), 3u);
+
+    // The slot changes hands; the new channel's reliable open is acknowledged
+    // (the acknowledgements here are the server's own, no client involved).
+    Pair.Server.DetachChannel(*Channel);
+    EXPECT_FALSE(PassedOver());
+    UChannel* Next =
+        Pair.Server.CreateChannelByName(FName(EName::Actor), EChannelCreateFlags::OpenedLocally, ActorIndex);
+    SendReliable(*Next, MakePayload(4, 8));
+    Pair.Server.FlushNet();
+    Pair.Server.AcknowledgeEverythingSent();
+    EXPECT_EQ(Next->NumOutRec, 0);
+    EXPECT_TRUE(Next->OpenAcked);
+    EXPECT_TRUE(PassedOver());
+}
+
 TEST(ChannelReliability, SplitBunchJoinsAndItsOpenIsAckedOnlyWithEveryPiece)
 {
     FConnectionPair Pair;

@@ -74,6 +74,7 @@ void UChannel::FreeQueues()
     FreeInList(InRec);
     NumInRec = 0;
     FreeOutList(OutRec);
+    OutRecTail = nullptr;
     NumOutRec = 0;
     delete InPartialBunch;
     InPartialBunch = nullptr;
@@ -527,10 +528,10 @@ FOutBunch* UChannel::PrepBunch(FOutBunch* Bunch, FOutBunch* /*OutBunch*/, bool /
     Bunch->Next = nullptr;
     Bunch->ChSequence = ++Connection->OutReliable[ChIndex];
     ++NumOutRec;
+    Connection->AckQuietChannels[ChIndex] = 0;
     FOutBunch* Copy = Connection->AcquireReliableCopy(*Bunch);
-    FOutBunch** Link = &OutRec;
-    while (*Link) Link = &(*Link)->Next;
-    *Link = Copy;
+    (OutRecTail ? OutRecTail->Next : OutRec) = Copy;
+    OutRecTail = Copy;
     return Copy;
 }
 
@@ -650,6 +651,7 @@ void UChannel::ReceivedAcks()
         }
         FOutBunch* Released = OutRec;
         OutRec = Released->Next;
+        if (!OutRec) OutRecTail = nullptr;
         --NumOutRec;
         if (!LoggedFirstRelease)
         {

@@ -78,9 +78,14 @@ public:
 
     // Reliable bunches that arrived ahead of a missing one, ascending ChSequence.
     FInBunch* InRec = nullptr;
-    int32_t NumInRec = 0;
-    // Reliable bunches sent and not yet acknowledged, oldest first.
+    // Reliable bunches sent and not yet acknowledged, oldest first, and the
+    // newest of them (null exactly when the list is empty): a send appends
+    // there instead of walking a list that grows while acknowledgements lag.
     FOutBunch* OutRec = nullptr;
+    FOutBunch* OutRecTail = nullptr;
+    // The two lists' lengths side by side: with the tail the three pointers
+    // and two counts take the bytes the two lists took before.
+    int32_t NumInRec = 0;
     int32_t NumOutRec = 0;
     // Where partial bunches are joined into a whole one, and how many parts it has.
     FInBunch* InPartialBunch = nullptr;
@@ -124,6 +129,10 @@ public:
 
     // The connection set ReceivedAck on the bunches of an acknowledged packet.
     void ReceivedAcks();
+    // Nothing an acknowledgement does can change this channel: its opening is
+    // acknowledged, it was not opened for unreliable bunches only, and no
+    // reliable bunch waits. Only a kept reliable bunch ends that.
+    bool IsQuietOnAck() const { return OutRec == nullptr && OpenAcked && !OpenTemporary; }
 
     // Runs the class's clean-up once and frees the channel's slot. The connection
     // releases the object at its next safe point.

@@ -32,6 +32,19 @@ std::string RelevancyClassName(const UObject& Object)
     return Object.Class != nullptr ? Object.Class->Name.ToString() : std::string("UObject");
 }
 
+// How many actors ahead of the scan their lines are asked for: a scan walks
+// every actor of the match, and each one's first read (its replication flags,
+// then its place and owner) waits on memory unless it was asked for this early.
+constexpr size_t ScanLookahead = 8;
+
+void PrefetchForScan(const AActor& Actor)
+{
+    __builtin_prefetch(&Actor);
+    __builtin_prefetch(&Actor.Location);
+    __builtin_prefetch(&Actor.Owner);
+    __builtin_prefetch(&Actor.bReplicates);
+}
+
 bool IsCameraFresh(const APlayerController& Viewer, float Timeout, float Time)
 {
     return Viewer.CameraLocation.has_value() && Timeout >= 0.0f && (Time - Viewer.CameraUpdateTime) <= Timeout;
@@ -69,8 +82,12 @@ int32_t FReplicationPass::OpenChannelsForNewlyRelevantActors(UNetDriver& Driver,
     int32_t Opened = 0;
     // Snapshot order, no priority: the budget cuts the walk off, so actors
     // earlier in the network set get their channels first.
-    for (AActor* Actor : Driver.ActorSnapshot)
+    const std::vector<AActor*>& Snapshot = Driver.ActorSnapshot;
+    const size_t Count = Snapshot.size();
+    for (size_t Index = 0; Index < Count; ++Index)
     {
+        if (Index + ScanLookahead < Count) PrefetchForScan(*Snapshot[Index + ScanLookahead]);
+        AActor* Actor = Snapshot[Index];
         if (!Actor->bReplicates || Actor->bActorIsBeingDestroyed) continue;
         const TWeakObjectPtr<UObject> Key(Actor);
         if (Connection.ActorChannels.contains(Key) || Connection.DormantActors.contains(Key)) continue;
