@@ -538,7 +538,7 @@ void FScriptedClient::HandleGamePacket(std::vector<uint8_t>& Bytes, int64_t Firs
             }
         }
     }
-    Notify.AckSeq(Header.Seq, true);
+    if (bAcknowledges) Notify.AckSeq(Header.Seq, true);
 }
 
 } // namespace vorel::test

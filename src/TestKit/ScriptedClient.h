@@ -84,6 +84,11 @@ public:
 
     // Reads and handles every datagram waiting on the socket.
     void Poll();
+    // While false the client reads what arrives but records none of it as
+    // received, so every header it sends acknowledges only what it had
+    // before; once true again, the next packet it reads reports every
+    // packet in between as not received.
+    bool bAcknowledges = true;
 
     // ---- What arrived ----------------------------------------------------------------
     // A bunch on any channel but the control channel, in arrival order; a

@@ -165,7 +165,11 @@ public:
     // own strings, which live for the process.
     struct FSentChanges
     {
+        // The packets the entry stands for, PacketId to LastPacketId: one
+        // packet, or the run of the oldest ones when a peer that stops
+        // acknowledging filled the record (see FSentChangesMap).
         int32_t PacketId = -1;
+        int32_t LastPacketId = -1;
         // A moving pawn's bunch carries two or three names: those stay inline.
         boost::container::small_vector<const std::string*, 4> Names;
     };
@@ -178,6 +182,19 @@ public:
     // between its updates (the next one's acknowledgement drops it), and a
     // ring of its own elsewhere in memory cost every sending update a wait
     // for that ring's line.
+    //
+    // Only acknowledgements shrink the record, and a peer decides when they
+    // come: one that keeps its connection alive while it acknowledges
+    // nothing would make the record grow by an entry per update for as long
+    // as it likes. So the record holds at most MaxEntries entries (over a
+    // second of updates at the tick rate, which a peer that acknowledges at
+    // all never leaves open). A record that is full makes room by folding
+    // its two oldest entries into one, which stands for both runs of packets
+    // and holds the names either carried, each once: losing any one of
+    // those packets re-dirties every name any of them carried, so nothing a
+    // lost packet held goes unsent again, at the cost of re-sending a few
+    // properties that did arrive. The names come from one layout, so a
+    // folded entry holds no more names than the layout has properties.
     class FSentChangesMap
     {
     public:
@@ -188,12 +205,22 @@ public:
         FSentChangesMap(const FSentChangesMap&) = delete;
         FSentChangesMap& operator=(const FSentChangesMap&) = delete;
 
+        // A power of two: the ring reaches it by doubling.
+        static constexpr size_t MaxEntries = 64;
+
+        // The entry that stands for PacketId, or null.
         const FSentChanges* Find(int32_t PacketId) const;
         // The entry of PacketId (not -1) with its names cleared: the one
-        // already recorded for it, or a new one.
+        // already recorded for it, or a new one. An id within a folded
+        // entry's run gives that entry with its names kept: the caller adds
+        // its own with AddName.
         FSentChanges& Record(int32_t PacketId);
+        // Adds Name to the entry unless it holds it already.
+        static void AddName(FSentChanges& Entry, const std::string* Name);
+        // Removes the entry that stands for PacketId, with every packet of
+        // its run.
         void Remove(int32_t PacketId);
-        // Removes every entry whose packet id is at or below Acked.
+        // Removes every entry whose packets are all at or below Acked.
         void RemoveUpTo(int32_t Acked);
         int32_t Num() const { return int32_t(Count); }
 
@@ -203,9 +230,11 @@ public:
 
         FSentChanges& At(size_t Position) { return Ring[(Head + Position) & Mask]; }
         const FSentChanges& At(size_t Position) const { return Ring[(Head + Position) & Mask]; }
-        // The position of the first entry whose packet id is not below PacketId.
+        // The position of the first entry whose run does not end below PacketId.
         size_t LowerBound(int32_t PacketId) const;
         void Grow();
+        // Folds the oldest entry into the next one, freeing the front slot.
+        void FoldOldest();
 
         // Ring has a power-of-two number of slots (Mask + 1): the inline ones
         // until more are needed, then Spilled's. Count of them from Head on

@@ -131,7 +131,7 @@ size_t UActorChannel::FSentChangesMap::LowerBound(int32_t PacketId) const
     while (Low < High)
     {
         const size_t Middle = (Low + High) / 2;
-        if (At(Middle).PacketId < PacketId)
+        if (At(Middle).LastPacketId < PacketId)
             Low = Middle + 1;
         else
             High = Middle;
@@ -143,7 +143,7 @@ const UActorChannel::FSentChanges* UActorChannel::FSentChangesMap::Find(int32_t 
 {
     if (PacketId == -1 || Count == 0) return nullptr;
     const size_t Position = LowerBound(PacketId);
-    if (Position == Count || At(Position).PacketId != PacketId) return nullptr;
+    if (Position == Count || At(Position).PacketId > PacketId) return nullptr;
     return &At(Position);
 }
 
@@ -158,28 +158,54 @@ void UActorChannel::FSentChangesMap::Grow()
     Head = 0;
 }
 
+void UActorChannel::FSentChangesMap::AddName(FSentChanges& Entry, const std::string* Name)
+{
+    if (std::find(Entry.Names.begin(), Entry.Names.end(), Name) == Entry.Names.end()) Entry.Names.push_back(Name);
+}
+
+void UActorChannel::FSentChangesMap::FoldOldest()
+{
+    // The older names first, then the newer entry's that are not among
+    // them; the folded list goes into the newer entry's slot and the front
+    // slot is freed, so nothing moves but the two name lists.
+    FSentChanges& Oldest = At(0);
+    FSentChanges& Next = At(1);
+    for (const std::string* Name : Next.Names) AddName(Oldest, Name);
+    std::swap(Oldest.Names, Next.Names);
+    Next.PacketId = Oldest.PacketId;
+    Oldest.PacketId = Oldest.LastPacketId = -1;
+    Head = (Head + 1) & Mask;
+    --Count;
+}
+
 UActorChannel::FSentChanges& UActorChannel::FSentChangesMap::Record(int32_t PacketId)
 {
     // The usual case: a packet newer than every recorded one, or the newest
     // one again.
-    size_t Position = Count;
-    if (Count != 0 && At(Count - 1).PacketId >= PacketId)
+    const auto Existing = [&]() -> FSentChanges* {
+        if (Count == 0 || At(Count - 1).LastPacketId < PacketId) return nullptr;
+        FSentChanges& Found = At(LowerBound(PacketId));
+        if (Found.PacketId > PacketId) return nullptr;
+        // A folded run keeps what its other packets carried.
+        if (Found.PacketId == Found.LastPacketId) Found.Names.clear();
+        return &Found;
+    };
+    if (FSentChanges* Found = Existing()) return *Found;
+    if (Count == MaxEntries)
     {
-        Position = LowerBound(PacketId);
-        if (At(Position).PacketId == PacketId)
-        {
-            At(Position).Names.clear();
-            return At(Position);
-        }
+        FoldOldest();
+        // The folded run may now take in PacketId.
+        if (FSentChanges* Found = Existing()) return *Found;
     }
     if (Count == Mask + 1) Grow();
+    const size_t Position = Count != 0 && At(Count - 1).LastPacketId > PacketId ? LowerBound(PacketId) : Count;
     ++Count;
     // An older packet id than the newest (not seen in practice) takes its
     // place in order; the entries after it move one slot up, their name
     // lists swapped rather than copied.
     for (size_t Move = Count - 1; Move > Position; --Move) std::swap(At(Move), At(Move - 1));
     FSentChanges& Entry = At(Position);
-    Entry.PacketId = PacketId;
+    Entry.PacketId = Entry.LastPacketId = PacketId;
     Entry.Names.clear();
     return Entry;
 }
@@ -190,14 +216,16 @@ void UActorChannel::FSentChangesMap::Remove(int32_t PacketId)
     const size_t Position = LowerBound(PacketId);
     for (size_t Move = Position; Move + 1 < Count; ++Move) std::swap(At(Move), At(Move + 1));
     --Count;
-    At(Count).PacketId = -1;
+    At(Count).PacketId = At(Count).LastPacketId = -1;
 }
 
 void UActorChannel::FSentChangesMap::RemoveUpTo(int32_t Acked)
 {
-    while (Count != 0 && At(0).PacketId <= Acked)
+    // A folded run with a packet above Acked stays whole: that packet may
+    // still be lost.
+    while (Count != 0 && At(0).LastPacketId <= Acked)
     {
-        At(0).PacketId = -1;
+        At(0).PacketId = At(0).LastPacketId = -1;
         Head = (Head + 1) & Mask;
         --Count;
     }
@@ -213,7 +241,10 @@ int32_t UActorChannel::NumSentChanges() const { return SentChanges.Num(); }
 void UActorChannel::RecordSentChanges(int32_t PacketId, const FRepChangeList& Changes)
 {
     FSentChanges& Entry = SentChanges.Record(PacketId);
-    for (const FRepChange& Change : Changes) Entry.Names.push_back(Change.Name);
+    if (Entry.PacketId == Entry.LastPacketId)
+        for (const FRepChange& Change : Changes) Entry.Names.push_back(Change.Name);
+    else
+        for (const FRepChange& Change : Changes) FSentChangesMap::AddName(Entry, Change.Name);
     // What the client acknowledged can no longer be lost.
     if (SentChanges.Num() > 1) SentChanges.RemoveUpTo(Connection->OutAckPacketId);
 }

@@ -13,7 +13,10 @@
 
 #include <algorithm>
 #include <cmath>
+#include <functional>
 #include <map>
+#include <set>
+#include <string>
 #include <vector>
 
 using namespace vorel;
@@ -408,4 +411,160 @@ TEST(ActorChannelSentChanges, TheRecordBehavesAsAMapOfPacketIdsToNames)
         Check(Step);
         if (HasFatalFailure()) return;
     }
+}
+
+// A peer that stops acknowledging leaves every packet open. The record then
+// keeps no more than its fixed number of entries and no more heap than its
+// slots and a list of every name in each, however long the silence lasts;
+// yet every packet still open finds an entry holding each name that packet
+// carried, and losing one takes with it exactly the packets its entry
+// stands for. A late report may
+// also acknowledge the front of a folded run: the run stays until all of it
+// is acknowledged.
+TEST(ActorChannelSentChanges, ARecordNobodyAcknowledgesStaysBoundedAndForgetsNoName)
+{
+    using FMap = UActorChannel::FSentChangesMap;
+    static const std::string NameTable[] = {"ReplicatedMovement", "RemoteViewPitch", "bIsCrouched", "Owner",
+                                            "Health",             "bIsTargeting",    "Instigator",  "Role",
+                                            "RemoteRole",         "bHidden",         "bTearOff",    "Rotation"};
+    constexpr size_t NameCount = std::size(NameTable);
+    FMap Map;
+    // The heap the record's own calls take and give back (the model's is
+    // left out).
+    int64_t MapHeap = 0;
+    const auto OnMap = [&](auto&& Call) {
+        FAllocationScope Scope;
+        Call();
+        MapHeap += Scope.LiveBytes();
+    };
+    // Every packet still open, with what it carried.
+    std::map<int32_t, std::vector<const std::string*>> Open;
+    uint32_t Seed = 4242;
+    const auto Next = [&](uint32_t Range) {
+        Seed = Seed * 1103515245u + 12345u;
+        return (Seed >> 16) % Range;
+    };
+    const auto Holds = [](const UActorChannel::FSentChanges& Entry, const std::string* Name) {
+        return std::find(Entry.Names.begin(), Entry.Names.end(), Name) != Entry.Names.end();
+    };
+    // The slots and a list of every name per slot.
+    constexpr int64_t HeapBound = int64_t(FMap::MaxEntries * (sizeof(UActorChannel::FSentChanges) + 24 * 8));
+    const auto Check = [&](int32_t Step) {
+        ASSERT_LE(Map.Num(), int32_t(FMap::MaxEntries)) << Step;
+        ASSERT_LE(MapHeap, HeapBound) << Step;
+        for (const auto& [PacketId, Names] : Open)
+        {
+            const UActorChannel::FSentChanges* Entry = Map.Find(PacketId);
+            ASSERT_NE(Entry, nullptr) << Step << " packet " << PacketId;
+            ASSERT_LE(Entry->PacketId, PacketId);
+            ASSERT_GE(Entry->LastPacketId, PacketId);
+            for (const std::string* Name : Names) ASSERT_TRUE(Holds(*Entry, Name)) << Step << " " << *Name;
+            std::vector<const std::string*> Sorted(Entry->Names.begin(), Entry->Names.end());
+            std::sort(Sorted.begin(), Sorted.end());
+            ASSERT_EQ(std::adjacent_find(Sorted.begin(), Sorted.end()), Sorted.end()) << "a name held twice";
+        }
+    };
+    int32_t Newest = 500;
+    for (int32_t Step = 0; Step < 40000; ++Step)
+    {
+        if (Next(100) < 97)
+        {
+            // An update every tick; some ticks' bunches share a packet.
+            const int32_t PacketId = Next(8) == 0 ? Newest : ++Newest;
+            UActorChannel::FSentChanges* Entry = nullptr;
+            OnMap([&] { Entry = &Map.Record(PacketId); });
+            std::vector<const std::string*>& Names = Open[PacketId];
+            Names.clear();
+            // Mostly the moving pawn's two names, now and then any of them.
+            const uint32_t Count = Next(10) == 0 ? 1 + Next(uint32_t(NameCount)) : 2;
+            for (uint32_t Index = 0; Index < Count; ++Index)
+            {
+                const std::string* Name = &NameTable[Count == 2 ? Index : (Index * 7 + Next(3)) % NameCount];
+                if (std::find(Names.begin(), Names.end(), Name) != Names.end()) continue;
+                OnMap([&] { Entry->Names.push_back(Name); });
+                Names.push_back(Name);
+            }
+        }
+        else if (!Open.empty())
+        {
+            // One open packet reported lost: its entry goes with every
+            // packet it stands for (their names are dirty again).
+            auto Lost = Open.begin();
+            std::advance(Lost, Next(uint32_t(Open.size())));
+            const UActorChannel::FSentChanges* Entry = Map.Find(Lost->first);
+            ASSERT_NE(Entry, nullptr);
+            const int32_t First = Entry->PacketId;
+            const int32_t Last = Entry->LastPacketId;
+            OnMap([&] { Map.Remove(Lost->first); });
+            std::erase_if(Open, [&](const auto& Packet) { return Packet.first >= First && Packet.first <= Last; });
+            EXPECT_EQ(Map.Find(First), nullptr);
+            EXPECT_EQ(Map.Find(Last), nullptr);
+        }
+        if (Step % 97 == 0) Check(Step);
+        if (HasFatalFailure()) return;
+    }
+    Check(40000);
+    EXPECT_EQ(Map.Num(), int32_t(FMap::MaxEntries));
+
+    // The acknowledgement reaches into the oldest entry's run: it stays
+    // whole, and goes once its last packet is acknowledged.
+    const UActorChannel::FSentChanges* Oldest = Map.Find(Open.begin()->first);
+    ASSERT_NE(Oldest, nullptr);
+    ASSERT_LT(Oldest->PacketId, Oldest->LastPacketId) << "a silence this long folds the oldest packets";
+    const int32_t OldestFirst = Oldest->PacketId;
+    const int32_t OldestLast = Oldest->LastPacketId;
+    Map.RemoveUpTo(OldestLast - 1);
+    EXPECT_NE(Map.Find(OldestFirst), nullptr);
+    EXPECT_NE(Map.Find(OldestLast), nullptr);
+    Map.RemoveUpTo(OldestLast);
+    EXPECT_EQ(Map.Find(OldestLast), nullptr);
+    EXPECT_EQ(Map.Num(), int32_t(FMap::MaxEntries) - 1);
+}
+
+// A pawn updated on every pass for a thousand passes while the client
+// acknowledges nothing: the channel's record stays within its bound, and
+// when the client then reports every one of those packets lost, the next
+// update carries again every property any of them carried (a change made
+// once, long before, as well as the ones made every pass).
+TEST_F(ActorChannelUpdate, PropertiesOfPacketsLostAfterALongSilenceAllArriveAgain)
+{
+    struct FChangeAt
+    {
+        int Pass;
+        std::function<void(APawn&)> Change;
+    };
+    const FChangeAt OnceOnly[] = {
+        {3, [](APawn& Changed) { Changed.bIsCrouched = true; }},
+        {400, [](APawn& Changed) { Changed.bIsTargeting = true; }},
+        {700, [](APawn& Changed) { Changed.SetActorLocation(FVector{500.0f, 20.0f, 30.0f}); }},
+    };
+    std::set<std::string> Carried;
+    std::vector<int32_t> Packets;
+    for (int Pass = 0; Pass < 1000; ++Pass)
+    {
+        ++Pawn->RemoteViewPitch;
+        for (const FChangeAt& At : OnceOnly)
+            if (At.Pass == Pass) At.Change(*Pawn);
+        Pawn->ForceNetUpdate();
+        ASSERT_TRUE(Channel->ReplicateActorUpdate(false)) << Pass;
+        const auto Sent = Rig.Take(*Channel);
+        ASSERT_EQ(Sent.size(), 1u);
+        for (const std::string& Name : NamesOf(Sent[0], *Pawn)) Carried.insert(Name);
+        Packets.push_back(Sent[0].PacketIds.First);
+        Rig.Pair.Server.FlushNet();
+        ASSERT_LE(Channel->NumSentChanges(), int32_t(UActorChannel::FSentChangesMap::MaxEntries)) << Pass;
+    }
+    EXPECT_EQ(Channel->NumSentChanges(), int32_t(UActorChannel::FSentChangesMap::MaxEntries));
+    ASSERT_TRUE(Carried.contains("bIsCrouched") && Carried.contains("bIsTargeting")) << "the changes went out";
+
+    // The late report, oldest packet first, as the connection reports.
+    for (const int32_t PacketId : Packets) Channel->ReceivedNak(PacketId);
+    EXPECT_EQ(Channel->NumSentChanges(), 0);
+    Pawn->ForceNetUpdate();
+    ASSERT_TRUE(Channel->ReplicateActorUpdate(false));
+    const auto Again = Rig.Take(*Channel);
+    ASSERT_EQ(Again.size(), 1u);
+    const std::vector<std::string> Resent = NamesOf(Again[0], *Pawn);
+    for (const std::string& Name : Carried)
+        EXPECT_NE(std::find(Resent.begin(), Resent.end(), Name), Resent.end()) << Name << " was not sent again";
 }
