@@ -210,10 +210,10 @@ public:
 
         // The entry that stands for PacketId, or null.
         const FSentChanges* Find(int32_t PacketId) const;
-        // The entry of PacketId (not -1) with its names cleared: the one
-        // already recorded for it, or a new one. An id within a folded
-        // entry's run gives that entry with its names kept: the caller adds
-        // its own with AddName.
+        // The entry of PacketId (not -1): a new one with no names, or the
+        // one already standing for it (an earlier bunch of the same packet,
+        // or a folded run holding the id) with its names kept, to which the
+        // caller adds its own with AddName.
         FSentChanges& Record(int32_t PacketId);
         // Adds Name to the entry unless it holds it already.
         static void AddName(FSentChanges& Entry, const std::string* Name);

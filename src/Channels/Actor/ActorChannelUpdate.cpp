@@ -186,8 +186,11 @@ UActorChannel::FSentChanges& UActorChannel::FSentChangesMap::Record(int32_t Pack
         if (Count == 0 || At(Count - 1).LastPacketId < PacketId) return nullptr;
         FSentChanges& Found = At(LowerBound(PacketId));
         if (Found.PacketId > PacketId) return nullptr;
-        // A folded run keeps what its other packets carried.
-        if (Found.PacketId == Found.LastPacketId) Found.Names.clear();
+        // A second property bunch in the same packet (a flush, then the
+        // pass) adds its changes to the first's: were they replaced, losing
+        // the packet would leave the first bunch's properties committed to
+        // the shadow and never sent again. A folded run likewise keeps what
+        // its other packets carried.
         return &Found;
     };
     if (FSentChanges* Found = Existing()) return *Found;
@@ -241,7 +244,7 @@ int32_t UActorChannel::NumSentChanges() const { return SentChanges.Num(); }
 void UActorChannel::RecordSentChanges(int32_t PacketId, const FRepChangeList& Changes)
 {
     FSentChanges& Entry = SentChanges.Record(PacketId);
-    if (Entry.PacketId == Entry.LastPacketId)
+    if (Entry.Names.empty())
         for (const FRepChange& Change : Changes) Entry.Names.push_back(Change.Name);
     else
         for (const FRepChange& Change : Changes) FSentChangesMap::AddName(Entry, Change.Name);

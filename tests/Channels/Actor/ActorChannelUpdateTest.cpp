@@ -140,6 +140,33 @@ TEST_F(ActorChannelUpdate, ALostPacketsPropertiesArriveAgain)
     EXPECT_FALSE(Channel->ReplicateActorUpdate(false));
 }
 
+// Two property bunches of one channel in one packet (a flush of the actor,
+// then the pass): losing the packet sends what both carried again, since the
+// shadow took in both.
+TEST_F(ActorChannelUpdate, BothBunchesOfALostPacketArriveAgain)
+{
+    Pawn->bIsCrouched = true;
+    Pawn->ForceNetUpdate();
+    ASSERT_TRUE(Channel->ReplicateActorUpdate(false));
+    Pawn->bIsTargeting = true;
+    Pawn->ForceNetUpdate();
+    ASSERT_TRUE(Channel->ReplicateActorUpdate(false));
+    const auto Sent = Rig.Take(*Channel);
+    ASSERT_EQ(Sent.size(), 2u);
+    ASSERT_EQ(Sent[0].PacketIds.First, Sent[1].PacketIds.First) << "both bunches went into one packet";
+    EXPECT_EQ(NamesOf(Sent[0], *Pawn), std::vector<std::string>{"bIsCrouched"});
+    EXPECT_EQ(NamesOf(Sent[1], *Pawn), std::vector<std::string>{"bIsTargeting"});
+
+    Channel->ReceivedNak(Sent[0].PacketIds.First);
+    Pawn->ForceNetUpdate();
+    ASSERT_TRUE(Channel->ReplicateActorUpdate(false));
+    const auto Again = Rig.Take(*Channel);
+    ASSERT_EQ(Again.size(), 1u);
+    std::vector<std::string> Resent = NamesOf(Again[0], *Pawn);
+    std::sort(Resent.begin(), Resent.end());
+    EXPECT_EQ(Resent, (std::vector<std::string>{"bIsCrouched", "bIsTargeting"}));
+}
+
 TEST_F(ActorChannelUpdate, AnActorIsUpdatedAtItsFrequencyOnASteadyCadence)
 {
     Pawn->NetUpdateFrequency = 10.0f;
@@ -346,7 +373,7 @@ TEST_F(ActorChannelUpdate, AWarmPassThatSendsAllocatesNothing)
 
 // The sent-changes record against a plain ordered map, over a long run of
 // what a connection does to it: records for growing packet ids (sometimes
-// the same packet twice, now and then an older one), lost packets taken
+// the same packet twice, which adds to its names; now and then an older one), lost packets taken
 // out anywhere, acknowledged ones trimmed from the front. The ring wraps
 // and grows many times on the way.
 TEST(ActorChannelSentChanges, TheRecordBehavesAsAMapOfPacketIdsToNames)
@@ -380,13 +407,15 @@ TEST(ActorChannelSentChanges, TheRecordBehavesAsAMapOfPacketIdsToNames)
             const uint32_t Kind = Next(10);
             const int32_t PacketId = Kind < 7 ? ++Newest : Kind < 9 ? Newest : Newest - int32_t(Next(20));
             UActorChannel::FSentChanges& Entry = Map.Record(PacketId);
-            EXPECT_TRUE(Entry.Names.empty());
+            // The same packet again (a second bunch) keeps what the first
+            // carried and adds its own.
             std::vector<const std::string*>& Names = Model[PacketId];
-            Names.clear();
+            EXPECT_EQ(std::vector<const std::string*>(Entry.Names.begin(), Entry.Names.end()), Names) << Step;
             for (uint32_t Count = 1 + Next(6); Count > 0; --Count)
             {
-                Entry.Names.push_back(&NameTable[Next(5)]);
-                Names.push_back(Entry.Names.back());
+                const std::string* Name = &NameTable[Next(5)];
+                UActorChannel::FSentChangesMap::AddName(Entry, Name);
+                if (std::find(Names.begin(), Names.end(), Name) == Names.end()) Names.push_back(Name);
             }
         }
         else if (Action < 70)
@@ -473,16 +502,15 @@ TEST(ActorChannelSentChanges, ARecordNobodyAcknowledgesStaysBoundedAndForgetsNoN
             const int32_t PacketId = Next(8) == 0 ? Newest : ++Newest;
             UActorChannel::FSentChanges* Entry = nullptr;
             OnMap([&] { Entry = &Map.Record(PacketId); });
+            // A packet's second bunch adds to what its first carried.
             std::vector<const std::string*>& Names = Open[PacketId];
-            Names.clear();
             // Mostly the moving pawn's two names, now and then any of them.
             const uint32_t Count = Next(10) == 0 ? 1 + Next(uint32_t(NameCount)) : 2;
             for (uint32_t Index = 0; Index < Count; ++Index)
             {
                 const std::string* Name = &NameTable[Count == 2 ? Index : (Index * 7 + Next(3)) % NameCount];
-                if (std::find(Names.begin(), Names.end(), Name) != Names.end()) continue;
-                OnMap([&] { Entry->Names.push_back(Name); });
-                Names.push_back(Name);
+                OnMap([&] { FMap::AddName(*Entry, Name); });
+                if (std::find(Names.begin(), Names.end(), Name) == Names.end()) Names.push_back(Name);
             }
         }
         else if (!Open.empty())
