@@ -221,8 +221,12 @@ TEST(WorldLifecycle, HundredWorldsListenTickAndLeaveNoThreadOrObjectBehind)
     Log::SetSilenced(true);
     int ThreadsBefore = 0;
     int32_t ObjectsBefore = 0;
-    // Round 0 makes the process-wide class and default objects the rounds
-    // share; the count starts after it.
+    // Round 0 makes the process-wide class, default and asset objects the
+    // rounds share; the count starts after it. Every round stocks its vending
+    // machines from one seed: the asset registry keeps each item a machine
+    // shows until the process ends, so rounds seeded from the clock would
+    // each add the items that no earlier round happened to draw, which is no
+    // object a world left behind.
     for (int Round = 0; Round <= 100; ++Round)
     {
         if (Round == 1)
@@ -230,7 +234,7 @@ TEST(WorldLifecycle, HundredWorldsListenTickAndLeaveNoThreadOrObjectBehind)
             ThreadsBefore = LifecycleThreadCount();
             ObjectsBefore = FUObjectArray::NumLive();
         }
-        auto World = MakeWorldForTest();
+        auto World = MakeWorldForTest({{"VENDING_SEED", "7"}});
         ASSERT_TRUE(World->SetGameMode(FUrl{}));
         World->InitializeActorsForPlay(LoopbackUrlForTest(), true);
         ASSERT_TRUE(World->Listen());
