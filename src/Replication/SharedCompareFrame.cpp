@@ -26,9 +26,11 @@ FFrameValues* FSharedCompareFrame::ValuesFor(const FRepLayout& Layout, const voi
 {
     if (!ThreadPass.SharedPassActive) return nullptr;
     const int32_t SharedFrame = ThreadPass.SharedFrame;
-    if (SharedFrame < FramesClearedAt)
+    // A worker serving the passes of several matches meets their frames a
+    // little out of order; only a frame far behind the last sweep means the
+    // counter started again, and nothing kept belongs to it.
+    if (SharedFrame < FramesClearedAt - ClearAfterFrames)
     {
-        // The frame counter started again: nothing kept belongs to it.
         FrameValuesByObject.clear();
         FramesClearedAt = SharedFrame;
     }

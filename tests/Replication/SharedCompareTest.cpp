@@ -395,6 +395,14 @@ TEST(SharedCompareTest, FrameValuesAreDroppedOnlyAfterMoreThan600FramesUnused)
         EXPECT_EQ(Thread.FrameValuesByObject.count(Old), 0u);
         EXPECT_EQ(Thread.FrameValuesByObject.count(New), 1u);
         EXPECT_EQ(Thread.FramesClearedAt, 1601);
+        // Another match's pass that began a little earlier keeps the table;
+        // a counter that started again empties it.
+        FSharedCompareFrame::BeginPass(1590);
+        EXPECT_EQ(Layout.SharedFrameFor(*New), NewValues);
+        FSharedCompareFrame::BeginPass(1);
+        Layout.SharedFrameFor(*Old);
+        EXPECT_EQ(Thread.FrameValuesByObject.count(New), 0u);
+        EXPECT_EQ(Thread.FramesClearedAt, 1);
         FSharedCompareFrame::EndPass();
         EXPECT_EQ(Layout.SharedFrameFor(*New), nullptr);
     });
