@@ -111,9 +111,12 @@ TEST_F(WorldLootSources, AHydrantBurstsOnce)
     EXPECT_EQ(Hydrant->CustomState, "Exploded");
     EXPECT_TRUE(Capture.Contains("ZorvHydrants: FireHydrant_3 burst, but it is not in the props bake - no fall-damage "
                                  "cover for its launch."));
-    const std::string Before = Capture.Text();
+    const size_t Before = Capture.Text().size();
     ZorvHydrants::OnDamaged(*World, *Hydrant, Path, FVector{});
-    EXPECT_EQ(Capture.Text(), Before) << "a burst hydrant changes nothing and writes nothing";
+    // The capture holds the whole process's lines (the world's own start
+    // may still be logging), so only the hydrants' are looked at.
+    EXPECT_EQ(Capture.Text().find("ZorvHydrants", Before), std::string::npos)
+        << "a burst hydrant changes nothing and writes nothing";
 
     Start({{"HYDRANT_BURST", "0"}});
     auto* Dry = static_cast<AZorvHydrant*>(ZorvHydrants::StandInFor(*World, Path));
