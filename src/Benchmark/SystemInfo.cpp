@@ -4,16 +4,15 @@
 #include "Benchmark/ZenthStatus.h"
 #include "Core/BuildProcessor.h"
 #include "Core/InvariantNumber.h"
+#include "Core/ProcessorCount.h"
 
 #include <fmt/format.h>
-#include <sched.h>
 #include <sys/utsname.h>
 #include <unistd.h>
 
 #include <charconv>
 #include <fstream>
 #include <sstream>
-#include <thread>
 
 namespace vorel
 {
@@ -153,18 +152,7 @@ std::string SystemInfo::CpuNameFromText(std::string_view CpuInfo)
     return "unknown";
 }
 
-int32_t SystemInfo::LogicalCores()
-{
-    cpu_set_t Set;
-    CPU_ZERO(&Set);
-    if (sched_getaffinity(0, sizeof(Set), &Set) == 0)
-    {
-        const int Count = CPU_COUNT(&Set);
-        if (Count > 0) return Count;
-    }
-    const unsigned Hardware = std::thread::hardware_concurrency();
-    return Hardware > 0 ? static_cast<int32_t>(Hardware) : 1;
-}
+int32_t SystemInfo::LogicalCores() { return ProcessorCount(); }
 
 uint64_t SystemInfo::MemoryAvailableBytes()
 {

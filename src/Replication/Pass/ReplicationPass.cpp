@@ -11,6 +11,7 @@
 #include "Core/Class.h"
 #include "Core/Log.h"
 #include "Core/ObjectArray.h"
+#include "Core/ProcessorCount.h"
 #include "Net/ChannelSchedule.h"
 #include "Net/NetConnection.h"
 #include "Net/NetDriver.h"
@@ -246,7 +247,7 @@ void FReplicationPass::FinishTearOffs(UNetDriver& Driver)
 FReplicationWorkers& FReplicationPass::ReplicationWorkersForPass(UNetDriver& Driver)
 {
     if (Driver.ReplicationWorkers != nullptr) return *Driver.ReplicationWorkers;
-    const int32_t Cores = static_cast<int32_t>(std::max(1u, std::thread::hardware_concurrency()));
+    const int32_t Cores = ProcessorCount();
     const float Wanted = Driver.WorldOptions()[NetSettings::ParallelReplicationThreads];
     int32_t Threads = Wanted >= 1.0f && Wanted < 2147483647.0f ? static_cast<int32_t>(Wanted)
                                                                : (Wanted >= 1.0f ? 2147483647 : 0);

@@ -1,5 +1,6 @@
 #include "Replication/Pass/ReplicationWorkers.h"
 
+#include "Core/ProcessorCount.h"
 #include "Net/PacketSendBatch.h"
 #include "Replication/ObjectSnapshot.h"
 
@@ -28,9 +29,10 @@ std::string FReplicationWorkersError::InnerMessage() const
     }
 }
 
-FReplicationWorkers::FReplicationWorkers(int32_t ThreadCount)
+FReplicationWorkers::FReplicationWorkers(int32_t ThreadCount, int32_t InCores)
 {
     const int32_t Wanted = std::max(1, ThreadCount);
+    Cores = InCores > 0 ? InCores : Wanted + 1;
     Workers.reserve(static_cast<size_t>(Wanted));
     IdleWorkers.reserve(static_cast<size_t>(Wanted));
     for (int32_t Index = 0; Index < Wanted; ++Index) Workers.push_back(std::make_unique<FWorker>());
@@ -44,13 +46,18 @@ FReplicationWorkers::FReplicationWorkers(int32_t ThreadCount)
         const std::string Name = "Replication " + std::to_string(Index);
         pthread_setname_np(Worker.Thread.native_handle(), Name.substr(0, 15).c_str());
     }
+    // Every thread idle before the first batch: a batch then gets the
+    // helpers that cores and threads allow, not fewer because a thread was
+    // still starting.
+    std::unique_lock Guard(QueueLock);
+    Started.wait(Guard, [this] { return IdleWorkers.size() == Workers.size(); });
 }
 
 FReplicationWorkers::~FReplicationWorkers() { Dispose(); }
 
 FReplicationWorkers& FReplicationWorkers::Shared()
 {
-    static FReplicationWorkers Pool(static_cast<int32_t>(std::thread::hardware_concurrency()) - 1);
+    static FReplicationWorkers Pool(ProcessorCount() - 1, ProcessorCount());
     return Pool;
 }
 
@@ -69,10 +76,10 @@ void FReplicationWorkers::Dispose()
 int32_t FReplicationWorkers::RunErased(int32_t Count, int32_t Helpers, FJobFunction Function, void* Context)
 {
     if (Count < 1) return 0;
-    const int32_t Woken = bDisposed.load(std::memory_order_acquire)
-                              ? 0
-                              : std::min({Count - 1, std::max(Helpers, 0), static_cast<int32_t>(Workers.size())});
-    if (Woken == 0)
+    const int32_t Wanted = bDisposed.load(std::memory_order_acquire)
+                               ? 0
+                               : std::min({Count - 1, std::max(Helpers, 0), static_cast<int32_t>(Workers.size())});
+    if (Wanted == 0)
     {
         const FPacketSendBatch SendBatch;
         const FSnapshotReferenceBatch References;
@@ -80,84 +87,121 @@ int32_t FReplicationWorkers::RunErased(int32_t Count, int32_t Helpers, FJobFunct
         return 0;
     }
 
-    FBatch Batch(Function, Context, Count, Woken);
+    FBatch Batch(Function, Context, Count, Wanted);
     {
         std::lock_guard Guard(QueueLock);
-        // The threads that went idle last first: their caches still hold
-        // what the previous pass touched.
-        int32_t Assigned = 0;
-        while (Assigned < Woken && !IdleWorkers.empty())
+        ++Working;
+        GiveIdleThreads(Batch);
+        // The helpers no core is free for now come as cores free up.
+        if (Batch.Wanted > 0) OpenBatch(Batch);
+    }
+
+    // The caller goes on after a job of its own threw: it may be the batch's
+    // only participant, and every job still runs once.
+    for (;;)
+    {
+        try
         {
-            FWorker& Worker = *IdleWorkers.back();
-            IdleWorkers.pop_back();
-            Worker.bIdle = false;
-            Worker.Assigned = &Batch;
-            Worker.Wake.notify_one();
-            ++Assigned;
+            DrainShare(Batch);
+            break;
         }
-        Batch.Tickets = Woken - Assigned;
-        if (Batch.Tickets > 0)
+        catch (...)
         {
-            if (LastWaiting != nullptr)
-                LastWaiting->NextWaiting = &Batch;
-            else
-                FirstWaiting = &Batch;
-            LastWaiting = &Batch;
+            RecordError(Batch, std::current_exception());
         }
     }
 
-    try
-    {
-        DrainShare(Batch);
-    }
-    catch (...)
-    {
-        RecordError(Batch, std::current_exception());
-    }
-
-    // Once every job has been handed out, a helper that has not started yet
-    // would find nothing left, so it is not waited for. (A caller whose job
-    // threw stopped taking jobs: then the helpers finish the batch.)
     {
         std::unique_lock Guard(QueueLock);
-        if (Batch.Next.load(std::memory_order_relaxed) >= Batch.Count) CountDown(Batch, CallOff(Batch));
+        CloseBatch(Batch);
+        // Every job has been handed out, so a helper that has not started
+        // would find nothing left: it is not waited for.
+        CountDown(Batch, CallOff(Batch));
+        --Working;
+        // The cores this caller and its called-off helpers leave go to
+        // batches that still want helpers.
+        GiveIdleThreadsToOpenBatches();
         Batch.Finished.wait(Guard, [&Batch] { return Batch.Remaining == 0; });
     }
 
     if (Batch.bHasError.load(std::memory_order_acquire)) throw FReplicationWorkersError(std::move(Batch.Error));
-    return Woken;
+    return Batch.Given;
 }
 
-FReplicationWorkers::FBatch* FReplicationWorkers::TakeTicket()
+void FReplicationWorkers::GiveIdleThreads(FBatch& Batch)
 {
-    FBatch* Batch = FirstWaiting;
-    if (Batch == nullptr) return nullptr;
-    if (--Batch->Tickets == 0)
+    // The threads that went idle last first: their caches still hold what
+    // the previous pass touched.
+    while (Batch.Wanted > 0 && Working < Cores && !IdleWorkers.empty())
     {
-        FirstWaiting = Batch->NextWaiting;
-        if (FirstWaiting == nullptr) LastWaiting = nullptr;
-        Batch->NextWaiting = nullptr;
+        FWorker& Worker = *IdleWorkers.back();
+        IdleWorkers.pop_back();
+        Worker.bIdle = false;
+        Worker.Assigned = &Batch;
+        Worker.Wake.notify_one();
+        ++Working;
+        --Batch.Wanted;
+        ++Batch.Given;
+        ++Batch.Remaining;
     }
-    return Batch;
+}
+
+void FReplicationWorkers::GiveIdleThreadsToOpenBatches()
+{
+    FBatch* Batch = FirstOpen;
+    while (Batch != nullptr && Working < Cores && !IdleWorkers.empty())
+    {
+        FBatch* Following = Batch->NextOpen;
+        GiveIdleThreads(*Batch);
+        if (Batch->Wanted == 0) CloseBatch(*Batch);
+        Batch = Following;
+    }
+}
+
+FReplicationWorkers::FBatch* FReplicationWorkers::JoinOpenBatch()
+{
+    for (FBatch* Batch = FirstOpen; Batch != nullptr;)
+    {
+        FBatch* Following = Batch->NextOpen;
+        if (Batch->Next.load(std::memory_order_relaxed) >= Batch->Count)
+        {
+            // Nothing left to hand out: no helper will ever be of use to it.
+            CloseBatch(*Batch);
+        }
+        else
+        {
+            --Batch->Wanted;
+            ++Batch->Given;
+            ++Batch->Remaining;
+            if (Batch->Wanted == 0) CloseBatch(*Batch);
+            return Batch;
+        }
+        Batch = Following;
+    }
+    return nullptr;
+}
+
+void FReplicationWorkers::OpenBatch(FBatch& Batch)
+{
+    Batch.bOpen = true;
+    Batch.PreviousOpen = LastOpen;
+    Batch.NextOpen = nullptr;
+    (LastOpen != nullptr ? LastOpen->NextOpen : FirstOpen) = &Batch;
+    LastOpen = &Batch;
+}
+
+void FReplicationWorkers::CloseBatch(FBatch& Batch)
+{
+    if (!Batch.bOpen) return;
+    (Batch.PreviousOpen != nullptr ? Batch.PreviousOpen->NextOpen : FirstOpen) = Batch.NextOpen;
+    (Batch.NextOpen != nullptr ? Batch.NextOpen->PreviousOpen : LastOpen) = Batch.PreviousOpen;
+    Batch.PreviousOpen = Batch.NextOpen = nullptr;
+    Batch.bOpen = false;
 }
 
 int32_t FReplicationWorkers::CallOff(FBatch& Batch)
 {
     int32_t Off = 0;
-    if (Batch.Tickets > 0)
-    {
-        FBatch* Previous = nullptr;
-        for (FBatch* Waiting = FirstWaiting; Waiting != nullptr; Previous = Waiting, Waiting = Waiting->NextWaiting)
-        {
-            if (Waiting != &Batch) continue;
-            (Previous != nullptr ? Previous->NextWaiting : FirstWaiting) = Batch.NextWaiting;
-            if (LastWaiting == &Batch) LastWaiting = Previous;
-            break;
-        }
-        Batch.NextWaiting = nullptr;
-        Off = Batch.Tickets;
-        Batch.Tickets = 0;
-    }
     for (const std::unique_ptr<FWorker>& Worker : Workers)
     {
         if (Worker->Assigned != &Batch) continue;
@@ -166,6 +210,7 @@ int32_t FReplicationWorkers::CallOff(FBatch& Batch)
         Worker->Assigned = nullptr;
         Worker->bIdle = true;
         IdleWorkers.push_back(Worker.get());
+        --Working;
         ++Off;
     }
     return Off;
@@ -211,18 +256,39 @@ void FReplicationWorkers::RecordError(FBatch& Batch, std::exception_ptr InError)
 void FReplicationWorkers::Loop(FWorker& Self)
 {
     std::unique_lock Guard(QueueLock);
+    // Whether this thread holds one of the Working places: from the moment
+    // it is given a batch until it finds none to go on to.
+    bool bWorking = false;
     for (;;)
     {
         if (bDisposed.load(std::memory_order_relaxed)) return;
         FBatch* Batch = Self.Assigned;
         Self.Assigned = nullptr;
-        if (Batch == nullptr) Batch = TakeTicket();
+        if (Batch != nullptr) bWorking = true;
+        // A thread that has just finished a share keeps its core for a batch
+        // that still wants helpers; a thread not at work takes one only when
+        // a core is free.
+        if (Batch == nullptr && (bWorking || Working < Cores))
+        {
+            Batch = JoinOpenBatch();
+            if (Batch != nullptr && !bWorking)
+            {
+                ++Working;
+                bWorking = true;
+            }
+        }
         if (Batch == nullptr)
         {
+            if (bWorking)
+            {
+                --Working;
+                bWorking = false;
+            }
             if (!Self.bIdle)
             {
                 Self.bIdle = true;
                 IdleWorkers.push_back(&Self);
+                if (IdleWorkers.size() == Workers.size()) Started.notify_all();
             }
             Self.Wake.wait(Guard,
                            [&] { return bDisposed.load(std::memory_order_relaxed) || Self.Assigned != nullptr; });

@@ -11,6 +11,7 @@
 #include "Channels/Actor/ActorChannel.h"
 #include "Core/ClassArray.h"
 #include "Core/Log.h"
+#include "Core/ProcessorCount.h"
 #include "GameModes/GameModeBase.h"
 #include "Net/ChannelSchedule.h"
 #include "Net/IpConnection.h"
@@ -873,10 +874,11 @@ TEST(ReplicationPass, TheParallelPassStartsAtTheMinimumAndClampsItsThreads)
         Pass.Tick();
         EXPECT_TRUE(Pass.Driver().GetLastPassStats().bParallel);
         EXPECT_EQ(Pass.Driver().GetReplicationWorkers(), &FReplicationWorkers::Shared());
-        const int32_t Cores = static_cast<int32_t>(std::max(1u, std::thread::hardware_concurrency()));
+        const int32_t Cores = ProcessorCount();
         const int32_t Participants = std::clamp(Cores / 2, 1, 8);
         EXPECT_EQ(Pass.Driver().GetReplicationHelpers(), std::max(1, Participants - 1));
         EXPECT_EQ(FReplicationWorkers::Shared().NumThreads(), std::max(1, Cores - 1));
+        EXPECT_EQ(FReplicationWorkers::Shared().NumCores(), Cores);
     }
     {
         FLogCapture Capture;

@@ -7,6 +7,7 @@
 #include <gtest/gtest.h>
 
 #include <atomic>
+#include <chrono>
 #include <mutex>
 #include <set>
 #include <stdexcept>
@@ -17,6 +18,21 @@ namespace vorel
 {
 namespace
 {
+
+// Spins until Done holds or ten seconds have passed, and says whether it
+// holds: a pool that never hands a core over fails its test instead of
+// hanging it.
+template <typename FDone>
+bool WaitUntil(FDone&& Done)
+{
+    const auto Deadline = std::chrono::steady_clock::now() + std::chrono::seconds(10);
+    while (!Done())
+    {
+        if (std::chrono::steady_clock::now() > Deadline) return false;
+        std::this_thread::yield();
+    }
+    return true;
+}
 
 TEST(ReplicationWorkers, EveryJobRunsExactlyOnceAcrossTheParticipants)
 {
@@ -149,6 +165,148 @@ TEST(ReplicationWorkers, CallersShareThePoolAndNeverWaitForEachOther)
     for (const std::atomic<int>& Count : Runs) EXPECT_EQ(Count.load(), 1);
 }
 
+// The pool counts what works at once over every batch, callers included,
+// against the cores it was given. Here both cores are at work on another
+// caller's batch; a second caller takes no helper, though a thread is idle,
+// and runs all its jobs itself.
+TEST(ReplicationWorkers, ABatchTakesNoHelperWhileEveryCoreIsAtWork)
+{
+    FReplicationWorkers Workers(2, 2);
+    EXPECT_EQ(Workers.NumCores(), 2);
+    EXPECT_EQ(FReplicationWorkers(3).NumCores(), 4);
+    std::atomic<bool> Release{false};
+    std::atomic<int> Held{0};
+    std::jthread Other([&] {
+        EXPECT_EQ(Workers.Run(2, 1, [&](int32_t) {
+            Held.fetch_add(1);
+            while (!Release.load()) std::this_thread::yield();
+        }), 1);
+    });
+    while (Held.load() < 2) std::this_thread::yield();
+
+    const std::thread::id Caller = std::this_thread::get_id();
+    std::vector<std::thread::id> Ran(20);
+    EXPECT_EQ(Workers.Run(20, [&](int32_t Index) { Ran[static_cast<size_t>(Index)] = std::this_thread::get_id(); }), 0);
+    for (const std::thread::id Thread : Ran) EXPECT_EQ(Thread, Caller);
+    Release.store(true);
+}
+
+// A thread that finishes its share of one match's pass goes on to another
+// pass that is still draining alone, and the first pass's caller returns
+// without waiting for what that thread now does for the second.
+TEST(ReplicationWorkers, AThreadThatFinishesItsShareGoesOnToABatchStillDraining)
+{
+    FReplicationWorkers Workers(1, 2);
+    std::atomic<bool> ReleaseFirst{false};
+    std::atomic<int> HeldFirst{0};
+    std::atomic<bool> FirstReturned{false};
+    std::jthread First([&] {
+        Workers.Run(2, 1, [&](int32_t) {
+            HeldFirst.fetch_add(1);
+            while (!ReleaseFirst.load()) std::this_thread::yield();
+        });
+        FirstReturned.store(true);
+    });
+    // Both cores are at work on the first batch: the caller and the one thread.
+    while (HeldFirst.load() < 2) std::this_thread::yield();
+
+    const std::thread::id Caller = std::this_thread::get_id();
+    std::mutex Lock;
+    std::set<std::thread::id> Threads;
+    std::atomic<bool> bHelped{false};
+    bool bFirstReturnedMeanwhile = false;
+    std::vector<std::atomic<int>> Runs(50);
+    Workers.Run(50, [&](int32_t Index) {
+        Runs[static_cast<size_t>(Index)].fetch_add(1);
+        if (std::this_thread::get_id() != Caller)
+        {
+            std::lock_guard Guard(Lock);
+            Threads.insert(std::this_thread::get_id());
+            bHelped.store(true);
+            return;
+        }
+        if (Index != 0) return;
+        // The caller's first job holds the rest back until the first batch's
+        // thread has come over and its caller has returned.
+        ReleaseFirst.store(true);
+        bFirstReturnedMeanwhile = WaitUntil([&] { return bHelped.load() && FirstReturned.load(); });
+    });
+    EXPECT_TRUE(bFirstReturnedMeanwhile);
+    EXPECT_EQ(Threads.size(), 1u);
+    for (size_t Index = 0; Index < Runs.size(); ++Index) EXPECT_EQ(Runs[Index].load(), 1) << Index;
+}
+
+// A caller that has drained its batch while its helper still holds a job
+// gives the core it leaves to another batch that wants one, through a thread
+// that was idle.
+TEST(ReplicationWorkers, ACallerThatHasDrainedHandsItsCoreToAnotherBatch)
+{
+    // Three cores: the first batch's caller and helper, and the second's caller.
+    FReplicationWorkers Workers(2, 3);
+    // Both threads up and idle first (one batch holds them both at once).
+    {
+        std::atomic<int32_t> Inside{0};
+        Workers.Run(3, 2, [&](int32_t) {
+            Inside.fetch_add(1);
+            WaitUntil([&] { return Inside.load() >= 3; });
+        });
+    }
+    std::atomic<bool> ReleaseHelper{false};
+    std::atomic<bool> SecondStarted{false};
+    std::atomic<int> Started{0};
+    std::atomic<bool> FirstCallerDone{false};
+    std::atomic<std::thread::id> FirstHelper{std::thread::id{}};
+    std::jthread First([&] {
+        const std::thread::id FirstCaller = std::this_thread::get_id();
+        Workers.Run(2, 1, [&](int32_t) {
+            Started.fetch_add(1);
+            WaitUntil([&] { return Started.load() >= 2; });
+            if (std::this_thread::get_id() == FirstCaller)
+            {
+                WaitUntil([&] { return SecondStarted.load(); });
+                FirstCallerDone.store(true);
+            }
+            else
+            {
+                FirstHelper.store(std::this_thread::get_id());
+                WaitUntil([&] { return ReleaseHelper.load(); });
+            }
+        });
+    });
+    // The first batch's caller and its helper are at work: no core is free.
+    while (Started.load() < 2) std::this_thread::yield();
+
+    const std::thread::id Caller = std::this_thread::get_id();
+    std::mutex Lock;
+    std::set<std::thread::id> Threads;
+    std::atomic<bool> bHelped{false};
+    std::atomic<bool> bHelpedTooSoon{false};
+    bool bHanded = false;
+    std::vector<std::atomic<int>> Runs(50);
+    Workers.Run(50, [&](int32_t Index) {
+        Runs[static_cast<size_t>(Index)].fetch_add(1);
+        if (std::this_thread::get_id() != Caller)
+        {
+            // Not before the core was left: until then all three were taken.
+            if (!FirstCallerDone.load()) bHelpedTooSoon.store(true);
+            std::lock_guard Guard(Lock);
+            Threads.insert(std::this_thread::get_id());
+            bHelped.store(true);
+            return;
+        }
+        if (Index != 0) return;
+        SecondStarted.store(true);
+        bHanded = WaitUntil([&] { return bHelped.load(); });
+    });
+    ReleaseHelper.store(true);
+    First.join();
+    EXPECT_TRUE(bHanded);
+    EXPECT_FALSE(bHelpedTooSoon.load());
+    ASSERT_EQ(Threads.size(), 1u);
+    EXPECT_NE(*Threads.begin(), FirstHelper.load());
+    for (size_t Index = 0; Index < Runs.size(); ++Index) EXPECT_EQ(Runs[Index].load(), 1) << Index;
+}
+
 TEST(ReplicationWorkers, ConcurrentCallersEachRunEveryJobOfTheirOwnBatchOnce)
 {
     FReplicationWorkers Workers(3);
@@ -196,6 +354,18 @@ TEST(ReplicationWorkers, AJobThatThrowsIsReportedAfterEveryOtherJobRan)
     std::atomic<int> Count{0};
     Workers.Run(10, [&](int32_t) { Count.fetch_add(1); });
     EXPECT_EQ(Count.load(), 10);
+
+    // Without a core for any helper the caller is the batch's one
+    // participant: it runs every job, past the one that threw.
+    {
+        FReplicationWorkers Alone(3, 1);
+        std::vector<std::atomic<int>> Runs(20);
+        EXPECT_THROW(Alone.Run(20, [&](int32_t Index) {
+            Runs[static_cast<size_t>(Index)].fetch_add(1);
+            if (Index == 3) throw std::runtime_error("job 3 failed");
+        }), FReplicationWorkersError);
+        for (size_t Index = 0; Index < Runs.size(); ++Index) EXPECT_EQ(Runs[Index].load(), 1) << Index;
+    }
 
     // With one job the error reaches the caller as it was thrown.
     EXPECT_THROW(Workers.Run(1, [](int32_t) { throw std::out_of_range("alone"); }), std::out_of_range);
