@@ -5,6 +5,8 @@
 #include "Net/NetTestObjects.h"
 #include "Replication/Pass/ReplicationWorkers.h"
 
+#include "TestKit/SpinUntil.h"
+
 #include <gtest/gtest.h>
 
 #include <chrono>
@@ -186,20 +188,6 @@ TEST(NetGuidCache, ConcurrentAssignmentGivesOneGuidPerObject)
     EXPECT_EQ(*Sorted.rbegin(), 1003u);
 }
 
-// Spins until the condition holds (another thread's progress), failing after
-// a generous while instead of hanging the test binary.
-template <typename FCondition>
-bool Eventually(FCondition&& Condition)
-{
-    const auto Deadline = std::chrono::steady_clock::now() + std::chrono::seconds(20);
-    while (!Condition())
-    {
-        if (std::chrono::steady_clock::now() > Deadline) return false;
-        std::this_thread::yield();
-    }
-    return true;
-}
-
 // Job 1 of a batch asks for names before job 0 has finished: it waits, and
 // gets what it would get after job 0 ran whole on one thread. An object that
 // already has its GUID is looked up without waiting, and a thread outside
@@ -240,10 +228,10 @@ TEST(NetGuidCache, ALaterJobNamesObjectsOnlyOnceTheEarlierJobsHaveFinished)
             {
                 const FNamingOrder::FJobScope Turn(Order, 0);
                 // The later job is already waiting when this one names.
-                ASSERT_TRUE(Eventually([&] { return bOutsideNamed.load(); }));
+                ASSERT_TRUE(test::SpinUntil([&] { return bOutsideNamed.load(); }));
                 Cache.GetOrAssignNetGUID(First);
                 if (Case.bFirstJobNamesTheSharedOne) Cache.GetOrAssignNetGUID(Shared);
-                ASSERT_TRUE(Eventually([&] { return bFirstMayFinish.load(); }));
+                ASSERT_TRUE(test::SpinUntil([&] { return bFirstMayFinish.load(); }));
                 if (Case.bFirstJobThrows) throw std::runtime_error("the job failed");
             }
             catch (const std::runtime_error&)
@@ -259,7 +247,7 @@ TEST(NetGuidCache, ALaterJobNamesObjectsOnlyOnceTheEarlierJobsHaveFinished)
             EXPECT_EQ(Order.FinishedPrefix(), 1);
         });
         // A thread in no job names at once, whatever the batch's jobs do.
-        ASSERT_TRUE(Eventually([&] { return FNamingOrder::NumWaits() > WaitsBefore; }));
+        ASSERT_TRUE(test::SpinUntil([&] { return FNamingOrder::NumWaits() > WaitsBefore; }));
         UObject* Outside = Objects.Actor(Level, "Outside");
         const FNetworkGUID OutsideGuid = Cache.GetOrAssignNetGUID(Outside);
         EXPECT_EQ(OutsideGuid, FNetworkGUID(4));

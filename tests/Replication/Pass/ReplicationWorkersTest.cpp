@@ -4,6 +4,8 @@
 
 #include "Replication/Pass/ReplicationWorkers.h"
 
+#include "TestKit/SpinUntil.h"
+
 #include <gtest/gtest.h>
 
 #include <atomic>
@@ -18,21 +20,6 @@ namespace vorel
 {
 namespace
 {
-
-// Spins until Done holds or ten seconds have passed, and says whether it
-// holds: a pool that never hands a core over fails its test instead of
-// hanging it.
-template <typename FDone>
-bool WaitUntil(FDone&& Done)
-{
-    const auto Deadline = std::chrono::steady_clock::now() + std::chrono::seconds(10);
-    while (!Done())
-    {
-        if (std::chrono::steady_clock::now() > Deadline) return false;
-        std::this_thread::yield();
-    }
-    return true;
-}
 
 TEST(ReplicationWorkers, EveryJobRunsExactlyOnceAcrossTheParticipants)
 {
@@ -229,7 +216,7 @@ TEST(ReplicationWorkers, AThreadThatFinishesItsShareGoesOnToABatchStillDraining)
         // The caller's first job holds the rest back until the first batch's
         // thread has come over and its caller has returned.
         ReleaseFirst.store(true);
-        bFirstReturnedMeanwhile = WaitUntil([&] { return bHelped.load() && FirstReturned.load(); });
+        bFirstReturnedMeanwhile = test::SpinUntil([&] { return bHelped.load() && FirstReturned.load(); });
     });
     EXPECT_TRUE(bFirstReturnedMeanwhile);
     EXPECT_EQ(Threads.size(), 1u);
@@ -248,7 +235,7 @@ TEST(ReplicationWorkers, ACallerThatHasDrainedHandsItsCoreToAnotherBatch)
         std::atomic<int32_t> Inside{0};
         Workers.Run(3, 2, [&](int32_t) {
             Inside.fetch_add(1);
-            WaitUntil([&] { return Inside.load() >= 3; });
+            test::SpinUntil([&] { return Inside.load() >= 3; });
         });
     }
     std::atomic<bool> ReleaseHelper{false};
@@ -260,16 +247,16 @@ TEST(ReplicationWorkers, ACallerThatHasDrainedHandsItsCoreToAnotherBatch)
         const std::thread::id FirstCaller = std::this_thread::get_id();
         Workers.Run(2, 1, [&](int32_t) {
             Started.fetch_add(1);
-            WaitUntil([&] { return Started.load() >= 2; });
+            test::SpinUntil([&] { return Started.load() >= 2; });
             if (std::this_thread::get_id() == FirstCaller)
             {
-                WaitUntil([&] { return SecondStarted.load(); });
+                test::SpinUntil([&] { return SecondStarted.load(); });
                 FirstCallerDone.store(true);
             }
             else
             {
                 FirstHelper.store(std::this_thread::get_id());
-                WaitUntil([&] { return ReleaseHelper.load(); });
+                test::SpinUntil([&] { return ReleaseHelper.load(); });
             }
         });
     });
@@ -296,7 +283,7 @@ TEST(ReplicationWorkers, ACallerThatHasDrainedHandsItsCoreToAnotherBatch)
         }
         if (Index != 0) return;
         SecondStarted.store(true);
-        bHanded = WaitUntil([&] { return bHelped.load(); });
+        bHanded = test::SpinUntil([&] { return bHelped.load(); });
     });
     ReleaseHelper.store(true);
     First.join();
