@@ -35,8 +35,14 @@ FGuid FWorldRandom::NewGuid()
     std::mt19937_64& Generator = Stream(EWorldRandomStream::Guids);
     FGuid Guid;
     do
-        Guid = FGuid::FromBits(Generator(), Generator());
-    while (!Guid.IsValid());
+    {
+        // One draw per statement: the order of two draws in one call's
+        // arguments is the compiler's to choose, and clang and g++ choose
+        // differently. The low half first, as every recorded world drew them.
+        const uint64_t Low = Generator();
+        const uint64_t High = Generator();
+        Guid = FGuid::FromBits(High, Low);
+    } while (!Guid.IsValid());
     return Guid;
 }
 

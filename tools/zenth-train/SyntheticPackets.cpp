@@ -367,7 +367,11 @@ private:
                 C.Pitch = static_cast<uint16_t>(C.Pitch + Random.Between(-100, 100));
                 Payload.WriteIntPacked(M == 0 ? 91 : 92); // ServerMove / ServerMoveDual
                 Payload.WriteBits(C.TimeStamp, 32);
-                Payload.WritePackedVector(Random.Between(-2000, 2000), Random.Between(-2000, 2000), 0);
+                // One draw per statement, so that every compiler writes the same
+                // corpus: Y before X, the order the shipped models were trained on.
+                const int32_t AccelerationY = Random.Between(-2000, 2000);
+                const int32_t AccelerationX = Random.Between(-2000, 2000);
+                Payload.WritePackedVector(AccelerationX, AccelerationY, 0);
                 Payload.WritePackedVector(C.X, C.Y, C.Z);
                 Payload.WriteBits(Random.Chance(100) ? 1 : 0, 8); // compressed move flags
                 Payload.WriteBits(C.Yaw, 16);
@@ -380,7 +384,9 @@ private:
                 FBitPacker Payload;
                 Payload.WriteIntPacked(static_cast<uint32_t>(Random.Between(100, 130))); // build, fire, interact
                 Payload.WriteIntPacked(Actors[Random.Below(static_cast<uint32_t>(Actors.size()))].Guid);
-                Payload.WritePackedVector(C.X + Random.Between(-500, 500), C.Y + Random.Between(-500, 500), C.Z);
+                const int32_t AimY = C.Y + Random.Between(-500, 500);
+                const int32_t AimX = C.X + Random.Between(-500, 500);
+                Payload.WritePackedVector(AimX, AimY, C.Z);
                 Payload.WriteBits(Random.Below(6), 8);
                 WriteBunch(W, C.ControllerChannel, true, false, Payload, C);
             }
