@@ -73,8 +73,14 @@ std::string_view Log::BareFunctionName(std::string_view Signature)
 {
     // "void vorel::UNetConnection::ReceivedPacket(vorel::FBitReader&, bool)":
     // the name is what stands between the last scope or space and the first
-    // parameter list (a lambda's text follows its function's list).
-    std::string_view Name = Signature.substr(0, Signature.find('('));
+    // parameter list (a lambda's text follows its function's list). clang
+    // names an anonymous namespace "(anonymous namespace)" within the scopes,
+    // which is not a parameter list.
+    constexpr std::string_view Anonymous = "(anonymous namespace)";
+    size_t List = Signature.find('(');
+    while (List != std::string_view::npos && Signature.substr(List).starts_with(Anonymous))
+        List = Signature.find('(', List + Anonymous.size());
+    std::string_view Name = Signature.substr(0, List);
     if (const size_t Scope = Name.rfind("::"); Scope != std::string_view::npos) Name.remove_prefix(Scope + 2);
     if (const size_t Space = Name.rfind(' '); Space != std::string_view::npos) Name.remove_prefix(Space + 1);
     return Name.empty() ? Signature : Name;

@@ -34,6 +34,8 @@ TEST(Log, CallSiteNamesFileLineAndFunction)
         {"bool vorel::UControlChannel::ReceivedMessage(vorel::FInBunch&, uint8_t)", "ReceivedMessage"},
         {"vorel::UNetConnection::ReceivedAck(int32_t)::<lambda(int32_t, int32_t)>", "ReceivedAck"},
         {"int main()", "main"},
+        {"std::string vorel::(anonymous namespace)::LogTestCallSiteHere()", "LogTestCallSiteHere"},
+        {"void (anonymous namespace)::Tick(float)", "Tick"},
         {"Plain", "Plain"},
     };
     for (const auto& [Signature, Bare] : Cases) EXPECT_EQ(Log::BareFunctionName(Signature), Bare) << Signature;
