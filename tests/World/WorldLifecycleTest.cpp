@@ -14,8 +14,13 @@
 
 #include <dirent.h>
 
+#include <algorithm>
 #include <chrono>
+#include <cstdlib>
 #include <future>
+#include <iterator>
+#include <set>
+#include <vector>
 
 using namespace vorel;
 using namespace vorel::test;
@@ -23,17 +28,17 @@ using namespace vorel::test;
 namespace
 {
 
-// Threads of this process, from /proc.
-int LifecycleThreadCount()
+// The ids of this process's threads, from /proc.
+std::set<int> LifecycleThreadIds()
 {
-    int Count = 0;
+    std::set<int> Ids;
     if (DIR* Tasks = opendir("/proc/self/task"))
     {
         while (const dirent* Entry = readdir(Tasks))
-            if (Entry->d_name[0] != '.') ++Count;
+            if (Entry->d_name[0] != '.') Ids.insert(std::atoi(Entry->d_name));
         closedir(Tasks);
     }
-    return Count;
+    return Ids;
 }
 
 struct FLifecycleCounterState : FWorldSubsystem
@@ -219,7 +224,7 @@ TEST(WorldLifecycle, DisposeWithoutListeningCompletesAtOnce)
 TEST(WorldLifecycle, HundredWorldsListenTickAndLeaveNoThreadOrObjectBehind)
 {
     Log::SetSilenced(true);
-    int ThreadsBefore = 0;
+    std::set<int> ThreadsBefore;
     int32_t ObjectsBefore = 0;
     // Round 0 makes the process-wide class, default and asset objects the
     // rounds share; the count starts after it. Every round stocks its vending
@@ -231,7 +236,7 @@ TEST(WorldLifecycle, HundredWorldsListenTickAndLeaveNoThreadOrObjectBehind)
     {
         if (Round == 1)
         {
-            ThreadsBefore = LifecycleThreadCount();
+            ThreadsBefore = LifecycleThreadIds();
             ObjectsBefore = FUObjectArray::NumLive();
         }
         auto World = MakeWorldForTest({{"VENDING_SEED", "7"}});
@@ -246,7 +251,13 @@ TEST(WorldLifecycle, HundredWorldsListenTickAndLeaveNoThreadOrObjectBehind)
         EXPECT_EQ(World->NumLiveObjects(), 0u);
     }
     Log::SetSilenced(false);
-    EXPECT_EQ(LifecycleThreadCount(), ThreadsBefore);
+    // No thread started since round 1 is left. A thread an earlier test left
+    // winding down may end meanwhile: that is no thread a world left behind.
+    std::vector<int> Left;
+    const std::set<int> ThreadsAfter = LifecycleThreadIds();
+    std::set_difference(ThreadsAfter.begin(), ThreadsAfter.end(), ThreadsBefore.begin(), ThreadsBefore.end(),
+                        std::back_inserter(Left));
+    EXPECT_TRUE(Left.empty()) << Left.size() << " thread(s) started by the rounds are still running";
     EXPECT_EQ(FUObjectArray::NumLive(), ObjectsBefore);
 }
 
