@@ -39,34 +39,55 @@ endif()
 
 # OFF, "address" (AddressSanitizer with UndefinedBehaviorSanitizer; ON means
 # the same) or "thread" (ThreadSanitizer, which builds only the threaded
-# tests). ASan and UBSan build at -O0: measured on a test file, -O1 took half
-# as long again to compile as -O0 (the instrumented code is what the
-# optimiser chews on), more than the faster test run wins back, and g++ 12
-# gives false -Wstringop-overflow warnings on instrumented -O1 code. TSan runs
-# few tests, where -O1 keeps its much larger slowdown in check.
+# tests).
+#
+# CI's ASan+UBSan tree builds with clang 16 (scripts/test): on this code it
+# compiles the instrumented -O0 test files in 0.42 of g++'s time and the
+# server's batches at -O1 in 0.75 of g++'s time at -O0, and the one tree then
+# also carries the fuzz targets (cmake/modules/Fuzz.cmake), which need clang's
+# coverage. Under clang all but the test files build at -O1, the level ASan's
+# own documentation advises and the one the fuzz targets ran at in a tree of
+# their own (below). Under g++ everything builds at -O0 but for a few folders:
+# there -O1 took half as long again to compile as -O0, more than the faster
+# test run won back, and g++ 12 gives false -Wstringop-overflow warnings on
+# instrumented -O1 code. TSan runs few tests, where -O1 keeps its much larger
+# slowdown in check.
 set(VOREL_SANITIZE "OFF" CACHE STRING "Sanitizer build: OFF, address (ASan+UBSan, also ON) or thread (TSan)")
 set_property(CACHE VOREL_SANITIZE PROPERTY STRINGS OFF address thread)
 string(TOLOWER "${VOREL_SANITIZE}" VOREL_SANITIZER)
+option(VOREL_FUZZ "Build the libFuzzer targets beside the ASan+UBSan tests (clang only)" OFF)
+if(VOREL_FUZZ AND VOREL_SANITIZER MATCHES "^(off|false|no|0|)$")
+  # The fuzz targets are an ASan+UBSan tree's: they link its libraries.
+  set(VOREL_SANITIZER address)
+endif()
 if(VOREL_SANITIZER MATCHES "^(on|true|yes|1|address)$")
   set(VOREL_SANITIZER address)
-  add_compile_options(-O0 -fsanitize=address,undefined -fno-omit-frame-pointer -fno-sanitize-recover=undefined)
+  add_compile_options(-fsanitize=address,undefined -fno-omit-frame-pointer -fno-sanitize-recover=undefined)
   add_link_options(-fsanitize=address,undefined)
-  # The code asks "am I under ASan?" through the macro g++ defines; clang
-  # (CC=clang-16 CXX=clang++-16 on a fresh tree) answers only through
-  # __has_feature, so it is given the same macro.
   if(CMAKE_CXX_COMPILER_ID STREQUAL "Clang")
+    # The code asks "am I under ASan?" through the macro g++ defines; clang
+    # answers only through __has_feature, so it is given the same macro.
     add_compile_definitions(__SANITIZE_ADDRESS__=1)
-    # clang's UBSan also checks pointer arithmetic and so reports what the
-    # fuzz tree's list of harmless third-party reports leaves out (the list
-    # says why). Named relative to the build folder and hashed into the
-    # flags, as in cmake/modules/Fuzz.cmake: ccache neither reads the list
-    # nor would hit across clones on an absolute path.
+    # clang's UBSan also checks pointer arithmetic and so reports harmless
+    # third-party code (the list says which). Named relative to the build
+    # folder and hashed into the flags: ccache neither reads the list nor
+    # would hit across clones on an absolute path.
     set(VOREL_UBSAN_IGNORELIST ${CMAKE_SOURCE_DIR}/fuzz/ubsan-ignorelist.txt)
     set_property(DIRECTORY APPEND PROPERTY CMAKE_CONFIGURE_DEPENDS ${VOREL_UBSAN_IGNORELIST})
     file(MD5 ${VOREL_UBSAN_IGNORELIST} VOREL_UBSAN_IGNORELIST_HASH)
     file(RELATIVE_PATH VOREL_UBSAN_IGNORELIST ${CMAKE_BINARY_DIR} ${VOREL_UBSAN_IGNORELIST})
     add_compile_options(-fsanitize-ignorelist=${VOREL_UBSAN_IGNORELIST}
                         -DVOREL_UBSAN_IGNORELIST_HASH=${VOREL_UBSAN_IGNORELIST_HASH})
+    add_compile_options(-O1)
+    set(VOREL_SANITIZE_TESTS_AT_O0 ON)
+  else()
+    add_compile_options(-O0)
+    # The packet coder's model build, its coding loops and the synthetic
+    # packet generator are where the slowest tests spent their time at -O0
+    # (8-12 s each). These few folders build at -O1, which ASan and UBSan
+    # check just as fully; the rest stays at -O0 for the compile time. Paths
+    # are relative to the source root.
+    set(VOREL_SANITIZE_O1_FOLDERS src/Net/Packets/Zenth native/zenth tools/zenth-train)
   endif()
   # Executables link without PIE: every UBSan check site holds pointers to
   # its source location and type, so the position-independent test binary
@@ -75,20 +96,30 @@ if(VOREL_SANITIZER MATCHES "^(on|true|yes|1|address)$")
   # start it, and the program, many times). Fixed addresses change nothing
   # the sanitizers check.
   add_link_options($<$<STREQUAL:$<TARGET_PROPERTY:TYPE>,EXECUTABLE>:-no-pie>)
-  # The packet coder's model build, its coding loops and the synthetic
-  # packet generator are where the slowest tests spent their time at -O0
-  # (8-12 s each). These few folders build at -O1, which ASan and UBSan check
-  # just as fully (-O1 is what ASan's own documentation advises); the rest
-  # stays at -O0 for the compile time. Paths are relative to the source root.
-  set(VOREL_SANITIZE_O1_FOLDERS src/Net/Packets/Zenth native/zenth tools/zenth-train)
 elseif(VOREL_SANITIZER STREQUAL "thread")
   add_compile_options(-O1 -fsanitize=thread -fno-omit-frame-pointer)
   add_link_options(-fsanitize=thread)
+  if(CMAKE_CXX_COMPILER_ID STREQUAL "Clang")
+    add_compile_definitions(__SANITIZE_THREAD__=1)
+  endif()
 elseif(VOREL_SANITIZER MATCHES "^(off|false|no|0|)$")
   set(VOREL_SANITIZER "")
 else()
   message(FATAL_ERROR "VOREL_SANITIZE must be OFF, address or thread, not '${VOREL_SANITIZE}'")
 endif()
+
+# Under clang's ASan+UBSan everything builds at -O1 but the test files: the
+# libraries the tests and the fuzz targets run, and the fuzz targets, whose
+# harnesses inline much of the world test kit. At -O0 the fuzz targets ran at
+# half (the player commands, the HTTP answers) to a tenth (the XMPP answers,
+# whose client is Asio coroutines) of their inputs a second. The test files
+# stay at -O0: their large TEST bodies run once.
+function(vorel_sanitized_test_files_at_O0)
+  if(VOREL_SANITIZE_TESTS_AT_O0 AND TARGET vorel_tests)
+    target_compile_options(vorel_tests PRIVATE -O0)
+  endif()
+endfunction()
+cmake_language(DEFER DIRECTORY ${CMAKE_SOURCE_DIR} CALL vorel_sanitized_test_files_at_O0)
 
 # Sources under VOREL_SANITIZE_O1_FOLDERS get -O1 (after the -O0 above, so
 # it wins); the unity batches keep them apart from files built otherwise.

@@ -128,7 +128,7 @@ endfunction()
 # Batching runs once every source and property is known: after the whole
 # top-level CMakeLists.txt and the module fragments it includes.
 function(vorel_unity_build_all)
-  foreach(target vorel_server_archive vorel_bench vorel_fuzz_backend vorel_tests vorel_tsan_tests vorel_microbench)
+  foreach(target vorel_server_archive vorel_bench vorel_tests vorel_tsan_tests vorel_microbench)
     if(TARGET ${target})
       vorel_unity_build(${target})
     endif()

@@ -7,6 +7,22 @@ PACKAGES=(
   coturn nftables prosody
 )
 
+# The ASan+UBSan tree (build/sanitize) that scripts/test --sanitize runs the
+# tests of and scripts/fuzz builds the fuzz targets in, from one compile of
+# the server: clang 16, whose coverage libFuzzer needs (g++ has none it can
+# read) and which compiles this tree in about half of g++'s time. clang 14
+# lacks std::source_location with this libstdc++; 16 has it. The runtime
+# package holds the sanitizers, llvm-16 the symbolizer for reports.
+SANITIZE_PACKAGES=(clang-16 libclang-rt-16-dev libfuzzer-16-dev llvm-16)
+SANITIZE_TREE_ARGS=(-DCMAKE_BUILD_TYPE=Debug -DVOREL_SANITIZE=address -DVOREL_FUZZ=ON -DVOREL_DEBUG_INFO=none
+  -DCMAKE_C_COMPILER=clang-16 -DCMAKE_CXX_COMPILER=clang++-16)
+# Where the symbolizer is, for the sanitizers' reports.
+export_symbolizer() {
+  if [ -x /usr/lib/llvm-16/bin/llvm-symbolizer ]; then
+    export ASAN_SYMBOLIZER_PATH=/usr/lib/llvm-16/bin/llvm-symbolizer
+  fi
+}
+
 install_missing_packages() {
   local missing=()
   local p
@@ -51,7 +67,8 @@ report_step() {
 # Configure (when new, or when the options changed) and build one flavour
 # into build/<name>. VOREL_JOBS caps the parallel compile jobs (default:
 # every core this process may use). Extra arguments after "--" name the
-# targets to build (default: all).
+# targets to build (default: all). BUILD_LABEL names the step in the lines
+# it prints (default: the folder's name).
 build_tree() {
   local dir="$1"; shift
   local args=() targets=()
@@ -59,13 +76,17 @@ build_tree() {
   [ "${1:-}" = "--" ] && shift
   targets=("$@")
   configure_ccache
+  local label="${BUILD_LABEL:-$(basename "$dir")}"
   local wanted="${args[*]}"
   local start
   if [ ! -f "$dir/build.ninja" ] || [ "$(cat "$dir/.vorel-configure-args" 2>/dev/null)" != "$wanted" ]; then
     start=$(date +%s)
+    # Other options may name another compiler, which CMake only takes in a
+    # new cache; the compiled objects stay in the compiler cache.
+    rm -rf "$dir/CMakeCache.txt" "$dir/CMakeFiles"
     cmake -S "$ROOT" -B "$dir" -G Ninja "${args[@]}"
     printf '%s' "$wanted" > "$dir/.vorel-configure-args"
-    report_step "$(basename "$dir"): configure" "$start"
+    report_step "$label: configure" "$start"
   fi
   start=$(date +%s)
   if [ ${#targets[@]} -gt 0 ]; then
@@ -73,7 +94,7 @@ build_tree() {
   else
     cmake --build "$dir" --parallel "${VOREL_JOBS:-$(nproc)}"
   fi
-  report_step "$(basename "$dir"): build" "$start"
+  report_step "$label: build" "$start"
 }
 
 # After a full ctest run in the current build folder: every test the binaries
