@@ -8,6 +8,7 @@
 #include "World/Actor.h"
 #include "World/WorldSubsystem.h"
 
+#include "TestKit/SpinUntil.h"
 #include "TestKit/WorldTestKit.h"
 
 #include <gtest/gtest.h>
@@ -251,13 +252,20 @@ TEST(WorldLifecycle, HundredWorldsListenTickAndLeaveNoThreadOrObjectBehind)
         EXPECT_EQ(World->NumLiveObjects(), 0u);
     }
     Log::SetSilenced(false);
-    // No thread started since round 1 is left. A thread an earlier test left
-    // winding down may end meanwhile: that is no thread a world left behind.
+    // No thread started since round 1 is left. A thread that a round joined
+    // can still be listed for a moment after the join (the kernel wakes the
+    // joiner before it has taken the thread away), and one an earlier test
+    // left winding down may end meanwhile: neither is a thread a world left
+    // behind, so the check waits for the joined ones to go.
     std::vector<int> Left;
-    const std::set<int> ThreadsAfter = LifecycleThreadIds();
-    std::set_difference(ThreadsAfter.begin(), ThreadsAfter.end(), ThreadsBefore.begin(), ThreadsBefore.end(),
-                        std::back_inserter(Left));
-    EXPECT_TRUE(Left.empty()) << Left.size() << " thread(s) started by the rounds are still running";
+    const bool bNoneLeft = SpinUntil([&] {
+        const std::set<int> ThreadsAfter = LifecycleThreadIds();
+        Left.clear();
+        std::set_difference(ThreadsAfter.begin(), ThreadsAfter.end(), ThreadsBefore.begin(), ThreadsBefore.end(),
+                            std::back_inserter(Left));
+        return Left.empty();
+    });
+    EXPECT_TRUE(bNoneLeft) << Left.size() << " thread(s) started by the rounds are still running";
     EXPECT_EQ(FUObjectArray::NumLive(), ObjectsBefore);
 }
 
