@@ -7,8 +7,9 @@
 # never hits across clones. The batches here include their sources by a path
 # relative to the batch file, which is the same in every clone.
 #
-# Batches never cross a folder, so a file added to one folder re-batches only
-# that folder and every other batch stays a cache hit.
+# Batches never cross a folder but to take in a small subfolder (below), so
+# a file added to one folder re-batches only that folder's batches (or its
+# parent's, for a small one) and every other batch stays a cache hit.
 #
 # To keep a file out of every batch (it clashes with a neighbour in a way that
 # renaming cannot fix), either add it to VOREL_UNITY_EXCLUDE below, as a path
@@ -25,6 +26,11 @@ option(VOREL_UNITY "Compile the .cpp files of a folder in batches" ON)
 # (-O0, 22 files) 146 s against 104 s, at 1.5 GB at most. A clean build has
 # dozens of batches, enough to keep every core of a small machine busy.
 set(VOREL_UNITY_FILES_PER_BATCH 24 CACHE STRING "Most .cpp files compiled together in one unity batch")
+# A folder with fewer files joins its parent folder's batches (below). Small
+# folders' batches were a third of the batches and paid the whole of a
+# batch's header parsing (6 s of a test batch's 31 under clang at -O0, 5 of a
+# server batch's 21 under g++ at -O2) for a few files each.
+set(VOREL_UNITY_FOLDER_MIN_FILES 12 CACHE STRING "Fewest .cpp files a folder batches on its own; fewer join the parent folder's batches")
 
 # The two coroutine clients keep their per-call state in anonymous-namespace
 # types that their FImpl's coroutine frames hold; included from a batch file,
@@ -79,9 +85,41 @@ function(vorel_unity_build target)
       list(APPEND folders "${key}")
       set(folder_files_${key} "")
       set(folder_options_${key} "${options}")
+      set(folder_path_${key} "${folder}")
     endif()
     list(APPEND folder_files_${key} "${path}")
   endforeach()
+
+  # A folder of fewer than VOREL_UNITY_FOLDER_MIN_FILES files joins its
+  # parent's batches (deepest folders first, so a parent that is still small
+  # with its children joins its own parent in turn), up to the target's top
+  # folder (src/, tests/). Each batch pays for the headers it parses and the
+  # inline code it emits however few files it holds.
+  set(depth 8)
+  while(depth GREATER 0)
+    foreach(key IN LISTS folders)
+      if(folder_options_${key})
+        continue()
+      endif()
+      string(REGEX MATCHALL "/" slashes "${folder_path_${key}}")
+      list(LENGTH slashes key_depth)
+      list(LENGTH folder_files_${key} count)
+      if(NOT key_depth EQUAL depth OR NOT count LESS VOREL_UNITY_FOLDER_MIN_FILES)
+        continue()
+      endif()
+      get_filename_component(parent "${folder_path_${key}}" DIRECTORY)
+      string(MAKE_C_IDENTIFIER "${parent}" parent_key)
+      if(NOT parent_key IN_LIST folders)
+        list(APPEND folders "${parent_key}")
+        set(folder_files_${parent_key} "")
+        set(folder_options_${parent_key} "")
+        set(folder_path_${parent_key} "${parent}")
+      endif()
+      list(APPEND folder_files_${parent_key} ${folder_files_${key}})
+      list(REMOVE_ITEM folders "${key}")
+    endforeach()
+    math(EXPR depth "${depth} - 1")
+  endwhile()
 
   set(batches "")
   foreach(key IN LISTS folders)

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "Core/MathUtil.h"
+
 #include <cstdint>
 #include <string>
 
@@ -38,5 +40,11 @@ struct FVector
     // "(X, Y, Z)", each with two decimals.
     std::string ToString() const;
 };
+
+// Member-wise equality where two NaNs are equal (records of float fields).
+inline bool SameVector(const FVector& A, const FVector& B)
+{
+    return SameFloat(A.X, B.X) && SameFloat(A.Y, B.Y) && SameFloat(A.Z, B.Z);
+}
 
 } // namespace vorel

@@ -89,6 +89,13 @@ int32_t FBakeReader::ReadSize(size_t MinRecordBytes, std::string_view What)
     return Count;
 }
 
+std::string FBakeReader::ReadString(std::string_view What)
+{
+    const int32_t Length = ReadSize(1, What);
+    const std::span<const unsigned char> Text = Take(size_t(Length), What);
+    return std::string(reinterpret_cast<const char*>(Text.data()), Text.size());
+}
+
 void FBakeReader::CheckFits(int32_t Count, size_t MinRecordBytes, std::string_view What) const
 {
     if (uint64_t(Count) * MinRecordBytes > Remaining())

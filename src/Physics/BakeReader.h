@@ -50,6 +50,8 @@ public:
     // A size that must not be negative (a negative one is refused like one
     // that cannot fit).
     int32_t ReadSize(size_t MinRecordBytes, std::string_view What);
+    // A text: its byte count (as ReadSize), then its bytes.
+    std::string ReadString(std::string_view What);
 
 private:
     void Need(size_t Count, std::string_view What) const;

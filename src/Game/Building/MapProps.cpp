@@ -10,6 +10,7 @@
 #include "Net/NetConnection.h"
 #include "Net/IpNetDriver.h"
 #include "Physics/BakeFiles.h"
+#include "Core/MathUtil.h"
 #include "Physics/BakeReader.h"
 #include "World/World.h"
 
@@ -24,28 +25,14 @@ namespace vorel
 
 namespace
 {
-constexpr std::string_view BakeName = "TerrainHeightMap.props.bin";
+constexpr std::string_view PropsBakeName = "TerrainHeightMap.props.bin";
 constexpr float CellSize = 2048.0f;
 constexpr uint8_t NotBuildingActorFlag = 0x20;
-
-// Member-wise float equality where two NaNs are equal.
-bool SameFloat(float A, float B) { return A == B || (std::isnan(A) && std::isnan(B)); }
-bool SameVector(const FVector& A, const FVector& B)
-{
-    return SameFloat(A.X, B.X) && SameFloat(A.Y, B.Y) && SameFloat(A.Z, B.Z);
-}
 
 std::string_view AfterLastSlash(std::string_view Text)
 {
     const size_t Slash = Text.rfind('/');
     return Slash == std::string_view::npos ? Text : Text.substr(Slash + 1);
-}
-
-std::string ReadString(FBakeReader& Reader, std::string_view What)
-{
-    const int32_t Length = Reader.ReadSize(1, What);
-    const std::span<const unsigned char> Bytes = Reader.Take(size_t(Length), What);
-    return std::string(reinterpret_cast<const char*>(Bytes.data()), Bytes.size());
 }
 
 uint8_t ReadByte(FBakeReader& Reader, std::string_view What) { return Reader.Take(1, What)[0]; }
@@ -210,7 +197,7 @@ FMapPropsState::FMapPropsState(std::vector<std::string> Candidates) : CandidateP
 
 std::vector<std::string> FMapPropsState::CandidatesFor(const std::string* Setting, std::string_view ProgramFolder)
 {
-    return BakeFiles::SearchList(Setting != nullptr ? *Setting : std::string(), ProgramFolder, BakeName);
+    return BakeFiles::SearchList(Setting != nullptr ? *Setting : std::string(), ProgramFolder, PropsBakeName);
 }
 
 int32_t FMapPropsState::CellOf(float V)
@@ -260,13 +247,13 @@ FMapPropsState::FTables FMapPropsState::Read(std::span<const unsigned char> Byte
     const int32_t PackageCount = Reader.ReadSize(4, "package");
     std::vector<std::string> Packages;
     Packages.reserve(size_t(PackageCount));
-    for (int32_t P = 0; P < PackageCount; ++P) Packages.push_back(ReadString(Reader, "package name"));
+    for (int32_t P = 0; P < PackageCount; ++P) Packages.push_back(Reader.ReadString("package name"));
     std::vector<std::string> Patterns;
     if (Version >= 6)
     {
         const int32_t PatternCount = Reader.ReadSize(4, "pattern");
         Patterns.reserve(size_t(PatternCount));
-        for (int32_t P = 0; P < PatternCount; ++P) Patterns.push_back(ReadString(Reader, "pattern name"));
+        for (int32_t P = 0; P < PatternCount; ++P) Patterns.push_back(Reader.ReadString("pattern name"));
     }
     const int32_t RecordCount = Reader.ReadSize(LeastRecordBytes(Version), "record");
     T.Props.reserve(size_t(RecordCount));
@@ -292,7 +279,7 @@ FMapPropsState::FTables FMapPropsState::Read(std::span<const unsigned char> Byte
         int32_t PatternIndex = -1;
         if (Version >= 6) PatternIndex = Reader.ReadInt32("record pattern index");
         if (PatternIndex >= 0 && size_t(PatternIndex) < Patterns.size()) Prop.Pattern = Patterns[size_t(PatternIndex)];
-        Prop.Name = ReadString(Reader, "record name");
+        Prop.Name = Reader.ReadString("record name");
         if (Version >= 7)
         {
             const uint8_t HasInstance = ReadByte(Reader, "record instance flag");

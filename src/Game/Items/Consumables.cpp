@@ -1,5 +1,6 @@
 #include "Game/Items/Consumables.h"
 
+#include "Core/MathUtil.h"
 #include "Data/ConsumableRows.h"
 
 #include <fmt/format.h>
@@ -72,11 +73,6 @@ const FCatalogue& Catalogue()
 {
     static const FCatalogue Built;
     return Built;
-}
-
-bool SameFloat(float A, float B)
-{
-    return A == B || (std::isnan(A) && std::isnan(B));
 }
 
 } // namespace

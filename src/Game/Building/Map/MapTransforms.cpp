@@ -5,6 +5,7 @@
 #include "Core/ProgramFolder.h"
 #include "Game/Building/Map/MapSettings.h"
 #include "Physics/BakeFiles.h"
+#include "Core/MathUtil.h"
 #include "Physics/BakeReader.h"
 
 #include <fmt/format.h>
@@ -16,18 +17,9 @@ namespace vorel
 
 namespace
 {
-constexpr std::string_view BakeName = "world.transforms.bin";
+constexpr std::string_view TransformsBakeName = "world.transforms.bin";
 using FPlacement = ZorvMapTransforms::FPlacement;
 using ELocalMode = ZorvMapTransforms::ELocalMode;
-
-bool SameFloat(float A, float B) { return A == B || (std::isnan(A) && std::isnan(B)); }
-
-std::string ReadString(FBakeReader& Reader, std::string_view What)
-{
-    const int32_t Length = Reader.ReadSize(1, What);
-    const std::span<const unsigned char> Bytes = Reader.Take(size_t(Length), What);
-    return std::string(reinterpret_cast<const char*>(Bytes.data()), Bytes.size());
-}
 
 FVector Normalised(const FVector& V)
 {
@@ -150,7 +142,7 @@ ZorvMapTransforms::FState::FState(std::vector<std::string> Candidates) : Candida
 std::vector<std::string> ZorvMapTransforms::FState::CandidatesFor(const std::string* Setting,
                                                                   std::string_view ProgramFolder)
 {
-    return BakeFiles::SearchList(Setting != nullptr ? *Setting : std::string(), ProgramFolder, BakeName);
+    return BakeFiles::SearchList(Setting != nullptr ? *Setting : std::string(), ProgramFolder, TransformsBakeName);
 }
 
 void ZorvMapTransforms::FState::Load()
@@ -193,7 +185,7 @@ void ZorvMapTransforms::FState::ReadOnce()
         const int32_t PackageCount = Reader.ReadSize(4, "package");
         std::vector<std::string> Packages;
         Packages.reserve(size_t(PackageCount));
-        for (int32_t P = 0; P < PackageCount; ++P) Packages.push_back(ReadString(Reader, "package name"));
+        for (int32_t P = 0; P < PackageCount; ++P) Packages.push_back(Reader.ReadString("package name"));
         // Every count is bounded by the bytes left before anything is reserved.
         const int32_t Count = Reader.ReadSize(48, "placement");
         auto Table = std::make_unique<FTable>();
@@ -207,7 +199,7 @@ void ZorvMapTransforms::FState::ReadOnce()
             FPlacement P;
             float* Fields[10] = {&P.Tx, &P.Ty, &P.Tz, &P.Qx, &P.Qy, &P.Qz, &P.Qw, &P.Sx, &P.Sy, &P.Sz};
             for (float* Field : Fields) *Field = Reader.ReadFloat("placement transform");
-            const std::string Name = ReadString(Reader, "placement name");
+            const std::string Name = Reader.ReadString("placement name");
             (*Table)[Packages[size_t(PackageIndex)] + "|" + Name].push_back(P);
         }
         Log::Line(fmt::format("ZorvMapTransforms: loaded {} component placement(s) under {} key(s) in {} package(s) "

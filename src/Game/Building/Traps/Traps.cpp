@@ -1,5 +1,6 @@
 #include "Game/Building/Traps/Traps.h"
 
+#include "Core/MathUtil.h"
 #include "Core/Object.h"
 #include "Core/ObjectPathName.h"
 #include "Core/TransparentStringHash.h"
@@ -19,13 +20,6 @@ namespace
 
 template <typename T>
 using TCaseFoldMap = std::unordered_map<std::string, T, FCaseFoldHash, FCaseFoldEqual>;
-
-bool SameFloat(float A, float B) { return A == B || (std::isnan(A) && std::isnan(B)); }
-
-bool SameVector(const FVector& A, const FVector& B)
-{
-    return SameFloat(A.X, B.X) && SameFloat(A.Y, B.Y) && SameFloat(A.Z, B.Z);
-}
 
 std::optional<std::string> Text(const char* Value)
 {
