@@ -5,6 +5,7 @@
 #include "TestKit/WorldTestKit.h"
 
 #include "Core/Log.h"
+#include "Game/Building/BuildingActor.h"
 #include "Game/Building/Map/MapStructures.h"
 #include "Game/Loot/LootTicks.h"
 #include "World/World.h"
