@@ -24,18 +24,18 @@ inline int64_t SaturatingToInt64(float Value)
     return int64_t(Value);
 }
 
-// Equal values, or both NaN: the equality of records whose fields may hold NaN.
-inline bool SameFloat(float A, float B)
-{
-    return A == B || (std::isnan(A) && std::isnan(B));
-}
-
 inline int32_t SaturatingToInt32(float Value)
 {
     if (std::isnan(Value)) return 0;
     if (Value >= 2147483648.0f) return std::numeric_limits<int32_t>::max();
     if (Value <= -2147483648.0f) return std::numeric_limits<int32_t>::min();
     return int32_t(Value);
+}
+
+// Equal values, or both NaN: the equality of records whose fields may hold NaN.
+inline bool SameFloat(float A, float B)
+{
+    return A == B || (std::isnan(A) && std::isnan(B));
 }
 
 } // namespace vorel

@@ -2,6 +2,7 @@
 
 #include "Core/ErederIzuravi.h"
 #include "Core/Log.h"
+#include "Core/MathUtil.h"
 #include "Core/ProgramFolder.h"
 #include "Game/Building/BuildingActor.h"
 #include "Game/Building/BuildingSettings.h"
@@ -10,7 +11,6 @@
 #include "Net/NetConnection.h"
 #include "Net/IpNetDriver.h"
 #include "Physics/BakeFiles.h"
-#include "Core/MathUtil.h"
 #include "Physics/BakeReader.h"
 #include "World/World.h"
 

@@ -2,10 +2,10 @@
 
 #include "Core/ErederIzuravi.h"
 #include "Core/Log.h"
+#include "Core/MathUtil.h"
 #include "Core/ProgramFolder.h"
 #include "Game/Building/Map/MapSettings.h"
 #include "Physics/BakeFiles.h"
-#include "Core/MathUtil.h"
 #include "Physics/BakeReader.h"
 
 #include <fmt/format.h>
