@@ -135,7 +135,10 @@ TEST(CosmeticRecords, RecordsCompareArraysByIdentityAndTextsWithCase)
     for (const FCase& Case : Cases)
     {
         EXPECT_EQ(A == Case.Other, Case.bEqual) << Case.What;
-        if (Case.bEqual) EXPECT_EQ(A.GetHashCode(), Case.Other.GetHashCode()) << Case.What;
+        if (Case.bEqual)
+        {
+            EXPECT_EQ(A.GetHashCode(), Case.Other.GetHashCode()) << Case.What;
+        }
     }
     const L::FOptionsRef List = Options({});
     EXPECT_EQ((L::FStyleChannel{"C", "T", List}), (L::FStyleChannel{"C", "T", List}));

@@ -3,6 +3,7 @@
 // the table build's rules (later rows win, empty fields are none), and the
 // compiled rows' shape.
 
+#include "../../Net/AllocationCounter.h"
 #include "Data/EmoteAssetRows.h"
 #include "Game/Cosmetics/EmoteAssets.h"
 
@@ -83,6 +84,19 @@ TEST(EmoteAssets, TheLookupIgnoresCaseNeverCutsTheIdAndGivesTheDefaultRowOnAMiss
     EXPECT_FALSE(std::signbit(Missing.WalkForwardSpeed));
 }
 
+TEST(EmoteAssets, ALookupAllocatesNothing)
+{
+    const FEmoteAssetRowText* Toy = FirstRow(EKind::Toy);
+    ASSERT_NE(Toy, nullptr);
+    (void)Z::For(Toy->Id);
+    test::FAllocationScope Scope;
+    size_t Found = 0;
+    for (const FEmoteAssetRowText& Row : EmoteAssetRowData::Rows()) Found += Z::For(Row.Id).bFound;
+    Found += Z::For("EID_NotInTheTable").bFound;
+    EXPECT_EQ(Scope.Allocations(), 0);
+    EXPECT_EQ(Found, 590u);
+}
+
 TEST(EmoteAssets, RowsCompareFieldByFieldWithNaNEqualAndHashAlike)
 {
     const Z::FEmoteAsset A{EKind::Dance, "Moon Step", true, true, NaN, std::nullopt, "/Game/M.M"};
@@ -103,7 +117,10 @@ TEST(EmoteAssets, RowsCompareFieldByFieldWithNaNEqualAndHashAlike)
     for (const FCase& Case : Cases)
     {
         EXPECT_EQ(A == Case.Other, Case.bEqual) << Case.What;
-        if (Case.bEqual) EXPECT_EQ(A.GetHashCode(), Case.Other.GetHashCode()) << Case.What;
+        if (Case.bEqual)
+        {
+            EXPECT_EQ(A.GetHashCode(), Case.Other.GetHashCode()) << Case.What;
+        }
     }
     const Z::FEmoteAsset Zero{EKind::Spray, "S", false, false, 0.0f, std::nullopt, std::nullopt};
     const Z::FEmoteAsset NegativeZero{EKind::Spray, "S", false, false, -0.0f, std::nullopt, std::nullopt};
@@ -171,7 +188,10 @@ TEST(EmoteAssets, TheCompiledRowsHaveTheTablesShape)
         Shape.Moving += Row.bMovingEmote;
         Shape.ForwardOnly += Row.bMoveForwardOnly;
         Shape.Speeds += !std::isnan(Row.WalkForwardSpeed);
-        if (Row.bMoveForwardOnly) EXPECT_TRUE(Row.bMovingEmote) << Text.Id;
+        if (Row.bMoveForwardOnly)
+        {
+            EXPECT_TRUE(Row.bMovingEmote) << Text.Id;
+        }
         if (!Row.bMovingEmote && !std::isnan(Row.WalkForwardSpeed))
         {
             EXPECT_EQ(Row.WalkForwardSpeed, 200.0f) << Text.Id;
@@ -182,7 +202,10 @@ TEST(EmoteAssets, TheCompiledRowsHaveTheTablesShape)
             EXPECT_GE(Row.WalkForwardSpeed, 85.0f) << Text.Id;
             EXPECT_LE(Row.WalkForwardSpeed, 500.0f) << Text.Id;
         }
-        if (Row.CustomAbility) EXPECT_TRUE(Row.CustomAbility->ends_with("_C")) << Text.Id;
+        if (Row.CustomAbility)
+        {
+            EXPECT_TRUE(Row.CustomAbility->ends_with("_C")) << Text.Id;
+        }
         EXPECT_TRUE(Text.Id.starts_with(Prefix.at(Row.Kind))) << Text.Id;
         EXPECT_EQ(Text.Id.find_first_not_of("ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz0123456789_"),
                   std::string_view::npos)

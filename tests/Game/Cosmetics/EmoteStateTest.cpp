@@ -141,7 +141,10 @@ TEST(EmoteState, CuesCompareTheirObjectsByIdentityAndTheirTimeAsANumber)
     for (const FCase& Case : Cases)
     {
         EXPECT_EQ(A == Case.Other, Case.bEqual) << Case.What;
-        if (Case.bEqual) EXPECT_EQ(A.GetHashCode(), Case.Other.GetHashCode()) << Case.What;
+        if (Case.bEqual)
+        {
+            EXPECT_EQ(A.GetHashCode(), Case.Other.GetHashCode()) << Case.What;
+        }
     }
     EXPECT_EQ((FCue{Pawn, Wave, 0.0f}), (FCue{Pawn, Wave, -0.0f}));
     EXPECT_EQ((FCue{Pawn, Wave, 0.0f}).GetHashCode(), (FCue{Pawn, Wave, -0.0f}).GetHashCode());

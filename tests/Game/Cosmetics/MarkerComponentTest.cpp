@@ -142,7 +142,10 @@ TEST(MarkerRecord, MarkersCompareTheirActorByIdentityAndTheirTimeAsANumber)
     for (const FCase& Case : Cases)
     {
         EXPECT_EQ(A == Case.Other, Case.bEqual) << Case.What;
-        if (Case.bEqual) EXPECT_EQ(A.GetHashCode(), Case.Other.GetHashCode()) << Case.What;
+        if (Case.bEqual)
+        {
+            EXPECT_EQ(A.GetHashCode(), Case.Other.GetHashCode()) << Case.What;
+        }
     }
     EXPECT_EQ(A, A);
 

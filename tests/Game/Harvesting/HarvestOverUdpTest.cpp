@@ -133,10 +133,14 @@ TEST_F(HarvestOverUdp, PinsKeepOnePerTypeAndATreesWoodReachesTheInventoryThePick
         }
     ASSERT_NE(Tree, nullptr);
     const std::string TreePath = Tree->CookedPath();
-    JoinPlayer(Player, "Lumberjack", Tree->Location + FVector{120.0f, 0.0f, 0.0f});
+    JoinPlayer(Player, "Lumberjack", FVector{Tree->Location.X + 120.0f, Tree->Location.Y, Tree->Location.Z});
     ASSERT_FALSE(HasFailure());
     AZorvInventory* Inventory = Player.Controller->WorldInventory.Get();
     ASSERT_NE(Inventory, nullptr);
+    // Players start with wood; without it the first hit makes the row.
+    UObject* Wood = UAssetRegistry::GetOrCreate(WoodPath);
+    std::erase_if(Inventory->Inventory.Items, [&](const FZorvItemEntry& Entry) { return Entry.ItemDefinition == Wood; });
+    Inventory->Inventory.MarkArrayDirty();
     ASSERT_TRUE(StepUntil(300, [&] {
         return ChannelOf(*Player.Connection, Player.Controller) && ChannelOf(*Player.Connection, Player.State) &&
                ChannelOf(*Player.Connection, Inventory) &&

@@ -4,6 +4,7 @@
 // shape and their cover of the map's harvestable actors, and the three ways
 // a grant ends.
 
+#include "../../Net/AllocationCounter.h"
 #include "TestKit/MatchTestKit.h"
 
 #include "Core/AssetRegistry.h"
@@ -130,6 +131,26 @@ TEST(HarvestResolve, AMissingStemIsReportedOnceAndOnlyForTheFirstFortyOfTheProce
     EXPECT_EQ(H::WarnedStemCount(), H::MissingStemsReported);
     H::Resolve(Missing(Remaining + 1));
     EXPECT_EQ(Capture.CountOf("' yields no resource"), size_t(Remaining) + 1);
+}
+
+TEST(HarvestResolve, LookupsOfAHitAllocateNothing)
+{
+    const std::string Names[] = {"/Game/Vorel/Maps/Foliage/Region_3_4.Region_3_4:PersistentLevel.Tree_Pine_03_12",
+                                 "/Game/Vorel/Maps/Towns/Ash.Ash:PersistentLevel.PBWA_M2_Floor_C_40", "Rock_Slab_7",
+                                 "Level.Level:PersistentLevel.Prop_Car_3"};
+    for (const std::string& Name : Names) ASSERT_TRUE(H::ResolveHit(Name).has_value()) << Name;
+    FAllocationScope Scope;
+    int64_t Sum = 0;
+    for (const std::string& Name : Names)
+    {
+        Sum += H::Stem(Name).size();
+        Sum += H::Resolve(Name)->Curve.size();
+        Sum += H::ResolveHit(Name)->AmountPerHit;
+        Sum += H::MaxHealthFor(Name).value_or(0);
+        Sum += H::AmountForHit(Name, 30).value_or(0);
+    }
+    EXPECT_EQ(Scope.Allocations(), 0);
+    EXPECT_GT(Sum, 0);
 }
 
 TEST(HarvestRows, ShortRowsTakeTheDefaultTierAndAnEmptyCurve)
@@ -295,6 +316,10 @@ protected:
         ASSERT_NE(Player->WorldInventory.Get(), nullptr);
         ASSERT_NE(Player->Pawn.Get(), nullptr);
         Wood = UAssetRegistry::GetOrCreate(WoodPath);
+        // Players start with wood: the cases hold what they say.
+        auto& Items = Player->WorldInventory->Inventory.Items;
+        std::erase_if(Items, [&](const FZorvItemEntry& Entry) { return Entry.ItemDefinition == Wood; });
+        Player->WorldInventory->Inventory.MarkArrayDirty();
     }
     int32_t WoodHeld() const
     {
