@@ -9,7 +9,7 @@
 
 #include <benchmark/benchmark.h>
 
-#include <chrono>
+#include <ctime>
 #include <string>
 #include <vector>
 
@@ -17,13 +17,22 @@ namespace
 {
 using namespace vorel;
 
+double ThreadSeconds()
+{
+    timespec Now{};
+    clock_gettime(CLOCK_THREAD_CPUTIME_ID, &Now);
+    return double(Now.tv_sec) + double(Now.tv_nsec) * 1e-9;
+}
+
 // The tables are built by the first lookup of the process, which nothing
 // can repeat: it is timed once, here, before any benchmark runs (static
-// initialisation, before main), and reported by BM_HarvestFirstUse.
+// initialisation, before main), and reported by BM_HarvestFirstUse. The
+// thread's CPU time, page faults included: on a shared machine the wall
+// clock would add whatever ran in between.
 const double GHarvestFirstUseSeconds = [] {
-    const auto Start = std::chrono::steady_clock::now();
+    const double Start = ThreadSeconds();
     benchmark::DoNotOptimize(ZorvHarvestResources::MaxHealthFor("PBWA_W1_Solid_C_1"));
-    return std::chrono::duration<double>(std::chrono::steady_clock::now() - Start).count();
+    return ThreadSeconds() - Start;
 }();
 
 // Names as clients send them with hits: full object paths of the map's
@@ -53,8 +62,8 @@ void BM_HarvestResolveHit(benchmark::State& State)
     size_t Next = 0;
     for (auto _ : State)
     {
-        benchmark::DoNotOptimize(ZorvHarvestResources::ResolveHit(Names[Next % Names.size()]));
-        ++Next;
+        benchmark::DoNotOptimize(ZorvHarvestResources::ResolveHit(Names[Next]));
+        if (++Next == Names.size()) Next = 0;
     }
     State.SetItemsProcessed(State.iterations());
 }
@@ -66,10 +75,10 @@ void BM_HarvestStemAndResolve(benchmark::State& State)
     size_t Next = 0;
     for (auto _ : State)
     {
-        const std::string& Name = Names[Next % Names.size()];
+        const std::string& Name = Names[Next];
         benchmark::DoNotOptimize(ZorvHarvestResources::Stem(Name));
         benchmark::DoNotOptimize(ZorvHarvestResources::Resolve(Name));
-        ++Next;
+        if (++Next == Names.size()) Next = 0;
     }
     State.SetItemsProcessed(State.iterations());
 }
@@ -82,8 +91,8 @@ void BM_HarvestAmountForHit(benchmark::State& State)
     size_t Next = 0;
     for (auto _ : State)
     {
-        benchmark::DoNotOptimize(ZorvHarvestResources::AmountForHit(Names[Next % Names.size()], 40));
-        ++Next;
+        benchmark::DoNotOptimize(ZorvHarvestResources::AmountForHit(Names[Next], 40));
+        if (++Next == Names.size()) Next = 0;
     }
     State.SetItemsProcessed(State.iterations());
 }
@@ -112,8 +121,10 @@ void BM_EmoteFor(benchmark::State& State)
     size_t Next = 0;
     for (auto _ : State)
     {
-        benchmark::DoNotOptimize(ZorvEmoteAssets::For(Ids[Next % Ids.size()]).Asset.WalkForwardSpeed);
+        benchmark::DoNotOptimize(ZorvEmoteAssets::For(Ids[Next]).Asset.WalkForwardSpeed);
+        // A stride through the table, without a division per lookup.
         Next += 7;
+        if (Next >= Ids.size()) Next -= Ids.size();
     }
     State.SetItemsProcessed(State.iterations());
 }

@@ -86,16 +86,16 @@ std::string ZorvEmoteAssets::FEmoteAsset::ToString() const
 ZorvEmoteAssets::FTable ZorvEmoteAssets::BuildTable(std::span<const FEmoteAssetRowText> Rows)
 {
     FTable Out;
-    for (const FEmoteAssetRowText& Row : Rows) Out.insert_or_assign(Row.Id, EmoteRowOf(Row));
+    Out.Reserve(Rows.size());
+    for (const FEmoteAssetRowText& Row : Rows) Out.InsertOrAssign(Row.Id, EmoteRowOf(Row));
     return Out;
 }
 
 ZorvEmoteAssets::FLookup ZorvEmoteAssets::For(std::string_view EmoteId)
 {
-    const FEmoteAssetTable& Rows = EmoteTable();
-    const auto Found = Rows.find(EmoteId);
-    if (Found == Rows.end()) return FLookup{false, DefaultEmoteRow};
-    return FLookup{true, Found->second};
+    const FEmoteAsset* Found = EmoteTable().Find(EmoteId);
+    if (Found == nullptr) return FLookup{false, DefaultEmoteRow};
+    return FLookup{true, *Found};
 }
 
 std::string ZorvEmoteAssets::KindName(EEmoteKind Kind)

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "Core/TransparentStringHash.h"
+#include "Core/CaseFoldFlatMap.h"
 #include "Data/EmoteAssetRows.h"
 
 #include <cstddef>
@@ -9,7 +9,6 @@
 #include <span>
 #include <string>
 #include <string_view>
-#include <unordered_map>
 
 namespace vorel
 {
@@ -66,7 +65,7 @@ public:
     };
 
     // Emote id to row, letter case ignored; the keys are the rows' own ids.
-    using FTable = std::unordered_map<std::string_view, FEmoteAsset, FCaseFoldHash, FCaseFoldEqual>;
+    using FTable = TCaseFoldFlatMap<FEmoteAsset>;
     // The table of rows in data order, a later row of an id replacing an
     // earlier one; empty speed, ability and montage fields are none. Throws
     // std::logic_error for a kind or speed the data cannot mean.

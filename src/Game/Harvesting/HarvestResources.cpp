@@ -5,7 +5,7 @@
 #include "Core/Log.h"
 #include "Core/MathUtil.h"
 #include "Core/Object.h"
-#include "Core/TransparentStringHash.h"
+#include "Core/CaseFoldFlatMap.h"
 #include "Data/HarvestRows.h"
 #include "Game/Items/ItemStacks.h"
 #include "Game/Items/ZorvInventory.h"
@@ -14,7 +14,6 @@
 
 #include <algorithm>
 #include <limits>
-#include <unordered_map>
 
 namespace vorel
 {
@@ -22,40 +21,49 @@ namespace vorel
 namespace
 {
 
-template <typename T>
-using THarvestTable = std::unordered_map<std::string_view, T, FCaseFoldHash, FCaseFoldEqual>;
+// One row of the stem table as a lookup answers it: the row's text split
+// and its resource's item path and amounts found once, when the table is
+// built, so that a hit costs one probe. A resource the paths table lacks
+// leaves the path empty, and the row resolves to nothing.
+struct FHarvestRowEntry
+{
+    ZorvHarvestResources::FResolved Resolved;
+    int32_t AmountPerHit = 0;
+    // The per-hit amount as the damage share takes it: the curve's value as
+    // stored, else the tier's, else 3.
+    float PerHit = 0.0f;
+};
 
 // The six tables but the set of reported stems, filled completely before
 // the first reader sees them. Keys and row texts are views of compiled-in
 // literals, so the tables own no strings.
 struct FHarvestTables
 {
-    THarvestTable<std::string_view> ResourceItemPaths;
-    THarvestTable<int32_t> TierAmounts;
-    THarvestTable<std::string_view> HarvestRows;
-    THarvestTable<int32_t> MaxHealthByStem;
-    THarvestTable<float> CurveAmounts;
+    TCaseFoldFlatMap<std::string_view> ResourceItemPaths;
+    TCaseFoldFlatMap<int32_t> TierAmounts;
+    TCaseFoldFlatMap<FHarvestRowEntry> HarvestRows;
+    TCaseFoldFlatMap<int32_t> MaxHealthByStem;
+    TCaseFoldFlatMap<float> CurveAmounts;
 };
+
+// Rounded to the nearest whole number, ties to even; beyond int32 it
+// saturates rather than overflow.
+int32_t HarvestRoundedAmount(float Value) { return SaturatingToInt32(RoundHalfEven(Value)); }
 
 const FHarvestTables& HarvestTables()
 {
     static const FHarvestTables Built = [] {
         FHarvestTables Out;
-        Out.ResourceItemPaths = {
+        constexpr std::pair<std::string_view, std::string_view> Paths[] = {
             {"Wood", "/Game/Items/ResourcePickups/WoodItemData.WoodItemData"},
             {"Stone", "/Game/Items/ResourcePickups/StoneItemData.StoneItemData"},
             {"Metal", "/Game/Items/ResourcePickups/MetalItemData.MetalItemData"},
         };
-        Out.TierAmounts = {{"Low", 2}, {"Medium", 3}, {"High", 5}, {"VeryHigh", 7}, {"Normal", 3}, {"Thick", 5}};
-        // Every insert overwrites, so of two keys equal ignoring case the
-        // later row holds.
-        const std::span<const FHarvestRowText> Rows = HarvestRowData::Rows();
-        Out.HarvestRows.reserve(Rows.size());
-        for (const FHarvestRowText& Row : Rows) Out.HarvestRows.insert_or_assign(Row.Stem, Row.Row);
-        const std::span<const FMaxHealthRow> Healths = HarvestRowData::MaxHealth();
-        Out.MaxHealthByStem.reserve(Healths.size());
-        for (const FMaxHealthRow& Row : Healths) Out.MaxHealthByStem.insert_or_assign(Row.Stem, Row.MaxHealth);
-        Out.CurveAmounts = {
+        for (const auto& [Resource, Path] : Paths) Out.ResourceItemPaths.InsertOrAssign(Resource, Path);
+        constexpr std::pair<std::string_view, int32_t> Tiers[] = {{"Low", 2},      {"Medium", 3}, {"High", 5},
+                                                                  {"VeryHigh", 7}, {"Normal", 3}, {"Thick", 5}};
+        for (const auto& [Tier, Amount] : Tiers) Out.TierAmounts.InsertOrAssign(Tier, Amount);
+        constexpr std::pair<std::string_view, float> Curves[] = {
             {"LDBuildingNormal", 10.0f},      {"LDBuildingThick", 22.0f},       {"PropMetalHigh", 7.0f},
             {"PropMetalLow", 2.0f},           {"PropMetalMedium", 5.0f},        {"PropMetalVeryHigh", 14.0f},
             {"PropStoneHigh", 7.0f},          {"PropStoneLow", 2.0f},           {"PropStoneMedium", 5.0f},
@@ -68,6 +76,26 @@ const FHarvestTables& HarvestTables()
             {"ResourceSuper", 72.0f},         {"ResourceWoodHigh", 48.0f},      {"ResourceWoodLow", 14.0f},
             {"ResourceWoodMedium", 28.0f},    {"ResourceWoodVeryHigh", 107.0f},
         };
+        for (const auto& [Curve, Amount] : Curves) Out.CurveAmounts.InsertOrAssign(Curve, Amount);
+        // Every insert overwrites, so of two keys equal ignoring case the
+        // later row holds.
+        const std::span<const FHarvestRowText> Rows = HarvestRowData::Rows();
+        Out.HarvestRows.Reserve(Rows.size());
+        for (const FHarvestRowText& Row : Rows)
+        {
+            FHarvestRowEntry Entry;
+            Entry.Resolved = ZorvHarvestResources::SplitRow(Row.Row);
+            const std::string_view* Path = Out.ResourceItemPaths.Find(Entry.Resolved.ItemDefinitionPath);
+            Entry.Resolved.ItemDefinitionPath = Path != nullptr ? *Path : std::string_view();
+            const float* Curve = Out.CurveAmounts.Find(Entry.Resolved.Curve);
+            const int32_t* Tier = Out.TierAmounts.Find(Entry.Resolved.Tier);
+            Entry.AmountPerHit = Curve != nullptr ? std::max(1, HarvestRoundedAmount(*Curve)) : Tier != nullptr ? *Tier : 3;
+            Entry.PerHit = Curve != nullptr ? *Curve : Tier != nullptr ? float(*Tier) : 3.0f;
+            Out.HarvestRows.InsertOrAssign(Row.Stem, Entry);
+        }
+        const std::span<const FMaxHealthRow> Healths = HarvestRowData::MaxHealth();
+        Out.MaxHealthByStem.Reserve(Healths.size());
+        for (const FMaxHealthRow& Row : Healths) Out.MaxHealthByStem.InsertOrAssign(Row.Stem, Row.MaxHealth);
         return Out;
     }();
     return Built;
@@ -98,16 +126,21 @@ void ReportMissingHarvestStem(std::string_view Stem)
         Log::Format("ZorvHarvestResources: '{}' yields no resource (not in the generated table)", Stem);
 }
 
-template <typename T>
-const T* HarvestFind(const THarvestTable<T>& Table, std::string_view Key)
+// The row of the name's stem, or null: for an empty name or stem, a stem
+// the table lacks (reported) and a row whose resource has no item.
+const FHarvestRowEntry* FindHarvestRow(std::string_view Name)
 {
-    const auto Found = Table.find(Key);
-    return Found != Table.end() ? &Found->second : nullptr;
+    if (Name.empty()) return nullptr;
+    const std::string_view Key = ZorvHarvestResources::Stem(HarvestNameSegment(Name));
+    if (Key.empty()) return nullptr;
+    const FHarvestRowEntry* Row = HarvestTables().HarvestRows.Find(Key);
+    if (Row == nullptr)
+    {
+        ReportMissingHarvestStem(Key);
+        return nullptr;
+    }
+    return Row->Resolved.ItemDefinitionPath.empty() ? nullptr : Row;
 }
-
-// Rounded to the nearest whole number, ties to even; beyond int32 it
-// saturates rather than overflow.
-int32_t HarvestRoundedAmount(float Value) { return SaturatingToInt32(RoundHalfEven(Value)); }
 
 FZorvItemEntry HarvestTemplateFor(UObject& ItemDefinition)
 {
@@ -129,20 +162,8 @@ std::string_view ZorvHarvestResources::Stem(std::string_view Text)
 
 std::optional<ZorvHarvestResources::FResolved> ZorvHarvestResources::Resolve(std::string_view Name)
 {
-    if (Name.empty()) return std::nullopt;
-    const std::string_view Key = Stem(HarvestNameSegment(Name));
-    if (Key.empty()) return std::nullopt;
-    const FHarvestTables& Built = HarvestTables();
-    const std::string_view* Row = HarvestFind(Built.HarvestRows, Key);
-    if (Row == nullptr)
-    {
-        ReportMissingHarvestStem(Key);
-        return std::nullopt;
-    }
-    const FResolved Parts = SplitRow(*Row);
-    const std::string_view* Path = HarvestFind(Built.ResourceItemPaths, Parts.ItemDefinitionPath);
-    if (Path == nullptr) return std::nullopt;
-    return FResolved{*Path, Parts.Tier, Parts.Curve};
+    const FHarvestRowEntry* Row = FindHarvestRow(Name);
+    return Row != nullptr ? std::optional<FResolved>(Row->Resolved) : std::nullopt;
 }
 
 ZorvHarvestResources::FResolved ZorvHarvestResources::SplitRow(std::string_view Row)
@@ -160,16 +181,16 @@ ZorvHarvestResources::FResolved ZorvHarvestResources::SplitRow(std::string_view 
 int32_t ZorvHarvestResources::AmountFor(std::string_view Tier, std::string_view Curve)
 {
     const FHarvestTables& Built = HarvestTables();
-    if (const float* Amount = HarvestFind(Built.CurveAmounts, Curve)) return std::max(1, HarvestRoundedAmount(*Amount));
-    if (const int32_t* Amount = HarvestFind(Built.TierAmounts, Tier)) return *Amount;
+    if (const float* Amount = Built.CurveAmounts.Find(Curve)) return std::max(1, HarvestRoundedAmount(*Amount));
+    if (const int32_t* Amount = Built.TierAmounts.Find(Tier)) return *Amount;
     return 3;
 }
 
 std::optional<ZorvHarvestResources::FResolvedHit> ZorvHarvestResources::ResolveHit(std::string_view Name)
 {
-    const std::optional<FResolved> Resolved = Resolve(Name);
-    if (!Resolved) return std::nullopt;
-    return FResolvedHit{Resolved->ItemDefinitionPath, AmountFor(Resolved->Tier, Resolved->Curve)};
+    const FHarvestRowEntry* Row = FindHarvestRow(Name);
+    if (Row == nullptr) return std::nullopt;
+    return FResolvedHit{Row->Resolved.ItemDefinitionPath, Row->AmountPerHit};
 }
 
 std::optional<int32_t> ZorvHarvestResources::MaxHealthFor(std::string_view Name)
@@ -177,24 +198,20 @@ std::optional<int32_t> ZorvHarvestResources::MaxHealthFor(std::string_view Name)
     if (Name.empty()) return std::nullopt;
     const std::string_view Key = Stem(HarvestNameSegment(Name));
     if (Key.empty()) return std::nullopt;
-    const int32_t* MaxHealth = HarvestFind(HarvestTables().MaxHealthByStem, Key);
+    const int32_t* MaxHealth = HarvestTables().MaxHealthByStem.Find(Key);
     return MaxHealth != nullptr ? std::optional<int32_t>(*MaxHealth) : std::nullopt;
 }
 
 std::optional<int32_t> ZorvHarvestResources::AmountForHit(std::string_view Name, int32_t Damage)
 {
     if (Damage <= 0) return std::nullopt;
-    const std::optional<FResolved> Resolved = Resolve(Name);
-    if (!Resolved) return std::nullopt;
+    const FHarvestRowEntry* Row = FindHarvestRow(Name);
+    if (Row == nullptr) return std::nullopt;
     const std::optional<int32_t> MaxHealth = MaxHealthFor(Name);
     if (!MaxHealth || *MaxHealth <= 0) return std::nullopt;
-    const FHarvestTables& Built = HarvestTables();
-    float PerHit = 3.0f;
-    if (const float* Amount = HarvestFind(Built.CurveAmounts, Resolved->Curve)) PerHit = *Amount;
-    else if (const int32_t* Amount = HarvestFind(Built.TierAmounts, Resolved->Tier)) PerHit = float(*Amount);
     // In float32, the product first; a large hit on a frail prop can pass
     // int32, where the amount saturates.
-    const float Product = PerHit * float(Damage);
+    const float Product = Row->PerHit * float(Damage);
     const float Share = Product / float(*MaxHealth);
     return std::max(1, HarvestRoundedAmount(Share));
 }

@@ -154,11 +154,13 @@ TEST(EmoteAssets, TheBuildKeepsTheLaterRowOfAnIdAndReadsEmptyFieldsAsNone)
         {"eid_twice", "Emoji", "Second", false, false, "85.5", "", ""},
     };
     const Z::FTable Table = Z::BuildTable(Rows);
-    ASSERT_EQ(Table.size(), 2u);
-    const Z::FEmoteAsset& Twice = Table.at("EID_TWICE");
+    ASSERT_EQ(Table.Num(), 2u);
+    ASSERT_NE(Table.Find("EID_TWICE"), nullptr);
+    const Z::FEmoteAsset& Twice = *Table.Find("EID_TWICE");
     EXPECT_EQ(Twice, (Z::FEmoteAsset{EKind::Emoji, "Second", false, false, 85.5f, std::nullopt, std::nullopt}));
     EXPECT_FALSE(Twice.CustomAbility.has_value()) << "empty is none, not an empty text";
-    EXPECT_TRUE(std::isnan(Table.at("toy_kite").WalkForwardSpeed));
+    ASSERT_NE(Table.Find("toy_kite"), nullptr);
+    EXPECT_TRUE(std::isnan(Table.Find("toy_kite")->WalkForwardSpeed));
     const FEmoteAssetRowText Broken[] = {{"EID_Bad", "Dancing", "Bad", false, false, "", "", ""}};
     EXPECT_THROW(Z::BuildTable(Broken), std::logic_error);
 }
