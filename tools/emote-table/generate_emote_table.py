@@ -236,7 +236,7 @@ def check(rows):
 
 
 def cpp_text(text):
-    return '"' + text.replace("\\", "\\\\").replace('"', '\\"') + '"'
+    return '"' + text.replace("\\", "\\\\").replace('"', '\\"') + '"sv'
 
 
 def write(rows, root):
@@ -253,6 +253,8 @@ def write(rows, root):
         "",
         "namespace",
         "{",
+        "using namespace std::string_view_literals;",
+        "",
         "constexpr FEmoteAssetRowText GRows[] = {",
     ]
     for r in rows:

@@ -485,12 +485,16 @@ std::string HarvestRowsSource(const FHarvestTables& Tables)
                       "\n"
                       "namespace\n"
                       "{\n"
+                      "// Literals with their lengths, so that no compiler counts 18,000\n"
+                      "// texts' characters while it evaluates the tables.\n"
+                      "using namespace std::string_view_literals;\n"
+                      "\n"
                       "constexpr FHarvestRowText GRows[] = {\n";
-    for (const auto& [Stem, Row] : Tables.Rows) Out += "    {\"" + Stem + "\", \"" + Row + "\"},\n";
+    for (const auto& [Stem, Row] : Tables.Rows) Out += "    {\"" + Stem + "\"sv, \"" + Row + "\"sv},\n";
     Out += "};\n"
            "constexpr FMaxHealthRow GMaxHealth[] = {\n";
     for (const auto& [Stem, Health] : Tables.MaxHealth)
-        Out += "    {\"" + Stem + "\", " + std::to_string(Health) + "},\n";
+        Out += "    {\"" + Stem + "\"sv, " + std::to_string(Health) + "},\n";
     Out += "};\n"
            "} // namespace\n"
            "\n"

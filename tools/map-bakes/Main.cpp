@@ -28,11 +28,13 @@ using namespace vorel::mapgen;
 
 namespace
 {
-int WriteFoundationRows(const std::string& Path)
+// A C++ source the server compiles in, made by MakeSource, at Path.
+template <typename FMakeSource>
+int WriteSource(const std::string& Path, FMakeSource&& MakeSource)
 {
     try
     {
-        const std::string Source = FoundationRowsSource(LayOutFoundations(DescribeMap(EMapSize::Full)));
+        const std::string Source = MakeSource();
         FBakeBytes Out;
         for (const char C : Source) Out.Raw8(uint8_t(C));
         const std::filesystem::path Folder = std::filesystem::path(Path).parent_path();
@@ -47,24 +49,16 @@ int WriteFoundationRows(const std::string& Path)
     }
 }
 
+int WriteFoundationRows(const std::string& Path)
+{
+    return WriteSource(Path, [] { return FoundationRowsSource(LayOutFoundations(DescribeMap(EMapSize::Full))); });
+}
+
 int WriteHarvestRows(const std::string& Path)
 {
-    try
-    {
-        const std::string Source =
-            HarvestRowsSource(LayOutHarvestTables(DescribeMap(EMapSize::Full), DescribeMap(EMapSize::Small)));
-        FBakeBytes Out;
-        for (const char C : Source) Out.Raw8(uint8_t(C));
-        const std::filesystem::path Folder = std::filesystem::path(Path).parent_path();
-        if (!Folder.empty()) std::filesystem::create_directories(Folder);
-        Out.WriteTo(Path);
-        return 0;
-    }
-    catch (const std::exception& Error)
-    {
-        std::cerr << "vorel-map-bakes: " << Error.what() << "\n";
-        return 1;
-    }
+    return WriteSource(Path, [] {
+        return HarvestRowsSource(LayOutHarvestTables(DescribeMap(EMapSize::Full), DescribeMap(EMapSize::Small)));
+    });
 }
 } // namespace
 

@@ -2,11 +2,10 @@
 
 #include "Game/Cosmetics/LockerProfile.h"
 
-#include "Game/Cosmetics/LockerSelection.h"
-
 #include "Core/AssetRegistry.h"
 #include "Core/Log.h"
 #include "Core/ValueRecord.h"
+#include "Game/Cosmetics/LockerSelection.h"
 #include "World/PlayerState.h"
 #include "World/World.h"
 

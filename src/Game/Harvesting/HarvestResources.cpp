@@ -1,11 +1,11 @@
 #include "Game/Harvesting/HarvestResources.h"
 
 #include "Core/AssetRegistry.h"
+#include "Core/CaseFoldFlatMap.h"
 #include "Core/ConcurrentCaseFoldSet.h"
 #include "Core/Log.h"
 #include "Core/MathUtil.h"
 #include "Core/Object.h"
-#include "Core/CaseFoldFlatMap.h"
 #include "Data/HarvestRows.h"
 #include "Game/Items/ItemStacks.h"
 #include "Game/Items/ZorvInventory.h"
@@ -13,7 +13,7 @@
 #include "World/PlayerController.h"
 
 #include <algorithm>
-#include <limits>
+#include <utility>
 
 namespace vorel
 {

@@ -40,7 +40,7 @@ TEST(EmoteState, TheDelayIsTheWorldsSettingParsedAsGivenElseTheDefault)
     const FCase Cases[] = {
         {std::nullopt, 0.65f}, {"", 0.65f},      {"soon", 0.65f},   {"1.5", 1.5f},  {" 2 ", 2.0f},
         {"1e1", 10.0f},        {"-1", -1.0f},    {"1,000", 1000.0f}, {"1,5", 15.0f}, {"0", 0.0f},
-        {"Infinity", Inf},     {"-Infinity", -Inf}, {"1.5s", 0.65f}, {",5", 0.65f},
+        {"Infinity", Inf},     {"-Infinity", -Inf}, {"1.5s", 0.65f}, {"1e40", std::numeric_limits<float>::infinity()},
     };
     for (const FCase& Case : Cases)
     {

@@ -106,31 +106,39 @@ TEST(HarvestResolve, AKeyEndingInDigitsIsReachedOnlyThroughAnUnderscoreAndDigits
 
 TEST(HarvestResolve, AMissingStemIsReportedOnceAndOnlyForTheFirstFortyOfTheProcess)
 {
-    // Stems no table has, fresh to this process.
+    // Stems no table has, fresh to this process. Other tests of the process
+    // may have recorded missing stems before; the report's bound is the
+    // process's, so the cases count from what is recorded already.
     const auto Missing = [](int Index) { return fmt::format("Unlisted_Harvest_Probe_{}x", Index); };
     const auto Line = [](std::string_view Stem) {
         return fmt::format("ZorvHarvestResources: '{}' yields no resource (not in the generated table)", Stem);
     };
     FLogCapture Capture;
     const size_t Before = H::WarnedStemCount();
-    ASSERT_LT(Before, H::MissingStemsReported) << "an earlier test used up the report";
+    ASSERT_LE(Before, H::MissingStemsReported);
+    const bool bRoomLeft = Before < H::MissingStemsReported;
     EXPECT_EQ(H::Resolve("Level.Level:PersistentLevel." + Missing(0) + "_3"), std::nullopt);
-    EXPECT_EQ(Capture.CountOf(Line(Missing(0))), 1u);
+    EXPECT_EQ(Capture.CountOf(Line(Missing(0))), bRoomLeft ? 1u : 0u);
     // Again, in another case, and through the other lookups: no new line.
     EXPECT_EQ(H::Resolve(Lower(Missing(0))), std::nullopt);
     EXPECT_EQ(H::AmountForHit(Missing(0) + "_9", 50), std::nullopt);
     EXPECT_EQ(H::MaxHealthFor(Missing(0)), std::nullopt);
-    EXPECT_EQ(Capture.CountOf("' yields no resource"), 1u);
-    // Up to the 40th distinct stem of the process each is reported; past it
-    // none is, and none is recorded.
+    EXPECT_EQ(Capture.CountOf("' yields no resource"), bRoomLeft ? 1u : 0u);
+    // Up to the 40th distinct stem of the process each is reported once;
+    // past it none is, and none is recorded.
     const int Remaining = int(H::MissingStemsReported - H::WarnedStemCount());
     for (int Index = 1; Index <= Remaining + 5; ++Index) H::Resolve(Missing(Index));
-    EXPECT_EQ(Capture.CountOf("' yields no resource"), size_t(Remaining) + 1);
-    EXPECT_TRUE(Capture.Contains(Line(Missing(Remaining))));
+    const size_t Reported = size_t(bRoomLeft) + size_t(Remaining);
+    EXPECT_EQ(Capture.CountOf("' yields no resource"), Reported);
+    if (Remaining > 0)
+    {
+        EXPECT_TRUE(Capture.Contains(Line(Missing(Remaining))));
+    }
     EXPECT_FALSE(Capture.Contains(Line(Missing(Remaining + 1))));
     EXPECT_EQ(H::WarnedStemCount(), H::MissingStemsReported);
     H::Resolve(Missing(Remaining + 1));
-    EXPECT_EQ(Capture.CountOf("' yields no resource"), size_t(Remaining) + 1);
+    H::Resolve(Missing(1));
+    EXPECT_EQ(Capture.CountOf("' yields no resource"), Reported);
 }
 
 TEST(HarvestResolve, LookupsOfAHitAllocateNothing)
