@@ -1,9 +1,11 @@
 #include "Abilities/ZorvAbilitySystemComponent.h"
 #include "Abilities/ZorvHealthSet.h"
+#include "Core/AssetRegistry.h"
 #include "Core/ClassArray.h"
 #include "Core/Log.h"
 #include "Game/Cosmetics/LockerSelection.h"
 #include "Game/Vehicles/ZorvOrvaneVehicle.h"
+#include "Game/Items/WeaponActorClasses.h"
 #include "Game/Items/ZorvInventory.h"
 #include "GameModes/GameModeBase.h"
 #include "GameModes/GameState.h"
@@ -266,6 +268,49 @@ TEST(Login, StartingLoadoutFollowsTheSettings)
     }
 }
 
+TEST(Login, EveryStartingWeaponWithAKnownAmmunitionGetsItsAmmoRow)
+{
+    constexpr std::string_view Weapons = "/Game/Orvane/Items/Weapons/";
+    constexpr std::string_view Ammo = "/Game/Orvane/Items/Ammo/";
+    struct WeaponCase
+    {
+        std::string Weapon;
+        std::string StartingAmmo;
+        std::optional<std::string> AmmoItem;
+        int32_t AmmoCount;
+    };
+    const WeaponCase Cases[] = {
+        {"", "", std::string(Ammo) + "AmmoDataBulletsMedium.AmmoDataBulletsMedium", 120},
+        {std::string(Weapons) + "WID_Shotgun_Pump_T02.WID_Shotgun_Pump_T02", "",
+         std::string(Ammo) + "AmmoDataShells.AmmoDataShells", 120},
+        {std::string(Weapons) + "WID_Pistol_Vorel_Common.WID_Pistol_Vorel_Common", "30",
+         std::string(Ammo) + "AmmoDataBulletsLight.AmmoDataBulletsLight", 30},
+        {std::string(Weapons) + "WID_Sniper_Vorel_Bolt.WID_Sniper_Vorel_Bolt", "0",
+         std::string(Ammo) + "AmmoDataBulletsHeavy.AmmoDataBulletsHeavy", 120},
+        // A weapon the catalogue knows no ammunition for gets none.
+        {"/Game/Elsewhere/WID_Unknown.WID_Unknown", "", std::nullopt, 0},
+    };
+    for (const WeaponCase& Case : Cases)
+    {
+        auto World = MakeLoginWorld({{"STARTING_WEAPON", Case.Weapon},
+                                     {"STARTING_AMMO", Case.StartingAmmo},
+                                     {"STARTING_EXTRA_AMMO", "none"},
+                                     {"STARTING_CONSUMABLES", "none"}});
+        const std::vector<FZorvItemEntry>& Rows = LoginForTest(*World, "")->WorldInventory->Inventory.Items;
+        const std::string Label = Case.Weapon.empty() ? "the built-in rifle" : Case.Weapon;
+        // Pickaxe, five building tools and three resources come first.
+        ASSERT_EQ(Rows.size(), Case.AmmoItem ? 11u : 10u) << Label;
+        const FZorvItemEntry& WeaponRow = Rows[9];
+        EXPECT_EQ(WeaponRow.Count, 1) << Label;
+        // The weapon row is a loot entry: it starts with a full clip.
+        EXPECT_EQ(WeaponRow.LoadedAmmo, ZorvWeaponActorClasses::ClipSizeFor(WeaponRow.ItemDefinition)) << Label;
+        if (!Case.AmmoItem) continue;
+        EXPECT_EQ(Rows[10].ItemDefinition, UAssetRegistry::GetOrCreate(*Case.AmmoItem)) << Label;
+        EXPECT_EQ(Rows[10].ItemDefinition, ZorvWeaponActorClasses::AmmoItemFor(WeaponRow.ItemDefinition)) << Label;
+        EXPECT_EQ(Rows[10].Count, Case.AmmoCount) << Label;
+    }
+}
+
 TEST(Login, ALateJoinerSpectatesUnlessLateJoinPlays)
 {
     auto World = MakeLoginWorld();
@@ -475,7 +520,7 @@ TEST(Login, ALockerDressesThePlayerStateInventoryAndPawn)
         APlayerController* Plain = LoginForTest(*World, "", FUniqueNetIdRepl(FName("QTL"), Account));
         EXPECT_FALSE(Plain->LockerLoadout.has_value()) << Account;
         EXPECT_EQ(Plain->PlayerState->CharacterData.WasPartReplicatedFlags, 11) << Account;
-        EXPECT_EQ(Plain->WorldInventory->Inventory.Items[0].ItemDefinition->Name.ToString(), "WID_Pickaxe_Default");
+        EXPECT_EQ(Plain->WorldInventory->Inventory.Items[0].ItemDefinition->Name.ToString(), "WID_Harvest_Pickaxe_Default");
     }
     EXPECT_EQ(Asked, (std::vector<std::string>{"acc1", "acc2", "boom"})) << "an empty id asks nobody";
     EXPECT_EQ(Capture.CountOf("ZorvLockerProfile: no locker for 'acc2' - using the default loadout."), 1u);
