@@ -1,10 +1,15 @@
 #include "Abilities/ZorvAbilitySystemComponent.h"
 #include "Abilities/ZorvHealthSet.h"
 #include "Core/AssetRegistry.h"
+#include "Core/Class.h"
 #include "Core/ClassArray.h"
 #include "Core/Log.h"
 #include "Game/Cosmetics/LockerSelection.h"
 #include "Game/Vehicles/ZorvOrvaneVehicle.h"
+#include "Game/Building/BuildingActor.h"
+#include "Game/Harvesting/HarvestResources.h"
+#include "Game/Items/ItemStacks.h"
+#include "Rpc/NativeRpcHandlers.h"
 #include "Game/Items/WeaponActorClasses.h"
 #include "Game/Items/ZorvInventory.h"
 #include "GameModes/GameModeBase.h"
@@ -308,6 +313,61 @@ TEST(Login, EveryStartingWeaponWithAKnownAmmunitionGetsItsAmmoRow)
         EXPECT_EQ(Rows[10].ItemDefinition, UAssetRegistry::GetOrCreate(*Case.AmmoItem)) << Label;
         EXPECT_EQ(Rows[10].ItemDefinition, ZorvWeaponActorClasses::AmmoItemFor(WeaponRow.ItemDefinition)) << Label;
         EXPECT_EQ(Rows[10].Count, Case.AmmoCount) << Label;
+    }
+}
+
+// The login's building rows are content of this project, and the rules that
+// read them name them by fixed paths and words: every rule is asked about
+// the rows the login really hands out.
+TEST(Login, TheRulesThatReadTheLoginsBuildingRowsKnowThem)
+{
+    auto World = MakeLoginWorld({{"STARTING_EXTRA_AMMO", "none"}, {"STARTING_CONSUMABLES", "none"}});
+    APlayerController* Controller = LoginForTest(*World, "");
+    ASSERT_NE(Controller, nullptr);
+    const std::vector<FZorvItemEntry> Rows = Controller->WorldInventory->Inventory.Items;
+    ASSERT_GE(Rows.size(), 9u);
+    APawn* Pawn = AGameModeBase::SpawnAndPossessPawn(*World, *Controller, FVector{0.0f, 0.0f, 5000.0f});
+    ASSERT_NE(Pawn, nullptr);
+
+    // The pickaxe: a harvesting tool by its name, a pickaxe by the stack rules.
+    EXPECT_TRUE(Rows[0].ItemDefinition->Name.ToString().starts_with("WID_Harvest_")) << Rows[0].ItemDefinition->Name.ToString();
+    EXPECT_TRUE(ZorvItemStacks::IsPickaxe(*Rows[0].ItemDefinition));
+
+    // Four building tools: building state 0 in hand, and each names the piece
+    // a placement without a known handle falls back to.
+    const EZorvBuildingType Pieces[] = {EZorvBuildingType::Wall, EZorvBuildingType::Floor, EZorvBuildingType::Stairs,
+                                        EZorvBuildingType::Roof};
+    for (size_t Index = 0; Index < 4; ++Index)
+    {
+        const FZorvItemEntry& Row = Rows[1 + Index];
+        const std::string Name = Row.ItemDefinition->Name.ToString();
+        Pawn->EquipInventoryItem(Row);
+        EXPECT_EQ(Pawn->BuildingState(), 0) << Name;
+        UClass* Piece = ZorvWeaponActorClasses::BuildingActorClassFor(Row.ItemDefinition);
+        ASSERT_NE(Piece, nullptr) << Name;
+        EXPECT_EQ(ABuildingActor::BuildingTypeFromClassPath(Piece->ClassPath), Pieces[Index]) << Name;
+        const std::optional<FItemStackRule> Rule = ZorvItemStacks::Rule(*Row.ItemDefinition);
+        ASSERT_TRUE(Rule) << Name << " is a row of the stack table";
+        EXPECT_EQ(Rule->MaxStack, 1) << Name;
+    }
+
+    // The edit tool: the item the edit handler equips, building state 1 in hand.
+    EXPECT_EQ(Rows[5].ItemDefinition, UAssetRegistry::GetOrCreate(NativeRpcHandlers::EditToolItem));
+    Pawn->EquipInventoryItem(Rows[5]);
+    EXPECT_EQ(Pawn->BuildingState(), 1);
+
+    // Wood, stone and metal: the rows a placement and a repair charge, and
+    // the rows harvesting tops up.
+    const std::pair<uint8_t, const char*> Resources[] = {{1, "Tree_Oak_1"}, {2, "Rock_Big_1"}, {3, "Prop_Car_1"}};
+    for (size_t Index = 0; Index < 3; ++Index)
+    {
+        const auto& [Material, Struck] = Resources[Index];
+        const std::optional<std::string_view> Path = NativeRpcHandlers::BuildingResourcePathFor(Material);
+        ASSERT_TRUE(Path);
+        EXPECT_EQ(Rows[6 + Index].ItemDefinition, UAssetRegistry::GetOrCreate(*Path)) << *Path;
+        const ZorvHarvestResources::FResolvedHit Hit = ZorvHarvestResources::ResolveHit(Struck);
+        ASSERT_TRUE(Hit.bFound) << Struck;
+        EXPECT_EQ(UAssetRegistry::GetOrCreate(Hit.ResourceItemPath), Rows[6 + Index].ItemDefinition) << Struck;
     }
 }
 

@@ -130,6 +130,24 @@ protected:
             if (Piece->bPlayerPlaced && !Piece->bActorIsBeingDestroyed) Out.push_back(Piece);
         return Out;
     }
+    // A wood wall 300 ahead on X, placed by its class handle as a client
+    // places one, once the client has been shown it; null if it never is.
+    ABuildingActor* PlaceWoodWallAhead()
+    {
+        const FVector At = Controller->Pawn->Location;
+        // ServerCreateBuildingActor: handle, not mirrored, the pivot, level 0,
+        // sync key 0, the yaw 0 (turn 2).
+        FClientBits Request;
+        Request.Bit(true).Int(WoodWallHandle, 511).U32(0).Vector(At.X + 300.0f, At.Y, At.Z).U8(0).Int(8388608, 16777216).U8(2);
+        Send("ServerCreateBuildingActor", Request);
+        ABuildingActor* Wall = nullptr;
+        const bool bShown = StepUntil(300, [&] {
+            const std::vector<ABuildingActor*> Pieces = PlayerPieces();
+            Wall = Pieces.empty() ? nullptr : Pieces.back();
+            return Wall != nullptr && ChannelOf(*Wall).has_value() && ClientOpened(*ChannelOf(*Wall));
+        });
+        return bShown ? Wall : nullptr;
+    }
     // An actor parameter as a client writes it: present, by its network id.
     FClientBits PieceRef(const AActor& Piece) const
     {
@@ -156,17 +174,8 @@ protected:
 TEST_F(BuildAndInteractOverUdp, AWallPlacedByItsHandleOpensItsChannelToTheBuilder)
 {
     const FVector At = Controller->Pawn->Location;
-    // ServerCreateBuildingActor: handle, not mirrored, the pivot, level 0,
-    // sync key 0, the yaw 0 (turn 2).
-    FClientBits Request;
-    Request.Bit(true).Int(WoodWallHandle, 511).U32(0).Vector(At.X + 300.0f, At.Y, At.Z).U8(0).Int(8388608, 16777216).U8(2);
-    Send("ServerCreateBuildingActor", Request);
-    ABuildingActor* Wall = nullptr;
-    ASSERT_TRUE(StepUntil(300, [&] {
-        for (ABuildingActor* Piece : World->GetSubsystem<BuildingStructuralSupportSystem>().Registered)
-            if (Piece->bPlayerPlaced) Wall = Piece;
-        return Wall != nullptr && ChannelOf(*Wall).has_value() && ClientOpened(*ChannelOf(*Wall));
-    })) << Connection->RpcStats.ToString();
+    ABuildingActor* Wall = PlaceWoodWallAhead();
+    ASSERT_NE(Wall, nullptr) << Connection->RpcStats.ToString();
     EXPECT_EQ(Wall->BuildingType, EZorvBuildingType::Wall);
     EXPECT_EQ(Wall->Location, (FVector{At.X + 300.0f, At.Y, At.Z}));
     EXPECT_EQ(Client->Unreadable, 0);
@@ -179,15 +188,8 @@ TEST_F(BuildAndInteractOverUdp, TheLoginsEditToolEditsItsOwnWallIntoAnotherPiece
     APlayerState* State = Controller->PlayerState.Get();
     ASSERT_NE(State, nullptr);
     const FVector At = Controller->Pawn->Location;
-    FClientBits Request;
-    Request.Bit(true).Int(WoodWallHandle, 511).U32(0).Vector(At.X + 300.0f, At.Y, At.Z).U8(0).Int(8388608, 16777216).U8(2);
-    Send("ServerCreateBuildingActor", Request);
-    ABuildingActor* Wall = nullptr;
-    ASSERT_TRUE(StepUntil(300, [&] {
-        const std::vector<ABuildingActor*> Pieces = PlayerPieces();
-        Wall = Pieces.empty() ? nullptr : Pieces[0];
-        return Wall != nullptr && ChannelOf(*Wall).has_value() && ClientOpened(*ChannelOf(*Wall));
-    })) << Connection->RpcStats.ToString();
+    ABuildingActor* Wall = PlaceWoodWallAhead();
+    ASSERT_NE(Wall, nullptr) << Connection->RpcStats.ToString();
     EXPECT_EQ(Wall->Team, std::optional<uint8_t>(State->TeamIndex));
 
     // Begin and end: the lock comes and goes, with the login's edit tool in hand.
