@@ -18,9 +18,10 @@ inline const FFloatSetting InitialConnectTimeout{"NET_INITIAL_CONNECT_TIMEOUT", 
 // acknowledgement and channel records (and the reliable bunches in them)
 // until the sequence numbers wrap. A client whose link loses packets still
 // reports each one, delivered or lost, within a round trip of a packet that
-// gets through; at 120 packets a second the default is 17 s of sending with
-// not one report.
-inline const FIntSetting MaxUnacknowledgedPackets{"NET_MAX_UNACKED_PACKETS", 2048, FSettingAtLeast{1},
+// gets through; at 120 packets a second the default is 34 s of sending with
+// not one report, longer than the connection timeout lets a silent client
+// stay. Above 8,191 it bounds nothing: a header reports no further back.
+inline const FIntSetting MaxUnacknowledgedPackets{"NET_MAX_UNACKED_PACKETS", 4096, FSettingAtLeast{1},
                                                   "packets sent to a client and neither acknowledged nor reported "
                                                   "lost, beyond which it is closed"};
 inline const FSwitchSetting StrictClose{"NET_STRICT_CLOSE", ESettingSwitch::OnOnlyIfOne,
