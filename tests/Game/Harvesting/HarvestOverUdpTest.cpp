@@ -15,6 +15,7 @@
 #include "Core/Level.h"
 #include "Game/Building/MapProps.h"
 #include "Game/Cosmetics/OrvaneMarkerComponent.h"
+#include "Game/Items/ItemStacks.h"
 #include "Game/Items/ZorvInventory.h"
 #include "Game/Items/ZorvPickup.h"
 #include "Game/Items/ZorvWeapon.h"
@@ -38,7 +39,6 @@ namespace HarvestOverUdpTests
 {
 
 constexpr std::string_view WoodPath = "/Game/Items/ResourcePickups/WoodItemData.WoodItemData";
-constexpr std::string_view PickaxePath = "/Game/Orvane/Items/Pickaxes/WID_Pickaxe_Default.WID_Pickaxe_Default";
 
 class HarvestOverUdp : public FUdpJoinTest
 {
@@ -161,10 +161,12 @@ TEST_F(HarvestOverUdp, PinsKeepOnePerTypeAndATreesWoodReachesTheInventoryThePick
     EXPECT_EQ(Markers.size(), 1u);
     EXPECT_EQ(Markers.at(32).MarkerType, 1);
 
-    // The pickaxe in hand, its swing activated.
-    FZorvItemEntry Pickaxe;
-    Pickaxe.ItemDefinition = UAssetRegistry::GetOrCreate(PickaxePath);
-    Player.Pawn->EquipInventoryItem(Pickaxe);
+    // The pickaxe the login gave, in hand, its swing activated.
+    const FZorvItemEntry* Pickaxe = nullptr;
+    for (const FZorvItemEntry& Entry : Inventory->Inventory.Items)
+        if (Entry.ItemDefinition != nullptr && ZorvItemStacks::IsPickaxe(*Entry.ItemDefinition)) Pickaxe = &Entry;
+    ASSERT_NE(Pickaxe, nullptr);
+    Player.Pawn->EquipInventoryItem(*Pickaxe);
     const AZorvWeapon* Held = Player.Pawn->CurrentWeapon.Get();
     ASSERT_NE(Held, nullptr);
     const int32_t Swing = Held->PrimaryAbilitySpecHandle;
