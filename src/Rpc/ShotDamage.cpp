@@ -274,7 +274,7 @@ bool NativeRpcHandlers::DamageLevelActor(AActor* Shooter, const FHitResult& Hit,
     if (Actor == nullptr)
     {
         if (Name.empty()) return false;
-        const bool bHarvestable = ZorvHarvestResources::ResolveHit(Name).bFound;
+        const bool bHarvestable = ZorvHarvestResources::ResolveHit(Name).has_value();
         if (!bHarvestable)
         {
             const ZorvMapProps::FMapProp* Prop = ZorvMapStructures::FindProp(Name, Hit.ImpactPoint);

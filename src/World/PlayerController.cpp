@@ -40,9 +40,12 @@ void APlayerController::CreateInteractionComponent()
     }
     if (MarkerComponent == nullptr)
     {
+        // A default sub-object's flag: the component's own name is stable
+        // for networking.
         MarkerComponent = UObjectGlobals::NewObject<UOrvaneMarkerComponent>(
-            this, GUClassArray::StaticClass<UOrvaneMarkerComponent>(), FName("MarkerComponent"));
-        MarkerComponent->Owner = this;
+            this, GUClassArray::StaticClass<UOrvaneMarkerComponent>(), FName("MarkerComponent"),
+            EObjectFlags::DefaultSubObject);
+        MarkerComponent->OwningController = this;
     }
 }
 

@@ -1,10 +1,10 @@
 #pragma once
 
-// stand-in: subsystem 19 (cosmetics and emotes)
+#include "Game/Cosmetics/CosmeticLoadout.h"
 
-#include "Game/Cosmetics/LockerSelection.h"
-
+#include <cstddef>
 #include <optional>
+#include <span>
 #include <string>
 #include <string_view>
 
@@ -13,14 +13,33 @@ namespace vorel
 
 class APlayerState;
 class UWorld;
+struct FLockerLoadout;
 
 // Turns an account's locker (what the world's locker provider answers) into
-// the loadout a player is dressed in. The cosmetic tables come with the
-// cosmetics subsystem; until then a small table of this project's own
-// cosmetics answers.
+// the loadout a player is dressed in. Its cosmetic tables are a small table
+// of this project's own cosmetics until the cosmetic loadout table lands
+// (LockerProfile.cpp).
 class ZorvLockerProfile
 {
 public:
+    // One applied style, sent to clients as a cosmetic variant channel on
+    // the pawn. Texts may be absent, which is not the same as empty.
+    struct FLockerVariant
+    {
+        // The matched channel's tag.
+        std::optional<std::string> ChannelTag;
+        // The matched option's property tag.
+        std::optional<std::string> ActiveTag;
+        // The cosmetic item whose style this is.
+        std::optional<std::string> ItemPath;
+
+        bool operator==(const FLockerVariant&) const = default;
+        size_t GetHashCode() const;
+        // "FLockerVariant { ChannelTag = ..., ActiveTag = ..., ItemPath = ... }";
+        // an absent text writes nothing.
+        std::string ToString() const;
+    };
+
     // The cosmetic id of a locker entry: the text after a "type:" prefix;
     // none for a missing, blank or empty id.
     static std::optional<std::string> ItemName(const std::optional<std::string>& Id);
@@ -29,6 +48,16 @@ public:
     static std::optional<FLockerLoadout> For(const UWorld& World, std::string_view AccountId);
     // The loadout's hero type and filled part slots onto the player state.
     static void Apply(APlayerState& PlayerState, const FLockerLoadout& Loadout);
+
+    // One chosen style of an item: the channel by the channel rule, the
+    // option in it by the option rule; when both match, every present part
+    // of the option replaces its slot in Slots and the applied style is
+    // returned (an option that replaces no slot still yields it). None, and
+    // Slots unchanged, when either rule finds nothing.
+    static std::optional<FLockerVariant> ApplyStyle(std::span<const ZorvCosmeticLoadout::FStyleChannel> Channels,
+                                                    std::string_view Channel, std::string_view Variant,
+                                                    const std::optional<std::string>& ItemPath,
+                                                    ZorvCosmeticLoadout::FParts& Slots);
 };
 
 } // namespace vorel

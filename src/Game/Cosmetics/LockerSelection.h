@@ -2,6 +2,8 @@
 
 // stand-in: subsystem 19 (cosmetics and emotes)
 
+#include "Game/Cosmetics/LockerProfile.h"
+
 #include <array>
 #include <optional>
 #include <string>
@@ -38,17 +40,6 @@ struct FLockerSelection
     std::string ToString() const;
 };
 
-// One matched style, sent to clients as a variant channel on the pawn.
-struct FLockerVariant
-{
-    std::string ChannelTag;
-    std::string ActiveTag;
-    // The cosmetic item the style belongs to; none when no table gives it.
-    std::optional<std::string> ItemPath;
-
-    bool operator==(const FLockerVariant&) const = default;
-};
-
 // An account's resolved locker: asset paths for the player state (hero and
 // six part slots), the inventory (the pickaxe weapon) and the pawn.
 struct FLockerLoadout
@@ -61,7 +52,7 @@ struct FLockerLoadout
     std::optional<std::string> CharacterItemPath;
     std::optional<std::string> BackpackItemPath;
     std::optional<std::string> PickaxeItemPath;
-    std::vector<FLockerVariant> Variants;
+    std::vector<ZorvLockerProfile::FLockerVariant> Variants;
     std::string Summary;
 };
 

@@ -1,13 +1,10 @@
 #pragma once
 
-// stand-in: subsystem 19 (cosmetics and emotes)
-
 #include "Core/Object.h"
 #include "Core/Vector.h"
 #include "Core/WeakObjectPtr.h"
 
-#include <fmt/format.h>
-
+#include <cstddef>
 #include <cstdint>
 #include <map>
 #include <optional>
@@ -16,22 +13,32 @@
 namespace vorel
 {
 
-class AActor;
+class APlayerController;
 
-// The controller's "MarkerComponent" sub-object, through which a client
-// places map markers. The marker feature fills it in; the controller only
-// makes it.
+// The player controller's "MarkerComponent" sub-object, through which a
+// client places map markers: the markers that player has placed, one per
+// marker type. Only the marker handlers read and change them, on the tick
+// thread of the controller's world; they are never sent to anyone.
 class UOrvaneMarkerComponent : public UObject
 {
     VOREL_CLASS(UOrvaneMarkerComponent)
 
-    TWeakObjectPtr<AActor> Owner;
+    // Always true: the component gets a network id whatever its
+    // controller's name.
+    bool IsSupportedForNetworking() const override { return true; }
+
+    // The controller that made the component; set right after creation.
+    TWeakObjectPtr<APlayerController> OwningController;
 
     // One pin the player placed on the map.
     struct FMarker
     {
+        // The client's id of the marker, also its key in Markers.
         int32_t InstanceId = 0;
+        // 0 None, 1 Location, 2 Enemy, 3 Item, 4 SpecialLocal; other values
+        // are kept as they came.
         uint8_t MarkerType = 0;
+        // The request's vectors, kept as values: they compare by value.
         FVector WorldPosition;
         FVector WorldPositionOffset;
         FVector WorldNormal;
@@ -42,18 +49,16 @@ class UOrvaneMarkerComponent : public UObject
         // World time of placement.
         float PlacedAt = 0.0f;
 
-        bool operator==(const FMarker&) const = default;
-        std::string ToString() const
-        {
-            const UObject* Marked = MarkedActor.Get();
-            return fmt::format("FMarker {{ InstanceId = {}, MarkerType = {}, WorldPosition = {}, WorldPositionOffset = "
-                               "{}, WorldNormal = {}, MarkedActor = {}, PlacedAt = {} }}",
-                               InstanceId, MarkerType, WorldPosition.ToString(), WorldPositionOffset.ToString(),
-                               WorldNormal.ToString(),
-                               Marked != nullptr ? Marked->Name.ToString() : MarkedActorPath.value_or("null"), PlacedAt);
-        }
+        // The actor by identity, PlacedAt as a number with NaN equal to NaN.
+        bool operator==(const FMarker& Other) const;
+        size_t GetHashCode() const;
+        // "FMarker { InstanceId = 7, MarkerType = 2, WorldPosition = (1.00,
+        // 2.00, 3.00), ..., MarkedActor = ..., PlacedAt = 12.5 }": the marked
+        // actor by its class's name, or the path the client named; nothing
+        // for neither.
+        std::string ToString() const;
     };
-    // The player's pins by instance id; kept only by the marker handlers.
+    // The player's pins by instance id.
     std::map<int32_t, FMarker> Markers;
 };
 
