@@ -10,6 +10,7 @@
 namespace vorel
 {
 
+class FGameplayRecord;
 class FReplicatedClass;
 
 class UStruct : public UObject
@@ -48,6 +49,9 @@ class UClass : public UStruct
     // The replication facts of the class (Replication/ReplicatedClass.h),
     // kept here by the first lookup so that later ones are a load.
     mutable std::atomic<const FReplicatedClass*> ReplicatedClass{nullptr};
+    // The gameplay facts of the class (World/GameplayRecord.h), kept the same
+    // way.
+    mutable std::atomic<const FGameplayRecord*> GameplayRecord{nullptr};
 
 private:
     std::once_flag DefaultObjectOnce;

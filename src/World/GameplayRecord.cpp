@@ -1,0 +1,262 @@
+#include "World/GameplayRecord.h"
+
+#include "Core/Class.h"
+#include "World/Actor.h"
+
+#include <algorithm>
+#include <deque>
+#include <mutex>
+#include <stdexcept>
+#include <string>
+#include <typeindex>
+#include <unordered_map>
+
+namespace vorel
+{
+
+namespace
+{
+
+std::vector<FGameplayRecordDecl>& GameplayRecordStaticDecls()
+{
+    static std::vector<FGameplayRecordDecl> Decls;
+    return Decls;
+}
+
+std::atomic<bool> GameplayRecordsFrozen{false};
+
+[[noreturn]] void GameplayRecordFail(const std::string& What)
+{
+    throw std::logic_error("GameplayRecord: " + What);
+}
+
+// The steps of one facet: the parent's, with the class's own merged in by
+// order (an ancestor's step at the same order gives way to it).
+template <typename TStep>
+void MergeSteps(std::vector<TStep>& Steps, const TStep& Own)
+{
+    if (!Own) return;
+    std::erase_if(Steps, [&](const TStep& Step) { return Step.Order == Own.Order; });
+    Steps.insert(std::upper_bound(Steps.begin(), Steps.end(), Own,
+                                  [](const TStep& A, const TStep& B) { return A.Order < B.Order; }),
+                 Own);
+}
+
+template <typename TStep>
+void CheckOwnOrder(std::vector<int32_t>& Seen, const TStep& Own, std::string_view Class, std::string_view Facet)
+{
+    if (!Own) return;
+    if (std::find(Seen.begin(), Seen.end(), Own.Order) != Seen.end())
+        GameplayRecordFail("two " + std::string(Facet) + " steps at order " + std::to_string(Own.Order) + " for " +
+                           std::string(Class));
+    Seen.push_back(Own.Order);
+}
+
+class FGameplayRecordRegistry
+{
+public:
+    FGameplayRecordRegistry()
+    {
+        GameplayRecordsFrozen.store(true);
+        // Every class's decls, grouped, in registration order.
+        std::unordered_map<std::type_index, std::vector<const FGameplayRecordDecl*>> ByClass;
+        std::vector<std::type_index> Order;
+        for (const FGameplayRecordDecl& Decl : GameplayRecordStaticDecls())
+        {
+            if (Decl.Type == nullptr || Decl.IsInstance == nullptr || Decl.Parent == nullptr)
+                GameplayRecordFail("a record without its type or parent: " + std::string(Decl.Name));
+            auto [Found, bNew] = ByClass.try_emplace(std::type_index(*Decl.Type));
+            if (bNew) Order.push_back(std::type_index(*Decl.Type));
+            if (!Found->second.empty() && *Found->second.front()->Parent != *Decl.Parent)
+                GameplayRecordFail("two parents named for " + std::string(Decl.Name));
+            Found->second.push_back(&Decl);
+        }
+
+        // The actor's record stands at the root, with nothing to say.
+        FGameplayRecord& Root = Records.emplace_back();
+        Root.Name = AActor::StaticClassName;
+        Root.Type = &typeid(AActor);
+        ByType.emplace(std::type_index(typeid(AActor)), &Root);
+        Sharing.push_back({&Root, 0, [](const AActor&) { return true; }});
+
+        std::unordered_map<std::type_index, bool> InProgress;
+        const auto Resolve = [&](auto& Self, std::type_index Type) -> const FGameplayRecord* {
+            if (const auto Done = ByType.find(Type); Done != ByType.end()) return Done->second;
+            const auto Decls = ByClass.find(Type);
+            if (Decls == ByClass.end()) return nullptr;
+            const FGameplayRecordDecl& First = *Decls->second.front();
+            if (InProgress[Type]) GameplayRecordFail(std::string(First.Name) + " is its own ancestor");
+            InProgress[Type] = true;
+            const FGameplayRecord* Parent = Self(Self, std::type_index(*First.Parent));
+            if (Parent == nullptr) GameplayRecordFail(std::string(First.Name) + " names a parent without a record");
+            FGameplayRecord& Record = Records.emplace_back();
+            Record.Name = First.Name;
+            Record.Type = First.Type;
+            Record.Parent = Parent;
+            Record.Interact = Parent->Interact;
+            Record.Shot = Parent->Shot;
+            Record.Blast = Parent->Blast;
+            Record.Body = Parent->Body;
+            Record.ChannelInputs = Parent->ChannelInputs;
+            Record.ChannelBlocks = Parent->ChannelBlocks;
+            Record.LevelDamage = Parent->LevelDamage;
+            std::vector<int32_t> SeenInteract, SeenShot, SeenBlast, SeenBody;
+            bool bOwnBlocks = false;
+            bool bOwnLevelDamage = false;
+            for (const FGameplayRecordDecl* Decl : Decls->second)
+            {
+                CheckOwnOrder(SeenInteract, Decl->Interact, Record.Name, "interaction");
+                CheckOwnOrder(SeenShot, Decl->Shot, Record.Name, "shot");
+                CheckOwnOrder(SeenBlast, Decl->Blast, Record.Name, "blast");
+                CheckOwnOrder(SeenBody, Decl->Body, Record.Name, "body");
+                MergeSteps(Record.Interact, Decl->Interact);
+                MergeSteps(Record.Shot, Decl->Shot);
+                MergeSteps(Record.Blast, Decl->Blast);
+                MergeSteps(Record.Body, Decl->Body);
+                for (const FChannelInputRow& Row : Decl->ChannelInputs)
+                {
+                    std::erase_if(Record.ChannelInputs, [&](const FChannelInputRow& Kept) { return Kept.Name == Row.Name; });
+                    Record.ChannelInputs.push_back(Row);
+                }
+                if (Decl->ChannelBlocks.AcceptsFrom != nullptr || Decl->ChannelBlocks.ReadBlock != nullptr)
+                {
+                    if (bOwnBlocks) GameplayRecordFail("two channel block rules for " + std::string(Record.Name));
+                    bOwnBlocks = true;
+                    Record.ChannelBlocks = Decl->ChannelBlocks;
+                }
+                if (Decl->LevelDamage)
+                {
+                    if (bOwnLevelDamage) GameplayRecordFail("two level-damage rules for " + std::string(Record.Name));
+                    bOwnLevelDamage = true;
+                    Record.LevelDamage = Decl->LevelDamage;
+                }
+            }
+            ByType.emplace(Type, &Record);
+            Depth.emplace(&Record, Depth.at(Parent) + 1);
+            Sharing.push_back({&Record, Depth.at(&Record), First.IsInstance});
+            return &Record;
+        };
+        Depth.emplace(&Root, 0);
+        for (const std::type_index& Type : Order) Resolve(Resolve, Type);
+    }
+
+    const FGameplayRecord* Registered(const std::type_info& Type) const
+    {
+        const auto Found = ByType.find(std::type_index(Type));
+        return Found != ByType.end() ? Found->second : nullptr;
+    }
+
+    // The record standing for a class without one: its deepest registered
+    // ancestor's, made once per class.
+    const FGameplayRecord& Unregistered(const AActor& Actor)
+    {
+        const std::type_index Type(typeid(Actor));
+        std::lock_guard Lock(UnregisteredMutex);
+        if (const auto Found = UnregisteredByType.find(Type); Found != UnregisteredByType.end()) return *Found->second;
+        const FSharing* Nearest = nullptr;
+        for (const FSharing& Candidate : Sharing)
+            if ((Nearest == nullptr || Candidate.Depth > Nearest->Depth) && Candidate.IsInstance(Actor))
+                Nearest = &Candidate;
+        FGameplayRecord& Made = UnregisteredRecords.emplace_back(*Nearest->Record);
+        Made.Type = &typeid(Actor);
+        Made.Parent = Nearest->Record;
+        UnregisteredByType.emplace(Type, &Made);
+        return Made;
+    }
+
+private:
+    struct FSharing
+    {
+        const FGameplayRecord* Record;
+        int32_t Depth;
+        bool (*IsInstance)(const AActor&);
+    };
+    std::deque<FGameplayRecord> Records;
+    std::unordered_map<std::type_index, const FGameplayRecord*> ByType;
+    std::unordered_map<const FGameplayRecord*, int32_t> Depth;
+    std::vector<FSharing> Sharing;
+
+    std::mutex UnregisteredMutex;
+    std::deque<FGameplayRecord> UnregisteredRecords;
+    std::unordered_map<std::type_index, const FGameplayRecord*> UnregisteredByType;
+};
+
+FGameplayRecordRegistry& GameplayRecordRegistry()
+{
+    // Never destroyed: an actor may be looked at while the process exits.
+    static FGameplayRecordRegistry* const Registry = new FGameplayRecordRegistry();
+    return *Registry;
+}
+
+} // namespace
+
+bool FGameplayRecord::Interacted(FInteraction& Act, AActor& Target) const
+{
+    for (const FInteractStep& Step : Interact)
+        if (Step.Run(Act, Target)) return true;
+    return false;
+}
+
+bool FGameplayRecord::Struck(FShotImpact& Impact, AActor& Actor) const
+{
+    for (const FShotStep& Step : Shot)
+        if (Step.Run(Impact, Actor)) return true;
+    return false;
+}
+
+bool FGameplayRecord::Blasted(FBlastImpact& Impact, AActor& Actor) const
+{
+    for (const FBlastStep& Step : Blast)
+        if (Step.Run(Impact, Actor)) return true;
+    return false;
+}
+
+EBodyVerdict FGameplayRecord::BodyOf(const AActor& Actor, const FBodyQuery& Query, FBodyCapsule& Out) const
+{
+    for (const FBodyStep& Step : Body)
+        if (const EBodyVerdict Verdict = Step.Run(Actor, Query, Out); Verdict != EBodyVerdict::Pass) return Verdict;
+    return EBodyVerdict::None;
+}
+
+const FChannelInputRow* FGameplayRecord::ChannelInput(std::string_view Field) const
+{
+    for (const FChannelInputRow& Row : ChannelInputs)
+        if (Row.Name == Field) return &Row;
+    return nullptr;
+}
+
+bool FGameplayRecord::StandsFor(const AActor& Actor) const
+{
+    // type_info's equality compares the name pointers first: one comparison
+    // in the usual case.
+    return *Type == typeid(Actor);
+}
+
+const FGameplayRecord& GameplayRecordOf(const AActor& Actor)
+{
+    const UClass* Class = Actor.Class;
+    if (Class != nullptr)
+    {
+        const FGameplayRecord* Kept = Class->GameplayRecord.load(std::memory_order_acquire);
+        if (Kept != nullptr && Kept->StandsFor(Actor)) return *Kept;
+    }
+    FGameplayRecordRegistry& Registry = GameplayRecordRegistry();
+    const FGameplayRecord* Record = Registry.Registered(typeid(Actor));
+    if (Record == nullptr) Record = &Registry.Unregistered(Actor);
+    // Kept for the class object only while it holds none: an actor made
+    // outside its class (another type under the same class) keeps asking.
+    if (Class != nullptr)
+    {
+        const FGameplayRecord* Expected = nullptr;
+        Class->GameplayRecord.compare_exchange_strong(Expected, Record, std::memory_order_acq_rel);
+    }
+    return *Record;
+}
+
+FGameplayRecordRegistrar::FGameplayRecordRegistrar(const FGameplayRecordDecl& Decl)
+{
+    if (GameplayRecordsFrozen.load()) GameplayRecordFail("registered after the first lookup: " + std::string(Decl.Name));
+    GameplayRecordStaticDecls().push_back(Decl);
+}
+
+} // namespace vorel
