@@ -1,6 +1,7 @@
 #include "World/GameplayRecord.h"
 
 #include "Core/Class.h"
+#include "Core/Vector.h"
 #include "World/Actor.h"
 
 #include <algorithm>
@@ -63,21 +64,26 @@ public:
         std::vector<std::type_index> Order;
         for (const FGameplayRecordDecl& Decl : GameplayRecordStaticDecls())
         {
-            if (Decl.Type == nullptr || Decl.IsInstance == nullptr || Decl.Parent == nullptr)
+            const bool bRoot = Decl.Type != nullptr && *Decl.Type == typeid(AActor);
+            if (Decl.Type == nullptr || Decl.IsInstance == nullptr || (Decl.Parent == nullptr) != bRoot)
                 GameplayRecordFail("a record without its type or parent: " + std::string(Decl.Name));
             auto [Found, bNew] = ByClass.try_emplace(std::type_index(*Decl.Type));
             if (bNew) Order.push_back(std::type_index(*Decl.Type));
-            if (!Found->second.empty() && *Found->second.front()->Parent != *Decl.Parent)
+            if (!Found->second.empty() && Decl.Parent != nullptr && *Found->second.front()->Parent != *Decl.Parent)
                 GameplayRecordFail("two parents named for " + std::string(Decl.Name));
             Found->second.push_back(&Decl);
         }
 
-        // The actor's record stands at the root, with nothing to say.
+        // The actor's record stands at the root: what every class does unless
+        // it says otherwise.
         FGameplayRecord& Root = Records.emplace_back();
         Root.Name = AActor::StaticClassName;
         Root.Type = &typeid(AActor);
-        ByType.emplace(std::type_index(typeid(AActor)), &Root);
         Sharing.push_back({&Root, 0, [](const AActor&) { return true; }});
+        Depth.emplace(&Root, 0);
+        if (const auto RootDecls = ByClass.find(std::type_index(typeid(AActor))); RootDecls != ByClass.end())
+            MergeDecls(Root, RootDecls->second, nullptr);
+        ByType.emplace(std::type_index(typeid(AActor)), &Root);
 
         std::unordered_map<std::type_index, bool> InProgress;
         const auto Resolve = [&](auto& Self, std::type_index Type) -> const FGameplayRecord* {
@@ -96,48 +102,69 @@ public:
             Record.Interact = Parent->Interact;
             Record.Shot = Parent->Shot;
             Record.Blast = Parent->Blast;
+            Record.BlastReach = Parent->BlastReach;
             Record.Body = Parent->Body;
             Record.ChannelInputs = Parent->ChannelInputs;
             Record.ChannelBlocks = Parent->ChannelBlocks;
             Record.LevelDamage = Parent->LevelDamage;
-            std::vector<int32_t> SeenInteract, SeenShot, SeenBlast, SeenBody;
-            bool bOwnBlocks = false;
-            bool bOwnLevelDamage = false;
-            for (const FGameplayRecordDecl* Decl : Decls->second)
-            {
-                CheckOwnOrder(SeenInteract, Decl->Interact, Record.Name, "interaction");
-                CheckOwnOrder(SeenShot, Decl->Shot, Record.Name, "shot");
-                CheckOwnOrder(SeenBlast, Decl->Blast, Record.Name, "blast");
-                CheckOwnOrder(SeenBody, Decl->Body, Record.Name, "body");
-                MergeSteps(Record.Interact, Decl->Interact);
-                MergeSteps(Record.Shot, Decl->Shot);
-                MergeSteps(Record.Blast, Decl->Blast);
-                MergeSteps(Record.Body, Decl->Body);
-                for (const FChannelInputRow& Row : Decl->ChannelInputs)
-                {
-                    std::erase_if(Record.ChannelInputs, [&](const FChannelInputRow& Kept) { return Kept.Name == Row.Name; });
-                    Record.ChannelInputs.push_back(Row);
-                }
-                if (Decl->ChannelBlocks.AcceptsFrom != nullptr || Decl->ChannelBlocks.ReadBlock != nullptr)
-                {
-                    if (bOwnBlocks) GameplayRecordFail("two channel block rules for " + std::string(Record.Name));
-                    bOwnBlocks = true;
-                    Record.ChannelBlocks = Decl->ChannelBlocks;
-                }
-                if (Decl->LevelDamage)
-                {
-                    if (bOwnLevelDamage) GameplayRecordFail("two level-damage rules for " + std::string(Record.Name));
-                    bOwnLevelDamage = true;
-                    Record.LevelDamage = Decl->LevelDamage;
-                }
-            }
+            Record.RiderEliminated = Parent->RiderEliminated;
+            MergeDecls(Record, Decls->second, Parent);
             ByType.emplace(Type, &Record);
             Depth.emplace(&Record, Depth.at(Parent) + 1);
             Sharing.push_back({&Record, Depth.at(&Record), First.IsInstance});
             return &Record;
         };
-        Depth.emplace(&Root, 0);
         for (const std::type_index& Type : Order) Resolve(Resolve, Type);
+    }
+
+    // The class's own facets over those it inherited.
+    static void MergeDecls(FGameplayRecord& Record, const std::vector<const FGameplayRecordDecl*>& Decls,
+                           const FGameplayRecord* Parent)
+    {
+        std::vector<int32_t> SeenInteract, SeenShot, SeenBlast, SeenBody;
+        bool bOwnBlocks = false;
+        bool bOwnLevelDamage = false;
+        for (const FGameplayRecordDecl* Decl : Decls)
+        {
+            CheckOwnOrder(SeenInteract, Decl->Interact, Record.Name, "interaction");
+            CheckOwnOrder(SeenShot, Decl->Shot, Record.Name, "shot");
+            CheckOwnOrder(SeenBlast, Decl->Blast, Record.Name, "blast");
+            CheckOwnOrder(SeenBody, Decl->Body, Record.Name, "body");
+            MergeSteps(Record.Interact, Decl->Interact);
+            MergeSteps(Record.Shot, Decl->Shot);
+            MergeSteps(Record.Blast, Decl->Blast);
+            MergeSteps(Record.Body, Decl->Body);
+            for (const FChannelInputRow& Row : Decl->ChannelInputs)
+            {
+                std::erase_if(Record.ChannelInputs,
+                              [&](const FChannelInputRow& Kept) { return Kept.Name == Row.Name; });
+                Record.ChannelInputs.push_back(Row);
+            }
+            if (Decl->BlastReach != nullptr)
+            {
+                if (Record.BlastReach != (Parent != nullptr ? Parent->BlastReach : nullptr))
+                    GameplayRecordFail("two blast reaches for " + std::string(Record.Name));
+                Record.BlastReach = Decl->BlastReach;
+            }
+            if (Decl->ChannelBlocks)
+            {
+                if (bOwnBlocks) GameplayRecordFail("two channel block rules for " + std::string(Record.Name));
+                bOwnBlocks = true;
+                Record.ChannelBlocks = Decl->ChannelBlocks;
+            }
+            if (Decl->RiderEliminated != nullptr)
+            {
+                if (Record.RiderEliminated != (Parent != nullptr ? Parent->RiderEliminated : nullptr))
+                    GameplayRecordFail("two rider rules for " + std::string(Record.Name));
+                Record.RiderEliminated = Decl->RiderEliminated;
+            }
+            if (Decl->LevelDamage)
+            {
+                if (bOwnLevelDamage) GameplayRecordFail("two level-damage rules for " + std::string(Record.Name));
+                bOwnLevelDamage = true;
+                Record.LevelDamage = Decl->LevelDamage;
+            }
+        }
     }
 
     const FGameplayRecord* Registered(const std::type_info& Type) const
@@ -211,6 +238,13 @@ bool FGameplayRecord::Blasted(FBlastImpact& Impact, AActor& Actor) const
     return false;
 }
 
+bool FGameplayRecord::WithinBlast(const AActor& Actor, const FVector& Location, const FVector& Centre,
+                                  float RadiusSquared) const
+{
+    if (BlastReach != nullptr) return BlastReach(Actor, Location, Centre, RadiusSquared);
+    return FVector::DistSquared(Centre, Location) <= RadiusSquared;
+}
+
 EBodyVerdict FGameplayRecord::BodyOf(const AActor& Actor, const FBodyQuery& Query, FBodyCapsule& Out) const
 {
     for (const FBodyStep& Step : Body)
@@ -253,9 +287,19 @@ const FGameplayRecord& GameplayRecordOf(const AActor& Actor)
     return *Record;
 }
 
+FGameplayRecordDecl RootGameplayRecordDecl(FGameplayRecordDecl Facets)
+{
+    Facets.Type = &typeid(AActor);
+    Facets.Name = AActor::StaticClassName;
+    Facets.Parent = nullptr;
+    Facets.IsInstance = [](const AActor&) { return true; };
+    return Facets;
+}
+
 FGameplayRecordRegistrar::FGameplayRecordRegistrar(const FGameplayRecordDecl& Decl)
 {
-    if (GameplayRecordsFrozen.load()) GameplayRecordFail("registered after the first lookup: " + std::string(Decl.Name));
+    if (GameplayRecordsFrozen.load())
+        GameplayRecordFail("registered after the first lookup: " + std::string(Decl.Name));
     GameplayRecordStaticDecls().push_back(Decl);
 }
 

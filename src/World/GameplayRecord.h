@@ -13,6 +13,7 @@ namespace vorel
 
 class AActor;
 class APawn;
+class APlayerController;
 class FBitReader;
 class UActorChannel;
 class UWorld;
@@ -53,6 +54,10 @@ using FShotStep = TGameplayStep<bool(FShotImpact& Shot, AActor& Struck)>;
 // with it, whether or not it did damage.
 using FBlastStep = TGameplayStep<bool(FBlastImpact& Blast, AActor& Actor)>;
 
+// Whether a blast centred at Centre reaches an actor of the class standing at
+// Location (for a body larger than a point: its nearest part).
+using FBlastReach = bool(const AActor& Actor, const FVector& Location, const FVector& Centre, float RadiusSquared);
+
 // The moving body the sweeps meet, if any: the step's verdict.
 enum class EBodyVerdict : uint8_t
 {
@@ -75,18 +80,24 @@ struct FChannelInputRow
                  int64_t FieldEnd) = nullptr;
 };
 
-// What a class's channel makes of a client's blocks on an actor it does not
-// own, or whose fields it cannot number yet: the vehicle's.
+// What a class's channel makes of a client's blocks: whose they may be, and
+// what to do with a block whose fields the server cannot number yet (the
+// vehicle's).
 struct FChannelBlockRule
 {
-    // Whether the channel's connection may send blocks and commands to an
-    // actor of the class that it does not own (a vehicle takes its
-    // driver's).
-    bool (*AcceptsFrom)(const UActorChannel& Channel, const AActor& Bound) = nullptr;
-    // Reads a block whose fields the server cannot number yet, in place of
-    // the field walk; true when it took the block.
-    bool (*ReadBlock)(UActorChannel& Channel, AActor& Bound, FBitReader& Reader, int64_t PayloadStart,
-                      int64_t PayloadEnd) = nullptr;
+    // Whether a connection that does not own an actor of the class may still
+    // send it blocks and commands (a vehicle takes its driver's): asked with
+    // the connection's player controller, which may be null.
+    bool (*AcceptsFrom)(const AActor& Bound, const APlayerController* Controller) = nullptr;
+    // Whether the actor's blocks skip the field walk: its field numbering is
+    // unverified.
+    bool (*FieldsUnverified)(const AActor& Bound) = nullptr;
+    // Reads what the class can of a skipped block.
+    void (*ReadSkippedBlock)(AActor& Bound, int64_t PayloadStart, int64_t PayloadEnd) = nullptr;
+    // Why a skipped block of this actor is worth a dump, or empty.
+    std::string_view (*SkippedBlockDumpNote)(const AActor& Bound) = nullptr;
+
+    explicit operator bool() const { return AcceptsFrom != nullptr || FieldsUnverified != nullptr; }
 };
 
 // Map scenery made into a level actor when struck: what the class says of it.
@@ -115,10 +126,15 @@ struct FGameplayRecordDecl
     FInteractStep Interact = {};
     FShotStep Shot = {};
     FBlastStep Blast = {};
+    // Null: the class's parent's (a point, at the root).
+    FBlastReach* BlastReach = nullptr;
     FBodyStep Body = {};
     std::span<const FChannelInputRow> ChannelInputs = {};
     FChannelBlockRule ChannelBlocks = {};
     FLevelDamageRule LevelDamage = {};
+    // What becomes of a vehicle of the class when its rider is eliminated;
+    // null: the class's parent's (nothing, at the root).
+    void (*RiderEliminated)(AActor& Ridden, APawn& Rider) = nullptr;
 };
 
 // A class's facets resolved: its own steps and its ancestors', in order. One
@@ -134,15 +150,18 @@ public:
     std::vector<FInteractStep> Interact;
     std::vector<FShotStep> Shot;
     std::vector<FBlastStep> Blast;
+    FBlastReach* BlastReach = nullptr;
     std::vector<FBodyStep> Body;
     std::vector<FChannelInputRow> ChannelInputs;
     FChannelBlockRule ChannelBlocks;
     FLevelDamageRule LevelDamage;
+    void (*RiderEliminated)(AActor& Ridden, APawn& Rider) = nullptr;
 
     // Runs the steps until one takes the matter; false when none did.
     bool Interacted(FInteraction& Act, AActor& Target) const;
     bool Struck(FShotImpact& Shot, AActor& Actor) const;
     bool Blasted(FBlastImpact& Blast, AActor& Actor) const;
+    bool WithinBlast(const AActor& Actor, const FVector& Location, const FVector& Centre, float RadiusSquared) const;
     EBodyVerdict BodyOf(const AActor& Actor, const FBodyQuery& Query, FBodyCapsule& Out) const;
     // The channel input of that field name, or null.
     const FChannelInputRow* ChannelInput(std::string_view Field) const;
@@ -167,6 +186,9 @@ FGameplayRecordDecl GameplayRecordDecl(FGameplayRecordDecl Facets)
     Facets.IsInstance = [](const AActor& Actor) { return dynamic_cast<const TClass*>(&Actor) != nullptr; };
     return Facets;
 }
+
+// The same for the actor itself, the root every record inherits from.
+FGameplayRecordDecl RootGameplayRecordDecl(FGameplayRecordDecl Facets);
 
 // Registers what an area states about a class, from a static object beside
 // the area's code. Registering after the first lookup is a programming error
