@@ -43,6 +43,17 @@ void MergeSteps(std::vector<TStep>& Steps, const TStep& Own)
                  Own);
 }
 
+// A facet with one value: the class's own, from at most one of its decls,
+// over what it inherited.
+template <typename T>
+void TakeOwn(T& Into, const T& Own, bool bSet, bool& bTaken, std::string_view Class, std::string_view What)
+{
+    if (!bSet) return;
+    if (bTaken) GameplayRecordFail("two " + std::string(What) + " for " + std::string(Class));
+    bTaken = true;
+    Into = Own;
+}
+
 template <typename TStep>
 void CheckOwnOrder(std::vector<int32_t>& Seen, const TStep& Own, std::string_view Class, std::string_view Facet)
 {
@@ -82,7 +93,7 @@ public:
         Sharing.push_back({&Root, 0, [](const AActor&) { return true; }});
         Depth.emplace(&Root, 0);
         if (const auto RootDecls = ByClass.find(std::type_index(typeid(AActor))); RootDecls != ByClass.end())
-            MergeDecls(Root, RootDecls->second, nullptr);
+            MergeDecls(Root, RootDecls->second);
         ByType.emplace(std::type_index(typeid(AActor)), &Root);
 
         std::unordered_map<std::type_index, bool> InProgress;
@@ -108,7 +119,7 @@ public:
             Record.ChannelBlocks = Parent->ChannelBlocks;
             Record.LevelDamage = Parent->LevelDamage;
             Record.RiderEliminated = Parent->RiderEliminated;
-            MergeDecls(Record, Decls->second, Parent);
+            MergeDecls(Record, Decls->second);
             ByType.emplace(Type, &Record);
             Depth.emplace(&Record, Depth.at(Parent) + 1);
             Sharing.push_back({&Record, Depth.at(&Record), First.IsInstance});
@@ -118,11 +129,12 @@ public:
     }
 
     // The class's own facets over those it inherited.
-    static void MergeDecls(FGameplayRecord& Record, const std::vector<const FGameplayRecordDecl*>& Decls,
-                           const FGameplayRecord* Parent)
+    static void MergeDecls(FGameplayRecord& Record, const std::vector<const FGameplayRecordDecl*>& Decls)
     {
         std::vector<int32_t> SeenInteract, SeenShot, SeenBlast, SeenBody;
+        bool bOwnReach = false;
         bool bOwnBlocks = false;
+        bool bOwnRider = false;
         bool bOwnLevelDamage = false;
         for (const FGameplayRecordDecl* Decl : Decls)
         {
@@ -140,30 +152,14 @@ public:
                               [&](const FChannelInputRow& Kept) { return Kept.Name == Row.Name; });
                 Record.ChannelInputs.push_back(Row);
             }
-            if (Decl->BlastReach != nullptr)
-            {
-                if (Record.BlastReach != (Parent != nullptr ? Parent->BlastReach : nullptr))
-                    GameplayRecordFail("two blast reaches for " + std::string(Record.Name));
-                Record.BlastReach = Decl->BlastReach;
-            }
-            if (Decl->ChannelBlocks)
-            {
-                if (bOwnBlocks) GameplayRecordFail("two channel block rules for " + std::string(Record.Name));
-                bOwnBlocks = true;
-                Record.ChannelBlocks = Decl->ChannelBlocks;
-            }
-            if (Decl->RiderEliminated != nullptr)
-            {
-                if (Record.RiderEliminated != (Parent != nullptr ? Parent->RiderEliminated : nullptr))
-                    GameplayRecordFail("two rider rules for " + std::string(Record.Name));
-                Record.RiderEliminated = Decl->RiderEliminated;
-            }
-            if (Decl->LevelDamage)
-            {
-                if (bOwnLevelDamage) GameplayRecordFail("two level-damage rules for " + std::string(Record.Name));
-                bOwnLevelDamage = true;
-                Record.LevelDamage = Decl->LevelDamage;
-            }
+            TakeOwn(Record.BlastReach, Decl->BlastReach, Decl->BlastReach != nullptr, bOwnReach, Record.Name,
+                    "blast reaches");
+            TakeOwn(Record.ChannelBlocks, Decl->ChannelBlocks, bool(Decl->ChannelBlocks), bOwnBlocks, Record.Name,
+                    "channel block rules");
+            TakeOwn(Record.RiderEliminated, Decl->RiderEliminated, Decl->RiderEliminated != nullptr, bOwnRider,
+                    Record.Name, "rider rules");
+            TakeOwn(Record.LevelDamage, Decl->LevelDamage, bool(Decl->LevelDamage), bOwnLevelDamage, Record.Name,
+                    "level-damage rules");
         }
     }
 
@@ -215,28 +211,22 @@ FGameplayRecordRegistry& GameplayRecordRegistry()
     return *Registry;
 }
 
+// Runs a facet's steps until one takes the matter.
+template <typename TStep, typename... TArgs>
+bool RunSteps(const std::vector<TStep>& Steps, TArgs&... Args)
+{
+    for (const TStep& Step : Steps)
+        if (Step.Run(Args...)) return true;
+    return false;
+}
+
 } // namespace
 
-bool FGameplayRecord::Interacted(FInteraction& Act, AActor& Target) const
-{
-    for (const FInteractStep& Step : Interact)
-        if (Step.Run(Act, Target)) return true;
-    return false;
-}
+bool FGameplayRecord::Interacted(FInteraction& Act, AActor& Target) const { return RunSteps(Interact, Act, Target); }
 
-bool FGameplayRecord::Struck(FShotImpact& Impact, AActor& Actor) const
-{
-    for (const FShotStep& Step : Shot)
-        if (Step.Run(Impact, Actor)) return true;
-    return false;
-}
+bool FGameplayRecord::Struck(FShotImpact& Impact, AActor& Actor) const { return RunSteps(Shot, Impact, Actor); }
 
-bool FGameplayRecord::Blasted(FBlastImpact& Impact, AActor& Actor) const
-{
-    for (const FBlastStep& Step : Blast)
-        if (Step.Run(Impact, Actor)) return true;
-    return false;
-}
+bool FGameplayRecord::Blasted(FBlastImpact& Impact, AActor& Actor) const { return RunSteps(Blast, Impact, Actor); }
 
 bool FGameplayRecord::WithinBlast(const AActor& Actor, const FVector& Location, const FVector& Centre,
                                   float RadiusSquared) const
@@ -268,23 +258,12 @@ bool FGameplayRecord::StandsFor(const AActor& Actor) const
 
 const FGameplayRecord& GameplayRecordOf(const AActor& Actor)
 {
-    const UClass* Class = Actor.Class;
-    if (Class != nullptr)
-    {
-        const FGameplayRecord* Kept = Class->GameplayRecord.load(std::memory_order_acquire);
-        if (Kept != nullptr && Kept->StandsFor(Actor)) return *Kept;
-    }
-    FGameplayRecordRegistry& Registry = GameplayRecordRegistry();
-    const FGameplayRecord* Record = Registry.Registered(typeid(Actor));
-    if (Record == nullptr) Record = &Registry.Unregistered(Actor);
-    // Kept for the class object only while it holds none: an actor made
-    // outside its class (another type under the same class) keeps asking.
-    if (Class != nullptr)
-    {
-        const FGameplayRecord* Expected = nullptr;
-        Class->GameplayRecord.compare_exchange_strong(Expected, Record, std::memory_order_acq_rel);
-    }
-    return *Record;
+    return KeptClassRecord(Actor, Actor.Class != nullptr ? &Actor.Class->GameplayRecord : nullptr,
+                           [&]() -> const FGameplayRecord& {
+                               FGameplayRecordRegistry& Registry = GameplayRecordRegistry();
+                               const FGameplayRecord* Record = Registry.Registered(typeid(Actor));
+                               return Record != nullptr ? *Record : Registry.Unregistered(Actor);
+                           });
 }
 
 FGameplayRecordDecl RootGameplayRecordDecl(FGameplayRecordDecl Facets)

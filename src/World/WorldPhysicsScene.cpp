@@ -4,14 +4,13 @@
 
 #include "World/World.h"
 
-#include "Core/Log.h"
+#include "Core/RegisteredRows.h"
 #include "Net/NetDriver.h"
 #include "World/Actor.h"
 #include "World/GameplayRecord.h"
 #include "World/MatchPhysics.h"
 
 #include <algorithm>
-#include <atomic>
 #include <stdexcept>
 #include <string>
 #include <vector>
@@ -21,14 +20,6 @@ namespace vorel
 
 namespace
 {
-
-std::vector<const FMatchPhysicsRow*>& MatchPhysicsStaticRows()
-{
-    static std::vector<const FMatchPhysicsRow*> Rows;
-    return Rows;
-}
-
-std::atomic<bool> MatchPhysicsFrozen{false};
 
 // The network actors a gather walks, per thread, reused.
 std::vector<AActor*>& GatherSnapshot()
@@ -45,25 +36,19 @@ const bool GSweptActorsNamed = (FSweepHit::NameActorsWith(&NameOfSweptActor), tr
 
 FMatchPhysicsRegistrar::FMatchPhysicsRegistrar(const FMatchPhysicsRow& Row)
 {
-    if (MatchPhysicsFrozen.load())
-        throw std::logic_error("MatchPhysics: row registered after the first sweep: " + std::string(Row.Name));
-    MatchPhysicsStaticRows().push_back(&Row);
+    TRegisteredRows<FMatchPhysicsRow>::Register(Row);
 }
 
 std::span<const FMatchPhysicsRow* const> MatchPhysics::Rows()
 {
-    static const std::vector<const FMatchPhysicsRow*> Sorted = [] {
-        MatchPhysicsFrozen.store(true);
-        std::vector<const FMatchPhysicsRow*> Rows = MatchPhysicsStaticRows();
-        std::stable_sort(Rows.begin(), Rows.end(),
-                         [](const FMatchPhysicsRow* A, const FMatchPhysicsRow* B) { return A->Order < B->Order; });
-        if (std::count_if(Rows.begin(), Rows.end(), [](const FMatchPhysicsRow* Row) {
-                return Row->SkippedShapesNear != nullptr;
-            }) > 1)
+    static const std::span<const FMatchPhysicsRow* const> Rows = [] {
+        const std::span<const FMatchPhysicsRow* const> InOrder = TRegisteredRows<FMatchPhysicsRow>::InOrder();
+        if (std::count_if(InOrder.begin(), InOrder.end(),
+                          [](const FMatchPhysicsRow* Row) { return Row->SkippedShapesNear != nullptr; }) > 1)
             throw std::logic_error("MatchPhysics: more than one row names skipped shapes");
-        return Rows;
+        return InOrder;
     }();
-    return Sorted;
+    return Rows;
 }
 
 void UWorld::GatherBodies(const FBodyQuery& Query, std::vector<FBodyCapsule>& Out)

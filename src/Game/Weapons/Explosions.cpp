@@ -1,5 +1,4 @@
 #include "Game/Weapons/ProjectileSystem.h"
-#include "Game/Weapons/ZorvClassCast.h"
 
 #include "Abilities/DamageSystem.h"
 #include "Core/BoolText.h"
