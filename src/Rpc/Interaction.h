@@ -9,9 +9,9 @@ namespace vorel
 class ABuildingWall;
 class APawn;
 class APlayerController;
+class FRpcArgs;
 class UNetDriver;
 class UWorld;
-class FRpcArgs;
 
 // One interact command on its way to what it names: the player, the match
 // and the command's arguments (the target, the interact component, the

@@ -36,7 +36,19 @@ struct FVector;
 // the matter; a derived class gets ahead of its base by a lower order. Two
 // areas may each give the same class steps (the creative signal of every
 // building actor lives with the creative devices), never two at one order of
-// one facet.
+// one facet; a step of a class replaces an ancestor's at the same order.
+//
+// The orders in use, each facet in the order its tests have always run:
+// - interaction: 100 what comes before any building rule (a mine, a
+//   campfire), 200 a building actor's creative signal, 300 what the class
+//   does; a target no step takes is tried as a map path.
+// - shot: 100 what is never a build (a vending machine), 200 a player build,
+//   300 what the class does; a pawn no step takes is damaged as a player,
+//   anything else as map scenery.
+// - blast: 100 a rift, 200 any other structure, 300 the shield of builds and
+//   map in an explosion (every actor), 400 what the class does, 900 a pawn as
+//   a player.
+// - body: 100 the class's own capsule, 900 a pawn's as a player.
 template <typename TFunction>
 struct TGameplayStep
 {

@@ -11,8 +11,8 @@ namespace vorel
 
 class APawn;
 class APlayerState;
-class BuildingStructuralSupportSystem;
 class UWorld;
+struct BuildingStructuralSupportSystem;
 
 // One blast on its way through the actors it reaches: the blast steps of
 // each actor's gameplay record (World/GameplayRecord.h) take it, and count
