@@ -204,8 +204,8 @@ FGameplayRecordDecl RootGameplayRecordDecl(FGameplayRecordDecl Facets);
 
 // Registers what an area states about a class, from a static object beside
 // the area's code. Registering after the first lookup is a programming error
-// and throws, as do two steps at one order of one facet of a class, and two
-// areas naming different parents for it.
+// and throws; so does the first lookup when a class has two steps at one
+// order of one facet, two values of a one-valued facet, or two parents.
 class FGameplayRecordRegistrar
 {
 public:
