@@ -6,6 +6,7 @@
 #include "Core/TickWatchdog.h"
 #include "Core/Url.h"
 #include "Net/NetworkNotify.h"
+#include "Physics/PhysicsScene.h"
 #include "World/ActorSpawnParameters.h"
 #include "Game/Cosmetics/LockerSelection.h"
 #include "World/WorldRandom.h"
@@ -54,7 +55,7 @@ class ULevel;
 // actor that is destroyed leaves every list at once and its memory goes at
 // the end of the tick, so a pointer taken during a tick stays good for the
 // rest of it; anything kept across ticks holds a TWeakObjectPtr.
-class UWorld final : public INetworkNotify
+class UWorld final : public INetworkNotify, public IPhysicsScene
 {
 public:
     // Answers the locker selection of an account; set by the host.
@@ -161,6 +162,16 @@ public:
 
     // What the driver reads: this world's settings and URL.
     const RErederIzuravi& NetworkSettings() const override { return Options; }
+    // What the sweeps read (World/WorldPhysicsScene.cpp): this world's
+    // settings, the bodies of its network actors as their gameplay records
+    // give them, and what the gameplay areas' rows (World/MatchPhysics.h)
+    // add to the map.
+    const RErederIzuravi& PhysicsSettings() const override { return Options; }
+    void GatherBodies(const FBodyQuery& Query, std::vector<FBodyCapsule>& Out) override;
+    std::optional<FSkippedShapes> SkippedShapesNear(const FVector& Start, const FVector& End, float Radius) override;
+    void SweepMatchGeometry(const AActor* Ignore, FSweepHit& Hit, const FVector& Start, const FVector& Delta,
+                            float Radius) override;
+    bool IsMatchGeometrySolid(const FVector& Point) override;
     const FUrl& NetworkURL() const override { return URL; }
     // Whether a client may open a channel of this channel's name: the
     // ClientOpen flag of the driver's definition (control and voice only).
