@@ -103,6 +103,17 @@ public:
     // when a step throws.
     void Tick(float DeltaSeconds);
 
+    // The game features' part of the frame, which lives above the world (the
+    // match's tick list, GameModes/MatchTick.cpp): it ticks every feature and
+    // closes each group with its watchdog mark. Registered once, from a
+    // static object beside the list; a second registration throws.
+    using FMatchTickHook = void (*)(UWorld& World);
+    class FMatchTickRegistrar
+    {
+    public:
+        explicit FMatchTickRegistrar(FMatchTickHook Hook);
+    };
+
     // ---- Subsystems ------------------------------------------------------------------
 
     // The one state object of feature type T in this world, created on the
@@ -270,6 +281,7 @@ private:
     }
     void StoreSubsystem(size_t Slot, std::unique_ptr<FWorldSubsystem> Instance);
     void ReleaseEverything();
+    static FMatchTickHook& MatchTickHook();
     void PrintCollisionSummary() const;
 
     bool bDisposed = false;
