@@ -84,7 +84,8 @@ class WeakSpotsOverUdp : public FUdpJoinTest
 
 TEST_F(WeakSpotsOverUdp, TheStrikersClientHearsWhereTheSpotIs)
 {
-    Listen({{"NET_CONNECTION_TIMEOUT", "60"}});
+    // Seeded, so that the world's cone draws repeat.
+    Listen({{"NET_CONNECTION_TIMEOUT", "60"}}, 21);
     FScriptedClient Client(World->NetDriver->GetLocalAddr());
     UNetConnection* Connection = JoinOverUdp(Client, "/Game/Maps/Athena?Name=Harvester", "Harvester");
     ASSERT_NE(Connection, nullptr);
@@ -114,7 +115,6 @@ TEST_F(WeakSpotsOverUdp, TheStrikersClientHearsWhereTheSpotIs)
     Hit.ImpactPoint = FVector{192.0f, 35.0f, 60.0f};
     Hit.ImpactNormal = FVector{-1.0f, 0.0f, 0.0f};
     Hit.Actor = Wall;
-    ZorvWeakSpots::FRandom::Shared().Seed(21);
     struct FStep
     {
         const char* What;
