@@ -1,6 +1,6 @@
 #include "TestKit/UdpJoinTestKit.h"
 #include "AbilitySystemBlockReader.h"
-#include "JoinedBunches.h"
+#include "TestKit/JoinedBunches.h"
 
 #include "Abilities/PredictionKey.h"
 #include "Abilities/ZorvAbilitySystemComponent.h"

@@ -6,7 +6,7 @@
 
 #include "TestKit/UdpJoinTestKit.h"
 #include "AbilitySystemBlockReader.h"
-#include "JoinedBunches.h"
+#include "TestKit/JoinedBunches.h"
 #include "WatchedActors.h"
 
 #include "Abilities/DamageSystem.h"

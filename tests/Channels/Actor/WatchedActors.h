@@ -7,8 +7,8 @@
 #include "TestKit/ChannelLookup.h"
 #include "TestKit/ScriptedClient.h"
 #include "ActorChannelTestKit.h"
-#include "ContentBlockHeader.h"
-#include "JoinedBunches.h"
+#include "TestKit/ContentBlockHeader.h"
+#include "TestKit/JoinedBunches.h"
 
 #include "Channels/Actor/ActorChannel.h"
 #include "Channels/Actor/ActorChannelWriters.h"

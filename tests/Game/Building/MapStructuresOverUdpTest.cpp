@@ -4,8 +4,8 @@
 // number, and the map's ten dynamic foundations reach the client with their
 // replicated state.
 
-#include "../../Channels/Actor/ContentBlockHeader.h"
-#include "../../Channels/Actor/JoinedBunches.h"
+#include "TestKit/ContentBlockHeader.h"
+#include "TestKit/JoinedBunches.h"
 #include "../../Channels/Actor/WatchedActors.h"
 #include "../../Net/AllocationCounter.h"
 #include "TestKit/BuildingHandleTableTestKit.h"

@@ -5,7 +5,7 @@
 // interaction.
 
 #include "../../Channels/Actor/AbilitySystemBlockReader.h"
-#include "../../Channels/Actor/JoinedBunches.h"
+#include "TestKit/JoinedBunches.h"
 #include "TestKit/ClientRpcEncoder.h"
 #include "TestKit/UdpJoinTestKit.h"
 

@@ -6,7 +6,7 @@
 // deltas the info actor's channel brings.
 
 #include "../../Channels/Actor/CustomDeltaFields.h"
-#include "../../Channels/Actor/JoinedBunches.h"
+#include "TestKit/JoinedBunches.h"
 #include "../../Channels/Actor/WatchedActors.h"
 #include "TestKit/ClientRpcEncoder.h"
 #include "TestKit/UdpJoinTestKit.h"

@@ -6,7 +6,7 @@
 // victim's launch correction pending.
 
 #include "../../Channels/Actor/AbilitySystemBlockReader.h"
-#include "../../Channels/Actor/JoinedBunches.h"
+#include "TestKit/JoinedBunches.h"
 #include "../../Channels/Actor/WatchedActors.h"
 #include "TestKit/ClientRpcEncoder.h"
 #include "TestKit/UdpJoinTestKit.h"
