@@ -1,9 +1,10 @@
 // What each layer of the source tree may include, read from the files
 // themselves: the net layer builds on the core alone (its one start-up
 // integration point excepted), so that a world, the channels or the
-// replication pass never leak into it through a header; the benchmarks take
-// what they share with the tests from the test kit, never from tests/; and
-// the stand-ins say whose they are.
+// replication pass never leak into it through a header; the world names no
+// game feature; the benchmarks and the fuzz targets take what they share
+// with the tests from the test kit, never from tests/; and the stand-ins say
+// whose they are.
 
 #include <gtest/gtest.h>
 
@@ -113,6 +114,22 @@ TEST(StandIns, EachTagNamesItsSubsystemOnceAndTheFileLivesInThatSubsystemsFolder
             << Name << " stands in for subsystem " << Subsystems[0] << " outside its folder";
     }
     EXPECT_GT(Tagged, 0u);
+}
+
+// The fuzz targets take their harnesses from the test kit (src/TestKit) or
+// their own folder, never from tests/, which they are not built with.
+TEST(IncludeLayers, TheFuzzTargetsIncludeNothingFromTheTests)
+{
+    const std::vector<FInclude> Includes = QuotedIncludesUnder("fuzz");
+    ASSERT_FALSE(Includes.empty());
+    for (const FInclude& Include : Includes)
+    {
+        const bool bFound =
+            fs::exists(SourceRoot / "fuzz" / Include.Target) || fs::exists(SourceRoot / "src" / Include.Target);
+        EXPECT_TRUE(bFound && !StartsWith(Include.Target, "../") && !StartsWith(Include.Target, "tests/"))
+            << Include.File << ":" << Include.Line << " includes \"" << Include.Target
+            << "\", which is neither in fuzz/ nor in src/";
+    }
 }
 
 TEST(IncludeLayers, TheBenchmarksIncludeNothingFromTheTests)

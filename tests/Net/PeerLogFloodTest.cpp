@@ -2,7 +2,7 @@
 
 #include "Core/Log.h"
 #include "Core/PeerLog.h"
-#include "Net/DriverTestHarness.h"
+#include "TestKit/DriverTestHarness.h"
 #include "Net/ReceiveThreadRunnable.h"
 
 #include <chrono>

@@ -5,7 +5,7 @@
 #include "Core/Log.h"
 #include "Net/GravikNetException.h"
 #include "Net/Packets/AesHandlerComponent.h"
-#include "Net/Packets/HandshakeTestClient.h"
+#include "TestKit/HandshakeTestClient.h"
 #include "Net/Packets/PacketHandler.h"
 #include "Net/Packets/StatelessConnectHandlerComponent.h"
 #include "Net/Packets/ZenthHandlerComponent.h"
