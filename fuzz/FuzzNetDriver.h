@@ -15,8 +15,8 @@
 #include "Net/IpEndpoint.h"
 #include "Net/IpNetDriver.h"
 #include "Net/NetPacketNotify.h"
-#include "TestKit/HandshakeTestClient.h"
 #include "Net/UdpSocket.h"
+#include "TestKit/HandshakeTestClient.h"
 
 #include "TestKit/DriverTestHarness.h"
 

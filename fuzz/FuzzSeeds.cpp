@@ -17,11 +17,11 @@
 #include "Physics/HitResult.h"
 #include "Replication/RepWriter.h"
 #include "Net/NetPacketNotify.h"
-#include "TestKit/HandshakeTestClient.h"
 #include "Net/Packets/Zenth/ZenthDataFiles.h"
 #include "Net/Packets/Zenth/ZenthNetwork1Encoder.h"
 #include "Net/Packets/Zenth/ZenthNetwork1Model.h"
 #include "Net/Packets/ZenthHandlerComponent.h"
+#include "TestKit/HandshakeTestClient.h"
 
 #include <cstdint>
 #include <cstdio>

@@ -143,9 +143,6 @@ constexpr FEntry PhaseFeatures[] = {
     {"ZorvProjectileSystem", [](UWorld& World, float) { ZorvProjectileSystem::Tick(World); }},
 };
 
-// The world reaches its features through this hook alone.
-const UWorld::FMatchTickRegistrar Registrar(&FMatchTick::TickWorldFeatures);
-
 } // namespace
 
 void FMatchTick::TickWorldFeatures(UWorld& World)

@@ -9,10 +9,11 @@ class UWorld;
 
 // The match's gameplay frame: every feature's tick, in the one order a match
 // runs them. The world tick runs the first list between its clocks and its
-// network work (the world reaches it through the hook this file registers, so
-// the world itself names no feature); the game mode's phase tick runs the
-// second between the late spectators and the end of the warmup. A feature
-// that needs a tick is one entry in one of the lists.
+// network work (the world reaches it through its game hooks,
+// GameModes/WorldGameHooks.cpp, so the world itself names no feature); the
+// game mode's phase tick runs the second between the late spectators and the
+// end of the warmup. A feature that needs a tick is one entry in one of the
+// lists.
 //
 // The lists are fixed at compile time: no lookup and no allocation per tick.
 // Each entry is handed the world time (never a step), read just before it is

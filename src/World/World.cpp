@@ -170,7 +170,7 @@ void UWorld::Tick(float InDeltaSeconds)
     // The gameplay frame: the match's fixed list of feature ticks, each group
     // ending at a watchdog mark so that a slow tick names the group that made
     // it slow. Every feature reads the world time, never a step.
-    if (const FMatchTickHook TickFeatures = MatchTickHook()) TickFeatures(*this);
+    if (const auto TickFeatures = GameHooks().TickFeatures) TickFeatures(*this);
 
     if (NetDriver)
     {
@@ -183,17 +183,23 @@ void UWorld::Tick(float InDeltaSeconds)
     TickWatchdog.End();
 }
 
-UWorld::FMatchTickHook& UWorld::MatchTickHook()
+// ---- The game above the world ----------------------------------------------------------------
+
+UWorld::FGameHooks& UWorld::RegisteredGameHooks()
 {
-    static FMatchTickHook Hook = nullptr;
-    return Hook;
+    // Set once during static initialisation, read only afterwards.
+    static FGameHooks Hooks;
+    return Hooks;
 }
 
-UWorld::FMatchTickRegistrar::FMatchTickRegistrar(FMatchTickHook Hook)
+const UWorld::FGameHooks& UWorld::GameHooks() { return RegisteredGameHooks(); }
+
+UWorld::FGameHooksRegistrar::FGameHooksRegistrar(const FGameHooks& Hooks)
 {
-    if (Hook == nullptr || MatchTickHook() != nullptr)
-        throw std::logic_error("UWorld: the match tick list is registered once, and not as null");
-    MatchTickHook() = Hook;
+    FGameHooks& Registered = RegisteredGameHooks();
+    if (Registered.TickFeatures != nullptr || Registered.IslandSetting != nullptr)
+        throw std::logic_error("UWorld: the game's hooks are registered once");
+    Registered = Hooks;
 }
 
 void UWorld::ReleaseDestroyedActors()

@@ -7,7 +7,6 @@
 #include "Core/Url.h"
 #include "Net/NetworkNotify.h"
 #include "World/ActorSpawnParameters.h"
-#include "Game/Cosmetics/LockerSelection.h"
 #include "World/WorldRandom.h"
 #include "World/WorldSubsystem.h"
 
@@ -40,6 +39,8 @@ class UClass;
 class UGameInstance;
 class UIpNetDriver;
 class ULevel;
+struct FLockerSelection;
+struct FVector;
 
 // One running match: its levels and the actors spawned into them, its game
 // instance and game mode, its own copy of the server settings, the per-world
@@ -57,7 +58,8 @@ class ULevel;
 class UWorld final : public INetworkNotify
 {
 public:
-    // Answers the locker selection of an account; set by the host.
+    // Answers the locker selection of an account (Game/Cosmetics/
+    // LockerSelection.h); set by the host.
     using FLockerProvider = std::function<std::optional<FLockerSelection>(std::string_view AccountId)>;
 
     // In this order: the map-actor registry, the settings from the
@@ -103,16 +105,27 @@ public:
     // when a step throws.
     void Tick(float DeltaSeconds);
 
-    // The game features' part of the frame, which lives above the world (the
-    // match's tick list, GameModes/MatchTick.cpp): it ticks every feature and
-    // closes each group with its watchdog mark. Registered once, from a
-    // static object beside the list; a second registration throws.
-    using FMatchTickHook = void (*)(UWorld& World);
-    class FMatchTickRegistrar
+    // ---- The game above the world ---------------------------------------------------
+
+    // What the world asks of the game features, which live above it: their
+    // part of every frame (the match's tick list, GameModes/MatchTick.cpp,
+    // which ticks them and closes each group with its watchdog mark) and the
+    // setting of the creative island under a location, which a pawn's fall
+    // damage honours. Registered once for the process, from a static object
+    // (GameModes/WorldGameHooks.cpp); a second registration throws. Without
+    // one, a world ticks no feature and finds no island setting.
+    struct FGameHooks
+    {
+        void (*TickFeatures)(UWorld& World) = nullptr;
+        std::optional<std::string> (*IslandSetting)(UWorld& World, const FVector& Location,
+                                                    std::string_view Key) = nullptr;
+    };
+    class FGameHooksRegistrar
     {
     public:
-        explicit FMatchTickRegistrar(FMatchTickHook Hook);
+        explicit FGameHooksRegistrar(const FGameHooks& Hooks);
     };
+    static const FGameHooks& GameHooks();
 
     // ---- Subsystems ------------------------------------------------------------------
 
@@ -281,7 +294,7 @@ private:
     }
     void StoreSubsystem(size_t Slot, std::unique_ptr<FWorldSubsystem> Instance);
     void ReleaseEverything();
-    static FMatchTickHook& MatchTickHook();
+    static FGameHooks& RegisteredGameHooks();
     void PrintCollisionSummary() const;
 
     bool bDisposed = false;

@@ -116,6 +116,18 @@ TEST(StandIns, EachTagNamesItsSubsystemOnceAndTheFileLivesInThatSubsystemsFolder
     EXPECT_GT(Tagged, 0u);
 }
 
+// The world holds the match's clocks, levels, actors and per-world state and
+// reaches the game features only through the one match tick list above it,
+// so that a feature never needs an edit of the world to join the match.
+TEST(IncludeLayers, TheWorldIncludesNothingOfTheGameFeatures)
+{
+    const std::vector<FInclude> Includes = QuotedIncludesUnder("src/World");
+    ASSERT_FALSE(Includes.empty());
+    for (const FInclude& Include : Includes)
+        EXPECT_FALSE(StartsWith(Include.Target, "Game/"))
+            << Include.File << ":" << Include.Line << " includes \"" << Include.Target << "\"";
+}
+
 // The fuzz targets take their harnesses from the test kit (src/TestKit) or
 // their own folder, never from tests/, which they are not built with.
 TEST(IncludeLayers, TheFuzzTargetsIncludeNothingFromTheTests)

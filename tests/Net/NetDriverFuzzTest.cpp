@@ -6,8 +6,8 @@
 #include "TestKit/DriverTestHarness.h"
 
 #include "Core/Log.h"
-#include "TestKit/HandshakeTestClient.h"
 #include "Net/ReceiveThreadRunnable.h"
+#include "TestKit/HandshakeTestClient.h"
 
 #include <gtest/gtest.h>
 

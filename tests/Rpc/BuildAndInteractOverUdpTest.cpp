@@ -13,12 +13,12 @@
 #include "Game/Building/BuildingActor.h"
 #include "Game/Building/BuildingContainer.h"
 #include "Game/Building/Support/BuildingStructuralSupportSystem.h"
-#include "Game/Cosmetics/OrvaneMarkerComponent.h"
 #include "Game/Items/ZorvPickup.h"
 #include "Net/IpNetDriver.h"
 #include "Net/NetConnection.h"
 #include "Replication/NativeClassNetCache.h"
 #include "Rpc/NativeRpcHandlers.h"
+#include "World/OrvaneMarkerComponent.h"
 #include "World/Pawn.h"
 #include "World/PlayerController.h"
 

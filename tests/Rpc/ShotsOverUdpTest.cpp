@@ -3,8 +3,8 @@
 // as a game client does, and reads what the server sends back.
 
 #include "TestKit/ClientRpcEncoder.h"
-#include "TestKit/UdpJoinTestKit.h"
 #include "TestKit/SentRpcFields.h"
+#include "TestKit/UdpJoinTestKit.h"
 
 #include "Abilities/ZorvAbilitySystemComponent.h"
 #include "Abilities/ZorvHealthSet.h"

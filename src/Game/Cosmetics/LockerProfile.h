@@ -3,6 +3,7 @@
 // stand-in: subsystem 19 (cosmetics and emotes)
 
 #include "Game/Cosmetics/LockerSelection.h"
+#include "World/LockerLoadout.h"
 
 #include <optional>
 #include <string>

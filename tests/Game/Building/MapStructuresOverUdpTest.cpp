@@ -5,12 +5,12 @@
 // replicated state.
 
 #include "TestKit/ContentBlockHeader.h"
-#include "TestKit/JoinedBunches.h"
 #include "../../Channels/Actor/WatchedActors.h"
 #include "../../Net/AllocationCounter.h"
 #include "TestKit/BuildingHandleTableTestKit.h"
 #include "TestKit/BuildingSupportTestKit.h"
 #include "TestKit/ClientRpcEncoder.h"
+#include "TestKit/JoinedBunches.h"
 #include "TestKit/UdpJoinTestKit.h"
 
 #include "Channels/Actor/ActorChannel.h"

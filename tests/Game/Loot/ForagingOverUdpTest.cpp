@@ -5,8 +5,8 @@
 // interaction.
 
 #include "../../Channels/Actor/AbilitySystemBlockReader.h"
-#include "TestKit/JoinedBunches.h"
 #include "TestKit/ClientRpcEncoder.h"
+#include "TestKit/JoinedBunches.h"
 #include "TestKit/UdpJoinTestKit.h"
 
 #include "Abilities/ZorvHealthSet.h"

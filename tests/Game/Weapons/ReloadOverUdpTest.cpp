@@ -4,8 +4,8 @@
 // load, and one the client ends well before its time, load nothing.
 
 #include "TestKit/ClientRpcEncoder.h"
-#include "TestKit/UdpJoinTestKit.h"
 #include "TestKit/SentRpcFields.h"
+#include "TestKit/UdpJoinTestKit.h"
 
 #include "Abilities/ZorvAbilitySystemComponent.h"
 #include "Core/AssetRegistry.h"

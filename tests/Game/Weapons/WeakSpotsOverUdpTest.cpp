@@ -4,9 +4,9 @@
 // on the spot moves it and sends again, and so does a plain hit once the
 // spot has outlived its timeout; each placement's line gives its reason.
 
+#include "TestKit/SentRpcFields.h"
 #include "TestKit/UdpJoinTestKit.h"
 #include "TestKit/BuildingSupportTestKit.h"
-#include "TestKit/SentRpcFields.h"
 
 #include "Channels/Actor/ActorChannel.h"
 #include "Channels/Actor/ActorChannelWriters.h"
