@@ -1517,7 +1517,8 @@ TEST(WireDigest, TwoSeededTwelvePlayerWorldsSendTheRecordedBytes)
     GTEST_FLAG_SET(death_test_style, "threadsafe");
     // Recorded when the item tables landed (the players' attribute sets with
     // their real defaults, cue parameters in the client's mask order,
-    // handles from the process-wide counter, the starting rifle with a full
+    // handles from the process-wide counter (which gave a lone world the
+    // handles its own counter gives it now), the starting rifle with a full
     // magazine and the starting resources and consumables under their table
     // paths), again when the map's ten dynamic foundations began to
     // replicate to every client, and again when floor loot and supply llamas
