@@ -17,11 +17,11 @@
 #include "Physics/HitResult.h"
 #include "Replication/RepWriter.h"
 #include "Net/NetPacketNotify.h"
-#include "Net/Packets/HandshakeTestClient.h"
 #include "Net/Packets/Zenth/ZenthDataFiles.h"
 #include "Net/Packets/Zenth/ZenthNetwork1Encoder.h"
 #include "Net/Packets/Zenth/ZenthNetwork1Model.h"
 #include "Net/Packets/ZenthHandlerComponent.h"
+#include "TestKit/HandshakeTestClient.h"
 
 #include <cstdint>
 #include <cstring>
@@ -98,13 +98,7 @@ FBitWriter GamePacket(FNetPacketNotify& Notify, const FBitWriter* Bunch)
 FSeedBytes RawDatagram(const FBitWriter& Game)
 {
     FBitWriter Writer(8192 + 64, true);
-    Writer.WriteBit(true);
-    Writer.WriteBit(true);
-    Writer.WriteBit(true);
-    Writer.WriteBit(false);
-    Writer.WriteBit(false); // not a handshake packet
-    Writer.WriteBit(false); // AES: not encrypted
-    Writer.WriteBit(false); // Zenth: not compressed
+    WriteOuterLayers(Writer, false);
     Writer.SerializeBits(Game.GetData(), Game.GetNumBits());
     Writer.WriteBit(true);
     return WrittenBytes(Writer);
@@ -169,13 +163,7 @@ void WriteConnectionReceiveSeeds(const ZenthNetwork1Encoder* Encoder)
                                        static_cast<int>(Plain.size()));
     if (Length <= 0) return;
     FBitWriter Writer(8192 + 64, true);
-    Writer.WriteBit(true);
-    Writer.WriteBit(true);
-    Writer.WriteBit(true);
-    Writer.WriteBit(false);
-    Writer.WriteBit(false); // not a handshake packet
-    Writer.WriteBit(false); // AES: not encrypted
-    Writer.WriteBit(true);  // Zenth: compressed
+    WriteOuterLayers(Writer, true);
     uint32_t SizeField = static_cast<uint32_t>(Plain.size()) - 1;
     Writer.SerializeInt(SizeField, ZenthHandlerComponent::MaxPacketBytes);
     Writer.Serialize(Block.data(), Length);

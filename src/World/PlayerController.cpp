@@ -5,7 +5,7 @@
 #include "Core/ErederIzuravi.h"
 #include "Core/ObjectArena.h"
 #include "Core/ObjectGlobals.h"
-#include "Game/Cosmetics/OrvaneMarkerComponent.h"
+#include "World/OrvaneMarkerComponent.h"
 #include "World/WorldSettings.h"
 #include "World/ZorvControllerComponent_Interaction.h"
 

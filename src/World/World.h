@@ -8,7 +8,6 @@
 #include "Net/NetworkNotify.h"
 #include "Physics/PhysicsScene.h"
 #include "World/ActorSpawnParameters.h"
-#include "Game/Cosmetics/LockerSelection.h"
 #include "World/WorldRandom.h"
 #include "World/WorldSubsystem.h"
 
@@ -41,6 +40,8 @@ class UClass;
 class UGameInstance;
 class UIpNetDriver;
 class ULevel;
+struct FLockerSelection;
+struct FVector;
 
 // One running match: its levels and the actors spawned into them, its game
 // instance and game mode, its own copy of the server settings, the per-world
@@ -58,7 +59,8 @@ class ULevel;
 class UWorld final : public INetworkNotify, public IPhysicsScene
 {
 public:
-    // Answers the locker selection of an account; set by the host.
+    // Answers the locker selection of an account (Game/Cosmetics/
+    // LockerSelection.h); set by the host.
     using FLockerProvider = std::function<std::optional<FLockerSelection>(std::string_view AccountId)>;
 
     // In this order: the map-actor registry, the settings from the
@@ -103,6 +105,28 @@ public:
     // ends. Actors destroyed during the tick are freed at its very end, even
     // when a step throws.
     void Tick(float DeltaSeconds);
+
+    // ---- The game above the world ---------------------------------------------------
+
+    // What the world asks of the game features, which live above it: their
+    // part of every frame (the match's tick list, GameModes/MatchTick.cpp,
+    // which ticks them and closes each group with its watchdog mark) and the
+    // setting of the creative island under a location, which a pawn's fall
+    // damage honours. Registered once for the process, from a static object
+    // (GameModes/WorldGameHooks.cpp); a second registration throws. Without
+    // one, a world ticks no feature and finds no island setting.
+    struct FGameHooks
+    {
+        void (*TickFeatures)(UWorld& World) = nullptr;
+        std::optional<std::string> (*IslandSetting)(UWorld& World, const FVector& Location,
+                                                    std::string_view Key) = nullptr;
+    };
+    class FGameHooksRegistrar
+    {
+    public:
+        explicit FGameHooksRegistrar(const FGameHooks& Hooks);
+    };
+    static const FGameHooks& GameHooks();
 
     // ---- Subsystems ------------------------------------------------------------------
 
@@ -281,6 +305,7 @@ private:
     }
     void StoreSubsystem(size_t Slot, std::unique_ptr<FWorldSubsystem> Instance);
     void ReleaseEverything();
+    static FGameHooks& RegisteredGameHooks();
     void PrintCollisionSummary() const;
 
     bool bDisposed = false;

@@ -2,10 +2,11 @@
 // themselves: the net layer builds on the core alone (its one start-up
 // integration point excepted), so that a world, the channels or the
 // replication pass never leak into it through a header; the physics knows a
-// match only through its scene; the benchmarks take what they share with the
-// tests from the test kit, never from tests/; the stand-ins say whose they
-// are; and the gameplay switchboards ask a class's gameplay record instead of
-// naming the class.
+// match only through its scene; the world names no game feature; the
+// benchmarks and the fuzz targets take what they share with the tests from
+// the test kit, never from tests/; the stand-ins say whose they are; and the
+// gameplay switchboards ask a class's gameplay record instead of naming the
+// class.
 
 #include <gtest/gtest.h>
 
@@ -115,6 +116,34 @@ TEST(StandIns, EachTagNamesItsSubsystemOnceAndTheFileLivesInThatSubsystemsFolder
             << Name << " stands in for subsystem " << Subsystems[0] << " outside its folder";
     }
     EXPECT_GT(Tagged, 0u);
+}
+
+// The world holds the match's clocks, levels, actors and per-world state and
+// reaches the game features only through the one match tick list above it,
+// so that a feature never needs an edit of the world to join the match.
+TEST(IncludeLayers, TheWorldIncludesNothingOfTheGameFeatures)
+{
+    const std::vector<FInclude> Includes = QuotedIncludesUnder("src/World");
+    ASSERT_FALSE(Includes.empty());
+    for (const FInclude& Include : Includes)
+        EXPECT_FALSE(StartsWith(Include.Target, "Game/"))
+            << Include.File << ":" << Include.Line << " includes \"" << Include.Target << "\"";
+}
+
+// The fuzz targets take their harnesses from the test kit (src/TestKit) or
+// their own folder, never from tests/, which they are not built with.
+TEST(IncludeLayers, TheFuzzTargetsIncludeNothingFromTheTests)
+{
+    const std::vector<FInclude> Includes = QuotedIncludesUnder("fuzz");
+    ASSERT_FALSE(Includes.empty());
+    for (const FInclude& Include : Includes)
+    {
+        const bool bFound =
+            fs::exists(SourceRoot / "fuzz" / Include.Target) || fs::exists(SourceRoot / "src" / Include.Target);
+        EXPECT_TRUE(bFound && !StartsWith(Include.Target, "../") && !StartsWith(Include.Target, "tests/"))
+            << Include.File << ":" << Include.Line << " includes \"" << Include.Target
+            << "\", which is neither in fuzz/ nor in src/";
+    }
 }
 
 TEST(IncludeLayers, TheBenchmarksIncludeNothingFromTheTests)

@@ -4,7 +4,6 @@
 
 #include "Core/AssetRegistry.h"
 #include "Core/Log.h"
-#include "Core/ValueRecord.h"
 #include "Game/Cosmetics/LockerSelection.h"
 #include "World/PlayerState.h"
 #include "World/World.h"
@@ -169,17 +168,6 @@ std::string LockerExceptionName(const std::exception& Error)
 }
 
 } // namespace
-
-size_t ZorvLockerProfile::FLockerVariant::GetHashCode() const
-{
-    return FRecordHash().Text(ChannelTag).Text(ActiveTag).Text(ItemPath).Get();
-}
-
-std::string ZorvLockerProfile::FLockerVariant::ToString() const
-{
-    return fmt::format("FLockerVariant {{ ChannelTag = {}, ActiveTag = {}, ItemPath = {} }}", ChannelTag.value_or(""),
-                       ActiveTag.value_or(""), ItemPath.value_or(""));
-}
 
 std::optional<ZorvLockerProfile::FLockerVariant>
 ZorvLockerProfile::ApplyStyle(std::span<const ZorvCosmeticLoadout::FStyleChannel> Channels, std::string_view Channel,

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "Game/Cosmetics/CosmeticLoadout.h"
+#include "World/LockerLoadout.h"
 
 #include <cstddef>
 #include <optional>
@@ -13,7 +14,6 @@ namespace vorel
 
 class APlayerState;
 class UWorld;
-struct FLockerLoadout;
 
 // Turns an account's locker (what the world's locker provider answers) into
 // the loadout a player is dressed in. Its cosmetic tables are a small table
@@ -22,23 +22,9 @@ struct FLockerLoadout;
 class ZorvLockerProfile
 {
 public:
-    // One applied style, sent to clients as a cosmetic variant channel on
-    // the pawn. Texts may be absent, which is not the same as empty.
-    struct FLockerVariant
-    {
-        // The matched channel's tag.
-        std::optional<std::string> ChannelTag;
-        // The matched option's property tag.
-        std::optional<std::string> ActiveTag;
-        // The cosmetic item whose style this is.
-        std::optional<std::string> ItemPath;
-
-        bool operator==(const FLockerVariant&) const = default;
-        size_t GetHashCode() const;
-        // "FLockerVariant { ChannelTag = ..., ActiveTag = ..., ItemPath = ... }";
-        // an absent text writes nothing.
-        std::string ToString() const;
-    };
+    // One applied style (the pawn carries the record, so it lives beside
+    // the loadout in World/).
+    using FLockerVariant = vorel::FLockerVariant;
 
     // The cosmetic id of a locker entry: the text after a "type:" prefix;
     // none for a missing, blank or empty id.
