@@ -8,7 +8,7 @@
 #include "Core/Class.h"
 #include "Core/ClassArray.h"
 #include "Core/Level.h"
-#include "Game/Cosmetics/OrvaneMarkerComponent.h"
+#include "World/OrvaneMarkerComponent.h"
 #include "Rpc/NativeRpcHandlers.h"
 #include "Rpc/RpcParamRecords.h"
 #include "World/PlayerController.h"

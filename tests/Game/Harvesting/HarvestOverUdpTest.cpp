@@ -14,7 +14,7 @@
 #include "Core/AssetRegistry.h"
 #include "Core/Level.h"
 #include "Game/Building/MapProps.h"
-#include "Game/Cosmetics/OrvaneMarkerComponent.h"
+#include "World/OrvaneMarkerComponent.h"
 #include "Game/Items/ItemStacks.h"
 #include "Game/Items/ZorvInventory.h"
 #include "Game/Items/ZorvPickup.h"

@@ -1,4 +1,4 @@
-#include "Game/Cosmetics/OrvaneMarkerComponent.h"
+#include "World/OrvaneMarkerComponent.h"
 
 #include "Core/MathUtil.h"
 #include "Core/NumberText.h"
