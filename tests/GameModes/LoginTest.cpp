@@ -603,7 +603,7 @@ TEST(Login, StylesWithoutAnOutfitAreNotSent)
     APlayerController* Controller = LoginForTest(*World, "", FUniqueNetIdRepl(FName("QTL"), "acc"));
     ASSERT_TRUE(Controller->LockerLoadout.has_value());
     EXPECT_EQ(Capture.CountOf("'CID_Unknown' is not in ZorvCosmeticLoadout"), 1u);
-    Controller->LockerLoadout->Variants.push_back(ZorvLockerProfile::FLockerVariant{"Cosmetics.Variant.Channel.Look", "X", std::nullopt});
+    Controller->LockerLoadout->Variants.push_back(FLockerVariant{"Cosmetics.Variant.Channel.Look", "X", std::nullopt});
     World->GameMode->PostLogin(*Controller);
     const APawn& Pawn = *Controller->Pawn;
     EXPECT_EQ(Pawn.CosmeticLoadout.Character, nullptr);

@@ -3,7 +3,7 @@
 // The client's reading of an inventory's update bunch: the rows its
 // fast-array delta changes.
 
-#include "../../Channels/Actor/JoinedBunches.h"
+#include "TestKit/JoinedBunches.h"
 #include "../../Replication/RepTestReader.h"
 
 #include "Channels/Actor/ActorChannelWriters.h"
