@@ -49,3 +49,12 @@ add_custom_command(OUTPUT ${VOREL_FOUNDATION_ROWS}
   COMMENT "Writing the map's dynamic foundations")
 set_source_files_properties(${VOREL_FOUNDATION_ROWS} PROPERTIES GENERATED ON SKIP_UNITY_BUILD_INCLUSION ON)
 target_sources(vorel_server_archive PRIVATE ${VOREL_FOUNDATION_ROWS})
+
+# So are the map's wall keys, wall placements and door leaves.
+set(VOREL_WALL_ROWS ${CMAKE_BINARY_DIR}/generated/MapWallRows.cpp)
+add_custom_command(OUTPUT ${VOREL_WALL_ROWS}
+  COMMAND vorel-map-bakes --wall-rows ${VOREL_WALL_ROWS}
+  DEPENDS vorel-map-bakes
+  COMMENT "Writing the map's wall tables")
+set_source_files_properties(${VOREL_WALL_ROWS} PROPERTIES GENERATED ON SKIP_UNITY_BUILD_INCLUSION ON)
+target_sources(vorel_server_archive PRIVATE ${VOREL_WALL_ROWS})

@@ -98,7 +98,7 @@ FSweepHit FPhysicsWorldState::SweepStages(UWorld* World, const AActor* Ignore, b
     {
         World->GetSubsystem<BuildingStructuralSupportSystem>().SweepSphere(Ignore, Hit, Start, Delta, Radius);
         if (World->Options[CollisionSettings::MapDoorLeaves])
-            ZorvMapDoors::SweepSphere(*World, World->GetSubsystem<ZorvMapDoors::FOpenDoors>(), Hit, StartX, StartY,
+            ZorvMapDoors::SweepSphere(World, &World->GetSubsystem<ZorvMapDoors::FOpenDoors>(), Hit, StartX, StartY,
                                       StartZ, DeltaX, DeltaY, DeltaZ, Radius);
     }
 

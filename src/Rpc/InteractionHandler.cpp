@@ -40,6 +40,7 @@
 #include "Rpc/HandlerFacts.h"
 #include "Rpc/RpcReceiver.h"
 #include "Rpc/RpcSettings.h"
+#include "World/LevelStandIns.h"
 #include "World/Pawn.h"
 #include "World/PlayerController.h"
 #include "World/World.h"
@@ -153,7 +154,11 @@ void PathRules(FInteraction& Act)
     }
     if (ZorvMapWalls::IsBuildingWall(Path))
     {
-        if (auto* Wall = LevelActorFor<ABuildingWall>(Act, Path, true, "door '{}'"))
+        // A wall key names a level, not a copy of it: any package prefix
+        // matches. The path is the content's only when this client has that
+        // level loaded; an invented one counts against the cap.
+        const bool bLoaded = LevelStandIns::ClientHasLevel(Act.World, &Act.Controller, Path);
+        if (auto* Wall = LevelActorFor<ABuildingWall>(Act, Path, bRegistered || bLoaded, "door '{}'"))
             ToggleDoor(Act, *Wall, ObjectNameOfPath(Path), fmt::format("'{}' (InteractType={})", Path, Act.TypeText()));
         return;
     }

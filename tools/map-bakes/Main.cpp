@@ -3,10 +3,12 @@
 //
 //   vorel-map-bakes OUTPUT_DIR [--small]
 //   vorel-map-bakes --foundation-rows FILE
+//   vorel-map-bakes --wall-rows FILE
 //
 // The full map goes beside the server; --small writes the few-of-everything
 // map the tests load. --foundation-rows writes the full map's table of
-// dynamic foundations as the C++ source the server compiles in.
+// dynamic foundations as the C++ source the server compiles in, --wall-rows
+// its wall keys, wall placements and door leaves.
 
 #include "BakeWriters.h"
 #include "FoundationLayout.h"
@@ -25,11 +27,11 @@ using namespace vorel::mapgen;
 
 namespace
 {
-int WriteFoundationRows(const std::string& Path)
+int WriteSource(const std::string& Path, std::string (*Write)(const FMapDescription&))
 {
     try
     {
-        const std::string Source = FoundationRowsSource(LayOutFoundations(DescribeMap(EMapSize::Full)));
+        const std::string Source = Write(DescribeMap(EMapSize::Full));
         FBakeBytes Out;
         for (const char C : Source) Out.Raw8(uint8_t(C));
         const std::filesystem::path Folder = std::filesystem::path(Path).parent_path();
@@ -50,7 +52,11 @@ int main(int Count, char** Arguments)
     std::string Output;
     EMapSize Size = EMapSize::Full;
     if (Count == 3 && std::string(Arguments[1]) == "--foundation-rows")
-        return WriteFoundationRows(Arguments[2]);
+        return WriteSource(Arguments[2], [](const FMapDescription& Map) {
+            return FoundationRowsSource(LayOutFoundations(Map));
+        });
+    if (Count == 3 && std::string(Arguments[1]) == "--wall-rows")
+        return WriteSource(Arguments[2], [](const FMapDescription& Map) { return MapWallRowsSource(Map.Walls); });
     for (int Index = 1; Index < Count; ++Index)
     {
         const std::string Argument = Arguments[Index];
@@ -60,13 +66,13 @@ int main(int Count, char** Arguments)
             Output = Argument;
         else
         {
-            std::cerr << "usage: vorel-map-bakes OUTPUT_DIR [--small] | --foundation-rows FILE\n";
+            std::cerr << "usage: vorel-map-bakes OUTPUT_DIR [--small] | --foundation-rows FILE | --wall-rows FILE\n";
             return 2;
         }
     }
     if (Output.empty())
     {
-        std::cerr << "usage: vorel-map-bakes OUTPUT_DIR [--small] | --foundation-rows FILE\n";
+        std::cerr << "usage: vorel-map-bakes OUTPUT_DIR [--small] | --foundation-rows FILE | --wall-rows FILE\n";
         return 2;
     }
     try
