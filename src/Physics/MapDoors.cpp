@@ -231,9 +231,7 @@ const ZorvMapDoors::FPlacedLeaves& ZorvMapDoors::PlacedLeaves() { return GDoorLe
 
 ZorvMapDoors::FPlacedLeaves ZorvMapDoors::Build()
 {
-    FPlacedLeaves Leaves = BuildFrom(ZorvDoorPlacements::Walls(), Shapes());
-    Log::Format("ZorvMapDoors: {} map door leaves ({} wall classes with a door)", Leaves.Count(), Shapes().size());
-    return Leaves;
+    return BuildFrom(ZorvDoorPlacements::Walls(), Shapes());
 }
 
 ZorvMapDoors::FPlacedLeaves ZorvMapDoors::BuildFrom(const ZorvDoorPlacements::FWalls& Walls,
@@ -291,6 +289,8 @@ ZorvMapDoors::FPlacedLeaves ZorvMapDoors::BuildFrom(const ZorvDoorPlacements::FW
         Placed.Key = FDoorKey::Of(Placed.Location);
         Out.Leaves.push_back(std::move(Placed));
     }
+
+    Log::Format("ZorvMapDoors: {} map door leaves ({} wall classes with a door)", Out.Leaves.size(), Table.size());
 
     // The grid: the filled cell range, then each cell's records in row order.
     std::vector<std::array<int32_t, 4>> Spans;

@@ -131,10 +131,9 @@ public:
     // The process's placed leaves, built on first use (the driver's collision
     // warm-up asks first); a failed build is raised again to every caller.
     static const FPlacedLeaves& PlacedLeaves();
-    // Places the leaves of the compiled-in walls and leaf table, and logs
-    // how many it placed.
+    // Places the leaves of the compiled-in walls and leaf table.
     static FPlacedLeaves Build();
-    // The same over the given walk and leaf table.
+    // The same over the given walk and leaf table; logs how many it placed.
     static FPlacedLeaves BuildFrom(const ZorvDoorPlacements::FWalls& Walls, std::span<const FDoorShape> Table);
 
     // The cell of a coordinate, floor(v / 1000).

@@ -871,7 +871,7 @@ std::vector<FDoorShape> DescribeDoorShapes(uint64_t Seed)
             continue;
         }
         const double Width = std::round(Random.Range(128.0, 192.0) * 100.0) / 100.0;
-        const double Thick = std::round(Random.Range(12.0, 42.0) * 100.0) / 100.0;
+        double Thick = std::round(Random.Range(12.0, 42.0) * 100.0) / 100.0;
         const double Bottom = Random.Chance(0.8) ? 0.0 : std::round(Random.Range(-2.5, 25.0) * 100.0) / 100.0;
         const double Top = std::round(Random.Range(std::max(120.0, Bottom + 100.0), 345.0) * 100.0) / 100.0;
         const double X0 = IsSideDoorway(Class) ? -32.0 - Width : -Width / 2.0 + std::round(Random.Range(-3.0, 3.0));
@@ -899,7 +899,9 @@ std::vector<FDoorShape> DescribeDoorShapes(uint64_t Seed)
         else if (Door.bTilted)
         {
             // A slab leaning a few degrees about the wall's long axis.
-            const double Angle = Random.Range(1.0, 4.0) * MapMath::Pi / 180.0;
+            // Thin and barely leaning, so that its box stays within the leaves' thickness.
+            const double Angle = Random.Range(0.5, 2.0) * MapMath::Pi / 180.0;
+            Thick = std::round(Random.Range(12.0, 20.0) * 100.0) / 100.0;
             const double C = MapMath::Cos(Angle);
             const double S = MapMath::Sin(Angle);
             const FMapVec Up{0.0, -S, C};
