@@ -3,6 +3,7 @@
 // small tables of walls over the three telling leaves (a centre doorway, a
 // side doorway and a pointed one).
 
+#include "Net/AllocationCounter.h"
 #include "TestKit/WorldTestKit.h"
 
 #include "Core/Log.h"
@@ -356,6 +357,22 @@ TEST(MapDoorLeaves, AnEmptyTablePlacesNothingAndSaysSo)
     }
     // The compiled map: 952 placed leaves.
     EXPECT_EQ(ZorvMapDoors::PlacedLeaves().Count(), 952);
+}
+
+TEST(MapDoorLeaves, SweepsOfTheMapAllocateNothing)
+{
+    const ZorvMapDoors::FPlacedLeaves& Leaves = ZorvMapDoors::PlacedLeaves();
+    const ZorvMapDoors::FPlaced& Door = Leaves.All().front();
+    const FVector Across = Door.Transform.Rotation.Rotate(FVector{0.0f, 1.0f, 0.0f});
+    const FVector Mid{(Door.Min.X + Door.Max.X) / 2, (Door.Min.Y + Door.Max.Y) / 2, (Door.Min.Z + Door.Max.Z) / 2};
+    ZorvMapDoors::FOpenDoors Open;
+    FSweepHit Far, Through;
+    const test::FAllocationScope Scope;
+    // Far from every door, then through one.
+    EXPECT_FALSE(ZorvMapDoors::SweepSphere(nullptr, &Open, Far, 1e6f, 1e6f, 0.0f, 1000.0f, 0.0f, 0.0f, 34.0f));
+    EXPECT_TRUE(ZorvMapDoors::SweepSphere(nullptr, &Open, Through, Mid.X - 200 * Across.X, Mid.Y - 200 * Across.Y,
+                                          Mid.Z, 400 * Across.X, 400 * Across.Y, 0.0f, 34.0f));
+    EXPECT_EQ(Scope.Allocations(), 0);
 }
 
 } // namespace
