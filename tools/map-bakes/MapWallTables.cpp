@@ -17,7 +17,8 @@ namespace vorel::mapgen
 {
 
 // The generator's files share one unity batch, so the helpers here live in
-// a namespace of their own rather than an anonymous one.
+// a namespace of their own rather than an anonymous one. Every random draw
+// stands in a statement of its own, so that every compiler draws in one order.
 namespace wallgen
 {
 
@@ -409,8 +410,9 @@ private:
         Out.push_back(Named("Orvane_POI_ObservatoryHilltopRuins_07", "Places", 0));
         while (Out.size() - First < 61)
         {
-            const std::string Name =
-                std::string("Orvane_POI_") + Pick(Random, PlaceWords) + "_" + Number(Random.Between(1, 40), 2);
+            const std::string Place = Pick(Random, PlaceWords);
+            const int32_t Tag = Random.Between(1, 40);
+            const std::string Name = "Orvane_POI_" + Place + "_" + Number(Tag, 2);
             if (Fresh(Name)) Out.push_back(Named(Name, "Places", 0));
         }
         int32_t TownKeys = 0;
@@ -453,9 +455,11 @@ private:
                 const bool bVariantBase = B < Spec.Variants;
                 // A variant's base lends its token to the variant too.
                 const std::string Token = bVariantBase ? std::string(B % 2 == 0 ? "3x3" : "5x5") : Draw(TokenPool);
-                const std::string Name = "Orvane_" + std::string(Spec.Code) + "_" + Token + "_" + Pick(Random, PlaceWords) +
-                                         "_" + (Random.Chance(0.5) ? std::string(1, char('a' + Random.Below(8)))
-                                                                   : Number(Random.Between(1, 30), 2));
+                const std::string Place = Pick(Random, PlaceWords);
+                const bool bLetter = Random.Chance(0.5);
+                const std::string Tag =
+                    bLetter ? std::string(1, char('a' + Random.Below(8))) : Number(Random.Between(1, 30), 2);
+                const std::string Name = "Orvane_" + std::string(Spec.Code) + "_" + Token + "_" + Place + "_" + Tag;
                 if (!Fresh(Name) || Name.size() > 32)
                 {
                     if (!bVariantBase) TokenPool.push_back(Token);
@@ -508,7 +512,9 @@ private:
         {
             const bool bVariantBase = int32_t(BaseAt.size()) < Variants;
             const std::string Token = bVariantBase ? std::string("1x1") : Draw(TokenPool);
-            const std::string Name = "Orvane_" + Token + "_" + Pick(Random, PlaceWords) + "_" + Number(Random.Between(1, 30), 3);
+            const std::string Place = Pick(Random, PlaceWords);
+            const int32_t Tag = Random.Between(1, 30);
+            const std::string Name = "Orvane_" + Token + "_" + Place + "_" + Number(Tag, 3);
             if (!Fresh(Name))
             {
                 if (!bVariantBase) TokenPool.push_back(Token);
@@ -637,7 +643,10 @@ private:
                 const size_t Giver = Largest(Level.Family, I);
                 if (Giver == Levels.size()) continue;
                 const int32_t Delta = std::abs(MedianKeysOfALevel - Level.Keys);
+                // The other level stays on its side of 28: above it.
                 if (bRaise && Levels[Giver].Keys - Delta <= MedianKeysOfALevel) continue;
+                if (!bRaise && (Levels[Giver].Keys <= MedianKeysOfALevel || Levels[Giver].Keys + Delta > MostKeysOfALevel))
+                    continue;
                 if (Pick_ == Levels.size() || std::abs(Level.Keys - MedianKeysOfALevel) <
                                                   std::abs(Levels[Pick_].Keys - MedianKeysOfALevel))
                     Pick_ = I;
@@ -1153,8 +1162,10 @@ public:
         std::vector<std::string> Classes;
         while (int32_t(Known.size()) < ClassCount)
         {
-            std::string Class = std::string(Pick(Names, FirstWords)) + "_" + Pick(Names, PieceWords) + "_" +
-                                Number(Names.Between(1, 40), 2) + "_C";
+            const std::string First = Pick(Names, FirstWords);
+            const std::string Piece = Pick(Names, PieceWords);
+            const int32_t Tag = Names.Between(1, 40);
+            std::string Class = First + "_" + Piece + "_" + Number(Tag, 2) + "_C";
             if (Known.insert(Folded(Class)).second) Classes.push_back(std::move(Class));
         }
         return Classes;
