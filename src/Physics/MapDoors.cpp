@@ -93,8 +93,7 @@ constinit std::atomic<ZorvMapDoors::FWallGone> GWallGone{nullptr};
 
 // The cell range of [Lo, Hi] clamped to the grid's filled cells; empty for a
 // box with a component that is not a number or that lies beyond the grid.
-bool DoorCellRange(const ZorvMapDoors::FPlacedLeaves& Leaves, float Lo, float Hi, int32_t Min, int32_t Max, int32_t& From,
-               int32_t& To)
+bool DoorCellRange(float Lo, float Hi, int32_t Min, int32_t Max, int32_t& From, int32_t& To)
 {
     if (!(Lo <= Hi) || Min > Max) return false;
     const float A = ZorvMapDoors::CellOf(Lo);
@@ -102,7 +101,6 @@ bool DoorCellRange(const ZorvMapDoors::FPlacedLeaves& Leaves, float Lo, float Hi
     if (!(B >= float(Min)) || !(A <= float(Max))) return false;
     From = A <= float(Min) ? Min : int32_t(A);
     To = B >= float(Max) ? Max : int32_t(B);
-    (void)Leaves;
     return From <= To;
 }
 
@@ -355,8 +353,8 @@ bool ZorvMapDoors::SweepLeaves(const FPlacedLeaves& Leaves, UWorld* World, const
     // every comparison below, and min and max would hide it).
     if (std::isnan(Lo.X + Lo.Y + Lo.Z + Hi.X + Hi.Y + Hi.Z)) return false;
     int32_t X0 = 0, X1 = -1, Y0 = 0, Y1 = -1;
-    if (!DoorCellRange(Leaves, Lo.X, Hi.X, Leaves.MinCellX, Leaves.MaxCellX, X0, X1)) return false;
-    if (!DoorCellRange(Leaves, Lo.Y, Hi.Y, Leaves.MinCellY, Leaves.MaxCellY, Y0, Y1)) return false;
+    if (!DoorCellRange(Lo.X, Hi.X, Leaves.MinCellX, Leaves.MaxCellX, X0, X1)) return false;
+    if (!DoorCellRange(Lo.Y, Hi.Y, Leaves.MinCellY, Leaves.MaxCellY, Y0, Y1)) return false;
 
     const FVector Start{StartX, StartY, StartZ};
     const FVector Delta{DeltaX, DeltaY, DeltaZ};

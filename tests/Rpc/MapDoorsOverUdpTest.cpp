@@ -6,6 +6,7 @@
 // an invented level actor, which the full cap refuses.
 
 #include "../Channels/Actor/WatchedActors.h"
+#include "TestKit/ChannelLookup.h"
 #include "TestKit/ClientRpcEncoder.h"
 #include "TestKit/UdpJoinTestKit.h"
 
@@ -62,12 +63,7 @@ protected:
         return false;
     }
 
-    std::optional<uint32_t> ChannelOf(const AActor& Actor) const
-    {
-        const auto Found = Connection->ActorChannels.find(TWeakObjectPtr<UObject>(const_cast<AActor*>(&Actor)));
-        if (Found == Connection->ActorChannels.end() || Found->second == nullptr) return std::nullopt;
-        return uint32_t(Found->second->ChIndex);
-    }
+    std::optional<uint32_t> ChannelOf(const AActor& Actor) const { return test::ChannelOf(*Connection, &Actor); }
 
     // One field on the controller (or its interaction component), reliably.
     void Send(std::string_view Rpc, const FClientBits& Params, bool bOnInteraction)

@@ -467,32 +467,45 @@ private:
                 }
                 if (bVariantBase)
                 {
-                    Take(TokenPool, Token);
-                    Take(TokenPool, Token);
+                    TakeBaseToken(Token);
+                    BaseAt.push_back(Out.size());
                 }
-                BaseAt.push_back(Out.size());
                 Out.push_back(Named(Name, "Sublevels", Family));
                 ++B;
             }
-            for (int32_t V = 0; V < Spec.Variants; ++V)
-            {
-                const std::string Suffix = VariantSuffixes.back();
-                VariantSuffixes.pop_back();
-                const std::string Name = Out[BaseAt[size_t(V)]].ShortName + Suffix;
-                Out.push_back(Named(Name, "Sublevels", Family));
-            }
-            const std::vector<int32_t> Counts = Split(Random, Spec.Keys - FixedKeysOf(Out, First), Spec.Levels, 2, 400);
-            for (size_t I = First; I < Out.size(); ++I) Out[I].Keys = Counts[I - First] + int32_t(Out[I].Fixed.size());
+            AddVariants(Out, BaseAt, Family);
+            SpreadKeys(Out, First, Spec.Keys, 400);
             Require(int32_t(Out.size() - First) == Spec.Levels, std::string("levels of ") + Spec.Code);
             ++Family;
         }
     }
 
-    static int32_t FixedKeysOf(const std::vector<FPlannedLevel>& Out, size_t First)
+    // Total keys over the levels from First on: at least 2 and at most High
+    // besides their fixed keys each.
+    void SpreadKeys(std::vector<FPlannedLevel>& Out, size_t First, int32_t Total, int32_t High)
     {
-        int32_t Sum = 0;
-        for (size_t I = First; I < Out.size(); ++I) Sum += int32_t(Out[I].Fixed.size());
-        return Sum;
+        int32_t Fixed = 0;
+        for (size_t I = First; I < Out.size(); ++I) Fixed += int32_t(Out[I].Fixed.size());
+        const std::vector<int32_t> Counts = Split(Random, Total - Fixed, int32_t(Out.size() - First), 2, High);
+        for (size_t I = First; I < Out.size(); ++I) Out[I].Keys = Counts[I - First] + int32_t(Out[I].Fixed.size());
+    }
+
+    // A variant's base lends its token to the variant: both leave the pool.
+    void TakeBaseToken(const std::string& Token)
+    {
+        Take(TokenPool, Token);
+        Take(TokenPool, Token);
+    }
+
+    // One variant per base: its name with the next suffix.
+    void AddVariants(std::vector<FPlannedLevel>& Out, const std::vector<size_t>& Bases, int32_t Family)
+    {
+        for (const size_t Base : Bases)
+        {
+            const std::string Name = Out[Base].ShortName + VariantSuffixes.back();
+            VariantSuffixes.pop_back();
+            Out.push_back(Named(Name, "Sublevels", Family));
+        }
     }
 
     // "Orvane_" and a size token first.
@@ -522,20 +535,13 @@ private:
             }
             if (bVariantBase)
             {
-                Take(TokenPool, Token);
-                Take(TokenPool, Token);
+                TakeBaseToken(Token);
                 BaseAt.push_back(Out.size());
             }
             Out.push_back(Named(Name, "Sublevels", Family));
         }
-        for (int32_t V = 0; V < Variants; ++V)
-        {
-            const std::string Suffix = VariantSuffixes.back();
-            VariantSuffixes.pop_back();
-            Out.push_back(Named(Out[BaseAt[size_t(V)]].ShortName + Suffix, "Sublevels", Family));
-        }
-        const std::vector<int32_t> Counts = Split(Random, 1128 - FixedKeysOf(Out, First), 25, 2, 400);
-        for (size_t I = First; I < Out.size(); ++I) Out[I].Keys = Counts[I - First] + int32_t(Out[I].Fixed.size());
+        AddVariants(Out, BaseAt, Family);
+        SpreadKeys(Out, First, 1128, 400);
     }
 
     // "Sublevel_X" a digit "Y" a digit: 25 of the 36 cells.
@@ -556,8 +562,7 @@ private:
             if (Cell == 5 * 6 + 2) Level.Fixed = {"Fence_Rural_1missing152_1"};
             Out.push_back(std::move(Level));
         }
-        const std::vector<int32_t> Counts = Split(Random, 414 - 1, 25, 2, 60);
-        for (size_t I = First; I < Out.size(); ++I) Out[I].Keys = Counts[I - First] + int32_t(Out[I].Fixed.size());
+        SpreadKeys(Out, First, 414, 60);
     }
 
     void PlanFixed(std::vector<FPlannedLevel>& Out)
@@ -1480,15 +1485,19 @@ std::string MapWallRowsSource(const FMapWalls& Walls)
                       "\n"
                       "namespace\n"
                       "{\n"
+                      "// Views of a known length, so that no compiler counts the characters of\n"
+                      "// 50,000 texts while it evaluates the tables.\n"
+                      "using namespace std::string_view_literals;\n"
+                      "\n"
                       "constexpr std::string_view GWallKeys[] = {\n";
     for (const FWallLevel& Level : Walls.Levels)
-        for (const std::string& Actor : Level.Actors) Out += "    \"" + Level.ShortName + "." + Actor + "\",\n";
+        for (const std::string& Actor : Level.Actors) Out += "    \"" + Level.ShortName + "." + Actor + "\"sv,\n";
     Out += "};\n\nconstexpr ZorvDoorPlacements::FWallRow GRows[] = {\n";
     for (const FWallRow& Row : Walls.Rows)
-        Out += "    {\"" + Row.Name + "\", " + FloatLiteral(Row.X) + ", " + FloatLiteral(Row.Y) + ", " +
+        Out += "    {\"" + Row.Name + "\"sv, " + FloatLiteral(Row.X) + ", " + FloatLiteral(Row.Y) + ", " +
                FloatLiteral(Row.Z) + ", " + FloatLiteral(Row.Yaw) + ", " + (Row.bMirrored ? "true" : "false") + "},\n";
     Out += "};\n\nconstexpr std::string_view GClasses[] = {\n";
-    for (const FWallRow& Row : Walls.Rows) Out += "    \"" + Row.Class + "\",\n";
+    for (const FWallRow& Row : Walls.Rows) Out += "    \"" + Row.Class + "\"sv,\n";
     Out += "};\n\nconstexpr float GScales[] = {\n";
     for (const FWallRow& Row : Walls.Rows)
         Out += "    " + FloatLiteral(Row.Scale[0]) + ", " + FloatLiteral(Row.Scale[1]) + ", " +
@@ -1513,7 +1522,7 @@ std::string MapWallRowsSource(const FMapWalls& Walls)
     for (size_t S = 0; S < Walls.Shapes.size(); ++S)
     {
         const FDoorShape& Shape = Walls.Shapes[S];
-        Out += "    {\"" + Shape.Class + "\", GLeaves" + std::to_string(S) + ", {" + FloatLiteral(Shape.Min[0]) + ", " +
+        Out += "    {\"" + Shape.Class + "\"sv, GLeaves" + std::to_string(S) + ", {" + FloatLiteral(Shape.Min[0]) + ", " +
                FloatLiteral(Shape.Min[1]) + ", " + FloatLiteral(Shape.Min[2]) + "}, {" + FloatLiteral(Shape.Max[0]) +
                ", " + FloatLiteral(Shape.Max[1]) + ", " + FloatLiteral(Shape.Max[2]) + "}},\n";
     }
