@@ -161,8 +161,6 @@ const FMapWallKeys& Keys()
 
 } // namespace MapWallText
 
-using namespace MapWallText;
-
 // Open addressing over the keys' positions and hashes, eight bytes a slot: a
 // lookup reads one or two neighbouring slots rather than a chain of nodes,
 // which matters on a table that a tick visits rarely (it is cold in the
@@ -186,13 +184,14 @@ struct FMapWallKeys::FTable
         {
             const uint64_t Slot = Slots[At];
             if (Slot == 0) return At;
-            if ((Slot & ~0xFFFFFFFFull) == Tag(Hash) && FKeyEqual{}(Key, Keys[(Slot & 0xFFFFFFFFull) - 1])) return At;
+            if ((Slot & ~0xFFFFFFFFull) == Tag(Hash) && MapWallText::FKeyEqual{}(Key, Keys[(Slot & 0xFFFFFFFFull) - 1]))
+                return At;
         }
     }
 
     void Add(size_t Index)
     {
-        const size_t Hash = FKeyHash{}(Keys[Index]);
+        const size_t Hash = MapWallText::FKeyHash{}(Keys[Index]);
         const size_t At = Find(Keys[Index], Hash);
         if (Slots[At] != 0) return;
         Slots[At] = Tag(Hash) | (Index + 1);
@@ -220,14 +219,15 @@ FMapWallKeys::~FMapWallKeys() { delete Table; }
 
 bool FMapWallKeys::Contains(std::string_view Level, std::string_view Actor) const
 {
-    const FSplitKey Key{Level, Actor};
-    return Table->Slots[Table->Find(Key, FKeyHash{}(Key))] != 0;
+    const MapWallText::FSplitKey Key{Level, Actor};
+    return Table->Slots[Table->Find(Key, MapWallText::FKeyHash{}(Key))] != 0;
 }
 
 size_t FMapWallKeys::Num() const { return Table->Count; }
 
 bool ZorvMapWalls::IsBuildingWall(std::string_view Path)
 {
+    using namespace MapWallText;
     const size_t Separator = FindSeparator(Path);
     if (Separator == std::string_view::npos || Separator == 0) return false;
     size_t LevelStart = Separator;
@@ -241,6 +241,6 @@ bool ZorvMapWalls::IsBuildingWall(std::string_view Path)
     return Set.Contains(Level, Actor);
 }
 
-bool ZorvMapWalls::IsBuilt() { return GMapWallsBuilt.load(std::memory_order_acquire); }
+bool ZorvMapWalls::IsBuilt() { return MapWallText::GMapWallsBuilt.load(std::memory_order_acquire); }
 
 } // namespace vorel

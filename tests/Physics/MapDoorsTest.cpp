@@ -366,6 +366,10 @@ TEST(MapDoorLeaves, SweepsOfTheMapAllocateNothing)
     const FVector Across = Door.Transform.Rotation.Rotate(FVector{0.0f, 1.0f, 0.0f});
     const FVector Mid{(Door.Min.X + Door.Max.X) / 2, (Door.Min.Y + Door.Max.Y) / 2, (Door.Min.Z + Door.Max.Z) / 2};
     ZorvMapDoors::FOpenDoors Open;
+    // The thread's cast scratch grows on its first cast; after that a sweep allocates nothing.
+    FSweepHit Warm;
+    ZorvMapDoors::SweepSphere(nullptr, &Open, Warm, Mid.X - 200 * Across.X, Mid.Y - 200 * Across.Y, Mid.Z,
+                              400 * Across.X, 400 * Across.Y, 0.0f, 34.0f);
     FSweepHit Far, Through;
     const test::FAllocationScope Scope;
     // Far from every door, then through one.
