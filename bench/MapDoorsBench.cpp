@@ -7,7 +7,7 @@
 #include "Core/Log.h"
 #include "Data/DoorPlacements.h"
 #include "Data/MapWalls.h"
-#include "Physics/MapDoors.h"
+#include "Game/Building/MapDoors.h"
 
 #include <benchmark/benchmark.h>
 

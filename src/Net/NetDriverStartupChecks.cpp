@@ -4,7 +4,7 @@
 #include "Game/Building/MapProps.h"
 #include "Game/Building/Shapes/ZorvBuildingHulls.h"
 #include "Game/Building/Support/BuildingStructuralSupportSystem.h"
-#include "Physics/MapDoors.h"
+#include "Game/Building/MapDoors.h"
 #include "Physics/TerrainHeightMap.h"
 #include "Physics/WorldCollision.h"
 #include "Replication/NativeRepLayouts.h"

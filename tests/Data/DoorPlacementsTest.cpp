@@ -6,7 +6,7 @@
 #include "Data/DataSettings.h"
 #include "Data/DoorPlacements.h"
 #include "Data/MapWalls.h"
-#include "Physics/MapDoors.h"
+#include "Game/Building/MapDoors.h"
 
 #include <gtest/gtest.h>
 

@@ -16,7 +16,7 @@
 #include "Game/Building/BuildingWall.h"
 #include "Net/IpNetDriver.h"
 #include "Net/NetConnection.h"
-#include "Physics/MapDoors.h"
+#include "Game/Building/MapDoors.h"
 #include "Physics/PhysicsWorld.h"
 #include "Replication/NativeClassNetCache.h"
 #include "Rpc/NativeRpcHandlers.h"

@@ -217,11 +217,6 @@ std::string Number(int32_t Value, int32_t Digits)
     return Text;
 }
 
-template <typename T>
-void Shuffle(FMapRandom& Random, std::vector<T>& Items)
-{
-    for (size_t I = Items.size(); I > 1; --I) std::swap(Items[I - 1], Items[size_t(Random.Below(int32_t(I)))]);
-}
 
 template <typename T, size_t N>
 const T& Pick(FMapRandom& Random, const T (&Items)[N])
@@ -229,7 +224,7 @@ const T& Pick(FMapRandom& Random, const T (&Items)[N])
     return Items[size_t(Random.Below(int32_t(N)))];
 }
 
-void Require(bool bHolds, const std::string& What)
+void RequireWalls(bool bHolds, const std::string& What)
 {
     if (!bHolds) throw std::logic_error("map bakes: the wall tables break their make-up: " + What);
 }
@@ -238,7 +233,7 @@ void Require(bool bHolds, const std::string& What)
 // exactly to Total.
 std::vector<int32_t> Split(FMapRandom& Random, int32_t Total, int32_t Count, int32_t Low, int32_t High)
 {
-    Require(Count > 0 && Total >= Low * Count && Total <= High * Count, "a split that cannot be made");
+    RequireWalls(Count > 0 && Total >= Low * Count && Total <= High * Count, "a split that cannot be made");
     std::vector<double> Weights(static_cast<size_t>(Count));
     for (double& W : Weights)
     {
@@ -345,16 +340,16 @@ public:
     {
         // 48 towns leave exactly 12 levels of the place family without a size
         // token, which is what the token counts need.
-        Require(Towns.size() == 48, "the towns make " + std::to_string(Towns.size()) + " levels, not 48");
+        RequireWalls(Towns.size() == 48, "the towns make " + std::to_string(Towns.size()) + " levels, not 48");
         std::vector<FPlannedLevel> Out;
         PlanPlaces(Out);
         PlanFree(Out);
         PlanSizeFirst(Out);
         PlanGrid(Out);
         PlanFixed(Out);
-        Require(int32_t(Out.size()) == LevelCount, "levels");
-        Require(TokenPool.empty(), "size tokens left over");
-        Require(VariantSuffixes.empty(), "level suffixes left over");
+        RequireWalls(int32_t(Out.size()) == LevelCount, "levels");
+        RequireWalls(TokenPool.empty(), "size tokens left over");
+        RequireWalls(VariantSuffixes.empty(), "level suffixes left over");
         SetMedian(Out);
         return Out;
     }
@@ -370,7 +365,7 @@ private:
     void Take(std::vector<std::string>& Pool, const std::string& Token)
     {
         const auto At = std::find(Pool.begin(), Pool.end(), Token);
-        Require(At != Pool.end(), "size token " + Token);
+        RequireWalls(At != Pool.end(), "size token " + Token);
         Pool.erase(At);
     }
 
@@ -475,7 +470,7 @@ private:
             }
             AddVariants(Out, BaseAt, Family);
             SpreadKeys(Out, First, Spec.Keys, 400);
-            Require(int32_t(Out.size() - First) == Spec.Levels, std::string("levels of ") + Spec.Code);
+            RequireWalls(int32_t(Out.size() - First) == Spec.Levels, std::string("levels of ") + Spec.Code);
             ++Family;
         }
     }
@@ -656,14 +651,14 @@ private:
                                                   std::abs(Levels[Pick_].Keys - MedianKeysOfALevel))
                     Pick_ = I;
             }
-            Require(Pick_ != Levels.size(), "no level moves the median");
+            RequireWalls(Pick_ != Levels.size(), "no level moves the median");
             const size_t Giver = Largest(Levels[Pick_].Family, Pick_);
             const int32_t Delta = MedianKeysOfALevel - Levels[Pick_].Keys;
             Levels[Pick_].Keys += Delta;
             Levels[Giver].Keys -= Delta;
-            Require(Levels[Giver].Keys <= MostKeysOfALevel && Levels[Giver].Keys >= 2, "a level size");
+            RequireWalls(Levels[Giver].Keys <= MostKeysOfALevel && Levels[Giver].Keys >= 2, "a level size");
         }
-        Require(false, "the median of the level sizes");
+        RequireWalls(false, "the median of the level sizes");
     }
 
     FMapRandom Random;
@@ -820,7 +815,7 @@ FDoorShape ShapeOf(const std::string& Class, std::vector<float> Values)
     FDoorShape Shape;
     Shape.Class = Class;
     const std::vector<FMapVec> Corners = CornersOf(Values);
-    Require(Corners.size() >= 8 && Corners.size() <= 32, Class + " has " + std::to_string(Corners.size()) + " corners");
+    RequireWalls(Corners.size() >= 8 && Corners.size() <= 32, Class + " has " + std::to_string(Corners.size()) + " corners");
     double Min[3] = {1e30, 1e30, 1e30}, Max[3] = {-1e30, -1e30, -1e30};
     for (const FMapVec& P : Corners)
     {
@@ -951,7 +946,7 @@ std::vector<FDoorShape> DescribeDoorShapes(uint64_t Seed)
                 AddChamfer(Leaf, NX, -X0, NZ, -Bottom, Cut);
             }
         }
-        Require(int32_t(Leaf.Planes.size()) == Door.Planes, Class + " plane count");
+        RequireWalls(int32_t(Leaf.Planes.size()) == Door.Planes, Class + " plane count");
         Shapes.push_back(ShapeOf(Class, Narrowed(Leaf)));
     }
     return Shapes;
@@ -1024,13 +1019,13 @@ public:
             }
             TownMost = std::max(TownMost, Count);
         }
-        Require(TownMost < MostRowsOfAName, "a town wall name in too many rows");
+        RequireWalls(TownMost < MostRowsOfAName, "a town wall name in too many rows");
         const int32_t Distinct = RowNames - int32_t(TownNames.size());
         const int32_t Repeated = RepeatedRowNames - TownRepeated;
         const int32_t RepeatedRows = RowsOfRepeatedNames - TownRepeatedRows;
-        Require(Distinct > Repeated && Repeated > 0 && RepeatedRows >= 2 * Repeated + MostRowsOfAName,
+        RequireWalls(Distinct > Repeated && Repeated > 0 && RepeatedRows >= 2 * Repeated + MostRowsOfAName,
                 "the town rows leave no room");
-        Require(int32_t(Candidates.size()) >= Distinct, "too few names for the rows");
+        RequireWalls(int32_t(Candidates.size()) >= Distinct, "too few names for the rows");
 
         // Row counts: the repeated names first (the most listed names take
         // the most rows), the rest once.
@@ -1064,7 +1059,7 @@ public:
                 bDoor[I] = true;
                 DoorLeft -= Names[I].Rows;
             }
-        Require(DoorLeft == 0, "door rows");
+        RequireWalls(DoorLeft == 0, "door rows");
         std::vector<std::string> NameClass(Names.size());
         size_t NextDoor = 0, NextWall = 0;
         for (const size_t I : Order)
@@ -1074,7 +1069,7 @@ public:
             else
                 NameClass[I] = Classes[NextWall++ % Classes.size()];
         }
-        Require(NextDoor >= std::size(DoorClasses) && NextWall >= Classes.size(), "every class used");
+        RequireWalls(NextDoor >= std::size(DoorClasses) && NextWall >= Classes.size(), "every class used");
 
         // The rows, in name order for now.
         std::vector<FWallRow> Rows = std::move(TownRows);
@@ -1097,7 +1092,7 @@ public:
         std::map<std::pair<int32_t, std::string>, int32_t> PerLevel;
         for (size_t I = FirstFiller; I < Rows.size(); ++I) ++PerLevel[{Rows[I].Level, Rows[I].Name}];
         for (size_t I = FirstFiller; I < Rows.size(); ++I) Rows[I].bInstanced = PerLevel[{Rows[I].Level, Rows[I].Name}] > 1;
-        Require(int32_t(Rows.size()) == RowCount, "rows: " + std::to_string(Rows.size()));
+        RequireWalls(int32_t(Rows.size()) == RowCount, "rows: " + std::to_string(Rows.size()));
 
         // Equal pairs: the second row of a repeated name copies its first.
         std::vector<size_t> Twins;
@@ -1105,7 +1100,7 @@ public:
             if (Rows[I].Name == Rows[I - 1].Name && (I < FirstFiller + 2 || Rows[I - 2].Name != Rows[I].Name) &&
                 Rows[I].Name != Names[0].Name)
                 Twins.push_back(I);
-        Require(int32_t(Twins.size()) == EqualRowPairs, "equal pairs");
+        RequireWalls(int32_t(Twins.size()) == EqualRowPairs, "equal pairs");
         std::set<size_t> TwinSet(Twins.begin(), Twins.end());
         std::set<size_t> Special(Twins.begin(), Twins.end());
         for (const size_t I : Twins) Special.insert(I - 1);
@@ -1127,7 +1122,7 @@ public:
                     std::swap(Free[Look], Free[Next]);
                     return Free[Next++];
                 }
-            Require(false, "a row of that yaw");
+            RequireWalls(false, "a row of that yaw");
             return size_t(0);
         };
         Rows[Take(true)].X = LowestX;
@@ -1147,7 +1142,7 @@ public:
         // A twin stands where its first stands, in a second copy of its level.
         for (const size_t I : Twins) Rows[I] = Rows[I - 1];
         FixInstances(Rows, FirstFiller);
-        Require(CountEqualPairs(Rows) == EqualRowPairs, "rows equal in every field");
+        RequireWalls(CountEqualPairs(Rows) == EqualRowPairs, "rows equal in every field");
 
         std::stable_sort(Rows.begin(), Rows.end(),
                          [](const FWallRow& A, const FWallRow& B) { return Lowered(A.Name) < Lowered(B.Name); });
@@ -1197,7 +1192,7 @@ private:
             if (Row.bTown)
             {
                 std::vector<float>& Pool = Row.Yaw != 0.0f ? Odd : Even;
-                Require(!Pool.empty(), "yaws of the town rows");
+                RequireWalls(!Pool.empty(), "yaws of the town rows");
                 Row.Yaw = Pool.back();
                 Pool.pop_back();
             }
@@ -1227,7 +1222,7 @@ private:
             if (Rows[I].bTown || TwinSet.contains(I) || TwinSet.contains(I + 1)) continue;
             Rows[I].Yaw = All[Next++];
         }
-        Require(Next == All.size(), "yaws");
+        RequireWalls(Next == All.size(), "yaws");
     }
 
     void AssignScales(std::vector<FWallRow>& Rows, size_t FirstFiller, const std::set<size_t>& Special,
@@ -1259,14 +1254,14 @@ private:
         bool bZEnds = false;
         while (Values > 0)
         {
-            Require(Next < Free.size(), "rows for the scales");
+            RequireWalls(Next < Free.size(), "rows for the scales");
             FWallRow& Row = Rows[Free[Next++]];
             if (Row.Scale[0] != 1.0f || Row.Scale[1] != 1.0f) continue;
             if (!bZEnds)
             {
                 Row.Scale[2] = PositiveScales[0];
                 FWallRow& Other = Rows[Free[Next++]];
-                Require(Other.Scale[0] == 1.0f && Other.Scale[1] == 1.0f, "a row for the Z scale's end");
+                RequireWalls(Other.Scale[0] == 1.0f && Other.Scale[1] == 1.0f, "a row for the Z scale's end");
                 Other.Scale[2] = HighestZScale;
                 Values -= 2;
                 bZEnds = true;
@@ -1392,10 +1387,10 @@ FMapWalls DescribeMapWalls(const FMapDescription& Map, const std::vector<FTown>&
         KnownShared += Count > 1;
         KnownMost = std::max(KnownMost, Count);
     }
-    Require(KnownMost < MostLevelsOfAnActor, "a town wall in too many levels");
+    RequireWalls(KnownMost < MostLevelsOfAnActor, "a town wall in too many levels");
     int32_t Total = 0;
     for (const FPlannedLevel& Level : Levels) Total += Level.Keys;
-    Require(Total == KeyCount, "keys: " + std::to_string(Total));
+    RequireWalls(Total == KeyCount, "keys: " + std::to_string(Total));
 
     // The rest of the keys: names shared by several levels, then names of one
     // level; the prefix word's names are among the latter.
@@ -1408,7 +1403,7 @@ FMapWalls DescribeMapWalls(const FMapDescription& Map, const std::vector<FTown>&
     std::vector<int32_t> Occurs(size_t(Shared), 2);
     Occurs[0] = MostLevelsOfAnActor;
     int32_t Left = Extra - Shared - (MostLevelsOfAnActor - 2);
-    Require(Shared > 1 && Left >= 0, "shared names");
+    RequireWalls(Shared > 1 && Left >= 0, "shared names");
     while (Left > 0)
     {
         int32_t& Count = Occurs[size_t(1 + Random.Below(Shared - 1))];
@@ -1429,7 +1424,7 @@ FMapWalls DescribeMapWalls(const FMapDescription& Map, const std::vector<FTown>&
         FNameRows Name{Namer.Next(0), {}, 0};
         for (int32_t I = 0; I < Count; ++I)
         {
-            Require(Free[Order[size_t(I)]] > 0, "room for a shared name");
+            RequireWalls(Free[Order[size_t(I)]] > 0, "room for a shared name");
             --Free[Order[size_t(I)]];
             Actors[Order[size_t(I)]].push_back(Name.Name);
             Name.Levels.push_back(int32_t(Order[size_t(I)]));
@@ -1439,7 +1434,7 @@ FMapWalls DescribeMapWalls(const FMapDescription& Map, const std::vector<FTown>&
     std::vector<size_t> Slots;
     for (size_t I = 0; I < Levels.size(); ++I)
         for (int32_t S = 0; S < Free[I]; ++S) Slots.push_back(I);
-    Require(int32_t(Slots.size()) == Singles - Shared, "single slots");
+    RequireWalls(int32_t(Slots.size()) == Singles - Shared, "single slots");
     Shuffle(Random, Slots);
     for (size_t S = 0; S < Slots.size(); ++S)
     {
@@ -1459,7 +1454,7 @@ FMapWalls DescribeMapWalls(const FMapDescription& Map, const std::vector<FTown>&
     }
     for (size_t I = 0; I < Levels.size(); ++I)
     {
-        Require(int32_t(Actors[I].size()) == Levels[I].Keys, "keys of " + Levels[I].ShortName);
+        RequireWalls(int32_t(Actors[I].size()) == Levels[I].Keys, "keys of " + Levels[I].ShortName);
         Walls.Levels.push_back({Levels[I].Package, Levels[I].ShortName, std::move(Actors[I])});
     }
 
@@ -1478,7 +1473,7 @@ std::string MapWallRowsSource(const FMapWalls& Walls)
                       "\n"
                       "#include \"Data/DoorPlacements.h\"\n"
                       "#include \"Data/MapWalls.h\"\n"
-                      "#include \"Physics/MapDoors.h\"\n"
+                      "#include \"Game/Building/MapDoors.h\"\n"
                       "\n"
                       "namespace vorel\n"
                       "{\n"

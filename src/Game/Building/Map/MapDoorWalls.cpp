@@ -10,7 +10,7 @@
 #include "Game/Building/MapProps.h"
 #include "Net/IpNetDriver.h"
 #include "Net/NetConnection.h"
-#include "Physics/MapDoors.h"
+#include "Game/Building/MapDoors.h"
 #include "World/World.h"
 
 #include <cmath>

@@ -11,7 +11,7 @@
 #include "Data/DoorPlacements.h"
 #include "Game/Building/Map/MapStructures.h"
 #include "Game/Building/MapProps.h"
-#include "Physics/MapDoors.h"
+#include "Game/Building/MapDoors.h"
 #include "World/World.h"
 
 #include <gtest/gtest.h>

@@ -8,7 +8,7 @@
 #include "Core/Log.h"
 #include "Data/DoorPlacements.h"
 #include "Game/Building/BuildingWall.h"
-#include "Physics/MapDoors.h"
+#include "Game/Building/MapDoors.h"
 #include "World/World.h"
 
 #include <gtest/gtest.h>
