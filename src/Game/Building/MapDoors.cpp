@@ -1,13 +1,18 @@
 #include "Game/Building/MapDoors.h"
 
-#include "Physics/CollisionSettings.h"
-#include "World/MatchPhysics.h"
-#include "World/World.h"
-
 #include "Core/Log.h"
+#include "Core/MapActorRegistry.h"
 #include "Core/MathUtil.h"
 #include "Core/TransparentStringHash.h"
+#include "Game/Building/BuildingActor.h"
+#include "Game/Building/Map/MapStructures.h"
+#include "Game/Building/MapProps.h"
+#include "Net/IpNetDriver.h"
+#include "Net/NetConnection.h"
+#include "Physics/CollisionSettings.h"
 #include "Physics/SphereCast.h"
+#include "World/MatchPhysics.h"
+#include "World/World.h"
 
 #include <fmt/format.h>
 
@@ -92,8 +97,6 @@ private:
 };
 
 FLazyDoorLeaves GDoorLeaves;
-
-constinit std::atomic<ZorvMapDoors::FWallGone> GWallGone{nullptr};
 
 // The cell range of [Lo, Hi] clamped to the grid's filled cells; empty for a
 // box with a component that is not a number or that lies beyond the grid.
@@ -389,15 +392,30 @@ bool ZorvMapDoors::SweepLeaves(const FPlacedLeaves& Leaves, UWorld* World, const
     return bHit;
 }
 
+// A baked prop of the wall's name with its pivot within 32 units of the
+// leaf's wall (in X and Y, and in height), destroyed or falling in the
+// world's map structures, or made live as a building actor and destroyed.
 bool ZorvMapDoors::WallDestroyed(UWorld& World, const FPlaced& Placed)
 {
-    const FWallGone Answer = GWallGone.load(std::memory_order_acquire);
-    return Answer != nullptr && Answer(World, Placed.Name, Placed.Location);
-}
-
-ZorvMapDoors::FWallGoneRegistrar::FWallGoneRegistrar(FWallGone Answer)
-{
-    GWallGone.store(Answer, std::memory_order_release);
+    constexpr float MapDoorWallReach = 32.0f;
+    const ZorvMapStructures& Structures = World.GetSubsystem<ZorvMapStructures>();
+    const UNetDriver* Driver = World.NetDriver.get();
+    std::string Path;
+    for (const ZorvMapProps::FMapProp& Prop : ZorvMapProps::PivotsNear(Placed.Location, MapDoorWallReach))
+    {
+        if (!FCaseFoldEqual{}(Prop.Name, Placed.Name) ||
+            std::fabs(Prop.Location.Z - Placed.Location.Z) > MapDoorWallReach)
+            continue;
+        if (Structures.IsGone(Prop.Index)) return true;
+        if (Driver == nullptr) continue;
+        for (const UNetConnection* Connection : Driver->GetClientConnections())
+        {
+            if (!Prop.PathFor(Connection, Path)) continue;
+            const auto* Actor = dynamic_cast<const ABuildingActor*>(World.MapActorRegistry.Find(Path));
+            if (Actor != nullptr && Actor->bDestroyed) return true;
+        }
+    }
+    return false;
 }
 
 namespace

@@ -151,19 +151,10 @@ public:
                             float StartX, float StartY, float StartZ, float DeltaX, float DeltaY, float DeltaZ,
                             float Radius);
 
-    // Whether the placed wall has been destroyed in the world: asked of the
-    // map structures, which register the question (Physics knows no world).
+    // Whether the placed wall has been destroyed in the world (its baked
+    // prop gone in the map structures, or its live building actor
+    // destroyed).
     static bool WallDestroyed(UWorld& World, const FPlaced& Placed);
-
-    // The map structures' answer: whether the wall of that name standing at
-    // that location is gone in the world.
-    using FWallGone = bool (*)(UWorld& World, std::string_view Name, const FVector& Location);
-    // Registers the answer, from a static object beside it.
-    class FWallGoneRegistrar
-    {
-    public:
-        explicit FWallGoneRegistrar(FWallGone Answer);
-    };
 };
 
 } // namespace vorel
