@@ -5,10 +5,13 @@
 //       packets, the same for the same seed on every machine; with --only,
 //       both directions are made (each acknowledges the other's packets) and
 //       one is written;
-//   zenth-train train IN.zpk [IN.zpk ...] OUTDIR [--dictionary-bytes N] [--bits N] [--passes N]
-//       trains one model per direction on the packets of every capture given
-//       and writes KelvoranGameOutput (server packets) and KelvoranGameInput
-//       (client packets) as NAME.raw.udic and NAME.state.br into OUTDIR.
+//   zenth-train train IN.zpk [IN.zpk ...] OUTDIR [--dictionary-bytes N] [--context-key-bytes N]
+//                     [--min-key-count N] [--bits N] [--passes N] [--only server|client]
+//       trains one model per direction (or the one named) on the packets of
+//       every capture given and writes KelvoranGameOutput (server packets)
+//       and KelvoranGameInput (client packets) as NAME.raw.udic and
+//       NAME.state.br into OUTDIR; unset options take the trainer's defaults,
+//       which the server data is trained with.
 //
 //   zenth-train collect OUT.zpk [--players N] [--seconds N] [--seed N] [--first-player N] [--spread] [--client N]
 //       plays one benchmark match of synthetic players, stepped for N seconds
@@ -65,7 +68,8 @@ int Usage()
 {
     std::fputs("usage: zenth-train synthesize OUT.zpk [--seed N] [--server N] [--client N] [--matches N]\n"
                "                                      [--only server|client]\n"
-               "       zenth-train train IN.zpk [IN.zpk ...] OUTDIR [--dictionary-bytes N] [--bits N] [--passes N]\n"
+               "       zenth-train train IN.zpk [IN.zpk ...] OUTDIR [--dictionary-bytes N] [--context-key-bytes N]\n"
+               "                         [--min-key-count N] [--bits N] [--passes N] [--only server|client]\n"
                "       zenth-train collect OUT.zpk [--players N] [--seconds N] [--seed N] [--first-player N] [--spread]\n"
                "                                   [--client N]\n"
                "       zenth-train evaluate IN.zpk DIR\n",
@@ -104,6 +108,8 @@ int Run(const std::vector<std::string_view>& Args)
         else if (A == "--client") Traffic.ClientPackets = ParseNumber<int>(V, A);
         else if (A == "--matches") Traffic.Matches = ParseNumber<int>(V, A);
         else if (A == "--dictionary-bytes") Training.DictionaryBytes = ParseNumber<size_t>(V, A);
+        else if (A == "--context-key-bytes") Training.ContextKeyBytes = ParseNumber<size_t>(V, A);
+        else if (A == "--min-key-count") Training.MinKeyCount = ParseNumber<int>(V, A);
         else if (A == "--bits") Training.HashTableBits = ParseNumber<int>(V, A);
         else if (A == "--passes") Training.Passes = ParseNumber<int>(V, A);
         else if (A == "--players") Players = ParseNumber<int32_t>(V, A);
@@ -161,6 +167,7 @@ int Run(const std::vector<std::string_view>& Args)
         const std::string Folder(Positional.back());
         for (const bool bServer : {true, false})
         {
+            if (Only == (bServer ? "client" : "server")) continue;
             const auto& Packets = bServer ? Corpus.ServerToClient : Corpus.ClientToServer;
             const std::string Name = bServer ? ZenthDataFiles::ServerDictionaryName : ZenthDataFiles::ClientDictionaryName;
             if (Packets.empty())

@@ -60,7 +60,7 @@ FSteppedMatchSettings CheckMatch(uint32_t Seed)
 TEST(ZenthSteppedMatch, TheSameSettingsSampleTheSamePackets)
 {
     test::FQuietLog Quiet;
-    FSteppedMatchSettings Match = CheckMatch(3001);
+    FSteppedMatchSettings Match = CheckMatch(7100001);
     Match.Players = 3;
     Match.Ticks = 90;
     Match.JoinTicks = 30;
@@ -68,7 +68,7 @@ TEST(ZenthSteppedMatch, TheSameSettingsSampleTheSamePackets)
     const std::vector<std::vector<uint8_t>> First = SteppedMatch::Collect(Match);
     ASSERT_GT(First.size(), 20u);
     EXPECT_EQ(SteppedMatch::Collect(Match), First);
-    Match.Seed = 3002;
+    Match.Seed = 7100002;
     EXPECT_NE(SteppedMatch::Collect(Match), First);
 }
 
@@ -78,8 +78,8 @@ TEST(ZenthSteppedMatch, TheSameSettingsSampleTheSamePackets)
 TEST(ZenthDataDrift, TheShippedServerDataKeepsUpWithTheMatchTheBenchmarkPlays)
 {
     std::optional<test::FQuietLog> Quiet(std::in_place);
-    const std::vector<std::vector<uint8_t>> Fresh = SteppedMatch::Collect(CheckMatch(3001));
-    const std::vector<std::vector<uint8_t>> Twin = SteppedMatch::Collect(CheckMatch(3002));
+    const std::vector<std::vector<uint8_t>> Fresh = SteppedMatch::Collect(CheckMatch(7100001));
+    const std::vector<std::vector<uint8_t>> Twin = SteppedMatch::Collect(CheckMatch(7100002));
     Quiet.reset();
     ASSERT_EQ(Fresh.size(), 500u);
     ASSERT_EQ(Twin.size(), 500u);
