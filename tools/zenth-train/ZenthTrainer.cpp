@@ -270,14 +270,25 @@ std::vector<uint8_t> ZenthTrainer::BuildDictionary(const std::vector<std::vector
                           X.begin() + static_cast<std::ptrdiff_t>(S.Offset + static_cast<size_t>(K)));
     }
     if (Dictionary.size() > SegmentBudget) Dictionary.resize(SegmentBudget);
-    // The context keys go before the last bytes of the segments, which the
-    // table never enters (copies may still run into them).
+    if (Settings.ContextKeyBytes == 0) return Dictionary;
+
+    // The table enters positions 4 .. length - 257 only, so the context keys
+    // need a byte before them and 256 after: they go before the last 256
+    // bytes of the segments (which copies may still run into), and zeros make
+    // up what too few segments leave short.
     const size_t Tail = std::min(Dictionary.size(), EntryTailExclusion);
-    const std::vector<uint8_t> Keys = BuildContextKeys(
-        Packets, Dictionary, Settings.ContextKeyBytes > 0 ? Settings.DictionaryBytes - Dictionary.size() : 0,
-        Settings.MinKeyCount);
-    Dictionary.insert(Dictionary.end() - static_cast<std::ptrdiff_t>(Tail), Keys.begin(), Keys.end());
-    return Dictionary;
+    const size_t Head = Dictionary.size() - Tail;
+    const size_t Padding = (Head == 0 ? 1 : 0) + EntryTailExclusion - Tail;
+    const size_t Room = Settings.DictionaryBytes - Dictionary.size();
+    const std::vector<uint8_t> Keys =
+        BuildContextKeys(Packets, Dictionary, Room > Padding ? Room - Padding : 0, Settings.MinKeyCount);
+    if (Keys.empty()) return Dictionary;
+    std::vector<uint8_t> Placed(Dictionary.begin(), Dictionary.begin() + static_cast<std::ptrdiff_t>(Head));
+    if (Head == 0) Placed.push_back(0);
+    Placed.insert(Placed.end(), Keys.begin(), Keys.end());
+    Placed.insert(Placed.end(), Dictionary.begin() + static_cast<std::ptrdiff_t>(Head), Dictionary.end());
+    Placed.resize(Placed.size() + EntryTailExclusion - Tail, 0);
+    return Placed;
 }
 
 std::vector<uint8_t> ZenthTrainer::BuildContextKeys(const std::vector<std::vector<uint8_t>>& Packets,
