@@ -50,13 +50,14 @@ std::vector<std::vector<uint8_t>> SteppedMatch::Collect(const FSteppedMatchSetti
     Queue.Clear();
 
     // The match the compression benchmark collects its packets from: no
-    // aircraft. Replication on this thread keeps the order in which the
-    // connections sample their packets the same on every run; the foraged
-    // items, which draw from the clock unless told otherwise, draw from the
-    // match's seed.
+    // aircraft. Its settings are its own, not the environment's, so that
+    // what a shell has set changes neither the training nor the drift check.
+    // Replication on this thread keeps the order in which the connections
+    // sample their packets the same on every run; the foraged items, which
+    // draw from the clock unless told otherwise, draw from the match's seed.
     const RErederIzuravi ServerSettings({{"AIRCRAFT_ENABLED", "0"},
                                          {"REP_PARALLEL", "0"},
-                                         {"FORAGED_SEED", std::to_string(Settings.Seed)}});
+                                         {"FORAGED_SEED", std::to_string(static_cast<int32_t>(Settings.Seed))}});
     FSteppedWorld Match(Settings.Seed);
     UWorld& World = *Match.World;
     World.LockerProvider = [](std::string_view) { return std::optional<FLockerSelection>{}; };
