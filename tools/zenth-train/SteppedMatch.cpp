@@ -4,6 +4,7 @@
 #include "Benchmark/SyntheticConnection.h"
 #include "Benchmark/SyntheticPlayer.h"
 #include "Core/ErederIzuravi.h"
+#include "Game/Cosmetics/LockerSelection.h"
 #include "World/MatchWorld.h"
 #include "World/World.h"
 
