@@ -1,6 +1,7 @@
 #pragma once
 
 #include "Game/Vehicles/MechSystem.h"
+#include "Game/Vehicles/ZiplineSystem.h"
 #include "World/Pawn.h"
 
 // stand-in: subsystem 14 (vehicles, mech and ziplines)
@@ -32,17 +33,6 @@ struct ZorvVehicleSpawns
     // minimal until the vehicles land: a replicated vehicle of that class at
     // the location and yaw, or null.
     static AActor* SpawnAt(UWorld& World, std::string_view ClassPath, const FVector& Location, float Yaw);
-};
-struct ZorvZiplineSystem
-{
-    static void Tick(UWorld&) {}
-    // The client's zipline state for its pawn (null when the report carried
-    // none). Minimal until the ziplines land: the state is kept on the pawn
-    // as the client reported it; nothing moves the pawn along a line.
-    static void OnStateReported(APawn& Pawn, const APawn::FZiplinePawnState* State)
-    {
-        if (State != nullptr) Pawn.ZiplineState = *State;
-    }
 };
 struct ZorvMechDrops
 {
