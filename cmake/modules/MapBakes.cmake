@@ -25,7 +25,7 @@ set(VOREL_MAP_BAKE_FILES
   TerrainHeightMap.walls.bin TerrainHeightMap.complex.bin PlacedContainers.txt
   TerrainHeightMap.props.bin world.transforms.bin FloorLootPoints.bin VendingMachines.txt Campfires.txt
   ForagedSpawners.txt
-  CoconutPalms.txt)
+  CoconutPalms.txt CreativeIslands/CreativeIslands.txt)
 list(TRANSFORM VOREL_MAP_BAKE_FILES PREPEND ${CMAKE_BINARY_DIR}/ OUTPUT_VARIABLE VOREL_FULL_MAP_BAKES)
 list(TRANSFORM VOREL_MAP_BAKE_FILES PREPEND ${CMAKE_BINARY_DIR}/TestMap/ OUTPUT_VARIABLE VOREL_SMALL_MAP_BAKES)
 add_custom_command(OUTPUT ${VOREL_FULL_MAP_BAKES}
@@ -56,3 +56,5 @@ vorel_map_rows(--foundation-rows ZorvDynamicFoundationRows.cpp "Writing the map'
 vorel_map_rows(--harvest-rows ZorvHarvestRows.cpp "Writing the map's harvest tables")
 # The map's wall keys, wall placements and door leaves.
 vorel_map_rows(--wall-rows MapWallRows.cpp "Writing the map's wall tables")
+# The island templates' sky starts and return portals, on the island bakes' ground.
+vorel_map_rows(--island-template-points CreativeIslandTemplatePoints.cpp "Writing the island templates' points")
