@@ -43,6 +43,9 @@ FVector Rotate(const FQuat& Q, const FVector& V)
     return {R[0], R[1], R[2]};
 }
 
+// To the nearest whole number, halves away from zero; a negative zero prints as 0.
+float Whole(float V) { return std::round(V) + 0.0f; }
+
 FVector Times(const FVector& A, const FVector& B) { return {A.X * B.X, A.Y * B.Y, A.Z * B.Z}; }
 FVector Over(const FVector& A, const FVector& B) { return {A.X / B.X, A.Y / B.Y, A.Z / B.Z}; }
 } // namespace
@@ -83,8 +86,8 @@ FCreativeTransform FCreativeTransform::RelativeTo(const FCreativeTransform& A, c
 std::string FCreativeTransform::ToString() const
 {
     const FRotator R = Rotator(*this);
-    return fmt::format("({:.0f}, {:.0f}, {:.0f}) P{:.0f} Y{:.0f} R{:.0f}", Translation.X, Translation.Y,
-                       Translation.Z, R.Pitch, R.Yaw, R.Roll);
+    return fmt::format("({:.0f}, {:.0f}, {:.0f}) P{:.0f} Y{:.0f} R{:.0f}", Whole(Translation.X), Whole(Translation.Y),
+                       Whole(Translation.Z), Whole(R.Pitch), Whole(R.Yaw), Whole(R.Roll));
 }
 
 } // namespace vorel
