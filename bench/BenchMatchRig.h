@@ -17,18 +17,26 @@
 namespace vorel::bench
 {
 
-inline std::vector<std::unique_ptr<SyntheticPlayer>> StartBenchMatch(UWorld& World, int32_t Count)
+// A benchmark match with the world's settings given (a mode's preset, say).
+inline std::vector<std::unique_ptr<SyntheticPlayer>> StartBenchMatch(UWorld& World, int32_t Count,
+                                                                     RErederIzuravi Settings)
 {
     FUrl Url;
     Url.Map = BenchMatch::MapPath;
     Url.Host = "127.0.0.1";
     Url.Port = 0;
-    StartMatchWorld(World, RErederIzuravi({{"AIRCRAFT_ENABLED", "0"}}), Url, true);
+    StartMatchWorld(World, std::move(Settings), Url, true);
     FBenchRandom Random(1);
     std::vector<std::unique_ptr<SyntheticPlayer>> Players;
     for (int32_t Index = 0; Index < Count; ++Index)
         if (auto Player = SyntheticPlayer::Join(World, Index, Random)) Players.push_back(std::move(Player));
     return Players;
+}
+
+// With no aircraft and nothing else set.
+inline std::vector<std::unique_ptr<SyntheticPlayer>> StartBenchMatch(UWorld& World, int32_t Count)
+{
+    return StartBenchMatch(World, Count, RErederIzuravi({{"AIRCRAFT_ENABLED", "0"}}));
 }
 
 } // namespace vorel::bench

@@ -18,6 +18,7 @@
 #include "Channels/Actor/ComponentBlock.h"
 #include "Core/ClassArray.h"
 #include "Core/ErederIzuravi.h"
+#include "Core/GameModePresets.h"
 #include "Core/Log.h"
 #include "Net/IpNetDriver.h"
 #include "Net/NetConnection.h"
@@ -53,6 +54,11 @@ struct FMatchTickBenchWorld
     {
         Log::SetSilenced(true);
         Players = bench::StartBenchMatch(*World, Count);
+    }
+    FMatchTickBenchWorld(int32_t Count, RErederIzuravi Settings)
+    {
+        Log::SetSilenced(true);
+        Players = bench::StartBenchMatch(*World, Count, std::move(Settings));
     }
     ~FMatchTickBenchWorld() { World->DisposeAsync().get(); }
 
@@ -167,6 +173,22 @@ void BM_BenchMatchTickSteady(benchmark::State& State)
 }
 // A fixed count: the warm-up is long, and one run of it is enough.
 BENCHMARK(BM_BenchMatchTickSteady)->Arg(100)->Iterations(600)->Unit(benchmark::kMicrosecond);
+
+// The same match under the creative mode with every client taken to have
+// the hub loaded, so the players claim the twelve plots: with plots on
+// (arg 1) the creative tick and the plots' actors join the tick; with
+// CREATIVE_PLOTS "0" (arg 0) the same world without them.
+void BM_BenchMatchTickSteadyCreative(benchmark::State& State)
+{
+    RErederIzuravi::FMap Settings;
+    for (const FSettingView& Setting : FGameModePresets::For("creative")->Values)
+        Settings[std::string(Setting.Key)] = std::string(Setting.Value);
+    Settings["CREATIVE_ASSUME_LEVEL"] = "1";
+    Settings["CREATIVE_PLOTS"] = State.range(1) != 0 ? "1" : "0";
+    FMatchTickBenchWorld Match(static_cast<int32_t>(State.range(0)), RErederIzuravi(std::move(Settings)));
+    RunSteadyMatchTicks(State, Match);
+}
+BENCHMARK(BM_BenchMatchTickSteadyCreative)->Args({100, 0})->Args({100, 1})->Iterations(600)->Unit(benchmark::kMicrosecond);
 
 // The same match with as many actors again that every player sees and that
 // update ten times a second and rarely change, as a match's standing

@@ -98,6 +98,26 @@ uint32_t StableHash(std::string_view Name)
     return Hash;
 }
 
+// The plots, in index order, whose owner no client connection now plays.
+std::vector<int32_t> GonePlotsOf(const UNetDriver& Driver, const ZorvCreative::FState& State)
+{
+    std::vector<const FUniqueNetIdRepl*> Connected;
+    for (const UNetConnection* Connection : Driver.GetClientConnections())
+    {
+        const APlayerController* Controller = Connection->PlayerController.Get();
+        const APlayerState* PlayerState = Controller != nullptr ? Controller->PlayerState.Get() : nullptr;
+        if (PlayerState != nullptr && PlayerState->UniqueId.IsValid()) Connected.push_back(&PlayerState->UniqueId);
+    }
+    std::vector<int32_t> Gone;
+    for (int32_t Plot = 0; Plot < ZorvCreative::PlotCount; ++Plot)
+    {
+        const FUniqueNetIdRepl& Owner = State.Plots[size_t(Plot)].OwnerId;
+        if (std::none_of(Connected.begin(), Connected.end(), [&](const FUniqueNetIdRepl* Id) { return *Id == Owner; }))
+            Gone.push_back(Plot);
+    }
+    return Gone;
+}
+
 template <typename TComponent>
 TComponent* MakeComponent(AZorvVolume& Volume, const char* Name)
 {
@@ -205,14 +225,20 @@ void ZorvCreative::Tick(UWorld& World)
     }
 
     const bool bAssumeLevel = World.Options[CreativeSettings::AssumeLevel];
+    static const std::string GroupMaster(GroupMasterPath);
+    State.GonePlots.reset();
+    State.bClaiming = true;
     for (UNetConnection* Connection : Driver.GetClientConnections())
     {
         APlayerController* Controller = Connection->PlayerController.Get();
         APlayerState* PlayerState = Controller != nullptr ? Controller->PlayerState.Get() : nullptr;
         if (PlayerState == nullptr || !PlayerState->UniqueId.IsValid() || Controller->OwnedPortal.IsValid()) continue;
-        if (bAssumeLevel) Connection->VisibleLevelNames.emplace(GroupMasterPath);
+        if (bAssumeLevel && !Connection->VisibleLevelNames.contains(GroupMaster))
+            Connection->VisibleLevelNames.insert(GroupMaster);
         if (HasGroupMaster(*Connection)) Claim(World, Driver, State, *Controller, PlayerState->UniqueId);
     }
+    State.bClaiming = false;
+    State.GonePlots.reset();
 
     TickPortals(World, Driver, State);
 
@@ -246,30 +272,34 @@ void ZorvCreative::Tick(UWorld& World)
 void ZorvCreative::Claim(UWorld& World, UNetDriver& Driver, FState& State, APlayerController& Controller,
                          const FUniqueNetIdRepl& UniqueId)
 {
-    const std::string IdText = UniqueId.ToDebugString();
     int32_t Chosen = -1;
     bool bTakenOver = false;
     for (int32_t Plot = 0; Plot < PlotCount && Chosen < 0; ++Plot)
-        if (State.Plots[size_t(Plot)].Owner == IdText) Chosen = Plot;
+        if (State.Plots[size_t(Plot)].Owner && State.Plots[size_t(Plot)].OwnerId == UniqueId) Chosen = Plot;
     for (int32_t Plot = 0; Plot < PlotCount && Chosen < 0; ++Plot)
         if (!State.Plots[size_t(Plot)].Owner) Chosen = Plot;
     if (Chosen < 0)
     {
-        std::vector<std::string> Connected;
-        for (const UNetConnection* Connection : Driver.GetClientConnections())
+        // Every plot is owned: the first whose owner is not connected. The
+        // tick works this out once for all its claims; a claim made on its
+        // own works it out afresh.
+        std::vector<int32_t> Fresh;
+        std::vector<int32_t>* Gone = &Fresh;
+        if (State.bClaiming)
         {
-            const APlayerController* Other = Connection->PlayerController.Get();
-            if (std::optional<std::string> Id = IdTextOf(Other != nullptr ? Other->PlayerState.Get() : nullptr))
-                Connected.push_back(std::move(*Id));
+            if (!State.GonePlots) State.GonePlots = GonePlotsOf(Driver, State);
+            Gone = &*State.GonePlots;
         }
-        for (int32_t Plot = 0; Plot < PlotCount && Chosen < 0; ++Plot)
-            if (std::find(Connected.begin(), Connected.end(), *State.Plots[size_t(Plot)].Owner) == Connected.end())
-            {
-                Chosen = Plot;
-                bTakenOver = true;
-            }
+        else
+            Fresh = GonePlotsOf(Driver, State);
+        if (!Gone->empty())
+        {
+            Chosen = Gone->front();
+            bTakenOver = true;
+        }
     }
     if (Chosen < 0) return;
+    const std::string IdText = UniqueId.ToDebugString();
     const FPlot& Row = Plots()[size_t(Chosen)];
     FPlotState& Plot = State.Plots[size_t(Chosen)];
 
@@ -277,7 +307,11 @@ void ZorvCreative::Claim(UWorld& World, UNetDriver& Driver, FState& State, APlay
     const std::optional<std::string> VolumePath = LevelStandIns::LoadedPath(Driver, GroupMasterPath, Row.Volume);
     if (!PortalPath || !VolumePath) return;
     if (bTakenOver)
+    {
         Log::Format("ZorvCreative: plot {} of {} (gone) goes to {}.", Chosen + 1, *Plot.Owner, IdText);
+        // Its new owner is connected: the next claim of the tick looks further.
+        if (State.GonePlots) std::erase(*State.GonePlots, Chosen);
+    }
 
     try
     {
@@ -325,6 +359,7 @@ void ZorvCreative::Claim(UWorld& World, UNetDriver& Driver, FState& State, APlay
     ZorvCreative::Publish(Driver, *Volume);
 
     Plot.Owner = IdText;
+    Plot.OwnerId = UniqueId;
     ZorvCreativeMinigame::EnsurePlot(World, Chosen, *Volume);
     ApplyIsland(World, Driver, Chosen, Island);
     ZorvCreativeSaves::OnClaimed(World, Chosen, IdText, Island.Id, Row.VolumeAt, Controller.PlayerState.Get());

@@ -3,6 +3,7 @@
 #include "Core/TransparentStringHash.h"
 #include "Core/Vector.h"
 #include "Core/WeakObjectPtr.h"
+#include "Net/UniqueNetIdRepl.h"
 #include "Game/Creative/CreativeIslandTemplates.h"
 #include "Game/Creative/CreativeIslands.h"
 #include "World/WorldSubsystem.h"
@@ -26,7 +27,6 @@ class APlayerController;
 class APlayerState;
 class AZorvCreativePortal;
 class AZorvVolume;
-class FUniqueNetIdRepl;
 class UNetConnection;
 class UNetDriver;
 class UWorld;
@@ -105,6 +105,10 @@ public:
     {
         // The owner's id text; never cleared, only replaced by a take-over.
         std::optional<std::string> Owner;
+        // The same id as the owner's player state holds it: claims compare
+        // ids by value, which allocates nothing and cannot be matched by an
+        // id of another type whose text happens to read the same.
+        FUniqueNetIdRepl OwnerId;
         TWeakObjectPtr<AZorvCreativePortal> Portal;
         TWeakObjectPtr<AZorvVolume> Volume;
         TWeakObjectPtr<AZorvCreativePortal> ReturnPortal;
@@ -128,6 +132,10 @@ public:
         std::unordered_map<int32_t, float> MemberSeenAt;
         std::unordered_map<TWeakObjectPtr<APlayerController>, float> InventoryResendAt;
         bool Announced = false;
+        // While the tick's claims run: the plots whose owner is not connected,
+        // worked out once for all claims of the tick (none until asked for).
+        bool bClaiming = false;
+        std::optional<std::vector<int32_t>> GonePlots;
     };
 
     // ---- Plots and the hub --------------------------------------------------------------
