@@ -20,6 +20,7 @@
 #include "Core/ErederIzuravi.h"
 #include "Core/GameModePresets.h"
 #include "Core/Log.h"
+#include "Game/Creative/Creative.h"
 #include "Net/IpNetDriver.h"
 #include "Net/NetConnection.h"
 #include "Replication/ObjectSnapshot.h"
@@ -187,6 +188,10 @@ void BM_BenchMatchTickSteadyCreative(benchmark::State& State)
     Settings["CREATIVE_PLOTS"] = State.range(1) != 0 ? "1" : "0";
     FMatchTickBenchWorld Match(static_cast<int32_t>(State.range(0)), RErederIzuravi(std::move(Settings)));
     RunSteadyMatchTicks(State, Match);
+    // Pawns the portals (or a respawn) ever moved: the players' circles round
+    // the hub spawn cross the portals.
+    State.counters["teleported"] =
+        static_cast<double>(Match.World->GetSubsystem<ZorvCreative::FState>().TeleportedAt.size());
 }
 BENCHMARK(BM_BenchMatchTickSteadyCreative)->Args({100, 0})->Args({100, 1})->Iterations(600)->Unit(benchmark::kMicrosecond);
 
