@@ -18,9 +18,9 @@
 #include "Net/IpNetDriver.h"
 #include "Net/NetConnection.h"
 #include "Replication/NativeClassNetCache.h"
-#include "Rpc/NativeRpcHandlers.h"
 #include "World/Pawn.h"
 #include "World/PlayerController.h"
+#include "Game/Loot/LootDrops.h"
 
 #include <gtest/gtest.h>
 
@@ -128,7 +128,7 @@ TEST_F(BuildAndInteractOverUdp, AWallPlacedByItsHandleOpensItsChannelToTheBuilde
 TEST_F(BuildAndInteractOverUdp, AChestNamedByItsMapPathDropsItsLootOnceAndPinsKeepOnePerType)
 {
     std::string Key;
-    for (const auto& [Name, Kind] : NativeRpcHandlers::PlacedContainers())
+    for (const auto& [Name, Kind] : ZorvLootDrops::PlacedContainers())
         if (Kind == 'C')
         {
             Key = Name;

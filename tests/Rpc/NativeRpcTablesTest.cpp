@@ -17,6 +17,7 @@
 #include "World/PlayerState.h"
 #include "World/ZorvBroadcastRemoteClientInfo.h"
 #include "World/ZorvControllerComponent_Interaction.h"
+#include "GameModes/MovementCommands.h"
 
 #include <gtest/gtest.h>
 
@@ -105,7 +106,7 @@ TEST(NativeRpcTablesTest, ANullParameterListIsRefused)
         EXPECT_NE(std::string(Error.what()).find("FRpcDef 'ServerLate' was given a null parameter list"),
                   std::string::npos);
     }
-    EXPECT_THROW(NativeRpcHandlers::Move("ServerMove", nullptr), std::invalid_argument);
+    EXPECT_THROW(ZorvServerMove::Move("ServerMove", nullptr), std::invalid_argument);
 }
 
 TEST(NativeRpcTablesTest, TablesByExactOrDerivedClass)

@@ -2,6 +2,7 @@
 
 #include "Channels/Actor/ActorChannelSettings.h"
 #include "Channels/Actor/ActorChannelWriters.h"
+#include "Channels/Actor/ServerRpcDispatch.h"
 #include "Core/Class.h"
 #include "Core/ExceptionText.h"
 #include "Core/Log.h"
@@ -21,8 +22,6 @@
 #include "Game/Cosmetics/OrvaneMarkerComponent.h"
 #include "Replication/NativeClassNetCache.h"
 #include "Replication/VehicleNetCaches.h"
-#include "Rpc/NativeRpcHandlers.h"
-#include "Rpc/RpcReader.h"
 #include "World/Pawn.h"
 #include "World/PlayerController.h"
 #include "World/ZorvControllerComponent_Interaction.h"
@@ -364,16 +363,17 @@ void UActorChannel::ReadContentBlockFields(FBitReader& Reader, const FClassNetCa
     const int32_t MaxIndex = Chain.GetMaxIndex();
     AActor* Bound = Actor.Get();
     UObject* Target = SubObject != nullptr ? SubObject : Bound;
+    const FServerRpcDispatch& Dispatch = ServerRpcDispatch::Installed();
     const FRpcTable* Table = nullptr;
     if (SubObject != nullptr)
     {
-        Table = NativeRpcHandlers::GetForSubObject(SubObject);
+        if (Dispatch.SubObjectTable != nullptr) Table = Dispatch.SubObjectTable(*SubObject);
     }
     else
     {
         if (!bActorRpcTableLooked)
         {
-            ActorRpcTable = NativeRpcHandlers::Get(Bound);
+            ActorRpcTable = Bound != nullptr && Dispatch.ActorTable != nullptr ? Dispatch.ActorTable(*Bound) : nullptr;
             bActorRpcTableLooked = true;
         }
         Table = ActorRpcTable;
@@ -387,7 +387,7 @@ void UActorChannel::ReadContentBlockFields(FBitReader& Reader, const FClassNetCa
         Log::Line(fmt::format("UActorChannel.ReadContentBlockFields: {} maxIndex={} span={} bits rpcTable={} isError={} "
                               "pos={} payloadEnd={}",
                               NameOf(SubObject), MaxIndex, PayloadEnd - Reader.Pos,
-                              Table != nullptr ? std::to_string(Table->size()) : std::string("NONE"),
+                              Table != nullptr ? std::to_string(Dispatch.EntryCount(*Table)) : std::string("NONE"),
                               Reader.IsError ? "True" : "False", Reader.Pos, PayloadEnd));
     APawn* Pawn = BoundPawn() != nullptr ? static_cast<APawn*>(Bound) : nullptr;
 
@@ -436,28 +436,16 @@ void UActorChannel::ReadContentBlockFields(FBitReader& Reader, const FClassNetCa
             ZorvVehicleSystem::OnReliableInput(*Pawn, Input, Span);
         }
 
-        auto Found = Table != nullptr ? Table->find(Name) : FRpcTable::const_iterator();
-        if (Table != nullptr && Found != Table->end())
+        const FRpcDef* Def = Table != nullptr ? Dispatch.Find(*Table, Name) : nullptr;
+        if (Def != nullptr)
         {
-            const FRpcDef& Def = Found->second;
-            if (Def.DumpPayload)
-                DumpRawRpcPayload(Reader, Name, FieldStart, FieldEnd, "its parameter layout is still being derived");
             try
             {
-                const FRpcArgs Args = FRpcReader::ReadParams(Reader, Def.Params, PackageMap);
-                if (Def.CheckConsumed && !Reader.IsError && Reader.Pos != FieldEnd)
-                {
-                    Log::FormatFromPeer("UActorChannel.ReceivedBunch: {} decoded {} of {} bits - {} left over. The "
-                                        "declared parameter layout does not match the wire; treat the decoded values "
-                                        "as suspect.",
-                                        Name, Reader.Pos - FieldStart, NumBits, FieldEnd - Reader.Pos);
-                    const std::string Reason = std::to_string(FieldEnd - Reader.Pos) + " bits left over after the "
-                                                                                       "declared layout";
-                    DumpRawRpcPayload(Reader, Name, FieldStart, FieldEnd, Reason);
-                }
+                // Handlers of component and ability-instance RPCs receive the
+                // channel's actor.
                 auto* Receiver = Cast<AActor>(Target);
                 if (Receiver == nullptr) Receiver = Bound;
-                if (Receiver != nullptr && Def.Handler != nullptr) Def.Handler(Def, *Receiver, Args);
+                Dispatch.Run(*Def, *this, Reader, PackageMap, FieldStart, FieldEnd, Receiver);
                 Count(&FRpcReceptionStats::Dispatched);
             }
             catch (const std::exception& Error)

@@ -36,7 +36,7 @@
 #include "Physics/DynamicBodies.h"
 #include "Physics/TerrainHeightMap.h"
 #include "Physics/VectorMath.h"
-#include "Rpc/RpcReceiver.h"
+#include "Core/ExactClass.h"
 #include "World/Controller.h"
 #include "World/Pawn.h"
 #include "World/PlayerController.h"
@@ -52,7 +52,7 @@
 namespace vorel
 {
 
-using RpcReceiver::IsExactly;
+using ExactClass::IsExactly;
 
 namespace
 {

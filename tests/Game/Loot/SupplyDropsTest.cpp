@@ -26,6 +26,7 @@
 #include "World/Pawn.h"
 #include "World/PlayerController.h"
 #include "World/World.h"
+#include "Rpc/RpcGates.h"
 
 #include <gtest/gtest.h>
 
@@ -699,7 +700,7 @@ TEST_F(SupplyDrops, TheInteractKeyOpensALandedCrateInReachOnceAndRefusesTheRest)
     const FVector At = Crate->Location;
     FLogCapture Log;
     // The client names the crate from beyond the reach: nothing opens.
-    Player->Pawn->SetActorLocation(FVector{At.X + NativeRpcHandlers::InteractReach + 1.0f, At.Y, At.Z});
+    Player->Pawn->SetActorLocation(FVector{At.X + RpcGates::InteractReach + 1.0f, At.Y, At.Z});
     Interact();
     EXPECT_FALSE(Crate->Opened);
     EXPECT_EQ(Tossed(), 0u);

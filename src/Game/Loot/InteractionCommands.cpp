@@ -9,9 +9,10 @@
 // reach of the player; level actors made from paths count against the
 // world's cap of invented ones unless the map's content knows them.
 
-#include "Rpc/NativeRpcHandlers.h"
+#include "Game/Loot/InteractionCommands.h"
 
 #include "Core/AssetRegistry.h"
+#include "Core/ExactClass.h"
 #include "Core/Log.h"
 #include "Core/ObjectPathName.h"
 #include "Core/TransparentStringHash.h"
@@ -22,6 +23,7 @@
 #include "Game/Creative/CreativeSignals.h"
 #include "Game/Gadgets/GadgetTicks.h"
 #include "Game/Gadgets/ZorvDidodezoMine.h"
+#include "Game/Loot/LootDrops.h"
 #include "Game/Loot/LootTicks.h"
 #include "Game/Loot/ZorvEnvCampfire.h"
 #include "Game/Loot/ZorvForagedItem.h"
@@ -29,20 +31,23 @@
 #include "Game/Loot/ZorvOrvaneSupplyDropLlama.h"
 #include "Game/Loot/ZorvVendingMachine.h"
 #include "Game/Vehicles/MechSystem.h"
+#include "Game/Vehicles/VehicleCommandSettings.h"
 #include "Game/Vehicles/VehicleSystem.h"
 #include "Game/Vehicles/ZorvMechVehicle.h"
 #include "Game/Vehicles/ZorvOrvaneVehicle.h"
+#include "Game/Weapons/ShooterFacts.h"
 #include "Game/Weapons/WeaponTicks.h"
 #include "Game/Weapons/ZorvProjectileBase.h"
 #include "Game/Zones/ZoneTicks.h"
 #include "Game/Zones/ZorvSleepyStar.h"
 #include "Net/IpNetDriver.h"
-#include "Rpc/HandlerFacts.h"
-#include "Rpc/RpcReceiver.h"
-#include "Rpc/RpcSettings.h"
+#include "Net/PackageMapClient.h"
+#include "Rpc/RpcGates.h"
+#include "Rpc/ServerRpcRow.h"
 #include "World/Pawn.h"
 #include "World/PlayerController.h"
 #include "World/World.h"
+#include "World/WorldRpcTables.h"
 
 #include <fmt/format.h>
 
@@ -51,12 +56,13 @@
 namespace vorel
 {
 
+using ExactClass::AsExactly;
+using ExactClass::IsExactly;
+
 namespace
 {
 
-using H = NativeRpcHandlers;
-using RpcReceiver::AsExactly;
-using RpcReceiver::IsExactly;
+using H = ZorvInteractionCommands;
 
 constexpr std::string_view DoorbellMarker = "Prop_Orvane_Doorbell_Interactable";
 
@@ -69,18 +75,13 @@ struct FInteraction
     UNetDriver& Driver;
     APawn* Pawn;
     float Now;
-    const FRpcArgs& Args;
+    FRpcObjectOrPathRef ReceivingActor;
+    UObject* InteractComponent;
+    std::optional<uint8_t> InteractType;
+    UObject* OptionalObjectData;
 
-    std::string TypeText() const
-    {
-        const uint8_t* Type = Args.Get<uint8_t>(2);
-        return Type != nullptr ? std::to_string(*Type) : std::string("0");
-    }
-    std::string Described(size_t Index) const
-    {
-        const auto* Object = Args.Get<UObject*>(Index);
-        return H::DescribeInteractTarget(Object != nullptr ? *Object : nullptr);
-    }
+    std::string TypeText() const { return InteractType ? std::to_string(*InteractType) : std::string("0"); }
+    std::string Described(const UObject* Object) const { return H::DescribeInteractTarget(Object); }
     std::string PawnLocationText() const { return Pawn != nullptr ? Pawn->Location.ToString() : std::string(); }
 };
 
@@ -89,7 +90,7 @@ struct FInteraction
 template <typename T>
 T* LevelActorFor(FInteraction& Act, std::string_view Path, bool bKnownToContent, std::string_view Failure)
 {
-    if (!H::AdmitLevelActorPath(Act.World, Path, bKnownToContent)) return nullptr;
+    if (!RpcGates::AdmitLevelActorPath(Act.World, Path, bKnownToContent)) return nullptr;
     T* Actor = nullptr;
     try
     {
@@ -125,14 +126,13 @@ void ToggleDoor(FInteraction& Act, ABuildingWall& Wall, std::string_view DoorNam
 
 void PathRules(FInteraction& Act)
 {
-    const auto* PathArg = Act.Args.Get<std::string>(0);
+    const std::string* PathArg = Act.ReceivingActor.Path;
     const std::string_view Path = PathArg != nullptr ? std::string_view(*PathArg) : std::string_view();
     if (Path.empty())
     {
-        const auto* Object = Act.Args.Get<UObject*>(0);
         Log::FormatFromPeer("NativeRpcHandlers: ServerAttemptInteract named no actor this handler understands - the "
                             "reference resolved to {}, ignoring",
-                            H::DescribeInteractTarget(Object != nullptr ? *Object : nullptr));
+                            H::DescribeInteractTarget(Act.ReceivingActor.Object));
         return;
     }
     if (ZorvVendingMachines::TryClaim(Act.Controller, Path)) return;
@@ -157,7 +157,7 @@ void PathRules(FInteraction& Act)
             ToggleDoor(Act, *Wall, ObjectNameOfPath(Path), fmt::format("'{}' (InteractType={})", Path, Act.TypeText()));
         return;
     }
-    const std::optional<std::string_view> Group = H::ContainerTierGroupFor(Path);
+    const std::optional<std::string_view> Group = ZorvLootDrops::ContainerTierGroupFor(Path);
     if (!Group)
     {
         Log::FormatFromPeer("NativeRpcHandlers: ServerAttemptInteract on '{}' - neither a known door nor a container "
@@ -166,9 +166,9 @@ void PathRules(FInteraction& Act)
         return;
     }
     auto* Container =
-        LevelActorFor<ABuildingContainer>(Act, Path, bRegistered || H::IsPlacedContainerPath(Path), "'{}'");
+        LevelActorFor<ABuildingContainer>(Act, Path, bRegistered || ZorvLootDrops::IsPlacedContainerPath(Path), "'{}'");
     if (Container != nullptr && Container->Search())
-        H::DropContainerLoot(Act.Controller, *Group, fmt::format("'{}'", Path));
+        ZorvLootDrops::DropContainerLoot(Act.Controller, *Group, fmt::format("'{}'", Path));
 }
 
 void BuildingRules(FInteraction& Act, ABuildingActor& Building)
@@ -191,14 +191,14 @@ void BuildingRules(FInteraction& Act, ABuildingActor& Building)
     {
         // A baked wall is a map actor: its door placement is named by the
         // last piece of its own object path.
-        const std::string Path = H::ObjectPathOf(*Wall);
+        const std::string Path = UPackageMapClient::ObjectPathOf(*Wall);
         ToggleDoor(Act, *Wall, ObjectNameOfPath(Path), fmt::format("{} (by id, InteractType={})", Name, Act.TypeText()));
         return;
     }
     if (auto* Machine = AsExactly<AZorvVendingMachine>(&Building))
     {
         // A machine's stand-in is a map actor, named by its own object path.
-        ZorvVendingMachines::TryClaim(Act.Controller, H::ObjectPathOf(*Machine));
+        ZorvVendingMachines::TryClaim(Act.Controller, UPackageMapClient::ObjectPathOf(*Machine));
         return;
     }
     if (IsExactly<AZorvSleepyStar>(&Building))
@@ -213,14 +213,14 @@ void BuildingRules(FInteraction& Act, ABuildingActor& Building)
     }
     if (auto* Llama = AsExactly<AZorvOrvaneSupplyDropLlama>(&Building))
     {
-        if (Llama->Search()) H::DropContainerLoot(Act.Controller, "Loot_OrvaneLlama", "llama " + Name);
+        if (Llama->Search()) ZorvLootDrops::DropContainerLoot(Act.Controller, "Loot_OrvaneLlama", "llama " + Name);
         return;
     }
     if (auto* Crate = AsExactly<AZorvOrvaneSupplyDrop>(&Building))
     {
         if (Crate->Search())
         {
-            H::DropContainerLoot(Act.Controller, "Loot_OrvaneSupplyDrop", "supply drop " + Name);
+            ZorvLootDrops::DropContainerLoot(Act.Controller, "Loot_OrvaneSupplyDrop", "supply drop " + Name);
             if (UWorld* CrateWorld = Crate->GetWorld()) ZorvSupplyDrops::OnOpened(*CrateWorld, *Crate);
         }
         else if (!Crate->Landed)
@@ -233,9 +233,10 @@ void BuildingRules(FInteraction& Act, ABuildingActor& Building)
         if (!Container->Search()) return;
         // A map chest is a map actor, which the asset registry never holds:
         // its tier group is named by its own object path.
-        const std::optional<std::string_view> Group = H::ContainerTierGroupFor(H::ObjectPathOf(*Container));
+        const std::optional<std::string_view> Group =
+            ZorvLootDrops::ContainerTierGroupFor(UPackageMapClient::ObjectPathOf(*Container));
         if (Group)
-            H::DropContainerLoot(Act.Controller, *Group, Name + " (by id)");
+            ZorvLootDrops::DropContainerLoot(Act.Controller, *Group, Name + " (by id)");
         else
             Log::FormatFromPeer("NativeRpcHandlers: ServerAttemptInteract - opened {} (by id) but its loot tier group "
                                 "is unknown, so it drops nothing",
@@ -248,7 +249,7 @@ void BuildingRules(FInteraction& Act, ABuildingActor& Building)
 void BoardVehicle(FInteraction& Act, AZorvOrvaneVehicle& Vehicle)
 {
     const std::string Name = Vehicle.Name.ToString();
-    if (!Act.Controller.WorldOptions()[RpcSettings::VehicleRide])
+    if (!Act.Controller.WorldOptions()[VehicleCommandSettings::VehicleRide])
     {
         Log::FormatFromPeer("NativeRpcHandlers: ServerAttemptInteract named vehicle {} ({}) but VEHICLE_RIDE is '0' - "
                             "unset VEHICLE_RIDE (or remove =0) to board it.",
@@ -258,7 +259,7 @@ void BoardVehicle(FInteraction& Act, AZorvOrvaneVehicle& Vehicle)
     if (Act.Pawn == nullptr) return;
     Log::FormatFromPeer("NativeRpcHandlers: ServerAttemptInteract on vehicle {} - InteractComponent={} InteractType={} "
                         "OptionalObjectData={}",
-                        Name, Act.Described(1), Act.TypeText(), Act.Described(3));
+                        Name, Act.Described(Act.InteractComponent), Act.TypeText(), Act.Described(Act.OptionalObjectData));
     if (Vehicle.bKilled) return;
     if (Act.Pawn->ReplicatedBasedMovement.MovementBase.IsValid())
     {
@@ -283,7 +284,7 @@ void BoardVehicle(FInteraction& Act, AZorvOrvaneVehicle& Vehicle)
 void BoardMech(FInteraction& Act, AZorvMechVehicle& Mech)
 {
     const std::string Name = Mech.Name.ToString();
-    if (!Act.Controller.WorldOptions()[RpcSettings::MechRide])
+    if (!Act.Controller.WorldOptions()[VehicleCommandSettings::MechRide])
     {
         Log::FormatFromPeer("NativeRpcHandlers: ServerAttemptInteract named the M.A.R.D.O. {} but MECH_RIDE is '0' - "
                             "unset it to board.",
@@ -298,7 +299,7 @@ void BoardMech(FInteraction& Act, AZorvMechVehicle& Mech)
     }
     Log::FormatFromPeer("NativeRpcHandlers: ServerAttemptInteract on {} - InteractComponent={} InteractType={} "
                         "OptionalObjectData={}",
-                        Name, Act.Described(1), Act.TypeText(), Act.Described(3));
+                        Name, Act.Described(Act.InteractComponent), Act.TypeText(), Act.Described(Act.OptionalObjectData));
     if (!ZorvMechSystem::Board(Act.Controller, *Act.Pawn, Mech))
         Log::FormatFromPeer("NativeRpcHandlers: ServerAttemptInteract - {} is full ({} driving, {} gunning).", Name,
                             NameOrDash(Mech.Driver.Get()), NameOrDash(Mech.Gunner.Get()));
@@ -306,15 +307,15 @@ void BoardMech(FInteraction& Act, AZorvMechVehicle& Mech)
 
 } // namespace
 
-std::string NativeRpcHandlers::DescribeInteractTarget(const UObject* Object)
+std::string ZorvInteractionCommands::DescribeInteractTarget(const UObject* Object)
 {
     if (Object == nullptr) return "nothing at all (an unresolved NetGUID, or a path this server never exported)";
-    const std::string Type = HandlerFacts::ClassNameOf(*Object);
+    const std::string Type = ShooterFacts::ClassNameOf(*Object);
     if (dynamic_cast<const AActor*>(Object) != nullptr) return Type + " '" + Object->Name.ToString() + "'";
     return Type;
 }
 
-float NativeRpcHandlers::InteractorYaw(const APlayerController& Controller)
+float ZorvInteractionCommands::InteractorYaw(const APlayerController& Controller)
 {
     if (Controller.CameraRotation) return Controller.CameraRotation->Yaw;
     const APawn* Pawn = Controller.Pawn.Get();
@@ -325,20 +326,24 @@ float NativeRpcHandlers::InteractorYaw(const APlayerController& Controller)
     return Pawn->Rotation.Yaw;
 }
 
-void NativeRpcHandlers::ServerAttemptInteract(const FRpcDef&, AActor& Receiver, const FRpcArgs& Args)
+namespace
 {
-    auto* Controller = AsExactly<APlayerController>(&Receiver);
-    UWorld* World = Controller != nullptr ? Controller->GetWorld() : nullptr;
+
+void ServerAttemptInteract(APlayerController& Receiver, FRpcObjectOrPathRef ReceivingActor, UObject* InteractComponent,
+                           std::optional<uint8_t> InteractType, UObject* OptionalObjectData)
+{
+    APlayerController* Controller = &Receiver;
+    UWorld* World = Controller->GetWorld();
     if (World == nullptr || World->NetDriver == nullptr) return;
-    FInteraction Act{*Controller, *World, *World->NetDriver, Controller->Pawn.Get(), World->TimeSeconds, Args};
-    const auto* Object = Args.Get<UObject*>(0);
-    UObject* Target = Object != nullptr ? *Object : nullptr;
+    FInteraction Act{*Controller,      *World,           *World->NetDriver, Controller->Pawn.Get(), World->TimeSeconds,
+                     ReceivingActor, InteractComponent, InteractType,       OptionalObjectData};
+    UObject* Target = ReceivingActor.Object;
     if (auto* Actor = dynamic_cast<AActor*>(Target); Actor != nullptr && Actor->bHasLocation &&
-                                                       !IsWithinInteractReach(*Controller, Actor->Location))
+                                                       !RpcGates::IsWithinInteractReach(*Controller, Actor->Location))
     {
         Log::FormatFromPeer("NativeRpcHandlers: ServerAttemptInteract - {} lies at {}, beyond {} of {}'s pawn, "
                             "refusing",
-                            DescribeInteractTarget(Actor), Actor->Location.ToString(), InteractReach,
+                            H::DescribeInteractTarget(Actor), Actor->Location.ToString(), RpcGates::InteractReach,
                             Controller->Name.ToString());
         return;
     }
@@ -347,7 +352,7 @@ void NativeRpcHandlers::ServerAttemptInteract(const FRpcDef&, AActor& Receiver, 
     else if (auto* Campfire = AsExactly<AZorvEnvCampfire>(Target))
     {
         // A map campfire is a map actor: its own object path names its row.
-        ZorvEnvCampfires::Light(*World, *Campfire, H::ObjectPathOf(*Campfire), Act.Pawn);
+        ZorvEnvCampfires::Light(*World, *Campfire, UPackageMapClient::ObjectPathOf(*Campfire), Act.Pawn);
     }
     else if (auto* Building = dynamic_cast<ABuildingActor*>(Target))
         BuildingRules(Act, *Building);
@@ -360,5 +365,18 @@ void NativeRpcHandlers::ServerAttemptInteract(const FRpcDef&, AActor& Receiver, 
     else
         PathRules(Act);
 }
+
+
+constexpr FRpcParamDef ServerAttemptInteractParams[] = {
+    RpcParam("ReceivingActor", ERpcParamKind::ObjectOrPath), RpcParam("InteractComponent", ERpcParamKind::Object),
+    RpcParam("InteractType", ERpcParamKind::Byte), RpcParam("OptionalObjectData", ERpcParamKind::Object)};
+
+constexpr FServerRpcRow InteractionCommandRows[] = {
+    ServerRpcRow<ServerAttemptInteractParams, &ServerAttemptInteract>(RpcTables::InteractionComponentRpcs,
+                                                                "ServerAttemptInteract"),
+};
+const FServerRpcRegistrar InteractionCommands{InteractionCommandRows};
+
+} // namespace
 
 } // namespace vorel
