@@ -11,7 +11,9 @@
 #include "Channels/Actor/ActorChannelWriters.h"
 #include "Core/Log.h"
 #include "Game/Building/BuildingActor.h"
+#include "Game/Building/PlayerBuilding.h"
 #include "Game/Building/Support/BuildingStructuralSupportSystem.h"
+#include "Game/Loot/LootDrops.h"
 #include "Net/Channels/Bunch.h"
 #include "Net/ClassNetCache.h"
 #include "Net/IpNetDriver.h"
@@ -23,8 +25,6 @@
 #include "World/Pawn.h"
 #include "World/PlayerController.h"
 #include "World/World.h"
-#include "Game/Building/PlayerBuilding.h"
-#include "Game/Loot/LootDrops.h"
 
 #include <benchmark/benchmark.h>
 

@@ -28,8 +28,9 @@
 // AZorvWeapon) is given any object of that class; any other class must be
 // exactly the receiver's, or the handler does not run.
 //
-// A dispatch calls through two plain function pointers and allocates
-// nothing of its own.
+// The entry's handler pointer is a thunk that picks the arguments out of
+// the decoded array and calls the typed handler directly: no std::function,
+// no allocation on the way.
 
 #include "Core/ExactClass.h"
 #include "Core/ServerClass.h"

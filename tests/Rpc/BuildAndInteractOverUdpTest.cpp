@@ -15,12 +15,12 @@
 #include "Game/Building/Support/BuildingStructuralSupportSystem.h"
 #include "Game/Cosmetics/OrvaneMarkerComponent.h"
 #include "Game/Items/ZorvPickup.h"
+#include "Game/Loot/LootDrops.h"
 #include "Net/IpNetDriver.h"
 #include "Net/NetConnection.h"
 #include "Replication/NativeClassNetCache.h"
 #include "World/Pawn.h"
 #include "World/PlayerController.h"
-#include "Game/Loot/LootDrops.h"
 
 #include <gtest/gtest.h>
 

@@ -4,9 +4,9 @@
 // map pieces and their stand-ins, and the known-class rule of the client's
 // building class.
 
+#include "RpcHandlerCall.h"
 #include "TestKit/BuildingHandleTableTestKit.h"
 #include "TestKit/MatchTestKit.h"
-#include "RpcHandlerCall.h"
 
 #include "Core/AssetRegistry.h"
 #include "Core/Level.h"
@@ -14,19 +14,19 @@
 #include "Game/Building/BuildingActor.h"
 #include "Game/Building/BuildingWall.h"
 #include "Game/Building/Map/MapStructures.h"
-#include "Game/Harvesting/HarvestResources.h"
+#include "Game/Building/PlayerBuilding.h"
 #include "Game/Building/Support/BuildingStructuralSupportSystem.h"
+#include "Game/Harvesting/HarvestResources.h"
 #include "Game/Items/ZorvInventory.h"
 #include "Game/Items/ZorvWeapon.h"
 #include "Net/IpNetDriver.h"
 #include "Net/NetConnection.h"
 #include "Rpc/NativeRpcHandlers.h"
+#include "Rpc/RpcGates.h"
 #include "World/Pawn.h"
 #include "World/PlayerController.h"
 #include "World/PlayerState.h"
 #include "World/ZorvBroadcastRemoteClientInfo.h"
-#include "Game/Building/PlayerBuilding.h"
-#include "Rpc/RpcGates.h"
 
 #include <gtest/gtest.h>
 

@@ -17,12 +17,12 @@
 #include "Game/Vehicles/ZorvVehicleSeatComponent.h"
 #include "GameModes/GameModeBase.h"
 #include "GameModes/GameState.h"
+#include "GameModes/MatchCommands.h"
 #include "GameModes/ZorvOrvaneAircraft.h"
 #include "Rpc/NativeRpcHandlers.h"
 #include "World/Pawn.h"
 #include "World/PlayerController.h"
 #include "World/PlayerState.h"
-#include "GameModes/MatchCommands.h"
 
 #include <gtest/gtest.h>
 

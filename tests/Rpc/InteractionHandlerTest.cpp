@@ -10,15 +10,15 @@
 #include "Game/Building/BuildingContainer.h"
 #include "Game/Building/ZorvDoorbell.h"
 #include "Game/Items/ZorvPickup.h"
+#include "Game/Loot/InteractionCommands.h"
 #include "Game/Loot/ZorvEnvCampfire.h"
 #include "Game/Vehicles/ZorvMechVehicle.h"
 #include "Game/Vehicles/ZorvOrvaneVehicle.h"
 #include "Net/IpNetDriver.h"
 #include "Rpc/NativeRpcHandlers.h"
+#include "Rpc/RpcGates.h"
 #include "World/Pawn.h"
 #include "World/PlayerController.h"
-#include "Game/Loot/InteractionCommands.h"
-#include "Rpc/RpcGates.h"
 
 #include <gtest/gtest.h>
 

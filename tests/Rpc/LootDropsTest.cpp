@@ -8,9 +8,9 @@
 #include "Core/Level.h"
 #include "Core/ProgramFolder.h"
 #include "Core/TransparentStringHash.h"
+#include "Game/Items/DroppedPickups.h"
 #include "Game/Items/PickupToss.h"
 #include "Game/Items/ZorvPickup.h"
-#include "Game/Items/DroppedPickups.h"
 #include "Game/Loot/LootDrops.h"
 
 #include <gtest/gtest.h>

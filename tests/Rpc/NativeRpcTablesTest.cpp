@@ -11,13 +11,13 @@
 #include "Game/Cosmetics/OrvaneMarkerComponent.h"
 #include "Game/Creative/ZorvCreativeMoveTool.h"
 #include "Game/Items/ZorvWeapon.h"
+#include "GameModes/MovementCommands.h"
 #include "Rpc/NativeRpcHandlers.h"
 #include "World/Pawn.h"
 #include "World/PlayerController.h"
 #include "World/PlayerState.h"
 #include "World/ZorvBroadcastRemoteClientInfo.h"
 #include "World/ZorvControllerComponent_Interaction.h"
-#include "GameModes/MovementCommands.h"
 
 #include <gtest/gtest.h>
 

@@ -16,9 +16,9 @@
 #include "Game/Items/ZorvWeapon.h"
 #include "Game/Vehicles/ZorvMechVehicle.h"
 #include "Rpc/NativeRpcHandlers.h"
+#include "Rpc/RpcGates.h"
 #include "World/Pawn.h"
 #include "World/PlayerController.h"
-#include "Rpc/RpcGates.h"
 
 #include <gtest/gtest.h>
 

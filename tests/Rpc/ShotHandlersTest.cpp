@@ -5,7 +5,9 @@
 
 #include "TestKit/MatchTestKit.h"
 
+#include "Abilities/AbilityCommands.h"
 #include "Abilities/AbilityMontages.h"
+#include "Abilities/OnlookerMontages.h"
 #include "Abilities/ZorvAbilitySystemComponent.h"
 #include "Abilities/ZorvHealthSet.h"
 #include "Core/AssetRegistry.h"
@@ -20,12 +22,10 @@
 #include "Game/Items/ZorvWeapon.h"
 #include "Game/Loot/ZorvVendingMachine.h"
 #include "Game/Vehicles/ZorvMechVehicle.h"
+#include "Game/Weapons/Shots.h"
 #include "Game/Weapons/WeakSpots.h"
 #include "Game/Weapons/WeaponStats.h"
 #include "Rpc/NativeRpcHandlers.h"
-#include "Abilities/AbilityCommands.h"
-#include "Abilities/OnlookerMontages.h"
-#include "Game/Weapons/Shots.h"
 #include "Rpc/RpcGates.h"
 
 #include <gtest/gtest.h>

@@ -15,12 +15,12 @@
 #include "Game/Building/Shapes/ZorvBuildingConnectivity.h"
 #include "Game/Building/Support/BuildingStructuralSupportSystem.h"
 #include "Game/Loot/LootTicks.h"
+#include "Game/Weapons/Shots.h"
 #include "Physics/HitResult.h"
 #include "Physics/PhysicsWorld.h"
 #include "Physics/WorldCollision.h"
 #include "World/PlayerController.h"
 #include "World/World.h"
-#include "Game/Weapons/Shots.h"
 
 #include <gtest/gtest.h>
 

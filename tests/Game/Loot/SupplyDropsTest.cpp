@@ -7,7 +7,10 @@
 #include "TestKit/QuietLog.h"
 
 #include "Abilities/ZorvHealthBarComponent.h"
+#include "Core/Level.h"
+#include "Core/Log.h"
 #include "Game/Building/Support/BuildingStructuralSupportSystem.h"
+#include "Game/Items/ZorvPickup.h"
 #include "Game/Loot/SupplyDrops.h"
 #include "Game/Loot/ZorvOrvaneSupplyDrop.h"
 #include "Game/Loot/ZorvOrvaneSupplyDropBalloon.h"
@@ -15,18 +18,15 @@
 #include "GameModes/GameState.h"
 #include "GameModes/WarmupStarts.h"
 #include "GameModes/ZorvSpecialActorReplicationInfo.h"
-#include "Core/Level.h"
-#include "Core/Log.h"
-#include "Game/Items/ZorvPickup.h"
 #include "Net/IpNetDriver.h"
 #include "Net/NetConnection.h"
 #include "Physics/TerrainHeightMap.h"
 #include "Physics/WorldCollision.h"
 #include "Rpc/NativeRpcHandlers.h"
+#include "Rpc/RpcGates.h"
 #include "World/Pawn.h"
 #include "World/PlayerController.h"
 #include "World/World.h"
-#include "Rpc/RpcGates.h"
 
 #include <gtest/gtest.h>
 

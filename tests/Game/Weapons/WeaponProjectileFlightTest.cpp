@@ -10,11 +10,11 @@
 #include "Game/Items/ZorvItemEntry.h"
 #include "Game/Items/ZorvWeapon.h"
 #include "Game/Vehicles/VehicleShots.h"
+#include "Game/Weapons/Shots.h"
 #include "Game/Weapons/WeaponProjectiles.h"
 #include "Game/Weapons/WeaponStats.h"
 #include "Game/Weapons/ZorvProjectileBase.h"
 #include "Physics/HitResult.h"
-#include "Game/Weapons/Shots.h"
 
 #include <gtest/gtest.h>
 
