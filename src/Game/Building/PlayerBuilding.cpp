@@ -117,7 +117,7 @@ ABuildingActor* ZorvPlayerBuilding::MapPieceForEdit(APlayerController& Controlle
     if (World == nullptr || World->NetDriver == nullptr || !Controller.WorldOptions()[BuildingCommandSettings::EditMapBuilds])
         return nullptr;
     const std::string_view Name = BuildingShortNameOf(Path);
-    if (Name.size() <= EditableMapPiecePrefix.size() ||
+    if (Name.size() < EditableMapPiecePrefix.size() ||
         !FCaseFoldEqual{}(Name.substr(0, EditableMapPiecePrefix.size()), EditableMapPiecePrefix))
         return nullptr;
     const FVector Near = Pawn != nullptr ? Pawn->Location : FVector{};

@@ -34,6 +34,11 @@ std::string HyphenatedGuidText(const FGuid& Guid)
 
 } // namespace
 
+float ZorvDroppedPickups::TossFacingYaw(const APawn& Pawn)
+{
+    return Pawn.ViewRotation ? Pawn.ViewRotation->Yaw : 0.0f;
+}
+
 void ZorvDroppedPickups::SpawnDroppedPickup(APlayerController& Controller, const FZorvItemEntry& Source, int32_t Count,
                                             const FTossOverride& Override, bool bTossedFromContainer)
 {
@@ -50,7 +55,7 @@ void ZorvDroppedPickups::SpawnDroppedPickup(APlayerController& Controller, const
     auto* Pickup = World->TrySpawnActor<AZorvPickup>(GUClassArray::StaticClass<AZorvPickup>(), Params,
                                                       "NativeRpcHandlers.SpawnDroppedPickup");
     if (Pickup == nullptr) return;
-    const float Facing = Pawn->Rotation.Yaw * std::numbers::pi_v<float> / 180.0f;
+    const float Facing = TossFacingYaw(*Pawn) * std::numbers::pi_v<float> / 180.0f;
     const float Floor = Pawn->Location.Z - FeetOffset;
     FVector Start = Override.Start;
     FVector Velocity = Override.Velocity;

@@ -7,6 +7,7 @@
 namespace vorel
 {
 
+class APawn;
 class APlayerController;
 struct FZorvItemEntry;
 
@@ -19,6 +20,10 @@ public:
     // and how high above its origin a toss starts.
     static constexpr float FeetOffset = 96.0f;
     static constexpr float StartHeight = 100.0f;
+
+    // Where a drop flies: where the client looked in its latest accepted
+    // move; before any move there is no view, and drops fly along +X.
+    static float TossFacingYaw(const APawn& Pawn);
 
     // A given toss, or (absent) the default forward toss.
     struct FTossOverride

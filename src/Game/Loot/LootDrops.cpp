@@ -180,8 +180,7 @@ std::vector<ZorvLootDrops::FPickupToss> ZorvLootDrops::ContainerLootTosses(APawn
     const float Z = Pawn.Location.Z;
     const float Floor = Z - FeetOffset;
     const float StartZ = Z + StartHeight;
-    // The movement handler keeps the yaw of the client's view as the pawn's.
-    const float Facing = Pawn.Rotation.Yaw;
+    const float Facing = ZorvDroppedPickups::TossFacingYaw(Pawn);
     const float Drop = std::max(StartZ - Toss.RestClearance() - Floor, 1.0f);
     const float FlightTime = (UpwardSpeed + std::sqrt(2.0f * Gravity * Drop + UpwardSpeed * UpwardSpeed)) / Gravity;
     Tosses.reserve(size_t(Count));
