@@ -24,16 +24,13 @@ const FRpcTable* DispatchSubObjectTable(const UObject& SubObject) { return Nativ
 
 size_t DispatchEntryCount(const FRpcTable& Table) { return Table.size(); }
 
-const FRpcDef* DispatchFind(const FRpcTable& Table, std::string_view Name)
+bool DispatchField(const FRpcTable& Table, std::string_view Name, UActorChannel& Channel, FBitReader& Reader,
+                   const UPackageMapClient* PackageMap, int64_t FieldStart, int64_t FieldEnd, UObject* Target,
+                   AActor* ChannelActor)
 {
     const auto Found = Table.find(Name);
-    return Found != Table.end() ? &Found->second : nullptr;
-}
-
-void DispatchRun(const FRpcDef& Def, UActorChannel& Channel, FBitReader& Reader, const UPackageMapClient* PackageMap,
-         int64_t FieldStart, int64_t FieldEnd, AActor* Receiver)
-{
-    const std::string_view Name = Def.Name;
+    if (Found == Table.end()) return false;
+    const FRpcDef& Def = Found->second;
     if (Def.DumpPayload)
         Channel.DumpRawRpcPayload(Reader, Name, FieldStart, FieldEnd, "its parameter layout is still being derived");
     const FRpcArgs Args = FRpcReader::ReadParams(Reader, Def.Params, PackageMap);
@@ -45,11 +42,16 @@ void DispatchRun(const FRpcDef& Def, UActorChannel& Channel, FBitReader& Reader,
         const std::string Reason = std::to_string(FieldEnd - Reader.Pos) + " bits left over after the declared layout";
         Channel.DumpRawRpcPayload(Reader, Name, FieldStart, FieldEnd, Reason);
     }
+    // Handlers of component and ability-instance RPCs receive the channel's
+    // actor (an actor block's target is that actor: no cast to make).
+    AActor* Receiver = Target == ChannelActor ? ChannelActor : Cast<AActor>(Target);
+    if (Receiver == nullptr) Receiver = ChannelActor;
     if (Receiver != nullptr && Def.Handler != nullptr) Def.Handler(Def, *Receiver, Args);
+    return true;
 }
 
 const bool GServerRpcDispatchInstalled = [] {
-    ServerRpcDispatch::Install({&DispatchActorTable, &DispatchSubObjectTable, &DispatchEntryCount, &DispatchFind, &DispatchRun});
+    ServerRpcDispatch::Install({&DispatchActorTable, &DispatchSubObjectTable, &DispatchEntryCount, &DispatchField});
     return true;
 }();
 

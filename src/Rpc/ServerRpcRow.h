@@ -276,14 +276,18 @@ inline const FRpcArg& At(const FRpcArgs& Args, size_t Index)
 
 // The receiver as the handler takes it (the header's rule), or null.
 template <typename R>
-R* Receiver(AActor& Actor, const FRpcTableDecl* Table)
+R* DerivedReceiver(AActor& Actor, const FRpcTableDecl& Table)
+{
+    return &Table.Class() == &ServerClassOf<R>() ? dynamic_cast<R*>(&Actor) : ExactClass::AsExactly<R>(&Actor);
+}
+template <typename R>
+inline R* Receiver(AActor& Actor, const FRpcTableDecl* Table)
 {
     if constexpr (std::is_same_v<R, AActor>)
         return &Actor;
     else
     {
-        if (Table != nullptr && Table->IsInstance != nullptr && &Table->Class() == &ServerClassOf<R>())
-            return dynamic_cast<R*>(&Actor);
+        if (Table != nullptr && Table->IsInstance != nullptr) return DerivedReceiver<R>(Actor, *Table);
         return ExactClass::AsExactly<R>(&Actor);
     }
 }

@@ -436,27 +436,22 @@ void UActorChannel::ReadContentBlockFields(FBitReader& Reader, const FClassNetCa
             ZorvVehicleSystem::OnReliableInput(*Pawn, Input, Span);
         }
 
-        const FRpcDef* Def = Table != nullptr ? Dispatch.Find(*Table, Name) : nullptr;
-        if (Def != nullptr)
+        bool bDispatched = false;
+        try
         {
-            try
-            {
-                // Handlers of component and ability-instance RPCs receive the
-                // channel's actor.
-                auto* Receiver = Cast<AActor>(Target);
-                if (Receiver == nullptr) Receiver = Bound;
-                Dispatch.Run(*Def, *this, Reader, PackageMap, FieldStart, FieldEnd, Receiver);
-                Count(&FRpcReceptionStats::Dispatched);
-            }
-            catch (const std::exception& Error)
-            {
-                Count(&FRpcReceptionStats::Failed);
-                Log::FormatFromPeer("UActorChannel.ReceivedBunch: RPC {} failed to decode on ChIndex={} Actor={}: {}: {}",
-                                    Name, ChIndex, NameOf(Bound), ExceptionTypeName(Error), PeerText(Error.what()));
-                DumpRawRpcPayload(Reader, Name, FieldStart, FieldEnd, "the declared layout threw while reading it");
-            }
+            bDispatched = Table != nullptr &&
+                          Dispatch.Dispatch(*Table, Name, *this, Reader, PackageMap, FieldStart, FieldEnd, Target, Bound);
+            if (bDispatched) Count(&FRpcReceptionStats::Dispatched);
         }
-        else
+        catch (const std::exception& Error)
+        {
+            bDispatched = true;
+            Count(&FRpcReceptionStats::Failed);
+            Log::FormatFromPeer("UActorChannel.ReceivedBunch: RPC {} failed to decode on ChIndex={} Actor={}: {}: {}", Name,
+                                ChIndex, NameOf(Bound), ExceptionTypeName(Error), PeerText(Error.what()));
+            DumpRawRpcPayload(Reader, Name, FieldStart, FieldEnd, "the declared layout threw while reading it");
+        }
+        if (!bDispatched)
         {
             Count(&FRpcReceptionStats::WithoutEntry);
             if (SubObject != nullptr)

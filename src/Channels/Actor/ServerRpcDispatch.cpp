@@ -5,21 +5,12 @@
 namespace vorel::ServerRpcDispatch
 {
 
-namespace
-{
-FServerRpcDispatch& Slot()
-{
-    static FServerRpcDispatch Dispatch;
-    return Dispatch;
-}
-} // namespace
+constinit FServerRpcDispatch GInstalled;
 
 void Install(const FServerRpcDispatch& Dispatch)
 {
-    if (Slot().Run != nullptr) throw std::logic_error("ServerRpcDispatch: installed twice");
-    Slot() = Dispatch;
+    if (GInstalled.Dispatch != nullptr) throw std::logic_error("ServerRpcDispatch: installed twice");
+    GInstalled = Dispatch;
 }
-
-const FServerRpcDispatch& Installed() { return Slot(); }
 
 } // namespace vorel::ServerRpcDispatch

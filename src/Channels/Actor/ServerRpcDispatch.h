@@ -19,7 +19,6 @@ class FBitReader;
 class UActorChannel;
 class UObject;
 class UPackageMapClient;
-struct FRpcDef;
 struct FRpcTable;
 
 struct FServerRpcDispatch
@@ -29,21 +28,25 @@ struct FServerRpcDispatch
     const FRpcTable* (*ActorTable)(const AActor& Actor) = nullptr;
     const FRpcTable* (*SubObjectTable)(const UObject& SubObject) = nullptr;
     size_t (*EntryCount)(const FRpcTable& Table) = nullptr;
-    // The entry of a field name, or null.
-    const FRpcDef* (*Find)(const FRpcTable& Table, std::string_view Name) = nullptr;
-    // Decodes an entry's parameters from the field that starts at the
-    // reader's position and runs its handler on Receiver (none: decoded
-    // only), with the raw dump the entry asks for before and the left-over
-    // check after decoding. What decoding or the handler throws leaves it.
-    void (*Run)(const FRpcDef& Def, UActorChannel& Channel, FBitReader& Reader, const UPackageMapClient* PackageMap,
-                int64_t FieldStart, int64_t FieldEnd, AActor* Receiver) = nullptr;
+    // The field Name that starts at the reader's position, by its entry in
+    // Table: false when the table has none. Otherwise its parameters are
+    // decoded (the raw dump the entry asks for before, the left-over check
+    // after) and its handler runs, on Target when that is an actor, else on
+    // the channel's actor (none: decoded only). What decoding or the handler
+    // throws leaves it.
+    bool (*Dispatch)(const FRpcTable& Table, std::string_view Name, UActorChannel& Channel, FBitReader& Reader,
+                     const UPackageMapClient* PackageMap, int64_t FieldStart, int64_t FieldEnd, UObject* Target,
+                     AActor* ChannelActor) = nullptr;
 };
 
 namespace ServerRpcDispatch
 {
 // Called once, from a static object of the RPC layer.
 void Install(const FServerRpcDispatch& Dispatch);
-const FServerRpcDispatch& Installed();
+// Constant-initialised (all null) before any static object runs, so that
+// reading it is one load at every block.
+extern constinit FServerRpcDispatch GInstalled;
+inline const FServerRpcDispatch& Installed() { return GInstalled; }
 } // namespace ServerRpcDispatch
 
 } // namespace vorel
