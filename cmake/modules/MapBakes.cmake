@@ -49,3 +49,14 @@ add_custom_command(OUTPUT ${VOREL_FOUNDATION_ROWS}
   COMMENT "Writing the map's dynamic foundations")
 set_source_files_properties(${VOREL_FOUNDATION_ROWS} PROPERTIES GENERATED ON SKIP_UNITY_BUILD_INCLUSION ON)
 target_sources(vorel_server_archive PRIVATE ${VOREL_FOUNDATION_ROWS})
+
+# The harvest tables are compiled into the server too: their rows answer for
+# the stems of the map's own harvestable actors, so the generator writes them
+# from the same descriptions.
+set(VOREL_HARVEST_ROWS ${CMAKE_BINARY_DIR}/generated/ZorvHarvestRows.cpp)
+add_custom_command(OUTPUT ${VOREL_HARVEST_ROWS}
+  COMMAND vorel-map-bakes --harvest-rows ${VOREL_HARVEST_ROWS}
+  DEPENDS vorel-map-bakes
+  COMMENT "Writing the map's harvest tables")
+set_source_files_properties(${VOREL_HARVEST_ROWS} PROPERTIES GENERATED ON SKIP_UNITY_BUILD_INCLUSION ON)
+target_sources(vorel_server_archive PRIVATE ${VOREL_HARVEST_ROWS})

@@ -225,13 +225,13 @@ void ApplyLockerToPawn(APawn& Pawn, const FLockerLoadout& Locker)
         Cosmetics.Character = UAssetRegistry::GetOrCreate(*Locker.CharacterItemPath);
         Cosmetics.CharacterVariantChannels.clear();
         std::string Tags;
-        for (const FLockerVariant& Variant : Locker.Variants)
+        for (const ZorvLockerProfile::FLockerVariant& Variant : Locker.Variants)
         {
             Cosmetics.CharacterVariantChannels.push_back(FCosmeticVariantChannel{
-                FName(Variant.ChannelTag), FName(Variant.ActiveTag),
+                FName(Variant.ChannelTag.value_or("")), FName(Variant.ActiveTag.value_or("")),
                 Variant.ItemPath ? UAssetRegistry::GetOrCreate(*Variant.ItemPath) : nullptr});
             if (!Tags.empty()) Tags += ", ";
-            Tags += Variant.ActiveTag;
+            Tags += Variant.ActiveTag.value_or("");
         }
         Cosmetics.bForceUpdateVariants = !Cosmetics.CharacterVariantChannels.empty();
         if (!Cosmetics.CharacterVariantChannels.empty())

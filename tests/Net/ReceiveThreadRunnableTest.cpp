@@ -1,7 +1,7 @@
 // The UDP socket and the receive loop, over real loopback sockets.
 
 #include "Core/Log.h"
-#include "Net/DriverTestHarness.h"
+#include "TestKit/DriverTestHarness.h"
 #include "Net/NetSettings.h"
 #include "Net/Packets/PacketTraits.h"
 #include "Net/ReceiveThreadRunnable.h"

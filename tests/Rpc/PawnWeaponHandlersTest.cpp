@@ -9,7 +9,6 @@
 #include "Core/ClassArray.h"
 #include "Core/Level.h"
 #include "Core/Log.h"
-#include "Game/Cosmetics/OrvaneMarkerComponent.h"
 #include "Game/Items/PickupFlightSystem.h"
 #include "Game/Items/ZorvInventory.h"
 #include "Game/Items/ZorvPickup.h"
@@ -17,6 +16,7 @@
 #include "Game/Vehicles/ZorvMechVehicle.h"
 #include "Rpc/NativeRpcHandlers.h"
 #include "Rpc/RpcGates.h"
+#include "World/OrvaneMarkerComponent.h"
 #include "World/Pawn.h"
 #include "World/PlayerController.h"
 

@@ -3,7 +3,7 @@
 #include "Core/NumberText.h"
 #include "Data/DoorPlacements.h"
 #include "Game/Building/BuildingSettings.h"
-#include "Physics/MapDoors.h"
+#include "Game/Building/MapDoors.h"
 #include "World/World.h"
 
 #include <fmt/format.h>

@@ -3,8 +3,8 @@
 
 #include "Core/Log.h"
 #include "Game/Cosmetics/MarkerRpcTable.h"
-#include "Game/Cosmetics/OrvaneMarkerComponent.h"
 #include "Rpc/ServerRpcRow.h"
+#include "World/OrvaneMarkerComponent.h"
 #include "World/PlayerController.h"
 #include "World/World.h"
 

@@ -3,7 +3,7 @@
 // The dispatch table of the player controller's marker component: the map
 // pins a player places and takes down. Its handlers receive the controller.
 
-#include "Game/Cosmetics/OrvaneMarkerComponent.h"
+#include "World/OrvaneMarkerComponent.h"
 #include "Rpc/ServerRpcRow.h"
 
 namespace vorel::RpcTables

@@ -2,8 +2,8 @@
 
 #include "Core/Setting.h"
 
-// The keys of the players' vehicle and mech commands, read through the
-// controller's world at each command.
+// The keys of the players' vehicle and mech commands and of boarding by the
+// interact key, read through the controller's world at each command.
 namespace vorel::VehicleCommandSettings
 {
 

@@ -1,4 +1,8 @@
-#include "Physics/MapDoors.h"
+#include "Game/Building/MapDoors.h"
+
+#include "Physics/CollisionSettings.h"
+#include "World/MatchPhysics.h"
+#include "World/World.h"
 
 #include <fmt/format.h>
 
@@ -69,5 +73,22 @@ bool ZorvMapDoors::SweepSphere(UWorld&, const FOpenDoors&, FSweepHit&, float, fl
 {
     return false;
 }
+
+namespace
+{
+// The map's shut doors, after the builds, where the match's settings want
+// door leaves.
+const FMatchPhysicsRow MapDoorsPhysics{
+    .Name = "map doors",
+    .Order = 200,
+    .Sweep =
+        [](UWorld& World, const AActor*, FSweepHit& Hit, const FVector& Start, const FVector& Delta, float Radius) {
+            if (World.Options[CollisionSettings::MapDoorLeaves])
+                ZorvMapDoors::SweepSphere(World, World.GetSubsystem<ZorvMapDoors::FOpenDoors>(), Hit, Start.X, Start.Y,
+                                          Start.Z, Delta.X, Delta.Y, Delta.Z, Radius);
+        },
+};
+const FMatchPhysicsRegistrar MapDoorsPhysicsRow(MapDoorsPhysics);
+} // namespace
 
 } // namespace vorel
