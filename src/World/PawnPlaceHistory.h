@@ -29,18 +29,15 @@ public:
 
     void Record(const FVector& Place, float Time)
     {
-        if (Count > 0)
+        if (Count >= 2)
         {
-            FSample& Newest = Samples[(Head + Capacity - 1) % Capacity];
-            if (Time >= Newest.Time && Time - Newest.Time < SampleSpacing)
+            // The newest sample moves on while the one before it still marks
+            // where the pawn was less than SampleSpacing ago.
+            const FSample& Before = Samples[(Head + Capacity - 2) % Capacity];
+            if (Time >= Before.Time && Time - Before.Time < SampleSpacing)
             {
-                // The newest sample moves on, the one before still marks
-                // where the pawn was SampleSpacing ago.
-                if (Count > 1)
-                {
-                    Newest = FSample{Place, Time};
-                    return;
-                }
+                Samples[(Head + Capacity - 1) % Capacity] = FSample{Place, Time};
+                return;
             }
         }
         Samples[Head] = FSample{Place, Time};

@@ -294,7 +294,8 @@ TEST_F(HostileReportsOverUdp, HitsLandOnlyWhereTheServerSeesThem)
         {"ten rifle shots at its rate", Rifle, EHandle::Fire, EAim::OnVictim, 10, 1, 0.1f, false, 10},
         {"an impact 30 units from the shooter", Rifle, EHandle::Fire, EAim::BesideShooter, 1, 1, 0, false, 0},
         {"a hit through the victim's wall", Rifle, EHandle::Fire, EAim::OnVictim, 1, 1, 0, true, 0},
-        {"nine hits from one rifle shot", Rifle, EHandle::Fire, EAim::OnVictim, 1, 9, 0, false, 1},
+        // As many as one unsplit bunch carries.
+        {"six hits from one rifle shot", Rifle, EHandle::Fire, EAim::OnVictim, 1, 6, 0, false, 1},
         {"120 reports at once", Rifle, EHandle::Fire, EAim::OnVictim, 120, 1, 0, false, -1},
         {"120 reports with empty hands", "", EHandle::Fire, EAim::OnVictim, 120, 1, 0, false, 0},
         {"a hit under a movement ability", Rifle, EHandle::Movement, EAim::OnVictim, 1, 1, 0, false, 0},
@@ -394,10 +395,12 @@ TEST_F(HostileReportsOverUdp, MovesLandOnlyWithinWhatThePawnCanCover)
     const FMoveCase Cases[] = {
         {"a sprint", FVector{10.0f, 0.0f, 0.0f}, 60, APawn::MoveWalking, 0.0f, true},
         {"a glide", FVector{20.0f, 0.0f, -5.0f}, 60, APawn::MoveParachuting, 0.0f, true},
-        {"a launch pad's throw", FVector{0.0f, 0.0f, 70.0f}, 60, APawn::MoveFalling, 4500.0f, true},
-        {"the same climb without the throw", FVector{0.0f, 0.0f, 70.0f}, 60, APawn::MoveFalling, 0.0f, false},
+        {"a climb at a launch pad's speed", FVector{0.0f, 0.0f, 70.0f}, 60, APawn::MoveFalling, 0.0f, false},
         {"one move 50,000 away", FVector{50000.0f, 0.0f, 0.0f}, 1, APawn::MoveWalking, 0.0f, false},
         {"60 moves at 10,000 units/s", FVector{10000.0f / 60.0f, 0.0f, 0.0f}, 60, APawn::MoveWalking, 0.0f, false},
+        // Last: the throw raises the bound for as long as the flight lasts.
+        {"the same climb after a launch pad's throw", FVector{0.0f, 0.0f, 70.0f}, 60, APawn::MoveFalling, 4500.0f,
+         true},
     };
     for (const FMoveCase& Case : Cases)
     {
