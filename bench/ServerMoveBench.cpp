@@ -149,6 +149,13 @@ void BM_MoveBoundAdmit(benchmark::State& State)
     int64_t Refused = 0;
     for (auto _ : State)
     {
+        // A fresh walk each minute, while a float clock still counts 60ths.
+        if (Now > 60.0f)
+        {
+            Bound = FPawnMoveBound{};
+            At = FVector{0.0f, 0.0f, 200.0f};
+            Now = 0.0f;
+        }
         const FVector To{At.X + 10.0f, At.Y, At.Z};
         Now += 1.0f / 60.0f;
         if (Bound.Admit(At, To, Speeds, 1.5f, Now))

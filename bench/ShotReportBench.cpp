@@ -77,10 +77,16 @@ struct FShotReportBench
             ShooterState->AbilitySystemComponent == nullptr || VictimState->HealthSet == nullptr)
             throw std::runtime_error("the first two players have no pawn, state or component");
         const FVector& From = ShooterPawn->Location;
-        VictimPawn->SetActorLocation(FVector{From.X + 300.0f, From.Y, From.Z});
-        // The shot is one the server believes: the victim in sight.
-        if (!ZorvShotChecks::IsLineClear(*World, From, VictimPawn->Location))
-            throw std::runtime_error("the map stands between the shooter and the victim");
+        // The shot is one the server believes: the victim 300 units off, on
+        // a side where the island's ground does not stand between them.
+        bool bInSight = false;
+        for (const FVector Side : {FVector{300, 0, 0}, FVector{-300, 0, 0}, FVector{0, 300, 0}, FVector{0, -300, 0},
+                                   FVector{0, 0, 300}})
+        {
+            VictimPawn->SetActorLocation(FVector{From.X + Side.X, From.Y + Side.Y, From.Z + Side.Z});
+            if ((bInSight = ZorvShotChecks::IsLineClear(*World, From, VictimPawn->Location))) break;
+        }
+        if (!bInSight) throw std::runtime_error("the map stands between the shooter and the victim on every side");
 
         FZorvItemEntry Shotgun;
         Shotgun.ItemDefinition =
