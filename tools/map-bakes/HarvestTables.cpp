@@ -212,12 +212,6 @@ private:
     std::unordered_set<std::string>& Taken;
 };
 
-template <typename T>
-void Shuffle(FMapRandom& Random, std::vector<T>& Items)
-{
-    for (size_t Index = Items.size(); Index > 1; --Index)
-        std::swap(Items[Index - 1], Items[size_t(Random.Below(int32_t(Index)))]);
-}
 
 // The labels of Counts less those the map's rows use, in shuffled order.
 std::vector<std::string> Deal(FMapRandom& Random, std::span<const FCount> Counts,
@@ -251,7 +245,7 @@ bool KeyCharactersValid(std::string_view Key)
     return !Key.empty() && Key.back() != '_';
 }
 
-void Require(bool bHolds, const std::string& What)
+void RequireHarvest(bool bHolds, const std::string& What)
 {
     if (!bHolds) throw std::logic_error("harvest tables: " + What);
 }
@@ -259,8 +253,8 @@ void Require(bool bHolds, const std::string& What)
 // Every rule of the tables' shape, on the finished tables.
 void Check(const FHarvestTables& Tables)
 {
-    Require(Tables.Rows.size() == size_t(HarvestRowCount), "row count");
-    Require(Tables.MaxHealth.size() == size_t(MaxHealthRowCount), "max health row count");
+    RequireHarvest(Tables.Rows.size() == size_t(HarvestRowCount), "row count");
+    RequireHarvest(Tables.MaxHealth.size() == size_t(MaxHealthRowCount), "max health row count");
     std::set<std::string> RowKeys;
     std::map<std::string, int32_t> ResourceRows;
     std::map<std::string, int32_t> TierRows;
@@ -271,14 +265,14 @@ void Check(const FHarvestTables& Tables)
     size_t Longest = 0;
     for (const auto& [Key, Row] : Tables.Rows)
     {
-        Require(KeyCharactersValid(Key) && Key.size() >= 4 && Key.size() <= 48, "row key '" + Key + "'");
-        Require(RowKeys.insert(Lower(Key)).second, "repeated row key '" + Key + "'");
+        RequireHarvest(KeyCharactersValid(Key) && Key.size() >= 4 && Key.size() <= 48, "row key '" + Key + "'");
+        RequireHarvest(RowKeys.insert(Lower(Key)).second, "repeated row key '" + Key + "'");
         Shortest = std::min(Shortest, Key.size());
         Longest = std::max(Longest, Key.size());
         Digits += EndsInDigit(Key);
         const size_t First = Row.find('|');
         const size_t Second = Row.find('|', First + 1);
-        Require(First != std::string::npos && Second != std::string::npos && Row.find('|', Second + 1) == std::string::npos,
+        RequireHarvest(First != std::string::npos && Second != std::string::npos && Row.find('|', Second + 1) == std::string::npos,
                 "row '" + Row + "'");
         const std::string Resource = Row.substr(0, First);
         const std::string Curve = Row.substr(Second + 1);
@@ -288,17 +282,17 @@ void Check(const FHarvestTables& Tables)
         const char* Material = MaterialOf(Curve);
         Cross += Material != nullptr && Resource != Material;
     }
-    for (const FCount& Count : Resources) Require(ResourceRows[Count.Name] == Count.Rows, Count.Name);
-    for (const FCount& Count : Tiers) Require(TierRows[Count.Name] == Count.Rows, Count.Name);
-    Require(ResourceRows.size() == std::size(Resources) && TierRows.size() == std::size(Tiers), "labels");
-    Require(Curves.size() == std::size(AllCurves) - std::size(UnusedCurves), "curves in use");
+    for (const FCount& Count : Resources) RequireHarvest(ResourceRows[Count.Name] == Count.Rows, Count.Name);
+    for (const FCount& Count : Tiers) RequireHarvest(TierRows[Count.Name] == Count.Rows, Count.Name);
+    RequireHarvest(ResourceRows.size() == std::size(Resources) && TierRows.size() == std::size(Tiers), "labels");
+    RequireHarvest(Curves.size() == std::size(AllCurves) - std::size(UnusedCurves), "curves in use");
     for (const std::string& Curve : Curves)
-        Require(std::find(std::begin(AllCurves), std::end(AllCurves), Curve) != std::end(AllCurves) &&
+        RequireHarvest(std::find(std::begin(AllCurves), std::end(AllCurves), Curve) != std::end(AllCurves) &&
                     std::find(std::begin(UnusedCurves), std::end(UnusedCurves), Curve) == std::end(UnusedCurves),
                 "curve " + Curve);
-    Require(Cross == CrossMaterialRows, "cross-material rows");
-    Require(Digits == HarvestDigitKeys, "row keys ending in a digit");
-    Require(Shortest == 4 && Longest == 48, "row key lengths");
+    RequireHarvest(Cross == CrossMaterialRows, "cross-material rows");
+    RequireHarvest(Digits == HarvestDigitKeys, "row keys ending in a digit");
+    RequireHarvest(Shortest == 4 && Longest == 48, "row key lengths");
 
     std::set<std::string> HealthKeys;
     std::map<int32_t, int32_t> Values;
@@ -308,21 +302,21 @@ void Check(const FHarvestTables& Tables)
     Longest = 0;
     for (const auto& [Key, Health] : Tables.MaxHealth)
     {
-        Require(KeyCharactersValid(Key) && Key.size() >= 4 && Key.size() <= 56, "max health key '" + Key + "'");
-        Require(HealthKeys.insert(Lower(Key)).second, "repeated max health key '" + Key + "'");
+        RequireHarvest(KeyCharactersValid(Key) && Key.size() >= 4 && Key.size() <= 56, "max health key '" + Key + "'");
+        RequireHarvest(HealthKeys.insert(Lower(Key)).second, "repeated max health key '" + Key + "'");
         Shortest = std::min(Shortest, Key.size());
         Longest = std::max(Longest, Key.size());
         HealthDigits += EndsInDigit(Key);
         Shared += RowKeys.contains(Lower(Key));
         ++Values[Health];
     }
-    Require(HealthDigits == HealthDigitKeys, "max health keys ending in a digit");
-    Require(Shared == SharedCount, "stems in both tables");
-    Require(Shortest == 4 && Longest == 56, "max health key lengths");
-    Require(Values.size() == std::size(HealthValues), "distinct max health values");
-    Require(Values[1] == 1 && Values[TopHealth] == TopHealthRows, "the lowest and highest max health");
+    RequireHarvest(HealthDigits == HealthDigitKeys, "max health keys ending in a digit");
+    RequireHarvest(Shared == SharedCount, "stems in both tables");
+    RequireHarvest(Shortest == 4 && Longest == 56, "max health key lengths");
+    RequireHarvest(Values.size() == std::size(HealthValues), "distinct max health values");
+    RequireHarvest(Values[1] == 1 && Values[TopHealth] == TopHealthRows, "the lowest and highest max health");
     for (const auto& [Value, Rows] : Values)
-        Require(std::find(std::begin(HealthValues), std::end(HealthValues), Value) != std::end(HealthValues),
+        RequireHarvest(std::find(std::begin(HealthValues), std::end(HealthValues), Value) != std::end(HealthValues),
                 "max health " + std::to_string(Value));
 }
 
@@ -372,12 +366,12 @@ FHarvestTables LayOutHarvestTables(const FMapDescription& Full, const FMapDescri
     const uint64_t Seed = Full.Seed;
     FStemDrawer Stems(Seed, Taken);
     // The shortest and the longest stems of each table's range.
-    Require(Stems.Take("Silo"), "the four-letter stem is taken");
+    RequireHarvest(Stems.Take("Silo"), "the four-letter stem is taken");
     Shared.push_back({"Silo", {}});
     Shared.push_back({Stems.DrawLong(48, false), {}});
     const int32_t SharedDigits = HarvestDigitKeys - HarvestOnlyDigitKeys - MapDigits;
     const int32_t SharedPlain = SharedCount - int32_t(MapRows) - SharedDigits - 2;
-    Require(SharedDigits >= 0 && SharedPlain >= 0, "the map's stems outnumber the shared rows");
+    RequireHarvest(SharedDigits >= 0 && SharedPlain >= 0, "the map's stems outnumber the shared rows");
     for (int32_t Index = 0; Index < SharedDigits; ++Index) Shared.push_back({Stems.Draw(true), {}});
     for (int32_t Index = 0; Index < SharedPlain; ++Index) Shared.push_back({Stems.Draw(false), {}});
     std::vector<FStemRow> HarvestOnly;

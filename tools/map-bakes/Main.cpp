@@ -4,11 +4,13 @@
 //   vorel-map-bakes OUTPUT_DIR [--small]
 //   vorel-map-bakes --foundation-rows FILE
 //   vorel-map-bakes --harvest-rows FILE
+//   vorel-map-bakes --wall-rows FILE
 //
 // The full map goes beside the server; --small writes the few-of-everything
 // map the tests load. --foundation-rows writes the full map's table of
 // dynamic foundations as the C++ source the server compiles in;
-// --harvest-rows the harvest tables of both map sizes' actors, the same way.
+// --harvest-rows the harvest tables of both map sizes' actors, the same way;
+// --wall-rows the full map's wall keys, wall placements and door leaves.
 
 #include "BakeWriters.h"
 #include "FoundationLayout.h"
@@ -60,6 +62,11 @@ int WriteHarvestRows(const std::string& Path)
         return HarvestRowsSource(LayOutHarvestTables(DescribeMap(EMapSize::Full), DescribeMap(EMapSize::Small)));
     });
 }
+
+int WriteWallRows(const std::string& Path)
+{
+    return WriteSource(Path, [] { return MapWallRowsSource(DescribeMap(EMapSize::Full).Walls); });
+}
 } // namespace
 
 int main(int Count, char** Arguments)
@@ -69,6 +76,7 @@ int main(int Count, char** Arguments)
     if (Count == 3 && std::string(Arguments[1]) == "--foundation-rows")
         return WriteFoundationRows(Arguments[2]);
     if (Count == 3 && std::string(Arguments[1]) == "--harvest-rows") return WriteHarvestRows(Arguments[2]);
+    if (Count == 3 && std::string(Arguments[1]) == "--wall-rows") return WriteWallRows(Arguments[2]);
     for (int Index = 1; Index < Count; ++Index)
     {
         const std::string Argument = Arguments[Index];
@@ -78,13 +86,15 @@ int main(int Count, char** Arguments)
             Output = Argument;
         else
         {
-            std::cerr << "usage: vorel-map-bakes OUTPUT_DIR [--small] | --foundation-rows FILE | --harvest-rows FILE\n";
+            std::cerr << "usage: vorel-map-bakes OUTPUT_DIR [--small] | --foundation-rows FILE | --harvest-rows FILE\n"
+                         "       | --wall-rows FILE\n";
             return 2;
         }
     }
     if (Output.empty())
     {
-        std::cerr << "usage: vorel-map-bakes OUTPUT_DIR [--small] | --foundation-rows FILE | --harvest-rows FILE\n";
+        std::cerr << "usage: vorel-map-bakes OUTPUT_DIR [--small] | --foundation-rows FILE | --harvest-rows FILE\n"
+                         "       | --wall-rows FILE\n";
         return 2;
     }
     try

@@ -47,7 +47,7 @@ void ZorvDroppedPickups::SpawnDroppedPickup(APlayerController& Controller, const
     APawn* Pawn = Controller.Pawn.Get();
     if (Pawn == nullptr)
     {
-        Log::Line("NativeRpcHandlers: SpawnDroppedPickup - no pawn to drop from, skipping the world pickup");
+        Log::LineFromPeer("NativeRpcHandlers: SpawnDroppedPickup - no pawn to drop from, skipping the world pickup");
         return;
     }
     FActorSpawnParameters Params;
@@ -84,9 +84,9 @@ void ZorvDroppedPickups::SpawnDroppedPickup(APlayerController& Controller, const
     Pickup->PrimaryPickupItemEntry = std::move(Row);
     Pickup->bTossedFromContainer = bTossedFromContainer;
     Pickup->SetReplicates(true);
-    Log::Format("NativeRpcHandlers: SpawnDroppedPickup at {} count={} guid={} - waiting for ServerReplicateActors to "
-                "open its channel",
-                Pickup->Location.ToString(), Count, HyphenatedGuidText(Source.ItemGuid));
+    Log::FormatFromPeer("NativeRpcHandlers: SpawnDroppedPickup at {} count={} guid={} - waiting for "
+                        "ServerReplicateActors to open its channel",
+                        Pickup->Location.ToString(), Count, HyphenatedGuidText(Source.ItemGuid));
 }
 
 

@@ -28,6 +28,7 @@
 #include "Rpc/RpcGates.h"
 #include "Rpc/ServerRpcRow.h"
 #include "World/GameplayRecord.h"
+#include "World/LevelStandIns.h"
 #include "World/Pawn.h"
 #include "World/PlayerController.h"
 #include "World/World.h"
@@ -104,7 +105,11 @@ void PathRules(FInteraction& Act)
     }
     if (ZorvMapWalls::IsBuildingWall(Path))
     {
-        if (auto* Wall = LevelActorFor<ABuildingWall>(Act, Path, true, "door '{}'"))
+        // A wall key names a level, not a copy of it: any package prefix
+        // matches. The path is the content's only when this client has that
+        // level loaded; an invented one counts against the cap.
+        const bool bLoaded = LevelStandIns::ClientHasLevel(Act.World, &Act.Controller, Path);
+        if (auto* Wall = LevelActorFor<ABuildingWall>(Act, Path, bRegistered || bLoaded, "door '{}'"))
             Interaction::ToggleDoor(Act, *Wall, ObjectNameOfPath(Path),
                                     fmt::format("'{}' (InteractType={})", Path, Act.TypeText()));
         return;

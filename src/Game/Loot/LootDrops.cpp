@@ -162,8 +162,8 @@ void ZorvLootDrops::DropLoot(APlayerController& Controller, std::span<const Zorv
         Items += fmt::format("{}x{}", Drop.Count,
                              Dot == std::string::npos ? Drop.ItemPath : Drop.ItemPath.substr(Dot + 1));
     }
-    Log::Format("NativeRpcHandlers: ServerAttemptInteract - opened {}, dropped {} item(s): {}", Label, Drops.size(),
-                Items);
+    Log::FormatFromPeer("NativeRpcHandlers: ServerAttemptInteract - opened {}, dropped {} item(s): {}", Label,
+                        Drops.size(), Items);
 }
 
 std::vector<ZorvLootDrops::FPickupToss> ZorvLootDrops::ContainerLootTosses(APawn& Pawn, int32_t Count)

@@ -24,6 +24,7 @@
 #include "Game/Vehicles/VehicleTicks.h"
 #include "Game/Weapons/ReloadSystem.h"
 #include "Game/Weapons/ShooterFacts.h"
+#include "Game/Weapons/ShotChecks.h"
 #include "Game/Weapons/ShotImpact.h"
 #include "Game/Weapons/ShotSettings.h"
 #include "Game/Weapons/WeakSpots.h"
@@ -122,7 +123,12 @@ void ZorvShots::OnShotReported(AActor& Actor, FHandleArg Handle,
         });
     }
     const FGameplayAbilityTargetDataHandle* Reported = InReach ? &*InReach : TargetData;
-    if (!ZorvWeaponProjectiles::Intercept(Actor, Handle, Reported))
+    // What the server can see of the held weapon and of each hit decides
+    // which hits stand (a throw's are only logged).
+    std::optional<FGameplayAbilityTargetDataHandle> Checked;
+    const bool bAdmitted = bFromThrow || ZorvShotChecks::AdmitReport(Actor, Handle, Reported, Source, Checked);
+    if (Checked) Reported = &*Checked;
+    if (bAdmitted && !ZorvWeaponProjectiles::Intercept(Actor, Handle, Reported))
     {
         // A client reports only the abilities granted to it: hits under any
         // other handle are not applied.
@@ -136,6 +142,7 @@ void ZorvShots::OnShotReported(AActor& Actor, FHandleArg Handle,
         }
         else
         {
+            if (!bFromThrow) ZorvShotChecks::AdmitHits(Actor, Reported, Source, Checked);
             ReportTargetData(Actor, Reported, Source, bFromThrow);
         }
     }
