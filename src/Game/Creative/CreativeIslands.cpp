@@ -68,11 +68,11 @@ int64_t ZorvCreativeIslands::NowTicks()
     return UnixEpochTicks + std::chrono::duration_cast<std::chrono::nanoseconds>(Since).count() / 100;
 }
 
-void ZorvCreativeIslands::MakeNew(APlayerController& Controller, const FRpcArg& PlotType,
+void ZorvCreativeIslands::MakeNew(APlayerController& Controller, FRpcObjectOrPathRef PlotType,
                                   const std::optional<std::string>& Title)
 {
     IgnoreIslandRequest(Controller, "MakeNew",
-                        "type " + PeerText(RpcArgText(PlotType)) + ", title " + IslandText(Title));
+                        "type " + PeerText(PlotType.ToString()) + ", title " + IslandText(Title));
 }
 
 void ZorvCreativeIslands::Destroy(APlayerController& Controller, const std::optional<std::string>& IslandId)
@@ -97,11 +97,11 @@ void ZorvCreativeIslands::Rename(APlayerController& Controller, const std::optio
     IgnoreIslandRequest(Controller, "Rename", "island " + IslandText(IslandId) + ", title " + IslandText(Title));
 }
 
-void ZorvCreativeIslands::LoadForPortal(APlayerController& Controller, const FRpcArg& Portal,
+void ZorvCreativeIslands::LoadForPortal(APlayerController& Controller, FRpcObjectOrPathRef Portal,
                                         const std::optional<std::string>& IslandId)
 {
     IgnoreIslandRequest(Controller, "LoadForPortal",
-                        "portal " + PeerText(RpcArgText(Portal)) + ", island " + IslandText(IslandId));
+                        "portal " + PeerText(Portal.ToString()) + ", island " + IslandText(IslandId));
 }
 
 } // namespace vorel

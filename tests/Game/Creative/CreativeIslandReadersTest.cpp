@@ -10,7 +10,7 @@
 #include "Game/Items/ZorvInventory.h"
 #include "Game/Weapons/ReloadSystem.h"
 #include "GameModes/Respawn.h"
-#include "Rpc/NativeRpcHandlers.h"
+#include "Game/Building/PlayerBuilding.h"
 
 namespace vorel::test
 {
@@ -66,7 +66,7 @@ TEST_F(CreativeIslandReaders, FallDamageIsOffWhereTheIslandSaysSo)
 TEST_F(CreativeIslandReaders, BuildingOnTheIslandCostsNothing)
 {
     APawn& Pawn = *Owner->Pawn.Get();
-    UObject* Wood = UAssetRegistry::GetOrCreate(NativeRpcHandlers::WoodItem);
+    UObject* Wood = UAssetRegistry::GetOrCreate(ZorvPlayerBuilding::WoodItem);
     for (const bool bOnIsland : {true, false})
     {
         FZorvItemEntry* Row = nullptr;
