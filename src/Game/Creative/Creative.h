@@ -70,10 +70,10 @@ public:
     class FIslandSettings
     {
     public:
-        const std::string* Find(std::string_view Key) const;
+        const std::string* ValueOf(std::string_view Key) const;
         // The value of the first entry, in order, whose key ends with ":" and
         // Key (case ignored).
-        const std::string* FindScoped(std::string_view Key) const;
+        const std::string* ScopedValueOf(std::string_view Key) const;
         void Set(std::string_view Key, std::string_view Value);
         bool Remove(std::string_view Key);
         void Clear();

@@ -87,8 +87,8 @@ bool StoreBounded(ZorvCreative::FIslandSettings& Settings, const FSettingBounds&
     if (Key.size() > Bounds.MaxKey || Value.size() > Bounds.MaxValue) return false;
     const bool bScoped = Key.find(':') != std::string::npos;
     const std::string_view Plain = ScopedName(Key);
-    const bool bFreesPlain = bScoped && Settings.Find(Plain) != nullptr;
-    const size_t After = Settings.Num() - (bFreesPlain ? 1 : 0) + (Settings.Find(Key) != nullptr ? 0 : 1);
+    const bool bFreesPlain = bScoped && Settings.ValueOf(Plain) != nullptr;
+    const size_t After = Settings.Num() - (bFreesPlain ? 1 : 0) + (Settings.ValueOf(Key) != nullptr ? 0 : 1);
     if (After > Bounds.MaxSettings) return false;
     if (bScoped) Settings.Remove(Plain);
     Settings.Set(Key, Value);
@@ -112,13 +112,13 @@ void PublishSettings(UWorld& World, const ZorvCreative::FPlotState& Plot)
 
 // ---- FIslandSettings ----------------------------------------------------------------------
 
-const std::string* ZorvCreative::FIslandSettings::Find(std::string_view Key) const
+const std::string* ZorvCreative::FIslandSettings::ValueOf(std::string_view Key) const
 {
     const auto Found = Index.find(Key);
     return Found == Index.end() ? nullptr : &Slots[Found->second].Value;
 }
 
-const std::string* ZorvCreative::FIslandSettings::FindScoped(std::string_view Key) const
+const std::string* ZorvCreative::FIslandSettings::ScopedValueOf(std::string_view Key) const
 {
     if (Key.find(':') == std::string_view::npos)
     {
@@ -319,7 +319,7 @@ void ZorvCreative::SetIslandOptions(APlayerController& Controller, const std::ve
                 ApplyVitals(*World, *PlayerState, Pawn->Location, false);
         }
 
-    if (const std::string* Filter = Plot->Settings.Find("AllowedToEditFilter"))
+    if (const std::string* Filter = Plot->Settings.ValueOf("AllowedToEditFilter"))
     {
         const std::string_view Value = Trimmed(*Filter);
         Plot->EveryoneEdits = Value == "1" || Value == "Anyone";
@@ -336,8 +336,8 @@ std::optional<std::string> ZorvCreative::Setting(UWorld& World, const FVector& L
     {
         const FPlotState& Plot = State.Plots[size_t(Index)];
         if (!Plot.Owner || !PlotContains(Index, Location)) continue;
-        if (const std::string* Value = Plot.Settings.Find(Key)) return *Value;
-        if (const std::string* Value = Plot.Settings.FindScoped(Key)) return *Value;
+        if (const std::string* Value = Plot.Settings.ValueOf(Key)) return *Value;
+        if (const std::string* Value = Plot.Settings.ScopedValueOf(Key)) return *Value;
         return std::nullopt;
     }
     return std::nullopt;

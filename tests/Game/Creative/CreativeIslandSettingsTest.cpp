@@ -46,16 +46,16 @@ TEST(CreativeIslandSettingsOrder, ANewKeyTakesThePlaceRemovedLastAndOverwritingK
     Scoped.Set("zone:health", "2");
     Scoped.Remove("x");
     Scoped.Set("late:HEALTH", "3");
-    ASSERT_NE(Scoped.FindScoped("Health"), nullptr);
-    EXPECT_EQ(*Scoped.FindScoped("Health"), "3") << "the freed first place went to the newest key";
+    ASSERT_NE(Scoped.ScopedValueOf("Health"), nullptr);
+    EXPECT_EQ(*Scoped.ScopedValueOf("Health"), "3") << "the freed first place went to the newest key";
     Scoped.Remove("late:health");
-    ASSERT_NE(Scoped.FindScoped("health"), nullptr);
-    EXPECT_EQ(*Scoped.FindScoped("health"), "1");
-    EXPECT_EQ(Scoped.FindScoped("Shield"), nullptr);
-    EXPECT_EQ(Scoped.FindScoped("zone:Health"), nullptr) << "an exact key is no scoped match";
+    ASSERT_NE(Scoped.ScopedValueOf("health"), nullptr);
+    EXPECT_EQ(*Scoped.ScopedValueOf("health"), "1");
+    EXPECT_EQ(Scoped.ScopedValueOf("Shield"), nullptr);
+    EXPECT_EQ(Scoped.ScopedValueOf("zone:Health"), nullptr) << "an exact key is no scoped match";
     Scoped.Set("outer:zone:Health", "4");
-    ASSERT_NE(Scoped.FindScoped("zone:Health"), nullptr);
-    EXPECT_EQ(*Scoped.FindScoped("zone:Health"), "4") << "a looked-up key may itself carry a scope";
+    ASSERT_NE(Scoped.ScopedValueOf("zone:Health"), nullptr);
+    EXPECT_EQ(*Scoped.ScopedValueOf("zone:Health"), "4") << "a looked-up key may itself carry a scope";
 }
 
 class CreativeIslandSettings : public FCreativeWorldTest
@@ -105,7 +105,7 @@ TEST_F(CreativeIslandSettings, AScopedKeyReplacesThePlainOneUntilAPlainOneIsStor
     StartWithOwner();
     Options(*Owner, {"RespawnTime"}, {"5"});
     Options(*Owner, {"team:RespawnTime"}, {"7"});
-    EXPECT_EQ(PlotState(0).Settings.Find("RespawnTime"), nullptr);
+    EXPECT_EQ(PlotState(0).Settings.ValueOf("RespawnTime"), nullptr);
     EXPECT_EQ(Setting("RespawnTime"), "7");
     Options(*Owner, {"RespawnTime"}, {"9"});
     EXPECT_EQ(Setting("RespawnTime"), "9");
@@ -154,10 +154,10 @@ TEST_F(CreativeIslandSettings, TheOwnersRequestsAreBoundedAndTheirLogIsCut)
     Options(*Owner, Keys, Values);
     const ZorvCreative::FIslandSettings& Kept = PlotState(0).Settings;
     EXPECT_EQ(Kept.Num(), 256u);
-    EXPECT_EQ(Kept.Find(Keys[1]), nullptr);
-    EXPECT_EQ(Kept.Find("Key2"), nullptr);
-    EXPECT_NE(Kept.Find("Key257"), nullptr);
-    EXPECT_EQ(Kept.Find("Key258"), nullptr);
+    EXPECT_EQ(Kept.ValueOf(Keys[1]), nullptr);
+    EXPECT_EQ(Kept.ValueOf("Key2"), nullptr);
+    EXPECT_NE(Kept.ValueOf("Key257"), nullptr);
+    EXPECT_EQ(Kept.ValueOf("Key258"), nullptr);
     EXPECT_EQ(Log.CountOf("settings, keys of 128 and values of 2048 characters - 44 dropped."), 1u);
     // Sixteen pairs of at most 64 characters, then how many more.
     const std::string Text = Log.Text();
@@ -165,7 +165,7 @@ TEST_F(CreativeIslandSettings, TheOwnersRequestsAreBoundedAndTheirLogIsCut)
     EXPECT_EQ(Text.find("Key16="), std::string::npos);
     // Overwriting a kept key still works at the cap.
     Options(*Owner, {"Key0"}, {"new"});
-    EXPECT_EQ(*Kept.Find("key0"), "new");
+    EXPECT_EQ(*Kept.ValueOf("key0"), "new");
 
     std::vector<std::string> Editors{"  ", ""};
     for (int32_t Index = 0; Index < 150; ++Index) Editors.push_back(" editor" + std::to_string(Index) + " ");
@@ -239,7 +239,7 @@ TEST_F(CreativeIslandSettings, TheSaveTextCarriesTheAccessAndReadsBack)
     EXPECT_EQ(PlotState(0).EditWhitelist.size(), 2u);
     EXPECT_EQ(Setting("MaxHealth"), "150");
     EXPECT_EQ(Setting("a b&c=d"), "x/y");
-    EXPECT_EQ(PlotState(0).Settings.Find("__EveryoneEdits"), nullptr);
+    EXPECT_EQ(PlotState(0).Settings.ValueOf("__EveryoneEdits"), nullptr);
     EXPECT_TRUE(Log.Contains("ZorvCreative: plot 1's island comes with 2 saved setting(s)."));
 }
 
