@@ -35,7 +35,6 @@
 #include <fmt/format.h>
 
 #include <algorithm>
-#include <cctype>
 #include <cmath>
 #include <exception>
 #include <typeinfo>
@@ -448,7 +447,7 @@ void ZorvCreative::TickVolumeMembership(UWorld& World, UNetDriver& Driver, FStat
             if (Volume == nullptr || !PlotContains(Index, Pawn->Location)) continue;
             // Equal ids have equal id texts, and only they do.
             const auto Found = std::find_if(Members.Items.begin(), Members.Items.end(), [&](const auto& Item) {
-                return Item.PlayerState.Get() == Volume && Item.PlayerId == PlayerState->UniqueId;
+                return Item.Volume.Get() == Volume && Item.PlayerId == PlayerState->UniqueId;
             });
             int32_t Id = 0;
             if (Found != Members.Items.end())
@@ -457,7 +456,8 @@ void ZorvCreative::TickVolumeMembership(UWorld& World, UNetDriver& Driver, FStat
             {
                 FVolumePlayerStateInfo Item;
                 Item.PlayerId = PlayerState->UniqueId;
-                Item.PlayerState = Volume;
+                Item.PlayerState = PlayerState;
+                Item.Volume = Volume;
                 Id = Members.Add(std::move(Item)).ReplicationId;
                 const std::string IdText = PlayerState->UniqueId.ToDebugString();
                 const bool bOwn = Plot.Owner == IdText;
@@ -479,7 +479,7 @@ void ZorvCreative::TickVolumeMembership(UWorld& World, UNetDriver& Driver, FStat
             continue;
         }
         State.MemberSeenAt.erase(Seen);
-        const UObject* Volume = Item->PlayerState.Get();
+        const UObject* Volume = Item->Volume.Get();
         Log::Format("ZorvCreative: {} left {}.", Item->PlayerId.ToDebugString(),
                     Volume != nullptr ? Volume->Name.ToString() : std::string("None"));
         Item = Members.Items.erase(Item);

@@ -33,8 +33,6 @@
 #include "World/PlayerState.h"
 #include "World/World.h"
 
-#include <fmt/format.h>
-
 #include <algorithm>
 #include <stdexcept>
 #include <typeinfo>

@@ -302,7 +302,8 @@ TEST_F(CreativePlots, APlayerOnAPlotIsListedOnceAndLeavesTwoSecondsAfterWalkingO
     Tick();
     ASSERT_EQ(Members.Items.size(), 2u);
     EXPECT_EQ(Members.Items[0].PlayerId, Owner->PlayerState->UniqueId);
-    EXPECT_EQ(Members.Items[0].PlayerState.Get(), PlotState(0).Volume.Get());
+    EXPECT_EQ(Members.Items[0].PlayerState.Get(), Owner->PlayerState.Get());
+    EXPECT_EQ(Members.Items[0].Volume.Get(), PlotState(0).Volume.Get());
     EXPECT_TRUE(Log.Contains("ZorvCreative: " + IdOf(Owner) + " is on plot 1 (" + IdOf(Owner) +
                              "'s) - their own, so they may fly and edit."));
     EXPECT_TRUE(Log.Contains("ZorvCreative: " + IdOf(Visitor) + " is on plot 1 (" + IdOf(Owner) + "'s) - a visitor."));
