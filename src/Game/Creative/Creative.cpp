@@ -232,9 +232,12 @@ void ZorvCreative::Tick(UWorld& World)
         APlayerController* Controller = Connection->PlayerController.Get();
         APlayerState* PlayerState = Controller != nullptr ? Controller->PlayerState.Get() : nullptr;
         if (PlayerState == nullptr || !PlayerState->UniqueId.IsValid() || Controller->OwnedPortal.IsValid()) continue;
+        // With the level assumed, the set holds it once it was added, so the
+        // test of HasGroupMaster is known; a long path hashes three times otherwise.
         if (bAssumeLevel && !Connection->VisibleLevelNames.contains(GroupMaster))
             Connection->VisibleLevelNames.insert(GroupMaster);
-        if (HasGroupMaster(*Connection)) Claim(World, Driver, State, *Controller, PlayerState->UniqueId);
+        if (bAssumeLevel || HasGroupMaster(*Connection))
+            Claim(World, Driver, State, *Controller, PlayerState->UniqueId);
     }
     State.bClaiming = false;
     State.GonePlots.reset();
@@ -378,7 +381,17 @@ void ZorvCreative::TickPortals(UWorld& World, UNetDriver& Driver, FState& State)
 {
     const float Now = World.TimeSeconds;
     const bool bClearInventory = World.Options[CreativeSettings::IslandClearInventory];
-    for (UNetConnection* Connection : Driver.GetClientConnections())
+    // The open portals, looked up once for every pawn of the tick.
+    std::array<bool, PlotCount> Open{};
+    bool bAnyOpen = false;
+    for (int32_t Index = 0; Index < PlotCount; ++Index)
+    {
+        const AZorvCreativePortal* Portal = State.Plots[size_t(Index)].Portal.Get();
+        Open[size_t(Index)] = Portal != nullptr && Portal->bPortalOpen;
+        bAnyOpen |= Open[size_t(Index)];
+    }
+    static const std::vector<UNetConnection*> NoConnections;
+    for (UNetConnection* Connection : bAnyOpen ? Driver.GetClientConnections() : NoConnections)
     {
         APlayerController* Controller = Connection->PlayerController.Get();
         APawn* Pawn = Controller != nullptr ? Controller->Pawn.Get() : nullptr;
@@ -389,9 +402,8 @@ void ZorvCreative::TickPortals(UWorld& World, UNetDriver& Driver, FState& State)
         const FVector Where = Pawn->Location;
         for (int32_t Index = 0; Index < PlotCount; ++Index)
         {
+            if (!Open[size_t(Index)]) continue;
             FPlotState& Plot = State.Plots[size_t(Index)];
-            AZorvCreativePortal* Portal = Plot.Portal.Get();
-            if (Portal == nullptr || !Portal->bPortalOpen) continue;
             const FPlot& Row = Plots()[size_t(Index)];
             if (Near(Where, Row.PortalAt))
             {
@@ -433,6 +445,9 @@ void ZorvCreative::TickVolumeMembership(UWorld& World, UNetDriver& Driver, FStat
     if (Manager == nullptr) return;
     auto& Members = Manager->VolumeActivePlayers;
     const float Now = World.TimeSeconds;
+    // The plots' volumes, looked up once for every pawn of the tick.
+    std::array<AZorvVolume*, PlotCount> Volumes{};
+    for (int32_t Index = 0; Index < PlotCount; ++Index) Volumes[size_t(Index)] = State.Plots[size_t(Index)].Volume.Get();
 
     for (UNetConnection* Connection : Driver.GetClientConnections())
     {
@@ -442,9 +457,9 @@ void ZorvCreative::TickVolumeMembership(UWorld& World, UNetDriver& Driver, FStat
         if (PlayerState == nullptr || !PlayerState->UniqueId.IsValid() || !Placed(Pawn)) continue;
         for (int32_t Index = 0; Index < PlotCount; ++Index)
         {
-            FPlotState& Plot = State.Plots[size_t(Index)];
-            AZorvVolume* Volume = Plot.Volume.Get();
+            AZorvVolume* Volume = Volumes[size_t(Index)];
             if (Volume == nullptr || !PlotContains(Index, Pawn->Location)) continue;
+            FPlotState& Plot = State.Plots[size_t(Index)];
             // Equal ids have equal id texts, and only they do.
             const auto Found = std::find_if(Members.Items.begin(), Members.Items.end(), [&](const auto& Item) {
                 return Item.Volume.Get() == Volume && Item.PlayerId == PlayerState->UniqueId;
