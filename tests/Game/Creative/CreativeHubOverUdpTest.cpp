@@ -5,6 +5,7 @@
 // that never reports the hub level is never told of the portal.
 
 #include "Channels/Actor/WatchedActors.h"
+#include "Game/Creative/CreativeWorldTestKit.h"
 #include "Replication/RepTestReader.h"
 #include "TestKit/ClientRpcEncoder.h"
 #include "TestKit/UdpJoinTestKit.h"
@@ -141,11 +142,7 @@ protected:
         Who.Pawn->SetActorLocation(Hub);
     }
 
-    static size_t Phones(const APlayerController& Controller)
-    {
-        const auto& Items = Controller.WorldInventory->Inventory.Items;
-        return size_t(std::count_if(Items.begin(), Items.end(), [](const auto& E) { return ZorvCreative::IsPhone(E); }));
-    }
+    static size_t Phones(const APlayerController& Controller) { return CreativePhonesOf(Controller); }
 
     FUdpPlayer Player;
     std::optional<FWatchedActors> Watched;

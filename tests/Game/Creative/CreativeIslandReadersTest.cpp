@@ -32,8 +32,6 @@ protected:
     }
     // Where the owner stands for each case: on the island, or on the hub.
     FVector Where(bool bOnIsland) const { return bOnIsland ? OnPlot(0, 1000.0f, 1000.0f, 200.0f) : ZorvCreative::HubSpawn(*World); }
-
-    APlayerController* Owner = nullptr;
 };
 
 TEST_F(CreativeIslandReaders, ReloadsAndTheRespawnTimeReadTheIsland)

@@ -62,13 +62,9 @@ class CreativeIslandSettings : public FCreativeWorldTest
 {
 protected:
     // The owner of plot 1 standing on it, and a visitor on the hub.
-    void StartWithOwner(std::vector<FSettingPair> Extra = {})
+    void StartOnPlot(std::vector<FSettingPair> Settings = {})
     {
-        Start(std::move(Extra));
-        Owner = Join(0);
-        Visitor = Join(1);
-        Tick();
-        ASSERT_EQ(PlotOf(Owner), 0);
+        StartWithOwner(std::move(Settings));
         Owner->Pawn->SetActorLocation(OnPlot(0));
     }
     void Options(APlayerController& Who, std::vector<std::string> Keys, std::vector<std::string> Values)
@@ -77,14 +73,11 @@ protected:
     }
     UZorvHealthSet& HealthOf(APlayerController& Who) { return *UZorvHealthSet::Of(Who.PlayerState.Get()); }
     std::optional<std::string> Setting(std::string_view Key) { return ZorvCreative::Setting(*World, OnPlot(0), Key); }
-
-    APlayerController* Owner = nullptr;
-    APlayerController* Visitor = nullptr;
 };
 
 TEST_F(CreativeIslandSettings, OnlyTheOwnerChangesSettingsAndTheyAreLookedUpOnTheirPlotOnly)
 {
-    StartWithOwner();
+    StartOnPlot();
     FLogCapture Log;
     Options(*Visitor, {"bInfiniteAmmo"}, {"True"});
     EXPECT_TRUE(Log.Contains("ZorvCreative: ServerUpdateGameplayOptions from " + Visitor->Name.ToString() +
@@ -102,7 +95,7 @@ TEST_F(CreativeIslandSettings, OnlyTheOwnerChangesSettingsAndTheyAreLookedUpOnTh
 
 TEST_F(CreativeIslandSettings, AScopedKeyReplacesThePlainOneUntilAPlainOneIsStoredAgain)
 {
-    StartWithOwner();
+    StartOnPlot();
     Options(*Owner, {"RespawnTime"}, {"5"});
     Options(*Owner, {"team:RespawnTime"}, {"7"});
     EXPECT_EQ(PlotState(0).Settings.ValueOf("RespawnTime"), nullptr);
@@ -114,7 +107,7 @@ TEST_F(CreativeIslandSettings, AScopedKeyReplacesThePlainOneUntilAPlainOneIsStor
 
 TEST_F(CreativeIslandSettings, FlagsAndNumbersReadTheTextsAClientSends)
 {
-    StartWithOwner();
+    StartOnPlot();
     struct FCase
     {
         const char* Value;
@@ -139,7 +132,7 @@ TEST_F(CreativeIslandSettings, FlagsAndNumbersReadTheTextsAClientSends)
 
 TEST_F(CreativeIslandSettings, TheOwnersRequestsAreBoundedAndTheirLogIsCut)
 {
-    StartWithOwner();
+    StartOnPlot();
     std::vector<std::string> Keys;
     std::vector<std::string> Values;
     for (int32_t Index = 0; Index < 300; ++Index)
@@ -178,7 +171,7 @@ TEST_F(CreativeIslandSettings, TheOwnersRequestsAreBoundedAndTheirLogIsCut)
 
 TEST_F(CreativeIslandSettings, AWhitelistEntryOrEveryoneEditsLetsOthersEdit)
 {
-    StartWithOwner();
+    StartOnPlot();
     ZorvCreative::FPlotState& Plot = PlotState(0);
     const std::string Id = IdOf(Visitor);
     EXPECT_TRUE(ZorvCreative::MayEdit(Plot, IdOf(Owner)));
@@ -206,15 +199,13 @@ TEST_F(CreativeIslandSettings, AllowedToEditFilterOpensThePlotAtOnceUnlessAGameI
     for (const bool bGameOn : {false, true})
     {
         SCOPED_TRACE(bGameOn);
-        StartWithOwner();
+        StartOnPlot();
         Visitor->Pawn->SetActorLocation(OnPlot(0, 500.0f));
         World->GetSubsystem<ZorvCreativeMinigame::FPlotGames>().Plots[0].MinigameState = bGameOn ? 4 : 0;
         Options(*Owner, {"AllowedToEditFilter"}, {" Anyone "});
         EXPECT_TRUE(PlotState(0).EveryoneEdits);
         EXPECT_EQ(Visitor->bIsCreativeModeEnabled, !bGameOn);
-        const auto& Items = Visitor->WorldInventory->Inventory.Items;
-        EXPECT_EQ(std::count_if(Items.begin(), Items.end(), [](const auto& E) { return ZorvCreative::IsPhone(E); }),
-                  bGameOn ? 0 : 1);
+        EXPECT_EQ(CreativePhonesOf(*Visitor), bGameOn ? 0u : 1u);
         Options(*Owner, {"AllowedToEditFilter"}, {"anyone"});
         EXPECT_FALSE(PlotState(0).EveryoneEdits) << "the words are compared with their case";
         TearDown();
@@ -224,7 +215,7 @@ TEST_F(CreativeIslandSettings, AllowedToEditFilterOpensThePlotAtOnceUnlessAGameI
 
 TEST_F(CreativeIslandSettings, TheSaveTextCarriesTheAccessAndReadsBack)
 {
-    StartWithOwner();
+    StartOnPlot();
     Options(*Owner, {"MaxHealth", "__EveryoneEdits", "a b&c=d"}, {"150", "0", "x/y"});
     std::vector<std::string> List{"b", "A"};
     ZorvCreative::SetCanEdit(*Owner->PlayerState.Get(), true, &List);
@@ -245,7 +236,7 @@ TEST_F(CreativeIslandSettings, TheSaveTextCarriesTheAccessAndReadsBack)
 
 TEST_F(CreativeIslandSettings, TheTestSettingJoinsEveryLoadedIsland)
 {
-    StartWithOwner({{"CREATIVE_TEST_ISLAND_SETTING", "bInfiniteResources=True=yes"}});
+    StartOnPlot({{"CREATIVE_TEST_ISLAND_SETTING", "bInfiniteResources=True=yes"}});
     EXPECT_EQ(Setting("bInfiniteResources"), "True=yes") << "from the claim's load";
     ZorvCreative::LoadSettings(*World, 0, "x=1");
     EXPECT_EQ(Setting("bInfiniteResources"), "True=yes");
@@ -276,7 +267,7 @@ TEST_F(CreativeIslandSettings, VitalsFollowTheIslandsMaximaAndStartingValues)
     for (const FCase& Case : Cases)
     {
         SCOPED_TRACE(Case.Keys[0] + "=" + Case.Values[0]);
-        StartWithOwner({{"PLAYER_MAX_SHIELD", "80"}});
+        StartOnPlot({{"PLAYER_MAX_SHIELD", "80"}});
         Options(*Owner, Case.Keys, Case.Values);
         ZorvCreative::ApplyVitals(*World, *Owner->PlayerState.Get(), OnPlot(0), true);
         const UZorvHealthSet& Health = HealthOf(*Owner);
@@ -291,7 +282,7 @@ TEST_F(CreativeIslandSettings, VitalsFollowTheIslandsMaximaAndStartingValues)
 
 TEST_F(CreativeIslandSettings, WalkingOnOrOffKeepsHealthCutToTheMaximumAndASecondApplyIsSilent)
 {
-    StartWithOwner();
+    StartOnPlot();
     Options(*Owner, {"MaxHealth", "bInfiniteAmmo", "bInfiniteResources"}, {"200", "true", "1"});
     APlayerState& Player = *Owner->PlayerState.Get();
     ZorvCreative::ApplyVitals(*World, Player, OnPlot(0), true);

@@ -24,23 +24,8 @@ namespace
 class CreativeTravel : public FCreativeWorldTest
 {
 protected:
-    void StartWithOwner(std::vector<FSettingPair> Extra = {})
-    {
-        Start(std::move(Extra));
-        Owner = Join(0);
-        Visitor = Join(1);
-        Tick();
-        ASSERT_EQ(PlotOf(Owner), 0);
-    }
-    static size_t PhonesOf(const APlayerController& Who)
-    {
-        const auto& Items = Who.WorldInventory->Inventory.Items;
-        return size_t(std::count_if(Items.begin(), Items.end(), [](const auto& E) { return ZorvCreative::IsPhone(E); }));
-    }
+    static size_t PhonesOf(const APlayerController& Who) { return CreativePhonesOf(Who); }
     APawn& PawnOf(APlayerController& Who) { return *Who.Pawn.Get(); }
-
-    APlayerController* Owner = nullptr;
-    APlayerController* Visitor = nullptr;
 };
 
 TEST_F(CreativeTravel, TheHubSpawnIsThreeNumbersOrTheBuiltInPoint)

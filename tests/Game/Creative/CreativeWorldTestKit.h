@@ -11,6 +11,7 @@
 #include "Game/Creative/Creative.h"
 #include "Game/Creative/CreativeIslandTemplates.h"
 #include "Game/Creative/ZorvCreativePortal.h"
+#include "Game/Items/ZorvInventory.h"
 #include "Net/IpNetDriver.h"
 #include "Net/NetConnection.h"
 #include "World/Pawn.h"
@@ -20,12 +21,20 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <memory>
 #include <string>
 #include <vector>
 
 namespace vorel::test
 {
+
+// How many phones the player's inventory holds.
+inline size_t CreativePhonesOf(const APlayerController& Controller)
+{
+    const auto& Items = Controller.WorldInventory->Inventory.Items;
+    return size_t(std::count_if(Items.begin(), Items.end(), [](const auto& Entry) { return ZorvCreative::IsPhone(Entry); }));
+}
 
 class FCreativeWorldTest : public ::testing::Test
 {
@@ -58,6 +67,17 @@ protected:
         if (Controller != nullptr && Controller->Pawn.IsValid())
             Controller->Pawn->SetActorLocation(ZorvCreative::HubSpawn(*World));
         return Controller;
+    }
+
+    // Two players: the owner of plot 1 and a visitor (who owns plot 2),
+    // both on the hub.
+    void StartWithOwner(std::vector<FSettingPair> Settings = {})
+    {
+        Start(std::move(Settings));
+        Owner = Join(0);
+        Visitor = Join(1);
+        Tick();
+        ASSERT_EQ(PlotOf(Owner), 0);
     }
 
     // Moves the clock and runs the creative tick.
@@ -98,6 +118,8 @@ protected:
 
     std::unique_ptr<UWorld> World;
     FMatchChannels Channels;
+    APlayerController* Owner = nullptr;
+    APlayerController* Visitor = nullptr;
 };
 
 } // namespace vorel::test
