@@ -122,24 +122,12 @@ protected:
         Client.SendActorBunch(ChIndex, Bytes.data(), Bits.Num(), true);
     }
 
-    // JoinPlayer with an account id, which a plot needs.
+    // A player with an account id, which a plot needs, on the hub.
     void Join(FUdpPlayer& Who, std::string_view Name, std::string_view Account)
     {
-        Who.Client = std::make_unique<FScriptedClient>(World->NetDriver->GetLocalAddr());
-        Who.Connection = JoinOverUdp(*Who.Client, "Foo?Name=" + std::string(Name), Name,
-                                     FScriptedClient::FLoginId{"QUAR", std::string(Account)});
-        ASSERT_NE(Who.Connection, nullptr);
-        Who.Controller = Who.Connection->PlayerController.Get();
-        ASSERT_NE(Who.Controller, nullptr);
-        Who.Controller->bClientPawnLoaded = true;
-        Who.State = Who.Controller->PlayerState.Get();
+        JoinPlayer(Who, Name, ZorvCreative::HubSpawn(*World), "Foo", FScriptedClient::FLoginId{"QUAR", std::string(Account)});
         ASSERT_NE(Who.State, nullptr);
         ASSERT_TRUE(Who.State->UniqueId.IsValid());
-        Who.Pawn = Who.Controller->Pawn.Get();
-        const FVector Hub = ZorvCreative::HubSpawn(*World);
-        if (Who.Pawn == nullptr) Who.Pawn = AGameModeBase::SpawnAndPossessPawn(*World, *Who.Controller, Hub);
-        ASSERT_NE(Who.Pawn, nullptr);
-        Who.Pawn->SetActorLocation(Hub);
     }
 
     static size_t Phones(const APlayerController& Controller) { return CreativePhonesOf(Controller); }
