@@ -4,7 +4,9 @@
 
 #include "Game/Creative/CreativeWorldTestKit.h"
 
+#include "Core/ClassArray.h"
 #include "Core/Log.h"
+#include "Game/Building/Support/BuildingStructuralSupportSystem.h"
 #include "Game/Creative/CreativeMinigame.h"
 #include "Game/Creative/PlaysetLevelStreamComponent.h"
 #include "Game/Creative/ZorvCreativePortal.h"
@@ -329,6 +331,40 @@ TEST_F(CreativePlots, APlayerOnAPlotIsListedOnceAndLeavesTwoSecondsAfterWalkingO
     EXPECT_EQ(Members.Items[0].PlayerId, Visitor->PlayerState->UniqueId);
     EXPECT_NE(Members.ArrayReplicationKey, KeyBefore);
     EXPECT_TRUE(Log.Contains("ZorvCreative: " + IdOf(Owner) + " left ZorvVolumeActor_2."));
+}
+
+TEST_F(CreativePlots, TheFirstTickTurnsCollapseOffOnlyWhenCreativeCollapseIsZero)
+{
+    for (const auto& [Value, bOff] : {std::pair<const char*, bool>{nullptr, false}, {"0", true}, {"1", false}})
+    {
+        SCOPED_TRACE(Value != nullptr ? Value : "unset");
+        Start(Value != nullptr ? std::vector<FSettingPair>{{"CREATIVE_COLLAPSE", Value}} : std::vector<FSettingPair>{});
+        Tick();
+        EXPECT_EQ(World->GetSubsystem<BuildingStructuralSupportSystem>().CollapseSuppressed, bOff);
+        TearDown();
+        World.reset();
+    }
+}
+
+TEST_F(CreativePlots, APlotsActorsReachOnlyClientsThatHaveTheirLevel)
+{
+    Start({}, false);
+    APlayerController* Reporter = Join(0);
+    APlayerController* Silent = Join(1);
+    ConnectionOf(Reporter)->VisibleLevelNames.insert(std::string(ZorvCreative::GroupMasterPath));
+    // A volume the plots have not set up yet stands for no level: everyone's.
+    AZorvVolume* Loose = World->SpawnActor<AZorvVolume>(GUClassArray::StaticClass<AZorvVolume>());
+    EXPECT_TRUE(Loose->IsNetRelevantFor(Silent, std::nullopt));
+    Tick();
+    ASSERT_EQ(PlotOf(Reporter), 0);
+    const AZorvCreativePortal& Portal = *PlotState(0).Portal.Get();
+    const AZorvVolume& Volume = *PlotState(0).Volume.Get();
+    EXPECT_TRUE(Portal.IsNetRelevantFor(Reporter, std::nullopt));
+    EXPECT_TRUE(Volume.IsNetRelevantFor(Reporter, std::nullopt));
+    EXPECT_FALSE(Portal.IsNetRelevantFor(Silent, std::nullopt));
+    EXPECT_FALSE(Volume.IsNetRelevantFor(Silent, std::nullopt));
+    EXPECT_FALSE(Portal.IsNetRelevantFor(Reporter->Pawn.Get(), std::nullopt)) << "only a player controller views";
+    EXPECT_FALSE(Portal.IsNetRelevantFor(nullptr, std::nullopt));
 }
 
 // Pawns, controllers and membership kept across ticks are held weakly: a
