@@ -119,7 +119,7 @@ UZorvMinigameSpawnerComponent* DeclValuesSpawner(UWorld& World, int32_t Cap)
 {
     auto* Spawner = DeclValuesNew<UZorvMinigameSpawnerComponent>(World);
     Spawner->ToSpawnList.resize(5);
-    Spawner->VisibleLengthCap = Cap;
+    Spawner->PreviewCount = Cap;
     return Spawner;
 }
 

@@ -17,6 +17,8 @@ struct ZorvCreativeBarrels
     static bool IsBarrel(const AActor&) { return false; }
     // The barrel's explosion and respawn.
     static void OnDestroyed(ABuildingActor&) {}
+    // minimal until the barrels land: what a barrel's new options change.
+    static void ApplySettings(UWorld&, ABuildingActor&) {}
 };
 
 } // namespace vorel

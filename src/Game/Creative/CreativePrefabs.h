@@ -5,6 +5,7 @@
 
 #include "Core/Vector.h"
 
+#include <cstdint>
 #include <string_view>
 
 namespace vorel
@@ -19,6 +20,8 @@ struct ZorvCreativePrefabs
     static bool Handles(std::string_view ItemName);
     static void Place(UWorld&, const FVector&, APawn*, std::string_view) {}
     static void Tick(UWorld&) {}
+    // Spawn jobs queued on the plot; none until prefabs land.
+    static int32_t PendingOn(UWorld&, int32_t) { return 0; }
 };
 
 } // namespace vorel

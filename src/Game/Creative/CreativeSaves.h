@@ -22,6 +22,10 @@ struct ZorvCreativeSaves
     static void OnClaimed(UWorld& World, int32_t Plot, std::string_view AccountId, std::string_view IslandId,
                           const FVector& Centre, APlayerState* PlayerState);
     static void Tick(UWorld&) {}
+    // minimal until the save files land: saving a plot's island now and
+    // putting it back to that save do nothing.
+    static void Flush(UWorld&, int32_t) {}
+    static void Reload(UWorld&, int32_t, APlayerState*) {}
 };
 
 } // namespace vorel
