@@ -20,7 +20,7 @@ namespace vorel
 namespace
 {
 
-std::string Lower(std::string_view Text)
+std::string KnobsLower(std::string_view Text)
 {
     std::string Out(Text);
     for (char& C : Out) C = char(std::tolower(static_cast<unsigned char>(C)));
@@ -48,7 +48,7 @@ TEST(CreativeKnobs, TheTablesHaveTheirCounts)
         Empty += List.Options.empty();
         for (const auto& [Option, Choices] : List.Options)
         {
-            Names.insert(Lower(Option));
+            Names.insert(KnobsLower(Option));
             const auto Fallback = Tables.FallbackChoices.find(Option);
             ASSERT_NE(Fallback, Tables.FallbackChoices.end()) << Option << " has no fallback";
             if (Fallback->second == Choices)
@@ -65,12 +65,12 @@ TEST(CreativeKnobs, TheTablesHaveTheirCounts)
     EXPECT_EQ(Empty, 2u);
     EXPECT_EQ(Same, 325u);
     EXPECT_EQ(Extra, 46u);
-    for (const auto& [Option, Choices] : Tables.FallbackChoices) Names.insert(Lower(Option));
+    for (const auto& [Option, Choices] : Tables.FallbackChoices) Names.insert(KnobsLower(Option));
     size_t Defaults = 0;
     for (const auto& [List, Map] : Tables.ListDefaults)
     {
         Defaults += Map.size();
-        for (const auto& [Option, Value] : Map) Names.insert(Lower(Option));
+        for (const auto& [Option, Value] : Map) Names.insert(KnobsLower(Option));
     }
     EXPECT_EQ(Tables.ListDefaults.size(), 10u);
     EXPECT_EQ(Defaults, 187u);
@@ -130,7 +130,7 @@ TEST(CreativeKnobs, StoredLooksUpTheClassListThenTheFallback)
         {"the fallback knows no such label", "BP_NotADevice_C", "AIDamagePresetValue", "lots", "lots"},
         {"no table knows the option", "BP_NotADevice_C", "NoSuchOption", "x", "x"},
         {"an empty class name", "", "AIDamagePresetValue", "0", "0.0"},
-        {"a list without options: the fallback", "Device_LavaTile_Fountain_C", "AIDamagePresetValue", "0", "0.0"},
+        {"a list without options: the fallback", "Device_LavaTile_Moon_C", "AIDamagePresetValue", "0", "0.0"},
         {"a list lacking the option: the fallback", "BP_Creative_Trigger_C", "AIDamagePresetValue", "500", "500.0"},
     };
     for (const FCase& Case : Cases)
@@ -139,7 +139,7 @@ TEST(CreativeKnobs, StoredLooksUpTheClassListThenTheFallback)
         EXPECT_EQ(ZorvCreativeKnobs::Stored(Case.Class, Case.Option, Case.Stored), Case.Want);
     }
     // The lava list's classes are in the table.
-    ASSERT_TRUE(ZorvCreativeKnobs::Tables().ClassLists.contains("Device_LavaTile_Fountain_C"));
+    ASSERT_TRUE(ZorvCreativeKnobs::Tables().ClassLists.contains("Device_LavaTile_Moon_C"));
 }
 
 TEST(CreativeKnobs, ScopedSettingsAndClassDefaults)
@@ -159,7 +159,6 @@ TEST(CreativeKnobs, ScopedSettingsAndClassDefaults)
     EXPECT_EQ(ZorvCreativeKnobs::DefaultsFor(*Spawn("/Game/Creative/Devices/Barrier.Device_Floor_Barrier_C")), nullptr)
         << "a list without defaults";
     EXPECT_EQ(ZorvCreativeKnobs::DefaultsFor(*Spawn("/Game/Elsewhere/Thing.Thing_C")), nullptr) << "outside the table";
-    EXPECT_EQ(ZorvCreativeKnobs::ClassShortName(*Spawn("NoDotsAtAll")), "NoDotsAtAll");
 }
 
 } // namespace

@@ -562,7 +562,10 @@ UZorvActorOptionsComponent* ZorvCreativeOptions::ComponentOf(UWorld& World, AAct
     if (UZorvActorOptionsComponent* Known = State.Lookup.Find(Actor)) return Known;
 
     // The first time for this actor (or a known actor without a component):
-    // one thread of the world at a time.
+    // one thread of the world at a time. A device that carries option
+    // defaults is published by the next creative tick, on the tick thread:
+    // during the replication pass other workers read the plot's pool and the
+    // device itself, which a publication changes.
     std::lock_guard Guard(State.FirstTimeLock);
     const TWeakObjectPtr<AActor> Key(&Actor);
     if (const auto Found = State.Components.find(Key); Found != State.Components.end()) return Found->second;
@@ -571,12 +574,8 @@ UZorvActorOptionsComponent* ZorvCreativeOptions::ComponentOf(UWorld& World, AAct
     if (dynamic_cast<const ABuildingActor*>(&Actor) == nullptr || !World.Options[CreativeSettings::OptionDefaults])
         return nullptr;
     const ZorvCreativeKnobs::FDefaults* Defaults = ZorvCreativeKnobs::DefaultsFor(Actor);
-    if (Defaults == nullptr || Defaults->empty()) return nullptr;
-    static const FOptionMap None;
-    const auto Stored = State.Options.find(Key);
-    Publish(World, Actor, Stored != State.Options.end() ? Stored->second : None);
-    const auto Made = State.Components.find(Key);
-    return Made != State.Components.end() ? Made->second : nullptr;
+    if (Defaults != nullptr && !Defaults->empty()) State.Deferred.push_back(Key);
+    return nullptr;
 }
 
 void ZorvCreativeOptions::Publish(UWorld& World, AActor& Actor, const FOptionMap& Options)
@@ -747,6 +746,17 @@ void ZorvCreativeOptions::Tick(UWorld& World)
     // No replication pass runs now: tables the workers stopped reading go.
     State.Lookup.Reclaim();
     const float Now = World.TimeSeconds;
+    // The devices the replication workers found carrying option defaults.
+    std::vector<TWeakObjectPtr<AActor>> Deferred;
+    Deferred.swap(State.Deferred);
+    static const FOptionMap None;
+    for (const TWeakObjectPtr<AActor>& Key : Deferred)
+    {
+        AActor* Actor = Key.Get();
+        if (Actor == nullptr || Actor->bActorIsBeingDestroyed || State.Components.contains(Key)) continue;
+        const auto Stored = State.Options.find(Key);
+        Publish(World, *Actor, Stored != State.Options.end() ? Stored->second : None);
+    }
     // The options and components of destroyed actors go, and the marks of
     // actors whose memory is gone, whether or not island saves run.
     if (Now >= State.NextPrune)

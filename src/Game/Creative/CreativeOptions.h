@@ -101,9 +101,10 @@ public:
 
     // The actor's options component, or null. Also called by the actor
     // channel on the replication workers: a known actor costs one look-up
-    // in a table that takes no lock; the first call for an actor gives a
-    // device that carries option defaults its component, one actor at a time
-    // per world; a world without creative plots answers null at once.
+    // in a table that takes no lock; the first call for an actor (one at a
+    // time per world) marks a device that carries option defaults for
+    // publication by the next tick on the tick thread; a world without
+    // creative plots answers null at once.
     static UZorvActorOptionsComponent* ComponentOf(UWorld& World, AActor& Actor);
     // Publishes a device's options when it stands on a plot.
     static void Publish(UWorld& World, AActor& Actor, const FOptionMap& Options);
@@ -187,6 +188,9 @@ public:
         // workers at once; the tick thread's own operations never overlap
         // the replication pass and take no lock.
         std::mutex FirstTimeLock;
+        // Devices with option defaults that the replication workers met for
+        // the first time, published by the next tick (under FirstTimeLock).
+        std::vector<TWeakObjectPtr<AActor>> Deferred;
         // The world runs creative plots (counted in CreativeWorlds).
         bool bCreative = false;
         float NextPrune = 20.0f;

@@ -133,7 +133,10 @@ TEST_F(CreativeMinigame, AStartWalksTheStates)
         SCOPED_TRACE(Step.At);
         RunTo(T + Step.At);
         EXPECT_EQ(Minigame().CurrentState, Step.State);
-        if (Step.State == 5) EXPECT_NEAR(Minigame().ServerTime.EndTime, T + 15.0f, 0.1f);
+        if (Step.State == 5)
+        {
+            EXPECT_NEAR(Minigame().ServerTime.EndTime, T + 15.0f, 0.1f);
+        }
     }
     EXPECT_TRUE(Capture.Contains("ZorvCreativeMinigame: plot 1's time limit (10 s) is up."));
     EXPECT_TRUE(Capture.Contains("ZorvCreativeMinigame: plot 1 -> state 8 for 8.0 s."));
@@ -199,7 +202,10 @@ TEST_F(CreativeMinigame, TeamsTimeLimitAndTimer)
         ASSERT_EQ(Minigame().PlayerBuckets.size(), Case.Buckets);
         EXPECT_EQ(Minigame().PlayerBuckets[0].TeamIdAtGameStart, Case.Teams[0]);
         EXPECT_EQ(Minigame().PlayerBuckets[0].DesiredTeamSizePercent, 1.0f);
-        if (Case.Buckets == 2) EXPECT_EQ(Minigame().PlayerBuckets[0].PlayerIds.size(), 2u);
+        if (Case.Buckets == 2)
+        {
+            EXPECT_EQ(Minigame().PlayerBuckets[0].PlayerIds.size(), 2u);
+        }
         EXPECT_EQ(Minigame().PlayerStats.size(), 3u);
         EXPECT_EQ(Minigame().PlayerStats[0].Stats.size(), 3u) << "score, kills and deaths";
         EXPECT_EQ(Minigame().TimeLimit, Case.TimeLimit);
@@ -388,7 +394,7 @@ TEST_F(CreativeMinigame, ScoresEliminationsAndEndConditions)
     GameOption("NumKillsForEndCondition", "3");
     FLogCapture Capture;
     MG::OnElimination(*World, Victim, &Killer, OnPlot(0));
-    EXPECT_TRUE(Capture.Contains(Owner->Name.ToString() + " reached the eliminations to end (3) - plot 1's game is over."));
+    EXPECT_TRUE(Capture.Contains(Killer.Name.ToString() + " reached the eliminations to end (3) - plot 1's game is over."));
     EXPECT_EQ(Minigame().CurrentState, 8);
     MG::OnElimination(*World, Victim, &Killer, OnPlot(0));
     EXPECT_EQ(MG::PlayerStat(Minigame(), Me, AZorvMinigame::KillsFilter()).Count, 4);

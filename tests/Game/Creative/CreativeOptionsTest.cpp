@@ -70,7 +70,7 @@ TEST(CreativeOptionsText, EncodeAndDecode)
     }
     EXPECT_TRUE(ZorvCreativeOptions::Decode(std::optional<std::string>()).empty());
     const FPairs Round{{"b", "x y"}, {"B", "2"}, {"a", "&"}};
-    EXPECT_EQ(ZorvCreativeOptions::Decode(ZorvCreativeOptions::Encode(Round)), (FPairs{{"B", "2"}, {"a", "&"}, {"b", "x y"}}));
+    EXPECT_EQ(ZorvCreativeOptions::Decode(std::string_view(ZorvCreativeOptions::Encode(Round))), (FPairs{{"B", "2"}, {"a", "&"}, {"b", "x y"}}));
 }
 
 TEST(CreativeOptionsText, CrcCheckValues)
@@ -88,6 +88,7 @@ protected:
     {
         StartWithOwner(std::move(Settings));
         Owner->Pawn->SetActorLocation(OnPlot(0));
+        ZorvCreative::EnterIsland(*World, *Owner->Pawn.Get(), PlotState(0));
         Tick();
         ASSERT_TRUE(Owner->bIsCreativeModeEnabled);
     }
@@ -163,9 +164,9 @@ TEST_F(CreativeOptions, ATriggerPublishesItsMappedOptionWithItsTenDefaults)
                   Component->OptionIds.end());
         if (bDefaults)
         {
-            // In key order: TeamSetting, TimesCanTrigger, TransmitEveryXTriggers, TriggerDelay, ...
-            EXPECT_EQ(Component->OptionIds[0], ZorvCreativeOptions::IdOf("TeamSetting", "-1"));
-            EXPECT_EQ(Component->OptionIds[3], ZorvCreativeOptions::IdOf("TriggerDelay", "1.0"));
+            // In key order: EnabledOnMinigameStart, TeamSetting, TimesCanTrigger, TransmitEveryXTriggers, TriggerDelay, ...
+            EXPECT_EQ(Component->OptionIds[1], ZorvCreativeOptions::IdOf("TeamSetting", "-1"));
+            EXPECT_EQ(Component->OptionIds[4], ZorvCreativeOptions::IdOf("TriggerDelay", "1.0"));
         }
         AZorvPropertyOverrideReplShared* Pool = PoolOf(0);
         ASSERT_NE(Pool, nullptr);
@@ -264,7 +265,9 @@ TEST_F(CreativeOptions, TheClientsUpdateAndItsRefusals)
         Update(Case.Target, Case.Keys, Case.Values);
         EXPECT_TRUE(Capture.Contains(Case.Line)) << Capture.Text();
         if (Case.Target != nullptr)
+        {
             EXPECT_EQ(ZorvCreativeOptions::OptionsOf(*World, *Case.Target) != nullptr, Case.bStored);
+        }
     }
     EXPECT_EQ(ZorvCreativeOptions::OptionText(*World, *Trigger, "TriggerDelay"), "1second");
     ASSERT_NE(ComponentOf(*Trigger), nullptr);
@@ -299,6 +302,10 @@ TEST_F(CreativeOptions, ComponentOfGivesDefaultDevicesTheirComponentOnceAndPrune
     AActor* Trigger = Spawn(TriggerPath, OnPlot(0));
     AActor* Plain = Spawn("/Game/Elsewhere/Thing.Thing_C", OnPlot(0));
     AActor* Offside = Spawn(TriggerPath, ZorvCreative::HubSpawn(*World));
+    EXPECT_EQ(ZorvCreativeOptions::ComponentOf(*World, *Trigger), nullptr) << "published by the next tick";
+    EXPECT_EQ(ZorvCreativeOptions::ComponentOf(*World, *Plain), nullptr);
+    EXPECT_EQ(ZorvCreativeOptions::ComponentOf(*World, *Offside), nullptr);
+    ZorvCreativeOptions::Tick(*World);
     UZorvActorOptionsComponent* Made = ZorvCreativeOptions::ComponentOf(*World, *Trigger);
     ASSERT_NE(Made, nullptr);
     EXPECT_EQ(Made->OptionIds.size(), 11u);
@@ -309,19 +316,21 @@ TEST_F(CreativeOptions, ComponentOfGivesDefaultDevicesTheirComponentOnceAndPrune
     EXPECT_EQ(ZorvCreativeOptions::ComponentOf(*World, *Offside), nullptr) << "examined once";
     EXPECT_EQ(Options().Examined.size(), 3u);
 
-    // Prune: an actor with options and a component goes; one that only has a
-    // component keeps it until its memory is gone.
+    // Prune: an actor with options and a component goes; so does one that
+    // only has a component, once its weak reference no longer resolves
+    // (a destroyed actor's), or the table would keep every dead device.
     AActor* Stored = Spawn("/Game/Elsewhere/Thing.Thing_C", OnPlot(0, 900.0f));
     ZorvCreativeOptions::Set(*World, *Stored, FPairs{{"A", "1"}});
     const TWeakObjectPtr<AActor> StoredKey(Stored), TriggerKey(Trigger);
+    ZorvCreativeOptions::Prune(*World);
+    EXPECT_TRUE(Options().Options.contains(StoredKey));
+    EXPECT_TRUE(Options().Components.contains(TriggerKey));
     Stored->Destroy();
     Trigger->Destroy();
+    World->ReleaseDestroyedActors();
     ZorvCreativeOptions::Prune(*World);
     EXPECT_FALSE(Options().Options.contains(StoredKey));
     EXPECT_FALSE(Options().Components.contains(StoredKey));
-    EXPECT_TRUE(Options().Components.contains(TriggerKey));
-    World->ReleaseDestroyedActors();
-    ZorvCreativeOptions::Prune(*World);
     EXPECT_FALSE(Options().Components.contains(TriggerKey));
     EXPECT_FALSE(Options().Examined.contains(TriggerKey));
     EXPECT_EQ(Options().Examined.size(), 2u);
