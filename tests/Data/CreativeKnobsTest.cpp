@@ -4,6 +4,7 @@
 #include "Data/CreativeKnobRows.h"
 #include "Data/CreativeKnobs.h"
 #include "Game/Building/BuildingActor.h"
+#include "Net/AllocationCounter.h"
 #include "TestKit/WorldTestKit.h"
 #include "World/World.h"
 
@@ -159,6 +160,22 @@ TEST(CreativeKnobs, ScopedSettingsAndClassDefaults)
     EXPECT_EQ(ZorvCreativeKnobs::DefaultsFor(*Spawn("/Game/Creative/Devices/Barrier.Device_Floor_Barrier_C")), nullptr)
         << "a list without defaults";
     EXPECT_EQ(ZorvCreativeKnobs::DefaultsFor(*Spawn("/Game/Elsewhere/Thing.Thing_C")), nullptr) << "outside the table";
+}
+
+TEST(CreativeKnobs, LookupsAllocateNothing)
+{
+    ZorvCreativeKnobs::Tables();
+    const std::string Class = "BP_Creative_Trigger_C", Option = "TriggerDelay", Stored = "1second";
+    const test::FAllocationScope Scope;
+    size_t Length = 0;
+    for (int Round = 0; Round < 100; ++Round)
+    {
+        Length += ZorvCreativeKnobs::Stored(Class, Option, Stored).size();
+        Length += ZorvCreativeKnobs::Stored("BP_NotADevice_C", "AIDamagePresetValue", "500").size();
+        Length += ZorvCreativeKnobs::StoredScoped("CreativeMutator_DBNOSetting:DBNOSetting", "Off").size();
+    }
+    EXPECT_EQ(Scope.Allocations(), 0);
+    EXPECT_EQ(Length, 100u * (3 + 5 + 1));
 }
 
 } // namespace
