@@ -32,15 +32,15 @@ namespace vorel::test
 namespace
 {
 
-constexpr std::string_view TriggerPath = "/Game/Creative/Devices/BP_Creative_Trigger.BP_Creative_Trigger_C";
+constexpr std::string_view UdpTriggerPath = "/Game/Creative/Devices/BP_Creative_Trigger.BP_Creative_Trigger_C";
 
-const FClassNetCache& NetCacheOf(const AActor& Actor)
+const FClassNetCache& UdpNetCacheOf(const AActor& Actor)
 {
     return NativeClassNetCache::Get(ActorChannelWriters::NetCacheFactsOf(Actor));
 }
 
 // Whether a bunch on the channel carries a content block for the object.
-bool BlockArrived(const FScriptedClient& Client, uint32_t ChIndex, FNetworkGUID Guid)
+bool UdpBlockArrived(const FScriptedClient& Client, uint32_t ChIndex, FNetworkGUID Guid)
 {
     bool bOpening = true;
     for (FJoinedChannelBunch& Bunch : JoinedBunchesOn(ChIndex, Client.ChannelBunches))
@@ -91,13 +91,13 @@ protected:
     {
         APlayerController& Controller = *Player.Controller;
         FClientBits Bits;
-        AppendBlock(Bits, {&Field}, uint32_t(NetCacheOf(Controller).GetMaxIndex()));
+        AppendBlock(Bits, {&Field}, uint32_t(UdpNetCacheOf(Controller).GetMaxIndex()));
         const std::vector<uint8_t> Bytes = Bits.Bytes();
         Player.Client->SendActorBunch(*ChannelOf(*Player.Connection, &Controller), Bytes.data(), Bits.Num(), true);
     }
     void UpdateOptions(const AActor& Target, const std::vector<std::string>& Keys, const std::vector<std::string>& Values)
     {
-        FClientField Field{uint32_t(NetCacheOf(*Player.Controller).GetFromName("ServerUpdateActorOptions")->FieldNetIndex), {}, {}};
+        FClientField Field{uint32_t(UdpNetCacheOf(*Player.Controller).GetFromName("ServerUpdateActorOptions")->FieldNetIndex), {}, {}};
         Field.Params.Bit(true).ObjectId(Player.Connection->PackageMap->GetGuidCache()->GetNetGUID(&Target).Value);
         for (const auto* List : {&Keys, &Values})
         {
@@ -108,9 +108,12 @@ protected:
     }
     AActor* Trigger(int32_t Plot)
     {
-        AActor* Made = World->SpawnActor(GUClassArray::StaticClassForPath<ABuildingActor>(TriggerPath));
+        AActor* Made = World->SpawnActor(GUClassArray::StaticClassForPath<ABuildingActor>(UdpTriggerPath));
         const FVector C = ZorvCreative::Plots()[size_t(Plot)].VolumeAt;
         Made->SetActorLocation(FVector{C.X + 400.0f, C.Y, C.Z + 100.0f});
+        Made->SetReplicates(true);
+        // Another plot lies beyond the cull distance; the client is shown it anyway.
+        Made->bAlwaysRelevant = Plot != 0;
         return Made;
     }
 
@@ -131,7 +134,8 @@ TEST_F(CreativeMinigameOverUdp, OptionsReachTheClientPoolFirstAndAStartWalksTheG
     ASSERT_TRUE(StepUntil(300, [&] { return Controller.OwnedPortal.IsValid(); })) << "no plot was given";
     ZorvCreative::FPlotState& Plot = World->GetSubsystem<ZorvCreative::FState>().Plots[0];
     APawn& Pawn = *Player.Pawn;
-    Pawn.SetActorLocation(ZorvCreative::Plots()[0].VolumeAt + FVector{0.0f, 0.0f, 200.0f});
+    const FVector Centre = ZorvCreative::Plots()[0].VolumeAt;
+    Pawn.SetActorLocation(FVector{Centre.X, Centre.Y, Centre.Z + 200.0f});
     ZorvCreative::EnterIsland(*World, Pawn, Plot);
     ASSERT_TRUE(Controller.bIsCreativeModeEnabled);
     ASSERT_TRUE(StepUntil(300, [&] { return ChannelOf(*Player.Connection, &Controller).has_value(); }));
@@ -164,15 +168,17 @@ TEST_F(CreativeMinigameOverUdp, OptionsReachTheClientPoolFirstAndAStartWalksTheG
     ASSERT_TRUE(StepUntil(300, [&] { return PoolBunchesNow() > PoolBunches; })) << "the pool item never arrived";
     const float PoolAt = World->TimeSeconds;
     const uint32_t MineChannel = *ChannelOf(*Player.Connection, Mine);
-    const FNetworkGUID ComponentGuid = Player.Connection->PackageMap->GetGuidCache()->GetNetGUID(Component);
     const size_t BunchesBefore = Player.Client->ChannelBunches.size();
+    FNetworkGUID ComponentGuid;
     ASSERT_TRUE(StepUntil(600, [&] {
+        ComponentGuid = Player.Connection->PackageMap->GetGuidCache()->GetNetGUID(Component);
         return ComponentGuid.IsValid() && Component->HoldUntil == 0.0f &&
                std::any_of(Player.Client->ChannelBunches.begin() + std::ptrdiff_t(BunchesBefore),
                            Player.Client->ChannelBunches.end(),
                            [&](const auto& Piece) { return Piece.ChIndex == MineChannel; }) &&
-               BlockArrived(*Player.Client, MineChannel, ComponentGuid);
-    })) << "the trigger's ids never arrived";
+               UdpBlockArrived(*Player.Client, MineChannel, ComponentGuid);
+    })) << "the trigger's ids never arrived: guid " << ComponentGuid.Value << " hold " << Component->HoldUntil << " now "
+        << World->TimeSeconds << " bunches " << JoinedBunchesOn(MineChannel, Player.Client->ChannelBunches).size();
     EXPECT_GE(World->TimeSeconds, Sent + ZorvCreativeOptions::HoldSeconds);
     EXPECT_LE(PoolAt, World->TimeSeconds);
     EXPECT_NE(std::find(Component->OptionIds.begin(), Component->OptionIds.end(), ZorvCreativeOptions::IdOf("TriggerDelay", "1.0")),
@@ -196,7 +202,7 @@ TEST_F(CreativeMinigameOverUdp, OptionsReachTheClientPoolFirstAndAStartWalksTheG
     // Read from the first bunch the client got.
     Watched.emplace();
     Watched->Watch(Minigame);
-    SendOnController(FClientField{uint32_t(NetCacheOf(Controller).GetFromName("ServerStartMinigame")->FieldNetIndex), {}, {}});
+    SendOnController(FClientField{uint32_t(UdpNetCacheOf(Controller).GetFromName("ServerStartMinigame")->FieldNetIndex), {}, {}});
     ASSERT_TRUE(StepUntil(600, [&] { return Minigame.CurrentState == ZorvCreativeMinigame::InProgress; }))
         << "state " << int(Minigame.CurrentState);
     ASSERT_TRUE(StepUntil(60, [&] {
