@@ -49,3 +49,12 @@ add_custom_command(OUTPUT ${VOREL_FOUNDATION_ROWS}
   COMMENT "Writing the map's dynamic foundations")
 set_source_files_properties(${VOREL_FOUNDATION_ROWS} PROPERTIES GENERATED ON SKIP_UNITY_BUILD_INCLUSION ON)
 target_sources(vorel_server_archive PRIVATE ${VOREL_FOUNDATION_ROWS})
+
+# So is the vehicle spawners' table.
+set(VOREL_VEHICLE_SPAWNER_ROWS ${CMAKE_BINARY_DIR}/generated/ZorvVehicleSpawnerRows.cpp)
+add_custom_command(OUTPUT ${VOREL_VEHICLE_SPAWNER_ROWS}
+  COMMAND vorel-map-bakes --vehicle-spawner-rows ${VOREL_VEHICLE_SPAWNER_ROWS}
+  DEPENDS vorel-map-bakes
+  COMMENT "Writing the map's vehicle spawners")
+set_source_files_properties(${VOREL_VEHICLE_SPAWNER_ROWS} PROPERTIES GENERATED ON SKIP_UNITY_BUILD_INCLUSION ON)
+target_sources(vorel_server_archive PRIVATE ${VOREL_VEHICLE_SPAWNER_ROWS})

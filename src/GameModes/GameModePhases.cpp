@@ -13,6 +13,7 @@
 #include "Game/Creative/CreativeSignals.h"
 #include "Game/Gadgets/GadgetSystem.h"
 #include "Game/Gadgets/GadgetTicks.h"
+#include "Game/Vehicles/MechSystem.h"
 #include "Game/Vehicles/VehicleSystem.h"
 #include "Game/Vehicles/VehicleTicks.h"
 #include "Game/Weapons/ReloadSystem.h"

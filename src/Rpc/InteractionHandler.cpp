@@ -29,6 +29,7 @@
 #include "Game/Loot/ZorvOrvaneSupplyDropLlama.h"
 #include "Game/Loot/ZorvVendingMachine.h"
 #include "Game/Vehicles/MechSystem.h"
+#include "Game/Vehicles/VehicleFlip.h"
 #include "Game/Vehicles/VehicleSystem.h"
 #include "Game/Vehicles/ZorvMechVehicle.h"
 #include "Game/Vehicles/ZorvOrvaneVehicle.h"
@@ -259,7 +260,7 @@ void BoardVehicle(FInteraction& Act, AZorvOrvaneVehicle& Vehicle)
     Log::FormatFromPeer("NativeRpcHandlers: ServerAttemptInteract on vehicle {} - InteractComponent={} InteractType={} "
                         "OptionalObjectData={}",
                         Name, Act.Described(1), Act.TypeText(), Act.Described(3));
-    if (Vehicle.bKilled) return;
+    if (Vehicle.bPendingDeath) return;
     if (Act.Pawn->ReplicatedBasedMovement.MovementBase.IsValid())
     {
         ZorvVehicleSystem::Exit(*Act.Pawn, Vehicle, "interacted again");

@@ -17,6 +17,7 @@
 #include "Game/Items/WeaponActorClasses.h"
 #include "Game/Loot/LootTicks.h"
 #include "Game/Loot/ZorvVendingMachine.h"
+#include "Game/Vehicles/MechSystem.h"
 #include "Game/Vehicles/VehicleShots.h"
 #include "Game/Vehicles/VehicleSystem.h"
 #include "Game/Vehicles/VehicleTicks.h"
@@ -99,7 +100,7 @@ bool NativeRpcHandlers::IsWithinShotReach(const AActor& Shooter, const FHitResul
     if (WithinReach(Pawn->Location, Hit.TraceStart)) return true;
     // A pawn riding a vehicle or the mech is left where it boarded while the
     // moves it reports are based on what it rides.
-    for (const AActor* Ridden : {Pawn->ReplicatedBasedMovement.MovementBase.Get(), Pawn->VehicleStateRep.Vehicle.Get()})
+    for (const AActor* Ridden : {Pawn->MovementBaseActor(), Pawn->VehicleStateRep.Vehicle.Get()})
         if (Ridden != nullptr && WithinReach(Ridden->Location, Hit.TraceStart)) return true;
     return false;
 }

@@ -16,7 +16,7 @@
 #include "Game/Items/PickupFlightSystem.h"
 #include "Game/Items/PickupToss.h"
 #include "Game/Loot/LootTicks.h"
-#include "Game/Vehicles/VehicleTicks.h"
+#include "Game/Vehicles/VehicleSpawns.h"
 #include "Game/Zones/ZoneTicks.h"
 #include "GameModes/GameModeBase.h"
 #include "GameModes/GameState.h"
@@ -30,7 +30,6 @@
 #include "Game/Building/BuildingWall.h"
 #include "Game/Building/ZorvDoorbell.h"
 #include "Game/Creative/Creative.h"
-#include "Game/Vehicles/VehicleShots.h"
 #include "Game/Weapons/WeaponProjectiles.h"
 #include "Net/Channels/Channel.h"
 #include "Net/IpEndpoint.h"
@@ -235,7 +234,6 @@ void UWorld::Tick(float InDeltaSeconds)
     ZorvFloorLoot::Tick(World, TimeSeconds);
     TickWatchdog.Mark("ZorvFloorLoot");
 
-    ZorvVehicleShots::Tick(World);
     ZorvVehicleSpawns::Tick(World, TimeSeconds);
     TickWatchdog.Mark("ZorvVehicleSpawns");
 

@@ -3,10 +3,12 @@
 //
 //   vorel-map-bakes OUTPUT_DIR [--small]
 //   vorel-map-bakes --foundation-rows FILE
+//   vorel-map-bakes --vehicle-spawner-rows FILE
 //
 // The full map goes beside the server; --small writes the few-of-everything
-// map the tests load. --foundation-rows writes the full map's table of
-// dynamic foundations as the C++ source the server compiles in.
+// map the tests load. --foundation-rows and --vehicle-spawner-rows write the
+// full map's tables of dynamic foundations and vehicle spawners as the C++
+// source the server compiles in.
 
 #include "BakeWriters.h"
 #include "FoundationLayout.h"
@@ -16,6 +18,7 @@
 #include "ShellLayout.h"
 #include "TerrainLayout.h"
 #include "TriangleLayout.h"
+#include "VehicleSpawnerLayout.h"
 
 #include <filesystem>
 #include <iostream>
@@ -25,11 +28,13 @@ using namespace vorel::mapgen;
 
 namespace
 {
-int WriteFoundationRows(const std::string& Path)
+// The full map's table whose source Make writes, into Path.
+template <typename FMake>
+int WriteRowsSource(const std::string& Path, FMake&& Make)
 {
     try
     {
-        const std::string Source = FoundationRowsSource(LayOutFoundations(DescribeMap(EMapSize::Full)));
+        const std::string Source = Make(DescribeMap(EMapSize::Full));
         FBakeBytes Out;
         for (const char C : Source) Out.Raw8(uint8_t(C));
         const std::filesystem::path Folder = std::filesystem::path(Path).parent_path();
@@ -50,7 +55,13 @@ int main(int Count, char** Arguments)
     std::string Output;
     EMapSize Size = EMapSize::Full;
     if (Count == 3 && std::string(Arguments[1]) == "--foundation-rows")
-        return WriteFoundationRows(Arguments[2]);
+        return WriteRowsSource(Arguments[2], [](const FMapDescription& Map) {
+            return FoundationRowsSource(LayOutFoundations(Map));
+        });
+    if (Count == 3 && std::string(Arguments[1]) == "--vehicle-spawner-rows")
+        return WriteRowsSource(Arguments[2], [](const FMapDescription& Map) {
+            return VehicleSpawnerRowsSource(LayOutVehicleSpawners(Map));
+        });
     for (int Index = 1; Index < Count; ++Index)
     {
         const std::string Argument = Arguments[Index];
@@ -60,13 +71,13 @@ int main(int Count, char** Arguments)
             Output = Argument;
         else
         {
-            std::cerr << "usage: vorel-map-bakes OUTPUT_DIR [--small] | --foundation-rows FILE\n";
+            std::cerr << "usage: vorel-map-bakes OUTPUT_DIR [--small] | --foundation-rows FILE | --vehicle-spawner-rows FILE\n";
             return 2;
         }
     }
     if (Output.empty())
     {
-        std::cerr << "usage: vorel-map-bakes OUTPUT_DIR [--small] | --foundation-rows FILE\n";
+        std::cerr << "usage: vorel-map-bakes OUTPUT_DIR [--small] | --foundation-rows FILE | --vehicle-spawner-rows FILE\n";
         return 2;
     }
     try

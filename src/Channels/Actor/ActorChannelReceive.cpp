@@ -9,6 +9,7 @@
 #include "Core/PeerText.h"
 #include "Core/ServerClass.h"
 #include "Game/Gadgets/InfinityGauntlet.h"
+#include "Game/Vehicles/VehicleFlip.h"
 #include "Game/Vehicles/VehicleSystem.h"
 #include "Game/Vehicles/ZorvOrvaneVehicle.h"
 #include "Net/Channels/Bunch.h"
@@ -300,7 +301,7 @@ void UActorChannel::ReceivedBunch(FInBunch& Bunch)
             }
             else
             {
-                ZorvVehicleFlip::ReadBlock(Vehicle, PayloadStart, PayloadEnd);
+                ZorvVehicleFlip::ReadBlock(Vehicle, Reader.GetData(), PayloadStart, PayloadEnd);
                 const auto BlockName = [&] { return Vehicle.Name.ToString() + "#block"; };
                 bool bFirstOfClass = false;
                 if (!bVehicleClassChecked)
@@ -322,7 +323,7 @@ void UActorChannel::ReceivedBunch(FInBunch& Bunch)
                          GBallBlockDumps.fetch_add(1, std::memory_order_relaxed) + 1 <= BallBlockDumpLimit)
                 {
                     DumpRawRpcPayload(Reader, BlockName(), PayloadStart, PayloadEnd,
-                                      Vehicle.TowHookTarget.Get() != nullptr ? "baller block WHILE HOOKED"
+                                      Vehicle.ReplicatedAttachState.Component.IsValid() ? "baller block WHILE HOOKED"
                                                                              : "baller block, not hooked");
                 }
             }

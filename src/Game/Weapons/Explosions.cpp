@@ -10,7 +10,6 @@
 #include "Game/Ai/ZorvRaduriPawn.h"
 #include "Game/Ai/ZorvRaduriRift.h"
 #include "Game/Building/BuildingActor.h"
-#include "Game/Building/BuildingContainer.h"
 #include "Game/Building/Map/MapStructures.h"
 #include "Game/Building/MapProps.h"
 #include "Game/Building/Support/BuildingStructuralSupportSystem.h"
@@ -19,11 +18,8 @@
 #include "Game/Gadgets/GadgetTicks.h"
 #include "Game/Harvesting/HarvestResources.h"
 #include "Game/Loot/LootTicks.h"
+#include "Game/Loot/SparedActors.h"
 #include "Game/Loot/ZorvHydrant.h"
-#include "Game/Loot/ZorvOrvaneSupplyDrop.h"
-#include "Game/Loot/ZorvOrvaneSupplyDropBalloon.h"
-#include "Game/Loot/ZorvOrvaneSupplyDropLlama.h"
-#include "Game/Loot/ZorvVendingMachine.h"
 #include "Game/Vehicles/MechSystem.h"
 #include "Game/Vehicles/VehicleSystem.h"
 #include "Game/Vehicles/ZorvMechVehicle.h"
@@ -82,12 +78,6 @@ UNetConnection* ReferenceConnection(const UWorld& World, const APawn* Instigator
             if (Controller != nullptr && Controller->Pawn.Get() == Instigator) return Connection;
         }
     return Connections.empty() ? nullptr : Connections.front();
-}
-
-bool IsSparedContainer(const AActor& Actor)
-{
-    return IsExactly<ABuildingContainer>(&Actor) || IsExactly<AZorvOrvaneSupplyDropLlama>(&Actor) ||
-           IsExactly<AZorvOrvaneSupplyDrop>(&Actor) || IsExactly<AZorvOrvaneSupplyDropBalloon>(&Actor);
 }
 
 // A map prop's live actor joins the network set once, with the hit points
@@ -421,7 +411,7 @@ int32_t ZorvProjectileSystem::DamageMapPropsNear(UWorld& World, APawn* Instigato
             if (!Path || ContainsCaseFold(*Path, "B_Orvane_VendingMachine")) continue;
             auto* Actor = Cast<ABuildingActor>(ZorvHydrants::StandInFor(World, *Path));
             if (Actor == nullptr || Actor->bDestroyed) continue;
-            if (IsSparedContainer(*Actor) || IsExactly<AZorvVendingMachine>(Actor)) continue;
+            if (ZorvSparedActors::IsSpared(*Actor)) continue;
             MakePropLive(World, *Actor, *Path);
             if (IsExactly<AZorvHydrant>(Actor)) ZorvHydrants::OnDamaged(World, *Actor, *Path, Prop.Location);
             if (Actor->ApplyDamage(int32_t(Damage)) && Actor->MarkDestroyed())

@@ -1,0 +1,113 @@
+#include "VehicleSpawnerLayout.h"
+
+#include "MapRandom.h"
+
+#include <array>
+#include <cmath>
+#include <cstdio>
+#include <stdexcept>
+
+namespace vorel::mapgen
+{
+
+namespace
+{
+// Spawners per class, in the server's class order: hoverboard, quad,
+// shopping cart, golf cart, ball, biplane, push cannon.
+constexpr std::array<int32_t, 7> PerClass{102, 56, 53, 17, 47, 18, 32};
+constexpr int32_t RowCount = 325;
+// The first spawner, a hoverboard, stands where the server's tests and
+// operators know to find one.
+constexpr FVehicleSpawnerRow First{0, {-69792.0, -7952.0, 1324.0}, 90.0};
+// Spawners stand on dry land, within this share of the drop square.
+constexpr double Reach = 0.92;
+constexpr double DryLand = 150.0;
+
+FVehicleSpawnerRow Place(const FMapDescription& Map, FMapRandom& Random, int32_t Class)
+{
+    const double Half = Map.DropHalfExtent * Reach;
+    for (int32_t Try = 0; Try < 100000; ++Try)
+    {
+        const double X = std::round(Map.Centre.X + Random.Range(-Half, Half));
+        const double Y = std::round(Map.Centre.Y + Random.Range(-Half, Half));
+        const double Yaw = double(Random.Between(-180, 180));
+        const double Ground = Map.GroundHeight(X, Y);
+        if (Ground < DryLand) continue;
+        return {Class, {X, Y, std::round(Ground)}, Yaw};
+    }
+    throw std::logic_error("map bakes: no dry land left for a vehicle spawner");
+}
+
+void Check(const std::vector<FVehicleSpawnerRow>& Rows, const FMapDescription& Map)
+{
+    std::array<int32_t, 7> Counts{};
+    for (const FVehicleSpawnerRow& Row : Rows)
+    {
+        if (Row.Class < 0 || Row.Class >= int32_t(Counts.size()) || Row.Yaw < -180.0 || Row.Yaw > 180.0 ||
+            std::fabs(Row.Location.X - Map.Centre.X) > Map.DropHalfExtent ||
+            std::fabs(Row.Location.Y - Map.Centre.Y) > Map.DropHalfExtent)
+            throw std::logic_error("map bakes: a vehicle spawner lies outside the map");
+        ++Counts[size_t(Row.Class)];
+    }
+    const FVehicleSpawnerRow& Head = Rows.front();
+    if (int32_t(Rows.size()) != RowCount || Counts != PerClass || Head.Class != First.Class ||
+        Head.Location.X != First.Location.X || Head.Location.Y != First.Location.Y ||
+        Head.Location.Z != First.Location.Z || Head.Yaw != First.Yaw)
+        throw std::logic_error("map bakes: the vehicle spawners' table breaks its rules");
+}
+
+std::string Number(double Value)
+{
+    char Text[32];
+    std::snprintf(Text, sizeof(Text), "%.1ff", Value);
+    return Text;
+}
+} // namespace
+
+std::vector<FVehicleSpawnerRow> LayOutVehicleSpawners(const FMapDescription& Map)
+{
+    FMapRandom Random(Map.Seed, "vehicle spawners");
+    // Which class each row after the first has: the counts left after the
+    // first, shuffled, so that the classes mix across the table.
+    std::vector<int32_t> Classes;
+    for (int32_t Class = 0; Class < int32_t(PerClass.size()); ++Class)
+        for (int32_t Count = Class == First.Class ? 1 : 0; Count < PerClass[size_t(Class)]; ++Count)
+            Classes.push_back(Class);
+    for (size_t Index = Classes.size(); Index > 1; --Index)
+    {
+        const size_t Other = size_t(Random.Below(int32_t(Index)));
+        std::swap(Classes[Index - 1], Classes[Other]);
+    }
+    std::vector<FVehicleSpawnerRow> Rows{First};
+    for (const int32_t Class : Classes) Rows.push_back(Place(Map, Random, Class));
+    Check(Rows, Map);
+    return Rows;
+}
+
+std::string VehicleSpawnerRowsSource(const std::vector<FVehicleSpawnerRow>& Rows)
+{
+    std::string Out = "// Written by the map generator (tools/map-bakes) from the map's description;\n"
+                      "// not edited by hand.\n"
+                      "\n"
+                      "#include \"Game/Vehicles/VehicleSpawns.h\"\n"
+                      "\n"
+                      "namespace vorel\n"
+                      "{\n"
+                      "\n"
+                      "namespace\n"
+                      "{\n"
+                      "using FSpawner = ZorvVehicleSpawns::FSpawner;\n"
+                      "constexpr FSpawner GSpawners[] = {\n";
+    for (const FVehicleSpawnerRow& Row : Rows)
+        Out += "    {" + std::to_string(Row.Class) + ", " + Number(Row.Location.X) + ", " + Number(Row.Location.Y) +
+               ", " + Number(Row.Location.Z) + ", " + Number(Row.Yaw) + "},\n";
+    Out += "};\n"
+           "} // namespace\n"
+           "\n"
+           "std::span<const ZorvVehicleSpawns::FSpawner> ZorvVehicleSpawns::Spawners() { return GSpawners; }\n"
+           "\n"
+           "} // namespace vorel\n";
+    return Out;
+}
+
+} // namespace vorel::mapgen
