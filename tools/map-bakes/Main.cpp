@@ -60,7 +60,7 @@ int main(int Count, char** Arguments)
         });
     if (Count == 3 && std::string(Arguments[1]) == "--vehicle-spawner-rows")
         return WriteRowsSource(Arguments[2], [](const FMapDescription& Map) {
-            return VehicleSpawnerRowsSource(LayOutVehicleSpawners(Map));
+            return VehicleSpawnerRowsSource(LayOutVehicleSpawners(Map, LayOutFoundations(Map)));
         });
     for (int Index = 1; Index < Count; ++Index)
     {

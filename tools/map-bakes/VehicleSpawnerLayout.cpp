@@ -22,6 +22,9 @@ constexpr FVehicleSpawnerRow First{0, {-69792.0, -7952.0, 1324.0}, 90.0};
 // Spawners stand on dry land, within this share of the drop square.
 constexpr double Reach = 0.92;
 constexpr double DryLand = 150.0;
+// How far beside a dynamic foundation's pivot its spawner stands: well
+// inside the place the server counts as the foundation's.
+constexpr double BesideFoundation = 1536.0;
 
 FVehicleSpawnerRow Place(const FMapDescription& Map, FMapRandom& Random, int32_t Class)
 {
@@ -64,7 +67,7 @@ std::string Number(double Value)
 }
 } // namespace
 
-std::vector<FVehicleSpawnerRow> LayOutVehicleSpawners(const FMapDescription& Map)
+std::vector<FVehicleSpawnerRow> LayOutVehicleSpawners(const FMapDescription& Map, const FFoundationSet& Foundations)
 {
     FMapRandom Random(Map.Seed, "vehicle spawners");
     // Which class each row after the first has: the counts left after the
@@ -79,7 +82,19 @@ std::vector<FVehicleSpawnerRow> LayOutVehicleSpawners(const FMapDescription& Map
         std::swap(Classes[Index - 1], Classes[Other]);
     }
     std::vector<FVehicleSpawnerRow> Rows{First};
-    for (const int32_t Class : Classes) Rows.push_back(Place(Map, Random, Class));
+    size_t Next = 0;
+    std::vector<FMapVec> Beside;
+    for (const FFoundationRow& Row : Foundations.Rows)
+    {
+        bool bSeen = false;
+        for (const FMapVec& Place : Beside) bSeen = bSeen || (Place.X == Row.Location.X && Place.Y == Row.Location.Y);
+        if (bSeen) continue;
+        Beside.push_back(Row.Location);
+        const double X = Row.Location.X + BesideFoundation;
+        const double Y = Row.Location.Y;
+        Rows.push_back({Classes[Next++], {X, Y, std::round(Map.GroundHeight(X, Y))}, double(Random.Between(-180, 180))});
+    }
+    for (; Next < Classes.size(); ++Next) Rows.push_back(Place(Map, Random, Classes[Next]));
     Check(Rows, Map);
     return Rows;
 }

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "FoundationLayout.h"
 #include "MapDescription.h"
 
 #include <string>
@@ -23,7 +24,9 @@ struct FVehicleSpawnerRow
 // Throws std::logic_error when the rows break a rule the server relies on
 // (325 rows, 102/56/53/17/47/18/32 by class, the first a hoverboard at
 // (-69792, -7952, 1324) with yaw 90, every place on land inside the map).
-std::vector<FVehicleSpawnerRow> LayOutVehicleSpawners(const FMapDescription& Map);
+// One spawner stands beside each dynamic foundation's place, so that a
+// match whose foundation is switched off has a spawner it must skip.
+std::vector<FVehicleSpawnerRow> LayOutVehicleSpawners(const FMapDescription& Map, const FFoundationSet& Foundations);
 // The server's source file of the table.
 std::string VehicleSpawnerRowsSource(const std::vector<FVehicleSpawnerRow>& Rows);
 

@@ -35,8 +35,10 @@ constexpr float RotationOffsetA = 2.5f;
 constexpr float RotationScaleB = 0.3f;
 constexpr float RotationOffsetC = 2.0f;
 constexpr float RotationScaleD = -1.2f;
-// A rotation whose length is this far from 1 is not a unit quaternion.
-constexpr float UnitTolerance = 0.05f;
+// A rotation whose length is this far from 1 is not a unit quaternion. The
+// bound is meant as 0.05 with a length of 1.05 outside it; in the client's
+// floats such a length arrives as 1.04999995, so the bound sits just below.
+constexpr float UnitTolerance = 0.0499f;
 // The first states of a vehicle are logged, then one in this many.
 constexpr int32_t LoggedFirstStates = 5;
 constexpr int32_t LoggedStateEvery = 300;

@@ -84,6 +84,13 @@ bool ZorvVehicleSpawns::FVehicleSpawnState::AtWarmupIsland() const
     return World != nullptr && World->Options[LootSettings::SpawnAtWarmup];
 }
 
+int32_t ZorvVehicleSpawns::KeepCount(size_t Count, float Share)
+{
+    // The process keeps the default rounding mode, so halves go to the even
+    // neighbour.
+    return int32_t(std::nearbyint(double(Count) * double(Share) / 100.0));
+}
+
 const std::vector<bool>& ZorvVehicleSpawns::ChooseActiveSpawners(UWorld& World)
 {
     FVehicleSpawnState& State = World.GetSubsystem<FVehicleSpawnState>();
@@ -101,9 +108,7 @@ const std::vector<bool>& ZorvVehicleSpawns::ChooseActiveSpawners(UWorld& World)
         const float Share = std::clamp(Override ? *Override : (Own > 0.0f ? Own : Vaulted), 0.0f, 100.0f);
         for (size_t J = List.size(); J-- > 1;)
             std::swap(List[J], List[size_t(State.Random->NextInt(int32_t(J) + 1))]);
-        // Halves to the even neighbour (the process keeps the default
-        // rounding mode).
-        const int32_t Keep = int32_t(std::nearbyint(double(List.size()) * double(Share) / 100.0));
+        const int32_t Keep = KeepCount(List.size(), Share);
         for (size_t Position = size_t(std::max(Keep, 0)); Position < List.size(); ++Position)
             Done[size_t(List[Position])] = true;
         if (!List.empty())

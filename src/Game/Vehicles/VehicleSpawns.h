@@ -65,6 +65,9 @@ struct ZorvVehicleSpawns
 
     // From the world tick; a sweep once a second.
     static void Tick(UWorld& World, float Now);
+    // How many of a class's Count spawners a Share (percent) keeps: to the
+    // nearest whole number, halves to the even one.
+    static int32_t KeepCount(size_t Count, float Share);
     // The match's choice, made on the first call.
     static const std::vector<bool>& ChooseActiveSpawners(UWorld& World);
     static void PlaceOnWarmupIsland(UWorld& World);
