@@ -211,7 +211,10 @@ TEST_F(VehicleFlip, AStateIsTakenAsFarAsItsNumbersAreSound)
         EXPECT_EQ(Car->ReportedLinearVelocity, Case.KeptLinear);
         EXPECT_EQ(Car->ReportedAngularVelocity, Case.KeptAngular);
         EXPECT_EQ(Car->ReportedRotation, (ZorvZiplineSystem::FQuat{0.0f, 0.0f, 0.0f, 1.0f}));
-        if (Case.bValid) EXPECT_EQ(Car->StateTime, World->TimeSeconds);
+        if (Case.bValid)
+        {
+            EXPECT_EQ(Car->StateTime, World->TimeSeconds);
+        }
     }
     EXPECT_TRUE(Log.Contains("|q|=1.050 - NOT a unit quaternion, rotation ignored vel=(5.00, 0.00, 0.00)"))
         << Log.Text();

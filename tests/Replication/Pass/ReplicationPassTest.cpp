@@ -1527,9 +1527,11 @@ TEST(WireDigest, TwoSeededTwelvePlayerWorldsSendTheRecordedBytes)
     // the towns onto the players' building grid (the foundations'
     // translations and the floor loot in the towns moved), and again when
     // foraged items began to grow (the warmup patch's foods travel to the
-    // players on the island); a change that only reorganises the code must
-    // not move a single bit.
-    const std::string Recorded = "WIRE DIGEST 8A6C9F87BAB05D34";
+    // players on the island), and again when the vehicle spawners began to
+    // work (the spawners within reach of the players spawn three vehicles a
+    // second, which travel to every player in reach); a change that only
+    // reorganises the code must not move a single bit.
+    const std::string Recorded = "WIRE DIGEST 32888AC7E6084955";
     for (int World = 0; World < 2; ++World)
         EXPECT_EXIT(
             {
