@@ -225,23 +225,44 @@ int32_t ZorvVehicleDestruction::SmashBuilds(UWorld& World, const FVector& From, 
                                             const FConfig& Config)
 {
     if (World.NetDriver == nullptr) return 0;
-    // The walk only reads: what it finds is damaged after it, in the set's
-    // order, each piece checked again first (an earlier break may have taken
-    // it). The pivot test passes over the far pieces before anything else
-    // of them is read.
+    // The pieces that could touch the path lie within the reach of the
+    // largest piece of it; the box below holds every such pivot (its slack
+    // covers the per-pivot slack of the exact test for any pivot inside it).
+    // The walk only reads, the actors' pivots asked for a few ahead since
+    // each is a line of its own: what it finds is damaged after it, in the
+    // set's order, each piece checked again first (an earlier break may have
+    // taken it).
+    const BuildingStructuralSupportSystem::FPieceReach& Reach = BuildingStructuralSupportSystem::PieceReach();
+    const FVector Low{std::min(From.X, To.X), std::min(From.Y, To.Y), std::min(From.Z, To.Z)};
+    const FVector High{std::max(From.X, To.X), std::max(From.Y, To.Y), std::max(From.Z, To.Z)};
+    const float Across = Reach.Across + Config.HalfWidth;
+    const float Extent = std::max({std::fabs(Low.X), std::fabs(High.X)}) + std::max({std::fabs(Low.Y), std::fabs(High.Y)}) +
+                         std::max({std::fabs(Low.Z), std::fabs(High.Z)}) + 2.0f * (Across + Reach.Above + Reach.Below);
+    const float Slack = 2.0f + 2e-4f * (Extent + Reach.Across + Reach.Above + Reach.Below + Config.HalfWidth +
+                                        SmashHalfHeight);
+    const FVector BoxMin{Low.X - Across - Slack, Low.Y - Across - Slack, Low.Z - Reach.Above - SmashHalfHeight - Slack};
+    const FVector BoxMax{High.X + Across + Slack, High.Y + Across + Slack, High.Z + Reach.Below + SmashHalfHeight + Slack};
+
+    thread_local std::vector<AActor*> Actors;
+    World.NetDriver->GetNetworkObjects().Snapshot(Actors);
     std::vector<ABuildingActor*> Touched;
-    World.NetDriver->GetNetworkObjects().ForEach([&](AActor& Actor) {
-        if (!Actor.bHasLocation ||
-            !BuildingStructuralSupportSystem::SweptCapsuleMayTouchAt(Actor.Location, From, To, Config.HalfWidth,
-                                                                     SmashHalfHeight))
-            return;
+    constexpr size_t Ahead = 8;
+    for (size_t Index = 0; Index < Actors.size(); ++Index)
+    {
+        if (Index + Ahead < Actors.size()) __builtin_prefetch(&Actors[Index + Ahead]->Location);
+        AActor& Actor = *Actors[Index];
+        const FVector& Pivot = Actor.Location;
+        // A NaN pivot passes, as it does the exact test.
+        if (Pivot.X < BoxMin.X || Pivot.X > BoxMax.X || Pivot.Y < BoxMin.Y || Pivot.Y > BoxMax.Y ||
+            Pivot.Z < BoxMin.Z || Pivot.Z > BoxMax.Z || !Actor.bHasLocation)
+            continue;
         auto* Piece = dynamic_cast<ABuildingActor*>(&Actor);
         if (Piece == nullptr || Piece->bDestroyed || Piece->bActorIsBeingDestroyed || Piece->Health <= 0 ||
             float(Piece->Health) > Config.MaxHealth || ZorvSparedActors::IsSpared(*Piece))
-            return;
+            continue;
         if (BuildingStructuralSupportSystem::SweptCapsuleTouches(*Piece, From, To, Config.HalfWidth, SmashHalfHeight))
             Touched.push_back(Piece);
-    });
+    }
     if (Touched.empty()) return 0;
     BuildingStructuralSupportSystem& Support = World.GetSubsystem<BuildingStructuralSupportSystem>();
     int32_t Count = 0;
