@@ -18,13 +18,14 @@
 #include "Physics/HitResult.h"
 #include "Replication/RepWriter.h"
 #include "Net/NetPacketNotify.h"
-#include "Net/Packets/HandshakeTestClient.h"
 #include "Net/Packets/Zenth/ZenthDataFiles.h"
 #include "Net/Packets/Zenth/ZenthNetwork1Encoder.h"
 #include "Net/Packets/Zenth/ZenthNetwork1Model.h"
 #include "Net/Packets/ZenthHandlerComponent.h"
+#include "TestKit/HandshakeTestClient.h"
 
 #include <cstdint>
+#include <cstring>
 #include <cstdio>
 #include <filesystem>
 #include <fstream>
@@ -98,13 +99,7 @@ FBitWriter GamePacket(FNetPacketNotify& Notify, const FBitWriter* Bunch)
 FSeedBytes RawDatagram(const FBitWriter& Game)
 {
     FBitWriter Writer(8192 + 64, true);
-    Writer.WriteBit(true);
-    Writer.WriteBit(true);
-    Writer.WriteBit(true);
-    Writer.WriteBit(false);
-    Writer.WriteBit(false); // not a handshake packet
-    Writer.WriteBit(false); // AES: not encrypted
-    Writer.WriteBit(false); // Zenth: not compressed
+    WriteOuterLayers(Writer, false);
     Writer.SerializeBits(Game.GetData(), Game.GetNumBits());
     Writer.WriteBit(true);
     return WrittenBytes(Writer);
@@ -169,13 +164,7 @@ void WriteConnectionReceiveSeeds(const ZenthNetwork1Encoder* Encoder)
                                        static_cast<int>(Plain.size()));
     if (Length <= 0) return;
     FBitWriter Writer(8192 + 64, true);
-    Writer.WriteBit(true);
-    Writer.WriteBit(true);
-    Writer.WriteBit(true);
-    Writer.WriteBit(false);
-    Writer.WriteBit(false); // not a handshake packet
-    Writer.WriteBit(false); // AES: not encrypted
-    Writer.WriteBit(true);  // Zenth: compressed
+    WriteOuterLayers(Writer, true);
     uint32_t SizeField = static_cast<uint32_t>(Plain.size()) - 1;
     Writer.SerializeInt(SizeField, ZenthHandlerComponent::MaxPacketBytes);
     Writer.Serialize(Block.data(), Length);
@@ -230,6 +219,27 @@ void WriteActorChannelReceiveSeeds()
     Seed("player-state-subobject", 2, {0x00, 0x02, 0x02, 0x00, 0x20, 0x00, 0x00, 0x00, 0x41, 0x42, 0x43, 0x00, 0x10});
     Seed("vehicle-block", 3, {0x02, 0x40, 0x12, 0x34, 0x56, 0x78});
     Seed("other-controller", 4, {0x02, 0x30, 0x5A, 0x00});
+}
+
+void WriteHarvestNameSeeds()
+{
+    constexpr const char* Target = "HarvestNamesFuzz";
+    const std::string_view Names[] = {
+        "/Game/Vorel/Maps/Foliage/Region_3_4.Region_3_4:PersistentLevel.Tree_Pine_03_12",
+        "/Game/Vorel/Maps/Towns/Ash.Ash:PersistentLevel.PBWA_S1_Solid_C_7",
+        "Rock_Boulder_5",
+        "Widget_12_",
+        "Maps.",
+        "42",
+    };
+    const int32_t Damages[] = {40, 0, -5, 2147483647, 105, 1};
+    for (size_t Index = 0; Index < std::size(Names); ++Index)
+    {
+        FSeedBytes Bytes(4);
+        std::memcpy(Bytes.data(), &Damages[Index], 4);
+        Bytes.insert(Bytes.end(), Names[Index].begin(), Names[Index].end());
+        WriteSeed(Target, "name-" + std::to_string(Index), Bytes);
+    }
 }
 
 void WriteSettingsSeeds()
@@ -582,6 +592,7 @@ int main(int Argc, char** Argv)
     fuzz::WriteXmppAnswerSeeds();
     fuzz::WriteAbilityReaderSeeds();
     fuzz::WritePlayerCommandSeeds();
+    fuzz::WriteHarvestNameSeeds();
     fuzz::WriteVehicleBlockSeeds();
     std::printf("vorel_fuzz_seeds: %d seeds in %s\n", fuzz::GSeedCount, Argv[1]);
     return 0;

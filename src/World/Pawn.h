@@ -3,8 +3,8 @@
 #include "Core/CachedSetting.h"
 #include "Core/Name.h"
 #include "Core/WeakObjectPtr.h"
-#include "Game/Cosmetics/CosmeticVariantChannel.h"
 #include "World/Actor.h"
+#include "World/CosmeticVariantChannel.h"
 
 #include <cstdint>
 #include <limits>
@@ -90,6 +90,9 @@ class APawn : public AActor
 
     // ---- Equipment and glider ---------------------------------------------------------------
 
+    // The equipment follows the items' and weapons' rules, so its three
+    // operations are defined with them (Game/Items/PawnEquipment.cpp).
+    //
     // Spawns the entry's weapon actor, gives it the entry's identity and
     // ammunition and grants its abilities; the next replication pass opens
     // its channel. The entry already held is left alone.

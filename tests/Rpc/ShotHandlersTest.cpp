@@ -13,6 +13,8 @@
 #include "Core/Log.h"
 #include "Core/ObjectGlobals.h"
 #include "Data/AbilityMontageRows.h"
+#include "Data/HarvestRows.h"
+#include "Game/Harvesting/HarvestResources.h"
 #include "Game/Building/BuildingActor.h"
 #include "Game/Items/WeaponActorClasses.h"
 #include "Game/Items/ZorvInventory.h"
@@ -25,6 +27,8 @@
 #include "Rpc/NativeRpcHandlers.h"
 
 #include <gtest/gtest.h>
+
+#include <optional>
 
 #include <cmath>
 #include <string>
@@ -259,7 +263,7 @@ TEST_F(ShotWorld, BuildsThrowsSelfHitsAndVendingMachines)
 TEST_F(ShotWorld, ThePickaxeFindsTheNearestPlayerInFrontOfIt)
 {
     Start({}, 4);
-    const AZorvWeapon& Pickaxe = Equip(0, "WID_Pickaxe_Default");
+    const AZorvWeapon& Pickaxe = Equip(0, "WID_Harvest_Pickaxe_Default");
     PawnOf(0).SetActorLocation(FVector{0.0f, 0.0f, 0.0f});
     struct FCase
     {
@@ -308,6 +312,37 @@ TEST_F(ShotWorld, ThePickaxeFindsTheNearestPlayerInFrontOfIt)
         Before = LifeOf(Players[1]);
         H::OnShotReported(StateOf(0), Pickaxe.PrimaryAbilitySpecHandle, &OnPlayer, "test", nullptr);
         EXPECT_FLOAT_EQ(LifeOf(Players[1]), Before);
+    }
+}
+
+TEST_F(ShotWorld, ThePickaxeSwingsWhereTheLatestMoveLookedElseWhereTheBodyFaces)
+{
+    Start({}, 2);
+    Equip(0, "WID_Harvest_Pickaxe_Default");
+    PawnOf(0).SetActorLocation(FVector{0.0f, 0.0f, 0.0f});
+    struct FCase
+    {
+        const char* What;
+        float BodyYaw;
+        std::optional<float> ViewYaw;
+        FVector Candidate;
+        bool bHit;
+    };
+    const FCase Cases[] = {
+        {"the view looks at it, the body away", 0.0f, 90.0f, {0.0f, 200.0f, 0.0f}, true},
+        {"the body faces it, the view away", 0.0f, 90.0f, {200.0f, 0.0f, 0.0f}, false},
+        {"no move yet: the body faces it", 90.0f, std::nullopt, {0.0f, 200.0f, 0.0f}, true},
+        {"no move yet: the body faces away", 90.0f, std::nullopt, {200.0f, 0.0f, 0.0f}, false},
+    };
+    for (const FCase& Case : Cases)
+    {
+        PawnOf(0).Rotation = FRotator{0.0f, Case.BodyYaw, 0.0f};
+        PawnOf(0).ViewRotation =
+            Case.ViewYaw ? std::optional<FRotator>(FRotator{0.0f, *Case.ViewYaw, 0.0f}) : std::nullopt;
+        PawnOf(1).SetActorLocation(Case.Candidate);
+        const float Before = LifeOf(Players[1]);
+        H::MeleeSweepPlayers(StateOf(0), PawnOf(0));
+        EXPECT_EQ(LifeOf(Players[1]) < Before, Case.bHit) << Case.What;
     }
 }
 
@@ -485,21 +520,38 @@ TEST_F(ShotWorld, HarvestingGrantsByWeaponTableAndMultipliers)
         return Count;
     };
     const FVector From = PawnOf(0).Location;
-    Equip(0, "WID_Pickaxe_Default");
-    // A bush has no health in the table: the tier amount (3) and its multipliers.
+    Equip(0, "WID_Harvest_Pickaxe_Default");
+    // A wood stem with a harvest row and no max health: its per-hit amount
+    // and that amount's multipliers.
+    std::string Unhealthy;
+    int32_t PerHit = 0;
+    for (const FHarvestRowText& Row : HarvestRowData::Rows())
+    {
+        const std::string Name = std::string(Row.Stem) + "_3";
+        const std::optional<ZorvHarvestResources::FResolvedHit> Resolved = ZorvHarvestResources::ResolveHit(Name);
+        if (Resolved && Resolved->ResourceItemPath.find("WoodItemData") != std::string_view::npos &&
+            !ZorvHarvestResources::MaxHealthFor(Name))
+        {
+            Unhealthy = "/Game/Vorel/Maps/Foliage/R1.R1:PersistentLevel." + Name;
+            PerHit = Resolved->AmountPerHit;
+            break;
+        }
+    }
+    ASSERT_FALSE(Unhealthy.empty());
     const struct
     {
         bool bWeak;
         bool bDestroyed;
-        int32_t Amount;
-    } Multipliers[] = {{false, false, 3}, {true, false, 6}, {false, true, 9}, {true, true, 18}};
+        int32_t Times;
+    } Multipliers[] = {{false, false, 1}, {true, false, 2}, {false, true, 3}, {true, true, 6}};
     for (const auto& Case : Multipliers)
     {
-        FHitResult Hit = HitOnName("/Game/Vorel/Maps/Foliage/R1.R1:PersistentLevel.Tree_Bush_01_3", From, From);
+        const int32_t Amount = PerHit * Case.Times;
+        FHitResult Hit = HitOnName(Unhealthy, From, From);
         if (Case.bWeak) Hit.PhysMaterialName = ZorvWeakSpots::MaterialPath;
         const int32_t Before = Wood();
         H::Harvest(&StateOf(0), Hit, Case.bDestroyed, nullptr);
-        EXPECT_EQ(Wood() - Before, Case.Amount) << Case.bWeak << Case.bDestroyed;
+        EXPECT_EQ(Wood() - Before, Amount) << Case.bWeak << Case.bDestroyed;
     }
     {
         SCOPED_TRACE("a tree with health: its share of the flat 40");
@@ -519,7 +571,7 @@ TEST_F(ShotWorld, HarvestingGrantsByWeaponTableAndMultipliers)
     }
     {
         SCOPED_TRACE("a pawn riding the mech holds no melee weapon");
-        Equip(0, "WID_Pickaxe_Default");
+        Equip(0, "WID_Harvest_Pickaxe_Default");
         EXPECT_TRUE(H::IsMeleeHeld(&StateOf(0)));
         auto* Mech = World->SpawnActor<AZorvMechVehicle>(GUClassArray::StaticClass<AZorvMechVehicle>());
         PawnOf(0).ReplicatedBasedMovement.MovementBase = Mech;
@@ -530,7 +582,7 @@ TEST_F(ShotWorld, HarvestingGrantsByWeaponTableAndMultipliers)
 TEST_F(ShotWorld, SceneryBecomesALevelActorOnlyWithDestructibleScenery)
 {
     Start({}, 1);
-    Equip(0, "WID_Pickaxe_Default");
+    Equip(0, "WID_Harvest_Pickaxe_Default");
     const FVector From = PawnOf(0).Location;
     const std::string Tree = "/Game/Vorel/Maps/Foliage/R2.R2:PersistentLevel.Tree_Pine_01_9";
     const FGameplayAbilityTargetDataHandle Data = TargetDataOf({HitOnName(Tree, From, From)});

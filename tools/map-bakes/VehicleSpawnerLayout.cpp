@@ -14,34 +14,34 @@ namespace
 {
 // Spawners per class, in the server's class order: hoverboard, quad,
 // shopping cart, golf cart, ball, biplane, push cannon.
-constexpr std::array<int32_t, 7> PerClass{102, 56, 53, 17, 47, 18, 32};
-constexpr int32_t RowCount = 325;
+constexpr std::array<int32_t, 7> SpawnersPerClass{102, 56, 53, 17, 47, 18, 32};
+constexpr int32_t SpawnerRowCount = 325;
 // The first spawner, a hoverboard, stands where the server's tests and
 // operators know to find one.
-constexpr FVehicleSpawnerRow First{0, {-69792.0, -7952.0, 1324.0}, 90.0};
+constexpr FVehicleSpawnerRow FirstSpawner{0, {-69792.0, -7952.0, 1324.0}, 90.0};
 // Spawners stand on dry land, within this share of the drop square.
-constexpr double Reach = 0.92;
-constexpr double DryLand = 150.0;
+constexpr double SpawnerReach = 0.92;
+constexpr double SpawnerDryLand = 150.0;
 // How far beside a dynamic foundation's pivot its spawner stands: well
 // inside the place the server counts as the foundation's.
 constexpr double BesideFoundation = 1536.0;
 
-FVehicleSpawnerRow Place(const FMapDescription& Map, FMapRandom& Random, int32_t Class)
+FVehicleSpawnerRow PlaceSpawner(const FMapDescription& Map, FMapRandom& Random, int32_t Class)
 {
-    const double Half = Map.DropHalfExtent * Reach;
+    const double Half = Map.DropHalfExtent * SpawnerReach;
     for (int32_t Try = 0; Try < 100000; ++Try)
     {
         const double X = std::round(Map.Centre.X + Random.Range(-Half, Half));
         const double Y = std::round(Map.Centre.Y + Random.Range(-Half, Half));
         const double Yaw = double(Random.Between(-180, 180));
         const double Ground = Map.GroundHeight(X, Y);
-        if (Ground < DryLand) continue;
+        if (Ground < SpawnerDryLand) continue;
         return {Class, {X, Y, std::round(Ground)}, Yaw};
     }
     throw std::logic_error("map bakes: no dry land left for a vehicle spawner");
 }
 
-void Check(const std::vector<FVehicleSpawnerRow>& Rows, const FMapDescription& Map)
+void CheckSpawners(const std::vector<FVehicleSpawnerRow>& Rows, const FMapDescription& Map)
 {
     std::array<int32_t, 7> Counts{};
     for (const FVehicleSpawnerRow& Row : Rows)
@@ -53,13 +53,13 @@ void Check(const std::vector<FVehicleSpawnerRow>& Rows, const FMapDescription& M
         ++Counts[size_t(Row.Class)];
     }
     const FVehicleSpawnerRow& Head = Rows.front();
-    if (int32_t(Rows.size()) != RowCount || Counts != PerClass || Head.Class != First.Class ||
-        Head.Location.X != First.Location.X || Head.Location.Y != First.Location.Y ||
-        Head.Location.Z != First.Location.Z || Head.Yaw != First.Yaw)
+    if (int32_t(Rows.size()) != SpawnerRowCount || Counts != SpawnersPerClass || Head.Class != FirstSpawner.Class ||
+        Head.Location.X != FirstSpawner.Location.X || Head.Location.Y != FirstSpawner.Location.Y ||
+        Head.Location.Z != FirstSpawner.Location.Z || Head.Yaw != FirstSpawner.Yaw)
         throw std::logic_error("map bakes: the vehicle spawners' table breaks its rules");
 }
 
-std::string Number(double Value)
+std::string SpawnerNumber(double Value)
 {
     char Text[32];
     std::snprintf(Text, sizeof(Text), "%.1ff", Value);
@@ -73,15 +73,11 @@ std::vector<FVehicleSpawnerRow> LayOutVehicleSpawners(const FMapDescription& Map
     // Which class each row after the first has: the counts left after the
     // first, shuffled, so that the classes mix across the table.
     std::vector<int32_t> Classes;
-    for (int32_t Class = 0; Class < int32_t(PerClass.size()); ++Class)
-        for (int32_t Count = Class == First.Class ? 1 : 0; Count < PerClass[size_t(Class)]; ++Count)
+    for (int32_t Class = 0; Class < int32_t(SpawnersPerClass.size()); ++Class)
+        for (int32_t Count = Class == FirstSpawner.Class ? 1 : 0; Count < SpawnersPerClass[size_t(Class)]; ++Count)
             Classes.push_back(Class);
-    for (size_t Index = Classes.size(); Index > 1; --Index)
-    {
-        const size_t Other = size_t(Random.Below(int32_t(Index)));
-        std::swap(Classes[Index - 1], Classes[Other]);
-    }
-    std::vector<FVehicleSpawnerRow> Rows{First};
+    Shuffle(Random, Classes);
+    std::vector<FVehicleSpawnerRow> Rows{FirstSpawner};
     size_t Next = 0;
     std::vector<FMapVec> Beside;
     for (const FFoundationRow& Row : Foundations.Rows)
@@ -94,8 +90,8 @@ std::vector<FVehicleSpawnerRow> LayOutVehicleSpawners(const FMapDescription& Map
         const double Y = Row.Location.Y;
         Rows.push_back({Classes[Next++], {X, Y, std::round(Map.GroundHeight(X, Y))}, double(Random.Between(-180, 180))});
     }
-    for (; Next < Classes.size(); ++Next) Rows.push_back(Place(Map, Random, Classes[Next]));
-    Check(Rows, Map);
+    for (; Next < Classes.size(); ++Next) Rows.push_back(PlaceSpawner(Map, Random, Classes[Next]));
+    CheckSpawners(Rows, Map);
     return Rows;
 }
 
@@ -114,8 +110,8 @@ std::string VehicleSpawnerRowsSource(const std::vector<FVehicleSpawnerRow>& Rows
                       "using FSpawner = ZorvVehicleSpawns::FSpawner;\n"
                       "constexpr FSpawner GSpawners[] = {\n";
     for (const FVehicleSpawnerRow& Row : Rows)
-        Out += "    {" + std::to_string(Row.Class) + ", " + Number(Row.Location.X) + ", " + Number(Row.Location.Y) +
-               ", " + Number(Row.Location.Z) + ", " + Number(Row.Yaw) + "},\n";
+        Out += "    {" + std::to_string(Row.Class) + ", " + SpawnerNumber(Row.Location.X) + ", " + SpawnerNumber(Row.Location.Y) +
+               ", " + SpawnerNumber(Row.Location.Z) + ", " + SpawnerNumber(Row.Yaw) + "},\n";
     Out += "};\n"
            "} // namespace\n"
            "\n"

@@ -9,7 +9,6 @@
 #include "Game/Building/Support/BuildingStructuralSupportSystem.h"
 #include "Game/Harvesting/HarvestResources.h"
 #include "Game/Loot/Hydrants.h"
-#include "Game/Loot/SparedActors.h"
 #include "Game/Loot/ZorvHydrant.h"
 #include "Game/Vehicles/VehicleSettings.h"
 #include "Game/Vehicles/VehicleSystem.h"
@@ -18,6 +17,7 @@
 #include "Net/NetConnection.h"
 #include "Physics/VectorMath.h"
 #include "Physics/WorldCollision.h"
+#include "World/GameplayRecord.h"
 #include "World/Pawn.h"
 #include "World/PlayerController.h"
 #include "World/World.h"
@@ -62,6 +62,11 @@ constexpr float PassThroughSearch = 60.0f;
 
 float Length(const FVector& V) { return VectorMath::Length(V); }
 
+// What nothing breaks as map scenery (the container, the supply crate and
+// llama, the vending machine, a crate's balloon): the classes whose records
+// a blast's map-prop pass spares, one list for both.
+bool IsSpared(const AActor& Actor) { return GameplayRecordOf(Actor).LevelDamage.bBlastSpares; }
+
 // The first client connection whose player's pawn is Driver.
 const UNetConnection* ConnectionOf(const UWorld& World, const APawn* Driver)
 {
@@ -87,7 +92,7 @@ bool BreakProp(UWorld& World, const UNetConnection& Connection, APawn* Instigato
     if (HealthLimit && *HealthLimit > 0.0f && *HealthLimit < float(*Health)) return false;
     if (ContainsCaseFold(*Path, "B_Orvane_VendingMachine")) return false;
     ABuildingActor* Actor = ZorvHydrants::StandInFor(World, *Path);
-    if (Actor == nullptr || Actor->bDestroyed || ZorvSparedActors::IsSpared(*Actor)) return false;
+    if (Actor == nullptr || Actor->bDestroyed || IsSpared(*Actor)) return false;
     Actor->bPlayerPlaced = false;
     if (!World.NetDriver->GetNetworkObjects().Contains(Actor))
     {
@@ -258,7 +263,7 @@ int32_t ZorvVehicleDestruction::SmashBuilds(UWorld& World, const FVector& From, 
             continue;
         auto* Piece = dynamic_cast<ABuildingActor*>(&Actor);
         if (Piece == nullptr || Piece->bDestroyed || Piece->bActorIsBeingDestroyed || Piece->Health <= 0 ||
-            float(Piece->Health) > Config.MaxHealth || ZorvSparedActors::IsSpared(*Piece))
+            float(Piece->Health) > Config.MaxHealth || IsSpared(*Piece))
             continue;
         if (BuildingStructuralSupportSystem::SweptCapsuleTouches(*Piece, From, To, Config.HalfWidth, SmashHalfHeight))
             Touched.push_back(Piece);

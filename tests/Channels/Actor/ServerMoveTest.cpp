@@ -3,7 +3,7 @@
 // acknowledgement and the correction) that follow every such field.
 
 #include "ActorChannelTestKit.h"
-#include "ContentBlockHeader.h"
+#include "TestKit/ContentBlockHeader.h"
 #include "WatchedActors.h"
 
 #include "TestKit/ClientRpcEncoder.h"

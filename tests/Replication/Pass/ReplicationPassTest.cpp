@@ -88,6 +88,11 @@ public:
         // load) must not time them out and free them under the test.
         for (const char* Timeout : {"NET_CONNECTION_TIMEOUT", "NET_INITIAL_CONNECT_TIMEOUT"})
             if (!Options.Contains(Timeout)) Options = Options.With({{Timeout, "0"}});
+        // Nor close them for the acknowledgements the test holds back: a
+        // connection that acknowledges nothing for a minute outlasts the
+        // transport's bound on packets in flight.
+        if (!Options.Contains("NET_MAX_UNACKED_PACKETS"))
+            Options = Options.With({{"NET_MAX_UNACKED_PACKETS", "2147483647"}});
         // Foraged items are placed from the clock unless seeded, and two
         // worlds compared bit for bit must grow the same ones.
         if (!Options.Contains("FORAGED_SEED")) Options = Options.With({{"FORAGED_SEED", "57"}});
@@ -1510,15 +1515,19 @@ void TwelvePlayerWireDigest(uint64_t& Digest)
     }
 }
 
-// Each world runs in a fresh copy of the test binary: ability grant handles
-// are unique in the process and travel on the wire, so only worlds that start
-// from the same point of the process's handle counter send the same bytes.
+// The bytes two seeded twelve-player worlds send, recorded as the history
+// below says.
+constexpr std::string_view RecordedWireDigest = "BD0FA197AAC468FE";
+
+// Each world runs in a fresh copy of the test binary, so that nothing an
+// earlier test of the process did can reach its bytes.
 TEST(WireDigest, TwoSeededTwelvePlayerWorldsSendTheRecordedBytes)
 {
     GTEST_FLAG_SET(death_test_style, "threadsafe");
     // Recorded when the item tables landed (the players' attribute sets with
     // their real defaults, cue parameters in the client's mask order,
-    // handles from the process-wide counter, the starting rifle with a full
+    // handles from the process-wide counter (which gave a lone world the
+    // handles its own counter gives it now), the starting rifle with a full
     // magazine and the starting resources and consumables under their table
     // paths), again when the map's ten dynamic foundations began to
     // replicate to every client, and again when floor loot and supply llamas
@@ -1527,11 +1536,15 @@ TEST(WireDigest, TwoSeededTwelvePlayerWorldsSendTheRecordedBytes)
     // the towns onto the players' building grid (the foundations'
     // translations and the floor loot in the towns moved), and again when
     // foraged items began to grow (the warmup patch's foods travel to the
-    // players on the island), and again when the vehicle spawners began to
-    // work (the spawners within reach of the players spawn three vehicles a
-    // second, which travel to every player in reach); a change that only
-    // reorganises the code must not move a single bit.
-    const std::string Recorded = "WIRE DIGEST 32888AC7E6084955";
+    // players on the island), and again when the login's building tools,
+    // edit tool and pickaxe took the names the building rules know and the
+    // warm-up ring found its ground in every source of it (the inventory's
+    // item paths and the warm-up items' and foods' heights moved), and again
+    // when the vehicle spawners began to work (the spawners within reach of
+    // the players spawn three vehicles a second, which travel to every player
+    // in reach); a change that only reorganises the code must not move a
+    // single bit.
+    const std::string Recorded = fmt::format("WIRE DIGEST {}", RecordedWireDigest);
     for (int World = 0; World < 2; ++World)
         EXPECT_EXIT(
             {
@@ -1543,6 +1556,30 @@ TEST(WireDigest, TwoSeededTwelvePlayerWorldsSendTheRecordedBytes)
             },
             ::testing::ExitedWithCode(0), Recorded)
             << "world " << World;
+}
+
+// Worlds side by side in one process keep their match state to themselves:
+// the same seeded world sends the recorded bytes again after other worlds of
+// the process have joined players, granted abilities and placed actors.
+TEST(WireDigest, ASeededTwelvePlayerWorldSendsTheRecordedBytesWhateverRanBeforeItInTheProcess)
+{
+    FQuietLog Quiet;
+    const std::string Recorded(RecordedWireDigest);
+    for (int World = 0; World < 2; ++World)
+    {
+        // Another match first: its players, grants and actors.
+        {
+            FPassWorld Other({{"REP_PARALLEL", "0"}}, 5, 0xBEEF + uint64_t(World));
+            for (int Tick = 0; Tick < 30; ++Tick)
+            {
+                if (Tick == 5) Other.SpawnAlwaysRelevant();
+                Other.Tick();
+            }
+        }
+        uint64_t Digest = 0;
+        TwelvePlayerWireDigest(Digest);
+        EXPECT_EQ(fmt::format("{:016X}", Digest), Recorded) << "world " << World;
+    }
 }
 
 } // namespace
