@@ -116,15 +116,7 @@ protected:
 TEST_F(VehiclesOverUdp, ADriverBoardsDrivesLeavesAndTheCartIsWrecked)
 {
     // Boarding: the interaction names the cart by its net GUID.
-    FClientBits Interact;
-    Interact.Bit(true)
-        .ObjectId(World->NetDriver->GuidCache.GetNetGUID(Cart).Value)
-        .Bit(true)
-        .ObjectId(0)
-        .Bit(true)
-        .U8(0)
-        .Bit(true)
-        .ObjectId(0);
+    const FClientBits Interact = InteractionParams(World->NetDriver->GuidCache.GetNetGUID(Cart).Value);
     SendOnController("ServerAttemptInteract", Interact, true);
     ASSERT_TRUE(StepUntil(500, [&] {
         return LastIs(Driver.Watched, Cart, "bHasDriver", 1) && LastIs(Onlooker.Watched, Cart, "bHasDriver", 1);
