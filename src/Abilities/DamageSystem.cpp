@@ -9,7 +9,7 @@
 #include "Core/Log.h"
 #include "Data/GameplayTags.h"
 #include "Game/Cosmetics/EmoteTicks.h"
-#include "Game/Gadgets/GadgetTicks.h"
+#include "Game/Gadgets/SnowmanDisguise.h"
 #include "Game/Items/ItemStacks.h"
 #include "Game/Items/ZorvWeapon.h"
 #include "Game/Zones/ZoneTicks.h"

@@ -13,7 +13,7 @@
 #include "Core/NetDebugLog.h"
 #include "Core/PeerText.h"
 #include "Game/Cosmetics/EmoteTicks.h"
-#include "Game/Gadgets/GadgetTicks.h"
+#include "Game/Gadgets/ShadowForms.h"
 #include "Game/Items/ZorvInventory.h"
 #include "Game/Items/ZorvItemEntry.h"
 #include "Game/Items/ZorvWeapon.h"

@@ -12,6 +12,7 @@
 #include "Game/Building/BuildingTicks.h"
 #include "Game/Cosmetics/EmoteTicks.h"
 #include "Game/Creative/CreativeDeviceTicks.h"
+#include "Game/Gadgets/Chill.h"
 #include "Game/Gadgets/GadgetTicks.h"
 #include "Game/Items/PickupFlightSystem.h"
 #include "Game/Items/PickupToss.h"

@@ -1,0 +1,65 @@
+#pragma once
+
+#include "Core/WeakObjectPtr.h"
+#include "World/WorldSubsystem.h"
+
+#include <optional>
+#include <string>
+#include <string_view>
+#include <unordered_map>
+
+namespace vorel
+{
+
+class APawn;
+class APlayerState;
+class UWorld;
+
+// Icy feet after a chiller grenade or trap, and the one recompute of every
+// movement speed (ApplySpeeds) that each speed modifier of the match calls
+// after it changes: icy feet, the foraged speed item and the creative speed
+// pads. Everything runs on the world's tick thread.
+class ZorvChill
+{
+public:
+    struct FKind
+    {
+        std::string_view Cue;
+        float Seconds = 0.0f;
+        float Walk = 1.0f;
+        float Run = 1.0f;
+        float Sprint = 1.0f;
+    };
+    static const FKind Trap;
+    static const FKind Grenade;
+
+    // One player's icy feet: the cue shown and each kind's end (0: never set).
+    struct FEntry
+    {
+        std::optional<std::string> Cue;
+        float TrapUntil = 0.0f;
+        float GrenadeUntil = 0.0f;
+    };
+
+    struct FState : FWorldSubsystem
+    {
+        std::unordered_map<TWeakObjectPtr<APlayerState>, FEntry> Entries;
+    };
+
+    struct FMultipliers
+    {
+        float Walk = 1.0f;
+        float Run = 1.0f;
+        float Sprint = 1.0f;
+    };
+
+    static void Apply(UWorld& World, APawn& Pawn, bool bFromGrenade);
+    static void Tick(UWorld& World);
+    // The grenade kind while it runs, else the trap kind while it runs.
+    static const FKind* Active(const FEntry& Entry, float Now);
+    static FMultipliers SpeedMultipliers(UWorld& World, const APlayerState& PlayerState);
+    static void ApplySpeeds(UWorld& World, APlayerState& PlayerState);
+    static void Refresh(UWorld& World, APlayerState& PlayerState);
+};
+
+} // namespace vorel
