@@ -60,21 +60,31 @@ ZorvChill::FMultipliers ZorvChill::SpeedMultipliers(UWorld& World, const APlayer
     return {Kind->Walk, Kind->Run, Kind->Sprint};
 }
 
+ZorvChill::FSpeeds ZorvChill::Speeds(const RErederIzuravi& Options, const FMultipliers& Icy, float ItemBoost, float Pad)
+{
+    // Left to right in single precision, as every client computes them.
+    FSpeeds Speeds;
+    Speeds.Walk = Options[AttributeSetSettings::WalkSpeed] * Icy.Walk;
+    Speeds.Run = Options[AttributeSetSettings::RunSpeed] * Icy.Run * Pad;
+    Speeds.Sprint = Options[AttributeSetSettings::SprintSpeed] * Icy.Sprint * ItemBoost * Pad;
+    Speeds.CrouchedRun = Options[AttributeSetSettings::CrouchedRunSpeed] * Pad;
+    Speeds.CrouchedSprint = Options[AttributeSetSettings::CrouchedSprintSpeed] * Pad;
+    return Speeds;
+}
+
 void ZorvChill::ApplySpeeds(UWorld& World, APlayerState& PlayerState)
 {
     UZorvMovementSet* Movement = PlayerState.MovementSet;
     if (Movement == nullptr) return;
-    const FMultipliers Icy = SpeedMultipliers(World, PlayerState);
     const std::optional<float> BoostEnd = World.GetSubsystem<ZorvForagedItems::FState>().SpeedBoostEnd(PlayerState);
     const float ItemBoost = BoostEnd && World.TimeSeconds < *BoostEnd ? ChillItemSprintBoost : 1.0f;
-    const float Pad = ZorvCreativeSpeedPads::Multiplier(World, PlayerState);
-    const RErederIzuravi& Options = World.Options;
-    // Left to right in single precision, as every client computes them.
-    Movement->WalkSpeed = Options[AttributeSetSettings::WalkSpeed] * Icy.Walk;
-    Movement->RunSpeed = Options[AttributeSetSettings::RunSpeed] * Icy.Run * Pad;
-    Movement->SprintSpeed = Options[AttributeSetSettings::SprintSpeed] * Icy.Sprint * ItemBoost * Pad;
-    Movement->CrouchedRunSpeed = Options[AttributeSetSettings::CrouchedRunSpeed] * Pad;
-    Movement->CrouchedSprintSpeed = Options[AttributeSetSettings::CrouchedSprintSpeed] * Pad;
+    const FSpeeds Written = Speeds(World.Options, SpeedMultipliers(World, PlayerState), ItemBoost,
+                                   ZorvCreativeSpeedPads::Multiplier(World, PlayerState));
+    Movement->WalkSpeed = Written.Walk;
+    Movement->RunSpeed = Written.Run;
+    Movement->SprintSpeed = Written.Sprint;
+    Movement->CrouchedRunSpeed = Written.CrouchedRun;
+    Movement->CrouchedSprintSpeed = Written.CrouchedSprint;
 }
 
 void ZorvChill::Apply(UWorld& World, APawn& Pawn, bool bFromGrenade)

@@ -13,6 +13,7 @@ namespace vorel
 
 class APawn;
 class APlayerState;
+class RErederIzuravi;
 class UWorld;
 
 // Icy feet after a chiller grenade or trap, and the one recompute of every
@@ -53,12 +54,28 @@ public:
         float Sprint = 1.0f;
     };
 
+    // The five speeds ApplySpeeds writes.
+    struct FSpeeds
+    {
+        float Walk = 0.0f;
+        float Run = 0.0f;
+        float Sprint = 0.0f;
+        float CrouchedRun = 0.0f;
+        float CrouchedSprint = 0.0f;
+
+        bool operator==(const FSpeeds&) const = default;
+    };
+
     static void Apply(UWorld& World, APawn& Pawn, bool bFromGrenade);
     static void Tick(UWorld& World);
     // The grenade kind while it runs, else the trap kind while it runs.
     static const FKind* Active(const FEntry& Entry, float Now);
     static FMultipliers SpeedMultipliers(UWorld& World, const APlayerState& PlayerState);
     static void ApplySpeeds(UWorld& World, APlayerState& PlayerState);
+    // The speeds from the options' base speeds and the modifiers: icy feet
+    // on walking, running and sprinting, the item boost on sprinting alone,
+    // a pad's multiplier on all but walking.
+    static FSpeeds Speeds(const RErederIzuravi& Options, const FMultipliers& Icy, float ItemBoost, float Pad);
     static void Refresh(UWorld& World, APlayerState& PlayerState);
 };
 
