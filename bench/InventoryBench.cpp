@@ -31,12 +31,12 @@ struct FInventoryRig
     FInventoryRig()
     {
         const char* const Paths[] = {
-            "/Game/Orvane/Items/Pickaxes/WID_Pickaxe_Default.WID_Pickaxe_Default",
-            "/Game/Orvane/Items/Building/BuildingItem_Wall.BuildingItem_Wall",
-            "/Game/Orvane/Items/Building/BuildingItem_Floor.BuildingItem_Floor",
-            "/Game/Orvane/Items/Building/BuildingItem_Stair.BuildingItem_Stair",
-            "/Game/Orvane/Items/Building/BuildingItem_Roof.BuildingItem_Roof",
-            "/Game/Orvane/Items/Building/EditTool.EditTool",
+            "/Game/Orvane/Items/Pickaxes/WID_Harvest_Pickaxe_Default.WID_Harvest_Pickaxe_Default",
+            "/Game/Items/Weapons/BuildingTools/BuildingItemData_Wall.BuildingItemData_Wall",
+            "/Game/Items/Weapons/BuildingTools/BuildingItemData_Floor.BuildingItemData_Floor",
+            "/Game/Items/Weapons/BuildingTools/BuildingItemData_Stair.BuildingItemData_Stair",
+            "/Game/Items/Weapons/BuildingTools/BuildingItemData_Roof.BuildingItemData_Roof",
+            "/Game/Items/Weapons/BuildingTools/EditTool.EditTool",
             "/Game/Items/ResourcePickups/WoodItemData.WoodItemData",
             "/Game/Items/ResourcePickups/StoneItemData.StoneItemData",
             "/Game/Items/ResourcePickups/MetalItemData.MetalItemData",

@@ -53,7 +53,7 @@ namespace
 using namespace vorel;
 
 // Names as hit registration has them: different rows, mixed case.
-constexpr std::array<std::string_view, 4> Weapons{"WID_Rifle_Auto_T03", "wid_shotgun_pump_t02", "WID_Pickaxe_Default",
+constexpr std::array<std::string_view, 4> Weapons{"WID_Rifle_Auto_T03", "wid_shotgun_pump_t02", "WID_Harvest_Pickaxe_Default",
                                                   "AGID_Sword_Vorel"};
 
 void BM_WeaponStatsForDamageAt(benchmark::State& State)

@@ -1,7 +1,5 @@
 #pragma once
 
-// stand-in: subsystem 10 (abilities, health and damage)
-
 #include "Core/Object.h"
 
 namespace vorel

@@ -9,7 +9,7 @@ namespace vorel
 {
 
 const FNamedText GWeaponClassRows[] = {
-    {"WID_Pickaxe_Default", "/Game/Orvane/Weapons/Blueprints/BP_Orv_Pickaxe_Default.BP_Orv_Pickaxe_Default_C"},
+    {"WID_Harvest_Pickaxe_Default", "/Game/Orvane/Weapons/Blueprints/BP_Orv_Pickaxe_Default.BP_Orv_Pickaxe_Default_C"},
     {"WID_Harvest_Pickaxe_Wren11", "/Game/Orvane/Weapons/Blueprints/BP_Orv_Pickaxe_Dual.BP_Orv_Pickaxe_Dual_C"},
     {"WID_Harvest_Pickaxe_Sage0", "/Game/Orvane/Weapons/Blueprints/BP_Orv_Pickaxe_Heavy.BP_Orv_Pickaxe_Heavy_C"},
     {"WID_Harvest_Pickaxe_Wisp28", "/Game/Orvane/Weapons/Blueprints/BP_Orv_Pickaxe_Light.BP_Orv_Pickaxe_Light_C"},
@@ -434,7 +434,7 @@ const FNamedText GWeaponClassRows[] = {
 const size_t GWeaponClassRowsCount = std::size(GWeaponClassRows);
 
 const FNamedText GFireAbilityClassRows[] = {
-    {"WID_Pickaxe_Default", "/Game/Orvane/Abilities/Weapons/GA_Orvane_Melee_Combo_A.GA_Orvane_Melee_Combo_A_C"},
+    {"WID_Harvest_Pickaxe_Default", "/Game/Orvane/Abilities/Weapons/GA_Orvane_Melee_Combo_A.GA_Orvane_Melee_Combo_A_C"},
     {"WID_Harvest_Pickaxe_Wren11", "/Game/Orvane/Abilities/Weapons/GA_Orvane_Melee_Combo_B.GA_Orvane_Melee_Combo_B_C"},
     {"WID_Harvest_Pickaxe_Sage0", "/Game/Orvane/Abilities/Weapons/GA_Orvane_Melee_Combo_A.GA_Orvane_Melee_Combo_A_C"},
     {"WID_Harvest_Pickaxe_Wisp28", "/Game/Orvane/Abilities/Weapons/GA_Orvane_Melee_Combo_B.GA_Orvane_Melee_Combo_B_C"},
@@ -1151,10 +1151,10 @@ const FNamedCount GClipSizeRows[] = {
 const size_t GClipSizeRowsCount = std::size(GClipSizeRows);
 
 const FNamedText GBuildingToolClassRows[] = {
-    {"BuildingItem_Wall", "/Game/Orvane/Building/Tools/BP_Orv_BuildingTool.BP_Orv_BuildingTool_C"},
-    {"BuildingItem_Floor", "/Game/Orvane/Building/Tools/BP_Orv_BuildingTool.BP_Orv_BuildingTool_C"},
-    {"BuildingItem_Stair", "/Game/Orvane/Building/Tools/BP_Orv_BuildingTool.BP_Orv_BuildingTool_C"},
-    {"BuildingItem_Roof", "/Game/Orvane/Building/Tools/BP_Orv_BuildingTool.BP_Orv_BuildingTool_C"},
+    {"BuildingItemData_Wall", "/Game/Orvane/Building/Tools/BP_Orv_BuildingTool.BP_Orv_BuildingTool_C"},
+    {"BuildingItemData_Floor", "/Game/Orvane/Building/Tools/BP_Orv_BuildingTool.BP_Orv_BuildingTool_C"},
+    {"BuildingItemData_Stair", "/Game/Orvane/Building/Tools/BP_Orv_BuildingTool.BP_Orv_BuildingTool_C"},
+    {"BuildingItemData_Roof", "/Game/Orvane/Building/Tools/BP_Orv_BuildingTool.BP_Orv_BuildingTool_C"},
     {"EditTool", "/Game/Orvane/Building/Tools/BP_Orv_EditingTool.BP_Orv_EditingTool_C"},
 };
 const size_t GBuildingToolClassRowsCount = std::size(GBuildingToolClassRows);
@@ -1179,18 +1179,18 @@ const FGadgetItemRow GGadgetItemRows[] = {
 const size_t GGadgetItemRowsCount = std::size(GGadgetItemRows);
 
 const FNamedText GBuildingMetadataRows[] = {
-    {"BuildingItem_Wall", "/Game/Orvane/Building/Metadata/BuildingMeta_Wall.BuildingMeta_Wall"},
-    {"BuildingItem_Floor", "/Game/Orvane/Building/Metadata/BuildingMeta_Floor.BuildingMeta_Floor"},
-    {"BuildingItem_Stair", "/Game/Orvane/Building/Metadata/BuildingMeta_Stair.BuildingMeta_Stair"},
-    {"BuildingItem_Roof", "/Game/Orvane/Building/Metadata/BuildingMeta_Roof.BuildingMeta_Roof"},
+    {"BuildingItemData_Wall", "/Game/Orvane/Building/Metadata/BuildingMeta_Wall.BuildingMeta_Wall"},
+    {"BuildingItemData_Floor", "/Game/Orvane/Building/Metadata/BuildingMeta_Floor.BuildingMeta_Floor"},
+    {"BuildingItemData_Stair", "/Game/Orvane/Building/Metadata/BuildingMeta_Stair.BuildingMeta_Stair"},
+    {"BuildingItemData_Roof", "/Game/Orvane/Building/Metadata/BuildingMeta_Roof.BuildingMeta_Roof"},
 };
 const size_t GBuildingMetadataRowsCount = std::size(GBuildingMetadataRows);
 
 const FNamedText GBuildingActorClassRows[] = {
-    {"BuildingItem_Wall", "/Game/Orvane/Building/Pieces/PBWA_Vorel_Solid.PBWA_Vorel_Solid_C"},
-    {"BuildingItem_Floor", "/Game/Orvane/Building/Pieces/PBWA_Vorel_Floor.PBWA_Vorel_Floor_C"},
-    {"BuildingItem_Stair", "/Game/Orvane/Building/Pieces/PBWA_Vorel_StairW.PBWA_Vorel_StairW_C"},
-    {"BuildingItem_Roof", "/Game/Orvane/Building/Pieces/PBWA_Vorel_RoofC.PBWA_Vorel_RoofC_C"},
+    {"BuildingItemData_Wall", "/Game/Orvane/Building/Pieces/PBWA_Vorel_Solid.PBWA_Vorel_Solid_C"},
+    {"BuildingItemData_Floor", "/Game/Orvane/Building/Pieces/PBWA_Vorel_Floor.PBWA_Vorel_Floor_C"},
+    {"BuildingItemData_Stair", "/Game/Orvane/Building/Pieces/PBWA_Vorel_StairW.PBWA_Vorel_StairW_C"},
+    {"BuildingItemData_Roof", "/Game/Orvane/Building/Pieces/PBWA_Vorel_RoofC.PBWA_Vorel_RoofC_C"},
 };
 const size_t GBuildingActorClassRowsCount = std::size(GBuildingActorClassRows);
 

@@ -9,7 +9,7 @@ namespace vorel
 {
 
 const FWeaponStatsRow GWeaponStatsMainRows[] = {
-    {"WID_Pickaxe_Default", nullptr, {0.0f, 0.0f, 0.0f, 0.0f}, {20.0f, 20.0f, 20.0f, 20.0f}, {50.0f, 50.0f, 50.0f, 50.0f},
+    {"WID_Harvest_Pickaxe_Default", nullptr, {0.0f, 0.0f, 0.0f, 0.0f}, {20.0f, 20.0f, 20.0f, 20.0f}, {50.0f, 50.0f, 50.0f, 50.0f},
      1.0f, 10.0f, 0.0f, 0.0f, 0.0f, 0.0f, 0.0f, 0.0f, 0.0f, {0.0f, 0.0f, 0.0f, 0.0f}},
     {"WID_Harvest_Pickaxe_Wren11", nullptr, {0.0f, 0.0f, 0.0f, 0.0f}, {20.0f, 20.0f, 20.0f, 20.0f}, {50.0f, 50.0f, 50.0f, 50.0f},
      1.0f, 10.0f, 0.0f, 0.0f, 0.0f, 0.0f, 0.0f, 0.0f, 0.0f, {0.0f, 0.0f, 0.0f, 0.0f}},

@@ -15,6 +15,7 @@
 #include "Game/Gadgets/GadgetSystem.h"
 #include "Game/Vehicles/ZorvOrvaneVehicle.h"
 #include "Game/Vehicles/VehicleSystem.h"
+#include "Game/Items/WeaponActorClasses.h"
 #include "Game/Items/ZorvInventory.h"
 #include "GameModes/GameModeBase.h"
 #include "GameModes/GameModeSettings.h"
@@ -45,19 +46,18 @@ namespace
 {
 
 // This project's own item content for a new player's loadout.
-constexpr std::string_view LoginDefaultPickaxe = "/Game/Orvane/Items/Pickaxes/WID_Pickaxe_Default.WID_Pickaxe_Default";
+constexpr std::string_view LoginDefaultPickaxe = "/Game/Orvane/Items/Pickaxes/WID_Harvest_Pickaxe_Default.WID_Harvest_Pickaxe_Default";
 constexpr std::array<std::string_view, 5> LoginBuildingTools{
-    "/Game/Orvane/Items/Building/BuildingItem_Wall.BuildingItem_Wall",
-    "/Game/Orvane/Items/Building/BuildingItem_Floor.BuildingItem_Floor",
-    "/Game/Orvane/Items/Building/BuildingItem_Stair.BuildingItem_Stair",
-    "/Game/Orvane/Items/Building/BuildingItem_Roof.BuildingItem_Roof",
-    "/Game/Orvane/Items/Building/EditTool.EditTool"};
+    "/Game/Items/Weapons/BuildingTools/BuildingItemData_Wall.BuildingItemData_Wall",
+    "/Game/Items/Weapons/BuildingTools/BuildingItemData_Floor.BuildingItemData_Floor",
+    "/Game/Items/Weapons/BuildingTools/BuildingItemData_Stair.BuildingItemData_Stair",
+    "/Game/Items/Weapons/BuildingTools/BuildingItemData_Roof.BuildingItemData_Roof",
+    "/Game/Items/Weapons/BuildingTools/EditTool.EditTool"};
 constexpr std::array<std::string_view, 3> LoginResources{
     "/Game/Items/ResourcePickups/WoodItemData.WoodItemData",
     "/Game/Items/ResourcePickups/StoneItemData.StoneItemData",
     "/Game/Items/ResourcePickups/MetalItemData.MetalItemData"};
 constexpr std::string_view LoginDefaultRifle = "/Game/Orvane/Items/Weapons/WID_Assault_Auto_Common.WID_Assault_Auto_Common";
-constexpr std::string_view LoginRifleAmmo = "/Game/Orvane/Items/Ammo/AmmoDataBulletsMedium.AmmoDataBulletsMedium";
 constexpr std::string_view LoginDefaultExtraAmmo =
     "/Game/Orvane/Items/Ammo/AmmoDataBulletsLight.AmmoDataBulletsLight:150,"
     "/Game/Orvane/Items/Ammo/AmmoDataBulletsMedium.AmmoDataBulletsMedium:150,"
@@ -410,11 +410,16 @@ APlayerController* AGameModeBase::Login(std::string_view Options, const FUniqueN
         for (const std::string_view Resource : LoginResources) LoginAddRow(World->Random, *Inventory, Resource, Resources);
         const std::optional<std::string>& Weapon = Settings[GameModeSettings::StartingWeapon];
         const std::string_view WeaponPath = Weapon && !Weapon->empty() ? std::string_view(*Weapon) : LoginDefaultRifle;
-        LoginAddRow(World->Random, *Inventory, WeaponPath, 1);
-        // Only the built-in rifle has a known ammunition until the item
-        // catalogue can answer for any weapon.
-        if (WeaponPath == LoginDefaultRifle)
-            LoginAddRow(World->Random, *Inventory, LoginRifleAmmo, Settings[GameModeSettings::StartingAmmo]);
+        FZorvItemEntry WeaponRow = ZorvWeaponActorClasses::WorldLootEntry(World->Random, WeaponPath, 1);
+        UObject* const Ammo = ZorvWeaponActorClasses::AmmoItemFor(WeaponRow.ItemDefinition);
+        Inventory->Inventory.Add(std::move(WeaponRow));
+        if (Ammo != nullptr)
+        {
+            FZorvItemEntry AmmoRow(World->Random);
+            AmmoRow.ItemDefinition = Ammo;
+            AmmoRow.Count = Settings[GameModeSettings::StartingAmmo];
+            Inventory->Inventory.Add(std::move(AmmoRow));
+        }
         LoginAddExtraAmmo(World->Random, *Inventory, Settings[GameModeSettings::StartingExtraAmmo].value_or(""));
         LoginAddConsumables(World->Random, *Inventory, Settings[GameModeSettings::StartingConsumables]);
         Controller->WorldInventory = Inventory;

@@ -3,6 +3,9 @@
 #include "Core/Log.h"
 #include "GameModes/GameModeSettings.h"
 #include "GameModes/WarmupStarts.h"
+#include "Physics/TerrainGroundTruth.h"
+#include "Physics/TerrainHeightMap.h"
+#include "Physics/TerrainWalls.h"
 #include "Physics/WorldCollision.h"
 #include "World/World.h"
 
@@ -11,6 +14,7 @@
 #include <cmath>
 #include <limits>
 #include <numbers>
+#include <optional>
 
 namespace vorel
 {
@@ -19,6 +23,8 @@ namespace
 {
 constexpr float RingSearchBelow = 3000.0f;
 constexpr float RingSearchAbove = 1500.0f;
+// How far above known landscape a sweep's hit may lie and still be ground.
+constexpr float RingOverLandscape = 250.0f;
 // Only start points within 4000 units of the anchor are candidates.
 constexpr float RingCandidateDistanceSquared = 16000000.0f;
 constexpr int32_t RingSamples = 24;
@@ -79,19 +85,26 @@ FVector ZorvWarmupRing::FlattestStart(float RingRadius)
 
 float ZorvWarmupRing::GroundAt(float X, float Y, float Z)
 {
-    // Of the ground sources only the hull collision is part of the server
-    // yet; the baked landscape and the voxel walls join when they are.
     const float Low = Z - RingSearchBelow;
     const float High = Z + RingSearchAbove;
-    float Result = Z;
-    bool bFound = false;
-    const WorldCollision::FTraceHit Hit = WorldCollision::Sweep(FVector{X, Y, High}, FVector{X, Y, Low});
-    if (Hit.bHit && Hit.Location.Z >= Low && Hit.Location.Z <= High)
-    {
-        Result = Hit.Location.Z;
-        bFound = true;
-    }
-    return bFound ? Result : Z;
+    const std::optional<float> Landscape = TerrainHeightMap::LandscapeAt(X, Y);
+    std::optional<float> Best;
+    const auto Consider = [&](std::optional<float> Height) {
+        if (Height && *Height >= Low && *Height <= High && (!Best || *Height > *Best)) Best = Height;
+    };
+    // A sweep that stops high over known landscape struck a roof or a wall
+    // standing on open ground, not the ground itself.
+    const auto ConsiderSweep = [&](float Height) {
+        if (Landscape && Height > *Landscape + RingOverLandscape) return;
+        Consider(Height);
+    };
+    Consider(Landscape);
+    Consider(TerrainGroundTruth::GetGroundHeight(X, Y, High));
+    const FVector From{X, Y, High};
+    const FVector To{X, Y, Low};
+    if (const WorldCollision::FTraceHit Hull = WorldCollision::Sweep(From, To); Hull.bHit) ConsiderSweep(Hull.Location.Z);
+    if (const TerrainWalls::FSweep Wall = TerrainWalls::Sweep(From, To, 0.0f); Wall.bHit) ConsiderSweep(Wall.LastFree.Z);
+    return Best.value_or(Z);
 }
 
 } // namespace vorel

@@ -5,6 +5,7 @@
 #include "Core/NetDebugLog.h"
 #include "Core/HexText.h"
 #include "Net/IpConnection.h"
+#include "Net/NetSettings.h"
 #include "Net/NetworkNotify.h"
 #include "Net/Packets/PacketHandler.h"
 #include "Net/Packets/PacketTraits.h"
@@ -15,6 +16,7 @@
 #include <arpa/inet.h>
 #include <fmt/format.h>
 
+#include <algorithm>
 #include <cstring>
 
 namespace vorel
@@ -50,7 +52,7 @@ bool UIpNetDriver::Listen(INetworkNotify& InWorld)
 {
     if (!Init(InWorld)) return false;
     InitConnectionlessHandler();
-    ReceiveRunnable->ReceiveAsync();
+    ReceiveRunnable->ReceiveAsync(WorldOptions()[NetSettings::ReceiveQueueMax]);
     return true;
 }
 
@@ -72,8 +74,17 @@ void UIpNetDriver::DisposeAsync()
 void UIpNetDriver::TickDispatch(float DeltaSeconds)
 {
     UNetDriver::TickDispatch(DeltaSeconds);
+    // No more than the queue holds at once: under a flood the loop refills
+    // it as fast as the tick drains, and the tick would never end.
+    const int64_t Budget = ReceiveRunnable->GetMaxQueued();
+    int64_t Handled = 0;
     FReceivedPacketView Packet;
-    while (ReceiveRunnable->TryReceive(Packet)) DispatchDatagram(Packet);
+    while (Handled < Budget && ReceiveRunnable->TryReceive(Packet))
+    {
+        DispatchDatagram(Packet);
+        ++Handled;
+    }
+    PeakDatagramsPerTick = std::max(PeakDatagramsPerTick, Handled);
     ReleaseRemovedConnections();
 }
 

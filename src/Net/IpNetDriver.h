@@ -34,10 +34,13 @@ public:
     // loop. Returns Init's answer.
     bool Listen(INetworkNotify& InWorld);
 
-    // The clock and clean-up, then every queued datagram: to its connection,
-    // or through the stateless handshake, which may create a connection.
-    // Whatever a datagram makes the server raise, only that datagram is lost.
+    // The clock and clean-up, then the queued datagrams, at most as many as
+    // the receive queue holds: each to its connection, or through the
+    // stateless handshake, which may create a connection. Whatever a datagram
+    // makes the server raise, only that datagram is lost.
     void TickDispatch(float DeltaSeconds) override;
+    // The most datagrams one TickDispatch has handled.
+    int64_t GetPeakDatagramsPerTick() const { return PeakDatagramsPerTick; }
 
     // One datagram from an unregistered address through the connectionless
     // handler; the connection it created or rebound, or null. The packet is
@@ -74,6 +77,7 @@ private:
     std::unique_ptr<FReceiveThreadRunnable> ReceiveRunnable;
     // What remains of a handshake datagram for its new connection; grows once.
     std::vector<uint8_t> HandshakeRemainder;
+    int64_t PeakDatagramsPerTick = 0;
 };
 
 } // namespace vorel

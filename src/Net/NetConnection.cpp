@@ -215,6 +215,15 @@ void UNetConnection::Tick(float DeltaSeconds)
                                                                     : NetSettings::InitialConnectTimeout).Key()));
             return;
         }
+        const int64_t Unacknowledged = GetUnacknowledgedPacketCount();
+        const int32_t MaxUnacknowledged = WorldOptions()[NetSettings::MaxUnacknowledgedPackets];
+        if (Unacknowledged > MaxUnacknowledged)
+        {
+            Close(fmt::format("UNACKNOWLEDGED - {} packets sent and not one acknowledged or reported lost "
+                              "(threshold {}, {})",
+                              Unacknowledged, MaxUnacknowledged, NetSettings::MaxUnacknowledgedPackets.Key()));
+            return;
+        }
     }
     if (Driver && (bFlushPending || Driver->Time - LastSendTime > Driver->KeepAliveTime))
     {

@@ -260,6 +260,10 @@ public:
     const RErederIzuravi& WorldOptions() const;
     void Tick(float DeltaSeconds);
     virtual float GetTimeoutValue() const;
+    // Packets sent whose delivery the peer has neither acknowledged nor
+    // reported lost. The tick closes a connection that lets more than
+    // NET_MAX_UNACKED_PACKETS build up, as it closes a silent one.
+    int64_t GetUnacknowledgedPacketCount() const { return int64_t(OutPacketId) - 1 - LastNotifiedPacketId; }
     bool IsClientMsgTypeValid(uint8_t MessageType) const;
     void SendChallengeControlMessage();
     bool HasReceivedClientPacket() const;

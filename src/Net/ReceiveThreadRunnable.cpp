@@ -9,6 +9,7 @@
 #include <fmt/format.h>
 #include <pthread.h>
 
+#include <algorithm>
 #include <cstring>
 #include <stop_token>
 
@@ -51,9 +52,10 @@ FReceiveThreadRunnable::~FReceiveThreadRunnable()
     delete Current;
 }
 
-void FReceiveThreadRunnable::ReceiveAsync()
+void FReceiveThreadRunnable::ReceiveAsync(int64_t InMaxQueued)
 {
     if (Thread.joinable()) return;
+    MaxQueued = std::max<int64_t>(InMaxQueued, 1);
     Thread = std::jthread([this](std::stop_token Stop) { Run(std::move(Stop)); });
 }
 
@@ -76,6 +78,18 @@ void FReceiveThreadRunnable::ReleaseSlot(FReceiveSlot* Slot)
 {
     // push allocates a node only while the free list is still growing to its peak.
     if (!FreeSlots.push(Slot)) delete Slot;
+}
+
+void FReceiveThreadRunnable::NoteDropped()
+{
+    const int64_t Dropped = DroppedCount.fetch_add(1, std::memory_order_relaxed) + 1;
+    const auto Now = std::chrono::steady_clock::now();
+    if (DroppedAtLastLine != 0 && Now - LastDropLine < std::chrono::duration<double>(DropLineIntervalSeconds)) return;
+    Log::Line(fmt::format("FReceiveThreadRunnable: the receive queue holds its bound of {} datagrams - dropped {} "
+                          "since the last such line ({} in all); the tick is not draining as fast as they arrive",
+                          MaxQueued, Dropped - DroppedAtLastLine, Dropped));
+    DroppedAtLastLine = Dropped;
+    LastDropLine = Now;
 }
 
 bool FReceiveThreadRunnable::TryReceive(FReceivedPacketView& OutPacket)
@@ -111,6 +125,13 @@ void FReceiveThreadRunnable::Run(std::stop_token Stop)
             if (Result.Status == EUdpReceiveStatus::Datagram)
             {
                 if (Result.Size == 0 || Result.Size > MaxDatagramBytes) continue;
+                // Only this loop adds to the count, so a depth read below the
+                // bound stays below it until the push.
+                if (QueuedCount.load(std::memory_order_relaxed) >= MaxQueued)
+                {
+                    NoteDropped();
+                    continue;
+                }
                 Spare->Packet.Address = Result.Sender;
                 Spare->Packet.Buffer = std::span<const uint8_t>(Spare->Storage.data(), Result.Size);
                 Spare->Packet.Timestamp = std::chrono::system_clock::now();

@@ -45,8 +45,10 @@ struct FReceivedPacket
 //
 // Datagrams live in fixed 1024-byte slots that are recycled: the tick hands a
 // slot back when it asks for the next datagram, and the loop reuses it, so a
-// steady stream allocates nothing. The queue itself is unbounded: a tick that
-// falls behind lets it grow (GetPeakQueuedCount and GetSlotCount tell how far).
+// steady stream allocates nothing. The queue holds at most its bound: a
+// datagram that arrives while that many wait is dropped as the kernel drops
+// one its buffer has no room for, counted (GetDroppedCount), and told in at
+// most one line a second, so a flood costs neither memory nor log volume.
 class FReceiveThreadRunnable
 {
 public:
@@ -61,8 +63,12 @@ public:
     FReceiveThreadRunnable(const FReceiveThreadRunnable&) = delete;
     FReceiveThreadRunnable& operator=(const FReceiveThreadRunnable&) = delete;
 
-    // Starts the loop on its own thread; only the first call does anything.
-    void ReceiveAsync();
+    // Seconds between two lines about dropped datagrams.
+    static constexpr double DropLineIntervalSeconds = 1.0;
+
+    // Starts the loop on its own thread with at most MaxQueued datagrams
+    // waiting (at least 1); only the first call does anything.
+    void ReceiveAsync(int64_t MaxQueued);
     // The oldest queued datagram, or false at once when none is queued. The
     // view's data stays valid until the next TryReceive or the runnable's end.
     bool TryReceive(FReceivedPacketView& OutPacket);
@@ -76,6 +82,9 @@ public:
     int64_t GetPeakQueuedCount() const { return PeakQueuedCount.load(std::memory_order_relaxed); }
     // Datagrams ever queued.
     int64_t GetReceivedCount() const { return ReceivedCount.load(std::memory_order_relaxed); }
+    // Datagrams dropped because the queue held its bound.
+    int64_t GetDroppedCount() const { return DroppedCount.load(std::memory_order_relaxed); }
+    int64_t GetMaxQueued() const { return MaxQueued; }
     // Datagram slots ever allocated: the memory the queue holds is about
     // this many times sizeof(FReceiveSlot).
     int64_t GetSlotCount() const { return SlotCount.load(std::memory_order_relaxed); }
@@ -90,6 +99,8 @@ private:
     void Run(std::stop_token Stop);
     FReceiveSlot* AcquireSlot();
     void ReleaseSlot(FReceiveSlot* Slot);
+    // Counts one dropped datagram and writes the line when one is due.
+    void NoteDropped();
 
     std::shared_ptr<FUdpSocket> Socket;
     FIpEndpoint LocalAddr;
@@ -105,6 +116,11 @@ private:
     std::atomic<int64_t> PeakQueuedCount{0};
     std::atomic<int64_t> ReceivedCount{0};
     std::atomic<int64_t> SlotCount{0};
+    std::atomic<int64_t> DroppedCount{0};
+    // The loop's own: set before its thread starts.
+    int64_t MaxQueued = 1;
+    int64_t DroppedAtLastLine = 0;
+    std::chrono::steady_clock::time_point LastDropLine{};
 
     std::jthread Thread;
 };

@@ -226,7 +226,7 @@ ABuildingActor* NativeRpcHandlers::MapPieceForEdit(APlayerController& Controller
     if (World == nullptr || World->NetDriver == nullptr || !Controller.WorldOptions()[RpcSettings::EditMapBuilds])
         return nullptr;
     const std::string_view Name = ShortNameOf(Path);
-    if (Name.size() <= EditableMapPiecePrefix.size() ||
+    if (Name.size() < EditableMapPiecePrefix.size() ||
         !FCaseFoldEqual{}(Name.substr(0, EditableMapPiecePrefix.size()), EditableMapPiecePrefix))
         return nullptr;
     const FVector Near = Pawn != nullptr ? Pawn->Location : FVector{};

@@ -10,6 +10,7 @@
 #include "Game/Items/ZorvPickup.h"
 #include "Rpc/HandlerFacts.h"
 #include "Rpc/NativeRpcHandlers.h"
+#include "World/Pawn.h"
 #include "World/PlayerController.h"
 #include "World/World.h"
 
@@ -46,6 +47,10 @@ constexpr float DefaultTossRadius = 60.0f;
 constexpr float DefaultTossSpeed = 370.0f;
 
 float ToRadians(float Degrees) { return Degrees * std::numbers::pi_v<float> / 180.0f; }
+
+// Drops fly where the client looked in its latest accepted move; before any
+// move there is no view, and they fly along +X.
+float TossFacingYaw(const APawn& Pawn) { return Pawn.ViewRotation ? Pawn.ViewRotation->Yaw : 0.0f; }
 
 // The level-and-name key of a container path, when the path names its level
 // (".PersistentLevel." after the first character).
@@ -196,8 +201,7 @@ std::vector<NativeRpcHandlers::FPickupToss> NativeRpcHandlers::ContainerLootToss
     const float Z = Pawn.Location.Z;
     const float Floor = Z - FeetOffset;
     const float StartZ = Z + StartHeight;
-    // The movement handler keeps the yaw of the client's view as the pawn's.
-    const float Facing = Pawn.Rotation.Yaw;
+    const float Facing = TossFacingYaw(Pawn);
     const float Drop = std::max(StartZ - Toss.RestClearance() - Floor, 1.0f);
     const float FlightTime = (UpwardSpeed + std::sqrt(2.0f * Gravity * Drop + UpwardSpeed * UpwardSpeed)) / Gravity;
     Tosses.reserve(size_t(Count));
@@ -234,7 +238,7 @@ void NativeRpcHandlers::SpawnDroppedPickup(APlayerController& Controller, const 
     auto* Pickup = World->TrySpawnActor<AZorvPickup>(GUClassArray::StaticClass<AZorvPickup>(), Params,
                                                       "NativeRpcHandlers.SpawnDroppedPickup");
     if (Pickup == nullptr) return;
-    const float Facing = ToRadians(Pawn->Rotation.Yaw);
+    const float Facing = ToRadians(TossFacingYaw(*Pawn));
     const float Floor = Pawn->Location.Z - FeetOffset;
     FVector Start = Override.Start;
     FVector Velocity = Override.Velocity;

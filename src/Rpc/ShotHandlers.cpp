@@ -426,8 +426,9 @@ void NativeRpcHandlers::MeleeSweepPlayers(AActor& Shooter, APawn& Pawn)
     UWorld* World = Pawn.GetWorld();
     if (World == nullptr || !World->Options[ShotSettings::MeleePlayerSweep] || World->NetDriver == nullptr) return;
     const float Range = World->Options[ShotSettings::MeleeRange];
-    // The movement handler keeps the yaw of the client's view as the pawn's.
-    const float Yaw = Pawn.Rotation.Yaw * (std::numbers::pi_v<float> / 180.0f);
+    // The swing goes where the client looked in its latest accepted move;
+    // a pawn that has not moved yet swings the way its body faces.
+    const float Yaw = Pawn.ViewRotation.value_or(Pawn.Rotation).Yaw * (std::numbers::pi_v<float> / 180.0f);
     const float ForwardX = std::cos(Yaw);
     const float ForwardY = std::sin(Yaw);
     constexpr float HalfAngleCosine = 0.5f; // 60 degrees either side

@@ -77,7 +77,7 @@ protected:
     void TickTalking(FScriptedClient& Client, int Ticks, float Delta, FAfterTick&& AfterTick)
     {
         const FReceiveThreadRunnable& Receiver = World->NetDriver->GetReceiveRunnable();
-        const int64_t ReceivedBefore = Receiver.GetReceivedCount();
+        const int64_t ReceivedBefore = Receiver.GetReceivedCount() + Receiver.GetDroppedCount();
         const int64_t SentBefore = Client.DatagramsSent;
         const auto Deadline = std::chrono::steady_clock::now() + std::chrono::seconds(15);
         for (int Tick = 0; Tick < Ticks; ++Tick)
@@ -86,7 +86,7 @@ protected:
             AfterTick();
             Client.Poll();
             Client.SendKeepAlive();
-            while (Receiver.GetReceivedCount() - ReceivedBefore < Client.DatagramsSent - SentBefore)
+            while (Receiver.GetReceivedCount() + Receiver.GetDroppedCount() - ReceivedBefore < Client.DatagramsSent - SentBefore)
             {
                 if (std::chrono::steady_clock::now() > Deadline)
                 {
@@ -152,7 +152,7 @@ protected:
             for (const FScriptedClient* Client : Clients) Sent += Client->DatagramsSent;
             return Sent;
         };
-        const int64_t ReceivedBefore = Receiver.GetReceivedCount();
+        const int64_t ReceivedBefore = Receiver.GetReceivedCount() + Receiver.GetDroppedCount();
         const int64_t SentBefore = SentByAll();
         World->Tick(Delta);
         for (FScriptedClient* Client : Clients)
@@ -161,7 +161,7 @@ protected:
             Client->SendKeepAlive();
         }
         const auto Deadline = std::chrono::steady_clock::now() + std::chrono::seconds(15);
-        while (Receiver.GetReceivedCount() - ReceivedBefore < SentByAll() - SentBefore)
+        while (Receiver.GetReceivedCount() + Receiver.GetDroppedCount() - ReceivedBefore < SentByAll() - SentBefore)
         {
             if (std::chrono::steady_clock::now() > Deadline)
             {

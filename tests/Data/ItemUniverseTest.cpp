@@ -214,7 +214,7 @@ TEST(ItemUniverse, WeaponActorClassTablesShape)
 TEST(ItemUniverse, WeaponStatsRowsAgreeWithTheOtherTables)
 {
     // The harvesting tools are all alike; the fallback holds the sword.
-    const FWeaponStats* Tool = ZorvWeaponStats::For("wid_pickaxe_default");
+    const FWeaponStats* Tool = ZorvWeaponStats::For("wid_harvest_pickaxe_default");
     ASSERT_NE(Tool, nullptr);
     for (const float Distance : {-10.0f, 0.0f, 5000.0f})
     {

@@ -219,6 +219,24 @@ TEST(BusLaunch, BoardingKeepsThePickaxeBuildPiecesAndEditToolAndRestoresHealth)
     World->DisposeAsync().get();
 }
 
+TEST(BusLaunch, BoardingKeepsThePickaxeAndEveryBuildingToolTheLoginGave)
+{
+    FQuietLog Quiet;
+    FMatchChannels Channels;
+    auto World = MakeBusWorld({{"WARMUP_SECONDS", "0"}});
+    APlayerController* Player = AddMatchPlayer(*World, 0);
+    const std::vector<FZorvItemEntry> Given = Player->WorldInventory->Inventory.Items;
+    ASSERT_GE(Given.size(), 6u);
+    TickFor(*World, Channels, 0.25f);
+    std::vector<const UObject*> Kept;
+    for (const FZorvItemEntry& Entry : Player->WorldInventory->Inventory.Items) Kept.push_back(Entry.ItemDefinition);
+    // The pickaxe, four building tools and the edit tool, as the login gave them.
+    std::vector<const UObject*> Expected;
+    for (size_t Index = 0; Index < 6; ++Index) Expected.push_back(Given[Index].ItemDefinition);
+    EXPECT_EQ(Kept, Expected);
+    World->DisposeAsync().get();
+}
+
 TEST(BusLaunch, SettingsChangeWhatBoardingDoes)
 {
     FQuietLog Quiet;

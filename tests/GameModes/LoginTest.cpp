@@ -1,9 +1,16 @@
 #include "Abilities/ZorvAbilitySystemComponent.h"
 #include "Abilities/ZorvHealthSet.h"
+#include "Core/AssetRegistry.h"
+#include "Core/Class.h"
 #include "Core/ClassArray.h"
 #include "Core/Log.h"
 #include "Game/Cosmetics/LockerSelection.h"
 #include "Game/Vehicles/ZorvOrvaneVehicle.h"
+#include "Game/Building/BuildingActor.h"
+#include "Game/Harvesting/HarvestResources.h"
+#include "Game/Items/ItemStacks.h"
+#include "Rpc/NativeRpcHandlers.h"
+#include "Game/Items/WeaponActorClasses.h"
 #include "Game/Items/ZorvInventory.h"
 #include "GameModes/GameModeBase.h"
 #include "GameModes/GameState.h"
@@ -266,6 +273,104 @@ TEST(Login, StartingLoadoutFollowsTheSettings)
     }
 }
 
+TEST(Login, EveryStartingWeaponWithAKnownAmmunitionGetsItsAmmoRow)
+{
+    constexpr std::string_view Weapons = "/Game/Orvane/Items/Weapons/";
+    constexpr std::string_view Ammo = "/Game/Orvane/Items/Ammo/";
+    struct WeaponCase
+    {
+        std::string Weapon;
+        std::string StartingAmmo;
+        std::optional<std::string> AmmoItem;
+        int32_t AmmoCount;
+    };
+    const WeaponCase Cases[] = {
+        {"", "", std::string(Ammo) + "AmmoDataBulletsMedium.AmmoDataBulletsMedium", 120},
+        {std::string(Weapons) + "WID_Shotgun_Pump_T02.WID_Shotgun_Pump_T02", "",
+         std::string(Ammo) + "AmmoDataShells.AmmoDataShells", 120},
+        {std::string(Weapons) + "WID_Pistol_Vorel_Common.WID_Pistol_Vorel_Common", "30",
+         std::string(Ammo) + "AmmoDataBulletsLight.AmmoDataBulletsLight", 30},
+        {std::string(Weapons) + "WID_Sniper_Vorel_Bolt.WID_Sniper_Vorel_Bolt", "0",
+         std::string(Ammo) + "AmmoDataBulletsHeavy.AmmoDataBulletsHeavy", 120},
+        // A weapon the catalogue knows no ammunition for gets none.
+        {"/Game/Elsewhere/WID_Unknown.WID_Unknown", "", std::nullopt, 0},
+    };
+    for (const WeaponCase& Case : Cases)
+    {
+        auto World = MakeLoginWorld({{"STARTING_WEAPON", Case.Weapon},
+                                     {"STARTING_AMMO", Case.StartingAmmo},
+                                     {"STARTING_EXTRA_AMMO", "none"},
+                                     {"STARTING_CONSUMABLES", "none"}});
+        const std::vector<FZorvItemEntry>& Rows = LoginForTest(*World, "")->WorldInventory->Inventory.Items;
+        const std::string Label = Case.Weapon.empty() ? "the built-in rifle" : Case.Weapon;
+        // Pickaxe, five building tools and three resources come first.
+        ASSERT_EQ(Rows.size(), Case.AmmoItem ? 11u : 10u) << Label;
+        const FZorvItemEntry& WeaponRow = Rows[9];
+        EXPECT_EQ(WeaponRow.Count, 1) << Label;
+        // The weapon row is a loot entry: it starts with a full clip.
+        EXPECT_EQ(WeaponRow.LoadedAmmo, ZorvWeaponActorClasses::ClipSizeFor(WeaponRow.ItemDefinition)) << Label;
+        if (!Case.AmmoItem) continue;
+        EXPECT_EQ(Rows[10].ItemDefinition, UAssetRegistry::GetOrCreate(*Case.AmmoItem)) << Label;
+        EXPECT_EQ(Rows[10].ItemDefinition, ZorvWeaponActorClasses::AmmoItemFor(WeaponRow.ItemDefinition)) << Label;
+        EXPECT_EQ(Rows[10].Count, Case.AmmoCount) << Label;
+    }
+}
+
+// The login's building rows are content of this project, and the rules that
+// read them name them by fixed paths and words: every rule is asked about
+// the rows the login really hands out.
+TEST(Login, TheRulesThatReadTheLoginsBuildingRowsKnowThem)
+{
+    auto World = MakeLoginWorld({{"STARTING_EXTRA_AMMO", "none"}, {"STARTING_CONSUMABLES", "none"}});
+    APlayerController* Controller = LoginForTest(*World, "");
+    ASSERT_NE(Controller, nullptr);
+    const std::vector<FZorvItemEntry> Rows = Controller->WorldInventory->Inventory.Items;
+    ASSERT_GE(Rows.size(), 9u);
+    APawn* Pawn = AGameModeBase::SpawnAndPossessPawn(*World, *Controller, FVector{0.0f, 0.0f, 5000.0f});
+    ASSERT_NE(Pawn, nullptr);
+
+    // The pickaxe: a harvesting tool by its name, a pickaxe by the stack rules.
+    EXPECT_TRUE(Rows[0].ItemDefinition->Name.ToString().starts_with("WID_Harvest_")) << Rows[0].ItemDefinition->Name.ToString();
+    EXPECT_TRUE(ZorvItemStacks::IsPickaxe(*Rows[0].ItemDefinition));
+
+    // Four building tools: building state 0 in hand, and each names the piece
+    // a placement without a known handle falls back to.
+    const EZorvBuildingType Pieces[] = {EZorvBuildingType::Wall, EZorvBuildingType::Floor, EZorvBuildingType::Stairs,
+                                        EZorvBuildingType::Roof};
+    for (size_t Index = 0; Index < 4; ++Index)
+    {
+        const FZorvItemEntry& Row = Rows[1 + Index];
+        const std::string Name = Row.ItemDefinition->Name.ToString();
+        Pawn->EquipInventoryItem(Row);
+        EXPECT_EQ(Pawn->BuildingState(), 0) << Name;
+        UClass* Piece = ZorvWeaponActorClasses::BuildingActorClassFor(Row.ItemDefinition);
+        ASSERT_NE(Piece, nullptr) << Name;
+        EXPECT_EQ(ABuildingActor::BuildingTypeFromClassPath(Piece->ClassPath), Pieces[Index]) << Name;
+        const std::optional<FItemStackRule> Rule = ZorvItemStacks::Rule(*Row.ItemDefinition);
+        ASSERT_TRUE(Rule) << Name << " is a row of the stack table";
+        EXPECT_EQ(Rule->MaxStack, 1) << Name;
+    }
+
+    // The edit tool: the item the edit handler equips, building state 1 in hand.
+    EXPECT_EQ(Rows[5].ItemDefinition, UAssetRegistry::GetOrCreate(NativeRpcHandlers::EditToolItem));
+    Pawn->EquipInventoryItem(Rows[5]);
+    EXPECT_EQ(Pawn->BuildingState(), 1);
+
+    // Wood, stone and metal: the rows a placement and a repair charge, and
+    // the rows harvesting tops up.
+    const std::pair<uint8_t, const char*> Resources[] = {{1, "Tree_Oak_1"}, {2, "Rock_Big_1"}, {3, "Prop_Car_1"}};
+    for (size_t Index = 0; Index < 3; ++Index)
+    {
+        const auto& [Material, Struck] = Resources[Index];
+        const std::optional<std::string_view> Path = NativeRpcHandlers::BuildingResourcePathFor(Material);
+        ASSERT_TRUE(Path);
+        EXPECT_EQ(Rows[6 + Index].ItemDefinition, UAssetRegistry::GetOrCreate(*Path)) << *Path;
+        const ZorvHarvestResources::FResolvedHit Hit = ZorvHarvestResources::ResolveHit(Struck);
+        ASSERT_TRUE(Hit.bFound) << Struck;
+        EXPECT_EQ(UAssetRegistry::GetOrCreate(Hit.ResourceItemPath), Rows[6 + Index].ItemDefinition) << Struck;
+    }
+}
+
 TEST(Login, ALateJoinerSpectatesUnlessLateJoinPlays)
 {
     auto World = MakeLoginWorld();
@@ -475,7 +580,7 @@ TEST(Login, ALockerDressesThePlayerStateInventoryAndPawn)
         APlayerController* Plain = LoginForTest(*World, "", FUniqueNetIdRepl(FName("QTL"), Account));
         EXPECT_FALSE(Plain->LockerLoadout.has_value()) << Account;
         EXPECT_EQ(Plain->PlayerState->CharacterData.WasPartReplicatedFlags, 11) << Account;
-        EXPECT_EQ(Plain->WorldInventory->Inventory.Items[0].ItemDefinition->Name.ToString(), "WID_Pickaxe_Default");
+        EXPECT_EQ(Plain->WorldInventory->Inventory.Items[0].ItemDefinition->Name.ToString(), "WID_Harvest_Pickaxe_Default");
     }
     EXPECT_EQ(Asked, (std::vector<std::string>{"acc1", "acc2", "boom"})) << "an empty id asks nobody";
     EXPECT_EQ(Capture.CountOf("ZorvLockerProfile: no locker for 'acc2' - using the default loadout."), 1u);

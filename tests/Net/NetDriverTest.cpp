@@ -10,6 +10,9 @@
 
 #include <algorithm>
 #include <cctype>
+#include <chrono>
+#include <random>
+#include <thread>
 
 namespace vorel::test
 {
@@ -160,6 +163,54 @@ TEST(NetDriver, SilentClientTimesOutAndIsCleanedUpWhileAnActiveOneStays)
     EXPECT_EQ(Harness.Driver->GetClientConnections().size(), 1u);
     EXPECT_NE(Harness.Driver->FindConnection(Active.GetLocalEndpoint()), nullptr);
     EXPECT_TRUE(Harness.Driver->IsRecentlyDisconnected(Silent.GetLocalEndpoint()));
+}
+
+TEST(NetDriver, AClientThatNeverAcknowledgesIsClosedPastTheBoundAndALossyOneIsNot)
+{
+    FLogCapture Capture;
+    FDriverHarness Harness({{"NET_MAX_UNACKED_PACKETS", "64"}});
+    FScriptedClient Deaf(Harness.Endpoint());
+    FScriptedClient Lossy(Harness.Endpoint());
+    ASSERT_TRUE(Harness.ConnectAndHello(Deaf));
+    ASSERT_TRUE(Harness.ConnectAndHello(Lossy));
+    UNetConnection* LossyConnection = Harness.Driver->FindConnection(Lossy.GetLocalEndpoint());
+    ASSERT_NE(LossyConnection, nullptr);
+
+    // Both keep talking, so neither times out, and every packet of theirs
+    // leaves the server an acknowledgement to send back. The deaf one never
+    // reports a packet of the server's; the lossy one loses a third of what
+    // comes and a third of what it sends (now and then a run of them),
+    // which the server learns of from the next header that gets through.
+    Deaf.bAcknowledges = false;
+    std::mt19937 Random(86);
+    std::bernoulli_distribution Loses(1.0 / 3.0);
+    int64_t MostUnacknowledged = 0;
+    int64_t LossyPacketsSent = 0;
+    const int32_t LossyFirstPacket = LossyConnection->OutPacketId;
+    const auto Start = std::chrono::steady_clock::now();
+    while (Harness.Driver->FindConnection(Deaf.GetLocalEndpoint()) != nullptr || LossyPacketsSent < 6 * 64)
+    {
+        ASSERT_LT(std::chrono::steady_clock::now() - Start, std::chrono::seconds(60))
+            << "the deaf client is still connected after " << LossyPacketsSent << " packets";
+        Harness.Tick();
+        Deaf.Poll();
+        Deaf.SendKeepAlive();
+        Lossy.bAcknowledges = !Loses(Random);
+        Lossy.Poll();
+        if (!Loses(Random)) Lossy.SendKeepAlive();
+        LossyPacketsSent = LossyConnection->OutPacketId - LossyFirstPacket;
+        MostUnacknowledged = std::max(MostUnacknowledged, LossyConnection->GetUnacknowledgedPacketCount());
+        std::this_thread::sleep_for(std::chrono::microseconds(300));
+    }
+    EXPECT_TRUE(Capture.Contains("UNetConnection.Close: " + Deaf.GetLocalEndpoint().ToString()));
+    EXPECT_TRUE(Capture.Contains(" packets sent and not one acknowledged or reported lost (threshold 64, "
+                                 "NET_MAX_UNACKED_PACKETS)"))
+        << Capture.Text().substr(0, 4000);
+    EXPECT_TRUE(Capture.Contains("UNetDriver.RemoveClientConnection: " + Deaf.GetLocalEndpoint().ToString() + " removed"));
+    ASSERT_EQ(Harness.Driver->FindConnection(Lossy.GetLocalEndpoint()), LossyConnection);
+    EXPECT_NE(LossyConnection->State, EConnectionState::Closed);
+    EXPECT_LE(MostUnacknowledged, 64);
+    EXPECT_GT(LossyConnection->Stats.Naks, 0) << "the lossy client did report lost packets";
 }
 
 TEST(NetDriver, RecentlyDisconnectedAddressGetsNoRestartRequestForTenSeconds)

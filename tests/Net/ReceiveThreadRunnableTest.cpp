@@ -1,12 +1,15 @@
 // The UDP socket and the receive loop, over real loopback sockets.
 
 #include "Core/Log.h"
+#include "Net/DriverTestHarness.h"
+#include "Net/NetSettings.h"
 #include "Net/Packets/PacketTraits.h"
 #include "Net/ReceiveThreadRunnable.h"
 #include "Net/UdpSocket.h"
 
 #include <gtest/gtest.h>
 
+#include <atomic>
 #include <cerrno>
 #include <chrono>
 #include <memory>
@@ -17,6 +20,9 @@ namespace vorel
 {
 namespace
 {
+
+using test::FDriverHarness;
+using test::FScriptedClient;
 
 const FIpEndpoint Loopback = FIpEndpoint::V4(127, 0, 0, 1, 0);
 
@@ -103,7 +109,7 @@ struct FRunnableTest : ::testing::Test
 
 TEST_F(FRunnableTest, QueuesDatagramsOfOneTo1024BytesInOrder)
 {
-    Runnable.ReceiveAsync();
+    Runnable.ReceiveAsync(NetSettings::ReceiveQueueMax.DefaultValue());
     // Empty and oversized ones are dropped without a line; the sizes that
     // matter are the edges.
     const std::vector<size_t> Sizes = {0, 1, 1025, 1024, 1500, 2};
@@ -141,7 +147,7 @@ TEST_F(FRunnableTest, DisposingALoopThatNeverStartedCompletesAtOnce)
 
 TEST_F(FRunnableTest, ALongBurstReusesItsSlots)
 {
-    Runnable.ReceiveAsync();
+    Runnable.ReceiveAsync(NetSettings::ReceiveQueueMax.DefaultValue());
     constexpr int Rounds = 50;
     constexpr int PerRound = 20;
     for (int Round = 0; Round < Rounds; ++Round)
@@ -185,7 +191,7 @@ TEST(ReceiveThreadRunnable, ASocketErrorIsLoggedOnceAndTheNextDatagramStillArriv
     auto Socket = std::make_shared<FFailingOnceSocket>(Loopback);
     FUdpSocket Sender(Loopback);
     FReceiveThreadRunnable Runnable(Socket);
-    Runnable.ReceiveAsync();
+    Runnable.ReceiveAsync(NetSettings::ReceiveQueueMax.DefaultValue());
     ASSERT_TRUE(Sender.SendTo(std::vector<uint8_t>{9}, Socket->GetLocalEndpoint()));
     FReceivedPacketView View;
     ASSERT_TRUE(ReceiveWithin(Runnable, View));
@@ -197,6 +203,93 @@ TEST(ReceiveThreadRunnable, ASocketErrorIsLoggedOnceAndTheNextDatagramStillArriv
     const std::string Text = Capture.Text();
     EXPECT_LT(Text.find("Started listening on " + Socket->GetLocalEndpoint().ToString()),
               Text.find("Stopped listening on " + Socket->GetLocalEndpoint().ToString()));
+}
+
+// Waits (briefly) until the loop has taken Count datagrams off the socket,
+// queued or dropped.
+bool TakenWithin(const FReceiveThreadRunnable& Runnable, int64_t Count, double Seconds = 10.0)
+{
+    const auto Deadline = std::chrono::steady_clock::now() + std::chrono::duration<double>(Seconds);
+    while (Runnable.GetReceivedCount() + Runnable.GetDroppedCount() < Count)
+    {
+        if (std::chrono::steady_clock::now() > Deadline) return false;
+        std::this_thread::sleep_for(std::chrono::microseconds(200));
+    }
+    return true;
+}
+
+TEST(ReceiveThreadRunnable, AQueueAtItsBoundDropsAndCountsWhatArrivesAndSaysSoInOneLine)
+{
+    FLogCapture Capture;
+    auto Socket = std::make_shared<FUdpSocket>(Loopback);
+    FUdpSocket Sender(Loopback);
+    FReceiveThreadRunnable Runnable(Socket);
+    constexpr int64_t Bound = 8;
+    Runnable.ReceiveAsync(Bound);
+    EXPECT_EQ(Runnable.GetMaxQueued(), Bound);
+    // Nothing drains while they arrive: all but the bound are dropped. Small
+    // datagrams, so that the socket's own buffer holds every one of them.
+    constexpr int Sent = 200;
+    for (int Index = 0; Index < Sent; ++Index)
+        ASSERT_TRUE(Sender.SendTo(std::vector<uint8_t>(8, uint8_t(Index)), Socket->GetLocalEndpoint()));
+    ASSERT_TRUE(TakenWithin(Runnable, Sent)) << Runnable.GetReceivedCount() << " queued, " << Runnable.GetDroppedCount()
+                                             << " dropped";
+    EXPECT_EQ(Runnable.GetReceivedCount(), Bound);
+    EXPECT_EQ(Runnable.GetDroppedCount(), Sent - Bound);
+    EXPECT_EQ(Runnable.GetPeakQueuedCount(), Bound);
+    EXPECT_LE(Runnable.GetSlotCount(), Bound + 2) << "a dropped datagram keeps no slot";
+    // The first drop is told at once; the rest of a burst this short falls in
+    // its second.
+    const std::string Line = "FReceiveThreadRunnable: the receive queue holds its bound of 8 datagrams - dropped 1 "
+                             "since the last such line (1 in all)";
+    EXPECT_EQ(Capture.CountOf(Line), 1u) << Capture.Text();
+    EXPECT_LE(Capture.CountOf("the receive queue holds its bound"), 2u) << Capture.Text();
+
+    // The oldest ones are kept, in order; once drained the queue takes more.
+    for (int Index = 0; Index < Bound; ++Index)
+    {
+        FReceivedPacketView View;
+        ASSERT_TRUE(Runnable.TryReceive(View)) << Index;
+        EXPECT_EQ(View.Data.front(), uint8_t(Index));
+    }
+    ASSERT_TRUE(Sender.SendTo(std::vector<uint8_t>{77}, Socket->GetLocalEndpoint()));
+    FReceivedPacketView View;
+    ASSERT_TRUE(ReceiveWithin(Runnable, View));
+    EXPECT_EQ(View.Data.front(), 77);
+    EXPECT_EQ(Runnable.GetDroppedCount(), Sent - Bound);
+}
+
+TEST(ReceiveThreadRunnable, UnderAFloodTheQueueStaysInItsBoundAndATickHandlesAtMostThatMany)
+{
+    FDriverHarness Harness({{"NET_RECEIVE_QUEUE_MAX", "32"}});
+    const FReceiveThreadRunnable& Receiver = Harness.Driver->GetReceiveRunnable();
+    ASSERT_EQ(Receiver.GetMaxQueued(), 32);
+    // Junk from a stranger as fast as it goes, while the driver ticks at a
+    // match's pace: far more arrives between two ticks than the queue holds.
+    std::atomic<bool> bFlooding{true};
+    std::atomic<int64_t> Sent{0};
+    std::thread Flood([&] {
+        FUdpSocket Stranger(Loopback);
+        const std::vector<uint8_t> Junk(40, 0x5A);
+        while (bFlooding.load())
+            if (Stranger.SendTo(Junk, Harness.Endpoint())) Sent.fetch_add(1);
+    });
+    for (int Tick = 0; Tick < 20; ++Tick)
+    {
+        std::this_thread::sleep_for(std::chrono::milliseconds(16));
+        Harness.Tick();
+        EXPECT_LE(Receiver.GetQueuedCount(), 32);
+    }
+    bFlooding = false;
+    Flood.join();
+    EXPECT_GT(Receiver.GetDroppedCount(), 0) << Sent.load() << " sent";
+    EXPECT_LE(Receiver.GetPeakQueuedCount(), 32);
+    EXPECT_LE(Harness.Driver->GetPeakDatagramsPerTick(), 32);
+    EXPECT_LE(Receiver.GetSlotCount(), 32 + 2);
+
+    // The flood over, a client is served as ever.
+    FScriptedClient Client(Harness.Endpoint());
+    ASSERT_TRUE(Harness.ConnectAndHello(Client));
 }
 
 TEST(ReceivedPacket, EqualityIsByAddressBufferIdentityAndInstant)

@@ -253,6 +253,10 @@ TEST_F(BuildingHandlers, EditingOtherTeamsPiecesAndLockedPiecesIsRefused)
 TEST_F(BuildingHandlers, AnEditWithoutTheEditToolOrFarAwayDoesNotBegin)
 {
     Start();
+    // Every player logs in with the edit tool: take it away.
+    std::vector<FZorvItemEntry>& Rows = Player->WorldInventory->Inventory.Items;
+    std::erase_if(Rows, [](const FZorvItemEntry& Row) { return Row.ItemDefinition == UAssetRegistry::GetOrCreate(H::EditToolItem); });
+    Player->WorldInventory->Inventory.MarkArrayDirty();
     ABuildingActor* Piece = PlaceOne(WoodWall, FVector{1200.0f, 2000.0f, 500.0f});
     FLogCapture Log;
     BeginEdit(*Player, *Piece);
@@ -368,6 +372,35 @@ TEST_F(BuildingHandlers, TheMaterialLineNamesTheResourceAndMapPathsMustBeStandin
     EXPECT_EQ(Log.CountOf("is not a standing kit piece in the props bake - not editable"), 1u);
     EXPECT_EQ(H::MapPieceForEdit(*Player, Player->Pawn.Get(), "/Game/Maps/Town.Town:PersistentLevel.PBWA_"), nullptr)
         << "the prefix alone is no piece";
+}
+
+TEST_F(BuildingHandlers, AMapPieceNameIsTheTextAfterTheLastSeparatorAndStartsWithTheKitPrefix)
+{
+    Start();
+    // A name that passes goes on to the prop bake, which knows none of
+    // these, and says so; one that fails is dropped without a word.
+    struct FCase
+    {
+        const char* Path;
+        bool bNamePasses;
+    } Cases[] = {
+        {"/Game/Maps/Town.Town:PersistentLevel.PBWA_", true},
+        {"/Game/Maps/Town.Town:PersistentLevel.pBwA_", true},
+        {"/Game/Maps/Town.Town:PersistentLevel.PBWA_Invented_9", true},
+        {"PBWA_", true},
+        {"/Game/Maps/Town.Town:PersistentLevel.PBWA", false},
+        {"/Game/Maps/Town.Town:PersistentLevel.PBW_Solid", false},
+        {"/Game/Maps/PBWA_Town.Town:PersistentLevel.Barrel_3", false},
+        {"/Game/Maps/Town.PBWA_Solid:Barrel_3", false},
+        {"", false},
+    };
+    for (const FCase& Case : Cases)
+    {
+        FLogCapture Log;
+        EXPECT_EQ(H::MapPieceForEdit(*Player, Player->Pawn.Get(), Case.Path), nullptr) << Case.Path;
+        EXPECT_EQ(Log.CountOf("is not a standing kit piece in the props bake - not editable"), Case.bNamePasses ? 1u : 0u)
+            << Case.Path << "\n" << Log.Text();
+    }
 }
 
 TEST_F(BuildingHandlers, RemovingAStandInTellsTheClientsWithoutAChannelForIt)

@@ -106,7 +106,10 @@ protected:
         World = MakeMatchTestWorld(Settings);
         APlayerController* Player = AddMatchPlayer(*World, 0);
         Player->Pawn->SetActorLocation(FVector{1000.0f, 2000.0f, 500.0f});
-        Player->Pawn->Rotation = FRotator{0.0f, 90.0f, 0.0f};
+        // The client's latest move looked along +Y; the body faces another
+        // way, which the drops do not follow.
+        Player->Pawn->Rotation = FRotator{0.0f, -90.0f, 0.0f};
+        Player->Pawn->ViewRotation = FRotator{0.0f, 90.0f, 0.0f};
         return Player;
     }
     // The pickups of the drops under test (the match may place others).
@@ -144,6 +147,26 @@ TEST_F(LootDrops, OneTossGoesAlongTheFacingFromFortyOut)
     const float Flight = (154.0f + std::sqrt(2.0f * 2800.0f * 186.0f + 23716.0f)) / 2800.0f;
     EXPECT_GE(Speed, 70.0f / Flight - 1e-3f);
     EXPECT_LE(Speed, 150.0f / Flight + 1e-3f);
+}
+
+TEST_F(LootDrops, BeforeItsFirstMoveAPawnDropsAlongPlusXWhereverItsBodyFaces)
+{
+    APlayerController* Player = Start();
+    Player->Pawn->ViewRotation.reset();
+    const std::vector<H::FPickupToss> Tosses = H::ContainerLootTosses(*Player->Pawn, 1);
+    ASSERT_EQ(Tosses.size(), 1u);
+    const float Yaw =
+        std::atan2(Tosses[0].Start.Y - 2000.0f, Tosses[0].Start.X - 1000.0f) * 180.0f / std::numbers::pi_v<float>;
+    EXPECT_NEAR(Yaw, 0.0f, 6.0f);
+
+    FZorvItemEntry Source;
+    Source.ItemDefinition = UAssetRegistry::GetOrCreate("/Game/Orvane/Items/Ammo/AmmoDataShells.AmmoDataShells");
+    Source.Count = 3;
+    H::SpawnDroppedPickup(*Player, Source, 3, H::FTossOverride{}, false);
+    const std::vector<AZorvPickup*> Made = Pickups(Source.ItemDefinition);
+    ASSERT_EQ(Made.size(), 1u);
+    EXPECT_NEAR(Made[0]->Location.X, 1060.0f, 1e-2f);
+    EXPECT_NEAR(Made[0]->Location.Y, 2000.0f, 1e-2f);
 }
 
 TEST_F(LootDrops, TheDropHeightAndTheSpeedAreClamped)

@@ -197,7 +197,7 @@ TEST(MapActorsById, AMapPropStruckByReferenceGetsItsWeakSpotOnItsOwnShape)
     ASSERT_NE(Pawn, nullptr);
     FZorvItemEntry Pickaxe;
     Pickaxe.ItemDefinition =
-        UAssetRegistry::GetOrCreate("/Game/Orvane/Items/Pickaxes/WID_Pickaxe_Default.WID_Pickaxe_Default");
+        UAssetRegistry::GetOrCreate("/Game/Orvane/Items/Pickaxes/WID_Harvest_Pickaxe_Default.WID_Harvest_Pickaxe_Default");
     Pawn->EquipInventoryItem(Pickaxe);
     // 150 units before the prop's near face, looking at it; the tool is 35
     // units to the right and 60 up.

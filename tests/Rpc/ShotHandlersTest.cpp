@@ -26,6 +26,8 @@
 
 #include <gtest/gtest.h>
 
+#include <optional>
+
 #include <cmath>
 #include <string>
 #include <vector>
@@ -259,7 +261,7 @@ TEST_F(ShotWorld, BuildsThrowsSelfHitsAndVendingMachines)
 TEST_F(ShotWorld, ThePickaxeFindsTheNearestPlayerInFrontOfIt)
 {
     Start({}, 4);
-    const AZorvWeapon& Pickaxe = Equip(0, "WID_Pickaxe_Default");
+    const AZorvWeapon& Pickaxe = Equip(0, "WID_Harvest_Pickaxe_Default");
     PawnOf(0).SetActorLocation(FVector{0.0f, 0.0f, 0.0f});
     struct FCase
     {
@@ -308,6 +310,37 @@ TEST_F(ShotWorld, ThePickaxeFindsTheNearestPlayerInFrontOfIt)
         Before = LifeOf(Players[1]);
         H::OnShotReported(StateOf(0), Pickaxe.PrimaryAbilitySpecHandle, &OnPlayer, "test", nullptr);
         EXPECT_FLOAT_EQ(LifeOf(Players[1]), Before);
+    }
+}
+
+TEST_F(ShotWorld, ThePickaxeSwingsWhereTheLatestMoveLookedElseWhereTheBodyFaces)
+{
+    Start({}, 2);
+    Equip(0, "WID_Harvest_Pickaxe_Default");
+    PawnOf(0).SetActorLocation(FVector{0.0f, 0.0f, 0.0f});
+    struct FCase
+    {
+        const char* What;
+        float BodyYaw;
+        std::optional<float> ViewYaw;
+        FVector Candidate;
+        bool bHit;
+    };
+    const FCase Cases[] = {
+        {"the view looks at it, the body away", 0.0f, 90.0f, {0.0f, 200.0f, 0.0f}, true},
+        {"the body faces it, the view away", 0.0f, 90.0f, {200.0f, 0.0f, 0.0f}, false},
+        {"no move yet: the body faces it", 90.0f, std::nullopt, {0.0f, 200.0f, 0.0f}, true},
+        {"no move yet: the body faces away", 90.0f, std::nullopt, {200.0f, 0.0f, 0.0f}, false},
+    };
+    for (const FCase& Case : Cases)
+    {
+        PawnOf(0).Rotation = FRotator{0.0f, Case.BodyYaw, 0.0f};
+        PawnOf(0).ViewRotation =
+            Case.ViewYaw ? std::optional<FRotator>(FRotator{0.0f, *Case.ViewYaw, 0.0f}) : std::nullopt;
+        PawnOf(1).SetActorLocation(Case.Candidate);
+        const float Before = LifeOf(Players[1]);
+        H::MeleeSweepPlayers(StateOf(0), PawnOf(0));
+        EXPECT_EQ(LifeOf(Players[1]) < Before, Case.bHit) << Case.What;
     }
 }
 
@@ -485,7 +518,7 @@ TEST_F(ShotWorld, HarvestingGrantsByWeaponTableAndMultipliers)
         return Count;
     };
     const FVector From = PawnOf(0).Location;
-    Equip(0, "WID_Pickaxe_Default");
+    Equip(0, "WID_Harvest_Pickaxe_Default");
     // A bush has no health in the table: the tier amount (3) and its multipliers.
     const struct
     {
@@ -519,7 +552,7 @@ TEST_F(ShotWorld, HarvestingGrantsByWeaponTableAndMultipliers)
     }
     {
         SCOPED_TRACE("a pawn riding the mech holds no melee weapon");
-        Equip(0, "WID_Pickaxe_Default");
+        Equip(0, "WID_Harvest_Pickaxe_Default");
         EXPECT_TRUE(H::IsMeleeHeld(&StateOf(0)));
         auto* Mech = World->SpawnActor<AZorvMechVehicle>(GUClassArray::StaticClass<AZorvMechVehicle>());
         PawnOf(0).ReplicatedBasedMovement.MovementBase = Mech;
@@ -530,7 +563,7 @@ TEST_F(ShotWorld, HarvestingGrantsByWeaponTableAndMultipliers)
 TEST_F(ShotWorld, SceneryBecomesALevelActorOnlyWithDestructibleScenery)
 {
     Start({}, 1);
-    Equip(0, "WID_Pickaxe_Default");
+    Equip(0, "WID_Harvest_Pickaxe_Default");
     const FVector From = PawnOf(0).Location;
     const std::string Tree = "/Game/Vorel/Maps/Foliage/R2.R2:PersistentLevel.Tree_Pine_01_9";
     const FGameplayAbilityTargetDataHandle Data = TargetDataOf({HitOnName(Tree, From, From)});

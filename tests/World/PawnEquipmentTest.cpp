@@ -90,7 +90,7 @@ TEST(PawnEquipment, EquipSpawnsAReplicatingWeaponWithTheEntrysIdentity)
 
     // Another entry replaces it: the old abilities go and the old actor is destroyed.
     const TWeakObjectPtr<AZorvWeapon> Old(Weapon);
-    Player.Pawn->EquipInventoryItem(EquipEntry("WID_Pickaxe_Default"));
+    Player.Pawn->EquipInventoryItem(EquipEntry("WID_Harvest_Pickaxe_Default"));
     EXPECT_FALSE(Old.IsValid());
     EXPECT_EQ(Player.Component->ActivatableAbilities.Items.size(), 1u);
 }
@@ -149,7 +149,7 @@ TEST(PawnEquipment, TrapToolAndBuildingState)
     ASSERT_NE(Tool, nullptr);
     EXPECT_EQ(Tool->TrapContextItem, Tool->WeaponData);
 
-    Player.Pawn->EquipInventoryItem(EquipEntry("BuildingItem_Wall"));
+    Player.Pawn->EquipInventoryItem(EquipEntry("BuildingItemData_Wall"));
     EXPECT_NE(Player.Pawn->CurrentWeapon->DefaultMetadata, nullptr);
 
     struct FCase

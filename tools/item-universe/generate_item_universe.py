@@ -268,8 +268,11 @@ PHONE = "WID_CreativeTool"
 TORCH = "WID_Torch_Vorel"
 PROP_WEAPON = "WID_PropPossession_Vorel"
 SWORD = "AGID_Sword_Vorel"
-BUILDING_ITEMS = ["BuildingItem_Wall", "BuildingItem_Floor", "BuildingItem_Stair", "BuildingItem_Roof"]
+BUILDING_ITEMS = ["BuildingItemData_Wall", "BuildingItemData_Floor", "BuildingItemData_Stair", "BuildingItemData_Roof"]
 EDIT_TOOL = "EditTool"
+# The building handlers and the keep rules of boarding, the sword and creative
+# games know the building tools by this folder and these names.
+BUILDING_TOOL_FOLDER = "/Game/Items/Weapons/BuildingTools"
 VEHICLE_WEAPONS = ["WID_Octopus_Weapon", "WID_Vehicle_Vorel_Cannon", "WID_Vehicle_Vorel_Turret"]
 JUMP_PACKS = ["AGID_JumpPack_Vorel", "AGID_JumpPack_Vorel_Ice", "AGID_JumpPack_Vorel_Fire", "AGID_JumpPack_Vorel_Gold"]
 BACKPACKS = ["AGID_GlidePack", "AGID_HoverPack_Vorel"]
@@ -302,7 +305,7 @@ def build_weapons():
     for name in FIXED_WEAPONS + [OSTRICH, BADGER_BANGS, PHONE, TORCH, PROP_WEAPON, SWORD, EDIT_TOOL, FORAGED] + \
             BUILDING_ITEMS + VEHICLE_WEAPONS + JUMP_PACKS + BACKPACKS + AMMO + RESOURCES_999:
         reserve(name)
-    harvest = [reserve("WID_Pickaxe_Default")]
+    harvest = [reserve("WID_Harvest_Pickaxe_Default")]
     while len(harvest) < 283:
         harvest.append(fresh(lambda: "WID_Harvest_Pickaxe_" + word() + str(RNG.below(30))))
     guns = list(FIXED_WEAPONS) + [OSTRICH, BADGER_BANGS]
@@ -326,7 +329,7 @@ def build_weapons():
     }
     wc = {}
     for i, name in enumerate(harvest):
-        wc[name] = pick_classes[0] if name == "WID_Pickaxe_Default" else pick_classes[i % len(pick_classes)]
+        wc[name] = pick_classes[0] if name == "WID_Harvest_Pickaxe_Default" else pick_classes[i % len(pick_classes)]
     for i, name in enumerate(guns):
         wc[name] = special.get(name, ranged[i % len(ranged)])
     for name in [PHONE, TORCH, PROP_WEAPON]:
@@ -651,7 +654,7 @@ def build_stacks(consumables, family, weapons, harvest, guns, stats_main):
     for name in list(weapons["VehicleWeapons"]) + list(weapons["GadgetItems"]):
         put(weapon_path(name), (1, False, True))
     for name in BUILDING_ITEMS + [EDIT_TOOL]:
-        put(asset("/Game/Orvane/Items/Building", name), (1, False, False))
+        put(asset(BUILDING_TOOL_FOLDER, name), (1, False, False))
     # Ammunition and resources.
     ammo_rules = {"AmmoDataBulletsMedium": 999, "AmmoDataBulletsLight": 999, "AmmoDataBulletsHeavy": 999,
                   "AmmoDataShells": 999, "AmmoDataRockets": 999, "AmmoDataArrows": 1000, "AmmoDataEnergyCell": 1200,

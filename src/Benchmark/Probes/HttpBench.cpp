@@ -10,6 +10,7 @@
 #include <boost/asio/co_spawn.hpp>
 #include <boost/asio/use_future.hpp>
 #include <fmt/format.h>
+#include <malloc.h>
 #include <netdb.h>
 #include <openssl/evp.h>
 #include <rapidjson/stringbuffer.h>
@@ -20,6 +21,7 @@
 #include <cctype>
 #include <cstdlib>
 #include <cstring>
+#include <new>
 #include <stdexcept>
 #include <thread>
 
@@ -382,6 +384,9 @@ std::optional<std::string> HttpBench::CleartextWarning(const FHttpUrl& Server, b
 
 std::string HttpBench::FailureText(const std::exception& Failure)
 {
+    if (dynamic_cast<const std::bad_alloc*>(&Failure) != nullptr)
+        return std::string("out of memory (") + Failure.what() + "): the machine, or a limit on this process's memory "
+               "or address space, had no more to give";
     if (const auto* Request = dynamic_cast<const FHttpRequestException*>(&Failure); Request && !Request->Cause().empty())
         return Request->Cause();
     if (const auto* Io = dynamic_cast<const FHttpIoException*>(&Failure); Io && !Io->Cause().empty())
@@ -509,6 +514,12 @@ std::optional<ServerStats::Snapshot> HttpReadStats(Report::Section& Section, con
 
 void HttpBench::RunAsync(Report& Target, const Settings& Options, std::stop_token Cancel)
 {
+    // Every thread that allocates gets a malloc arena of its own, and each
+    // arena reserves 64 MiB of address space at once: the load test's
+    // threads, which mostly wait on sockets, reserved some GiB to use a few
+    // MiB, past the address-space limit (ulimit -v) some shared hosts set.
+    // Waiting threads gain nothing from arenas of their own.
+    mallopt(M_ARENA_MAX, MallocArenas);
     // A malformed client credential fails here, before anything is sent.
     (void)ClientAuthorization();
     Report::Section& Section = Target.Begin("http", "Vorel.Server.Http capacity");

@@ -41,6 +41,8 @@ public:
 
     // The back end's routes as the load test calls them. Paths begin with
     // "/", so they replace any path of the server address.
+    // The malloc arenas the load test's threads share (see RunAsync).
+    static constexpr int MallocArenas = 4;
     static constexpr std::string_view LandingPath = "/";
     static constexpr std::string_view VersionCheckPath = "/kelvoran/api/v2/versioncheck/Windows";
     static constexpr std::string_view TokenPath = "/account/api/oauth/token";

@@ -1,5 +1,7 @@
 #include "Benchmark/Probes/HttpClient.h"
 
+#include "Benchmark/Probes/ProbeIoRun.h"
+
 #include <boost/asio/as_tuple.hpp>
 #include <boost/asio/co_spawn.hpp>
 #include <boost/asio/executor_work_guard.hpp>
@@ -298,17 +300,27 @@ public:
         int32_t Threads = Settings.IoThreads;
         if (Threads <= 0) Threads = std::clamp(static_cast<int32_t>(std::thread::hardware_concurrency()) / 2, 1, 4);
         for (int32_t I = 0; I < Threads; ++I) Workers.push_back(std::make_unique<FHttpWorker>());
-        for (auto& Worker : Workers)
+        try
         {
-            Worker->Owner = this;
-            Worker->Thread = std::thread([W = Worker.get()] {
-                GHttpCurrentWorker = W;
-                W->Io.run();
-            });
+            for (auto& Worker : Workers)
+            {
+                Worker->Owner = this;
+                Worker->Thread = std::thread([this, W = Worker.get()] {
+                    GHttpCurrentWorker = W;
+                    Failures.Run(W->Io);
+                });
+            }
+        }
+        catch (...)
+        {
+            // A thread the system would not start: a started one left joinable
+            // would end the process when its worker goes.
+            StopAndJoin();
+            throw;
         }
     }
 
-    ~FImpl()
+    void StopAndJoin()
     {
         for (auto& Worker : Workers)
         {
@@ -317,6 +329,11 @@ public:
         }
         for (auto& Worker : Workers)
             if (Worker->Thread.joinable()) Worker->Thread.join();
+    }
+
+    ~FImpl()
+    {
+        StopAndJoin();
         for (auto& Worker : Workers)
         {
             for (auto& [Key, List] : Worker->Idle)
@@ -389,6 +406,7 @@ public:
     FHttpUrl Base;
     FHttpClientOptions Settings;
     HttpAsio::ssl::context Tls;
+    FProbeIoFailure Failures;
     std::vector<std::unique_ptr<FHttpWorker>> Workers;
     std::atomic<uint64_t> NextWorker{0};
     std::atomic<int64_t> Opened{0};
@@ -726,6 +744,7 @@ const FHttpClientOptions& FHttpClient::Options() const { return Impl->Settings; 
 
 FHttpCounted FHttpClient::Send(const FHttpRequest& Request, std::stop_token Cancel)
 {
+    if (const std::exception_ptr Escaped = Impl->Failures.Take()) std::rethrow_exception(Escaped);
     const FHttpExchangeResult Result = Impl->Run(Request, std::move(Cancel), false, 0);
     return FHttpCounted{Result.Status, Result.BodyBytes};
 }
@@ -766,6 +785,7 @@ void FHttpClient::SendAsync(FHttpRequest Request, std::stop_token Cancel, FCount
 
 FHttpWhole FHttpClient::Fetch(const FHttpRequest& Request, std::stop_token Cancel, size_t KeepAtMost)
 {
+    if (const std::exception_ptr Escaped = Impl->Failures.Take()) std::rethrow_exception(Escaped);
     FHttpExchangeResult Result = Impl->Run(Request, std::move(Cancel), true, KeepAtMost);
     return FHttpWhole{Result.Status, std::move(Result.Body), Result.bTruncated};
 }

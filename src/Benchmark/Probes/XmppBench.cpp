@@ -223,11 +223,14 @@ void XmppBench::RunAsync(Report& Target, const ServerStats::BackEnd& Figures, co
                 Run.Held.push_back(std::move(Held));
             }
             if (ConnectFailure) std::rethrow_exception(ConnectFailure);
+            if (const std::exception_ptr Escaped = Io.TakeFailure()) std::rethrow_exception(Escaped);
 
             const std::vector<size_t> Sample = PingSample(Run.Held.size());
             Step.PingClock = std::chrono::steady_clock::now();
             ForEach(Sample.size(), Sample.size(), Cancel, true,
                     [&](size_t At, size_t, std::stop_token) { PingOne(Step, *Run.Held[Sample[At]].Client); });
+
+            if (const std::exception_ptr Escaped = Io.TakeFailure()) std::rethrow_exception(Escaped);
 
             const std::optional<ServerStats::Snapshot> EndFigures = ServerStats::ReadAsync(Figures, Cancel);
 

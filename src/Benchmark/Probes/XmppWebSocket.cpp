@@ -1,6 +1,7 @@
 #include "Benchmark/Probes/XmppWebSocket.h"
 
 #include "Benchmark/Probes/HttpUrl.h"
+#include "Benchmark/Probes/ProbeIoRun.h"
 #include "Benchmark/Probes/ProbeSettings.h"
 #include "Core/ErederIzuravi.h"
 
@@ -282,10 +283,22 @@ public:
         Tls.set_verify_mode(XwsAsio::ssl::verify_peer);
         SSL_CTX_set_min_proto_version(Tls.native_handle(), TLS1_2_VERSION);
         if (Threads <= 0) Threads = std::clamp(static_cast<int32_t>(std::thread::hardware_concurrency()) / 2, 1, 4);
-        for (int32_t I = 0; I < Threads; ++I) Workers.emplace_back([this] { Io.run(); });
+        try
+        {
+            for (int32_t I = 0; I < Threads; ++I) Workers.emplace_back([this] { Failures.Run(Io); });
+        }
+        catch (...)
+        {
+            // A thread the system would not start: the ones started must end
+            // before the context they run goes.
+            StopAndJoin();
+            throw;
+        }
     }
 
-    ~FImpl()
+    ~FImpl() { StopAndJoin(); }
+
+    void StopAndJoin()
     {
         Guard.reset();
         Io.stop();
@@ -295,11 +308,14 @@ public:
     XwsAsio::io_context Io;
     XwsAsio::executor_work_guard<XwsAsio::io_context::executor_type> Guard;
     XwsAsio::ssl::context Tls;
+    FProbeIoFailure Failures;
     std::vector<std::jthread> Workers;
 };
 
 FXmppIo::FXmppIo(int32_t Threads) : ImplPtr(std::make_unique<FImpl>(Threads)) {}
 FXmppIo::~FXmppIo() = default;
+
+std::exception_ptr FXmppIo::TakeFailure() { return ImplPtr->Failures.Take(); }
 
 std::shared_ptr<void> FXmppIo::After(std::chrono::milliseconds Delay, std::function<void()> Fire)
 {

@@ -64,6 +64,10 @@ public:
     // is dropped first. Fire must not block.
     std::shared_ptr<void> After(std::chrono::milliseconds Delay, std::function<void()> Fire);
 
+    // A failure that escaped a handler on an I/O thread (which runs on), once;
+    // null when none did since the last call.
+    std::exception_ptr TakeFailure();
+
     class FImpl;
     FImpl& Impl() { return *ImplPtr; }
 

@@ -16,9 +16,9 @@ namespace vorel
 namespace
 {
 
-constexpr std::string_view Wood = "/Game/Orvane/Items/Resources/WoodItemData.WoodItemData";
-constexpr std::string_view Stone = "/Game/Orvane/Items/Resources/StoneItemData.StoneItemData";
-constexpr std::string_view Metal = "/Game/Orvane/Items/Resources/MetalItemData.MetalItemData";
+constexpr std::string_view Wood = "/Game/Items/ResourcePickups/WoodItemData.WoodItemData";
+constexpr std::string_view Stone = "/Game/Items/ResourcePickups/StoneItemData.StoneItemData";
+constexpr std::string_view Metal = "/Game/Items/ResourcePickups/MetalItemData.MetalItemData";
 
 // By the start of the actor's name; the first match wins. Bushes and shrubs
 // have no health of their own: each hit gives the tier amount.

@@ -1,6 +1,7 @@
 #pragma once
 
-// stand-in: subsystem 11 (inventory, items and pickups)
+// minimal: subsystem 11 (inventory, items and pickups) - the trap-placing tool holds what the trap
+// placement and the equip path read of it; nothing more is asked of it.
 
 #include "Game/Items/ZorvWeapon.h"
 

@@ -4,6 +4,17 @@
 
 #include <fmt/format.h>
 #include <gtest/gtest.h>
+#include <rapidjson/document.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <array>
+#include <cstdio>
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <iterator>
+#include <string_view>
 
 namespace vorel
 {
@@ -172,6 +183,56 @@ TEST(HttpRun, AWholeRunWritesHttpXmppAndHttpEnd)
     EXPECT_EQ(End.Metrics()[1].Name, "serverGcHeap");
     EXPECT_EQ(Console.Text().find("right"), std::string::npos);
 }
+
+#if !defined(__SANITIZE_ADDRESS__) && !defined(__SANITIZE_THREAD__)
+// Some shared hosts limit a process's address space. The whole command, run
+// as a user runs it under such a limit, measures the XMPP ramp to its end
+// and writes its results file. (A sanitizer's shadow memory alone is larger
+// than the limit, so the instrumented trees leave this out.)
+TEST(HttpRun, UnderAFourGigabyteAddressSpaceLimitTheWholeCommandEndsWithItsResults)
+{
+    VOREL_NEED_HTTP_TEST_BACK_END();
+    if (std::system("prlimit --version >/dev/null 2>&1") != 0) GTEST_SKIP() << "prlimit (util-linux) is not installed";
+    testing::FHttpTestBackEnd BackEnd({.Tls = std::nullopt, .AdminKey = "right"});
+    const std::filesystem::path Folder = std::filesystem::temp_directory_path() / fmt::format("vorel-http-as-{}", getpid());
+    std::filesystem::create_directories(Folder);
+    const std::filesystem::path Results = Folder / "results.json";
+    const std::filesystem::path Executable = std::filesystem::read_symlink("/proc/self/exe").parent_path() / "vorel-benchmark";
+    // The ramp's first step is its heaviest in threads: 32 connecting, then a
+    // ping worker for each of its 50 connections.
+    const std::string Command = fmt::format(
+        "prlimit --as=4000000000 '{}' http {} --admin-key right --quick --xmpp-max 50 --duration 1 --json '{}' 2>&1",
+        Executable.string(), BackEnd.Url().ToString(), Results.string());
+    FILE* Pipe = popen(Command.c_str(), "r");
+    ASSERT_NE(Pipe, nullptr);
+    std::string Output;
+    std::array<char, 4096> Buffer;
+    while (const size_t Read = std::fread(Buffer.data(), 1, Buffer.size(), Pipe)) Output.append(Buffer.data(), Read);
+    const int Status = pclose(Pipe);
+    EXPECT_TRUE(WIFEXITED(Status) && WEXITSTATUS(Status) == 0) << Output;
+    EXPECT_EQ(Output.find("terminate called"), std::string::npos) << Output;
+    ASSERT_TRUE(std::filesystem::exists(Results)) << Output;
+    std::ifstream In(Results);
+    const std::string Text((std::istreambuf_iterator<char>(In)), std::istreambuf_iterator<char>());
+    rapidjson::Document Document;
+    Document.Parse(Text.c_str());
+    ASSERT_FALSE(Document.HasParseError()) << Text;
+    for (const auto& Section : Document["sections"].GetObject())
+    {
+        if (!Section.value.HasMember("notes")) continue;
+        for (const auto& Note : Section.value["notes"].GetArray())
+        {
+            EXPECT_EQ(std::string_view(Note.GetString()).find("stopped by an error"), std::string_view::npos)
+                << Note.GetString();
+        }
+    }
+    ASSERT_TRUE(Document["sections"].HasMember("xmpp")) << Text;
+    const auto& Xmpp = Document["sections"]["xmpp"];
+    ASSERT_TRUE(Xmpp.HasMember("connectionsHeld")) << Text;
+    EXPECT_EQ(Xmpp["connectionsHeld"].GetInt(), 50) << Text;
+    std::filesystem::remove_all(Folder);
+}
+#endif
 
 TEST(HttpRun, AFailureOutsideTheCountedKindsEndsOnlyItsPart)
 {

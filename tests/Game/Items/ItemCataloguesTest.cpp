@@ -184,11 +184,11 @@ TEST(WeaponActorClasses, AbilitiesReloadsAmmunitionAndMagazines)
 
 TEST(WeaponActorClasses, BuildingTools)
 {
-    EXPECT_EQ(KindOf(ZorvWeaponActorClasses::BuildingActorClassFor(Item("BuildingItem_Wall"))), "ABuildingWall");
-    for (const std::string_view Piece : {"BuildingItem_Floor", "BuildingItem_Stair", "buildingitem_roof"})
+    EXPECT_EQ(KindOf(ZorvWeaponActorClasses::BuildingActorClassFor(Item("BuildingItemData_Wall"))), "ABuildingWall");
+    for (const std::string_view Piece : {"BuildingItemData_Floor", "BuildingItemData_Stair", "buildingitemdata_roof"})
         EXPECT_EQ(KindOf(ZorvWeaponActorClasses::BuildingActorClassFor(Item(Piece))), "ABuildingActor") << Piece;
     EXPECT_EQ(ZorvWeaponActorClasses::BuildingActorClassFor(Item("EditTool")), nullptr);
-    EXPECT_NE(ZorvWeaponActorClasses::BuildingMetadataFor(Item("BuildingItem_Floor")), nullptr);
+    EXPECT_NE(ZorvWeaponActorClasses::BuildingMetadataFor(Item("BuildingItemData_Floor")), nullptr);
     EXPECT_EQ(ZorvWeaponActorClasses::BuildingMetadataFor(Item("EditTool")), nullptr);
-    EXPECT_NE(ZorvWeaponActorClasses::PathFor(Item("EditTool")), ZorvWeaponActorClasses::PathFor(Item("BuildingItem_Wall")));
+    EXPECT_NE(ZorvWeaponActorClasses::PathFor(Item("EditTool")), ZorvWeaponActorClasses::PathFor(Item("BuildingItemData_Wall")));
 }

@@ -30,7 +30,7 @@ constexpr std::string_view Ammo999Single = "/Game/Orvane/Items/Ammo/AmmoDataBull
 constexpr std::string_view Quick5 = "/Game/Orvane/Items/Consumables/PlaysetGrenade/PlaysetGrenadeInstances/"
                                     "Orvane_PlaysetGrenade_Instance_BuildTheBox.Orvane_PlaysetGrenade_Instance_BuildTheBox";
 constexpr std::string_view Trap0 = "/Game/Orvane/Items/Traps/TID_Floor_Spikes_T03.TID_Floor_Spikes_T03";
-constexpr std::string_view Pickaxe = "/Game/Orvane/Items/Pickaxes/WID_Pickaxe_Default.WID_Pickaxe_Default";
+constexpr std::string_view Pickaxe = "/Game/Orvane/Items/Pickaxes/WID_Harvest_Pickaxe_Default.WID_Harvest_Pickaxe_Default";
 constexpr std::string_view Unknown = "/Game/Test/Items/Nothing_Known.Nothing_Known";
 constexpr std::string_view Guns[] = {
     "/Game/Orvane/Items/Weapons/WID_Assault_Vorel_Common.WID_Assault_Vorel_Common",

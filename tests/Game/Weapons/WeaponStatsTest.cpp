@@ -88,7 +88,7 @@ TEST(WeaponStatsLookup, CaseFallbackAndMisses)
     EXPECT_EQ(Sword->EnvironmentDamageAt(-1.0f), 10050.0f);
     // A harvesting tool's row is flat: the same at the muzzle, behind it and
     // far off.
-    const FWeaponStats* Pickaxe = ZorvWeaponStats::For("WID_Pickaxe_Default");
+    const FWeaponStats* Pickaxe = ZorvWeaponStats::For("WID_Harvest_Pickaxe_Default");
     ASSERT_NE(Pickaxe, nullptr);
     for (const float Distance : {0.0f, -250.0f, 1.0f, 27500.0f, 1.0e6f})
     {

@@ -88,6 +88,11 @@ public:
         // load) must not time them out and free them under the test.
         for (const char* Timeout : {"NET_CONNECTION_TIMEOUT", "NET_INITIAL_CONNECT_TIMEOUT"})
             if (!Options.Contains(Timeout)) Options = Options.With({{Timeout, "0"}});
+        // Nor close them for the acknowledgements the test holds back: a
+        // connection that acknowledges nothing for a minute outlasts the
+        // transport's bound on packets in flight.
+        if (!Options.Contains("NET_MAX_UNACKED_PACKETS"))
+            Options = Options.With({{"NET_MAX_UNACKED_PACKETS", "2147483647"}});
         // Foraged items are placed from the clock unless seeded, and two
         // worlds compared bit for bit must grow the same ones.
         if (!Options.Contains("FORAGED_SEED")) Options = Options.With({{"FORAGED_SEED", "57"}});
@@ -1527,9 +1532,12 @@ TEST(WireDigest, TwoSeededTwelvePlayerWorldsSendTheRecordedBytes)
     // the towns onto the players' building grid (the foundations'
     // translations and the floor loot in the towns moved), and again when
     // foraged items began to grow (the warmup patch's foods travel to the
-    // players on the island); a change that only reorganises the code must
-    // not move a single bit.
-    const std::string Recorded = "WIRE DIGEST 8A6C9F87BAB05D34";
+    // players on the island), and again when the login's building tools,
+    // edit tool and pickaxe took the names the building rules know and the
+    // warm-up ring found its ground in every source of it (the inventory's
+    // item paths and the warm-up items' and foods' heights moved); a change
+    // that only reorganises the code must not move a single bit.
+    const std::string Recorded = "WIRE DIGEST D37039D5DAEB3D96";
     for (int World = 0; World < 2; ++World)
         EXPECT_EXIT(
             {
