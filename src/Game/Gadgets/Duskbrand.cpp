@@ -10,6 +10,7 @@
 #include "Core/TransparentStringHash.h"
 #include "Game/Gadgets/GadgetClients.h"
 #include "Game/Gadgets/GadgetSettings.h"
+#include "Game/Gadgets/GadgetWearer.h"
 #include "Game/Items/ItemStacks.h"
 #include "Game/Items/ZorvInventory.h"
 #include "Game/Items/ZorvWeapon.h"
@@ -163,12 +164,7 @@ std::unique_ptr<ZorvDuskbrand::FState> ZorvDuskbrand::Apply(UWorld& World, APlay
     {
         const auto Sword = std::find_if(Inventory->Inventory.Items.begin(), Inventory->Inventory.Items.end(),
                                         [](const FZorvItemEntry& Entry) { return IsBlade(Entry); });
-        if (Sword != Inventory->Inventory.Items.end())
-        {
-            const FZorvItemEntry Entry = *Sword;
-            if (APawn* Pawn = Controller.Pawn.Get()) Pawn->EquipInventoryItem(Entry);
-            GadgetClients::SendEquipItem(World, Controller, Entry);
-        }
+        if (Sword != Inventory->Inventory.Items.end()) GadgetWearer::EquipAndTell(World, Controller, *Sword);
     }
     Log::Format("ZorvDuskbrand: {} wields the Duskbrand (health {}/{}, speed {}/{})", PlayerState.Name.ToString(),
                 Health != nullptr ? fmt::format("{}", Health->Health) : std::string(),
@@ -202,14 +198,7 @@ void ZorvDuskbrand::Remove(UWorld&, APlayerState& PlayerState, FState& State)
         Movement->SprintSpeed = State.SavedSprintSpeed;
         Movement->BackwardSpeedMultiplier = State.SavedBackwardSpeedMultiplier;
     }
-    using EAttribute = UZorvHealthSet::EAttribute;
-    if (UZorvHealthSet* Health = PlayerState.HealthSet; Health != nullptr && !PlayerState.bEliminated)
-    {
-        UZorvHealthSet::Set(*Health, EAttribute::MaxHealth, State.SavedMaxHealth);
-        UZorvHealthSet::Set(*Health, EAttribute::MaxShield, State.SavedMaxShield);
-        UZorvHealthSet::Set(*Health, EAttribute::Health, std::min(Health->Health, Health->MaxHealth));
-        UZorvHealthSet::Set(*Health, EAttribute::Shield, std::min(Health->Shield, Health->MaxShield));
-    }
+    GadgetWearer::RestorePools(PlayerState, State.SavedMaxHealth, State.SavedMaxShield);
     Log::Format("ZorvDuskbrand: {} no longer wields the Duskbrand", PlayerState.Name.ToString());
 }
 

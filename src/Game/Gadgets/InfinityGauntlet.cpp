@@ -14,6 +14,7 @@
 #include "Game/Gadgets/GadgetClients.h"
 #include "Game/Gadgets/GadgetSettings.h"
 #include "Game/Gadgets/GadgetSystem.h"
+#include "Game/Gadgets/GadgetWearer.h"
 #include "Game/Items/ZorvInventory.h"
 #include "Rpc/NativeRpcHandlers.h"
 #include "World/Pawn.h"
@@ -168,12 +169,7 @@ std::unique_ptr<ZorvInfinityGauntlet::FState> ZorvInfinityGauntlet::Apply(UWorld
             const std::optional<std::string_view> Path = UAssetRegistry::PathOf(Entry.ItemDefinition);
             return Path && FCaseFoldEqual{}(*Path, ItemPath);
         });
-        if (Found != Items.end())
-        {
-            const FZorvItemEntry Entry = *Found;
-            Pawn->EquipInventoryItem(Entry);
-            GadgetClients::SendEquipItem(World, Controller, Entry);
-        }
+        if (Found != Items.end()) GadgetWearer::EquipAndTell(World, Controller, *Found);
     }
     const UZorvHealthSet* Health = PlayerState.HealthSet;
     Log::Format("ZorvInfinityGauntlet: {} wields the Vadivuzi Zizurado (health {}/{}, shield {}/{})",
@@ -192,8 +188,7 @@ void ZorvInfinityGauntlet::Remove(APlayerController* Controller, APlayerState& P
         for (const std::optional<int32_t>& Effect : {State.TrailsEffect, State.BeamLoopEffect, State.LockInPlaceEffect})
             if (Effect) UZorvAbilitySystemComponent::RemoveActiveGameplayEffect(*Component, *Effect);
     }
-    for (size_t Slot = 0; Slot < State.SavedParts.size(); ++Slot) PlayerState.CharacterData.Parts[Slot] = State.SavedParts[Slot];
-    PlayerState.CharacterData.WasPartReplicatedFlags = State.SavedPartFlags;
+    GadgetWearer::PutPartsBack(PlayerState, State.SavedParts, State.SavedPartFlags);
     if (APawn* Pawn = Controller != nullptr ? Controller->Pawn.Get() : nullptr)
     {
         Pawn->AnimBPOverride = nullptr;
@@ -211,14 +206,7 @@ void ZorvInfinityGauntlet::Remove(APlayerController* Controller, APlayerState& P
         Movement->CrouchedSprintSpeed = State.SavedCrouchedSprintSpeed;
         Movement->BackwardSpeedMultiplier = State.SavedBackwardSpeedMultiplier;
     }
-    using EAttribute = UZorvHealthSet::EAttribute;
-    if (UZorvHealthSet* Health = PlayerState.HealthSet; Health != nullptr && !PlayerState.bEliminated)
-    {
-        UZorvHealthSet::Set(*Health, EAttribute::MaxHealth, State.SavedMaxHealth);
-        UZorvHealthSet::Set(*Health, EAttribute::MaxShield, State.SavedMaxShield);
-        UZorvHealthSet::Set(*Health, EAttribute::Health, std::min(Health->Health, Health->MaxHealth));
-        UZorvHealthSet::Set(*Health, EAttribute::Shield, std::min(Health->Shield, Health->MaxShield));
-    }
+    GadgetWearer::RestorePools(PlayerState, State.SavedMaxHealth, State.SavedMaxShield);
     Log::Format("ZorvInfinityGauntlet: {} no longer wields the Vadivuzi Zizurado", PlayerState.Name.ToString());
 }
 

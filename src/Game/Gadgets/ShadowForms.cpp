@@ -7,6 +7,7 @@
 #include "Core/Log.h"
 #include "Core/TransparentStringHash.h"
 #include "Game/Gadgets/GadgetClients.h"
+#include "Game/Gadgets/GadgetWearer.h"
 #include "Game/Items/ZorvInventory.h"
 #include "Game/Items/ZorvWeapon.h"
 #include "World/Pawn.h"
@@ -249,13 +250,8 @@ void ZorvShadowForms::Tick(APlayerController& Controller, APlayerState& PlayerSt
             const auto Found = std::find_if(Items.begin(), Items.end(), [&](const FZorvItemEntry& Entry) {
                 return FormsPathIs(Entry.ItemDefinition, State.ItemPath);
             });
-            if (Found != Items.end())
-                if (APawn* Pawn = Controller.Pawn.Get())
-                {
-                    const FZorvItemEntry Entry = *Found;
-                    Pawn->EquipInventoryItem(Entry);
-                    if (World != nullptr) GadgetClients::SendEquipItem(*World, Controller, Entry);
-                }
+            if (Found != Items.end() && Controller.Pawn.Get() != nullptr && World != nullptr)
+                GadgetWearer::EquipAndTell(*World, Controller, *Found);
         }
         if (World != nullptr) GadgetClients::FlushActor(*World, Controller);
         Log::Format("ZorvShadowForms: {} is in ghost mode", PlayerState.Name.ToString());
@@ -296,8 +292,7 @@ void ZorvShadowForms::Remove(APlayerController* Controller, APlayerState& Player
         for (const int32_t Handle : State.GrantedAbilities) UZorvAbilitySystemComponent::ClearAbility(*Component, Handle);
         for (const int32_t Effect : State.Effects) UZorvAbilitySystemComponent::RemoveActiveGameplayEffect(*Component, Effect);
     }
-    for (size_t Slot = 0; Slot < State.SavedParts.size(); ++Slot) PlayerState.CharacterData.Parts[Slot] = State.SavedParts[Slot];
-    PlayerState.CharacterData.WasPartReplicatedFlags = State.SavedPartFlags;
+    GadgetWearer::PutPartsBack(PlayerState, State.SavedParts, State.SavedPartFlags);
     if (APawn* Pawn = Controller != nullptr ? Controller->Pawn.Get() : nullptr)
     {
         Pawn->FootstepBankOverride = nullptr;

@@ -127,15 +127,12 @@ protected:
         Send(Player, *Player.Pawn, Chain, uint32_t(Chain.GetFromName("ServerHandlePickup")->FieldNetIndex), Params);
     }
 
-    // The values of the named properties the client decoded from the
-    // player state's channel for the sub-object Set, the latest of each.
-    std::map<std::string, float> SetValues(const FUdpPlayer& Player, const UObject& Set, std::string_view Layout) const
+    // Every content block the client read on its player state's channel for
+    // the sub-object of that network GUID, its payload handed to Visit; a
+    // bunch it cannot walk holds nothing of it.
+    template <typename FVisit>
+    void ForEachSubObjectBlock(const FUdpPlayer& Player, uint32_t Guid, FVisit&& Visit) const
     {
-        std::map<std::string, float> Values;
-        const uint32_t Guid = GuidOf(&Set);
-        const FRepLayout* SetLayout = NativeRepLayouts::Find(std::string(Layout));
-        EXPECT_NE(SetLayout, nullptr) << Layout;
-        if (SetLayout == nullptr || Guid == 0) return Values;
         for (FJoinedChannelBunch& Bunch : JoinedBunchesOn(*ChannelOf(*Player.Connection, Player.State),
                                                           Player.Client->ChannelBunches))
         {
@@ -148,15 +145,27 @@ protected:
                     ReadContentBlockHeader(Reader, Header);
                     FBitReader Payload;
                     Payload.SetData(Reader, Header.PayloadBits);
-                    if (Header.bIsActor || Header.Guid.Value != Guid || !Header.bHasRepLayout) continue;
-                    for (const RepTest::FDecodedCommand& Command : RepTest::FRepBlockReader(*SetLayout).ReadPropertyBlock(Payload))
-                        Values[Command.Name] = Command.Value.Float;
+                    if (!Header.bIsActor && Header.Guid.Value == Guid) Visit(Header, Payload);
                 }
             }
             catch (const std::exception&)
             {
             }
         }
+    }
+
+    // The latest value of each property the client decoded for the set.
+    std::map<std::string, float> SetValues(const FUdpPlayer& Player, const UObject& Set, std::string_view Layout) const
+    {
+        std::map<std::string, float> Values;
+        const FRepLayout* SetLayout = NativeRepLayouts::Find(std::string(Layout));
+        EXPECT_NE(SetLayout, nullptr) << Layout;
+        if (SetLayout == nullptr || GuidOf(&Set) == 0) return Values;
+        ForEachSubObjectBlock(Player, GuidOf(&Set), [&](const FContentBlockHeader& Header, FBitReader& Payload) {
+            if (!Header.bHasRepLayout) return;
+            for (const RepTest::FDecodedCommand& Command : RepTest::FRepBlockReader(*SetLayout).ReadPropertyBlock(Payload))
+                Values[Command.Name] = Command.Value.Float;
+        });
         return Values;
     }
 
@@ -166,45 +175,27 @@ protected:
     {
         const FClassNetCache& Asc = NativeClassNetCache::ZorvAbilitySystemLevel();
         const uint32_t Succeed = uint32_t(Asc.GetFromName("ClientActivateAbilitySucceed")->FieldNetIndex);
-        const uint32_t AscGuid = GuidOf(Player.State->AbilitySystemComponent);
         std::vector<std::pair<int32_t, FPredictionKey>> Out;
-        for (FJoinedChannelBunch& Bunch : JoinedBunchesOn(*ChannelOf(*Player.Connection, Player.State),
-                                                          Player.Client->ChannelBunches))
-        {
-            FBitReader Reader(std::span<uint8_t>(Bunch.Bytes), Bunch.NumBits);
-            try
-            {
-                while (Reader.GetBitsLeft() > 0 && !Reader.IsError)
-                {
-                    FContentBlockHeader Header;
-                    ReadContentBlockHeader(Reader, Header);
-                    FBitReader Payload;
-                    Payload.SetData(Reader, Header.PayloadBits);
-                    if (Header.bIsActor || Header.Guid.Value != AscGuid) continue;
-                    if (Payload.ReadBit()) continue;
-                    uint32_t Properties = 0;
-                    Payload.SerializeIntPacked(Properties);
-                    while (Properties == 0 && Payload.GetBitsLeft() > 0 && !Payload.IsError)
-                    {
-                        const uint32_t Index = Payload.ReadInt(uint32_t(Asc.GetMaxIndex()) + 1);
-                        uint32_t Bits = 0;
-                        Payload.SerializeIntPacked(Bits);
-                        FBitReader Field;
-                        Field.SetData(Payload, Bits);
-                        if (Index != Succeed) continue;
-                        EXPECT_TRUE(Field.ReadBit());
-                        int32_t Handle = 0;
-                        Field.Serialize(&Handle, 4);
-                        EXPECT_TRUE(Field.ReadBit());
-                        FPredictionKey Key = FPredictionKey::NetSerializeRead(Field);
-                        Out.emplace_back(Handle, Key);
-                    }
-                }
-            }
-            catch (const std::exception&)
-            {
-            }
-        }
+        ForEachSubObjectBlock(Player, GuidOf(Player.State->AbilitySystemComponent),
+                              [&](const FContentBlockHeader&, FBitReader& Payload) {
+                                  if (Payload.ReadBit()) return;
+                                  uint32_t Properties = 0;
+                                  Payload.SerializeIntPacked(Properties);
+                                  while (Properties == 0 && Payload.GetBitsLeft() > 0 && !Payload.IsError)
+                                  {
+                                      const uint32_t Index = Payload.ReadInt(uint32_t(Asc.GetMaxIndex()) + 1);
+                                      uint32_t Bits = 0;
+                                      Payload.SerializeIntPacked(Bits);
+                                      FBitReader Field;
+                                      Field.SetData(Payload, Bits);
+                                      if (Index != Succeed) continue;
+                                      EXPECT_TRUE(Field.ReadBit());
+                                      int32_t Handle = 0;
+                                      Field.Serialize(&Handle, 4);
+                                      EXPECT_TRUE(Field.ReadBit());
+                                      Out.emplace_back(Handle, FPredictionKey::NetSerializeRead(Field));
+                                  }
+                              });
         return Out;
     }
 
