@@ -120,7 +120,10 @@ void BM_BenchMatchTick(benchmark::State& State)
     for (auto _ : State) Match.Tick();
     State.counters["players"] = static_cast<double>(Match.Players.size());
 }
-BENCHMARK(BM_BenchMatchTick)->Arg(10)->Arg(100)->Unit(benchmark::kMicrosecond);
+// Arg 0 is the frame's fixed cost: every feature of the match's tick list
+// with nothing to do, its watchdog marks, and the network steps with no one
+// to serve.
+BENCHMARK(BM_BenchMatchTick)->Arg(0)->Arg(10)->Arg(100)->Unit(benchmark::kMicrosecond);
 
 // The same match once every channel is open: warmed until a second of ticks
 // opened nothing (players still move, so an actor that comes into range

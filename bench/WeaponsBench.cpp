@@ -97,7 +97,7 @@ FPlayerRig SpawnPlayer(UWorld& World)
 void BM_WeakSpotThirtyFailedTries(benchmark::State& State)
 {
     Log::SetSilenced(true);
-    auto World = test::MakeWorldForTest();
+    auto World = test::MakeWorldForTest({}, 1);
     FPlayerRig Player = SpawnPlayer(*World);
     Player.Pawn->SetActorLocation(FVector{0.0f, 0.0f, 60000.0f});
     Player.Pawn->ViewRotation = FRotator{};
@@ -105,7 +105,6 @@ void BM_WeakSpotThirtyFailedTries(benchmark::State& State)
     Prop->bPlayerPlaced = false;
     FHitResult Hit;
     Hit.ImpactPoint = FVector{200.0f, 0.0f, 60060.0f};
-    ZorvWeakSpots::FRandom::Shared().Seed(1);
     for (auto _ : State)
     {
         ZorvWeakSpots::OnMeleeHit(*World, *Player.State, *Prop, Hit, true, std::nullopt);
@@ -152,7 +151,7 @@ void BM_WeakSpotThirtyFailedTriesAmongProps(benchmark::State& State)
     }
     const ZorvMapStructures::FBox Box = ZorvMapStructures::BoxOf(*Busiest);
     const FVector Centre = ZorvMapStructures::CentreOf(Box.Min, Box.Max);
-    auto World = test::MakeWorldForTest();
+    auto World = test::MakeWorldForTest({}, 1);
     FPlayerRig Player = SpawnPlayer(*World);
     const float Away = bOwnShapes ? 420.0f : 300.0f;
     Player.Pawn->SetActorLocation(FVector{Box.Min.X - Away, Centre.Y - 35.0f, Centre.Z - 60.0f});
@@ -191,7 +190,6 @@ void BM_WeakSpotThirtyFailedTriesAmongProps(benchmark::State& State)
     }
     State.counters["meeting"] = double(Meeting);
 
-    ZorvWeakSpots::FRandom::Shared().Seed(1);
     for (auto _ : State)
     {
         ZorvWeakSpots::OnMeleeHit(*World, *Player.State, *Target, Hit, true,

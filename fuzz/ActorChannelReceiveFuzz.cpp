@@ -14,6 +14,8 @@
 //             4 another player's controller (every RPC refused); 5-7 as 0
 //   the bunch is the payload's bits before its last set bit
 
+#include "FuzzTarget.h"
+
 #include "TestKit/ConnectionTestHarness.h"
 #include "TestKit/WorldTestKit.h"
 
@@ -31,7 +33,6 @@
 #include "World/PlayerState.h"
 
 #include <cstdint>
-#include <cstdlib>
 #include <memory>
 
 namespace vorel::fuzz
@@ -56,7 +57,7 @@ struct FReceiveRig
         State->AbilitySystemComponent = UObjectGlobals::NewObject<UZorvAbilitySystemComponent>(
             State, GUClassArray::StaticClass<UZorvAbilitySystemComponent>(), FName("AbilitySystemComponent"));
         // The pawn is the player's and holds a rifle, so that its grants
-        // (small handles: the first of the process) reach the shot path.
+        // (small handles: the world's first) reach the shot path.
         Controller->Pawn = Pawn;
         Controller->PlayerState = State;
         Pawn->PlayerState = State;
@@ -99,21 +100,12 @@ struct FReceiveRig
     std::vector<UActorChannel*> Channels;
 };
 
-FReceiveRig* GRig = nullptr;
-
 } // namespace
 } // namespace vorel::fuzz
 
 extern "C" int LLVMFuzzerInitialize(int*, char***)
 {
-    vorel::Log::SetSilenced(true);
-    vorel::fuzz::GRig = new vorel::fuzz::FReceiveRig();
-    // The channels live in the connection's pooled blocks, which the leak
-    // check does not scan: the rig goes before the check runs.
-    std::atexit([] {
-        delete vorel::fuzz::GRig;
-        vorel::fuzz::GRig = nullptr;
-    });
+    vorel::fuzz::TFuzzRig<vorel::fuzz::FReceiveRig>::Create();
     return 0;
 }
 
@@ -121,16 +113,11 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* Data, size_t Size)
 {
     using namespace vorel;
     if (Size < 2) return 0;
-    fuzz::FReceiveRig& Rig = *fuzz::GRig;
+    fuzz::FReceiveRig& Rig = fuzz::TFuzzRig<fuzz::FReceiveRig>::Get();
     const size_t Pick = Data[0] & 7;
     UActorChannel& Channel = *Rig.Channels[Pick < Rig.Channels.size() ? Pick : 0];
     const uint8_t* Bunch = Data + 1;
-    const size_t Bytes = Size - 1;
-    const uint8_t Last = Bunch[Bytes - 1];
-    if (Last == 0) return 0;
-    int64_t Bits = int64_t(Bytes) * 8 - 1;
-    for (uint8_t Probe = Last; !(Probe & 0x80); Probe <<= 1) --Bits;
-    FInBunch In(Rig.Pair.Server, Bunch, Bits);
+    FInBunch In(Rig.Pair.Server, Bunch, fuzz::BitsBeforeTermination({Bunch, Size - 1}));
     Channel.ReceivedBunch(In);
     // What the reception sent back (vehicle acknowledgements) goes out, so
     // nothing piles up across inputs.

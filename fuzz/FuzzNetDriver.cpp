@@ -238,14 +238,7 @@ void FFuzzClient::SendControlMessage(const FBitWriter& Message)
 void FFuzzClient::SendGamePacket(std::span<const uint8_t> Payload, int64_t PayloadBits)
 {
     FBitWriter Writer(8192 + 64, true);
-    // The outer layers of the default chain, outermost first.
-    Writer.WriteBit(true);
-    Writer.WriteBit(true);
-    Writer.WriteBit(true);
-    Writer.WriteBit(false);
-    Writer.WriteBit(false); // not a handshake packet
-    Writer.WriteBit(false); // AES: not encrypted
-    Writer.WriteBit(false); // Zenth: not compressed
+    WriteOuterLayers(Writer, false);
     Notify.WriteHeader(Writer, false);
     if (PayloadBits > 0) Writer.SerializeBits(Payload.data(), PayloadBits);
     Writer.WriteBit(true); // the game packet's termination bit
@@ -256,11 +249,16 @@ void FFuzzClient::SendGamePacket(std::span<const uint8_t> Payload, int64_t Paylo
 
 UNetConnection* FFuzzClient::Connection() const { return Driver.FindConnection(Address); }
 
-int64_t BitsBeforeTermination(std::span<const uint8_t> Bytes)
+void WriteOuterLayers(FBitWriter& Writer, bool bZenthCompressed)
 {
-    for (size_t Index = Bytes.size(); Index-- > 0;)
-        if (Bytes[Index] != 0) return static_cast<int64_t>(Index) * 8 + 7 - std::countl_zero(Bytes[Index]);
-    return 0;
+    // The outer layers of the default chain, outermost first.
+    Writer.WriteBit(true);
+    Writer.WriteBit(true);
+    Writer.WriteBit(true);
+    Writer.WriteBit(false);
+    Writer.WriteBit(false); // not a handshake packet
+    Writer.WriteBit(false); // AES: not encrypted
+    Writer.WriteBit(bZenthCompressed);
 }
 
 } // namespace vorel::fuzz

@@ -9,14 +9,16 @@
 // than sent. The clock moves by a fixed step per datagram, so a run depends
 // only on its inputs (and on the handshake secret, which no input can guess).
 
+#include "FuzzTarget.h"
+
 #include "Core/BitWriter.h"
 #include "Net/IpEndpoint.h"
 #include "Net/IpNetDriver.h"
 #include "Net/NetPacketNotify.h"
-#include "Net/Packets/HandshakeTestClient.h"
 #include "Net/UdpSocket.h"
+#include "TestKit/HandshakeTestClient.h"
 
-#include "Net/DriverTestHarness.h"
+#include "TestKit/DriverTestHarness.h"
 
 #include <atomic>
 #include <condition_variable>
@@ -137,13 +139,12 @@ private:
 void WriteControlBunch(FBitWriter& Bunch, const FBitWriter& Message, bool bOpen, int32_t ReliableSequence);
 // Packet info (no frame time wanted, rate 0) and then Bunch, if any.
 void WritePacketInfo(FBitWriter& Payload, const FBitWriter* Bunch);
+// The default chain's outer layers of a client's game packet: not a
+// handshake packet, not encrypted, and Zenth-compressed or not.
+void WriteOuterLayers(FBitWriter& Writer, bool bZenthCompressed);
 // The messages of a join: Hello, Login, Join (type byte and fields).
 FBitWriter MakeHelloMessage();
 FBitWriter MakeLoginMessage();
 FBitWriter MakeJoinMessage();
-
-// The bits of Bytes before its last set bit, the termination bit a fuzz input
-// ends its bit stream with; 0 when no bit is set.
-int64_t BitsBeforeTermination(std::span<const uint8_t> Bytes);
 
 } // namespace vorel::fuzz

@@ -17,13 +17,14 @@
 #include "Physics/HitResult.h"
 #include "Replication/RepWriter.h"
 #include "Net/NetPacketNotify.h"
-#include "Net/Packets/HandshakeTestClient.h"
 #include "Net/Packets/Zenth/ZenthDataFiles.h"
 #include "Net/Packets/Zenth/ZenthNetwork1Encoder.h"
 #include "Net/Packets/Zenth/ZenthNetwork1Model.h"
 #include "Net/Packets/ZenthHandlerComponent.h"
+#include "TestKit/HandshakeTestClient.h"
 
 #include <cstdint>
+#include <cstring>
 #include <cstdio>
 #include <filesystem>
 #include <fstream>
@@ -97,13 +98,7 @@ FBitWriter GamePacket(FNetPacketNotify& Notify, const FBitWriter* Bunch)
 FSeedBytes RawDatagram(const FBitWriter& Game)
 {
     FBitWriter Writer(8192 + 64, true);
-    Writer.WriteBit(true);
-    Writer.WriteBit(true);
-    Writer.WriteBit(true);
-    Writer.WriteBit(false);
-    Writer.WriteBit(false); // not a handshake packet
-    Writer.WriteBit(false); // AES: not encrypted
-    Writer.WriteBit(false); // Zenth: not compressed
+    WriteOuterLayers(Writer, false);
     Writer.SerializeBits(Game.GetData(), Game.GetNumBits());
     Writer.WriteBit(true);
     return WrittenBytes(Writer);
@@ -168,13 +163,7 @@ void WriteConnectionReceiveSeeds(const ZenthNetwork1Encoder* Encoder)
                                        static_cast<int>(Plain.size()));
     if (Length <= 0) return;
     FBitWriter Writer(8192 + 64, true);
-    Writer.WriteBit(true);
-    Writer.WriteBit(true);
-    Writer.WriteBit(true);
-    Writer.WriteBit(false);
-    Writer.WriteBit(false); // not a handshake packet
-    Writer.WriteBit(false); // AES: not encrypted
-    Writer.WriteBit(true);  // Zenth: compressed
+    WriteOuterLayers(Writer, true);
     uint32_t SizeField = static_cast<uint32_t>(Plain.size()) - 1;
     Writer.SerializeInt(SizeField, ZenthHandlerComponent::MaxPacketBytes);
     Writer.Serialize(Block.data(), Length);
@@ -229,6 +218,27 @@ void WriteActorChannelReceiveSeeds()
     Seed("player-state-subobject", 2, {0x00, 0x02, 0x02, 0x00, 0x20, 0x00, 0x00, 0x00, 0x41, 0x42, 0x43, 0x00, 0x10});
     Seed("vehicle-block", 3, {0x02, 0x40, 0x12, 0x34, 0x56, 0x78});
     Seed("other-controller", 4, {0x02, 0x30, 0x5A, 0x00});
+}
+
+void WriteHarvestNameSeeds()
+{
+    constexpr const char* Target = "HarvestNamesFuzz";
+    const std::string_view Names[] = {
+        "/Game/Vorel/Maps/Foliage/Region_3_4.Region_3_4:PersistentLevel.Tree_Pine_03_12",
+        "/Game/Vorel/Maps/Towns/Ash.Ash:PersistentLevel.PBWA_S1_Solid_C_7",
+        "Rock_Boulder_5",
+        "Widget_12_",
+        "Maps.",
+        "42",
+    };
+    const int32_t Damages[] = {40, 0, -5, 2147483647, 105, 1};
+    for (size_t Index = 0; Index < std::size(Names); ++Index)
+    {
+        FSeedBytes Bytes(4);
+        std::memcpy(Bytes.data(), &Damages[Index], 4);
+        Bytes.insert(Bytes.end(), Names[Index].begin(), Names[Index].end());
+        WriteSeed(Target, "name-" + std::to_string(Index), Bytes);
+    }
 }
 
 void WriteSettingsSeeds()
@@ -522,6 +532,41 @@ void WritePlayerCommandSeeds()
     Throw("throw-from-no-number", FVector{std::numeric_limits<float>::quiet_NaN(), 0, 150});
 }
 
+// What HostilePlayerFuzz reads: a walking move of the hostile player, and
+// shot reports built from bytes: one rifle hit on the other player from the
+// shooter's place, and a shotgun's two pellets.
+void WriteHostilePlayerSeeds()
+{
+    constexpr const char* Target = "HostilePlayerFuzz";
+    FBitWriter Writer(256, true, false);
+    Writer.WriteBit(true);
+    WriteLittleEndian(Writer, 0.5f);
+    Writer.WriteBit(true);
+    FVector{10, 0, 0}.NetSerializeWriteQuantized(Writer, 10, 24);
+    Writer.WriteBit(true);
+    FVector{10, 0, 200}.NetSerializeWriteQuantized(Writer, 100, 30);
+    Writer.WriteBit(true);
+    Writer.WriteBit(true);
+    Writer.WriteBit(true);
+    FSeedBytes Move{1};
+    const std::vector<uint8_t> Written = WrittenBytes(Writer);
+    Move.insert(Move.end(), Written.begin(), Written.end());
+    WriteSeed(Target, "move-no-base", Move);
+    // Weapon, handle (the fire ability), hit count, then per hit what it
+    // names (the other player) and two offsets of three 16-bit values.
+    const auto Shot = [](uint8_t Weapon, uint8_t Hits) {
+        FSeedBytes Out{7, Weapon, 0, Hits};
+        for (uint8_t Hit = 0; Hit < Hits; ++Hit)
+        {
+            Out.push_back(0x80);
+            Out.insert(Out.end(), 12, 0);
+        }
+        return Out;
+    };
+    WriteSeed(Target, "rifle-hit", Shot(0, 1));
+    WriteSeed(Target, "shotgun-pellets", Shot(1, 2));
+}
+
 } // namespace
 } // namespace vorel::fuzz
 
@@ -549,6 +594,8 @@ int main(int Argc, char** Argv)
     fuzz::WriteXmppAnswerSeeds();
     fuzz::WriteAbilityReaderSeeds();
     fuzz::WritePlayerCommandSeeds();
+    fuzz::WriteHarvestNameSeeds();
+    fuzz::WriteHostilePlayerSeeds();
     std::printf("vorel_fuzz_seeds: %d seeds in %s\n", fuzz::GSeedCount, Argv[1]);
     return 0;
 }

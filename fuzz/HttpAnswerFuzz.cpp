@@ -11,7 +11,7 @@
 // the bytes. Answers go through a loopback socket to the real client, which
 // follows no redirect (nothing leaves the machine).
 
-#include "Benchmark/Probes/RawAnswerServer.h"
+#include "TestKit/RawAnswerServer.h"
 
 #include "Benchmark/Probes/BenchAccounts.h"
 #include "Benchmark/Probes/HttpBench.h"

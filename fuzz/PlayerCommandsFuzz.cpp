@@ -21,6 +21,8 @@
 //   (flights, fuses, explosions, removal)
 //   the parameters are the bits before the input's last set bit
 
+#include "FuzzTarget.h"
+
 #include "Core/AssetRegistry.h"
 #include "Core/BitReader.h"
 #include "Core/ClassArray.h"
@@ -44,7 +46,6 @@
 
 #include <array>
 #include <cstdint>
-#include <cstdlib>
 #include <limits>
 #include <memory>
 #include <string_view>
@@ -152,19 +153,12 @@ struct FCommandsRig
     int64_t Inputs = 0;
 };
 
-FCommandsRig* GRig = nullptr;
-
 } // namespace
 } // namespace vorel::fuzz
 
 extern "C" int LLVMFuzzerInitialize(int*, char***)
 {
-    vorel::Log::SetSilenced(true);
-    vorel::fuzz::GRig = new vorel::fuzz::FCommandsRig();
-    std::atexit([] {
-        delete vorel::fuzz::GRig;
-        vorel::fuzz::GRig = nullptr;
-    });
+    vorel::fuzz::TFuzzRig<vorel::fuzz::FCommandsRig>::Create();
     return 0;
 }
 
@@ -172,7 +166,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* Data, size_t Size)
 {
     using namespace vorel;
     if (Size < 2) return 0;
-    fuzz::FCommandsRig& Rig = *fuzz::GRig;
+    fuzz::FCommandsRig& Rig = fuzz::TFuzzRig<fuzz::FCommandsRig>::Get();
     APlayerController* Controller = Rig.Controller;
     if (Controller == nullptr) return 0;
     const size_t Entries = fuzz::MoveEntries.size() + fuzz::ControllerEntries.size() + fuzz::OtherEntries.size();
@@ -206,11 +200,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* Data, size_t Size)
     if (Receiver == nullptr) return 0;
 
     std::vector<uint8_t> Bytes(Data + 1, Data + Size);
-    const uint8_t Last = Bytes.back();
-    if (Last == 0) return 0;
-    int64_t Bits = int64_t(Bytes.size()) * 8 - 1;
-    for (uint8_t Probe = Last; !(Probe & 0x80); Probe <<= 1) --Bits;
-    FBitReader Reader(std::span<uint8_t>(Bytes), Bits);
+    FBitReader Reader(std::span<uint8_t>(Bytes), fuzz::BitsBeforeTermination(Bytes));
     const FRpcDef& Def = Found->second;
     // As the reception does: a throw ends this field, never the world.
     try

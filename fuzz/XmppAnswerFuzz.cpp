@@ -9,7 +9,7 @@
 // socket to the real client, which signs in, pings once if it got that far,
 // and closes.
 
-#include "Benchmark/Probes/RawAnswerServer.h"
+#include "TestKit/RawAnswerServer.h"
 
 #include "Benchmark/Probes/BenchAccounts.h"
 #include "Benchmark/Probes/XmppClient.h"

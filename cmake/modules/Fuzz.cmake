@@ -17,13 +17,14 @@ if(VOREL_FUZZ)
   set(VOREL_FUZZ_COVERAGE -fsanitize=fuzzer-no-link)
 
   # What the targets share: the in-process driver and client, built over the
-  # test kit's header-only packet builders and world stand-in.
+  # test kit's header-only packet builders and world stand-in (src/TestKit;
+  # nothing from tests/).
   file(GLOB VOREL_FUZZ_SOURCES CONFIGURE_DEPENDS ${CMAKE_SOURCE_DIR}/fuzz/*.cpp)
   set(VOREL_FUZZ_TARGET_SOURCES ${VOREL_FUZZ_SOURCES})
   list(FILTER VOREL_FUZZ_TARGET_SOURCES INCLUDE REGEX "Fuzz\\.cpp$")
   list(FILTER VOREL_FUZZ_SOURCES EXCLUDE REGEX "(Fuzz|FuzzSeeds)\\.cpp$")
   add_library(vorel_fuzz_kit STATIC EXCLUDE_FROM_ALL ${VOREL_FUZZ_SOURCES})
-  target_include_directories(vorel_fuzz_kit PUBLIC ${CMAKE_SOURCE_DIR}/tests ${CMAKE_SOURCE_DIR}/fuzz)
+  target_include_directories(vorel_fuzz_kit PUBLIC ${CMAKE_SOURCE_DIR}/fuzz)
   target_link_libraries(vorel_fuzz_kit PUBLIC vorel_server)
 
   # The seed corpus, written by code from the tests' golden packets into

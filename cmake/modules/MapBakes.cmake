@@ -40,12 +40,19 @@ add_custom_target(vorel_map_bakes DEPENDS ${VOREL_FULL_MAP_BAKES} ${VOREL_SMALL_
 # Whatever needs the content beside it gets the bakes too.
 add_dependencies(vorel_content vorel_map_bakes)
 
-# The dynamic foundations' table is compiled into the server, so the
-# generator writes it as source from the same description as the bakes.
-set(VOREL_FOUNDATION_ROWS ${CMAKE_BINARY_DIR}/generated/ZorvDynamicFoundationRows.cpp)
-add_custom_command(OUTPUT ${VOREL_FOUNDATION_ROWS}
-  COMMAND vorel-map-bakes --foundation-rows ${VOREL_FOUNDATION_ROWS}
-  DEPENDS vorel-map-bakes
-  COMMENT "Writing the map's dynamic foundations")
-set_source_files_properties(${VOREL_FOUNDATION_ROWS} PROPERTIES GENERATED ON SKIP_UNITY_BUILD_INCLUSION ON)
-target_sources(vorel_server_archive PRIVATE ${VOREL_FOUNDATION_ROWS})
+# Tables compiled into the server, written as source by the generator from
+# the same description as the bakes, so they always agree with the map.
+function(vorel_map_rows FLAG FILE COMMENT)
+  set(OUTPUT ${CMAKE_BINARY_DIR}/generated/${FILE})
+  add_custom_command(OUTPUT ${OUTPUT}
+    COMMAND vorel-map-bakes ${FLAG} ${OUTPUT}
+    DEPENDS vorel-map-bakes
+    COMMENT "${COMMENT}")
+  set_source_files_properties(${OUTPUT} PROPERTIES GENERATED ON SKIP_UNITY_BUILD_INCLUSION ON)
+  target_sources(vorel_server_archive PRIVATE ${OUTPUT})
+endfunction()
+vorel_map_rows(--foundation-rows ZorvDynamicFoundationRows.cpp "Writing the map's dynamic foundations")
+# The harvest tables answer for the stems of the map's own harvestable actors.
+vorel_map_rows(--harvest-rows ZorvHarvestRows.cpp "Writing the map's harvest tables")
+# The map's wall keys, wall placements and door leaves.
+vorel_map_rows(--wall-rows MapWallRows.cpp "Writing the map's wall tables")

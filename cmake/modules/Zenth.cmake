@@ -27,18 +27,20 @@ target_link_options(vorel_zenth_native PRIVATE -Wl,--exclude-libs,ALL
 set_property(TARGET vorel_zenth_native APPEND PROPERTY LINK_DEPENDS ${CMAKE_SOURCE_DIR}/native/zenth/exports.map)
 add_dependencies(vorel-benchmark vorel_zenth_native)
 
-# Training: the synthetic packet generator, the capture file format and the
-# model trainer, shared by the zenth-train tool, the tests and the benchmarks.
+# Training: the synthetic packet generator, the stepped benchmark match, the
+# capture file format and the model trainer, shared by the zenth-train tool,
+# the tests and the benchmarks.
 add_library(vorel_zenth_training STATIC
   ${CMAKE_SOURCE_DIR}/native/zenth/ZenthCompactState.cpp
   ${CMAKE_SOURCE_DIR}/tools/zenth-train/PacketCapture.cpp
+  ${CMAKE_SOURCE_DIR}/tools/zenth-train/SteppedMatch.cpp
   ${CMAKE_SOURCE_DIR}/tools/zenth-train/SyntheticPackets.cpp
   ${CMAKE_SOURCE_DIR}/tools/zenth-train/ZenthTrainer.cpp)
 target_include_directories(vorel_zenth_training PUBLIC ${CMAKE_SOURCE_DIR}/tools/zenth-train ${CMAKE_SOURCE_DIR}/native/zenth)
-target_link_libraries(vorel_zenth_training PUBLIC vorel_server)
+target_link_libraries(vorel_zenth_training PUBLIC vorel_bench vorel_server)
 
 add_executable(zenth-train ${CMAKE_SOURCE_DIR}/tools/zenth-train/Main.cpp)
-target_link_libraries(zenth-train PRIVATE vorel_zenth_training vorel_bench)
+target_link_libraries(zenth-train PRIVATE vorel_zenth_training)
 
 # The tests and the coder's micro-benchmark check the shipped models on a
 # capture of a match that training left out (retrain.sh writes it with the

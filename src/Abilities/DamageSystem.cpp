@@ -1,5 +1,6 @@
 #include "Abilities/DamageSystem.h"
 
+#include "Abilities/DamageHooks.h"
 #include "Abilities/DamageRpcs.h"
 #include "Abilities/DamageSettings.h"
 #include "Abilities/ZorvAbilitySystemComponent.h"
@@ -8,11 +9,8 @@
 #include "Core/AssetRegistry.h"
 #include "Core/Log.h"
 #include "Data/GameplayTags.h"
-#include "Game/Cosmetics/EmoteTicks.h"
-#include "Game/Gadgets/SnowmanDisguise.h"
 #include "Game/Items/ItemStacks.h"
 #include "Game/Items/ZorvWeapon.h"
-#include "Game/Zones/ZoneTicks.h"
 #include "GameModes/ClientCalls.h"
 #include "GameModes/GameModeBase.h"
 #include "GameModes/GameState.h"
@@ -21,14 +19,12 @@
 #include "Physics/HitResult.h"
 #include "Replication/NativeClassNetCache.h"
 #include "Replication/RpcParams.h"
+#include "World/GameplayRecord.h"
 #include "World/Pawn.h"
 #include "World/PlayerController.h"
 #include "World/PlayerState.h"
 #include "World/World.h"
 #include "Core/TransparentStringHash.h"
-#include "Game/Creative/CreativeMinigame.h"
-#include "Game/Vehicles/VehicleSystem.h"
-#include "Game/Vehicles/ZorvOrvaneVehicle.h"
 #include "GameModes/Respawn.h"
 #include "GameModes/Victory.h"
 #include "Core/GravikNames.h"
@@ -289,25 +285,26 @@ float ZorvDamageSystem::ApplyDamage(APlayerState* Victim, EDeathCause Cause, APl
         {
             APlayerController* Controller = Connection != nullptr ? Connection->PlayerController.Get() : nullptr;
             if (Controller == nullptr || Controller->PlayerState.Get() != Victim) continue;
-            ZorvEmoteSystem::StopEmote(*Controller, "took damage");
+            for (const FDamageHookRow* Row : DamageHooks::Rows())
+                if (Row->BeforeDamage != nullptr) Row->BeforeDamage(*Controller);
             break;
         }
 
     AController* VictimController = DamageOwnerController(*Victim);
     APawn* VictimControllerPawn = VictimController != nullptr ? VictimController->Pawn.Get() : nullptr;
     if (VictimControllerPawn != nullptr)
-    {
-        const auto& Dances = World->GetSubsystem<ZorvRiftZones::FRiftZoneState>().Dances;
-        if (!Dances.empty())
-            if (const auto Dance = Dances.find(TWeakObjectPtr<APawn>(VictimControllerPawn));
-                Dance != Dances.end() && Dance->second.EndsAt > Now)
-                return 0.0f;
-    }
+        for (const FDamageHookRow* Row : DamageHooks::Rows())
+            if (Row->Spares != nullptr && Row->Spares(*World, *VictimControllerPawn, Now)) return 0.0f;
 
     float ShieldPart = 0.0f;
     if (static_cast<uint8_t>(Cause) > static_cast<uint8_t>(EDeathCause::FallDamage))
     {
-        if (VictimControllerPawn != nullptr && ZorvSnowmanDisguise::RemoveBush(*World, *VictimControllerPawn))
+        const auto TakenInPlace = [&] {
+            for (const FDamageHookRow* Row : DamageHooks::Rows())
+                if (Row->TakesInPlace != nullptr && Row->TakesInPlace(*World, *VictimControllerPawn)) return true;
+            return false;
+        };
+        if (VictimControllerPawn != nullptr && TakenInPlace())
         {
             Log::Format("ZorvDamageSystem: {}'s bush took the {} damage ({}).", Victim->Name.ToString(), Amount,
                         DeathCauseName(Cause));
@@ -600,8 +597,8 @@ void ZorvDamageSystem::Kill(APlayerState* Victim, EDeathCause Cause, APlayerStat
         ++Killer->TeamKillScore;
         Killer->FlushNetDormancy();
     }
-    ZorvCreativeMinigame::OnElimination(*World, *Victim, Killer, DiedAt);
-    ZorvSiphon::OnElimination(*World, *Victim, Killer);
+    for (const FDamageHookRow* Row : DamageHooks::Rows())
+        if (Row->OnElimination != nullptr) Row->OnElimination(*World, *Victim, Killer, DiedAt);
     if (!bRespawn) ZorvVictory::OnPlayerOut(*World, Killer, static_cast<uint8_t>(Cause));
     Log::Format("ZorvDamageSystem: {} {} ({}){}", Victim->Name.ToString(),
                 bRespawn ? "DIED and will respawn" : "was ELIMINATED", DeathCauseName(Cause),
@@ -718,9 +715,11 @@ void ZorvDamageSystem::Aftermath(UWorld& World, FDamageState& State, const FPend
                 break;
             }
     }
-    if (auto* Vehicle = dynamic_cast<AZorvOrvaneVehicle*>(Pawn->VehicleStateRep.Vehicle.Get()))
+    // What the pawn rides says what becomes of it when its rider goes.
+    if (AActor* Ridden = Pawn->VehicleStateRep.Vehicle.Get();
+        Ridden != nullptr && GameplayRecordOf(*Ridden).RiderEliminated != nullptr)
     {
-        ZorvVehicleSystem::Exit(*Pawn, *Vehicle, "the rider was eliminated");
+        GameplayRecordOf(*Ridden).RiderEliminated(*Ridden, *Pawn);
         if (World.NetDriver) World.NetDriver->FlushActorProperties(*Pawn);
     }
     Pawn->UnequipCurrentWeapon();

@@ -4,12 +4,14 @@
 #include "Abilities/GameplayEffectCues.h"
 #include "Core/Class.h"
 #include "Core/ClassArray.h"
+#include "Core/Level.h"
 #include "Core/Log.h"
 #include "Core/ObjectArena.h"
 #include "Core/ObjectGlobals.h"
 #include "Core/TransparentStringHash.h"
 #include "World/Actor.h"
 #include "World/PlayerState.h"
+#include "World/World.h"
 
 #include <fmt/format.h>
 
@@ -23,10 +25,27 @@ namespace vorel
 namespace
 {
 
-// Grant handles are unique in the process: match worlds tick on their own
-// threads and clients name abilities by handle, so every component of every
-// world draws from this one counter. A handle is never reused.
-std::atomic<int32_t> GNextSpecHandle{1};
+// Grant handles are unique in their match and never reused: clients name
+// abilities by handle, and each world numbers its grants from 1, so matches
+// side by side in one process (each on its own tick thread) never move each
+// other's handles, and a seeded match sends the same ones every run. Tick
+// thread only, like every grant.
+struct FAbilitySpecHandles : FWorldSubsystem
+{
+    int32_t Next = 1;
+};
+
+// A component outside every world (no match to number it) takes its handles
+// from the process.
+std::atomic<int32_t> GNextWorldlessSpecHandle{1};
+
+int32_t AbilitySystemNextHandle(const UZorvAbilitySystemComponent& Component)
+{
+    const ULevel* Level = Component.GetTypedOuter<ULevel>();
+    UWorld* World = Level != nullptr ? Level->OwningWorld : nullptr;
+    if (World == nullptr) return GNextWorldlessSpecHandle.fetch_add(1, std::memory_order_relaxed);
+    return World->GetSubsystem<FAbilitySpecHandles>().Next++;
+}
 
 // Only free cues count for the tag operations: a cue mirrored from an
 // effect goes with its effect.
@@ -98,7 +117,7 @@ FGameplayAbilitySpec UZorvAbilitySystemComponent::GrantAbility(UZorvAbilitySyste
                                                                bool bInstantiate)
 {
     FGameplayAbilitySpec Spec;
-    Spec.Handle = GNextSpecHandle.fetch_add(1, std::memory_order_seq_cst);
+    Spec.Handle = AbilitySystemNextHandle(Component);
     Spec.Ability = Ability;
     Spec.InputId = InputId;
     Spec.SourceObject = SourceObject;

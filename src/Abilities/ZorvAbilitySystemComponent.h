@@ -30,8 +30,7 @@ class AActor;
 // every client as a delta. Code elsewhere that changes an array's items must
 // do the same. Nothing here flushes; a caller that wants the change out at
 // once calls UNetDriver::FlushAbilitySystemComponent. Every operation runs on
-// the owning world's tick thread, except that grant handles come from one
-// process-wide counter.
+// the owning world's tick thread.
 class UZorvAbilitySystemComponent : public UObject
 {
     VOREL_CLASS(UZorvAbilitySystemComponent)
@@ -40,7 +39,7 @@ class UZorvAbilitySystemComponent : public UObject
     bool IsSupportedForNetworking() const override { return true; }
 
     // Grants the ability (its default object) with the next handle of the
-    // process, Level 1 and the input id. With bInstantiate, on a component
+    // component's world (from 1, never reused), Level 1 and the input id. With bInstantiate, on a component
     // with an owner, the grant gets a replicated ability instance of the class
     // registered for the ability's class path, without which the client would
     // activate the default object.

@@ -3,6 +3,7 @@
 #include "Benchmark/SyntheticPlayer.h"
 #include "Core/ExceptionText.h"
 #include "Core/Level.h"
+#include "Game/Cosmetics/LockerSelection.h"
 #include "Game/Loot/FloorLoot.h"
 #include "Game/Loot/ForagedItems.h"
 #include "Game/Loot/ZorvForagedItem.h"

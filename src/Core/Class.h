@@ -10,6 +10,7 @@
 namespace vorel
 {
 
+class FGameplayRecord;
 class FReplicatedClass;
 
 class UStruct : public UObject
@@ -48,10 +49,36 @@ class UClass : public UStruct
     // The replication facts of the class (Replication/ReplicatedClass.h),
     // kept here by the first lookup so that later ones are a load.
     mutable std::atomic<const FReplicatedClass*> ReplicatedClass{nullptr};
+    // The gameplay facts of the class (World/GameplayRecord.h), kept the same
+    // way.
+    mutable std::atomic<const FGameplayRecord*> GameplayRecord{nullptr};
 
 private:
     std::once_flag DefaultObjectOnce;
     std::atomic<UObject*> DefaultObject{nullptr};
 };
+
+// The record a per-class registry keeps for an object's class (its
+// replication facts, its gameplay record), read from the class object's Slot
+// after the first look. Find resolves it otherwise; it is kept in the slot
+// only while the slot holds none, so an object made outside its class
+// (another type under the same class) keeps asking. Slot is null for an
+// object without a class.
+template <typename TRecord, typename TObject, typename TFind>
+const TRecord& KeptClassRecord(const TObject& Object, std::atomic<const TRecord*>* Slot, TFind&& Find)
+{
+    if (Slot != nullptr)
+    {
+        const TRecord* Kept = Slot->load(std::memory_order_acquire);
+        if (Kept != nullptr && Kept->StandsFor(Object)) return *Kept;
+    }
+    const TRecord& Record = Find();
+    if (Slot != nullptr)
+    {
+        const TRecord* Expected = nullptr;
+        Slot->compare_exchange_strong(Expected, &Record, std::memory_order_acq_rel);
+    }
+    return Record;
+}
 
 } // namespace vorel

@@ -14,6 +14,15 @@ std::string FormatFixed(double Value, int Decimals)
     return fmt::format("{:.{}f}", Value, Decimals);
 }
 
+std::string FormatShortest(float Value)
+{
+    if (std::isnan(Value)) return "NaN";
+    if (std::isinf(Value)) return Value > 0 ? "Infinity" : "-Infinity";
+    std::string Text = fmt::format("{}", Value);
+    if (const size_t Exponent = Text.find('e'); Exponent != std::string::npos) Text[Exponent] = 'E';
+    return Text;
+}
+
 std::string FormatCount(int64_t Value)
 {
     // Through the unsigned magnitude, so that the lowest value has one too.

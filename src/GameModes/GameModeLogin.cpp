@@ -225,13 +225,13 @@ void ApplyLockerToPawn(APawn& Pawn, const FLockerLoadout& Locker)
         Cosmetics.Character = UAssetRegistry::GetOrCreate(*Locker.CharacterItemPath);
         Cosmetics.CharacterVariantChannels.clear();
         std::string Tags;
-        for (const FLockerVariant& Variant : Locker.Variants)
+        for (const ZorvLockerProfile::FLockerVariant& Variant : Locker.Variants)
         {
             Cosmetics.CharacterVariantChannels.push_back(FCosmeticVariantChannel{
-                FName(Variant.ChannelTag), FName(Variant.ActiveTag),
+                FName(Variant.ChannelTag.value_or("")), FName(Variant.ActiveTag.value_or("")),
                 Variant.ItemPath ? UAssetRegistry::GetOrCreate(*Variant.ItemPath) : nullptr});
             if (!Tags.empty()) Tags += ", ";
-            Tags += Variant.ActiveTag;
+            Tags += Variant.ActiveTag.value_or("");
         }
         Cosmetics.bForceUpdateVariants = !Cosmetics.CharacterVariantChannels.empty();
         if (!Cosmetics.CharacterVariantChannels.empty())
@@ -636,9 +636,10 @@ void AGameModeBase::SetTeam(UWorld& World, APlayerState& PlayerState, uint8_t Te
         GameState->GameMemberInfoArray.Add(FGameMemberInfo::For(PlayerState.UniqueId, PlayerState.SquadId, Team));
         GameState->FlushNetDormancy();
     }
-    Log::Line(fmt::format("AGameModeBase: {} moved from team {} to team {}.",
-                          PlayerState.PlayerNamePrivate.empty() ? PlayerState.Name.ToString() : PlayerState.PlayerNamePrivate,
-                          OldTeam, Team));
+    // The client asked for the change (and may ask again): within its budget.
+    Log::FormatFromPeer("AGameModeBase: {} moved from team {} to team {}.",
+                        PlayerState.PlayerNamePrivate.empty() ? PlayerState.Name.ToString() : PlayerState.PlayerNamePrivate,
+                        OldTeam, Team);
 }
 
 std::optional<FVector> AGameModeBase::ParseSpawnLocation(std::optional<std::string_view> Text)

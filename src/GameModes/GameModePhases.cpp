@@ -1,27 +1,14 @@
 #include "GameModes/GameModeBase.h"
 
-#include "Abilities/ConsumableSystem.h"
 #include "Abilities/DamageSystem.h"
 #include "Abilities/ZorvAbilitySystemComponent.h"
 #include "Core/InvariantNumber.h"
 #include "Core/Log.h"
-#include "Game/Building/BuildingTicks.h"
 #include "Game/Creative/Creative.h"
-#include "Game/Creative/CreativeBarrels.h"
-#include "Game/Creative/CreativeDeviceTicks.h"
-#include "Game/Creative/CreativeDevices.h"
-#include "Game/Creative/CreativeSignals.h"
-#include "Game/Gadgets/GadgetSystem.h"
-#include "Game/Gadgets/ShadowForms.h"
-#include "Game/Gadgets/SnowmanDisguise.h"
-#include "Game/Vehicles/VehicleSystem.h"
-#include "Game/Vehicles/VehicleTicks.h"
-#include "Game/Weapons/ReloadSystem.h"
-#include "Game/Weapons/WeaponTicks.h"
-#include "Game/Weapons/ProjectileSystem.h"
 #include "GameModes/ClientCalls.h"
 #include "GameModes/GameModeSettings.h"
 #include "GameModes/GameState.h"
+#include "GameModes/MatchTick.h"
 #include "World/Pawn.h"
 #include "World/PlayerController.h"
 #include "World/PlayerState.h"
@@ -100,22 +87,7 @@ void AGameModeBase::TickPhases(UWorld& World, float Now)
     TickBoarding(World);
     TickLateSpectators(World, Now);
 
-    ZorvConsumableSystem::Tick(World, Now);
-    ZorvSnowmanDisguise::Tick(World, Now);
-    ZorvTrapSystem::Tick(World, Now);
-    ZorvCreativeDevices::Tick(World, Now);
-    ZorvCreativeProps::Tick(World, Now);
-    ZorvCreativeBarrels::Tick(World, Now);
-    ZorvCreativeSignals::Tick(World, Now);
-    ZorvCreativeScoreManagers::Tick(World, Now);
-    ZorvVehicleSystem::Tick(World, Now);
-    ZorvZiplineSystem::Tick(World);
-    ZorvMechDrops::Tick(World, Now);
-    ZorvMechSystem::Tick(World, Now);
-    ZorvReloadSystem::Tick(World, Now);
-    ZorvGadgetSystem::Tick(World, Now);
-    ZorvShadowForms::Tick(World);
-    ZorvProjectileSystem::Tick(World);
+    FMatchTick::TickPhaseFeatures(World, Now);
 
     if (bWarmupClockStarted && !bWarmupEnded && GameState != nullptr && Now >= WarmupEndTime)
     {

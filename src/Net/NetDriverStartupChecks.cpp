@@ -4,6 +4,7 @@
 #include "Game/Building/MapProps.h"
 #include "Game/Building/Shapes/ZorvBuildingHulls.h"
 #include "Game/Building/Support/BuildingStructuralSupportSystem.h"
+#include "Game/Building/MapDoors.h"
 #include "Physics/TerrainHeightMap.h"
 #include "Physics/WorldCollision.h"
 #include "Replication/NativeRepLayouts.h"
@@ -54,8 +55,10 @@ FCollisionWarmup WarmCollisionData()
     Warm.bPlacedMeshGrid = TerrainHeightMap::PlacedMeshes().IsLoaded();
     Warm.bWorldHulls = WorldCollision::Loaded();
     Warm.bBuildPieces = !ZorvBuildingHulls::Lookup().empty();
-    // The map's props too, so that no tick pays for reading their bake.
+    // The map's props too, so that no tick pays for reading their bake, and
+    // the map's door leaves, which every combined sweep meets.
     ZorvMapProps::Load();
+    ZorvMapDoors::PlacedLeaves();
     return Warm;
 }
 

@@ -38,7 +38,8 @@ struct FCollisionWarmup
 };
 
 // Reloads the landscape and placed-mesh height grids if their files changed,
-// loads the world hulls and builds the build-piece hull table.
+// loads the world hulls, builds the build-piece hull table, loads the map's
+// props and places the map's door leaves.
 FCollisionWarmup WarmCollisionData();
 } // namespace NetDriverStartupChecks
 

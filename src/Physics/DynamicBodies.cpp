@@ -1,24 +1,15 @@
 #include "Physics/DynamicBodies.h"
 
 #include "Core/BoolText.h"
-#include "Game/Ai/ZorvRaduriPawn.h"
-#include "Game/Ai/ZorvRaduriRift.h"
-#include "Game/Loot/ZorvOrvaneSupplyDropLlama.h"
-#include "Game/Vehicles/ZorvMechVehicle.h"
-#include "Game/Vehicles/ZorvOrvaneVehicle.h"
-#include "Net/IpNetDriver.h"
+#include "Core/ErederIzuravi.h"
 #include "Physics/CollisionSettings.h"
 #include "Physics/VectorMath.h"
-#include "World/Pawn.h"
-#include "World/PlayerState.h"
-#include "World/World.h"
 
 #include <fmt/format.h>
 
 #include <array>
 #include <cmath>
 #include <cstdint>
-#include <typeinfo>
 #include <vector>
 
 namespace vorel
@@ -28,111 +19,11 @@ using namespace VectorMath;
 
 namespace
 {
-// Which row of the body table an actor's exact class falls in.
-enum class EBodyKind : uint8_t
-{
-    None,
-    Mech,
-    Vehicle,
-    Llama,
-    Rift,
-    Fiend,
-    Pawn,
-};
-
-EBodyKind BodyKindOfType(const AActor& Actor)
-{
-    const std::type_info& Type = typeid(Actor);
-    if (Type == typeid(AZorvMechVehicle)) return EBodyKind::Mech;
-    if (Type == typeid(AZorvOrvaneVehicle)) return EBodyKind::Vehicle;
-    if (Type == typeid(AZorvOrvaneSupplyDropLlama)) return EBodyKind::Llama;
-    if (Type == typeid(AZorvRaduriRift)) return EBodyKind::Rift;
-    if (Type == typeid(AZorvRaduriPawn)) return EBodyKind::Fiend;
-    if (dynamic_cast<const APawn*>(&Actor) != nullptr) return EBodyKind::Pawn;
-    return EBodyKind::None;
-}
-
-// Per thread: the kind of each class met, keyed by its type record, so that
-// a sweep over hundreds of actors classifies each by one look-up. A class
-// whose record is not unique merely misses more often.
-EBodyKind BodyKindOf(const AActor& Actor)
-{
-    struct FKindCache
-    {
-        std::array<const std::type_info*, 64> Types{};
-        std::array<EBodyKind, 64> Kinds{};
-    };
-    thread_local FKindCache Cache;
-    const std::type_info* Type = &typeid(Actor);
-    const size_t Slot = (reinterpret_cast<uintptr_t>(Type) >> 4) & 63;
-    if (Cache.Types[Slot] != Type)
-    {
-        Cache.Kinds[Slot] = BodyKindOfType(Actor);
-        Cache.Types[Slot] = Type;
-    }
-    return Cache.Kinds[Slot];
-}
-
-// Per thread: the network actors a sweep walks, reused.
-std::vector<AActor*>& DynamicThreadSnapshot()
-{
-    thread_local std::vector<AActor*> Snapshot;
-    return Snapshot;
-}
-
 FVector DynamicNormalized(const FVector& V)
 {
     const float VectorLength = Length(V);
     if (!(VectorLength > 0.0f)) return FVector{0.0f, 0.0f, 1.0f};
     return Div(V, VectorLength);
-}
-
-// The body of one actor, or false when the table leaves it out.
-struct FBody
-{
-    std::string_view Label;
-    float Radius = 0.0f;
-    float HalfHeight = 0.0f;
-    FVector Centre;
-};
-
-bool BodyOf(const AActor& Actor, float VehicleRadius, float VehicleHalfHeight, float PlayerHalfHeight, FBody& Body)
-{
-    switch (BodyKindOf(Actor))
-    {
-    case EBodyKind::None: return false;
-    case EBodyKind::Mech: Body = {"a M.A.R.D.O.", FDynamicBodies::MechRadius, FDynamicBodies::MechHalfHeight, Actor.Location}; return true;
-    case EBodyKind::Vehicle:
-        if (static_cast<const AZorvOrvaneVehicle&>(Actor).bPendingDeath) return false;
-        Body = {"a vehicle", VehicleRadius, VehicleHalfHeight, Actor.Location};
-        return true;
-    case EBodyKind::Llama: Body = {"a llama", FDynamicBodies::LlamaRadius, FDynamicBodies::LlamaHalfHeight, Actor.Location}; return true;
-    case EBodyKind::Rift:
-        if (static_cast<const AZorvRaduriRift&>(Actor).bDestroyed) return false;
-        Body = {"a rift", FDynamicBodies::RiftRadius, FDynamicBodies::RiftHalfHeight,
-                FVector{Actor.Location.X, Actor.Location.Y, Actor.Location.Z + FDynamicBodies::RiftLift}};
-        return true;
-    case EBodyKind::Fiend:
-    {
-        const auto& Fiend = static_cast<const AZorvRaduriPawn&>(Actor);
-        if (!Fiend.bDead)
-        {
-            Body = {"a fiend", Fiend.Profile.Radius, Fiend.Profile.HalfHeight, Actor.Location};
-            return true;
-        }
-        // A dead fiend is swept like any other pawn.
-        [[fallthrough]];
-    }
-    case EBodyKind::Pawn:
-    {
-        const auto& Pawn = static_cast<const APawn&>(Actor);
-        const APlayerState* State = Pawn.PlayerState.Get();
-        if (State == nullptr || State->bEliminated || Pawn.VehicleStateRep.Vehicle.IsValid()) return false;
-        Body = {"a player", FDynamicBodies::PlayerRadius, PlayerHalfHeight, Actor.Location};
-        return true;
-    }
-    }
-    return false;
 }
 } // namespace
 
@@ -204,32 +95,22 @@ FDynamicBodies::FCapsuleHit FDynamicBodies::SweepCapsule(const FVector& S, const
     return Hit;
 }
 
-FSweepHit FDynamicBodies::Sweep(UWorld& World, const AActor* IgnoreA, const AActor* IgnoreB, float StartX,
+FSweepHit FDynamicBodies::Sweep(IPhysicsScene& Scene, const AActor* IgnoreA, const AActor* IgnoreB, float StartX,
                                 float StartY, float StartZ, float DeltaX, float DeltaY, float DeltaZ, float Radius,
                                 float PlayerHalfHeight)
 {
     thread_local FBodySet Set;
-    Gather(World, PlayerHalfHeight, Set);
+    Gather(Scene, PlayerHalfHeight, Set);
     return Sweep(Set, IgnoreA, IgnoreB, StartX, StartY, StartZ, DeltaX, DeltaY, DeltaZ, Radius);
 }
 
-void FDynamicBodies::Gather(UWorld& World, float PlayerHalfHeight, FBodySet& Out)
+void FDynamicBodies::Gather(IPhysicsScene& Scene, float PlayerHalfHeight, FBodySet& Out)
 {
-    const float VehicleRadius = World.Options[CollisionSettings::VehicleRadius];
-    const float VehicleHalfHeight =
-        std::max(0.0f, World.Options[CollisionSettings::VehicleHalfHeight]);
-
-    std::vector<AActor*>& Actors = DynamicThreadSnapshot();
-    Actors.clear();
-    if (World.NetDriver) World.NetDriver->GetNetworkObjects().Snapshot(Actors);
+    const RErederIzuravi& Options = Scene.PhysicsSettings();
+    const FBodyQuery Query{Options[CollisionSettings::VehicleRadius],
+                           std::max(0.0f, Options[CollisionSettings::VehicleHalfHeight]), PlayerHalfHeight};
     Out.Bodies.clear();
-    FBody Body;
-    for (const AActor* Actor : Actors)
-    {
-        if (!Actor->bHasLocation || Actor->bActorIsBeingDestroyed) continue;
-        if (!BodyOf(*Actor, VehicleRadius, VehicleHalfHeight, PlayerHalfHeight, Body)) continue;
-        Out.Bodies.push_back(FBodySet::FBody{Actor, Body.Label, Body.Radius, Body.HalfHeight, Body.Centre});
-    }
+    Scene.GatherBodies(Query, Out.Bodies);
 }
 
 FSweepHit FDynamicBodies::Sweep(const FBodySet& Set, const AActor* IgnoreA, const AActor* IgnoreB, float StartX,
@@ -264,7 +145,7 @@ FSweepHit FDynamicBodies::Sweep(const FBodySet& Set, const AActor* IgnoreA, cons
     Result.Time = Best;
     if (BestBody != nullptr)
     {
-        Result.Name = FSweepHitName::Owning(std::string(BestBody->Label) + " (" + BestBody->Actor->Name.ToString() + ")");
+        Result.Name = FSweepHitName::Owning(std::string(BestBody->Label) + " (" + BestBody->ActorName.ToString() + ")");
         Result.Actor = const_cast<AActor*>(BestBody->Actor);
         Result.Normal = BestNormal;
         // The touching point on the body's surface.

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "Core/Vector.h"
+#include "Physics/PhysicsScene.h"
 #include "Physics/SweepHit.h"
 
 #include <string>
@@ -12,12 +13,12 @@ namespace vorel
 {
 
 class AActor;
-class UWorld;
 
 // The bodies that move during a match (the mech, vehicles, supply llamas,
-// rifts, fiends and players), each an upright capsule, swept by the same kind
-// of sphere as the combined sweep; callers that want moving bodies too sweep
-// both and compare the two times.
+// rifts, fiends and players), each an upright capsule that its class's
+// gameplay record gives the scene, swept by the same kind of sphere as the
+// combined sweep; callers that want moving bodies too sweep both and compare
+// the two times.
 class FDynamicBodies
 {
 public:
@@ -32,7 +33,8 @@ public:
         std::string ToString() const;
     };
 
-    // The bodies of the table, by exact class.
+    // The sizes of the bodies whose classes do not take theirs from a setting
+    // or a profile.
     static constexpr float MechRadius = 145.0f;
     static constexpr float MechHalfHeight = 250.0f;
     static constexpr float LlamaRadius = 55.0f;
@@ -43,29 +45,21 @@ public:
     static constexpr float RiftLift = 400.0f;
     static constexpr float PlayerRadius = 36.0f;
 
-    // Every network actor of the world's net driver, walked in the driver's
-    // order: among bodies met at the same time the earlier one wins. A and B
-    // are left out; PlayerHalfHeight is a player's capsule. The result never
-    // overlaps at its start.
-    static FSweepHit Sweep(UWorld& World, const AActor* IgnoreA, const AActor* IgnoreB, float StartX, float StartY,
-                           float StartZ, float DeltaX, float DeltaY, float DeltaZ, float Radius,
+    // Every moving body of the scene, in its order: among bodies met at the
+    // same time the earlier one wins. A and B are left out; PlayerHalfHeight
+    // is a player's capsule. The result never overlaps at its start.
+    static FSweepHit Sweep(IPhysicsScene& Scene, const AActor* IgnoreA, const AActor* IgnoreB, float StartX,
+                           float StartY, float StartZ, float DeltaX, float DeltaY, float DeltaZ, float Radius,
                            float PlayerHalfHeight);
 
     // The bodies one Sweep would find, in the driver's order: gathered once
     // for the many sweeps of a tick during which no body moves or goes.
     struct FBodySet
     {
-        struct FBody
-        {
-            const AActor* Actor = nullptr;
-            std::string_view Label;
-            float Radius = 0.0f;
-            float HalfHeight = 0.0f;
-            FVector Centre;
-        };
+        using FBody = FBodyCapsule;
         std::vector<FBody> Bodies;
     };
-    static void Gather(UWorld& World, float PlayerHalfHeight, FBodySet& Out);
+    static void Gather(IPhysicsScene& Scene, float PlayerHalfHeight, FBodySet& Out);
     // Sweep over a gathered set, whose actors still live.
     static FSweepHit Sweep(const FBodySet& Set, const AActor* IgnoreA, const AActor* IgnoreB, float StartX,
                            float StartY, float StartZ, float DeltaX, float DeltaY, float DeltaZ, float Radius);

@@ -1,14 +1,12 @@
 #include "Physics/PhysicsWorld.h"
 
 #include "Core/ProgramFolder.h"
-#include "Game/Building/MapProps.h"
-#include "Game/Building/Support/BuildingStructuralSupportSystem.h"
+#include "Core/ErederIzuravi.h"
 #include "Physics/CollisionSettings.h"
 #include "Physics/ComplexCollision.h"
 #include "Physics/ComplexCollisionState.h"
 #include "Physics/LandscapeCollision.h"
 #include "Physics/LandscapeCollisionState.h"
-#include "Physics/MapDoors.h"
 #include "Physics/TerrainWalls.h"
 #include "Physics/TerrainWallsState.h"
 #include "Physics/TriangleMeshCollision.h"
@@ -16,8 +14,8 @@
 #include "Physics/VectorMath.h"
 #include "Physics/WorldCollision.h"
 #include "Physics/WorldCollisionState.h"
-#include "World/World.h"
 
+#include <algorithm>
 #include <cmath>
 
 namespace vorel
@@ -36,10 +34,10 @@ FPhysicsWorldState& FPhysicsWorld::Process()
     return State;
 }
 
-FSweepHit FPhysicsWorld::SweepSphere(UWorld* World, const AActor* Ignore, bool bUseComplex, float StartX,
+FSweepHit FPhysicsWorld::SweepSphere(IPhysicsScene* Scene, const AActor* Ignore, bool bUseComplex, float StartX,
                                      float StartY, float StartZ, float DeltaX, float DeltaY, float DeltaZ, float Radius)
 {
-    return Process().SweepSphere(World, Ignore, bUseComplex, StartX, StartY, StartZ, DeltaX, DeltaY, DeltaZ, Radius);
+    return Process().SweepSphere(Scene, Ignore, bUseComplex, StartX, StartY, StartZ, DeltaX, DeltaY, DeltaZ, Radius);
 }
 
 FPhysicsWorldState::FPhysicsWorldState(RErederIzuravi InOptions, FWorldCollisionState& InHulls,
@@ -50,26 +48,30 @@ FPhysicsWorldState::FPhysicsWorldState(RErederIzuravi InOptions, FWorldCollision
 {
 }
 
+bool FSkippedShapes::operator()(int32_t Instance) const
+{
+    return std::binary_search(Instances.begin(), Instances.end(), Instance);
+}
+
 bool FPhysicsWorldState::FCovered::operator()(int32_t Instance) const { return Complex->Covers(Instance); }
 
-FSweepHit FPhysicsWorldState::SweepSphere(UWorld* World, const AActor* Ignore, bool bUseComplex, float StartX,
+FSweepHit FPhysicsWorldState::SweepSphere(IPhysicsScene* Scene, const AActor* Ignore, bool bUseComplex, float StartX,
                                           float StartY, float StartZ, float DeltaX, float DeltaY, float DeltaZ,
                                           float Radius)
 {
-    // The shapes of map props destroyed in this match near the segment.
-    std::optional<ZorvMapProps::FDestroyedShapes> Destroyed;
-    if (World != nullptr)
+    // The shapes the match has taken out near the segment.
+    std::optional<FSkippedShapes> Skipped;
+    if (Scene != nullptr)
     {
         const FVector Start{StartX, StartY, StartZ};
-        Destroyed = ZorvMapProps::DestroyedShapeFilter(*World, Start, VectorMath::Add(Start, FVector{DeltaX, DeltaY, DeltaZ}),
-                                                       ZorvMapProps::PropMargin() + Radius);
+        Skipped = Scene->SkippedShapesNear(Start, VectorMath::Add(Start, FVector{DeltaX, DeltaY, DeltaZ}), Radius);
     }
-    return SweepStages(World, Ignore, bUseComplex, Destroyed ? &*Destroyed : nullptr, StartX, StartY, StartZ, DeltaX,
+    return SweepStages(Scene, Ignore, bUseComplex, Skipped ? &*Skipped : nullptr, StartX, StartY, StartZ, DeltaX,
                        DeltaY, DeltaZ, Radius);
 }
 
-FSweepHit FPhysicsWorldState::SweepStages(UWorld* World, const AActor* Ignore, bool bUseComplex,
-                                          const ZorvMapProps::FDestroyedShapes* Destroyed, float StartX, float StartY,
+FSweepHit FPhysicsWorldState::SweepStages(IPhysicsScene* Scene, const AActor* Ignore, bool bUseComplex,
+                                          const FSkippedShapes* Destroyed, float StartX, float StartY,
                                           float StartZ, float DeltaX, float DeltaY, float DeltaZ, float Radius)
 {
     FSweepHit Hit;
@@ -94,15 +96,9 @@ FSweepHit FPhysicsWorldState::SweepStages(UWorld* World, const AActor* Ignore, b
     Landscape.SweepSphere(Hit, StartX, StartY, StartZ, DeltaX, DeltaY, DeltaZ, Radius);
     Triangles.SweepSphere(Hit, StartX, StartY, StartZ, DeltaX, DeltaY, DeltaZ, Radius);
 
-    if (World != nullptr)
-    {
-        World->GetSubsystem<BuildingStructuralSupportSystem>().SweepSphere(Ignore, Hit, Start, Delta, Radius);
-        if (World->Options[CollisionSettings::MapDoorLeaves])
-            ZorvMapDoors::SweepSphere(*World, World->GetSubsystem<ZorvMapDoors::FOpenDoors>(), Hit, StartX, StartY,
-                                      StartZ, DeltaX, DeltaY, DeltaZ, Radius);
-    }
+    if (Scene != nullptr) Scene->SweepMatchGeometry(Ignore, Hit, Start, Delta, Radius);
 
-    if ((World != nullptr ? World->Options : Options)[CollisionSettings::PhysicsVoxelWalls])
+    if ((Scene != nullptr ? Scene->PhysicsSettings() : Options)[CollisionSettings::PhysicsVoxelWalls])
     {
         const TerrainWalls::FSweep Wall = Walls.Sweep(Start, VectorMath::Add(Start, Delta), 0.0f);
         if (Wall.bHit)

@@ -1,7 +1,7 @@
 #pragma once
 
 #include "Core/ErederIzuravi.h"
-#include "Game/Building/MapProps.h"
+#include "Physics/PhysicsScene.h"
 #include "Physics/SweepHit.h"
 
 #include <cstdint>
@@ -16,7 +16,6 @@ class FPhysicsWorldState;
 class FTerrainWallsState;
 class FTriangleMeshCollisionState;
 class FWorldCollisionState;
-class UWorld;
 
 // The exact physics' one question, asked many times per tick by projectiles,
 // thrown items, vehicles, the mech, AI enemies, special items and creative
@@ -33,15 +32,15 @@ class FPhysicsWorld
 public:
     static FPhysicsWorldState& Process();
 
-    // World null: only the static sets run, and the process settings are read.
-    static FSweepHit SweepSphere(UWorld* World, const AActor* Ignore, bool bUseComplex, float StartX, float StartY,
-                                 float StartZ, float DeltaX, float DeltaY, float DeltaZ, float Radius);
+    // Scene null: only the static sets run, and the process settings are read.
+    static FSweepHit SweepSphere(IPhysicsScene* Scene, const AActor* Ignore, bool bUseComplex, float StartX,
+                                 float StartY, float StartZ, float DeltaX, float DeltaY, float DeltaZ, float Radius);
 };
 
 // The geometry sets one combined sweep runs, in its order: the convex hulls
 // (or, on request, the complex meshes in place of the hulls they cover), the
-// landscape, the triangle meshes, then in a match world the player builds and
-// the shut map doors, and optionally the baked wall spans.
+// landscape, the triangle meshes, then in a match the geometry it adds (the
+// player builds and the shut map doors), and optionally the baked wall spans.
 class FPhysicsWorldState
 {
 public:
@@ -52,13 +51,13 @@ public:
     FPhysicsWorldState(const FPhysicsWorldState&) = delete;
     FPhysicsWorldState& operator=(const FPhysicsWorldState&) = delete;
 
-    FSweepHit SweepSphere(UWorld* World, const AActor* Ignore, bool bUseComplex, float StartX, float StartY,
+    FSweepHit SweepSphere(IPhysicsScene* Scene, const AActor* Ignore, bool bUseComplex, float StartX, float StartY,
                           float StartZ, float DeltaX, float DeltaY, float DeltaZ, float Radius);
     // The same stages with the shapes of destroyed map props given (null:
-    // none), which SweepSphere asks the world's map props for.
-    FSweepHit SweepStages(UWorld* World, const AActor* Ignore, bool bUseComplex,
-                          const ZorvMapProps::FDestroyedShapes* Destroyed, float StartX, float StartY, float StartZ,
-                          float DeltaX, float DeltaY, float DeltaZ, float Radius);
+    // none), which SweepSphere asks the scene for.
+    FSweepHit SweepStages(IPhysicsScene* Scene, const AActor* Ignore, bool bUseComplex, const FSkippedShapes* Destroyed,
+                          float StartX, float StartY, float StartZ, float DeltaX, float DeltaY, float DeltaZ,
+                          float Radius);
 
 private:
     // The instances a complex mesh stands in for: one function object, made

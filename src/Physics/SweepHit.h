@@ -85,6 +85,12 @@ struct FSweepHit
 
     bool operator==(const FSweepHit&) const = default;
     std::string ToString() const;
+
+    // How ToString names the hit actor, which the physics knows only by
+    // pointer: the world's layer hands it the function once, before the
+    // program starts; without one an actor is "an actor".
+    using FActorNamer = std::string (*)(const AActor& Actor);
+    static void NameActorsWith(FActorNamer Namer);
 };
 
 } // namespace vorel

@@ -4,14 +4,13 @@
 #include "Core/InvariantNumber.h"
 #include "Core/Log.h"
 #include "Core/NumberText.h"
-#include "Game/Building/Support/BuildingStructuralSupportSystem.h"
 #include "Physics/BakeFiles.h"
 #include "Physics/CollisionSettings.h"
 #include "Physics/NearestCell.h"
 #include "Physics/TerrainGroundTruthState.h"
 #include "Physics/TerrainHeightMap.h"
 #include "Physics/TerrainHeightMapState.h"
-#include "World/World.h"
+#include "Physics/PhysicsScene.h"
 
 #include <fmt/format.h>
 
@@ -223,7 +222,7 @@ void FTerrainGroundTruthState::LoadExisting(const std::string& From)
     }
 }
 
-void FTerrainGroundTruthState::Record(UWorld& World, const FVector& Location, uint8_t Mode)
+void FTerrainGroundTruthState::Record(IPhysicsScene& Scene, const FVector& Location, uint8_t Mode)
 {
     if (!IsOn()) return;
     Moves.fetch_add(1, std::memory_order_relaxed);
@@ -231,8 +230,7 @@ void FTerrainGroundTruthState::Record(UWorld& World, const FVector& Location, ui
     Grounded.fetch_add(1, std::memory_order_relaxed);
     const float Feet = Location.Z - CapsuleHalfHeight;
     // Players standing on builds are not the map's ground.
-    if (World.GetSubsystem<BuildingStructuralSupportSystem>().IsSolid(
-            FVector{Location.X, Location.Y, Feet - BuildProbe}, nullptr))
+    if (Scene.IsMatchGeometrySolid(FVector{Location.X, Location.Y, Feet - BuildProbe}))
     {
         SkippedOnBuilds.fetch_add(1, std::memory_order_relaxed);
         return;
@@ -356,9 +354,9 @@ FTerrainGroundTruthState& TerrainGroundTruth::Process()
 }
 
 const std::string* TerrainGroundTruth::Path() { return Process().Path(); }
-void TerrainGroundTruth::Record(UWorld& World, const FVector& Location, uint8_t Mode)
+void TerrainGroundTruth::Record(IPhysicsScene& Scene, const FVector& Location, uint8_t Mode)
 {
-    Process().Record(World, Location, Mode);
+    Process().Record(Scene, Location, Mode);
 }
 std::optional<float> TerrainGroundTruth::GetGroundHeight(float X, float Y, float Z)
 {

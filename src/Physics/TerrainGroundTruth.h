@@ -10,7 +10,7 @@ namespace vorel
 {
 
 class FTerrainGroundTruthState;
-class UWorld;
+class IPhysicsScene;
 
 // An optional recorder of where players really walk. When TERRAIN_GROUNDTRUTH
 // names a file, every walking move contributes the height of the player's
@@ -56,7 +56,7 @@ public:
     // The recording file, or null while recording is off.
     static const std::string* Path();
     // One move of a pawn at Location in the movement mode (1 walking, 2 nav-walking).
-    static void Record(UWorld& World, const FVector& Location, uint8_t Mode);
+    static void Record(IPhysicsScene& Scene, const FVector& Location, uint8_t Mode);
     // The recorded ground under (X, Y) not above Z + 32.
     static std::optional<float> GetGroundHeight(float X, float Y, float Z);
     // The highest recorded ground not above Z + 32 in the cells within Radius.

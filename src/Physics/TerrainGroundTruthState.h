@@ -41,7 +41,7 @@ public:
     // On the first call reads TERRAIN_GROUNDTRUTH and, when it names a file,
     // merges the file's samples; null while recording is off.
     const std::string* Path();
-    void Record(UWorld& World, const FVector& Location, uint8_t Mode);
+    void Record(IPhysicsScene& Scene, const FVector& Location, uint8_t Mode);
     std::optional<float> GetGroundHeight(float X, float Y, float Z);
     std::optional<float> GetGroundHeightUnder(float X, float Y, float Radius, float Z);
     void Tick(double Now);

@@ -10,11 +10,11 @@
 #include "Channels/Actor/ReplicatedPropertySet.h"
 #include "Core/ErederIzuravi.h"
 #include "Game/Ai/ZorvRaduriPawn.h"
-#include "Game/Cosmetics/CosmeticVariantChannel.h"
 #include "Game/Items/ZorvWeapon.h"
 #include "Game/Vehicles/ZorvMechVehicle.h"
 #include "Replication/InitialSetGroups.h"
 #include "World/Controller.h"
+#include "World/CosmeticVariantChannel.h"
 #include "World/Pawn.h"
 #include "World/PlayerState.h"
 

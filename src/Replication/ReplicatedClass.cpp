@@ -211,23 +211,12 @@ const FReplicatedClass* RegisteredClass(const std::type_info& Type)
 
 const FReplicatedClass& ReplicatedClassOf(const AActor& Actor)
 {
-    const UClass* Class = Actor.Class;
-    if (Class != nullptr)
-    {
-        const FReplicatedClass* Kept = Class->ReplicatedClass.load(std::memory_order_acquire);
-        if (Kept != nullptr && Kept->StandsFor(Actor)) return *Kept;
-    }
-    FReplicatedClassRegistry& Registry = ReplicatedClassRegistry();
-    const FReplicatedClass* Record = Registry.Registered(typeid(Actor));
-    if (Record == nullptr) Record = &Registry.Unregistered(Actor);
-    // Kept for the class object only while it holds none: an actor made
-    // outside its class (another type under the same class) keeps asking.
-    if (Class != nullptr)
-    {
-        const FReplicatedClass* Expected = nullptr;
-        Class->ReplicatedClass.compare_exchange_strong(Expected, Record, std::memory_order_acq_rel);
-    }
-    return *Record;
+    return KeptClassRecord(Actor, Actor.Class != nullptr ? &Actor.Class->ReplicatedClass : nullptr,
+                           [&]() -> const FReplicatedClass& {
+                               FReplicatedClassRegistry& Registry = ReplicatedClassRegistry();
+                               const FReplicatedClass* Record = Registry.Registered(typeid(Actor));
+                               return Record != nullptr ? *Record : Registry.Unregistered(Actor);
+                           });
 }
 
 FReplicatedClassRegistrar::FReplicatedClassRegistrar(const FReplicatedClassDecl& Decl)

@@ -146,17 +146,17 @@ void NativeRpcHandlers::Harvest(AActor* Shooter, const FHitResult& Hit, bool bDe
     const APawn* Pawn = PawnOf(&ShooterState);
     AActor* Controller = Pawn != nullptr ? Pawn->Controller.Get() : nullptr;
     if (!IsExactly<APlayerController>(Controller) || !IsHarvestingHit(ShooterState)) return;
-    const ZorvHarvestResources::FResolvedHit Resolved = ZorvHarvestResources::ResolveHit(Hit.ActorName);
-    if (!Resolved.bFound) return;
+    const std::optional<ZorvHarvestResources::FResolvedHit> Resolved = ZorvHarvestResources::ResolveHit(Hit.ActorName);
+    if (!Resolved) return;
     const bool bWeak = IsWeakSpotHit(Hit);
     const std::optional<int32_t> FromHealth =
         ZorvHarvestResources::AmountForHit(Hit.ActorName, DamageFor(Hit, &ShooterState));
     // Without a share of the actor's health: the tier amount, twice on the
     // weak spot, three times for the destroying hit, six for both.
-    const int32_t Amount = FromHealth ? *FromHealth : Resolved.AmountPerHit * (bWeak ? 2 : 1) * (bDestroyed ? 3 : 1);
-    ZorvHarvestResources::Grant(static_cast<APlayerController&>(*Controller), Resolved.ResourceItemPath, Amount);
+    const int32_t Amount = FromHealth ? *FromHealth : Resolved->AmountPerHit * (bWeak ? 2 : 1) * (bDestroyed ? 3 : 1);
+    ZorvHarvestResources::Grant(static_cast<APlayerController&>(*Controller), Resolved->ResourceItemPath, Amount);
     if (LevelActor != nullptr)
-        ReportHarvestedScenery(ShooterState, *LevelActor, ResourceTypeForItemPath(Resolved.ResourceItemPath), Amount,
+        ReportHarvestedScenery(ShooterState, *LevelActor, ResourceTypeForItemPath(Resolved->ResourceItemPath), Amount,
                                LevelActor->bDestroyed, bWeak);
 }
 

@@ -1,9 +1,9 @@
-// The interact key: what the player interacted with, by exact class or by
-// the path of a placed map actor, handed to the system that owns that kind
-// of object (containers, supply drops and llamas, vending machines, doors
-// and doorbells, campfires, creative buttons, foraged items, loot stars,
-// mines, lit sticks, vehicles and the mech). A path becomes a replicated
-// level actor on first use.
+// The interact key: what the player interacted with, handed to the
+// interaction steps of its class's gameplay record (each kind of object's
+// own area says what interacting with it does), or, for the path of a placed
+// map actor, to the rules for paths (vending machines, campfires, doorbells,
+// doors and containers). A path becomes a replicated level actor on first
+// use.
 //
 // A target whose place the server knows must lie within the interaction
 // reach of the player; level actors made from paths count against the
@@ -19,27 +19,14 @@
 #include "Game/Building/BuildingContainer.h"
 #include "Game/Building/BuildingWall.h"
 #include "Game/Building/ZorvDoorbell.h"
-#include "Game/Creative/CreativeSignals.h"
-#include "Game/Gadgets/GadgetTicks.h"
-#include "Game/Gadgets/ZorvDidodezoMine.h"
 #include "Game/Loot/LootTicks.h"
 #include "Game/Loot/ZorvEnvCampfire.h"
-#include "Game/Loot/ZorvForagedItem.h"
-#include "Game/Loot/ZorvOrvaneSupplyDrop.h"
-#include "Game/Loot/ZorvOrvaneSupplyDropLlama.h"
-#include "Game/Loot/ZorvVendingMachine.h"
-#include "Game/Vehicles/MechSystem.h"
-#include "Game/Vehicles/VehicleSystem.h"
-#include "Game/Vehicles/ZorvMechVehicle.h"
-#include "Game/Vehicles/ZorvOrvaneVehicle.h"
-#include "Game/Weapons/WeaponTicks.h"
-#include "Game/Weapons/ZorvProjectileBase.h"
-#include "Game/Zones/ZoneTicks.h"
-#include "Game/Zones/ZorvSleepyStar.h"
 #include "Net/IpNetDriver.h"
 #include "Rpc/HandlerFacts.h"
+#include "Rpc/Interaction.h"
 #include "Rpc/RpcReceiver.h"
-#include "Rpc/RpcSettings.h"
+#include "World/GameplayRecord.h"
+#include "World/LevelStandIns.h"
 #include "World/Pawn.h"
 #include "World/PlayerController.h"
 #include "World/World.h"
@@ -56,33 +43,9 @@ namespace
 
 using H = NativeRpcHandlers;
 using RpcReceiver::AsExactly;
-using RpcReceiver::IsExactly;
 
 constexpr std::string_view DoorbellMarker = "Prop_Orvane_Doorbell_Interactable";
 
-std::string NameOrDash(const AActor* Actor) { return Actor != nullptr ? Actor->Name.ToString() : std::string("-"); }
-
-struct FInteraction
-{
-    APlayerController& Controller;
-    UWorld& World;
-    UNetDriver& Driver;
-    APawn* Pawn;
-    float Now;
-    const FRpcArgs& Args;
-
-    std::string TypeText() const
-    {
-        const uint8_t* Type = Args.Get<uint8_t>(2);
-        return Type != nullptr ? std::to_string(*Type) : std::string("0");
-    }
-    std::string Described(size_t Index) const
-    {
-        const auto* Object = Args.Get<UObject*>(Index);
-        return H::DescribeInteractTarget(Object != nullptr ? *Object : nullptr);
-    }
-    std::string PawnLocationText() const { return Pawn != nullptr ? Pawn->Location.ToString() : std::string(); }
-};
 
 // The placed map actor of class T for a path, replicated from now on; null
 // (after its line) when the registry refuses the path.
@@ -110,17 +73,6 @@ T* LevelActorFor(FInteraction& Act, std::string_view Path, bool bKnownToContent,
         Act.Driver.AddNetworkActor(*Actor);
     }
     return Actor;
-}
-
-void ToggleDoor(FInteraction& Act, ABuildingWall& Wall, std::string_view DoorName, std::string_view Named)
-{
-    const FVector At = Act.Pawn != nullptr ? Act.Pawn->Location : FVector{};
-    const ABuildingWall::FToggleResult Result =
-        Wall.ToggleDoor(DoorName, At, &Act.World, Act.Now, H::InteractorYaw(Act.Controller));
-    if (!Result.bToggled) return;
-    Log::FormatFromPeer("NativeRpcHandlers: ServerAttemptInteract - door {} is now {}, swing {:.0f} ({}), player at {}",
-                        Named, Result.bOpen ? "OPEN" : "CLOSED", Wall.DoorDesiredRotOffset.Yaw, Wall.SwingNote,
-                        Act.PawnLocationText());
 }
 
 void PathRules(FInteraction& Act)
@@ -153,8 +105,13 @@ void PathRules(FInteraction& Act)
     }
     if (ZorvMapWalls::IsBuildingWall(Path))
     {
-        if (auto* Wall = LevelActorFor<ABuildingWall>(Act, Path, true, "door '{}'"))
-            ToggleDoor(Act, *Wall, ObjectNameOfPath(Path), fmt::format("'{}' (InteractType={})", Path, Act.TypeText()));
+        // A wall key names a level, not a copy of it: any package prefix
+        // matches. The path is the content's only when this client has that
+        // level loaded; an invented one counts against the cap.
+        const bool bLoaded = LevelStandIns::ClientHasLevel(Act.World, &Act.Controller, Path);
+        if (auto* Wall = LevelActorFor<ABuildingWall>(Act, Path, bRegistered || bLoaded, "door '{}'"))
+            Interaction::ToggleDoor(Act, *Wall, ObjectNameOfPath(Path),
+                                    fmt::format("'{}' (InteractType={})", Path, Act.TypeText()));
         return;
     }
     const std::optional<std::string_view> Group = H::ContainerTierGroupFor(Path);
@@ -171,140 +128,32 @@ void PathRules(FInteraction& Act)
         H::DropContainerLoot(Act.Controller, *Group, fmt::format("'{}'", Path));
 }
 
-void BuildingRules(FInteraction& Act, ABuildingActor& Building)
-{
-    const std::string Name = Building.Name.ToString();
-    if (Building.SignalKind() == 2)
-    {
-        ZorvCreativeSignals::Attempt(Act.World, Building, ZorvCreativeSignals::Of(Act.World, Building), Act.Controller,
-                                     "pressed");
-        return;
-    }
-    if (auto* Doorbell = AsExactly<AZorvDoorbell>(&Building))
-    {
-        if (Doorbell->Ring(Act.World, Act.Now))
-            Log::FormatFromPeer("NativeRpcHandlers: ServerAttemptInteract - doorbell {} (by id) rung ({}).", Name,
-                                Doorbell->DoorbellRungNum);
-        return;
-    }
-    if (auto* Wall = AsExactly<ABuildingWall>(&Building))
-    {
-        // A baked wall is a map actor: its door placement is named by the
-        // last piece of its own object path.
-        const std::string Path = H::ObjectPathOf(*Wall);
-        ToggleDoor(Act, *Wall, ObjectNameOfPath(Path), fmt::format("{} (by id, InteractType={})", Name, Act.TypeText()));
-        return;
-    }
-    if (auto* Machine = AsExactly<AZorvVendingMachine>(&Building))
-    {
-        // A machine's stand-in is a map actor, named by its own object path.
-        ZorvVendingMachines::TryClaim(Act.Controller, H::ObjectPathOf(*Machine));
-        return;
-    }
-    if (IsExactly<AZorvSleepyStar>(&Building))
-    {
-        ZorvSleepyStars::Open(Act.Controller, Building);
-        return;
-    }
-    if (auto* Item = AsExactly<AZorvForagedItemActor>(&Building))
-    {
-        ZorvForagedItems::TryConsume(Act.Controller, *Item);
-        return;
-    }
-    if (auto* Llama = AsExactly<AZorvOrvaneSupplyDropLlama>(&Building))
-    {
-        if (Llama->Search()) H::DropContainerLoot(Act.Controller, "Loot_OrvaneLlama", "llama " + Name);
-        return;
-    }
-    if (auto* Crate = AsExactly<AZorvOrvaneSupplyDrop>(&Building))
-    {
-        if (Crate->Search())
-        {
-            H::DropContainerLoot(Act.Controller, "Loot_OrvaneSupplyDrop", "supply drop " + Name);
-            if (UWorld* CrateWorld = Crate->GetWorld()) ZorvSupplyDrops::OnOpened(*CrateWorld, *Crate);
-        }
-        else if (!Crate->Landed)
-            Log::FormatFromPeer("NativeRpcHandlers: ServerAttemptInteract - {} is still falling, refusing to open it.",
-                                Name);
-        return;
-    }
-    if (auto* Container = AsExactly<ABuildingContainer>(&Building))
-    {
-        if (!Container->Search()) return;
-        // A map chest is a map actor, which the asset registry never holds:
-        // its tier group is named by its own object path.
-        const std::optional<std::string_view> Group = H::ContainerTierGroupFor(H::ObjectPathOf(*Container));
-        if (Group)
-            H::DropContainerLoot(Act.Controller, *Group, Name + " (by id)");
-        else
-            Log::FormatFromPeer("NativeRpcHandlers: ServerAttemptInteract - opened {} (by id) but its loot tier group "
-                                "is unknown, so it drops nothing",
-                                Name);
-        return;
-    }
-    PathRules(Act);
-}
-
-void BoardVehicle(FInteraction& Act, AZorvOrvaneVehicle& Vehicle)
-{
-    const std::string Name = Vehicle.Name.ToString();
-    if (!Act.Controller.WorldOptions()[RpcSettings::VehicleRide])
-    {
-        Log::FormatFromPeer("NativeRpcHandlers: ServerAttemptInteract named vehicle {} ({}) but VEHICLE_RIDE is '0' - "
-                            "unset VEHICLE_RIDE (or remove =0) to board it.",
-                            Name, AZorvOrvaneVehicle::VehicleClassPath(Vehicle));
-        return;
-    }
-    if (Act.Pawn == nullptr) return;
-    Log::FormatFromPeer("NativeRpcHandlers: ServerAttemptInteract on vehicle {} - InteractComponent={} InteractType={} "
-                        "OptionalObjectData={}",
-                        Name, Act.Described(1), Act.TypeText(), Act.Described(3));
-    if (Vehicle.bKilled) return;
-    if (Act.Pawn->ReplicatedBasedMovement.MovementBase.IsValid())
-    {
-        ZorvVehicleSystem::Exit(*Act.Pawn, Vehicle, "interacted again");
-        return;
-    }
-    APawn* Driver = Vehicle.Driver.Get();
-    if (Driver == nullptr)
-    {
-        if (!ZorvVehicleFlip::TryFlip(Vehicle, *Act.Pawn)) ZorvVehicleSystem::Board(Act.Controller, *Act.Pawn, Vehicle);
-        return;
-    }
-    if (Driver == Act.Pawn)
-    {
-        ZorvVehicleSystem::Board(Act.Controller, *Act.Pawn, Vehicle);
-        return;
-    }
-    Log::FormatFromPeer("NativeRpcHandlers: ServerAttemptInteract - {} already has a driver ({}), ignoring", Name,
-                        Driver->Name.ToString());
-}
-
-void BoardMech(FInteraction& Act, AZorvMechVehicle& Mech)
-{
-    const std::string Name = Mech.Name.ToString();
-    if (!Act.Controller.WorldOptions()[RpcSettings::MechRide])
-    {
-        Log::FormatFromPeer("NativeRpcHandlers: ServerAttemptInteract named the M.A.R.D.O. {} but MECH_RIDE is '0' - "
-                            "unset it to board.",
-                            Name);
-        return;
-    }
-    if (Act.Pawn == nullptr) return;
-    if (Act.Pawn->VehicleStateRep.Vehicle.Get() == &Mech)
-    {
-        ZorvMechSystem::Exit(*Act.Pawn, Mech, "interacted again");
-        return;
-    }
-    Log::FormatFromPeer("NativeRpcHandlers: ServerAttemptInteract on {} - InteractComponent={} InteractType={} "
-                        "OptionalObjectData={}",
-                        Name, Act.Described(1), Act.TypeText(), Act.Described(3));
-    if (!ZorvMechSystem::Board(Act.Controller, *Act.Pawn, Mech))
-        Log::FormatFromPeer("NativeRpcHandlers: ServerAttemptInteract - {} is full ({} driving, {} gunning).", Name,
-                            NameOrDash(Mech.Driver.Get()), NameOrDash(Mech.Gunner.Get()));
-}
-
 } // namespace
+
+std::string FInteraction::TypeText() const
+{
+    const uint8_t* Type = Args.Get<uint8_t>(2);
+    return Type != nullptr ? std::to_string(*Type) : std::string("0");
+}
+
+std::string FInteraction::Described(size_t Index) const
+{
+    const auto* Object = Args.Get<UObject*>(Index);
+    return H::DescribeInteractTarget(Object != nullptr ? *Object : nullptr);
+}
+
+std::string FInteraction::PawnLocationText() const { return Pawn != nullptr ? Pawn->Location.ToString() : std::string(); }
+
+void Interaction::ToggleDoor(FInteraction& Act, ABuildingWall& Wall, std::string_view DoorName, std::string_view Named)
+{
+    const FVector At = Act.Pawn != nullptr ? Act.Pawn->Location : FVector{};
+    const ABuildingWall::FToggleResult Result =
+        Wall.ToggleDoor(DoorName, At, &Act.World, Act.Now, H::InteractorYaw(Act.Controller));
+    if (!Result.bToggled) return;
+    Log::FormatFromPeer("NativeRpcHandlers: ServerAttemptInteract - door {} is now {}, swing {:.0f} ({}), player at {}",
+                        Named, Result.bOpen ? "OPEN" : "CLOSED", Wall.DoorDesiredRotOffset.Yaw, Wall.SwingNote,
+                        Act.PawnLocationText());
+}
 
 std::string NativeRpcHandlers::DescribeInteractTarget(const UObject* Object)
 {
@@ -342,23 +191,10 @@ void NativeRpcHandlers::ServerAttemptInteract(const FRpcDef&, AActor& Receiver, 
                             Controller->Name.ToString());
         return;
     }
-    if (auto* Mine = AsExactly<AZorvDidodezoMine>(Target))
-        ZorvDidodezo::PickUp(*World, *Mine, Act.Pawn);
-    else if (auto* Campfire = AsExactly<AZorvEnvCampfire>(Target))
-    {
-        // A map campfire is a map actor: its own object path names its row.
-        ZorvEnvCampfires::Light(*World, *Campfire, H::ObjectPathOf(*Campfire), Act.Pawn);
-    }
-    else if (auto* Building = dynamic_cast<ABuildingActor*>(Target))
-        BuildingRules(Act, *Building);
-    else if (auto* Vehicle = AsExactly<AZorvOrvaneVehicle>(Target))
-        BoardVehicle(Act, *Vehicle);
-    else if (auto* Mech = AsExactly<AZorvMechVehicle>(Target))
-        BoardMech(Act, *Mech);
-    else if (IsExactly<AZorvProjectileBase>(Target))
-        ZorvProjectileSystem::TryPickUp(Act.Pawn, *static_cast<AZorvProjectileBase*>(Target));
-    else
-        PathRules(Act);
+    // What the target's class does, in its record's order; a target no step
+    // takes (or none at all) is tried as a path.
+    auto* Actor = dynamic_cast<AActor*>(Target);
+    if (Actor == nullptr || !GameplayRecordOf(*Actor).Interacted(Act, *Actor)) PathRules(Act);
 }
 
 } // namespace vorel

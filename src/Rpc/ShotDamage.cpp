@@ -1,6 +1,7 @@
 // How much one reported hit does and to whom: players through the damage
-// system, fiends, builds and vehicles through their structure damage, and
-// struck map scenery through a level actor the server makes for it.
+// system, builds through their structure damage, and struck map scenery
+// through a level actor the server makes for it (what other classes do with
+// a hit is their gameplay record's).
 
 #include "Core/Log.h"
 #include "Core/TransparentStringHash.h"
@@ -11,10 +12,6 @@
 #include "Game/Harvesting/HarvestResources.h"
 #include "Game/Items/ItemStacks.h"
 #include "Game/Loot/LootTicks.h"
-#include "Game/Loot/ZorvOrvaneSupplyDrop.h"
-#include "Game/Loot/ZorvOrvaneSupplyDropLlama.h"
-#include "Game/Loot/ZorvVendingMachine.h"
-#include "Game/Loot/ZorvHydrant.h"
 #include "Game/Weapons/WeakSpots.h"
 #include "Game/Weapons/WeaponStats.h"
 #include "GameModes/ClientCalls.h"
@@ -25,6 +22,7 @@
 
 #include "Game/Building/Support/BuildingStructuralSupportSystem.h"
 #include "Rpc/ShotSettings.h"
+#include "World/GameplayRecord.h"
 #include "World/PlayerController.h"
 #include "World/World.h"
 
@@ -61,12 +59,6 @@ struct FInventedLevelActors : FWorldSubsystem
 {
     std::unordered_set<std::string, FCaseFoldHash, FCaseFoldEqual> Paths;
 };
-
-bool IsExcludedLevelActor(const AActor& Actor)
-{
-    return IsExactly<ABuildingContainer>(&Actor) || IsExactly<AZorvOrvaneSupplyDropLlama>(&Actor) ||
-           IsExactly<AZorvOrvaneSupplyDrop>(&Actor) || IsExactly<AZorvVendingMachine>(&Actor);
-}
 
 UNetConnection* ConnectionOfPawn(UWorld& World, const APawn* Pawn)
 {
@@ -274,7 +266,7 @@ bool NativeRpcHandlers::DamageLevelActor(AActor* Shooter, const FHitResult& Hit,
     if (Actor == nullptr)
     {
         if (Name.empty()) return false;
-        const bool bHarvestable = ZorvHarvestResources::ResolveHit(Name).bFound;
+        const bool bHarvestable = ZorvHarvestResources::ResolveHit(Name).has_value();
         if (!bHarvestable)
         {
             const ZorvMapProps::FMapProp* Prop = ZorvMapStructures::FindProp(Name, Hit.ImpactPoint);
@@ -305,12 +297,13 @@ bool NativeRpcHandlers::DamageLevelActor(AActor* Shooter, const FHitResult& Hit,
         }
         if (Actor == nullptr) return false;
     }
-    if (IsExcludedLevelActor(*Actor)) return false;
+    const FLevelDamageRule& Rule = GameplayRecordOf(*Actor).LevelDamage;
+    if (Rule.bShotSpares) return false;
     Actor->bPlayerPlaced = false;
     OutLevelActor = Actor;
     // A hydrant hit by reference carries no name: its own object path names
     // its baked prop.
-    if (IsExactly<AZorvHydrant>(Actor)) ZorvHydrants::OnDamaged(*World, *Actor, ObjectPathOf(*Actor), Hit.ImpactPoint);
+    if (Rule.OnDamaged != nullptr) Rule.OnDamaged(*World, *Actor, ObjectPathOf(*Actor), Hit.ImpactPoint);
     if (!World->NetDriver->GetNetworkObjects().Contains(Actor))
     {
         if (const std::optional<int32_t> MaxHealth = ZorvHarvestResources::MaxHealthFor(Name))

@@ -11,20 +11,16 @@
 #include "Core/TransparentStringHash.h"
 #include "Game/Ai/ZorvRaduri.h"
 #include "Game/Ai/ZorvRaduriPawn.h"
-#include "Game/Ai/ZorvRaduriRift.h"
 #include "Game/Building/BuildingActor.h"
 #include "Game/Items/ItemStacks.h"
 #include "Game/Items/WeaponActorClasses.h"
 #include "Game/Loot/LootTicks.h"
-#include "Game/Loot/ZorvVendingMachine.h"
 #include "Game/Vehicles/VehicleShots.h"
-#include "Game/Vehicles/VehicleSystem.h"
 #include "Game/Vehicles/VehicleTicks.h"
-#include "Game/Vehicles/ZorvMechVehicle.h"
-#include "Game/Vehicles/ZorvOrvaneVehicle.h"
 #include "Game/Weapons/WeakSpots.h"
 #include "Game/Weapons/WeaponProjectiles.h"
 #include "Game/Weapons/ReloadSystem.h"
+#include "Game/Weapons/ShotChecks.h"
 #include "Game/Weapons/WeaponTicks.h"
 #include "Game/Zones/ZoneTicks.h"
 #include "GameModes/ClientCalls.h"
@@ -32,7 +28,9 @@
 #include "Net/NetConnection.h"
 #include "Rpc/HandlerFacts.h"
 #include "Rpc/NativeRpcHandlers.h"
+#include "Rpc/ShotImpact.h"
 #include "Rpc/ShotSettings.h"
+#include "World/GameplayRecord.h"
 #include "World/PlayerController.h"
 #include "World/World.h"
 
@@ -58,13 +56,6 @@ struct FPlayerHits
 {
     APawn* Victim = nullptr;
     std::vector<const FHitResult*> Hits;
-};
-struct FBuildHits
-{
-    ABuildingActor* Building = nullptr;
-    const FHitResult* First = nullptr;
-    int32_t Total = 0;
-    bool bWeakSpot = false;
 };
 
 UWorld* ShooterWorldOf(AActor& Actor)
@@ -139,7 +130,12 @@ void NativeRpcHandlers::OnShotReported(AActor& Actor, FHandleArg Handle,
         });
     }
     const FGameplayAbilityTargetDataHandle* Reported = InReach ? &*InReach : TargetData;
-    if (!ZorvWeaponProjectiles::Intercept(Actor, Handle, Reported))
+    // What the server can see of the held weapon and of each hit decides
+    // which hits stand (a throw's are only logged).
+    std::optional<FGameplayAbilityTargetDataHandle> Checked;
+    const bool bAdmitted = bFromThrow || ZorvShotChecks::AdmitReport(Actor, Handle, Reported, Source, Checked);
+    if (Checked) Reported = &*Checked;
+    if (bAdmitted && !ZorvWeaponProjectiles::Intercept(Actor, Handle, Reported))
     {
         // A client reports only the abilities granted to it: hits under any
         // other handle are not applied.
@@ -153,6 +149,7 @@ void NativeRpcHandlers::OnShotReported(AActor& Actor, FHandleArg Handle,
         }
         else
         {
+            if (!bFromThrow) ZorvShotChecks::AdmitHits(Actor, Reported, Source, Checked);
             ReportTargetData(Actor, Reported, Source, bFromThrow);
         }
     }
@@ -267,79 +264,22 @@ void NativeRpcHandlers::ReportTargetData(AActor& Shooter, const FGameplayAbility
                 continue;
             }
         }
-        if (IsExactly<AZorvVendingMachine>(Struck) ||
-            (Struck == nullptr && ContainsCaseFold(Hit.ActorName, "B_Orvane_VendingMachine")))
+        if (Struck == nullptr && ContainsCaseFold(Hit.ActorName, "B_Orvane_VendingMachine"))
         {
+            // A machine the client names without a reference: its path is
+            // the name.
             const AZorvWeapon* Held = HeldWeaponOf(ShooterState);
             if (Held != nullptr && (Held->WeaponData != nullptr && ZorvItemStacks::IsPickaxe(*Held->WeaponData)))
-            {
-                const std::optional<std::string_view> MachinePath =
-                    Struck != nullptr ? UAssetRegistry::PathOf(Struck) : std::nullopt;
-                ZorvVendingMachines::ForceCycle(ShooterState->GetWorld(), MachinePath.value_or(Hit.ActorName));
-            }
+                ZorvVendingMachines::ForceCycle(ShooterState->GetWorld(), Hit.ActorName);
             continue;
         }
-        if (auto* Building = dynamic_cast<ABuildingActor*>(Struck); Building != nullptr && Building->bPlayerPlaced)
-        {
-            const bool bWeak = IsWeakSpotHit(Hit);
-            if (ShooterState != nullptr && IsMeleeHeld(ShooterState))
-                if (APawn* Pawn = ShooterState->GetOwningPawn(); Pawn != nullptr && Pawn->GetWorld() != nullptr)
-                    ZorvWeakSpots::OnMeleeHit(*Pawn->GetWorld(), *ShooterState, *Building, Hit, bWeak, {});
-            const int32_t Damage = DamageFor(Hit, ShooterState);
-            if (bBatch)
-            {
-                auto Found = std::find_if(BuildHits.begin(), BuildHits.end(),
-                                          [&](const FBuildHits& Build) { return Build.Building == Building; });
-                if (Found == BuildHits.end())
-                    BuildHits.push_back(FBuildHits{Building, &Hit, Damage, bWeak});
-                else
-                {
-                    Found->Total += Damage;
-                    Found->bWeakSpot |= bWeak;
-                }
-                continue;
-            }
-            const int32_t HealthBefore = Building->Health;
-            ApplyStructureDamage(*Building, Damage);
-            NonPlayerHitCue(&Shooter, Hit, Building, Damage >= HealthBefore, float(Damage));
-            continue;
-        }
-        if (IsExactly<AZorvRaduriRift>(Struck))
-        {
-            ZorvRaduri::DamageRift(static_cast<AZorvRaduriRift&>(*Struck), DamageFor(Hit, ShooterState), ShooterState,
-                                   Hit);
-            continue;
-        }
-        if (IsExactly<AZorvRaduriPawn>(Struck))
-        {
-            bool bCritical = false;
-            float Impact = 0.0f;
-            const float Damage = PawnHitDamage(ShooterState, Hit, bCritical, Impact);
-            const bool bMelee = ShooterState != nullptr && IsMeleeHeld(ShooterState);
-            ZorvRaduri::TakeHit(static_cast<AZorvRaduriPawn&>(*Struck), ShooterState, Hit, bCritical, bMelee, Damage,
-                                Impact);
-            continue;
-        }
-        if (IsExactly<AZorvMechVehicle>(Struck))
-        {
-            const int32_t Damage = DamageFor(Hit, ShooterState);
-            ZorvMechSystem::Damage(static_cast<AZorvMechVehicle&>(*Struck), ShooterState, "a weapon hit", float(Damage));
-            if (APawn* Pawn = ShooterState != nullptr ? ShooterState->GetOwningPawn() : nullptr)
-                ZorvDamageSystem::SendHitCue(Pawn, Hit.ImpactPoint, Hit.ImpactNormal, nullptr, Struck, false,
-                                             IsWeakSpotHit(Hit), false, float(Damage), false, std::nullopt);
-            continue;
-        }
+        // What the struck actor's class does with a hit, in its record's
+        // order; a player takes the rest below, map scenery as a level actor.
+        FShotImpact Impact{Shooter, ShooterState, Hit, bBatch, BuildHits, false};
+        if (Struck != nullptr && GameplayRecordOf(*Struck).Struck(Impact, *Struck)) continue;
         auto* VictimPawn = dynamic_cast<APawn*>(Struck);
         if (VictimPawn == nullptr)
         {
-            if (IsExactly<AZorvOrvaneVehicle>(Struck))
-            {
-                const int32_t Damage = DamageFor(Hit, ShooterState);
-                ZorvVehicleSystem::Damage(static_cast<AZorvOrvaneVehicle&>(*Struck), ShooterState, "a weapon hit",
-                                          float(Damage));
-                NonPlayerHitCue(&Shooter, Hit, Struck, Struck->bActorIsBeingDestroyed, float(Damage));
-                continue;
-            }
             ABuildingActor* LevelActor = nullptr;
             bool bDestroyed = false;
             if (DestructibleSceneryEnabled(Shooter)) bDestroyed = DamageLevelActor(&Shooter, Hit, LevelActor);
@@ -476,14 +416,10 @@ void NativeRpcHandlers::MeleeSweepPlayers(AActor& Shooter, APawn& Pawn)
     Hit.ImpactPoint = Best->Location;
     Hit.ImpactNormal = FVector{-DX / D, -DY / D, 0.0f};
     APlayerState* ShooterState = IsExactly<APlayerState>(&Shooter) ? static_cast<APlayerState*>(&Shooter) : nullptr;
-    if (IsExactly<AZorvRaduriPawn>(Best))
-    {
-        bool bCritical = false;
-        float Impact = 0.0f;
-        const float Damage = PawnHitDamage(ShooterState, Hit, bCritical, Impact);
-        ZorvRaduri::TakeHit(static_cast<AZorvRaduriPawn&>(*Best), ShooterState, Hit, false, true, Damage, Impact);
-        return;
-    }
+    // A fiend's record takes the swing; a player takes it as a hit.
+    std::vector<FBuildHits> NoBuilds;
+    FShotImpact Swing{Shooter, ShooterState, Hit, false, NoBuilds, true};
+    if (GameplayRecordOf(*Best).Struck(Swing, *Best)) return;
     DamagePlayer(ShooterState, *Best, Hit);
 }
 

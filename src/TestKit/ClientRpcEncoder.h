@@ -120,6 +120,17 @@ public:
     // actor by network id (0 for none), no material or component, no bone.
     FClientBits& HitResult(const FVector& Where, const FVector& From, uint32_t ActorGuid)
     {
+        return HitResultWith(Where, From, [&] { ObjectId(ActorGuid); });
+    }
+    // The same with the struck actor by its object path (a map actor the
+    // client knows only from its level).
+    FClientBits& HitResultOnPath(const FVector& Where, const FVector& From, std::string_view ActorPath)
+    {
+        return HitResultWith(Where, From, [&] { ObjectPath(ActorPath); });
+    }
+    template <typename FActor>
+    FClientBits& HitResultWith(const FVector& Where, const FVector& From, FActor&& Actor)
+    {
         Bit(true).Bit(false).Bit(true).Bit(true).Bit(true).Bit(true).Bit(true);
         F32(0.5f);
         // As a client packs a location: n + 1 bits hold the largest
@@ -136,7 +147,9 @@ public:
         Bits(32768, 16).Bits(32768, 16).Bits(32768 + 32767, 16);
         Location(From);
         Location(Where);
-        ObjectId(0).ObjectId(ActorGuid).ObjectId(0);
+        ObjectId(0);
+        Actor();
+        ObjectId(0);
         return NameText("");
     }
     FClientBits& Append(const FClientBits& Other)

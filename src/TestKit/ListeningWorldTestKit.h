@@ -21,10 +21,11 @@ namespace vorel::test
 class FListeningWorldTest : public ::testing::Test
 {
 protected:
-    void Listen(std::initializer_list<FSettingPair> Settings = {})
+    // A seed makes the world's random draws repeat.
+    void Listen(std::initializer_list<FSettingPair> Settings = {}, std::optional<uint64_t> RandomSeed = std::nullopt)
     {
         Quiet.emplace();
-        World = std::make_unique<UWorld>();
+        World = std::make_unique<UWorld>(RandomSeed);
         ASSERT_TRUE(StartMatchWorld(*World, RErederIzuravi(Settings), LoopbackUrlForTest(), true));
     }
     void TearDown() override

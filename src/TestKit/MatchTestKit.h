@@ -50,8 +50,10 @@ public:
 };
 
 // Synthetic players time out without traffic and the replication pass is
-// not what these tests look at, so both are off unless a test says so.
-inline std::unique_ptr<UWorld> MakeMatchTestWorld(const std::vector<FSettingPair>& Settings = {})
+// not what these tests look at, so both are off unless a test says so. A
+// seed makes the world's random draws repeat.
+inline std::unique_ptr<UWorld> MakeMatchTestWorld(const std::vector<FSettingPair>& Settings = {},
+                                                  std::optional<uint64_t> RandomSeed = std::nullopt)
 {
     std::vector<FSettingPair> All{{NetSettings::ConnectionTimeout.Key(), "0"},
                                   {NetSettings::InitialConnectTimeout.Key(), "0"},
@@ -59,7 +61,7 @@ inline std::unique_ptr<UWorld> MakeMatchTestWorld(const std::vector<FSettingPair
     All.insert(All.end(), Settings.begin(), Settings.end());
     RErederIzuravi::FMap Map;
     for (const FSettingPair& Pair : All) Map[Pair.first] = Pair.second;
-    auto World = std::make_unique<UWorld>();
+    auto World = std::make_unique<UWorld>(RandomSeed);
     EXPECT_TRUE(StartMatchWorld(*World, RErederIzuravi(std::move(Map)), LoopbackUrlForTest(), true));
     return World;
 }

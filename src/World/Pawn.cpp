@@ -1,23 +1,11 @@
 #include "World/Pawn.h"
 
-#include "Game/Items/Consumables.h"
 #include "Abilities/DamageSystem.h"
-#include "Abilities/ZorvAbilitySystemComponent.h"
 #include "Abilities/ZorvHealthSet.h"
 #include "Core/AssetRegistry.h"
-#include "Core/Class.h"
 #include "Core/ErederIzuravi.h"
 #include "Core/Log.h"
 #include "Core/NumberText.h"
-#include "Game/Building/Traps/Traps.h"
-#include "Game/Creative/Creative.h"
-#include "Game/Gadgets/GadgetSystem.h"
-#include "Game/Items/WeaponActorClasses.h"
-#include "Game/Items/ZorvDecoTool.h"
-#include "Game/Items/ZorvItemEntry.h"
-#include "Game/Items/ZorvWeapon.h"
-#include "Replication/WeaponNetCaches.h"
-#include "Game/Weapons/WeaponProjectiles.h"
 #include "GameModes/GameModeBase.h"
 #include "GameModes/GameState.h"
 #include "Physics/TerrainHeightMap.h"
@@ -34,7 +22,6 @@
 #include <cfloat>
 #include <chrono>
 #include <cmath>
-#include <typeinfo>
 
 namespace vorel
 {
@@ -86,13 +73,7 @@ bool PawnOverallLineBudgetAllows()
 constexpr std::string_view PawnMoveFlagNames[8] = {"JumpPressed", "WantsToCrouch", "Reserved_1", "Reserved_2",
                                                    "Custom_0",    "Custom_1",      "Custom_2",   "Custom_3"};
 
-// The project's own content: the item whose fire ability always gets a
-// replicated instance, the grappler's hook-destroy ability, the generic
-// reload and the default glider.
-constexpr std::string_view PawnInstancedFireItem = "WID_Launcher_Rocket_T04";
-constexpr std::string_view PawnHookDestroyAbilityPath =
-    "/Game/Abilities/Weapons/GA_Orvane_HookDestroy.Default__GA_Orvane_HookDestroy_C";
-constexpr std::string_view PawnGenericReloadAbilityPath = "/Script/KelvoranGame.Default__ZorvGameplayAbility_Reload";
+// The project's own content: the default glider.
 constexpr std::string_view PawnDefaultGliderPath = "/Game/Cosmetics/Gliders/Glider_Default.Glider_Default";
 
 // The ten points (drop, fraction) of the fall-damage curve.
@@ -110,13 +91,6 @@ constexpr FFallDamagePoint PawnFallDamageCurve[] = {
 double PawnRoundHalfEven(double Value) { return std::nearbyint(Value); }
 
 std::string PawnObjectName(const UObject* Object) { return Object != nullptr ? Object->Name.ToString() : "None"; }
-
-UZorvAbilitySystemComponent* PawnAbilityComponent(const APawn& Pawn)
-{
-    const AController* Controller = Pawn.Controller.Get();
-    const APlayerState* State = Controller != nullptr ? Controller->PlayerState.Get() : nullptr;
-    return State != nullptr ? State->AbilitySystemComponent : nullptr;
-}
 
 bool PawnStartsWithIgnoreCase(std::string_view Text, std::string_view Prefix)
 {
@@ -397,7 +371,9 @@ void APawn::TrackFallDamage(const FVector& MoveLocation, uint8_t Mode)
     UWorld* World = GetWorld();
     if (World != nullptr)
     {
-        if (const std::optional<std::string> Multiplier = ZorvCreative::Setting(*World, MoveLocation, "FallDamageMultiplier"))
+        const auto IslandSetting = UWorld::GameHooks().IslandSetting;
+        if (const std::optional<std::string> Multiplier =
+                IslandSetting != nullptr ? IslandSetting(*World, MoveLocation, "FallDamageMultiplier") : std::nullopt)
         {
             const bool bOff = Multiplier->size() == 3 && PawnStartsWithIgnoreCase(*Multiplier, "off");
             if (bOff || *Multiplier == "0" || *Multiplier == "0.0")
@@ -484,6 +460,11 @@ void APawn::RequestMovementModeCorrection(uint8_t Mode, const std::optional<FVec
     CorrectionLocation = CorrectionAt;
 }
 
+void APawn::RaiseMoveBound(const FVector& Velocity, float Seconds)
+{
+    MoveBound.Raise(Velocity, Seconds, WorldTimeSeconds());
+}
+
 void APawn::ForgetMoveTimestamps()
 {
     LastGoodMoveTime = 0.0f;
@@ -542,143 +523,6 @@ void APawn::BeginVehicleExitReport()
                 "method's comment for what each outcome means. SILENCE HERE IS ITSELF THE ANSWER: it means the client "
                 "sent no moves at all.",
                 Name.ToString());
-}
-
-// ---- Equipment ----------------------------------------------------------------------------------------
-
-void APawn::EquipInventoryItem(const FZorvItemEntry& Entry)
-{
-    if (const AZorvWeapon* Held = CurrentWeapon.Get(); Held != nullptr && Held->ItemEntryGuid == Entry.ItemGuid)
-    {
-        Log::Format("APawn.EquipInventoryItem: already holding ItemGuid={}, nothing to do", Entry.ItemGuid.ToString());
-        return;
-    }
-    UWorld* World = GetWorld();
-    if (World == nullptr) return;
-    UObject* Item = Entry.ItemDefinition;
-    const std::string ItemName = PawnObjectName(Item);
-    UClass* WeaponClass = ZorvWeaponActorClasses::ClassFor(Item);
-    if (WeaponClass == nullptr)
-    {
-        Log::Format("APawn.EquipInventoryItem: no WeaponActorClass known for '{}' (see Tools/WeaponClasses), not equipping",
-                    ItemName);
-        return;
-    }
-
-    UnequipCurrentWeapon();
-    AZorvWeapon* Weapon = World->TrySpawnActor<AZorvWeapon>(WeaponClass, {}, "APawn.EquipInventoryItem");
-    if (Weapon == nullptr) return;
-
-    UObject* GadgetWeapon = ZorvGadgetSystem::WeaponDefinitionFor(Item);
-    Weapon->WeaponData = GadgetWeapon != nullptr ? GadgetWeapon : Item;
-    Weapon->ItemEntryGuid = Entry.ItemGuid;
-    Weapon->WeaponLevel = Entry.Level;
-    Weapon->AmmoCount = Entry.LoadedAmmo;
-    Weapon->Owner = this;
-    Weapon->SetActorLocation(Location);
-
-    if (UObject* Metadata = ZorvWeaponActorClasses::BuildingMetadataFor(Item))
-    {
-        Weapon->DefaultMetadata = Metadata;
-        Log::Format("APawn.EquipInventoryItem: set DefaultMetadata={} for building tool", PawnObjectName(Metadata));
-    }
-
-    if (typeid(*Weapon) == typeid(AZorvDecoTool))
-    {
-        auto* Tool = static_cast<AZorvDecoTool*>(Weapon);
-        Tool->TrapItemData = Weapon->WeaponData;
-        const FTrapDef* Trap = ZorvTraps::For(Item);
-        const bool bContext = Trap != nullptr && Trap->IsContext;
-        if (bContext) Tool->TrapContextItem = Item;
-        Log::Format("APawn.EquipInventoryItem: trap tool holding {}{}", ItemName, bContext ? " (context)" : "");
-    }
-
-    UZorvAbilitySystemComponent* Component = PawnAbilityComponent(*this);
-    if (Component != nullptr)
-    {
-        if (UObject* Fire = ZorvWeaponActorClasses::FireAbilityFor(Item))
-        {
-            const bool bInstance =
-                ZorvConsumables::NeedsReplicatedAbilityInstance(ItemName) || ItemName == PawnInstancedFireItem;
-            Weapon->PrimaryAbilitySpecHandle =
-                UZorvAbilitySystemComponent::GrantAbility(*Component, Fire, Weapon, -1, bInstance).Handle;
-            if (UObject* Secondary = ZorvWeaponActorClasses::SecondaryAbilityFor(Item))
-            {
-                Weapon->SecondaryAbilitySpecHandle =
-                    UZorvAbilitySystemComponent::GrantAbility(
-                        *Component, Secondary, Weapon, -1,
-                        ZorvConsumables::ReplicatedAlternateAbilityInstances().contains(ItemName))
-                        .Handle;
-                Log::Format("APawn.EquipInventoryItem: granted secondary {} as spec handle {}", PawnObjectName(Secondary),
-                            Weapon->SecondaryAbilitySpecHandle);
-            }
-            Log::Format("APawn.EquipInventoryItem: granted {} as spec handle {}{}", PawnObjectName(Fire),
-                        Weapon->PrimaryAbilitySpecHandle, bInstance ? " (with a replicated ability instance)" : "");
-
-            if (ZorvWeaponNetCaches::IsRanged(*Weapon))
-            {
-                const std::optional<std::string> Reload = ZorvWeaponActorClasses::ReloadAbilityFor(Weapon->WeaponData);
-                if (Reload && Reload->empty())
-                    Log::Format("APawn.EquipInventoryItem: '{}' declares NO reload ability, so none is granted - that is "
-                                "the weapon's own design, not a gap here.",
-                                ItemName);
-                else
-                {
-                    const std::string_view Path = Reload ? std::string_view(*Reload) : PawnGenericReloadAbilityPath;
-                    Weapon->ReloadAbilitySpecHandle =
-                        UZorvAbilitySystemComponent::GrantAbility(*Component, UAssetRegistry::GetOrCreate(Path), Weapon,
-                                                                  -1, false)
-                            .Handle;
-                    Log::Format("APawn.EquipInventoryItem: granted reload as spec handle {}{}",
-                                Weapon->ReloadAbilitySpecHandle, Reload ? " - the weapon's own, " + *Reload : "");
-                }
-            }
-        }
-        if (ZorvWeaponProjectiles::IsGrappler(ItemName))
-        {
-            const int32_t Handle = UZorvAbilitySystemComponent::GrantAbility(
-                                       *Component, UAssetRegistry::GetOrCreate(PawnHookDestroyAbilityPath), Weapon, -1,
-                                       false)
-                                       .Handle;
-            Weapon->ExtraAbilityHandles.push_back(Handle);
-            Log::Format("APawn.EquipInventoryItem: granted GA_Orvane_HookDestroy as spec handle {}", Handle);
-        }
-    }
-
-    Weapon->Role = ENetRole::Authority;
-    Weapon->SetReplicates(true);
-    if (RepAnimMontageInfo.IsStopped && ReloadMontageTime == World->TimeSeconds) RepAnimMontageInfo.IsStopped = false;
-
-    CurrentWeapon = Weapon;
-    const std::string ClassPath = WeaponClass->ClassPath ? *WeaponClass->ClassPath : WeaponClass->Name.ToString();
-    Log::Format("APawn.EquipInventoryItem: '{}' as {} guid={} ammo={} - waiting for ServerReplicateActors to open its "
-                "channel",
-                ItemName, ClassPath, Entry.ItemGuid.ToString(), Weapon->AmmoCount);
-}
-
-void APawn::UnequipCurrentWeapon()
-{
-    AZorvWeapon* Weapon = CurrentWeapon.Get();
-    if (Weapon == nullptr) return;
-    if (UZorvAbilitySystemComponent* Component = PawnAbilityComponent(*this))
-    {
-        for (int32_t Handle : {Weapon->PrimaryAbilitySpecHandle, Weapon->SecondaryAbilitySpecHandle, Weapon->ReloadAbilitySpecHandle})
-            if (Handle != -1) UZorvAbilitySystemComponent::ClearAbility(*Component, Handle);
-        for (int32_t Handle : Weapon->ExtraAbilityHandles) UZorvAbilitySystemComponent::ClearAbility(*Component, Handle);
-        Weapon->ExtraAbilityHandles.clear();
-    }
-    CurrentWeapon = nullptr;
-    Weapon->Destroy();
-}
-
-uint8_t APawn::BuildingState() const
-{
-    const AZorvWeapon* Weapon = CurrentWeapon.Get();
-    if (Weapon == nullptr || Weapon->WeaponData == nullptr) return 2;
-    const std::string Data = Weapon->WeaponData->Name.ToString();
-    if (Data == "EditTool") return 1;
-    if (PawnStartsWithIgnoreCase(Data, "BuildingItemData") || PawnStartsWithIgnoreCase(Data, "TrapTool")) return 0;
-    return 2;
 }
 
 // ---- Glider -----------------------------------------------------------------------------------------------

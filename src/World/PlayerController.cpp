@@ -5,7 +5,7 @@
 #include "Core/ErederIzuravi.h"
 #include "Core/ObjectArena.h"
 #include "Core/ObjectGlobals.h"
-#include "Game/Cosmetics/OrvaneMarkerComponent.h"
+#include "World/OrvaneMarkerComponent.h"
 #include "World/WorldSettings.h"
 #include "World/ZorvControllerComponent_Interaction.h"
 
@@ -40,9 +40,12 @@ void APlayerController::CreateInteractionComponent()
     }
     if (MarkerComponent == nullptr)
     {
+        // A default sub-object's flag: the component's own name is stable
+        // for networking.
         MarkerComponent = UObjectGlobals::NewObject<UOrvaneMarkerComponent>(
-            this, GUClassArray::StaticClass<UOrvaneMarkerComponent>(), FName("MarkerComponent"));
-        MarkerComponent->Owner = this;
+            this, GUClassArray::StaticClass<UOrvaneMarkerComponent>(), FName("MarkerComponent"),
+            EObjectFlags::DefaultSubObject);
+        MarkerComponent->OwningController = this;
     }
 }
 

@@ -2,9 +2,9 @@
 
 #include "Core/CachedSetting.h"
 #include "Core/WeakObjectPtr.h"
-#include "Game/Cosmetics/LockerSelection.h"
-#include "Game/Creative/CreativeIslandData.h"
 #include "World/Controller.h"
+#include "World/CreativeIslandData.h"
+#include "World/LockerLoadout.h"
 
 #include "Core/Rotator.h"
 #include "Core/Vector.h"

@@ -1,6 +1,5 @@
 #include "World/World.h"
 
-#include "Abilities/DamageSystem.h"
 #include "Core/Class.h"
 #include "Core/ExceptionText.h"
 #include "Core/GravikNames.h"
@@ -8,42 +7,17 @@
 #include "Core/Log.h"
 #include "Core/NumberText.h"
 #include "Core/ObjectGlobals.h"
-#include "Game/Ai/ZorvRaduri.h"
-#include "Game/Building/BuildingTicks.h"
-#include "Game/Cosmetics/EmoteTicks.h"
-#include "Game/Creative/CreativeDeviceTicks.h"
-#include "Game/Gadgets/Chill.h"
-#include "Game/Gadgets/GadgetTicks.h"
-#include "Game/Items/PickupFlightSystem.h"
-#include "Game/Items/PickupToss.h"
-#include "Game/Loot/LootTicks.h"
-#include "Game/Vehicles/VehicleTicks.h"
-#include "Game/Zones/ZoneTicks.h"
 #include "GameModes/GameModeBase.h"
 #include "GameModes/GameState.h"
-#include "GameModes/MeteorZone.h"
-#include "GameModes/Respawn.h"
-#include "GameModes/SafeZoneSystem.h"
-#include "GameModes/Victory.h"
-#include "GameModes/WarmupTestItems.h"
-#include "GameModes/WarmupThrowables.h"
-#include "GameModes/WelcomeMessage.h"
-#include "Game/Building/BuildingWall.h"
-#include "Game/Building/ZorvDoorbell.h"
-#include "Game/Creative/Creative.h"
-#include "Game/Vehicles/VehicleShots.h"
-#include "Game/Weapons/WeaponProjectiles.h"
 #include "Net/Channels/Channel.h"
 #include "Net/IpEndpoint.h"
 #include "Net/IpNetDriver.h"
 #include "Net/NetConnection.h"
-#include "Physics/TerrainGroundTruth.h"
 #include "Physics/TerrainHeightMap.h"
 #include "Physics/TerrainWalls.h"
 #include "Physics/WorldCollision.h"
 #include "World/Actor.h"
 #include "World/GameInstance.h"
-#include "World/JumpDiagnostics.h"
 #include "World/Pawn.h"
 
 #include <fmt/format.h>
@@ -193,84 +167,10 @@ void UWorld::Tick(float InDeltaSeconds)
         GameMode->GameState->UpdateServerTimeSeconds();
     }
 
-    // The gameplay frame is this fixed list; each group ends at a watchdog
-    // mark so that a slow tick names the group that made it slow. Every
-    // feature reads the world time, never a step.
-    UWorld& World = *this;
-    GetSubsystem<BuildingStructuralSupportSystem>().Tick(TimeSeconds);
-    GetSubsystem<ZorvMapStructures>().Tick(TimeSeconds);
-    ZorvHydrants::Tick(World, TimeSeconds);
-    AZorvDoorbell::Tick(World, TimeSeconds);
-    ABuildingWall::TickCollisionWindows(World, TimeSeconds);
-    ZorvVentZones::Tick(World);
-    ZorvRiftZones::Tick(World);
-    ZorvMeteorZone::Tick(World);
-    ZorvRaduri::Tick(World);
-    ZorvSpeedSigns::Tick(World);
-    ZorvCreative::Tick(World);
-    ZorvPropPossession::Tick(World);
-    ZorvSleepyStars::Tick(World);
-    ZorvVictory::Tick(World);
-    ZorvEnvCampfires::Tick(World, TimeSeconds);
-    TickWatchdog.Mark("BuildingStructuralSupport");
-
-    ZorvDamageSystem::Tick(World, TimeSeconds);
-    ZorvRespawn::Tick(World, TimeSeconds);
-    TickWatchdog.Mark("ZorvDamage");
-
-    ZorvPickupFlightSystem::Tick(World, TimeSeconds);
-    TickWatchdog.Mark("ZorvPickupFlight");
-
-    ZorvWelcomeMessage::Tick(World, TimeSeconds);
-    TickWatchdog.Mark("ZorvWelcomeMessage");
-
-    GetSubsystem<ZorvPickupToss>().Tick(TimeSeconds);
-    TickWatchdog.Mark("ZorvPickupToss");
-
-    ZorvEmoteSystem::Tick(World, TimeSeconds);
-    TickWatchdog.Mark("ZorvEmote");
-
-    ZorvSafeZoneSystem::Tick(World, TimeSeconds);
-    TickWatchdog.Mark("ZorvSafeZone");
-
-    ZorvFloorLoot::Tick(World, TimeSeconds);
-    TickWatchdog.Mark("ZorvFloorLoot");
-
-    ZorvVehicleShots::Tick(World);
-    ZorvVehicleSpawns::Tick(World, TimeSeconds);
-    TickWatchdog.Mark("ZorvVehicleSpawns");
-
-    ZorvSupplyLlamas::Tick(World, TimeSeconds);
-    ZorvSupplyDrops::Tick(World, TimeSeconds);
-    ZorvVendingMachines::Tick(World, TimeSeconds);
-    ZorvWeaponProjectiles::Tick(World);
-    ZorvC4System::Tick(World);
-    ZorvPortAZorv::Tick(World);
-    ZorvRiftSystem::Tick(World);
-    ZorvChill::Tick(World);
-    ZorvCreativeSpeedPads::Tick(World);
-    ZorvChugSplash::Tick(World);
-    ZorvJunkRift::Tick(World);
-    ZorvDidodezo::Tick(World);
-    ZorvDynamicFoundations::Tick(World);
-    ZorvForagedItems::Tick(World);
-    TickWatchdog.Mark("ZorvSupplyLlamas");
-
-    ZorvWarmupThrowables::Tick(World);
-    ZorvWarmupTestItems::Tick(World);
-    TickWatchdog.Mark("ZorvWarmupThrowables");
-
-    JumpDiagnostics::Tick(World, TimeSeconds);
-    TickWatchdog.Mark("JumpDiagnostics");
-
-    TerrainGroundTruth::Tick(static_cast<double>(TimeSeconds));
-    TickWatchdog.Mark("TerrainGroundTruth");
-
-    ZorvDamageSystem::DebugRamp(World, TimeSeconds);
-    TickWatchdog.Mark("DebugRamp");
-
-    if (GameMode != nullptr) GameMode->TickPhases(World, TimeSeconds);
-    TickWatchdog.Mark("TickPhases");
+    // The gameplay frame: the match's fixed list of feature ticks, each group
+    // ending at a watchdog mark so that a slow tick names the group that made
+    // it slow. Every feature reads the world time, never a step.
+    if (const auto TickFeatures = GameHooks().TickFeatures) TickFeatures(*this);
 
     if (NetDriver)
     {
@@ -281,6 +181,25 @@ void UWorld::Tick(float InDeltaSeconds)
         TickWatchdog.Mark("NetDriver.TickFlush");
     }
     TickWatchdog.End();
+}
+
+// ---- The game above the world ----------------------------------------------------------------
+
+UWorld::FGameHooks& UWorld::RegisteredGameHooks()
+{
+    // Set once during static initialisation, read only afterwards.
+    static FGameHooks Hooks;
+    return Hooks;
+}
+
+const UWorld::FGameHooks& UWorld::GameHooks() { return RegisteredGameHooks(); }
+
+UWorld::FGameHooksRegistrar::FGameHooksRegistrar(const FGameHooks& Hooks)
+{
+    FGameHooks& Registered = RegisteredGameHooks();
+    if (Registered.TickFeatures != nullptr || Registered.IslandSetting != nullptr)
+        throw std::logic_error("UWorld: the game's hooks are registered once");
+    Registered = Hooks;
 }
 
 void UWorld::ReleaseDestroyedActors()

@@ -6,8 +6,8 @@
 #include "Core/TickWatchdog.h"
 #include "Core/Url.h"
 #include "Net/NetworkNotify.h"
+#include "Physics/PhysicsScene.h"
 #include "World/ActorSpawnParameters.h"
-#include "Game/Cosmetics/LockerSelection.h"
 #include "World/WorldRandom.h"
 #include "World/WorldSubsystem.h"
 
@@ -40,6 +40,8 @@ class UClass;
 class UGameInstance;
 class UIpNetDriver;
 class ULevel;
+struct FLockerSelection;
+struct FVector;
 
 // One running match: its levels and the actors spawned into them, its game
 // instance and game mode, its own copy of the server settings, the per-world
@@ -54,10 +56,11 @@ class ULevel;
 // actor that is destroyed leaves every list at once and its memory goes at
 // the end of the tick, so a pointer taken during a tick stays good for the
 // rest of it; anything kept across ticks holds a TWeakObjectPtr.
-class UWorld final : public INetworkNotify
+class UWorld final : public INetworkNotify, public IPhysicsScene
 {
 public:
-    // Answers the locker selection of an account; set by the host.
+    // Answers the locker selection of an account (Game/Cosmetics/
+    // LockerSelection.h); set by the host.
     using FLockerProvider = std::function<std::optional<FLockerSelection>(std::string_view AccountId)>;
 
     // In this order: the map-actor registry, the settings from the
@@ -102,6 +105,28 @@ public:
     // ends. Actors destroyed during the tick are freed at its very end, even
     // when a step throws.
     void Tick(float DeltaSeconds);
+
+    // ---- The game above the world ---------------------------------------------------
+
+    // What the world asks of the game features, which live above it: their
+    // part of every frame (the match's tick list, GameModes/MatchTick.cpp,
+    // which ticks them and closes each group with its watchdog mark) and the
+    // setting of the creative island under a location, which a pawn's fall
+    // damage honours. Registered once for the process, from a static object
+    // (GameModes/WorldGameHooks.cpp); a second registration throws. Without
+    // one, a world ticks no feature and finds no island setting.
+    struct FGameHooks
+    {
+        void (*TickFeatures)(UWorld& World) = nullptr;
+        std::optional<std::string> (*IslandSetting)(UWorld& World, const FVector& Location,
+                                                    std::string_view Key) = nullptr;
+    };
+    class FGameHooksRegistrar
+    {
+    public:
+        explicit FGameHooksRegistrar(const FGameHooks& Hooks);
+    };
+    static const FGameHooks& GameHooks();
 
     // ---- Subsystems ------------------------------------------------------------------
 
@@ -161,6 +186,16 @@ public:
 
     // What the driver reads: this world's settings and URL.
     const RErederIzuravi& NetworkSettings() const override { return Options; }
+    // What the sweeps read (World/WorldPhysicsScene.cpp): this world's
+    // settings, the bodies of its network actors as their gameplay records
+    // give them, and what the gameplay areas' rows (World/MatchPhysics.h)
+    // add to the map.
+    const RErederIzuravi& PhysicsSettings() const override { return Options; }
+    void GatherBodies(const FBodyQuery& Query, std::vector<FBodyCapsule>& Out) override;
+    std::optional<FSkippedShapes> SkippedShapesNear(const FVector& Start, const FVector& End, float Radius) override;
+    void SweepMatchGeometry(const AActor* Ignore, FSweepHit& Hit, const FVector& Start, const FVector& Delta,
+                            float Radius) override;
+    bool IsMatchGeometrySolid(const FVector& Point) override;
     const FUrl& NetworkURL() const override { return URL; }
     // Whether a client may open a channel of this channel's name: the
     // ClientOpen flag of the driver's definition (control and voice only).
@@ -270,6 +305,7 @@ private:
     }
     void StoreSubsystem(size_t Slot, std::unique_ptr<FWorldSubsystem> Instance);
     void ReleaseEverything();
+    static FGameHooks& RegisteredGameHooks();
     void PrintCollisionSummary() const;
 
     bool bDisposed = false;

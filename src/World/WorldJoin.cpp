@@ -6,6 +6,7 @@
 #include "Core/ClassArray.h"
 #include "Core/Class.h"
 #include "Core/Log.h"
+#include "Core/ObjectArray.h"
 #include "GameModes/GameModeBase.h"
 #include "GameModes/GameState.h"
 #include "GameModes/WarmupStarts.h"
@@ -16,8 +17,6 @@
 #include "GameModes/ZorvTeamPrivateInfo.h"
 #include "GameModes/ZorvTimeOfDayManager.h"
 #include "GameModes/ZorvVolumeManager.h"
-#include "Game/Items/ZorvInventory.h"
-#include "Game/Items/ZorvWeapon.h"
 #include "Net/Channels/Bunch.h"
 #include "Net/Channels/Control/ControlMessages.h"
 #include "Net/IpNetDriver.h"
@@ -49,6 +48,14 @@ std::string_view JoinOptionsAndPortal(std::string_view RequestUrl)
 {
     const size_t At = RequestUrl.find_first_of("?#");
     return At == std::string_view::npos ? std::string_view() : RequestUrl.substr(At);
+}
+
+// The actor a weak pointer names: the join opens the player's inventory and
+// weapon as the actors they are, whatever the game made them of.
+template <typename T>
+AActor* JoinActorOf(const TWeakObjectPtr<T>& Pointer)
+{
+    return dynamic_cast<AActor*>(const_cast<UObjectBase*>(FUObjectArray::Resolve(Pointer.ObjectHandle())));
 }
 
 } // namespace
@@ -196,7 +203,7 @@ void UWorld::OpenJoiningPlayerChannels(UNetConnection& Connection, APlayerContro
     APlayerState* PlayerState = Controller.PlayerState.Get();
     if (PlayerState != nullptr) Open(PlayerState->PlayerTeamPrivate.Get());
     Open(PlayerState);
-    Open(Controller.WorldInventory.Get());
+    Open(JoinActorOf(Controller.WorldInventory));
     if (UActorChannel* Broadcast = Open(Controller.BroadcastRemoteClientInfo.Get()))
         Broadcast->ActorShadow.Remove("Owner");
     UActorChannel* ControllerChannel = Open(&Controller);
@@ -218,7 +225,7 @@ void UWorld::OpenJoiningPlayerChannels(UNetConnection& Connection, APlayerContro
     }
     if (Pawn == nullptr) return;
 
-    Open(Pawn->CurrentWeapon.Get());
+    Open(JoinActorOf(Pawn->CurrentWeapon));
     Open(Pawn);
     ControllerChannel->ActorShadow.Remove("Pawn");
 

@@ -19,6 +19,7 @@ enum class EWorldRandomStream : uint8_t
     Loadouts,    // the late-game rules' loadout picks
     AircraftYaw, // the bus heading when AIRCRAFT_YAW leaves it open
     Storm,       // the storm's seed when SAFEZONE_SEED leaves it open
+    WeakSpots,   // the seed of the harvesting weak spots' cone draws
     Count
 };
 

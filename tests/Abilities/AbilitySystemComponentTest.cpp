@@ -6,6 +6,7 @@
 #include "Core/Class.h"
 #include "Core/ClassArray.h"
 #include "Core/Log.h"
+#include "Core/ObjectArena.h"
 #include "Core/ObjectGlobals.h"
 #include "Core/WeakObjectPtr.h"
 #include "Data/GameplayEffectCueRows.h"
@@ -15,7 +16,6 @@
 
 #include <gtest/gtest.h>
 
-#include <cstdlib>
 #include <string>
 #include <vector>
 
@@ -61,46 +61,48 @@ struct AbilitySystemComponent : ::testing::Test
     }
 };
 
-TEST_F(AbilitySystemComponent, HandlesComeFromOneProcessCounterStartingAtOne)
-{
-    GTEST_FLAG_SET(death_test_style, "threadsafe");
-    EXPECT_EXIT(
-        {
-            auto First = MakeWorldForTest();
-            auto Second = MakeWorldForTest();
-            auto Make = [](UWorld& World) {
-                auto* Owner = World.SpawnActor<APlayerState>(GUClassArray::StaticClass<APlayerState>());
-                return UObjectGlobals::NewObject<UZorvAbilitySystemComponent>(
-                    Owner, GUClassArray::StaticClass<UZorvAbilitySystemComponent>());
-            };
-            UZorvAbilitySystemComponent* A = Make(*First);
-            UZorvAbilitySystemComponent* B = Make(*Second);
-            const int32_t H1 = Asc::GrantAbility(*A, nullptr, nullptr, -1, false).Handle;
-            const int32_t H2 = Asc::GrantAbility(*B, nullptr, nullptr, -1, false).Handle;
-            Asc::ClearAbility(*A, H1);
-            const int32_t H3 = Asc::GrantAbility(*A, nullptr, nullptr, -1, false).Handle;
-            std::_Exit(H1 == 1 && H2 == 2 && H3 == 3 ? 0 : 1);
-        },
-        ::testing::ExitedWithCode(0), "");
-}
-
-TEST_F(AbilitySystemComponent, HandlesRunOnAcrossWorldsAndAreNeverReused)
+// Handles are numbered per match: from 1, across the match's components,
+// never reused, and whatever another world of the process grants meanwhile.
+TEST_F(AbilitySystemComponent, EachWorldNumbersItsGrantsFromOneAndNeverReusesAHandle)
 {
     auto Other = MakeWorldForTest();
     UZorvAbilitySystemComponent& Here = ComponentOn<APlayerState>();
+    UZorvAbilitySystemComponent& Neighbour = ComponentOn<APlayerState>();
     auto* There = UObjectGlobals::NewObject<UZorvAbilitySystemComponent>(
         Other->SpawnActor<APlayerState>(GUClassArray::StaticClass<APlayerState>()),
         GUClassArray::StaticClass<UZorvAbilitySystemComponent>());
-    const int32_t First = Asc::GrantAbility(Here, nullptr, nullptr, -1, false).Handle;
-    const int32_t Second = Asc::GrantAbility(*There, nullptr, nullptr, 7, false).Handle;
-    Asc::ClearAbility(Here, First);
-    const int32_t Third = Asc::GrantAbility(Here, nullptr, nullptr, -1, false).Handle;
-    EXPECT_EQ(Second, First + 1);
-    EXPECT_EQ(Third, First + 2);
+    struct FStep
+    {
+        const char* What;
+        UZorvAbilitySystemComponent* Component;
+        int32_t Handle;
+        bool bClearHandleOneFirst = false;
+    };
+    const FStep Steps[] = {
+        {"the match's first grant", &Here, 1},
+        {"the other world's first grant", There, 1},
+        {"a second component of the match", &Neighbour, 2},
+        {"the other world's second grant", There, 2},
+        {"after handle 1 was cleared", &Here, 3, true},
+    };
+    for (const FStep& Step : Steps)
+    {
+        if (Step.bClearHandleOneFirst) Asc::ClearAbility(*Step.Component, 1);
+        EXPECT_EQ(Asc::GrantAbility(*Step.Component, nullptr, nullptr, 7, false).Handle, Step.Handle) << Step.What;
+    }
     const FGameplayAbilitySpec& Spec = There->ActivatableAbilities.Items.at(0);
     EXPECT_EQ(Spec.Level, 1);
     EXPECT_EQ(Spec.InputId, 7);
     EXPECT_NE(Spec.ReplicationId, -1);
+    ASSERT_EQ(Here.ActivatableAbilities.Items.size(), 1u);
+    EXPECT_EQ(Here.ActivatableAbilities.Items[0].Handle, 3);
+
+    // A component outside every world still never repeats a handle.
+    FObjectArena Arena;
+    auto* Worldless = UObjectGlobals::NewObject<UZorvAbilitySystemComponent>(
+        nullptr, GUClassArray::StaticClass<UZorvAbilitySystemComponent>(), FName(), EObjectFlags::NoFlags, &Arena);
+    const int32_t First = Asc::GrantAbility(*Worldless, nullptr, nullptr, -1, false).Handle;
+    EXPECT_GT(Asc::GrantAbility(*Worldless, nullptr, nullptr, -1, false).Handle, First);
 }
 
 TEST_F(AbilitySystemComponent, InstancedGrantsMakeAnInstanceOfTheAbilitysClass)

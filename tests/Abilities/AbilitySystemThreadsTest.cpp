@@ -7,7 +7,6 @@
 
 #include <gtest/gtest.h>
 
-#include <algorithm>
 #include <latch>
 #include <memory>
 #include <thread>
@@ -18,9 +17,10 @@ namespace vorel::test
 namespace
 {
 
-// Match worlds tick on their own threads and each grants abilities: the
-// handles they draw stay unique and, all together, one unbroken run.
-TEST(AbilitySystemThreads, EightWorldsGrantingAtOnceDrawDistinctHandles)
+// Match worlds tick on their own threads and each grants abilities: each
+// world numbers its own grants, one unbroken run from 1 that no other world
+// touches.
+TEST(AbilitySystemThreads, EightWorldsGrantingAtOnceEachNumberTheirOwnFromOne)
 {
     constexpr int Threads = 8;
     constexpr int GrantsEach = 500;
@@ -43,19 +43,15 @@ TEST(AbilitySystemThreads, EightWorldsGrantingAtOnceDrawDistinctHandles)
                     UZorvAbilitySystemComponent::GrantAbility(*Component, nullptr, nullptr, -1, false);
             });
     }
-    std::vector<int32_t> Handles;
-    for (const UZorvAbilitySystemComponent* Component : Components)
+    std::vector<int32_t> FromOne(GrantsEach);
+    for (int Index = 0; Index < GrantsEach; ++Index) FromOne[size_t(Index)] = Index + 1;
+    for (size_t World = 0; World < Components.size(); ++World)
     {
-        ASSERT_EQ(Component->ActivatableAbilities.Items.size(), size_t(GrantsEach));
-        for (const FGameplayAbilitySpec& Spec : Component->ActivatableAbilities.Items) Handles.push_back(Spec.Handle);
-        EXPECT_TRUE(std::is_sorted(Component->ActivatableAbilities.Items.begin(),
-                                   Component->ActivatableAbilities.Items.end(),
-                                   [](const auto& A, const auto& B) { return A.Handle < B.Handle; }))
-            << "each world's own grants rise";
+        std::vector<int32_t> Handles;
+        for (const FGameplayAbilitySpec& Spec : Components[World]->ActivatableAbilities.Items)
+            Handles.push_back(Spec.Handle);
+        EXPECT_EQ(Handles, FromOne) << "world " << World;
     }
-    std::sort(Handles.begin(), Handles.end());
-    EXPECT_EQ(std::adjacent_find(Handles.begin(), Handles.end()), Handles.end()) << "no handle twice";
-    EXPECT_EQ(Handles.back() - Handles.front(), Threads * GrantsEach - 1) << "no handle skipped";
 }
 
 } // namespace

@@ -358,16 +358,16 @@ TEST(Login, TheRulesThatReadTheLoginsBuildingRowsKnowThem)
 
     // Wood, stone and metal: the rows a placement and a repair charge, and
     // the rows harvesting tops up.
-    const std::pair<uint8_t, const char*> Resources[] = {{1, "Tree_Oak_1"}, {2, "Rock_Big_1"}, {3, "Prop_Car_1"}};
+    const std::pair<uint8_t, const char*> Resources[] = {{1, "Tree_Oak_1"}, {2, "Rock_Boulder_1"}, {3, "Prop_Car_1"}};
     for (size_t Index = 0; Index < 3; ++Index)
     {
         const auto& [Material, Struck] = Resources[Index];
         const std::optional<std::string_view> Path = NativeRpcHandlers::BuildingResourcePathFor(Material);
         ASSERT_TRUE(Path);
         EXPECT_EQ(Rows[6 + Index].ItemDefinition, UAssetRegistry::GetOrCreate(*Path)) << *Path;
-        const ZorvHarvestResources::FResolvedHit Hit = ZorvHarvestResources::ResolveHit(Struck);
-        ASSERT_TRUE(Hit.bFound) << Struck;
-        EXPECT_EQ(UAssetRegistry::GetOrCreate(Hit.ResourceItemPath), Rows[6 + Index].ItemDefinition) << Struck;
+        const std::optional<ZorvHarvestResources::FResolvedHit> Hit = ZorvHarvestResources::ResolveHit(Struck);
+        ASSERT_TRUE(Hit) << Struck;
+        EXPECT_EQ(UAssetRegistry::GetOrCreate(Hit->ResourceItemPath), Rows[6 + Index].ItemDefinition) << Struck;
     }
 }
 

@@ -1,9 +1,12 @@
 // What each layer of the source tree may include, read from the files
 // themselves: the net layer builds on the core alone (its one start-up
 // integration point excepted), so that a world, the channels or the
-// replication pass never leak into it through a header; the benchmarks take
-// what they share with the tests from the test kit, never from tests/; and
-// the stand-ins say whose they are.
+// replication pass never leak into it through a header; the physics knows a
+// match only through its scene; the world names no game feature; the
+// benchmarks and the fuzz targets take what they share with the tests from
+// the test kit, never from tests/; the stand-ins say whose they are; and the
+// gameplay switchboards ask a class's gameplay record instead of naming the
+// class.
 
 #include <gtest/gtest.h>
 
@@ -115,6 +118,34 @@ TEST(StandIns, EachTagNamesItsSubsystemOnceAndTheFileLivesInThatSubsystemsFolder
     EXPECT_GT(Tagged, 0u);
 }
 
+// The world holds the match's clocks, levels, actors and per-world state and
+// reaches the game features only through the one match tick list above it,
+// so that a feature never needs an edit of the world to join the match.
+TEST(IncludeLayers, TheWorldIncludesNothingOfTheGameFeatures)
+{
+    const std::vector<FInclude> Includes = QuotedIncludesUnder("src/World");
+    ASSERT_FALSE(Includes.empty());
+    for (const FInclude& Include : Includes)
+        EXPECT_FALSE(StartsWith(Include.Target, "Game/"))
+            << Include.File << ":" << Include.Line << " includes \"" << Include.Target << "\"";
+}
+
+// The fuzz targets take their harnesses from the test kit (src/TestKit) or
+// their own folder, never from tests/, which they are not built with.
+TEST(IncludeLayers, TheFuzzTargetsIncludeNothingFromTheTests)
+{
+    const std::vector<FInclude> Includes = QuotedIncludesUnder("fuzz");
+    ASSERT_FALSE(Includes.empty());
+    for (const FInclude& Include : Includes)
+    {
+        const bool bFound =
+            fs::exists(SourceRoot / "fuzz" / Include.Target) || fs::exists(SourceRoot / "src" / Include.Target);
+        EXPECT_TRUE(bFound && !StartsWith(Include.Target, "../") && !StartsWith(Include.Target, "tests/"))
+            << Include.File << ":" << Include.Line << " includes \"" << Include.Target
+            << "\", which is neither in fuzz/ nor in src/";
+    }
+}
+
 TEST(IncludeLayers, TheBenchmarksIncludeNothingFromTheTests)
 {
     const std::vector<FInclude> Includes = QuotedIncludesUnder("bench");
@@ -122,6 +153,103 @@ TEST(IncludeLayers, TheBenchmarksIncludeNothingFromTheTests)
     for (const FInclude& Include : Includes)
         EXPECT_TRUE(!StartsWith(Include.Target, "../") && !StartsWith(Include.Target, "tests/"))
             << Include.File << ":" << Include.Line << " includes \"" << Include.Target << "\"";
+}
+
+// The physics sweeps what a match's scene (Physics/PhysicsScene.h) hands it:
+// a class's body comes from its gameplay record, a build or a door from its
+// area's row, so nothing here reaches up into a world or a gameplay area.
+TEST(IncludeLayers, ThePhysicsIncludesNeitherTheGameplayAreasNorTheWorld)
+{
+    const std::vector<FInclude> Includes = QuotedIncludesUnder("src/Physics");
+    ASSERT_FALSE(Includes.empty());
+    for (const FInclude& Include : Includes)
+        EXPECT_TRUE(!StartsWith(Include.Target, "Game/") && !StartsWith(Include.Target, "World/"))
+            << Include.File << ":" << Include.Line << " includes \"" << Include.Target << "\"";
+}
+
+// What a gameplay area does when a player is damaged or eliminated is a hook
+// the area registers (Abilities/DamageHooks.h), and what a vehicle does when
+// its rider goes is the vehicle's gameplay record; the reception of a
+// driver's input or a vehicle's blocks asks the record too.
+TEST(IncludeLayers, TheDamageSystemAndTheChannelsIncludeNoAreaTheyUsedToBranchOn)
+{
+    const struct
+    {
+        const char* Folder;
+        const char* OnlyFile;
+        std::vector<std::string> Refused;
+    } Rules[] = {
+        {"src/Abilities", "src/Abilities/DamageSystem.cpp",
+         {"Game/Vehicles/", "Game/Creative/", "Game/Gadgets/", "Game/Zones/", "Game/Cosmetics/"}},
+        {"src/Channels", nullptr, {"Game/Vehicles/"}},
+    };
+    for (const auto& Rule : Rules)
+    {
+        const std::vector<FInclude> Includes = QuotedIncludesUnder(Rule.Folder);
+        ASSERT_FALSE(Includes.empty()) << Rule.Folder;
+        for (const FInclude& Include : Includes)
+        {
+            if (Rule.OnlyFile != nullptr && Include.File != Rule.OnlyFile) continue;
+            for (const std::string& Refused : Rule.Refused)
+                EXPECT_FALSE(StartsWith(Include.Target, Refused))
+                    << Include.File << ":" << Include.Line << " includes \"" << Include.Target << "\"";
+        }
+    }
+}
+
+// The classes the gameplay areas declare (src/Game), by name.
+std::vector<std::string> GameplayClassNames()
+{
+    static const std::regex Declaration(R"(^\s*(?:class|struct)\s+([AU][A-Z]\w*)\b[^;]*$)");
+    std::vector<std::string> Names;
+    for (const fs::directory_entry& Entry : fs::recursive_directory_iterator(SourceRoot / "src/Game"))
+    {
+        if (!Entry.is_regular_file() || Entry.path().extension() != ".h") continue;
+        std::ifstream In(Entry.path());
+        std::string Text;
+        while (std::getline(In, Text))
+        {
+            std::smatch Match;
+            if (std::regex_search(Text, Match, Declaration)) Names.push_back(Match[1].str());
+        }
+    }
+    return Names;
+}
+
+// Interaction, shot damage, blasts, the moving bodies and the damage system
+// find what a class does in its gameplay record: none of them tests a
+// gameplay area's class by exact type or casts to it. The building actor is
+// left out: it is what struck map scenery becomes, and the level-actor damage
+// works on it as such.
+TEST(GameplayRecords, TheSwitchboardsTestNoGameplayClassByTypeOrCast)
+{
+    std::vector<std::string> Names = GameplayClassNames();
+    ASSERT_NE(std::find(Names.begin(), Names.end(), "AZorvOrvaneVehicle"), Names.end());
+    std::erase(Names, std::string("ABuildingActor"));
+    std::string Alternatives;
+    for (const std::string& Name : Names) Alternatives += (Alternatives.empty() ? "" : "|") + Name;
+    const std::regex Test("(?:IsExactly|AsExactly|dynamic_cast|TZorvClassCast|Cast)\\s*<\\s*(?:const\\s+)?(" +
+                          Alternatives + ")\\b|typeid\\s*\\(\\s*(" + Alternatives + ")\\s*\\)");
+    std::vector<fs::path> Files{SourceRoot / "src/Rpc/InteractionHandler.cpp", SourceRoot / "src/Rpc/ShotDamage.cpp",
+                                SourceRoot / "src/Rpc/ShotHandlers.cpp", SourceRoot / "src/Game/Weapons/Explosions.cpp",
+                                SourceRoot / "src/Abilities/DamageSystem.cpp"};
+    for (const fs::directory_entry& Entry : fs::recursive_directory_iterator(SourceRoot / "src/Physics"))
+        if (Entry.is_regular_file()) Files.push_back(Entry.path());
+    for (const fs::path& File : Files)
+    {
+        std::ifstream In(File);
+        ASSERT_TRUE(In) << File;
+        std::string Text;
+        int Line = 0;
+        while (std::getline(In, Text))
+        {
+            ++Line;
+            std::smatch Match;
+            if (std::regex_search(Text, Match, Test))
+                ADD_FAILURE() << fs::relative(File, SourceRoot).generic_string() << ":" << Line << " tests "
+                              << Match[0].str() << " - ask the class's gameplay record";
+        }
+    }
 }
 
 } // namespace

@@ -3,7 +3,7 @@
 // driver's record of departed addresses.
 
 #include "TestKit/ConnectionTestHarness.h"
-#include "Net/DriverTestHarness.h"
+#include "TestKit/DriverTestHarness.h"
 
 #include "Core/Log.h"
 

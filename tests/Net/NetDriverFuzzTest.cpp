@@ -3,11 +3,11 @@
 // source ports; the driver must keep ticking, admit nobody without a valid
 // handshake, keep its memory bounded and still admit a real client.
 
-#include "DriverTestHarness.h"
+#include "TestKit/DriverTestHarness.h"
 
 #include "Core/Log.h"
-#include "Net/Packets/HandshakeTestClient.h"
 #include "Net/ReceiveThreadRunnable.h"
+#include "TestKit/HandshakeTestClient.h"
 
 #include <gtest/gtest.h>
 

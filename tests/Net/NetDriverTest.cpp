@@ -1,7 +1,7 @@
 // The net driver end to end: scripted clients over real loopback sockets
 // against a listening driver.
 
-#include "DriverTestHarness.h"
+#include "TestKit/DriverTestHarness.h"
 
 #include "Core/Log.h"
 #include "Net/ReceiveThreadRunnable.h"

@@ -2,8 +2,8 @@
 
 #include "Core/Log.h"
 #include "Core/PeerLog.h"
-#include "Net/DriverTestHarness.h"
 #include "Net/ReceiveThreadRunnable.h"
+#include "TestKit/DriverTestHarness.h"
 
 #include <chrono>
 #include <random>

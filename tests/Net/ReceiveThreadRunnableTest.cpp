@@ -1,7 +1,7 @@
 // The UDP socket and the receive loop, over real loopback sockets.
 
 #include "Core/Log.h"
-#include "Net/DriverTestHarness.h"
+#include "TestKit/DriverTestHarness.h"
 #include "Net/NetSettings.h"
 #include "Net/Packets/PacketTraits.h"
 #include "Net/ReceiveThreadRunnable.h"
@@ -287,7 +287,16 @@ TEST(ReceiveThreadRunnable, UnderAFloodTheQueueStaysInItsBoundAndATickHandlesAtM
     EXPECT_LE(Harness.Driver->GetPeakDatagramsPerTick(), 32);
     EXPECT_LE(Receiver.GetSlotCount(), 32 + 2);
 
-    // The flood over, a client is served as ever.
+    // The flood over, a client is served as ever. Its one connect datagram
+    // would be dropped too while the flood's tail still fills the queue, so
+    // first let the ticks take what the socket still holds.
+    int QuietTicks = 0;
+    ASSERT_TRUE(Harness.PumpUntil(
+        [&] {
+            QuietTicks = Receiver.GetQueuedCount() == 0 ? QuietTicks + 1 : 0;
+            return QuietTicks >= 5;
+        },
+        {}));
     FScriptedClient Client(Harness.Endpoint());
     ASSERT_TRUE(Harness.ConnectAndHello(Client));
 }

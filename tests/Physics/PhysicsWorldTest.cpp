@@ -9,6 +9,7 @@
 #include "TestKit/WorldTestKit.h"
 
 #include "Core/Log.h"
+#include "Game/Building/MapProps.h"
 
 #include <gtest/gtest.h>
 

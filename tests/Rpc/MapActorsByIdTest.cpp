@@ -191,7 +191,8 @@ TEST(MapActorsById, AMapPropStruckByReferenceGetsItsWeakSpotOnItsOwnShape)
 
     FQuietLog Quiet;
     // The world sweep near the hit finds nothing: only the prop's own hulls can.
-    std::unique_ptr<UWorld> World = MakeMatchTestWorld({{"WEAKSPOT_FALLBACK_REACH", "0"}});
+    // Seeded, so that the world's cone draws repeat.
+    std::unique_ptr<UWorld> World = MakeMatchTestWorld({{"WEAKSPOT_FALLBACK_REACH", "0"}}, 21);
     APlayerController* Harvester = AddMatchPlayer(*World, 0);
     APawn* Pawn = Harvester->Pawn.Get();
     ASSERT_NE(Pawn, nullptr);
@@ -207,7 +208,6 @@ TEST(MapActorsById, AMapPropStruckByReferenceGetsItsWeakSpotOnItsOwnShape)
     ABuildingActor* Struck = ZorvHydrants::StandInFor(*World, Wall->CookedPath());
     ASSERT_NE(Struck, nullptr);
     Struck->SetActorLocation(Wall->Location);
-    ZorvWeakSpots::FRandom::Shared().Seed(21);
 
     FHitResult Hit;
     Hit.bBlockingHit = true;

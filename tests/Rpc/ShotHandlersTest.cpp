@@ -13,6 +13,8 @@
 #include "Core/Log.h"
 #include "Core/ObjectGlobals.h"
 #include "Data/AbilityMontageRows.h"
+#include "Data/HarvestRows.h"
+#include "Game/Harvesting/HarvestResources.h"
 #include "Game/Building/BuildingActor.h"
 #include "Game/Items/WeaponActorClasses.h"
 #include "Game/Items/ZorvInventory.h"
@@ -178,7 +180,8 @@ TEST_F(ShotWorld, HitsAreAppliedOnlyForAGrantedHandleAndANearbyTraceStart)
     };
     const FCase Cases[] = {
         {"the fire grant", Rifle.PrimaryAbilitySpecHandle, Near, Damage},
-        {"another granted ability still applies its hits", Other, Near, Damage},
+        // An aim fires nothing: its hits are not the held weapon's.
+        {"another granted ability applies no hits", Other, Near, 0.0f},
         {"a handle granted to nobody", 999999, Near, 0.0f},
         {"no handle", std::nullopt, Near, 0.0f},
         {"a trace from beyond the reach", Rifle.PrimaryAbilitySpecHandle, Far, 0.0f},
@@ -519,20 +522,37 @@ TEST_F(ShotWorld, HarvestingGrantsByWeaponTableAndMultipliers)
     };
     const FVector From = PawnOf(0).Location;
     Equip(0, "WID_Harvest_Pickaxe_Default");
-    // A bush has no health in the table: the tier amount (3) and its multipliers.
+    // A wood stem with a harvest row and no max health: its per-hit amount
+    // and that amount's multipliers.
+    std::string Unhealthy;
+    int32_t PerHit = 0;
+    for (const FHarvestRowText& Row : HarvestRowData::Rows())
+    {
+        const std::string Name = std::string(Row.Stem) + "_3";
+        const std::optional<ZorvHarvestResources::FResolvedHit> Resolved = ZorvHarvestResources::ResolveHit(Name);
+        if (Resolved && Resolved->ResourceItemPath.find("WoodItemData") != std::string_view::npos &&
+            !ZorvHarvestResources::MaxHealthFor(Name))
+        {
+            Unhealthy = "/Game/Vorel/Maps/Foliage/R1.R1:PersistentLevel." + Name;
+            PerHit = Resolved->AmountPerHit;
+            break;
+        }
+    }
+    ASSERT_FALSE(Unhealthy.empty());
     const struct
     {
         bool bWeak;
         bool bDestroyed;
-        int32_t Amount;
-    } Multipliers[] = {{false, false, 3}, {true, false, 6}, {false, true, 9}, {true, true, 18}};
+        int32_t Times;
+    } Multipliers[] = {{false, false, 1}, {true, false, 2}, {false, true, 3}, {true, true, 6}};
     for (const auto& Case : Multipliers)
     {
-        FHitResult Hit = HitOnName("/Game/Vorel/Maps/Foliage/R1.R1:PersistentLevel.Tree_Bush_01_3", From, From);
+        const int32_t Amount = PerHit * Case.Times;
+        FHitResult Hit = HitOnName(Unhealthy, From, From);
         if (Case.bWeak) Hit.PhysMaterialName = ZorvWeakSpots::MaterialPath;
         const int32_t Before = Wood();
         H::Harvest(&StateOf(0), Hit, Case.bDestroyed, nullptr);
-        EXPECT_EQ(Wood() - Before, Case.Amount) << Case.bWeak << Case.bDestroyed;
+        EXPECT_EQ(Wood() - Before, Amount) << Case.bWeak << Case.bDestroyed;
     }
     {
         SCOPED_TRACE("a tree with health: its share of the flat 40");

@@ -3,9 +3,8 @@
 // as a game client does, and reads what the server sends back.
 
 #include "TestKit/ClientRpcEncoder.h"
+#include "TestKit/SentRpcFields.h"
 #include "TestKit/UdpJoinTestKit.h"
-#include "../Channels/Actor/ContentBlockHeader.h"
-#include "../Channels/Actor/JoinedBunches.h"
 
 #include "Abilities/ZorvAbilitySystemComponent.h"
 #include "Abilities/ZorvHealthSet.h"
@@ -37,68 +36,9 @@ using namespace vorel::test;
 namespace
 {
 
-// One RPC field the server sent on a channel: its block's sub-object (guid 0
-// for the actor itself), its index, and its parameter bits.
-struct FSentField
-{
-    uint32_t SubObjectGuid = 0;
-    uint32_t Index = 0;
-    std::vector<uint8_t> Params;
-    int64_t ParamBits = 0;
-};
-
-// Every RPC field in the bunches the client received on the channel, after
-// its opening bunch. A block carrying properties is skipped.
-std::vector<FSentField> FieldsOn(const FScriptedClient& Client, uint32_t ChIndex, const FClassNetCache& Chain)
-{
-    std::vector<FSentField> Out;
-    bool bOpening = true;
-    for (FJoinedChannelBunch& Bunch : JoinedBunchesOn(ChIndex, Client.ChannelBunches))
-    {
-        if (std::exchange(bOpening, false)) continue;
-        FBitReader Reader(std::span<uint8_t>(Bunch.Bytes), Bunch.NumBits);
-        try
-        {
-            while (!Reader.AtEnd())
-            {
-                FContentBlockHeader Header;
-                ReadContentBlockHeader(Reader, Header);
-                const int64_t End = Reader.Pos + Header.PayloadBits;
-                // An RPC's payload opens with an empty property list; a block
-                // that carries properties is no RPC.
-                uint32_t Properties = 0;
-                const bool bProperties = Reader.ReadBit();
-                if (!bProperties) Reader.SerializeIntPacked(Properties);
-                if (bProperties || Properties != 0)
-                {
-                    Reader.Pos = End;
-                    continue;
-                }
-                while (Reader.Pos < End && !Reader.IsError)
-                {
-                    FSentField Field;
-                    Field.SubObjectGuid = Header.bIsActor ? 0 : Header.Guid.Value;
-                    Field.Index = Reader.ReadInt(uint32_t(Chain.GetMaxIndex()) + 1);
-                    uint32_t Bits = 0;
-                    Reader.SerializeIntPacked(Bits);
-                    Field.ParamBits = Bits;
-                    Field.Params.resize((Bits + 7) / 8);
-                    Reader.SerializeBits(Field.Params.data(), Bits);
-                    Out.push_back(std::move(Field));
-                }
-                Reader.Pos = End;
-            }
-        }
-        catch (const std::exception&)
-        {
-        }
-    }
-    return Out;
-}
-
 // The ten flag bits of a NetMulticast_Orvane_BatchedDamageCues field: after
 // its presence bit, the quantised location, the unit normal and the magnitude.
-uint32_t CueFlags(FSentField& Field)
+uint32_t CueFlags(FSentRpcField& Field)
 {
     FBitReader Reader(std::span<uint8_t>(Field.Params), Field.ParamBits);
     Reader.ReadBit();
@@ -199,7 +139,7 @@ protected:
         const uint32_t AscGuid = World->NetDriver->GuidCache.GetNetGUID(Shooter.State->AbilitySystemComponent).Value;
         const auto Succeeded = [&](const FUdpPlayer& Player, uint32_t ChIndex) {
             size_t Count = 0;
-            for (const FSentField& Field : FieldsOn(*Player.Client, ChIndex, Asc))
+            for (const FSentRpcField& Field : SentRpcFieldsOn(*Player.Client, ChIndex, Asc))
                 Count += Field.SubObjectGuid == AscGuid && Field.Index == Succeed;
             return Count;
         };
@@ -240,7 +180,7 @@ protected:
         // cues carry the victim's pawn and leave it clear.
         const auto CuesSeen = [&](bool bShotCue) {
             size_t Count = 0;
-            for (FSentField& Field : FieldsOn(*Victim.Client, PawnChannel, PawnChain))
+            for (FSentRpcField& Field : SentRpcFieldsOn(*Victim.Client, PawnChannel, PawnChain))
                 if (Field.SubObjectGuid == 0 && Field.Index == Cue) Count += ((CueFlags(Field) & 1u) != 0) == bShotCue;
             return Count;
         };

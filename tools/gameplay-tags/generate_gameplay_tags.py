@@ -27,6 +27,9 @@ tests/Data/GameplayTagTableTest.cpp on the compiled table):
 import os
 import sys
 
+sys.path.insert(0, os.path.join(os.path.dirname(os.path.abspath(__file__)), ".."))
+from splitmix64 import SplitMix64  # noqa: E402
+
 ROW_COUNT = 13502
 ROOT_COUNT = 133
 LEAF_COUNT = 9928
@@ -42,27 +45,6 @@ SEED = 0x5EED7A65
 # (style options are many and flat). The cosmetic style table draws its
 # option tags from here and from its Color child.
 HUB = "Cosmetics.Variant.Property"
-
-
-class SplitMix64:
-    def __init__(self, seed):
-        self.state = seed & 0xFFFFFFFFFFFFFFFF
-
-    def next(self):
-        self.state = (self.state + 0x9E3779B97F4A7C15) & 0xFFFFFFFFFFFFFFFF
-        z = self.state
-        z = ((z ^ (z >> 30)) * 0xBF58476D1CE4E5B9) & 0xFFFFFFFFFFFFFFFF
-        z = ((z ^ (z >> 27)) * 0x94D049BB133111EB) & 0xFFFFFFFFFFFFFFFF
-        return z ^ (z >> 31)
-
-    def below(self, n):
-        return self.next() % n
-
-    def chance(self, numerator, denominator):
-        return self.below(denominator) < numerator
-
-    def pick(self, items):
-        return items[self.below(len(items))]
 
 
 # --- vocabulary --------------------------------------------------------------

@@ -19,10 +19,12 @@ import sys
 from collections import Counter
 
 sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
+sys.path.insert(0, os.path.join(os.path.dirname(os.path.abspath(__file__)), ".."))
 import generate_item_universe as universe  # noqa: E402
+from splitmix64 import SplitMix64  # noqa: E402
 
 LOOT_SEED = 0x1007AB1E
-RNG = universe.SplitMix64(LOOT_SEED)
+RNG = SplitMix64(LOOT_SEED)
 CATEGORIES = 11
 
 GROUP_ROWS = [("Loot_OrvaneTreasure", 15), ("Loot_OrvaneFloorLoot", 19), ("Loot_OrvaneAmmoLarge", 1),

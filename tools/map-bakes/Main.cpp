@@ -3,13 +3,18 @@
 //
 //   vorel-map-bakes OUTPUT_DIR [--small]
 //   vorel-map-bakes --foundation-rows FILE
+//   vorel-map-bakes --harvest-rows FILE
+//   vorel-map-bakes --wall-rows FILE
 //
 // The full map goes beside the server; --small writes the few-of-everything
 // map the tests load. --foundation-rows writes the full map's table of
-// dynamic foundations as the C++ source the server compiles in.
+// dynamic foundations as the C++ source the server compiles in;
+// --harvest-rows the harvest tables of both map sizes' actors, the same way;
+// --wall-rows the full map's wall keys, wall placements and door leaves.
 
 #include "BakeWriters.h"
 #include "FoundationLayout.h"
+#include "HarvestTables.h"
 #include "HullLayout.h"
 #include "MapDescription.h"
 #include "PropLayout.h"
@@ -25,11 +30,13 @@ using namespace vorel::mapgen;
 
 namespace
 {
-int WriteFoundationRows(const std::string& Path)
+// A C++ source the server compiles in, made by MakeSource, at Path.
+template <typename FMakeSource>
+int WriteSource(const std::string& Path, FMakeSource&& MakeSource)
 {
     try
     {
-        const std::string Source = FoundationRowsSource(LayOutFoundations(DescribeMap(EMapSize::Full)));
+        const std::string Source = MakeSource();
         FBakeBytes Out;
         for (const char C : Source) Out.Raw8(uint8_t(C));
         const std::filesystem::path Folder = std::filesystem::path(Path).parent_path();
@@ -43,6 +50,23 @@ int WriteFoundationRows(const std::string& Path)
         return 1;
     }
 }
+
+int WriteFoundationRows(const std::string& Path)
+{
+    return WriteSource(Path, [] { return FoundationRowsSource(LayOutFoundations(DescribeMap(EMapSize::Full))); });
+}
+
+int WriteHarvestRows(const std::string& Path)
+{
+    return WriteSource(Path, [] {
+        return HarvestRowsSource(LayOutHarvestTables(DescribeMap(EMapSize::Full), DescribeMap(EMapSize::Small)));
+    });
+}
+
+int WriteWallRows(const std::string& Path)
+{
+    return WriteSource(Path, [] { return MapWallRowsSource(DescribeMap(EMapSize::Full).Walls); });
+}
 } // namespace
 
 int main(int Count, char** Arguments)
@@ -51,6 +75,8 @@ int main(int Count, char** Arguments)
     EMapSize Size = EMapSize::Full;
     if (Count == 3 && std::string(Arguments[1]) == "--foundation-rows")
         return WriteFoundationRows(Arguments[2]);
+    if (Count == 3 && std::string(Arguments[1]) == "--harvest-rows") return WriteHarvestRows(Arguments[2]);
+    if (Count == 3 && std::string(Arguments[1]) == "--wall-rows") return WriteWallRows(Arguments[2]);
     for (int Index = 1; Index < Count; ++Index)
     {
         const std::string Argument = Arguments[Index];
@@ -60,13 +86,15 @@ int main(int Count, char** Arguments)
             Output = Argument;
         else
         {
-            std::cerr << "usage: vorel-map-bakes OUTPUT_DIR [--small] | --foundation-rows FILE\n";
+            std::cerr << "usage: vorel-map-bakes OUTPUT_DIR [--small] | --foundation-rows FILE | --harvest-rows FILE\n"
+                         "       | --wall-rows FILE\n";
             return 2;
         }
     }
     if (Output.empty())
     {
-        std::cerr << "usage: vorel-map-bakes OUTPUT_DIR [--small] | --foundation-rows FILE\n";
+        std::cerr << "usage: vorel-map-bakes OUTPUT_DIR [--small] | --foundation-rows FILE | --harvest-rows FILE\n"
+                         "       | --wall-rows FILE\n";
         return 2;
     }
     try

@@ -143,6 +143,8 @@ public:
         DescribeScatter();
         DescribeHub();
         DescribeTerrain();
+        // The compiled-in wall set knows the small map's town walls too.
+        if (Map.Size == EMapSize::Full) Map.Walls = DescribeMapWalls(Map, DescribeMap(EMapSize::Small).Towns);
         return std::move(Map);
     }
 
@@ -183,7 +185,7 @@ private:
             const int32_t Number = bChest ? Index + 1 : Index - Chests + 1;
             const FTown& Town = Map.Towns[size_t(Index) % Map.Towns.size()];
             FPlacedContainer Container;
-            Container.Level = Town.Name;
+            Container.Level = TownLevelName(Town.Name);
             Container.Kind = bChest ? 'C' : 'A';
             const char* Stem = !bChest ? "Tiered_Ammo_Box_Vorel_C_"
                                : Number % CrateChestEvery == 0 ? "Crate_AmmoBox_Chest_Vorel_C_"
@@ -612,7 +614,7 @@ private:
                 const int32_t Last = Random.Below(8);
                 Town.Name = std::string(TownFirst[First]) + TownLast[Last];
             } while (!Names.insert(Town.Name).second);
-            Town.Level = "/Game/Vorel/Maps/Towns/" + Town.Name;
+            Town.Level = "/Game/Vorel/Maps/Towns/" + TownLevelName(Town.Name);
             Town.bShadowProxy = int32_t(Map.Towns.size()) < Counts.ShadowProxyTowns;
             DescribeBuildings(Random, Town);
             DescribeProps(Random, Town);

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "MapMath.h"
+#include "MapWallTables.h"
 
 #include <cstdint>
 #include <string>
@@ -312,6 +313,8 @@ struct FMapDescription
     // The drop square and the warmup island; the creative hub's own area.
     FTerrainLattice Terrain;
     FTerrainLattice HubTerrain;
+    // The map's wall tables (the full map's only: the server compiles them in).
+    FMapWalls Walls;
 
     // The ground height at (X, Y): the land inside the drop square falling
     // below 0 at the coasts, towns flattened to their base, lakes sunk, the

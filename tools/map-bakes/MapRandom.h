@@ -1,7 +1,10 @@
 #pragma once
 
+#include <cstddef>
 #include <cstdint>
 #include <string_view>
+#include <utility>
+#include <vector>
 
 namespace vorel::mapgen
 {
@@ -47,5 +50,13 @@ public:
 private:
     uint64_t State;
 };
+
+// Fisher-Yates from the back, one draw per place: the order every generated
+// table was made with.
+template <typename T>
+void Shuffle(FMapRandom& Random, std::vector<T>& Items)
+{
+    for (size_t I = Items.size(); I > 1; --I) std::swap(Items[I - 1], Items[size_t(Random.Below(int32_t(I)))]);
+}
 
 } // namespace vorel::mapgen

@@ -109,6 +109,8 @@ public:
         for (const FLandform& Form : Map.Landforms)
             Add("/Game/Vorel/Maps/Landforms", Form.Actor, Form.Centre, Form.Yaw, EPropKind::Other, PropNotBuildingActor,
                 {}, -1, false, 0);
+        for (const FWallRow& Wall : Map.Walls.Rows)
+            if (!Wall.bTown) AddMapWall(Wall);
         Check();
         return std::move(Set);
     }
@@ -235,6 +237,26 @@ private:
         Record.RadiusXY = std::max({Pivot.X - Box.Min.X, Box.Max.X - Pivot.X, Pivot.Y - Box.Min.Y, Box.Max.Y - Pivot.Y});
         Record.CenterZ = (Box.Min.Z + Box.Max.Z) * 0.5 - Pivot.Z;
         Record.HalfZ = (Box.Max.Z - Box.Min.Z) * 0.5;
+        Set.Records.push_back(std::move(Record));
+    }
+
+    // A placed map wall outside the towns: a prop of its level (of one
+    // streamed copy of it when the level holds the name more than once), as
+    // long and high as a kit wall times its scale. It has no hull: only its
+    // door leaf, where its class has one, stands in the collision world.
+    void AddMapWall(const FWallRow& Wall)
+    {
+        FPropRecord Record;
+        Record.Package = PackageOf(Map.Walls.Levels[size_t(Wall.Level)].Package);
+        Record.Location = {Wall.X, Wall.Y, Wall.Z};
+        Record.Yaw = NormalizedYaw(Wall.Yaw);
+        Record.Kind = EPropKind::Wall;
+        Record.Name = Wall.Name;
+        Record.bHasInstance = Wall.bInstanced;
+        Record.InstanceId = Wall.Instance;
+        Record.RadiusXY = std::max(KitCell / 2.0 * std::fabs(Wall.Scale[0]), 12.0 * std::fabs(Wall.Scale[1]));
+        Record.CenterZ = KitStorey / 2.0 * Wall.Scale[2];
+        Record.HalfZ = KitStorey / 2.0 * Wall.Scale[2];
         Set.Records.push_back(std::move(Record));
     }
 

@@ -20,6 +20,9 @@ import os
 import struct
 import sys
 
+sys.path.insert(0, os.path.join(os.path.dirname(os.path.abspath(__file__)), ".."))
+from splitmix64 import SplitMix64  # noqa: E402
+
 ROW_COUNT = 121
 ANCHOR = (-118400.0, 96250.0, 4120.0)
 MIN_HEIGHT = 3900.0
@@ -27,23 +30,6 @@ MAX_HEIGHT = 5150.0
 ISLAND_RADIUS = 9000.0
 MIN_SPACING = 300.0
 SEED = 0x5741524D55505354  # "WARMUPST"
-
-MASK64 = (1 << 64) - 1
-
-
-class SplitMix64:
-    def __init__(self, seed):
-        self.state = seed & MASK64
-
-    def next(self):
-        self.state = (self.state + 0x9E3779B97F4A7C15) & MASK64
-        z = self.state
-        z = ((z ^ (z >> 30)) * 0xBF58476D1CE4E5B9) & MASK64
-        z = ((z ^ (z >> 27)) * 0x94D049BB133111EB) & MASK64
-        return z ^ (z >> 31)
-
-    def unit(self):
-        return (self.next() >> 11) / float(1 << 53)
 
 
 def as_float32(value):

@@ -5,21 +5,24 @@
 //       packets, the same for the same seed on every machine; with --only,
 //       both directions are made (each acknowledges the other's packets) and
 //       one is written;
-//   zenth-train train IN.zpk [IN.zpk ...] OUTDIR [--dictionary-bytes N] [--bits N] [--passes N]
-//       trains one model per direction on the packets of every capture given
-//       and writes KelvoranGameOutput (server packets) and KelvoranGameInput
-//       (client packets) as NAME.raw.udic and NAME.state.br into OUTDIR.
+//   zenth-train train IN.zpk [IN.zpk ...] OUTDIR [--dictionary-bytes N] [--context-key-bytes N]
+//                     [--min-key-count N] [--bits N] [--passes N] [--only server|client]
+//       trains one model per direction (or the one named) on the packets of
+//       every capture given and writes KelvoranGameOutput (server packets)
+//       and KelvoranGameInput (client packets) as NAME.raw.udic and
+//       NAME.state.br into OUTDIR; unset options take the trainer's defaults,
+//       which the server data is trained with.
 //
 //   zenth-train collect OUT.zpk [--players N] [--seconds N] [--seed N] [--first-player N] [--spread] [--client N]
-//       runs one benchmark match of synthetic players on loopback for N
-//       seconds of world ticks (players join over the first quarter of the
-//       time, at most 5 s; a loaded machine that ticks slower gets up to
-//       twice as long, so that the match sends about as much) and writes
-//       every server packet the synthetic connections sampled (every eighth
-//       per connection: the opening bunches of the join and the steady
-//       updates after it), with N synthetic client packets (seeded) beside
-//       them so that the capture trains both directions. --spread spreads the
-//       players over the whole map, as the benchmark's --spread does;
+//       plays one benchmark match of synthetic players, stepped for N seconds
+//       of world ticks at the benchmark's rate (players join over the first
+//       quarter of the time, at most 5 s), and writes every server packet the
+//       synthetic connections sampled (every eighth per connection: the
+//       opening bunches of the join and the steady updates after it), with N
+//       synthetic client packets (seeded) beside them so that the capture
+//       trains both directions. --spread spreads the players over the whole
+//       map, as the benchmark's --spread does. The same arguments write the
+//       same file;
 //
 //   zenth-train evaluate IN.zpk DIR
 //       codes every packet of a capture with the models in DIR, checks that
@@ -28,28 +31,23 @@
 // retrain.sh beside this file holds the exact commands behind content/Zenth.
 
 #include "Benchmark/BenchMatch.h"
-#include "Benchmark/SyntheticConnection.h"
-#include "Benchmark/SyntheticPlayer.h"
 #include "Core/Log.h"
 #include "Net/Packets/Zenth/ZenthDataFiles.h"
 #include "Net/Packets/Zenth/ZenthNetwork1Decoder.h"
 #include "Net/Packets/Zenth/ZenthNetwork1Encoder.h"
 #include "PacketCapture.h"
+#include "SteppedMatch.h"
 #include "SyntheticPackets.h"
 #include "ZenthTrainer.h"
 
 #include <algorithm>
 #include <charconv>
-#include <chrono>
 #include <cmath>
 #include <cstdio>
 #include <exception>
-#include <future>
 #include <stdexcept>
-#include <stop_token>
 #include <string>
 #include <string_view>
-#include <thread>
 #include <vector>
 
 namespace
@@ -70,7 +68,8 @@ int Usage()
 {
     std::fputs("usage: zenth-train synthesize OUT.zpk [--seed N] [--server N] [--client N] [--matches N]\n"
                "                                      [--only server|client]\n"
-               "       zenth-train train IN.zpk [IN.zpk ...] OUTDIR [--dictionary-bytes N] [--bits N] [--passes N]\n"
+               "       zenth-train train IN.zpk [IN.zpk ...] OUTDIR [--dictionary-bytes N] [--context-key-bytes N]\n"
+               "                         [--min-key-count N] [--bits N] [--passes N] [--only server|client]\n"
                "       zenth-train collect OUT.zpk [--players N] [--seconds N] [--seed N] [--first-player N] [--spread]\n"
                "                                   [--client N]\n"
                "       zenth-train evaluate IN.zpk DIR\n",
@@ -109,6 +108,8 @@ int Run(const std::vector<std::string_view>& Args)
         else if (A == "--client") Traffic.ClientPackets = ParseNumber<int>(V, A);
         else if (A == "--matches") Traffic.Matches = ParseNumber<int>(V, A);
         else if (A == "--dictionary-bytes") Training.DictionaryBytes = ParseNumber<size_t>(V, A);
+        else if (A == "--context-key-bytes") Training.ContextKeyBytes = ParseNumber<size_t>(V, A);
+        else if (A == "--min-key-count") Training.MinKeyCount = ParseNumber<int>(V, A);
         else if (A == "--bits") Training.HashTableBits = ParseNumber<int>(V, A);
         else if (A == "--passes") Training.Passes = ParseNumber<int>(V, A);
         else if (A == "--players") Players = ParseNumber<int32_t>(V, A);
@@ -133,40 +134,16 @@ int Run(const std::vector<std::string_view>& Args)
             throw std::invalid_argument("collect needs at least one player, a first player of 0 or more and a "
                                         "positive duration");
         Log::SetSilenced(true);
-        FPacketSampleQueue& Queue = SyntheticConnection::Captured();
-        Queue.Clear();
+        FSteppedMatchSettings Match;
+        Match.Players = Players;
+        Match.FirstPlayer = FirstPlayer;
+        Match.Seed = static_cast<uint32_t>(Traffic.Seed);
+        Match.bSpread = bSpread;
+        Match.Ticks = static_cast<int32_t>(std::ceil(Seconds / BenchMatchDefaultTickSeconds));
+        // The players join over the first quarter of the match, at most 5 s.
+        Match.JoinTicks = static_cast<int32_t>(std::ceil(std::min(Seconds / 4, 5.0) / BenchMatchDefaultTickSeconds));
         FPacketCorpus Corpus;
-        FBenchMatchSpec Spec{0, Players, FirstPlayer, static_cast<uint32_t>(Traffic.Seed)};
-        Spec.bSpread = bSpread;
-        BenchMatch Match(Spec, RErederIzuravi::FromEnvironment(std::nullopt).With({{"AIRCRAFT_ENABLED", "0"}}));
-        // Counting ticks from the start: the match ends after as many ticks as
-        // the duration holds, not after the duration itself.
-        Match.SetMeasuring(true);
-        const auto TicksWanted = static_cast<int32_t>(std::ceil(Seconds / Spec.TickSeconds));
-        std::stop_source Cancel;
-        std::future<void> Loop = Match.RunAsync(FTimeSpan(std::min(Seconds / 4, 5.0)), Cancel.get_token());
-        // The queue keeps only its newest entries, so it is emptied as the
-        // match goes: a big match would otherwise push its opening bunches
-        // out. A sample pushed between the copy and the clearing is lost,
-        // which is rare and costs the training nothing.
-        const auto DrainQueue = [&]
-        {
-            for (auto& Packet : Queue.Snapshot()) Corpus.ServerToClient.push_back(std::move(Packet));
-            Queue.Clear();
-        };
-        using FClock = std::chrono::steady_clock;
-        const FClock::time_point Until =
-            FClock::now() + std::chrono::duration_cast<FClock::duration>(FTimeSpan(Seconds * 2));
-        for (FClock::time_point Now = FClock::now(); Now < Until && Match.Ticks() < TicksWanted && !Match.Error();
-             Now = FClock::now())
-        {
-            std::this_thread::sleep_for(std::min<FClock::duration>(std::chrono::milliseconds(50), Until - Now));
-            DrainQueue();
-        }
-        Cancel.request_stop();
-        Loop.get();
-        DrainQueue();
-        if (Match.Error()) throw std::runtime_error("the match failed: " + *Match.Error());
+        Corpus.ServerToClient = SteppedMatch::Collect(Match);
         // Made beside as many server packets, so that their headers acknowledge
         // the server's as a client's do.
         Traffic.ServerPackets = Traffic.ClientPackets;
@@ -174,7 +151,7 @@ int Run(const std::vector<std::string_view>& Args)
         PacketCapture::Write(std::string(Positional[0]), Corpus);
         std::printf("%d players, %d ticks: %zu server packets (%zu bytes) sampled, %zu synthetic client packets "
                     "(%zu bytes)\n",
-                    Match.Joined(), Match.Ticks(), Corpus.ServerToClient.size(), Corpus.TotalBytes(true),
+                    Players, Match.Ticks, Corpus.ServerToClient.size(), Corpus.TotalBytes(true),
                     Corpus.ClientToServer.size(), Corpus.TotalBytes(false));
         return 0;
     }
@@ -190,6 +167,7 @@ int Run(const std::vector<std::string_view>& Args)
         const std::string Folder(Positional.back());
         for (const bool bServer : {true, false})
         {
+            if (Only == (bServer ? "client" : "server")) continue;
             const auto& Packets = bServer ? Corpus.ServerToClient : Corpus.ClientToServer;
             const std::string Name = bServer ? ZenthDataFiles::ServerDictionaryName : ZenthDataFiles::ClientDictionaryName;
             if (Packets.empty())

@@ -227,13 +227,14 @@ std::vector<uint8_t> ZenthTrainer::BuildDictionary(const std::vector<std::vector
         size_t Packet, Offset;
     };
     std::vector<FSegment> Segments;
-    const size_t Wanted = Settings.DictionaryBytes / static_cast<size_t>(K) + 1;
+    const size_t SegmentBudget = Settings.DictionaryBytes - std::min(Settings.ContextKeyBytes, Settings.DictionaryBytes);
+    const size_t Wanted = SegmentBudget / static_cast<size_t>(K) + 1;
     const size_t Epochs = std::max<size_t>(1, std::min(Wanted, Packets.size()));
     const size_t PerEpoch = Packets.size() / Epochs;
     size_t Length = 0;
-    for (int Round = 0; Round < 4 && Length < Settings.DictionaryBytes; ++Round)
+    for (int Round = 0; Round < 4 && Length < SegmentBudget; ++Round)
     {
-        for (size_t E = 0; E < Epochs && Length < Settings.DictionaryBytes; ++E)
+        for (size_t E = 0; E < Epochs && Length < SegmentBudget; ++E)
         {
             FSegment Best{0, 0, 0};
             for (size_t P = E * PerEpoch; P < (E + 1) * PerEpoch; ++P)
@@ -268,8 +269,222 @@ std::vector<uint8_t> ZenthTrainer::BuildDictionary(const std::vector<std::vector
         Dictionary.insert(Dictionary.end(), X.begin() + static_cast<std::ptrdiff_t>(S.Offset),
                           X.begin() + static_cast<std::ptrdiff_t>(S.Offset + static_cast<size_t>(K)));
     }
-    if (Dictionary.size() > Settings.DictionaryBytes) Dictionary.resize(Settings.DictionaryBytes);
-    return Dictionary;
+    if (Dictionary.size() > SegmentBudget) Dictionary.resize(SegmentBudget);
+    if (Settings.ContextKeyBytes == 0) return Dictionary;
+
+    // The table enters positions 4 .. length - 257 only, so the context keys
+    // need a byte before them and 256 after: they go before the last 256
+    // bytes of the segments (which copies may still run into), and zeros make
+    // up what too few segments leave short.
+    const size_t Tail = std::min(Dictionary.size(), EntryTailExclusion);
+    const size_t Head = Dictionary.size() - Tail;
+    const size_t Padding = (Head == 0 ? 1 : 0) + EntryTailExclusion - Tail;
+    const size_t Room = Settings.DictionaryBytes - Dictionary.size();
+    const std::vector<uint8_t> Keys =
+        BuildContextKeys(Packets, Dictionary, Room > Padding ? Room - Padding : 0, Settings.MinKeyCount);
+    if (Keys.empty()) return Dictionary;
+    std::vector<uint8_t> Placed(Dictionary.begin(), Dictionary.begin() + static_cast<std::ptrdiff_t>(Head));
+    if (Head == 0) Placed.push_back(0);
+    Placed.insert(Placed.end(), Keys.begin(), Keys.end());
+    Placed.insert(Placed.end(), Dictionary.begin() + static_cast<std::ptrdiff_t>(Head), Dictionary.end());
+    Placed.resize(Placed.size() + EntryTailExclusion - Tail, 0);
+    return Placed;
+}
+
+std::vector<uint8_t> ZenthTrainer::BuildContextKeys(const std::vector<std::vector<uint8_t>>& Packets,
+                                                    std::span<const uint8_t> Dictionary, size_t Budget,
+                                                    int MinKeyCount)
+{
+    // A position of a packet whose three bytes before it the dictionary does
+    // not hold is coded by the literal model, which knows only the byte before
+    // it. Entering those three bytes with a predicted byte d moves the
+    // position to the match model, in the context of d and the byte before:
+    // the keys entered with one d (and one byte before) share a context. So
+    // the predicted byte is a label that groups keys, each into one of the
+    // 256 contexts its last byte reaches; the keys are grouped by what
+    // follows them (rounds of moving each key to the context that codes its
+    // next bytes best), and a key is entered only where its group codes it
+    // better than the literal model.
+    if (Budget < 4) return {};
+    constexpr size_t KeySpace = size_t{1} << 24;
+    const auto Key3 = [](const uint8_t* Before)
+    { return uint32_t{Before[0]} << 16 | uint32_t{Before[1]} << 8 | Before[2]; };
+    // The keys the dictionary enters, with the byte each predicts (the first
+    // occurrence wins, as in the table).
+    std::vector<int16_t> Predicted(KeySpace, -1);
+    for (size_t I = FirstEntryPosition; I + EntryTailExclusion < Dictionary.size(); ++I)
+    {
+        int16_t& D = Predicted[Key3(Dictionary.data() + I - 3)];
+        if (D < 0) D = Dictionary[I];
+    }
+
+    // What the planner looks keys up for: positions 3 .. n - 2.
+    const auto ForEachKeyedPosition = [&Packets](auto&& Visit)
+    {
+        for (const auto& Packet : Packets)
+        {
+            const int N = static_cast<int>(Packet.size());
+            if (N < ZenthNetwork1Encoder::MinPacketLength || N > ZenthNetwork1Encoder::MaxPacketLength) continue;
+            for (int P = 3; P < N - 1; ++P) Visit(Packet.data() + P);
+        }
+    };
+    std::vector<uint32_t> KeyCount(KeySpace, 0);
+    std::vector<double> Order1(256 * 256, 0.5);
+    std::vector<double> Order0(256, 0.5);
+    ForEachKeyedPosition(
+        [&](const uint8_t* At)
+        {
+            ++KeyCount[Key3(At - 3)];
+            Order1[size_t{At[-1]} * 256 + At[0]] += 1;
+            Order0[At[0]] += 1;
+        });
+    for (size_t B = 0; B < 256; ++B)
+    {
+        const double Total = std::accumulate(Order1.begin() + static_cast<std::ptrdiff_t>(B * 256),
+                                             Order1.begin() + static_cast<std::ptrdiff_t>(B * 256 + 256), 0.0);
+        for (size_t X = 0; X < 256; ++X) Order1[B * 256 + X] /= Total;
+    }
+    const double Order0Total = std::accumulate(Order0.begin(), Order0.end(), 0.0);
+    for (double& P : Order0) P /= Order0Total;
+
+    // The frequent keys: those not entered yet (a few for every byte of the
+    // budget, the most frequent first) are free to take a label, those the
+    // dictionary enters keep theirs and weigh in on their context.
+    const uint32_t MinCount = static_cast<uint32_t>(std::max(MinKeyCount, 1));
+    std::vector<uint32_t> Free, Fixed;
+    for (uint32_t K = 0; K < KeySpace; ++K)
+        if (KeyCount[K] >= MinCount) (Predicted[K] < 0 ? Free : Fixed).push_back(K);
+    const size_t MaxFree = 2 * Budget;
+    if (Free.size() > MaxFree)
+    {
+        std::stable_sort(Free.begin(), Free.end(), [&](uint32_t A, uint32_t B) { return KeyCount[A] > KeyCount[B]; });
+        Free.resize(MaxFree);
+    }
+    std::vector<uint32_t> Keys(Free);
+    Keys.insert(Keys.end(), Fixed.begin(), Fixed.end());
+    std::vector<int32_t> Slot(KeySpace, -1);
+    for (size_t C = 0; C < Keys.size(); ++C) Slot[Keys[C]] = static_cast<int32_t>(C);
+    // Each key's next bytes, sparse: (byte, count) runs per key.
+    std::vector<uint32_t> Dense(Keys.size() * 256, 0);
+    ForEachKeyedPosition(
+        [&](const uint8_t* At)
+        {
+            const int32_t C = Slot[Key3(At - 3)];
+            if (C >= 0) ++Dense[static_cast<size_t>(C) * 256 + At[0]];
+        });
+    std::vector<uint32_t> Start(Keys.size() + 1, 0);
+    std::vector<std::pair<uint8_t, uint32_t>> Seen;
+    for (size_t C = 0; C < Keys.size(); ++C)
+    {
+        for (uint32_t X = 0; X < 256; ++X)
+            if (const uint32_t N = Dense[C * 256 + X]) Seen.emplace_back(static_cast<uint8_t>(X), N);
+        Start[C + 1] = static_cast<uint32_t>(Seen.size());
+    }
+    Dense = {};
+
+    // The contexts a key of last byte B reaches, label by label.
+    std::vector<uint16_t> Reach(256 * 256);
+    for (uint32_t B = 0; B < 256; ++B)
+        for (uint32_t D = 0; D < 256; ++D) Reach[B * 256 + D] = static_cast<uint16_t>(MatchContext(D << 24, B));
+
+    // -1: not entered (the literal model codes it).
+    std::vector<int16_t> Label(Keys.size());
+    for (size_t C = 0; C < Keys.size(); ++C)
+    {
+        if (C >= Free.size())
+        {
+            Label[C] = Predicted[Keys[C]];
+            continue;
+        }
+        uint32_t Best = Start[C];
+        for (uint32_t I = Start[C]; I < Start[C + 1]; ++I)
+            if (Seen[I].second > Seen[Best].second) Best = I;
+        Label[C] = Seen[Best].first;
+    }
+    std::vector<double> Gain(Free.size(), 0.0);
+    // What sharing a context with keys it was not counted with costs a key.
+    constexpr double SharingBits = 16.0;
+    constexpr double ContextPrior = 16.0;
+    constexpr int Rounds = 4;
+    std::vector<double> Totals(MatchContextCount * 256);
+    std::vector<float> Bits(MatchContextCount * 256);
+    for (int Round = 0; Round < Rounds; ++Round)
+    {
+        std::fill(Totals.begin(), Totals.end(), 0.0);
+        for (size_t C = 0; C < Keys.size(); ++C)
+        {
+            if (Label[C] < 0) continue;
+            const size_t M = Reach[(Keys[C] & 0xFF) * 256 + static_cast<uint32_t>(Label[C])];
+            for (uint32_t I = Start[C]; I < Start[C + 1]; ++I) Totals[M * 256 + Seen[I].first] += Seen[I].second;
+        }
+        for (size_t M = 0; M < MatchContextCount; ++M)
+        {
+            const double Sum = std::accumulate(Totals.begin() + static_cast<std::ptrdiff_t>(M * 256),
+                                               Totals.begin() + static_cast<std::ptrdiff_t>(M * 256 + 256), 0.0);
+            for (size_t X = 0; X < 256; ++X)
+                Bits[M * 256 + X] = static_cast<float>(
+                    -std::log2((Totals[M * 256 + X] + ContextPrior * Order0[X]) / (Sum + ContextPrior)));
+        }
+        for (size_t C = 0; C < Free.size(); ++C)
+        {
+            const uint32_t B = Keys[C] & 0xFF;
+            double Literal = 0;
+            for (uint32_t I = Start[C]; I < Start[C + 1]; ++I)
+                Literal -= Seen[I].second * std::log2(Order1[B * 256 + Seen[I].first]);
+            double BestCost = Literal - SharingBits;
+            int16_t BestLabel = -1;
+            for (uint32_t D = 0; D < 256; ++D)
+            {
+                const float* Row = Bits.data() + size_t{Reach[B * 256 + D]} * 256;
+                double Cost = 0;
+                for (uint32_t I = Start[C]; I < Start[C + 1]; ++I) Cost += Seen[I].second * double(Row[Seen[I].first]);
+                if (Cost < BestCost)
+                {
+                    BestCost = Cost;
+                    BestLabel = static_cast<int16_t>(D);
+                }
+            }
+            Label[C] = BestLabel;
+            Gain[C] = Literal - BestCost;
+        }
+    }
+
+    // The keys that gain most first. Each is written as its three bytes and
+    // its label; where the last three bytes written are a key to enter
+    // themselves, one more byte enters it. Every position written enters its
+    // key, wanted or not, so a key is entered at most once.
+    std::vector<uint32_t> Order;
+    for (uint32_t C = 0; C < Free.size(); ++C)
+        if (Label[C] >= 0) Order.push_back(C);
+    std::stable_sort(Order.begin(), Order.end(), [&](uint32_t A, uint32_t B) { return Gain[A] > Gain[B]; });
+    std::vector<bool> Entered(KeySpace, false);
+    for (uint32_t K = 0; K < KeySpace; ++K) Entered[K] = Predicted[K] >= 0;
+    Predicted = {};
+    std::vector<uint8_t> Text;
+    const auto Append = [&](uint8_t Byte)
+    {
+        Text.push_back(Byte);
+        if (Text.size() >= 4) Entered[Key3(Text.data() + Text.size() - 4)] = true;
+    };
+    const auto Wanted = [&](uint32_t Key)
+    {
+        const int32_t C = Slot[Key];
+        return C >= 0 && static_cast<size_t>(C) < Free.size() && Label[static_cast<size_t>(C)] >= 0 && !Entered[Key];
+    };
+    for (const uint32_t C : Order)
+    {
+        const uint32_t Key = Keys[C];
+        if (Entered[Key]) continue;
+        if (Text.size() + 4 > Budget) break;
+        Append(static_cast<uint8_t>(Key >> 16));
+        Append(static_cast<uint8_t>(Key >> 8));
+        Append(static_cast<uint8_t>(Key));
+        Append(static_cast<uint8_t>(Label[C]));
+        for (uint32_t Tail = Key3(Text.data() + Text.size() - 3); Wanted(Tail) && Text.size() < Budget;
+             Tail = Key3(Text.data() + Text.size() - 3))
+            Append(static_cast<uint8_t>(Label[static_cast<size_t>(Slot[Tail])]));
+    }
+    return Text;
 }
 
 FZenthTrainedModel ZenthTrainer::Train(const std::vector<std::vector<uint8_t>>& Packets,

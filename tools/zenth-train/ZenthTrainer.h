@@ -4,18 +4,24 @@
 
 #include <cstdint>
 #include <filesystem>
+#include <span>
 #include <string>
 #include <vector>
 
 namespace vorel
 {
 
+// The defaults are what content/Zenth is trained with.
 struct FZenthTrainingSettings
 {
-    size_t DictionaryBytes = 64 * 1024;
+    size_t DictionaryBytes = 112 * 1024;
+    // Of those, the bytes that give frequent three-byte contexts the packets'
+    // segments left out a predicted byte of their own (BuildContextKeys).
+    size_t ContextKeyBytes = 56 * 1024;
     int HashTableBits = 0;   // 0: twice the dictionary's positions, rounded up to a power of two
     int SegmentBytes = 48;   // dictionary pieces are chosen this long
     int DmerBytes = 6;       // a piece scores by the packet substrings of this length it contains
+    int MinKeyCount = 16;    // a context key must occur this often in the packets
     int Passes = 3;          // planning passes that recount the statistics
 
     bool operator==(const FZenthTrainingSettings&) const = default;
@@ -42,6 +48,17 @@ public:
 
     static std::vector<uint8_t> BuildDictionary(const std::vector<std::vector<uint8_t>>& Packets,
                                                 const FZenthTrainingSettings& Settings);
+
+    // Text that enters into the table, beyond what Dictionary holds, the
+    // frequent three-byte contexts of the packets with a predicted byte each:
+    // the byte that, with the context's last byte, picks the match context
+    // the position is then coded in. The keys are grouped into those contexts
+    // by what follows them, and entered only where their context codes them
+    // better than the literal model would; chained so that one byte enters
+    // one key where it can. At most Budget bytes.
+    static std::vector<uint8_t> BuildContextKeys(const std::vector<std::vector<uint8_t>>& Packets,
+                                                 std::span<const uint8_t> Dictionary, size_t Budget,
+                                                 int MinKeyCount);
 
     // Frequencies summing to 4096 from Weights, each at least its Minimum
     // (Minimum sums below 4096). Largest remainders take the rounding, ties to

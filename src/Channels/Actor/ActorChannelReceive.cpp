@@ -9,8 +9,6 @@
 #include "Core/PeerText.h"
 #include "Core/ServerClass.h"
 #include "Game/Gadgets/InfinityGauntlet.h"
-#include "Game/Vehicles/VehicleSystem.h"
-#include "Game/Vehicles/ZorvOrvaneVehicle.h"
 #include "Net/Channels/Bunch.h"
 #include "Net/ClassNetCache.h"
 #include "Net/NetConnection.h"
@@ -18,11 +16,11 @@
 #include "Net/PackageMapClient.h"
 #include "Abilities/GameplayAbilityInstance.h"
 #include "Abilities/ZorvAbilitySystemComponent.h"
-#include "Game/Cosmetics/OrvaneMarkerComponent.h"
 #include "Replication/NativeClassNetCache.h"
-#include "Replication/VehicleNetCaches.h"
 #include "Rpc/NativeRpcHandlers.h"
 #include "Rpc/RpcReader.h"
+#include "World/GameplayRecord.h"
+#include "World/OrvaneMarkerComponent.h"
 #include "World/Pawn.h"
 #include "World/PlayerController.h"
 #include "World/ZorvControllerComponent_Interaction.h"
@@ -40,8 +38,6 @@ namespace vorel
 
 namespace
 {
-constexpr std::string_view UnreliableVehicleInput = "ServerUpdateVehicleInputStateUnreliable";
-constexpr std::string_view ReliableVehicleInput = "ServerUpdateVehicleInputStateReliable";
 constexpr std::string_view MovePrefix = "ServerMove";
 // The verbose block line shows at most this many bits of a block.
 constexpr int64_t VerboseHexBits = 512;
@@ -146,14 +142,12 @@ bool IsSubObjectOf(const UObject& Object, const AActor& Owner)
 bool UActorChannel::AcceptsClientRpcs() const
 {
     if (IsNetOwner()) return true;
-    // A vehicle takes its driver's input whoever the vehicle system made its
-    // owner.
+    // Some classes take blocks and commands from a connection that does not
+    // own them (a vehicle, its driver's): their gameplay record says.
     const AActor* Bound = Actor.Get();
-    if (Connection == nullptr || !IsExactly<AZorvOrvaneVehicle>(Bound)) return false;
-    const APawn* Driver = static_cast<const AZorvOrvaneVehicle*>(Bound)->Driver.Get();
-    const APlayerController* Controller = Connection->PlayerController.Get();
-    return Driver != nullptr && Controller != nullptr &&
-           Driver->Controller.Get() == static_cast<const AController*>(Controller);
+    if (Connection == nullptr || Bound == nullptr) return false;
+    const FChannelBlockRule& Rule = GameplayRecordOf(*Bound).ChannelBlocks;
+    return Rule.AcceptsFrom != nullptr && Rule.AcceptsFrom(*Bound, Connection->PlayerController.Get());
 }
 
 // ---- The bunch --------------------------------------------------------------------------
@@ -288,9 +282,9 @@ void UActorChannel::ReceivedBunch(FInBunch& Bunch)
                                     NumPayloadBits, PeerText(Path));
             }
         }
-        else if (IsExactly<AZorvOrvaneVehicle>(Bound) && !ZorvVehicleNetCaches::DecodeEnabled())
+        else if (const FChannelBlockRule* Rule = Bound != nullptr ? &GameplayRecordOf(*Bound).ChannelBlocks : nullptr;
+                 Rule != nullptr && Rule->FieldsUnverified != nullptr && Rule->FieldsUnverified(*Bound))
         {
-            auto& Vehicle = static_cast<AZorvOrvaneVehicle&>(*Bound);
             if (!AcceptsClientRpcs())
             {
                 Refused();
@@ -300,30 +294,29 @@ void UActorChannel::ReceivedBunch(FInBunch& Bunch)
             }
             else
             {
-                ZorvVehicleFlip::ReadBlock(Vehicle, PayloadStart, PayloadEnd);
-                const auto BlockName = [&] { return Vehicle.Name.ToString() + "#block"; };
+                if (Rule->ReadSkippedBlock != nullptr) Rule->ReadSkippedBlock(*Bound, PayloadStart, PayloadEnd);
+                const auto BlockName = [&] { return Bound->Name.ToString() + "#block"; };
                 bool bFirstOfClass = false;
                 if (!bVehicleClassChecked)
                 {
                     bVehicleClassChecked = true;
-                    bFirstOfClass = ReportedVehicleClasses().Add(Vehicle.Class);
+                    bFirstOfClass = ReportedVehicleClasses().Add(Bound->Class);
                 }
+                const std::string_view DumpNote =
+                    Rule->SkippedBlockDumpNote != nullptr ? Rule->SkippedBlockDumpNote(*Bound) : std::string_view();
                 if (bFirstOfClass)
                 {
                     Log::Line(fmt::format("UActorChannel.ReceivedBunch: skipping content blocks on {} - vehicle field "
                                           "numbering is unverified, VEHICLE_RPC_DECODE=1 to attempt it anyway.",
-                                          Vehicle.Name.ToString()));
-                    CalibrateFieldIndexBound(Reader, PayloadStart, PayloadEnd, Vehicle.Name.ToString());
+                                          Bound->Name.ToString()));
+                    CalibrateFieldIndexBound(Reader, PayloadStart, PayloadEnd, Bound->Name.ToString());
                     DumpRawRpcPayload(Reader, BlockName(), PayloadStart, PayloadEnd,
                                       "vehicle content block, field numbering unverified");
                 }
-                else if (AZorvOrvaneVehicle::IsOctopus(Vehicle) &&
-                         GBallBlockDumps.load(std::memory_order_relaxed) < BallBlockDumpLimit &&
+                else if (!DumpNote.empty() && GBallBlockDumps.load(std::memory_order_relaxed) < BallBlockDumpLimit &&
                          GBallBlockDumps.fetch_add(1, std::memory_order_relaxed) + 1 <= BallBlockDumpLimit)
                 {
-                    DumpRawRpcPayload(Reader, BlockName(), PayloadStart, PayloadEnd,
-                                      Vehicle.TowHookTarget.Get() != nullptr ? "baller block WHILE HOOKED"
-                                                                             : "baller block, not hooked");
+                    DumpRawRpcPayload(Reader, BlockName(), PayloadStart, PayloadEnd, DumpNote);
                 }
             }
         }
@@ -413,28 +406,10 @@ void UActorChannel::ReadContentBlockFields(FBitReader& Reader, const FClassNetCa
 
         DumpRawRpcPayload(Reader, Name, FieldStart, FieldEnd, std::nullopt);
 
-        if (Name == UnreliableVehicleInput)
-        {
-            if (Pawn != nullptr && WorldOptions()[ActorChannelSettings::VehicleInputAck])
-                AcknowledgeVehicleInput(Reader, FieldStart, FieldEnd);
-        }
-        else if (Name == ReliableVehicleInput && Pawn != nullptr)
-        {
-            constexpr int64_t FullSpan = 9;
-            constexpr int64_t InputBits = 8;
-            const int64_t Span = FieldEnd - FieldStart;
-            const bool bPresent = Span >= FullSpan ? Reader.ReadBit() : true;
-            uint8_t Input = 0;
-            const int64_t Available = std::min(InputBits, FieldEnd - Reader.Pos);
-            if (bPresent)
-                for (int64_t Bit = 0; Bit < Available; ++Bit)
-                    if (Reader.ReadBit()) Input |= uint8_t(1u << Bit);
-            Reader.Pos = FieldStart;
-            if (Span != FullSpan)
-                DumpRawRpcPayload(Reader, Name, FieldStart, FieldEnd,
-                                  "expected 9 bits (presence + 8 bools) for FZorvOrvaneVehicleInputStateReliable");
-            ZorvVehicleSystem::OnReliableInput(*Pawn, Input, Span);
-        }
+        // An input the bound pawn's class streams as a field of its own.
+        if (Pawn != nullptr)
+            if (const FChannelInputRow* Input = GameplayRecordOf(*Bound).ChannelInput(Name))
+                Input->Read(*this, *Bound, Reader, FieldStart, FieldEnd);
 
         auto Found = Table != nullptr ? Table->find(Name) : FRpcTable::const_iterator();
         if (Table != nullptr && Found != Table->end())

@@ -3,7 +3,7 @@
 #include "Core/NumberText.h"
 #include "Data/DoorPlacements.h"
 #include "Game/Building/BuildingSettings.h"
-#include "Physics/MapDoors.h"
+#include "Game/Building/MapDoors.h"
 #include "World/World.h"
 
 #include <fmt/format.h>
@@ -79,13 +79,13 @@ ABuildingWall::FToggleResult ABuildingWall::ToggleDoor(std::string_view Placemen
             if (World != nullptr)
             {
                 ZorvMapDoors::FOpenDoors& Open = World->GetSubsystem<ZorvMapDoors::FOpenDoors>();
-                const ZorvMapDoors::FDoorKey Key = ZorvMapDoors::FDoorKey::Of(Placement.Location);
+                const ZorvMapDoors::FDoorKey Key = ZorvMapDoors::FDoorKey::Of(*Placement.Location);
                 if (bDoorOpen)
                     Open.Add(Key);
                 else
                     Open.Remove(Key);
             }
-            SwingNote = fmt::format("placement at {} yaw {}{}, player heading {}{}", Placement.Location.ToString(),
+            SwingNote = fmt::format("placement at {} yaw {}{}, player heading {}{}", Placement.Location->ToString(),
                                     FormatFixed(Placement.Yaw, 0), Placement.bMirrored ? ", mirrored" : "",
                                     FormatFixed(Heading, 0), OpenYawNote());
         }

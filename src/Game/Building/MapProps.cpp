@@ -12,6 +12,7 @@
 #include "Net/IpNetDriver.h"
 #include "Physics/BakeFiles.h"
 #include "Physics/BakeReader.h"
+#include "World/MatchPhysics.h"
 #include "World/World.h"
 
 #include <fmt/format.h>
@@ -184,11 +185,6 @@ std::string ZorvMapProps::FMapProp::ToString() const
                        B(UseCentroidForBlockBuildingsCheck), B(NoHarvest), Pattern.value_or(""),
                        CentroidOffset.ToString(), Centroid().ToString(), Instance.value_or(""), Index,
                        B(IsStructural()), CookedPath());
-}
-
-bool ZorvMapProps::FDestroyedShapes::operator()(int32_t Instance) const
-{
-    return std::binary_search(Instances.begin(), Instances.end(), Instance);
 }
 
 // ---- The loaded state -----------------------------------------------------------
@@ -627,5 +623,18 @@ void ZorvMapProps::LearnInstance(UNetConnection* Connection, std::string_view Pa
     if (Loaded == Connection->LevelInstancesByFile.end() || !Loaded->second.contains(Instance)) return;
     Connection->LearnLevelInstance(Prop->Package, Instance, Prop->Location);
 }
+
+namespace
+{
+// The shapes of the props destroyed in the match leave its sweeps.
+const FMatchPhysicsRow MapPropsPhysics{
+    .Name = "destroyed map props",
+    .Order = 300,
+    .SkippedShapesNear = [](UWorld& World, const FVector& Start, const FVector& End, float Radius) {
+        return ZorvMapProps::DestroyedShapeFilter(World, Start, End, ZorvMapProps::PropMargin() + Radius);
+    },
+};
+const FMatchPhysicsRegistrar MapPropsPhysicsRow(MapPropsPhysics);
+} // namespace
 
 } // namespace vorel

@@ -3,6 +3,7 @@
 #include "Core/TransparentStringHash.h"
 #include "Core/Vector.h"
 #include "Physics/LoadOnce.h"
+#include "Physics/PhysicsScene.h"
 
 #include <cstdint>
 #include <memory>
@@ -105,12 +106,7 @@ struct ZorvMapProps
 
     // The collision instances to leave out of a sweep: those of the props
     // destroyed (or falling) in the match. Ascending.
-    struct FDestroyedShapes
-    {
-        std::vector<int32_t> Instances;
-
-        bool operator()(int32_t Instance) const;
-    };
+    using FDestroyedShapes = FSkippedShapes;
 
     // The pivots within a radius of a point in X and Y, computed while it is
     // walked (no list is made): the cells in X then Y order, each cell's

@@ -24,6 +24,10 @@ class UWorld;
 // is ever stopped.
 struct ZorvEmoteSystem
 {
+    // The per-world state and its queued record (Game/Cosmetics/EmoteState.h).
+    struct FEmoteState;
+    struct FPendingEmojiCue;
+
     static void Tick(UWorld&, float) {}
     static void PlayEmoteItem(APlayerController& Controller, std::string_view EmotePath);
     static void PlayMechEmote(APlayerController& Controller, AZorvMechVehicle& Mech, std::string_view EmotePath);

@@ -4,6 +4,7 @@
 
 #include "Core/AssetRegistry.h"
 #include "Core/Log.h"
+#include "Game/Cosmetics/LockerSelection.h"
 #include "World/PlayerState.h"
 #include "World/World.h"
 
@@ -98,7 +99,7 @@ std::optional<std::string> LockerText(std::string_view Text)
 // at least one part.
 int32_t LockerStyleParts(const FLockerItemRow* Row, const std::optional<std::string>& Id,
                          const std::vector<FLockerStyle>& Styles, std::array<std::optional<std::string>, 6>& Slots,
-                         std::vector<FLockerVariant>& Variants, const std::optional<std::string>& ItemPath)
+                         std::vector<ZorvLockerProfile::FLockerVariant>& Variants, const std::optional<std::string>& ItemPath)
 {
     if (Row == nullptr || !Id || Styles.empty()) return 0;
     int32_t Count = 0;
@@ -130,7 +131,8 @@ int32_t LockerStyleParts(const FLockerItemRow* Row, const std::optional<std::str
                                   Style.Option, Style.Channel));
             continue;
         }
-        Variants.push_back(FLockerVariant{std::string(Channel->ChannelTag), std::string(Option->PropertyTag), ItemPath});
+        Variants.push_back(ZorvLockerProfile::FLockerVariant{std::string(Channel->ChannelTag),
+                                                             std::string(Option->PropertyTag), ItemPath});
         int32_t Swapped = 0;
         for (size_t Slot = 0; Slot < Slots.size(); ++Slot)
             if (!Option->Parts[Slot].empty())
@@ -166,6 +168,21 @@ std::string LockerExceptionName(const std::exception& Error)
 }
 
 } // namespace
+
+std::optional<ZorvLockerProfile::FLockerVariant>
+ZorvLockerProfile::ApplyStyle(std::span<const ZorvCosmeticLoadout::FStyleChannel> Channels, std::string_view Channel,
+                              std::string_view Variant, const std::optional<std::string>& ItemPath,
+                              ZorvCosmeticLoadout::FParts& Slots)
+{
+    const ZorvCosmeticLoadout::FStyleChannel* Matched = ZorvCosmeticLoadout::MatchChannel(Channels, Channel);
+    if (Matched == nullptr) return std::nullopt;
+    const ZorvCosmeticLoadout::FStyleOption* Option = ZorvCosmeticLoadout::MatchOption(*Matched, Variant);
+    if (Option == nullptr) return std::nullopt;
+    if (Option->Parts != nullptr)
+        for (size_t Slot = 0; Slot < Slots.size(); ++Slot)
+            if ((*Option->Parts)[Slot]) Slots[Slot] = (*Option->Parts)[Slot];
+    return FLockerVariant{Matched->ChannelTag, Option->PropertyTag, ItemPath};
+}
 
 std::optional<std::string> ZorvLockerProfile::ItemName(const std::optional<std::string>& Id)
 {

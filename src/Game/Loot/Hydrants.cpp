@@ -5,7 +5,7 @@
 #include "Core/TransparentStringHash.h"
 #include "Game/Building/BuildingWall.h"
 #include "Game/Building/Map/MapStructures.h"
-#include "Game/Building/Map/MapWalls.h"
+#include "Data/MapWalls.h"
 #include "Game/Loot/LootSettings.h"
 #include "Game/Loot/ZorvHydrant.h"
 #include "GameModes/GameModeSettings.h"

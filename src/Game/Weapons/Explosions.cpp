@@ -1,16 +1,11 @@
 #include "Game/Weapons/ProjectileSystem.h"
-#include "Game/Weapons/ZorvClassCast.h"
 
 #include "Abilities/DamageSystem.h"
 #include "Core/BoolText.h"
 #include "Core/Log.h"
 #include "Core/NumberText.h"
 #include "Core/TransparentStringHash.h"
-#include "Game/Ai/ZorvRaduri.h"
-#include "Game/Ai/ZorvRaduriPawn.h"
-#include "Game/Ai/ZorvRaduriRift.h"
 #include "Game/Building/BuildingActor.h"
-#include "Game/Building/BuildingContainer.h"
 #include "Game/Building/Map/MapStructures.h"
 #include "Game/Building/MapProps.h"
 #include "Game/Building/Support/BuildingStructuralSupportSystem.h"
@@ -19,25 +14,16 @@
 #include "Game/Gadgets/GadgetTicks.h"
 #include "Game/Harvesting/HarvestResources.h"
 #include "Game/Loot/LootTicks.h"
-#include "Game/Loot/ZorvHydrant.h"
-#include "Game/Loot/ZorvOrvaneSupplyDrop.h"
-#include "Game/Loot/ZorvOrvaneSupplyDropBalloon.h"
-#include "Game/Loot/ZorvOrvaneSupplyDropLlama.h"
-#include "Game/Loot/ZorvVendingMachine.h"
-#include "Game/Vehicles/MechSystem.h"
-#include "Game/Vehicles/VehicleSystem.h"
-#include "Game/Vehicles/ZorvMechVehicle.h"
-#include "Game/Vehicles/ZorvOrvaneVehicle.h"
+#include "Game/Weapons/BlastImpact.h"
 #include "Game/Weapons/Deployables.h"
 #include "Game/Weapons/GrenadeEffects.h"
 #include "Game/Weapons/ProjectileStats.h"
 #include "Net/NetConnection.h"
 #include "Net/IpNetDriver.h"
-#include "Physics/DynamicBodies.h"
 #include "Physics/TerrainHeightMap.h"
 #include "Physics/VectorMath.h"
-#include "Rpc/RpcReceiver.h"
 #include "World/Controller.h"
+#include "World/GameplayRecord.h"
 #include "World/Pawn.h"
 #include "World/PlayerController.h"
 #include "World/PlayerState.h"
@@ -52,14 +38,11 @@
 namespace vorel
 {
 
-using RpcReceiver::IsExactly;
-
 namespace
 {
 
 constexpr EDeathCause ExplosionCause = EDeathCause(10);
 constexpr float RaisedCentreHeight = 30.0f;
-constexpr float RiftBodyRadius = 210.0f;
 
 // The actors of the world's network set, copied: damage may destroy some.
 std::vector<AActor*> NetworkActorsOf(const UWorld& World)
@@ -84,12 +67,6 @@ UNetConnection* ReferenceConnection(const UWorld& World, const APawn* Instigator
     return Connections.empty() ? nullptr : Connections.front();
 }
 
-bool IsSparedContainer(const AActor& Actor)
-{
-    return IsExactly<ABuildingContainer>(&Actor) || IsExactly<AZorvOrvaneSupplyDropLlama>(&Actor) ||
-           IsExactly<AZorvOrvaneSupplyDrop>(&Actor) || IsExactly<AZorvOrvaneSupplyDropBalloon>(&Actor);
-}
-
 // A map prop's live actor joins the network set once, with the hit points
 // of its class.
 void MakePropLive(UWorld& World, ABuildingActor& Actor, std::string_view Path)
@@ -105,11 +82,6 @@ void MakePropLive(UWorld& World, ABuildingActor& Actor, std::string_view Path)
 std::string ItemText(const AZorvProjectileBase& Projectile)
 {
     return Projectile.ItemName ? *Projectile.ItemName : std::string("?");
-}
-
-bool VehicleGone(const AZorvOrvaneVehicle& Vehicle)
-{
-    return Vehicle.bPendingDeath || Vehicle.bActorIsBeingDestroyed;
 }
 
 } // namespace
@@ -137,26 +109,20 @@ FHitResult ZorvProjectileSystem::AreaHit(const APawn& Pawn, const FVector& Centr
 bool ZorvProjectileSystem::WithinBlast(const AActor& Actor, const FVector& Location, const FVector& Centre,
                                        float RadiusSquared)
 {
-    if (IsExactly<AZorvRaduriRift>(&Actor))
+    return GameplayRecordOf(Actor).WithinBlast(Actor, Location, Centre, RadiusSquared);
+}
+
+void ZorvProjectileSystem::BlastNetworkActors(FBlastImpact& Impact, float RadiusSquared,
+                                              const std::unordered_set<const AActor*>* Skip)
+{
+    for (AActor* Actor : NetworkActorsOf(Impact.World))
     {
-        const auto [Bottom, Top] = FDynamicBodies::RiftSpan(Location);
-        const float Vertical = Centre.Z < Bottom ? Bottom - Centre.Z : (Centre.Z > Top ? Centre.Z - Top : 0.0f);
-        const float Dx = Centre.X - Location.X;
-        const float Dy = Centre.Y - Location.Y;
-        const float Horizontal = std::max(0.0f, std::sqrt(Dx * Dx + Dy * Dy) - RiftBodyRadius);
-        return Horizontal * Horizontal + Vertical * Vertical <= RadiusSquared;
+        if (Skip != nullptr && Skip->contains(Actor)) continue;
+        if (Actor->bActorIsBeingDestroyed || !Actor->bHasLocation) continue;
+        const FGameplayRecord& Record = GameplayRecordOf(*Actor);
+        if (!Record.WithinBlast(*Actor, Actor->Location, Impact.Centre, RadiusSquared)) continue;
+        Record.Blasted(Impact, *Actor);
     }
-    if (const auto* Building = TZorvClassCast<const ABuildingActor>::Of(&Actor);
-        Building != nullptr && Building->bPlayerPlaced)
-    {
-        const FBuildingBox Box = BuildingStructuralSupportSystem::BoxOf(*Building, Location, Actor.Rotation.Yaw);
-        const auto Gap = [](float Min, float Max, float C) { return std::max({Min - C, C - Max, 0.0f}); };
-        const float Gx = Gap(Box.Min.X, Box.Max.X, Centre.X);
-        const float Gy = Gap(Box.Min.Y, Box.Max.Y, Centre.Y);
-        const float Gz = Gap(Box.Min.Z, Box.Max.Z, Centre.Z);
-        return Gx * Gx + Gy * Gy + Gz * Gz <= RadiusSquared;
-    }
-    return FVector::DistSquared(Centre, Location) <= RadiusSquared;
 }
 
 void ZorvProjectileSystem::Explode(UWorld& World, AZorvProjectileBase& Projectile)
@@ -191,96 +157,25 @@ void ZorvProjectileSystem::Explode(UWorld& World, AZorvProjectileBase& Projectil
     const std::string Causer = "an explosion of " + ItemText(Projectile);
     auto& Support = World.GetSubsystem<BuildingStructuralSupportSystem>();
 
-    int32_t PawnsHit = 0;
-    int32_t BuildingsHit = 0;
-    int32_t ShieldedByBuilds = 0;
-    int32_t ShieldedByMap = 0;
     std::vector<APawn*> Hit;
-    for (AActor* Actor : NetworkActorsOf(World))
-    {
-        if (Actor->bActorIsBeingDestroyed || !Actor->bHasLocation) continue;
-        const FVector Location = Actor->Location;
-        if (!WithinBlast(*Actor, Location, Centre, RadiusSquared)) continue;
-        auto* Building = TZorvClassCast<ABuildingActor>::Of(Actor);
-        if (Building == nullptr)
-        {
-            if (Support.FirstHit(Raised, Location, nullptr).Hit)
-            {
-                ++ShieldedByBuilds;
-                continue;
-            }
-            if (WorldLineBlocked(World, Raised, Location))
-            {
-                ++ShieldedByMap;
-                continue;
-            }
-        }
-        if (Building != nullptr)
-        {
-            if (!(EnvironmentDamage > 0.0f)) continue;
-            if (IsExactly<AZorvRaduriRift>(Building))
-            {
-                ZorvRaduri::DamageRift(static_cast<AZorvRaduriRift&>(*Building), EnvironmentHitPoints, Credited,
-                                       FHitResult{});
-                ++BuildingsHit;
-            }
-            else if (Building->bDestroyed)
-            {
-            }
-            else if (Building->bPlayerPlaced)
-            {
-                Support.ApplyDamage(*Building, EnvironmentHitPoints);
-                ++BuildingsHit;
-            }
-            else if (!Support.FirstHit(Centre, Location, Building).Hit && !WorldLineBlocked(World, Centre, Location))
-            {
-                Support.ApplyDamage(*Building, EnvironmentHitPoints);
-                ++BuildingsHit;
-            }
-            continue;
-        }
-        if (IsExactly<AZorvMechVehicle>(Actor) && EnvironmentDamage > 0.0f)
-        {
-            ZorvMechSystem::Damage(static_cast<AZorvMechVehicle&>(*Actor), Credited, Causer, EnvironmentDamage);
-            ++BuildingsHit;
-            continue;
-        }
-        if (IsExactly<AZorvRaduriPawn>(Actor) && PlayerDamage > 0.0f)
-        {
-            ZorvRaduri::TakeExplosion(static_cast<AZorvRaduriPawn&>(*Actor), Credited, PlayerDamage);
-            ++PawnsHit;
-            continue;
-        }
-        if (auto* Pawn = TZorvClassCast<APawn>::Of(Actor))
-        {
-            APlayerState* Victim = CreditedPlayerState(Pawn);
-            if (Victim == nullptr)
-            {
-                Log::Format("ZorvProjectileSystem:   pawn '{}' is in range but has no PlayerState on either route - "
-                            "not damaged.",
-                            Pawn->Name.ToString());
-                continue;
-            }
-            const FHitResult Area = AreaHit(*Pawn, Centre);
-            ZorvDamageSystem::ApplyDamage(Victim, ExplosionCause, Credited, &Area, false, ExplosionDamageEffect,
-                                          PlayerDamage);
-            Hit.push_back(Pawn);
-            ++PawnsHit;
-            if (Pawn == Thrower)
-                Log::Line("ZorvProjectileSystem:   ...including the thrower - the real ability does not exclude them "
-                          "either.");
-            continue;
-        }
-        if (IsExactly<AZorvOrvaneVehicle>(Actor))
-        {
-            auto& Vehicle = static_cast<AZorvOrvaneVehicle&>(*Actor);
-            if (EnvironmentDamage > 0.0f && !VehicleGone(Vehicle))
-            {
-                ZorvVehicleSystem::Damage(Vehicle, Credited, Causer, EnvironmentDamage);
-                ++BuildingsHit;
-            }
-        }
-    }
+    FBlastImpact Impact{FBlastImpact::EKind::Explosion,
+                        World,
+                        Support,
+                        Centre,
+                        Raised,
+                        Thrower,
+                        Credited,
+                        PlayerDamage,
+                        EnvironmentDamage,
+                        EnvironmentHitPoints,
+                        Causer,
+                        false};
+    Impact.PawnsDamaged = &Hit;
+    BlastNetworkActors(Impact, RadiusSquared, nullptr);
+    const int32_t PawnsHit = Impact.PawnsHit;
+    const int32_t BuildingsHit = Impact.BuildingsHit;
+    const int32_t ShieldedByBuilds = Impact.ShieldedByBuilds;
+    const int32_t ShieldedByMap = Impact.ShieldedByMap;
 
     const int32_t Props = EnvironmentDamage > 0.0f
                               ? DamageMapPropsNear(World, Thrower, Centre, std::numeric_limits<int32_t>::max(), Radius,
@@ -337,61 +232,21 @@ void ZorvProjectileSystem::Blast(UWorld& World, const FVector& Centre, APawn* In
     const float RadiusSquared = Radius * Radius;
     const int32_t EnvironmentHitPoints = int32_t(EnvironmentDamage);
     auto& Support = World.GetSubsystem<BuildingStructuralSupportSystem>();
-    int32_t PawnsHit = 0;
-    int32_t BuildingsHit = 0;
-    for (AActor* Actor : NetworkActorsOf(World))
-    {
-        if (Skip != nullptr && Skip->contains(Actor)) continue;
-        if (Actor->bActorIsBeingDestroyed || !Actor->bHasLocation) continue;
-        if (!WithinBlast(*Actor, Actor->Location, Centre, RadiusSquared)) continue;
-        if (IsExactly<AZorvRaduriRift>(Actor))
-        {
-            if (EnvironmentDamage > 0.0f)
-            {
-                ZorvRaduri::DamageRift(static_cast<AZorvRaduriRift&>(*Actor), EnvironmentHitPoints, Credited,
-                                       FHitResult{});
-                ++BuildingsHit;
-            }
-            continue;
-        }
-        if (auto* Building = TZorvClassCast<ABuildingActor>::Of(Actor))
-        {
-            if (Building->bDestroyed || !(EnvironmentDamage > 0.0f)) continue;
-            Support.ApplyDamage(*Building, EnvironmentHitPoints);
-            ++BuildingsHit;
-            continue;
-        }
-        if (IsExactly<AZorvMechVehicle>(Actor) && EnvironmentDamage > 0.0f && !bSpareVehicles)
-        {
-            ZorvMechSystem::Damage(static_cast<AZorvMechVehicle&>(*Actor), Credited, "an explosion", EnvironmentDamage);
-            ++BuildingsHit;
-            continue;
-        }
-        if (IsExactly<AZorvRaduriPawn>(Actor) && PlayerDamage > 0.0f)
-        {
-            ZorvRaduri::TakeExplosion(static_cast<AZorvRaduriPawn&>(*Actor), Credited, PlayerDamage);
-            ++PawnsHit;
-            continue;
-        }
-        if (auto* Pawn = TZorvClassCast<APawn>::Of(Actor))
-        {
-            APlayerState* Victim = Pawn->PlayerState.Get();
-            if (PlayerDamage > 0.0f && Victim != nullptr)
-            {
-                const FHitResult Area = AreaHit(*Pawn, Centre);
-                ZorvDamageSystem::ApplyDamage(Victim, ExplosionCause, Credited, &Area, false, ExplosionDamageEffect,
-                                              PlayerDamage);
-                ++PawnsHit;
-            }
-            continue;
-        }
-        if (IsExactly<AZorvOrvaneVehicle>(Actor) && EnvironmentDamage > 0.0f && !bSpareVehicles)
-        {
-            ZorvVehicleSystem::Damage(static_cast<AZorvOrvaneVehicle&>(*Actor), Credited, "an explosion",
-                                      EnvironmentDamage);
-            ++BuildingsHit;
-        }
-    }
+    FBlastImpact Impact{FBlastImpact::EKind::Area,
+                        World,
+                        Support,
+                        Centre,
+                        Centre,
+                        Instigator,
+                        Credited,
+                        PlayerDamage,
+                        EnvironmentDamage,
+                        EnvironmentHitPoints,
+                        "an explosion",
+                        bSpareVehicles};
+    BlastNetworkActors(Impact, RadiusSquared, Skip);
+    const int32_t PawnsHit = Impact.PawnsHit;
+    const int32_t BuildingsHit = Impact.BuildingsHit;
     const int32_t Props =
         EnvironmentDamage > 0.0f
             ? DamageMapPropsNear(World, Instigator, Centre, std::numeric_limits<int32_t>::max(), Radius, EnvironmentDamage)
@@ -421,9 +276,10 @@ int32_t ZorvProjectileSystem::DamageMapPropsNear(UWorld& World, APawn* Instigato
             if (!Path || ContainsCaseFold(*Path, "B_Orvane_VendingMachine")) continue;
             auto* Actor = Cast<ABuildingActor>(ZorvHydrants::StandInFor(World, *Path));
             if (Actor == nullptr || Actor->bDestroyed) continue;
-            if (IsSparedContainer(*Actor) || IsExactly<AZorvVendingMachine>(Actor)) continue;
+            const FLevelDamageRule& Rule = GameplayRecordOf(*Actor).LevelDamage;
+            if (Rule.bBlastSpares) continue;
             MakePropLive(World, *Actor, *Path);
-            if (IsExactly<AZorvHydrant>(Actor)) ZorvHydrants::OnDamaged(World, *Actor, *Path, Prop.Location);
+            if (Rule.OnDamaged != nullptr) Rule.OnDamaged(World, *Actor, *Path, Prop.Location);
             if (Actor->ApplyDamage(int32_t(Damage)) && Actor->MarkDestroyed())
             {
                 ZorvMapStructures::PlayBreakCue(World, *Actor, Prop.Location, Instigator);
@@ -438,5 +294,71 @@ int32_t ZorvProjectileSystem::DamageMapPropsNear(UWorld& World, APawn* Instigato
     }
     return Count;
 }
+
+
+namespace
+{
+
+// What no structure step took is shielded from an explosion by a player
+// build or the map between it and the raised centre.
+bool ShieldedFromExplosion(FBlastImpact& Blast, AActor& Actor)
+{
+    if (Blast.Kind != FBlastImpact::EKind::Explosion) return false;
+    if (Blast.Support.FirstHit(Blast.Raised, Actor.Location, nullptr).Hit)
+    {
+        ++Blast.ShieldedByBuilds;
+        return true;
+    }
+    if (ZorvProjectileSystem::WorldLineBlocked(Blast.World, Blast.Raised, Actor.Location))
+    {
+        ++Blast.ShieldedByMap;
+        return true;
+    }
+    return false;
+}
+
+// A pawn takes the blast's player damage as its player.
+bool PawnTakesBlast(FBlastImpact& Blast, AActor& Actor)
+{
+    auto& Pawn = static_cast<APawn&>(Actor);
+    const FVector& Centre = Blast.Centre;
+    if (Blast.Kind == FBlastImpact::EKind::Area)
+    {
+        APlayerState* Victim = Pawn.PlayerState.Get();
+        if (Blast.PlayerDamage > 0.0f && Victim != nullptr)
+        {
+            const FHitResult Area = ZorvProjectileSystem::AreaHit(Pawn, Centre);
+            ZorvDamageSystem::ApplyDamage(Victim, ExplosionCause, Blast.Credited, &Area, false,
+                                          ZorvProjectileSystem::ExplosionDamageEffect, Blast.PlayerDamage);
+            ++Blast.PawnsHit;
+        }
+        return true;
+    }
+    APlayerState* Victim = ZorvProjectileSystem::CreditedPlayerState(&Pawn);
+    if (Victim == nullptr)
+    {
+        Log::Format("ZorvProjectileSystem:   pawn '{}' is in range but has no PlayerState on either route - "
+                    "not damaged.",
+                    Pawn.Name.ToString());
+        return true;
+    }
+    const FHitResult Area = ZorvProjectileSystem::AreaHit(Pawn, Centre);
+    ZorvDamageSystem::ApplyDamage(Victim, ExplosionCause, Blast.Credited, &Area, false,
+                                  ZorvProjectileSystem::ExplosionDamageEffect, Blast.PlayerDamage);
+    if (Blast.PawnsDamaged != nullptr) Blast.PawnsDamaged->push_back(&Pawn);
+    ++Blast.PawnsHit;
+    if (&Pawn == Blast.Instigator)
+        Log::Line("ZorvProjectileSystem:   ...including the thrower - the real ability does not exclude them "
+                  "either.");
+    return true;
+}
+
+// A blast's steps: a rift (100) and every other structure (200) take it
+// where they stand; what is left the builds or the map may shield (300);
+// then what each class does (400), and last a pawn as a player (900).
+const FGameplayRecordRegistrar ActorBlastRecord(RootGameplayRecordDecl({.Blast = {300, &ShieldedFromExplosion}}));
+const FGameplayRecordRegistrar PawnBlastRecord(GameplayRecordDecl<APawn, AActor>({.Blast = {900, &PawnTakesBlast}}));
+
+} // namespace
 
 } // namespace vorel

@@ -25,6 +25,8 @@
 namespace vorel
 {
 
+struct FBlastImpact;
+
 class AActor;
 class APawn;
 class APlayerState;
@@ -250,8 +252,14 @@ public:
                       float PlayerDamage, float EnvironmentDamage);
     static int32_t DamageMapPropsNear(UWorld& World, APawn* Instigator, const FVector& Centre, int32_t MaxCount,
                                       float Radius, float Damage);
+    // Whether the blast reaches the actor standing at Location: its gameplay
+    // record's reach.
     static bool WithinBlast(const AActor& Actor, const FVector& Location, const FVector& Centre,
                             float RadiusSquared);
+    // Hands the blast to every network actor it reaches (but those of Skip),
+    // each through its gameplay record's blast steps.
+    static void BlastNetworkActors(FBlastImpact& Impact, float RadiusSquared,
+                                   const std::unordered_set<const AActor*>* Skip);
     static FHitResult AreaHit(const APawn& Pawn, const FVector& Centre);
     // The instigator pawn's player state, else its controller's.
     static APlayerState* CreditedPlayerState(const APawn* Instigator);

@@ -18,15 +18,14 @@
 #include "World/PlayerController.h"
 #include "World/PlayerState.h"
 #include "World/World.h"
+#include "World/WorldRandom.h"
+#include "World/WorldSubsystem.h"
 
 #include <algorithm>
 #include <array>
-#include <chrono>
 #include <cmath>
 #include <fmt/format.h>
-#include <mutex>
 #include <numbers>
-#include <shared_mutex>
 #include <unordered_map>
 #include <utility>
 
@@ -62,17 +61,11 @@ FVector Rotate(const FVector& V, const FVector& K, float Angle)
 // Whole units, halves away from zero.
 long long Whole(float Value) { return std::llround(Value); }
 
-// The weakly keyed table: the struck object's handle (slot and serial, so a
+// One match's weak spots: the struck object's handle (slot and serial, so a
 // new object in a reused slot is never taken for an old one) to its players'
-// entries. Sharded so that worlds on different threads seldom meet on one
-// lock; a lookup takes its shard's lock shared, an insertion exclusive. The
-// per-object record is a node of its shard's map, which never moves, so the
-// object's own world reads and changes its entries after the lookup without
-// the lock: no other thread touches the entries of a live object, and the
-// sweep below frees only records of objects that are gone.
-class FWeakSpotTable
+// entries, and the match's cone generator.
+struct FWeakSpotState : FWorldSubsystem
 {
-public:
     struct FObjectSpots
     {
         std::vector<std::pair<TWeakObjectPtr<APlayerState>, ZorvWeakSpots::FEntry>> Players;
@@ -85,68 +78,32 @@ public:
         }
     };
 
-    static FWeakSpotTable& Process()
-    {
-        static FWeakSpotTable Table;
-        return Table;
-    }
+    static constexpr size_t MinimumSweep = 64;
+
+    void Initialize() override { Random = ZorvWeakSpots::FRandom(World->Random.Stream(EWorldRandomStream::WeakSpots)()); }
 
     FObjectSpots* Find(const UObject& Object)
     {
-        const TWeakObjectPtr<UObject> Key(&Object);
-        FShard& Shard = ShardOf(Key);
-        std::shared_lock Guard(Shard.Lock);
-        const auto Found = Shard.Objects.find(Key);
-        return Found != Shard.Objects.end() ? &Found->second : nullptr;
+        const auto Found = Objects.find(TWeakObjectPtr<UObject>(&Object));
+        return Found != Objects.end() ? &Found->second : nullptr;
     }
 
     FObjectSpots& FindOrAdd(const UObject& Object)
     {
         if (FObjectSpots* Found = Find(Object)) return *Found;
-        const TWeakObjectPtr<UObject> Key(&Object);
-        FShard& Shard = ShardOf(Key);
-        std::unique_lock Guard(Shard.Lock);
-        // Objects come and go for a whole match: once a shard has doubled
+        // Objects come and go for a whole match: once the table has doubled
         // since its last sweep, the records of objects that are gone go.
-        if (Shard.Objects.size() >= Shard.NextSweep)
+        if (Objects.size() >= NextSweep)
         {
-            // By the slot alone: an object of another world may be in the
-            // middle of its destruction, no longer of its own type.
-            std::erase_if(Shard.Objects,
-                          [](const auto& Row) { return FUObjectArray::Resolve(Row.first.ObjectHandle()) == nullptr; });
-            Shard.NextSweep = std::max<size_t>(MinimumSweep, Shard.Objects.size() * 2);
+            std::erase_if(Objects, [](const auto& Row) { return !Row.first.IsValid(); });
+            NextSweep = std::max<size_t>(MinimumSweep, Objects.size() * 2);
         }
-        return Shard.Objects[Key];
+        return Objects[TWeakObjectPtr<UObject>(&Object)];
     }
 
-    size_t Count()
-    {
-        size_t Total = 0;
-        for (FShard& Shard : Shards)
-        {
-            std::shared_lock Guard(Shard.Lock);
-            Total += Shard.Objects.size();
-        }
-        return Total;
-    }
-
-private:
-    static constexpr size_t ShardCount = 16;
-    static constexpr size_t MinimumSweep = 64;
-
-    struct FShard
-    {
-        std::shared_mutex Lock;
-        std::unordered_map<TWeakObjectPtr<UObject>, FObjectSpots> Objects;
-        size_t NextSweep = MinimumSweep;
-    };
-
-    FShard& ShardOf(const TWeakObjectPtr<UObject>& Key)
-    {
-        return Shards[size_t(std::hash<TWeakObjectPtr<UObject>>{}(Key) >> 3) % ShardCount];
-    }
-
-    std::array<FShard, ShardCount> Shards;
+    std::unordered_map<TWeakObjectPtr<UObject>, FObjectSpots> Objects;
+    size_t NextSweep = MinimumSweep;
+    ZorvWeakSpots::FRandom Random{0};
 };
 
 } // namespace
@@ -165,18 +122,12 @@ std::string ZorvWeakSpots::FTrace::ToString() const
 
 double ZorvWeakSpots::FRandom::Next()
 {
-    // splitmix64 over an atomic counter: each draw claims its own step.
-    uint64_t Z = State.fetch_add(0x9E3779B97F4A7C15ull, std::memory_order_relaxed) + 0x9E3779B97F4A7C15ull;
+    State += 0x9E3779B97F4A7C15ull;
+    uint64_t Z = State;
     Z = (Z ^ (Z >> 30)) * 0xBF58476D1CE4E5B9ull;
     Z = (Z ^ (Z >> 27)) * 0x94D049BB133111EBull;
     Z ^= Z >> 31;
     return double(Z >> 11) * 0x1.0p-53;
-}
-
-ZorvWeakSpots::FRandom& ZorvWeakSpots::FRandom::Shared()
-{
-    static FRandom Random(uint64_t(std::chrono::steady_clock::now().time_since_epoch().count()));
-    return Random;
 }
 
 ZorvWeakSpots::FTrace ZorvWeakSpots::FTracer::operator()(const FVector& Start, const FVector& End) const
@@ -288,13 +239,15 @@ void ZorvWeakSpots::Send(APlayerState& Player, ABuildingActor& Target, const FVe
 
 std::optional<ZorvWeakSpots::FEntry> ZorvWeakSpots::EntryFor(const UObject& Target, const APlayerState& Player)
 {
-    FWeakSpotTable::FObjectSpots* Spots = FWeakSpotTable::Process().Find(Target);
+    UWorld* World = Player.GetWorld();
+    if (World == nullptr) return std::nullopt;
+    FWeakSpotState::FObjectSpots* Spots = World->GetSubsystem<FWeakSpotState>().Find(Target);
     if (Spots == nullptr) return std::nullopt;
     const FEntry* Entry = Spots->Find(Player);
     return Entry != nullptr ? std::optional(*Entry) : std::nullopt;
 }
 
-size_t ZorvWeakSpots::TrackedObjects() { return FWeakSpotTable::Process().Count(); }
+size_t ZorvWeakSpots::TrackedObjects(UWorld& World) { return World.GetSubsystem<FWeakSpotState>().Objects.size(); }
 
 void ZorvWeakSpots::OnMeleeHit(UWorld& World, APlayerState& Player, ABuildingActor& Target, const FHitResult& Hit,
                                bool bStruckWeakSpot, std::optional<std::string_view> TargetPath)
@@ -303,8 +256,8 @@ void ZorvWeakSpots::OnMeleeHit(UWorld& World, APlayerState& Player, ABuildingAct
     // arena has none and could not be told from another.
     if (!TWeakObjectPtr<UObject>(&Target).IsValid() || !TWeakObjectPtr<APlayerState>(&Player).IsValid()) return;
     const float Now = World.TimeSeconds;
-    FWeakSpotTable& Table = FWeakSpotTable::Process();
-    FWeakSpotTable::FObjectSpots* Spots = Table.Find(Target);
+    FWeakSpotState& Table = World.GetSubsystem<FWeakSpotState>();
+    FWeakSpotState::FObjectSpots* Spots = Table.Find(Target);
     const FEntry* Found = Spots != nullptr ? Spots->Find(Player) : nullptr;
     const bool bHadEntry = Found != nullptr;
     const FEntry Old = bHadEntry ? *Found : FEntry{};
@@ -313,7 +266,7 @@ void ZorvWeakSpots::OnMeleeHit(UWorld& World, APlayerState& Player, ABuildingAct
     const char* Word = !bHadEntry ? "first" : bStruckWeakSpot ? "struck" : "expired";
     const float Timeout = World.Options[WeaponSettings::WeakSpotTimeout];
     const auto Store = [&](const FEntry& Entry) {
-        FWeakSpotTable::FObjectSpots& Own = Table.FindOrAdd(Target);
+        FWeakSpotState::FObjectSpots& Own = Table.FindOrAdd(Target);
         if (FEntry* Existing = Own.Find(Player))
             *Existing = Entry;
         else
@@ -355,7 +308,7 @@ void ZorvWeakSpots::OnMeleeHit(UWorld& World, APlayerState& Player, ABuildingAct
     const std::optional<FTracer> Targeted = TraceFor(Target, TargetPath, Hit);
     const FTracer Trace = Targeted ? *Targeted : NearHitTrace(World, Hit);
 
-    FRandom& Random = FRandom::Shared();
+    FRandom& Random = Table.Random;
     for (int32_t Try = 1; Try <= Tries; ++Try)
     {
         const FVector Sample = RandCone(Random, Dir, Horizontal, Vertical);

@@ -2,7 +2,6 @@
 
 #include "Core/Vector.h"
 
-#include <atomic>
 #include <cstdint>
 #include <optional>
 #include <string>
@@ -24,10 +23,10 @@ struct FHitResult;
 // after it expired, moves it. What a hit on it does to the damage is the hit
 // registration's business.
 //
-// The placed spots live in one process-wide table keyed weakly by the struck
-// object, shared by every world: lookups and insertions may come from several
-// tick threads at once, while each object's own entries are only touched by
-// its world's tick thread.
+// Each match keeps its own placed spots, keyed weakly by the struck object,
+// and its own cone generator seeded from the match's random streams, so that
+// matches side by side never meet on a lock or move each other's draws, and
+// a seeded match places the same spots every run. Tick thread only.
 class ZorvWeakSpots
 {
 public:
@@ -89,21 +88,17 @@ public:
         float Reach = 0.0f;
     };
 
-    // The process's shared generator of the cone draws: lock-free, so every
-    // world's tick thread may draw at once. Unseeded it starts from the
-    // clock; a seed makes the draws repeat (tests).
+    // The cone draws' generator (splitmix64): small and fast, since a search
+    // may draw 60 times. Each world has one, seeded from its random streams.
     class FRandom
     {
     public:
         explicit FRandom(uint64_t Seed) : State(Seed) {}
         // A draw in [0, 1).
         double Next();
-        void Seed(uint64_t Seed) { State.store(Seed, std::memory_order_relaxed); }
-
-        static FRandom& Shared();
 
     private:
-        std::atomic<uint64_t> State;
+        uint64_t State;
     };
 
     // Place or move the player's weak spot on the struck piece. TargetPath is
@@ -121,11 +116,11 @@ public:
     static void Send(APlayerState& Player, ABuildingActor& Target, const FVector& Normal, const FVector& Location,
                      std::string_view Reason);
 
-    // The player's entry on the object, if any.
+    // The player's entry on the object in the player's world, if any.
     static std::optional<FEntry> EntryFor(const UObject& Target, const APlayerState& Player);
-    // Objects the table holds entries for (their dead ones are swept now and
+    // Objects the world holds entries for (their dead ones are swept now and
     // then, so this counts some that are gone).
-    static size_t TrackedObjects();
+    static size_t TrackedObjects(UWorld& World);
 };
 
 } // namespace vorel

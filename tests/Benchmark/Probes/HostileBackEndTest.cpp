@@ -9,10 +9,10 @@
 #include "Benchmark/Probes/HttpClient.h"
 #include "Benchmark/Probes/HttpTestBackEnd.h"
 #include "Benchmark/Probes/ProbeJson.h"
-#include "Benchmark/Probes/RawAnswerServer.h"
 #include "Benchmark/Probes/ServerStats.h"
 #include "Benchmark/Probes/XmppClient.h"
 #include "Benchmark/Report.h"
+#include "TestKit/RawAnswerServer.h"
 
 #include <fmt/format.h>
 #include <gtest/gtest.h>

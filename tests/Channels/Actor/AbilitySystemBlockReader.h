@@ -5,7 +5,7 @@
 // fields of its fast arrays, each opened down to its delta header.
 
 #include "../../Replication/RepTestReader.h"
-#include "ContentBlockHeader.h"
+#include "TestKit/ContentBlockHeader.h"
 
 #include "Core/BitReader.h"
 #include "Net/ClassNetCache.h"

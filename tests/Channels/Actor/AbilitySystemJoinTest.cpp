@@ -1,6 +1,6 @@
+#include "TestKit/JoinedBunches.h"
 #include "TestKit/UdpJoinTestKit.h"
 #include "AbilitySystemBlockReader.h"
-#include "JoinedBunches.h"
 
 #include "Abilities/PredictionKey.h"
 #include "Abilities/ZorvAbilitySystemComponent.h"

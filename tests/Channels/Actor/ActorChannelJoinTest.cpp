@@ -1,6 +1,6 @@
+#include "TestKit/JoinedBunches.h"
 #include "TestKit/UdpJoinTestKit.h"
 #include "ActorChannelTestKit.h"
-#include "JoinedBunches.h"
 
 #include "Channels/Actor/ActorChannel.h"
 #include "Game/Items/ZorvInventory.h"

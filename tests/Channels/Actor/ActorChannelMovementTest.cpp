@@ -2,7 +2,7 @@
 // sent a move, then the request taken and sent once, field by field.
 
 #include "ActorChannelTestKit.h"
-#include "ContentBlockHeader.h"
+#include "TestKit/ContentBlockHeader.h"
 #include "WatchedActors.h"
 
 #include "Channels/Actor/ActorChannelWriters.h"

@@ -1,5 +1,5 @@
 #include "ActorChannelTestKit.h"
-#include "ContentBlockHeader.h"
+#include "TestKit/ContentBlockHeader.h"
 
 #include "../../Net/AllocationCounter.h"
 

@@ -1,5 +1,5 @@
 #include "ActorChannelTestKit.h"
-#include "ContentBlockHeader.h"
+#include "TestKit/ContentBlockHeader.h"
 
 #include "Data/GameplayTags.h"
 #include "Game/Building/BuildingTrap.h"

@@ -6,7 +6,7 @@
 
 #include "ActorChannelTestKit.h"
 #include "CustomDeltaFields.h"
-#include "JoinedBunches.h"
+#include "TestKit/JoinedBunches.h"
 
 #include "../../Net/AllocationCounter.h"
 #include "TestKit/ScriptedClient.h"

@@ -4,9 +4,9 @@
 // one linger later both clients see the body torn off, and the victim is
 // handed to the respawn or to spectating.
 
+#include "TestKit/JoinedBunches.h"
 #include "TestKit/UdpJoinTestKit.h"
 #include "AbilitySystemBlockReader.h"
-#include "JoinedBunches.h"
 #include "WatchedActors.h"
 
 #include "Abilities/DamageSystem.h"

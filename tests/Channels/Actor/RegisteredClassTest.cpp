@@ -3,7 +3,7 @@
 // this file, are all the actor channel needs; a client reads the block.
 
 #include "ActorChannelTestKit.h"
-#include "ContentBlockHeader.h"
+#include "TestKit/ContentBlockHeader.h"
 
 #include "Channels/Actor/ComponentBlock.h"
 #include "Core/ObjectGlobals.h"

@@ -5,10 +5,10 @@
 // the RPC frames sent to the actor, read as the client reads them.
 
 #include "TestKit/ChannelLookup.h"
+#include "TestKit/ContentBlockHeader.h"
+#include "TestKit/JoinedBunches.h"
 #include "TestKit/ScriptedClient.h"
 #include "ActorChannelTestKit.h"
-#include "ContentBlockHeader.h"
-#include "JoinedBunches.h"
 
 #include "Channels/Actor/ActorChannel.h"
 #include "Channels/Actor/ActorChannelWriters.h"

@@ -7,8 +7,8 @@
 #include "Core/Log.h"
 #include "Data/DoorPlacements.h"
 #include "Game/Building/BuildingWall.h"
+#include "Game/Building/MapDoors.h"
 #include "Game/Building/ZorvDoorbell.h"
-#include "Physics/MapDoors.h"
 
 #include <gtest/gtest.h>
 

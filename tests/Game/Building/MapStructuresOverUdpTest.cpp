@@ -4,13 +4,13 @@
 // number, and the map's ten dynamic foundations reach the client with their
 // replicated state.
 
-#include "../../Channels/Actor/ContentBlockHeader.h"
-#include "../../Channels/Actor/JoinedBunches.h"
+#include "TestKit/ContentBlockHeader.h"
 #include "../../Channels/Actor/WatchedActors.h"
 #include "../../Net/AllocationCounter.h"
 #include "TestKit/BuildingHandleTableTestKit.h"
 #include "TestKit/BuildingSupportTestKit.h"
 #include "TestKit/ClientRpcEncoder.h"
+#include "TestKit/JoinedBunches.h"
 #include "TestKit/UdpJoinTestKit.h"
 
 #include "Channels/Actor/ActorChannel.h"

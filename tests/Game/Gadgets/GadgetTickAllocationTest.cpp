@@ -2,7 +2,7 @@
 // nothing once it has met every item, with no gadget and with a jetpack on
 // every player.
 
-#include "../../Net/AllocationCounter.h"
+#include "Net/AllocationCounter.h"
 #include "Game/Gadgets/GadgetTestWorld.h"
 
 #include "TestKit/QuietLog.h"

@@ -7,12 +7,12 @@
 // B's own release leaps 0.8 s after the press, and B's next move is answered
 // with the correction into falling.
 
-#include "../../Channels/Actor/ContentBlockHeader.h"
-#include "../../Channels/Actor/JoinedBunches.h"
 #include "../../Channels/Actor/WatchedActors.h"
 #include "../../Replication/RepTestReader.h"
 #include "TestKit/ChannelLookup.h"
 #include "TestKit/ClientRpcEncoder.h"
+#include "TestKit/ContentBlockHeader.h"
+#include "TestKit/JoinedBunches.h"
 #include "TestKit/UdpJoinTestKit.h"
 
 #include "Abilities/GameplayAbilityInstance.h"
@@ -345,7 +345,8 @@ TEST_F(GadgetsOverUdp, TheSwordIsAppliedOnItsClientAndTheGauntletsChargeIsReleas
     const FClassNetCache& PawnChain = ChainOf(*B.Pawn);
     FClientBits Move;
     const FVector& At = B.Pawn->Location;
-    Move.Bit(true).F32(5.0f);                     // TimeStamp
+    // A time stamp the connection's clock has reached.
+    Move.Bit(true).F32(0.01f);                    // TimeStamp
     Move.Bit(true).Quantized(3, 24, 0, 0, 0);     // InAccel
     Move.Bit(true).Quantized(26, 30, int32_t(std::lround(At.X * 100.0f)), int32_t(std::lround(At.Y * 100.0f)),
                              int32_t(std::lround(At.Z * 100.0f))); // ClientLoc
@@ -362,7 +363,7 @@ TEST_F(GadgetsOverUdp, TheSwordIsAppliedOnItsClientAndTheGauntletsChargeIsReleas
         if (int32_t(Each.FieldIndex) == Adjust) Frame = Each;
     FBitReader Parameters = Frame.ParameterReader();
     EXPECT_TRUE(Parameters.ReadBit());
-    EXPECT_EQ(ReadRpcFloat(Parameters), 5.0f);
+    EXPECT_EQ(ReadRpcFloat(Parameters), 0.01f);
     if (Parameters.ReadBit()) ReadRpcVector(Parameters);
     ASSERT_TRUE(Parameters.ReadBit()) << "the launch velocity";
     const FVector Launch = ReadRpcVector(Parameters);

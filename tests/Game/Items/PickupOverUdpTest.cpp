@@ -5,7 +5,7 @@
 // and a drop the client asks for becomes a pickup the client is shown.
 
 #include "../../Channels/Actor/WatchedActors.h"
-#include "../../Replication/RepTestReader.h"
+#include "InventoryDeltaReader.h"
 #include "TestKit/ClientRpcEncoder.h"
 #include "TestKit/UdpJoinTestKit.h"
 
@@ -74,25 +74,6 @@ protected:
     UNetConnection* Connection = nullptr;
     FWatchedActors Watched;
 };
-
-// The inventory rows an update bunch of the inventory's channel changes.
-std::vector<RepTest::FDecodedItem> InventoryRowsOf(const FJoinedChannelBunch& Bunch, const AZorvInventory& Inventory)
-{
-    std::vector<uint8_t> Bytes = Bunch.Bytes;
-    FBitReader Reader(std::span<uint8_t>(Bytes), Bunch.NumBits);
-    if (Reader.ReadBit() || !Reader.ReadBit()) return {};
-    uint32_t PayloadBits = 0;
-    Reader.SerializeIntPacked(PayloadBits);
-    FBitReader Payload;
-    Payload.SetData(Reader, PayloadBits);
-    const FClassNetCache& Cache = NativeClassNetCache::Get(ActorChannelWriters::NetCacheFactsOf(Inventory));
-    uint32_t Index = 0;
-    Payload.SerializeInt(Index, uint32_t(Cache.GetMaxIndex()) + 1);
-    uint32_t FieldBits = 0;
-    Payload.SerializeIntPacked(FieldBits);
-    EXPECT_EQ(Cache.GetFromIndex(int32_t(Index))->Name, "Inventory");
-    return RepTest::FFastArrayDeltaReader(RepTest::ItemEntryMembers(), nullptr).Read(Payload).Changed;
-}
 
 // Positions travel quantised to hundredths, and a float this far from the
 // origin holds steps of 1/128.

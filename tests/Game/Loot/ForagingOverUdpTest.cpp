@@ -5,8 +5,9 @@
 // interaction.
 
 #include "../../Channels/Actor/AbilitySystemBlockReader.h"
-#include "../../Channels/Actor/JoinedBunches.h"
 #include "TestKit/ClientRpcEncoder.h"
+#include "TestKit/JoinedBunches.h"
+#include "TestKit/SentRpcFields.h"
 #include "TestKit/UdpJoinTestKit.h"
 
 #include "Abilities/ZorvHealthSet.h"
@@ -90,58 +91,27 @@ protected:
         const uint32_t AscGuid =
             World->NetDriver->GuidCache.GetNetGUID(Controller->PlayerState->AbilitySystemComponent).Value;
         std::vector<FPredictionKey> Keys;
-        bool bOpening = true;
-        for (FJoinedChannelBunch& Bunch : JoinedBunchesOn(*ChannelOf(*Controller->PlayerState), Client->ChannelBunches))
+        for (FSentRpcField& Field : SentRpcFieldsOn(*Client, *ChannelOf(*Controller->PlayerState), Asc))
         {
-            if (std::exchange(bOpening, false)) continue;
-            FBitReader Reader(std::span<uint8_t>(Bunch.Bytes), Bunch.NumBits);
-            // Blocks of other sub-objects carry properties this reader skips
-            // by their length; a bunch it cannot walk holds no activation.
-            try
+            if (Field.SubObjectGuid != AscGuid || Field.Index != Succeed) continue;
+            FBitReader Reader(std::span<uint8_t>(Field.Params), Field.ParamBits);
+            // The handle, present; then the key, present.
+            EXPECT_TRUE(Reader.ReadBit());
+            uint8_t Handle[4] = {};
+            Reader.Serialize(Handle, 4);
+            EXPECT_TRUE(Reader.ReadBit());
+            FPredictionKey Key;
+            Key.IsValid = Reader.ReadBit();
+            const bool bBase = Key.IsValid && Reader.ReadBit();
+            Key.ServerInitiated = Reader.ReadBit();
+            if (Key.IsValid)
             {
-            while (!Reader.AtEnd() && !Reader.IsError)
-            {
-                FContentBlockHeader Header;
-                ReadContentBlockHeader(Reader, Header);
-                const int64_t End = Reader.Pos + Header.PayloadBits;
-                uint32_t Properties = 0;
-                const bool bProperties = Reader.ReadBit();
-                if (!bProperties) Reader.SerializeIntPacked(Properties);
-                while (!bProperties && Properties == 0 && !Header.bIsActor && Header.Guid.Value == AscGuid &&
-                       Reader.Pos < End && !Reader.IsError)
-                {
-                    const uint32_t Index = Reader.ReadInt(uint32_t(Asc.GetMaxIndex()) + 1);
-                    uint32_t Bits = 0;
-                    Reader.SerializeIntPacked(Bits);
-                    const int64_t After = Reader.Pos + Bits;
-                    if (Index == Succeed)
-                    {
-                        // The handle, present; then the key, present.
-                        EXPECT_TRUE(Reader.ReadBit());
-                        uint8_t Handle[4] = {};
-                        Reader.Serialize(Handle, 4);
-                        EXPECT_TRUE(Reader.ReadBit());
-                        FPredictionKey Key;
-                        Key.IsValid = Reader.ReadBit();
-                        const bool bBase = Key.IsValid && Reader.ReadBit();
-                        Key.ServerInitiated = Reader.ReadBit();
-                        if (Key.IsValid)
-                        {
-                            uint8_t Current[2] = {};
-                            Reader.Serialize(Current, 2);
-                            Key.Current = int16_t(uint16_t(Current[0] | (Current[1] << 8)));
-                        }
-                        EXPECT_FALSE(bBase);
-                        Keys.push_back(Key);
-                    }
-                    Reader.Pos = After;
-                }
-                Reader.Pos = End;
+                uint8_t Current[2] = {};
+                Reader.Serialize(Current, 2);
+                Key.Current = int16_t(uint16_t(Current[0] | (Current[1] << 8)));
             }
-            }
-            catch (const std::exception&)
-            {
-            }
+            EXPECT_FALSE(bBase);
+            Keys.push_back(Key);
         }
         return Keys;
     }

@@ -6,9 +6,9 @@
 // deltas the info actor's channel brings.
 
 #include "../../Channels/Actor/CustomDeltaFields.h"
-#include "../../Channels/Actor/JoinedBunches.h"
 #include "../../Channels/Actor/WatchedActors.h"
 #include "TestKit/ClientRpcEncoder.h"
+#include "TestKit/JoinedBunches.h"
 #include "TestKit/UdpJoinTestKit.h"
 
 #include "Channels/Actor/ActorChannelWriters.h"

@@ -7,6 +7,7 @@
 #include "Abilities/ZorvAbilitySystemComponent.h"
 #include "Abilities/ZorvHealthSet.h"
 #include "Core/Level.h"
+#include "Data/MapWalls.h"
 #include "Game/Building/BuildingWall.h"
 #include "Game/Items/ZorvPickup.h"
 #include "Game/Loot/EnvCampfires.h"
@@ -77,6 +78,16 @@ protected:
 TEST_F(WorldLootSources, StandInsTakeTheirClassFromThePathAlone)
 {
     Start();
+    // A town's kit wall, which the map's wall set lists.
+    std::string WallPath;
+    for (const std::string_view Key : ZorvMapWalls::KeyList())
+        if (const size_t Dot = Key.find('.'); Key.substr(Dot + 1).starts_with("PBWA_W1_Solid_C_"))
+        {
+            const std::string Level(Key.substr(0, Dot));
+            WallPath = "/Game/Vorel/Maps/Towns/" + Level + "." + Level + ":PersistentLevel." + std::string(Key.substr(Dot + 1));
+            break;
+        }
+    ASSERT_FALSE(WallPath.empty());
     const struct
     {
         std::string_view Path;
@@ -85,7 +96,8 @@ TEST_F(WorldLootSources, StandInsTakeTheirClassFromThePathAlone)
         {"/Game/Maps/Town.Town:PersistentLevel.FireHydrant_3", &typeid(AZorvHydrant)},
         {"/Game/Maps/Town.Town:PersistentLevel.fire_HYDRANT_7", &typeid(AZorvHydrant)},
         {"/Game/Maps/HydrantPark.HydrantPark:PersistentLevel.Bench_1", &typeid(ABuildingActor)},
-        {"/Game/Maps/Town.Town:PersistentLevel.PBWA_W1_Solid_C_17", &typeid(ABuildingWall)},
+        {WallPath, &typeid(ABuildingWall)},
+        {"/Game/Maps/Town.Town:PersistentLevel.PBWA_W1_Solid_C_17", &typeid(ABuildingActor)},
         {"/Game/Maps/Town.Town:PersistentLevel.PBWA_W1_Solid_Hydrant_C_2", &typeid(AZorvHydrant)},
         {"/Game/Maps/Town.Town:PersistentLevel.PBWA_W1_Floor_C_3", &typeid(ABuildingActor)},
     };

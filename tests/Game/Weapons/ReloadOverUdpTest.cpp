@@ -4,9 +4,8 @@
 // load, and one the client ends well before its time, load nothing.
 
 #include "TestKit/ClientRpcEncoder.h"
+#include "TestKit/SentRpcFields.h"
 #include "TestKit/UdpJoinTestKit.h"
-#include "../../Channels/Actor/ContentBlockHeader.h"
-#include "../../Channels/Actor/JoinedBunches.h"
 
 #include "Abilities/ZorvAbilitySystemComponent.h"
 #include "Core/AssetRegistry.h"
@@ -36,68 +35,21 @@ namespace
 // A timed rifle: 1 s, a magazine of 10.
 constexpr std::string_view RiflePath = "/Game/Orvane/Items/Weapons/WID_Assault_Vorel_Common.WID_Assault_Vorel_Common";
 
-// How many times the client was sent the RPC field Index on the sub-object
-// Guid of the channel, after the channel's opening bunch.
-size_t FieldsSent(const FScriptedClient& Client, uint32_t ChIndex, const FClassNetCache& Chain, uint32_t Guid,
-                  uint32_t Index)
-{
-    size_t Count = 0;
-    bool bOpening = true;
-    for (FJoinedChannelBunch& Bunch : JoinedBunchesOn(ChIndex, Client.ChannelBunches))
-    {
-        if (std::exchange(bOpening, false)) continue;
-        FBitReader Reader(std::span<uint8_t>(Bunch.Bytes), Bunch.NumBits);
-        try
-        {
-            while (!Reader.AtEnd())
-            {
-                FContentBlockHeader Header;
-                ReadContentBlockHeader(Reader, Header);
-                const int64_t End = Reader.Pos + Header.PayloadBits;
-                uint32_t Properties = 0;
-                const bool bProperties = Reader.ReadBit();
-                if (!bProperties) Reader.SerializeIntPacked(Properties);
-                if (bProperties || Properties != 0)
-                {
-                    Reader.Pos = End;
-                    continue;
-                }
-                while (Reader.Pos < End && !Reader.IsError)
-                {
-                    const uint32_t Field = Reader.ReadInt(uint32_t(Chain.GetMaxIndex()) + 1);
-                    uint32_t Bits = 0;
-                    Reader.SerializeIntPacked(Bits);
-                    Reader.Pos += Bits;
-                    Count += !Header.bIsActor && Header.Guid.Value == Guid && Field == Index;
-                }
-                Reader.Pos = End;
-            }
-        }
-        catch (const std::exception&)
-        {
-        }
-    }
-    return Count;
-}
-
 class ReloadOverUdp : public FUdpJoinTest
 {
 protected:
     void SetUpPlayer(int32_t Loaded, int32_t Reserve)
     {
         Listen({{"NET_CONNECTION_TIMEOUT", "60"}});
-        Client = std::make_unique<FScriptedClient>(World->NetDriver->GetLocalAddr());
-        Connection = JoinOverUdp(*Client, "/Game/Maps/Athena?Name=Loader", "Loader");
-        ASSERT_NE(Connection, nullptr);
-        Controller = Connection->PlayerController.Get();
-        ASSERT_NE(Controller, nullptr);
-        Controller->bClientPawnLoaded = true;
-        State = Controller->PlayerState.Get();
-        ASSERT_NE(State, nullptr);
+        FUdpPlayer Loader;
+        JoinPlayer(Loader, "Loader", FVector{0, 0, 200}, "/Game/Maps/Athena");
+        if (HasFatalFailure()) return;
+        Client = std::move(Loader.Client);
+        Connection = Loader.Connection;
+        Controller = Loader.Controller;
+        State = Loader.State;
+        Pawn = Loader.Pawn;
         ASSERT_NE(State->AbilitySystemComponent, nullptr);
-        Pawn = Controller->Pawn.Get();
-        if (Pawn == nullptr) Pawn = AGameModeBase::SpawnAndPossessPawn(*World, *Controller, FVector{0, 0, 200});
-        ASSERT_NE(Pawn, nullptr);
         AZorvInventory* Inventory = Controller->WorldInventory.Get();
         ASSERT_NE(Inventory, nullptr);
 
@@ -158,7 +110,7 @@ protected:
     size_t EndsSent() const
     {
         const FClassNetCache& Asc = NativeClassNetCache::ZorvAbilitySystemLevel();
-        return FieldsSent(*Client, StateChannel, Asc, AscGuid, uint32_t(Asc.GetFromName("ClientEndAbility")->FieldNetIndex));
+        return CountSentRpcFields(*Client, StateChannel, Asc, uint32_t(Asc.GetFromName("ClientEndAbility")->FieldNetIndex), AscGuid);
     }
 
     // World ticks of 50 ms, in lockstep with the client.

@@ -6,9 +6,9 @@
 // victim's launch correction pending.
 
 #include "../../Channels/Actor/AbilitySystemBlockReader.h"
-#include "../../Channels/Actor/JoinedBunches.h"
 #include "../../Channels/Actor/WatchedActors.h"
 #include "TestKit/ClientRpcEncoder.h"
+#include "TestKit/JoinedBunches.h"
 #include "TestKit/UdpJoinTestKit.h"
 
 #include "Abilities/ZorvHealthSet.h"

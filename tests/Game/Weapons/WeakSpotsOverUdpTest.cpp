@@ -4,10 +4,9 @@
 // on the spot moves it and sends again, and so does a plain hit once the
 // spot has outlived its timeout; each placement's line gives its reason.
 
+#include "TestKit/SentRpcFields.h"
 #include "TestKit/UdpJoinTestKit.h"
 #include "TestKit/BuildingSupportTestKit.h"
-#include "../../Channels/Actor/ContentBlockHeader.h"
-#include "../../Channels/Actor/JoinedBunches.h"
 
 #include "Channels/Actor/ActorChannel.h"
 #include "Channels/Actor/ActorChannelWriters.h"
@@ -36,67 +35,22 @@ using namespace vorel::test;
 namespace
 {
 
-// The actor-level RPC fields numbered Index the client got on the channel.
-size_t ActorFieldsSent(const FScriptedClient& Client, uint32_t ChIndex, const FClassNetCache& Chain, uint32_t Index)
-{
-    size_t Count = 0;
-    bool bOpening = true;
-    for (FJoinedChannelBunch& Bunch : JoinedBunchesOn(ChIndex, Client.ChannelBunches))
-    {
-        if (std::exchange(bOpening, false)) continue;
-        FBitReader Reader(std::span<uint8_t>(Bunch.Bytes), Bunch.NumBits);
-        try
-        {
-            while (!Reader.AtEnd())
-            {
-                FContentBlockHeader Header;
-                ReadContentBlockHeader(Reader, Header);
-                const int64_t End = Reader.Pos + Header.PayloadBits;
-                uint32_t Properties = 0;
-                const bool bProperties = Reader.ReadBit();
-                if (!bProperties) Reader.SerializeIntPacked(Properties);
-                if (bProperties || Properties != 0)
-                {
-                    Reader.Pos = End;
-                    continue;
-                }
-                while (Reader.Pos < End && !Reader.IsError)
-                {
-                    const uint32_t Field = Reader.ReadInt(uint32_t(Chain.GetMaxIndex()) + 1);
-                    uint32_t Bits = 0;
-                    Reader.SerializeIntPacked(Bits);
-                    Reader.Pos += Bits;
-                    Count += Header.bIsActor && Field == Index;
-                }
-                Reader.Pos = End;
-            }
-        }
-        catch (const std::exception&)
-        {
-        }
-    }
-    return Count;
-}
-
 class WeakSpotsOverUdp : public FUdpJoinTest
 {
 };
 
 TEST_F(WeakSpotsOverUdp, TheStrikersClientHearsWhereTheSpotIs)
 {
-    Listen({{"NET_CONNECTION_TIMEOUT", "60"}});
-    FScriptedClient Client(World->NetDriver->GetLocalAddr());
-    UNetConnection* Connection = JoinOverUdp(Client, "/Game/Maps/Athena?Name=Harvester", "Harvester");
-    ASSERT_NE(Connection, nullptr);
-    APlayerController* Controller = Connection->PlayerController.Get();
-    ASSERT_NE(Controller, nullptr);
-    Controller->bClientPawnLoaded = true;
-    APlayerState* State = Controller->PlayerState.Get();
-    ASSERT_NE(State, nullptr);
-    APawn* Pawn = Controller->Pawn.Get();
-    if (Pawn == nullptr) Pawn = AGameModeBase::SpawnAndPossessPawn(*World, *Controller, FVector{0, 0, 0});
-    ASSERT_NE(Pawn, nullptr);
-    Pawn->SetActorLocation(FVector{0.0f, 0.0f, 0.0f});
+    // Seeded, so that the world's cone draws repeat.
+    Listen({{"NET_CONNECTION_TIMEOUT", "60"}}, 21);
+    FUdpPlayer Harvester;
+    JoinPlayer(Harvester, "Harvester", FVector{0.0f, 0.0f, 0.0f}, "/Game/Maps/Athena");
+    if (HasFatalFailure()) return;
+    FScriptedClient& Client = *Harvester.Client;
+    UNetConnection* Connection = Harvester.Connection;
+    APlayerController* Controller = Harvester.Controller;
+    APlayerState* State = Harvester.State;
+    APawn* Pawn = Harvester.Pawn;
     Pawn->Rotation = FRotator{};
     Pawn->ViewRotation = FRotator{};
     ABuildingActor* Wall = SpawnPiece(*World, PiecePath("W", 1, "Solid"), FVector{200.0f, 35.0f, 0.0f}, 90.0f);
@@ -107,14 +61,13 @@ TEST_F(WeakSpotsOverUdp, TheStrikersClientHearsWhereTheSpotIs)
     const uint32_t ControllerChannel = *ChannelOf(*Connection, Controller);
     const FClassNetCache& Chain = NativeClassNetCache::Get(ActorChannelWriters::NetCacheFactsOf(*Controller));
     const uint32_t Spawn = uint32_t(Chain.GetFromName("ClientSpawnWeakSpotOnBuildingActor")->FieldNetIndex);
-    const auto Sent = [&] { return ActorFieldsSent(Client, ControllerChannel, Chain, Spawn); };
+    const auto Sent = [&] { return CountSentRpcFields(Client, ControllerChannel, Chain, Spawn); };
 
     FHitResult Hit;
     Hit.bBlockingHit = true;
     Hit.ImpactPoint = FVector{192.0f, 35.0f, 60.0f};
     Hit.ImpactNormal = FVector{-1.0f, 0.0f, 0.0f};
     Hit.Actor = Wall;
-    ZorvWeakSpots::FRandom::Shared().Seed(21);
     struct FStep
     {
         const char* What;

@@ -44,7 +44,10 @@ struct FWeakSpotRig
     APlayerState* State = nullptr;
     APawn* Pawn = nullptr;
 
-    explicit FWeakSpotRig(std::initializer_list<FSettingPair> Settings = {}) : World(MakeWorldForTest(Settings))
+    // A seed makes the world's cone draws, and so the placements, repeat.
+    explicit FWeakSpotRig(std::initializer_list<FSettingPair> Settings = {},
+                          std::optional<uint64_t> Seed = std::nullopt)
+        : World(MakeWorldForTest(Settings, Seed))
     {
         Controller = World->SpawnActor<APlayerController>(GUClassArray::StaticClass<APlayerController>());
         State = World->SpawnActor<APlayerState>(GUClassArray::StaticClass<APlayerState>());
@@ -96,8 +99,7 @@ TEST(WeakSpots, NormalizeBringsAnglesIntoHalfTurns)
 
 TEST(WeakSpots, ThePlacedSpotLiesOnTheFaceTowardThePlayer)
 {
-    W::FRandom::Shared().Seed(11);
-    FWeakSpotRig Rig;
+    FWeakSpotRig Rig({}, 11);
     ABuildingActor* Wall = Rig.WallAt(200.0f);
     Rig.Strike(*Wall, 10.0f);
     const std::optional<W::FEntry> Placed = Rig.Entry(*Wall);
@@ -114,8 +116,7 @@ TEST(WeakSpots, ThePlacedSpotLiesOnTheFaceTowardThePlayer)
 
 TEST(WeakSpots, PlainHitsWaitForTheTimeoutAndHitsOnTheSpotMoveIt)
 {
-    W::FRandom::Shared().Seed(12);
-    FWeakSpotRig Rig;
+    FWeakSpotRig Rig({}, 12);
     ABuildingActor* Wall = Rig.WallAt(200.0f);
     Rig.Strike(*Wall, 0.0f);
     const W::FEntry First = *Rig.Entry(*Wall);
@@ -147,8 +148,7 @@ TEST(WeakSpots, PlainHitsWaitForTheTimeoutAndHitsOnTheSpotMoveIt)
 
 TEST(WeakSpots, LaterPlacementsKeepTheFirstPitch)
 {
-    W::FRandom::Shared().Seed(13);
-    FWeakSpotRig Rig;
+    FWeakSpotRig Rig({}, 13);
     ABuildingActor* Wall = Rig.WallAt(200.0f);
     Rig.Pawn->ViewRotation = FRotator{350.0f, 0.0f, 0.0f};
     Rig.Strike(*Wall, 0.0f);
@@ -166,11 +166,10 @@ TEST(WeakSpots, LaterPlacementsKeepTheFirstPitch)
 
 TEST(WeakSpots, SearchesThatFindNothing)
 {
-    W::FRandom::Shared().Seed(14);
     {
         // Looking straight ahead the search reaches 400 units: a wall whose
         // face is beyond that is never found, and a spot placed before goes.
-        FWeakSpotRig Rig;
+        FWeakSpotRig Rig({}, 14);
         ABuildingActor* Near = Rig.WallAt(380.0f);
         Rig.Strike(*Near, 0.0f);
         EXPECT_TRUE(Rig.Entry(*Near)) << "a face at 372 is in reach";
@@ -188,7 +187,7 @@ TEST(WeakSpots, SearchesThatFindNothing)
     }
     {
         // From inside the wall no surface faces the player.
-        FWeakSpotRig Rig;
+        FWeakSpotRig Rig({}, 14);
         ABuildingActor* Wall = Rig.WallAt(0.0f);
         Rig.Pawn->SetActorLocation(FVector{0.0f, -35.0f, 0.0f});
         Rig.Strike(*Wall, 0.0f);
@@ -196,7 +195,7 @@ TEST(WeakSpots, SearchesThatFindNothing)
     }
     {
         // No pawn: nothing is placed.
-        FWeakSpotRig Rig;
+        FWeakSpotRig Rig({}, 14);
         ABuildingActor* Wall = Rig.WallAt(200.0f);
         Rig.Controller->UnPossess();
         Rig.Strike(*Wall, 0.0f);
@@ -205,7 +204,7 @@ TEST(WeakSpots, SearchesThatFindNothing)
     {
         // A pawn that was never placed has no location to search from, not
         // the origin: nothing is placed, though the wall stands in reach of it.
-        FWeakSpotRig Rig;
+        FWeakSpotRig Rig({}, 14);
         ABuildingActor* Wall = Rig.WallAt(200.0f);
         Rig.Controller->UnPossess();
         APawn* Unplaced = Rig.World->SpawnActor<APawn>(GUClassArray::StaticClass<APawn>());
@@ -230,7 +229,6 @@ TEST(WeakSpots, LookingStraightUpSearchesThreeHundredUnitsInAConeTurnedOnItsSide
         Floor->Location.Z += Start.Z + Height - Underside;
         return Floor;
     };
-    W::FRandom::Shared().Seed(15);
     struct FCase
     {
         float Height;
@@ -239,7 +237,7 @@ TEST(WeakSpots, LookingStraightUpSearchesThreeHundredUnitsInAConeTurnedOnItsSide
     // In reach at 290; at 330 only a search ahead (400 units) would reach it.
     for (const FCase Case : {FCase{290.0f, true}, FCase{330.0f, false}})
     {
-        FWeakSpotRig Rig;
+        FWeakSpotRig Rig({}, 15);
         Rig.Pawn->ViewRotation = FRotator{90.0f, 0.0f, 0.0f};
         ABuildingActor* Floor = FloorWithUndersideAt(Rig, Case.Height);
         Rig.Strike(*Floor, 0.0f);
@@ -254,7 +252,7 @@ TEST(WeakSpots, LookingStraightUpSearchesThreeHundredUnitsInAConeTurnedOnItsSide
 
     // Up the cone is 12 degrees across the aim's yaw and 30 along it: the
     // other way round from looking ahead.
-    FWeakSpotRig Rig;
+    FWeakSpotRig Rig({}, 15);
     Rig.Pawn->ViewRotation = FRotator{90.0f, 0.0f, 0.0f};
     ABuildingActor* Floor = FloorWithUndersideAt(Rig, 200.0f);
     float MostAlong = 0.0f;

@@ -1,7 +1,6 @@
-// Eight worlds placing weak spots at once, each on its own thread, over the
-// one process-wide table and the shared cone generator: every world finds
-// its own entries and none of another's, round after round of worlds that
-// come and go.
+// Eight worlds placing weak spots at once, each on its own thread with its
+// own table and cone generator: every world finds its own entries and none
+// of another's, round after round of worlds that come and go.
 
 #include "Core/ClassArray.h"
 #include "Core/Log.h"
@@ -64,10 +63,12 @@ int StrikeRound(int Thread, int Round)
         const std::optional<ZorvWeakSpots::FEntry> Entry = ZorvWeakSpots::EntryFor(*Wall, *State);
         Placed += Entry && Entry->Placed == bNative && Entry->ExpiresAt == 16.0f;
     }
+    // The world holds what its own walls were given, nothing of the others'.
+    EXPECT_EQ(ZorvWeakSpots::TrackedObjects(*World), size_t(WallsPerWorld));
     return Placed;
 }
 
-TEST(WeakSpotsThreads, WorldsOnManyThreadsShareTheTable)
+TEST(WeakSpotsThreads, WorldsOnManyThreadsKeepTheirOwnSpots)
 {
     Log::SetSilenced(true);
     std::latch Start(ThreadCount);
@@ -83,8 +84,6 @@ TEST(WeakSpotsThreads, WorldsOnManyThreadsShareTheTable)
     Log::SetSilenced(false);
     for (int Thread = 0; Thread < ThreadCount; ++Thread)
         EXPECT_EQ(Placed[size_t(Thread)], Rounds * WallsPerWorld) << "thread " << Thread;
-    // The worlds are gone; their objects' records go as the table sweeps.
-    EXPECT_LE(ZorvWeakSpots::TrackedObjects(), size_t(ThreadCount * Rounds * WallsPerWorld));
 }
 
 } // namespace

@@ -5,9 +5,9 @@
 // both clients decode, and the victim's client decodes its lost health.
 
 #include "../../Channels/Actor/AbilitySystemBlockReader.h"
-#include "../../Channels/Actor/JoinedBunches.h"
 #include "../../Channels/Actor/WatchedActors.h"
 #include "TestKit/ClientRpcEncoder.h"
+#include "TestKit/JoinedBunches.h"
 #include "TestKit/UdpJoinTestKit.h"
 
 #include "Abilities/ZorvAbilitySystemComponent.h"

@@ -5,10 +5,10 @@
 #include "Core/Log.h"
 #include "Net/GravikNetException.h"
 #include "Net/Packets/AesHandlerComponent.h"
-#include "Net/Packets/HandshakeTestClient.h"
 #include "Net/Packets/PacketHandler.h"
 #include "Net/Packets/StatelessConnectHandlerComponent.h"
 #include "Net/Packets/ZenthHandlerComponent.h"
+#include "TestKit/HandshakeTestClient.h"
 
 #include <gtest/gtest.h>
 

@@ -1,6 +1,6 @@
 #include "Core/ErederIzuravi.h"
 #include "Core/Log.h"
-#include "Net/Packets/HandshakeTestClient.h"
+#include "TestKit/HandshakeTestClient.h"
 
 #include <gtest/gtest.h>
 

@@ -1515,15 +1515,19 @@ void TwelvePlayerWireDigest(uint64_t& Digest)
     }
 }
 
-// Each world runs in a fresh copy of the test binary: ability grant handles
-// are unique in the process and travel on the wire, so only worlds that start
-// from the same point of the process's handle counter send the same bytes.
+// The bytes two seeded twelve-player worlds send, recorded as the history
+// below says.
+constexpr std::string_view RecordedWireDigest = "D37039D5DAEB3D96";
+
+// Each world runs in a fresh copy of the test binary, so that nothing an
+// earlier test of the process did can reach its bytes.
 TEST(WireDigest, TwoSeededTwelvePlayerWorldsSendTheRecordedBytes)
 {
     GTEST_FLAG_SET(death_test_style, "threadsafe");
     // Recorded when the item tables landed (the players' attribute sets with
     // their real defaults, cue parameters in the client's mask order,
-    // handles from the process-wide counter, the starting rifle with a full
+    // handles from the process-wide counter (which gave a lone world the
+    // handles its own counter gives it now), the starting rifle with a full
     // magazine and the starting resources and consumables under their table
     // paths), again when the map's ten dynamic foundations began to
     // replicate to every client, and again when floor loot and supply llamas
@@ -1537,7 +1541,7 @@ TEST(WireDigest, TwoSeededTwelvePlayerWorldsSendTheRecordedBytes)
     // warm-up ring found its ground in every source of it (the inventory's
     // item paths and the warm-up items' and foods' heights moved); a change
     // that only reorganises the code must not move a single bit.
-    const std::string Recorded = "WIRE DIGEST D37039D5DAEB3D96";
+    const std::string Recorded = fmt::format("WIRE DIGEST {}", RecordedWireDigest);
     for (int World = 0; World < 2; ++World)
         EXPECT_EXIT(
             {
@@ -1549,6 +1553,30 @@ TEST(WireDigest, TwoSeededTwelvePlayerWorldsSendTheRecordedBytes)
             },
             ::testing::ExitedWithCode(0), Recorded)
             << "world " << World;
+}
+
+// Worlds side by side in one process keep their match state to themselves:
+// the same seeded world sends the recorded bytes again after other worlds of
+// the process have joined players, granted abilities and placed actors.
+TEST(WireDigest, ASeededTwelvePlayerWorldSendsTheRecordedBytesWhateverRanBeforeItInTheProcess)
+{
+    FQuietLog Quiet;
+    const std::string Recorded(RecordedWireDigest);
+    for (int World = 0; World < 2; ++World)
+    {
+        // Another match first: its players, grants and actors.
+        {
+            FPassWorld Other({{"REP_PARALLEL", "0"}}, 5, 0xBEEF + uint64_t(World));
+            for (int Tick = 0; Tick < 30; ++Tick)
+            {
+                if (Tick == 5) Other.SpawnAlwaysRelevant();
+                Other.Tick();
+            }
+        }
+        uint64_t Digest = 0;
+        TwelvePlayerWireDigest(Digest);
+        EXPECT_EQ(fmt::format("{:016X}", Digest), Recorded) << "world " << World;
+    }
 }
 
 } // namespace

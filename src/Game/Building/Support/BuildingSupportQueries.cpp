@@ -11,6 +11,8 @@
 #include "Game/Building/BuildingWall.h"
 #include "Game/Building/Shapes/ZorvBuildingHulls.h"
 #include "Physics/VectorMath.h"
+#include "World/MatchPhysics.h"
+#include "World/World.h"
 #include "Physics/BodyTransform.h"
 #include "Physics/ConvexBody.h"
 #include "Physics/SphereCast.h"
@@ -515,5 +517,22 @@ void BuildingStructuralSupportSystem::SweepSphere(const AActor* Ignore, FSweepHi
         }
     });
 }
+
+namespace
+{
+// The player builds in every sweep of their match.
+const FMatchPhysicsRow PlayerBuildsPhysics{
+    .Name = "player builds",
+    .Order = 100,
+    .Sweep = [](UWorld& World, const AActor* Ignore, FSweepHit& Hit, const FVector& Start, const FVector& Delta,
+                float Radius) {
+        World.GetSubsystem<BuildingStructuralSupportSystem>().SweepSphere(Ignore, Hit, Start, Delta, Radius);
+    },
+    .IsSolid = [](UWorld& World, const FVector& Point) {
+        return World.GetSubsystem<BuildingStructuralSupportSystem>().IsSolid(Point, nullptr);
+    },
+};
+const FMatchPhysicsRegistrar PlayerBuildsPhysicsRow(PlayerBuildsPhysics);
+} // namespace
 
 } // namespace vorel

@@ -91,7 +91,8 @@ TEST_F(ZenthRoundTrip, TenThousandPacketsEachWayComeBackExactly)
 }
 
 // The server model was trained on benchmark matches: it shrinks nearly every
-// packet of a match it never saw to well under its size.
+// packet of a match it never saw, set up as the compression benchmark's own,
+// to at most 55 % of the match's bytes (the retrain script prints the figure).
 TEST_F(ZenthRoundTrip, AMatchTheServerModelNeverSawComesBackExactlyAndSmaller)
 {
     const std::vector<std::vector<uint8_t>>& Packets = ZenthTest::HeldOutMatch().ServerToClient;
@@ -99,7 +100,7 @@ TEST_F(ZenthRoundTrip, AMatchTheServerModelNeverSawComesBackExactlyAndSmaller)
     FRoundTripStats Stats;
     RoundTrip(*Server, Packets, Stats);
     EXPECT_GT(Stats.Compressed, Packets.size() * 95 / 100);
-    EXPECT_LT(Stats.SentBytes, Stats.RawBytes * 60 / 100);
+    EXPECT_LE(Stats.SentBytes, Stats.RawBytes * 55 / 100);
 }
 
 // Lengths 1 .. 2100, random bytes, runs and dictionary pieces (long copies of
@@ -196,11 +197,11 @@ TEST_F(ZenthRoundTrip, EveryBlockIsTheOneRecordedForItsPacket)
         uint64_t Digest;
     };
     const FCase Cases[] = {
-        {"held-out match, server model", Server.get(), ZenthTest::HeldOutMatch().ServerToClient, 0xFDA75979907691C0ull},
-        {"synthetic server packets, server model", Server.get(), Corpus.ServerToClient, 0xBF3B5B37D317B2A0ull},
+        {"held-out match, server model", Server.get(), ZenthTest::HeldOutMatch().ServerToClient, 0xE0C2B8BAF338464Dull},
+        {"synthetic server packets, server model", Server.get(), Corpus.ServerToClient, 0x55D276B45D1BD774ull},
         {"synthetic client packets, client model", Client.get(), Corpus.ClientToServer, 0x25C4E342F47A3A6Full},
         {"synthetic server packets, client model", Client.get(), Corpus.ServerToClient, 0xC532268870305F45ull},
-        {"varied packets, server model", Server.get(), VariedPackets(Server->GetDictionary()), 0xD5F25DA88D2F6E03ull},
+        {"varied packets, server model", Server.get(), VariedPackets(Server->GetDictionary()), 0x0B9A28E756C71328ull},
     };
     for (const FCase& Case : Cases)
     {

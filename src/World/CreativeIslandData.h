@@ -1,7 +1,5 @@
 #pragma once
 
-// stand-in: subsystem 15 (creative islands)
-
 #include <cstdint>
 #include <string>
 

@@ -1,6 +1,4 @@
-// stand-in: subsystem 19 (cosmetics and emotes)
-
-#include "Game/Cosmetics/CosmeticVariantChannel.h"
+#include "World/CosmeticVariantChannel.h"
 
 #include "Core/Object.h"
 

@@ -1,0 +1,22 @@
+// Damage ends the victim's emote.
+
+#include "Abilities/DamageHooks.h"
+#include "Game/Cosmetics/EmoteTicks.h"
+#include "World/PlayerController.h"
+
+namespace vorel
+{
+
+namespace
+{
+
+const FDamageHookRow EmoteDamageHook{
+    .Name = "emotes",
+    .Order = 100,
+    .BeforeDamage = [](APlayerController& Controller) { ZorvEmoteSystem::StopEmote(Controller, "took damage"); },
+};
+const FDamageHookRegistrar EmoteDamageHookRow(EmoteDamageHook);
+
+} // namespace
+
+} // namespace vorel
