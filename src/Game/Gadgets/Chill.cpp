@@ -95,8 +95,11 @@ void ZorvChill::Apply(UWorld& World, APawn& Pawn, bool bFromGrenade)
     FEntry& Entry = World.GetSubsystem<FState>().Entries[TWeakObjectPtr<APlayerState>(PlayerState)];
     const FKind& Kind = bFromGrenade ? Grenade : Trap;
     (bFromGrenade ? Entry.GrenadeUntil : Entry.TrapUntil) = World.TimeSeconds + Kind.Seconds;
-    Log::Format("ZorvChill: {} has icy feet from a {} for {:.0f}s.", Pawn.Name.ToString(),
-                bFromGrenade ? "chiller grenade" : "chiller trap", Kind.Seconds);
+    // A trap fires again and again on a player who stands on it: the name is
+    // made only for a line that goes somewhere.
+    if (!Log::IsSilenced())
+        Log::Format("ZorvChill: {} has icy feet from a {} for {:.0f}s.", Pawn.Name.ToString(),
+                    bFromGrenade ? "chiller grenade" : "chiller trap", Kind.Seconds);
     Refresh(World, *PlayerState);
 }
 
@@ -133,8 +136,8 @@ void ZorvChill::Refresh(UWorld& World, APlayerState& PlayerState)
 
     if (Kind != nullptr)
     {
-        Entry.Cue = std::string(*NewCue);
-        State.Entries[Key] = std::move(Entry);
+        Entry.Cue = NewCue;
+        State.Entries[Key] = Entry;
     }
     else
     {
@@ -153,9 +156,8 @@ void ZorvChill::Tick(UWorld& World)
     FState& State = World.GetSubsystem<FState>();
     if (State.Entries.empty()) return;
     const float Now = World.TimeSeconds;
-    const std::vector<std::pair<TWeakObjectPtr<APlayerState>, FEntry>> Snapshot(State.Entries.begin(),
-                                                                                 State.Entries.end());
-    for (const auto& [Key, Entry] : Snapshot)
+    State.TickSnapshot.assign(State.Entries.begin(), State.Entries.end());
+    for (const auto& [Key, Entry] : State.TickSnapshot)
     {
         APlayerState* PlayerState = Key.Get();
         if (PlayerState == nullptr || PlayerState->bActorIsBeingDestroyed)

@@ -4,9 +4,10 @@
 #include "World/WorldSubsystem.h"
 
 #include <optional>
-#include <string>
 #include <string_view>
 #include <unordered_map>
+#include <utility>
+#include <vector>
 
 namespace vorel
 {
@@ -34,10 +35,11 @@ public:
     static const FKind Trap;
     static const FKind Grenade;
 
-    // One player's icy feet: the cue shown and each kind's end (0: never set).
+    // One player's icy feet: the cue shown (one of the kinds' tags, which
+    // live as long as the process) and each kind's end (0: never set).
     struct FEntry
     {
-        std::optional<std::string> Cue;
+        std::optional<std::string_view> Cue;
         float TrapUntil = 0.0f;
         float GrenadeUntil = 0.0f;
     };
@@ -45,6 +47,9 @@ public:
     struct FState : FWorldSubsystem
     {
         std::unordered_map<TWeakObjectPtr<APlayerState>, FEntry> Entries;
+        // The tick's copy of the entries, which its walk may remove; kept so
+        // that a steady tick reuses its room.
+        std::vector<std::pair<TWeakObjectPtr<APlayerState>, FEntry>> TickSnapshot;
     };
 
     struct FMultipliers
