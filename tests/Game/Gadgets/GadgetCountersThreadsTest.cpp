@@ -4,6 +4,7 @@
 
 #include "Game/Gadgets/GadgetTestWorld.h"
 
+#include "Abilities/ZorvAttributeSet.h"
 #include "Game/Gadgets/Duskbrand.h"
 #include "TestKit/QuietLog.h"
 
@@ -56,7 +57,8 @@ TEST(GadgetCounterThreads, TwoMatchesApplyTheirGadgetsSideBySide)
     for (int Match = 0; Match < 2; ++Match)
     {
         Matches.push_back(std::make_unique<FGadgetTestWorld>(std::initializer_list<FSettingPair>{}, 4));
-        for (size_t Player = 0; Player < 4; ++Player) Matches.back()->Give(Player % 2 == 0 ? JetpackItem : SwordItem, 1, Player);
+        for (size_t Player = 0; Player < 4; ++Player)
+            Matches.back()->Give(Player % 2 == 0 ? JetpackItem : SwordItem, 1, Player);
     }
     {
         std::vector<std::jthread> Ticking;
@@ -69,7 +71,8 @@ TEST(GadgetCounterThreads, TwoMatchesApplyTheirGadgetsSideBySide)
     for (const std::unique_ptr<FGadgetTestWorld>& Match : Matches)
     {
         EXPECT_EQ(Match->World->GetSubsystem<ZorvGadgetSystem::FState>().Applied.size(), 4u);
-        for (size_t Player = 0; Player < 4; Player += 2) Names.insert(Match->Applied(Player)->AttributeSet->Name.ToString());
+        for (size_t Player = 0; Player < 4; Player += 2)
+            Names.insert(Match->Applied(Player)->AttributeSet->Name.ToString());
     }
     EXPECT_EQ(Names.size(), 4u) << "every set is named apart";
 }
