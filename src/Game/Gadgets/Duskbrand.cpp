@@ -11,10 +11,10 @@
 #include "Game/Gadgets/GadgetClients.h"
 #include "Game/Gadgets/GadgetSettings.h"
 #include "Game/Gadgets/GadgetWearer.h"
+#include "Game/Items/DroppedPickups.h"
 #include "Game/Items/ItemStacks.h"
 #include "Game/Items/ZorvInventory.h"
 #include "Game/Items/ZorvWeapon.h"
-#include "Rpc/NativeRpcHandlers.h"
 #include "World/Pawn.h"
 #include "World/PlayerController.h"
 #include "World/PlayerState.h"
@@ -92,7 +92,7 @@ void ZorvDuskbrand::DropEverythingElse(APlayerController& Controller)
         if (Found == Items.end()) continue;
         Items.erase(Found);
         Inventory->Inventory.MarkArrayDirty();
-        NativeRpcHandlers::SpawnDroppedPickup(Controller, Entry, Entry.Count, {}, false);
+        ZorvDroppedPickups::SpawnDroppedPickup(Controller, Entry, Entry.Count, {}, false);
     }
 }
 

@@ -5,6 +5,7 @@
 
 #include "Abilities/GameplayAbilityInstance.h"
 #include "Abilities/GameplayAbilitySpec.h"
+#include "Abilities/OnlookerMontages.h"
 #include "Abilities/ZorvAbilitySystemComponent.h"
 #include "Abilities/ZorvAttributeSet.h"
 #include "Abilities/ZorvHealthSet.h"
@@ -16,7 +17,6 @@
 #include "Game/Gadgets/GadgetSystem.h"
 #include "Game/Gadgets/GadgetWearer.h"
 #include "Game/Items/ZorvInventory.h"
-#include "Rpc/NativeRpcHandlers.h"
 #include "World/Pawn.h"
 #include "World/PlayerController.h"
 #include "World/PlayerState.h"
@@ -327,7 +327,7 @@ void ZorvInfinityGauntlet::EndJump(APlayerState& PlayerState, FState& State)
 void ZorvInfinityGauntlet::ShowMontage(APawn* Pawn, std::string_view Name, std::string_view Folder)
 {
     if (Pawn == nullptr || !Pawn->WorldOptions()[GadgetSettings::GauntletOnlookerAnims]) return;
-    NativeRpcHandlers::PlayAbilityMontage(*Pawn, std::string(Folder) + std::string(Name) + "." + std::string(Name), 0.1f);
+    ZorvOnlookerMontages::PlayAbilityMontage(*Pawn, std::string(Folder) + std::string(Name) + "." + std::string(Name), 0.1f);
     // The montage is the gauntlet's own: no ability's release may stop it.
     Pawn->PendingReleaseHandle = -1;
     Pawn->PendingReleaseMontage.reset();

@@ -1,6 +1,7 @@
 #include "Game/Weapons/ShotChecks.h"
 
 #include "Abilities/GameplayAbilityTargetData.h"
+#include "Core/ExactClass.h"
 #include "Core/Log.h"
 #include "Core/MathUtil.h"
 #include "Core/TransparentStringHash.h"
@@ -13,7 +14,6 @@
 #include "Net/NetConnection.h"
 #include "Physics/HitResult.h"
 #include "Physics/PhysicsWorld.h"
-#include "Rpc/RpcReceiver.h"
 #include "World/Pawn.h"
 #include "World/PlayerController.h"
 #include "World/PlayerState.h"
@@ -49,8 +49,8 @@ bool FiresHeldWeapon(const AZorvWeapon& Weapon, int32_t Handle)
 // or moved by the server itself).
 bool IsPlayerPawn(const APawn& Pawn)
 {
-    return Pawn.PlayerState.IsValid() && !RpcReceiver::IsExactly<AZorvMechVehicle>(&Pawn) &&
-           !RpcReceiver::IsExactly<AZorvRaduriPawn>(&Pawn);
+    return Pawn.PlayerState.IsValid() && !ExactClass::IsExactly<AZorvMechVehicle>(&Pawn) &&
+           !ExactClass::IsExactly<AZorvRaduriPawn>(&Pawn);
 }
 
 bool IsFinite(const FVector& V) { return std::isfinite(V.X) && std::isfinite(V.Y) && std::isfinite(V.Z); }
@@ -167,7 +167,7 @@ bool ZorvShotChecks::AdmitReport(AActor& Receiver, std::optional<int32_t> Handle
                                  const FGameplayAbilityTargetDataHandle* TargetData, std::string_view Source,
                                  std::optional<FGameplayAbilityTargetDataHandle>& Checked)
 {
-    if (TargetData == nullptr || !RpcReceiver::IsExactly<APlayerState>(&Receiver)) return true;
+    if (TargetData == nullptr || !ExactClass::IsExactly<APlayerState>(&Receiver)) return true;
     auto& Shooter = static_cast<APlayerState&>(Receiver);
     const size_t Hits = HitsIn(*TargetData);
     APawn* Pawn = Shooter.GetOwningPawn();
@@ -206,7 +206,7 @@ bool ZorvShotChecks::AdmitReport(AActor& Receiver, std::optional<int32_t> Handle
 void ZorvShotChecks::AdmitHits(AActor& Receiver, const FGameplayAbilityTargetDataHandle*& TargetData,
                                std::string_view Source, std::optional<FGameplayAbilityTargetDataHandle>& Checked)
 {
-    if (TargetData == nullptr || !RpcReceiver::IsExactly<APlayerState>(&Receiver)) return;
+    if (TargetData == nullptr || !ExactClass::IsExactly<APlayerState>(&Receiver)) return;
     auto& Shooter = static_cast<APlayerState&>(Receiver);
     const APawn* Pawn = Shooter.GetOwningPawn();
     UWorld* World = Pawn != nullptr ? Pawn->GetWorld() : nullptr;

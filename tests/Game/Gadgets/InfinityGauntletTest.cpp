@@ -9,9 +9,9 @@
 #include "Abilities/ZorvHealthSet.h"
 #include "Core/Log.h"
 #include "Game/Building/BuildingActor.h"
+#include "Game/Building/PlayerBuilding.h"
 #include "Game/Gadgets/InfinityGauntlet.h"
 #include "Physics/PhysicsWorld.h"
-#include "Rpc/NativeRpcHandlers.h"
 
 #include <gtest/gtest.h>
 
@@ -263,9 +263,9 @@ TEST(InfinityGauntlet, TheBeamHitsTheNearerTargetPlayerOrWall)
         ABuildingActor* Wall = nullptr;
         for (const float Yaw : {0.0f, 90.0f})
         {
-            Wall = NativeRpcHandlers::PlacePlayerBuilding(*Gauntlet.World,
-                                                          *NativeRpcHandlers::KnownBuildingClassFor(WoodWall),
-                                                          FVector{Case.WallX, 0.0f, Sky}, false, Yaw);
+            Wall = ZorvPlayerBuilding::PlacePlayerBuilding(*Gauntlet.World,
+                                                           *ZorvPlayerBuilding::KnownBuildingClassFor(WoodWall),
+                                                           FVector{Case.WallX, 0.0f, Sky}, false, Yaw);
             ASSERT_NE(Wall, nullptr);
             const FSweepHit Hit = FPhysicsWorld::SweepSphere(Gauntlet.World.get(), nullptr, false, 0.0f, 105.0f,
                                                              Sky + 180.0f, 7000.0f, -105.0f, -20.0f, 35.0f);
