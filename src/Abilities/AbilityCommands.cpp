@@ -16,6 +16,8 @@
 #include "Game/Cosmetics/EmoteTicks.h"
 #include "Game/Gadgets/GadgetSystem.h"
 #include "Game/Gadgets/GadgetTicks.h"
+#include "Game/Gadgets/ShadowForms.h"
+#include "Game/Gadgets/SnowmanDisguise.h"
 #include "Game/Vehicles/MechSystem.h"
 #include "Game/Vehicles/VehicleTicks.h"
 #include "Game/Vehicles/ZorvMechVehicle.h"
