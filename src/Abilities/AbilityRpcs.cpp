@@ -80,6 +80,11 @@ bool SendGameplayCueExecutedWithParams(UActorChannel& Channel, int32_t TagNetInd
                          CueParametersOf(CueObject, CueLocation));
 }
 
+bool SendGameplayCueExecuted(UActorChannel& Channel, int32_t TagNetIndex)
+{
+    return SendClientRpc(Channel, GameplayCueExecutedWithParams, TagNetIndex, RpcAbsent, FRpcCueParameters{});
+}
+
 bool SendGameplayCueAddedWithParams(UActorChannel& Channel, int32_t TagNetIndex, UObject* CueObject,
                                     const FVector& CueLocation)
 {

@@ -33,6 +33,9 @@ bool SendGameplayCueExecutedWithParams(UActorChannel& Channel, int32_t TagNetInd
                                        const FVector& CueLocation);
 bool SendGameplayCueAddedWithParams(UActorChannel& Channel, int32_t TagNetIndex, UObject* CueObject,
                                     const FVector& CueLocation);
+// An executed cue of that tag with empty parameters (no object, location,
+// normal or magnitude).
+bool SendGameplayCueExecuted(UActorChannel& Channel, int32_t TagNetIndex);
 // An executed cue of the empty tag: the client only loads the cue's object.
 bool SendClientPreloadViaCue(UActorChannel& Channel, UObject* Asset);
 
