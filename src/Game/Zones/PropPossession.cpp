@@ -11,7 +11,6 @@
 #include "Game/Zones/ZonePawns.h"
 #include "Game/Zones/ZoneSettings.h"
 #include "Game/Zones/ZorvPossessedProp.h"
-#include "GameModes/ClientCalls.h"
 #include "Net/IpNetDriver.h"
 #include "Net/NetConnection.h"
 #include "World/Controller.h"
@@ -191,10 +190,8 @@ APawn* ZorvPropPossession::PawnInside(const AActor& Actor)
 void ZorvPropPossession::End(UWorld& World, FPossession& Possession, std::string_view Reason)
 {
     if (AZorvPossessedProp* Holder = Possession.Holder.Get())
-        ZonePawns::ForEachChannelOf(World, *Holder, [&](UActorChannel& Channel) {
-            ZorvClientCalls::Record(Channel, "Terminate", Holder);
-            Channel.SendActorEvent("Terminate");
-        });
+        ZonePawns::SendOnEveryChannel(World, *Holder, "Terminate", Holder, 0,
+                                      [](UActorChannel& Channel) { Channel.SendActorEvent("Terminate"); });
     APawn* Pawn = Possession.Pawn.Get();
     if (Pawn != nullptr && Possession.Holder.IsValid() && Pawn->PossessedProp.Get() == Possession.Holder.Get())
     {
@@ -247,10 +244,12 @@ void ZorvPropPossession::Tick(UWorld& World)
                 std::find(Possession.MeshSentTo.begin(), Possession.MeshSentTo.end(), Connection) !=
                     Possession.MeshSentTo.end())
                 continue;
-            UActorChannel* HolderChannel = ZonePawns::ChannelOf(*Connection, *Holder);
+            UChannel* HolderChannel = ZonePawns::ChannelOf(*Connection, *Holder);
             if (HolderChannel == nullptr || ZonePawns::ChannelOf(*Connection, *Prop) == nullptr) continue;
-            ZorvClientCalls::Record(*HolderChannel, "MulticastSetStaticMesh", Possession.Pawn.Get());
-            SendMulticastSetStaticMesh(*HolderChannel, Possession.Pawn.Get(), MeshCapsuleRadius, MeshScale);
+            APawn* Inside = Possession.Pawn.Get();
+            ZonePawns::SendOn(*HolderChannel, "MulticastSetStaticMesh", Inside, 0, [&](UActorChannel& Channel) {
+                SendMulticastSetStaticMesh(Channel, Inside, MeshCapsuleRadius, MeshScale);
+            });
             Possession.MeshSentTo.push_back(Connection);
         }
     }

@@ -11,7 +11,6 @@
 #include "Game/Zones/PropPossession.h"
 #include "Game/Zones/ZonePawns.h"
 #include "Game/Zones/ZoneSettings.h"
-#include "GameModes/ClientCalls.h"
 #include "World/Pawn.h"
 #include "World/PlayerState.h"
 #include "World/World.h"
@@ -185,10 +184,8 @@ void ZorvRiftZones::ExecuteCue(UWorld& World, APawn& Pawn, std::string_view CueT
 {
     if (!World.NetDriver) return;
     const int32_t Tag = ZorvGameplayTags::IndexOrWarn(CueTag);
-    ZonePawns::ForEachChannelOf(World, Pawn, [&](UActorChannel& Channel) {
-        ZorvClientCalls::Record(Channel, CueRpc, &Pawn, Tag);
-        SendGameplayCueExecuted(Channel, Tag);
-    });
+    ZonePawns::SendOnEveryChannel(World, Pawn, CueRpc, &Pawn, Tag,
+                                  [&](UActorChannel& Channel) { SendGameplayCueExecuted(Channel, Tag); });
 }
 
 void ZorvRiftZones::Grant(FState& State, APawn& Pawn, const FZone& Zone)

@@ -1,6 +1,5 @@
 #include "Game/Zones/ZonePawns.h"
 
-#include "Channels/Actor/ActorChannel.h"
 #include "GameModes/ClientCalls.h"
 #include "Net/NetConnection.h"
 #include "World/Pawn.h"
@@ -31,9 +30,9 @@ UZorvAbilitySystemComponent* AbilitiesOf(const APawn& Pawn)
 
 std::string NameOf(const UObject& Object) { return Object.Name.ToString(); }
 
-UActorChannel* ChannelOf(const UNetConnection& Connection, const AActor& Actor)
+UChannel* ChannelOf(const UNetConnection& Connection, const AActor& Actor)
 {
-    return dynamic_cast<UActorChannel*>(ZorvClientCalls::ChannelFor(Connection, &Actor));
+    return ZorvClientCalls::ChannelFor(Connection, &Actor);
 }
 
 } // namespace vorel::ZonePawns

@@ -4,7 +4,9 @@
 // ability-system component a pawn's effects go to, and sending a call on
 // every channel an actor has.
 
+#include <cstdint>
 #include <string>
+#include <string_view>
 #include <vector>
 
 namespace vorel
@@ -13,6 +15,8 @@ namespace vorel
 class AActor;
 class APawn;
 class UActorChannel;
+class UChannel;
+class UNetConnection;
 class UObject;
 class UWorld;
 class UZorvAbilitySystemComponent;
@@ -34,18 +38,26 @@ UZorvAbilitySystemComponent* AbilitiesOf(const APawn& Pawn);
 // The object's name as log lines print it.
 std::string NameOf(const UObject& Object);
 
-// Calls Send with each open actor channel that a client connection of the
-// world's driver has for Actor, in connection order.
+// The call Rpc on every channel a client connection of the world's driver
+// has open for Actor, in connection order: recorded like every call to a
+// client (with Argument and Number), then written by Send.
 template <typename FSend>
-void ForEachChannelOf(UWorld& World, const AActor& Actor, FSend&& Send);
+void SendOnEveryChannel(UWorld& World, const AActor& Actor, std::string_view Rpc, const UObject* Argument,
+                        int32_t Number, FSend&& Send);
 
-// The connection's open actor channel for Actor, or null.
-UActorChannel* ChannelOf(const class UNetConnection& Connection, const AActor& Actor);
+// The connection's open channel for Actor, or null.
+UChannel* ChannelOf(const UNetConnection& Connection, const AActor& Actor);
+// Records the call on the channel, then writes it with Send when the
+// channel is an actor channel.
+template <typename FSend>
+void SendOn(UChannel& Channel, std::string_view Rpc, const UObject* Argument, int32_t Number, FSend&& Send);
 
 } // namespace ZonePawns
 
 } // namespace vorel
 
+#include "Channels/Actor/ActorChannel.h"
+#include "GameModes/ClientCalls.h"
 #include "Net/IpNetDriver.h"
 #include "World/World.h"
 
@@ -53,12 +65,20 @@ namespace vorel::ZonePawns
 {
 
 template <typename FSend>
-void ForEachChannelOf(UWorld& World, const AActor& Actor, FSend&& Send)
+void SendOn(UChannel& Channel, std::string_view Rpc, const UObject* Argument, int32_t Number, FSend&& Send)
+{
+    ZorvClientCalls::Record(Channel, Rpc, Argument, Number);
+    if (auto* ActorChannel = dynamic_cast<UActorChannel*>(&Channel)) Send(*ActorChannel);
+}
+
+template <typename FSend>
+void SendOnEveryChannel(UWorld& World, const AActor& Actor, std::string_view Rpc, const UObject* Argument,
+                        int32_t Number, FSend&& Send)
 {
     if (!World.NetDriver) return;
     for (const UNetConnection* Connection : World.NetDriver->GetClientConnections())
         if (Connection != nullptr)
-            if (UActorChannel* Channel = ChannelOf(*Connection, Actor)) Send(*Channel);
+            if (UChannel* Channel = ChannelOf(*Connection, Actor)) SendOn(*Channel, Rpc, Argument, Number, Send);
 }
 
 } // namespace vorel::ZonePawns
