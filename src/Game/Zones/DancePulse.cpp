@@ -10,6 +10,7 @@
 #include "Game/Loot/ForagedItems.h"
 #include "Game/Loot/ZorvForagedItem.h"
 #include "Game/Weapons/ProjectileSystem.h"
+#include "Game/Zones/LevelBoundDoubles.h"
 #include "Game/Zones/RiftZones.h"
 #include "Game/Zones/ZonePawns.h"
 #include "Game/Zones/ZoneSettings.h"
@@ -24,7 +25,6 @@
 
 #include <cmath>
 #include <numbers>
-#include <stdexcept>
 
 namespace vorel
 {
@@ -139,26 +139,11 @@ void ZorvRiftZones::SetPulseState(UWorld& World, FState& State, int32_t Value)
         // pulse on: the change is dropped and the next one tries again.
         const std::optional<std::string> Path = LevelStandIns::LoadedPath(*World.NetDriver, PulseLevel, PulseActorName);
         if (!Path) return;
-        try
-        {
-            Actor = World.MapActorRegistry.GetOrCreate<AZorvDivoVerazozZone>(*Path);
-            if (Actor == nullptr) throw std::runtime_error("the path holds an actor of another class");
-        }
-        catch (const std::exception& Error)
-        {
-            Log::Line("ZorvRiftZones: no stand-in for '" + *Path + "' - " + Error.what());
-            return;
-        }
+        Actor = GetOrMakeLevelBound<AZorvDivoVerazozZone>(World, *Path, "ZorvRiftZones: no stand-in for '" + *Path + "'");
+        if (Actor == nullptr) return;
         State.PulseActor = Actor;
-        Actor->bPlayerPlaced = false;
-        Actor->World = &World;
-        Actor->LevelPath = *Path;
     }
-    if (!World.NetDriver->GetNetworkObjects().Contains(Actor))
-    {
-        if (!Actor->bReplicates) Actor->SetReplicates(true);
-        World.NetDriver->AddNetworkActor(*Actor);
-    }
+    ReplicateLevelBound(World, *Actor);
     Actor->PulseState = Value;
     Actor->FlushNetDormancy();
 }

@@ -1,5 +1,7 @@
 #include "Game/Zones/LevelBoundActor.h"
+#include "Game/Zones/LevelBoundDoubles.h"
 
+#include "Net/IpNetDriver.h"
 #include "World/Actor.h"
 #include "World/LevelStandIns.h"
 #include "World/World.h"
@@ -14,6 +16,13 @@ bool IsLevelBoundRelevant(const AActor& Self, const UWorld* World, const std::op
     if (Owner == nullptr) return false;
     return LevelStandIns::ClientHasLevel(*Owner, Viewer,
                                          LevelPath ? std::optional<std::string_view>(*LevelPath) : std::nullopt);
+}
+
+void ReplicateLevelBound(UWorld& World, AActor& Actor)
+{
+    if (!World.NetDriver || World.NetDriver->GetNetworkObjects().Contains(&Actor)) return;
+    if (!Actor.bReplicates) Actor.SetReplicates(true);
+    World.NetDriver->AddNetworkActor(Actor);
 }
 
 } // namespace vorel

@@ -5,10 +5,10 @@
 #include "Core/AssetRegistry.h"
 #include "Core/Log.h"
 #include "Core/NumberText.h"
+#include "Game/Items/DroppedPickups.h"
 #include "Game/Items/ZorvItemEntry.h"
 #include "Game/Zones/ZoneSettings.h"
 #include "GameModes/GameModeRules.h"
-#include "Rpc/NativeRpcHandlers.h"
 #include "World/Pawn.h"
 #include "World/PlayerController.h"
 #include "World/PlayerState.h"
@@ -56,8 +56,8 @@ void ZorvSiphon::OnElimination(UWorld& World, APlayerState& Victim, APlayerState
             {
                 FZorvItemEntry Entry(World.Random);
                 Entry.ItemDefinition = UAssetRegistry::GetOrCreate(Material);
-                NativeRpcHandlers::SpawnDroppedPickup(Controller, Entry, Count, NativeRpcHandlers::FTossOverride{},
-                                                      false);
+                ZorvDroppedPickups::SpawnDroppedPickup(Controller, Entry, Count, ZorvDroppedPickups::FTossOverride{},
+                                                       false);
             }
             bDropped = true;
         }

@@ -3,6 +3,7 @@
 #include "Core/Log.h"
 #include "Core/NumberText.h"
 #include "Game/Vehicles/ZorvOrvaneVehicle.h"
+#include "Game/Zones/LevelBoundDoubles.h"
 #include "Game/Zones/ZoneSettings.h"
 #include "Game/Zones/ZorvSpeedSign.h"
 #include "Net/IpNetDriver.h"
@@ -15,7 +16,6 @@
 #include <algorithm>
 #include <cmath>
 #include <numbers>
-#include <stdexcept>
 #include <typeinfo>
 
 namespace vorel
@@ -223,26 +223,11 @@ void ZorvSpeedSigns::Set(UWorld& World, const FSign& Sign, FSignState& State, fl
         // No client has the sign's level: nothing to show the reading on.
         const std::optional<std::string> Path = LoadedPath(*World.NetDriver, Sign);
         if (!Path) return;
-        try
-        {
-            Actor = World.MapActorRegistry.GetOrCreate<AZorvSpeedSign>(*Path);
-            if (Actor == nullptr) throw std::runtime_error("the path holds an actor of another class");
-        }
-        catch (const std::exception& Error)
-        {
-            Log::Line("ZorvSpeedSigns: no stand-in for '" + *Path + "' - " + Error.what());
-            return;
-        }
+        Actor = GetOrMakeLevelBound<AZorvSpeedSign>(World, *Path, "ZorvSpeedSigns: no stand-in for '" + *Path + "'");
+        if (Actor == nullptr) return;
         State.SignActor = Actor;
-        Actor->bPlayerPlaced = false;
-        Actor->World = &World;
-        Actor->LevelPath = *Path;
     }
-    if (!World.NetDriver->GetNetworkObjects().Contains(Actor))
-    {
-        if (!Actor->bReplicates) Actor->SetReplicates(true);
-        World.NetDriver->AddNetworkActor(*Actor);
-    }
+    ReplicateLevelBound(World, *Actor);
     if (std::fabs(Actor->VehicleSpeed - Mph) < UnchangedBelow) return;
     Actor->VehicleSpeed = Mph;
     Actor->FlushNetDormancy();

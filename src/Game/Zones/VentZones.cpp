@@ -3,6 +3,7 @@
 #include "Core/BoolText.h"
 #include "Core/Log.h"
 #include "Core/NumberText.h"
+#include "Game/Zones/LevelBoundDoubles.h"
 #include "Game/Zones/ZonePawns.h"
 #include "Game/Zones/ZoneSettings.h"
 #include "Game/Zones/ZorvDudeBroVent.h"
@@ -15,7 +16,6 @@
 
 #include <algorithm>
 #include <cmath>
-#include <stdexcept>
 
 namespace vorel
 {
@@ -185,26 +185,11 @@ void ZorvVentZones::ActivateGeyser(UWorld& World, FState& State)
     AZorvDudeBroVent* Geyser = State.Geyser.Get();
     if (Geyser == nullptr)
     {
-        try
-        {
-            Geyser = World.MapActorRegistry.GetOrCreate<AZorvDudeBroVent>(GeyserPath);
-            if (Geyser == nullptr) throw std::runtime_error("the path holds an actor of another class");
-        }
-        catch (const std::exception& Error)
-        {
-            Log::Line(std::string("ZorvVentZones: no stand-in for the geyser - ") + Error.what());
-            return;
-        }
+        Geyser = GetOrMakeLevelBound<AZorvDudeBroVent>(World, GeyserPath, "ZorvVentZones: no stand-in for the geyser");
+        if (Geyser == nullptr) return;
         State.Geyser = Geyser;
-        Geyser->bPlayerPlaced = false;
-        Geyser->World = &World;
-        Geyser->LevelPath = std::string(GeyserPath);
     }
-    if (!World.NetDriver->GetNetworkObjects().Contains(Geyser))
-    {
-        if (!Geyser->bReplicates) Geyser->SetReplicates(true);
-        World.NetDriver->AddNetworkActor(*Geyser);
-    }
+    ReplicateLevelBound(World, *Geyser);
     Geyser->IsActive = true;
     Geyser->FlushNetDormancy();
     State.GeyserOffAt = World.TimeSeconds + GeyserSeconds;

@@ -118,11 +118,13 @@ protected:
         Player.Client->SendActorBunch(ChIndex, Bytes.data(), Bits.Num(), bReliable);
     }
 
-    // One walking move to Loc, taken in the tick that follows it.
-    void MoveTo(const FVector& Loc)
+    // One move to Loc, taken in the tick that follows it. Its time stamp
+    // stays within the connection's clock, which is the wall clock's: the
+    // test's ticks come far faster than a 60th of a second apart.
+    void MoveTo(const FVector& Loc, uint8_t Mode = APawn::MoveWalking)
     {
         const FClassNetCache& Chain = ChainOf(*Player.Pawn);
-        Stamp += TickSeconds;
+        Stamp += 0.0005f;
         FClientField Field{uint32_t(Chain.GetFromName("ServerMoveNoBase")->FieldNetIndex), {}, {}};
         Field.Params.Bit(true).F32(Stamp);
         Field.Params.Bit(true).Quantized(3, 24, 0, 0, 0);
@@ -131,7 +133,7 @@ protected:
         Field.Params.Bit(true).U8(0);
         Field.Params.Bit(true).U8(0);
         Field.Params.Bit(true).U32(0);
-        Field.Params.Bit(true).U8(APawn::MoveWalking);
+        Field.Params.Bit(true).U8(Mode);
         SendOn(*ChannelOf(*Player.Connection, Player.Pawn), Chain, Field, nullptr, false);
         ASSERT_TRUE(StepUntil(300, [&] { return Player.Pawn->LastGoodMoveTime2 >= Stamp; }))
             << "the move never reached the pawn";
@@ -292,10 +294,11 @@ TEST_F(ZonesOverUdp, AClientWalksThroughMossAndTheSwampBecomesAPropAndReadsASpee
     };
     PlaceAt(OnAxis(-1100.0f));
     const size_t SignFrom = Player.Client->ChannelBunches.size();
-    // 2777.8 units a second: 46.3 units a 60th of a second.
+    // 2777.8 units a second, 46.3 a 60th of a second: flying, whose speed
+    // the server lets a move cover.
     const float PerTick = 2777.8f * TickSeconds;
     for (float Local = -1100.0f + PerTick; Local < 1100.0f && !HasFatalFailure(); Local += PerTick)
-        MoveTo(OnAxis(Local));
+        MoveTo(OnAxis(Local), APawn::MoveFlying);
     auto& SignState = World->GetSubsystem<ZorvSpeedSigns::FState>().Signs[0];
     AZorvSpeedSign* SignActor = SignState.SignActor.Get();
     ASSERT_NE(SignActor, nullptr) << "a client has the sign's level: its actor is made";
