@@ -153,10 +153,11 @@ void ZorvVentZones::Enter(UWorld& World, APawn& Pawn, const FZone& Zone, float N
         {
             // The throw the pawn's client carries out with its next move; a
             // pawn falling fast downward is thrown up by the launch speed alone.
+            // Sending it raises the pawn's move bound, so the moves of the
+            // flight the client makes are believed.
             const FVector& V = Pawn.EstimatedVelocity;
+            Pawn.RequestMovementModeCorrection(APawn::MoveFalling, std::nullopt);
             Pawn.CorrectionVelocity = FVector{V.X, V.Y, std::max(V.Z, 0.0f) + World.Options[ZoneSettings::VentLaunchZ]};
-            Pawn.CorrectionMovementMode = APawn::MoveFalling;
-            Pawn.bMovementModeCorrectionPending = true;
         }
     }
     if (Log::WantsPeerLine())
