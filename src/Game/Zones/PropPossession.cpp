@@ -150,7 +150,7 @@ void ZorvPropPossession::Possess(UWorld& World, FState& State, APlayerState& Pla
     }
     catch (const std::exception& Error)
     {
-        Log::Line(std::string("ZorvPropPossession: could not spawn the prop - ") + Error.what());
+        Log::LineFromPeer(std::string("ZorvPropPossession: could not spawn the prop - ") + Error.what());
         // Nothing was recorded: neither actor may stay behind.
         DestroyPossessionActor(Prop);
         DestroyPossessionActor(Holder);
