@@ -56,6 +56,17 @@ protected:
         ASSERT_NE(Spec, nullptr) << "the Swamp grants the possess ability";
         P::OnAbilityActivated(*Pawn.PlayerState, *Spec);
     }
+    // A player in the Swamp that has possessed a prop, or null (with the
+    // failure recorded).
+    APawn* PossessedInSwamp()
+    {
+        APawn* Pawn = AddPlayer(Swamp());
+        if (Pawn == nullptr) return nullptr;
+        Tick(1.0f);
+        Possess(*Pawn);
+        EXPECT_EQ(State().Possessions.size(), 1u);
+        return State().Possessions.size() == 1 ? Pawn : nullptr;
+    }
     // Both actors of a possession, opened on every connection.
     void OpenPossessionChannels(const P::FPossession& Possession)
     {
@@ -71,11 +82,8 @@ TEST_F(PropPossession, AnActivationInTheSwampTurnsThePawnIntoAPropWithItsHolder)
 {
     FLogCapture Log;
     Start();
-    APawn* Pawn = AddPlayer(Swamp());
+    APawn* Pawn = PossessedInSwamp();
     ASSERT_NE(Pawn, nullptr);
-    Tick(1.0f);
-    Possess(*Pawn);
-    ASSERT_EQ(State().Possessions.size(), 1u);
     const P::FPossession& Possession = State().Possessions[0];
     const AZorvPossessedProp* Holder = Possession.Holder.Get();
     const ABuildingActor* Prop = Possession.Prop.Get();
@@ -120,11 +128,8 @@ TEST_F(PropPossession, AnAbilityWhoseNameOnlyContainsTheFragmentAlsoPossesses)
 TEST_F(PropPossession, EachClientIsToldTheMeshOnceItHasBothActorsLateJoinersToo)
 {
     Start();
-    APawn* Pawn = AddPlayer(Swamp());
+    APawn* Pawn = PossessedInSwamp();
     ASSERT_NE(Pawn, nullptr);
-    Tick(1.0f);
-    Possess(*Pawn);
-    ASSERT_EQ(State().Possessions.size(), 1u);
     OpenPossessionChannels(State().Possessions[0]);
     Tick(1.29f);
     EXPECT_EQ(Calls("MulticastSetStaticMesh"), 0u) << "0.3 s after the possession";
@@ -172,11 +177,8 @@ TEST_F(PropPossession, EveryEndTerminatesTheHolderAndRemovesBothActorsHalfASecon
         SCOPED_TRACE(Case.Reason);
         FLogCapture Log;
         Start();
-        APawn* Pawn = AddPlayer(Swamp());
+        APawn* Pawn = PossessedInSwamp();
         ASSERT_NE(Pawn, nullptr);
-        Tick(1.0f);
-        Possess(*Pawn);
-        ASSERT_EQ(State().Possessions.size(), 1u);
         P::FPossession& Possession = State().Possessions[0];
         OpenPossessionChannels(Possession);
         AZorvPossessedProp* Holder = Possession.Holder.Get();
