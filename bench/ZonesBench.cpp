@@ -13,6 +13,9 @@
 #include "Game/Zones/SleepyStars.h"
 #include "Game/Zones/SpeedSigns.h"
 #include "Game/Zones/VentZones.h"
+#include "Game/Zones/ZorvDivoVerazozZone.h"
+#include "Game/Zones/ZorvDudeBroVent.h"
+#include "Game/Zones/ZorvSpeedSign.h"
 #include "Net/IpNetDriver.h"
 #include "World/Pawn.h"
 
@@ -125,6 +128,12 @@ void BM_BenchMatchTickSteadyDancePulse(benchmark::State& State)
     for (int32_t Tick = 0; Tick < 120 * 60 && std::isnan(Zones.PulseEndsAt); ++Tick) Match.TickMatch();
     for (auto _ : State) Match.TickMatch();
     State.counters["food_live"] = double(Zones.Tacos.size());
+    // Synthetic clients report no streamed level: no level-bound actor is made.
+    int32_t LevelBound = Zones.PulseActor.IsValid() ? 1 : 0;
+    LevelBound += Match.World->GetSubsystem<ZorvVentZones::FState>().Geyser.IsValid() ? 1 : 0;
+    for (const ZorvSpeedSigns::FSignState& Sign : Match.World->GetSubsystem<ZorvSpeedSigns::FState>().Signs)
+        LevelBound += Sign.SignActor.IsValid() ? 1 : 0;
+    State.counters["level_bound_actors"] = double(LevelBound);
     State.counters["pulse"] = std::isnan(Zones.PulseEndsAt) ? 0.0 : 1.0;
     State.counters["pawns_in_zones"] = double(Match.PawnsInZones());
 }
