@@ -5,6 +5,7 @@
 // one that answers none.
 
 #include "BenchMatchRig.h"
+#include "ThreadCpuTime.h"
 
 #include "Benchmark/SyntheticPlayer.h"
 #include "Core/Log.h"
@@ -21,7 +22,6 @@
 
 #include <benchmark/benchmark.h>
 
-#include <ctime>
 #include <memory>
 #include <optional>
 #include <vector>
@@ -30,20 +30,13 @@ namespace
 {
 using namespace vorel;
 
-double CosmeticsThreadSeconds()
-{
-    timespec Now{};
-    clock_gettime(CLOCK_THREAD_CPUTIME_ID, &Now);
-    return double(Now.tv_sec) + double(Now.tv_nsec) * 1e-9;
-}
-
 // The tables are built by the first lookup of the process, which nothing can
 // repeat: timed once before any benchmark runs (static initialisation), in
 // the thread's CPU time, and reported by BM_CosmeticTablesFirstUse.
 const double GCosmeticFirstUseSeconds = [] {
-    const double Start = CosmeticsThreadSeconds();
+    const double Start = bench::ThreadCpuSeconds();
     benchmark::DoNotOptimize(ZorvCosmeticLoadout::Characters().Find("CID_Orvane_Scout"));
-    return CosmeticsThreadSeconds() - Start;
+    return bench::ThreadCpuSeconds() - Start;
 }();
 
 void BM_CosmeticTablesFirstUse(benchmark::State& State)

@@ -3,6 +3,8 @@
 # never committed.
 
 add_executable(vorel-cosmetic-tables ${CMAKE_SOURCE_DIR}/tools/cosmetic-tables/Main.cpp)
+# It draws from the map generator's random stream.
+target_include_directories(vorel-cosmetic-tables PRIVATE ${CMAKE_SOURCE_DIR}/tools/map-bakes)
 # Optimised and uninstrumented in every tree, so the rows are written in a
 # moment on any build.
 target_compile_options(vorel-cosmetic-tables PRIVATE -O2 -fno-sanitize=all)

@@ -7,7 +7,7 @@
 // The rows are synthetic content: ids and paths made by a seeded generator
 // from word lists of its own, to the shape the tables must have. The output
 // is the same on every machine: every draw comes from the generator's own
-// splitmix64 stream. Rules the output keeps (checked here before writing,
+// splitmix64 stream (the map generator's, tools/map-bakes/MapRandom.h). Rules the output keeps (checked here before writing,
 // and again by tests/Game/Cosmetics/CosmeticLoadoutTest.cpp on the compiled
 // tables):
 //   - 534 outfits, 354 back items, 285 pickaxes, 218 gliders; no id twice
@@ -34,6 +34,8 @@
 //     BID_Orvane_Satchel, the pickaxe Pickaxe_Orvane_Hatchet with the weapon
 //     WID_Pickaxe_Hatchet and the glider Glider_Orvane_Kite.
 
+#include "MapRandom.h"
+
 #include <algorithm>
 #include <array>
 #include <cctype>
@@ -50,28 +52,8 @@
 namespace
 {
 
-class FSplitMix64
-{
-public:
-    explicit FSplitMix64(uint64_t Seed) : State(Seed) {}
-    uint64_t Next()
-    {
-        State += 0x9E3779B97F4A7C15ull;
-        uint64_t Z = State;
-        Z = (Z ^ (Z >> 30)) * 0xBF58476D1CE4E5B9ull;
-        Z = (Z ^ (Z >> 27)) * 0x94D049BB133111EBull;
-        return Z ^ (Z >> 31);
-    }
-    uint32_t Below(uint32_t N) { return static_cast<uint32_t>(Next() % N); }
-    template <typename T>
-    void Shuffle(std::vector<T>& Items)
-    {
-        for (size_t I = Items.size(); I > 1; --I) std::swap(Items[I - 1], Items[Below(static_cast<uint32_t>(I))]);
-    }
-
-private:
-    uint64_t State;
-};
+// The map generator's splitmix64 stream, so that both tools draw alike.
+using FSplitMix64 = vorel::mapgen::FMapRandom;
 
 constexpr uint64_t Seed = 0xC05E7A11ull;
 
@@ -202,7 +184,7 @@ FTables Generate()
     const char* FillKinds[] = {"", "", "Hat", "", "Charm", "Face"};
     for (const auto& [Slot, Count] : Fills)
     {
-        Random.Shuffle(Order);
+        vorel::mapgen::Shuffle(Random, Order);
         for (size_t I = 0; I < Count; ++I)
         {
             FOutfit& Row = T.Outfits[Order[I]];
@@ -236,7 +218,7 @@ FTables Generate()
     std::vector<FStyled> Styled = {{"CID_Orvane_Scout", 0}};
     const auto Draw = [&](const std::vector<std::string>& Ids, int Kind, size_t Count) {
         std::vector<std::string> Pool = Ids;
-        Random.Shuffle(Pool);
+        vorel::mapgen::Shuffle(Random, Pool);
         for (size_t I = 0; I < Count; ++I) Styled.push_back(FStyled{Pool[I], Kind});
     };
     std::vector<std::string> OutfitIds, BackpackIds, PickaxeIds, GliderIds;
@@ -252,7 +234,7 @@ FTables Generate()
     // Channel counts: the telling outfit keeps one; 25 others get two, 5 three.
     std::vector<size_t> Others;
     for (size_t I = 1; I < Styled.size(); ++I) Others.push_back(I);
-    Random.Shuffle(Others);
+    vorel::mapgen::Shuffle(Random, Others);
     for (size_t I = 0; I < 30; ++I) Styled[Others[I]].Channels = I < 25 ? 2 : 3;
 
     // Channel names: the telling outfit's is a Parts channel; the rest are
@@ -262,7 +244,7 @@ FTables Generate()
     for (const FNameCount& Name : ChannelNames)
         for (int I = 0; I < Name.Count; ++I) Names.push_back(Name.Name);
     Names.erase(std::find(Names.begin(), Names.end(), std::string("Parts")));
-    Random.Shuffle(Names);
+    vorel::mapgen::Shuffle(Random, Names);
     std::vector<size_t> ByChannels;
     for (size_t I = 1; I < Styled.size(); ++I) ByChannels.push_back(I);
     std::stable_sort(ByChannels.begin(), ByChannels.end(),
@@ -342,7 +324,7 @@ FTables Generate()
             if (T.Channels[C].Channel == Name)
                 for (size_t O = 0; O < T.Channels[C].Options.size(); ++O) Pool.emplace_back(C, O);
         Check(Pool.size() >= Count, std::string("too few ") + Name + " options to fill");
-        Random.Shuffle(Pool);
+        vorel::mapgen::Shuffle(Random, Pool);
         for (size_t I = 0; I < Count; ++I)
         {
             FChannel& Channel = T.Channels[Pool[I].first];
@@ -351,7 +333,7 @@ FTables Generate()
             // part in slot 3; pickaxes and gliders name a part of their own.
             std::vector<size_t> Slots = Channel.ItemKind == 1 ? std::vector<size_t>{3, 2, 5, 1}
                                                               : std::vector<size_t>{0, 1, 2, 4, 5};
-            if (Channel.ItemKind != 1) Random.Shuffle(Slots);
+            if (Channel.ItemKind != 1) vorel::mapgen::Shuffle(Random, Slots);
             const size_t Fill = 1 + Random.Below(4);
             for (size_t S = 0; S < Fill && S < Slots.size(); ++S)
                 Option.Parts[Slots[S]] = PartPath("Style", Channel.ItemId.substr(Channel.ItemId.find('_') + 1) + "_" +
