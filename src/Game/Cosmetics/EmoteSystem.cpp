@@ -400,7 +400,7 @@ void ZorvEmoteSystem::StopMechEmote(AZorvMechVehicle& Mech, std::string_view Rea
     Mech.RepAnimMontageInfo.AnimMontage = nullptr;
     Mech.RepAnimMontageInfo.IsStopped = true;
     if (UWorld* World = Mech.GetWorld(); World != nullptr && World->NetDriver) World->NetDriver->FlushActorProperties(Mech);
-    Log::Line(fmt::format("ZorvEmoteSystem: {} stopped dancing - {}.", Mech.Name.ToString(), Reason));
+    EmoteLine("ZorvEmoteSystem: {} stopped dancing - {}.", Mech.Name.ToString(), Reason);
 }
 
 std::optional<int32_t> ZorvEmoteSystem::MechEmoteHandle(const AZorvMechVehicle& Mech)

@@ -208,9 +208,10 @@ int32_t ZorvSpraySystem::Remember(APlayerController& Controller, AZorvSprayDecal
         AZorvSprayDecalInstance* Oldest = List.front().Get();
         List.erase(List.begin());
         if (Oldest != nullptr) Oldest->Destroy();
-        Log::Line(fmt::format("ZorvSpraySystem: over the {}-decal limit - destroyed the oldest one (SPRAY_DECAL_LIMIT "
-                              "raises it)",
-                              Limit));
+        if (Log::WantsAnswerLine())
+            Log::Line(fmt::format("ZorvSpraySystem: over the {}-decal limit - destroyed the oldest one "
+                                  "(SPRAY_DECAL_LIMIT raises it)",
+                                  Limit));
     }
     return Limit;
 }
