@@ -345,9 +345,9 @@ void ZorvEmoteSystem::Tick(UWorld& World, float Now)
                     ++Sent;
             }
         }
-        Log::Line(fmt::format("ZorvEmoteSystem: emoji cue {} -> {} client(s), SourceObject={}{}", EmojiCueTag, Sent,
+        Log::Format("ZorvEmoteSystem: emoji cue {} -> {} client(s), SourceObject={}{}", EmojiCueTag, Sent,
                               Cue.EmoteAsset != nullptr ? Cue.EmoteAsset->Name.ToString() : std::string("None"),
-                              Sent == 0 ? " (nobody has the pawn's channel open - nothing will be seen)" : ""));
+                              Sent == 0 ? " (nobody has the pawn's channel open - nothing will be seen)" : "");
     }
 }
 

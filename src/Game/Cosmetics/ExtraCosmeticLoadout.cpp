@@ -185,9 +185,9 @@ void ReadFilesInto(const std::vector<std::string>& Files, TMap& Into, std::strin
                 }
             }
         }
-        if (Count > 0) Log::Line(fmt::format("ExtraCosmeticLoadout: {} {} from {}", Count, What, File));
+        if (Count > 0) Log::Format("ExtraCosmeticLoadout: {} {} from {}", Count, What, File);
         if (Failure)
-            Log::Line(fmt::format("ExtraCosmeticLoadout: SKIPPED {}: {}: {}", File, Failure->Kind, Failure->Message));
+            Log::Format("ExtraCosmeticLoadout: SKIPPED {}: {}: {}", File, Failure->Kind, Failure->Message);
     }
 }
 
@@ -203,8 +203,8 @@ const TMap& CacheOf(std::unique_ptr<const TMap>& Cache, TBuild&& Build)
         catch (const std::exception& Error)
         {
             // The cache stays none, so the next call reads the files again.
-            Log::Line(fmt::format("ExtraCosmeticLoadout: could not read the extra cosmetics ({}) - none this time",
-                                  Error.what()));
+            Log::Format("ExtraCosmeticLoadout: could not read the extra cosmetics ({}) - none this time",
+                                  Error.what());
             static const TMap Empty;
             return Empty;
         }

@@ -104,15 +104,15 @@ int32_t ZorvLockerProfile::StyleParts(const std::optional<std::string>& ItemId, 
         const ZorvCosmeticLoadout::FStyleChannel* Channel = ZorvCosmeticLoadout::MatchChannel(*Channels, Style.Channel);
         if (Channel == nullptr)
         {
-            Log::Line(fmt::format("ZorvLockerProfile: '{}' has no '{}' style channel - ignoring it.", *ItemId,
-                                  Style.Channel));
+            Log::Format("ZorvLockerProfile: '{}' has no '{}' style channel - ignoring it.", *ItemId,
+                                  Style.Channel);
             continue;
         }
         const ZorvCosmeticLoadout::FStyleOption* Option = ZorvCosmeticLoadout::MatchOption(*Channel, Style.Option);
         if (Option == nullptr)
         {
-            Log::Line(fmt::format("ZorvLockerProfile: '{}' has no '{}' in its '{}' styles - ignoring it.", *ItemId,
-                                  Style.Option, Style.Channel));
+            Log::Format("ZorvLockerProfile: '{}' has no '{}' in its '{}' styles - ignoring it.", *ItemId,
+                                  Style.Option, Style.Channel);
             continue;
         }
         if (Variants != nullptr) Variants->push_back(FLockerVariant{Channel->ChannelTag, Option->PropertyTag, ItemPath});
@@ -127,14 +127,14 @@ int32_t ZorvLockerProfile::StyleParts(const std::optional<std::string>& ItemId, 
         if (Swapped >= 1)
         {
             ++Count;
-            Log::Line(fmt::format("ZorvLockerProfile: {} {}={} - {} part(s) swapped", *ItemId, Style.Channel,
-                                  Style.Option, Swapped));
+            Log::Format("ZorvLockerProfile: {} {}={} - {} part(s) swapped", *ItemId, Style.Channel,
+                                  Style.Option, Swapped);
         }
         else
         {
-            Log::Line(fmt::format("ZorvLockerProfile: {} {}={} - no parts, sent as a variant channel for the client to "
+            Log::Format("ZorvLockerProfile: {} {}={} - no parts, sent as a variant channel for the client to "
                                   "apply ({})",
-                                  *ItemId, Style.Channel, Style.Option, Option->PropertyTag.value_or("")));
+                                  *ItemId, Style.Channel, Style.Option, Option->PropertyTag.value_or(""));
         }
     }
     return Count;
@@ -150,14 +150,14 @@ std::optional<FLockerLoadout> ZorvLockerProfile::For(const UWorld& World, std::s
     }
     catch (const std::exception& Error)
     {
-        Log::Line(fmt::format("ZorvLockerProfile: the locker provider failed for '{}' ({}: {}) - using the default "
+        Log::Format("ZorvLockerProfile: the locker provider failed for '{}' ({}: {}) - using the default "
                               "loadout.",
-                              AccountId, LockerExceptionName(Error), Error.what()));
+                              AccountId, LockerExceptionName(Error), Error.what());
         return std::nullopt;
     }
     if (!Selection)
     {
-        Log::Line(fmt::format("ZorvLockerProfile: no locker for '{}' - using the default loadout.", AccountId));
+        Log::Format("ZorvLockerProfile: no locker for '{}' - using the default loadout.", AccountId);
         return std::nullopt;
     }
 
@@ -178,9 +178,9 @@ std::optional<FLockerLoadout> ZorvLockerProfile::For(const UWorld& World, std::s
     }
     else if (Outfit)
     {
-        Log::Line(fmt::format("ZorvLockerProfile: '{}' is not in ZorvCosmeticLoadout or the ExtraCosmetics files - "
+        Log::Format("ZorvLockerProfile: '{}' is not in ZorvCosmeticLoadout or the ExtraCosmetics files - "
                               "re-run Tools/CosmeticLoadout if it is a real 10.40 outfit, or redeploy its port.",
-                              *Outfit));
+                              *Outfit);
     }
     const bool bStyles = StylesEnabled(World);
     std::optional<std::vector<FLockerVariant>> Variants;
