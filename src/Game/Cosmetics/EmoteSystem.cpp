@@ -2,6 +2,7 @@
 
 #include "Abilities/AbilityRpcs.h"
 #include "Abilities/GameplayAbilitySpec.h"
+#include "Abilities/OnlookerMontages.h"
 #include "Abilities/PredictionKey.h"
 #include "Abilities/ZorvAbilitySystemComponent.h"
 #include "Channels/Actor/ActorChannel.h"
@@ -92,18 +93,9 @@ FPredictionKey EmoteServerKey(FEmoteState& State)
     return Key;
 }
 
-// A new montage for onlookers: a change even when it is the same montage.
-void EmoteStartMontage(APawn& Pawn, UObject* Montage)
-{
-    APawn::FRepAnimMontageInfo& Info = Pawn.RepAnimMontageInfo;
-    Info.AnimMontage = Montage;
-    Info.Position = 0.0f;
-    Info.PlayRate = 1.0f;
-    Info.BlendTime = 0.25f;
-    Info.IsStopped = false;
-    Info.SkipPositionCorrection = true;
-    Info.ForcePlayBit = !Info.ForcePlayBit;
-}
+// Emote montages start as the onlookers' ability montages do (position 0,
+// rate 1, the bit flipped so that the same montage again is a change).
+constexpr float EmoteMontageBlend = 0.25f;
 
 } // namespace
 
@@ -266,7 +258,7 @@ void ZorvEmoteSystem::PlayEmoteItem(APlayerController& Controller, std::string_v
     else Montage = PortedMontagePath(EmotePath, Id);
     if (Montage)
     {
-        EmoteStartMontage(*Pawn, UAssetRegistry::GetOrCreate(*Montage));
+        ZorvOnlookerMontages::PlayAbilityMontage(*Pawn, *Montage, EmoteMontageBlend);
         EmoteLine("ZorvEmoteSystem: onlookers get montage {} (ForcePlayBit now {})", EmoteShortName(*Montage),
                   BoolText(Pawn->RepAnimMontageInfo.ForcePlayBit));
     }
@@ -382,7 +374,7 @@ void ZorvEmoteSystem::PlayMechEmote(APlayerController& Controller, AZorvMechVehi
             Row.bFound && Row.Asset.Montage && !Row.Asset.Montage->empty())
             Montage = *Row.Asset.Montage;
     Mech.LastReplicatedEmoteExecuted = Emote;
-    EmoteStartMontage(Mech, UAssetRegistry::GetOrCreate(Montage));
+    ZorvOnlookerMontages::PlayAbilityMontage(Mech, Montage, EmoteMontageBlend);
     if (World->NetDriver) World->NetDriver->FlushActorProperties(Mech);
     EmoteLine("ZorvEmoteSystem: {} is dancing {} (montage {}, ForcePlayBit now {}) - the driver stays seated.",
               Mech.Name.ToString(), PeerText(Id), EmoteShortName(Montage), BoolText(Mech.RepAnimMontageInfo.ForcePlayBit));
