@@ -2,6 +2,7 @@
 
 #include "Core/AssetRegistry.h"
 #include "Core/Log.h"
+#include "Core/PeerText.h"
 #include "Game/Cosmetics/CosmeticsSettings.h"
 #include "Game/Cosmetics/ExtraCosmeticLoadout.h"
 #include "World/PlayerState.h"
@@ -152,12 +153,12 @@ std::optional<FLockerLoadout> ZorvLockerProfile::For(const UWorld& World, std::s
     {
         Log::Format("ZorvLockerProfile: the locker provider failed for '{}' ({}: {}) - using the default "
                               "loadout.",
-                              AccountId, LockerExceptionName(Error), Error.what());
+                              PeerText(AccountId), LockerExceptionName(Error), Error.what());
         return std::nullopt;
     }
     if (!Selection)
     {
-        Log::Format("ZorvLockerProfile: no locker for '{}' - using the default loadout.", AccountId);
+        Log::Format("ZorvLockerProfile: no locker for '{}' - using the default loadout.", PeerText(AccountId));
         return std::nullopt;
     }
 

@@ -148,7 +148,8 @@ TEST(ExtraCosmetics, FilesThatFailAreSkippedWithWhyAndKeepWhatCameBefore)
     const FCollisionTempFolder Temp;
     const std::string Fifo = Temp.In("pipe.json");
     ASSERT_EQ(::mkfifo(Fifo.c_str(), 0600), 0);
-    const std::string Folder = Temp.In("folder.json/inside");
+    // A folder named like a file: making a path inside it makes it.
+    Temp.In("folder.json/inside");
     std::string Huge = "[" + Outfit("Big") + "," + std::string(4 * 1024 * 1024, ' ') + "]";
     struct FCase
     {
@@ -171,7 +172,6 @@ TEST(ExtraCosmetics, FilesThatFailAreSkippedWithWhyAndKeepWhatCameBefore)
         {"an oversized file", Temp.WriteText("huge.json", Huge), ": ReadError: it is larger than 4194304 bytes", 0},
         {"a read error", "/proc/self/mem", ": ReadError: Input/output error", 0},
     };
-    (void)Folder;
     for (const FCase& Case : Cases)
     {
         FLogCapture Log;

@@ -86,8 +86,13 @@ TEST_F(LockerProfile, TheProviderAnswersASelectionNoneOrAThrow)
     EXPECT_FALSE(P::For(*World, "boom").has_value());
     EXPECT_TRUE(Log.Contains("ZorvLockerProfile: the locker provider failed for 'boom' (out_of_range: the locker store "
                              "is down) - using the default loadout."));
+    // The account id is the client's: it cannot start a line of its own.
+    EXPECT_FALSE(P::For(*World, "evil\nZorvLockerProfile: forged").has_value());
+    EXPECT_TRUE(Log.Contains("ZorvLockerProfile: no locker for 'evil\\x0AZorvLockerProfile: forged' - using the "
+                             "default loadout."))
+        << Log.Text();
     EXPECT_FALSE(P::For(*World, "").has_value());
-    EXPECT_EQ(Asked, 2) << "an empty account asks nobody";
+    EXPECT_EQ(Asked, 3) << "an empty account asks nobody";
 
     Answer = FLockerSelection{};
     const std::optional<FLockerLoadout> Empty = P::For(*World, "someone");
