@@ -73,14 +73,18 @@ constexpr float RiftLootRadius = 200.0f;
 // A hit marker without a hit result shows this far above the rift's base.
 constexpr float RiftMarkerLift = 350.0f;
 
-// Every client connection with an open actor channel for the actor.
+// Every client connection with an open channel for the actor: the call is
+// recorded there, and sent where the channel is an actor channel.
 template <typename FSend>
-void ForEachRiftChannel(UWorld& World, const AActor& Actor, FSend&& Send)
+void ForEachRiftChannel(UWorld& World, const AActor& Actor, std::string_view Rpc, const UObject* Argument,
+                        int32_t Number, FSend&& Send)
 {
     for (UNetConnection* Connection : World.NetDriver->GetClientConnections())
     {
         UChannel* Channel = Connection != nullptr ? ZorvClientCalls::ChannelFor(*Connection, &Actor) : nullptr;
-        if (auto* ActorChannel = dynamic_cast<UActorChannel*>(Channel)) Send(*Connection, *ActorChannel);
+        if (Channel == nullptr) continue;
+        ZorvClientCalls::Record(*Channel, Rpc, Argument, Number);
+        if (auto* ActorChannel = dynamic_cast<UActorChannel*>(Channel)) Send(*ActorChannel);
     }
 }
 
@@ -240,13 +244,16 @@ void ZorvRaduri::TickRifts(UWorld& World, FState& State, float Now)
             // A connection whose channel opens within the first seconds still
             // sees the effects once; later ones never do.
             if (Now - Rift->PlacedAt < SpawnEffectsSeconds)
-                ForEachRiftChannel(World, *Rift, [&](const UNetConnection& Connection, UActorChannel& Channel) {
+                for (UNetConnection* Connection : World.NetDriver->GetClientConnections())
+                {
                     std::vector<const UNetConnection*>& Sent = Rift->SpawnEffectsSentTo;
-                    if (std::find(Sent.begin(), Sent.end(), &Connection) != Sent.end()) return;
-                    ZorvClientCalls::Record(Channel, "SpawnEffects", Rift);
-                    Channel.SendActorEvent("SpawnEffects");
-                    Sent.push_back(&Connection);
-                });
+                    UChannel* Channel = Connection != nullptr ? ZorvClientCalls::ChannelFor(*Connection, Rift) : nullptr;
+                    if (Channel == nullptr || std::find(Sent.begin(), Sent.end(), Connection) != Sent.end()) continue;
+                    ZorvClientCalls::Record(*Channel, "SpawnEffects", Rift);
+                    if (auto* ActorChannel = dynamic_cast<UActorChannel*>(Channel))
+                        ActorChannel->SendActorEvent("SpawnEffects");
+                    Sent.push_back(Connection);
+                }
             if (!std::isnan(Rift->StateUntil) && Now >= Rift->StateUntil)
             {
                 Rift->StateUntil = Unscheduled;
@@ -267,8 +274,7 @@ void ZorvRaduri::TickRifts(UWorld& World, FState& State, float Now)
                 const int32_t Tag = ZorvGameplayTags::IndexOrWarn(RiftDeathCue);
                 FRpcCueParameters Parameters;
                 Parameters.Location = Rift->Location;
-                ForEachRiftChannel(World, *Rift, [&](const UNetConnection&, UActorChannel& Channel) {
-                    ZorvClientCalls::Record(Channel, RiftCueExecuted.Name, Abilities, Tag);
+                ForEachRiftChannel(World, *Rift, RiftCueExecuted.Name, Abilities, Tag, [&](UActorChannel& Channel) {
                     SendClientSubObjectRpc(Channel, *Abilities, NativeClassNetCache::ZorvAbilitySystemLevel(),
                                            RiftCueExecuted, Tag, RpcAbsent, Parameters);
                 });

@@ -84,10 +84,9 @@ void SendDeathMaterial(UWorld& World, AZorvRaduriPawn& Fiend)
     for (UNetConnection* Connection : World.NetDriver->GetClientConnections())
     {
         UChannel* Channel = Connection != nullptr ? ZorvClientCalls::ChannelFor(*Connection, &Fiend) : nullptr;
-        auto* ActorChannel = dynamic_cast<UActorChannel*>(Channel);
-        if (ActorChannel == nullptr) continue;
+        if (Channel == nullptr) continue;
         ZorvClientCalls::Record(*Channel, "AnimateDeathMaterial", &Fiend);
-        ActorChannel->SendActorEvent("AnimateDeathMaterial");
+        if (auto* ActorChannel = dynamic_cast<UActorChannel*>(Channel)) ActorChannel->SendActorEvent("AnimateDeathMaterial");
     }
 }
 
