@@ -23,8 +23,6 @@ namespace
 
 using namespace vorel::test;
 
-float Horizontal(const FVector& A, const FVector& B) { return std::hypot(A.X - B.X, A.Y - B.Y); }
-
 struct FWaveCase
 {
     const char* Name;
@@ -64,7 +62,7 @@ TEST(FiendInvasion, AWaveSpawnsUpToTheCapCountingCorpses)
         {
             const AZorvRaduriPawn* Fiend = Test.Fiends().Fiends[Index].Get();
             ASSERT_NE(Fiend, nullptr);
-            const float Distance = Horizontal(Fiend->Location, Player.Location);
+            const float Distance = FlatDistance(Fiend->Location, Player.Location);
             EXPECT_GE(Distance, 1999.0f);
             EXPECT_LE(Distance, 4001.0f);
             EXPECT_NEAR(Fiend->Location.Z, ZoneFloor + Fiend->Profile.HalfHeight, 0.1f);
@@ -237,7 +235,7 @@ TEST(FiendInvasion, ASpawnClimbsOutOfTheNearestSettledRift)
         const AZorvRaduriPawn& Fiend = *Test.Fiends().Fiends[0].Get();
         const AZorvRaduriRift& Used = *Rifts[size_t(Case.Expected)];
         EXPECT_EQ(Fiend.SpawnRift.Get(), &Used);
-        const float Distance = Horizontal(Fiend.Location, Used.Location);
+        const float Distance = FlatDistance(Fiend.Location, Used.Location);
         EXPECT_GE(Distance, 511.0f);
         EXPECT_LE(Distance, 1153.0f);
         // The rift shows its spawning state and pays a hundredth of its hit points.

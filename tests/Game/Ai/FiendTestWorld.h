@@ -19,6 +19,7 @@
 #include <gtest/gtest.h>
 
 #include <atomic>
+#include <cmath>
 #include <cstdint>
 #include <initializer_list>
 #include <string>
@@ -32,6 +33,9 @@ namespace vorel::test
 inline constexpr float ZoneFloor = 1060.0f;
 // Where a player standing on the floor has its location.
 inline constexpr float PlayerLift = 90.0f;
+
+// The distance in x and y, by which the fiends measure.
+inline float FlatDistance(const FVector& A, const FVector& B) { return std::hypot(A.X - B.X, A.Y - B.Y); }
 
 // Boxes of static collision for the life of the object: one island set of
 // the process's collision world, each box owned by the name given (what the
