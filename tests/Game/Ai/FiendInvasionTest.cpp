@@ -199,8 +199,6 @@ TEST(FiendInvasion, TheKindsAreTheOnesTheSettingNames)
 // 1152 around it.
 TEST(FiendInvasion, ASpawnClimbsOutOfTheNearestSettledRift)
 {
-    const float CX = ZorvRaduri::ZoneCentre.X;
-    const float CY = ZorvRaduri::ZoneCentre.Y;
     const struct
     {
         const char* Name;

@@ -21,8 +21,6 @@ namespace
 using namespace vorel::test;
 
 constexpr float Dt = 1.0f / 60.0f;
-const float CX = ZorvRaduri::ZoneCentre.X;
-const float CY = ZorvRaduri::ZoneCentre.Y;
 
 // Chase steps of Dt from Now for Seconds, the player list that one pawn;
 // Now is left after the last.

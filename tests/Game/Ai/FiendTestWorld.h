@@ -34,6 +34,10 @@ inline constexpr float ZoneFloor = 1060.0f;
 // Where a player standing on the floor has its location.
 inline constexpr float PlayerLift = 90.0f;
 
+// The zone's centre, where the tests stand their fiends and players.
+inline constexpr float CX = ZorvRaduri::ZoneCentre.X;
+inline constexpr float CY = ZorvRaduri::ZoneCentre.Y;
+
 // The distance in x and y, by which the fiends measure.
 inline float FlatDistance(const FVector& A, const FVector& B) { return std::hypot(A.X - B.X, A.Y - B.Y); }
 
