@@ -9,7 +9,7 @@
 #include "Game/Items/ZorvWeapon.h"
 #include "Game/Weapons/ProjectileSystem.h"
 #include "Game/Weapons/ZorvProjectileBase.h"
-#include "Rpc/NativeRpcHandlers.h"
+#include "Game/Weapons/Shots.h"
 #include "World/Pawn.h"
 #include "World/PlayerState.h"
 #include "World/World.h"
@@ -204,7 +204,7 @@ void ZorvVehicleShots::Tick(UWorld& World)
 
         if (Arrived.OnArrived && Arrived.OnArrived(World, *Projectile, Arrived.Hit)) continue;
         if (APlayerState* Shooter = Arrived.DeferredShooter.Get())
-            NativeRpcHandlers::ApplyArrivedHit(*Shooter, Arrived.Hit);
+            ZorvShots::ApplyArrivedHit(*Shooter, Arrived.Hit);
         if (Arrived.Explosion)
             ZorvProjectileSystem::Blast(World, Arrived.To, Arrived.Explosion->Instigator.Get(),
                                         Arrived.Explosion->Spare.empty() ? nullptr : &Arrived.Explosion->Spare, false,
