@@ -21,10 +21,13 @@
 #include "World/PlayerState.h"
 #include "World/World.h"
 
+#include <algorithm>
+#include <array>
 #include <cmath>
 #include <exception>
 #include <limits>
 #include <numbers>
+#include <span>
 #include <stdexcept>
 
 namespace vorel
@@ -57,6 +60,20 @@ bool IsBrute(const AZorvRaduriPawn& Fiend) { return Fiend.Profile.Kind == ERadur
 FVector Scaled(const FVector& V, float S) { return FVector{V.X * S, V.Y * S, V.Z * S}; }
 FVector Plus(const FVector& A, const FVector& B) { return FVector{A.X + B.X, A.Y + B.Y, A.Z + B.Z}; }
 float LengthOf(const FVector& V) { return std::sqrt(V.X * V.X + V.Y * V.Y + V.Z * V.Z); }
+
+// i / N for i = 0..N, each the float division itself, made once for every
+// N a segment test takes: a shot's step and a vehicle shot's are tested
+// against every body each tick, and the divisions were most of that.
+std::span<const float> SampleFractions(int32_t N)
+{
+    static const std::array<std::array<float, 65>, 65> Table = [] {
+        std::array<std::array<float, 65>, 65> Made{};
+        for (int32_t Count = 1; Count <= 64; ++Count)
+            for (int32_t I = 0; I <= Count; ++I) Made[size_t(Count)][size_t(I)] = float(I) / float(Count);
+        return Made;
+    }();
+    return std::span<const float>(Table[size_t(N)].data(), size_t(N) + 1);
+}
 
 // The living target's player state, or null (none, or eliminated).
 APlayerState* LivingPlayerOf(const APawn& Pawn)
@@ -328,17 +345,37 @@ std::optional<float> ZorvRaduri::SegmentMeetsCapsule(const FVector& Start, const
     N = std::clamp(N, 1, 64);
     const float Bottom = Centre.Z - HalfLength;
     const float Top = Centre.Z + HalfLength;
+    // Every sample lies in the segment's box: one that does not come within
+    // reach of the body has none inside it.
+    const float EndX = Start.X + Delta.X;
+    const float EndY = Start.Y + Delta.Y;
+    const float EndZ = Start.Z + Delta.Z;
+    if (std::max(Start.X, EndX) < Centre.X - Radius || std::min(Start.X, EndX) > Centre.X + Radius ||
+        std::max(Start.Y, EndY) < Centre.Y - Radius || std::min(Start.Y, EndY) > Centre.Y + Radius ||
+        std::max(Start.Z, EndZ) < Bottom - Radius || std::min(Start.Z, EndZ) > Top + Radius)
+        return std::nullopt;
     const float RadiusSquared = Radius * Radius;
-    for (int32_t I = 0; I <= N; ++I)
+    const std::span<const float> Fractions = SampleFractions(N);
+    // Eight samples at a time without a branch, so that the compiler can
+    // test them side by side; the first inside wins.
+    constexpr size_t Lanes = 8;
+    const size_t Samples = size_t(N) + 1;
+    for (size_t First = 0; First < Samples; First += Lanes)
     {
-        const float T = float(I) / float(N);
-        const float PX = Start.X + Delta.X * T;
-        const float PY = Start.Y + Delta.Y * T;
-        const float PZ = Start.Z + Delta.Z * T;
-        const float Gap = PZ < Bottom ? Bottom - PZ : (PZ > Top ? PZ - Top : 0.0f);
-        const float DX = PX - Centre.X;
-        const float DY = PY - Centre.Y;
-        if (DX * DX + DY * DY + Gap * Gap <= RadiusSquared) return T;
+        bool Inside[Lanes];
+        for (size_t Lane = 0; Lane < Lanes; ++Lane)
+        {
+            const float T = Fractions[std::min(First + Lane, Samples - 1)];
+            const float PX = Start.X + Delta.X * T;
+            const float PY = Start.Y + Delta.Y * T;
+            const float PZ = Start.Z + Delta.Z * T;
+            const float Gap = PZ < Bottom ? Bottom - PZ : (PZ > Top ? PZ - Top : 0.0f);
+            const float DX = PX - Centre.X;
+            const float DY = PY - Centre.Y;
+            Inside[Lane] = DX * DX + DY * DY + Gap * Gap <= RadiusSquared;
+        }
+        for (size_t Lane = 0; Lane < Lanes && First + Lane < Samples; ++Lane)
+            if (Inside[Lane]) return Fractions[First + Lane];
     }
     return std::nullopt;
 }

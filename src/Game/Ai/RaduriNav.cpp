@@ -11,7 +11,6 @@
 #include <cmath>
 #include <mutex>
 #include <queue>
-#include <shared_mutex>
 #include <unordered_map>
 #include <unordered_set>
 #include <utility>
@@ -62,8 +61,9 @@ struct FFloorKeyHash
 };
 
 // The two process-wide caches (floors found, and keys with no floor), shared
-// by every world and thread: shards of their own lock each, so that four
-// searches rarely wait on one another. They only grow; a lost race probes the
+// by every world and thread: 64 shards of their own lock each, so that four
+// searches rarely touch one lock at once (a shared lock would still write
+// its line on every read). They only grow; a lost race probes the
 // same floor twice and the first answer stays.
 class FFloorCaches
 {
@@ -78,7 +78,7 @@ public:
     std::optional<float> Find(const FFloorKey& Key)
     {
         FShard& Shard = ShardOf(Key);
-        std::shared_lock Guard(Shard.Lock);
+        std::lock_guard Guard(Shard.Lock);
         if (const auto Found = Shard.FloorCache.find(Key); Found != Shard.FloorCache.end()) return Found->second;
         if (Shard.NoFloorCache.contains(Key)) return std::numeric_limits<float>::quiet_NaN();
         return std::nullopt;
@@ -87,14 +87,14 @@ public:
     std::optional<float> AddFloor(const FFloorKey& Key, float Floor)
     {
         FShard& Shard = ShardOf(Key);
-        std::unique_lock Guard(Shard.Lock);
+        std::lock_guard Guard(Shard.Lock);
         if (Shard.NoFloorCache.contains(Key)) return std::nullopt;
         return Shard.FloorCache.try_emplace(Key, Floor).first->second;
     }
     std::optional<float> AddNoFloor(const FFloorKey& Key)
     {
         FShard& Shard = ShardOf(Key);
-        std::unique_lock Guard(Shard.Lock);
+        std::lock_guard Guard(Shard.Lock);
         if (const auto Found = Shard.FloorCache.find(Key); Found != Shard.FloorCache.end()) return Found->second;
         Shard.NoFloorCache.insert(Key);
         return std::nullopt;
@@ -103,7 +103,7 @@ public:
     {
         for (FShard& Shard : Shards)
         {
-            std::unique_lock Guard(Shard.Lock);
+            std::lock_guard Guard(Shard.Lock);
             Shard.FloorCache.clear();
             Shard.NoFloorCache.clear();
         }
@@ -112,13 +112,13 @@ public:
 private:
     struct FShard
     {
-        std::shared_mutex Lock;
+        std::mutex Lock;
         std::unordered_map<FFloorKey, float, FFloorKeyHash> FloorCache;
         std::unordered_set<FFloorKey, FFloorKeyHash> NoFloorCache;
     };
     FShard& ShardOf(const FFloorKey& Key) { return Shards[FFloorKeyHash{}(Key) % Shards.size()]; }
 
-    std::array<FShard, 16> Shards;
+    std::array<FShard, 64> Shards;
 };
 
 // Released when the search's task lets go of its work: once it ran, threw or
