@@ -7,7 +7,6 @@
 #include "Game/Ai/ZorvRaduri.h"
 
 #include "Abilities/DamageSystem.h"
-#include "Core/ClassArray.h"
 #include "Core/Log.h"
 #include "Core/MathUtil.h"
 #include "Core/RepMovement.h"
@@ -20,6 +19,8 @@
 #include "Physics/PhysicsWorld.h"
 #include "World/PlayerState.h"
 #include "World/World.h"
+
+#include <fmt/format.h>
 
 #include <algorithm>
 #include <array>
@@ -112,8 +113,10 @@ void ZorvRaduri::Swing(UWorld& World, AZorvRaduriPawn& Fiend, float Now)
                                                      : World.Options[AiSettings::RaduriBuildDamage];
                 const int32_t Amount = SaturatingToInt32(Setting);
                 World.GetSubsystem<BuildingStructuralSupportSystem>().ApplyDamage(*Piece, Amount);
-                Log::Format("ZorvRaduri: {} smashes {} for {} - {} left", Fiend.Name.ToString(), Piece->Name.ToString(),
-                            Amount, Piece->Health);
+                // Players place what fiends smash: a peer line.
+                if (Log::WantsPeerLine())
+                    Log::LineFromPeer(fmt::format("ZorvRaduri: {} smashes {} for {} - {} left", Fiend.Name.ToString(),
+                                                  Piece->Name.ToString(), Amount, Piece->Health));
             }
         }
         else if (APawn* Target = Fiend.Target.Get(); Target != nullptr)
@@ -200,10 +203,7 @@ void ZorvRaduri::LaunchShot(UWorld& World, FState& State, AZorvRaduriPawn& Fiend
     AZorvProjectileBase* Projectile = nullptr;
     try
     {
-        FActorSpawnParameters Params;
-        Params.ObjectFlags = 64;
-        UClass* Class = GUClassArray::StaticClassForPath<AZorvProjectileBase>(ShotClassPath);
-        Projectile = World.SpawnActor<AZorvProjectileBase>(Class, Params);
+        Projectile = RaduriShared::SpawnActorOf<AZorvProjectileBase>(World, ShotClassPath);
         // No actor: the throw ends without a shot.
         if (Projectile == nullptr) return;
         Projectile->SetActorLocation(Start);

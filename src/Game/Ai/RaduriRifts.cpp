@@ -8,7 +8,6 @@
 #include "Abilities/ZorvAbilitySystemComponent.h"
 #include "Channels/Actor/ActorChannel.h"
 #include "Channels/Actor/ClientRpc.h"
-#include "Core/ClassArray.h"
 #include "Core/Log.h"
 #include "Core/MathUtil.h"
 #include "Core/NumberText.h"
@@ -202,10 +201,7 @@ bool ZorvRaduri::PlaceRift(UWorld& World, FState& State, float Now)
     AZorvRaduriRift* Rift = nullptr;
     try
     {
-        FActorSpawnParameters Params;
-        Params.ObjectFlags = 64;
-        UClass* Class = GUClassArray::StaticClassForPath<AZorvRaduriRift>(RiftClassPath);
-        Rift = World.SpawnActor<AZorvRaduriRift>(Class, Params);
+        Rift = RaduriShared::SpawnActorOf<AZorvRaduriRift>(World, RiftClassPath);
         if (Rift == nullptr) throw std::runtime_error("no actor for " + std::string(RiftClassPath));
         Rift->SetActorLocation(Site);
         Rift->Rotation = FRotator{0.0f, 360.0f * float(State.Random.NextDouble()), 0.0f};

@@ -1,15 +1,19 @@
 #pragma once
 
-// What the fiend invasion's files share: the 2D distances the fiend Parts
-// measure by, the liveness of the actors its lists keep, and who a player's
-// hit came from.
+// What the fiend invasion's files share: the 2D distances the fiends
+// measure by, the liveness of the actors its lists keep, who a player's hit
+// came from, and how the invasion spawns its actors.
 
+#include "Core/ClassArray.h"
 #include "Core/Vector.h"
 #include "World/Actor.h"
+#include "World/ActorSpawnParameters.h"
 #include "World/Controller.h"
 #include "World/PlayerState.h"
+#include "World/World.h"
 
 #include <cmath>
+#include <string_view>
 
 namespace vorel::RaduriShared
 {
@@ -33,6 +37,17 @@ inline APawn* AttackerPawnOf(const APlayerState* Instigator)
     if (Instigator == nullptr) return nullptr;
     const auto* Controller = dynamic_cast<const AController*>(Instigator->Owner.Get());
     return Controller != nullptr ? Controller->Pawn.Get() : nullptr;
+}
+
+// A new actor of the class at ClassPath, spawned for the invasion's own show
+// (object flags 64), or null when the world made none; a failure throws, as
+// the world's spawn does.
+template <typename T>
+T* SpawnActorOf(UWorld& World, std::string_view ClassPath)
+{
+    FActorSpawnParameters Params;
+    Params.ObjectFlags = 64;
+    return World.SpawnActor<T>(GUClassArray::StaticClassForPath<T>(ClassPath), Params);
 }
 
 } // namespace vorel::RaduriShared

@@ -3,7 +3,6 @@
 
 #include "Game/Ai/ZorvRaduri.h"
 
-#include "Core/ClassArray.h"
 #include "Core/Log.h"
 #include "Core/NumberText.h"
 #include "Game/Ai/AiSettings.h"
@@ -302,10 +301,7 @@ void ZorvRaduri::Spawn(UWorld& World, FState& State, APawn& Player)
     AZorvRaduriPawn* Fiend = nullptr;
     try
     {
-        FActorSpawnParameters Params;
-        Params.ObjectFlags = 64;
-        UClass* Class = GUClassArray::StaticClassForPath<AZorvRaduriPawn>(Kind.ClassPath);
-        Fiend = World.SpawnActor<AZorvRaduriPawn>(Class, Params);
+        Fiend = RaduriShared::SpawnActorOf<AZorvRaduriPawn>(World, Kind.ClassPath);
         if (Fiend == nullptr) throw std::runtime_error("no actor for " + std::string(Kind.ClassPath));
         Fiend->Profile = Kind;
         Fiend->Health = Fiend->MaxHealth = Kind.Health;

@@ -8,8 +8,8 @@
 #include "../../Abilities/DamageTestWorld.h"
 #include "Physics/CollisionTestKit.h"
 
-#include "Core/ClassArray.h"
 #include "Game/Ai/RaduriNav.h"
+#include "Game/Ai/RaduriShared.h"
 #include "Game/Ai/ZorvRaduri.h"
 #include "Game/Ai/ZorvRaduriPawn.h"
 #include "Game/Ai/ZorvRaduriRift.h"
@@ -126,10 +126,7 @@ struct FFiendWorld : FDamageTestWorld
     // A fiend of the kind standing on the floor at (X, Y), as Spawn makes one.
     AZorvRaduriPawn& AddFiend(const FRaduriProfile& Kind, float X, float Y)
     {
-        FActorSpawnParameters Params;
-        Params.ObjectFlags = 64;
-        auto* Fiend = World->SpawnActor<AZorvRaduriPawn>(GUClassArray::StaticClassForPath<AZorvRaduriPawn>(Kind.ClassPath),
-                                                         Params);
+        auto* Fiend = RaduriShared::SpawnActorOf<AZorvRaduriPawn>(*World, Kind.ClassPath);
         Fiend->Profile = Kind;
         Fiend->Health = Fiend->MaxHealth = Kind.Health;
         Fiend->SetActorLocation(FVector{X, Y, ZoneFloor + Kind.HalfHeight});
@@ -143,10 +140,7 @@ struct FFiendWorld : FDamageTestWorld
     // placed at PlacedAt.
     AZorvRaduriRift& AddRift(float X, float Y, float PlacedAt, int32_t HitPoints = 4000)
     {
-        FActorSpawnParameters Params;
-        Params.ObjectFlags = 64;
-        auto* Rift = World->SpawnActor<AZorvRaduriRift>(
-            GUClassArray::StaticClassForPath<AZorvRaduriRift>(ZorvRaduri::RiftClassPath), Params);
+        auto* Rift = RaduriShared::SpawnActorOf<AZorvRaduriRift>(*World, ZorvRaduri::RiftClassPath);
         Rift->SetActorLocation(FVector{X, Y, ZoneFloor});
         Rift->bPlayerPlaced = false;
         Rift->EnsureAbilitySystemComponent(false);
