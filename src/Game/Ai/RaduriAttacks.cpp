@@ -27,7 +27,6 @@
 #include <cmath>
 #include <exception>
 #include <limits>
-#include <numbers>
 #include <span>
 #include <stdexcept>
 
@@ -37,7 +36,6 @@ namespace vorel
 namespace
 {
 
-constexpr float AttackRadToDeg = 180.0f / std::numbers::pi_v<float>;
 constexpr float MeleeHeightReach = 200.0f;
 constexpr float ThrowMinRange = 300.0f;
 constexpr float ThrowMaxRange = 1500.0f;
@@ -87,7 +85,7 @@ APlayerState* LivingPlayerOf(const APawn& Pawn)
 
 FRotator ZorvRaduri::FacingOf(float X, float Y, float Z)
 {
-    return FRotator{std::atan2(Z, std::sqrt(X * X + Y * Y)) * AttackRadToDeg, std::atan2(Y, X) * AttackRadToDeg, 0.0f};
+    return FRotator{std::atan2(Z, std::sqrt(X * X + Y * Y)) * RaduriShared::RadToDeg, std::atan2(Y, X) * RaduriShared::RadToDeg, 0.0f};
 }
 
 bool ZorvRaduri::CanSee(UWorld& World, const AZorvRaduriPawn& Fiend, const APawn& Target)
@@ -187,7 +185,7 @@ void ZorvRaduri::Throw(UWorld& World, FState& State, AZorvRaduriPawn& Fiend, flo
 
 void ZorvRaduri::LaunchShot(UWorld& World, FState& State, AZorvRaduriPawn& Fiend, APawn& Target, float Now)
 {
-    const float Yaw = Fiend.Rotation.Yaw / AttackRadToDeg;
+    const float Yaw = Fiend.Rotation.Yaw / RaduriShared::RadToDeg;
     const float FX = std::cos(Yaw);
     const float FY = std::sin(Yaw);
     const FVector Start{Fiend.Location.X + 40.0f * FX - 30.0f * FY, Fiend.Location.Y + 40.0f * FY + 30.0f * FX,

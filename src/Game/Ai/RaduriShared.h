@@ -1,6 +1,6 @@
 #pragma once
 
-// What the fiend invasion's files share: the 2D distances the fiends
+// What the fiend invasion's files share: degrees, the 2D distances the fiends
 // measure by, the liveness of the actors its lists keep, who a player's hit
 // came from, and how the invasion spawns its actors.
 
@@ -13,10 +13,14 @@
 #include "World/World.h"
 
 #include <cmath>
+#include <numbers>
 #include <string_view>
 
 namespace vorel::RaduriShared
 {
+
+// Degrees per radian: the fiends face, turn and aim in degrees.
+inline constexpr float RadToDeg = 180.0f / std::numbers::pi_v<float>;
 
 inline float Dist2DSquared(const FVector& A, const FVector& B)
 {

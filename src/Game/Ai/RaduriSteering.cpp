@@ -30,7 +30,6 @@ namespace
 
 using RaduriShared::Dist2DSquared;
 
-constexpr float SteerRadToDeg = 180.0f / std::numbers::pi_v<float>;
 constexpr float TurnRate = 1000.0f;
 constexpr float Acceleration = 2048.0f;
 constexpr float Deceleration = 1500.0f;
@@ -255,7 +254,7 @@ void ZorvRaduri::Chase(UWorld& World, AZorvRaduriPawn& Fiend, const std::vector<
 
     const float ToX = Goal.X - Fiend.Location.X;
     const float ToY = Goal.Y - Fiend.Location.Y;
-    const float Wanted = std::atan2(ToY, ToX) * SteerRadToDeg;
+    const float Wanted = std::atan2(ToY, ToX) * RaduriShared::RadToDeg;
     const auto StandStill = [&](bool bStamp) {
         Turn(Fiend, Wanted, Dt);
         if (bStamp) Stamp(Fiend, Now);

@@ -33,7 +33,6 @@ namespace
 
 using RaduriShared::IsGone;
 
-constexpr float RaduriRadToDeg = 180.0f / std::numbers::pi_v<float>;
 // The grace between the last tick and this one is capped, so that a stalled
 // world does not move its fiends a long way in one step.
 constexpr float RaduriLongestStep = 0.25f;
@@ -307,7 +306,7 @@ void ZorvRaduri::Spawn(UWorld& World, FState& State, APawn& Player)
         Fiend->Health = Fiend->MaxHealth = Kind.Health;
         Fiend->SetActorLocation(FVector{At->X, At->Y, At->Z + Kind.HalfHeight});
         Fiend->Rotation = FRotator{
-            0.0f, std::atan2(Player.Location.Y - At->Y, Player.Location.X - At->X) * RaduriRadToDeg, 0.0f};
+            0.0f, std::atan2(Player.Location.Y - At->Y, Player.Location.X - At->X) * RaduriShared::RadToDeg, 0.0f};
         Fiend->SpawnRift = Rift;
         Fiend->Target = &Player;
         Fiend->Role = ENetRole::Authority;
