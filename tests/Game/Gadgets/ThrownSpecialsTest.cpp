@@ -1,0 +1,540 @@
+// The thrown specials on a match world with players on connections without
+// sockets: the chug splash's heal rule and pool, the airstrike's schedule and
+// zone, the tower's grid and facings, the rifts' snap, cylinder and re-use
+// guard, the junk rift's boxes and fall, the didodezo's homing turn and aim
+// cone, and C4's detonator sequence and empty detonator.
+
+#include "GadgetTestWorld.h"
+
+#include "Abilities/ZorvHealthSet.h"
+#include "Core/ClassArray.h"
+#include "Core/SubtractiveRandom.h"
+#include "Game/Gadgets/Airstrike.h"
+#include "Game/Gadgets/C4System.h"
+#include "Game/Gadgets/ChugSplash.h"
+#include "Game/Gadgets/Didodezo.h"
+#include "Game/Gadgets/JunkRift.h"
+#include "Game/Gadgets/PortAZorv.h"
+#include "Game/Gadgets/RiftSystem.h"
+#include "Game/Gadgets/ZorvC4.h"
+#include "Game/Gadgets/ZorvJunkRiftDrop.h"
+#include "Game/Items/ZorvWeapon.h"
+#include "Game/Weapons/ZorvProjectileBase.h"
+#include "Physics/VectorMath.h"
+
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <optional>
+#include <vector>
+
+using namespace vorel;
+using namespace vorel::test;
+
+// Named, so that its helpers keep apart from the other tests built with it in one unit.
+namespace ThrownSpecialsCases
+{
+
+constexpr std::string_view C4Item = "/Game/Orvane/Items/Consumables/C4/Orvane_C4.Orvane_C4";
+
+// ---- Chug splash -------------------------------------------------------------------------
+
+struct FHealCase
+{
+    const char* Name;
+    float Health, Shield;
+    float GivesHealth, GivesShield;
+};
+
+TEST(ChugSplashHeal, GivesTruncPlusOneOfEachPartOfTheBudget)
+{
+    const FHealCase Cases[] = {
+        {"missing 5 health and 50 shield", 95.0f, 50.0f, 6.0f, 15.0f},
+        {"full health, missing 50 shield", 100.0f, 50.0f, 0.0f, 20.0f},
+        {"missing 30 health", 70.0f, 100.0f, 20.0f, 0.0f},
+        {"missing 0.4 health", 99.6f, 100.0f, 1.0f, 0.0f},
+        {"missing exactly 19 health leaves no budget for shield", 81.0f, 0.0f, 20.0f, 0.0f},
+        {"full on both", 100.0f, 100.0f, 0.0f, 0.0f},
+    };
+    for (const FHealCase& Case : Cases)
+        EXPECT_EQ(ZorvChugSplash::HealFor(Case.Health, 100.0f, Case.Shield, 100.0f),
+                  (ZorvChugSplash::FHealAmounts{Case.GivesHealth, Case.GivesShield}))
+            << Case.Name;
+}
+
+AZorvProjectileBase* SpawnProjectile(UWorld& World, const FVector& At)
+{
+    auto* Projectile = World.SpawnActor<AZorvProjectileBase>(GUClassArray::StaticClass<AZorvProjectileBase>());
+    Projectile->SetActorLocation(At);
+    Projectile->FlightPosition = At;
+    return Projectile;
+}
+
+TEST(ChugSplashPool, HealsEachPlayerOncePerPoolAndSkipsTheEliminated)
+{
+    FGadgetTestWorld Match({}, 3);
+    const FVector Burst{50000.0f, 50000.0f, 100000.0f};
+    for (size_t Index = 0; Index < 3; ++Index)
+    {
+        Match.Pawn(Index).SetActorLocation(FVector{Burst.X + 100.0f * float(Index), Burst.Y, Burst.Z});
+        Match.State(Index).HealthSet->Health = 50.0f;
+    }
+    Match.State(2).bEliminated = true;
+    // Far out of reach at the burst, walking in while the pool is open.
+    Match.Pawn(1).SetActorLocation(FVector{Burst.X + 600.0f, Burst.Y, Burst.Z});
+
+    AZorvProjectileBase* Projectile = SpawnProjectile(*Match.World, Burst);
+    ZorvChugSplash::Arm(*Projectile);
+    ZorvChugSplash::Splash(*Match.World, *Projectile, Burst);
+    EXPECT_FLOAT_EQ(Match.State(0).HealthSet->Health, 70.0f);
+    EXPECT_FLOAT_EQ(Match.State(1).HealthSet->Health, 50.0f);
+
+    Match.World->TimeSeconds += 0.2f;
+    Match.Pawn(1).SetActorLocation(FVector{Burst.X + 500.0f, Burst.Y, Burst.Z});
+    ZorvChugSplash::Tick(*Match.World);
+    ZorvChugSplash::Tick(*Match.World);
+    EXPECT_FLOAT_EQ(Match.State(0).HealthSet->Health, 70.0f) << "healed twice by one pool";
+    EXPECT_FLOAT_EQ(Match.State(1).HealthSet->Health, 70.0f) << "walking into the open pool heals once";
+    EXPECT_FLOAT_EQ(Match.State(2).HealthSet->Health, 50.0f) << "an eliminated player was healed";
+
+    // A second, overlapping pool heals again; the first one closes.
+    ZorvChugSplash::Splash(*Match.World, *Projectile, Burst);
+    EXPECT_FLOAT_EQ(Match.State(0).HealthSet->Health, 90.0f);
+    Match.World->TimeSeconds += 0.4f;
+    ZorvChugSplash::Tick(*Match.World);
+    EXPECT_EQ(ZorvChugSplash::StateOf(*Match.World).Pools.size(), 1u);
+}
+
+TEST(ChugSplashFlight, BurstsNextToAPlayerButNeverForTheThrower)
+{
+    FGadgetTestWorld Match({}, 2);
+    const FVector At{60000.0f, 60000.0f, 100000.0f};
+    Match.Pawn(0).SetActorLocation(FVector{At.X + 3000.0f, At.Y, At.Z});
+    Match.Pawn(1).SetActorLocation(FVector{At.X + 50.0f, At.Y, At.Z + 100.0f});
+    AZorvProjectileBase* Projectile = SpawnProjectile(*Match.World, At);
+    Projectile->Instigator = &Match.Pawn(1);
+    ZorvChugSplash::Arm(*Projectile);
+    ZorvChugSplash::Tick(*Match.World);
+    EXPECT_TRUE(Projectile->OnFirstContact) << "the thrower burst his own splash";
+
+    Projectile->Instigator = &Match.Pawn(0);
+    ZorvChugSplash::Tick(*Match.World);
+    EXPECT_FALSE(Projectile->OnFirstContact) << "50 across and 100 up is within reach";
+    EXPECT_EQ(Projectile->ExplodeAt, Match.World->TimeSeconds);
+}
+
+// ---- Airstrike ---------------------------------------------------------------------------
+
+TEST(AirstrikeBegin, SchedulesSixtyBlastsAtTheirExactTimesWithinTheZone)
+{
+    FGadgetTestWorld Match;
+    Match.World->TimeSeconds = 12.0f;
+    const FVector Marker{1000.0f, -2000.0f, 300.0f};
+    ZorvAirstrike::Begin(*Match.World, Marker, &Match.Pawn());
+    const auto& State = ZorvAirstrike::StateOf(*Match.World);
+    ASSERT_EQ(State.Impacts.size(), 60u);
+    ASSERT_EQ(State.Launches.size(), 60u);
+    float T = 12.0f + ZorvAirstrike::RocketFallSeconds;
+    for (int32_t K = 0; K < 60; ++K)
+    {
+        const auto& Impact = State.Impacts[size_t(K)];
+        EXPECT_EQ(Impact.At, T) << K;
+        EXPECT_EQ(State.Launches[size_t(K)].At, T - ZorvAirstrike::RocketFallSeconds) << K;
+        EXPECT_LE(std::hypot(Impact.Where.X - Marker.X, Impact.Where.Y - Marker.Y), 900.001f) << K;
+        EXPECT_EQ(Impact.Where.Z, Marker.Z) << K;
+        T += 0.14f;
+        if (K % 20 == 19) T += 0.1f;
+    }
+    EXPECT_EQ(State.CueHolders.size(), 1u);
+}
+
+TEST(AirstrikeTargets, VisitTheCellsInOrderAcrossWaves)
+{
+    const FVector Marker{0.0f, 0.0f, 0.0f};
+    // Without scatter the cell centre, pulled in to 900 at the corners; the
+    // second wave starts at cell 2, the third at cell 4.
+    const std::pair<int32_t, FVector> Cases[] = {
+        {0, {-636.3961f, -636.3961f, 0.0f}}, {4, {0.0f, 0.0f, 0.0f}},     {5, {750.0f, 0.0f, 0.0f}},
+        {9, {-636.3961f, -636.3961f, 0.0f}}, {20, {636.3961f, -636.3961f, 0.0f}}, {40, {0.0f, 0.0f, 0.0f}},
+    };
+    for (const auto& [Index, Expected] : Cases)
+    {
+        const FVector Got = ZorvAirstrike::TargetOf(Marker, Index, 0.5f, 0.5f);
+        EXPECT_NEAR(Got.X, Expected.X, 0.01f) << Index;
+        EXPECT_NEAR(Got.Y, Expected.Y, 0.01f) << Index;
+    }
+}
+
+TEST(AirstrikeSwitch, OffLeavesNothingScheduled)
+{
+    FGadgetTestWorld Match({{"AIRSTRIKE", "0"}});
+    ZorvAirstrike::Begin(*Match.World, FVector{}, &Match.Pawn());
+    EXPECT_TRUE(ZorvAirstrike::StateOf(*Match.World).IsIdle());
+}
+
+// ---- Instant tower -----------------------------------------------------------------------
+
+TEST(PortAZorvGrid, SnapsTheRestPointAndFacesTheThrower)
+{
+    const FVector Origin = ZorvPortAZorv::Snap(FVector{700.0f, -300.0f, 10.0f});
+    EXPECT_EQ(Origin, (FVector{512.0f, -512.0f, 0.0f}));
+    EXPECT_EQ(ZorvPortAZorv::Snap(FVector{256.0f, 0.0f, 191.0f}), (FVector{512.0f, 0.0f, 384.0f}));
+
+    FGadgetTestWorld Match;
+    // The door piece sits at (-256, 0) from the origin facing +X; the other
+    // facings turn it with the tower.
+    const std::pair<float, std::pair<float, FVector>> Facings[] = {
+        {0.0f, {0.0f, {-256.0f, 0.0f, 0.0f}}},
+        {90.0f, {180.0f, {256.0f, 0.0f, 0.0f}}},
+        {180.0f, {90.0f, {0.0f, -256.0f, 0.0f}}},
+        {270.0f, {270.0f, {0.0f, 256.0f, 0.0f}}},
+    };
+    const ZorvPortAZorv::FPiece& Door = ZorvPortAZorv::Levels()[0][2];
+    for (const auto& [Look, Expected] : Facings)
+    {
+        Match.Pawn().Rotation = FRotator{0.0f, Look, 0.0f};
+        const float Yaw = ZorvPortAZorv::FacingYaw[size_t(ZorvPortAZorv::CardinalDirection(&Match.Pawn()))];
+        EXPECT_EQ(Yaw, Expected.first) << "looking at " << Look;
+        const auto [Location, PieceYaw] = ZorvPortAZorv::Transform(Door, FVector{}, Yaw);
+        EXPECT_EQ(Location, Expected.second) << "looking at " << Look;
+        EXPECT_EQ(PieceYaw, std::fmod(90.0f + Yaw, 360.0f));
+    }
+    EXPECT_EQ(ZorvPortAZorv::CardinalDirection(nullptr), 0);
+}
+
+TEST(PortAZorvBuild, QueuesFourLevelsATenthApartAndBuildsThem)
+{
+    FGadgetTestWorld Match;
+    Match.World->TimeSeconds = 5.0f;
+    ZorvPortAZorv::Build(*Match.World, FVector{70000.0f, 70000.0f, 90000.0f}, nullptr);
+    auto& Steps = ZorvPortAZorv::StateOf(*Match.World).Steps;
+    ASSERT_EQ(Steps.size(), 4u);
+    for (int32_t Level = 0; Level < 4; ++Level) EXPECT_FLOAT_EQ(Steps[size_t(Level)].DueAt, 5.0f + 0.1f * float(Level));
+    for (float Now : {5.0f, 5.1f, 5.2f, 5.3f})
+    {
+        Match.World->TimeSeconds = Now;
+        ZorvPortAZorv::Tick(*Match.World);
+    }
+    EXPECT_TRUE(Steps.empty());
+}
+
+// ---- Rifts -------------------------------------------------------------------------------
+
+TEST(RiftSnap, HalvesGoToTheEvenMultiple)
+{
+    const std::pair<float, float> Cases[] = {{256.0f, 0.0f}, {768.0f, 1024.0f}, {1280.0f, 1024.0f}, {300.0f, 512.0f}};
+    for (const auto& [In, Out] : Cases)
+    {
+        EXPECT_EQ(ZorvRiftSystem::SnapMapRift(FVector{In, In, 0.5f}).X, Out) << In;
+        EXPECT_EQ(ZorvRiftSystem::SnapMapRift(FVector{In, In, 0.5f}).Y, Out) << In;
+    }
+    EXPECT_EQ(ZorvRiftSystem::SnapMapRift(FVector{0.0f, 0.0f, 1.5f}).Z, 2.0f);
+}
+
+TEST(RiftPortal, TheCylinderKeepsItsEdges)
+{
+    ZorvRiftSystem::FPortal Portal;
+    Portal.Location = FVector{1000.0f, 0.0f, 0.0f};
+    EXPECT_TRUE(Portal.Contains(FVector{1000.0f, 0.0f, 104.0f + 210.0f})) << "exactly HalfHeight above the centre";
+    EXPECT_FALSE(Portal.Contains(FVector{1000.0f, 0.0f, 104.0f + 210.1f}));
+    EXPECT_TRUE(Portal.Contains(FVector{1136.0f, 0.0f, 104.0f}));
+    EXPECT_FALSE(Portal.Contains(FVector{1136.01f, 0.0f, 104.0f})) << "Radius + 0.01 across";
+}
+
+TEST(RiftTeleport, ThrowsOncePerEntryAndNotAgainWithinTwoSeconds)
+{
+    FGadgetTestWorld Match({{"ZERO_POINT_RIFT", "0"}});
+    UWorld& World = *Match.World;
+    const FVector Spot{80000.0f, 80000.0f, 1000.0f};
+    ZorvRiftSystem::Open(World, Spot, "/Game/Test/Rift.Rift_C", true, 10.0f, ZorvRiftSystem::Never);
+    APawn& Pawn = Match.Pawn();
+    const auto Step = [&](float Now, const FVector& At) {
+        World.TimeSeconds = Now;
+        Pawn.SetActorLocation(At);
+        ZorvRiftSystem::Tick(World);
+        return Pawn.Location.Z;
+    };
+    const FVector Inside{Spot.X, Spot.Y, Spot.Z + 104.0f};
+    EXPECT_EQ(Step(1.0f, Inside), Spot.Z + 20000.0f) << "the first entry throws";
+    auto& Portal = ZorvRiftSystem::StateOf(World).Portals.front();
+    EXPECT_EQ(Portal.ExpiresAt, 11.0f) << "a map rift's first use starts its 10 s";
+    Step(1.1f, FVector{Spot.X + 5000.0f, Spot.Y, Spot.Z});
+    EXPECT_EQ(Step(2.0f, Inside), Inside.Z) << "back inside within 2 s: not thrown";
+    EXPECT_EQ(Step(3.5f, Inside), Inside.Z) << "still inside: left alone";
+    Step(3.6f, FVector{Spot.X + 5000.0f, Spot.Y, Spot.Z});
+    EXPECT_EQ(Step(3.7f, Inside), Spot.Z + 20000.0f) << "a fresh entry after 2 s throws";
+    EXPECT_EQ(Pawn.CorrectionMovementMode, APawn::MoveFalling);
+}
+
+TEST(RiftSkydive, FindsTheDefaultSkydiveAbilityWithKeysFrom12288)
+{
+    FGadgetTestWorld Match;
+    EXPECT_TRUE(ZorvRiftSystem::StartSkydive(*Match.World, Match.Pawn()));
+    EXPECT_TRUE(ZorvRiftSystem::StartSkydive(*Match.World, Match.Pawn()));
+    EXPECT_EQ(ZorvRiftSystem::StateOf(*Match.World).NextPredictionKey, 12290);
+}
+
+TEST(RiftItem, CancelledOnlyMoreThanATenthBeforeOpening)
+{
+    const std::pair<float, size_t> Cases[] = {{0.55f, 1u}, {0.4f, 0u}};
+    for (const auto& [EndedAt, Left] : Cases)
+    {
+        FGadgetTestWorld Match;
+        UWorld& World = *Match.World;
+        Match.Give("/Game/Orvane/Items/Consumables/Rift_Item/Orvane_Rift_Item.Orvane_Rift_Item");
+        Match.Pawn().EquipInventoryItem(*Match.Find("/Game/Orvane/Items/Consumables/Rift_Item/Orvane_Rift_Item.Orvane_Rift_Item"));
+        AZorvWeapon* Weapon = Match.Pawn().CurrentWeapon.Get();
+        ASSERT_NE(Weapon, nullptr);
+        World.TimeSeconds = 0.0f;
+        ZorvRiftSystem::OnItemActivated(Match.State(), &Match.Pawn(), Weapon->PrimaryAbilitySpecHandle);
+        World.TimeSeconds = EndedAt;
+        ZorvRiftSystem::OnAbilityEnded(Match.State(), Weapon->PrimaryAbilitySpecHandle);
+        EXPECT_EQ(ZorvRiftSystem::StateOf(World).Pending.size(), Left) << "ended at " << EndedAt;
+    }
+}
+
+// ---- Junk rift ---------------------------------------------------------------------------
+
+TEST(JunkRiftBoxes, FourToSixWithExactlyOneSpecialNeverLast)
+{
+    for (int32_t Seed = 1; Seed < 400; ++Seed)
+    {
+        FSubtractiveRandom Random(Seed);
+        const std::vector<ZorvJunkRift::EExtra> Boxes = ZorvJunkRift::SelectThingsToDrop(Random);
+        ASSERT_GE(Boxes.size(), 4u) << Seed;
+        ASSERT_LE(Boxes.size(), 6u) << Seed;
+        EXPECT_EQ(std::count(Boxes.begin(), Boxes.end(), ZorvJunkRift::EExtra::Resource), int64_t(Boxes.size()) - 1)
+            << Seed;
+        EXPECT_EQ(Boxes.back(), ZorvJunkRift::EExtra::Resource) << Seed;
+    }
+}
+
+TEST(JunkRiftFall, FromFifteenHundredLandsAboutOnePointOneSecondsLater)
+{
+    FGadgetTestWorld Match;
+    UWorld& World = *Match.World;
+    auto* Actor = World.SpawnActor<AZorvJunkRiftDrop>(GUClassArray::StaticClass<AZorvJunkRiftDrop>());
+    Actor->GroundLocation = FVector{90000.0f, 90000.0f, 0.0f};
+    Actor->FoundHit = true;
+    auto& State = ZorvJunkRift::StateOf(World);
+    auto Drop = std::make_shared<ZorvJunkRift::FDrop>();
+    Drop->Actor = Actor;
+    Drop->Z = 1500.0f;
+    State.Drops.push_back(Drop);
+    std::optional<float> LandedAt;
+    std::optional<float> ZAt075;
+    for (int32_t Tick = 1; Tick <= 180 && !LandedAt; ++Tick)
+    {
+        const float Now = float(Tick) / 60.0f;
+        World.TimeSeconds = Now;
+        ZorvJunkRift::TickDrop(World, State, *Drop, Now);
+        if (!ZAt075 && Drop->Elapsed >= 0.75f) ZAt075 = Drop->Z;
+        if (Drop->bLanded) LandedAt = Now;
+    }
+    ASSERT_TRUE(LandedAt);
+    EXPECT_NEAR(*LandedAt, 1.1f, 0.05f);
+    ASSERT_TRUE(ZAt075);
+    EXPECT_NEAR(1500.0f - *ZAt075, 806.0f, 15.0f);
+    EXPECT_FLOAT_EQ(ZorvJunkRift::CurveSpeed(0.0f), -200.0f);
+    EXPECT_FLOAT_EQ(ZorvJunkRift::CurveSpeed(1.0f), -2000.0f);
+}
+
+TEST(JunkRiftSchedule, TheDropComesAtOpeningPlusPointSevenPlusOne)
+{
+    FGadgetTestWorld Match({{"JUNK_RIFT_EXTRAS", "0"}});
+    UWorld& World = *Match.World;
+    auto& State = ZorvJunkRift::StateOf(World);
+    auto Rift = std::make_shared<ZorvJunkRift::FRift>();
+    Rift->Location = FVector{90000.0f, 90000.0f, 5000.0f};
+    Rift->OpenedAt = 3.0f;
+    State.Rifts.push_back(Rift);
+    const float Due = (3.0f + 0.7f) + 1.0f;
+    ZorvJunkRift::TickRift(World, State, *Rift, std::nextafter(Due, 0.0f));
+    EXPECT_FALSE(Rift->bDropSpawned);
+    ZorvJunkRift::TickRift(World, State, *Rift, Due);
+    EXPECT_TRUE(Rift->bDropSpawned);
+    EXPECT_TRUE(Rift->bStartCueSent);
+    ASSERT_TRUE(Rift->Extras);
+    EXPECT_TRUE(Rift->Extras->empty());
+    // Without extras the rift closes 0.21 s and then 0.5 s after its drop.
+    float Now = Due;
+    while (!Rift->bClosed && Now < Due + 2.0f)
+    {
+        Now += 1.0f / 120.0f;
+        ZorvJunkRift::TickRift(World, State, *Rift, Now);
+    }
+    EXPECT_NEAR(Now - Due, 0.71f, 1.0f / 60.0f);
+}
+
+// ---- Didodezo ----------------------------------------------------------------------------
+
+TEST(DidodezoHoming, TurnsAtMostTheStepAndNeverToNaN)
+{
+    using namespace VectorMath;
+    const float Step = 10.0f * 3.14159265f / 180.0f / 60.0f;
+    const struct
+    {
+        const char* Name;
+        FVector U, W;
+    } Cases[] = {
+        {"a quarter turn", {1, 0, 0}, {0, 1, 0}},
+        {"exactly opposite", {1, 0, 0}, {-1, 0, 0}},
+        {"exactly opposite, straight down", {0, 0, -1}, {0, 0, 1}},
+    };
+    for (const auto& Case : Cases)
+    {
+        const FVector Turned = ZorvDidodezo::TurnTowards(Case.U, Case.W, Step);
+        ASSERT_TRUE(IsFinite(Turned)) << Case.Name;
+        EXPECT_NEAR(Length(Turned), 1.0f, 1e-5f) << Case.Name;
+        EXPECT_NEAR(std::acos(std::clamp(Dot(Turned, Case.U), -1.0f, 1.0f)), Step, 1e-4f) << Case.Name;
+    }
+    EXPECT_EQ(ZorvDidodezo::TurnTowards({1, 0, 0}, {0.99999f, 0.0044f, 0}, 1.0f), (FVector{0.99999f, 0.0044f, 0}));
+}
+
+TEST(DidodezoAim, ChoosesOnlyEnemiesWithinTheThrowersFacingCone)
+{
+    // At equal height the cone ends about 60.7 degrees off the facing.
+    const std::pair<float, bool> Cases[] = {{0.0f, true}, {60.0f, true}, {61.5f, false}};
+    for (const auto& [Off, bChosen] : Cases)
+    {
+        FGadgetTestWorld Match({}, 2);
+        Match.State(0).TeamIndex = 3;
+        Match.State(1).TeamIndex = 4;
+        const FVector From{100000.0f, 0.0f, 100000.0f};
+        Match.Pawn(0).SetActorLocation(From);
+        Match.Pawn(0).Rotation = FRotator{};
+        const float R = Off * 3.14159265f / 180.0f;
+        Match.Pawn(1).SetActorLocation(FVector{From.X + 1000.0f * std::cos(R), From.Y + 1000.0f * std::sin(R), From.Z});
+        // Thrown straight at the enemy, so the aim line holds it.
+        const FRotator Aim{0.0f, Off, 0.0f};
+        APawn* Chosen = ZorvDidodezo::AimedAtEnemy(*Match.World, Match.Pawn(0), Aim, 3);
+        EXPECT_EQ(Chosen == &Match.Pawn(1), bChosen) << Off << " degrees off";
+    }
+}
+
+TEST(DidodezoFlight, GoesOffWithin162AcrossOfAnEnemyOnly)
+{
+    const struct
+    {
+        const char* Name;
+        FVector Offset;
+        uint8_t Team;
+        bool bFound;
+    } Cases[] = {
+        {"161 across", {161.0f, 0.0f, 0.0f}, 4, true},
+        {"163 across", {163.0f, 0.0f, 0.0f}, 4, false},
+        {"215 up", {0.0f, 0.0f, 215.0f}, 4, true},
+        {"a team mate", {10.0f, 0.0f, 0.0f}, 3, false},
+    };
+    for (const auto& Case : Cases)
+    {
+        FGadgetTestWorld Match({}, 2);
+        Match.State(0).TeamIndex = 3;
+        Match.State(1).TeamIndex = Case.Team;
+        const FVector Point{110000.0f, 0.0f, 100000.0f};
+        Match.Pawn(0).SetActorLocation(FVector{Point.X, Point.Y + 5000.0f, Point.Z});
+        Match.Pawn(1).SetActorLocation(VectorMath::Add(Point, Case.Offset));
+        EXPECT_EQ(ZorvDidodezo::EnemyWithin(*Match.World, Point, 3, &Match.Pawn(0), 120.0f) != nullptr, Case.bFound)
+            << Case.Name;
+    }
+}
+
+// ---- C4 ----------------------------------------------------------------------------------
+
+struct FC4Thrower : FGadgetTestWorld
+{
+    explicit FC4Thrower(int32_t Charges, std::initializer_list<FSettingPair> Settings = {}) : FGadgetTestWorld(Settings)
+    {
+        Empty();
+        Give(C4Item, Charges);
+        Pawn().EquipInventoryItem(*Find(C4Item));
+        Pawn().SetActorLocation(FVector{120000.0f, 0.0f, 100000.0f});
+    }
+    AZorvWeapon& Weapon() const { return *Pawn().CurrentWeapon.Get(); }
+    std::vector<AZorvC4*> Charges() const
+    {
+        std::vector<AZorvC4*> Out;
+        for (const auto& Charge : ZorvC4System::StateOf(*World).Charges) Out.push_back(Charge.Get());
+        return Out;
+    }
+    void Throw()
+    {
+        ZorvC4System::Throw(Pawn(), Pawn().Location, FRotator{});
+        ZorvC4System::ConsumeCharge(State(), Weapon());
+    }
+    void TickAt(float Now)
+    {
+        World->TimeSeconds = Now;
+        ZorvC4System::Tick(*World);
+    }
+};
+
+TEST(C4Detonator, SetsOffStuckChargesInThrowingOrderAndFlyingOnesWhenTheyLand)
+{
+    FC4Thrower Match(3);
+    for (int32_t Index = 0; Index < 3; ++Index) Match.Throw();
+    const std::vector<AZorvC4*> Charges = Match.Charges();
+    ASSERT_EQ(Charges.size(), 3u);
+    // The second stays in flight through the press.
+    ZorvC4System::Stick(*Match.World, *Charges[0], FVector{120100.0f, 0.0f, 100000.0f});
+    ZorvC4System::Stick(*Match.World, *Charges[2], FVector{120300.0f, 0.0f, 100000.0f});
+    Match.World->TimeSeconds = 10.0f;
+    ASSERT_TRUE(ZorvC4System::TryDetonate(Match.State(), &Match.Pawn(), Match.Weapon().SecondaryAbilitySpecHandle));
+    EXPECT_FLOAT_EQ(Charges[0]->DetonateAt, 10.324f);
+    EXPECT_FLOAT_EQ(Charges[2]->DetonateAt, 10.324f + 0.35f);
+    EXPECT_TRUE(Charges[1]->bTriggered);
+    EXPECT_FALSE(Charges[1]->bScheduled);
+
+    Match.TickAt(10.3f);
+    EXPECT_FALSE(Charges[0]->bExploded);
+    Match.TickAt(10.33f);
+    EXPECT_TRUE(Charges[0]->bExploded);
+    EXPECT_TRUE(Charges[0]->IsDead);
+    EXPECT_FALSE(Charges[2]->bExploded);
+    ZorvC4System::Stick(*Match.World, *Charges[1], FVector{120200.0f, 0.0f, 100000.0f});
+    Match.TickAt(10.34f);
+    EXPECT_TRUE(Charges[1]->bExploded) << "a charge triggered in flight goes off on the tick after it lands";
+    Match.TickAt(10.7f);
+    EXPECT_TRUE(Charges[2]->bExploded);
+    Match.TickAt(11.3f);
+    EXPECT_TRUE(Match.Charges().empty()) << "exploded charges are removed 0.5 s later";
+}
+
+TEST(C4Detonator, TheEmptyDetonatorThrowsNothingAndGoesAfterAPress)
+{
+    FC4Thrower Match(1);
+    Match.Throw();
+    ASSERT_EQ(Match.Charges().size(), 1u);
+    ASSERT_NE(Match.Find(C4Item), nullptr);
+    EXPECT_EQ(Match.Find(C4Item)->Count, 0) << "the detonator stays in hand";
+    for (int32_t Try = 0; Try < 5; ++Try) Match.Throw();
+    EXPECT_EQ(Match.Charges().size(), 1u) << "the empty detonator spawned charges";
+
+    Match.World->TimeSeconds = 20.0f;
+    ASSERT_TRUE(ZorvC4System::TryDetonate(Match.State(), &Match.Pawn(), Match.Weapon().SecondaryAbilitySpecHandle));
+    Match.TickAt(20.4f);
+    EXPECT_NE(Match.Find(C4Item), nullptr);
+    Match.TickAt(20.5f);
+    EXPECT_EQ(Match.Find(C4Item), nullptr);
+    EXPECT_EQ(Match.Pawn().CurrentWeapon.Get(), nullptr);
+}
+
+TEST(C4Damage, SetsAStuckIdleChargeOffWithinAFifthOfASecond)
+{
+    FC4Thrower Match(2);
+    Match.Throw();
+    AZorvC4* Charge = Match.Charges().at(0);
+    Match.World->TimeSeconds = 4.0f;
+    ZorvC4System::OnDamaged(*Charge);
+    EXPECT_FALSE(Charge->bScheduled) << "a flying charge was set off by damage";
+    ZorvC4System::Stick(*Match.World, *Charge, FVector{120100.0f, 0.0f, 100000.0f});
+    ZorvC4System::OnDamaged(*Charge);
+    ASSERT_TRUE(Charge->bScheduled);
+    EXPECT_GE(Charge->DetonateAt, 4.0f);
+    EXPECT_LT(Charge->DetonateAt, 4.2f);
+    const float First = Charge->DetonateAt;
+    ZorvC4System::OnDamaged(*Charge);
+    EXPECT_EQ(Charge->DetonateAt, First) << "a scheduled charge was rescheduled";
+}
+
+} // namespace ThrownSpecialsCases
