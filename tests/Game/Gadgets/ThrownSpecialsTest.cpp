@@ -18,13 +18,16 @@
 #include "Game/Gadgets/RiftSystem.h"
 #include "Game/Gadgets/ZorvC4.h"
 #include "Game/Gadgets/ZorvJunkRiftDrop.h"
+#include "Game/Gadgets/ZorvDidodezoMine.h"
 #include "Game/Items/ZorvWeapon.h"
+#include "Game/Vehicles/ZorvOrvaneVehicle.h"
 #include "Game/Weapons/ZorvProjectileBase.h"
 #include "Physics/VectorMath.h"
 
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <limits>
 #include <optional>
 #include <vector>
 
@@ -366,6 +369,65 @@ TEST(JunkRiftSchedule, TheDropComesAtOpeningPlusPointSevenPlusOne)
     EXPECT_NEAR(Now - Due, 0.71f, 1.0f / 60.0f);
 }
 
+TEST(JunkRiftHits, KnockAwayEveryoneInReachOnceAndHurtEnemiesAndTheThrower)
+{
+    // Player 0 throws; player 1 stands as the case puts it.
+    const struct
+    {
+        const char* Name;
+        FVector Offset;
+        float Radius, Damage;
+        bool bTeamMate, bThrowerIsVictim, bRides;
+        bool bHit;
+        float Lost;
+    } Cases[] = {
+        {"240 across from the falling drop", {240.0f, 0.0f, 0.0f}, 200.0f, 200.0f, false, false, false, true, 200.0f},
+        {"243 across: past the pawn's 42", {243.0f, 0.0f, 0.0f}, 200.0f, 200.0f, false, false, false, false, 0.0f},
+        {"150 below, 54 of it the pawn's own", {0.0f, 0.0f, -150.0f}, 200.0f, 200.0f, false, false, false, true, 200.0f},
+        {"500 from the landing", {500.0f, 0.0f, 0.0f}, 512.0f, 100.0f, false, false, false, true, 100.0f},
+        {"a team mate of the thrower", {100.0f, 0.0f, 0.0f}, 200.0f, 200.0f, true, false, false, true, 0.0f},
+        {"the thrower under his own drop", {100.0f, 0.0f, 0.0f}, 200.0f, 200.0f, true, true, false, true, 200.0f},
+        {"a rider", {100.0f, 0.0f, 0.0f}, 200.0f, 200.0f, false, false, true, true, 200.0f},
+    };
+    for (const auto& Case : Cases)
+    {
+        FGadgetTestWorld Match({}, 2);
+        UWorld& World = *Match.World;
+        Match.State(0).TeamIndex = 3;
+        Match.State(1).TeamIndex = Case.bTeamMate ? 3 : 4;
+        const FVector Centre{130000.0f, 0.0f, 100000.0f};
+        Match.Pawn(0).SetActorLocation(FVector{Centre.X, Centre.Y + 5000.0f, Centre.Z});
+        APawn& Victim = Match.Pawn(Case.bThrowerIsVictim ? 0 : 1);
+        Victim.SetActorLocation(VectorMath::Add(Centre, Case.Offset));
+        if (Case.bRides)
+        {
+            // A vehicle out of the drop's reach, so that only the rider is hit.
+            auto* Vehicle = World.SpawnActor<AZorvOrvaneVehicle>(GUClassArray::StaticClass<AZorvOrvaneVehicle>());
+            Vehicle->SetActorLocation(FVector{Centre.X + 5000.0f, Centre.Y, Centre.Z});
+            Victim.VehicleStateRep.Vehicle = Vehicle;
+        }
+        UZorvHealthSet& Health = *Victim.PlayerState->HealthSet;
+        UZorvHealthSet::Set(Health, UZorvHealthSet::EAttribute::Health, 250.0f);
+        UZorvHealthSet::Set(Health, UZorvHealthSet::EAttribute::MaxHealth, 250.0f);
+        UZorvHealthSet::Set(Health, UZorvHealthSet::EAttribute::Shield, 0.0f);
+        ZorvJunkRift::FDrop Drop;
+        Drop.Instigator = &Match.Pawn(0);
+        Drop.InstigatorTeam = 3;
+        for (int Pass = 0; Pass < 2; ++Pass) ZorvJunkRift::HitPawns(World, Drop, Centre, Case.Radius, Case.Damage);
+        EXPECT_EQ(Drop.Hit.contains(TWeakObjectPtr<AActor>(&Victim)), Case.bHit) << Case.Name;
+        EXPECT_FLOAT_EQ(250.0f - Health.Health, Case.Lost) << Case.Name << ": hurt once at most";
+        const bool bLaunched = Victim.bMovementModeCorrectionPending && Victim.CorrectionVelocity.has_value();
+        EXPECT_EQ(bLaunched, Case.bHit && !Case.bRides) << Case.Name;
+        if (bLaunched)
+        {
+            EXPECT_EQ(Victim.CorrectionMovementMode, APawn::MoveFalling) << Case.Name;
+            EXPECT_FLOAT_EQ(Victim.CorrectionVelocity->Z, 1000.0f) << Case.Name;
+            const float Across = std::hypot(Victim.CorrectionVelocity->X, Victim.CorrectionVelocity->Y);
+            EXPECT_NEAR(Across, Case.Offset.X != 0.0f ? 3000.0f : 0.0f, 0.01f) << Case.Name;
+        }
+    }
+}
+
 // ---- Didodezo ----------------------------------------------------------------------------
 
 TEST(DidodezoHoming, TurnsAtMostTheStepAndNeverToNaN)
@@ -437,6 +499,79 @@ TEST(DidodezoFlight, GoesOffWithin162AcrossOfAnEnemyOnly)
         EXPECT_EQ(ZorvDidodezo::EnemyWithin(*Match.World, Point, 3, &Match.Pawn(0), 120.0f) != nullptr, Case.bFound)
             << Case.Name;
     }
+}
+
+AZorvDidodezoMine& MineAt(UWorld& World, const FVector& At, APawn& Owner, uint8_t Team)
+{
+    auto* Mine = World.SpawnActor<AZorvDidodezoMine>(GUClassArray::StaticClass<AZorvDidodezoMine>());
+    Mine->SetActorLocation(At);
+    Mine->ImpactNormal = FVector{0.0f, 0.0f, 1.0f};
+    Mine->OwnerPawn = &Owner;
+    Mine->Team = Team;
+    ZorvDidodezo::StateOf(World).Mines.emplace_back(Mine);
+    return *Mine;
+}
+
+TEST(DidodezoMine, BeepsForAnEnemyWhileNearAndGoesOffOnlyWithinItsReach)
+{
+    FGadgetTestWorld Match({}, 2);
+    UWorld& World = *Match.World;
+    Match.State(0).TeamIndex = 3;
+    Match.State(1).TeamIndex = 4;
+    const FVector At{140000.0f, 0.0f, 100000.0f};
+    Match.Pawn(0).SetActorLocation(FVector{At.X, At.Y + 5000.0f, At.Z});
+    AZorvDidodezoMine& Mine = MineAt(World, At, Match.Pawn(0), 3);
+    auto& State = ZorvDidodezo::StateOf(World);
+    const TWeakObjectPtr<APawn> Enemy(&Match.Pawn(1));
+    const struct
+    {
+        float Across;
+        bool bBeeping, bGoesOff;
+    } Steps[] = {
+        {500.0f, false, false}, {393.0f, false, false}, {380.0f, true, false}, {300.0f, true, false},
+        {500.0f, false, false}, {143.0f, true, false}, {141.0f, true, true},
+    };
+    float Now = 1.0f;
+    for (const auto& Step : Steps)
+    {
+        Match.Pawn(1).SetActorLocation(FVector{At.X + Step.Across, At.Y, At.Z});
+        World.TimeSeconds = Now += 0.1f;
+        ZorvDidodezo::TickMine(World, State, Mine, Now);
+        EXPECT_EQ(Mine.BeepingFor.contains(Enemy), Step.bBeeping) << Step.Across << " across";
+        EXPECT_EQ(Mine.bDetonated, Step.bGoesOff) << Step.Across << " across";
+    }
+    EXPECT_FALSE(Mine.RepCollision) << "no longer live";
+    EXPECT_FLOAT_EQ(Mine.RemoveAt, Now + 0.2f);
+}
+
+// The blast's environment damage reaches the neighbours through the
+// structural damage path before the chain rule looks at them: they go off at
+// their next step, not a quarter second later.
+TEST(DidodezoMine, DamageTriggersOnceAndTheBlastSetsOffItsNeighbours)
+{
+    FGadgetTestWorld Match({}, 1);
+    UWorld& World = *Match.World;
+    const FVector At{150000.0f, 0.0f, 100000.0f};
+    Match.Pawn(0).SetActorLocation(FVector{At.X, At.Y + 5000.0f, At.Z});
+    AZorvDidodezoMine& First = MineAt(World, At, Match.Pawn(0), 3);
+    AZorvDidodezoMine& Near = MineAt(World, FVector{At.X + 300.0f, At.Y, At.Z}, Match.Pawn(0), 3);
+    AZorvDidodezoMine& Far = MineAt(World, FVector{At.X - 2000.0f, At.Y, At.Z}, Match.Pawn(0), 3);
+    World.TimeSeconds = 2.0f;
+    ZorvDidodezo::OnDamaged(First);
+    EXPECT_FLOAT_EQ(First.TriggerAt, 2.0f);
+    World.TimeSeconds = 2.05f;
+    ZorvDidodezo::OnDamaged(First);
+    EXPECT_FLOAT_EQ(First.TriggerAt, 2.0f) << "damaged twice, triggered once";
+    ZorvDidodezo::Explode(World, First, 2.05f);
+    EXPECT_TRUE(First.bDetonated);
+    EXPECT_FLOAT_EQ(Near.TriggerAt, 2.05f) << "reached by the blast";
+    EXPECT_TRUE(std::isnan(Far.TriggerAt)) << "out of every reach";
+    Near.TriggerAt = std::numeric_limits<float>::quiet_NaN();
+    ZorvDidodezo::Explode(World, Far, 2.1f);
+    EXPECT_TRUE(std::isnan(Near.TriggerAt)) << "2000 away";
+    ZorvDidodezo::OnDamaged(First);
+    EXPECT_FLOAT_EQ(First.RemoveAt, 2.05f + 0.2f) << "an exploded mine ignores damage";
+    EXPECT_FLOAT_EQ(First.TriggerAt, 2.0f);
 }
 
 // ---- C4 ----------------------------------------------------------------------------------
