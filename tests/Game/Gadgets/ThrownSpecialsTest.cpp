@@ -8,6 +8,7 @@
 
 #include "Abilities/ZorvHealthSet.h"
 #include "Core/ClassArray.h"
+#include "Core/Log.h"
 #include "Core/SubtractiveRandom.h"
 #include "Game/Gadgets/Airstrike.h"
 #include "Game/Gadgets/C4System.h"
@@ -22,7 +23,9 @@
 #include "Game/Items/ZorvWeapon.h"
 #include "Game/Vehicles/ZorvOrvaneVehicle.h"
 #include "Game/Weapons/ZorvProjectileBase.h"
+#include "Physics/CollisionTestKit.h"
 #include "Physics/VectorMath.h"
+#include "Physics/WorldCollision.h"
 
 #include <gtest/gtest.h>
 
@@ -367,6 +370,69 @@ TEST(JunkRiftSchedule, TheDropComesAtOpeningPlusPointSevenPlusOne)
         ZorvJunkRift::TickRift(World, State, *Rift, Now);
     }
     EXPECT_NEAR(Now - Due, 0.71f, 1.0f / 60.0f);
+}
+
+// A fixture bake added to the process's collision world for the scope:
+// flat ground, a roof over part of it and a wall standing on it.
+class FJunkRiftFixture
+{
+public:
+    static constexpr float X = 700000.0f;
+    static constexpr float Y = 700000.0f;
+    static constexpr float Roof = 5000.0f;
+
+    FJunkRiftFixture()
+    {
+        FHullBakeBuilder Bake;
+        // Ground 4000 across with its top at 0; a roof 600 across over its
+        // middle; a wall 2000 to the side, 3000 high.
+        Bake.Place(Bake.Box({-2000, -2000, -100}, {2000, 2000, 0}), {X, Y, 0});
+        Bake.Place(Bake.Box({-300, -300, -50}, {300, 300, 0}), {X, Y, Roof});
+        Bake.Place(Bake.Box({-20, -500, 0}, {20, 500, 3000}), {X + 1500.0f, Y, 0});
+        WorldCollision::SetDynamic(Key, Folder.Write("junk-rift.hulls.bin", Bake.Bytes()), 0.0f, 0.0f, 0.0f);
+    }
+    ~FJunkRiftFixture() { WorldCollision::SetDynamic(Key, std::nullopt, 0.0f, 0.0f, 0.0f); }
+    FJunkRiftFixture(const FJunkRiftFixture&) = delete;
+    FJunkRiftFixture& operator=(const FJunkRiftFixture&) = delete;
+
+private:
+    static constexpr const char* Key = "junk rift fixture";
+    FCollisionTempFolder Folder;
+};
+
+TEST(JunkRiftOpen, TheRiftOpensSeventeenHundredOverTheHighestSurfaceAbove)
+{
+    using F = FJunkRiftFixture;
+    const struct
+    {
+        const char* Name;
+        FVector At;
+        float RiftZ;
+        const char* Over;
+    } Cases[] = {
+        {"under the roof, on the ground", {F::X, F::Y, 0.0f}, F::Roof + 1700.0f, "over "},
+        {"under the roof, in the air", {F::X + 100.0f, F::Y, 2000.0f}, F::Roof + 1700.0f, "over "},
+        {"on open ground", {F::X - 1000.0f, F::Y, 0.0f}, 1700.0f, "over "},
+        {"on the wall's top", {F::X + 1500.0f, F::Y, 3000.0f}, 4700.0f, "over "},
+        {"in the air next to nothing", {F::X - 1000.0f, F::Y, 900.0f}, 2400.0f, "nothing above"},
+    };
+    F Fixture;
+    for (const auto& Case : Cases)
+    {
+        FGadgetTestWorld Match;
+        UWorld& World = *Match.World;
+        AZorvProjectileBase* Projectile = SpawnProjectile(World, Case.At);
+        FLogCapture Capture;
+        ZorvJunkRift::Open(World, *Projectile, Case.At);
+        const auto& Rifts = ZorvJunkRift::StateOf(World).Rifts;
+        ASSERT_EQ(Rifts.size(), 1u) << Case.Name;
+        EXPECT_NEAR(Rifts[0]->Location.Z, Case.RiftZ, 1.0f) << Case.Name;
+        EXPECT_EQ(Capture.CountOf(Case.Over), 1u) << Case.Name;
+        EXPECT_EQ(Capture.CountOf("the drop comes in 1.7s."), 1u) << Case.Name;
+    }
+    FGadgetTestWorld Off({{"JUNK_RIFT", "0"}});
+    ZorvJunkRift::Open(*Off.World, *SpawnProjectile(*Off.World, FVector{F::X, F::Y, 0.0f}), FVector{F::X, F::Y, 0.0f});
+    EXPECT_TRUE(ZorvJunkRift::StateOf(*Off.World).Rifts.empty());
 }
 
 TEST(JunkRiftHits, KnockAwayEveryoneInReachOnceAndHurtEnemiesAndTheThrower)
