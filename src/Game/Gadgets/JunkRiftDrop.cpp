@@ -5,6 +5,7 @@
 
 #include "Abilities/DamageSystem.h"
 #include "Core/ClassArray.h"
+#include "Core/ExactClass.h"
 #include "Core/Log.h"
 #include "Core/NumberText.h"
 #include "Game/Building/BuildingActor.h"
@@ -32,7 +33,6 @@
 #include <algorithm>
 #include <cmath>
 #include <stdexcept>
-#include <typeinfo>
 
 namespace vorel
 {
@@ -220,20 +220,28 @@ void ZorvJunkRift::HitPawns(UWorld& World, FDrop& Drop, const FVector& Centre, f
     APawn* Thrower = Drop.Instigator.Get();
     APlayerState* ThrowerState = Thrower != nullptr ? Thrower->PlayerState.Get() : nullptr;
     const float VehicleReachSquared = (Radius + VehicleReach) * (Radius + VehicleReach);
+    // No actor farther than this can be hit: a pawn within the allowance
+    // lies within Radius + 42 across and Radius + 96 up or down. Most
+    // network actors are passed over on this one test, before any class test.
+    const float PawnAcross = Radius + ThrownSpecials::PawnRadius;
+    const float PawnUp = PawnAcross + ThrownSpecials::PawnHalfSegment;
+    const float ReachSquared = std::max(VehicleReachSquared, PawnAcross * PawnAcross + PawnUp * PawnUp) + 1.0f;
     thread_local std::vector<AActor*> Actors;
     ThrownSpecials::NetworkActors(World, Actors);
     for (AActor* Actor : Actors)
     {
-        if (Actor == nullptr || !Actor->bHasLocation || Drop.Hit.contains(TWeakObjectPtr<AActor>(Actor))) continue;
-        const bool bNear = FVector::DistSquared(Actor->Location, Centre) <= VehicleReachSquared;
-        if (typeid(*Actor) == typeid(AZorvOrvaneVehicle))
+        if (Actor == nullptr || !Actor->bHasLocation) continue;
+        const float DistSquared = FVector::DistSquared(Actor->Location, Centre);
+        if (DistSquared > ReachSquared || Drop.Hit.contains(TWeakObjectPtr<AActor>(Actor))) continue;
+        const bool bNear = DistSquared <= VehicleReachSquared;
+        if (ExactClass::IsExactly<AZorvOrvaneVehicle>(Actor))
         {
             if (!bNear) continue;
             Drop.Hit.emplace(Actor);
             ZorvVehicleSystem::Damage(static_cast<AZorvOrvaneVehicle&>(*Actor), ThrowerState, Causer, VehicleDamage);
             continue;
         }
-        if (typeid(*Actor) == typeid(AZorvMechVehicle) && bNear)
+        if (bNear && ExactClass::IsExactly<AZorvMechVehicle>(Actor))
         {
             Drop.Hit.emplace(Actor);
             ZorvMechSystem::Damage(static_cast<AZorvMechVehicle&>(*Actor), ThrowerState, Causer, VehicleDamage);
