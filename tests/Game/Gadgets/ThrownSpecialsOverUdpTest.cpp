@@ -11,6 +11,7 @@
 // server-made key, 12289.
 
 #include "../../Channels/Actor/AbilitySystemBlockReader.h"
+#include "../../Channels/Actor/DecodedHealth.h"
 #include "../../Channels/Actor/WatchedActors.h"
 #include "TestKit/ChannelLookup.h"
 #include "TestKit/ClientRpcEncoder.h"
@@ -157,21 +158,8 @@ protected:
     // What B's client decoded last of its health.
     std::optional<float> DecodedHealth() const
     {
-        const FNetworkGUID SetGuid = World->NetDriver->GuidCache.GetNetGUID(B.State->HealthSet);
-        const FRepLayout* SetLayout = NativeRepLayouts::Find("HealthSet");
-        if (SetLayout == nullptr) return std::nullopt;
-        std::optional<float> Last;
-        bool bOpening = true;
-        for (const FJoinedChannelBunch& Bunch :
-             JoinedBunchesOn(*ChannelOf(*B.Connection, B.State), B.Client->ChannelBunches))
-        {
-            if (std::exchange(bOpening, false)) continue;
-            const FAbilityBlockRead Read = ReadAbilityBlock(Bunch.Bytes, Bunch.NumBits, *SetLayout, SetGuid);
-            if (Read.bIsActor || Read.Guid != SetGuid || !Read.bHasRepLayout) continue;
-            if (const RepTest::FDecodedCommand* Health = FindDecodedCommand(Read, "Health.CurrentValue"))
-                Last = Health->Value.Float;
-        }
-        return Last;
+        return DecodedHealthOn(*B.Client, *ChannelOf(*B.Connection, B.State),
+                               World->NetDriver->GuidCache.GetNetGUID(B.State->HealthSet));
     }
 
     static bool Opened(const FScriptedClient& Client, uint32_t ChIndex)
