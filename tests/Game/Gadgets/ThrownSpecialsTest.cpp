@@ -610,6 +610,34 @@ TEST(DidodezoMine, BeepsForAnEnemyWhileNearAndGoesOffOnlyWithinItsReach)
     EXPECT_FLOAT_EQ(Mine.RemoveAt, Now + 0.2f);
 }
 
+// Map geometry between the mine and an enemy keeps it from going off; the
+// beeping goes on whatever lies between.
+TEST(DidodezoMine, AnEnemyBehindTheMapsWallBeepsButSetsNothingOff)
+{
+    using F = FJunkRiftFixture;
+    F Fixture;
+    FGadgetTestWorld Match({}, 2);
+    UWorld& World = *Match.World;
+    Match.State(0).TeamIndex = 3;
+    Match.State(1).TeamIndex = 4;
+    // The fixture's wall stands 40 thick at X + 1500, from 0 to 3000 high.
+    const FVector At{F::X + 1500.0f - 70.0f, F::Y, 100.0f};
+    Match.Pawn(0).SetActorLocation(FVector{At.X - 3000.0f, At.Y, At.Z});
+    AZorvDidodezoMine& Mine = MineAt(World, At, Match.Pawn(0), 3);
+    Mine.ImpactNormal = FVector{-1.0f, 0.0f, 0.0f};
+    auto& State = ZorvDidodezo::StateOf(World);
+    Match.Pawn(1).SetActorLocation(FVector{At.X + 140.0f, At.Y, At.Z});
+    World.TimeSeconds = 1.0f;
+    ZorvDidodezo::TickMine(World, State, Mine, 1.0f);
+    EXPECT_TRUE(Mine.BeepingFor.contains(TWeakObjectPtr<APawn>(&Match.Pawn(1))));
+    EXPECT_FALSE(Mine.bDetonated) << "the wall hides the enemy";
+    // The same enemy on the mine's own side sets it off.
+    Match.Pawn(1).SetActorLocation(FVector{At.X - 140.0f, At.Y, At.Z});
+    World.TimeSeconds = 1.1f;
+    ZorvDidodezo::TickMine(World, State, Mine, 1.1f);
+    EXPECT_TRUE(Mine.bDetonated);
+}
+
 // The blast's environment damage reaches the neighbours through the
 // structural damage path before the chain rule looks at them: they go off at
 // their next step, not a quarter second later.
@@ -669,6 +697,24 @@ struct FC4Thrower : FGadgetTestWorld
         ZorvC4System::Tick(*World);
     }
 };
+
+TEST(C4Detonator, ThreeStuckChargesGoOffAFractionApartInThrowingOrder)
+{
+    FC4Thrower Match(3);
+    for (int32_t Index = 0; Index < 3; ++Index) Match.Throw();
+    const std::vector<AZorvC4*> Charges = Match.Charges();
+    ASSERT_EQ(Charges.size(), 3u);
+    for (int32_t Index = 0; Index < 3; ++Index)
+        ZorvC4System::Stick(*Match.World, *Charges[size_t(Index)], FVector{120100.0f + 100.0f * float(Index), 0.0f, 100000.0f});
+    Match.World->TimeSeconds = 10.0f;
+    ASSERT_TRUE(ZorvC4System::TryDetonate(Match.State(), &Match.Pawn(), Match.Weapon().SecondaryAbilitySpecHandle));
+    const float Due[] = {0.324f, 0.499f, 0.674f};
+    for (size_t Index = 0; Index < 3; ++Index) EXPECT_NEAR(Charges[Index]->DetonateAt - 10.0f, Due[Index], 1e-5f);
+    // A second press catches nothing new and moves nothing.
+    Match.World->TimeSeconds = 10.1f;
+    ZorvC4System::TryDetonate(Match.State(), &Match.Pawn(), Match.Weapon().SecondaryAbilitySpecHandle);
+    for (size_t Index = 0; Index < 3; ++Index) EXPECT_NEAR(Charges[Index]->DetonateAt - 10.0f, Due[Index], 1e-5f);
+}
 
 TEST(C4Detonator, SetsOffStuckChargesInThrowingOrderAndFlyingOnesWhenTheyLand)
 {
