@@ -8,6 +8,7 @@
 
 #include "Abilities/ZorvHealthSet.h"
 #include "Core/ClassArray.h"
+#include "Core/Level.h"
 #include "Core/Log.h"
 #include "Core/SubtractiveRandom.h"
 #include "Game/Gadgets/Airstrike.h"
@@ -20,6 +21,8 @@
 #include "Game/Gadgets/ZorvC4.h"
 #include "Game/Gadgets/ZorvJunkRiftDrop.h"
 #include "Game/Gadgets/ZorvDidodezoMine.h"
+#include "Game/Gadgets/ZorvJunkRiftBox.h"
+#include "Game/Items/ZorvPickup.h"
 #include "Game/Items/ZorvWeapon.h"
 #include "Game/Vehicles/ZorvOrvaneVehicle.h"
 #include "Game/Weapons/ZorvProjectileBase.h"
@@ -29,6 +32,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <limits>
 #include <optional>
@@ -312,6 +316,73 @@ TEST(JunkRiftBoxes, FourToSixWithExactlyOneSpecialNeverLast)
         EXPECT_EQ(std::count(Boxes.begin(), Boxes.end(), ZorvJunkRift::EExtra::Resource), int64_t(Boxes.size()) - 1)
             << Seed;
         EXPECT_EQ(Boxes.back(), ZorvJunkRift::EExtra::Resource) << Seed;
+    }
+}
+
+// A landed box's stacks around its landing point: one stack of 30 on the
+// spot for a resource box, the large ammo roll's three stacks 120 degrees
+// apart at 60 units.
+TEST(JunkRiftBoxes, ALandedBoxLaysItsStacksEvenlyAroundTheLandingPoint)
+{
+    const struct
+    {
+        const char* Name;
+        bool bResource;
+        size_t Stacks;
+        float Spread;
+    } Cases[] = {{"a resource box", true, 1, 0.0f}, {"an ammo box", false, 3, 60.0f}};
+    for (const auto& Case : Cases)
+    {
+        FGadgetTestWorld Match;
+        UWorld& World = *Match.World;
+        auto& State = ZorvJunkRift::StateOf(World);
+        AZorvJunkRiftBox* Box =
+            Case.bResource
+                ? static_cast<AZorvJunkRiftBox*>(
+                      World.SpawnActor<AZorvJunkRiftResourceBox>(GUClassArray::StaticClass<AZorvJunkRiftResourceBox>()))
+                : World.SpawnActor<AZorvJunkRiftAmmoBox>(GUClassArray::StaticClass<AZorvJunkRiftAmmoBox>());
+        if (auto* Resource = dynamic_cast<AZorvJunkRiftResourceBox*>(Box))
+        {
+            Resource->ResourceType = 2;
+            Resource->ItemCountToSpawn = 30;
+        }
+        const FVector Ground{160000.0f, 0.0f, 100000.0f};
+        Box->SetActorLocation(FVector{Ground.X, Ground.Y, Ground.Z + 1400.0f});
+        auto Record = std::make_shared<ZorvJunkRift::FBox>();
+        Record->Box = Box;
+        Record->Ground = Ground;
+        Record->LandsAt = 1.0f;
+        State.Boxes.push_back(Record);
+        World.TimeSeconds = 1.0f;
+        ZorvJunkRift::TickBox(World, State, *Record, 1.0f);
+        ASSERT_TRUE(Record->bLanded) << Case.Name;
+        EXPECT_TRUE(Box->HiddenInGame) << Case.Name;
+        EXPECT_EQ(Box->Location, Ground) << Case.Name;
+        std::vector<const AZorvPickup*> Pickups;
+        for (const ULevel* Level : World.Levels)
+            for (const AActor* Actor : Level->Actors)
+                if (const auto* Pickup = dynamic_cast<const AZorvPickup*>(Actor); Pickup != nullptr && !Pickup->bActorIsBeingDestroyed)
+                    Pickups.push_back(Pickup);
+        ASSERT_EQ(Pickups.size(), Case.Stacks) << Case.Name;
+        std::vector<float> Angles;
+        for (const AZorvPickup* Pickup : Pickups)
+        {
+            const float DX = Pickup->Location.X - Ground.X;
+            const float DY = Pickup->Location.Y - Ground.Y;
+            EXPECT_NEAR(std::hypot(DX, DY), Case.Spread, 0.01f) << Case.Name;
+            Angles.push_back(std::atan2(DY, DX) * 180.0f / 3.14159265f);
+        }
+        std::sort(Angles.begin(), Angles.end());
+        for (size_t Index = 1; Index < Angles.size(); ++Index)
+            EXPECT_NEAR(Angles[Index] - Angles[Index - 1], 120.0f, 0.01f) << Case.Name;
+        if (Case.bResource)
+        {
+            ASSERT_TRUE(Pickups[0]->PrimaryPickupItemEntry);
+            EXPECT_EQ(Pickups[0]->PrimaryPickupItemEntry->Count, 30);
+        }
+        // Gone a second after it landed.
+        ZorvJunkRift::TickBox(World, State, *Record, 2.0f);
+        EXPECT_TRUE(State.Boxes.empty()) << Case.Name;
     }
 }
 
