@@ -8,6 +8,7 @@
 #include "World/Pawn.h"
 #include "World/World.h"
 
+#include <algorithm>
 #include <cmath>
 #include <fmt/format.h>
 #include <numbers>
@@ -159,17 +160,45 @@ void ZorvPortAZorv::ClearCell(UWorld& World, const FVector& Cell, const FVector&
     const float Floor = Origin.Z + Cell.Z;
 
     auto& Support = World.GetSubsystem<BuildingStructuralSupportSystem>();
-    std::vector<ABuildingActor*> Hit;
-    for (ABuildingActor* Piece : Support.Registered)
-    {
-        if (Piece->bDestroyed || Piece->bActorIsBeingDestroyed) continue;
-        const FBuildingBox Box = BuildingStructuralSupportSystem::BoxOf(*Piece, Piece->Location, Piece->Rotation.Yaw);
+    const auto InCell = [&](const ABuildingActor& Piece) {
+        if (Piece.bDestroyed || Piece.bActorIsBeingDestroyed) return false;
+        const FBuildingBox Box = BuildingStructuralSupportSystem::BoxOf(Piece, Piece.Location, Piece.Rotation.Yaw);
         const float X = (Box.Min.X + Box.Max.X) * 0.5f;
         const float Y = (Box.Min.Y + Box.Max.Y) * 0.5f;
         const float H = (Box.Min.Z + Box.Max.Z) * 0.5f;
-        if (std::fabs(X - CentreX) <= CellReach && std::fabs(Y - CentreY) <= CellReach && Floor - 1.0f <= H &&
-            H < Floor + Storey - 1.0f)
-            Hit.push_back(Piece);
+        return std::fabs(X - CentreX) <= CellReach && std::fabs(Y - CentreY) <= CellReach && Floor - 1.0f <= H &&
+               H < Floor + Storey - 1.0f;
+    };
+    // Only pieces filed near the cell can be in it: a piece's box stays
+    // within its registry cell's neighbourhood (the cell and one beyond it
+    // on every side) unless it is one of the far-reaching ones, so its box
+    // centre lies at most two registry cells from the cell it is filed
+    // under. A cell is cleared without looking at the rest of the world's
+    // builds.
+    const FBuildingSupportCellIndex Low = FBuildingSupportCellIndex::RegistryCellOf(
+        FVector{CentreX - CellReach, CentreY - CellReach, Floor - 1.0f});
+    const FBuildingSupportCellIndex High = FBuildingSupportCellIndex::RegistryCellOf(
+        FVector{CentreX + CellReach, CentreY + CellReach, Floor + Storey - 1.0f});
+    std::vector<ABuildingActor*> Hit;
+    for (int32_t X = Low.X - 2; X <= High.X + 2; ++X)
+        for (int32_t Y = Low.Y - 2; Y <= High.Y + 2; ++Y)
+            for (int32_t Z = Low.Z - 2; Z <= High.Z + 2; ++Z)
+                if (const auto Bucket = Support.Cells.find(FBuildingSupportCellIndex{X, Y, Z});
+                    Bucket != Support.Cells.end())
+                    for (ABuildingActor* Piece : Bucket->second)
+                        if (InCell(*Piece)) Hit.push_back(Piece);
+    for (const auto& [Cell, Pieces] : Support.FarReaching)
+        for (ABuildingActor* Piece : Pieces)
+            if (std::find(Hit.begin(), Hit.end(), Piece) == Hit.end() && InCell(*Piece)) Hit.push_back(Piece);
+    // Destroyed in the order they were registered, as a walk over every
+    // registered piece would.
+    if (Hit.size() > 1)
+    {
+        std::vector<ABuildingActor*> Ordered;
+        Ordered.reserve(Hit.size());
+        for (ABuildingActor* Piece : Support.Registered)
+            if (std::find(Hit.begin(), Hit.end(), Piece) != Hit.end()) Ordered.push_back(Piece);
+        Hit = std::move(Ordered);
     }
     for (ABuildingActor* Piece : Hit) Support.ApplyDamage(*Piece, Piece->MaxHealth * ClearDamageFactor);
     if (!Hit.empty())

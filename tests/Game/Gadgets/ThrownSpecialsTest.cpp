@@ -16,6 +16,7 @@
 #include "Game/Gadgets/ChugSplash.h"
 #include "Game/Gadgets/Didodezo.h"
 #include "Game/Gadgets/JunkRift.h"
+#include "Game/Building/Support/BuildingStructuralSupportSystem.h"
 #include "Game/Gadgets/PortAZorv.h"
 #include "Game/Gadgets/RiftSystem.h"
 #include "Game/Gadgets/ZorvC4.h"
@@ -29,10 +30,12 @@
 #include "Physics/CollisionTestKit.h"
 #include "Physics/VectorMath.h"
 #include "Physics/WorldCollision.h"
+#include "TestKit/BuildingSupportTestKit.h"
 
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <array>
 #include <cmath>
 #include <limits>
 #include <optional>
@@ -226,6 +229,52 @@ TEST(PortAZorvBuild, QueuesFourLevelsATenthApartAndBuildsThem)
         ZorvPortAZorv::Tick(*Match.World);
     }
     EXPECT_TRUE(Steps.empty());
+}
+
+// Clearing a cell destroys exactly the registered pieces whose box centre
+// lies within 257 across and in the storey from 1 under its floor, wherever
+// they are filed: pieces all around the cell, turned every way (a piece
+// turned off the quarter turns reaches past its registry cell's
+// neighbourhood), near and past each edge.
+TEST(PortAZorvClear, DestroysThePiecesWhoseBoxCentreIsInTheCellAndNoOther)
+{
+    FGadgetTestWorld Match;
+    UWorld& World = *Match.World;
+    const FVector Origin{-50000.0f, -50000.0f, 1000.0f};
+    const FVector Cell{0.0f, 0.0f, 384.0f};
+    const float Floor = Origin.Z + Cell.Z;
+    struct FPlaced
+    {
+        ABuildingActor* Piece;
+        bool bInCell;
+    };
+    std::vector<FPlaced> Placed;
+    const char* const Shapes[] = {"Solid", "Floor", "StairW", "RoofC"};
+    int32_t Turn = 0;
+    for (float X = -1000.0f; X <= 1000.0f; X += 100.0f)
+        for (float Y = -1000.0f; Y <= 1000.0f; Y += 200.0f)
+            for (float Z : {-384.0f, 0.0f, 256.0f, 384.0f, 640.0f, 768.0f, 1152.0f})
+            {
+                const float Yaw = std::array{0.0f, 90.0f, 45.0f, 180.0f, 30.0f}[size_t(Turn % 5)];
+                ABuildingActor* Piece = test::PlacePiece(
+                    World, test::PiecePath("W", 1, Shapes[Turn % 4]), FVector{Origin.X + X, Origin.Y + Y, Origin.Z + Z}, Yaw);
+                ++Turn;
+                const FBuildingBox Box = BuildingStructuralSupportSystem::BoxOf(*Piece, Piece->Location, Piece->Rotation.Yaw);
+                const float CX = (Box.Min.X + Box.Max.X) * 0.5f;
+                const float CY = (Box.Min.Y + Box.Max.Y) * 0.5f;
+                const float H = (Box.Min.Z + Box.Max.Z) * 0.5f;
+                Placed.push_back({Piece, std::fabs(CX - Origin.X) <= 257.0f && std::fabs(CY - Origin.Y) <= 257.0f &&
+                                             Floor - 1.0f <= H && H < Floor + 383.0f});
+            }
+    const auto InCell = std::count_if(Placed.begin(), Placed.end(), [](const FPlaced& P) { return P.bInCell; });
+    ASSERT_GT(InCell, 4);
+    ASSERT_GT(int64_t(Placed.size()) - InCell, 100);
+    ASSERT_FALSE(World.GetSubsystem<BuildingStructuralSupportSystem>().FarReaching.empty())
+        << "some pieces reach past their registry cell's neighbourhood";
+    ZorvPortAZorv::ClearCell(World, Cell, Origin, 0.0f);
+    for (const FPlaced& P : Placed)
+        EXPECT_EQ(P.Piece->bDestroyed || P.Piece->bActorIsBeingDestroyed, P.bInCell)
+            << P.Piece->Location.ToString() << " yaw " << P.Piece->Rotation.Yaw;
 }
 
 // ---- Rifts -------------------------------------------------------------------------------
