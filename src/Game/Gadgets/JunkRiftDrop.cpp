@@ -247,7 +247,7 @@ void ZorvJunkRift::HitPawns(UWorld& World, FDrop& Drop, const FVector& Centre, f
             ZorvMechSystem::Damage(static_cast<AZorvMechVehicle&>(*Actor), ThrowerState, Causer, VehicleDamage);
             continue;
         }
-        auto* Pawn = Cast<APawn>(Actor);
+        APawn* Pawn = ThrownSpecials::AsPawn(Actor);
         if (Pawn == nullptr) continue;
         APlayerState* Victim = Pawn->PlayerState.Get();
         if (Victim == nullptr || Victim->bEliminated) continue;

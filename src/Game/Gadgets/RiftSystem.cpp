@@ -140,7 +140,7 @@ void ZorvRiftSystem::Tick(UWorld& World)
         Pawns.clear();
         ThrownSpecials::NetworkActors(World, Actors);
         for (AActor* Actor : Actors)
-            if (auto* Pawn = Cast<APawn>(Actor);
+            if (APawn* Pawn = ThrownSpecials::AsPawn(Actor);
                 Pawn != nullptr && Pawn->PlayerState.Get() != nullptr && !Pawn->bActorIsBeingDestroyed &&
                 Pawn->bHasLocation)
                 Pawns.push_back(Pawn);

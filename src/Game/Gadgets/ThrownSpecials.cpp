@@ -2,6 +2,8 @@
 
 #include "Abilities/AbilityRpcs.h"
 #include "Abilities/ZorvAbilitySystemComponent.h"
+#include "Core/Class.h"
+#include "Core/ServerClass.h"
 #include "Channels/Actor/ClientRpc.h"
 #include "Data/GameplayTags.h"
 #include "Replication/NativeClassNetCache.h"
@@ -21,6 +23,21 @@ constexpr FClientRpcDef ComponentCueExecuted{"NetMulticast_InvokeGameplayCueExec
                                              ComponentCueParams};
 } // namespace
 
+APawn* AsPawn(AActor* Actor)
+{
+    if (Actor == nullptr) return nullptr;
+    const FServerClass* Class = Actor->Class != nullptr ? Actor->Class->ServerClass : nullptr;
+    if (Class == nullptr) return Cast<APawn>(Actor);
+    // One entry per server class met on this thread: the compiled classes,
+    // a few dozen at most.
+    thread_local std::vector<std::pair<const FServerClass*, bool>> Known;
+    for (const auto& [Seen, bPawn] : Known)
+        if (Seen == Class) return bPawn ? static_cast<APawn*>(Actor) : nullptr;
+    APawn* Pawn = Cast<APawn>(Actor);
+    Known.emplace_back(Class, Pawn != nullptr);
+    return Pawn;
+}
+
 void NetworkActors(UWorld& World, std::vector<AActor*>& Out)
 {
     Out.clear();
@@ -35,7 +52,7 @@ void LivePawns(UWorld& World, std::vector<APawn*>& Out)
     NetworkActors(World, Actors);
     for (AActor* Actor : Actors)
     {
-        auto* Pawn = Cast<APawn>(Actor);
+        APawn* Pawn = AsPawn(Actor);
         if (Pawn == nullptr) continue;
         const APlayerState* PlayerState = Pawn->PlayerState.Get();
         if (PlayerState != nullptr && !PlayerState->bEliminated) Out.push_back(Pawn);

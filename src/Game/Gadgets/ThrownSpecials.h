@@ -32,6 +32,11 @@ namespace ThrownSpecials
 inline constexpr float PawnHalfSegment = 54.0f;
 inline constexpr float PawnRadius = 42.0f;
 
+// The actor as a pawn, or null: dynamic_cast's answer, remembered per exact
+// class (the same for every object of one class), since the specials ask it
+// of every network actor each tick.
+APawn* AsPawn(AActor* Actor);
+
 // The pawns among the net driver's network actors whose player state exists
 // and is not eliminated, in list order; none without a driver. Out is
 // cleared first.
