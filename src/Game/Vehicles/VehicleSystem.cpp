@@ -7,7 +7,7 @@
 #include "Core/Class.h"
 #include "Core/Log.h"
 #include "Core/NumberText.h"
-#include "Game/Gadgets/GadgetTicks.h"
+#include "Game/Gadgets/RiftSystem.h"
 #include "Game/Vehicles/VehicleDestruction.h"
 #include "Game/Vehicles/VehicleFlip.h"
 #include "Game/Vehicles/VehiclePhysics.h"

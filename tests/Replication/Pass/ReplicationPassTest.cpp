@@ -1545,8 +1545,10 @@ TEST(WireDigest, TwoSeededTwelvePlayerWorldsSendTheRecordedBytes)
     // in reach), and again when the fiend encounter's mutator took its
     // playlist path and the map kept the fiend zone clear (the towns and
     // lakes that stood there moved, and the dynamic foundations and vehicle
-    // spawners with them); a change that only reorganises the code must not
-    // move a single bit.
+    // spawners with them), and again when the rift skydive's default grant
+    // took the ability path the sky teleport looks for (the grant's path
+    // travels in every player's ability list); a change that only reorganises
+    // the code must not move a single bit.
     const std::string Recorded = fmt::format("WIRE DIGEST {}", RecordedWireDigest);
     for (int World = 0; World < 2; ++World)
         EXPECT_EXIT(
