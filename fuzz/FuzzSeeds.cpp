@@ -532,6 +532,41 @@ void WritePlayerCommandSeeds()
     Throw("throw-from-no-number", FVector{std::numeric_limits<float>::quiet_NaN(), 0, 150});
 }
 
+// What HostilePlayerFuzz reads: a walking move of the hostile player, and
+// shot reports built from bytes: one rifle hit on the other player from the
+// shooter's place, and a shotgun's two pellets.
+void WriteHostilePlayerSeeds()
+{
+    constexpr const char* Target = "HostilePlayerFuzz";
+    FBitWriter Writer(256, true, false);
+    Writer.WriteBit(true);
+    WriteLittleEndian(Writer, 0.5f);
+    Writer.WriteBit(true);
+    FVector{10, 0, 0}.NetSerializeWriteQuantized(Writer, 10, 24);
+    Writer.WriteBit(true);
+    FVector{10, 0, 200}.NetSerializeWriteQuantized(Writer, 100, 30);
+    Writer.WriteBit(true);
+    Writer.WriteBit(true);
+    Writer.WriteBit(true);
+    FSeedBytes Move{1};
+    const std::vector<uint8_t> Written = WrittenBytes(Writer);
+    Move.insert(Move.end(), Written.begin(), Written.end());
+    WriteSeed(Target, "move-no-base", Move);
+    // Weapon, handle (the fire ability), hit count, then per hit what it
+    // names (the other player) and two offsets of three 16-bit values.
+    const auto Shot = [](uint8_t Weapon, uint8_t Hits) {
+        FSeedBytes Out{7, Weapon, 0, Hits};
+        for (uint8_t Hit = 0; Hit < Hits; ++Hit)
+        {
+            Out.push_back(0x80);
+            Out.insert(Out.end(), 12, 0);
+        }
+        return Out;
+    };
+    WriteSeed(Target, "rifle-hit", Shot(0, 1));
+    WriteSeed(Target, "shotgun-pellets", Shot(1, 2));
+}
+
 } // namespace
 } // namespace vorel::fuzz
 
@@ -560,6 +595,7 @@ int main(int Argc, char** Argv)
     fuzz::WriteAbilityReaderSeeds();
     fuzz::WritePlayerCommandSeeds();
     fuzz::WriteHarvestNameSeeds();
+    fuzz::WriteHostilePlayerSeeds();
     std::printf("vorel_fuzz_seeds: %d seeds in %s\n", fuzz::GSeedCount, Argv[1]);
     return 0;
 }

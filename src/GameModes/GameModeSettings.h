@@ -12,6 +12,8 @@ inline const FOptionalTextSetting GamePhase{"GAME_PHASE", "the game state's firs
 inline const FOptionalTextSetting WorldManagerActor{"WORLD_MANAGER_ACTOR", "map-actor path of the world manager"};
 inline const FOptionalTextSetting MapInfoActor{"MAP_INFO_ACTOR", "map-actor path of the map info; \"0\": none"};
 inline const FOptionalTextSetting PlaylistAsset{"PLAYLIST_ASSET", "asset path of the match's playlist"};
+inline const FOptionalIntSetting MaxTeamSize{"PLAYLIST_MAX_TEAM_SIZE", "from the playlist name",
+                                             "players per team"};
 inline const FOptionalIntSetting PlaylistId{"PLAYLIST_ID", "2", "the game state's CurrentPlaylistId"};
 inline const FOptionalTextSetting GameModeClass{"GAME_MODE_CLASS",
                                                 "asset path of the game-mode class; empty: the default, \"-\": none"};

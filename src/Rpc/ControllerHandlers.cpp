@@ -25,6 +25,7 @@
 #include "GameModes/GameModeBase.h"
 #include "GameModes/GameModeSettings.h"
 #include "GameModes/GameState.h"
+#include "GameModes/TeamChanges.h"
 #include "GameModes/WelcomeMessage.h"
 #include "GameModes/ZorvOrvaneAircraft.h"
 #include "Net/IpNetDriver.h"
@@ -40,6 +41,7 @@
 
 #include <algorithm>
 #include <string>
+#include <utility>
 
 namespace vorel
 {
@@ -347,6 +349,15 @@ void NativeRpcHandlers::ServerSetTeam(const FRpcDef&, AActor& Receiver, const FR
         }
         return;
     }
+    if (Team != PlayerState->TeamIndex)
+        if (const std::optional<std::string_view> Refusal = ZorvTeamChanges::Refusal(*World, *PlayerState, Team))
+        {
+            if (Controller->NetConnection != nullptr) ++Controller->NetConnection->RpcStats.TeamChangesRefused;
+            if (!std::exchange(Controller->bTeamRefusalLogged, true))
+                Log::FormatFromPeer("NativeRpcHandlers: ServerSetTeam({}) from {} refused - {}", Team,
+                                    Controller->Name.ToString(), *Refusal);
+            return;
+        }
     World->GameMode->SetTeam(*World, *PlayerState, Team);
 }
 

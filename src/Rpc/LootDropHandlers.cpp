@@ -185,8 +185,8 @@ void NativeRpcHandlers::DropLoot(APlayerController& Controller, std::span<const 
         Items += fmt::format("{}x{}", Drop.Count,
                              Dot == std::string::npos ? Drop.ItemPath : Drop.ItemPath.substr(Dot + 1));
     }
-    Log::Format("NativeRpcHandlers: ServerAttemptInteract - opened {}, dropped {} item(s): {}", Label, Drops.size(),
-                Items);
+    Log::FormatFromPeer("NativeRpcHandlers: ServerAttemptInteract - opened {}, dropped {} item(s): {}", Label,
+                        Drops.size(), Items);
 }
 
 std::vector<NativeRpcHandlers::FPickupToss> NativeRpcHandlers::ContainerLootTosses(APawn& Pawn, int32_t Count)
@@ -230,7 +230,7 @@ void NativeRpcHandlers::SpawnDroppedPickup(APlayerController& Controller, const 
     APawn* Pawn = Controller.Pawn.Get();
     if (Pawn == nullptr)
     {
-        Log::Line("NativeRpcHandlers: SpawnDroppedPickup - no pawn to drop from, skipping the world pickup");
+        Log::LineFromPeer("NativeRpcHandlers: SpawnDroppedPickup - no pawn to drop from, skipping the world pickup");
         return;
     }
     FActorSpawnParameters Params;
@@ -267,8 +267,8 @@ void NativeRpcHandlers::SpawnDroppedPickup(APlayerController& Controller, const 
     Pickup->PrimaryPickupItemEntry = std::move(Row);
     Pickup->bTossedFromContainer = bTossedFromContainer;
     Pickup->SetReplicates(true);
-    Log::Format("NativeRpcHandlers: SpawnDroppedPickup at {} count={} guid={} - waiting for ServerReplicateActors to "
-                "open its channel",
+    Log::FormatFromPeer("NativeRpcHandlers: SpawnDroppedPickup at {} count={} guid={} - waiting for ServerReplicateActors "
+                        "to open its channel",
                 Pickup->Location.ToString(), Count, HyphenatedGuid(Source.ItemGuid));
 }
 

@@ -1,8 +1,9 @@
 // The one handler of every ServerMove variant: the client moves its own pawn
-// and the server takes each report as it comes. The reported location becomes
-// the pawn's (for moves not made on a movement base) with no speed check: a
-// check would need corrections of its own, which the server never sends; the
-// reception's ownership gate already keeps each client to its own pawn.
+// and the server takes each report as it comes, once the move checks have
+// found it possible (the reception's ownership gate already keeps each client
+// to its own pawn). The reported location becomes the pawn's for moves not
+// made on a movement base; one farther than the pawn can move is answered
+// with a correction back to where the server has it.
 
 #include "Rpc/NativeRpcHandlers.h"
 
@@ -13,6 +14,7 @@
 #include "Physics/TerrainGroundTruth.h"
 #include "Rpc/RpcReceiver.h"
 #include "World/Pawn.h"
+#include "World/PawnMoveChecks.h"
 #include "World/World.h"
 
 #include <array>
@@ -120,9 +122,10 @@ void NativeRpcHandlers::OnServerMove(const FRpcDef& Def, AActor& Receiver, const
     if (Pawn == nullptr) return;
     const FMoveParamLayout Layout = MoveLayoutFor(Def.Params);
 
-    // Every time stamp the variant carries.
+    // Every time stamp the variant carries that a client can send.
     for (size_t Index = 0; Index < Args.size(); ++Index)
-        if (const float* Time = Args.Get<float>(Index)) Pawn->MarkGoodMove(*Time);
+        if (const float* Time = Args.Get<float>(Index); Time && ZorvMoveChecks::AdmitTimeStamp(*Pawn, *Time, Def.Name))
+            Pawn->MarkGoodMove(*Time);
 
     const uint8_t* Mode = MoveArgAt<uint8_t>(Args, Layout.Mode);
     UObject* const* BaseArg = MoveArgAt<UObject*>(Args, Layout.Base);
@@ -178,9 +181,13 @@ void NativeRpcHandlers::OnServerMove(const FRpcDef& Def, AActor& Receiver, const
         return;
     }
 
+    if (!ZorvMoveChecks::AdmitLocation(*Pawn, *ClientLoc, Mode != nullptr ? std::optional<uint8_t>(*Mode) : std::nullopt,
+                                       Def.Name))
+        return;
     Pawn->SetActorLocation(*ClientLoc);
     Pawn->LastUnbasedLocationTime = Now;
-    if (const float* TimeStamp = MoveArgAt<float>(Args, Layout.TimeStamp)) Pawn->RecordMoveSample(*ClientLoc, *TimeStamp);
+    if (const float* TimeStamp = MoveArgAt<float>(Args, Layout.TimeStamp); TimeStamp && std::isfinite(*TimeStamp))
+        Pawn->RecordMoveSample(*ClientLoc, *TimeStamp);
 
     if (RpcReceiver::IsExactly<AZorvMechVehicle>(Pawn))
     {

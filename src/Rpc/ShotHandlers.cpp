@@ -20,6 +20,7 @@
 #include "Game/Weapons/WeakSpots.h"
 #include "Game/Weapons/WeaponProjectiles.h"
 #include "Game/Weapons/ReloadSystem.h"
+#include "Game/Weapons/ShotChecks.h"
 #include "Game/Weapons/WeaponTicks.h"
 #include "Game/Zones/ZoneTicks.h"
 #include "GameModes/ClientCalls.h"
@@ -129,7 +130,12 @@ void NativeRpcHandlers::OnShotReported(AActor& Actor, FHandleArg Handle,
         });
     }
     const FGameplayAbilityTargetDataHandle* Reported = InReach ? &*InReach : TargetData;
-    if (!ZorvWeaponProjectiles::Intercept(Actor, Handle, Reported))
+    // What the server can see of the held weapon and of each hit decides
+    // which hits stand (a throw's are only logged).
+    std::optional<FGameplayAbilityTargetDataHandle> Checked;
+    const bool bAdmitted = bFromThrow || ZorvShotChecks::AdmitReport(Actor, Handle, Reported, Source, Checked);
+    if (Checked) Reported = &*Checked;
+    if (bAdmitted && !ZorvWeaponProjectiles::Intercept(Actor, Handle, Reported))
     {
         // A client reports only the abilities granted to it: hits under any
         // other handle are not applied.
@@ -143,6 +149,7 @@ void NativeRpcHandlers::OnShotReported(AActor& Actor, FHandleArg Handle,
         }
         else
         {
+            if (!bFromThrow) ZorvShotChecks::AdmitHits(Actor, Reported, Source, Checked);
             ReportTargetData(Actor, Reported, Source, bFromThrow);
         }
     }

@@ -460,6 +460,11 @@ void APawn::RequestMovementModeCorrection(uint8_t Mode, const std::optional<FVec
     CorrectionLocation = CorrectionAt;
 }
 
+void APawn::RaiseMoveBound(const FVector& Velocity, float Seconds)
+{
+    MoveBound.Raise(Velocity, Seconds, WorldTimeSeconds());
+}
+
 void APawn::ForgetMoveTimestamps()
 {
     LastGoodMoveTime = 0.0f;

@@ -256,6 +256,8 @@ TEST_F(ControllerHandlers, OnlyTheFirstThanksAndTheFirstDroppedLoadingScreenCoun
 TEST_F(ControllerHandlers, ATeamOutsideTheMatchsTeamsIsRefusedOnceAloud)
 {
     AddMatchPlayer(*World, 2);
+    // Duos: the other player's team has room for this one.
+    World->Options = World->Options.With({{"PLAYLIST_MAX_TEAM_SIZE", "2"}});
     const uint8_t Before = State->TeamIndex;
     FLogCapture Log;
     for (const uint8_t Team : {uint8_t(0), uint8_t(2), uint8_t(200)})

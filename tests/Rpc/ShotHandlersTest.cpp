@@ -180,7 +180,8 @@ TEST_F(ShotWorld, HitsAreAppliedOnlyForAGrantedHandleAndANearbyTraceStart)
     };
     const FCase Cases[] = {
         {"the fire grant", Rifle.PrimaryAbilitySpecHandle, Near, Damage},
-        {"another granted ability still applies its hits", Other, Near, Damage},
+        // An aim fires nothing: its hits are not the held weapon's.
+        {"another granted ability applies no hits", Other, Near, 0.0f},
         {"a handle granted to nobody", 999999, Near, 0.0f},
         {"no handle", std::nullopt, Near, 0.0f},
         {"a trace from beyond the reach", Rifle.PrimaryAbilitySpecHandle, Far, 0.0f},

@@ -95,7 +95,11 @@ bool UActorChannel::SendMovementCorrection()
         true);
     Pawn->LastGoodMoveTime = 0.0f;
     Pawn->SetActorLocation(*Location);
-    if (!Log::IsSilenced())
+    // Every launch the server applies (pads, traps, blasts, the cannon, a
+    // lift) reaches the client here: its moves may follow the launch.
+    if (Velocity) Pawn->RaiseMoveBound(*Velocity, FPawnMoveBound::LaunchSeconds(*Velocity));
+    // A correction may answer a client's refused move: within its budget.
+    if (Log::WantsAnswerLine())
     {
         const std::string ModeText = Mode < APawn::MoveCustomBase ? std::string("not custom")
                                                                   : fmt::format("custom {}", Mode - APawn::MoveCustomBase);
