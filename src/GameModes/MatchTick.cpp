@@ -17,7 +17,8 @@
 #include "Game/Items/PickupFlightSystem.h"
 #include "Game/Items/PickupToss.h"
 #include "Game/Loot/LootTicks.h"
-#include "Game/Vehicles/VehicleShots.h"
+#include "Game/Vehicles/MechSystem.h"
+#include "Game/Vehicles/VehicleSpawns.h"
 #include "Game/Vehicles/VehicleSystem.h"
 #include "Game/Vehicles/VehicleTicks.h"
 #include "Game/Weapons/ReloadSystem.h"
@@ -84,7 +85,6 @@ constexpr FEntry WorldFeatures[] = {
 
     {"ZorvFloorLoot", [](UWorld& World, float Now) { ZorvFloorLoot::Tick(World, Now); }, "ZorvFloorLoot"},
 
-    {"ZorvVehicleShots", [](UWorld& World, float) { ZorvVehicleShots::Tick(World); }},
     {"ZorvVehicleSpawns", [](UWorld& World, float Now) { ZorvVehicleSpawns::Tick(World, Now); },
      "ZorvVehicleSpawns"},
 

@@ -10,6 +10,7 @@
 #include "Game/Cosmetics/EmoteTicks.h"
 #include "Game/Gadgets/GadgetSystem.h"
 #include "Game/Gadgets/GadgetTicks.h"
+#include "Game/Vehicles/MechSystem.h"
 #include "Game/Vehicles/VehicleTicks.h"
 #include "Game/Vehicles/ZorvMechVehicle.h"
 #include "Game/Weapons/ReloadSystem.h"

@@ -128,7 +128,7 @@ bool NativeRpcHandlers::IsWithinInteractReach(const APawn& Pawn, const FVector& 
     const float Reach2 = InteractReach * InteractReach;
     if (FVector::DistSquared(Pawn.Location, Point) <= Reach2) return true;
     // A rider is left where it boarded while what it rides moves on.
-    for (const AActor* Ridden : {Pawn.ReplicatedBasedMovement.MovementBase.Get(), Pawn.VehicleStateRep.Vehicle.Get()})
+    for (const AActor* Ridden : {Pawn.MovementBaseActor(), Pawn.VehicleStateRep.Vehicle.Get()})
         if (Ridden != nullptr && FVector::DistSquared(Ridden->Location, Point) <= Reach2) return true;
     return false;
 }

@@ -90,7 +90,7 @@ bool NativeRpcHandlers::IsWithinShotReach(const AActor& Shooter, const FHitResul
     if (WithinReach(Pawn->Location, Hit.TraceStart)) return true;
     // A pawn riding a vehicle or the mech is left where it boarded while the
     // moves it reports are based on what it rides.
-    for (const AActor* Ridden : {Pawn->ReplicatedBasedMovement.MovementBase.Get(), Pawn->VehicleStateRep.Vehicle.Get()})
+    for (const AActor* Ridden : {Pawn->MovementBaseActor(), Pawn->VehicleStateRep.Vehicle.Get()})
         if (Ridden != nullptr && WithinReach(Ridden->Location, Hit.TraceStart)) return true;
     return false;
 }

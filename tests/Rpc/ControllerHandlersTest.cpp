@@ -290,14 +290,19 @@ TEST_F(ControllerHandlers, FinishedLoadingNeverLowersThePlayersFlag)
 
 TEST_F(ControllerHandlers, SeatChanges)
 {
-    auto* Car = World->SpawnActor<AZorvOrvaneVehicle>(GUClassArray::StaticClass<AZorvOrvaneVehicle>());
+    // The golf cart has four seats.
+    auto* Car = World->SpawnActor<AZorvOrvaneVehicle>(GUClassArray::StaticClassForPath<AZorvOrvaneVehicle>(
+        "/Game/Orvane/DrivableVehicles/Golf_Cart/Golf_Cart_Base/Blueprints/GolfCartVehicleSK.GolfCartVehicleSK_C"));
     auto* Other = World->SpawnActor<APawn>(GUClassArray::StaticClass<APawn>());
+    Car->SetActorLocation(FVector{100.0f, 0.0f, 0.0f});
+    Pawn->SetActorLocation(FVector{0.0f, 0.0f, 0.0f});
     Pawn->SetVehicleState(Car, 0, 1.5f);
     Car->Driver = Pawn;
     Car->Owner = Controller;
     UZorvVehicleSeatComponent* Seats = AZorvOrvaneVehicle::GetOrCreateSeatComponent(*Car);
-    Seats->Seat(*Pawn, 0, 1.5f);
-    Seats->Seat(*Other, 2, 1.0f);
+    ASSERT_NE(Seats, nullptr);
+    UZorvVehicleSeatComponent::Seat(*Seats, Pawn, 0, 1.5f);
+    UZorvVehicleSeatComponent::Seat(*Seats, Other, 2, 1.0f);
 
     FLogCapture Log;
     for (const int32_t Refused : {256, -1})
@@ -318,13 +323,14 @@ TEST_F(ControllerHandlers, SeatChanges)
     EXPECT_EQ(Pawn->VehicleStateRep.EntryTime, 1.5f);
     EXPECT_EQ(Car->Driver.Get(), nullptr);
     EXPECT_EQ(Car->Owner.Get(), nullptr);
-    EXPECT_EQ(Seats->PlayerSlots[1].Player.Get(), Pawn);
-    EXPECT_EQ(Seats->PlayerSlots[0].Player.Get(), nullptr);
+    EXPECT_EQ(Seats->Seats[1].Player.Get(), Pawn);
+    EXPECT_EQ(Seats->Seats[0].Player.Get(), nullptr);
+    EXPECT_FALSE(Car->DriverOffset.has_value()) << "no driver left to follow";
 
     CallControllerRpc("ServerRequestSeatChange", *Controller, {0});
     EXPECT_EQ(Car->Driver.Get(), Pawn);
     EXPECT_EQ(Car->Owner.Get(), Controller);
-    EXPECT_EQ(Car->TrackedDriver.Get(), Pawn);
+    EXPECT_TRUE(Car->DriverOffset.has_value()) << "the new driver is followed";
 }
 
 } // namespace

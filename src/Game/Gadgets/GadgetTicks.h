@@ -60,6 +60,10 @@ struct ZorvRiftSystem
     static void OnAbilityEnded(APlayerState&, int32_t) {}
     // minimal: no map rift portal opens yet (MapRifts.cpp).
     static void SpawnMapRift(UWorld& World, const FVector& Location, FSubtractiveRandom* Random);
+    // minimal: the rift skydive of a rider leaving the biplane in the air;
+    // no player is granted the rift-skydive ability yet, so it is always
+    // missing: false, with a line (MapRifts.cpp).
+    static bool StartSkydive(UWorld& World, APawn& Pawn);
 };
 struct ZorvChill
 {

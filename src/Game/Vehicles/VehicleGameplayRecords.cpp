@@ -7,6 +7,7 @@
 #include "Core/BitReader.h"
 #include "Core/Log.h"
 #include "Game/Vehicles/MechSystem.h"
+#include "Game/Vehicles/VehicleFlip.h"
 #include "Game/Vehicles/VehicleSystem.h"
 #include "Game/Vehicles/ZorvMechVehicle.h"
 #include "Game/Vehicles/ZorvOrvaneVehicle.h"
@@ -54,7 +55,7 @@ bool BoardVehicle(FInteraction& Act, AActor& Target)
     Log::FormatFromPeer("NativeRpcHandlers: ServerAttemptInteract on vehicle {} - InteractComponent={} InteractType={} "
                         "OptionalObjectData={}",
                         Name, Act.Described(1), Act.TypeText(), Act.Described(3));
-    if (Vehicle.bKilled) return true;
+    if (Vehicle.bPendingDeath) return true;
     if (Act.Pawn->ReplicatedBasedMovement.MovementBase.IsValid())
     {
         ZorvVehicleSystem::Exit(*Act.Pawn, Vehicle, "interacted again");
@@ -116,9 +117,9 @@ bool VehicleAcceptsFrom(const AActor& Bound, const APlayerController* Controller
 
 bool VehicleFieldsUnverified(const AActor&) { return !ZorvVehicleNetCaches::DecodeEnabled(); }
 
-void ReadVehicleBlock(AActor& Bound, int64_t PayloadStart, int64_t PayloadEnd)
+void ReadVehicleBlock(AActor& Bound, std::span<const uint8_t> Bits, int64_t PayloadStart, int64_t PayloadEnd)
 {
-    ZorvVehicleFlip::ReadBlock(static_cast<AZorvOrvaneVehicle&>(Bound), PayloadStart, PayloadEnd);
+    ZorvVehicleFlip::ReadBlock(static_cast<AZorvOrvaneVehicle&>(Bound), Bits, PayloadStart, PayloadEnd);
 }
 
 // The ball vehicle's blocks, hooked or not, are what is still being worked
@@ -127,7 +128,7 @@ std::string_view VehicleBlockDumpNote(const AActor& Bound)
 {
     const auto& Vehicle = static_cast<const AZorvOrvaneVehicle&>(Bound);
     if (!AZorvOrvaneVehicle::IsOctopus(Vehicle)) return {};
-    return Vehicle.TowHookTarget.Get() != nullptr ? "baller block WHILE HOOKED" : "baller block, not hooked";
+    return Vehicle.ReplicatedAttachState.Component.IsValid() ? "baller block WHILE HOOKED" : "baller block, not hooked";
 }
 
 // An eliminated rider leaves the vehicle.

@@ -9,7 +9,7 @@
 #include "Core/TransparentStringHash.h"
 #include "Game/Creative/CreativePrefabs.h"
 #include "Game/Gadgets/GadgetTicks.h"
-#include "Game/Vehicles/VehicleSystem.h"
+#include "Game/Vehicles/VehiclePhysics.h"
 #include "Game/Vehicles/ZorvOrvaneVehicle.h"
 #include "Game/Weapons/Deployables.h"
 #include "Game/Weapons/ProjectileStats.h"
