@@ -1,5 +1,6 @@
 #include "Game/Vehicles/VehicleDynamics.h"
 
+#include "Game/Vehicles/ZiplineSystem.h"
 #include "Physics/PhysicsWorld.h"
 #include "Physics/VectorMath.h"
 
@@ -17,11 +18,7 @@ namespace
 
 using namespace VectorMath;
 
-// pi as the body's degree conversions take it, and its two factors.
-constexpr float Pi = 3.1415927f;
-constexpr float DegreesToRadians = 0.017453292f;
-constexpr float RadiansToDegrees = 57.295776f;
-constexpr float KmhPerUnit = 0.036f;
+using namespace VehicleUnits;
 // Hulls up to this many spheres keep their contacts on the stack.
 constexpr size_t InlineContacts = 32;
 
@@ -39,15 +36,6 @@ FVector ClampLength(const FVector& V, float Max)
 {
     const float Length = VectorMath::Length(V);
     return Length > Max ? Mul(V, Max / Length) : V;
-}
-
-// The Hamilton product A·B.
-FVehicleQuat Multiply(const FVehicleQuat& A, const FVehicleQuat& B)
-{
-    const auto [AX, AY, AZ, AW] = A;
-    const auto [BX, BY, BZ, BW] = B;
-    return {AW * BX + BW * AX + (AY * BZ - AZ * BY), AW * BY + BW * AY + (AZ * BX - AX * BZ),
-            AW * BZ + BW * AZ + (AX * BY - AY * BX), AW * BW - (AX * BX + AY * BY + AZ * BZ)};
 }
 
 FSweepHit Sweep(IPhysicsScene* World, const FVector& Start, const FVector& Delta, float Radius)
@@ -117,7 +105,7 @@ void ZorvVehicleDynamics::Step(IPhysicsScene* World, const FVehicleSpec& Spec, F
     const FVector U = VehicleQuat::Rotate(Q, {0, 0, 1});
     const FVector C = CentreOfMassOf(Spec, State);
     const FInverseInertia Iinv{Spec.InverseInertia, Q};
-    const FVector S = VehicleQuat::Rotate(Multiply(Q, Spec.SpringAxisRotation), {0, 0, 1});
+    const FVector S = VehicleQuat::Rotate(ZorvZiplineSystem::Multiply(Q, Spec.SpringAxisRotation), {0, 0, 1});
     FVector A, W;
     auto AccelerateAt = [&](const FVector& Accel, const FVector& Point)
     {
@@ -287,7 +275,7 @@ void ZorvVehicleDynamics::StepSphere(IPhysicsScene* World, const FVehicleSpec& S
     FVector Gravity{0.0f, 0.0f, Spec.GravityZ};
     if (State.OnGround && CosDegrees(Spec.MaxHoldSlopeDegrees) <= State.GroundNormal.Z)
         Gravity = Mul(State.GroundNormal, Dot(State.GroundNormal, Gravity));
-    const float Coefficient = State.OnGround && Length(State.Velocity) * KmhPerUnit < Drive.MaxAutoBrakeSpeedKmh
+    const float Coefficient = State.OnGround && VectorMath::Length(State.Velocity) * KmhPerUnit < Drive.MaxAutoBrakeSpeedKmh
                                   ? Drive.DragCoefficientAutoBrake
                                   : Drive.DragCoefficient;
     State.Velocity = Sub(State.Velocity, Mul(State.Velocity, std::min(Coefficient * Dt, 1.0f)));
@@ -334,7 +322,7 @@ void ZorvVehicleDynamics::Integrate(const FVehicleSpec& Spec, FVehicleRigidState
 {
     const FVehicleQuat Q = State.Rotation;
     const FVector& Omega = State.AngularVelocity;
-    const FVehicleQuat Spin = Multiply({Omega.X, Omega.Y, Omega.Z, 0.0f}, Q);
+    const FVehicleQuat Spin = ZorvZiplineSystem::Multiply({Omega.X, Omega.Y, Omega.Z, 0.0f}, Q);
     const float Half = Dt / 2.0f;
     const FVehicleQuat Next =
         VehicleQuat::Normalize({Q[0] + Half * Spin[0], Q[1] + Half * Spin[1], Q[2] + Half * Spin[2], Q[3] + Half * Spin[3]});
@@ -398,7 +386,7 @@ void ZorvVehicleDynamics::Contacts(IPhysicsScene* World, const FVehicleSpec& Spe
 
             PointVelocity = Add(State.Velocity, Cross(State.AngularVelocity, Arm));
             const FVector Tangential = Sub(PointVelocity, Mul(N, Dot(PointVelocity, N)));
-            const float TangentialSpeed = Length(Tangential);
+            const float TangentialSpeed = VectorMath::Length(Tangential);
             if (TangentialSpeed <= 0.0001f) continue;
             const FVector T = Div(Tangential, TangentialSpeed);
             const float KT = 1.0f + Dot(T, Cross(Iinv(Cross(Arm, T)), Arm));
@@ -471,9 +459,9 @@ std::pair<FVector, FVector> ZorvVehicleDynamics::Flight(const FVehicleSpec& Spec
     FVector Torque = ClampLength(Mul(Omega, -RadiansToDegrees * Flight.RotationalDampingCoefficient),
                                  Flight.MaxRotationalDampingTorque);
     Torque = Add(Torque, Mul(MatchTorque(F, Wanted, Flight.HeadingMatchRate),
-                             std::min(Length(TailVelocity) * KmhPerUnit / Flight.ControlSpeedKmh, 1.0f)));
+                             std::min(VectorMath::Length(TailVelocity) * KmhPerUnit / Flight.ControlSpeedKmh, 1.0f)));
     const FVector Roll = MatchTorque(U, WantedUp, Flight.RollMatchRate);
-    Torque = Add(Torque, Mul(Roll, std::min(Length(V) * KmhPerUnit / Flight.ControlSpeedKmh, 1.0f)));
+    Torque = Add(Torque, Mul(Roll, std::min(VectorMath::Length(V) * KmhPerUnit / Flight.ControlSpeedKmh, 1.0f)));
     Torque = Sub(Torque, Mul(R, Dot(U, TailVelocity) * KmhPerUnit * Flight.VerticalStabilizationTorque));
     Torque = ClampLength(Torque, Flight.MatchingTorqueCap);
     return {Linear, Mul(Torque, DegreesToRadians / Dt)};

@@ -76,6 +76,22 @@ inline const FSwitchSetting Flip{"VEHICLE_FLIP", ESettingSwitch::OnUnlessZero,
 inline const FFloatSetting FlipUpZ{"VEHICLE_FLIP_UP_Z", 0.5f,
                                    "a vehicle is upright while the z of its up direction is at least this"};
 
+// ---- The server simulation ----------------------------------------------------------------
+
+inline const FSwitchSetting Physics{"VEHICLE_PHYSICS", ESettingSwitch::OnUnlessZero,
+                                    "the server moves undriven vehicles that coast, are knocked back or flipped"};
+inline const FSwitchSetting NativePhysics{"VEHICLE_NATIVE_PHYSICS", ESettingSwitch::OnUnlessZero,
+                                          "classes with a spec row are stepped as rigid bodies, and coast on"};
+inline const FSwitchSetting RigidBodyRep{"VEHICLE_RIGID_BODY_REP", ESettingSwitch::OnUnlessZero,
+                                         "a simulated vehicle replicates as a rigid body (bRepPhysics)"};
+inline const FFloatSetting BodyRadius{"VEHICLE_BODY_RADIUS", 60.0f,
+                                      "radius of the simple model's sphere, in units"};
+inline const FFloatSetting CoastDecel{"VEHICLE_COAST_DECEL", 600.0f,
+                                      "the simple model's sliding deceleration on the ground, units per second squared"};
+inline const FFloatSetting KnockReferenceMass{"VEHICLE_KNOCK_REFERENCE_MASS", 100.0f,
+                                              "knock-backs scale by min(this / the class's mass, 1); not above 0: "
+                                              "no scaling"};
+
 // ---- The push cannon -------------------------------------------------------------------------
 
 inline const FSwitchSetting CannonLaunch{"VEHICLE_CANNON_LAUNCH", ESettingSwitch::OnUnlessZero,

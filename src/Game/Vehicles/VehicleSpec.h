@@ -15,6 +15,16 @@
 namespace vorel
 {
 
+// The body's conversions: pi and the degree factors as single-precision
+// constants, and units per second to kilometres per hour.
+namespace VehicleUnits
+{
+inline constexpr float Pi = 3.1415927f;
+inline constexpr float DegreesToRadians = 0.017453292f;
+inline constexpr float RadiansToDegrees = 57.295776f;
+inline constexpr float KmhPerUnit = 0.036f;
+} // namespace VehicleUnits
+
 // A quaternion as X, Y, Z, W in single precision, the vehicles' one form.
 using FVehicleQuat = std::array<float, 4>;
 

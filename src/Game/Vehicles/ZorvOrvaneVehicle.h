@@ -97,6 +97,10 @@ class AZorvOrvaneVehicle : public AActor
     bool CorrectingOrientation = false;
     // The server simulation no longer needs its settling run.
     bool Settled = false;
+    // The class's offset of its root body from the actor origin, set once
+    // the server simulation has handled the vehicle.
+    bool bHasRootBodyOffset = false;
+    FVector RootBodyOffset;
     // Whether ReportedRotation holds a unit quaternion.
     bool HasReportedRotation = false;
     ZorvZiplineSystem::FQuat ReportedRotation = ZorvZiplineSystem::Identity;
