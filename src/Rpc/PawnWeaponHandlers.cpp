@@ -381,19 +381,7 @@ void NativeRpcHandlers::ServerSendZiplineState(const FRpcDef&, AActor& Receiver,
 {
     auto* Pawn = dynamic_cast<APawn*>(&Receiver);
     if (Pawn == nullptr) return;
-    const auto* Reported = Args.Get<FZiplinePawnStateParam>(0);
-    if (Reported == nullptr)
-    {
-        ZorvZiplineSystem::OnStateReported(*Pawn, nullptr);
-        return;
-    }
-    APawn::FZiplinePawnState State;
-    if (const auto* Zipline = std::get_if<UObject*>(&Reported->Zipline)) State.Zipline = dynamic_cast<AActor*>(*Zipline);
-    State.SocketOffset = Reported->SocketOffset;
-    State.bIsZiplining = Reported->bIsZiplining;
-    State.bJumped = Reported->bJumped;
-    State.AuthoritativeValue = Reported->AuthoritativeValue;
-    ZorvZiplineSystem::OnStateReported(*Pawn, &State);
+    ZorvZiplineSystem::OnStateReported(*Pawn, Args.Get<FZiplinePawnStateParam>(0));
 }
 
 // ---- Creative island and phone --------------------------------------------------------------

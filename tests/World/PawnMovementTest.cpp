@@ -182,9 +182,11 @@ TEST(PawnMovement, FallDamageLinesAndWhatPreventsIt)
     }
     {
         FLogCapture Capture;
-        Player.Pawn->bFallDamageImmune = true;
+        // Immune until a time still ahead; once it has passed, falls hurt
+        // again (the case below).
+        Player.Pawn->FallDamageImmuneUntil = Player.Pawn->GetWorld()->TimeSeconds + 8.0f;
         MovementFall(*Player.Pawn, 1536.0f);
-        Player.Pawn->bFallDamageImmune = false;
+        Player.Pawn->FallDamageImmuneUntil = Player.Pawn->GetWorld()->TimeSeconds;
         EXPECT_TRUE(Capture.Contains(" fell 1536uu but is fall-damage immune - no damage."));
         EXPECT_EQ(Player.Health->Health, 90.0f);
     }

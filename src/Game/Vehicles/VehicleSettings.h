@@ -92,6 +92,32 @@ inline const FFloatSetting KnockReferenceMass{"VEHICLE_KNOCK_REFERENCE_MASS", 10
                                               "knock-backs scale by min(this / the class's mass, 1); not above 0: "
                                               "no scaling"};
 
+// ---- Ziplines ------------------------------------------------------------------------------
+// Their numbers may group digits ("1,200"), as the riders' settings always have.
+
+inline const FSwitchSetting ZiplineReplicateActors{"ZIPLINE_REPLICATE_ACTORS", ESettingSwitch::OnUnlessZero,
+                                                   "the map's 68 ziplines are registered for replication"};
+inline const FSwitchSetting ZiplineHarness{"ZIPLINE_HARNESS", ESettingSwitch::OnUnlessZero,
+                                           "a rider gets a harness actor"};
+inline const FOptionalFloatSetting ZiplineHarnessZ{"ZIPLINE_HARNESS_Z",
+                                                   "the reported offset's Z when above 0, else 145",
+                                                   ESettingNumber::GroupedDigits, "height of the harness over its rider"};
+inline const FSwitchSetting ZiplineHarnessRotate{"ZIPLINE_HARNESS_ROTATE", ESettingSwitch::OnUnlessZero,
+                                                 "the harness gets a motor turned along the line"};
+inline const FSwitchSetting ZiplineFallImmunity{"ZIPLINE_FALL_IMMUNITY", ESettingSwitch::OnUnlessZero,
+                                                "leaving a line gives fall-damage immunity "
+                                                "(for SHOCKWAVE_IMMUNITY_SECONDS)"};
+inline const FSwitchSetting ZiplineJumpLaunch{"ZIPLINE_JUMP_LAUNCH", ESettingSwitch::OnOnlyIfOne,
+                                              "jumping off a line launches the rider upwards"};
+inline const FFloatSetting ZiplineJumpZ{"ZIPLINE_JUMP_Z", 1200.0f, ESettingNumber::GroupedDigits,
+                                        "upward speed of that launch, units per second"};
+inline const FSwitchSetting ZiplineSmash{"ZIPLINE_SMASH", ESettingSwitch::OnUnlessZero,
+                                         "riders smash the builds they sweep through"};
+inline const FFloatSetting ZiplineSmashDamage{"ZIPLINE_SMASH_DAMAGE", 800.0f, ESettingNumber::GroupedDigits,
+                                              "damage to each smashed piece"};
+inline const FSwitchSetting ZiplineSmashCueRider{"ZIPLINE_SMASH_CUE_RIDER", ESettingSwitch::OnOnlyIfOne,
+                                                 "the rider's own client gets the smash cue too"};
+
 // ---- The push cannon -------------------------------------------------------------------------
 
 inline const FSwitchSetting CannonLaunch{"VEHICLE_CANNON_LAUNCH", ESettingSwitch::OnUnlessZero,
