@@ -76,6 +76,26 @@ inline const FSwitchSetting Flip{"VEHICLE_FLIP", ESettingSwitch::OnUnlessZero,
 inline const FFloatSetting FlipUpZ{"VEHICLE_FLIP_UP_Z", 0.5f,
                                    "a vehicle is upright while the z of its up direction is at least this"};
 
+// ---- The tow hook -------------------------------------------------------------------------
+
+inline const FSwitchSetting TowHookAttach{"VEHICLE_TOWHOOK_ATTACH", ESettingSwitch::OnUnlessZero,
+                                          "an arriving tow hook may hold"};
+inline const FFloatSetting HookMaxOffset{"VEHICLE_HOOK_MAX_OFFSET", 250.0f,
+                                         "farthest hold from a held vehicle's origin, in its yaw frame"};
+inline const FOptionalTextSetting HookAnchor{"VEHICLE_HOOK_ANCHOR",
+                                             "exactly \"hook\": holds on map scenery anchor on the hook's own component"};
+inline const FOptionalTextSetting HookAnchorComponent{"VEHICLE_HOOK_ANCHOR_COMPONENT",
+                                                      "name of the hook's anchor component (unset or empty: "
+                                                      "CollisionCapsule0)"};
+inline const FOptionalTextSetting HookLocalMode{"VEHICLE_HOOK_LOCAL_MODE",
+                                                "how a baked map component's hold is taken into its frame: scale, "
+                                                "noscale, body, bodyscale, swap, swapscale, negx, cycle; else physx"};
+inline const FOptionalTextSetting HookLandscapePerm{"VEHICLE_HOOK_LANDSCAPE_PERM",
+                                                    "axis permutation of landscape holds in the physx mode: an "
+                                                    "integer, or \"cycle\"; else 1"};
+inline const FFloatSetting HookLandscapeOffset{"VEHICLE_HOOK_LANDSCAPE_OFFSET", 25500.0f,
+                                               "landscape height offset of the physx conversion"};
+
 // ---- The server simulation ----------------------------------------------------------------
 
 inline const FSwitchSetting Physics{"VEHICLE_PHYSICS", ESettingSwitch::OnUnlessZero,
