@@ -1,12 +1,10 @@
 // The vehicle body's step over small fixture geometry added to the process's
-// collision world far from the map: a flat slab, a slope, a steep face and a
-// wall, each with nothing else around it.
+// collision world far from the map (VehicleSlabs.h).
 
 #include "Game/Vehicles/VehicleDynamics.h"
 
-#include "Physics/CollisionTestKit.h"
 #include "Physics/VectorMath.h"
-#include "Physics/WorldCollision.h"
+#include "VehicleSlabs.h"
 
 #include <gtest/gtest.h>
 
@@ -20,44 +18,20 @@ namespace VehicleDynamicsFixtures
 {
 
 constexpr float Dt = 1.0f / 60.0f;
-// Far from the map and from every other fixture.
-constexpr float FlatX = 700000.0f, FlatY = -700000.0f, Ground = 5000.0f;
-constexpr float SlopeX = 704000.0f;
-constexpr float SteepX = 708000.0f;
-constexpr float WallX = 712000.0f;
-constexpr float SlopeDegrees = 20.0f;
-constexpr float SteepDegrees = 70.0f;
+using S = FVehicleSlabs;
+constexpr float FlatX = S::FlatX, FlatY = S::FlatY, Ground = S::Ground, SlopeX = S::SlopeX, SteepX = S::SteepX,
+                WallX = S::WallX, SlopeDegrees = S::SlopeDegrees;
 
-// A rotation of Degrees about the world's Y axis (the nose goes down for a
-// positive angle, which is how a vehicle facing +X stands on a slab tilted
-// by the same rotation: up the slope is -X).
-FVehicleQuat AboutY(float Degrees)
-{
-    const float Half = Degrees * 3.1415927f / 360.0f;
-    return {0.0f, std::sin(Half), 0.0f, std::cos(Half)};
-}
+FVehicleQuat AboutY(float Degrees) { return S::AboutY(Degrees); }
 
 class VehicleDynamicsTest : public ::testing::Test
 {
 protected:
-    static void SetUpTestSuite()
-    {
-        Folder = new FCollisionTempFolder;
-        FHullBakeBuilder Bake;
-        const int32_t Slab = Bake.Box({-1500, -1500, -200}, {1500, 1500, 0});
-        Bake.Place(Slab, {FlatX, FlatY, Ground});
-        Bake.Place(Slab, {SlopeX, FlatY, Ground}, AboutY(SlopeDegrees));
-        Bake.Place(Slab, {SteepX, FlatY, Ground}, AboutY(SteepDegrees));
-        // A wall whose face looks along -X, at WallX.
-        const int32_t Wall = Bake.Box({0, -1500, -1500}, {300, 1500, 1500});
-        Bake.Place(Wall, {WallX, FlatY, Ground});
-        WorldCollision::SetDynamic(Key, Folder->Write("vehicle.hulls.bin", Bake.Bytes()), 0.0f, 0.0f, 0.0f);
-    }
+    static void SetUpTestSuite() { Slabs = new FVehicleSlabs("vehicle dynamics fixtures"); }
     static void TearDownTestSuite()
     {
-        WorldCollision::SetDynamic(Key, std::nullopt, 0.0f, 0.0f, 0.0f);
-        delete Folder;
-        Folder = nullptr;
+        delete Slabs;
+        Slabs = nullptr;
     }
 
     static FVehicleSpec Row(const char* Class) { return *FVehicleSpec::For(Class); }
@@ -75,8 +49,7 @@ protected:
         for (int32_t I = 0; I < Steps; ++I) ZorvVehicleDynamics::Step(nullptr, Spec, State, Dt);
     }
 
-    static constexpr const char* Key = "vehicle dynamics fixtures";
-    static inline FCollisionTempFolder* Folder = nullptr;
+    static inline FVehicleSlabs* Slabs = nullptr;
 };
 
 TEST_F(VehicleDynamicsTest, ACarSettlesOnItsSprings)
