@@ -378,10 +378,11 @@ void ZorvZiplineSystem::SmashAlongRide(UWorld& World, APawn& Pawn, AZiplineHarne
         if (Connection == nullptr) continue;
         const APlayerController* Controller = Connection->PlayerController.Get();
         if (!bCueRider && Controller != nullptr && Controller->Pawn.Get() == &Pawn) continue;
-        auto* Channel = dynamic_cast<UActorChannel*>(ZorvClientCalls::ChannelFor(*Connection, &Pawn));
+        UChannel* Channel = ZorvClientCalls::ChannelFor(*Connection, &Pawn);
         if (Channel == nullptr) continue;
         ZorvClientCalls::Record(*Channel, "NetMulticast_InvokeGameplayCueExecuted_WithParams", &Pawn, Tag);
-        SendGameplayCueExecutedWithParams(*Channel, Tag, nullptr, FVector{});
+        if (auto* ActorChannel = dynamic_cast<UActorChannel*>(Channel))
+            SendGameplayCueExecutedWithParams(*ActorChannel, Tag, nullptr, FVector{});
     }
 }
 
