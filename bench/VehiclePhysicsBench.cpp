@@ -1,13 +1,25 @@
 // The server's vehicle body on the map: one step of each row beside the
 // collision queries that step asks (its springs' rays and its hull's sphere
 // sweeps from the same pose), and the settling run a vehicle gets the first
-// time the server simulates it.
+// time the server simulates it; and a zipline rider's smash step past a
+// match's player builds.
 
+#include "BenchMatchRig.h"
+#include "Core/Log.h"
+#include "Game/Building/BuildingActor.h"
 #include "Game/Vehicles/VehicleDynamics.h"
 #include "Game/Vehicles/VehicleSpec.h"
+#include "Game/Vehicles/ZiplineHarness.h"
+#include "Game/Vehicles/ZiplineSystem.h"
 #include "Physics/PhysicsWorld.h"
+#include "TestKit/BuildingSupportTestKit.h"
+#include "World/PlayerController.h"
+#include "World/World.h"
 
 #include <benchmark/benchmark.h>
+
+#include <cmath>
+#include <memory>
 
 namespace
 {
@@ -94,5 +106,44 @@ void BM_VehicleSettling(benchmark::State& State)
     }
 }
 BENCHMARK(BM_VehicleSettling)->Unit(benchmark::kMillisecond);
+
+// One harness step of a rider's ride (the smash test along the last step) in
+// a listening match whose network set holds Count player-build pieces on a
+// grid, none on the rider's path.
+void BM_ZiplineSmashStep(benchmark::State& State)
+{
+    Log::SetSilenced(true);
+    auto World = std::make_unique<UWorld>();
+    const auto Players = bench::StartBenchMatch(*World, 1);
+    const int32_t Count = int32_t(State.range(0));
+    const int32_t Side = int32_t(std::ceil(std::sqrt(double(Count))));
+    for (int32_t Index = 0; Index < Count; ++Index)
+    {
+        const FVector At{float(Index % Side) * 512.0f + 3000.0f, float(Index / Side) * 512.0f - 25000.0f, 0.0f};
+        ABuildingActor* Piece = test::PlacePiece(*World, test::PiecePath("W", 1, "Solid"), At);
+        Piece->SetActorLocation(At);
+    }
+    APawn* Rider = Players.empty() || !Players[0]->Controller.IsValid() ? nullptr : Players[0]->Controller->Pawn.Get();
+    if (Rider == nullptr)
+    {
+        State.SkipWithError("no rider");
+        return;
+    }
+    Rider->SetActorLocation(FVector{-2000.0f, 0.0f, 3000.0f});
+    ZorvZiplineSystem::AttachHarness(*World, *Rider, FVector{});
+    AZiplineHarness* Harness = World->GetSubsystem<ZorvZiplineSystem::FState>().Harnesses.begin()->second.Get();
+    float X = -2000.0f;
+    for (auto _ : State)
+    {
+        X += 20.0f;
+        if (X > -1000.0f) X = -2000.0f;
+        Rider->Location.X = X;
+        ZorvZiplineSystem::SmashAlongRide(*World, *Rider, *Harness);
+    }
+    if (Harness->HasHitAnotherPlayer) State.SkipWithError("a piece stood on the path");
+    State.SetItemsProcessed(State.iterations());
+    World->DisposeAsync().get();
+}
+BENCHMARK(BM_ZiplineSmashStep)->Arg(5000)->Unit(benchmark::kMicrosecond);
 
 } // namespace

@@ -339,17 +339,22 @@ void ZorvZiplineSystem::SmashAlongRide(UWorld& World, APawn& Pawn, AZiplineHarne
     UNetDriver* Driver = World.NetDriver.get();
     if (Driver == nullptr) return;
 
-    // The walk keeps the network set's order; the pivot test passes over
-    // every piece that could not touch the capsule before anything else is
-    // asked of it.
+    // The walk keeps the network set's order; one box of every pivot that
+    // could touch the capsule passes over the far pieces before anything
+    // else is asked of them (their pivots asked for a few ahead, each being
+    // a line of its own), and a NaN pivot goes on to the exact test.
+    const FBuildingBox Box = BuildingStructuralSupportSystem::SweptCapsulePivotBox(From, To, SmashRadius, SmashHalfHeight);
     thread_local std::vector<AActor*> Actors;
     Driver->GetNetworkObjects().Snapshot(Actors);
     std::vector<ABuildingActor*> Touched;
-    for (AActor* Actor : Actors)
+    constexpr size_t Ahead = 8;
+    for (size_t Index = 0; Index < Actors.size(); ++Index)
     {
-        if (!Actor->bHasLocation ||
-            !BuildingStructuralSupportSystem::SweptCapsuleMayTouchAt(Actor->Location, From, To, SmashRadius,
-                                                                     SmashHalfHeight))
+        if (Index + Ahead < Actors.size()) __builtin_prefetch(&Actors[Index + Ahead]->Location);
+        AActor* Actor = Actors[Index];
+        const FVector& Pivot = Actor->Location;
+        if (Pivot.X < Box.Min.X || Pivot.X > Box.Max.X || Pivot.Y < Box.Min.Y || Pivot.Y > Box.Max.Y ||
+            Pivot.Z < Box.Min.Z || Pivot.Z > Box.Max.Z || !Actor->bHasLocation)
             continue;
         auto* Piece = dynamic_cast<ABuildingActor*>(Actor);
         if (Piece == nullptr || Piece->bDestroyed || NeverSmashed(*Piece) || Ride.Smashed.contains(Piece)) continue;
