@@ -49,10 +49,10 @@ struct FMatchTickBenchWorld
     std::unique_ptr<UWorld> World = std::make_unique<UWorld>();
     std::vector<std::unique_ptr<SyntheticPlayer>> Players;
 
-    explicit FMatchTickBenchWorld(int32_t Count)
+    explicit FMatchTickBenchWorld(int32_t Count, std::vector<FSettingPair> Settings = {})
     {
         Log::SetSilenced(true);
-        Players = bench::StartBenchMatch(*World, Count);
+        Players = bench::StartBenchMatch(*World, Count, std::move(Settings));
     }
     ~FMatchTickBenchWorld() { World->DisposeAsync().get(); }
 
@@ -167,6 +167,15 @@ void BM_BenchMatchTickSteady(benchmark::State& State)
 }
 // A fixed count: the warm-up is long, and one run of it is enough.
 BENCHMARK(BM_BenchMatchTickSteady)->Arg(100)->Iterations(600)->Unit(benchmark::kMicrosecond);
+
+// The same without the map's ziplines registered: what their 68 network
+// actors cost the steady tick, side by side with the line above.
+void BM_BenchMatchTickSteadyNoZiplines(benchmark::State& State)
+{
+    FMatchTickBenchWorld Match(static_cast<int32_t>(State.range(0)), {{"ZIPLINE_REPLICATE_ACTORS", "0"}});
+    RunSteadyMatchTicks(State, Match);
+}
+BENCHMARK(BM_BenchMatchTickSteadyNoZiplines)->Arg(100)->Iterations(600)->Unit(benchmark::kMicrosecond);
 
 // The same match with as many actors again that every player sees and that
 // update ten times a second and rarely change, as a match's standing

@@ -120,18 +120,8 @@ FFoundationSet LayOutFoundations(const FMapDescription& Map)
 
 std::string FoundationRowsSource(const FFoundationSet& Set)
 {
-    std::string Out =
-        "// Written by the map generator (tools/map-bakes) from the map's description;\n"
-        "// not edited by hand.\n"
-        "\n"
-        "#include \"Game/Building/Map/DynamicFoundations.h\"\n"
-        "\n"
-        "namespace vorel\n"
-        "{\n"
-        "\n"
-        "namespace\n"
-        "{\n"
-        "using FFoundation = ZorvDynamicFoundations::FFoundation;\n"
+    std::string Out = GeneratedSourceOpening("Game/Building/Map/DynamicFoundations.h") +
+                      "using FFoundation = ZorvDynamicFoundations::FFoundation;\n"
         "constexpr std::string_view Prefix = \"" +
         Set.LevelPrefix +
         "\";\n"

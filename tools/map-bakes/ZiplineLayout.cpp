@@ -121,16 +121,7 @@ std::vector<FZiplineRow> LayOutZiplines(const FMapDescription& Map)
 
 std::string ZiplineRowsSource(const std::vector<FZiplineRow>& Rows)
 {
-    std::string Out = "// Written by the map generator (tools/map-bakes) from the map's description;\n"
-                      "// not edited by hand.\n"
-                      "\n"
-                      "#include \"Data/ZiplineRows.h\"\n"
-                      "\n"
-                      "namespace vorel\n"
-                      "{\n"
-                      "\n"
-                      "namespace\n"
-                      "{\n"
+    std::string Out = GeneratedSourceOpening("Data/ZiplineRows.h") +
                       "const FZiplineRow GRows[] = {\n";
     for (const FZiplineRow& Row : Rows)
         Out += "    {\"" + Row.Name + "\", {" + FloatLiteral(Row.Start.X) + ", " + FloatLiteral(Row.Start.Y) + ", " +

@@ -126,6 +126,10 @@ void ZorvZiplineSystem::Tick(UWorld& World)
         Zipline->StartPosition = Row.Start;
         Zipline->EndPosition = Row.End;
         Zipline->bInitialized = true;
+        // A line never changes once registered: each client is sent it once,
+        // then its channel goes dormant and the client keeps it, so the 68
+        // lines cost a steady match tick nothing per player.
+        Zipline->NetDormancy = 1;
         Zipline->SetReplicates(true);
         Driver->AddNetworkActor(*Zipline);
         ++Count;

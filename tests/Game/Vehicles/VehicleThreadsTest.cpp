@@ -33,18 +33,25 @@ struct FRiderWorld
     AZorvOrvaneVehicle* Car = nullptr;
 };
 
+// Count worlds, each with a pawn and a vehicle of that class.
+std::vector<FRiderWorld> RiderWorlds(int Count, std::string_view VehicleClassPath)
+{
+    std::vector<FRiderWorld> Rigs(static_cast<size_t>(Count));
+    for (FRiderWorld& Rig : Rigs)
+    {
+        Rig.Pawn = Rig.World->SpawnActor<APawn>(GUClassArray::StaticClass<APawn>());
+        Rig.Car = Rig.World->SpawnActor<AZorvOrvaneVehicle>(
+            GUClassArray::StaticClassForPath<AZorvOrvaneVehicle>(VehicleClassPath));
+    }
+    return Rigs;
+}
+
 TEST(VehicleThreads, WorldsKeepTheirRidersApartAndShareTheLearntBounds)
 {
     Log::SetSilenced(true);
     constexpr int Worlds = 2;
     constexpr int Rounds = 2000;
-    std::vector<FRiderWorld> Rigs(Worlds);
-    for (FRiderWorld& Rig : Rigs)
-    {
-        Rig.Pawn = Rig.World->SpawnActor<APawn>(GUClassArray::StaticClass<APawn>());
-        Rig.Car = Rig.World->SpawnActor<AZorvOrvaneVehicle>(
-            GUClassArray::StaticClassForPath<AZorvOrvaneVehicle>("/Game/Tests/ThreadCart.ThreadCart_C"));
-    }
+    std::vector<FRiderWorld> Rigs = RiderWorlds(Worlds, "/Game/Tests/ThreadCart.ThreadCart_C");
     // One class, two layouts: the physics field alone (it parses under every
     // bound from 18 to 49) in one world, and behind an empty field of handle
     // 18 (it parses under 19, and not under 18) in the other. Whichever bound
@@ -89,13 +96,7 @@ TEST(VehicleThreads, WorldsKeepTheirRidersHeldWeaponsApart)
     Log::SetSilenced(true);
     constexpr int Worlds = 2;
     constexpr int Rounds = 300;
-    std::vector<FRiderWorld> Rigs(Worlds);
-    for (FRiderWorld& Rig : Rigs)
-    {
-        Rig.Pawn = Rig.World->SpawnActor<APawn>(GUClassArray::StaticClass<APawn>());
-        Rig.Car = Rig.World->SpawnActor<AZorvOrvaneVehicle>(
-            GUClassArray::StaticClassForPath<AZorvOrvaneVehicle>("/Game/Tests/ThreadCannon.PushCannon_C"));
-    }
+    std::vector<FRiderWorld> Rigs = RiderWorlds(Worlds, "/Game/Tests/ThreadCannon.PushCannon_C");
     const std::string Weapons[Worlds] = {"/Game/Orvane/Items/Weapons/Ferret_Weapon.Ferret_Weapon",
                                          "/Game/Orvane/Items/Weapons/Vehicles/ShipCannon_Weapon.ShipCannon_Weapon"};
     std::latch Start(Worlds);

@@ -115,6 +115,21 @@ protected:
                                       true);
     }
 
+    // The driver's interaction with the actor, named by its net GUID.
+    void Interact(const AActor& Actor)
+    {
+        FClientBits Params;
+        Params.Bit(true)
+            .ObjectId(World->NetDriver->GuidCache.GetNetGUID(&Actor).Value)
+            .Bit(true)
+            .ObjectId(0)
+            .Bit(true)
+            .U8(0)
+            .Bit(true)
+            .ObjectId(0);
+        SendOnController("ServerAttemptInteract", Params, true);
+    }
+
     static bool LastIs(FWatchedActors& Watched, const AActor* Actor, const char* Name, int64_t Value)
     {
         const auto& Seen = Watched.Seen(Actor, Name);
@@ -130,16 +145,7 @@ protected:
 TEST_F(VehiclesOverUdp, ADriverBoardsDrivesLeavesAndTheCartIsWrecked)
 {
     // Boarding: the interaction names the cart by its net GUID.
-    FClientBits Interact;
-    Interact.Bit(true)
-        .ObjectId(World->NetDriver->GuidCache.GetNetGUID(Cart).Value)
-        .Bit(true)
-        .ObjectId(0)
-        .Bit(true)
-        .U8(0)
-        .Bit(true)
-        .ObjectId(0);
-    SendOnController("ServerAttemptInteract", Interact, true);
+    Interact(*Cart);
     ASSERT_TRUE(StepUntil(500, [&] {
         return LastIs(Driver.Watched, Cart, "bHasDriver", 1) && LastIs(Onlooker.Watched, Cart, "bHasDriver", 1);
     })) << Driver.Connection->RpcStats.ToString();
@@ -283,16 +289,7 @@ std::vector<FRotator> MotorRotationsRead(const FScriptedClient& Client, uint32_t
 
 TEST_F(VehiclesOverUdp, ADriverLeavingAtSpeedLeavesTheCartCoastingUntilItSleeps)
 {
-    FClientBits Interact;
-    Interact.Bit(true)
-        .ObjectId(World->NetDriver->GuidCache.GetNetGUID(Cart).Value)
-        .Bit(true)
-        .ObjectId(0)
-        .Bit(true)
-        .U8(0)
-        .Bit(true)
-        .ObjectId(0);
-    SendOnController("ServerAttemptInteract", Interact, true);
+    Interact(*Cart);
     ASSERT_TRUE(StepUntil(500, [&] { return Cart->Driver.Get() == Driver.Pawn; }));
 
     // Driving at 900 across the town's base, still reporting when it leaves.
@@ -359,16 +356,7 @@ TEST_F(VehiclesOverUdp, APilotIsSentItsGunsAndAmmunitionsRows)
     const uint32_t InventoryChannel = *ChannelOf(*Driver.Connection, Inventory);
     const size_t Before = JoinedBunchesOn(InventoryChannel, Driver.Client->ChannelBunches).size();
 
-    FClientBits Interact;
-    Interact.Bit(true)
-        .ObjectId(World->NetDriver->GuidCache.GetNetGUID(Plane).Value)
-        .Bit(true)
-        .ObjectId(0)
-        .Bit(true)
-        .U8(0)
-        .Bit(true)
-        .ObjectId(0);
-    SendOnController("ServerAttemptInteract", Interact, true);
+    Interact(*Plane);
     ASSERT_TRUE(StepUntil(500, [&] { return Plane->Driver.Get() == Driver.Pawn; }));
     const FZorvItemEntry* GunRow = nullptr;
     const FZorvItemEntry* AmmoRow = nullptr;
