@@ -21,17 +21,17 @@
 namespace vorel::bench
 {
 
+// Extra is added to the match's settings (a benchmark that measures what a
+// feature costs turns it off there).
 inline std::vector<std::unique_ptr<SyntheticPlayer>> StartBenchMatch(UWorld& World, int32_t Count,
-                                                                     std::vector<FSettingPair> Settings = {})
+                                                                     std::vector<FSettingPair> Extra = {})
 {
     FUrl Url;
     Url.Map = BenchMatch::MapPath;
     Url.Host = "127.0.0.1";
     Url.Port = 0;
-    Settings.emplace_back("AIRCRAFT_ENABLED", "0");
-    RErederIzuravi::FMap Map;
-    for (auto& [Key, Value] : Settings) Map.emplace(std::move(Key), std::move(Value));
-    StartMatchWorld(World, RErederIzuravi(std::move(Map)), Url, true);
+    Extra.emplace_back("AIRCRAFT_ENABLED", "0");
+    StartMatchWorld(World, RErederIzuravi(RErederIzuravi::FMap(Extra.begin(), Extra.end())), Url, true);
     FBenchRandom Random(1);
     std::vector<std::unique_ptr<SyntheticPlayer>> Players;
     for (int32_t Index = 0; Index < Count; ++Index)

@@ -49,10 +49,10 @@ struct FMatchTickBenchWorld
     std::unique_ptr<UWorld> World = std::make_unique<UWorld>();
     std::vector<std::unique_ptr<SyntheticPlayer>> Players;
 
-    explicit FMatchTickBenchWorld(int32_t Count, std::vector<FSettingPair> Settings = {})
+    explicit FMatchTickBenchWorld(int32_t Count, std::vector<FSettingPair> Extra = {})
     {
         Log::SetSilenced(true);
-        Players = bench::StartBenchMatch(*World, Count, std::move(Settings));
+        Players = bench::StartBenchMatch(*World, Count, std::move(Extra));
     }
     ~FMatchTickBenchWorld() { World->DisposeAsync().get(); }
 
@@ -167,6 +167,15 @@ void BM_BenchMatchTickSteady(benchmark::State& State)
 }
 // A fixed count: the warm-up is long, and one run of it is enough.
 BENCHMARK(BM_BenchMatchTickSteady)->Arg(100)->Iterations(600)->Unit(benchmark::kMicrosecond);
+
+// The same match without the vehicles (no warmup row, no spawner), to set
+// what they cost beside it.
+void BM_BenchMatchTickSteadyVehiclesOff(benchmark::State& State)
+{
+    FMatchTickBenchWorld Match(static_cast<int32_t>(State.range(0)), {{"VEHICLES_ENABLED", "0"}});
+    RunSteadyMatchTicks(State, Match);
+}
+BENCHMARK(BM_BenchMatchTickSteadyVehiclesOff)->Arg(100)->Iterations(600)->Unit(benchmark::kMicrosecond);
 
 // The same without the map's ziplines registered: what their 68 network
 // actors cost the steady tick, side by side with the line above.

@@ -32,6 +32,7 @@
 #include "Game/Items/ZorvItemEntry.h"
 #include "Game/Items/ZorvWeapon.h"
 #include "Game/Weapons/ShotChecks.h"
+#include "Game/Weapons/Shots.h"
 #include "Game/Weapons/WeaponStats.h"
 #include "Net/IpConnection.h"
 #include "Net/IpNetDriver.h"
@@ -213,7 +214,7 @@ void Report(FHostileRig& Rig, FBytes& In)
     UZorvHealthSet* Health = Victim->PlayerState.IsValid() ? Victim->PlayerState->HealthSet : nullptr;
     if (Health == nullptr) return;
     const float Before = Health->Health + Health->Shield;
-    NativeRpcHandlers::OnShotReported(*State, Handle, &TargetData, "ServerAbilityRPCBatch", nullptr);
+    ZorvShots::OnShotReported(*State, Handle, &TargetData, "ServerAbilityRPCBatch", nullptr);
     const float Dealt = Before - (Health->Health + Health->Shield);
     VOREL_CHECK(std::isfinite(Dealt), "the other player's health is a number");
     if (!bFiring || !bAnyOnVictim) VOREL_CHECK(Dealt == 0.0f, "only a weapon's hit on the other player damages it");

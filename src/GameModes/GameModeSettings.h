@@ -170,6 +170,8 @@ inline const FIntSetting WelcomeMessageRepeats{"WELCOME_MESSAGE_REPEATS", 3, FSe
                                                "number of resends; 0: none"};
 inline const FSwitchSetting MeteorLowGravity{"METEOR_LOW_GRAVITY", ESettingSwitch::OnUnlessZero,
                                              "the meteor zone's low gravity"};
+inline const FSwitchSetting BusKeepView{"BUS_KEEP_VIEW", ESettingSwitch::OnUnlessZero,
+                                        "a player jumping from the bus keeps the view the client sent"};
 inline const FFloatSetting ShockwaveImmunitySeconds{"SHOCKWAVE_IMMUNITY_SECONDS", 8.0f, ESettingNumber::GroupedDigits,
                                                     "fall-damage protection kept after the last tick inside"};
 

@@ -17,6 +17,7 @@
 #include "Game/Vehicles/ZorvVehicleSeatComponent.h"
 #include "GameModes/GameModeBase.h"
 #include "GameModes/GameState.h"
+#include "GameModes/MatchCommands.h"
 #include "GameModes/ZorvOrvaneAircraft.h"
 #include "Rpc/NativeRpcHandlers.h"
 #include "World/Pawn.h"
@@ -231,7 +232,7 @@ TEST_F(ControllerHandlers, APawnThatRodeTheBusIsKeptAndLetGo)
     World->GameMode->GameState->Aircrafts.push_back(Bus);
     Pawn->SetAttachParent(Bus);
     State->bInAircraft = true;
-    NativeRpcHandlers::LeaveAircraft(*Controller, *State, "the drop window closed", std::nullopt);
+    ZorvMatchCommands::LeaveAircraft(*Controller, *State, "the drop window closed", std::nullopt);
     EXPECT_EQ(Controller->Pawn.Get(), Pawn);
     EXPECT_EQ(Pawn->AttachmentReplication.AttachParent.Get(), nullptr);
     EXPECT_FALSE(State->bInAircraft);
@@ -241,8 +242,8 @@ TEST_F(ControllerHandlers, OnlyTheFirstThanksAndTheFirstDroppedLoadingScreenCoun
 {
     State->bInAircraft = true;
     FLogCapture Log;
-    NativeRpcHandlers::ServerThankBusDriver(*Controller);
-    NativeRpcHandlers::ServerThankBusDriver(*Controller);
+    CallControllerRpc("ServerThankBusDriver", *Controller);
+    CallControllerRpc("ServerThankBusDriver", *Controller);
     EXPECT_TRUE(State->bThankedBusDriver);
     EXPECT_EQ(Log.CountOf("thanked the bus driver"), 1u);
 

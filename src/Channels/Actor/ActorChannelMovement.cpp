@@ -5,13 +5,13 @@
 #include "Channels/Actor/ActorChannel.h"
 
 #include "Channels/Actor/ActorChannelWriters.h"
+#include "Core/ExactClass.h"
 #include "Core/Log.h"
 #include "Core/NetDebugLog.h"
 #include "Core/NumberText.h"
 #include "Physics/TerrainHeightMap.h"
 #include "Physics/TerrainWalls.h"
 #include "Physics/WorldCollision.h"
-#include "Rpc/RpcReceiver.h"
 #include "World/PlayerController.h"
 #include "World/World.h"
 #include "Replication/RepWriter.h"
@@ -134,7 +134,7 @@ std::optional<float> UActorChannel::GroundUnder(const FVector& Point, float RefZ
 
 std::optional<FVector> UActorChannel::ResolveCorrectionLocation(APawn& Pawn)
 {
-    const auto* Controller = RpcReceiver::IsExactly<APlayerController>(Pawn.Controller.Get())
+    const auto* Controller = ExactClass::IsExactly<APlayerController>(Pawn.Controller.Get())
                                  ? static_cast<const APlayerController*>(Pawn.Controller.Get())
                                  : nullptr;
     if (Controller == nullptr || !Controller->CameraLocation)

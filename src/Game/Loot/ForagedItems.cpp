@@ -22,7 +22,7 @@
 #include "Net/IpNetDriver.h"
 #include "Net/NetConnection.h"
 #include "Physics/TerrainHeightMap.h"
-#include "Rpc/NativeRpcHandlers.h"
+#include "Rpc/RpcGates.h"
 #include "World/Pawn.h"
 #include "World/PlayerController.h"
 #include "World/PlayerState.h"
@@ -398,7 +398,7 @@ void ZorvForagedItems::TryConsume(APlayerController& Controller, AZorvForagedIte
     if (Item.bConsumed || Item.bActorIsBeingDestroyed) return;
     // The client names the item; only one lying within the interaction reach
     // of the player may be eaten.
-    if (!NativeRpcHandlers::IsWithinInteractReach(*Pawn, Item.Location)) return;
+    if (!RpcGates::IsWithinInteractReach(*Pawn, Item.Location)) return;
     const std::string_view Name = ObjectNameOfPath(Item.ClassPath);
     const FEffect* Effect = FindEffect(Name);
     if (Effect == nullptr)

@@ -5,8 +5,9 @@
 // The world settings the vehicles read (the cull distance from the vehicle's
 // world, once per actor). Numbers parse without regard to locale; an absent
 // or unparsable one takes the default. SPAWN_AT_WARMUP (Game/Loot),
-// VEHICLE_TRACK_POSITION (Channels/Actor), VEHICLE_PASSENGER_OWNER (Rpc) and
-// VEHICLE_RPC_DECODE (Replication) are declared where they were first read.
+// VEHICLE_TRACK_POSITION (Channels/Actor), VEHICLE_RPC_DECODE (Replication)
+// and the vehicle commands' keys (VehicleCommandSettings.h) are declared
+// where they were first read.
 namespace vorel::VehicleSettings
 {
 

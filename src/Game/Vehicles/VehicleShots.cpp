@@ -20,11 +20,12 @@
 #include "Core/NumberText.h"
 #include "Net/IpNetDriver.h"
 #include "Physics/VectorMath.h"
-#include "Rpc/RpcReceiver.h"
+#include "Core/ExactClass.h"
+#include "Rpc/RpcGates.h"
 #include "World/LevelStandIns.h"
 #include "Game/Weapons/ProjectileSystem.h"
 #include "Game/Weapons/ZorvProjectileBase.h"
-#include "Rpc/NativeRpcHandlers.h"
+#include "Game/Weapons/Shots.h"
 #include "World/Pawn.h"
 #include "World/PlayerState.h"
 #include "World/World.h"
@@ -91,7 +92,7 @@ UObject* ComponentForPath(UWorld& World, const AZorvOrvaneVehicle& Vehicle, cons
     const APawn* Driver = Vehicle.Driver.Get();
     const AActor* Viewer = Driver != nullptr ? static_cast<const AActor*>(Driver->Controller.Get()) : nullptr;
     const bool bLoaded = LevelStandIns::ClientHasLevel(World, Viewer, Path);
-    if (!NativeRpcHandlers::AdmitLevelActorPath(World, Path, bLoaded)) return nullptr;
+    if (!RpcGates::AdmitLevelActorPath(World, Path, bLoaded)) return nullptr;
     return World.MapActorRegistry.GetOrCreate<UBuildingStaticMeshComponent>(Path);
 }
 
@@ -157,7 +158,7 @@ bool ZorvVehicleShots::AttachHook(UWorld& World, AZorvOrvaneVehicle& Vehicle, co
     auto& Hold = Vehicle.ReplicatedAttachState;
 
     // Another vehicle: held in its yaw frame, within its shell.
-    if (auto* Target = RpcReceiver::AsExactly<AZorvOrvaneVehicle>(Hit.Actor);
+    if (auto* Target = ExactClass::AsExactly<AZorvOrvaneVehicle>(Hit.Actor);
         Target != nullptr && Target != &Vehicle && !Target->bPendingDeath)
     {
         UZorvVehicleSkelMeshComponent& Mesh = AZorvOrvaneVehicle::GetOrCreateMeshComponent(*Target);
@@ -330,7 +331,7 @@ void ZorvVehicleShots::ReleaseHooksOn(ABuildingActor& Build)
     World->NetDriver->GetNetworkObjects().Snapshot(Actors);
     const std::string Reason = "the build '" + Build.Name.ToString() + "' it held was destroyed";
     for (AActor* Actor : Actors)
-        if (auto* Vehicle = RpcReceiver::AsExactly<AZorvOrvaneVehicle>(Actor);
+        if (auto* Vehicle = ExactClass::AsExactly<AZorvOrvaneVehicle>(Actor);
             Vehicle != nullptr && Vehicle->ReplicatedAttachState.Component.Get() == Mesh)
             DetachHook(*Vehicle, Reason);
     Actors.clear();
@@ -532,12 +533,12 @@ void ZorvVehicleShots::Tick(UWorld& World)
 
         if (Arrived.OnArrived && Arrived.OnArrived(World, *Projectile, Arrived.Hit)) continue;
         // A tow hook that holds stays where it arrived.
-        if (auto* Towing = RpcReceiver::AsExactly<AZorvOrvaneVehicle>(Arrived.Vehicle.Get());
+        if (auto* Towing = ExactClass::AsExactly<AZorvOrvaneVehicle>(Arrived.Vehicle.Get());
             Towing != nullptr && AZorvOrvaneVehicle::IsOctopus(*Towing) &&
             AttachHook(World, *Towing, Arrived.Hit, *Projectile))
             continue;
         if (APlayerState* Shooter = Arrived.DeferredShooter.Get())
-            NativeRpcHandlers::ApplyArrivedHit(*Shooter, Arrived.Hit);
+            ZorvShots::ApplyArrivedHit(*Shooter, Arrived.Hit);
         if (Arrived.Explosion)
             ZorvProjectileSystem::Blast(World, Arrived.To, Arrived.Explosion->Instigator.Get(),
                                         Arrived.Explosion->Spare.empty() ? nullptr : &Arrived.Explosion->Spare, false,

@@ -21,6 +21,7 @@
 #include "Physics/PhysicsWorld.h"
 #include "Physics/VectorMath.h"
 #include "World/Pawn.h"
+#include "World/PawnMoveBound.h"
 #include "World/PlayerController.h"
 #include "World/PlayerState.h"
 #include "World/World.h"
@@ -116,6 +117,9 @@ void ZorvVehicleSystem::Exit(APawn& Pawn, AZorvOrvaneVehicle& Vehicle, std::stri
 {
     UWorld* World = Pawn.GetWorld();
     const float Now = World != nullptr ? World->TimeSeconds : 0.0f;
+    // What the rider leaves at: the vehicle's speed until its driver leaves
+    // (which stops it being followed).
+    const FVector RideVelocity = Vehicle.ReplicatedMovement.LinearVelocity;
     Pawn.SetVehicleState(nullptr, 0, 0.0f);
     Pawn.SetMovementBase(nullptr, std::nullopt, std::nullopt);
     if (Vehicle.SeatComponent != nullptr) UZorvVehicleSeatComponent::Seat(*Vehicle.SeatComponent, &Pawn, -1, 0.0f);
@@ -156,6 +160,10 @@ void ZorvVehicleSystem::Exit(APawn& Pawn, AZorvOrvaneVehicle& Vehicle, std::stri
         if (bFalling && bBiplane && Skydive && *Skydive == "ability" && World != nullptr)
             ZorvRiftSystem::StartSkydive(*World, Pawn);
     }
+    // A rider that leaves at speed carries the ride on for a moment: its
+    // client's moves may follow it.
+    if (VectorMath::IsFinite(RideVelocity) && VectorMath::LengthSquared(RideVelocity) > 0.0f)
+        Pawn.RaiseMoveBound(RideVelocity, FPawnMoveBound::LaunchSeconds(RideVelocity));
     Pawn.BeginVehicleExitReport();
     Log::FormatFromPeer("ZorvVehicleSystem: {} left {} - {}", Pawn.Name.ToString(), Vehicle.Name.ToString(), Reason);
 }

@@ -27,9 +27,9 @@
 #include "Net/NetConnection.h"
 #include "Net/IpNetDriver.h"
 #include "Physics/VectorMath.h"
-#include "Rpc/NativeRpcHandlers.h"
+#include "Rpc/RpcGates.h"
 #include "Rpc/RpcParamRecords.h"
-#include "Rpc/RpcReceiver.h"
+#include "Core/ExactClass.h"
 #include "World/PlayerController.h"
 #include "World/World.h"
 
@@ -94,9 +94,9 @@ FVector NearestOnLine(const FVector& Start, const FVector& End, const FVector& P
 // lines themselves).
 bool NeverSmashed(const AActor& Actor)
 {
-    return RpcReceiver::IsExactly<ABuildingContainer>(&Actor) ||
-           RpcReceiver::IsExactly<AZorvOrvaneSupplyDropLlama>(&Actor) ||
-           RpcReceiver::IsExactly<AZorvOrvaneZipline>(&Actor) || RpcReceiver::IsExactly<AZorvOrvaneSupplyDrop>(&Actor);
+    return ExactClass::IsExactly<ABuildingContainer>(&Actor) ||
+           ExactClass::IsExactly<AZorvOrvaneSupplyDropLlama>(&Actor) ||
+           ExactClass::IsExactly<AZorvOrvaneZipline>(&Actor) || ExactClass::IsExactly<AZorvOrvaneSupplyDrop>(&Actor);
 }
 } // namespace
 
@@ -149,7 +149,7 @@ UObject* ZorvZiplineSystem::ResolveZipline(UWorld& World, std::string_view Path)
 
 bool ZorvZiplineSystem::RidesWithinReach(const APawn& Pawn, const UObject* Zipline)
 {
-    const auto* Line = RpcReceiver::IsExactly<AZorvOrvaneZipline>(Zipline) ? static_cast<const AZorvOrvaneZipline*>(Zipline)
+    const auto* Line = ExactClass::IsExactly<AZorvOrvaneZipline>(Zipline) ? static_cast<const AZorvOrvaneZipline*>(Zipline)
                                                                           : nullptr;
     if (Line == nullptr || !Line->bInitialized || !Pawn.bHasLocation) return false;
     // One of the map's own: a registered zipline of the table's paths.
@@ -164,7 +164,7 @@ bool ZorvZiplineSystem::RidesWithinReach(const APawn& Pawn, const UObject* Zipli
             break;
         }
     return bOfTheMap &&
-           NativeRpcHandlers::IsWithinInteractReach(Pawn, NearestOnLine(Line->StartPosition, Line->EndPosition,
+           RpcGates::IsWithinInteractReach(Pawn, NearestOnLine(Line->StartPosition, Line->EndPosition,
                                                                        Pawn.Location));
 }
 
@@ -265,7 +265,7 @@ void ZorvZiplineSystem::AttachHarness(UWorld& World, APawn& Pawn, const FVector&
     Harness->AttachedPlayer = &Pawn;
     Harness->AttachmentReplication.LocationOffset = FVector{0.0f, 0.0f, Height};
     const AActor* Line = Pawn.ZiplineState.Zipline.Get();
-    if (RpcReceiver::IsExactly<AZorvOrvaneZipline>(Line) && World.Options[VehicleSettings::ZiplineHarnessRotate])
+    if (ExactClass::IsExactly<AZorvOrvaneZipline>(Line) && World.Options[VehicleSettings::ZiplineHarnessRotate])
     {
         Harness->Motor = UObjectGlobals::NewObject<UZiplineMotorComponent>(
             Harness, GUClassArray::StaticClass<UZiplineMotorComponent>(), FName("SM_Zipline_Motor"), MotorFlags);

@@ -1,6 +1,7 @@
 #include "Game/Weapons/ShotChecks.h"
 
 #include "Abilities/GameplayAbilityTargetData.h"
+#include "Core/ExactClass.h"
 #include "Core/Log.h"
 #include "Core/MathUtil.h"
 #include "Core/TransparentStringHash.h"
@@ -14,7 +15,6 @@
 #include "Physics/HitResult.h"
 #include "Physics/PhysicsWorld.h"
 #include "Physics/VectorMath.h"
-#include "Rpc/RpcReceiver.h"
 #include "World/Pawn.h"
 #include "World/PlayerController.h"
 #include "World/PlayerState.h"
@@ -50,8 +50,8 @@ bool FiresHeldWeapon(const AZorvWeapon& Weapon, int32_t Handle)
 // or moved by the server itself).
 bool IsPlayerPawn(const APawn& Pawn)
 {
-    return Pawn.PlayerState.IsValid() && !RpcReceiver::IsExactly<AZorvMechVehicle>(&Pawn) &&
-           !RpcReceiver::IsExactly<AZorvRaduriPawn>(&Pawn);
+    return Pawn.PlayerState.IsValid() && !ExactClass::IsExactly<AZorvMechVehicle>(&Pawn) &&
+           !ExactClass::IsExactly<AZorvRaduriPawn>(&Pawn);
 }
 
 float SegmentDistSquared(const FVector& Point, const FVector& A, const FVector& B)
@@ -166,7 +166,7 @@ bool ZorvShotChecks::AdmitReport(AActor& Receiver, std::optional<int32_t> Handle
                                  const FGameplayAbilityTargetDataHandle* TargetData, std::string_view Source,
                                  std::optional<FGameplayAbilityTargetDataHandle>& Checked)
 {
-    if (TargetData == nullptr || !RpcReceiver::IsExactly<APlayerState>(&Receiver)) return true;
+    if (TargetData == nullptr || !ExactClass::IsExactly<APlayerState>(&Receiver)) return true;
     auto& Shooter = static_cast<APlayerState&>(Receiver);
     const size_t Hits = HitsIn(*TargetData);
     APawn* Pawn = Shooter.GetOwningPawn();
@@ -205,7 +205,7 @@ bool ZorvShotChecks::AdmitReport(AActor& Receiver, std::optional<int32_t> Handle
 void ZorvShotChecks::AdmitHits(AActor& Receiver, const FGameplayAbilityTargetDataHandle*& TargetData,
                                std::string_view Source, std::optional<FGameplayAbilityTargetDataHandle>& Checked)
 {
-    if (TargetData == nullptr || !RpcReceiver::IsExactly<APlayerState>(&Receiver)) return;
+    if (TargetData == nullptr || !ExactClass::IsExactly<APlayerState>(&Receiver)) return;
     auto& Shooter = static_cast<APlayerState&>(Receiver);
     const APawn* Pawn = Shooter.GetOwningPawn();
     UWorld* World = Pawn != nullptr ? Pawn->GetWorld() : nullptr;

@@ -1,8 +1,8 @@
 // A loot star opens on the interact key.
 
+#include "Game/Loot/Interaction.h"
 #include "Game/Zones/ZoneTicks.h"
 #include "Game/Zones/ZorvSleepyStar.h"
-#include "Rpc/Interaction.h"
 #include "World/GameplayRecord.h"
 
 namespace vorel

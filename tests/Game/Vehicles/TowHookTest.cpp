@@ -16,7 +16,7 @@
 #include "Game/Weapons/ZorvProjectileBase.h"
 #include "Net/IpNetDriver.h"
 #include "Physics/VectorMath.h"
-#include "Rpc/NativeRpcHandlers.h"
+#include "Rpc/RpcGates.h"
 #include "TestKit/BuildingSupportTestKit.h"
 
 #include <gtest/gtest.h>
@@ -211,7 +211,7 @@ TEST_F(TowHook, ComponentsFromClientPathsStopAtTheWorldsCap)
     Hit.Normal = FVector{0.0f, 0.0f, 1.0f};
     size_t Made = 0;
     std::string Last;
-    for (size_t Variant = 0; Variant <= NativeRpcHandlers::InventedLevelActorCap; ++Variant)
+    for (size_t Variant = 0; Variant <= RpcGates::InventedLevelActorCap; ++Variant)
     {
         // The bake finds the component whatever lies between its actor and
         // it: every variant is one more path a client could name.
@@ -226,7 +226,7 @@ TEST_F(TowHook, ComponentsFromClientPathsStopAtTheWorldsCap)
         }
         ++Made;
     }
-    EXPECT_EQ(Made, NativeRpcHandlers::InventedLevelActorCap);
+    EXPECT_EQ(Made, RpcGates::InventedLevelActorCap);
     EXPECT_NE(Last.find("that this server may not make - not attaching."), std::string::npos) << Last;
 }
 

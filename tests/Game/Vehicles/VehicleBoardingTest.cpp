@@ -252,6 +252,21 @@ TEST_F(VehicleBoarding, ADrivenVehicleTakesFreshReportsElseFollowsItsDriver)
     EXPECT_TRUE(World->GetSubsystem<VS::FState>().Driven.empty());
 }
 
+TEST_F(VehicleBoarding, ARiderLeavingAtSpeedMayMoveAsFastForAMoment)
+{
+    for (const float Speed : {0.0f, 2000.0f})
+    {
+        SCOPED_TRACE(Speed);
+        Begin();
+        AZorvOrvaneVehicle* Car = OnGround(GolfCart);
+        VS::Board(*Rider, *Pawn, *Car);
+        Car->ReplicatedMovement.LinearVelocity = FVector{Speed, 0.0f, 0.0f};
+        SetTime(5.0f);
+        VS::Exit(*Pawn, *Car, "asked");
+        EXPECT_EQ(Pawn->MoveBound.IsRaised(5.1f), Speed > 0.0f);
+    }
+}
+
 TEST_F(VehicleBoarding, LettingGoOfTheGrappleLetsTheBallsHookGo)
 {
     Begin();

@@ -102,7 +102,10 @@ TEST_F(VehicleFlip, ThePhysicsFieldAloneParsesUpToTheBound49)
     const std::vector<uint8_t> OversizedBytes = Oversized.Bytes();
     EXPECT_EQ(Flip::TryParse(OversizedBytes, 0, Oversized.Num(), 18, *Car), -1);
     EXPECT_EQ(Flip::TryParse(Bytes, 10, 10, 18, *Car), 0);
-    FClientBits Other = VehicleBlockPayload({{5, FClientBits{}.Bits(0x2A, 7)}, {17, FClientBits{}.Bits(1, 432)}}, 18);
+    FClientBits ShortState;
+    ShortState.Bit(true);
+    for (int Bit = 1; Bit < 432; ++Bit) ShortState.Bit(false);
+    FClientBits Other = VehicleBlockPayload({{5, FClientBits{}.Bits(0x2A, 7)}, {17, ShortState}}, 18);
     const std::vector<uint8_t> OtherBytes = Other.Bytes();
     EXPECT_EQ(Flip::TryParse(OtherBytes, 0, Other.Num(), 18, *Car), 0) << "432 bits are no physics state";
     EXPECT_EQ(Car->StateCount, 4);

@@ -118,16 +118,8 @@ protected:
     // The driver's interaction with the actor, named by its net GUID.
     void Interact(const AActor& Actor)
     {
-        FClientBits Params;
-        Params.Bit(true)
-            .ObjectId(World->NetDriver->GuidCache.GetNetGUID(&Actor).Value)
-            .Bit(true)
-            .ObjectId(0)
-            .Bit(true)
-            .U8(0)
-            .Bit(true)
-            .ObjectId(0);
-        SendOnController("ServerAttemptInteract", Params, true);
+        SendOnController("ServerAttemptInteract", InteractionParams(World->NetDriver->GuidCache.GetNetGUID(&Actor).Value),
+                         true);
     }
 
     static bool LastIs(FWatchedActors& Watched, const AActor* Actor, const char* Name, int64_t Value)

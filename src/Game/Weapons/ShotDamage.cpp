@@ -11,17 +11,20 @@
 #include "Game/Building/MapProps.h"
 #include "Game/Harvesting/HarvestResources.h"
 #include "Game/Items/ItemStacks.h"
+#include "Game/Loot/LootDrops.h"
 #include "Game/Loot/LootTicks.h"
+#include "Game/Weapons/ShooterFacts.h"
+#include "Game/Weapons/ShotSettings.h"
+#include "Game/Weapons/Shots.h"
 #include "Game/Weapons/WeakSpots.h"
 #include "Game/Weapons/WeaponStats.h"
 #include "GameModes/ClientCalls.h"
 #include "Net/IpNetDriver.h"
 #include "Net/NetConnection.h"
-#include "Rpc/HandlerFacts.h"
-#include "Rpc/NativeRpcHandlers.h"
+#include "Net/PackageMapClient.h"
+#include "Rpc/RpcGates.h"
 
 #include "Game/Building/Support/BuildingStructuralSupportSystem.h"
-#include "Rpc/ShotSettings.h"
 #include "World/GameplayRecord.h"
 #include "World/PlayerController.h"
 #include "World/World.h"
@@ -30,12 +33,11 @@
 
 #include <cmath>
 #include <exception>
-#include <unordered_set>
 
 namespace vorel
 {
 
-using namespace HandlerFacts;
+using namespace ShooterFacts;
 
 namespace
 {
@@ -54,12 +56,6 @@ float FlatPlayerDamage(UWorld* World)
     return World != nullptr ? World->GetSubsystem<ZorvDamageSystem::FDamageState>().WeaponDamage() : 20.0f;
 }
 
-// The paths of level actors made only because a name rule recognised them.
-struct FInventedLevelActors : FWorldSubsystem
-{
-    std::unordered_set<std::string, FCaseFoldHash, FCaseFoldEqual> Paths;
-};
-
 UNetConnection* ConnectionOfPawn(UWorld& World, const APawn* Pawn)
 {
     if (World.NetDriver == nullptr || Pawn == nullptr) return nullptr;
@@ -73,24 +69,24 @@ UNetConnection* ConnectionOfPawn(UWorld& World, const APawn* Pawn)
 
 } // namespace
 
-float NativeRpcHandlers::ShotDistance(const FHitResult& Hit)
+float ZorvShots::ShotDistance(const FHitResult& Hit)
 {
     return std::sqrt(FVector::DistSquared(Hit.ImpactPoint, Hit.TraceStart));
 }
 
-bool NativeRpcHandlers::IsCriticalHit(const FHitResult& Hit)
+bool ZorvShots::IsCriticalHit(const FHitResult& Hit)
 {
     if (!Hit.BoneName) return false;
     const std::string Bone = Hit.BoneName->ToString();
     return Bone.size() >= 4 && FCaseFoldEqual{}(std::string_view(Bone).substr(0, 4), "head");
 }
 
-bool NativeRpcHandlers::IsWeakSpotHit(const FHitResult& Hit)
+bool ZorvShots::IsWeakSpotHit(const FHitResult& Hit)
 {
     return ContainsCaseFold(Hit.PhysMaterialName, ZorvWeakSpots::MaterialPath);
 }
 
-EDeathCause NativeRpcHandlers::DeathCauseFor(const AZorvWeapon* Weapon)
+EDeathCause ZorvShots::DeathCauseFor(const AZorvWeapon* Weapon)
 {
     if (Weapon == nullptr || Weapon->WeaponData == nullptr) return EDeathCause::Unspecified;
     const std::string Name = Weapon->WeaponData->Name.ToString();
@@ -102,20 +98,20 @@ EDeathCause NativeRpcHandlers::DeathCauseFor(const AZorvWeapon* Weapon)
     return EDeathCause::Rifle;
 }
 
-float NativeRpcHandlers::PlayerDamageOf(const FWeaponStats& Stats, const FHitResult& Hit, bool bCritical)
+float ZorvShots::PlayerDamageOf(const FWeaponStats& Stats, const FHitResult& Hit, bool bCritical)
 {
     const float Damage = Stats.DamageAt(ShotDistance(Hit));
     return bCritical ? Damage * Stats.CritMultiplier : Damage;
 }
 
-int32_t NativeRpcHandlers::StructureDamageOf(const FWeaponStats& Stats, const FHitResult& Hit)
+int32_t ZorvShots::StructureDamageOf(const FWeaponStats& Stats, const FHitResult& Hit)
 {
     float Damage = Stats.EnvironmentDamageAt(ShotDistance(Hit));
     if (IsWeakSpotHit(Hit) && Stats.WeakSpot > 0.0f) Damage *= 2.0f;
     return int32_t(std::nearbyint(Damage));
 }
 
-void NativeRpcHandlers::DamagePlayer(APlayerState* Shooter, APawn& Victim, const FHitResult& Hit)
+void ZorvShots::DamagePlayer(APlayerState* Shooter, APawn& Victim, const FHitResult& Hit)
 {
     APlayerState* VictimState = Victim.PlayerState.Get();
     if (VictimState == nullptr)
@@ -158,7 +154,7 @@ void NativeRpcHandlers::DamagePlayer(APlayerState* Shooter, APawn& Victim, const
     ZorvDamageSystem::ApplyDamage(VictimState, DeathCauseFor(Weapon), Shooter, &Hit, bCritical, std::nullopt, Damage);
 }
 
-void NativeRpcHandlers::ApplyPlayerShot(APlayerState* Shooter, APawn& Victim, std::span<const FHitResult* const> Hits)
+void ZorvShots::ApplyPlayerShot(APlayerState* Shooter, APawn& Victim, std::span<const FHitResult* const> Hits)
 {
     if (Hits.empty()) return;
     if (Hits.size() == 1)
@@ -188,7 +184,7 @@ void NativeRpcHandlers::ApplyPlayerShot(APlayerState* Shooter, APawn& Victim, st
                                   FirstCritical != nullptr ? FirstCritical : Hits[0], Criticals > 0, std::nullopt, Sum);
 }
 
-float NativeRpcHandlers::PawnHitDamage(APlayerState* Shooter, const FHitResult& Hit, bool& bCritical, float& Impact)
+float ZorvShots::PawnHitDamage(APlayerState* Shooter, const FHitResult& Hit, bool& bCritical, float& Impact)
 {
     bCritical = IsCriticalHit(Hit);
     Impact = 0.0f;
@@ -201,7 +197,7 @@ float NativeRpcHandlers::PawnHitDamage(APlayerState* Shooter, const FHitResult& 
     return Pawn != nullptr && Pawn->GetWorld() != nullptr ? FlatPlayerDamage(Pawn->GetWorld()) : 0.0f;
 }
 
-int32_t NativeRpcHandlers::DamageFor(const FHitResult& Hit, APlayerState* Shooter)
+int32_t ZorvShots::DamageFor(const FHitResult& Hit, APlayerState* Shooter)
 {
     const std::optional<std::string> WeaponName = HeldWeaponName(Shooter);
     if (const FWeaponStats* Stats = StatsOf(WeaponName)) return StructureDamageOf(*Stats, Hit);
@@ -212,7 +208,7 @@ int32_t NativeRpcHandlers::DamageFor(const FHitResult& Hit, APlayerState* Shoote
     return IsWeakSpotHit(Hit) ? FlatWeakSpotDamage : FlatStructureDamage;
 }
 
-void NativeRpcHandlers::NonPlayerHitCue(AActor* Shooter, const FHitResult& Hit, AActor* Victim, bool bFatal,
+void ZorvShots::NonPlayerHitCue(AActor* Shooter, const FHitResult& Hit, AActor* Victim, bool bFatal,
                                         float Magnitude)
 {
     if (!IsExactly<APlayerState>(Shooter)) return;
@@ -222,12 +218,12 @@ void NativeRpcHandlers::NonPlayerHitCue(AActor* Shooter, const FHitResult& Hit, 
                                  false, Magnitude, false, std::nullopt);
 }
 
-bool NativeRpcHandlers::DestructibleSceneryEnabled(const AActor& Actor)
+bool ZorvShots::DestructibleSceneryEnabled(const AActor& Actor)
 {
     return Actor.WorldOptions()[ShotSettings::DestructibleScenery];
 }
 
-void NativeRpcHandlers::ApplyStructureDamage(ABuildingActor& Building, int32_t Amount)
+void ZorvShots::ApplyStructureDamage(ABuildingActor& Building, int32_t Amount)
 {
     // Structural support takes a player build's damage and collapses what it
     // held up.
@@ -235,23 +231,7 @@ void NativeRpcHandlers::ApplyStructureDamage(ABuildingActor& Building, int32_t A
         World->GetSubsystem<BuildingStructuralSupportSystem>().ApplyDamage(Building, Amount);
 }
 
-bool NativeRpcHandlers::AdmitLevelActorPath(UWorld& World, std::string_view Path, bool bKnownToContent)
-{
-    if (bKnownToContent) return true;
-    FInventedLevelActors& Invented = World.GetSubsystem<FInventedLevelActors>();
-    if (Invented.Paths.contains(Path)) return true;
-    if (Invented.Paths.size() >= InventedLevelActorCap)
-    {
-        Log::FormatFromPeer("NativeRpcHandlers: '{}' is not a map actor this server knows, and {} such level actors "
-                            "exist already - not making another",
-                            Path, InventedLevelActorCap);
-        return false;
-    }
-    Invented.Paths.emplace(Path);
-    return true;
-}
-
-bool NativeRpcHandlers::DamageLevelActor(AActor* Shooter, const FHitResult& Hit, ABuildingActor*& OutLevelActor)
+bool ZorvShots::DamageLevelActor(AActor* Shooter, const FHitResult& Hit, ABuildingActor*& OutLevelActor)
 {
     OutLevelActor = nullptr;
     if (!IsExactly<APlayerState>(Shooter)) return false;
@@ -273,7 +253,7 @@ bool NativeRpcHandlers::DamageLevelActor(AActor* Shooter, const FHitResult& Hit,
             if (Prop == nullptr || !Prop->NoHarvest) return false;
         }
         if (ZorvMapProps::IsNotBuildingActor(Name)) return false;
-        if (ContainerTierGroupFor(Name))
+        if (ZorvLootDrops::ContainerTierGroupFor(Name))
         {
             RegisterContainerFromHit(*World->NetDriver, Name);
             return false;
@@ -283,7 +263,7 @@ bool NativeRpcHandlers::DamageLevelActor(AActor* Shooter, const FHitResult& Hit,
         // by the client: such level actors count against the world's cap.
         const bool bKnown = World->MapActorRegistry.Find(Name) != nullptr ||
                             ZorvMapStructures::FindProp(Name, Hit.ImpactPoint) != nullptr;
-        if (!AdmitLevelActorPath(*World, Name, bKnown)) return false;
+        if (!RpcGates::AdmitLevelActorPath(*World, Name, bKnown)) return false;
         try
         {
             Actor = dynamic_cast<ABuildingActor*>(ZorvHydrants::StandInFor(*World, Name));
@@ -303,7 +283,8 @@ bool NativeRpcHandlers::DamageLevelActor(AActor* Shooter, const FHitResult& Hit,
     OutLevelActor = Actor;
     // A hydrant hit by reference carries no name: its own object path names
     // its baked prop.
-    if (Rule.OnDamaged != nullptr) Rule.OnDamaged(*World, *Actor, ObjectPathOf(*Actor), Hit.ImpactPoint);
+    if (Rule.OnDamaged != nullptr)
+        Rule.OnDamaged(*World, *Actor, UPackageMapClient::ObjectPathOf(*Actor), Hit.ImpactPoint);
     if (!World->NetDriver->GetNetworkObjects().Contains(Actor))
     {
         if (const std::optional<int32_t> MaxHealth = ZorvHarvestResources::MaxHealthFor(Name))
@@ -316,7 +297,7 @@ bool NativeRpcHandlers::DamageLevelActor(AActor* Shooter, const FHitResult& Hit,
     }
     // A map actor hit by reference carries no name: its own object path names
     // it, for its weak spot's baked shape and for a tree's coconuts.
-    const std::string Path = !Name.empty() ? Name : ObjectPathOf(*Actor);
+    const std::string Path = !Name.empty() ? Name : UPackageMapClient::ObjectPathOf(*Actor);
     if (IsMeleeHeld(ShooterState))
         ZorvWeakSpots::OnMeleeHit(*World, *ShooterState, *Actor, Hit, IsWeakSpotHit(Hit),
                                   !Path.empty() ? std::optional<std::string_view>(Path) : std::nullopt);
@@ -329,14 +310,14 @@ bool NativeRpcHandlers::DamageLevelActor(AActor* Shooter, const FHitResult& Hit,
     return true;
 }
 
-void NativeRpcHandlers::RegisterContainerFromHit(UNetDriver& Driver, std::string_view Path)
+void ZorvShots::RegisterContainerFromHit(UNetDriver& Driver, std::string_view Path)
 {
     UWorld* World = Driver.World;
     if (World == nullptr) return;
     // A container the map places is always admitted; one only its name calls
     // a container counts against the cap of invented level actors.
-    const bool bPlaced = World->MapActorRegistry.Find(Path) != nullptr || IsPlacedContainerPath(Path);
-    if (!AdmitLevelActorPath(*World, Path, bPlaced)) return;
+    const bool bPlaced = World->MapActorRegistry.Find(Path) != nullptr || ZorvLootDrops::IsPlacedContainerPath(Path);
+    if (!RpcGates::AdmitLevelActorPath(*World, Path, bPlaced)) return;
     try
     {
         ABuildingContainer* Container = World->MapActorRegistry.GetOrCreate<ABuildingContainer>(Path);
@@ -355,7 +336,7 @@ void NativeRpcHandlers::RegisterContainerFromHit(UNetDriver& Driver, std::string
     }
 }
 
-bool NativeRpcHandlers::IsMeleeHeld(const APlayerState* Shooter)
+bool ZorvShots::IsMeleeHeld(const APlayerState* Shooter)
 {
     const APawn* Pawn = PawnOf(Shooter);
     if (Pawn == nullptr || Pawn->VehicleStateRep.Vehicle.IsValid() || Pawn->ReplicatedBasedMovement.MovementBase.IsValid())

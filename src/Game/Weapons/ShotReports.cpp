@@ -3,7 +3,12 @@
 // weapon's ammunition, cue and reload, and the pickaxe's own search for a
 // player in front of it.
 
+#include "Game/Weapons/Shots.h"
+
+#include "Abilities/AbilityCommands.h"
 #include "Abilities/DamageRpcs.h"
+#include "Abilities/GameplayAbilityTargetData.h"
+#include "Abilities/OnlookerMontages.h"
 #include "Abilities/ZorvAbilitySystemComponent.h"
 #include "Channels/Actor/ActorChannel.h"
 #include "Core/AssetRegistry.h"
@@ -17,19 +22,19 @@
 #include "Game/Loot/LootTicks.h"
 #include "Game/Vehicles/VehicleShots.h"
 #include "Game/Vehicles/VehicleTicks.h"
+#include "Game/Weapons/ReloadSystem.h"
+#include "Game/Weapons/ShooterFacts.h"
+#include "Game/Weapons/ShotChecks.h"
+#include "Game/Weapons/ShotImpact.h"
+#include "Game/Weapons/ShotSettings.h"
 #include "Game/Weapons/WeakSpots.h"
 #include "Game/Weapons/WeaponProjectiles.h"
-#include "Game/Weapons/ReloadSystem.h"
-#include "Game/Weapons/ShotChecks.h"
 #include "Game/Weapons/WeaponTicks.h"
 #include "Game/Zones/ZoneTicks.h"
 #include "GameModes/ClientCalls.h"
 #include "Net/IpNetDriver.h"
 #include "Net/NetConnection.h"
-#include "Rpc/HandlerFacts.h"
-#include "Rpc/NativeRpcHandlers.h"
-#include "Rpc/ShotImpact.h"
-#include "Rpc/ShotSettings.h"
+#include "Rpc/RpcGates.h"
 #include "World/GameplayRecord.h"
 #include "World/PlayerController.h"
 #include "World/World.h"
@@ -43,7 +48,7 @@
 namespace vorel
 {
 
-using namespace HandlerFacts;
+using namespace ShooterFacts;
 
 namespace
 {
@@ -73,29 +78,17 @@ float HorizontalDistance(const FVector& A, const FVector& B)
     return std::sqrt(DX * DX + DY * DY);
 }
 
-bool WithinReach(const FVector& Origin, const FVector& Point)
-{
-    return FVector::DistSquared(Origin, Point) <= NativeRpcHandlers::ShotOriginReach * NativeRpcHandlers::ShotOriginReach;
-}
-
 AActor* HitActorOf(const FHitResult& Hit) { return dynamic_cast<AActor*>(Hit.Actor); }
 
 } // namespace
 
-bool NativeRpcHandlers::IsWithinShotReach(const AActor& Shooter, const FHitResult& Hit)
+FConcurrentCaseFoldSet& ZorvShots::WarnedUnknownWeapons()
 {
-    if (!IsExactly<APlayerState>(&Shooter)) return WithinReach(Shooter.Location, Hit.TraceStart);
-    const APawn* Pawn = static_cast<const APlayerState&>(Shooter).GetOwningPawn();
-    if (Pawn == nullptr) return false;
-    if (WithinReach(Pawn->Location, Hit.TraceStart)) return true;
-    // A pawn riding a vehicle or the mech is left where it boarded while the
-    // moves it reports are based on what it rides.
-    for (const AActor* Ridden : {Pawn->MovementBaseActor(), Pawn->VehicleStateRep.Vehicle.Get()})
-        if (Ridden != nullptr && WithinReach(Ridden->Location, Hit.TraceStart)) return true;
-    return false;
+    static FConcurrentCaseFoldSet Warned;
+    return Warned;
 }
 
-bool NativeRpcHandlers::IsThrowAbility(AActor& Actor, FHandleArg Handle)
+bool ZorvShots::IsThrowAbility(AActor& Actor, FHandleArg Handle)
 {
     if (!Handle || !IsExactly<APlayerState>(&Actor)) return false;
     const UZorvAbilitySystemComponent* Component = static_cast<APlayerState&>(Actor).AbilitySystemComponent;
@@ -106,7 +99,7 @@ bool NativeRpcHandlers::IsThrowAbility(AActor& Actor, FHandleArg Handle)
     return ContainsCaseFold(Name, "WithTrajectory") || ContainsCaseFold(Name, "Throw");
 }
 
-void NativeRpcHandlers::OnShotReported(AActor& Actor, FHandleArg Handle,
+void ZorvShots::OnShotReported(AActor& Actor, FHandleArg Handle,
                                        const FGameplayAbilityTargetDataHandle* TargetData, std::string_view Source,
                                        const FPredictionKey* Key)
 {
@@ -116,16 +109,16 @@ void NativeRpcHandlers::OnShotReported(AActor& Actor, FHandleArg Handle,
     std::optional<FGameplayAbilityTargetDataHandle> InReach;
     if (TargetData != nullptr &&
         std::any_of(TargetData->Data.begin(), TargetData->Data.end(), [&](const FGameplayAbilityTargetData& Entry) {
-            return Entry.HitResult && !IsWithinShotReach(Actor, *Entry.HitResult);
+            return Entry.HitResult && !RpcGates::IsWithinShotReach(Actor, *Entry.HitResult);
         }))
     {
         InReach = *TargetData;
         std::erase_if(InReach->Data, [&](const FGameplayAbilityTargetData& Entry) {
-            if (!Entry.HitResult || IsWithinShotReach(Actor, *Entry.HitResult)) return false;
+            if (!Entry.HitResult || RpcGates::IsWithinShotReach(Actor, *Entry.HitResult)) return false;
             Log::FormatFromPeer("NativeRpcHandlers: {} on {} - a hit traced from {}, beyond {} of the shooter, "
                                 "is not applied",
                                 Source, Actor.Name.ToString(), Entry.HitResult->TraceStart.ToString(),
-                                ShotOriginReach);
+                                RpcGates::ShotOriginReach);
             return true;
         });
     }
@@ -139,7 +132,7 @@ void NativeRpcHandlers::OnShotReported(AActor& Actor, FHandleArg Handle,
     {
         // A client reports only the abilities granted to it: hits under any
         // other handle are not applied.
-        const FAbilityOwner Owner = AbilitiesOf(&Actor);
+        const ZorvAbilityCommands::FAbilityOwner Owner = ZorvAbilityCommands::AbilitiesOf(&Actor);
         if (!Handle || !Owner.bFound || Owner.Component->FindSpec(*Handle) == nullptr)
         {
             if (TargetData != nullptr && !TargetData->Data.empty())
@@ -153,7 +146,7 @@ void NativeRpcHandlers::OnShotReported(AActor& Actor, FHandleArg Handle,
             ReportTargetData(Actor, Reported, Source, bFromThrow);
         }
     }
-    PlayReleaseMontage(Actor, Handle);
+    ZorvOnlookerMontages::PlayReleaseMontage(Actor, Handle);
     if (!IsExactly<APlayerState>(&Actor))
     {
         Log::FormatFromPeer("NativeRpcHandlers: {} arrived on {}, not a PlayerState", Source, ClassNameOf(Actor));
@@ -206,7 +199,7 @@ void NativeRpcHandlers::OnShotReported(AActor& Actor, FHandleArg Handle,
                         Source, *Handle, Weapon->PrimaryAbilitySpecHandle);
 }
 
-void NativeRpcHandlers::ReportTargetData(AActor& Shooter, const FGameplayAbilityTargetDataHandle* TargetData,
+void ZorvShots::ReportTargetData(AActor& Shooter, const FGameplayAbilityTargetDataHandle* TargetData,
                                          std::string_view Source, bool bFromThrow)
 {
     if (TargetData == nullptr)
@@ -314,7 +307,7 @@ void NativeRpcHandlers::ReportTargetData(AActor& Shooter, const FGameplayAbility
     }
 }
 
-void NativeRpcHandlers::ApplyArrivedHit(AActor& Shooter, const FHitResult& Hit)
+void ZorvShots::ApplyArrivedHit(AActor& Shooter, const FHitResult& Hit)
 {
     FGameplayAbilityTargetDataHandle Arrived;
     FGameplayAbilityTargetData& Entry = Arrived.Data.emplace_back();
@@ -322,7 +315,7 @@ void NativeRpcHandlers::ApplyArrivedHit(AActor& Shooter, const FHitResult& Hit)
     ReportTargetData(Shooter, &Arrived, ArrivalSource, false);
 }
 
-void NativeRpcHandlers::SendShotCue(APawn& Pawn, AZorvWeapon& Weapon, const FGameplayAbilityTargetDataHandle* TargetData)
+void ZorvShots::SendShotCue(APawn& Pawn, AZorvWeapon& Weapon, const FGameplayAbilityTargetDataHandle* TargetData)
 {
     if ((Weapon.WeaponData != nullptr && ZorvItemStacks::IsPickaxe(*Weapon.WeaponData)) || ZorvWeaponActorClasses::ClipSizeFor(Weapon.WeaponData) <= 0)
         return;
@@ -361,7 +354,7 @@ void NativeRpcHandlers::SendShotCue(APawn& Pawn, AZorvWeapon& Weapon, const FGam
     }
 }
 
-void NativeRpcHandlers::MeleeSweepPlayers(AActor& Shooter, APawn& Pawn)
+void ZorvShots::MeleeSweepPlayers(AActor& Shooter, APawn& Pawn)
 {
     UWorld* World = Pawn.GetWorld();
     if (World == nullptr || !World->Options[ShotSettings::MeleePlayerSweep] || World->NetDriver == nullptr) return;

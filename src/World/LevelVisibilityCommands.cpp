@@ -9,19 +9,20 @@
 // away from the pawn one plausible step at a time. A stricter check would
 // need the server to send camera corrections, which clients do not take.
 
-#include "Rpc/NativeRpcHandlers.h"
-
 #include "Core/BoolText.h"
 #include "Core/Log.h"
 #include "Core/NetDebugLog.h"
 #include "Core/NumberText.h"
+#include "GameModes/ClientCalls.h"
 #include "GameModes/GameModeBase.h"
-#include "Net/NetConnection.h"
 #include "Net/IpNetDriver.h"
-#include "Rpc/RpcReceiver.h"
+#include "Net/NetConnection.h"
+#include "Rpc/NativeRpcHandlers.h"
+#include "Rpc/ServerRpcRow.h"
 #include "World/Pawn.h"
 #include "World/PlayerController.h"
 #include "World/World.h"
+#include "World/WorldRpcTables.h"
 
 #include <fmt/format.h>
 
@@ -33,6 +34,9 @@ namespace vorel
 
 namespace
 {
+
+using NativeRpcHandlers::FRpcHandlerState;
+
 constexpr float CameraPlausibleRadius = 5000.0f;
 // The boom is measured only while the pawn's location is this fresh.
 constexpr float CameraBoomFreshness = 0.15f;
@@ -49,7 +53,7 @@ void LogVisibilityLayoutOnce(APlayerController& Controller, std::string_view Tex
 {
     UWorld* World = Controller.GetWorld();
     if (World == nullptr) return;
-    auto& State = World->GetSubsystem<NativeRpcHandlers::FRpcHandlerState>();
+    auto& State = World->GetSubsystem<FRpcHandlerState>();
     if (State.bLevelVisibilityLogged) return;
     State.bLevelVisibilityLogged = true;
     Log::Line(Text);
@@ -71,14 +75,16 @@ bool RoomForLevelName(UNetConnection& Connection, size_t Held)
     }
     return false;
 }
-} // namespace
 
-void NativeRpcHandlers::ApplyLevelVisibility(APlayerController& Controller,
-                                             const FUpdateLevelVisibilityLevelInfo& Entry, std::string_view RpcName)
+// One level the client reports loaded or unloaded, into its connection's sets
+// (names compared ignoring case); RpcName names the report in lines.
+void ApplyLevelVisibility(APlayerController& Controller, const FUpdateLevelVisibilityLevelInfo& Entry,
+                          std::string_view RpcName)
 {
-    UNetConnection* Connection = RpcReceiver::ClientConnectionOf(Controller);
+    UWorld* World = Controller.GetWorld();
+    UNetConnection* Connection = World != nullptr ? ZorvClientCalls::ConnectionOf(*World, &Controller) : nullptr;
     if (Connection == nullptr) return;
-    FRpcHandlerState& State = Controller.GetWorld()->GetSubsystem<FRpcHandlerState>();
+    FRpcHandlerState& State = World->GetSubsystem<FRpcHandlerState>();
     const bool bSane = Entry.LooksSane();
     if (!State.bLevelVisibilityLogged)
     {
@@ -153,64 +159,57 @@ void NativeRpcHandlers::ApplyLevelVisibility(APlayerController& Controller,
                             Connection->VisibleLevelNames.size());
 }
 
-void NativeRpcHandlers::ServerUpdateLevelVisibility(const FRpcDef&, AActor& Receiver, const FRpcArgs& Args)
+void ServerUpdateLevelVisibility(APlayerController& Controller, const FUpdateLevelVisibilityLevelInfo* LevelVisibility)
 {
-    auto* Controller = RpcReceiver::AsExactly<APlayerController>(&Receiver);
-    if (Controller == nullptr) return;
-    if (const auto* Entry = Args.Get<FUpdateLevelVisibilityLevelInfo>(0))
+    if (LevelVisibility != nullptr)
     {
-        ApplyLevelVisibility(*Controller, *Entry, "ServerUpdateLevelVisibility");
+        ApplyLevelVisibility(Controller, *LevelVisibility, "ServerUpdateLevelVisibility");
         return;
     }
-    LogVisibilityLayoutOnce(*Controller, "NativeRpcHandlers: ServerUpdateLevelVisibility - the declared parameter layout "
-                                         "(two FNames and a bit) does not fit the wire; the decode ran out of room. See "
-                                         "FUpdateLevelVisibilityLevelInfo, and run with "
-                                         "RPC_DUMP=ServerUpdateLevelVisibility to get a raw sample.");
+    LogVisibilityLayoutOnce(Controller, "NativeRpcHandlers: ServerUpdateLevelVisibility - the declared parameter layout "
+                                        "(two FNames and a bit) does not fit the wire; the decode ran out of room. See "
+                                        "FUpdateLevelVisibilityLevelInfo, and run with "
+                                        "RPC_DUMP=ServerUpdateLevelVisibility to get a raw sample.");
 }
 
-void NativeRpcHandlers::ServerUpdateMultipleLevelsVisibility(const FRpcDef&, AActor& Receiver, const FRpcArgs& Args)
+void ServerUpdateMultipleLevelsVisibility(APlayerController& Controller,
+                                          const std::vector<FUpdateLevelVisibilityLevelInfo>* LevelVisibilities)
 {
-    auto* Controller = RpcReceiver::AsExactly<APlayerController>(&Receiver);
-    if (Controller == nullptr) return;
-    if (const auto* Entries = Args.Get<std::vector<FUpdateLevelVisibilityLevelInfo>>(0))
+    if (LevelVisibilities != nullptr)
     {
-        for (const FUpdateLevelVisibilityLevelInfo& Entry : *Entries)
-            ApplyLevelVisibility(*Controller, Entry, "ServerUpdateMultipleLevelsVisibility");
+        for (const FUpdateLevelVisibilityLevelInfo& Entry : *LevelVisibilities)
+            ApplyLevelVisibility(Controller, Entry, "ServerUpdateMultipleLevelsVisibility");
         return;
     }
-    LogVisibilityLayoutOnce(*Controller, "NativeRpcHandlers: ServerUpdateMultipleLevelsVisibility - the declared layout "
-                                         "(uint16 count, then that many elements) does not fit the wire.");
+    LogVisibilityLayoutOnce(Controller, "NativeRpcHandlers: ServerUpdateMultipleLevelsVisibility - the declared layout "
+                                        "(uint16 count, then that many elements) does not fit the wire.");
 }
 
-void NativeRpcHandlers::ServerUpdateCamera(const FRpcDef&, AActor& Receiver, const FRpcArgs& Args)
+void ServerUpdateCamera(APlayerController& Controller, const FVector& CamLoc, std::optional<int32_t> CamPitchAndYaw)
 {
-    auto* Controller = RpcReceiver::AsExactly<APlayerController>(&Receiver);
-    if (Controller == nullptr) return;
-    const FVector* CamLoc = Args.Get<FVector>(0);
-    if (CamLoc == nullptr) return;
-    UWorld* World = Controller->GetWorld();
-    APawn* Pawn = Controller->Pawn.Get();
+    UWorld* World = Controller.GetWorld();
+    APawn* Pawn = Controller.Pawn.Get();
     if (Pawn == nullptr)
     {
         // In the bus: the game mode tells where the camera is against it.
         if (World != nullptr && World->GameMode != nullptr)
-            World->GameMode->ProbeBusCamera(RpcReceiver::ClientConnectionOf(*Controller), *CamLoc);
+            World->GameMode->ProbeBusCamera(ZorvClientCalls::ConnectionOf(*World, &Controller), CamLoc);
         return;
     }
     if (World == nullptr) return;
     FRpcHandlerState& State = World->GetSubsystem<FRpcHandlerState>();
 
-    const float PawnDistance = CameraDistance(*CamLoc, Pawn->Location);
+    const float PawnDistance = CameraDistance(CamLoc, Pawn->Location);
     const bool bPlausible =
         PawnDistance <= CameraPlausibleRadius ||
-        (Controller->CameraLocation && CameraDistance(*CamLoc, *Controller->CameraLocation) <= CameraPlausibleRadius);
+        (Controller.CameraLocation && CameraDistance(CamLoc, *Controller.CameraLocation) <= CameraPlausibleRadius);
     if (bPlausible)
     {
         const float Now = World->TimeSeconds;
         if (State.CameraSampleCount == 0)
             State.FirstCameraSampleTime = Now;
-        else if (Controller->CameraLocation)
-            State.LongestCameraGap = std::max(State.LongestCameraGap, double(Now - Controller->CameraUpdateTime));
+        else if (Controller.CameraLocation)
+            State.LongestCameraGap = std::max(State.LongestCameraGap, double(Now - Controller.CameraUpdateTime));
         ++State.CameraSampleCount;
         if (State.CameraSampleCount % CameraRateLineEvery == 0)
         {
@@ -223,14 +222,13 @@ void NativeRpcHandlers::ServerUpdateCamera(const FRpcDef&, AActor& Receiver, con
                         FormatFixed(State.LongestCameraGap, 2));
         }
         if (Now - Pawn->LastUnbasedLocationTime <= CameraBoomFreshness) Pawn->ObserveCameraBoom(PawnDistance, Now);
-        Controller->CameraLocation = *CamLoc;
-        Controller->CameraUpdateTime = Now;
+        Controller.CameraLocation = CamLoc;
+        Controller.CameraUpdateTime = Now;
         // Sent as a signed word: the halves are its bits.
-        const int32_t* PackedArg = Args.Get<int32_t>(1);
-        const uint32_t Packed = PackedArg != nullptr ? uint32_t(*PackedArg) : 0u;
+        const uint32_t Packed = CamPitchAndYaw ? uint32_t(*CamPitchAndYaw) : 0u;
         const FRotator Rotation{float(Packed & 0xFFFFu) * 360.0f / 65536.0f, float(Packed >> 16) * 360.0f / 65536.0f,
                                 0.0f};
-        Controller->CameraRotation = Rotation;
+        Controller.CameraRotation = Rotation;
         if (!State.bCameraRotationLogged && (std::fabs(Rotation.Yaw) > 1.0f || std::fabs(Rotation.Pitch) > 1.0f))
         {
             State.bCameraRotationLogged = true;
@@ -244,11 +242,28 @@ void NativeRpcHandlers::ServerUpdateCamera(const FRpcDef&, AActor& Receiver, con
     {
         State.bCameraDecodeLogged = true;
         Log::Format("NativeRpcHandlers: ServerUpdateCamera first decode - CamLoc={}, pawn={}, {}uu apart, rotation={}: {}",
-                    CamLoc->ToString(), Pawn->Location.ToString(), FormatFixed(PawnDistance, 0),
-                    Controller->CameraRotation ? Controller->CameraRotation->ToString() : std::string("null"),
+                    CamLoc.ToString(), Pawn->Location.ToString(), FormatFixed(PawnDistance, 0),
+                    Controller.CameraRotation ? Controller.CameraRotation->ToString() : std::string("null"),
                     bPlausible ? "plausible - relevancy will be measured from here, as real QZE does"
                                : "IMPLAUSIBLE - value NOT kept, relevancy falls back to the pawn");
     }
 }
+
+constexpr FRpcParamDef ServerUpdateLevelVisibilityParams[] = {RpcParam("LevelVisibility", ERpcParamKind::LevelVisibility)};
+constexpr FRpcParamDef ServerUpdateMultipleLevelsVisibilityParams[] = {
+    RpcParam("LevelVisibilities", ERpcParamKind::LevelVisibilityArray)};
+constexpr FRpcParamDef ServerUpdateCameraParams[] = {RpcParam("CamLoc", ERpcParamKind::VectorQuantize),
+                                         RpcParam("CamPitchAndYaw", ERpcParamKind::Int32)};
+
+constexpr FServerRpcRow LevelVisibilityCommandRows[] = {
+    ServerRpcRow<ServerUpdateLevelVisibilityParams, &ServerUpdateLevelVisibility>(
+        RpcTables::PlayerControllerRpcs, "ServerUpdateLevelVisibility", {.CheckConsumed = true}),
+    ServerRpcRow<ServerUpdateMultipleLevelsVisibilityParams, &ServerUpdateMultipleLevelsVisibility>(
+        RpcTables::PlayerControllerRpcs, "ServerUpdateMultipleLevelsVisibility", {.CheckConsumed = true}),
+    ServerRpcRow<ServerUpdateCameraParams, &ServerUpdateCamera>(RpcTables::PlayerControllerRpcs, "ServerUpdateCamera"),
+};
+const FServerRpcRegistrar LevelVisibilityCommands{LevelVisibilityCommandRows};
+
+} // namespace
 
 } // namespace vorel

@@ -2,6 +2,8 @@
 // reports: rounds spent on activation and per reported shot, reloads started
 // by the reload ability, and the resources a harvesting hit gives.
 
+#include "Game/Weapons/Shots.h"
+
 #include "Abilities/GameplayAbilitySpec.h"
 #include "Core/AssetRegistry.h"
 #include "Core/Log.h"
@@ -11,16 +13,15 @@
 #include "Game/Harvesting/HarvestResources.h"
 #include "Game/Items/WeaponActorClasses.h"
 #include "Game/Items/ZorvInventory.h"
+#include "Game/Weapons/ReloadSystem.h"
+#include "Game/Weapons/ShooterFacts.h"
+#include "Game/Weapons/ShotSettings.h"
 #include "Game/Weapons/WeaponProjectiles.h"
 #include "Game/Weapons/WeaponStats.h"
-#include "Game/Weapons/ReloadSystem.h"
 #include "Game/Weapons/WeaponTicks.h"
 #include "Channels/Actor/ActorChannel.h"
 #include "GameModes/ClientCalls.h"
 #include "Net/IpNetDriver.h"
-#include "Rpc/HandlerFacts.h"
-#include "Rpc/NativeRpcHandlers.h"
-#include "Rpc/ShotSettings.h"
 #include "World/PlayerController.h"
 #include "World/World.h"
 
@@ -30,7 +31,7 @@
 namespace vorel
 {
 
-using namespace HandlerFacts;
+using namespace ShooterFacts;
 
 namespace
 {
@@ -49,18 +50,18 @@ AZorvInventory* InventoryOfPawn(const APawn& Pawn)
 
 } // namespace
 
-int32_t NativeRpcHandlers::ActivationAmmoCost(const FWeaponStats* Stats)
+int32_t ZorvShots::ActivationAmmoCost(const FWeaponStats* Stats)
 {
     return Stats != nullptr ? int32_t(std::nearbyint(Stats->AmmoCost)) : 1;
 }
 
-int32_t NativeRpcHandlers::ReserveAmmoCost(const FWeaponStats* Stats)
+int32_t ZorvShots::ReserveAmmoCost(const FWeaponStats* Stats)
 {
     const int32_t Cost = Stats != nullptr ? int32_t(std::trunc(Stats->AmmoCost)) : 1;
     return Cost < 2 ? 1 : Cost;
 }
 
-void NativeRpcHandlers::SpendAmmoForShot(APlayerState& PlayerState, const FGameplayAbilitySpec& Spec)
+void ZorvShots::SpendAmmoForShot(APlayerState& PlayerState, const FGameplayAbilitySpec& Spec)
 {
     AZorvWeapon* Weapon = HeldWeaponOf(&PlayerState);
     if (Weapon == nullptr || Spec.Handle != Weapon->PrimaryAbilitySpecHandle ||
@@ -75,7 +76,7 @@ void NativeRpcHandlers::SpendAmmoForShot(APlayerState& PlayerState, const FGamep
                         Weapon->Name.ToString(), Before, Weapon->AmmoCount);
 }
 
-bool NativeRpcHandlers::TryReloadForSpec(APlayerState& PlayerState, int32_t Handle, const FPredictionKey* Key)
+bool ZorvShots::TryReloadForSpec(APlayerState& PlayerState, int32_t Handle, const FPredictionKey* Key)
 {
     APawn* Pawn = PawnOf(&PlayerState);
     AZorvWeapon* Weapon = HeldWeaponOf(Pawn);
@@ -84,7 +85,7 @@ bool NativeRpcHandlers::TryReloadForSpec(APlayerState& PlayerState, int32_t Hand
     return true;
 }
 
-void NativeRpcHandlers::ConsumeAmmo(APawn& Pawn, AZorvWeapon& Weapon)
+void ZorvShots::ConsumeAmmo(APawn& Pawn, AZorvWeapon& Weapon)
 {
     ZorvReloadSystem::Interrupt(Pawn, Weapon);
     if (ZorvWeaponProjectiles::SpendsAmmoOnArrival(Weapon)) return;
@@ -115,7 +116,7 @@ void NativeRpcHandlers::ConsumeAmmo(APawn& Pawn, AZorvWeapon& Weapon)
     ConsumeReserveAmmo(Pawn, Weapon);
 }
 
-void NativeRpcHandlers::ConsumeReserveAmmo(APawn& Pawn, AZorvWeapon& Weapon)
+void ZorvShots::ConsumeReserveAmmo(APawn& Pawn, AZorvWeapon& Weapon)
 {
     AZorvInventory* Inventory = InventoryOfPawn(Pawn);
     const UObject* Ammo = ZorvWeaponActorClasses::AmmoItemFor(Weapon.WeaponData);
@@ -134,12 +135,12 @@ void NativeRpcHandlers::ConsumeReserveAmmo(APawn& Pawn, AZorvWeapon& Weapon)
     Inventory->Inventory.MarkArrayDirty();
 }
 
-bool NativeRpcHandlers::IsHarvestingHit(const APlayerState& Shooter)
+bool ZorvShots::IsHarvestingHit(const APlayerState& Shooter)
 {
     return Shooter.WorldOptions()[ShotSettings::HarvestAnyWeapon] || IsMeleeHeld(&Shooter);
 }
 
-void NativeRpcHandlers::Harvest(AActor* Shooter, const FHitResult& Hit, bool bDestroyed, ABuildingActor* LevelActor)
+void ZorvShots::Harvest(AActor* Shooter, const FHitResult& Hit, bool bDestroyed, ABuildingActor* LevelActor)
 {
     if (!IsExactly<APlayerState>(Shooter)) return;
     auto& ShooterState = static_cast<APlayerState&>(*Shooter);
@@ -160,7 +161,7 @@ void NativeRpcHandlers::Harvest(AActor* Shooter, const FHitResult& Hit, bool bDe
                                LevelActor->bDestroyed, bWeak);
 }
 
-uint8_t NativeRpcHandlers::ResourceTypeForItemPath(std::string_view Path)
+uint8_t ZorvShots::ResourceTypeForItemPath(std::string_view Path)
 {
     if (ContainsCaseFold(Path, "WoodItemData")) return 0;
     if (ContainsCaseFold(Path, "StoneItemData")) return 1;
@@ -168,7 +169,7 @@ uint8_t NativeRpcHandlers::ResourceTypeForItemPath(std::string_view Path)
     return 4;
 }
 
-void NativeRpcHandlers::ReportHarvestedScenery(AActor& Shooter, AActor& Struck, uint8_t ResourceType, int32_t Amount,
+void ZorvShots::ReportHarvestedScenery(AActor& Shooter, AActor& Struck, uint8_t ResourceType, int32_t Amount,
                                                bool bDestroyed, bool bWeakSpot)
 {
     AActor* Owner = Shooter.Owner.Get();

@@ -2,8 +2,14 @@
 // that serve them, then confirmed), ends and cancels, target data and the
 // thrown-projectile requests. The handlers run no ability themselves.
 
+#include "Abilities/AbilityCommands.h"
+
+#include "Abilities/AbilityRpcTables.h"
+#include "Abilities/AbilitySettings.h"
 #include "Abilities/ConsumableSystem.h"
+#include "Abilities/OnlookerMontages.h"
 #include "Abilities/ZorvAbilitySystemComponent.h"
+#include "Core/ExactClass.h"
 #include "Core/Log.h"
 #include "Core/NetDebugLog.h"
 #include "Game/Building/BuildingActor.h"
@@ -13,16 +19,16 @@
 #include "Game/Vehicles/MechSystem.h"
 #include "Game/Vehicles/VehicleTicks.h"
 #include "Game/Vehicles/ZorvMechVehicle.h"
-#include "Game/Weapons/ReloadSystem.h"
-#include "Game/Weapons/WeaponTicks.h"
-#include "Game/Weapons/ThrowConsumables.h"
 #include "Game/Weapons/ProjectileSystem.h"
+#include "Game/Weapons/ReloadSystem.h"
+#include "Game/Weapons/Shots.h"
+#include "Game/Weapons/ThrowConsumables.h"
+#include "Game/Weapons/WeaponTicks.h"
 #include "Game/Zones/ZoneTicks.h"
 #include "Net/IpNetDriver.h"
-#include "Rpc/HandlerFacts.h"
-#include "Rpc/NativeRpcHandlers.h"
-#include "Rpc/ShotSettings.h"
+#include "Rpc/ServerRpcRow.h"
 #include "World/PlayerController.h"
+#include "World/PlayerState.h"
 #include "World/World.h"
 
 #include <fmt/format.h>
@@ -30,11 +36,19 @@
 namespace vorel
 {
 
-using namespace HandlerFacts;
+using ExactClass::IsExactly;
 
 namespace
 {
 
+using FAbilityOwner = ZorvAbilityCommands::FAbilityOwner;
+
+// An argument in its own text form; an absent one is empty.
+template <typename T>
+std::string AbilityArgText(const std::optional<T>& Value)
+{
+    return Value ? RpcArgText(Value) : std::string();
+}
 std::string KeyText(const FPredictionKey* Key) { return Key != nullptr ? Key->ToString() : std::string(); }
 
 // The shooter's pawn of a player state for the thrown-projectile and
@@ -56,26 +70,11 @@ void Confirm(AActor& Actor, UZorvAbilitySystemComponent& Component, FGameplayAbi
         World->NetDriver->SendClientActivateAbilitySucceed(Actor, Component, Spec.Handle, Stored);
 }
 
-FGameplayAbilitySpec* FindSpec(UZorvAbilitySystemComponent& Component, int32_t Handle)
+FGameplayAbilitySpec* FindActivatableSpec(UZorvAbilitySystemComponent& Component, int32_t Handle)
 {
     for (FGameplayAbilitySpec& Spec : Component.ActivatableAbilities.Items)
         if (Spec.Handle == Handle) return &Spec;
     return nullptr;
-}
-
-// The thrown-projectile RPCs take a location and a direction; a present
-// argument of another type is a decoding fault, which ends the handler.
-bool ReadThrow(const FRpcArgs& Args, FVector& Location, FRotator& Direction)
-{
-    const auto Read = [&](size_t Index, auto& Out) {
-        using T = std::decay_t<decltype(Out)>;
-        if (Index >= Args.size() || std::holds_alternative<std::monostate>(Args[Index])) return true;
-        const T* Value = Args.Get<T>(Index);
-        if (Value == nullptr) return false;
-        Out = *Value;
-        return true;
-    };
-    return Read(0, Location) && Read(1, Direction);
 }
 
 APawn* ProjectileShooterOf(AActor& Receiver)
@@ -86,7 +85,7 @@ APawn* ProjectileShooterOf(AActor& Receiver)
 
 } // namespace
 
-NativeRpcHandlers::FAbilityOwner NativeRpcHandlers::AbilitiesOf(AActor* Actor)
+ZorvAbilityCommands::FAbilityOwner ZorvAbilityCommands::AbilitiesOf(AActor* Actor)
 {
     UZorvAbilitySystemComponent* Component = nullptr;
     if (IsExactly<APlayerState>(Actor))
@@ -99,22 +98,27 @@ NativeRpcHandlers::FAbilityOwner NativeRpcHandlers::AbilitiesOf(AActor* Actor)
     return FAbilityOwner{true, Actor, Component};
 }
 
-void NativeRpcHandlers::ServerTryActivateAbility(const FRpcDef&, AActor& Receiver, const FRpcArgs& Args)
+namespace
+{
+
+void ServerTryActivateAbility(AActor& Receiver, std::optional<int32_t> AbilityToActivate,
+                              std::optional<bool> InputPressed, const FPredictionKey* PredictionKey)
 {
     if (Log::WantsPeerLine())
         Log::Line(fmt::format("NativeRpcHandlers: ServerTryActivateAbility on {} Handle={} InputPressed={} "
                               "PredictionKey=[{}]",
-                              Receiver.Name.ToString(), ArgText(Args, 0), ArgText(Args, 1), ArgText(Args, 2)));
-    const FAbilityOwner Owner = AbilitiesOf(&Receiver);
-    const std::optional<int32_t> Handle = HandleArg(Args, 0);
+                              Receiver.Name.ToString(), AbilityArgText(AbilityToActivate), AbilityArgText(InputPressed),
+                              KeyText(PredictionKey)));
+    const FAbilityOwner Owner = ZorvAbilityCommands::AbilitiesOf(&Receiver);
+    const std::optional<int32_t> Handle = AbilityToActivate;
     if (!Owner.bFound || !Handle) return;
-    FGameplayAbilitySpec* Spec = FindSpec(*Owner.Component, *Handle);
+    FGameplayAbilitySpec* Spec = FindActivatableSpec(*Owner.Component, *Handle);
     if (Spec == nullptr)
     {
         Log::FormatFromPeer("NativeRpcHandlers: ServerTryActivateAbility for unknown spec handle {}, ignoring", *Handle);
         return;
     }
-    const FPredictionKey* Key = Args.Get<FPredictionKey>(2);
+    const FPredictionKey* Key = PredictionKey;
     if (IsExactly<AZorvMechVehicle>(&Receiver))
     {
         ZorvMechSystem::OnAbilityActivated(static_cast<AZorvMechVehicle&>(Receiver), *Spec);
@@ -122,7 +126,7 @@ void NativeRpcHandlers::ServerTryActivateAbility(const FRpcDef&, AActor& Receive
     else if (IsExactly<APlayerState>(&Receiver))
     {
         auto& PlayerState = static_cast<APlayerState&>(Receiver);
-        TryReloadForSpec(PlayerState, *Handle, Key);
+        ZorvShots::TryReloadForSpec(PlayerState, *Handle, Key);
         if (!ZorvSnowmanDisguise::TryBegin(PlayerState, *Spec, Key))
             ZorvConsumableSystem::TryUse(&PlayerState, *Spec, Key);
         APawn* Pawn = ThrowerPawnOf(PlayerState);
@@ -132,21 +136,23 @@ void NativeRpcHandlers::ServerTryActivateAbility(const FRpcDef&, AActor& Receive
         ZorvShadowForms::OnItemActivated(PlayerState, Pawn, *Handle, Key);
         if (Key != nullptr) ZorvGadgetSystem::OnAbilityActivated(PlayerState, *Spec, *Key);
         ZorvPropPossession::OnAbilityActivated(PlayerState, *Spec);
-        PlayActivationMontage(Pawn, *Spec);
-        SpendAmmoForShot(PlayerState, *Spec);
+        ZorvOnlookerMontages::PlayActivationMontage(Pawn, *Spec);
+        ZorvShots::SpendAmmoForShot(PlayerState, *Spec);
     }
     Confirm(Receiver, *Owner.Component, *Spec, Key);
 }
 
-void NativeRpcHandlers::ServerTryActivateAbilityWithEventData(const FRpcDef&, AActor& Receiver, const FRpcArgs& Args)
+void ServerTryActivateAbilityWithEventData(AActor& Receiver, std::optional<int32_t> AbilityToActivate, bool,
+                                           const FPredictionKey* PredictionKey,
+                                           const FGameplayEventDataParam* TriggerEventData)
 {
-    const FAbilityOwner Owner = AbilitiesOf(&Receiver);
-    const std::optional<int32_t> Handle = HandleArg(Args, 0);
+    const FAbilityOwner Owner = ZorvAbilityCommands::AbilitiesOf(&Receiver);
+    const std::optional<int32_t> Handle = AbilityToActivate;
     if (!Owner.bFound || !Handle) return;
-    FGameplayAbilitySpec* Spec = FindSpec(*Owner.Component, *Handle);
-    const FGameplayEventDataParam* EventData = Args.Get<FGameplayEventDataParam>(3);
+    FGameplayAbilitySpec* Spec = FindActivatableSpec(*Owner.Component, *Handle);
+    const FGameplayEventDataParam* EventData = TriggerEventData;
     const std::optional<std::string_view> EventTag = EventData != nullptr ? EventData->EventTag : std::nullopt;
-    const FPredictionKey* Key = Args.Get<FPredictionKey>(2);
+    const FPredictionKey* Key = PredictionKey;
     if (Log::WantsPeerLine())
     {
         std::string Line = fmt::format(
@@ -180,28 +186,30 @@ void NativeRpcHandlers::ServerTryActivateAbilityWithEventData(const FRpcDef&, AA
                                                 ? &*EventData->InstigatorTags
                                                 : nullptr);
     }
-    if (!Receiver.WorldOptions()[ShotSettings::AbilityEventConfirm]) return;
+    if (!Receiver.WorldOptions()[AbilitySettings::AbilityEventConfirm]) return;
     Confirm(Receiver, *Owner.Component, *Spec, Key);
 }
 
-void NativeRpcHandlers::ServerSetPlaced(const FRpcDef&, AActor& Receiver, const FRpcArgs& Args)
+void ServerSetPlaced(AActor& Receiver, std::optional<bool> NewPlaced, std::optional<float> PlacedYawOffset)
 {
     if (Log::WantsPeerLine())
         Log::Line(fmt::format("NativeRpcHandlers: ServerSetPlaced on {} placed={} yaw={}", Receiver.Name.ToString(),
-                              ArgText(Args, 0), ArgText(Args, 1)));
+                              AbilityArgText(NewPlaced), AbilityArgText(PlacedYawOffset)));
 }
 
-void NativeRpcHandlers::ServerCancelAbility(const FRpcDef&, AActor& Receiver, const FRpcArgs& Args)
+void ServerCancelAbility(AActor& Receiver, std::optional<int32_t> AbilityToCancel)
 {
-    OnAbilityEndReported(Receiver, HandleArg(Args, 0), "ServerCancelAbility");
+    ZorvAbilityCommands::OnAbilityEndReported(Receiver, AbilityToCancel, "ServerCancelAbility");
 }
 
-void NativeRpcHandlers::ServerEndAbility(const FRpcDef&, AActor& Receiver, const FRpcArgs& Args)
+void ServerEndAbility(AActor& Receiver, std::optional<int32_t> AbilityToEnd)
 {
-    OnAbilityEndReported(Receiver, HandleArg(Args, 0), "ServerEndAbility");
+    ZorvAbilityCommands::OnAbilityEndReported(Receiver, AbilityToEnd, "ServerEndAbility");
 }
 
-void NativeRpcHandlers::OnAbilityEndReported(AActor& Actor, FHandleArg Handle, std::string_view RpcName)
+} // namespace
+
+void ZorvAbilityCommands::OnAbilityEndReported(AActor& Actor, std::optional<int32_t> Handle, std::string_view RpcName)
 {
     if (!Handle) return;
     const std::string Reason = "the client sent " + std::string(RpcName);
@@ -218,7 +226,7 @@ void NativeRpcHandlers::OnAbilityEndReported(AActor& Actor, FHandleArg Handle, s
         Log::FormatFromPeer("NativeRpcHandlers: {} on {} Handle={}", RpcName, Actor.Name.ToString(), *Handle);
     const bool bCancel = RpcName == "ServerCancelAbility";
     ZorvEmoteSystem::OnAbilityEnded(Controller, *Handle, Reason);
-    if (APawn* Pawn = Controller.Pawn.Get()) StopAbilityMontageForOnlookers(*Pawn, *Handle, bCancel);
+    if (APawn* Pawn = Controller.Pawn.Get()) ZorvOnlookerMontages::StopAbilityMontageForOnlookers(*Pawn, *Handle, bCancel);
     if (bCancel) ZorvSnowmanDisguise::Cancel(PlayerState, *Handle);
     ZorvConsumableSystem::OnAbilityEnded(&PlayerState, *Handle, bCancel);
     if (RpcName == "ServerEndAbility") ZorvReloadSystem::OnClientEnded(PlayerState, *Handle);
@@ -228,20 +236,23 @@ void NativeRpcHandlers::OnAbilityEndReported(AActor& Actor, FHandleArg Handle, s
     ZorvPropPossession::OnAbilityEnded(PlayerState, *Handle);
 }
 
-void NativeRpcHandlers::ServerSetReplicatedTargetData(const FRpcDef&, AActor& Receiver, const FRpcArgs& Args)
+namespace
 {
-    const std::optional<int32_t> Handle = HandleArg(Args, 0);
-    const FPredictionKey* Key = Args.Get<FPredictionKey>(4);
-    ZorvSnowmanDisguise::OnTargetData(Receiver, Handle, Key);
-    PlayReleaseMontage(Receiver, Handle);
+
+void ServerSetReplicatedTargetData(AActor& Receiver, std::optional<int32_t> AbilityHandle, const FPredictionKey*,
+                                   const FGameplayAbilityTargetDataHandle* ReplicatedTargetDataHandle,
+                                   std::optional<std::string_view>, const FPredictionKey* CurrentPredictionKey)
+{
+    const std::optional<int32_t> Handle = AbilityHandle;
+    ZorvSnowmanDisguise::OnTargetData(Receiver, Handle, CurrentPredictionKey);
+    ZorvOnlookerMontages::PlayReleaseMontage(Receiver, Handle);
     if (ZorvThrowConsumables::TryThrow(Receiver, Handle)) return;
-    OnShotReported(Receiver, Handle, Args.Get<FGameplayAbilityTargetDataHandle>(2), "ServerSetReplicatedTargetData",
-                   nullptr);
+    ZorvShots::OnShotReported(Receiver, Handle, ReplicatedTargetDataHandle, "ServerSetReplicatedTargetData", nullptr);
 }
 
-void NativeRpcHandlers::ServerAbilityRPCBatch(const FRpcDef&, AActor& Receiver, const FRpcArgs& Args)
+void ServerAbilityRPCBatch(AActor& Receiver, const FServerAbilityRPCBatch* BatchInfo)
 {
-    const FServerAbilityRPCBatch* Batch = Args.Get<FServerAbilityRPCBatch>(0);
+    const FServerAbilityRPCBatch* Batch = BatchInfo;
     if (Batch == nullptr)
     {
         Log::LineFromPeer(
@@ -251,25 +262,26 @@ void NativeRpcHandlers::ServerAbilityRPCBatch(const FRpcDef&, AActor& Receiver, 
     if (Log::WantsPeerLine())
         Log::Line(fmt::format("NativeRpcHandlers: ServerAbilityRPCBatch on {} {}", Receiver.Name.ToString(),
                               Batch->ToString()));
-    OnShotReported(Receiver, Batch->Handle, &Batch->TargetData, "ServerAbilityRPCBatch", &Batch->PredictionKey);
+    ZorvShots::OnShotReported(Receiver, Batch->Handle, &Batch->TargetData, "ServerAbilityRPCBatch",
+                              &Batch->PredictionKey);
 }
 
-void NativeRpcHandlers::SpawnServerProjectileInvoluntary(const FRpcDef&, AActor& Receiver, const FRpcArgs& Args)
+void SpawnServerProjectileInvoluntary(AActor& Receiver, std::optional<FVector> ThrowLocation,
+                                      std::optional<FRotator> ThrowDirection, bool, bool)
 {
-    FVector Location;
-    FRotator Direction;
-    if (!ReadThrow(Args, Location, Direction)) return;
+    const FVector Location = ThrowLocation.value_or(FVector{});
+    const FRotator Direction = ThrowDirection.value_or(FRotator{});
     APawn* Pawn = ProjectileShooterOf(Receiver);
     Log::FormatFromPeer("NativeRpcHandlers: Spawn Server Projectile Involuntary at {} direction {}",
                         Location.ToString(), Direction.ToString());
     ZorvProjectileSystem::SpawnFor(Pawn, Location, Direction, true);
 }
 
-void NativeRpcHandlers::Server_SpawnProjectile(const FRpcDef&, AActor& Receiver, const FRpcArgs& Args)
+void Server_SpawnProjectile(AActor& Receiver, std::optional<FVector> ThrowLocation,
+                            std::optional<FRotator> ThrowDirection)
 {
-    FVector Location;
-    FRotator Direction;
-    if (!ReadThrow(Args, Location, Direction)) return;
+    const FVector Location = ThrowLocation.value_or(FVector{});
+    const FRotator Direction = ThrowDirection.value_or(FRotator{});
     APawn* Pawn = ProjectileShooterOf(Receiver);
     if (Log::WantsPeerLine())
         Log::Line(fmt::format("NativeRpcHandlers: Server_SpawnProjectile at {} direction {}{}", Location.ToString(),
@@ -280,5 +292,56 @@ void NativeRpcHandlers::Server_SpawnProjectile(const FRpcDef&, AActor& Receiver,
     if (!ZorvProjectileSystem::TryRethrow(Pawn, Location, Direction))
         ZorvProjectileSystem::SpawnFor(Pawn, Location, Direction, false);
 }
+
+using K = ERpcParamKind;
+constexpr FRpcParamDef ServerTryActivateAbilityParams[] = {RpcParam("AbilityToActivate", K::Int32),
+                                              RpcParam("InputPressed", K::Bool),
+                                              RpcParam("PredictionKey", K::PredictionKey)};
+constexpr FRpcParamDef ServerTryActivateAbilityWithEventDataParams[] = {
+    RpcParam("AbilityToActivate", K::Int32), RpcParam("InputPressed", K::Bool),
+    RpcParam("PredictionKey", K::PredictionKey), RpcParam("TriggerEventData", K::GameplayEventData)};
+constexpr FRpcParamDef ServerSetPlacedParams[] = {RpcParam("NewPlaced", K::Bool), RpcParam("PlacedYawOffset", K::Float)};
+constexpr FRpcParamDef ServerCancelAbilityParams[] = {RpcParam("AbilityToCancel", K::Int32)};
+constexpr FRpcParamDef ServerEndAbilityParams[] = {RpcParam("AbilityToEnd", K::Int32)};
+constexpr FRpcParamDef OptionalTail(FRpcParamDef Param)
+{
+    Param.Optional = true;
+    return Param;
+}
+constexpr FRpcParamDef ServerSetReplicatedTargetDataParams[] = {
+    RpcParam("AbilityHandle", K::Int32), RpcParam("AbilityOriginalPredictionKey", K::PredictionKey),
+    RpcParam("ReplicatedTargetDataHandle", K::TargetDataHandle),
+    OptionalTail(RpcParam("ApplicationTag", K::GameplayEventTag)),
+    OptionalTail(RpcParam("CurrentPredictionKey", K::PredictionKey))};
+constexpr FRpcParamDef ServerAbilityRPCBatchParams[] = {RpcParam("BatchInfo", K::AbilityRpcBatch)};
+// The two projectile requests of a thrown ability, shared lists.
+constexpr FRpcParamDef ServerSpawnProjectileParams[] = {RpcParam("Location", K::Vector),
+                                                        RpcParam("Direction", K::Rotator)};
+constexpr FRpcParamDef SpawnServerProjectileInvoluntaryParams[] = {
+    RpcParam("Location", K::Vector), RpcParam("Direction", K::Rotator), RpcParam("bAllowSpawnWhenDead", K::Bool),
+    RpcParam("bAllowSpawnWhenDBNO", K::Bool)};
+
+using RpcTables::AbilitySystemComponentRpcs;
+using RpcTables::ThrownAbilityRpcs;
+
+constexpr FServerRpcRow AbilityCommandRows[] = {
+    ServerRpcRow<ServerTryActivateAbilityParams, &ServerTryActivateAbility>(AbilitySystemComponentRpcs, "ServerTryActivateAbility"),
+    ServerRpcRow<ServerTryActivateAbilityWithEventDataParams, &ServerTryActivateAbilityWithEventData>(
+        AbilitySystemComponentRpcs, "ServerTryActivateAbilityWithEventData"),
+    ServerRpcRow<ServerSetPlacedParams, &ServerSetPlaced>(AbilitySystemComponentRpcs, "ServerSetPlaced"),
+    ServerRpcRow<ServerCancelAbilityParams, &ServerCancelAbility>(AbilitySystemComponentRpcs, "ServerCancelAbility"),
+    ServerRpcRow<ServerEndAbilityParams, &ServerEndAbility>(AbilitySystemComponentRpcs, "ServerEndAbility"),
+    ServerRpcRow<ServerSetReplicatedTargetDataParams, &ServerSetReplicatedTargetData>(AbilitySystemComponentRpcs,
+                                                                   "ServerSetReplicatedTargetData"),
+    ServerRpcRow<ServerAbilityRPCBatchParams, &ServerAbilityRPCBatch>(AbilitySystemComponentRpcs, "ServerAbilityRPCBatch",
+                                                             {.CheckConsumed = true}),
+    ServerRpcRow<SpawnServerProjectileInvoluntaryParams, &SpawnServerProjectileInvoluntary>(
+        ThrownAbilityRpcs, "Spawn Server Projectile Involuntary", {.CheckConsumed = true}),
+    ServerRpcRow<ServerSpawnProjectileParams, &Server_SpawnProjectile>(ThrownAbilityRpcs, "Server_SpawnProjectile",
+                                                                       {.CheckConsumed = true}),
+};
+const FServerRpcRegistrar AbilityCommands{AbilityCommandRows};
+
+} // namespace
 
 } // namespace vorel

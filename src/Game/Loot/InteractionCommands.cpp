@@ -9,7 +9,7 @@
 // reach of the player; level actors made from paths count against the
 // world's cap of invented ones unless the map's content knows them.
 
-#include "Rpc/NativeRpcHandlers.h"
+#include "Game/Loot/InteractionCommands.h"
 
 #include "Core/AssetRegistry.h"
 #include "Core/Log.h"
@@ -19,17 +19,20 @@
 #include "Game/Building/BuildingContainer.h"
 #include "Game/Building/BuildingWall.h"
 #include "Game/Building/ZorvDoorbell.h"
+#include "Game/Loot/Interaction.h"
+#include "Game/Loot/LootDrops.h"
 #include "Game/Loot/LootTicks.h"
 #include "Game/Loot/ZorvEnvCampfire.h"
+#include "Game/Weapons/ShooterFacts.h"
 #include "Net/IpNetDriver.h"
-#include "Rpc/HandlerFacts.h"
-#include "Rpc/Interaction.h"
-#include "Rpc/RpcReceiver.h"
+#include "Rpc/RpcGates.h"
+#include "Rpc/ServerRpcRow.h"
 #include "World/GameplayRecord.h"
 #include "World/LevelStandIns.h"
 #include "World/Pawn.h"
 #include "World/PlayerController.h"
 #include "World/World.h"
+#include "World/WorldRpcTables.h"
 
 #include <fmt/format.h>
 
@@ -41,18 +44,16 @@ namespace vorel
 namespace
 {
 
-using H = NativeRpcHandlers;
-using RpcReceiver::AsExactly;
+using H = ZorvInteractionCommands;
 
 constexpr std::string_view DoorbellMarker = "Prop_Orvane_Doorbell_Interactable";
-
 
 // The placed map actor of class T for a path, replicated from now on; null
 // (after its line) when the registry refuses the path.
 template <typename T>
 T* LevelActorFor(FInteraction& Act, std::string_view Path, bool bKnownToContent, std::string_view Failure)
 {
-    if (!H::AdmitLevelActorPath(Act.World, Path, bKnownToContent)) return nullptr;
+    if (!RpcGates::AdmitLevelActorPath(Act.World, Path, bKnownToContent)) return nullptr;
     T* Actor = nullptr;
     try
     {
@@ -77,14 +78,13 @@ T* LevelActorFor(FInteraction& Act, std::string_view Path, bool bKnownToContent,
 
 void PathRules(FInteraction& Act)
 {
-    const auto* PathArg = Act.Args.Get<std::string>(0);
+    const std::string* PathArg = Act.ReceivingActor.Path;
     const std::string_view Path = PathArg != nullptr ? std::string_view(*PathArg) : std::string_view();
     if (Path.empty())
     {
-        const auto* Object = Act.Args.Get<UObject*>(0);
         Log::FormatFromPeer("NativeRpcHandlers: ServerAttemptInteract named no actor this handler understands - the "
                             "reference resolved to {}, ignoring",
-                            H::DescribeInteractTarget(Object != nullptr ? *Object : nullptr));
+                            H::DescribeInteractTarget(Act.ReceivingActor.Object));
         return;
     }
     if (ZorvVendingMachines::TryClaim(Act.Controller, Path)) return;
@@ -114,7 +114,7 @@ void PathRules(FInteraction& Act)
                                     fmt::format("'{}' (InteractType={})", Path, Act.TypeText()));
         return;
     }
-    const std::optional<std::string_view> Group = H::ContainerTierGroupFor(Path);
+    const std::optional<std::string_view> Group = ZorvLootDrops::ContainerTierGroupFor(Path);
     if (!Group)
     {
         Log::FormatFromPeer("NativeRpcHandlers: ServerAttemptInteract on '{}' - neither a known door nor a container "
@@ -123,26 +123,24 @@ void PathRules(FInteraction& Act)
         return;
     }
     auto* Container =
-        LevelActorFor<ABuildingContainer>(Act, Path, bRegistered || H::IsPlacedContainerPath(Path), "'{}'");
+        LevelActorFor<ABuildingContainer>(Act, Path, bRegistered || ZorvLootDrops::IsPlacedContainerPath(Path), "'{}'");
     if (Container != nullptr && Container->Search())
-        H::DropContainerLoot(Act.Controller, *Group, fmt::format("'{}'", Path));
+        ZorvLootDrops::DropContainerLoot(Act.Controller, *Group, fmt::format("'{}'", Path));
 }
 
 } // namespace
 
-std::string FInteraction::TypeText() const
+std::string FInteraction::TypeText() const { return InteractType ? std::to_string(*InteractType) : std::string("0"); }
+
+std::string FInteraction::Described(const UObject* Object) const
 {
-    const uint8_t* Type = Args.Get<uint8_t>(2);
-    return Type != nullptr ? std::to_string(*Type) : std::string("0");
+    return ZorvInteractionCommands::DescribeInteractTarget(Object);
 }
 
-std::string FInteraction::Described(size_t Index) const
+std::string FInteraction::PawnLocationText() const
 {
-    const auto* Object = Args.Get<UObject*>(Index);
-    return H::DescribeInteractTarget(Object != nullptr ? *Object : nullptr);
+    return Pawn != nullptr ? Pawn->Location.ToString() : std::string();
 }
-
-std::string FInteraction::PawnLocationText() const { return Pawn != nullptr ? Pawn->Location.ToString() : std::string(); }
 
 void Interaction::ToggleDoor(FInteraction& Act, ABuildingWall& Wall, std::string_view DoorName, std::string_view Named)
 {
@@ -155,15 +153,15 @@ void Interaction::ToggleDoor(FInteraction& Act, ABuildingWall& Wall, std::string
                         Act.PawnLocationText());
 }
 
-std::string NativeRpcHandlers::DescribeInteractTarget(const UObject* Object)
+std::string ZorvInteractionCommands::DescribeInteractTarget(const UObject* Object)
 {
     if (Object == nullptr) return "nothing at all (an unresolved NetGUID, or a path this server never exported)";
-    const std::string Type = HandlerFacts::ClassNameOf(*Object);
+    const std::string Type = ShooterFacts::ClassNameOf(*Object);
     if (dynamic_cast<const AActor*>(Object) != nullptr) return Type + " '" + Object->Name.ToString() + "'";
     return Type;
 }
 
-float NativeRpcHandlers::InteractorYaw(const APlayerController& Controller)
+float ZorvInteractionCommands::InteractorYaw(const APlayerController& Controller)
 {
     if (Controller.CameraRotation) return Controller.CameraRotation->Yaw;
     const APawn* Pawn = Controller.Pawn.Get();
@@ -174,20 +172,24 @@ float NativeRpcHandlers::InteractorYaw(const APlayerController& Controller)
     return Pawn->Rotation.Yaw;
 }
 
-void NativeRpcHandlers::ServerAttemptInteract(const FRpcDef&, AActor& Receiver, const FRpcArgs& Args)
+namespace
 {
-    auto* Controller = AsExactly<APlayerController>(&Receiver);
-    UWorld* World = Controller != nullptr ? Controller->GetWorld() : nullptr;
+
+void ServerAttemptInteract(APlayerController& Receiver, FRpcObjectOrPathRef ReceivingActor, UObject* InteractComponent,
+                           std::optional<uint8_t> InteractType, UObject* OptionalObjectData)
+{
+    APlayerController* Controller = &Receiver;
+    UWorld* World = Controller->GetWorld();
     if (World == nullptr || World->NetDriver == nullptr) return;
-    FInteraction Act{*Controller, *World, *World->NetDriver, Controller->Pawn.Get(), World->TimeSeconds, Args};
-    const auto* Object = Args.Get<UObject*>(0);
-    UObject* Target = Object != nullptr ? *Object : nullptr;
+    FInteraction Act{*Controller,      *World,           *World->NetDriver, Controller->Pawn.Get(), World->TimeSeconds,
+                     ReceivingActor, InteractComponent, InteractType,       OptionalObjectData};
+    UObject* Target = ReceivingActor.Object;
     if (auto* Actor = dynamic_cast<AActor*>(Target); Actor != nullptr && Actor->bHasLocation &&
-                                                       !IsWithinInteractReach(*Controller, Actor->Location))
+                                                       !RpcGates::IsWithinInteractReach(*Controller, Actor->Location))
     {
         Log::FormatFromPeer("NativeRpcHandlers: ServerAttemptInteract - {} lies at {}, beyond {} of {}'s pawn, "
                             "refusing",
-                            DescribeInteractTarget(Actor), Actor->Location.ToString(), InteractReach,
+                            H::DescribeInteractTarget(Actor), Actor->Location.ToString(), RpcGates::InteractReach,
                             Controller->Name.ToString());
         return;
     }
@@ -196,5 +198,17 @@ void NativeRpcHandlers::ServerAttemptInteract(const FRpcDef&, AActor& Receiver, 
     auto* Actor = dynamic_cast<AActor*>(Target);
     if (Actor == nullptr || !GameplayRecordOf(*Actor).Interacted(Act, *Actor)) PathRules(Act);
 }
+
+constexpr FRpcParamDef ServerAttemptInteractParams[] = {
+    RpcParam("ReceivingActor", ERpcParamKind::ObjectOrPath), RpcParam("InteractComponent", ERpcParamKind::Object),
+    RpcParam("InteractType", ERpcParamKind::Byte), RpcParam("OptionalObjectData", ERpcParamKind::Object)};
+
+constexpr FServerRpcRow InteractionCommandRows[] = {
+    ServerRpcRow<ServerAttemptInteractParams, &ServerAttemptInteract>(RpcTables::InteractionComponentRpcs,
+                                                                "ServerAttemptInteract"),
+};
+const FServerRpcRegistrar InteractionCommands{InteractionCommandRows};
+
+} // namespace
 
 } // namespace vorel

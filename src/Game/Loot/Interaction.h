@@ -1,5 +1,9 @@
 #pragma once
 
+#include "Rpc/RpcParamRecords.h"
+
+#include <cstdint>
+#include <optional>
 #include <string>
 #include <string_view>
 
@@ -9,8 +13,8 @@ namespace vorel
 class ABuildingWall;
 class APawn;
 class APlayerController;
-class FRpcArgs;
 class UNetDriver;
+class UObject;
 class UWorld;
 
 // One interact command on its way to what it names: the player, the match
@@ -24,12 +28,15 @@ struct FInteraction
     UNetDriver& Driver;
     APawn* Pawn;
     float Now;
-    const FRpcArgs& Args;
+    FRpcObjectOrPathRef ReceivingActor;
+    UObject* InteractComponent;
+    std::optional<uint8_t> InteractType;
+    UObject* OptionalObjectData;
 
     // The interact type as its log lines print it ("0" when absent).
     std::string TypeText() const;
-    // The object argument at Index described for a log line.
-    std::string Described(size_t Index) const;
+    // An object argument described for a log line.
+    std::string Described(const UObject* Object) const;
     std::string PawnLocationText() const;
 };
 

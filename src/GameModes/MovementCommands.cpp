@@ -5,17 +5,19 @@
 // made on a movement base; one farther than the pawn can move is answered
 // with a correction back to where the server has it.
 
-#include "Rpc/NativeRpcHandlers.h"
+#include "GameModes/MovementCommands.h"
 
+#include "Core/ExactClass.h"
 #include "Core/Log.h"
 #include "Core/NetDebugLog.h"
 #include "Game/Vehicles/ZorvMechVehicle.h"
 #include "Net/IpNetDriver.h"
 #include "Physics/TerrainGroundTruth.h"
-#include "Rpc/RpcReceiver.h"
+#include "Rpc/ServerRpcRow.h"
 #include "World/Pawn.h"
 #include "World/PawnMoveChecks.h"
 #include "World/World.h"
+#include "World/WorldRpcTables.h"
 
 #include <array>
 #include <cmath>
@@ -26,6 +28,40 @@ namespace vorel
 
 namespace
 {
+
+using K = ERpcParamKind;
+
+// The shared parameter lists of the variants: the handler finds its
+// arguments by these names.
+constexpr FRpcParamDef ServerMoveParams[] = {
+    RpcParam("TimeStamp", K::Float),         RpcParam("InAccel", K::VectorQuantize10),
+    RpcParam("ClientLoc", K::VectorQuantize100), RpcParam("CompressedMoveFlags", K::Byte),
+    RpcParam("ClientRoll", K::Byte),         RpcParam("View", K::UInt32),
+    RpcParam("ClientMovementBase", K::Object), RpcParam("ClientBaseBoneName", K::Name),
+    RpcParam("ClientMovementMode", K::Byte)};
+constexpr FRpcParamDef ServerMoveNoBaseParams[] = {
+    RpcParam("TimeStamp", K::Float),         RpcParam("InAccel", K::VectorQuantize10),
+    RpcParam("ClientLoc", K::VectorQuantize100), RpcParam("CompressedMoveFlags", K::Byte),
+    RpcParam("ClientRoll", K::Byte),         RpcParam("View", K::UInt32),
+    RpcParam("ClientMovementMode", K::Byte)};
+constexpr FRpcParamDef ServerMoveOldParams[] = {RpcParam("OldTimeStamp", K::Float),
+                                                RpcParam("OldAccel", K::VectorQuantize10),
+                                                RpcParam("OldMoveFlags", K::Byte)};
+constexpr FRpcParamDef ServerMoveDualParams[] = {
+    RpcParam("TimeStamp0", K::Float),        RpcParam("InAccel0", K::VectorQuantize10),
+    RpcParam("PendingFlags", K::Byte),       RpcParam("View0", K::UInt32),
+    RpcParam("TimeStamp", K::Float),         RpcParam("InAccel", K::VectorQuantize10),
+    RpcParam("ClientLoc", K::VectorQuantize100), RpcParam("NewFlags", K::Byte),
+    RpcParam("ClientRoll", K::Byte),         RpcParam("View", K::UInt32),
+    RpcParam("ClientMovementBase", K::Object), RpcParam("ClientBaseBoneName", K::Name),
+    RpcParam("ClientMovementMode", K::Byte)};
+constexpr FRpcParamDef ServerMoveDualNoBaseParams[] = {
+    RpcParam("TimeStamp0", K::Float),        RpcParam("InAccel0", K::VectorQuantize10),
+    RpcParam("PendingFlags", K::Byte),       RpcParam("View0", K::UInt32),
+    RpcParam("TimeStamp", K::Float),         RpcParam("InAccel", K::VectorQuantize10),
+    RpcParam("ClientLoc", K::VectorQuantize100), RpcParam("NewFlags", K::Byte),
+    RpcParam("ClientRoll", K::Byte),         RpcParam("View", K::UInt32),
+    RpcParam("ClientMovementMode", K::Byte)};
 
 // Where a variant carries each parameter the handler reads: its position in
 // the list (the first parameter of that name), or -1.
@@ -79,12 +115,10 @@ FMoveParamLayout MoveLayoutFor(std::span<const FRpcParamDef> Params)
     };
     static const std::array<FKnown, 5> Known = [] {
         std::array<FKnown, 5> Lists{};
-        const std::span<const FRpcParamDef>* Spans[] = {
-            &NativeRpcHandlers::ServerMoveParams(), &NativeRpcHandlers::ServerMoveNoBaseParams(),
-            &NativeRpcHandlers::ServerMoveOldParams(), &NativeRpcHandlers::ServerMoveDualParams(),
-            &NativeRpcHandlers::ServerMoveDualNoBaseParams()};
+        const std::span<const FRpcParamDef> Spans[] = {ServerMoveParams, ServerMoveNoBaseParams, ServerMoveOldParams,
+                                                       ServerMoveDualParams, ServerMoveDualNoBaseParams};
         for (size_t Index = 0; Index < Lists.size(); ++Index)
-            Lists[Index] = {Spans[Index]->data(), MoveLayoutOf(*Spans[Index])};
+            Lists[Index] = {Spans[Index].data(), MoveLayoutOf(Spans[Index])};
         return Lists;
     }();
     for (const FKnown& List : Known)
@@ -114,9 +148,26 @@ uint32_t MoveViewAxisBits(float Degrees)
 
 std::string MoveModeText(const uint8_t* Mode) { return Mode != nullptr ? std::to_string(*Mode) : std::string(); }
 
+using RpcTables::PawnRpcs;
+
+constexpr FServerRpcRow MovementCommandRows[] = {
+    RawServerRpcRow(PawnRpcs, "ServerMove", ServerMoveParams, &ZorvServerMove::OnServerMove),
+    RawServerRpcRow(PawnRpcs, "ServerMoveNoBase", ServerMoveNoBaseParams, &ZorvServerMove::OnServerMove),
+    RawServerRpcRow(PawnRpcs, "ServerMoveOld", ServerMoveOldParams, &ZorvServerMove::OnServerMove),
+    RawServerRpcRow(PawnRpcs, "ServerMoveDual", ServerMoveDualParams, &ZorvServerMove::OnServerMove),
+    RawServerRpcRow(PawnRpcs, "ServerMoveDualNoBase", ServerMoveDualNoBaseParams, &ZorvServerMove::OnServerMove),
+    RawServerRpcRow(PawnRpcs, "ServerMoveDualHybridRootMotion", ServerMoveDualParams, &ZorvServerMove::OnServerMove),
+};
+const FServerRpcRegistrar MovementCommands{MovementCommandRows};
+
 } // namespace
 
-void NativeRpcHandlers::OnServerMove(const FRpcDef& Def, AActor& Receiver, const FRpcArgs& Args)
+FRpcDef ZorvServerMove::Move(std::string_view Name, const std::span<const FRpcParamDef>* Params)
+{
+    return FRpcDef(Name, Params, &OnServerMove);
+}
+
+void ZorvServerMove::OnServerMove(const FRpcDef& Def, AActor& Receiver, const FRpcArgs& Args)
 {
     APawn* Pawn = Cast<APawn>(&Receiver);
     if (Pawn == nullptr) return;
@@ -189,7 +240,7 @@ void NativeRpcHandlers::OnServerMove(const FRpcDef& Def, AActor& Receiver, const
     if (const float* TimeStamp = MoveArgAt<float>(Args, Layout.TimeStamp); TimeStamp && std::isfinite(*TimeStamp))
         Pawn->RecordMoveSample(*ClientLoc, *TimeStamp);
 
-    if (RpcReceiver::IsExactly<AZorvMechVehicle>(Pawn))
+    if (ExactClass::IsExactly<AZorvMechVehicle>(Pawn))
     {
         if (NetDebugLog::VerboseEnabled())
             Log::FormatFromPeer("NativeRpcHandlers: {} on the M.A.R.D.O. {} ClientLoc={} movementMode={} - its driver "

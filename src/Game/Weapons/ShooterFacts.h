@@ -1,25 +1,25 @@
 #pragma once
 
-// What the ability, shot and loot handlers ask of the actors they are given:
-// exact class tests, who holds what, and argument texts for log lines.
+// What the shot, ability and loot code asks of the actors it is given: exact
+// class tests, who holds what, and texts for log lines.
 
 #include "Core/Class.h"
+#include "Core/ExactClass.h"
 #include "Core/Object.h"
 #include "Game/Items/ZorvWeapon.h"
-#include "Rpc/RpcParamRecords.h"
-#include "Rpc/RpcReceiver.h"
 #include "World/Controller.h"
 #include "World/Pawn.h"
 #include "World/PlayerState.h"
 
+#include <cstdint>
 #include <optional>
 #include <string>
 
-namespace vorel::HandlerFacts
+namespace vorel::ShooterFacts
 {
 
 // The object's class is T itself, not one derived from it.
-using RpcReceiver::IsExactly;
+using ExactClass::IsExactly;
 
 inline std::string ClassNameOf(const UObject& Object)
 {
@@ -47,18 +47,7 @@ inline std::optional<std::string> HeldWeaponName(const APlayerState* PlayerState
     return Weapon->WeaponData->Name.ToString();
 }
 
-// A handle argument: the int32 value, or nothing.
-inline std::optional<int32_t> HandleArg(const FRpcArgs& Args, size_t Index)
-{
-    const int32_t* Value = Args.Get<int32_t>(Index);
-    return Value != nullptr ? std::optional<int32_t>(*Value) : std::nullopt;
-}
+// A grant handle as a log line shows it; an absent one is empty.
 inline std::string HandleText(std::optional<int32_t> Handle) { return Handle ? std::to_string(*Handle) : std::string(); }
-// An argument in its own text form; an absent one is empty.
-inline std::string ArgText(const FRpcArgs& Args, size_t Index)
-{
-    if (Index >= Args.size() || std::holds_alternative<std::monostate>(Args[Index])) return {};
-    return RpcArgText(Args[Index]);
-}
 
-} // namespace vorel::HandlerFacts
+} // namespace vorel::ShooterFacts

@@ -2,16 +2,17 @@
 // the activation montage arms the ability's release montage, which plays
 // when the ability's target data arrives; ending or cancelling stops it.
 
+#include "Abilities/OnlookerMontages.h"
+
 #include "Abilities/AbilityMontages.h"
 #include "Abilities/GameplayAbilitySpec.h"
 #include "Core/AssetRegistry.h"
-#include "Rpc/HandlerFacts.h"
-#include "Rpc/NativeRpcHandlers.h"
+#include "Core/ExactClass.h"
+#include "World/Pawn.h"
+#include "World/PlayerState.h"
 
 namespace vorel
 {
-
-using namespace HandlerFacts;
 
 namespace
 {
@@ -22,7 +23,7 @@ constexpr float WindupBlend = 0.15f;
 constexpr float ReleaseBlend = 0.05f;
 } // namespace
 
-void NativeRpcHandlers::PlayAbilityMontage(APawn& Pawn, std::string_view MontagePath, float BlendTime)
+void ZorvOnlookerMontages::PlayAbilityMontage(APawn& Pawn, std::string_view MontagePath, float BlendTime)
 {
     APawn::FRepAnimMontageInfo& Montage = Pawn.RepAnimMontageInfo;
     Montage.AnimMontage = UAssetRegistry::GetOrCreate(MontagePath);
@@ -34,7 +35,7 @@ void NativeRpcHandlers::PlayAbilityMontage(APawn& Pawn, std::string_view Montage
     Montage.ForcePlayBit = !Montage.ForcePlayBit;
 }
 
-void NativeRpcHandlers::PlayActivationMontage(APawn* Pawn, const FGameplayAbilitySpec& Spec)
+void ZorvOnlookerMontages::PlayActivationMontage(APawn* Pawn, const FGameplayAbilitySpec& Spec)
 {
     if (Pawn == nullptr) return;
     const ZorvAbilityMontages::FMontages Montages = ZorvAbilityMontages::For(Spec.Ability);
@@ -47,10 +48,10 @@ void NativeRpcHandlers::PlayActivationMontage(APawn* Pawn, const FGameplayAbilit
     Pawn->PendingReleaseMontage = OnRelease ? std::optional<std::string>(*OnRelease) : std::nullopt;
 }
 
-void NativeRpcHandlers::PlayReleaseMontage(AActor& Actor, FHandleArg Handle)
+void ZorvOnlookerMontages::PlayReleaseMontage(AActor& Actor, std::optional<int32_t> Handle)
 {
-    if (!IsExactly<APlayerState>(&Actor) || !Handle) return;
-    APawn* Pawn = PawnOf(&static_cast<APlayerState&>(Actor));
+    if (!ExactClass::IsExactly<APlayerState>(&Actor) || !Handle) return;
+    APawn* Pawn = static_cast<APlayerState&>(Actor).GetOwningPawn();
     if (Pawn == nullptr || *Handle != Pawn->PendingReleaseHandle || !Pawn->PendingReleaseMontage) return;
     const std::string Montage = std::move(*Pawn->PendingReleaseMontage);
     Pawn->PendingReleaseHandle = -1;
@@ -58,7 +59,7 @@ void NativeRpcHandlers::PlayReleaseMontage(AActor& Actor, FHandleArg Handle)
     PlayAbilityMontage(*Pawn, Montage, ReleaseBlend);
 }
 
-void NativeRpcHandlers::StopAbilityMontageForOnlookers(APawn& Pawn, int32_t Handle, bool bForce)
+void ZorvOnlookerMontages::StopAbilityMontageForOnlookers(APawn& Pawn, int32_t Handle, bool bForce)
 {
     APawn::FRepAnimMontageInfo& Montage = Pawn.RepAnimMontageInfo;
     if (Pawn.PendingReleaseHandle != Handle || Montage.IsStopped) return;

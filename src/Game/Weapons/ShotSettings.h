@@ -2,14 +2,11 @@
 
 #include "Core/Setting.h"
 
-// The keys of the ability, shot and loot-drop handlers. Each is read from the
-// world of the actor concerned at the moment of use (the process settings
-// without a world).
+// The keys of the shot reports. Each is read from the world of the actor
+// concerned at the moment of use (the process settings without a world).
 namespace vorel::ShotSettings
 {
 
-inline const FSwitchSetting AbilityEventConfirm{"ABILITY_EVENT_CONFIRM", ESettingSwitch::OnUnlessZero,
-                                                "confirm activations that carry event data to the client"};
 inline const FSwitchSetting ShotBatch{"SHOT_BATCH", ESettingSwitch::OnUnlessZero,
                                       "sum the hits of one report per player and per build into one damage event"};
 inline const FSwitchSetting WeaponActivateCue{"WEAPON_ACTIVATE_CUE", ESettingSwitch::OnUnlessZero,
