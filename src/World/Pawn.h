@@ -279,6 +279,8 @@ class APawn : public AActor
     // Set when the pawn leaves the bus; the move-flag tracking ends it on landing.
     bool bFreshFromBus = false;
     bool bFallTrackingArmed = false;
+    // Set while a gadget carries the pawn (its falls do no damage).
+    bool bFallDamageImmune = false;
     bool bFallTracking = false;
     float FallApexZ = 0.0f;
 

@@ -182,8 +182,16 @@ TEST(PawnMovement, FallDamageLinesAndWhatPreventsIt)
     }
     {
         FLogCapture Capture;
-        // Immune until a time still ahead; once it has passed, falls hurt
-        // again (the case below).
+        Player.Pawn->bFallDamageImmune = true;
+        MovementFall(*Player.Pawn, 1536.0f);
+        Player.Pawn->bFallDamageImmune = false;
+        EXPECT_TRUE(Capture.Contains(" fell 1536uu but is fall-damage immune - no damage."));
+        EXPECT_EQ(Player.Health->Health, 90.0f);
+    }
+    {
+        // Immune until a time still ahead (leaving a zipline); once it has
+        // passed, falls hurt again (the case below).
+        FLogCapture Capture;
         Player.Pawn->FallDamageImmuneUntil = Player.Pawn->GetWorld()->TimeSeconds + 8.0f;
         MovementFall(*Player.Pawn, 1536.0f);
         Player.Pawn->FallDamageImmuneUntil = Player.Pawn->GetWorld()->TimeSeconds;
