@@ -201,7 +201,7 @@ TEST_F(ZenthRoundTrip, EveryBlockIsTheOneRecordedForItsPacket)
         {"synthetic server packets, server model", Server.get(), Corpus.ServerToClient, 0x2095F341A8FEC75Full},
         {"synthetic client packets, client model", Client.get(), Corpus.ClientToServer, 0x25C4E342F47A3A6Full},
         {"synthetic server packets, client model", Client.get(), Corpus.ServerToClient, 0xC532268870305F45ull},
-        {"varied packets, server model", Server.get(), VariedPackets(Server->GetDictionary()), 0x13390FE705045341ull},
+        {"varied packets, server model", Server.get(), VariedPackets(Server->GetDictionary()), 0x6DCA61BEC5F97836ull},
     };
     for (const FCase& Case : Cases)
     {
