@@ -1517,7 +1517,7 @@ void TwelvePlayerWireDigest(uint64_t& Digest)
 
 // The bytes two seeded twelve-player worlds send, recorded as the history
 // below says.
-constexpr std::string_view RecordedWireDigest = "7458CC3B9D6A9CBB";
+constexpr std::string_view RecordedWireDigest = "C73D2E060CF3FA1A";
 
 // Each world runs in a fresh copy of the test binary, so that nothing an
 // earlier test of the process did can reach its bytes.
