@@ -78,8 +78,11 @@ class APawn : public AActor
     void ForgetMoveTimestamps();
     void SetZiplineState(AActor* Zipline, bool bZiplining, bool bJumped, int32_t Value, const FVector& SocketOffset);
     void SetVehicleState(AActor* Vehicle, uint8_t Seat, float EntryTime);
-    void SetMovementBase(AActor* Base, const std::optional<FVector>& RelativeLocation,
+    // The base is an actor or a component of one (a vehicle's mesh).
+    void SetMovementBase(UObject* Base, const std::optional<FVector>& RelativeLocation,
                          const std::optional<FRotator>& RelativeRotation);
+    // The actor the pawn's movement base is or belongs to; null without a base.
+    AActor* MovementBaseActor() const;
     void BeginVehicleExitReport();
     // A launch or ride the server applies lets the client move the pawn as
     // fast as Velocity for Seconds (the move bound would refuse it
@@ -134,7 +137,7 @@ class APawn : public AActor
 
     struct FBasedMovementInfo
     {
-        TWeakObjectPtr<AActor> MovementBase;
+        TWeakObjectPtr<UObject> MovementBase;
         FVector Location;
         FRotator Rotation;
         bool bRelativeRotation = false;
@@ -196,6 +199,9 @@ class APawn : public AActor
         float GravityFloorTerminalVelocity = 0.0f;
     } VortexParams;
     UObject* LastReplicatedEmoteExecuted = nullptr;
+    // The spec handle of the emote ability the server granted while the pawn
+    // emotes; 0 while it does not (server only).
+    int32_t EmoteSpecHandle = 0;
     UObject* AnimBPOverride = nullptr;
     UObject* FootstepBankOverride = nullptr;
     TWeakObjectPtr<AActor> PossessedProp;
@@ -234,6 +240,9 @@ class APawn : public AActor
     float ForcedGliderTime = 0.0f;
     float LaunchTime = 0.0f;
     float ShockwaveImmuneUntil = NeverTime;
+    // World time until which a fall does no damage (given on leaving a
+    // zipline).
+    float FallDamageImmuneUntil = NeverTime;
     // The pending acknowledgement (0: nothing to acknowledge), the client's
     // newest time stamp and the world time of the last acknowledgement sent.
     float LastGoodMoveTime = 0.0f;
@@ -273,6 +282,7 @@ class APawn : public AActor
     // Set when the pawn leaves the bus; the move-flag tracking ends it on landing.
     bool bFreshFromBus = false;
     bool bFallTrackingArmed = false;
+    // Set while a gadget carries the pawn (its falls do no damage).
     bool bFallDamageImmune = false;
     bool bFallTracking = false;
     float FallApexZ = 0.0f;

@@ -28,8 +28,7 @@ namespace
 
 // Keys the presets set for subsystems that are not built yet: the issue that
 // builds one declares its keys and takes them off this list.
-const std::set<std::string> KeysOfSubsystemsNotBuiltYet = {
-    "MECH_DROPS", "VEHICLES_ENABLED"};
+const std::set<std::string> KeysOfSubsystemsNotBuiltYet = {"MECH_DROPS"};
 
 // The source tree this binary was built from: the first folder above the
 // executable that holds src/Core/Setting.h (builds live in build/<tree>).
@@ -139,6 +138,12 @@ TEST(SettingDeclarations, NoCodeReadsAKeyByItsText)
     // settings.
     const std::regex StringGetter(
         R"((Options\(\)|Options|Settings)(\.|->)(Find|Int|Float|Flag|Contains|IsOnUnlessZero|IsOnOnlyIfOne)\()");
+    // Texts that are a key and also, at these places, the name of something
+    // else: the death cause and the charge's property layout are both "C4".
+    const std::set<std::pair<std::string, std::string>> OtherNames{
+        {"src/Abilities/DamageSystem.cpp", "C4"},
+        {"src/Replication/NativeRepBuildingDecls.cpp", "C4"},
+    };
     std::vector<std::string> Found;
     int Files = 0;
     for (const auto& Entry : std::filesystem::recursive_directory_iterator(*Tree / "src"))
@@ -167,7 +172,8 @@ TEST(SettingDeclarations, NoCodeReadsAKeyByItsText)
                 Found.push_back(Where + Line);
             if (bDeclares || !bQuoted) continue;
             for (std::sregex_iterator It(Line.begin(), Line.end(), Literal), End; It != End; ++It)
-                if (FSettingRegistry::Find((*It)[1].str()) != nullptr) Found.push_back(Where + (*It)[1].str());
+                if (FSettingRegistry::Find((*It)[1].str()) != nullptr && !OtherNames.contains({Relative, (*It)[1].str()}))
+                    Found.push_back(Where + (*It)[1].str());
         }
     }
     EXPECT_GT(Files, 100);

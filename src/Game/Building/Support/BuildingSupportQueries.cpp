@@ -97,8 +97,9 @@ std::string FBuildingSweepHit::ToString() const
 
 std::string FBuildingSurfaceHit::ToString() const
 {
-    return fmt::format("FBuildingSurfaceHit {{ Hit = {}, Location = {}, Normal = {}, Piece = {}, OnHull = {} }}",
-                       BoolText(Hit), Location.ToString(), Normal.ToString(), PieceText(Piece), BoolText(OnHull));
+    return fmt::format(
+        "FBuildingSurfaceHit {{ Hit = {}, Location = {}, Normal = {}, Piece = {}, OnHull = {}, Axis = {} }}",
+        BoolText(Hit), Location.ToString(), Normal.ToString(), PieceText(Piece), BoolText(OnHull), Axis);
 }
 
 // ---- Boxes and points --------------------------------------------------------------------
@@ -224,6 +225,23 @@ bool BuildingStructuralSupportSystem::SweptCapsuleMayTouchAt(const FVector& Pivo
                         Pivot.Z - Reach.Below - HalfHeight - Slack > std::max(Start.Z, End.Z) ||
                         Pivot.Z + Reach.Above + HalfHeight + Slack < std::min(Start.Z, End.Z);
     return !bClear;
+}
+
+FBuildingBox BuildingStructuralSupportSystem::SweptCapsulePivotBox(const FVector& Start, const FVector& End,
+                                                                  float Radius, float HalfHeight)
+{
+    const FPieceReach& Reach = PieceReach();
+    const FVector Low{std::min(Start.X, End.X), std::min(Start.Y, End.Y), std::min(Start.Z, End.Z)};
+    const FVector High{std::max(Start.X, End.X), std::max(Start.Y, End.Y), std::max(Start.Z, End.Z)};
+    const float Across = Reach.Across + Radius;
+    // The largest pivot inside the box, component by component, bounds the
+    // per-pivot slack of every pivot the box holds.
+    const float Extent = std::max(std::fabs(Low.X), std::fabs(High.X)) + std::max(std::fabs(Low.Y), std::fabs(High.Y)) +
+                         std::max(std::fabs(Low.Z), std::fabs(High.Z)) + 2.0f * (Across + Reach.Above + Reach.Below);
+    const float Slack =
+        2.0f + 2e-4f * (Extent + Reach.Across + Reach.Above + Reach.Below + Radius + HalfHeight);
+    return {FVector{Low.X - Across - Slack, Low.Y - Across - Slack, Low.Z - Reach.Above - HalfHeight - Slack},
+            FVector{High.X + Across + Slack, High.Y + Across + Slack, High.Z + Reach.Below + HalfHeight + Slack}};
 }
 
 int32_t BuildingStructuralSupportSystem::PiecesWithin(const FVector& Point, float Radius) const
@@ -481,7 +499,7 @@ FBuildingSweepHit BuildingStructuralSupportSystem::SweepToBuild(const FVector& S
 FBuildingSurfaceHit BuildingStructuralSupportSystem::SweepToBuildSurface(const FVector& Start, const FVector& End) const
 {
     const FBuildingFirstHit Hit = FirstHit(Start, End, nullptr);
-    return FBuildingSurfaceHit{Hit.Hit, Hit.Location, Hit.Normal, Hit.Piece, Hit.OnHull};
+    return FBuildingSurfaceHit{Hit.Hit, Hit.Location, Hit.Normal, Hit.Piece, Hit.OnHull, Hit.Axis};
 }
 
 void BuildingStructuralSupportSystem::SweepSphere(const AActor* Ignore, FSweepHit& Hit, const FVector& Start,
