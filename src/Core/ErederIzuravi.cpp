@@ -69,17 +69,6 @@ std::string HomeFolder(const FEnvironment& Environment)
     return {};
 }
 
-// The user's local application-data folder, or "" when it does not exist.
-std::string LocalApplicationDataFolder(const FEnvironment& Environment)
-{
-    std::string Folder;
-    if (const std::string* DataHome = Lookup(Environment, "XDG_DATA_HOME");
-        DataHome && !DataHome->empty() && DataHome->front() == '/')
-        Folder = *DataHome;
-    else if (std::string Home = HomeFolder(Environment); !Home.empty())
-        Folder = Home + (Home.back() == '/' ? "" : "/") + ".local/share";
-    return !Folder.empty() && IsExistingFolder(Folder) ? Folder : std::string();
-}
 
 // JSON nesting beyond this is refused rather than walked; the settings file is
 // one flat object, so only a broken or hostile file comes near it.
@@ -489,6 +478,19 @@ RErederIzuravi RErederIzuravi::FromEnvironment(std::optional<std::string> Mode, 
 }
 
 std::string RErederIzuravi::FileLocation() { return FileLocation(ProcessEnvironment()); }
+
+std::string RErederIzuravi::LocalApplicationDataFolder() { return LocalApplicationDataFolder(ProcessEnvironment()); }
+
+std::string RErederIzuravi::LocalApplicationDataFolder(const FEnvironment& Environment)
+{
+    std::string Folder;
+    if (const std::string* DataHome = Lookup(Environment, "XDG_DATA_HOME");
+        DataHome && !DataHome->empty() && DataHome->front() == '/')
+        Folder = *DataHome;
+    else if (std::string Home = HomeFolder(Environment); !Home.empty())
+        Folder = Home + (Home.back() == '/' ? "" : "/") + ".local/share";
+    return !Folder.empty() && IsExistingFolder(Folder) ? Folder : std::string();
+}
 
 std::string RErederIzuravi::FileLocation(const FEnvironment& Environment)
 {
