@@ -214,7 +214,7 @@ TEST(CreativePrefabParts, TheFileOpensSectionsAndKeepsOnlyPlaceableRows)
     EXPECT_EQ(One[0].Local.Scale3D, (FVector{1, 1, 1}));
     EXPECT_FALSE(One[0].Options.has_value());
     EXPECT_EQ(Read.Lists.at("/GAME/LEVEL/TWO")->size(), 2u) << "the later section of the name wins";
-    EXPECT_EQ(Read.PartsRead, 9);
+    EXPECT_EQ(Read.PartsRead, 8) << "five, the first section of the second name, two";
     // The light, the unknown trap kind and the unknown trap class (this test
     // process knows the trap table, but not that class path).
     EXPECT_GE(Read.LeftOut, 2);
@@ -318,7 +318,7 @@ TEST_F(CreativePrefabQueue, CancellingAPlotStopsItsJobsAndKeepsWhatStands)
 
 TEST_F(CreativePrefabQueue, APartBecomesATypedRegisteredPieceOrAProp)
 {
-    Start();
+    StartWithOwner();
     FQuietLog Quiet;
     std::vector<FPart> Parts{Wall(0, 256, 0, 90)};
     Parts[0].Scale = {-1.0f, 1.0f, 1.0f};
