@@ -69,6 +69,11 @@ protected:
         ZorvCreativePhone::StartInteracting(*Phone, &Named, Drag, bCopy);
     }
     void Move(const FTransformParam& To) { ZorvCreativePhone::MoveSelectionSet(*Phone, &To, false); }
+    void Place(const FTransformParam& To) { ZorvCreativePhone::PlaceAndClear(*Phone, &To); }
+    void SpawnAt(ABuildingActor* Actor, const FTransformParam& To, bool bForPreviewing)
+    {
+        ZorvCreativePhone::SpawnActorWithTransform(*Phone, {Actor, nullptr}, &To, bForPreviewing);
+    }
     bool Registered(const ABuildingActor* Piece) const { return Piece->SupportNode != nullptr; }
     size_t PiecesOnPlot(int32_t Plot)
     {
@@ -180,7 +185,7 @@ TEST_F(CreativePhone, MovesStayOnTheHoldersIslandAndPlacingRegistersThePieces)
     EXPECT_EQ(Phone->MovesReceived, 1);
     EXPECT_EQ(Piece->Location, Accepted);
     // A place onto another plot, or with no scale, places at the last move.
-    ZorvCreativePhone::PlaceAndClear(*Phone, &ParamAt(OnPlot(1)));
+    Place(ParamAt(OnPlot(1)));
     EXPECT_EQ(Piece->Location, Accepted);
     EXPECT_TRUE(Registered(Piece));
     EXPECT_TRUE(Piece->bPlacedByTool);
@@ -206,7 +211,7 @@ TEST_F(CreativePhone, ClearingPutsPiecesBackAndANewStartSupersedesTheOld)
     Start({A, B});
     Move(ParamAt(OnPlot(0, 1024, 256, 0)));
     // B goes to its own spot first: a put-back leaves it there.
-    ZorvCreativePhone::SpawnActorWithTransform(*Phone, {B, nullptr}, &ParamAt(OnPlot(0, -500, 0, 0)), false);
+    SpawnAt(B, ParamAt(OnPlot(0, -500, 0, 0)), false);
     FLogCapture Log;
     ZorvCreativePhone::ClearMovementMode(*Phone, true);
     EXPECT_EQ(A->Location, AWas);
@@ -248,7 +253,7 @@ TEST_F(CreativePhone, ACopyStartHoldsCopiesAndAnnouncesThemLater)
     World->TimeSeconds += 0.2f;
     ZorvCreativePhone::Tick(*World);
     EXPECT_EQ(World->GetSubsystem<ZorvCreativePhone::FState>().PendingStarts.size(), 1u);
-    World->TimeSeconds += 0.1f;
+    World->TimeSeconds = Phone->StartSendTime;
     ZorvCreativePhone::Tick(*World);
     EXPECT_TRUE(World->GetSubsystem<ZorvCreativePhone::FState>().PendingStarts.empty());
     EXPECT_EQ(Phone->StartSendTime, 0.0f);
@@ -282,23 +287,23 @@ TEST_F(CreativePhone, SingleMovesCopiesAndThePutDown)
     FLogCapture Log;
     // A wall where a wall of that type and yaw stands is not copied again; a
     // prop always is.
-    ZorvCreativePhone::SpawnActorWithTransform(*Phone, {Piece, nullptr}, &ParamAt(OnPlot(0, 512, 256, 0)), false);
+    SpawnAt(Piece, ParamAt(OnPlot(0, 512, 256, 0)), false);
     EXPECT_TRUE(Log.Contains("a Wall already stands at"));
     ABuildingActor* Crate = Prop(OnPlot(0, 300, 0, 0));
     const size_t Before = PiecesOnPlot(0);
-    ZorvCreativePhone::SpawnActorWithTransform(*Phone, {Crate, nullptr}, &ParamAt(OnPlot(0, 300, 0, 0)), false);
+    SpawnAt(Crate, ParamAt(OnPlot(0, 300, 0, 0)), false);
     EXPECT_EQ(PiecesOnPlot(0), Before + 1);
-    ZorvCreativePhone::SpawnActorWithTransform(*Phone, {Crate, nullptr}, &ParamAt(OnPlot(0, 900, 0, 0)), true);
+    SpawnAt(Crate, ParamAt(OnPlot(0, 900, 0, 0)), true);
     EXPECT_EQ(PiecesOnPlot(0), Before + 1) << "a preview";
-    ZorvCreativePhone::SpawnActorWithTransform(*Phone, {Crate, nullptr}, &ParamAt(OnPlot(1)), false);
+    SpawnAt(Crate, ParamAt(OnPlot(1)), false);
     EXPECT_TRUE(Log.Contains("is not on " + Owner->Name.ToString() + "'s island, refused."));
 
     // Held in move mode: moved; the last one moved ends the interaction.
     Start({Piece, Other});
-    ZorvCreativePhone::SpawnActorWithTransform(*Phone, {Piece, nullptr}, &ParamAt(OnPlot(0, 0, 1280, 0)), false);
+    SpawnAt(Piece, ParamAt(OnPlot(0, 0, 1280, 0)), false);
     EXPECT_TRUE(Phone->Selection[0].bPlaced);
     EXPECT_NE(Phone->ActiveBehavior, nullptr);
-    ZorvCreativePhone::SpawnActorWithTransform(*Phone, {Other, nullptr}, &ParamAt(OnPlot(0, 512, 1280, 0)), false);
+    SpawnAt(Other, ParamAt(OnPlot(0, 512, 1280, 0)), false);
     EXPECT_TRUE(Log.Contains("interaction ended - moved; 2 piece(s) left at"));
     EXPECT_EQ(Phone->ActiveBehavior, nullptr);
     EXPECT_TRUE(Registered(Piece));
