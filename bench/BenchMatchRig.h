@@ -7,25 +7,32 @@
 #include "Benchmark/BenchMatch.h"
 #include "Benchmark/SyntheticPlayer.h"
 #include "Core/ErederIzuravi.h"
+#include "Core/GameModePresets.h"
 #include "World/MatchWorld.h"
 #include "World/World.h"
 
 #include <cstdint>
+#include <iterator>
 #include <memory>
+#include <string>
+#include <string_view>
 #include <vector>
 
 namespace vorel::bench
 {
 
-// A benchmark match with the world's settings given (a mode's preset, say).
+// Extra is added to the match's settings, a later pair over an earlier one
+// (a benchmark that measures what a feature costs turns it off there).
 inline std::vector<std::unique_ptr<SyntheticPlayer>> StartBenchMatch(UWorld& World, int32_t Count,
-                                                                     RErederIzuravi Settings)
+                                                                     const std::vector<FSettingPair>& Extra = {})
 {
     FUrl Url;
     Url.Map = BenchMatch::MapPath;
     Url.Host = "127.0.0.1";
     Url.Port = 0;
-    StartMatchWorld(World, std::move(Settings), Url, true);
+    RErederIzuravi::FMap Settings{{"AIRCRAFT_ENABLED", "0"}};
+    for (const FSettingPair& Pair : Extra) Settings[Pair.first] = Pair.second;
+    StartMatchWorld(World, RErederIzuravi(std::move(Settings)), Url, true);
     FBenchRandom Random(1);
     std::vector<std::unique_ptr<SyntheticPlayer>> Players;
     for (int32_t Index = 0; Index < Count; ++Index)
@@ -33,10 +40,14 @@ inline std::vector<std::unique_ptr<SyntheticPlayer>> StartBenchMatch(UWorld& Wor
     return Players;
 }
 
-// With no aircraft and nothing else set.
-inline std::vector<std::unique_ptr<SyntheticPlayer>> StartBenchMatch(UWorld& World, int32_t Count)
+// A mode's preset, then Extra over it.
+inline std::vector<FSettingPair> PresetSettings(std::string_view Mode, std::vector<FSettingPair> Extra = {})
 {
-    return StartBenchMatch(World, Count, RErederIzuravi({{"AIRCRAFT_ENABLED", "0"}}));
+    std::vector<FSettingPair> Settings;
+    for (const FSettingView& Setting : FGameModePresets::For(Mode)->Values)
+        Settings.emplace_back(std::string(Setting.Key), std::string(Setting.Value));
+    Settings.insert(Settings.end(), std::make_move_iterator(Extra.begin()), std::make_move_iterator(Extra.end()));
+    return Settings;
 }
 
 } // namespace vorel::bench

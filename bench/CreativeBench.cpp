@@ -36,11 +36,8 @@ struct FCreativeBenchWorld
     explicit FCreativeBenchWorld(int32_t Count)
     {
         Log::SetSilenced(true);
-        RErederIzuravi::FMap Settings;
-        for (const FSettingView& Setting : FGameModePresets::For("creative")->Values)
-            Settings[std::string(Setting.Key)] = std::string(Setting.Value);
-        Settings["CREATIVE_ASSUME_LEVEL"] = "1";
-        Players = bench::StartBenchMatch(*World, Count, RErederIzuravi(std::move(Settings)));
+        Players = bench::StartBenchMatch(*World, Count,
+                                         bench::PresetSettings("creative", {{"CREATIVE_ASSUME_LEVEL", "1"}}));
         for (int Tick = 0; Tick < 5; ++Tick) World->Tick(1.0f / 60.0f);
         const FVector Hub = ZorvCreative::HubSpawn(*World);
         for (size_t Index = 0; Index < Players.size(); ++Index)

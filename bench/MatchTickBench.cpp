@@ -51,15 +51,10 @@ struct FMatchTickBenchWorld
     std::unique_ptr<UWorld> World = std::make_unique<UWorld>();
     std::vector<std::unique_ptr<SyntheticPlayer>> Players;
 
-    explicit FMatchTickBenchWorld(int32_t Count)
+    explicit FMatchTickBenchWorld(int32_t Count, std::vector<FSettingPair> Extra = {})
     {
         Log::SetSilenced(true);
-        Players = bench::StartBenchMatch(*World, Count);
-    }
-    FMatchTickBenchWorld(int32_t Count, RErederIzuravi Settings)
-    {
-        Log::SetSilenced(true);
-        Players = bench::StartBenchMatch(*World, Count, std::move(Settings));
+        Players = bench::StartBenchMatch(*World, Count, Extra);
     }
     ~FMatchTickBenchWorld() { World->DisposeAsync().get(); }
 
@@ -175,18 +170,24 @@ void BM_BenchMatchTickSteady(benchmark::State& State)
 // A fixed count: the warm-up is long, and one run of it is enough.
 BENCHMARK(BM_BenchMatchTickSteady)->Arg(100)->Iterations(600)->Unit(benchmark::kMicrosecond);
 
+// The same match without the vehicles (no warmup row, no spawner), to set
+// what they cost beside it.
+void BM_BenchMatchTickSteadyVehiclesOff(benchmark::State& State)
+{
+    FMatchTickBenchWorld Match(static_cast<int32_t>(State.range(0)), {{"VEHICLES_ENABLED", "0"}});
+    RunSteadyMatchTicks(State, Match);
+}
+BENCHMARK(BM_BenchMatchTickSteadyVehiclesOff)->Arg(100)->Iterations(600)->Unit(benchmark::kMicrosecond);
+
 // The same match under the creative mode with every client taken to have
 // the hub loaded, so the players claim the twelve plots: with plots on
 // (arg 1) the creative tick and the plots' actors join the tick; with
 // CREATIVE_PLOTS "0" (arg 0) the same world without them.
 void BM_BenchMatchTickSteadyCreative(benchmark::State& State)
 {
-    RErederIzuravi::FMap Settings;
-    for (const FSettingView& Setting : FGameModePresets::For("creative")->Values)
-        Settings[std::string(Setting.Key)] = std::string(Setting.Value);
-    Settings["CREATIVE_ASSUME_LEVEL"] = "1";
-    Settings["CREATIVE_PLOTS"] = State.range(1) != 0 ? "1" : "0";
-    FMatchTickBenchWorld Match(static_cast<int32_t>(State.range(0)), RErederIzuravi(std::move(Settings)));
+    FMatchTickBenchWorld Match(static_cast<int32_t>(State.range(0)),
+                               bench::PresetSettings("creative", {{"CREATIVE_ASSUME_LEVEL", "1"},
+                                                                  {"CREATIVE_PLOTS", State.range(1) != 0 ? "1" : "0"}}));
     RunSteadyMatchTicks(State, Match);
     // Pawns the portals (or a respawn) ever moved: the players' circles round
     // the hub spawn cross the portals.

@@ -119,10 +119,6 @@ public:
     // else ~/.local/share).
     static std::string FileLocation();
     static std::string FileLocation(const FEnvironment& Environment);
-    // The user's local application-data folder ($XDG_DATA_HOME when it is an
-    // absolute path, else ~/.local/share), or "" when it does not exist.
-    static std::string LocalApplicationDataFolder();
-    static std::string LocalApplicationDataFolder(const FEnvironment& Environment);
 
     // Reads a settings file into pairs, logging what the server must know: a
     // missing file gives nothing silently; an unreadable, malformed or

@@ -43,7 +43,7 @@ bool RpcGates::IsWithinInteractReach(const APawn& Pawn, const FVector& Point)
     const float Reach2 = InteractReach * InteractReach;
     if (FVector::DistSquared(Pawn.Location, Point) <= Reach2) return true;
     // A rider is left where it boarded while what it rides moves on.
-    for (const AActor* Ridden : {Pawn.ReplicatedBasedMovement.MovementBase.Get(), Pawn.VehicleStateRep.Vehicle.Get()})
+    for (const AActor* Ridden : {Pawn.MovementBaseActor(), Pawn.VehicleStateRep.Vehicle.Get()})
         if (Ridden != nullptr && FVector::DistSquared(Ridden->Location, Point) <= Reach2) return true;
     return false;
 }
@@ -84,7 +84,7 @@ bool RpcGates::IsWithinShotReach(const AActor& Shooter, const FHitResult& Hit)
     if (IsWithinShotReachOf(Pawn->Location, Hit.TraceStart)) return true;
     // A pawn riding a vehicle or the mech is left where it boarded while the
     // moves it reports are based on what it rides.
-    for (const AActor* Ridden : {Pawn->ReplicatedBasedMovement.MovementBase.Get(), Pawn->VehicleStateRep.Vehicle.Get()})
+    for (const AActor* Ridden : {Pawn->MovementBaseActor(), Pawn->VehicleStateRep.Vehicle.Get()})
         if (Ridden != nullptr && IsWithinShotReachOf(Ridden->Location, Hit.TraceStart)) return true;
     return false;
 }

@@ -78,8 +78,11 @@ class APawn : public AActor
     void ForgetMoveTimestamps();
     void SetZiplineState(AActor* Zipline, bool bZiplining, bool bJumped, int32_t Value, const FVector& SocketOffset);
     void SetVehicleState(AActor* Vehicle, uint8_t Seat, float EntryTime);
-    void SetMovementBase(AActor* Base, const std::optional<FVector>& RelativeLocation,
+    // The base is an actor or a component of one (a vehicle's mesh).
+    void SetMovementBase(UObject* Base, const std::optional<FVector>& RelativeLocation,
                          const std::optional<FRotator>& RelativeRotation);
+    // The actor the pawn's movement base is or belongs to; null without a base.
+    AActor* MovementBaseActor() const;
     void BeginVehicleExitReport();
     // A launch or ride the server applies lets the client move the pawn as
     // fast as Velocity for Seconds (the move bound would refuse it
@@ -134,7 +137,7 @@ class APawn : public AActor
 
     struct FBasedMovementInfo
     {
-        TWeakObjectPtr<AActor> MovementBase;
+        TWeakObjectPtr<UObject> MovementBase;
         FVector Location;
         FRotator Rotation;
         bool bRelativeRotation = false;
@@ -196,6 +199,9 @@ class APawn : public AActor
         float GravityFloorTerminalVelocity = 0.0f;
     } VortexParams;
     UObject* LastReplicatedEmoteExecuted = nullptr;
+    // The spec handle of the emote ability the server granted while the pawn
+    // emotes; 0 while it does not (server only).
+    int32_t EmoteSpecHandle = 0;
     UObject* AnimBPOverride = nullptr;
     UObject* FootstepBankOverride = nullptr;
     TWeakObjectPtr<AActor> PossessedProp;

@@ -8,6 +8,7 @@
 #include "Core/Level.h"
 #include "Core/Log.h"
 #include "Core/PeerLog.h"
+#include "Game/Gadgets/ShadowForms.h"
 #include "Game/Items/ZorvInventory.h"
 #include "Game/Items/ZorvItemEntry.h"
 #include "Game/Items/ZorvPickup.h"
@@ -144,10 +145,10 @@ TEST_F(ControllerHandlers, ADroppedAmountLandsInTheWorldAsAPickupOfThatAmount)
 TEST_F(ControllerHandlers, DroppingAShadowFormDestroysItAndDroppingTheHeldItemUnequips)
 {
     FLogCapture Log;
-    const FGuid Shadow = AddRow("/Game/Items/Gadgets/ShadowStone.ShadowStone", 1).ItemGuid;
+    const FGuid Shadow = AddRow(ZorvShadowForms::ShadowStonePath, 1).ItemGuid;
     CallControllerRpc("ServerAttemptInventoryDrop", *Controller, {Shadow, 0});
-    EXPECT_TRUE(Log.Contains("ServerAttemptInventoryDrop - ShadowStone is destroyed on drop"));
-    EXPECT_TRUE(PickupsOf(UAssetRegistry::GetOrCreate("/Game/Items/Gadgets/ShadowStone.ShadowStone")).empty());
+    EXPECT_TRUE(Log.Contains("ServerAttemptInventoryDrop - AGID_SpookyMist is destroyed on drop")) << Log.Text();
+    EXPECT_TRUE(PickupsOf(UAssetRegistry::GetOrCreate(ZorvShadowForms::ShadowStonePath)).empty());
 
     // The pawn holds the row's weapon, as equipping leaves it.
     const FGuid HeldGuid = AddRow("/Game/Items/Weapons/WID_Test_Rifle.WID_Test_Rifle", 1).ItemGuid;
@@ -174,7 +175,9 @@ TEST_F(ControllerHandlers, AMechGunnerHasNoEmoteAndTheDriverEmotesOnTheMech)
     Mech->Driver = Pawn;
     Mech->Gunner = nullptr;
     CallControllerRpc("ServerPlayEmoteItem", *Controller, {std::string("/Game/Emotes/EID_Wave.EID_Wave")});
-    EXPECT_TRUE(Log.Contains("plays /Game/Emotes/EID_Wave.EID_Wave on the M.A.R.D.O."));
+    EXPECT_TRUE(Log.Contains(Mech->Name.ToString() + " is dancing EID_Wave (montage Wave_Montage"));
+    EXPECT_EQ(Mech->LastReplicatedEmoteExecuted, UAssetRegistry::GetOrCreate("/Game/Emotes/EID_Wave.EID_Wave"));
+    EXPECT_EQ(Pawn->LastReplicatedEmoteExecuted, nullptr) << "the driver stays seated, without an emote";
 
     CallControllerRpc("ServerPlayEmoteItem", *Controller, {FRpcArg{}});
     EXPECT_TRUE(Log.Contains("ServerPlayEmoteItem named no asset this server can identify"));
@@ -190,7 +193,9 @@ TEST_F(ControllerHandlers, WithMechEmotesOffAGunnerPlaysAnOrdinaryEmote)
     FLogCapture Log;
     CallControllerRpc("ServerPlayEmoteItem", *Controller, {std::string("/Game/Emotes/EID_Wave.EID_Wave")});
     EXPECT_FALSE(Log.Contains("GUNNER"));
-    EXPECT_TRUE(Log.Contains("ZorvEmoteSystem: " + Controller->Name.ToString() + " plays /Game/Emotes/EID_Wave.EID_Wave -"));
+    EXPECT_EQ(Pawn->LastReplicatedEmoteExecuted, UAssetRegistry::GetOrCreate("/Game/Emotes/EID_Wave.EID_Wave"));
+    EXPECT_NE(Pawn->EmoteSpecHandle, 0);
+    EXPECT_EQ(Mech->LastReplicatedEmoteExecuted, nullptr);
 }
 
 TEST_F(ControllerHandlers, TheBusDoorsHoldTheJumpUntilTheyOpenThenTheDiverSpawnsAtTheBus)
@@ -291,14 +296,19 @@ TEST_F(ControllerHandlers, FinishedLoadingNeverLowersThePlayersFlag)
 
 TEST_F(ControllerHandlers, SeatChanges)
 {
-    auto* Car = World->SpawnActor<AZorvOrvaneVehicle>(GUClassArray::StaticClass<AZorvOrvaneVehicle>());
+    // The golf cart has four seats.
+    auto* Car = World->SpawnActor<AZorvOrvaneVehicle>(GUClassArray::StaticClassForPath<AZorvOrvaneVehicle>(
+        "/Game/Orvane/DrivableVehicles/Golf_Cart/Golf_Cart_Base/Blueprints/GolfCartVehicleSK.GolfCartVehicleSK_C"));
     auto* Other = World->SpawnActor<APawn>(GUClassArray::StaticClass<APawn>());
+    Car->SetActorLocation(FVector{100.0f, 0.0f, 0.0f});
+    Pawn->SetActorLocation(FVector{0.0f, 0.0f, 0.0f});
     Pawn->SetVehicleState(Car, 0, 1.5f);
     Car->Driver = Pawn;
     Car->Owner = Controller;
     UZorvVehicleSeatComponent* Seats = AZorvOrvaneVehicle::GetOrCreateSeatComponent(*Car);
-    Seats->Seat(*Pawn, 0, 1.5f);
-    Seats->Seat(*Other, 2, 1.0f);
+    ASSERT_NE(Seats, nullptr);
+    UZorvVehicleSeatComponent::Seat(*Seats, Pawn, 0, 1.5f);
+    UZorvVehicleSeatComponent::Seat(*Seats, Other, 2, 1.0f);
 
     FLogCapture Log;
     for (const int32_t Refused : {256, -1})
@@ -319,13 +329,14 @@ TEST_F(ControllerHandlers, SeatChanges)
     EXPECT_EQ(Pawn->VehicleStateRep.EntryTime, 1.5f);
     EXPECT_EQ(Car->Driver.Get(), nullptr);
     EXPECT_EQ(Car->Owner.Get(), nullptr);
-    EXPECT_EQ(Seats->PlayerSlots[1].Player.Get(), Pawn);
-    EXPECT_EQ(Seats->PlayerSlots[0].Player.Get(), nullptr);
+    EXPECT_EQ(Seats->Seats[1].Player.Get(), Pawn);
+    EXPECT_EQ(Seats->Seats[0].Player.Get(), nullptr);
+    EXPECT_FALSE(Car->DriverOffset.has_value()) << "no driver left to follow";
 
     CallControllerRpc("ServerRequestSeatChange", *Controller, {0});
     EXPECT_EQ(Car->Driver.Get(), Pawn);
     EXPECT_EQ(Car->Owner.Get(), Controller);
-    EXPECT_EQ(Car->TrackedDriver.Get(), Pawn);
+    EXPECT_TRUE(Car->DriverOffset.has_value()) << "the new driver is followed";
 }
 
 } // namespace

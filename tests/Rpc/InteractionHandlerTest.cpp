@@ -14,6 +14,7 @@
 #include "Game/Loot/ZorvEnvCampfire.h"
 #include "Game/Vehicles/ZorvMechVehicle.h"
 #include "Game/Vehicles/ZorvOrvaneVehicle.h"
+#include "Game/Vehicles/ZorvVehicleSkelMeshComponent.h"
 #include "Net/IpNetDriver.h"
 #include "Rpc/NativeRpcHandlers.h"
 #include "Rpc/RpcGates.h"
@@ -144,7 +145,8 @@ TEST_F(Interaction, AVehicleIsBoardedLeftByInteractingAgainAndRefusedToASecondDr
         FLogCapture Log;
         Interact(*Player, static_cast<UObject*>(Car));
         EXPECT_EQ(Car->Driver.Get(), Player->Pawn.Get()) << Ride;
-        EXPECT_EQ(Player->Pawn->ReplicatedBasedMovement.MovementBase.Get(), Car);
+        EXPECT_EQ(Player->Pawn->ReplicatedBasedMovement.MovementBase.Get(), Car->MeshComponent);
+        EXPECT_EQ(Player->Pawn->MovementBaseActor(), Car);
         APlayerController* Second = AddMatchPlayer(*World, 1);
         Second->Pawn->SetActorLocation(FVector{1200.0f, 2000.0f, 500.0f});
         Interact(*Second, static_cast<UObject*>(Car));

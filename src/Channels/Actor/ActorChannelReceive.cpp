@@ -293,7 +293,7 @@ void UActorChannel::ReceivedBunch(FInBunch& Bunch)
             }
             else
             {
-                if (Rule->ReadSkippedBlock != nullptr) Rule->ReadSkippedBlock(*Bound, PayloadStart, PayloadEnd);
+                if (Rule->ReadSkippedBlock != nullptr) Rule->ReadSkippedBlock(*Bound, Reader.GetData(), PayloadStart, PayloadEnd);
                 const auto BlockName = [&] { return Bound->Name.ToString() + "#block"; };
                 bool bFirstOfClass = false;
                 if (!bVehicleClassChecked)

@@ -73,7 +73,6 @@ std::array<ZorvCreative::FPlot, ZorvCreative::PlotCount> BuildPlots()
     return Plots;
 }
 
-
 bool Near(const FVector& Pawn, const FVector& Point)
 {
     const float X = Pawn.X - Point.X;
@@ -254,11 +253,7 @@ void ZorvCreative::Tick(UWorld& World)
         State.InventoryResendAt.erase(Weak);
         APlayerController* Controller = Weak.Get();
         if (Controller == nullptr || Controller->bActorIsBeingDestroyed) continue;
-        if (AZorvInventory* Inventory = Controller->WorldInventory.Get())
-        {
-            for (FZorvItemEntry& Entry : Inventory->Inventory.Items) Inventory->Inventory.MarkItemDirty(Entry);
-            Inventory->FlushNetDormancy();
-        }
+        if (AZorvInventory* Inventory = Controller->WorldInventory.Get()) ResendInventory(*Inventory);
     }
 
     ZorvCreativePhone::Tick(World);

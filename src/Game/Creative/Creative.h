@@ -26,6 +26,7 @@ class APawn;
 class APlayerController;
 class APlayerState;
 class AZorvCreativePortal;
+class AZorvInventory;
 class AZorvVolume;
 class UNetConnection;
 class UNetDriver;
@@ -197,6 +198,9 @@ public:
     // from the plot at the location (none on the hub or without a location).
     static void ApplyVitals(UWorld& World, APlayerState& PlayerState, const std::optional<FVector>& Location,
                             bool bFreshSpawn);
+    // Every row of the inventory goes to its owner again: its rows read the
+    // controller's infinite-ammo and free-building flags.
+    static void ResendInventory(AZorvInventory& Inventory);
 
     // ---- Entering, leaving and respawning -----------------------------------------------
     static FVector HubSpawn(const UWorld& World);

@@ -451,6 +451,12 @@ void ZorvCreative::LoadSettings(UWorld& World, int32_t Plot, const std::optional
 
 // ---- Vitals -----------------------------------------------------------------------------
 
+void ZorvCreative::ResendInventory(AZorvInventory& Inventory)
+{
+    for (FZorvItemEntry& Entry : Inventory.Inventory.Items) Inventory.Inventory.MarkItemDirty(Entry);
+    Inventory.FlushNetDormancy();
+}
+
 void ZorvCreative::ApplyVitals(UWorld& World, APlayerState& PlayerState, const std::optional<FVector>& Location,
                                bool bFreshSpawn)
 {
@@ -471,8 +477,7 @@ void ZorvCreative::ApplyVitals(UWorld& World, APlayerState& PlayerState, const s
             Controller.bBuildFree = bBuild;
             if (AZorvInventory* Inventory = Controller.WorldInventory.Get())
             {
-                for (FZorvItemEntry& Entry : Inventory->Inventory.Items) Inventory->Inventory.MarkItemDirty(Entry);
-                Inventory->FlushNetDormancy();
+                ResendInventory(*Inventory);
                 World.GetSubsystem<FState>().InventoryResendAt[TWeakObjectPtr<APlayerController>(&Controller)] =
                     World.TimeSeconds + InventoryResendDelay;
             }

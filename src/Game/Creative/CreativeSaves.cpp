@@ -2,6 +2,7 @@
 
 #include "Core/ErederIzuravi.h"
 #include "Core/ExactClass.h"
+#include "Core/LocalFiles.h"
 #include "Core/Log.h"
 #include "Core/PeerText.h"
 #include "Game/Building/BuildingActor.h"
@@ -191,7 +192,7 @@ std::string ZorvCreativeSaves::Folder(const UWorld& World)
 {
     if (const std::optional<std::string>& Set = World.Options[CreativeSettings::SaveDir]; Set && !Set->empty())
         return *Set;
-    const std::string Data = RErederIzuravi::LocalApplicationDataFolder();
+    const std::string Data = LocalFiles::ApplicationDataFolder(RErederIzuravi::ProcessEnvironment());
     if (Data.empty()) return "Vorel.Server/CreativeIslands";
     return Data + (Data.back() == '/' ? "" : "/") + "Vorel.Server/CreativeIslands";
 }

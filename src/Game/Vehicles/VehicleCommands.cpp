@@ -109,9 +109,9 @@ void ServerRequestSeatChange(APlayerController& Controller, std::optional<int32_
     if (Target < 0 || Target > MaxSeatIndex) return;
     const uint8_t Seat = uint8_t(Target);
     if (const UZorvVehicleSeatComponent* Seats = Car->SeatComponent;
-        Seats != nullptr && Seat < Seats->PlayerSlots.size())
+        Seats != nullptr && Seat < Seats->Seats.size())
     {
-        const AActor* Occupant = Seats->PlayerSlots[Seat].Player.Get();
+        const AActor* Occupant = Seats->Seats[Seat].Player.Get();
         if (Occupant != nullptr && Occupant != Pawn)
         {
             Log::FormatFromPeer("NativeRpcHandlers: ServerRequestSeatChange - seat {} of {} is taken by {}, refusing",
@@ -121,7 +121,7 @@ void ServerRequestSeatChange(APlayerController& Controller, std::optional<int32_
     }
     const float EntryTime = Pawn->VehicleStateRep.EntryTime;
     if (UZorvVehicleSeatComponent* Seats = AZorvOrvaneVehicle::GetOrCreateSeatComponent(*Car))
-        Seats->Seat(*Pawn, Seat, EntryTime);
+        UZorvVehicleSeatComponent::Seat(*Seats, Pawn, Seat, EntryTime);
     Pawn->SetVehicleState(Car, Seat, EntryTime);
 
     if (Seat == 0)

@@ -10,6 +10,7 @@
 #include "Game/Loot/Interaction.h"
 #include "Game/Vehicles/MechSystem.h"
 #include "Game/Vehicles/VehicleCommandSettings.h"
+#include "Game/Vehicles/VehicleFlip.h"
 #include "Game/Vehicles/VehicleSystem.h"
 #include "Game/Vehicles/ZorvMechVehicle.h"
 #include "Game/Vehicles/ZorvOrvaneVehicle.h"
@@ -53,7 +54,7 @@ bool BoardVehicle(FInteraction& Act, AActor& Target)
                         "OptionalObjectData={}",
                         Name, Act.Described(Act.InteractComponent), Act.TypeText(),
                         Act.Described(Act.OptionalObjectData));
-    if (Vehicle.bKilled) return true;
+    if (Vehicle.bPendingDeath) return true;
     if (Act.Pawn->ReplicatedBasedMovement.MovementBase.IsValid())
     {
         ZorvVehicleSystem::Exit(*Act.Pawn, Vehicle, "interacted again");
@@ -115,9 +116,9 @@ bool VehicleAcceptsFrom(const AActor& Bound, const APlayerController* Controller
 
 bool VehicleFieldsUnverified(const AActor&) { return !ZorvVehicleNetCaches::DecodeEnabled(); }
 
-void ReadVehicleBlock(AActor& Bound, int64_t PayloadStart, int64_t PayloadEnd)
+void ReadVehicleBlock(AActor& Bound, std::span<const uint8_t> Bits, int64_t PayloadStart, int64_t PayloadEnd)
 {
-    ZorvVehicleFlip::ReadBlock(static_cast<AZorvOrvaneVehicle&>(Bound), PayloadStart, PayloadEnd);
+    ZorvVehicleFlip::ReadBlock(static_cast<AZorvOrvaneVehicle&>(Bound), Bits, PayloadStart, PayloadEnd);
 }
 
 // The ball vehicle's blocks, hooked or not, are what is still being worked
@@ -126,7 +127,7 @@ std::string_view VehicleBlockDumpNote(const AActor& Bound)
 {
     const auto& Vehicle = static_cast<const AZorvOrvaneVehicle&>(Bound);
     if (!AZorvOrvaneVehicle::IsOctopus(Vehicle)) return {};
-    return Vehicle.TowHookTarget.Get() != nullptr ? "baller block WHILE HOOKED" : "baller block, not hooked";
+    return Vehicle.ReplicatedAttachState.Component.IsValid() ? "baller block WHILE HOOKED" : "baller block, not hooked";
 }
 
 // An eliminated rider leaves the vehicle.

@@ -7,6 +7,7 @@
 #include "Core/TransparentStringHash.h"
 #include "Game/Ai/ZorvRaduri.h"
 #include "Game/Items/ZorvWeapon.h"
+#include "Game/Vehicles/ZorvOrvaneVehicle.h"
 #include "Game/Weapons/ProjectileSystem.h"
 #include "Game/Weapons/ZorvProjectileBase.h"
 #include "Game/Weapons/Shots.h"
@@ -27,6 +28,15 @@ namespace vorel
 void ZorvVehicleShots::BeginRocketCooldown(AZorvWeapon& Weapon, int32_t Count)
 {
     if (Count > 0) Weapon.bRocketsOnCooldown = true;
+}
+
+void ZorvVehicleShots::DetachHook(AZorvOrvaneVehicle& Vehicle, std::string_view Reason)
+{
+    AZorvOrvaneVehicle::FReplicatedAttachState& Hold = Vehicle.ReplicatedAttachState;
+    if (!Hold.Component.IsValid() && !Hold.HeldActor.IsValid()) return;
+    Hold = {};
+    Vehicle.FlushNetDormancy();
+    Log::FormatFromPeer("ZorvVehicleShots: {} let go of its tow hook - {}", Vehicle.Name.ToString(), Reason);
 }
 
 namespace

@@ -14,6 +14,7 @@
 #include "Net/NetConnection.h"
 #include "Physics/HitResult.h"
 #include "Physics/PhysicsWorld.h"
+#include "Physics/VectorMath.h"
 #include "World/Pawn.h"
 #include "World/PlayerController.h"
 #include "World/PlayerState.h"
@@ -52,8 +53,6 @@ bool IsPlayerPawn(const APawn& Pawn)
     return Pawn.PlayerState.IsValid() && !ExactClass::IsExactly<AZorvMechVehicle>(&Pawn) &&
            !ExactClass::IsExactly<AZorvRaduriPawn>(&Pawn);
 }
-
-bool IsFinite(const FVector& V) { return std::isfinite(V.X) && std::isfinite(V.Y) && std::isfinite(V.Z); }
 
 float SegmentDistSquared(const FVector& Point, const FVector& A, const FVector& B)
 {
@@ -132,7 +131,7 @@ bool ZorvShotChecks::TakeReport(AZorvWeapon& Weapon, float Now)
 
 bool ZorvShotChecks::IsNearVictim(const APawn& Victim, const FVector& Point, float Now, float Rewind)
 {
-    if (!IsFinite(Point)) return false;
+    if (!VectorMath::IsFinite(Point)) return false;
     constexpr float Reach = VictimReach * VictimReach;
     FVector Later = Victim.Location;
     if (FVector::DistSquared(Point, Later) <= Reach) return true;
@@ -152,7 +151,7 @@ bool ZorvShotChecks::IsNearVictim(const APawn& Victim, const FVector& Point, flo
 
 bool ZorvShotChecks::IsLineClear(UWorld& World, const FVector& From, const FVector& To)
 {
-    if (!IsFinite(From) || !IsFinite(To)) return false;
+    if (!VectorMath::IsFinite(From) || !VectorMath::IsFinite(To)) return false;
     const FVector Delta{To.X - From.X, To.Y - From.Y, To.Z - From.Z};
     const float Length = std::sqrt(Delta.X * Delta.X + Delta.Y * Delta.Y + Delta.Z * Delta.Z);
     if (Length <= ImpactMargin) return true;
