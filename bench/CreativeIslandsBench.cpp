@@ -7,7 +7,6 @@
 #include "BenchMatchRig.h"
 
 #include "Core/ClassArray.h"
-#include "Core/GameModePresets.h"
 #include "Core/Log.h"
 #include "Core/ProgramFolder.h"
 #include "Game/Building/BuildingActor.h"
@@ -50,12 +49,9 @@ struct FIslandBenchWorld
         Log::SetSilenced(true);
         std::string Template = (std::filesystem::temp_directory_path() / "vorel-bench-islands-XXXXXX").string();
         if (mkdtemp(Template.data()) != nullptr) Folder = Template;
-        RErederIzuravi::FMap Settings;
-        for (const FSettingView& Setting : FGameModePresets::For("creative")->Values)
-            Settings[std::string(Setting.Key)] = std::string(Setting.Value);
-        Settings["CREATIVE_ASSUME_LEVEL"] = "1";
-        Settings["CREATIVE_SAVE_DIR"] = Folder;
-        Players = bench::StartBenchMatch(*World, ZorvCreative::PlotCount, RErederIzuravi(std::move(Settings)));
+        Players = bench::StartBenchMatch(
+            *World, ZorvCreative::PlotCount,
+            bench::PresetSettings("creative", {{"CREATIVE_ASSUME_LEVEL", "1"}, {"CREATIVE_SAVE_DIR", Folder}}));
         for (int Tick = 0; Tick < 5; ++Tick) World->Tick(1.0f / 60.0f);
     }
     ~FIslandBenchWorld()

@@ -5,10 +5,12 @@
 #include "Core/Log.h"
 #include "Core/PeerText.h"
 #include "Game/Creative/Creative.h"
+#include "Game/Creative/CreativeFileText.h"
 #include "Game/Creative/CreativeSaves.h"
 #include "Game/Creative/CreativeSettings.h"
 #include "Game/Creative/ZorvCreativePortal.h"
 #include "Net/NetConnection.h"
+#include "Net/IpNetDriver.h"
 #include "Net/NetDriver.h"
 #include "World/PlayerController.h"
 #include "World/PlayerState.h"
@@ -44,42 +46,11 @@ constexpr std::string_view BadName = "That name cannot be used.";
 
 std::string IslandText(const std::optional<std::string>& Text) { return Text ? PeerText(*Text) : std::string(); }
 
-// One UTF-8 character of Text at At, or none for a byte that starts no
-// well-formed one (the byte is then passed over).
-std::optional<char32_t> NextTitleCharacter(std::string_view Text, size_t& At, size_t& Length)
-{
-    const uint8_t Lead = uint8_t(Text[At]);
-    Length = Lead < 0x80 ? 1 : (Lead >> 5) == 0x6 ? 2 : (Lead >> 4) == 0xE ? 3 : (Lead >> 3) == 0x1E ? 4 : 0;
-    if (Length == 0 || At + Length > Text.size())
-    {
-        ++At;
-        return std::nullopt;
-    }
-    char32_t Code = Length == 1 ? Lead : Lead & (0x7F >> Length);
-    for (size_t I = 1; I < Length; ++I)
-    {
-        const uint8_t Next = uint8_t(Text[At + I]);
-        if ((Next & 0xC0) != 0x80)
-        {
-            ++At;
-            return std::nullopt;
-        }
-        Code = (Code << 6) | (Next & 0x3F);
-    }
-    static constexpr char32_t Least[] = {0, 0, 0x80, 0x800, 0x10000};
-    if (Code < Least[Length] || Code > 0x10FFFF || (Code >= 0xD800 && Code <= 0xDFFF))
-    {
-        ++At;
-        return std::nullopt;
-    }
-    At += Length;
-    return Code;
-}
 
 bool IsTitleSpace(char32_t Code)
 {
     if (Code < 0x80) return Code == ' ' || (Code >= '\t' && Code <= '\r');
-    static const locale_t Locale = newlocale(LC_CTYPE_MASK, "C.UTF-8", locale_t(0));
+    const locale_t Locale = CreativeFileText::Utf8Classes();
     return Code == 0xA0 || Code == 0x85 || (Locale != locale_t(0) && iswspace_l(wint_t(Code), Locale));
 }
 
@@ -94,18 +65,6 @@ std::optional<int64_t> ParseTicks(std::string_view Text)
     return Value;
 }
 
-std::vector<std::string_view> SplitListFields(std::string_view Line)
-{
-    std::vector<std::string_view> Fields;
-    size_t Start = 0;
-    while (true)
-    {
-        const size_t Tab = Line.find('\t', Start);
-        Fields.push_back(Line.substr(Start, Tab == std::string_view::npos ? std::string_view::npos : Tab - Start));
-        if (Tab == std::string_view::npos) return Fields;
-        Start = Tab + 1;
-    }
-}
 
 std::string NewIslandId()
 {
@@ -201,7 +160,7 @@ std::string ZorvCreativeIslands::Clean(std::string_view Text)
     {
         size_t Length = 0;
         const size_t Start = At;
-        const std::optional<char32_t> Code = NextTitleCharacter(Text, At, Length);
+        const std::optional<char32_t> Code = CreativeFileText::NextCharacter(Text, At, Length);
         if (!Code || *Code <= 0x1F || (*Code >= 0x7F && *Code <= 0x9F)) continue;
         Kept.push_back({Start, Length, *Code});
     }
@@ -238,7 +197,7 @@ ZorvCreativeIslands::FListRead ZorvCreativeIslands::ReadList(std::string_view Te
         ++LineNumber;
         if (Line.ends_with('\r')) Line.remove_suffix(1);
         if (Line.starts_with('#')) continue;
-        const std::vector<std::string_view> Fields = SplitListFields(Line);
+        const std::vector<std::string_view> Fields = CreativeFileText::Split(Line, '\t');
         if (Fields.size() < 6) continue;
         const std::optional<int64_t> Loaded = ParseTicks(Fields[3]);
         const std::optional<int64_t> Deleted = ParseTicks(Fields[4]);

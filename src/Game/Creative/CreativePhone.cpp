@@ -5,7 +5,6 @@
 #include "Core/ClassArray.h"
 #include "Core/CoreSettings.h"
 #include "Core/ExactClass.h"
-#include "Core/InvariantNumber.h"
 #include "Core/LittleEndian.h"
 #include "Core/Log.h"
 #include "Core/PeerText.h"
@@ -17,11 +16,13 @@
 #include "Game/Creative/Creative.h"
 #include "Game/Creative/CreativeBarrels.h"
 #include "Game/Creative/CreativeDevices.h"
-#include "Game/Creative/CreativeKnobs.h"
 #include "Game/Creative/CreativeOptions.h"
+#include "Game/Creative/CreativePrefabs.h"
+#include "Game/Creative/CreativeSaves.h"
 #include "Game/Creative/CreativeSettings.h"
 #include "Game/Creative/ZorvCreativeMoveTool.h"
 #include "Net/NetConnection.h"
+#include "Net/IpNetDriver.h"
 #include "Net/NetDriver.h"
 #include "Physics/PhysicsWorld.h"
 #include "Replication/RepWriter.h"
@@ -86,21 +87,6 @@ std::optional<FVector> PhonePieceLocation(const AActor& Actor)
     return Actor.bHasLocation ? std::optional(Actor.Location) : std::nullopt;
 }
 
-std::string PhoneTypeName(EZorvBuildingType Type)
-{
-    switch (Type)
-    {
-    case EZorvBuildingType::Wall: return "Wall";
-    case EZorvBuildingType::Floor: return "Floor";
-    case EZorvBuildingType::Corner: return "Corner";
-    case EZorvBuildingType::Stairs: return "Stairs";
-    case EZorvBuildingType::Roof: return "Roof";
-    case EZorvBuildingType::Pillar: return "Pillar";
-    case EZorvBuildingType::None: return "None";
-    }
-    return std::to_string(int32_t(Type));
-}
-
 // Every held piece would stand where the phone's holder may edit with the
 // selection at this frame: a frame that carries one off the island (onto
 // another plot, into its save) is refused whole.
@@ -115,22 +101,6 @@ bool FrameStaysOnIsland(UWorld& World, const APlayerController& Controller, cons
         if (!ZorvCreative::OwnIslandContains(World, Controller, FCreativeTransform::Location(Placed))) return false;
     }
     return true;
-}
-
-// The starting health of a barrel copy: its stored choice, else its class
-// default, read as a number; 1 when neither reads.
-int32_t StartingHealthOf(UWorld& World, const ABuildingActor& Barrel, std::string_view ClassPath)
-{
-    const size_t Dot = ClassPath.rfind('.');
-    const std::string_view Short = Dot == std::string_view::npos ? ClassPath : ClassPath.substr(Dot + 1);
-    std::optional<std::string> Value;
-    if (const std::optional<std::string> Stored = ZorvCreativeOptions::OptionText(World, Barrel, "StartingHealthSetting"))
-        Value = ZorvCreativeKnobs::Stored(Short, "StartingHealthSetting", *Stored);
-    else if (const auto Defaults = ZorvCreativeKnobs::DefaultsFor(Barrel))
-        if (const auto Found = Defaults->find("StartingHealthSetting"); Found != Defaults->end()) Value = Found->second;
-    const std::optional<float> Parsed = Value ? FInvariantNumber::ParseFloat(*Value) : std::nullopt;
-    const float Health = Parsed && std::isfinite(*Parsed) ? *Parsed : 1.0f;
-    return Health >= 2147483647.0f ? INT32_MAX : Health <= -2147483648.0f ? INT32_MIN : int32_t(Health);
 }
 
 std::string HeldNames(const std::vector<ABuildingActor*>& Actors)
@@ -453,7 +423,7 @@ ABuildingActor* ZorvCreativePhone::Clone(UWorld& World, ABuildingActor& Source, 
         if (Barrel == nullptr) return nullptr;
         Barrel->Team = Source.Team;
         CopySettings(World, Source, *Barrel);
-        const int32_t Health = StartingHealthOf(World, *Barrel, ClassPath);
+        const int32_t Health = ZorvCreativePrefabs::BarrelStartingHealth(World, *Barrel, ClassPath);
         if (Health > 0 && Health != Barrel->MaxHealth) Barrel->InitializeLevelActorHitPoints(Health);
         return Barrel;
     }
@@ -651,7 +621,7 @@ void ZorvCreativePhone::SpawnActorWithTransform(AZorvCreativeMoveTool& Phone, FR
                 Target.Translation, uint8_t(Actor->BuildingType), FCreativeTransform::Rotator(Target).Yaw) != nullptr)
         {
             Log::FormatFromPeer("ZorvCreativePhone: a {} already stands at {} - not copied again.",
-                                PhoneTypeName(Actor->BuildingType), Target.ToString());
+                                ZorvCreativeSaves::TypeName(uint8_t(Actor->BuildingType)), Target.ToString());
             return;
         }
         if (ABuildingActor* Copy = Clone(*World, *Actor, Target))

@@ -15,6 +15,7 @@
 #include "Game/Creative/CreativeBarrels.h"
 #include "Game/Creative/CreativeContentRows.h"
 #include "Game/Creative/CreativeDevices.h"
+#include "Game/Creative/CreativeFileText.h"
 #include "Game/Creative/CreativeKnobs.h"
 #include "Game/Creative/CreativeOptions.h"
 #include "Game/Creative/CreativeSettings.h"
@@ -53,18 +54,6 @@ bool EndsWithCaseFold(std::string_view Text, std::string_view Suffix)
 }
 
 
-std::vector<std::string_view> SplitPrefabFields(std::string_view Text, char Separator)
-{
-    std::vector<std::string_view> Fields;
-    size_t Start = 0;
-    while (true)
-    {
-        const size_t At = Text.find(Separator, Start);
-        Fields.push_back(Text.substr(Start, At == std::string_view::npos ? std::string_view::npos : At - Start));
-        if (At == std::string_view::npos) return Fields;
-        Start = At + 1;
-    }
-}
 
 // To the nearest whole number, halves to the even one (the default rounding
 // mode, which the program never changes).
@@ -184,22 +173,6 @@ bool IsScaled(const FVector& Scale)
            std::fabs(Scale.Z - 1.0f) > 0.01f;
 }
 
-// The whole-number starting health of a barrel's stored or default
-// "StartingHealthSetting"; 1 when neither reads as a number.
-int32_t BarrelStartingHealth(UWorld& World, const ABuildingActor& Barrel, std::string_view ClassPath)
-{
-    const size_t Dot = ClassPath.rfind('.');
-    const std::string_view Short = Dot == std::string_view::npos ? ClassPath : ClassPath.substr(Dot + 1);
-    std::optional<std::string> Value;
-    if (const std::optional<std::string> Stored =
-            ZorvCreativeOptions::OptionText(World, Barrel, "StartingHealthSetting"))
-        Value = ZorvCreativeKnobs::Stored(Short, "StartingHealthSetting", *Stored);
-    else if (const auto Defaults = ZorvCreativeKnobs::DefaultsFor(Barrel))
-        if (const auto Found = Defaults->find("StartingHealthSetting"); Found != Defaults->end()) Value = Found->second;
-    const std::optional<float> Parsed = Value ? FInvariantNumber::ParseFloat(*Value) : std::nullopt;
-    const float Health = Parsed && std::isfinite(*Parsed) ? *Parsed : 1.0f;
-    return Health >= 2147483647.0f ? INT32_MAX : Health <= -2147483648.0f ? INT32_MIN : int32_t(Health);
-}
 
 } // namespace
 
@@ -339,6 +312,21 @@ void ZorvCreativePrefabs::Tick(UWorld& World)
     }
 }
 
+int32_t ZorvCreativePrefabs::BarrelStartingHealth(UWorld& World, const ABuildingActor& Barrel, std::string_view ClassPath)
+{
+    const size_t Dot = ClassPath.rfind('.');
+    const std::string_view Short = Dot == std::string_view::npos ? ClassPath : ClassPath.substr(Dot + 1);
+    std::optional<std::string> Value;
+    if (const std::optional<std::string> Stored =
+            ZorvCreativeOptions::OptionText(World, Barrel, "StartingHealthSetting"))
+        Value = ZorvCreativeKnobs::Stored(Short, "StartingHealthSetting", *Stored);
+    else if (const auto Defaults = ZorvCreativeKnobs::DefaultsFor(Barrel))
+        if (const auto Found = Defaults->find("StartingHealthSetting"); Found != Defaults->end()) Value = Found->second;
+    const std::optional<float> Parsed = Value ? FInvariantNumber::ParseFloat(*Value) : std::nullopt;
+    const float Health = Parsed && std::isfinite(*Parsed) ? *Parsed : 1.0f;
+    return Health >= 2147483647.0f ? INT32_MAX : Health <= -2147483648.0f ? INT32_MIN : int32_t(Health);
+}
+
 void ZorvCreativePrefabs::ApplyOptions(UWorld& World, AActor& Actor, const std::optional<std::string>& Options)
 {
     if (!Options || Options->empty()) return;
@@ -414,7 +402,7 @@ bool ZorvCreativePrefabs::Spawn(UWorld& World, BuildingStructuralSupportSystem& 
 
 std::optional<FVector> ZorvCreativePrefabs::Triple(std::string_view Text)
 {
-    const std::vector<std::string_view> Pieces = SplitPrefabFields(Text, ',');
+    const std::vector<std::string_view> Pieces = CreativeFileText::Split(Text, ',');
     if (Pieces.size() != 3) return FVector{0.0f, 0.0f, 0.0f};
     float Values[3];
     for (size_t I = 0; I < 3; ++I)
@@ -489,7 +477,7 @@ ZorvCreativePrefabs::FPartListRead ZorvCreativePrefabs::ReadPartList(std::string
             continue;
         }
         if (Open == nullptr) continue;
-        const std::vector<std::string_view> Fields = SplitPrefabFields(Line, '\t');
+        const std::vector<std::string_view> Fields = CreativeFileText::Split(Line, '\t');
         if (Fields.size() < 5) continue;
         const std::string_view Kind = Fields[4];
         FPart Part;

@@ -19,6 +19,8 @@
 namespace vorel
 {
 
+class ABuildingActor;
+class AActor;
 class APawn;
 class APlayerState;
 struct BuildingStructuralSupportSystem;
@@ -117,6 +119,10 @@ public:
     // Decodes the options text onto a spawned device: the saved channels and
     // items first, the rest as its option values.
     static void ApplyOptions(UWorld& World, AActor& Actor, const std::optional<std::string>& Options);
+    // A barrel's starting hit points: its stored "StartingHealthSetting", else
+    // its class default, read as a number and cut to a whole one; 1 when
+    // neither reads.
+    static int32_t BarrelStartingHealth(UWorld& World, const ABuildingActor& Barrel, std::string_view ClassPath);
 
     // ---- The part list file -------------------------------------------------------------
 

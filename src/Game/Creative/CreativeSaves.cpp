@@ -12,10 +12,12 @@
 #include "Game/Creative/Creative.h"
 #include "Game/Creative/CreativeBarrels.h"
 #include "Game/Creative/CreativeDevices.h"
+#include "Game/Creative/CreativeFileText.h"
 #include "Game/Creative/CreativeIslands.h"
 #include "Game/Creative/CreativeMinigame.h"
 #include "Game/Creative/CreativeOptions.h"
 #include "Game/Creative/CreativeSettings.h"
+#include "Net/IpNetDriver.h"
 #include "Net/NetDriver.h"
 #include "World/World.h"
 
@@ -43,67 +45,14 @@ namespace
 
 namespace fs = std::filesystem;
 
-// Letters of every script, judged by the C library's UTF-8 character
-// classes (the program's own locale stays "C", where only ASCII letters are).
-locale_t Utf8Classes()
-{
-    static const locale_t Locale = newlocale(LC_CTYPE_MASK, "C.UTF-8", locale_t(0));
-    return Locale;
-}
-
 bool IsSafeUnit(char32_t Unit)
 {
     if (Unit == '-' || Unit == '_') return true;
     if (Unit < 0x80) return (Unit >= '0' && Unit <= '9') || (Unit >= 'a' && Unit <= 'z') || (Unit >= 'A' && Unit <= 'Z');
     // A surrogate (half of a character beyond the basic plane) is no letter.
     if (Unit >= 0xD800 && Unit <= 0xDFFF) return false;
-    const locale_t Locale = Utf8Classes();
+    const locale_t Locale = CreativeFileText::Utf8Classes();
     return Locale != locale_t(0) && (iswalpha_l(wint_t(Unit), Locale) || iswdigit_l(wint_t(Unit), Locale));
-}
-
-// The next UTF-8 character of Text at At, or none for a byte that starts no
-// well-formed character (each such byte then counts as one unit).
-std::optional<char32_t> NextCharacter(std::string_view Text, size_t& At)
-{
-    const auto Byte = [&](size_t I) { return uint8_t(Text[I]); };
-    const uint8_t Lead = Byte(At);
-    size_t Length = Lead < 0x80 ? 1 : (Lead >> 5) == 0x6 ? 2 : (Lead >> 4) == 0xE ? 3 : (Lead >> 3) == 0x1E ? 4 : 0;
-    if (Length == 0 || At + Length > Text.size())
-    {
-        ++At;
-        return std::nullopt;
-    }
-    char32_t Code = Length == 1 ? Lead : Lead & (0x7F >> Length);
-    for (size_t I = 1; I < Length; ++I)
-    {
-        if ((Byte(At + I) & 0xC0) != 0x80)
-        {
-            ++At;
-            return std::nullopt;
-        }
-        Code = (Code << 6) | (Byte(At + I) & 0x3F);
-    }
-    static constexpr char32_t Least[] = {0, 0, 0x80, 0x800, 0x10000};
-    if (Code < Least[Length] || Code > 0x10FFFF || (Code >= 0xD800 && Code <= 0xDFFF))
-    {
-        ++At;
-        return std::nullopt;
-    }
-    At += Length;
-    return Code;
-}
-
-std::vector<std::string_view> SplitSaveFields(std::string_view Line)
-{
-    std::vector<std::string_view> Fields;
-    size_t Start = 0;
-    while (true)
-    {
-        const size_t Tab = Line.find('\t', Start);
-        Fields.push_back(Line.substr(Start, Tab == std::string_view::npos ? std::string_view::npos : Tab - Start));
-        if (Tab == std::string_view::npos) return Fields;
-        Start = Tab + 1;
-    }
 }
 
 std::optional<std::string_view> BuildingTypeName(uint8_t Type)
@@ -205,7 +154,8 @@ std::string ZorvCreativeSaves::Safe(std::string_view Text)
     while (At < Text.size())
     {
         const size_t Start = At;
-        const std::optional<char32_t> Code = NextCharacter(Text, At);
+        size_t Length = 0;
+        const std::optional<char32_t> Code = CreativeFileText::NextCharacter(Text, At, Length);
         if (!Code)
             Out += '_';
         else if (*Code > 0xFFFF)
@@ -290,6 +240,12 @@ std::optional<std::string> ZorvCreativeSaves::ReadWhole(const std::string& Path,
 
 // ---- The file format ------------------------------------------------------------------------
 
+std::string ZorvCreativeSaves::TypeName(uint8_t Type)
+{
+    const std::optional<std::string_view> Name = BuildingTypeName(Type);
+    return Name ? std::string(*Name) : std::to_string(int32_t(Type));
+}
+
 std::string ZorvCreativeSaves::Number(float Value, int32_t Decimals)
 {
     std::string Text = fmt::format("{:.{}f}", Value, Decimals);
@@ -305,13 +261,7 @@ std::string ZorvCreativeSaves::Number(float Value, int32_t Decimals)
 std::string ZorvCreativeSaves::LineFor(UWorld& World, const ABuildingActor& Actor, const FVector& Centre)
 {
     const std::string& ClassPath = *Actor.Class->ClassPath;
-    std::string Type;
-    if (ExactClass::IsExactly<ABuildingTrap>(&Actor))
-        Type = "Trap";
-    else if (const std::optional<std::string_view> Name = BuildingTypeName(uint8_t(Actor.BuildingType)))
-        Type = std::string(*Name);
-    else
-        Type = std::to_string(int32_t(Actor.BuildingType));
+    const std::string Type = ExactClass::IsExactly<ABuildingTrap>(&Actor) ? std::string("Trap") : TypeName(uint8_t(Actor.BuildingType));
     const std::optional<ZorvCreativeDevices::FOptionPairs> Options = ZorvCreativeDevices::SavedOptions(World, Actor);
     const FVector& L = Actor.Location;
     const FRotator& R = Actor.Rotation;
@@ -336,7 +286,7 @@ ZorvCreativeSaves::FSaveRead ZorvCreativeSaves::Read(std::string_view Text)
         Start = End + 1;
         ++LineNumber;
         if (Line.ends_with('\r')) Line.remove_suffix(1);
-        const std::vector<std::string_view> Fields = SplitSaveFields(Line);
+        const std::vector<std::string_view> Fields = CreativeFileText::Split(Line, '\t');
         if (Fields.size() == 2 && Fields[0] == "#settings")
         {
             Result.Settings.emplace_back(Fields[1]);

@@ -95,6 +95,8 @@ public:
     static std::array<std::vector<ABuildingActor*>, 12> ActorsByPlot(UWorld& World);
 
     // ---- The file format ----------------------------------------------------------------
+    // The building type's member name, or its number when it has none.
+    static std::string TypeName(uint8_t Type);
     // The value rounded to Decimals, without trailing zeros or point.
     static std::string Number(float Value, int32_t Decimals);
     static std::string LineFor(UWorld& World, const ABuildingActor& Actor, const FVector& Centre);

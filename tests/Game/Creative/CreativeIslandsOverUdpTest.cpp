@@ -162,7 +162,8 @@ TEST_F(CreativeIslandsOverUdp, AnIslandIsMadeAWallPlacedMovedWithThePhoneSavedAn
     Send(*Phone, "ServerStartInteracting", Pick);
     ASSERT_TRUE(StepUntil(300, [&] { return !Frames(*Phone, "ClientStartInteracting").empty(); }))
         << "the start never reached the client";
-    FBitReader Start = Frames(*Phone, "ClientStartInteracting")[0].ParameterReader();
+    std::vector<FRpcFrame> Starts = Frames(*Phone, "ClientStartInteracting");
+    FBitReader Start = Starts[0].ParameterReader();
     EXPECT_TRUE(Start.ReadBit());
     const FVector Moved{Placed.X + 512.0f, Placed.Y, Placed.Z};
     FClientBits Move;

@@ -112,25 +112,9 @@ TEST(CreativeIslandList, ANewIslandCountsItsTemplatesIslandsDeletedOnesToo)
 
 // ---- The requests in a creative world -------------------------------------------------------
 
-class CreativeIslands : public FCreativeWorldTest
+class CreativeIslands : public FCreativeFilesTest
 {
 protected:
-    void SetUp() override
-    {
-        Folder = NewTestFolder("vorel-islands");
-    }
-    void TearDown() override
-    {
-        FCreativeWorldTest::TearDown();
-        std::error_code Ignored;
-        fs::remove_all(Folder, Ignored);
-    }
-    void StartIn(std::vector<FSettingPair> Settings = {})
-    {
-        FPeerLog::Reset();
-        Settings.push_back({"CREATIVE_SAVE_DIR", Folder.string()});
-        StartWithOwner(std::move(Settings));
-    }
     ZorvCreativeIslands::FAccount& AccountOf(const APlayerController* Controller)
     {
         return ZorvCreativeIslands::Of(*World, IdOf(Controller));
@@ -144,8 +128,6 @@ protected:
     {
         return ZorvCreativeIslands::ListPath(*World, IdOf(Controller));
     }
-
-    fs::path Folder;
 };
 
 TEST_F(CreativeIslands, AFirstTimeAccountGetsOneIslandAndNoFileUntilItChanges)

@@ -153,22 +153,9 @@ TEST(CreativeSaveFiles, TwoWritersOfOneFileNeverMixTheirTexts)
 
 // ---- Saves in a creative world --------------------------------------------------------------
 
-class CreativeSaves : public FCreativeWorldTest
+class CreativeSaves : public FCreativeFilesTest
 {
 protected:
-    void SetUp() override { Folder = NewTestFolder("vorel-saves"); }
-    void TearDown() override
-    {
-        FCreativeWorldTest::TearDown();
-        std::error_code Ignored;
-        fs::remove_all(Folder, Ignored);
-    }
-    void StartIn(std::vector<FSettingPair> Settings = {})
-    {
-        FPeerLog::Reset();
-        Settings.push_back({"CREATIVE_SAVE_DIR", Folder.string()});
-        StartWithOwner(std::move(Settings));
-    }
     ABuildingActor* Wall(const FVector& At, float Yaw)
     {
         return ZorvPlayerBuilding::PlacePlayerBuilding(*World, *ABuildingActor::ClassForPath(WoodWall), At, false, Yaw);
@@ -186,8 +173,6 @@ protected:
         World.reset();
         StartIn(std::move(Settings));
     }
-
-    fs::path Folder;
 };
 
 TEST_F(CreativeSaves, AWallSavesAsOneSortedLineAndAnUnchangedIslandIsWrittenOnce)
