@@ -25,6 +25,7 @@
 
 #include <algorithm>
 #include <atomic>
+#include <charconv>
 #include <cerrno>
 #include <clocale>
 #include <cstring>
@@ -248,14 +249,18 @@ std::string ZorvCreativeSaves::TypeName(uint8_t Type)
 
 std::string ZorvCreativeSaves::Number(float Value, int32_t Decimals)
 {
-    std::string Text = fmt::format("{:.{}f}", Value, Decimals);
-    if (Text.find('.') != std::string::npos)
+    // The exact value of the float rounded to Decimals (a tie, which only a
+    // value exactly halfway can be, goes to the even digit).
+    char Buffer[64];
+    const auto [End, Error] = std::to_chars(Buffer, Buffer + sizeof(Buffer), Value, std::chars_format::fixed, Decimals);
+    std::string_view Text = Error == std::errc() ? std::string_view(Buffer, size_t(End - Buffer)) : "0";
+    if (Text.find('.') != std::string_view::npos)
     {
-        while (Text.back() == '0') Text.pop_back();
-        if (Text.back() == '.') Text.pop_back();
+        while (Text.back() == '0') Text.remove_suffix(1);
+        if (Text.back() == '.') Text.remove_suffix(1);
     }
-    if (Text == "-0") Text = "0";
-    return Text;
+    if (Text == "-0") return "0";
+    return std::string(Text);
 }
 
 std::string ZorvCreativeSaves::LineFor(UWorld& World, const ABuildingActor& Actor, const FVector& Centre)
@@ -320,13 +325,35 @@ ZorvCreativeSaves::FSaveRead ZorvCreativeSaves::Read(std::string_view Text)
 
 std::array<std::vector<ABuildingActor*>, 12> ZorvCreativeSaves::ActorsByPlot(UWorld& World)
 {
+    // The box round all twelve plots: most network actors of a creative
+    // world stand on the hub, outside it, and cost one test each.
+    struct FBounds
+    {
+        FVector Min;
+        FVector Max;
+    };
+    static const FBounds Around = [] {
+        FBounds Made{{1e30f, 1e30f, 1e30f}, {-1e30f, -1e30f, -1e30f}};
+        for (const ZorvCreative::FPlot& Plot : ZorvCreative::Plots())
+        {
+            const FVector& C = Plot.VolumeAt;
+            Made.Min = {std::min(Made.Min.X, C.X - 28160.0f), std::min(Made.Min.Y, C.Y - 28160.0f),
+                        std::min(Made.Min.Z, C.Z - 2000.0f)};
+            Made.Max = {std::max(Made.Max.X, C.X + 28160.0f), std::max(Made.Max.Y, C.Y + 28160.0f),
+                        std::max(Made.Max.Z, C.Z + 40000.0f)};
+        }
+        return Made;
+    }();
     std::array<std::vector<ABuildingActor*>, 12> ByPlot;
     if (World.NetDriver == nullptr) return ByPlot;
-    World.NetDriver->GetNetworkObjects().ForEach([&](AActor& Each) {
-        AActor* Actor = &Each;
-        auto* Piece = dynamic_cast<ABuildingActor*>(Actor);
+    World.NetDriver->GetNetworkObjects().ForEach([&](AActor& Actor) {
+        const FVector& At = Actor.Location;
+        if (!Actor.bHasLocation || At.X < Around.Min.X || At.X > Around.Max.X || At.Y < Around.Min.Y ||
+            At.Y > Around.Max.Y || At.Z < Around.Min.Z || At.Z > Around.Max.Z)
+            return;
+        auto* Piece = dynamic_cast<ABuildingActor*>(&Actor);
         if (Piece == nullptr || !IsSaved(*Piece)) return;
-        if (const int32_t Plot = ZorvCreative::PlotAt(Piece->Location); Plot >= 0) ByPlot[size_t(Plot)].push_back(Piece);
+        if (const int32_t Plot = ZorvCreative::PlotAt(At); Plot >= 0) ByPlot[size_t(Plot)].push_back(Piece);
     });
     return ByPlot;
 }
@@ -349,20 +376,49 @@ std::vector<ABuildingActor*> ZorvCreativeSaves::ActorsOn(UWorld& World, int32_t 
 namespace
 {
 
+// The actor's line, made again only when what it writes changed: an idle
+// island's pass then formats nothing.
+const std::string& CachedLineFor(UWorld& World, ZorvCreativeSaves::FState& State, ABuildingActor& Actor,
+                                 const FVector& Centre)
+{
+    const std::optional<ZorvCreativeDevices::FOptionPairs> Options = ZorvCreativeDevices::SavedOptions(World, Actor);
+    ZorvCreativeSaves::FCachedLine& Cached = State.Lines[TWeakObjectPtr<ABuildingActor>(&Actor)];
+    Cached.Pass = State.Pass;
+    const bool bSame = Cached.bMade && Cached.Location == Actor.Location && Cached.Rotation == Actor.Rotation &&
+                       Cached.Scale == Actor.Scale3D && Cached.Type == Actor.BuildingType && Cached.Centre == Centre &&
+                       Cached.Options == Options;
+    if (!bSame)
+    {
+        Cached.Line = ZorvCreativeSaves::LineFor(World, Actor, Centre);
+        Cached.Location = Actor.Location;
+        Cached.Rotation = Actor.Rotation;
+        Cached.Scale = Actor.Scale3D;
+        Cached.Type = Actor.BuildingType;
+        Cached.Centre = Centre;
+        Cached.Options = Options;
+        Cached.bMade = true;
+    }
+    return Cached.Line;
+}
+
 void SaveActors(UWorld& World, int32_t Plot, ZorvCreativeSaves::FPlotSave& Record, const FVector& Centre,
                 bool bForce, const std::vector<ABuildingActor*>& Actors)
 {
     if (!Record.Account || !Record.Island) return;
-    std::vector<std::string> Lines;
+    ZorvCreativeSaves::FState& State = World.GetSubsystem<ZorvCreativeSaves::FState>();
+    std::vector<std::string_view> Lines;
     Lines.reserve(Actors.size());
-    for (const ABuildingActor* Actor : Actors)
+    for (ABuildingActor* Actor : Actors)
         if (Actor->Class != nullptr && Actor->Class->ClassPath && Actor->bHasLocation)
-            Lines.push_back(ZorvCreativeSaves::LineFor(World, *Actor, Centre));
+            Lines.push_back(CachedLineFor(World, State, *Actor, Centre));
     std::sort(Lines.begin(), Lines.end());
     const std::string Settings = ZorvCreative::SaveSettings(World, Plot);
     std::string Text(ZorvCreativeSaves::Header);
     Text += '\n';
     if (!Settings.empty()) Text += "#settings\t" + Settings + "\n";
+    size_t Size = Text.size() + 1;
+    for (std::string_view Line : Lines) Size += Line.size() + 1;
+    Text.reserve(Size);
     for (size_t I = 0; I < Lines.size(); ++I)
     {
         if (I > 0) Text += '\n';
@@ -420,12 +476,16 @@ void ZorvCreativeSaves::Tick(UWorld& World)
     if (!bAny) return;
     // One walk of the network actors for every plot.
     const std::array<std::vector<ABuildingActor*>, 12> ByPlot = ActorsByPlot(World);
+    ++State.Pass;
     for (auto& [Plot, Record] : State.Plots)
     {
         if (!Record.Loaded || !Record.Account || Plot < 0 || Plot >= 12) continue;
         if (ZorvCreativeMinigame::MinigameState(World, Plot).value_or(0) != 0) continue;
         SaveActors(World, Plot, Record, CentreOf(Plot), false, ByPlot[size_t(Plot)]);
     }
+    // Lines of actors this pass did not write (destroyed, moved off their
+    // plot, on a plot not saved) are made again when they are next needed.
+    std::erase_if(State.Lines, [&](const auto& Entry) { return Entry.second.Pass != State.Pass; });
 }
 
 // ---- Switching and loading ------------------------------------------------------------------

@@ -1,6 +1,9 @@
 #pragma once
 
+#include "Core/Rotator.h"
 #include "Core/Vector.h"
+#include "Core/WeakObjectPtr.h"
+#include "Game/Building/BuildingActor.h"
 #include "Game/Creative/CreativePrefabs.h"
 #include "World/WorldSubsystem.h"
 
@@ -10,6 +13,8 @@
 #include <optional>
 #include <string>
 #include <string_view>
+#include <unordered_map>
+#include <utility>
 #include <vector>
 
 namespace vorel
@@ -50,10 +55,28 @@ public:
         bool Loaded = false;
     };
 
+    // A saved actor's line as last made, with what it was made from.
+    struct FCachedLine
+    {
+        std::string Line;
+        FVector Location;
+        FRotator Rotation;
+        FVector Scale;
+        FVector Centre;
+        EZorvBuildingType Type = EZorvBuildingType::None;
+        std::optional<std::vector<std::pair<std::string, std::string>>> Options;
+        uint32_t Pass = 0;
+        bool bMade = false;
+    };
+
     struct FState : FWorldSubsystem
     {
         std::map<int32_t, FPlotSave> Plots;
         float NextSaveTime = 0.0f;
+        // The lines of the actors saved, held weakly (a destroyed actor's
+        // entry goes at the next pass), and the pass that last wrote each.
+        std::unordered_map<TWeakObjectPtr<ABuildingActor>, FCachedLine> Lines;
+        uint32_t Pass = 0;
     };
 
     // What a read of a save text found; a number that does not read fails
