@@ -100,7 +100,7 @@ TEST(CreativeIslandList, ANewIslandCountsItsTemplatesIslandsDeletedOnesToo)
     Account.Islands.push_back({"one", Template.Name, "x", 1, std::nullopt});
     Account.Islands.push_back({"two", Template.Name, "y", 1, 5});
     Account.Islands.push_back({"other", "Not_This_One", "z", 1, std::nullopt});
-    const FIsland& Made = ZorvCreativeIslands::NewIsland(Account, Template, std::string("   "));
+    const FIsland Made = ZorvCreativeIslands::NewIsland(Account, Template, std::string("   "));
     std::string Expected = Template.Title;
     if (const size_t At = Expected.find("{islandIndex}"); At != std::string::npos) Expected.replace(At, 13, "3");
     EXPECT_EQ(Made.Title, Expected);

@@ -354,5 +354,46 @@ TEST_F(CreativePrefabQueue, APartBecomesATypedRegisteredPieceOrAProp)
     EXPECT_TRUE(Lamp->bReplicates);
 }
 
+TEST_F(CreativePrefabQueue, APrefabLandsOnTheGridTurnedFromItsThrowersFacing)
+{
+    StartWithOwner();
+    FPrefabLog Lines;
+    const std::string_view Box = "Orvane_PlaysetGrenade_Instance_BuildTheBox";
+    APawn& Thrower = *Owner->Pawn.Get();
+    // Halfway in X, Y and Z: each goes to the even multiple.
+    const FVector C = Centre(0);
+    const float X = std::nearbyint(C.X / 512.0f) * 512.0f;
+    const float Y = std::nearbyint(C.Y / 512.0f) * 512.0f;
+    const float Z = std::nearbyint(C.Z / 384.0f) * 384.0f;
+    const bool bXOdd = std::fmod(std::fabs(X / 512.0f), 2.0f) == 1.0f;
+    const bool bYOdd = std::fmod(std::fabs(Y / 512.0f), 2.0f) == 1.0f;
+    const bool bZOdd = std::fmod(std::fabs(Z / 384.0f), 2.0f) == 1.0f;
+    const FVector Rest{X + 256.0f, Y + 256.0f, Z + 192.0f};
+    const FVector Expected{bXOdd ? X + 512.0f : X, bYOdd ? Y + 512.0f : Y, bZOdd ? Z + 384.0f : Z};
+
+    ZorvCreativePrefabs::Place(*World, Rest, &Thrower, Box);
+    EXPECT_EQ(Lines.Count("outside its thrower's own island - nothing placed."), 1u) << "not in island editing";
+    Owner->bIsCreativeModeEnabled = true;
+    ZorvCreativePrefabs::Place(*World, Rest, &Thrower, "Orvane_PlaysetGrenade_Instance_Nowhere");
+    EXPECT_EQ(Lines.Count("its playset's level is not known (not found by name in the paks) - nothing placed."), 1u);
+    ZorvCreativePrefabs::Place(*World, OnPlot(1), &Thrower, Box);
+    EXPECT_EQ(Lines.Count("outside its thrower's own island"), 2u) << "another player's plot";
+
+    Thrower.Rotation.Yaw = 90.0f;
+    ZorvCreativePrefabs::Place(*World, Rest, &Thrower, Box);
+    const auto& Jobs = World->GetSubsystem<ZorvCreativePrefabs::FState>().Jobs;
+    ASSERT_EQ(Jobs.size(), 1u);
+    EXPECT_EQ(Jobs[0].Origin.Translation, Expected);
+    EXPECT_NEAR(FCreativeTransform::Rotator(Jobs[0].Origin).Yaw, 90.0f, 0.001f) << "facing +Y with -90";
+    EXPECT_EQ(Jobs[0].Name, std::string(Box) + " #1");
+    EXPECT_EQ(Jobs[0].Placer.Get(), Owner->PlayerState.Get());
+    EXPECT_EQ(Lines.Count("placed Orvane_PlaysetGrenade_Instance_BuildTheBox - 5 part(s) of "
+                          "/Game/Orvane/Maps/Playsets/Build_SK8_3x3_Terrain (3x3x0 tiles) at"),
+              1u);
+    Thrower.Rotation.Yaw = 180.0f;
+    ZorvCreativePrefabs::Place(*World, Rest, &Thrower, Box);
+    EXPECT_NEAR(FCreativeTransform::Rotator(Jobs[1].Origin).Yaw, 0.0f, 0.001f) << "facing -X";
+}
+
 } // namespace
 } // namespace vorel::test
