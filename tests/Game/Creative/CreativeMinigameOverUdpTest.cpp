@@ -131,6 +131,15 @@ TEST_F(CreativeMinigameOverUdp, OptionsReachTheClientPoolFirstAndAStartWalksTheG
     ASSERT_NE(Player.State, nullptr);
     APlayerController& Controller = *Player.Controller;
     ASSERT_TRUE(StepUntil(300, [&] { return Controller.OwnedPortal.IsValid(); })) << "no plot was given";
+    // The game actor is made with the claim; its channel is read from its
+    // opening bunch on (an index may have served a closed channel before).
+    ZorvCreativeMinigame::FGame* Game = ZorvCreativeMinigame::GameOf(*World, Controller);
+    ASSERT_NE(Game, nullptr);
+    AZorvMinigame& Minigame = *Game->Minigame.Get();
+    ASSERT_FALSE(ChannelOf(*Player.Connection, &Minigame).has_value());
+    Watched.emplace();
+    Watched->Consumed = Player.Client->ChannelBunches.size();
+    Watched->Watch(Minigame);
     ZorvCreative::FPlotState& Plot = World->GetSubsystem<ZorvCreative::FState>().Plots[0];
     APawn& Pawn = *Player.Pawn;
     const FVector Centre = ZorvCreative::Plots()[0].VolumeAt;
@@ -194,13 +203,7 @@ TEST_F(CreativeMinigameOverUdp, OptionsReachTheClientPoolFirstAndAStartWalksTheG
     EXPECT_EQ(ZorvCreativeOptions::OptionText(*World, *Mine, "__VorelItems"), std::nullopt);
 
     // The start: the replicated state walks from setting up to play.
-    ZorvCreativeMinigame::FGame* Game = ZorvCreativeMinigame::GameOf(*World, Controller);
-    ASSERT_NE(Game, nullptr);
-    AZorvMinigame& Minigame = *Game->Minigame.Get();
     ASSERT_TRUE(StepUntil(300, [&] { return ChannelOf(*Player.Connection, &Minigame).has_value(); }));
-    // Read from the first bunch the client got.
-    Watched.emplace();
-    Watched->Watch(Minigame);
     SendOnController(FClientField{uint32_t(UdpNetCacheOf(Controller).GetFromName("ServerStartMinigame")->FieldNetIndex), {}, {}});
     ASSERT_TRUE(StepUntil(600, [&] { return Minigame.CurrentState == ZorvCreativeMinigame::InProgress; }))
         << "state " << int(Minigame.CurrentState);
