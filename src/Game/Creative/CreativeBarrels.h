@@ -15,12 +15,15 @@ class ABuildingActor;
 class APlayerState;
 class UWorld;
 
-// The creative explosive barrels. None are placed until the creative props
-// are part of the server: nothing is a barrel, and their tick is empty.
+// The creative explosive barrels. Until the creative props are part of the
+// server, a barrel is recognised but does nothing of its own, and their tick
+// is empty.
 struct ZorvCreativeBarrels
 {
     static void Tick(UWorld&, float) {}
-    static bool IsBarrel(const AActor&) { return false; }
+    // A deployed actor whose class path ends with "ExplosiveBarrel_GBA_C"
+    // (letter case ignored).
+    static bool IsBarrel(const AActor& Actor);
     // The barrel's explosion and respawn.
     static void OnDestroyed(ABuildingActor&) {}
     // minimal until the barrels land: what a barrel's new options change.
