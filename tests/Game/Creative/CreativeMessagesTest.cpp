@@ -24,9 +24,10 @@ using FTags = std::vector<FRpcTagName>;
 class CreativeMessages : public FCreativeWorldTest
 {
 protected:
+    // Without saves: the devices here must not reach another test's island.
     void StartOnPlot()
     {
-        StartWithOwner();
+        StartWithOwner({{"CREATIVE_SAVES", "0"}});
         Owner->Pawn->SetActorLocation(OnPlot(0));
         ZorvCreative::EnterIsland(*World, *Owner->Pawn.Get(), PlotState(0));
         Tick();
