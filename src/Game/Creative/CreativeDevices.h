@@ -33,8 +33,8 @@ class UZorvMinigameSpawnerComponent;
 
 // The creative devices of a world: which device belongs to which minigame
 // (its minigame logic component) and which item spawner shows which list
-// (its spawner component). Creative code gives a device its component once;
-// replication then looks the component up for every connection.
+// (its spawner component). Replication asks for the components for every
+// connection, and the first ask makes them.
 class ZorvCreativeDevices
 {
 public:
