@@ -17,7 +17,6 @@
 #include "Game/Gadgets/GadgetSystem.h"
 #include "Game/Gadgets/GadgetTicks.h"
 #include "Game/Vehicles/MechSystem.h"
-#include "Game/Vehicles/VehicleTicks.h"
 #include "Game/Vehicles/ZorvMechVehicle.h"
 #include "Game/Weapons/ProjectileSystem.h"
 #include "Game/Weapons/ReloadSystem.h"

@@ -33,6 +33,10 @@ bool SendGameplayCueExecutedWithParams(UActorChannel& Channel, int32_t TagNetInd
                                        const FVector& CueLocation);
 bool SendGameplayCueAddedWithParams(UActorChannel& Channel, int32_t TagNetIndex, UObject* CueObject,
                                     const FVector& CueLocation);
+// The executed cue as an RPC on the ability system itself (a sub-object of
+// the channel's actor), with parameters of a location only.
+bool SendAbilitySystemCue(UActorChannel& Channel, UZorvAbilitySystemComponent& AbilitySystem, int32_t TagNetIndex,
+                          const FVector& CueLocation);
 // An executed cue of the empty tag: the client only loads the cue's object.
 bool SendClientPreloadViaCue(UActorChannel& Channel, UObject* Asset);
 

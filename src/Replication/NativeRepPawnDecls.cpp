@@ -11,6 +11,7 @@
 #include "Core/ErederIzuravi.h"
 #include "Game/Ai/ZorvRaduriPawn.h"
 #include "Game/Items/ZorvWeapon.h"
+#include "Game/Vehicles/BGAOstrichShieldBubble.h"
 #include "Game/Vehicles/ZorvMechVehicle.h"
 #include "Replication/InitialSetGroups.h"
 #include "World/Controller.h"

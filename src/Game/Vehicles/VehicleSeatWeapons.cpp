@@ -14,7 +14,7 @@ namespace vorel
 
 std::optional<std::string> ZorvVehicleSystem::SeatWeaponFor(const AZorvOrvaneVehicle&, uint8_t) { return std::nullopt; }
 
-void ZorvVehicleSystem::ApplySeatWeapon(APawn& Pawn, AZorvOrvaneVehicle& Vehicle, uint8_t Seat,
+void ZorvVehicleSystem::ApplySeatWeapon(APawn& Pawn, AActor& Vehicle, uint8_t Seat,
                                         const std::optional<std::string>& WeaponPath)
 {
     if (!WeaponPath) return;

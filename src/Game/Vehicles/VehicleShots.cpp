@@ -7,6 +7,7 @@
 #include "Core/TransparentStringHash.h"
 #include "Game/Ai/ZorvRaduri.h"
 #include "Game/Items/ZorvWeapon.h"
+#include "Game/Vehicles/MechRockets.h"
 #include "Game/Vehicles/ZorvOrvaneVehicle.h"
 #include "Game/Weapons/ProjectileSystem.h"
 #include "Game/Weapons/ZorvProjectileBase.h"
@@ -25,11 +26,6 @@
 namespace vorel
 {
 
-void ZorvVehicleShots::BeginRocketCooldown(AZorvWeapon& Weapon, int32_t Count)
-{
-    if (Count > 0) Weapon.bRocketsOnCooldown = true;
-}
-
 void ZorvVehicleShots::DetachHook(AZorvOrvaneVehicle& Vehicle, std::string_view Reason)
 {
     AZorvOrvaneVehicle::FReplicatedAttachState& Hold = Vehicle.ReplicatedAttachState;
@@ -42,11 +38,6 @@ void ZorvVehicleShots::DetachHook(AZorvOrvaneVehicle& Vehicle, std::string_view 
 namespace
 {
 
-// The seat weapons whose shots fly; the tow hook's hit is never held back.
-constexpr std::string_view SeatWeapons[] = {"Ferret_Weapon", "WID_Octopus_Weapon", "ShipCannon_Weapon",
-                                            "ShipCannon_Weapon_InCannon"};
-constexpr std::string_view TowHookWeapon = "WID_Octopus_Weapon";
-
 constexpr float RadToDeg = 180.0f / std::numbers::pi_v<float>;
 
 FVector Along(const FVector& From, const FVector& Velocity, float Gravity, float T)
@@ -55,14 +46,6 @@ FVector Along(const FVector& From, const FVector& Velocity, float Gravity, float
 }
 
 } // namespace
-
-bool ZorvVehicleShots::DefersHit(std::string_view WeaponName)
-{
-    const FCaseFoldEqual Equal;
-    if (Equal(WeaponName, TowHookWeapon)) return false;
-    return std::any_of(std::begin(SeatWeapons), std::end(SeatWeapons),
-                       [&](std::string_view Name) { return Equal(WeaponName, Name); });
-}
 
 std::string ZorvVehicleShots::FExplosion::ToString() const
 {
@@ -167,8 +150,18 @@ void ZorvVehicleShots::ScheduleDestroy(AActor& Actor, float Delay)
 void ZorvVehicleShots::Tick(UWorld& World)
 {
     FState& State = StateOf(World);
-    if (State.Shots.empty() && State.Expiring.empty()) return;
     const float Now = World.TimeSeconds;
+    TickRocketSalvos(World, State, Now);
+    ZorvMechRockets::Tick(World, Now);
+    for (const auto& [Weak, EndsAt] : std::vector(State.Cooldowns))
+    {
+        AZorvWeapon* Launcher = Weak.Get();
+        if (Launcher != nullptr && !Launcher->bActorIsBeingDestroyed && !(EndsAt <= Now)) continue;
+        std::erase_if(State.Cooldowns, [&](const auto& Entry) { return Entry.first == Weak; });
+        if (Launcher != nullptr && !Launcher->bActorIsBeingDestroyed)
+            EndRocketCooldown(World, *Launcher, "its salvo and cooldown are done");
+    }
+    if (State.Shots.empty() && State.Expiring.empty()) return;
 
     for (size_t Index = State.Shots.size(); Index-- > 0;)
     {

@@ -125,7 +125,7 @@ struct ZorvVehicleSystem
     // weapons land, so none.
     static std::optional<std::string> SeatWeaponFor(const AZorvOrvaneVehicle& Vehicle, uint8_t Seat);
     // minimal: gives the seat's weapon; a seat without one changes nothing.
-    static void ApplySeatWeapon(APawn& Pawn, AZorvOrvaneVehicle& Vehicle, uint8_t Seat,
+    static void ApplySeatWeapon(APawn& Pawn, AActor& Vehicle, uint8_t Seat,
                                 const std::optional<std::string>& WeaponPath);
     // minimal: hands back what the rider held before a seat weapon; no seat
     // weapon is given yet, so nothing.
