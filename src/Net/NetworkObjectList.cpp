@@ -19,6 +19,7 @@ bool FNetworkObjectList::Add(AActor* Actor)
         Ordered.push_back(Actor);
     }
     Slots.emplace(Actor, Slot);
+    ++AddCount;
     return true;
 }
 

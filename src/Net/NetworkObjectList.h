@@ -24,6 +24,10 @@ public:
     bool Remove(AActor* Actor);
     bool Contains(const AActor* Actor) const { return Slots.contains(Actor); }
     size_t Num() const { return Slots.size(); }
+    // Moves on every actor added, and only then: the walk order of the actors
+    // still in the set changes only when one is added, so a list a caller
+    // filtered from a walk stays in order until this moves.
+    uint64_t Additions() const { return AddCount; }
 
     // Replaces Out with the set's actors in walk order.
     void Snapshot(std::vector<AActor*>& Out) const;
@@ -40,6 +44,7 @@ private:
     std::vector<AActor*> Ordered;
     std::vector<int32_t> FreeSlots;
     std::unordered_map<const AActor*, int32_t> Slots;
+    uint64_t AddCount = 0;
 };
 
 } // namespace vorel

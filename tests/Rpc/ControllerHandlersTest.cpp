@@ -8,6 +8,7 @@
 #include "Core/Level.h"
 #include "Core/Log.h"
 #include "Core/PeerLog.h"
+#include "Game/Gadgets/ShadowForms.h"
 #include "Game/Items/ZorvInventory.h"
 #include "Game/Items/ZorvItemEntry.h"
 #include "Game/Items/ZorvPickup.h"
@@ -144,10 +145,10 @@ TEST_F(ControllerHandlers, ADroppedAmountLandsInTheWorldAsAPickupOfThatAmount)
 TEST_F(ControllerHandlers, DroppingAShadowFormDestroysItAndDroppingTheHeldItemUnequips)
 {
     FLogCapture Log;
-    const FGuid Shadow = AddRow("/Game/Items/Gadgets/ShadowStone.ShadowStone", 1).ItemGuid;
+    const FGuid Shadow = AddRow(ZorvShadowForms::ShadowStonePath, 1).ItemGuid;
     CallControllerRpc("ServerAttemptInventoryDrop", *Controller, {Shadow, 0});
-    EXPECT_TRUE(Log.Contains("ServerAttemptInventoryDrop - ShadowStone is destroyed on drop"));
-    EXPECT_TRUE(PickupsOf(UAssetRegistry::GetOrCreate("/Game/Items/Gadgets/ShadowStone.ShadowStone")).empty());
+    EXPECT_TRUE(Log.Contains("ServerAttemptInventoryDrop - AGID_SpookyMist is destroyed on drop")) << Log.Text();
+    EXPECT_TRUE(PickupsOf(UAssetRegistry::GetOrCreate(ZorvShadowForms::ShadowStonePath)).empty());
 
     // The pawn holds the row's weapon, as equipping leaves it.
     const FGuid HeldGuid = AddRow("/Game/Items/Weapons/WID_Test_Rifle.WID_Test_Rifle", 1).ItemGuid;

@@ -7,7 +7,7 @@
 #include "Core/Log.h"
 #include "Core/NetDebugLog.h"
 #include "Game/Gadgets/GadgetSystem.h"
-#include "Game/Gadgets/GadgetTicks.h"
+#include "Game/Gadgets/ShadowForms.h"
 #include "Game/Items/DroppedPickups.h"
 #include "Game/Items/ItemStacks.h"
 #include "Game/Items/PickupFlightSystem.h"

@@ -8,6 +8,7 @@
 #include "Core/NumberText.h"
 #include "Core/TransparentStringHash.h"
 #include "Game/Creative/CreativePrefabs.h"
+#include "Game/Gadgets/Chill.h"
 #include "Game/Gadgets/GadgetTicks.h"
 #include "Game/Vehicles/VehiclePhysics.h"
 #include "Game/Vehicles/ZorvOrvaneVehicle.h"

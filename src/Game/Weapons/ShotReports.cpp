@@ -29,7 +29,7 @@
 #include "Game/Weapons/WeakSpots.h"
 #include "Game/Weapons/WeaponProjectiles.h"
 #include "Game/Weapons/WeaponTicks.h"
-#include "Game/Zones/ZoneTicks.h"
+#include "Game/Zones/PropPossession.h"
 #include "GameModes/ClientCalls.h"
 #include "Net/IpNetDriver.h"
 #include "Net/NetConnection.h"

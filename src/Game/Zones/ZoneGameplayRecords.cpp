@@ -1,7 +1,8 @@
-// A loot star opens on the interact key.
+// A loot star opens on the interact key; the interaction handler has
+// checked that the caller's pawn is within reach of it.
 
 #include "Game/Loot/Interaction.h"
-#include "Game/Zones/ZoneTicks.h"
+#include "Game/Zones/SleepyStars.h"
 #include "Game/Zones/ZorvSleepyStar.h"
 #include "World/GameplayRecord.h"
 

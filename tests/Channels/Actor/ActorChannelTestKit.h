@@ -44,7 +44,7 @@ public:
     {
         if (!bCaptureBunches) return UActorChannel::SendBunch(Bunch, bMerge);
         FSentBunch Sent;
-        Sent.Hex = HexOf(Bunch.GetData(), Bunch.GetNumBytes());
+        Sent.Hex = vorel::HexOf(Bunch.GetData(), Bunch.GetNumBytes());
         Sent.NumBits = Bunch.GetNumBits();
         Sent.bReliable = Bunch.bReliable;
         Sent.bClose = Bunch.bClose;
