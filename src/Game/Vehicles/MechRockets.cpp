@@ -133,16 +133,7 @@ void ZorvMechRockets::Launch(UWorld& World, std::string_view ClassPath, const FV
         return;
     }
     if (Projectile == nullptr) return;
-    if (!Projectile->bReplicateMovement)
-    {
-        Projectile->bReplicateMovement = true;
-        Projectile->MarkReplicatedPropertySetChanged();
-    }
-    // The flight sets the velocity itself: the movement gathering must not
-    // derive one from the steps.
-    Projectile->bExternalVelocity = true;
-    Projectile->ReplicatedMovement.LocationScale = FRepMovement::WholeUnitPrecision.Scale;
-    Projectile->ReplicatedMovement.LocationBits = FRepMovement::WholeUnitPrecision.Bits;
+    Projectile->BeginServerFlight();
     SetRocketMovement(*Projectile, From, FacingOf(Launch), VM::Mul(Launch, SpeedAt(0.0f)));
     APawn* ShooterPawn = dynamic_cast<APawn*>(&Shooter);
     if (ShooterPawn != nullptr) Projectile->Owner = ShooterPawn;

@@ -104,16 +104,7 @@ AZorvProjectileBase* ZorvVehicleShots::Spawn(UWorld& World, APawn& Shooter, std:
     Projectile->Rotation = Facing;
     Projectile->Velocity = Velocity;
     Projectile->FlightPosition = From;
-    if (!Projectile->bReplicateMovement)
-    {
-        Projectile->bReplicateMovement = true;
-        Projectile->MarkReplicatedPropertySetChanged();
-    }
-    // The flight sets the velocity itself; the movement gathering must not
-    // derive one from the position steps.
-    Projectile->bExternalVelocity = true;
-    Projectile->ReplicatedMovement.LocationScale = FRepMovement::WholeUnitPrecision.Scale;
-    Projectile->ReplicatedMovement.LocationBits = FRepMovement::WholeUnitPrecision.Bits;
+    Projectile->BeginServerFlight();
     Projectile->ReplicatedMovement.Location = From;
     Projectile->ReplicatedMovement.Rotation = Facing;
     Projectile->ReplicatedMovement.LinearVelocity = Velocity;

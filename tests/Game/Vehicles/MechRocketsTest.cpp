@@ -176,7 +176,10 @@ TEST_F(MechRockets, TheAimLineStopsAtTheNearestActorWithinReach)
     {
         const std::optional<FVector> Foot = MechShots::NearestActorAlong(*World, From, Along, Case.Skip, Case.Range);
         ASSERT_EQ(Foot.has_value(), Case.Foot.has_value()) << Case.What;
-        if (Foot) EXPECT_EQ(*Foot, *Case.Foot) << Case.What;
+        if (Foot)
+        {
+            EXPECT_EQ(*Foot, *Case.Foot) << Case.What;
+        }
     }
     (void)Wide;
     const std::optional<FVector> Behind =
