@@ -380,7 +380,7 @@ const FRepDeclSource PawnPropsSources[] = {
 const FRepDeclSource QtlVariantChannelInfoPropsSources[] = {
     VOREL_REP_TAG("VariantChannelTag", FCosmeticVariantChannel, PawnDeclTag(Self.ChannelTag)),
     VOREL_REP_TAG("ActiveVariantTag", FCosmeticVariantChannel, PawnDeclTag(Self.ActiveTag)),
-    VOREL_REP_OBJECT("ItemVariantIsUsedFor", FCosmeticVariantChannel, Self.ItemDefinition),
+    VOREL_REP_OBJECT("ItemVariantIsUsedFor", FCosmeticVariantChannel, Self.UsedFor),
 };
 
 const FRepDeclSource MechPropsSources[] = {
