@@ -11,7 +11,7 @@
 #include "Core/AssetRegistry.h"
 #include "Core/Log.h"
 #include "Core/NumberText.h"
-#include "Game/Cosmetics/EmoteTicks.h"
+#include "Game/Cosmetics/EmoteSystem.h"
 #include "Game/Vehicles/MechDrops.h"
 #include "Game/Vehicles/MechMeshComponent.h"
 #include "Game/Vehicles/VehicleRpcs.h"
