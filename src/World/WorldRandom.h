@@ -20,6 +20,9 @@ enum class EWorldRandomStream : uint8_t
     AircraftYaw, // the bus heading when AIRCRAFT_YAW leaves it open
     Storm,       // the storm's seed when SAFEZONE_SEED leaves it open
     WeakSpots,   // the seed of the harvesting weak spots' cone draws
+    Fiends,      // the seed of the fiend invasion's generator
+    JunkRift,    // the junk rifts' yaws, props, boxes and loot rolls
+    C4,          // the delay of a charge set off by damage
     MechRockets, // the mech rockets' scatter and wobble
     Count
 };

@@ -16,6 +16,7 @@
 #include "Game/Vehicles/MechMeshComponent.h"
 #include "Game/Vehicles/VehicleRpcs.h"
 #include "Game/Vehicles/VehicleSettings.h"
+#include "Game/Vehicles/VehicleSpec.h"
 #include "Game/Vehicles/VehicleSystem.h"
 #include "Game/Vehicles/ZorvMechVehicle.h"
 #include "Game/Vehicles/ZorvVehicleSeatComponent.h"
@@ -46,7 +47,6 @@ constexpr std::string_view LoadRocketPath =
     "/Game/Orvane/DrivableVehicles/Mech/GA_Ostrich_LoadSingleRocket.Default__GA_Ostrich_LoadSingleRocket_C";
 // A rider is put down this far to the mech's right.
 constexpr float PutDownDistance = 300.0f;
-constexpr float DegreesToRadians = 0.017453292f;
 // The controllers and mechs of held first boardings are many over a long
 // match; past this the pairs whose controller or mech is gone are dropped.
 constexpr size_t BoardedOncePruneAbove = 64;
@@ -562,7 +562,7 @@ void ZorvMechSystem::TakeBackControl(APawn& Rider, AZorvMechVehicle& Mech, bool 
 
 FVector ZorvMechSystem::PutDownBeside(APawn& Rider, const AZorvMechVehicle& Mech)
 {
-    const float Yaw = FRotator::NormalizeAxis(Mech.Rotation.Yaw + 90.0f) * DegreesToRadians;
+    const float Yaw = FRotator::NormalizeAxis(Mech.Rotation.Yaw + 90.0f) * VehicleUnits::DegreesToRadians;
     const FVector Beside{Mech.Location.X + PutDownDistance * std::cos(Yaw),
                          Mech.Location.Y + PutDownDistance * std::sin(Yaw), Mech.Location.Z};
     Rider.SetActorLocation(Beside);

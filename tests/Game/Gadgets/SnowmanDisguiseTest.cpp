@@ -19,6 +19,9 @@
 using namespace vorel;
 using namespace vorel::test;
 
+// Named, so that its alias keeps apart from the other tests built with it in one unit.
+namespace SnowmanDisguiseTests
+{
 namespace
 {
 
@@ -244,3 +247,4 @@ TEST(SnowmanDisguise, TheBushSwitchHandsTheBushToTheConsumablesAlone)
 }
 
 } // namespace
+} // namespace SnowmanDisguiseTests
