@@ -3,9 +3,10 @@
 // stages and sent its cues on its ability system, then get the mech that
 // lands and the map icons' holder; the first boards it as driver by
 // interacting and is handed its controls a quarter second on; the second
-// boards as gunner and gets the shield that rises for it; the driver's
-// self-destruct request sends both death cues 4.5 s later and puts both
-// riders out.
+// boards as gunner, gets the shield that rises for it and decodes the mech's
+// ShieldActor naming it; the gunner's rocket request flies rockets that both
+// clients see go off; the driver's self-destruct request sends both death
+// cues 4.5 s later and puts both riders out.
 
 #include "../../Channels/Actor/WatchedActors.h"
 #include "TestKit/ClientRpcEncoder.h"
@@ -18,11 +19,14 @@
 #include "Game/Vehicles/BGAOstrichDrop.h"
 #include "Game/Vehicles/BGAOstrichShieldBubble.h"
 #include "Game/Vehicles/MechDrops.h"
+#include "Game/Vehicles/MechRockets.h"
 #include "Game/Vehicles/MechSystem.h"
 #include "Game/Vehicles/ZorvMechVehicle.h"
 #include "GameModes/GameModeBase.h"
 #include "GameModes/GameState.h"
 #include "GameModes/ZorvSpecialActorReplicationInfo.h"
+#include "Game/Items/ZorvWeapon.h"
+#include "Game/Weapons/ZorvProjectileBase.h"
 #include "Net/NetGuidCache.h"
 #include "Net/ReceiveThreadRunnable.h"
 #include "Replication/NativeClassNetCache.h"
@@ -31,7 +35,9 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <optional>
+#include <set>
 #include <vector>
 
 using namespace vorel;
@@ -43,7 +49,14 @@ namespace
 // Open flat ground of the test map (a town's base at 1920).
 constexpr FVector MechOpen{36256.0f, -25600.0f, 1920.0f};
 
-using FMechPlayer = FUdpPlayer;
+// A joined player and what its client heard about the watched actors.
+struct FMechPlayer : FUdpPlayer
+{
+    FWatchedActors Watched;
+};
+
+// The rockets' movement: whole units, as the server flies them.
+constexpr RepTest::FMovementFormat RocketMovement{1, 24, 1, 24, false};
 
 class MechOverUdp : public FUdpJoinTest
 {
@@ -63,7 +76,18 @@ protected:
         ASSERT_FALSE(HasFailure());
     }
 
-    void Step(float Delta = 0.01f) { StepTalking({A.Client.get(), B.Client.get()}, Delta); }
+    // One tick; every rocket in flight is watched on both clients from the
+    // tick it is launched, before its channel can open.
+    void Step(float Delta = 0.01f)
+    {
+        StepTalking({A.Client.get(), B.Client.get()}, Delta);
+        for (const ZorvMechRockets::FRocket& Rocket : World->GetSubsystem<ZorvMechRockets::FState>().Rockets)
+            if (const AZorvProjectileBase* Projectile = Rocket.Projectile.Get();
+                Projectile != nullptr && Rockets.insert(Projectile).second)
+                for (FMechPlayer* Player : {&A, &B}) Player->Watched.Watch(*Projectile, RocketMovement);
+        for (FMechPlayer* Player : {&A, &B})
+            Player->Watched.Collect(*Player->Connection, *Player->Client, World->TimeSeconds);
+    }
 
     template <typename FDone>
     bool StepUntil(int MaxSteps, FDone&& Done, float Delta = 0.01f)
@@ -126,8 +150,27 @@ protected:
         return Count;
     }
 
+    // The last value of the actor's object property the player's client
+    // decoded, reading every bunch of the actor's channel from its opening.
+    static std::optional<uint32_t> LastGuidOf(FMechPlayer& Player, const AActor& Actor, const std::string& Name)
+    {
+        FWatchedActors Watched;
+        Watched.Watch(Actor);
+        Watched.Collect(*Player.Connection, *Player.Client, 0.0f);
+        const auto& Seen = Watched.Seen(&Actor, Name);
+        if (Seen.empty()) return std::nullopt;
+        return Seen.back().Value.Guid;
+    }
+    static bool Exploded(FMechPlayer& Player, const AActor* Rocket)
+    {
+        const auto& Seen = Player.Watched.Seen(Rocket, "bHasExploded");
+        return !Seen.empty() && Seen.back().Value.Int == 1;
+    }
+
     FMechPlayer A;
     FMechPlayer B;
+    // The rockets launched so far, watched on both clients.
+    std::set<const AActor*> Rockets;
 };
 
 TEST_F(MechOverUdp, APodBringsAMechThatTwoRideAndBlowUp)
@@ -179,6 +222,25 @@ TEST_F(MechOverUdp, APodBringsAMechThatTwoRideAndBlowUp)
     ASSERT_NE(Shield, nullptr);
     ASSERT_TRUE(StepUntil(1000, [&] { return ChannelOf(*B.Connection, Shield).has_value(); }))
         << "the gunner never got its shield";
+    const uint32_t ShieldGuid = World->NetDriver->GuidCache.GetNetGUID(Shield).Value;
+    ASSERT_TRUE(StepUntil(500, [&] { return LastGuidOf(B, *Mech, "ShieldActor") == ShieldGuid; }))
+        << "the gunner's client never decoded the mech's ShieldActor as its shield";
+
+    // B's seat weapon asks for three rockets: three fly, and both clients
+    // see each go off.
+    AZorvWeapon* Launcher = B.Pawn->CurrentWeapon.Get();
+    ASSERT_NE(Launcher, nullptr) << "the gunner holds no seat weapon";
+    ASSERT_EQ(Launcher->MountedWeaponInfoRepped.HostVehicleCachedActor.Get(), Mech);
+    ASSERT_TRUE(StepUntil(500, [&] { return ChannelOf(*B.Connection, Launcher).has_value(); }));
+    Send(B, *Launcher, ChainOf(*Launcher), "ServerSetFiringRockets", FClientBits{}.Bit(true).Bit(true).I32(3));
+    ASSERT_TRUE(StepUntil(500, [&] { return Rockets.size() == 3; })) << Rockets.size() << " rocket(s) flew";
+    ASSERT_TRUE(StepUntil(1000, [&] {
+        return std::all_of(Rockets.begin(), Rockets.end(),
+                           [&](const AActor* Rocket) { return Exploded(A, Rocket) && Exploded(B, Rocket); });
+    }, 0.02f)) << "not every rocket went off on both clients";
+    for (FMechPlayer* Player : {&A, &B})
+        for (const AActor* Rocket : Rockets)
+            EXPECT_GE(Player->Watched.Bunches(Rocket), 2u) << "the flight, then the blast";
 
     // A asks for the self-destruct: 4.5 s on, both clients get both death
     // cues on the mech's ability system, and both riders are out.
