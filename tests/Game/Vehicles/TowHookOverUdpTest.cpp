@@ -119,20 +119,11 @@ protected:
     void FireAt(const AZorvOrvaneVehicle& Target)
     {
         const int32_t Fire = Driver.Pawn->CurrentWeapon->PrimaryAbilitySpecHandle;
-        FClientBits Activate;
-        Activate.Bit(true).I32(Fire).Bit(true);
-        Activate.Bit(true).Bit(true).Bit(false).Bit(false).U16(7);
-        SendOnAbilitySystem("ServerTryActivateAbility", Activate);
+        SendOnAbilitySystem("ServerTryActivateAbility", FireActivationParams(Fire));
         for (int Round = 0; Round < 5; ++Round) Step();
-
-        FClientBits Batch;
-        Batch.Bit(true).I32(Fire);
-        Batch.Bit(true).Bit(false).Bit(false).U16(8);
-        Batch.U8(0).U8(1);
-        Batch.ObjectPath("/Script/GameplayAbilities.GameplayAbilityTargetData_SingleTargetHit");
-        Batch.HitResult(Target.Location, Ball->Location, World->NetDriver->GuidCache.GetNetGUID(&Target).Value);
-        Batch.Bit(true).Bit(false);
-        SendOnAbilitySystem("ServerAbilityRPCBatch", Batch);
+        SendOnAbilitySystem("ServerAbilityRPCBatch",
+                            SingleHitBatchParams(Fire, Target.Location, Ball->Location,
+                                                 World->NetDriver->GuidCache.GetNetGUID(&Target).Value));
     }
 
     static bool LastGuidIs(FHookPlayer& Player, const AActor* Actor, const char* Name, uint32_t Guid)
