@@ -37,15 +37,18 @@ TEST(PeerLogFlood, AFloodOfUnreadablePacketsPrintsABoundedNumberOfLines)
     // once the driver has taken in the one before: a burst fits the socket's
     // receive buffer, so however slowly the receive thread runs on a loaded
     // machine, the whole flood reaches the driver and none of it still fills
-    // the buffer when the login follows.
+    // the buffer when the login follows. The counts are whole-life ones (the
+    // two clients are the driver's only peers): a base taken now could be
+    // taken while the hello's last datagram is still on its way.
     const FReceiveThreadRunnable& Receiver = Harness.Driver->GetReceiveRunnable();
-    const int64_t ReceivedBefore = Receiver.GetReceivedCount();
+    const auto Taken = [&] { return Receiver.GetReceivedCount() + Receiver.GetDroppedCount(); };
+    const auto SentByBoth = [&] { return Client.DatagramsSent + Stranger.DatagramsSent; };
     std::mt19937 Random(7);
     constexpr int Datagrams = 3000;
     int Sent = 0;
     const bool bFlooded = Harness.PumpUntil(
         [&] {
-            if (Receiver.GetReceivedCount() - ReceivedBefore < Sent) return false;
+            if (Taken() < SentByBoth()) return false;
             if (Sent == Datagrams) return Receiver.GetQueuedCount() == 0;
             for (int Burst = 0; Burst < 50 && Sent < Datagrams; ++Burst, ++Sent)
             {
@@ -57,8 +60,7 @@ TEST(PeerLogFlood, AFloodOfUnreadablePacketsPrintsABoundedNumberOfLines)
             return false;
         },
         {&Client, &Stranger}, 60.0);
-    ASSERT_TRUE(bFlooded) << "the driver took in " << Receiver.GetReceivedCount() - ReceivedBefore << " of the "
-                          << Sent << " datagrams sent";
+    ASSERT_TRUE(bFlooded) << "the driver took in " << Taken() << " of the " << SentByBoth() << " datagrams sent";
     Harness.Tick();
     const double Seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - Start).count();
 
