@@ -71,9 +71,16 @@ TEST(PeerLogFlood, AFloodOfUnreadablePacketsPrintsABoundedNumberOfLines)
     EXPECT_LT(Lines, static_cast<size_t>(Datagrams)) << Capture.Text().substr(0, 2000);
     EXPECT_GT(FPeerLog::SuppressedTotal(), 0);
 
-    // The budget only concerns the log: the client is still served.
-    Client.SendLogin("/Game/Maps/Test?Name=Player", "Player");
-    ASSERT_TRUE(Harness.PumpUntil([&] { return !Client.Welcomes.empty(); }, {&Client}));
+    // The budget only concerns the log: the driver still serves, as a
+    // newcomer shows. Not the admitted client: random bytes from its address
+    // now and then read as a packet of its connection whose header is far
+    // ahead of its own sequence (about one run in three hundred, as the
+    // handshake's sequences fall), and its real packets are then old to the
+    // server, as they would be for any client that sent such bytes.
+    FScriptedClient Newcomer(Harness.Endpoint());
+    ASSERT_TRUE(Harness.ConnectAndHello(Newcomer));
+    Newcomer.SendLogin("/Game/Maps/Test?Name=Player", "Player");
+    ASSERT_TRUE(Harness.PumpUntil([&] { return !Newcomer.Welcomes.empty(); }, {&Newcomer}));
 }
 
 TEST(PeerLogFlood, SuppressedLinesAreReportedOnceTheWindowHasPassed)
