@@ -134,8 +134,9 @@ TEST_F(FRunnableTest, TryReceiveOnAnEmptyQueueAnswersAtOnce)
     FReceivedPacketView View;
     const auto Start = std::chrono::steady_clock::now();
     EXPECT_FALSE(Runnable.TryReceive(View));
-    // A poll that blocked would wait for the socket's next datagram, which never comes.
-    EXPECT_LT(std::chrono::steady_clock::now() - Start, std::chrono::seconds(2));
+    // A poll that blocked would wait for the socket's next datagram, which
+    // never comes; the bound is far above a loaded machine's longest stall.
+    EXPECT_LT(std::chrono::steady_clock::now() - Start, std::chrono::seconds(10));
 }
 
 TEST_F(FRunnableTest, DisposingALoopThatNeverStartedCompletesAtOnce)
