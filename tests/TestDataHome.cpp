@@ -7,6 +7,7 @@
 #include <cstdlib>
 #include <filesystem>
 #include <string>
+#include <string_view>
 
 namespace vorel::test
 {
@@ -22,6 +23,11 @@ std::string& DataHome()
 // Runs before main, so before anything asks for the folder; child processes
 // the tests start inherit it.
 const bool GTestDataHome = [] {
+    // A process a test started from this binary (a death test's child) works
+    // in its parent's folder, which the parent removes.
+    if (const char* Inherited = std::getenv("XDG_DATA_HOME");
+        Inherited != nullptr && std::string_view(Inherited).find("/vorel-test-data-") != std::string_view::npos)
+        return true;
     std::string Template = (std::filesystem::temp_directory_path() / "vorel-test-data-XXXXXX").string();
     if (mkdtemp(Template.data()) == nullptr) return false;
     DataHome() = Template;
