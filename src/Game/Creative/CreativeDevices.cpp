@@ -4,6 +4,7 @@
 
 #include "Core/ClassArray.h"
 #include "Core/ObjectGlobals.h"
+#include "Game/Creative/CreativeOptions.h"
 #include "Game/Creative/CreativeSettings.h"
 #include "Game/Creative/ZorvMinigame.h"
 #include "Game/Creative/ZorvMinigameComponents.h"
@@ -92,6 +93,14 @@ UZorvMinigameSpawnerComponent& ZorvCreativeDevices::AddSpawner(UWorld& World, AA
 const ZorvCreativeDevices::FSpawnerPreview& ZorvCreativeDevices::SpawnerPreview(UWorld& World)
 {
     return World.GetSubsystem<FState>().Preview;
+}
+
+std::optional<ZorvCreativeDevices::FOptionPairs> ZorvCreativeDevices::SavedOptions(UWorld& World, const AActor& Actor)
+{
+    const auto& Texts = World.GetSubsystem<ZorvCreativeOptions::FOptionTexts>().Texts;
+    const auto Found = Texts.find(TWeakObjectPtr<AActor>(&Actor));
+    if (Found == Texts.end() || Found->second.empty()) return std::nullopt;
+    return Found->second;
 }
 
 void ZorvCreativeDevices::ClearOnArrival(APlayerController& Controller)

@@ -102,6 +102,11 @@ void ZorvCreativeOptions::PublishIsland(UWorld& World, const AActor& Volume,
     Entries.assign(Settings.begin(), Settings.end());
 }
 
+void ZorvCreativeOptions::Prune(UWorld& World)
+{
+    std::erase_if(World.GetSubsystem<FOptionTexts>().Texts, [](const auto& Entry) { return !Entry.first.IsValid(); });
+}
+
 std::optional<std::string> ZorvCreativeOptions::OptionText(UWorld& World, const AActor& Device, std::string_view Option)
 {
     const std::string* Text = StoredText(World, Device, Option);

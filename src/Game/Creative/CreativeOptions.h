@@ -65,6 +65,8 @@ public:
     static void PublishIsland(UWorld& World, const AActor& Volume,
                               std::span<const std::pair<std::string, std::string>> Settings);
     static void Tick(UWorld&) {}
+    // Drops the stored options of destroyed actors.
+    static void Prune(UWorld& World);
     // The options text of a key/value list: key=value with both escaped as
     // URI data, in ordinal key order, joined by "&"; "" for none. Decode
     // splits at each "&", each piece at its first "=", and unescapes.

@@ -24,6 +24,22 @@ inline const FSwitchSetting IslandClearInventory{
     "a player arriving through a plot portal has their carried items taken and kept"};
 inline const FOptionalTextSetting TestIslandSetting{
     "CREATIVE_TEST_ISLAND_SETTING", "key=value added to every island's settings when they are loaded"};
+// Island lists and saves.
+inline const FSwitchSetting Saves{"CREATIVE_SAVES", ESettingSwitch::OnUnlessZero,
+                                  "island saves and island lists are written; \"0\": never written"};
+inline const FOptionalTextSetting SaveDir{
+    "CREATIVE_SAVE_DIR", "the island saves and lists; unset or empty: Vorel.Server/CreativeIslands in the user's "
+                         "local application data"};
+inline const FOptionalTextSetting TestSwitch{
+    "CREATIVE_TEST_SWITCH", "the island self-test: the template its islands are made from; unset or empty: off"};
+// Deleted islands are kept to be restored, but a client could delete and
+// make islands without end: past this many the oldest goes, with its save.
+inline const FIntSetting MaxDeletedIslands{"CREATIVE_MAX_DELETED_ISLANDS", 50, FSettingAtLeast{0},
+                                           "deleted islands kept per account; the oldest beyond it is purged"};
+inline const FOptionalTextSetting Prefabs{
+    "CREATIVE_PREFABS", "the prefab part lists; unset: CreativePrefabs.tsv beside the map data or the program"};
+inline const FSwitchSetting PhoneDebug{"CREATIVE_PHONE_DEBUG", ESettingSwitch::OnOnlyIfOne,
+                                       "every accepted phone move is logged"};
 // Process settings.
 inline const FOptionalTextSetting IslandsDir{
     "CREATIVE_ISLANDS_DIR", "the island collision bakes; unset or empty: CreativeIslands beside the landscape bake"};
