@@ -255,7 +255,7 @@ TEST_F(CreativeTravel, ADeathOnThePlotRespawnsAtASkyStartWithThePhoneAndOnTheHub
 
     // During a game the phone is not handed out.
     ZorvCreative::LeaveIsland(Pawn);
-    World->GetSubsystem<ZorvCreativeMinigame::FPlotGames>().Plots[0].MinigameState = 5;
+    ZorvCreativeMinigame::SetState(*World, *ZorvCreativeMinigame::GameOfPlot(*World, 0), 5, 0.0f);
     ZorvCreative::OnRespawned(*World, Pawn, true);
     EXPECT_EQ(PhonesOf(*Owner), 0u);
 
