@@ -21,6 +21,10 @@
 #include "Game/Creative/ZorvCreativeMoveTool.h"
 #include "Net/NetGuidCache.h"
 #include "Replication/NativeClassNetCache.h"
+#include "Replication/NativeRepLayouts.h"
+#include "Replication/RepTestReader.h"
+#include "TestKit/ContentBlockHeader.h"
+#include "TestKit/JoinedBunches.h"
 
 #include <gtest/gtest.h>
 
@@ -39,6 +43,80 @@ namespace fs = std::filesystem;
 const FClassNetCache& NetChainOf(const AActor& Actor)
 {
     return NativeClassNetCache::Get(ActorChannelWriters::NetCacheFactsOf(Actor));
+}
+
+// Bits as text, first written first, so a difference shows where it starts.
+std::string BitText(FRpcFrame& Frame)
+{
+    FBitReader Reader = Frame.ParameterReader();
+    std::string Out;
+    for (uint32_t Bit = 0; Bit < Frame.ParameterBits; ++Bit) Out += Reader.ReadBit() ? '1' : '0';
+    return Out;
+}
+
+std::string BitText(const FClientBits& Bits)
+{
+    std::string Out;
+    for (int64_t Bit = 0; Bit < Bits.Num(); ++Bit) Out += Bits.BitAt(Bit) ? '1' : '0';
+    return Out;
+}
+
+// A transform of no turn as the server writes it: the rotation's x, y, z (w
+// left out), the translation and a unit scale. The selection frame taken
+// from a piece's rotator of yaw 0 comes out of the rotator-to-quaternion sum
+// with y as -0, a difference in the sign bit alone.
+FClientBits& WireTransform(FClientBits& Bits, const FVector& At, bool bFromRotator = false)
+{
+    return Bits.F32(0).F32(bFromRotator ? -0.0f : 0.0f).F32(0).Vector(At.X, At.Y, At.Z).Vector(1, 1, 1);
+}
+
+// The island list as the client holds it: each update of the replicated
+// array names only the members that changed, so they are laid over what came
+// before, element by element.
+struct FClientIsland
+{
+    std::string QtlId;
+    std::string IslandName;
+    int64_t LastLoaded = 0;
+    bool bIsDeleted = false;
+};
+
+std::vector<FClientIsland> ClientIslandList(const FScriptedClient& Client, uint32_t ChIndex,
+                                            const APlayerController& Controller)
+{
+    const FRepLayout& Layout = NativeRepLayouts::Get(&Controller);
+    const FClassNetCache& Cache = NetChainOf(Controller);
+    std::vector<FClientIsland> List;
+    bool bOpening = true;
+    for (FJoinedChannelBunch& Bunch : JoinedBunchesOn(ChIndex, Client.ChannelBunches))
+    {
+        // The opening bunch carries the list as it was at the claim, one
+        // island; the second arrives in an update.
+        if (std::exchange(bOpening, false)) continue;
+        FBitReader Reader(std::span<uint8_t>(Bunch.Bytes), Bunch.NumBits);
+        while (Reader.GetBitsLeft() > 0 && !Reader.IsError)
+        {
+            FContentBlockHeader Header;
+            ReadContentBlockHeader(Reader, Header);
+            FBitReader Payload;
+            Payload.SetData(Reader, Header.PayloadBits);
+            if (!Header.bIsActor || !Header.bHasRepLayout || ReadRpcFrame(Payload, Cache)) continue;
+            for (const RepTest::FDecodedCommand& Command : RepTest::FRepBlockReader(Layout).ReadPropertyBlock(Payload))
+            {
+                if (Command.Name != "CreativeIslands") continue;
+                List.resize(Command.Value.Elements.size());
+                for (size_t Index = 0; Index < List.size(); ++Index)
+                    for (const RepTest::FDecodedCommand& Member : Command.Value.Elements[Index])
+                    {
+                        if (Member.Name == "QtlId") List[Index].QtlId = Member.Value.Text;
+                        if (Member.Name == "IslandName") List[Index].IslandName = Member.Value.Text;
+                        if (Member.Name == "LastLoadedDate.Ticks") List[Index].LastLoaded = Member.Value.Int;
+                        if (Member.Name == "bIsDeleted") List[Index].bIsDeleted = Member.Value.Int != 0;
+                    }
+            }
+        }
+    }
+    return List;
 }
 
 class CreativeIslandsOverUdp : public FUdpJoinTest
@@ -128,8 +206,22 @@ TEST_F(CreativeIslandsOverUdp, AnIslandIsMadeAWallPlacedMovedWithThePhoneSavedAn
     EXPECT_TRUE(Reply.ReadBit());
     EXPECT_FALSE(Reply.ReadBit());
     ASSERT_EQ(Controller.CreativeIslands.size(), 2u);
-    EXPECT_TRUE(std::any_of(Controller.CreativeIslands.begin(), Controller.CreativeIslands.end(),
-                            [](const auto& Entry) { return Entry.IslandName == "Second"; }));
+    // The client's own copy of the list: both islands, the new one first
+    // (loaded last, at its making).
+    std::vector<FClientIsland> Listed;
+    ASSERT_TRUE(StepUntil(300, [&] {
+        Listed = ClientIslandList(*Player.Client, *ChannelOf(*Player.Connection, &Controller), Controller);
+        return Listed.size() == 2 && !Listed[0].QtlId.empty() && !Listed[1].QtlId.empty();
+    })) << "the client never got both islands";
+    ZorvCreativeIslands::FAccount& Islands = ZorvCreativeIslands::Of(*World, "QUAR:" + AccountHex);
+    ASSERT_EQ(Islands.Islands.size(), 2u);
+    EXPECT_EQ(Listed[0].QtlId, Islands.Islands[1].Id);
+    EXPECT_EQ(Listed[0].IslandName, "Second");
+    EXPECT_EQ(Listed[1].QtlId, Islands.Islands[0].Id);
+    EXPECT_EQ(Listed[1].IslandName, Islands.Islands[0].Title);
+    EXPECT_GE(Listed[0].LastLoaded, Listed[1].LastLoaded);
+    EXPECT_GT(Listed[1].LastLoaded, 0);
+    EXPECT_FALSE(Listed[0].bIsDeleted || Listed[1].bIsDeleted);
 
     // On the island with the phone in hand.
     APawn& Pawn = *Player.Pawn;
@@ -163,8 +255,18 @@ TEST_F(CreativeIslandsOverUdp, AnIslandIsMadeAWallPlacedMovedWithThePhoneSavedAn
     ASSERT_TRUE(StepUntil(300, [&] { return !Frames(*Phone, "ClientStartInteracting").empty(); }))
         << "the start never reached the client";
     std::vector<FRpcFrame> Starts = Frames(*Phone, "ClientStartInteracting");
-    FBitReader Start = Starts[0].ParameterReader();
-    EXPECT_TRUE(Start.ReadBit());
+    // The whole start: the behaviour, the one held wall where the frame is
+    // (so at no offset) with the drag location, the frame, and the wall's
+    // box about the frame.
+    ASSERT_NE(Phone->ActiveBehavior, nullptr);
+    const uint32_t BehaviorGuid = World->NetDriver->GuidCache.GetNetGUID(Phone->ActiveBehavior).Value;
+    ASSERT_NE(BehaviorGuid, 0u);
+    FClientBits StartBits;
+    StartBits.Bit(true).ObjectId(BehaviorGuid).Bit(true).U16(1).ObjectId(WallGuid);
+    WireTransform(StartBits, {0, 0, 0}).Vector(Placed.X, Placed.Y, Placed.Z).U32(0).Bit(true).Bit(false).Bit(true);
+    // A wood wall stands 512 wide, 16 thick and 384 high on its foot.
+    WireTransform(StartBits, Placed, true).Bit(true).Vector(-256, -8, 0).Vector(256, 8, 384).U8(1);
+    EXPECT_EQ(BitText(Starts[0]), BitText(StartBits));
     const FVector Moved{Placed.X + 512.0f, Placed.Y, Placed.Z};
     FClientBits Move;
     Transform(Move, Moved).Bit(false);
@@ -182,6 +284,14 @@ TEST_F(CreativeIslandsOverUdp, AnIslandIsMadeAWallPlacedMovedWithThePhoneSavedAn
         if (int32_t(Frame.FieldIndex) == ForceMove || int32_t(Frame.FieldIndex) == Collision)
             Order.push_back(int32_t(Frame.FieldIndex));
     EXPECT_EQ(Order, (std::vector<int32_t>{ForceMove, Collision}));
+    // Where it ended, whole, and its collision on.
+    FClientBits MovedBits;
+    MovedBits.Bit(true).ObjectId(WallGuid).Bit(true);
+    WireTransform(MovedBits, Moved);
+    EXPECT_EQ(BitText(Frames(*Phone, "MulticastForceMoveActor")[0]), BitText(MovedBits));
+    FClientBits CollisionBits;
+    CollisionBits.Bit(true).ObjectId(WallGuid).Bit(true);
+    EXPECT_EQ(BitText(Frames(*Phone, "MulticastSetCollisionForActor")[0]), BitText(CollisionBits));
 
     // Another plot is no place for it.
     Send(*Phone, "ServerStartInteracting", Pick);
