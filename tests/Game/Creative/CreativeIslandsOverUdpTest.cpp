@@ -26,6 +26,7 @@
 #include "TestKit/ContentBlockHeader.h"
 #include "TestKit/JoinedBunches.h"
 
+#include <fmt/format.h>
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -329,6 +330,102 @@ TEST_F(CreativeIslandsOverUdp, AnIslandIsMadeAWallPlacedMovedWithThePhoneSavedAn
     EXPECT_EQ(Back[0]->BuildingType, EZorvBuildingType::Wall);
     Channels.Clear(*Second);
     Second->DisposeAsync().get();
+    EXPECT_EQ(Player.Client->Unreadable, 0);
+}
+
+// Each refusal as the client reads it: the success bit 0, the message bit 1
+// and the message as a text (no flags, base history, no namespace, the key
+// from the message's UTF-16 hash, the message); a success is "1 0".
+TEST_F(CreativeIslandsOverUdp, EveryRefusalIsAnsweredWithItsMessage)
+{
+    bKeepAliveWhilePumping = true;
+    Listen({{"NET_CONNECTION_TIMEOUT", "60"},
+            {"ADDITIONAL_LEVELS", std::string(ZorvCreative::GroupMasterPath)},
+            {"CREATIVE_ASSUME_LEVEL", "1"},
+            {"CREATIVE_SAVE_DIR", Folder.string()}});
+    const std::string Account = "QUAR:00000002000000000000000000000000";
+    const std::string Default = ZorvCreativeIslandTemplates::Default().Name;
+    // Fifty live islands and a deleted one.
+    std::string List = std::string(ZorvCreativeIslands::Header) + "\n";
+    const auto IdOf = [](int Index) { return fmt::format("{:032x}", Index + 1); };
+    for (int Index = 0; Index < 51; ++Index)
+        List += fmt::format("{}\t{}\tIsland {}\t637134336000000000\t{}\t{}\n", IdOf(Index), Default, Index,
+                            Index == 50 ? "637134336000000001" : "0", Index == 0 ? 1 : 0);
+    ASSERT_FALSE(ZorvCreativeSaves::WriteWhole(ZorvCreativeIslands::ListPath(*World, Account), List).has_value());
+    JoinPlayer(Player, "Refused", ZorvCreative::HubSpawn(*World), "Foo",
+               FScriptedClient::FLoginId{"QUAR", "00000002000000000000000000000000"});
+    APlayerController& Controller = *Player.Controller;
+    ASSERT_TRUE(StepUntil(300, [&] {
+        return Controller.OwnedPortal.IsValid() && ChannelOf(*Player.Connection, &Controller).has_value();
+    })) << "no plot was given";
+
+    const auto Make = [](std::string_view Type) {
+        FClientBits Bits;
+        Bits.Bit(true).ObjectPath(Type).Bit(true).String("en").Bit(true).String("New");
+        return Bits;
+    };
+    const auto Id = [](std::string_view Island) {
+        FClientBits Bits;
+        Bits.Bit(true).String(Island);
+        return Bits;
+    };
+    const auto Titled = [](std::string_view Island, std::string_view Title) {
+        FClientBits Bits;
+        Bits.Bit(true).String(Island).Bit(true).String("en").Bit(true).String(Title);
+        return Bits;
+    };
+    struct FCase
+    {
+        const char* Request;
+        FClientBits Params;
+        const char* Reply;
+        // Empty for a success.
+        std::string Message;
+        std::string Key;
+    };
+    const std::string Live = IdOf(3);
+    const std::string Deleted = IdOf(50);
+    const FCase Cases[] = {
+        {"MakeNewCreativePlot", Make(Default), "ClientBroadcastOnMakeNewCreativePlotFinished",
+         "You already have 50 islands.", "AZorvOnlineBeacon_7B997221"},
+        {"RestoreCreativePlot", Id(Deleted), "ClientBroadcastOnRestoreCreativePlotFinished",
+         "You already have 50 islands.", "AZorvOnlineBeacon_7B997221"},
+        {"DuplicateCreativePlot", Titled(Live, ""), "ClientBroadcastOnDuplicateCreativePlotFinished",
+         "You already have 50 islands.", "AZorvOnlineBeacon_7B997221"},
+        {"MakeNewCreativePlot", Make("No_Such_Template"), "ClientBroadcastOnMakeNewCreativePlotFinished",
+         "That island type is not available.", "AZorvOnlineBeacon_D1938FDB"},
+        {"DestroyCreativePlot", Id("nope"), "ClientBroadcastOnDestroyCreativePlotFinished",
+         "That island does not exist.", "AZorvOnlineBeacon_ACFED376"},
+        {"RestoreCreativePlot", Id(Live), "ClientBroadcastOnRestoreCreativePlotFinished",
+         "That island cannot be restored.", "AZorvOnlineBeacon_D4F83B19"},
+        {"DuplicateCreativePlot", Titled("nope", "Copy"), "ClientBroadcastOnDuplicateCreativePlotFinished",
+         "That island does not exist.", "AZorvOnlineBeacon_ACFED376"},
+        {"UpdateCreativePlotName", Titled(Live, " \t "), "ClientBroadcastOnUpdateCreativePlotName",
+         "That name cannot be used.", "AZorvOnlineBeacon_0314936E"},
+        {"UpdateCreativePlotName", Titled("nope", "Fine"), "ClientBroadcastOnUpdateCreativePlotName",
+         "That name cannot be used.", "AZorvOnlineBeacon_0314936E"},
+        {"UpdateCreativePlotName", Titled(Live, "Fine"), "ClientBroadcastOnUpdateCreativePlotName", "", ""},
+        {"DestroyCreativePlot", Id(Live), "ClientBroadcastOnDestroyCreativePlotFinished", "", ""},
+    };
+    for (const FCase& Case : Cases)
+    {
+        SCOPED_TRACE(std::string(Case.Request) + " -> " + (Case.Message.empty() ? "success" : Case.Message));
+        const size_t Before = Frames(Controller, Case.Reply).size();
+        Send(Controller, Case.Request, Case.Params);
+        std::vector<FRpcFrame> Replies;
+        ASSERT_TRUE(StepUntil(300, [&] {
+            Replies = Frames(Controller, Case.Reply);
+            return Replies.size() > Before;
+        })) << "no reply";
+        FClientBits Expected;
+        Expected.Bit(Case.Message.empty()).Bit(!Case.Message.empty());
+        if (!Case.Message.empty()) Expected.I32(0).U8(0).String("").String(Case.Key).String(Case.Message);
+        EXPECT_EQ(BitText(Replies.back()), BitText(Expected));
+    }
+    ZorvCreativeIslands::FAccount& Islands = ZorvCreativeIslands::Of(*World, Account);
+    EXPECT_EQ(Islands.Islands.size(), 51u) << "nothing was made";
+    EXPECT_EQ(Islands.Islands[3].Title, "Fine");
+    EXPECT_TRUE(Islands.Islands[3].DeletedAt.has_value());
     EXPECT_EQ(Player.Client->Unreadable, 0);
 }
 
