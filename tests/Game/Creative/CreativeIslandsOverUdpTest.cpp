@@ -1,9 +1,10 @@
 // A scripted client joined over loopback UDP on a creative world that saves
 // into a folder of the test's own: it makes a second island and reads the
-// reply; on its island it places a wall, picks it up with its phone, moves
-// and places it (told of the final place and the collision), and cannot move
-// it onto another plot; the 20 s pass saves the wall, and a second world on
-// the same folder spawns it back on the plot.
+// reply and its list; on its island it places a wall, picks it up with its
+// phone, moves and places it (told of the final place and the collision),
+// cannot move it onto another plot, and holds it with a second wall; the
+// 20 s pass saves both, and a second world on the same folder spawns them
+// back on the plot. Every refusal of an island request reads back whole.
 
 #include "Channels/Actor/WatchedActors.h"
 #include "Game/Creative/CreativeFilesTestKit.h"
@@ -307,6 +308,54 @@ TEST_F(CreativeIslandsOverUdp, AnIslandIsMadeAWallPlacedMovedWithThePhoneSavedAn
     ASSERT_TRUE(StepUntil(300, [&] { return Frames(*Phone, "MulticastSetCollisionForActor").size() == 2; }));
     EXPECT_EQ(Wall->Location, Moved);
 
+    // A second wall where the first stood; both held at once with a drag
+    // point of neither: each element carries that same point.
+    Send(Controller, "ServerCreateBuildingActor", Build);
+    ABuildingActor* Other = nullptr;
+    ASSERT_TRUE(StepUntil(300, [&] {
+        for (ABuildingActor* Piece : World->GetSubsystem<BuildingStructuralSupportSystem>().Registered)
+            if (Piece != Wall && Piece->bPlayerPlaced && ZorvCreative::PlotContains(0, Piece->Location)) Other = Piece;
+        return Other != nullptr && ChannelOf(*Player.Connection, Other).has_value();
+    })) << "the second wall was never placed or shown";
+    const uint32_t OtherGuid = World->NetDriver->GuidCache.GetNetGUID(Other).Value;
+    const FVector Drag{Placed.X + 40.0f, Placed.Y - 30.0f, Placed.Z + 10.0f};
+    FClientBits Both;
+    Both.Bit(true).U16(2).ObjectId(OtherGuid).ObjectId(WallGuid);
+    Transform(Both, Drag);
+    Send(*Phone, "ServerStartInteracting", Both);
+    ASSERT_TRUE(StepUntil(300, [&] { return Frames(*Phone, "ClientStartInteracting").size() == 3; }));
+    std::vector<FRpcFrame> HeldStarts = Frames(*Phone, "ClientStartInteracting");
+    FBitReader Held = HeldStarts[2].ParameterReader();
+    uint32_t Behavior = 0;
+    ASSERT_TRUE(Held.ReadBit());
+    Held.SerializeIntPacked(Behavior);
+    ASSERT_TRUE(Held.ReadBit());
+    uint16_t Count = 0;
+    Held.Serialize(&Count, 2);
+    ASSERT_EQ(Count, 2);
+    std::vector<uint32_t> Named;
+    for (int Element = 0; Element < Count; ++Element)
+    {
+        uint32_t Guid = 0;
+        Held.SerializeIntPacked(Guid);
+        Named.push_back(Guid);
+        uint8_t Relative[36];
+        Held.Serialize(Relative, sizeof Relative);
+        EXPECT_EQ(ReadRpcVector(Held), Drag) << "element " << Element;
+        uint32_t Zero = 1;
+        Held.Serialize(&Zero, 4);
+        EXPECT_EQ(Zero, 0u);
+        EXPECT_TRUE(Held.ReadBit());
+        EXPECT_FALSE(Held.ReadBit());
+    }
+    EXPECT_EQ(Named, (std::vector<uint32_t>{OtherGuid, WallGuid}));
+    EXPECT_FALSE(Held.IsError);
+    FClientBits Exited;
+    Exited.Bit(false);
+    Send(*Phone, "ServerClearMovementMode", Exited);
+    ASSERT_TRUE(StepUntil(300, [&] { return Frames(*Phone, "MulticastSetCollisionForActor").size() == 4; }));
+    EXPECT_EQ(Wall->Location, Moved);
+
     // The pass saves it; a second world on the folder spawns it back.
     World->TimeSeconds += ZorvCreativeSaves::SaveInterval;
     StepTalking({Player.Client.get()});
@@ -324,10 +373,12 @@ TEST_F(CreativeIslandsOverUdp, AnIslandIsMadeAWallPlacedMovedWithThePhoneSavedAn
         Second->TimeSeconds += 0.1f;
         ZorvCreative::Tick(*Second);
     }
-    const std::vector<ABuildingActor*> Back = ZorvCreativeSaves::ActorsOn(*Second, 0);
-    ASSERT_EQ(Back.size(), 1u);
-    EXPECT_NEAR(Back[0]->Location.X, Moved.X, 0.01f);
-    EXPECT_EQ(Back[0]->BuildingType, EZorvBuildingType::Wall);
+    std::vector<ABuildingActor*> Back = ZorvCreativeSaves::ActorsOn(*Second, 0);
+    ASSERT_EQ(Back.size(), 2u);
+    std::sort(Back.begin(), Back.end(), [](const ABuildingActor* A, const ABuildingActor* B) { return A->Location.X < B->Location.X; });
+    EXPECT_NEAR(Back[0]->Location.X, Placed.X, 0.01f);
+    EXPECT_NEAR(Back[1]->Location.X, Moved.X, 0.01f);
+    EXPECT_EQ(Back[1]->BuildingType, EZorvBuildingType::Wall);
     Channels.Clear(*Second);
     Second->DisposeAsync().get();
     EXPECT_EQ(Player.Client->Unreadable, 0);
