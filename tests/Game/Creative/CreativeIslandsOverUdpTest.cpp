@@ -140,6 +140,15 @@ protected:
                 {"CREATIVE_ASSUME_LEVEL", "1"},
                 {"CREATIVE_SAVE_DIR", Folder.string()}};
     }
+    // A creative world saving into the test's folder.
+    void ListenCreative()
+    {
+        bKeepAliveWhilePumping = true;
+        Listen({{"NET_CONNECTION_TIMEOUT", "60"},
+                {"ADDITIONAL_LEVELS", std::string(ZorvCreative::GroupMasterPath)},
+                {"CREATIVE_ASSUME_LEVEL", "1"},
+                {"CREATIVE_SAVE_DIR", Folder.string()}});
+    }
     template <typename FDone>
     bool StepUntil(int MaxSteps, FDone&& Done)
     {
@@ -181,11 +190,7 @@ protected:
 
 TEST_F(CreativeIslandsOverUdp, AnIslandIsMadeAWallPlacedMovedWithThePhoneSavedAndLoadedAgain)
 {
-    bKeepAliveWhilePumping = true;
-    Listen({{"NET_CONNECTION_TIMEOUT", "60"},
-            {"ADDITIONAL_LEVELS", std::string(ZorvCreative::GroupMasterPath)},
-            {"CREATIVE_ASSUME_LEVEL", "1"},
-            {"CREATIVE_SAVE_DIR", Folder.string()}});
+    ListenCreative();
     const std::string AccountHex = "00000001000000000000000000000000";
     JoinPlayer(Player, "Builder", ZorvCreative::HubSpawn(*World), "Foo", FScriptedClient::FLoginId{"QUAR", AccountHex});
     APlayerController& Controller = *Player.Controller;
@@ -389,11 +394,7 @@ TEST_F(CreativeIslandsOverUdp, AnIslandIsMadeAWallPlacedMovedWithThePhoneSavedAn
 // from the message's UTF-16 hash, the message); a success is "1 0".
 TEST_F(CreativeIslandsOverUdp, EveryRefusalIsAnsweredWithItsMessage)
 {
-    bKeepAliveWhilePumping = true;
-    Listen({{"NET_CONNECTION_TIMEOUT", "60"},
-            {"ADDITIONAL_LEVELS", std::string(ZorvCreative::GroupMasterPath)},
-            {"CREATIVE_ASSUME_LEVEL", "1"},
-            {"CREATIVE_SAVE_DIR", Folder.string()}});
+    ListenCreative();
     const std::string Account = "QUAR:00000002000000000000000000000000";
     const std::string Default = ZorvCreativeIslandTemplates::Default().Name;
     // Fifty live islands and a deleted one.
