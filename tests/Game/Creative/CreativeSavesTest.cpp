@@ -273,5 +273,39 @@ TEST_F(CreativeSaves, SwitchingToTheSameIslandDoesNothingAndSavesOffTouchNothing
     EXPECT_FALSE(fs::exists(ZorvCreativeSaves::FileFor(*World, Account, "another-island")));
 }
 
+TEST_F(CreativeSaves, AnOldSaveIsAdoptedADuplicateCopiesItAndAResetGoesBackToIt)
+{
+    const std::string Account = "QUAR:00000001000000000000000000000000";
+    const std::string Line = std::string(WoodWall) + "\t512,256,0\t0,0,0\t1,1,1\tWall\t\n";
+    const std::string Old = std::string(ZorvCreativeSaves::Header) + "\n" + Line;
+    ASSERT_FALSE(ZorvCreativeSaves::WriteWhole((Folder / (ZorvCreativeSaves::Safe(Account) + ".island.tsv")).string(), Old)
+                     .has_value());
+    FLogCapture Log;
+    StartIn();
+    ASSERT_EQ(IdOf(Owner), Account);
+    const std::string Path = SaveOf(Owner);
+    EXPECT_TRUE(Log.Contains("ZorvCreativeSaves: " + Account + "'s island save is now "));
+    EXPECT_EQ(FileText(Path), Old);
+    EXPECT_FALSE(fs::exists(Folder / (ZorvCreativeSaves::Safe(Account) + ".island.tsv")));
+    EXPECT_TRUE(fs::exists(ZorvCreativeIslands::ListPath(*World, Account))) << "the list is written with the adoption";
+    ASSERT_EQ(ZorvCreativeSaves::ActorsOn(*World, 0).size(), 1u) << "loaded through the queue on the claim";
+
+    // A duplicate starts with the island as it stands now.
+    Wall(OnPlot(0, 1024.0f, 256.0f, 0.0f), 0.0f);
+    ZorvCreativeIslands::FAccount& Islands = ZorvCreativeIslands::Of(*World, Account);
+    ZorvCreativeIslands::Duplicate(*Owner, Islands.Islands[0].Id, std::nullopt);
+    ASSERT_EQ(Islands.Islands.size(), 2u);
+    const std::string Copy = FileText(ZorvCreativeSaves::FileFor(*World, Account, Islands.Islands[1].Id));
+    EXPECT_EQ(Copy, FileText(Path));
+    EXPECT_NE(Copy.find("\t1024,256,0\t"), std::string::npos);
+
+    // A game's reset puts the plot back to its save: the piece built since goes.
+    Wall(OnPlot(0, 1536.0f, 256.0f, 0.0f), 0.0f);
+    ZorvCreativeSaves::Reload(*World, 0, Owner->PlayerState.Get());
+    EXPECT_TRUE(Log.Contains("goes back to its save; 3 actor(s) cleared."));
+    Tick();
+    EXPECT_EQ(ZorvCreativeSaves::ActorsOn(*World, 0).size(), 2u);
+}
+
 } // namespace
 } // namespace vorel::test
