@@ -18,7 +18,8 @@
 //   - 350 option names in all, compared without case;
 //   - the rows the server's readers rely on: the trigger, button and score
 //     manager lists and defaults, the barrier's scale without "Normal", the
-//     settings machine's game settings, the two island mutators.
+//     zone devices' and the checkpoint pad's options, the settings
+//     machine's game settings, the two island mutators.
 
 #include <algorithm>
 #include <cctype>
@@ -122,6 +123,15 @@ FChoices Numbers(size_t Count, int Step)
     FChoices Out;
     for (size_t N = 0; N < Count; ++N)
         Out.emplace_back(std::to_string(int(N) * Step), std::to_string(int(N) * Step) + ".0");
+    return Out;
+}
+
+// The zones' scales: "Half", 1 to 20, then 30 to 100 in steps of 10.
+FChoices ZoneScales()
+{
+    FChoices Out{{"Half", "0.5"}};
+    for (int N = 1; N <= 20; ++N) Out.emplace_back(std::to_string(N), std::to_string(N) + ".0");
+    for (int N = 30; N <= 100; N += 10) Out.emplace_back(std::to_string(N), std::to_string(N) + ".0");
     return Out;
 }
 
@@ -325,6 +335,44 @@ FTable Build()
         List.Options.push_back(Shared(Table, "EnabledIndex"));
         Table.Lists.push_back(std::move(List));
     }
+    // The elimination and no-weapon zones size their boxes with their own
+    // scale labels, unlike the barrier's (whose map the fallback holds).
+    const auto ZoneScaleOptions = [] {
+        std::vector<FOption> Out;
+        for (const char* Axis : {"ZoneXScale", "ZoneYScale", "ZoneZScale"}) Out.push_back(Own(Axis, ZoneScales(), EFit::Other));
+        return Out;
+    };
+    {
+        FList List{"Device_EliminationZone_UserKnobs",
+                   {"Device_Floor_EliminationZone_C", "Device_Wall_EliminationZone_C", "Device_Ceiling_EliminationZone_C"},
+                   ZoneScaleOptions(), {}};
+        List.Options.push_back(Own("ZoneDamageType", {{"Elimination", "0"}, {"Damage Over Time", "1"}}));
+        FChoices Damage;
+        for (const char* Amount : {"1", "2", "5", "10", "20", "25", "50", "100", "150", "200", "500"})
+            Damage.emplace_back(Amount, std::string(Amount) + ".0");
+        List.Options.push_back(Own("ZoneDamage", std::move(Damage)));
+        List.Options.push_back(Own("ZoneDamagePeriodLevel", {{"1", "0"}, {"2", "1"}, {"3", "2"}, {"5", "3"}, {"10", "4"},
+                                                             {"20", "5"}, {"30", "6"}, {"60", "7"}}));
+        FChoices Protected{{"None", "0"}};
+        for (int N = 1; N <= 16; ++N) Protected.emplace_back(std::to_string(N), std::to_string(N + 2));
+        List.Options.push_back(Own("ZoneProtectedTeam", std::move(Protected)));
+        List.Options.push_back(Shared(Table, "bIsVisible"));
+        Table.Lists.push_back(std::move(List));
+    }
+    {
+        FList List{"Device_NoWeaponZone_UserKnobs",
+                   {"Device_Floor_NoWeaponZone_C", "Device_Wall_NoWeaponZone_C", "Device_Ceiling_NoWeaponZone_C"},
+                   ZoneScaleOptions(), {}};
+        List.Options.push_back(Shared(Table, "bIsVisible"));
+        Table.Lists.push_back(std::move(List));
+    }
+    {
+        FList List{"Device_PlayerCheckpoint_UserKnobs", {"Device_Floor_PlayerCheckpoint_C"}, {}, {}};
+        FChoices Teams{{"Any Team", "-1"}};
+        for (int N = 1; N <= 16; ++N) Teams.emplace_back("Team " + std::to_string(N), std::to_string(N - 1));
+        List.Options.push_back(Own("TargetTeamIndex", std::move(Teams)));
+        Table.Lists.push_back(std::move(List));
+    }
     {
         // The settings machine: the game settings the minigame reads.
         FList List{"Device_MinigameSettings_UserKnobsList", {"MinigameSettingsMachine_C"}, {}, {}};
@@ -426,8 +474,8 @@ FTable Build()
     }
     Table.Lists.push_back({"Device_StormController_UserKnobsList", {"BP_Creative_StormController_C"}, {}, {}});
 
-    // The generic device lists: 43 more lists for 63 more classes.
-    constexpr size_t GenericLists = 43;
+    // The generic device lists: 40 more lists for 56 more classes.
+    constexpr size_t GenericLists = 40;
     constexpr size_t ClassesWanted = 160;
     size_t ClassesSoFar = 0;
     for (const FList& List : Table.Lists) ClassesSoFar += List.Classes.size();

@@ -180,6 +180,7 @@ void ZorvCreativeDevices::Tick(UWorld& World, float Now)
 {
     FState& State = World.GetSubsystem<FState>();
     if (!State.bActiveCached) return;
+    if (!State.Disarmed.empty()) TickDisarmed(State, Now);
     if (Now >= State.NextFlushAt)
     {
         State.NextFlushAt = Now + 1.0f;
@@ -198,6 +199,15 @@ void ZorvCreativeDevices::Tick(UWorld& World, float Now)
     }
     CreativeDevicePrune(State.MinigameComponents);
     ZorvCreativeMessages::Prune(World);
+    CreativeDevicePrune(State.NextDamageAt);
+    // A checkpoint goes with its player's controller or with its pad.
+    std::vector<TWeakObjectPtr<APlayerController>> Forgotten;
+    for (const auto& [Controller, Pad] : State.Checkpoints)
+    {
+        const APlayerController* Player = Controller.Get();
+        if (Player == nullptr || Player->bActorIsBeingDestroyed || CreativeDeviceGone(Pad)) Forgotten.push_back(Controller);
+    }
+    for (const auto& Key : Forgotten) State.Checkpoints.erase(Key);
 }
 
 const TCaseFoldFlatMap<std::string_view>& ZorvCreativeDevices::ComponentNames()

@@ -3,12 +3,14 @@
 // stand-in: subsystem 16 (creative devices and minigames)
 
 #include "Core/CaseFoldFlatMap.h"
+#include "Core/Name.h"
 #include "Core/WeakObjectPtr.h"
 #include "World/WorldSubsystem.h"
 
 #include "Core/Vector.h"
 #include "Game/Items/ZorvItemEntry.h"
 
+#include <array>
 #include <atomic>
 #include <mutex>
 #include <optional>
@@ -23,11 +25,13 @@ namespace vorel
 {
 
 class AActor;
+class ABuildingTrap;
 class APawn;
 class APlayerController;
 class AZorvMinigame;
 struct FTrapBehaviour;
 class UWorld;
+class UZorvAbilitySystemComponent;
 class UZorvMinigameLogicComponent;
 class UZorvMinigameSpawnerComponent;
 
@@ -54,23 +58,16 @@ public:
     // game only when its EnabledIndex is "Enabled" (0) or "Game" (2).
     static bool EnabledNow(UWorld& World, const AActor& Device, bool bGameInProgress);
 
-    // Once per world tick, after the trap tick: the item devices woken for
-    // replication every second, destroyed devices forgotten every 5 s.
+    // Once per world tick, after the trap tick: pawns out of the no-weapon
+    // zones let go, the item devices woken for replication every second,
+    // destroyed devices, players and pads forgotten every 5 s.
     static void Tick(UWorld& World, float Now);
     // minimal until the item devices land: what the devices hand out when a
     // plot's game leaves its preparing state.
     static void OnGameStart(UWorld&, AZorvMinigame&, const std::vector<APlayerController*>&) {}
 
-    // Whether a creative device must take no damage: barrels unless their
-    // plot's game is in progress, other devices while their plot's game is
-    // not idle. No plot runs a game until the minigames are part of the
-    // server, so nothing is invulnerable yet.
-    static bool Invulnerable(UWorld&, const AActor&) { return false; }
-
-    // minimal until the zone, checkpoint and item devices land: their ticks,
-    // called by the trap tick for an armed device of their kind.
-    static void TickVolume(UWorld&, AActor&, const FTrapBehaviour&, const std::vector<APawn*>&, float) {}
-    static void TickCheckpoint(UWorld&, AActor&, const std::vector<APawn*>&) {}
+    // minimal until the item devices land: their tick, called by the trap
+    // tick for an armed device of their kind.
     static void TickItemDevice(UWorld&, AActor&, const FTrapBehaviour&, float) {}
 
     // The device's minigame component, made the first time it is asked for
@@ -94,6 +91,60 @@ public:
     // The device's item list, made empty the first time. Tick thread.
     static std::vector<FDeviceItem>& ItemsOf(FState& State, const AActor& Device);
 
+    // ---- Zone devices: elimination zones, barriers and no-weapon zones ----
+
+    // Seconds between the pulses of a damage-over-time zone, by its
+    // ZoneDamagePeriodLevel.
+    static constexpr std::array<float, 8> DamagePeriods = {1.0f, 2.0f, 3.0f, 5.0f, 10.0f, 20.0f, 30.0f, 60.0f};
+    // The effect a pawn carries while it stands in a no-weapon zone.
+    static constexpr std::string_view NoWeaponEffectPath =
+        "/Game/Abilities/Traps/NoWeaponZone/GE_Device_Floor_NoWeaponZone.Default__GE_Device_Floor_NoWeaponZone_C";
+
+    // A pawn held in a no-weapon zone: the ability component that holds the
+    // no-weapon effect, the effect by its replication id (the array it sits
+    // in moves as it grows), when the pawn was last seen in a zone, and the
+    // pawn's name for the line that lets it go, as the pawn's memory may be
+    // gone by then.
+    struct FDisarmed
+    {
+        TWeakObjectPtr<UZorvAbilitySystemComponent> Asc;
+        int32_t Effect = -1;
+        float SeenAt = 0.0f;
+        FName PawnName;
+        bool operator==(const FDisarmed&) const = default;
+        std::string ToString() const;
+    };
+
+    // The device's zone: the behaviour's box scaled by ZoneXScale, ZoneYScale
+    // and ZoneZScale and placed by the device's class (ceiling, wall or floor).
+    static FTrapBehaviour ZoneBox(UWorld& World, const AActor& Device, const FTrapBehaviour& Behaviour);
+    // An armed zone device, every world tick from the trap tick: a barrier's
+    // enabled flag, the no-weapon zone at all times, and during play an
+    // elimination zone's eliminations or damage pulses.
+    static void TickVolume(UWorld& World, ABuildingTrap& Device, const FTrapBehaviour& Behaviour,
+                           const std::vector<APawn*>& LivePawns, float Now);
+    // The pawns inside a no-weapon zone: the effect and the end of their
+    // weapon abilities on entry, their last-seen time on every tick.
+    static void MarkDisarmed(UWorld& World, FState& State, const AActor& Device, const FTrapBehaviour& ZoneBox,
+                             const std::vector<APawn*>& LivePawns, float Now);
+    // Lets go of the pawns outside every no-weapon zone for half a second,
+    // or being destroyed: their effect goes.
+    static void TickDisarmed(FState& State, float Now);
+    // Whether a building actor takes no damage: a barrel unless its plot's
+    // game is in progress, a device with a minigame component while its
+    // game is not idle.
+    static bool Invulnerable(UWorld& World, const AActor& Actor);
+
+    // ---- Checkpoint pads ----
+
+    // A pad touched during play becomes the checkpoint of every player
+    // controller touching it whose team the pad takes.
+    static void TickCheckpoint(UWorld& World, AActor& Pad, const std::vector<APawn*>& Touching);
+    // Where the player comes back: 256 to the pad's right and 130 above it,
+    // while the pad stands and its plot's game is in warm-up or play; the
+    // checkpoint is forgotten otherwise.
+    static std::optional<FVector> CheckpointOf(UWorld& World, APlayerController& Controller);
+
     // The spawner preview settings of the world, read once: the delay before
     // a channel shows a spawner's first entry (CREATIVE_SPAWNER_PREVIEW_DELAY,
     // 10 s) and the time between further entries (CREATIVE_SPAWNER_PREVIEW_STEP,
@@ -116,8 +167,6 @@ public:
     using FOptionPairs = std::vector<std::pair<std::string, std::string>>;
     static std::optional<FOptionPairs> SavedOptions(UWorld& World, const AActor& Actor);
     static FOptionPairs RestoreSaved(UWorld&, AActor&, FOptionPairs Pairs) { return Pairs; }
-    // minimal until the checkpoints land: no checkpoint is ever reached.
-    static std::optional<FVector> CheckpointOf(UWorld&, APlayerController&) { return std::nullopt; }
     struct FKeptItems : FWorldSubsystem
     {
         std::unordered_map<TWeakObjectPtr<APlayerController>, std::vector<FZorvItemEntry>> Items;
@@ -134,6 +183,12 @@ public:
         std::unordered_map<TWeakObjectPtr<AActor>, UZorvMinigameLogicComponent*> MinigameComponents;
         std::unordered_map<TWeakObjectPtr<AActor>, std::vector<FDeviceItem>> ItemLists;
         std::unordered_map<TWeakObjectPtr<AActor>, UZorvMinigameSpawnerComponent*> SpawnerComponents;
+        // A damage-over-time zone pulses again at this time, not before.
+        std::unordered_map<TWeakObjectPtr<AActor>, float> NextDamageAt;
+        // The checkpoint pad each player reached last.
+        std::unordered_map<TWeakObjectPtr<APlayerController>, TWeakObjectPtr<AActor>> Checkpoints;
+        // The pawns now held in a no-weapon zone.
+        std::unordered_map<TWeakObjectPtr<APawn>, FDisarmed> Disarmed;
         float NextPruneAt = 0.0f;
         float NextFlushAt = 0.0f;
         // Whether creative is on in this world, settled when the state is made.
