@@ -908,7 +908,8 @@ def make_trap_rows():
     devices.append(("Device_Floor_ItemSpawner_C", B_PAD("ItemSpawner", (0, 256, 23), (256, 256, 10)), "Item"))
     devices.append(("Device_Floor_StartingInventory_C", B_PAD("StartingInventory", (0, 256, 23), (256, 256, 10)),
                     "Item"))
-    devices.append(("Device_Floor_Checkpoint_C", B_PAD("Checkpoint", (0, 256, 56), (225, 225, 32)), "Checkpoint"))
+    devices.append(("Device_Floor_PlayerCheckpoint_C", B_PAD("Checkpoint", (0, 256, 56), (225, 225, 32)),
+                    "Checkpoint"))
     for actor, role, family in devices:
         behaviours.append((actor, role, family))
         stem = actor[:-2]

@@ -311,7 +311,7 @@ def device_component_rows(root):
     with open(os.path.join(root, "src", "Game", "Building", "Traps", "TrapRows.cpp"), encoding="utf-8") as source:
         table_devices = sorted(set(re.findall(r'"(Device_[A-Za-z0-9_]+_C)", ETrapKind::', source.read())))
     sweep = "Device_Floor_SweepTrigger_C"
-    extra_devices = ["Device_Floor_PlayerCheckpoint_C", "Device_Floor_HoverboardSpawners_C",
+    extra_devices = ["Device_Floor_GliderSpawners_C", "Device_Floor_HoverboardSpawners_C",
                      "Device_Floor_RowboatSpawners_C", "Device_Floor_QuadSpawners_C", sweep]
     devices = [d for d in table_devices + extra_devices if d != sweep]
     devices = devices[:24]

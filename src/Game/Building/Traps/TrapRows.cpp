@@ -99,7 +99,7 @@ const FTrapDefSource GTrapDefRows[] = {
     {"/Game/Orvane/Items/Creative/Devices/DID_Device_Ceiling_NoWeaponZone.DID_Device_Ceiling_NoWeaponZone", nullptr, "/Game/Orvane/Creative/Devices/Device_Ceiling_NoWeaponZone/Device_Ceiling_NoWeaponZone.Device_Ceiling_NoWeaponZone_C", false, 0.0f, 0, nullptr, nullptr, nullptr, nullptr},
     {"/Game/Orvane/Items/Creative/Devices/DID_Device_Floor_ItemSpawner.DID_Device_Floor_ItemSpawner", nullptr, "/Game/Orvane/Creative/Devices/Device_Floor_ItemSpawner/Device_Floor_ItemSpawner.Device_Floor_ItemSpawner_C", false, 0.0f, 0, nullptr, nullptr, nullptr, nullptr},
     {"/Game/Orvane/Items/Creative/Devices/DID_Device_Floor_StartingInventory.DID_Device_Floor_StartingInventory", nullptr, "/Game/Orvane/Creative/Devices/Device_Floor_StartingInventory/Device_Floor_StartingInventory.Device_Floor_StartingInventory_C", false, 0.0f, 0, nullptr, nullptr, nullptr, nullptr},
-    {"/Game/Orvane/Items/Creative/Devices/DID_Device_Floor_Checkpoint.DID_Device_Floor_Checkpoint", nullptr, "/Game/Orvane/Creative/Devices/Device_Floor_Checkpoint/Device_Floor_Checkpoint.Device_Floor_Checkpoint_C", false, 0.0f, 0, nullptr, nullptr, nullptr, nullptr},
+    {"/Game/Orvane/Items/Creative/Devices/DID_Device_Floor_PlayerCheckpoint.DID_Device_Floor_PlayerCheckpoint", nullptr, "/Game/Orvane/Creative/Devices/Device_Floor_PlayerCheckpoint/Device_Floor_PlayerCheckpoint.Device_Floor_PlayerCheckpoint_C", false, 0.0f, 0, nullptr, nullptr, nullptr, nullptr},
     {"/Game/Orvane/Items/Creative/Devices/DID_BP_Creative_Trigger.DID_BP_Creative_Trigger", nullptr, "/Game/Orvane/Creative/Devices/BP_Creative_Trigger/BP_Creative_Trigger.BP_Creative_Trigger_C", false, 0.0f, 0, nullptr, nullptr, nullptr, nullptr},
     {"/Game/Orvane/Items/Creative/Devices/DID_BP_Creative_Button.DID_BP_Creative_Button", nullptr, "/Game/Orvane/Creative/Devices/BP_Creative_Button/BP_Creative_Button.BP_Creative_Button_C", false, 0.0f, 0, nullptr, nullptr, nullptr, nullptr},
     {"/Game/Orvane/Items/Creative/Devices/DID_BP_HUDMessage.DID_BP_HUDMessage", nullptr, "/Game/Orvane/Creative/Devices/BP_HUDMessage/BP_HUDMessage.BP_HUDMessage_C", false, 0.0f, 0, nullptr, nullptr, nullptr, nullptr},
@@ -157,7 +157,7 @@ const FTrapBehaviourSource GTrapBehaviourRows[] = {
     {"Device_Ceiling_NoWeaponZone_C", ETrapKind::NoWeaponZone, {0.0f, 256.0f, -176.0f}, {256.0f, 256.0f, 192.0f}, 0.0f, 0.0f, 0.0f, 0.0f, false, -1},
     {"Device_Floor_ItemSpawner_C", ETrapKind::ItemSpawner, {0.0f, 256.0f, 23.0f}, {256.0f, 256.0f, 10.0f}, 0.0f, 0.0f, 0.0f, 0.0f, false, -1},
     {"Device_Floor_StartingInventory_C", ETrapKind::StartingInventory, {0.0f, 256.0f, 23.0f}, {256.0f, 256.0f, 10.0f}, 0.0f, 0.0f, 0.0f, 0.0f, false, -1},
-    {"Device_Floor_Checkpoint_C", ETrapKind::Checkpoint, {0.0f, 256.0f, 56.0f}, {225.0f, 225.0f, 32.0f}, 0.0f, 0.0f, 0.0f, 0.0f, false, -1},
+    {"Device_Floor_PlayerCheckpoint_C", ETrapKind::Checkpoint, {0.0f, 256.0f, 56.0f}, {225.0f, 225.0f, 32.0f}, 0.0f, 0.0f, 0.0f, 0.0f, false, -1},
 };
 const size_t GTrapBehaviourRowCount = std::size(GTrapBehaviourRows);
 
@@ -206,7 +206,7 @@ const FTrapAbilitySource GTrapAbilityRows[] = {
     {"Device_Ceiling_NoWeaponZone_C", "/Game/Abilities/Traps/NoWeaponZone/GA_Trap_NoWeaponZone.Default__GA_Trap_NoWeaponZone_C"},
     {"Device_Floor_ItemSpawner_C", "/Game/Abilities/Traps/Item/GA_Trap_Item.Default__GA_Trap_Item_C"},
     {"Device_Floor_StartingInventory_C", "/Game/Abilities/Traps/Item/GA_Trap_Item.Default__GA_Trap_Item_C"},
-    {"Device_Floor_Checkpoint_C", "/Game/Abilities/Traps/Checkpoint/GA_Trap_Checkpoint.Default__GA_Trap_Checkpoint_C"},
+    {"Device_Floor_PlayerCheckpoint_C", "/Game/Abilities/Traps/Checkpoint/GA_Trap_Checkpoint.Default__GA_Trap_Checkpoint_C"},
 };
 const size_t GTrapAbilityRowCount = std::size(GTrapAbilityRows);
 
