@@ -170,6 +170,19 @@ protected:
         AwaitDatagramsTaken();
     }
 
+    // Steps of StepTalking with one client until Done holds; false after
+    // MaxSteps of them.
+    template <typename FDone>
+    bool StepTalkingUntil(FScriptedClient& Client, int MaxSteps, FDone&& Done)
+    {
+        for (int Step = 0; Step < MaxSteps; ++Step)
+        {
+            StepTalking({&Client});
+            if (Done()) return true;
+        }
+        return false;
+    }
+
     bool bKeepAliveWhilePumping = false;
 
 private:

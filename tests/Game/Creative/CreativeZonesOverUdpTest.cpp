@@ -30,6 +30,7 @@
 #include <algorithm>
 #include <optional>
 #include <string>
+#include <utility>
 #include <vector>
 
 namespace vorel::test
@@ -56,12 +57,27 @@ protected:
     template <typename FDone>
     bool StepUntil(int MaxSteps, FDone&& Done)
     {
-        for (int Round = 0; Round < MaxSteps; ++Round)
-        {
-            Step();
-            if (Done()) return true;
-        }
-        return false;
+        return StepTalkingUntil(*Player.Client, MaxSteps, std::forward<FDone>(Done));
+    }
+    // The player joined, given its plot, and standing on it; the plot's
+    // game. An eliminated player is back 0.2 s later.
+    ZorvCreativeMinigame::FGame* JoinOnPlot(const FVector& Standing)
+    {
+        bKeepAliveWhilePumping = true;
+        Listen({{"NET_CONNECTION_TIMEOUT", "60"}, {"CREATIVE_SAVES", "0"}, {"RESPAWN_DELAY", "0.2"},
+                {"ADDITIONAL_LEVELS", std::string(ZorvCreative::GroupMasterPath)}, {"CREATIVE_ASSUME_LEVEL", "1"}});
+        JoinPlayer(Player, "Builder", ZorvCreative::HubSpawn(*World), "Foo",
+                   FScriptedClient::FLoginId{"QUAR", "0123456789abcdef0123456789abcdef"});
+        EXPECT_NE(Player.State, nullptr);
+        if (Player.State == nullptr) return nullptr;
+        EXPECT_TRUE(StepUntil(300, [&] { return Player.Controller->OwnedPortal.IsValid(); })) << "no plot was given";
+        Player.Pawn->SetActorLocation(Standing);
+        return ZorvCreativeMinigame::GameOf(*World, *Player.Controller);
+    }
+    static FVector OnPlot(float X = 0.0f)
+    {
+        const FVector Centre = ZorvCreative::Plots()[0].VolumeAt;
+        return {Centre.X + X, Centre.Y, Centre.Z + 200.0f};
     }
     // The zone, placed as a prefab would place it, with the pawn standing
     // 100 units above its box's floor.
@@ -87,22 +103,13 @@ protected:
 
 TEST_F(CreativeZonesOverUdp, ANoWeaponZoneEndsTheRifleAndADamageZoneTakesHealthDuringPlay)
 {
-    bKeepAliveWhilePumping = true;
-    Listen({{"NET_CONNECTION_TIMEOUT", "60"}, {"CREATIVE_SAVES", "0"},
-            {"ADDITIONAL_LEVELS", std::string(ZorvCreative::GroupMasterPath)}, {"CREATIVE_ASSUME_LEVEL", "1"}});
-    JoinPlayer(Player, "Builder", ZorvCreative::HubSpawn(*World), "Foo",
-               FScriptedClient::FLoginId{"QUAR", "0123456789abcdef0123456789abcdef"});
-    ASSERT_NE(Player.State, nullptr);
+    const FVector Standing = OnPlot();
+    ZorvCreativeMinigame::FGame* Game = JoinOnPlot(Standing);
+    ASSERT_NE(Game, nullptr);
     UZorvAbilitySystemComponent* Abilities = Player.State->AbilitySystemComponent;
     ASSERT_NE(Abilities, nullptr);
     APlayerController& Controller = *Player.Controller;
-    ASSERT_TRUE(StepUntil(300, [&] { return Controller.OwnedPortal.IsValid(); })) << "no plot was given";
-    ZorvCreativeMinigame::FGame* Game = ZorvCreativeMinigame::GameOf(*World, Controller);
-    ASSERT_NE(Game, nullptr);
     APawn& Pawn = *Player.Pawn;
-    const FVector Centre = ZorvCreative::Plots()[0].VolumeAt;
-    const FVector Standing{Centre.X, Centre.Y, Centre.Z + 200.0f};
-    Pawn.SetActorLocation(Standing);
 
     // The rifle in hand, and the ability component known to the client.
     FZorvItemEntry Rifle;
@@ -140,14 +147,14 @@ TEST_F(CreativeZonesOverUdp, ANoWeaponZoneEndsTheRifleAndADamageZoneTakesHealthD
     EXPECT_EQ(EndsSent(), Ending) << "once, on entry";
     EXPECT_EQ(NoWeaponEffects(), 1u);
     // Out, and the effect goes after half a second.
-    Pawn.SetActorLocation(FVector{Standing.X + 3000.0f, Standing.Y, Standing.Z});
+    Pawn.SetActorLocation(OnPlot(3000.0f));
     const float Left = World->TimeSeconds;
     ASSERT_TRUE(StepUntil(300, [&] { return NoWeaponEffects() == 0; }));
     EXPECT_GE(World->TimeSeconds - Left, 0.5f);
 
     // A damage-over-time zone during play: 25 a second off the health the
     // client decodes.
-    const FVector Elsewhere{Standing.X - 3000.0f, Standing.Y, Standing.Z};
+    const FVector Elsewhere = OnPlot(-3000.0f);
     Pawn.SetActorLocation(Elsewhere);
     PlaceZone("Device_Floor_EliminationZone", Elsewhere, {{"ZoneDamageType", "Damage Over Time"}, {"ZoneDamage", "25"}});
     UZorvHealthSet& Health = *UZorvHealthSet::Of(Player.State);
@@ -170,20 +177,11 @@ TEST_F(CreativeZonesOverUdp, ANoWeaponZoneEndsTheRifleAndADamageZoneTakesHealthD
 
 TEST_F(CreativeZonesOverUdp, AnEliminatedPlayerComesBackAtItsCheckpoint)
 {
-    bKeepAliveWhilePumping = true;
-    Listen({{"NET_CONNECTION_TIMEOUT", "60"}, {"CREATIVE_SAVES", "0"}, {"RESPAWN_DELAY", "0.2"},
-            {"ADDITIONAL_LEVELS", std::string(ZorvCreative::GroupMasterPath)}, {"CREATIVE_ASSUME_LEVEL", "1"}});
-    JoinPlayer(Player, "Builder", ZorvCreative::HubSpawn(*World), "Foo",
-               FScriptedClient::FLoginId{"QUAR", "0123456789abcdef0123456789abcdef"});
-    ASSERT_NE(Player.State, nullptr);
-    APlayerController& Controller = *Player.Controller;
-    ASSERT_TRUE(StepUntil(300, [&] { return Controller.OwnedPortal.IsValid(); })) << "no plot was given";
-    ZorvCreativeMinigame::FGame* Game = ZorvCreativeMinigame::GameOf(*World, Controller);
+    const FVector OnPad = OnPlot();
+    ZorvCreativeMinigame::FGame* Game = JoinOnPlot(OnPad);
     ASSERT_NE(Game, nullptr);
+    APlayerController& Controller = *Player.Controller;
     APawn& Pawn = *Player.Pawn;
-    const FVector Centre = ZorvCreative::Plots()[0].VolumeAt;
-    const FVector OnPad{Centre.X, Centre.Y, Centre.Z + 200.0f};
-    Pawn.SetActorLocation(OnPad);
     ABuildingTrap* Pad = nullptr;
     const FVector PadAt{OnPad.X, OnPad.Y - 256.0f, OnPad.Z - 100.0f};
     ASSERT_TRUE(ZorvTrapSystem::PlaceLevelTrap(*World, Player.State, UdpZonePath("Device_Floor_PlayerCheckpoint"), PadAt,
@@ -195,7 +193,7 @@ TEST_F(CreativeZonesOverUdp, AnEliminatedPlayerComesBackAtItsCheckpoint)
     ZorvCreativeMinigame::SetState(*World, *Game, ZorvCreativeMinigame::InProgress, 0.0f);
     ASSERT_TRUE(StepUntil(100, [&] { return ZorvCreativeDevices::CheckpointOf(*World, Controller).has_value(); }));
     // Into an elimination zone elsewhere on the plot.
-    const FVector Elsewhere{OnPad.X + 3000.0f, OnPad.Y, OnPad.Z};
+    const FVector Elsewhere = OnPlot(3000.0f);
     Pawn.SetActorLocation(Elsewhere);
     PlaceZone("Device_Floor_EliminationZone", Elsewhere);
     ASSERT_TRUE(StepUntil(100, [&] { return Player.State->bEliminated; }));
