@@ -36,6 +36,12 @@ namespace vorel
 namespace
 {
 
+// The largest scale the option table offers. The editor's client stores
+// option texts of its own choosing, and a zone scaled beyond this would reach
+// across the hub and every other plot (a no-weapon zone works at all times);
+// at 100 a zone stays within reach of its own plot.
+constexpr float ZoneLargestScale = 100.0f;
+
 std::optional<FVector> ZoneLocationOf(const AActor& Actor)
 {
     return Actor.bHasLocation ? std::optional<FVector>(Actor.Location) : std::nullopt;
@@ -53,9 +59,9 @@ std::string ZorvCreativeDevices::FDisarmed::ToString() const
 
 FTrapBehaviour ZorvCreativeDevices::ZoneBox(UWorld& World, const AActor& Device, const FTrapBehaviour& Behaviour)
 {
-    const float SX = NumberOption(World, Device, "ZoneXScale", 1.0f);
-    const float SY = NumberOption(World, Device, "ZoneYScale", 1.0f);
-    const float SZ = NumberOption(World, Device, "ZoneZScale", 1.0f);
+    const float SX = std::min(NumberOption(World, Device, "ZoneXScale", 1.0f), ZoneLargestScale);
+    const float SY = std::min(NumberOption(World, Device, "ZoneYScale", 1.0f), ZoneLargestScale);
+    const float SZ = std::min(NumberOption(World, Device, "ZoneZScale", 1.0f), ZoneLargestScale);
     const std::string_view Path =
         Device.Class != nullptr && Device.Class->ClassPath ? std::string_view(*Device.Class->ClassPath) : std::string_view();
     FTrapBehaviour Box = Behaviour;

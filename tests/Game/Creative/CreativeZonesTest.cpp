@@ -108,6 +108,9 @@ TEST_F(CreativeZones, TheBoxFollowsTheClassAndTheScales)
          {0, 512, 384}, {256, 512, 384}},
         {"floor, large", ZonePath("Device_Floor_EliminationZone_C"), {{"ZoneXScale", "100"}, {"ZoneZScale", "Half"}},
          {0, 256, 112}, {25600, 256, 96}},
+        // A stored text beyond the table's largest scale (100) is held to it.
+        {"wall, beyond the largest scale", ZonePath("Device_Wall_EliminationZone_C"),
+         {{"ZoneXScale", "1e9"}, {"ZoneYScale", "Infinity"}, {"ZoneZScale", "101"}}, {0, 25600, 19200}, {25600, 25600, 19200}},
         {"ceiling before wall, case ignored", "/Game/Things/my_WALL_and_cEiLiNg_thing.X_C", {}, {0, 256, -176}, {256, 256, 192}},
         {"no class path", "", {}, {0, 256, 208}, {256, 256, 192}},
     };
