@@ -7,6 +7,7 @@
 #include "Game/Creative/Creative.h"
 #include "Game/Creative/CreativeMessages.h"
 #include "Game/Creative/CreativeMinigame.h"
+#include "Game/Creative/CreativeOptions.h"
 #include "Game/Creative/CreativeSignals.h"
 #include "Game/Creative/ZorvMinigame.h"
 #include "Net/NetDriver.h"
@@ -29,9 +30,9 @@ bool ScoreManagerGone(const AActor* Actor)
     return Building == nullptr || Building->bDestroyed;
 }
 
-int32_t ScoreManagerOption(UWorld& World, const ABuildingActor& Device, std::string_view Name, int32_t Absent)
+void ScoreManagerRead(UWorld& World, const ABuildingActor& Device, std::string_view Name, int32_t& Value)
 {
-    return ZorvCreativeSignals::Whole(World, Device, Name).value_or(Absent);
+    if (const std::optional<int32_t> Read = ZorvCreativeSignals::Whole(World, Device, Name)) Value = *Read;
 }
 
 void ScoreManagerSetEnabled(ABuildingActor& Device, bool bEnabled)
@@ -70,6 +71,27 @@ ZorvCreativeScoreManagers::FDevice& ZorvCreativeScoreManagers::Of(UWorld& World,
     return ScoreManagerAdd(State, Device);
 }
 
+const ZorvCreativeScoreManagers::FOptions& ZorvCreativeScoreManagers::OptionsOf(UWorld& World,
+                                                                                const ABuildingActor& Device,
+                                                                                FDevice& Record)
+{
+    const uint64_t Revision = ZorvCreativeOptions::Revision(World);
+    if (Record.OptionsRevision == Revision) return Record.Options;
+    FOptions Read;
+    ScoreManagerRead(World, Device, "ScoreValueSetting", Read.ScoreValueSetting);
+    ScoreManagerRead(World, Device, "SubsequentScore", Read.SubsequentScore);
+    ScoreManagerRead(World, Device, "MinScore", Read.MinScore);
+    ScoreManagerRead(World, Device, "MaxScore", Read.MaxScore);
+    ScoreManagerRead(World, Device, "TransmitOnScore", Read.TransmitOnScore);
+    ScoreManagerRead(World, Device, "TeamSetting", Read.TeamSetting);
+    ScoreManagerRead(World, Device, "SetScore", Read.SetScore);
+    ScoreManagerRead(World, Device, "TimesCanTrigger", Read.TimesCanTrigger);
+    ScoreManagerRead(World, Device, "EnabledIndex", Read.EnabledIndex);
+    Record.Options = Read;
+    Record.OptionsRevision = Revision;
+    return Record.Options;
+}
+
 bool ZorvCreativeScoreManagers::PhaseMatch(int32_t EnabledIndex, uint8_t GameState)
 {
     switch (EnabledIndex)
@@ -84,26 +106,26 @@ bool ZorvCreativeScoreManagers::PhaseMatch(int32_t EnabledIndex, uint8_t GameSta
 void ZorvCreativeScoreManagers::UpdateScoreValue(UWorld& World, ABuildingActor& Device, FDevice& Record,
                                                  APlayerController* Instigator, bool bTransmit)
 {
-    const int32_t Min = ScoreManagerOption(World, Device, "MinScore", -999);
-    const int32_t Max = ScoreManagerOption(World, Device, "MaxScore", 999);
-    const int32_t Step = ScoreManagerOption(World, Device, "SubsequentScore", 0);
-    const int32_t Base = ScoreManagerOption(World, Device, "ScoreValueSetting", 0);
+    const FOptions& Options = OptionsOf(World, Device, Record);
     // 32-bit arithmetic that wraps, as the client's counters do.
-    const int32_t Value = int32_t(uint32_t(Record.TriggerCount) * uint32_t(Step) + uint32_t(Base));
+    const int32_t Value =
+        int32_t(uint32_t(Record.TriggerCount) * uint32_t(Options.SubsequentScore) + uint32_t(Options.ScoreValueSetting));
     // With MinScore above MaxScore the score is always MinScore.
-    const int32_t Score = std::min(std::max(Value, Min), std::max(Min, Max));
+    const int32_t Score =
+        std::min(std::max(Value, Options.MinScore), std::max(Options.MinScore, Options.MaxScore));
     if (Score != Device.ScoreManagerNextScore)
     {
         Device.ScoreManagerNextScore = Score;
         Device.FlushNetDormancy();
     }
-    if (bTransmit && Score == ScoreManagerOption(World, Device, "TransmitOnScore", 0))
+    if (bTransmit && Score == Options.TransmitOnScore)
         ZorvCreativeMessages::Send(World, Device, "TriggerOnScoreValue", Instigator);
 }
 
-bool ZorvCreativeScoreManagers::ValidTeam(UWorld& World, const ABuildingActor& Device, const APlayerController* Instigator)
+bool ZorvCreativeScoreManagers::ValidTeam(UWorld& World, const ABuildingActor& Device, FDevice& Record,
+                                          const APlayerController* Instigator)
 {
-    const int32_t Team = ScoreManagerOption(World, Device, "TeamSetting", -1);
+    const int32_t Team = OptionsOf(World, Device, Record).TeamSetting;
     if (Team == -1) return true;
     const APlayerState* PlayerState = Instigator != nullptr ? Instigator->PlayerState.Get() : nullptr;
     // The label "1" (team 0) is the first player team, TeamIndex 3.
@@ -113,15 +135,15 @@ bool ZorvCreativeScoreManagers::ValidTeam(UWorld& World, const ABuildingActor& D
 void ZorvCreativeScoreManagers::Activate(UWorld& World, ABuildingActor& Device, FDevice& Record,
                                          APlayerController* Instigator, bool bAward)
 {
-    if (Device.ScoreManagerEnabled == 0 || !ValidTeam(World, Device, Instigator)) return;
+    if (Device.ScoreManagerEnabled == 0 || !ValidTeam(World, Device, Record, Instigator)) return;
     if (bAward && Instigator != nullptr)
     {
         // Only the low 8 bits name the mode: 258 is Subtract (2).
-        const auto Mode = uint8_t(uint32_t(ScoreManagerOption(World, Device, "SetScore", 1)));
+        const auto Mode = uint8_t(uint32_t(OptionsOf(World, Device, Record).SetScore));
         ZorvCreativeMinigame::AwardScore(World, *Instigator, Device.ScoreManagerNextScore, Mode, Device.Name.ToString());
     }
     Record.TriggerCount = int32_t(uint32_t(Record.TriggerCount) + 1u);
-    const int32_t Limit = ScoreManagerOption(World, Device, "TimesCanTrigger", -1);
+    const int32_t Limit = OptionsOf(World, Device, Record).TimesCanTrigger;
     if (Limit > 0 && Record.TriggerCount == Limit)
     {
         ZorvCreativeMessages::Send(World, Device, "MaxTriggersTransmit", Instigator);
@@ -145,7 +167,7 @@ bool ZorvCreativeScoreManagers::OnMessage(UWorld& World, ABuildingActor& Device,
              Is(Name, "resetwhenreceivedfrom"))
     {
         // From a player of another team: taken, without effect or a line.
-        if (!ValidTeam(World, Device, Instigator)) return true;
+        if (!ValidTeam(World, Device, Record, Instigator)) return true;
         const bool bDisable = Is(Name, "disablewhenreceivedfrom");
         if (Is(Name, "resetwhenreceivedfrom")) Record.TriggerCount = 0;
         Record.Overridden = true;
@@ -213,7 +235,7 @@ void ZorvCreativeScoreManagers::Tick(UWorld& World, float Now)
         }
         const bool bEnabled =
             Record.Overridden ? Record.OverrideEnabled
-                              : PhaseMatch(ScoreManagerOption(World, Device, "EnabledIndex", 0), GameState);
+                              : PhaseMatch(OptionsOf(World, Device, Record).EnabledIndex, GameState);
         ScoreManagerSetEnabled(Device, bEnabled);
         UpdateScoreValue(World, Device, Record, nullptr, false);
     }

@@ -31,6 +31,21 @@ class ZorvCreativeScoreManagers
 public:
     static constexpr float ScanInterval = 1.0f;
 
+    // The manager's options as numbers, each its default when absent or
+    // unparsable.
+    struct FOptions
+    {
+        int32_t ScoreValueSetting = 0;
+        int32_t SubsequentScore = 0;
+        int32_t MinScore = -999;
+        int32_t MaxScore = 999;
+        int32_t TransmitOnScore = 0;
+        int32_t TeamSetting = -1;
+        int32_t SetScore = 1;
+        int32_t TimesCanTrigger = -1;
+        int32_t EnabledIndex = 0;
+    };
+
     struct FDevice
     {
         int32_t TriggerCount = 0;
@@ -40,6 +55,9 @@ public:
         // the plot's game next changes state.
         bool Overridden = false;
         bool OverrideEnabled = false;
+        // The options as last read, while the option store's revision stays.
+        FOptions Options;
+        uint64_t OptionsRevision = ~uint64_t(0);
     };
 
     struct FSlot
@@ -69,6 +87,8 @@ public:
     // The manager's record, made when missing; it stays in place until the
     // tick finds its device destroyed.
     static FDevice& Of(UWorld& World, ABuildingActor& Device);
+    // The device's options, read again only when the option store changed.
+    static const FOptions& OptionsOf(UWorld& World, const ABuildingActor& Device, FDevice& Record);
     // Whether EnabledIndex enables the manager in that game state: 0 always,
     // 1 before play (below 5), 2 in play (5), anything else never.
     static bool PhaseMatch(int32_t EnabledIndex, uint8_t GameState);
@@ -77,7 +97,7 @@ public:
     static void UpdateScoreValue(UWorld& World, ABuildingActor& Device, FDevice& Record, APlayerController* Instigator,
                                  bool bTransmit);
     // Whether the instigator's team is the one TeamSetting names (-1: any).
-    static bool ValidTeam(UWorld& World, const ABuildingActor& Device, const APlayerController* Instigator);
+    static bool ValidTeam(UWorld& World, const ABuildingActor& Device, FDevice& Record, const APlayerController* Instigator);
     static void Activate(UWorld& World, ABuildingActor& Device, FDevice& Record, APlayerController* Instigator,
                          bool bAward);
     // A manager hearing a message through its component of that name;

@@ -79,6 +79,10 @@ struct FSignalStepBox
     float HalfY = 0.0f;
     float UpCentre = 0.0f;
     float HalfUp = 0.0f;
+    // The world-axis box around it: most players lie outside that, which
+    // three comparisons tell before the exact test.
+    FVector Centre;
+    FVector Reach;
     bool bValid = false;
 
     explicit FSignalStepBox(const AActor& Device)
@@ -92,6 +96,14 @@ struct FSignalStepBox
         HalfY = 64.0f * std::abs(Scale.Y) + 40.0f;
         UpCentre = 32.0f * std::abs(Scale.Z);
         HalfUp = 15.0f * std::abs(Scale.Z) + 96.0f;
+        const FVector& Up = Axes[2];
+        Centre = {Origin.X + Up.X * UpCentre, Origin.Y + Up.Y * UpCentre, Origin.Z + Up.Z * UpCentre};
+        const auto ReachAlong = [&](float X, float Y, float Z) {
+            // A little slack, so that rounding never makes the world box the tighter one.
+            return std::abs(X) * HalfX + std::abs(Y) * HalfY + std::abs(Z) * HalfUp + 1.0f;
+        };
+        Reach = {ReachAlong(Axes[0].X, Axes[1].X, Axes[2].X), ReachAlong(Axes[0].Y, Axes[1].Y, Axes[2].Y),
+                 ReachAlong(Axes[0].Z, Axes[1].Z, Axes[2].Z)};
     }
 
     static float Dot(const FVector& A, const FVector& B) { return A.X * B.X + A.Y * B.Y + A.Z * B.Z; }
@@ -100,6 +112,9 @@ struct FSignalStepBox
     bool Contains(const FVector& Point) const
     {
         if (!bValid) return false;
+        if (!(std::abs(Point.X - Centre.X) <= Reach.X && std::abs(Point.Y - Centre.Y) <= Reach.Y &&
+              std::abs(Point.Z - Centre.Z) <= Reach.Z))
+            return false;
         const FVector D{Point.X - Origin.X, Point.Y - Origin.Y, Point.Z - Origin.Z};
         return std::abs(Dot(D, Axes[0])) <= HalfX && std::abs(Dot(D, Axes[1])) <= HalfY &&
                std::abs(Dot(D, Axes[2]) - UpCentre) <= HalfUp;
@@ -354,6 +369,7 @@ void ZorvCreativeSignals::Tick(UWorld& World, float Now)
     State.Snapshot.clear();
     for (auto& [Device, Record] : State.Devices) State.Snapshot.emplace_back(Device, &Record);
     bool bPlayersListed = false;
+    const uint64_t Revision = ZorvCreativeOptions::Revision(World);
     for (const auto& [Weak, Record] : State.Snapshot)
     {
         AActor* Actor = Weak.Get();
@@ -381,7 +397,13 @@ void ZorvCreativeSignals::Tick(UWorld& World, float Now)
             Record->bPending = false;
             SetState(Device, SignalRestingState(World, Device, *Record));
         }
-        if (Device.SignalKind() != Trigger || !Flag(World, Device, "TriggeredByPlayer", true)) continue;
+        if (Device.SignalKind() != Trigger) continue;
+        if (Record->ByPlayerRevision != Revision)
+        {
+            Record->bByPlayer = Flag(World, Device, "TriggeredByPlayer", true);
+            Record->ByPlayerRevision = Revision;
+        }
+        if (!Record->bByPlayer) continue;
         if (!bPlayersListed)
         {
             Players(World, State.PlayerList);

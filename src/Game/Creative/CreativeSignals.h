@@ -67,6 +67,10 @@ public:
         bool bInGame = false;
         bool bSignalEnabled = false;
         bool bPending = false;
+        // TriggeredByPlayer, read again only when the option store changed:
+        // the tick asks it of every trigger.
+        bool bByPlayer = true;
+        uint64_t ByPlayerRevision = ~uint64_t(0);
     };
 
     // One player who can step on a trigger.

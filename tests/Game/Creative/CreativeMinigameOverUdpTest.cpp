@@ -368,9 +368,10 @@ TEST_F(CreativeMinigameOverUdp, APressedButtonFiresAndAScoreManagerScores)
     Interact(*Button);
     ASSERT_TRUE(StepUntil(300, [&] { return CountRpcs(Watched->Rpcs(Button), HitIndex) == 1; })) << "no Hit arrived";
     for (const FRpcFrame& Frame : Watched->Rpcs(Button))
-    {
-        if (int32_t(Frame.FieldIndex) == HitIndex) EXPECT_EQ(Frame.ParameterBits, 0u) << "a button's Hit carries nothing";
-    }
+        if (int32_t(Frame.FieldIndex) == HitIndex)
+        {
+            EXPECT_EQ(Frame.ParameterBits, 0u) << "a button's Hit carries nothing";
+        }
     ASSERT_TRUE(StepUntil(100, [&] {
         const auto& Seen = Watched->Seen(Button, "DeviceCurrentState");
         return !Seen.empty() && Seen.back().Value.Int == ZorvCreativeSignals::NotReady;

@@ -13,6 +13,7 @@
 #include "Game/Creative/CreativeScoreManagers.h"
 #include "Game/Creative/CreativeSignals.h"
 #include "Game/Creative/ZorvMinigame.h"
+#include "Net/AllocationCounter.h"
 
 #include <gtest/gtest.h>
 
@@ -505,6 +506,26 @@ TEST_F(CreativeSignals, NothingRunsInAWorldWithoutCreativePlots)
 }
 
 
+TEST_F(CreativeSignals, ASteadyTickAllocatesNothing)
+{
+    StartInGame();
+    std::vector<ABuildingActor*> Triggers;
+    for (int32_t Index = 0; Index < 20; ++Index) Triggers.push_back(Place(SignalTriggerPath, OnPlot(0, 300.0f * float(Index))));
+    StandOn(*Triggers[3]);
+    Visitor->Pawn->SetActorLocation(OnPlot(0, 150.0f, 2000.0f));
+    // Past a scan and the first step-on, the lists at their sizes.
+    for (int32_t Tick = 0; Tick < 70; ++Tick) Step(1.0f / 60.0f);
+    ASSERT_EQ(ZS::Of(*World, *Triggers[3]).TriggerCount, 1);
+    FAllocationScope Scope;
+    for (int32_t Tick = 0; Tick < 130; ++Tick)
+    {
+        World->TimeSeconds += 1.0f / 60.0f;
+        ZS::Tick(*World, World->TimeSeconds);
+    }
+    EXPECT_EQ(Scope.Allocations(), 0);
+    EXPECT_EQ(ZS::Of(*World, *Triggers[3]).TriggerCount, 1);
+}
+
 // ---- Score managers -------------------------------------------------------------------------
 
 class CreativeScoreManagers : public CreativeSignals
@@ -710,6 +731,27 @@ TEST_F(CreativeScoreManagers, DestroyedManagersAreForgottenAndTheirSlotsReused)
     EXPECT_EQ(State.Managers[0].Device.Get(), Third);
     EXPECT_EQ(State.Managers[1].Device.Get(), Second);
     EXPECT_EQ(Third->ScoreManagerEnabled, 1);
+}
+
+TEST_F(CreativeScoreManagers, OptionsChangedDuringAGameTakeEffectAtOnce)
+{
+    StartInGame();
+    ABuildingActor* Manager = Place(SignalManagerPath, OnPlot(0));
+    ABuildingActor* Trigger = Place(SignalTriggerPath, OnPlot(0, 600.0f));
+    Options(*Manager, {{"ScoreValueSetting", "5"}});
+    Step();
+    EXPECT_EQ(Manager->ScoreManagerNextScore, 5);
+    Options(*Manager, {{"ScoreValueSetting", "9"}, {"SubsequentScore", "1"}});
+    EXPECT_TRUE(ZS::OnMessage(*World, *Manager, "ScoreWhenReceivedFrom", Owner));
+    EXPECT_EQ(Manager->ScoreManagerNextScore, 10);
+    // A trigger told no longer to take players stops at once.
+    Options(*Trigger, {{"TriggeredByPlayer", "False"}});
+    StandOn(*Trigger);
+    Step();
+    EXPECT_EQ(ZS::Of(*World, *Trigger).TriggerCount, 0);
+    Options(*Trigger, {{"TriggeredByPlayer", "True"}});
+    Step();
+    EXPECT_EQ(ZS::Of(*World, *Trigger).TriggerCount, 1);
 }
 
 } // namespace
