@@ -317,9 +317,10 @@ TEST_F(CreativeMinigameOverUdp, AChannelUpdateMakesTheComponentAndItsTagsReachTh
 }
 
 // During a game on its plot the client presses a button: Hit and the
-// button's new state reach it, and a score manager on the button's channel
-// raises its score in the replicated stats. A press from beyond the reach
-// of its pawn changes nothing.
+// button's new state reach it, a score manager on the button's channel
+// raises its score in the replicated stats, and a trigger on it tells with
+// its Hit which firings transmitted. A press from beyond the reach of its
+// pawn changes nothing.
 TEST_F(CreativeMinigameOverUdp, APressedButtonFiresAndAScoreManagerScores)
 {
     bKeepAliveWhilePumping = true;
@@ -348,11 +349,18 @@ TEST_F(CreativeMinigameOverUdp, APressedButtonFiresAndAScoreManagerScores)
     ZorvCreativeOptions::Set(*World, *Manager, std::vector<ZorvCreativeOptions::FPair>{{"ScoreValueSetting", "7"}});
     ZorvCreativeMessages::Set(*World, *Button, "WhenInteractedWithTrigger", {"Press"});
     ZorvCreativeMessages::Set(*World, *Manager, "ScoreWhenReceivedFrom", {"press"});
+    // A trigger set off by the button's message, transmitting every third time.
+    ABuildingActor* Trigger = Device(UdpTriggerPath, FVector{Centre.X, Centre.Y + 1200.0f, Centre.Z + 100.0f});
+    ZorvCreativeOptions::Set(*World, *Trigger, std::vector<ZorvCreativeOptions::FPair>{{"TransmitEveryXTriggers", "3"}});
+    ZorvCreativeMessages::Set(*World, *Trigger, "TriggerWhenReceived", {"press"});
     Watched.emplace();
     Watched->Consumed = Player.Client->ChannelBunches.size();
     Watched->Watch(*Button);
+    Watched->Watch(*Trigger);
     Watched->Watch(Minigame);
-    ASSERT_TRUE(StepUntil(500, [&] { return ChannelOf(*Player.Connection, Button).has_value(); }));
+    ASSERT_TRUE(StepUntil(500, [&] {
+        return ChannelOf(*Player.Connection, Button).has_value() && ChannelOf(*Player.Connection, Trigger).has_value();
+    }));
 
     SendOnController(FClientField{uint32_t(UdpNetCacheOf(Controller).GetFromName("ServerStartMinigame")->FieldNetIndex), {}, {}});
     ASSERT_TRUE(StepUntil(900, [&] { return Minigame.CurrentState == ZorvCreativeMinigame::InProgress; }))
@@ -387,16 +395,37 @@ TEST_F(CreativeMinigameOverUdp, APressedButtonFiresAndAScoreManagerScores)
         return !Seen.empty() && Seen.back().Value.Int == ZorvCreativeSignals::Ready;
     })) << "the button never became ready again";
 
+    // Two presses more: the trigger's Hit tells whether its firing transmitted.
+    for (int32_t Press = 2; Press <= 3; ++Press)
+    {
+        SCOPED_TRACE(Press);
+        Interact(*Button);
+        ASSERT_TRUE(StepUntil(300, [&] { return CountRpcs(Watched->Rpcs(Button), HitIndex) == size_t(Press); }));
+        ASSERT_TRUE(StepUntil(200, [&] { return Button->DeviceCurrentState == ZorvCreativeSignals::Ready; }));
+    }
+    const int32_t TriggerHit = UdpNetCacheOf(*Trigger).GetFromName("Hit")->FieldNetIndex;
+    ASSERT_TRUE(StepUntil(100, [&] { return CountRpcs(Watched->Rpcs(Trigger), TriggerHit) == 3; }));
+    std::vector<bool> Transmitted;
+    for (FRpcFrame Frame : Watched->Rpcs(Trigger))
+    {
+        if (int32_t(Frame.FieldIndex) != TriggerHit) continue;
+        EXPECT_EQ(Frame.ParameterBits, 1u);
+        FBitReader Reader = Frame.ParameterReader();
+        Transmitted.push_back(Reader.ReadBit());
+    }
+    EXPECT_EQ(Transmitted, (std::vector<bool>{false, false, true}));
+    EXPECT_EQ(ZorvCreativeMinigame::PlayerStat(Minigame, Id, AZorvMinigame::ScoreFilter()).Count, 21);
+
     // From beyond the reach bound: refused before it reaches the button.
     Pawn.SetActorLocation(FVector{Button->Location.X + RpcGates::InteractReach + 500.0f, Centre.Y, Centre.Z + 200.0f});
     FLogCapture Capture;
     Interact(*Button);
     ASSERT_TRUE(StepUntil(300, [&] { return Capture.Contains("NativeRpcHandlers: ServerAttemptInteract - "); }));
     for (int Round = 0; Round < 60; ++Round) Step();
-    EXPECT_EQ(CountRpcs(Watched->Rpcs(Button), HitIndex), 1u);
+    EXPECT_EQ(CountRpcs(Watched->Rpcs(Button), HitIndex), 3u);
     EXPECT_EQ(Button->DeviceCurrentState, ZorvCreativeSignals::Ready);
-    EXPECT_EQ(ZorvCreativeScoreManagers::Of(*World, *Manager).TriggerCount, 1);
-    EXPECT_EQ(ZorvCreativeMinigame::PlayerStat(Minigame, Id, AZorvMinigame::ScoreFilter()).Count, 7);
+    EXPECT_EQ(ZorvCreativeScoreManagers::Of(*World, *Manager).TriggerCount, 3);
+    EXPECT_EQ(ZorvCreativeMinigame::PlayerStat(Minigame, Id, AZorvMinigame::ScoreFilter()).Count, 21);
     EXPECT_FALSE(Capture.Contains(" is set off"));
     EXPECT_EQ(Player.Client->Unreadable, 0);
 }
