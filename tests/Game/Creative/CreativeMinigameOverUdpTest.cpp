@@ -124,6 +124,27 @@ protected:
         }
         SendOnController(Field);
     }
+    // A creative hub without saves, the player joined and editing on its
+    // own plot 1, at its centre.
+    void JoinOnOwnPlot()
+    {
+        bKeepAliveWhilePumping = true;
+        Listen({{"NET_CONNECTION_TIMEOUT", "60"},
+                {"ADDITIONAL_LEVELS", std::string(ZorvCreative::GroupMasterPath)},
+                {"CREATIVE_ASSUME_LEVEL", "1"},
+                {"CREATIVE_SAVES", "0"}});
+        JoinPlayer(Player, "Builder", ZorvCreative::HubSpawn(*World), "Foo",
+                   FScriptedClient::FLoginId{"QUAR", "0123456789abcdef0123456789abcdef"});
+        ASSERT_NE(Player.State, nullptr);
+        APlayerController& Controller = *Player.Controller;
+        ASSERT_TRUE(StepUntil(300, [&] { return Controller.OwnedPortal.IsValid(); })) << "no plot was given";
+        APawn& Pawn = *Player.Pawn;
+        const FVector Centre = ZorvCreative::Plots()[0].VolumeAt;
+        Pawn.SetActorLocation(FVector{Centre.X, Centre.Y, Centre.Z + 200.0f});
+        ZorvCreative::EnterIsland(*World, Pawn, World->GetSubsystem<ZorvCreative::FState>().Plots[0]);
+        ASSERT_TRUE(Controller.bIsCreativeModeEnabled);
+        ASSERT_TRUE(StepUntil(300, [&] { return ChannelOf(*Player.Connection, &Controller).has_value(); }));
+    }
     // ServerAttemptInteract on the controller's interaction component: the
     // actor by its GUID, no component, type 0, no data.
     void Interact(const AActor& Target)
@@ -274,22 +295,9 @@ TEST_F(CreativeMinigameOverUdp, OptionsReachTheClientPoolFirstAndAStartWalksTheG
 // component is made with the channel's tag, and its block reaches the client.
 TEST_F(CreativeMinigameOverUdp, AChannelUpdateMakesTheComponentAndItsTagsReachTheClient)
 {
-    bKeepAliveWhilePumping = true;
-    Listen({{"NET_CONNECTION_TIMEOUT", "60"},
-            {"ADDITIONAL_LEVELS", std::string(ZorvCreative::GroupMasterPath)},
-            {"CREATIVE_ASSUME_LEVEL", "1"},
-            {"CREATIVE_SAVES", "0"}});
-    JoinPlayer(Player, "Builder", ZorvCreative::HubSpawn(*World), "Foo",
-               FScriptedClient::FLoginId{"QUAR", "0123456789abcdef0123456789abcdef"});
-    ASSERT_NE(Player.State, nullptr);
+    JoinOnOwnPlot();
+    if (HasFatalFailure()) return;
     APlayerController& Controller = *Player.Controller;
-    ASSERT_TRUE(StepUntil(300, [&] { return Controller.OwnedPortal.IsValid(); })) << "no plot was given";
-    APawn& Pawn = *Player.Pawn;
-    const FVector Centre = ZorvCreative::Plots()[0].VolumeAt;
-    Pawn.SetActorLocation(FVector{Centre.X, Centre.Y, Centre.Z + 200.0f});
-    ZorvCreative::EnterIsland(*World, Pawn, World->GetSubsystem<ZorvCreative::FState>().Plots[0]);
-    ASSERT_TRUE(Controller.bIsCreativeModeEnabled);
-    ASSERT_TRUE(StepUntil(300, [&] { return ChannelOf(*Player.Connection, &Controller).has_value(); }));
     AActor* Mine = Trigger(0);
     ASSERT_TRUE(StepUntil(500, [&] { return ChannelOf(*Player.Connection, Mine).has_value(); }));
 
@@ -323,25 +331,15 @@ TEST_F(CreativeMinigameOverUdp, AChannelUpdateMakesTheComponentAndItsTagsReachTh
 // pawn changes nothing.
 TEST_F(CreativeMinigameOverUdp, APressedButtonFiresAndAScoreManagerScores)
 {
-    bKeepAliveWhilePumping = true;
-    Listen({{"NET_CONNECTION_TIMEOUT", "60"},
-            {"ADDITIONAL_LEVELS", std::string(ZorvCreative::GroupMasterPath)},
-            {"CREATIVE_ASSUME_LEVEL", "1"},
-            {"CREATIVE_SAVES", "0"}});
-    JoinPlayer(Player, "Builder", ZorvCreative::HubSpawn(*World), "Foo",
-               FScriptedClient::FLoginId{"QUAR", "0123456789abcdef0123456789abcdef"});
-    ASSERT_NE(Player.State, nullptr);
+    JoinOnOwnPlot();
+    if (HasFatalFailure()) return;
     APlayerController& Controller = *Player.Controller;
-    ASSERT_TRUE(StepUntil(300, [&] { return Controller.OwnedPortal.IsValid(); })) << "no plot was given";
     ZorvCreativeMinigame::FGame* Game = ZorvCreativeMinigame::GameOf(*World, Controller);
     ASSERT_NE(Game, nullptr);
     AZorvMinigame& Minigame = *Game->Minigame.Get();
     APawn& Pawn = *Player.Pawn;
     const FVector Centre = ZorvCreative::Plots()[0].VolumeAt;
     const FVector Near{Centre.X, Centre.Y, Centre.Z + 200.0f};
-    Pawn.SetActorLocation(Near);
-    ZorvCreative::EnterIsland(*World, Pawn, World->GetSubsystem<ZorvCreative::FState>().Plots[0]);
-    ASSERT_TRUE(StepUntil(300, [&] { return ChannelOf(*Player.Connection, &Controller).has_value(); }));
 
     ABuildingActor* Button = Device(UdpButtonPath, FVector{Centre.X + 300.0f, Centre.Y, Centre.Z + 100.0f});
     ABuildingActor* Manager = Device(UdpManagerPath, FVector{Centre.X - 300.0f, Centre.Y, Centre.Z + 100.0f});
