@@ -242,6 +242,28 @@ TEST_F(CreativeSignals, TriggersAndButtonsFollowTheirOptions)
     }
 }
 
+TEST_F(CreativeSignals, FiringsWithinAFifthOfASecondShareOneHitAndAllTransmit)
+{
+    StartInGame();
+    ABuildingActor* Button = Place(SignalButtonPath, OnPlot(0));
+    const ABuildingActor* Hud = Listener("Ch");
+    ZorvCreativeMessages::Set(*World, *Button, "WhenInteractedWithTrigger", {"Ch"});
+    Step();
+    ZS::FDevice& Record = ZS::Of(*World, *Button);
+    const float T = World->TimeSeconds;
+    // The time of each press and when the next Hit may go: a dropped Hit
+    // leaves it where it was.
+    const std::pair<float, float> Presses[] = {{0.0f, 0.2f}, {0.1f, 0.2f}, {0.19f, 0.2f}, {0.25f, 0.45f}, {0.5f, 0.7f}};
+    for (const auto& [At, NextHit] : Presses)
+    {
+        SCOPED_TRACE(At);
+        World->TimeSeconds = T + At;
+        ZS::Attempt(*World, *Button, Record, Owner, "pressed");
+        EXPECT_FLOAT_EQ(Record.NextHitTime, T + NextHit);
+    }
+    EXPECT_EQ(Hud->HideReceiverFlashCount, 5);
+}
+
 TEST_F(CreativeSignals, AnAttemptIsLoggedWithItsCauseAndDelay)
 {
     StartInGame();
