@@ -8,6 +8,7 @@
 #include "Channels/Actor/WatchedActors.h"
 #include "Game/Creative/CreativeWorldTestKit.h"
 #include "TestKit/ClientRpcEncoder.h"
+#include "TestKit/CreativeDeviceTestKit.h"
 #include "TestKit/UdpJoinTestKit.h"
 
 #include "Core/ClassArray.h"
@@ -168,10 +169,7 @@ protected:
     }
     ABuildingActor* Device(std::string_view Path, const FVector& At)
     {
-        UClass* Class = GUClassArray::StaticClassForPath<ABuildingActor>(Path);
-        auto* Made = static_cast<ABuildingActor*>(World->SpawnActor(Class));
-        Made->InitializeFromClass(*Class);
-        Made->SetActorLocation(At);
+        ABuildingActor* Made = PlaceCreativeDevice(*World, Path, At);
         Made->SetReplicates(true);
         return Made;
     }
