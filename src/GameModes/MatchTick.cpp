@@ -11,6 +11,7 @@
 #include "Game/Creative/CreativeBarrels.h"
 #include "Game/Creative/CreativeDeviceTicks.h"
 #include "Game/Creative/CreativeDevices.h"
+#include "Game/Creative/CreativeScoreManagers.h"
 #include "Game/Creative/CreativeSignals.h"
 #include "Game/Gadgets/Chill.h"
 #include "Game/Gadgets/GadgetSystem.h"

@@ -2,9 +2,9 @@
 
 // stand-in: subsystem 16 (creative devices and minigames)
 
-// The per-tick entry points of the creative speed pads, props and score
-// managers, empty until their code lands, in the places the world tick
-// and the phase tick keep for them.
+// The per-tick entry points of the creative speed pads and props, empty
+// until their code lands, in the places the world tick and the phase tick
+// keep for them.
 
 namespace vorel
 {
@@ -24,6 +24,5 @@ struct ZorvCreativeSpeedPads
     static float Multiplier(UWorld&, const APlayerState&) { return 1.0f; }
 };
 struct ZorvCreativeProps { static void Tick(UWorld&, float) {} };
-struct ZorvCreativeScoreManagers { static void Tick(UWorld&, float) {} };
 
 } // namespace vorel
