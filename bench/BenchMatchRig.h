@@ -8,12 +8,16 @@
 #include "Benchmark/SyntheticPlayer.h"
 #include "Core/ErederIzuravi.h"
 #include "Core/GameModePresets.h"
+#include "Game/Building/BuildingActor.h"
+#include "TestKit/BuildingSupportTestKit.h"
 #include "World/MatchWorld.h"
 #include "World/World.h"
 
+#include <cmath>
 #include <cstdint>
 #include <iterator>
 #include <memory>
+#include <optional>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -48,6 +52,21 @@ inline std::vector<FSettingPair> PresetSettings(std::string_view Mode, std::vect
         Settings.emplace_back(std::string(Setting.Key), std::string(Setting.Value));
     Settings.insert(Settings.end(), std::make_move_iterator(Extra.begin()), std::make_move_iterator(Extra.end()));
     return Settings;
+}
+
+// Count wooden wall pieces on a grid of 512 from (3000, -25000, 0),
+// registered and placed as a match's player builds stand: what a smash test
+// walks past. Health, when given, is each piece's.
+inline void PlaceBuildGrid(UWorld& World, int32_t Count, std::optional<int32_t> Health = std::nullopt)
+{
+    const int32_t Side = int32_t(std::ceil(std::sqrt(double(Count))));
+    for (int32_t Index = 0; Index < Count; ++Index)
+    {
+        const FVector At{float(Index % Side) * 512.0f + 3000.0f, float(Index / Side) * 512.0f - 25000.0f, 0.0f};
+        ABuildingActor* Piece = test::PlacePiece(World, test::PiecePath("W", 1, "Solid"), At);
+        Piece->SetActorLocation(At);
+        if (Health) Piece->Health = *Health;
+    }
 }
 
 } // namespace vorel::bench

@@ -179,6 +179,15 @@ void BM_BenchMatchTickSteadyVehiclesOff(benchmark::State& State)
 }
 BENCHMARK(BM_BenchMatchTickSteadyVehiclesOff)->Arg(100)->Iterations(600)->Unit(benchmark::kMicrosecond);
 
+// The same without the map's ziplines registered: what their 68 network
+// actors cost the steady tick, side by side with the line above.
+void BM_BenchMatchTickSteadyNoZiplines(benchmark::State& State)
+{
+    FMatchTickBenchWorld Match(static_cast<int32_t>(State.range(0)), {{"ZIPLINE_REPLICATE_ACTORS", "0"}});
+    RunSteadyMatchTicks(State, Match);
+}
+BENCHMARK(BM_BenchMatchTickSteadyNoZiplines)->Arg(100)->Iterations(600)->Unit(benchmark::kMicrosecond);
+
 // The same match under the creative mode with every client taken to have
 // the hub loaded, so the players claim the twelve plots: with plots on
 // (arg 1) the creative tick and the plots' actors join the tick; with

@@ -6,6 +6,7 @@
 //   vorel-map-bakes --harvest-rows FILE
 //   vorel-map-bakes --wall-rows FILE
 //   vorel-map-bakes --vehicle-spawner-rows FILE
+//   vorel-map-bakes --zipline-rows FILE
 //   vorel-map-bakes --island-template-points FILE
 //
 // The full map goes beside the server; --small writes the few-of-everything
@@ -14,6 +15,7 @@
 // --harvest-rows the harvest tables of both map sizes' actors, the same way;
 // --wall-rows the full map's wall keys, wall placements and door leaves;
 // --vehicle-spawner-rows the full map's vehicle spawners;
+// --zipline-rows the full map's 68 ziplines;
 // --island-template-points the creative island templates' sky starts and
 // return portals, which lie on the island bakes both map sizes write into
 // CreativeIslands/.
@@ -29,6 +31,7 @@
 #include "TerrainLayout.h"
 #include "TriangleLayout.h"
 #include "VehicleSpawnerLayout.h"
+#include "ZiplineLayout.h"
 
 #include <filesystem>
 #include <iostream>
@@ -109,6 +112,11 @@ int WriteVehicleSpawnerRows(const std::string& Path)
         return VehicleSpawnerRowsSource(LayOutVehicleSpawners(Map, LayOutFoundations(Map)));
     });
 }
+
+int WriteZiplineRows(const std::string& Path)
+{
+    return WriteSource(Path, [] { return ZiplineRowsSource(LayOutZiplines(DescribeMap(EMapSize::Full))); });
+}
 } // namespace
 
 int main(int Count, char** Arguments)
@@ -120,6 +128,7 @@ int main(int Count, char** Arguments)
     if (Count == 3 && std::string(Arguments[1]) == "--harvest-rows") return WriteHarvestRows(Arguments[2]);
     if (Count == 3 && std::string(Arguments[1]) == "--wall-rows") return WriteWallRows(Arguments[2]);
     if (Count == 3 && std::string(Arguments[1]) == "--vehicle-spawner-rows") return WriteVehicleSpawnerRows(Arguments[2]);
+    if (Count == 3 && std::string(Arguments[1]) == "--zipline-rows") return WriteZiplineRows(Arguments[2]);
     if (Count == 3 && std::string(Arguments[1]) == "--island-template-points")
         return WriteIslandTemplatePoints(Arguments[2]);
     for (int Index = 1; Index < Count; ++Index)
@@ -132,7 +141,7 @@ int main(int Count, char** Arguments)
         else
         {
             std::cerr << "usage: vorel-map-bakes OUTPUT_DIR [--small] | --foundation-rows FILE | --harvest-rows FILE\n"
-                         "       | --wall-rows FILE | --vehicle-spawner-rows FILE\n"
+                         "       | --wall-rows FILE | --vehicle-spawner-rows FILE | --zipline-rows FILE\n"
                          "       | --island-template-points FILE\n";
             return 2;
         }
@@ -140,7 +149,7 @@ int main(int Count, char** Arguments)
     if (Output.empty())
     {
         std::cerr << "usage: vorel-map-bakes OUTPUT_DIR [--small] | --foundation-rows FILE | --harvest-rows FILE\n"
-                         "       | --wall-rows FILE | --vehicle-spawner-rows FILE\n"
+                         "       | --wall-rows FILE | --vehicle-spawner-rows FILE | --zipline-rows FILE\n"
                          "       | --island-template-points FILE\n";
         return 2;
     }

@@ -23,6 +23,8 @@ struct ZorvCreativeBarrels
     static bool IsBarrel(const AActor&) { return false; }
     // The barrel's explosion and respawn.
     static void OnDestroyed(ABuildingActor&) {}
+    // minimal until the barrels land: what a barrel's new options change.
+    static void ApplySettings(UWorld&, ABuildingActor&) {}
     // minimal until the barrels land: no barrel is ever spawned.
     static ABuildingActor* Spawn(UWorld&, std::string_view, const FVector&, const FRotator&, APlayerState*)
     {

@@ -97,10 +97,9 @@ const ZorvCreativeDevices::FSpawnerPreview& ZorvCreativeDevices::SpawnerPreview(
 
 std::optional<ZorvCreativeDevices::FOptionPairs> ZorvCreativeDevices::SavedOptions(UWorld& World, const AActor& Actor)
 {
-    const auto& Texts = World.GetSubsystem<ZorvCreativeOptions::FOptionTexts>().Texts;
-    const auto Found = Texts.find(TWeakObjectPtr<AActor>(&Actor));
-    if (Found == Texts.end() || Found->second.empty()) return std::nullopt;
-    return Found->second;
+    const ZorvCreativeOptions::FOptionMap* Options = ZorvCreativeOptions::OptionsOf(World, Actor);
+    if (Options == nullptr || Options->empty()) return std::nullopt;
+    return FOptionPairs(Options->begin(), Options->end());
 }
 
 void ZorvCreativeDevices::ClearOnArrival(APlayerController& Controller)

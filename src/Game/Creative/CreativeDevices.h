@@ -22,6 +22,7 @@ namespace vorel
 class AActor;
 class APawn;
 class APlayerController;
+class AZorvMinigame;
 struct FTrapBehaviour;
 class UWorld;
 class UZorvMinigameLogicComponent;
@@ -35,6 +36,9 @@ class ZorvCreativeDevices
 {
 public:
     static void Tick(UWorld&, float) {}
+    // minimal until the item devices land: what the devices hand out when a
+    // plot's game leaves its preparing state.
+    static void OnGameStart(UWorld&, AZorvMinigame&, const std::vector<APlayerController*>&) {}
 
     // Whether a creative device must take no damage: barrels unless their
     // plot's game is in progress, other devices while their plot's game is

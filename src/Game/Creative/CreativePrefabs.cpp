@@ -16,7 +16,7 @@
 #include "Game/Creative/CreativeContentRows.h"
 #include "Game/Creative/CreativeDevices.h"
 #include "Game/Creative/CreativeFileText.h"
-#include "Game/Creative/CreativeKnobs.h"
+#include "Data/CreativeKnobs.h"
 #include "Game/Creative/CreativeOptions.h"
 #include "Game/Creative/CreativeSettings.h"
 #include "Physics/CollisionSettings.h"

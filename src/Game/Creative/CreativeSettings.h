@@ -24,6 +24,24 @@ inline const FSwitchSetting IslandClearInventory{
     "a player arriving through a plot portal has their carried items taken and kept"};
 inline const FOptionalTextSetting TestIslandSetting{
     "CREATIVE_TEST_ISLAND_SETTING", "key=value added to every island's settings when they are loaded"};
+inline const FSwitchSetting Minigame{"CREATIVE_MINIGAME", ESettingSwitch::OnUnlessZero,
+                                    "each claimed plot gets its minigame (the game actor and its settings machine)"};
+inline const FSwitchSetting TestMinigame{"CREATIVE_TEST_MINIGAME", ESettingSwitch::OnOnlyIfOne,
+                                        "self-test: every player linked to a plot plays one short game"};
+inline const FSwitchSetting OptionDefaults{"CREATIVE_OPTION_DEFAULTS", ESettingSwitch::OnUnlessZero,
+                                          "devices publish their class's option defaults beside what was stored"};
+// What a client's device options may make the server keep: a device's option
+// texts stay for the device's life and every new pair joins its plot's pool
+// for the world's life. A real client's device panel sends a few dozen
+// options of short labels; the defaults leave room many times over.
+inline const FIntSetting OptionMaxKeys{"CREATIVE_OPTION_MAX_KEYS", 256, FSettingAtLeast{1},
+                                       "options a device keeps (and one request sets); more are refused"};
+inline const FIntSetting OptionMaxKeyLength{"CREATIVE_OPTION_MAX_KEY", 256, FSettingAtLeast{1},
+                                            "characters of a device option's key; a longer one is refused"};
+inline const FIntSetting OptionMaxValueLength{"CREATIVE_OPTION_MAX_VALUE", 1024, FSettingAtLeast{0},
+                                              "characters of a device option's value; a longer one is refused"};
+inline const FIntSetting OptionMaxPoolItems{"CREATIVE_OPTION_MAX_POOL_ITEMS", 16384, FSettingAtLeast{1},
+                                            "distinct option pairs a plot's override pool holds; more are refused"};
 // Island lists and saves.
 inline const FSwitchSetting Saves{"CREATIVE_SAVES", ESettingSwitch::OnUnlessZero,
                                   "island saves and island lists are written; \"0\": never written"};

@@ -19,7 +19,7 @@
 #include "Game/Creative/ZorvCreativeMoveTool.h"
 #include "Game/Creative/ZorvCreativePortal.h"
 #include "Game/Creative/ZorvVolume.h"
-#include "Game/Gadgets/GadgetTicks.h"
+#include "Game/Gadgets/RiftSystem.h"
 #include "Game/Items/ItemRpcs.h"
 #include "Game/Items/ItemStacks.h"
 #include "Game/Items/ZorvInventory.h"

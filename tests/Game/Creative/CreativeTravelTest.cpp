@@ -94,12 +94,22 @@ TEST_F(CreativeTravel, AnArrivalSkydiveEndsOnWalkingAfterHalfASecondOrAtAMinute)
         StartWithOwner();
         APawn& Pawn = PawnOf(*Owner);
         UZorvAbilitySystemComponent& Abilities = *Owner->PlayerState->AbilitySystemComponent;
-        FGameplayAbilitySpec Spec;
-        Spec.Handle = 4242;
-        Spec.Ability = UAssetRegistry::GetOrCreate("/Game/Abilities/Rift/GA_Rift_Orvane_Skydive.GA_Rift_Orvane_Skydive");
-        Spec.ActivationPredictionKey = FPredictionKey{};
-        Spec.ActivationPredictionKey->Current = 7;
-        Abilities.ActivatableAbilities.Add(Spec);
+        // The arrival activates the first skydive spec (the default grant's,
+        // where a player has one): the test's key goes there.
+        auto& Specs = Abilities.ActivatableAbilities.Items;
+        auto Granted = std::find_if(Specs.begin(), Specs.end(), [](const FGameplayAbilitySpec& Candidate) {
+            return Candidate.Ability != nullptr && ContainsCaseFold(Candidate.Ability->Name.ToString(), "GA_Rift_Orvane_Skydive");
+        });
+        if (Granted == Specs.end())
+        {
+            FGameplayAbilitySpec Spec;
+            Spec.Handle = 4242;
+            Spec.Ability = UAssetRegistry::GetOrCreate("/Game/Abilities/Rift/GA_Rift_Orvane_Skydive.GA_Rift_Orvane_Skydive");
+            Abilities.ActivatableAbilities.Add(Spec);
+            Granted = Specs.end() - 1;
+        }
+        Granted->ActivationPredictionKey = FPredictionKey{};
+        Granted->ActivationPredictionKey->Current = 7;
         const float Start = World->TimeSeconds;
         State().Skydives[TWeakObjectPtr<APawn>(&Pawn)] = Start;
         FLogCapture Log;
@@ -260,7 +270,7 @@ TEST_F(CreativeTravel, ADeathOnThePlotRespawnsAtASkyStartWithThePhoneAndOnTheHub
 
     // During a game the phone is not handed out.
     ZorvCreative::LeaveIsland(Pawn);
-    World->GetSubsystem<ZorvCreativeMinigame::FPlotGames>().Plots[0].MinigameState = 5;
+    ZorvCreativeMinigame::SetState(*World, *ZorvCreativeMinigame::GameOfPlot(*World, 0), 5, 0.0f);
     ZorvCreative::OnRespawned(*World, Pawn, true);
     EXPECT_EQ(PhonesOf(*Owner), 0u);
 
