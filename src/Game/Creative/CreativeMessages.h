@@ -11,6 +11,7 @@
 #include <atomic>
 #include <cstdint>
 #include <span>
+#include <string_view>
 #include <unordered_map>
 #include <vector>
 
@@ -39,6 +40,10 @@ public:
     // belongs to a player's island until the islands come: logged, ignored.
     static void Update(APlayerController& Controller, const std::vector<FRpcObjectOrPath>* Components,
                        const std::vector<std::vector<FRpcTagName>>* ChannelIds);
+
+    // minimal until the message channels land: a device's message on its
+    // component named Event reaches no receiver.
+    static void Send(UWorld&, AActor&, std::string_view, APlayerController*) {}
 
     struct FState : FWorldSubsystem
     {
