@@ -96,16 +96,30 @@ void ZorvCreativeProps::Tick(UWorld& World, float Now)
     if (Now >= State.NextScan) Rescan(World, State, Now);
     if ((State.Bumpers.empty() && State.Flippers.empty()) || !World.NetDriver) return;
 
-    const auto Touch = [&](const std::vector<TWeakObjectPtr<ABuildingActor>>& Toys, APawn& Pawn, auto Launch) {
+    const auto Resolve = [](const std::vector<TWeakObjectPtr<ABuildingActor>>& Toys, std::vector<FState::FToyAt>& Out) {
+        Out.clear();
         for (const TWeakObjectPtr<ABuildingActor>& Weak : Toys)
+            if (ABuildingActor* Toy = Weak.Get(); Toy != nullptr && !Toy->bActorIsBeingDestroyed && Toy->bHasLocation)
+                Out.push_back({Toy, Toy->Location});
+    };
+    Resolve(State.Bumpers, State.TickBumpers);
+    Resolve(State.Flippers, State.TickFlippers);
+
+    const auto Touch = [&](const std::vector<FState::FToyAt>& Toys, APawn& Pawn, auto Launch) {
+        const FVector& PawnAt = Pawn.Location;
+        for (const FState::FToyAt& Toy : Toys)
         {
-            const ABuildingActor* Toy = Weak.Get();
-            if (Toy == nullptr || Toy->bActorIsBeingDestroyed || !Toy->bHasLocation) continue;
-            // The geometry comes before the cooldown look-up: it rejects
-            // nearly every pair, and both are free of side effects.
-            const std::optional<FVector> Velocity = Launch(World, *Toy, Toy->Location, Pawn, Pawn.Location);
-            if (!Velocity || State.Cooldowns.contains(FPair{Weak, &Pawn})) continue;
-            Knock(World, State, *Toy, Pawn, *Velocity, Now);
+            // Every toy's zone lies within 250 across and from 168 below to
+            // 150 above the pawn's feet: this box passes over nearly every
+            // pair before the geometry and the option reads. The geometry
+            // comes before the cooldown look-up, as neither has side effects.
+            const float Dz = PawnAt.Z - FeetBelow - Toy.At.Z;
+            if (std::abs(PawnAt.X - Toy.At.X) > 250.0f || std::abs(PawnAt.Y - Toy.At.Y) > 250.0f || Dz > 150.0f ||
+                Dz < -168.0f)
+                continue;
+            const std::optional<FVector> Velocity = Launch(World, *Toy.Toy, Toy.At, Pawn, PawnAt);
+            if (!Velocity || State.Cooldowns.contains(FPair{Toy.Toy, &Pawn})) continue;
+            Knock(World, State, *Toy.Toy, Pawn, *Velocity, Now);
         }
     };
     for (const UNetConnection* Connection : World.NetDriver->GetClientConnections())
@@ -117,8 +131,8 @@ void ZorvCreativeProps::Tick(UWorld& World, float Now)
             continue;
         const APlayerState* Player = Pawn->PlayerState.Get();
         if (Player == nullptr || Player->bEliminated) continue;
-        Touch(State.Bumpers, *Pawn, &Bump);
-        Touch(State.Flippers, *Pawn, &Flip);
+        Touch(State.TickBumpers, *Pawn, [](auto&&... Args) { return Bump(Args...); });
+        Touch(State.TickFlippers, *Pawn, [](auto&&... Args) { return Flip(Args...); });
     }
 }
 

@@ -50,6 +50,16 @@ public:
         std::vector<TWeakObjectPtr<ABuildingActor>> Flippers;
         // (toy, pawn) -> the world time from which the next rescan drops it.
         std::unordered_map<FPair, float, FPairHash> Cooldowns;
+        // The live toys of this tick and where they stand, resolved once a
+        // tick rather than once a pawn; kept so that a steady tick reuses
+        // its room.
+        struct FToyAt
+        {
+            ABuildingActor* Toy = nullptr;
+            FVector At;
+        };
+        std::vector<FToyAt> TickBumpers;
+        std::vector<FToyAt> TickFlippers;
         float NextScan = 0.0f;
         std::optional<bool> CreativeEnabled;
     };

@@ -17,6 +17,8 @@
 #include "Game/Creative/CreativeProps.h"
 #include "Game/Creative/CreativeSpeedPads.h"
 #include "Game/Weapons/ZorvDeployedActor.h"
+#include "Net/AllocationCounter.h"
+#include "TestKit/QuietLog.h"
 #include "World/ActorSpawnParameters.h"
 
 #include <gtest/gtest.h>
@@ -430,6 +432,20 @@ TEST_F(CreativeToys, AnEliminatedPlayersPawnIsLeftAlone)
     Player->bEliminated = true;
     Props::Tick(*World, 200.0f);
     EXPECT_FALSE(TakeLaunch(*Pawn));
+}
+
+TEST_F(CreativeToys, ATickWithNobodyTouchingAllocatesNothingThroughItsRescans)
+{
+    FQuietLog Quiet;
+    for (int32_t Index = 0; Index < 100; ++Index)
+        Place(Index % 2 == 0 ? BumperPath : FlipperPath, OnPlot(0, -20000.0f + float(Index) * 400.0f, -20000.0f, 0),
+              float(Index * 37 % 360));
+    float Now = 200.0f;
+    for (int Tick = 0; Tick < 70; ++Tick) Props::Tick(*World, Now += 1.0f / 60.0f);
+    FAllocationScope Scope;
+    for (int Tick = 0; Tick < 130; ++Tick) Props::Tick(*World, Now += 1.0f / 60.0f);
+    EXPECT_EQ(Scope.Allocations(), 0);
+    EXPECT_EQ(World->GetSubsystem<Props::FState>().Bumpers.size(), 50u);
 }
 
 TEST(CreativeToysOff, WithoutCreativePlotsNothingIsScannedOrLaunched)
