@@ -1,0 +1,127 @@
+// A scripted client joined over loopback UDP steps onto a speed pad (the
+// speed-adjuster trap): its client hears the speed cue on its pawn's channel
+// and decodes the faster speeds in its movement set; when the boost runs out
+// the speeds come back.
+
+#include "../../Channels/Actor/WatchedActors.h"
+#include "../../Replication/RepTestReader.h"
+#include "TestKit/ChannelLookup.h"
+#include "TestKit/ContentBlockHeader.h"
+#include "TestKit/JoinedBunches.h"
+#include "TestKit/UdpJoinTestKit.h"
+
+#include "Abilities/ZorvAbilitySystemComponent.h"
+#include "Abilities/ZorvAttributeSet.h"
+#include "Game/Building/BuildingTrap.h"
+#include "Game/Building/Traps/TrapSystem.h"
+#include "Game/Creative/CreativeSpeedPads.h"
+#include "Net/NetGuidCache.h"
+#include "Replication/NativeRepLayouts.h"
+
+#include <gtest/gtest.h>
+
+#include <map>
+#include <string>
+
+namespace vorel::test
+{
+namespace toys_over_udp
+{
+
+constexpr std::string_view PadPath =
+    "/Game/Orvane/Traps/Trap_Floor_Speed_Adjuster/Trap_Floor_Speed_Adjuster.Trap_Floor_Speed_Adjuster_C";
+
+class CreativeToysOverUdp : public FUdpJoinTest
+{
+protected:
+    void SetUp() override
+    {
+        bKeepAliveWhilePumping = true;
+        Listen({{"NET_CONNECTION_TIMEOUT", "60"}, {"FORAGED_ITEMS", "0"}, {"LLAMAS_ENABLED", "0"}});
+        JoinPlayer(A, "Alpha", FVector{0.0f, 0.0f, 300.0f});
+        ASSERT_TRUE(StepUntil(600, [&] { return ChannelOf(*A.Connection, A.Pawn) && ChannelOf(*A.Connection, A.State); }))
+            << "the player's channels never opened";
+    }
+    void Step() { StepTalking({A.Client.get()}); }
+    template <typename FDone>
+    bool StepUntil(int MaxSteps, FDone&& Done)
+    {
+        for (int Round = 0; Round < MaxSteps; ++Round)
+        {
+            Step();
+            if (Done()) return true;
+        }
+        return false;
+    }
+    uint32_t GuidOf(const UObject* Object) const { return World->NetDriver->GuidCache.GetNetGUID(Object).Value; }
+
+    // The latest value of each property the client decoded for the set, a
+    // sub-object of the player state.
+    std::map<std::string, float> SetValues(const UObject& Set, std::string_view Layout) const
+    {
+        std::map<std::string, float> Values;
+        const FRepLayout* SetLayout = NativeRepLayouts::Find(std::string(Layout));
+        if (SetLayout == nullptr || GuidOf(&Set) == 0) return Values;
+        for (FJoinedChannelBunch& Bunch : JoinedBunchesOn(*ChannelOf(*A.Connection, A.State), A.Client->ChannelBunches))
+        {
+            FBitReader Reader(std::span<uint8_t>(Bunch.Bytes), Bunch.NumBits);
+            try
+            {
+                while (Reader.GetBitsLeft() > 0 && !Reader.IsError)
+                {
+                    FContentBlockHeader Header;
+                    ReadContentBlockHeader(Reader, Header);
+                    FBitReader Payload;
+                    Payload.SetData(Reader, Header.PayloadBits);
+                    if (Header.bIsActor || Header.Guid.Value != GuidOf(&Set) || !Header.bHasRepLayout) continue;
+                    for (const RepTest::FDecodedCommand& Command : RepTest::FRepBlockReader(*SetLayout).ReadPropertyBlock(Payload))
+                        Values[Command.Name] = Command.Value.Float;
+                }
+            }
+            catch (const std::exception&)
+            {
+            }
+        }
+        return Values;
+    }
+    bool RunsAt(float Run, float Sprint) const
+    {
+        const std::map<std::string, float> Speeds = SetValues(*A.State->MovementSet, "MovementSet");
+        const auto Is = [&](const char* Name, float Value) {
+            const auto Found = Speeds.find(Name);
+            return Found != Speeds.end() && Found->second == Value;
+        };
+        return Is("RunSpeed.CurrentValue", Run) && Is("SprintSpeed.CurrentValue", Sprint);
+    }
+
+    FUdpPlayer A;
+};
+
+TEST_F(CreativeToysOverUdp, SteppingOntoASpeedPadBringsTheCueAndTheFasterSpeeds)
+{
+    const int32_t CueField = RpcFieldIndex(*A.Pawn, "NetMulticast_InvokeGameplayCueAdded_WithParams");
+    ASSERT_GE(CueField, 0);
+    const size_t CuesBefore = CountRpcs(RpcFramesOn(*A.Client, *A.Connection, *A.Pawn), CueField);
+    ASSERT_TRUE(StepUntil(300, [&] { return RunsAt(410.0f, 550.0f); })) << "the client never decoded 410/550";
+
+    // The pad's zone lies 260 to its right and 80 up: the pawn stands in it.
+    const FVector At = A.Pawn->Location;
+    ABuildingTrap* Pad = nullptr;
+    ASSERT_TRUE(ZorvTrapSystem::PlaceLevelTrap(*World, A.State, PadPath, FVector{At.X, At.Y - 260.0f, At.Z - 80.0f},
+                                               FRotator{}, nullptr, Pad));
+    ASSERT_NE(Pad, nullptr);
+    ASSERT_TRUE(StepUntil(600, [&] { return ZorvCreativeSpeedPads::Multiplier(*World, *A.State) == 1.5f; }))
+        << "the pad never fired on the pawn";
+    EXPECT_TRUE(A.State->AbilitySystemComponent->HasGameplayCue(ZorvCreativeSpeedPads::SpeedCue));
+    ASSERT_TRUE(StepUntil(300, [&] {
+        return CountRpcs(RpcFramesOn(*A.Client, *A.Connection, *A.Pawn), CueField) > CuesBefore && RunsAt(615.0f, 825.0f);
+    })) << "the client never heard the cue on the pawn's channel and 615/825 in the movement set";
+
+    // Off the pad, the boost runs out three seconds later.
+    A.Pawn->SetActorLocation(FVector{At.X + 3000.0f, At.Y, At.Z});
+    ASSERT_TRUE(StepUntil(900, [&] { return RunsAt(410.0f, 550.0f); })) << "the speeds never came back";
+    EXPECT_FALSE(A.State->AbilitySystemComponent->HasGameplayCue(ZorvCreativeSpeedPads::SpeedCue));
+}
+
+} // namespace toys_over_udp
+} // namespace vorel::test
