@@ -123,7 +123,7 @@ protected:
 TEST_F(CreativeMinigameOverUdp, OptionsReachTheClientPoolFirstAndAStartWalksTheGame)
 {
     bKeepAliveWhilePumping = true;
-    Listen({{"NET_CONNECTION_TIMEOUT", "60"},
+    Listen({{"NET_CONNECTION_TIMEOUT", "60"}, {"CREATIVE_SAVES", "0"},
             {"ADDITIONAL_LEVELS", std::string(ZorvCreative::GroupMasterPath)},
             {"CREATIVE_ASSUME_LEVEL", "1"}});
     JoinPlayer(Player, "Builder", ZorvCreative::HubSpawn(*World), "Foo",

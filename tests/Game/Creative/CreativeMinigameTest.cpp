@@ -34,6 +34,9 @@ protected:
     // The owner of plot 1 and a visitor, both standing on plot 1.
     void StartOnPlot(std::vector<FSettingPair> Settings = {})
     {
+        // Islands are not saved: the shared test folder would hand this
+        // test's devices to a later test's island.
+        Settings.insert(Settings.begin(), {"CREATIVE_SAVES", "0"});
         StartWithOwner(std::move(Settings));
         Owner->Pawn->SetActorLocation(OnPlot(0));
         Visitor->Pawn->SetActorLocation(OnPlot(0, 500.0f));

@@ -86,6 +86,9 @@ class CreativeOptions : public FCreativeWorldTest
 protected:
     void StartOnPlot(std::vector<FSettingPair> Settings = {})
     {
+        // Islands are not saved: the shared test folder would hand this
+        // test's devices to a later test's island.
+        Settings.insert(Settings.begin(), {"CREATIVE_SAVES", "0"});
         StartWithOwner(std::move(Settings));
         Owner->Pawn->SetActorLocation(OnPlot(0));
         ZorvCreative::EnterIsland(*World, *Owner->Pawn.Get(), PlotState(0));

@@ -24,7 +24,7 @@ class CreativeOptionsThreads : public FCreativeWorldTest
 
 TEST_F(CreativeOptionsThreads, EightWorkersAskAtOnce)
 {
-    StartWithOwner();
+    StartWithOwner({{"CREATIVE_SAVES", "0"}});
     constexpr int32_t Devices = 300;
     std::vector<AActor*> Actors;
     const auto Spawn = [&](std::string_view Path, float X) {
