@@ -95,13 +95,6 @@ const ZorvCreativeDevices::FSpawnerPreview& ZorvCreativeDevices::SpawnerPreview(
     return World.GetSubsystem<FState>().Preview;
 }
 
-std::optional<ZorvCreativeDevices::FOptionPairs> ZorvCreativeDevices::SavedOptions(UWorld& World, const AActor& Actor)
-{
-    const ZorvCreativeOptions::FOptionMap* Options = ZorvCreativeOptions::OptionsOf(World, Actor);
-    if (Options == nullptr || Options->empty()) return std::nullopt;
-    return FOptionPairs(Options->begin(), Options->end());
-}
-
 void ZorvCreativeDevices::ClearOnArrival(APlayerController& Controller)
 {
     AZorvInventory* Inventory = Controller.WorldInventory.Get();

@@ -9,7 +9,10 @@
 #include "Game/Items/ZorvItemEntry.h"
 
 #include <atomic>
+#include <iterator>
 #include <optional>
+#include <span>
+#include <string_view>
 #include <cstdint>
 #include <string>
 #include <utility>
@@ -35,6 +38,21 @@ class UZorvMinigameSpawnerComponent;
 class ZorvCreativeDevices
 {
 public:
+    // One entry of a device's item list: an item definition's asset path
+    // ("package.object") and a count of at least 1.
+    struct FDeviceItem
+    {
+        std::string Path;
+        int32_t Count = 1;
+
+        bool operator==(const FDeviceItem&) const = default;
+        std::string ToString() const;
+    };
+
+    // minimal until the device framework lands: the device's item list,
+    // made empty on first request.
+    static std::vector<FDeviceItem>& ItemsOf(UWorld& World, const AActor& Device);
+
     static void Tick(UWorld&, float) {}
     // minimal until the item devices land: what the devices hand out when a
     // plot's game leaves its preparing state.
@@ -78,13 +96,29 @@ public:
     // controller's inventory and are kept (per controller, for the world's
     // life) until a device gives them back; logs how many.
     static void ClearOnArrival(APlayerController& Controller);
-    // minimal until the device options land: what an island save keeps of a
-    // device, its stored options alone (no device keeps channels or items
-    // yet); none when it has none. RestoreSaved gives the pairs back
-    // unchanged, as no saved channel or item entry can be among them.
+    // ---- Saved device data --------------------------------------------------------------
+    // A device's item list and message channels travel in its option pairs
+    // under two reserved keys (compared exactly), so that every save, copy
+    // and placement of its options takes them along.
+    static constexpr std::string_view SavedItemsKey = "__VorelItems";
+    static constexpr std::string_view SavedChannelsKey = "__VorelChannels";
+
+    // "path*count" for each item, joined with "|"; nothing is escaped.
+    static std::string EncodeItems(std::span<const FDeviceItem> Items);
+    // The items of an item-list text, read one piece at a time as the range
+    // is walked (and from the start again on a new walk); unreadable pieces
+    // are passed over. The text must outlive the range.
+    class FDecodedItems;
+    static FDecodedItems DecodeItems(std::string_view Text);
+    // What an island save, a copy or a placement keeps of a device: its
+    // stored options with its items (an item device's) and its channels
+    // added; none when it has none of the three.
     using FOptionPairs = std::vector<std::pair<std::string, std::string>>;
     static std::optional<FOptionPairs> SavedOptions(UWorld& World, const AActor& Actor);
-    static FOptionPairs RestoreSaved(UWorld&, AActor&, FOptionPairs Pairs) { return Pairs; }
+    // Restores the device's channels and items from the first pair of each
+    // reserved key and gives back the other pairs, in order, to be set as
+    // options.
+    static FOptionPairs RestoreSaved(UWorld& World, AActor& Actor, FOptionPairs Pairs);
     // minimal until the checkpoints land: no checkpoint is ever reached.
     static std::optional<FVector> CheckpointOf(UWorld&, APlayerController&) { return std::nullopt; }
     struct FKeptItems : FWorldSubsystem
@@ -100,6 +134,9 @@ public:
 
         std::unordered_map<TWeakObjectPtr<AActor>, UZorvMinigameLogicComponent*> MinigameLogic;
         std::unordered_map<TWeakObjectPtr<AActor>, UZorvMinigameSpawnerComponent*> Spawners;
+        // The items each item device holds; weak keys, so that a gone device's
+        // entry can never be taken for a new actor's.
+        std::unordered_map<TWeakObjectPtr<AActor>, std::vector<FDeviceItem>> ItemLists;
         FSpawnerPreview Preview;
     };
 
@@ -111,6 +148,45 @@ public:
 private:
     // Components given out in every world of the process.
     static std::atomic<int64_t> ComponentsInProcess;
+};
+
+class ZorvCreativeDevices::FDecodedItems
+{
+public:
+    explicit FDecodedItems(std::string_view InText) : Text(InText) {}
+
+    class FIterator
+    {
+    public:
+        using value_type = FDeviceItem;
+        using difference_type = std::ptrdiff_t;
+
+        FIterator() = default;
+        explicit FIterator(std::string_view Text) : Rest(Text), bEnd(false) { Advance(); }
+        const FDeviceItem& operator*() const { return Current; }
+        const FDeviceItem* operator->() const { return &Current; }
+        FIterator& operator++()
+        {
+            Advance();
+            return *this;
+        }
+        void operator++(int) { Advance(); }
+        bool operator==(std::default_sentinel_t) const { return bEnd; }
+
+    private:
+        // Reads pieces up to the next readable one, or ends.
+        void Advance();
+
+        std::string_view Rest;
+        FDeviceItem Current;
+        bool bEnd = true;
+    };
+
+    FIterator begin() const { return FIterator(Text); }
+    std::default_sentinel_t end() const { return {}; }
+
+private:
+    std::string_view Text;
 };
 
 } // namespace vorel

@@ -10,7 +10,9 @@
 
 #include <atomic>
 #include <cstdint>
+#include <optional>
 #include <span>
+#include <string>
 #include <string_view>
 #include <unordered_map>
 #include <vector>
@@ -44,6 +46,11 @@ public:
     // minimal until the message channels land: a device's message on its
     // component named Event reaches no receiver.
     static void Send(UWorld&, AActor&, std::string_view, APlayerController*) {}
+
+    // minimal until the message channels land: no component has channels to
+    // save, and saved channels restore nothing.
+    static std::optional<std::string> Encode(UWorld&, const AActor&) { return std::nullopt; }
+    static void Restore(UWorld&, AActor&, std::string_view) {}
 
     struct FState : FWorldSubsystem
     {

@@ -50,7 +50,9 @@ class CreativeToys : public FCreativeWorldTest
 protected:
     void SetUp() override
     {
-        StartWithOwner();
+        // Islands are not saved: the shared test folder would hand this
+        // test's toys to a later test's island.
+        StartWithOwner({{"CREATIVE_SAVES", "0"}});
         Player = &*Owner->PlayerState;
         Pawn = &*Owner->Pawn;
         Pawn->SetActorLocation(OnPlot(0));
