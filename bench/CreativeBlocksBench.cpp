@@ -49,7 +49,7 @@ struct FCreativeBenchMatch
             {
                 TestKit::PublishedOptionsComponent(World, *Wall).OptionIds = {1, 2, uint64_t(Index)};
                 ZorvCreativeDevices::AddMinigameLogic(World, *Wall).CurrentMinigame = Minigame;
-                ZorvCreativeMessages::AddComponent(World, *Wall).ChannelNames = {Channel};
+                ZorvCreativeMessages::Set(World, *Wall, "ChannelTrigger", {Channel});
             }
             Channels.push_back(Rig.Open(*Wall));
         }

@@ -11,6 +11,7 @@ Usage:
   generate_creative_content.py ROOT --prefab-rows OUT.cpp
   generate_creative_content.py ROOT --item-rows OUT.cpp
   generate_creative_content.py ROOT --part-list OUT.tsv
+  generate_creative_content.py ROOT --device-component-rows OUT.cpp
 
 ROOT is the repository root: the "Orvane_" family of prefab grenades is the
 item universe's own (src/Data/ConsumableRows.cpp), and the creative inventory's
@@ -31,6 +32,14 @@ The rules kept (tests in tests/Game/Creative check the compiled rows again):
   for seven consumables.
   part list: a section for every level, with an off-grid level, traps,
   barrels, scaled and mirrored parts and rows of actors the server leaves out.
+  device component table: 155 class short names, each with the object name
+  of its minigame component: "ZorvMinigameProgress" for 123 (74 "CP_P_"
+  props, 24 of the 25 "Device_" classes, 4 "Toy_", 3 "Trap_", the two
+  waypoint classes and 16 further props and devices), "ZorvMinigameLogic"
+  for 27, "MinigameLogic" for 4 and "ZorvMinigameProgress_0" for
+  "WaypointRing_C" alone. The "Device_" classes are the trap table's zones,
+  barriers, checkpoint, vehicle spawners and item devices
+  (src/Game/Building/Traps/TrapRows.cpp) and a few more.
 """
 
 import os
@@ -296,6 +305,56 @@ def item_rows(root, prefabs):
     return rows
 
 
+def device_component_rows(root):
+    """The device class table: (class short name, component object name)."""
+    rng = SplitMix64(0x44455649434553)
+    with open(os.path.join(root, "src", "Game", "Building", "Traps", "TrapRows.cpp"), encoding="utf-8") as source:
+        table_devices = sorted(set(re.findall(r'"(Device_[A-Za-z0-9_]+_C)", ETrapKind::', source.read())))
+    sweep = "Device_Floor_SweepTrigger_C"
+    extra_devices = ["Device_Floor_PlayerCheckpoint_C", "Device_Floor_HoverboardSpawners_C",
+                     "Device_Floor_RowboatSpawners_C", "Device_Floor_QuadSpawners_C", sweep]
+    devices = [d for d in table_devices + extra_devices if d != sweep]
+    devices = devices[:24]
+    assert len(devices) == 24, len(devices)
+    used = set()
+    props = []
+    kinds = ["Particles", "Beacon", "Atmosphere"]
+    while len(props) < 74:
+        name = f"CP_P_{WORDS[rng.below(len(WORDS))]}{kinds[len(props) % 3]}_C"
+        if name.lower() in used:
+            continue
+        used.add(name.lower())
+        props.append(name)
+    progress = props + devices + [
+        "Toy_Wall_SpeedBoost_C", "Toy_Floor_SpeedBoost_C", "Toy_Floor_Pinball_Flipper_C", "Toy_Floor_Bumper_C",
+        "Trap_Floor_Minigame_Spawner_C", "Trap_Floor_GameStartingInventory_C", "Trap_Floor_Minigame_Timer_C",
+        "WaypointDot_C", "WaypointParent_C",
+        "BP_PinballBumper_C", "BP_HUDMessage_C", "BP_Creative_ScoreManager_C", "CreativeBall_C",
+        "BP_PinballFlipper_C", "BP_PinballPeg_C", "BP_Creative_Timer_C", "BP_Creative_Tracker_C",
+        "BP_Creative_Sequencer_C", "BP_Creative_Radio_C", "BP_Creative_MusicBlock_C", "BP_Creative_Lantern_C",
+        "BP_Creative_Hoop_C", "BP_Creative_Goal_C", "BP_SpeedRing_C", "BP_Creative_Scoreboard_C",
+    ]
+    logic = [
+        "BP_StormBeacon_C", "BP_StormBeacon_Large_C", "BP_StormController_C", "BP_StormController_Advanced_C",
+        "BP_StormBeacon_Phase_C",
+        "BP_CustomizableLight_Floor_C", "BP_CustomizableLight_Wall_C", "BP_CustomizableLight_Ceiling_C",
+        "BP_CustomizableLight_Lantern_C",
+        "BP_Creative_Mutator_C", "BP_Creative_MutatorZone_C", "BP_Creative_MutatorDamage_C",
+        "BP_Creative_MutatorGravity_C",
+        "BP_PowerUp_Health_C", "BP_PowerUp_Shield_C", "BP_PowerUp_Speed_C", "BP_PowerUp_Damage_C",
+        "BP_Creative_Billboard_C", "BP_Creative_Button_C", "BP_Creative_TV_Stream_C", "BP_Creative_Trigger_C",
+        "BP_DestructionObject_C", "BP_RoundSettings_C", "BP_SwordPedestal_CP_C", sweep, "ExplosiveBarrel_GBA_C",
+        "PG_Cube_ColorChanging_C",
+    ]
+    minigame = ["BP_Creative_CaptureArea_C", "BP_Creative_ClassSelector_C", "BP_Creative_ClassSettings_C",
+                "BP_Creative_ItemSpawner_C"]
+    rows = ([(name, "ZorvMinigameProgress") for name in progress] + [(name, "ZorvMinigameLogic") for name in logic] +
+            [(name, "MinigameLogic") for name in minigame] + [("WaypointRing_C", "ZorvMinigameProgress_0")])
+    assert (len(progress), len(logic), len(minigame), len(rows)) == (123, 27, 4, 155), (len(progress), len(logic))
+    assert len({name.lower() for name, _ in rows}) == len(rows)
+    return rows
+
+
 def cpp_text(text):
     return '"' + text.replace("\\", "\\\\").replace('"', '\\"') + '"sv'
 
@@ -328,6 +387,14 @@ def main():
               "#include \"Game/Creative/CreativeContentRows.h\"\n\nnamespace vorel\n{\n\n"
               "using namespace std::string_view_literals;\n\n"
               f"const FCreativeItemRow GCreativeItemRows[{len(items)}] = {{\n{body},\n}};\n\n"
+              "} // namespace vorel\n")
+    elif what == "--device-component-rows":
+        rows = device_component_rows(root)
+        body = ",\n".join(f"    {{{cpp_text(n)}, {cpp_text(c)}}}" for n, c in rows)
+        write(target, "// The device class table. Written at build time by tools/creative-content; do not edit.\n\n"
+              "#include \"Game/Creative/CreativeContentRows.h\"\n\nnamespace vorel\n{\n\n"
+              "using namespace std::string_view_literals;\n\n"
+              f"const FCreativeDeviceComponentRow GCreativeDeviceComponentRows[{len(rows)}] = {{\n{body},\n}};\n\n"
               "} // namespace vorel\n")
     elif what == "--part-list":
         write(target, part_list(prefabs))

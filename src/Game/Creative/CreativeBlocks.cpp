@@ -73,7 +73,7 @@ UChannel* CreativeBlockChannelFor(UNetConnection& Connection, const UObject& Obj
 void CreativeBlockChannelTags(const UZorvGameplayMessageComponent& Component, std::vector<int32_t>& Out)
 {
     Out.clear();
-    for (const std::string& Name : Component.ChannelNames)
+    for (const std::string& Name : Component.Channels)
         if (const std::optional<int32_t> Index = ZorvGameplayTags::IndexOf(Name)) Out.push_back(*Index);
 }
 
@@ -311,7 +311,7 @@ bool ReplicateMessageComponents(UActorChannel& Channel, AActor& Bound, void* Slo
             LastSent.emplace(TWeakObjectPtr<UObject>(Component), Tags);
         if (!Log::IsSilenced())
             Log::Format("ReplicateMessageComponents: ChIndex={} {}.{} channels [{}]", Channel.ChIndex,
-                        Bound.Name.ToString(), Component->Name.ToString(), fmt::join(Component->ChannelNames, ", "));
+                        Bound.Name.ToString(), Component->Name.ToString(), fmt::join(Component->Channels, ", "));
         bSentAny = true;
     }
     return bSentAny;

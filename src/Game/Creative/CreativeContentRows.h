@@ -2,7 +2,8 @@
 
 // The creative tables as the content generator writes them at build time
 // (tools/creative-content): synthetic rows, looked up through
-// ZorvCreativePrefabs and ZorvCreativeItems, never read directly.
+// ZorvCreativePrefabs, ZorvCreativeItems and ZorvCreativeDevices, never read
+// directly.
 
 #include <cstdint>
 #include <string_view>
@@ -31,5 +32,14 @@ struct FCreativeItemRow
     int32_t Count;
 };
 extern const FCreativeItemRow GCreativeItemRows[638];
+
+// One device class with a minigame component: the class short name and the
+// component's object name.
+struct FCreativeDeviceComponentRow
+{
+    std::string_view ShortName;
+    std::string_view ComponentName;
+};
+extern const FCreativeDeviceComponentRow GCreativeDeviceComponentRows[155];
 
 } // namespace vorel

@@ -3,6 +3,11 @@
 #include "Game/Creative/CreativeDevices.h"
 
 #include "Core/ClassArray.h"
+#include "Core/InvariantNumber.h"
+#include "Data/CreativeKnobs.h"
+#include "Game/Building/BuildingTrap.h"
+#include "Game/Creative/Creative.h"
+#include "Game/Creative/CreativeContentRows.h"
 #include "Core/ObjectGlobals.h"
 #include "Game/Creative/CreativeOptions.h"
 #include "Game/Creative/CreativeSettings.h"
@@ -88,6 +93,44 @@ UZorvMinigameSpawnerComponent& ZorvCreativeDevices::AddSpawner(UWorld& World, AA
     UZorvMinigameSpawnerComponent& Component = CreativeDeviceAdd(World.GetSubsystem<FState>().Spawners, Spawner, bMade);
     if (bMade) ComponentsInProcess.fetch_add(1, std::memory_order_relaxed);
     return Component;
+}
+
+const TCaseFoldFlatMap<std::string_view>& ZorvCreativeDevices::ComponentNames()
+{
+    static const TCaseFoldFlatMap<std::string_view> Names = [] {
+        TCaseFoldFlatMap<std::string_view> Made;
+        Made.Reserve(std::size(GCreativeDeviceComponentRows));
+        for (const FCreativeDeviceComponentRow& Row : GCreativeDeviceComponentRows)
+            Made.InsertOrAssign(Row.ShortName, Row.ComponentName);
+        return Made;
+    }();
+    return Names;
+}
+
+bool ZorvCreativeDevices::Active(UWorld& World)
+{
+    FState& State = World.GetSubsystem<FState>();
+    if (!State.bActiveKnown)
+    {
+        State.bActiveCached = ZorvCreative::Enabled(World);
+        State.bActiveKnown = true;
+    }
+    return State.bActiveCached;
+}
+
+float ZorvCreativeDevices::NumberOption(UWorld& World, const AActor& Device, std::string_view Option, float Default)
+{
+    const std::optional<std::string> Text = ZorvCreativeOptions::OptionText(World, Device, Option);
+    if (!Text) return Default;
+    return FInvariantNumber::ParseFloat(ZorvCreativeKnobs::Stored(Device, Option, *Text)).value_or(Default);
+}
+
+bool ZorvCreativeDevices::EnabledNow(UWorld& World, const AActor& Device, bool bGameInProgress)
+{
+    const auto* Trap = dynamic_cast<const ABuildingTrap*>(&Device);
+    if (!bGameInProgress || Trap == nullptr || Trap->TrapKind != ETrapKind::Barrier) return true;
+    const float Index = NumberOption(World, Device, "EnabledIndex", 0.0f);
+    return Index == 0.0f || Index == 2.0f;
 }
 
 const ZorvCreativeDevices::FSpawnerPreview& ZorvCreativeDevices::SpawnerPreview(UWorld& World)

@@ -2,6 +2,7 @@
 
 // stand-in: subsystem 16 (creative devices and minigames)
 
+#include "Core/CaseFoldFlatMap.h"
 #include "Core/WeakObjectPtr.h"
 #include "World/WorldSubsystem.h"
 
@@ -52,6 +53,22 @@ public:
     // minimal until the device framework lands: the device's item list,
     // made empty on first request.
     static std::vector<FDeviceItem>& ItemsOf(UWorld& World, const AActor& Device);
+
+    // The device classes that have a minigame component, by class short name
+    // (letter case ignored), with the component's object name.
+    static const TCaseFoldFlatMap<std::string_view>& ComponentNames();
+
+    // Whether creative is on in this world; asked once per world.
+    static bool Active(UWorld& World);
+
+    // A numeric option of the device: its stored text, translated by the
+    // option table and parsed; Default when it is not stored or is no number.
+    // The option list's own defaults do not apply.
+    static float NumberOption(UWorld& World, const AActor& Device, std::string_view Option, float Default);
+
+    // Whether a device is up: every device outside a game; a barrier during a
+    // game only when its EnabledIndex is "Enabled" (0) or "Game" (2).
+    static bool EnabledNow(UWorld& World, const AActor& Device, bool bGameInProgress);
 
     static void Tick(UWorld&, float) {}
     // minimal until the item devices land: what the devices hand out when a
@@ -138,6 +155,8 @@ public:
         // entry can never be taken for a new actor's.
         std::unordered_map<TWeakObjectPtr<AActor>, std::vector<FDeviceItem>> ItemLists;
         FSpawnerPreview Preview;
+        bool bActiveKnown = false;
+        bool bActiveCached = false;
     };
 
     // Whether any world of the process has a component of this feature: with

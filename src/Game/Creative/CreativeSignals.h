@@ -29,6 +29,9 @@ public:
     static void OnDamaged(UWorld&, ABuildingActor&) {}
 
     static void Tick(UWorld&, float) {}
+    // A signal device hearing a message; whether it handled it. Nothing is
+    // modelled until the signal devices land.
+    static bool OnMessage(UWorld&, ABuildingActor&, std::string_view, APlayerController*) { return false; }
     // A device's signal state and a button pressed; the signal model comes
     // with the creative devices, until then a press fires nothing.
     struct FSignalState

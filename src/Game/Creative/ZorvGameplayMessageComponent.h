@@ -1,7 +1,5 @@
 #pragma once
 
-// stand-in: subsystem 16 (creative devices and minigames)
-
 #include "Core/Object.h"
 
 #include <string>
@@ -10,8 +8,10 @@
 namespace vorel
 {
 
-// A receiver of creative gameplay messages on a device: the message channels
-// it listens on, by gameplay tag name, in order.
+// A message component of a creative device: a sub-object of the device,
+// named after the component, with the channels it sends or listens on.
+// Whether it sends or listens follows from its name alone, which the
+// device's own code looks for.
 class UZorvGameplayMessageComponent : public UObject
 {
     VOREL_CLASS(UZorvGameplayMessageComponent)
@@ -19,7 +19,8 @@ class UZorvGameplayMessageComponent : public UObject
     // Replicated as a sub-object of its actor.
     bool IsSupportedForNetworking() const override { return true; }
 
-    std::vector<std::string> ChannelNames;
+    // The channel names; replaced as a whole by ZorvCreativeMessages::Set.
+    std::vector<std::string> Channels;
 };
 
 } // namespace vorel

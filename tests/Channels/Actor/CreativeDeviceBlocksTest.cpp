@@ -627,12 +627,12 @@ TEST_F(CreativeDeviceBlocks, MessageComponentsSendTheirTagsWhenTheyChange)
     };
     FActorChannelRig Rig;
     auto* Device = Rig.Spawn<ABuildingWall>();
-    UZorvGameplayMessageComponent& Component = ZorvCreativeMessages::AddComponent(*Rig.World, *Device);
+    UZorvGameplayMessageComponent& Component = *ZorvCreativeMessages::Set(*Rig.World, *Device, "TriggerWhenReceived", {});
     FCapturingActorChannel* Channel = CreativeOpen(Rig, *Device);
     for (const auto& Step : Steps)
     {
         SCOPED_TRACE(Step.Name);
-        Component.ChannelNames = Step.Channels;
+        ASSERT_EQ(ZorvCreativeMessages::Set(*Rig.World, *Device, "TriggerWhenReceived", Step.Channels), &Component);
         const auto Blocks = CreativeUpdate(Rig, *Channel, &Component, ECreativePayload::Message);
         if (!Step.Sent)
         {
@@ -652,11 +652,11 @@ TEST_F(CreativeDeviceBlocks, EachMessageComponentOfADeviceHasItsOwnBlockAndLine)
     const FCreativeChannelNames Names = CreativeChannelNames();
     FActorChannelRig Rig;
     auto* Device = Rig.Spawn<ABuildingWall>();
-    UZorvGameplayMessageComponent& Silent = ZorvCreativeMessages::AddComponent(*Rig.World, *Device);
-    UZorvGameplayMessageComponent& Untagged = ZorvCreativeMessages::AddComponent(*Rig.World, *Device);
-    UZorvGameplayMessageComponent& Tagged = ZorvCreativeMessages::AddComponent(*Rig.World, *Device);
-    Untagged.ChannelNames = {Names.Untagged};
-    Tagged.ChannelNames = {Names.Untagged, Names.Second};
+    UZorvGameplayMessageComponent& Silent = *ZorvCreativeMessages::Set(*Rig.World, *Device, "Display", {});
+    UZorvGameplayMessageComponent& Untagged =
+        *ZorvCreativeMessages::Set(*Rig.World, *Device, "TriggerWhenReceived", {Names.Untagged});
+    UZorvGameplayMessageComponent& Tagged =
+        *ZorvCreativeMessages::Set(*Rig.World, *Device, "ChannelTrigger", {Names.Untagged, Names.Second});
     FCapturingActorChannel* Channel = CreativeOpen(Rig, *Device);
 
     FLogCapture Capture;
@@ -776,8 +776,8 @@ TEST_F(CreativeDeviceBlocks, ADeviceTrapsBlocksGoOutInTheWritersOrder)
     UZorvMinigameLogicComponent& Logic = ZorvCreativeDevices::AddMinigameLogic(*Rig.World, *Made.Trap);
     Logic.CurrentMinigame = Minigame;
     Rig.Open(*Minigame, false);
-    UZorvGameplayMessageComponent& Message = ZorvCreativeMessages::AddComponent(*Rig.World, *Made.Trap);
-    Message.ChannelNames = {Names.First};
+    UZorvGameplayMessageComponent& Message =
+        *ZorvCreativeMessages::Set(*Rig.World, *Made.Trap, "TriggerOnPickedUpItem", {Names.First});
     FCapturingActorChannel* Channel = CreativeOpen(Rig, *Made.Trap);
 
     Made.Trap->TrapLevel = 2;

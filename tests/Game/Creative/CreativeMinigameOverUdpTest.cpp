@@ -13,7 +13,10 @@
 #include "Game/Building/BuildingActor.h"
 #include "Game/Creative/Creative.h"
 #include "Game/Creative/CreativeIslandTemplates.h"
+#include "Game/Creative/CreativeMessages.h"
 #include "Game/Creative/CreativeMinigame.h"
+#include "Game/Creative/ZorvGameplayMessageComponent.h"
+#include "Data/GameplayTags.h"
 #include "Game/Creative/CreativeOptions.h"
 #include "Game/Creative/ZorvActorOptionsComponent.h"
 #include "Game/Creative/ZorvMinigame.h"
@@ -218,6 +221,52 @@ TEST_F(CreativeMinigameOverUdp, OptionsReachTheClientPoolFirstAndAStartWalksTheG
     ASSERT_EQ(Minigame.PlayerArray.Items.size(), 1u);
     EXPECT_EQ(Minigame.PlayerArray.Items[0].UniquePlayerId, Player.State->UniqueId);
     EXPECT_TRUE(Player.Connection->ActorChannels.contains(TWeakObjectPtr<UObject>(&Minigame)));
+    EXPECT_EQ(Player.Client->Unreadable, 0);
+}
+
+// The editor's channel update names a trigger's component by path: the
+// component is made with the channel's tag, and its block reaches the client.
+TEST_F(CreativeMinigameOverUdp, AChannelUpdateMakesTheComponentAndItsTagsReachTheClient)
+{
+    bKeepAliveWhilePumping = true;
+    Listen({{"NET_CONNECTION_TIMEOUT", "60"},
+            {"ADDITIONAL_LEVELS", std::string(ZorvCreative::GroupMasterPath)},
+            {"CREATIVE_ASSUME_LEVEL", "1"},
+            {"CREATIVE_SAVES", "0"}});
+    JoinPlayer(Player, "Builder", ZorvCreative::HubSpawn(*World), "Foo",
+               FScriptedClient::FLoginId{"QUAR", "0123456789abcdef0123456789abcdef"});
+    ASSERT_NE(Player.State, nullptr);
+    APlayerController& Controller = *Player.Controller;
+    ASSERT_TRUE(StepUntil(300, [&] { return Controller.OwnedPortal.IsValid(); })) << "no plot was given";
+    APawn& Pawn = *Player.Pawn;
+    const FVector Centre = ZorvCreative::Plots()[0].VolumeAt;
+    Pawn.SetActorLocation(FVector{Centre.X, Centre.Y, Centre.Z + 200.0f});
+    ZorvCreative::EnterIsland(*World, Pawn, World->GetSubsystem<ZorvCreative::FState>().Plots[0]);
+    ASSERT_TRUE(Controller.bIsCreativeModeEnabled);
+    ASSERT_TRUE(StepUntil(300, [&] { return ChannelOf(*Player.Connection, &Controller).has_value(); }));
+    AActor* Mine = Trigger(0);
+    ASSERT_TRUE(StepUntil(500, [&] { return ChannelOf(*Player.Connection, Mine).has_value(); }));
+
+    const std::optional<std::string_view> Tag = ZorvGameplayTags::NameOf(5);
+    ASSERT_TRUE(Tag.has_value());
+    FClientField Field{uint32_t(UdpNetCacheOf(Controller).GetFromName("ServerUpdateMessageComponents")->FieldNetIndex), {}, {}};
+    Field.Params.Bit(true).U16(1).ObjectPath("/Game/Creative/Hub:PersistentLevel." + Mine->Name.ToString() +
+                                             ".TriggerWhenReceived");
+    Field.Params.Bit(true).U16(1).Bit(false).Bits(2, 7).Int(5, 16384).Int(13503, 16384);
+    SendOnController(Field);
+    UZorvGameplayMessageComponent* Component = nullptr;
+    ASSERT_TRUE(StepUntil(300, [&] {
+        Component = ZorvCreativeMessages::Find(*World, *Mine, "TriggerWhenReceived");
+        return Component != nullptr;
+    }));
+    // A tag the server does not know is no channel.
+    EXPECT_EQ(Component->Channels, std::vector<std::string>{std::string(*Tag)});
+    const uint32_t MineChannel = *ChannelOf(*Player.Connection, Mine);
+    FNetworkGUID Guid;
+    ASSERT_TRUE(StepUntil(300, [&] {
+        Guid = Player.Connection->PackageMap->GetGuidCache()->GetNetGUID(Component);
+        return Guid.IsValid() && UdpBlockArrived(*Player.Client, MineChannel, Guid);
+    })) << "the component's block never arrived";
     EXPECT_EQ(Player.Client->Unreadable, 0);
 }
 

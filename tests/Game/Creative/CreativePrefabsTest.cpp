@@ -356,7 +356,8 @@ TEST_F(CreativePrefabQueue, APartBecomesATypedRegisteredPieceOrAProp)
 
 TEST_F(CreativePrefabQueue, APrefabLandsOnTheGridTurnedFromItsThrowersFacing)
 {
-    StartWithOwner();
+    // Without saves: an island another test saved for the same account would land first.
+    StartWithOwner({{"CREATIVE_SAVES", "0"}});
     FPrefabLog Lines;
     const std::string_view Box = "Orvane_PlaysetGrenade_Instance_BuildTheBox";
     APawn& Thrower = *Owner->Pawn.Get();
