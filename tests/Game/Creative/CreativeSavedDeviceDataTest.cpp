@@ -8,6 +8,7 @@
 #include "Game/Building/BuildingTrap.h"
 #include "Game/Creative/Creative.h"
 #include "Game/Creative/CreativeDevices.h"
+#include "Game/Creative/CreativeMessages.h"
 #include "Game/Creative/CreativeOptions.h"
 #include "Game/Creative/CreativePhone.h"
 
@@ -111,6 +112,24 @@ TEST_F(CreativeSavedDevices, ASaveKeepsTheOptionsAndAnItemDevicesList)
     ABuildingActor* Piece = Spawn<ABuildingActor>("/Game/Playset/Props/Crate.Crate_C");
     Devices::ItemsOf(*World, *Piece) = {{std::string(Ammo), 30}};
     EXPECT_EQ(Devices::SavedOptions(*World, *Piece), std::nullopt);
+}
+
+TEST_F(CreativeSavedDevices, ChannelsTravelBesideTheItems)
+{
+    ABuildingTrap* Spawner = Spawn();
+    ZorvCreativeOptions::Set(*World, *Spawner, FPairs{{"Speed", "2"}});
+    Devices::ItemsOf(*World, *Spawner) = {{std::string(Ammo), 30}};
+    ZorvCreativeMessages::Set(*World, *Spawner, "TriggerOnPickedUpItem", {"Picked"});
+    const std::optional<FPairs> Saved = Devices::SavedOptions(*World, *Spawner);
+    ASSERT_TRUE(Saved);
+    ASSERT_EQ(Saved->size(), 3u);
+    EXPECT_EQ((*Saved)[1], (std::pair<std::string, std::string>{"__VorelItems", std::string(Ammo) + "*30"}));
+    EXPECT_EQ((*Saved)[2].first, "__VorelChannels");
+
+    ABuildingTrap* Placed = Spawn();
+    EXPECT_EQ(Devices::RestoreSaved(*World, *Placed, *Saved), (FPairs{{"Speed", "2"}}));
+    EXPECT_EQ(Devices::ItemsOf(*World, *Placed), Devices::ItemsOf(*World, *Spawner));
+    EXPECT_EQ(ZorvCreativeMessages::Encode(*World, *Placed), ZorvCreativeMessages::Encode(*World, *Spawner));
 }
 
 TEST_F(CreativeSavedDevices, APlacementRestoresTheFirstListAndKeepsTheRest)

@@ -12,6 +12,7 @@
 #include "Core/Name.h"
 #include "Game/Building/BuildingActor.h"
 #include "Game/Creative/CreativeBarrels.h"
+#include "Game/Creative/CreativeMessages.h"
 #include "Game/Creative/CreativeMinigame.h"
 #include "Game/Creative/CreativeOptions.h"
 #include "Game/Creative/CreativeProps.h"
@@ -292,6 +293,30 @@ TEST_F(CreativeToys, DuringPlayABarrelBlowsUpOnceAndKnocksThePlayersInRange)
         Barrels::Tick(*World, World->TimeSeconds + 0.5f);
         EXPECT_TRUE(Barrel->bActorIsBeingDestroyed);
     }
+}
+
+TEST_F(CreativeToys, ABarrelsExplosionSetsOffTheBarrelThatHearsItsChannel)
+{
+    ABuildingActor* First = Barrels::Spawn(*World, BarrelPath, OnPlot(0, 3000, 0, 0), {}, nullptr);
+    ABuildingActor* Second = Barrels::Spawn(*World, BarrelPath, OnPlot(0, 6000, 0, 0), {}, nullptr);
+    ABuildingActor* Deaf = Barrels::Spawn(*World, BarrelPath, OnPlot(0, 9000, 0, 0), {}, nullptr);
+    ZorvCreativeMessages::Set(*World, *First, "TransmitWhenExploded", {"Boom"});
+    ZorvCreativeMessages::Set(*World, *Second, "ExplodeWhenReceivedOn", {"boom"});
+    ZorvCreativeMessages::Set(*World, *Deaf, "ExplodeWhenReceivedOn", {"Other"});
+    FLogCapture Capture;
+    // Outside a game the first only goes: nothing is transmitted.
+    First->MarkDestroyed();
+    EXPECT_FALSE(Second->bDestroyed);
+    Barrels::Tick(*World, World->TimeSeconds + 0.5f);
+
+    Play();
+    ABuildingActor* Third = Barrels::Spawn(*World, BarrelPath, OnPlot(0, 3000, 0, 0), {}, nullptr);
+    ZorvCreativeMessages::Set(*World, *Third, "TransmitWhenExploded", {"Boom"});
+    Third->MarkDestroyed();
+    EXPECT_TRUE(Second->bDestroyed);
+    EXPECT_FALSE(Deaf->bDestroyed);
+    EXPECT_TRUE(Capture.Contains(Second->Name.ToString() + " blows up at "));
+    EXPECT_EQ(World->GetSubsystem<Barrels::FState>().Pending.size(), 2u);
 }
 
 TEST_F(CreativeToys, TwoBarrelsDueInOneTickBothGoAndAGoneOneIsOnlyDropped)
