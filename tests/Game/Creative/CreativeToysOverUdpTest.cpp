@@ -1,7 +1,9 @@
 // A scripted client joined over loopback UDP steps onto a speed pad (the
 // speed-adjuster trap): its client hears the speed cue on its pawn's channel
 // and decodes the faster speeds in its movement set; when the boost runs out
-// the speeds come back.
+// the speeds come back. On its own plot during a game, a barrel beside it
+// blows up: the client hears "PlayBarrelFX" once on the barrel's channel, its
+// pawn is launched, and the barrel goes half a second later.
 
 #include "../../Channels/Actor/WatchedActors.h"
 #include "../../Replication/RepTestReader.h"
@@ -15,6 +17,10 @@
 #include "Game/Building/BuildingTrap.h"
 #include "Game/Building/Traps/TrapSystem.h"
 #include "Game/Creative/CreativeSpeedPads.h"
+#include "Game/Creative/Creative.h"
+#include "Game/Creative/CreativeBarrels.h"
+#include "Game/Creative/CreativeIslandTemplates.h"
+#include "Game/Creative/CreativeMinigame.h"
 #include "Net/NetGuidCache.h"
 #include "Replication/NativeRepLayouts.h"
 
@@ -34,13 +40,31 @@ constexpr std::string_view PadPath =
 class CreativeToysOverUdp : public FUdpJoinTest
 {
 protected:
-    void SetUp() override
+    // On the creative hub with an account id (to be given a plot), else in
+    // a plain match.
+    void Join(bool bCreative = false)
     {
         bKeepAliveWhilePumping = true;
-        Listen({{"NET_CONNECTION_TIMEOUT", "60"}, {"FORAGED_ITEMS", "0"}, {"LLAMAS_ENABLED", "0"}});
-        JoinPlayer(A, "Alpha", FVector{0.0f, 0.0f, 300.0f});
+        std::optional<FScriptedClient::FLoginId> Id;
+        if (bCreative)
+        {
+            Listen({{"NET_CONNECTION_TIMEOUT", "60"}, {"FORAGED_ITEMS", "0"}, {"LLAMAS_ENABLED", "0"},
+                    {"CREATIVE_SAVES", "0"}, {"ADDITIONAL_LEVELS", std::string(ZorvCreative::GroupMasterPath)},
+                    {"CREATIVE_ASSUME_LEVEL", "1"}});
+            Id = FScriptedClient::FLoginId{"QUAR", "0123456789abcdef0123456789abcdef"};
+        }
+        else
+            Listen({{"NET_CONNECTION_TIMEOUT", "60"}, {"FORAGED_ITEMS", "0"}, {"LLAMAS_ENABLED", "0"}});
+        const FVector Where{0.0f, 0.0f, 300.0f};
+        JoinPlayer(A, "Alpha", Where, "Foo", Id);
         ASSERT_TRUE(StepUntil(600, [&] { return ChannelOf(*A.Connection, A.Pawn) && ChannelOf(*A.Connection, A.State); }))
             << "the player's channels never opened";
+    }
+    void TearDown() override
+    {
+        FUdpJoinTest::TearDown();
+        for (int32_t Plot = 0; Plot < ZorvCreative::PlotCount; ++Plot)
+            ZorvCreativeIslandCollision::Set(Plot, nullptr, ZorvCreative::Plots()[size_t(Plot)].VolumeAt);
     }
     void Step() { StepTalking({A.Client.get()}); }
     template <typename FDone>
@@ -99,6 +123,7 @@ protected:
 
 TEST_F(CreativeToysOverUdp, SteppingOntoASpeedPadBringsTheCueAndTheFasterSpeeds)
 {
+    Join();
     const int32_t CueField = RpcFieldIndex(*A.Pawn, "NetMulticast_InvokeGameplayCueAdded_WithParams");
     ASSERT_GE(CueField, 0);
     const size_t CuesBefore = CountRpcs(RpcFramesOn(*A.Client, *A.Connection, *A.Pawn), CueField);
@@ -121,6 +146,42 @@ TEST_F(CreativeToysOverUdp, SteppingOntoASpeedPadBringsTheCueAndTheFasterSpeeds)
     A.Pawn->SetActorLocation(FVector{At.X + 3000.0f, At.Y, At.Z});
     ASSERT_TRUE(StepUntil(900, [&] { return RunsAt(410.0f, 550.0f); })) << "the speeds never came back";
     EXPECT_FALSE(A.State->AbilitySystemComponent->HasGameplayCue(ZorvCreativeSpeedPads::SpeedCue));
+}
+
+TEST_F(CreativeToysOverUdp, ABarrelBlowingUpDuringAGameShowsItsEffectLaunchesThePawnAndGoes)
+{
+    Join(true);
+    A.Pawn->SetActorLocation(ZorvCreative::HubSpawn(*World));
+    ASSERT_TRUE(StepUntil(300, [&] { return A.Controller->OwnedPortal.IsValid(); })) << "no plot was given";
+    ZorvCreativeMinigame::FGame* Game = ZorvCreativeMinigame::GameOf(*World, *A.Controller);
+    ASSERT_NE(Game, nullptr);
+    const FVector Centre = ZorvCreative::Plots()[0].VolumeAt;
+    A.Pawn->SetActorLocation(FVector{Centre.X, Centre.Y, Centre.Z + 200.0f});
+    ABuildingActor* Barrel = ZorvCreativeBarrels::Spawn(
+        *World, "/Game/Playset/Props/ExplosiveBarrel_GBA.ExplosiveBarrel_GBA_C",
+        FVector{Centre.X + 300.0f, Centre.Y, Centre.Z + 200.0f}, {}, A.State);
+    ASSERT_NE(Barrel, nullptr);
+    ASSERT_TRUE(StepUntil(500, [&] { return ChannelOf(*A.Connection, Barrel).has_value(); }))
+        << "the barrel never reached the client";
+    const int32_t EffectField = RpcFieldIndex(*Barrel, "PlayBarrelFX");
+    ASSERT_GE(EffectField, 0) << "the barrel's chain carries its effect";
+    const uint32_t BarrelChannel = *ChannelOf(*A.Connection, Barrel);
+
+    ZorvCreativeMinigame::SetState(*World, *Game, 5, 0.0f);
+    A.Pawn->CorrectionVelocity.reset();
+    const float Marked = World->TimeSeconds;
+    ASSERT_TRUE(Barrel->MarkDestroyed());
+    ASSERT_TRUE(A.Pawn->CorrectionVelocity.has_value());
+    EXPECT_NEAR(A.Pawn->CorrectionVelocity->X, -800.0f, 0.01f);
+    EXPECT_NEAR(A.Pawn->CorrectionVelocity->Z, 800.0f, 0.01f);
+    const FClassNetCache& Chain = NativeClassNetCache::Get(ActorChannelWriters::NetCacheFactsOf(*Barrel));
+    const auto Effects = [&] { return CountRpcs(RpcFramesOn(*A.Client, BarrelChannel, Chain), EffectField); };
+    ASSERT_TRUE(StepUntil(300, [&] { return Effects() > 0; }))
+        << "the client never heard PlayBarrelFX: " << JoinedBunchesOn(BarrelChannel, A.Client->ChannelBunches).size()
+        << " bunch(es), " << RpcFramesOn(*A.Client, BarrelChannel, Chain).size() << " frame(s); " << A.Connection->RpcStats.ToString();
+    ASSERT_TRUE(StepUntil(300, [&] { return Barrel->bActorIsBeingDestroyed; }));
+    EXPECT_GE(World->TimeSeconds, Marked + 0.5f);
+    EXPECT_EQ(Effects(), 1u);
 }
 
 } // namespace toys_over_udp
