@@ -5,11 +5,9 @@
 // blows up: the client hears "PlayBarrelFX" once on the barrel's channel, its
 // pawn is launched, and the barrel goes half a second later.
 
+#include "../../Channels/Actor/SubObjectBlocks.h"
 #include "../../Channels/Actor/WatchedActors.h"
-#include "../../Replication/RepTestReader.h"
 #include "TestKit/ChannelLookup.h"
-#include "TestKit/ContentBlockHeader.h"
-#include "TestKit/JoinedBunches.h"
 #include "TestKit/UdpJoinTestKit.h"
 
 #include "Abilities/ZorvAbilitySystemComponent.h"
@@ -79,38 +77,10 @@ protected:
     }
     uint32_t GuidOf(const UObject* Object) const { return World->NetDriver->GuidCache.GetNetGUID(Object).Value; }
 
-    // The latest value of each property the client decoded for the set, a
-    // sub-object of the player state.
-    std::map<std::string, float> SetValues(const UObject& Set, std::string_view Layout) const
-    {
-        std::map<std::string, float> Values;
-        const FRepLayout* SetLayout = NativeRepLayouts::Find(std::string(Layout));
-        if (SetLayout == nullptr || GuidOf(&Set) == 0) return Values;
-        for (FJoinedChannelBunch& Bunch : JoinedBunchesOn(*ChannelOf(*A.Connection, A.State), A.Client->ChannelBunches))
-        {
-            FBitReader Reader(std::span<uint8_t>(Bunch.Bytes), Bunch.NumBits);
-            try
-            {
-                while (Reader.GetBitsLeft() > 0 && !Reader.IsError)
-                {
-                    FContentBlockHeader Header;
-                    ReadContentBlockHeader(Reader, Header);
-                    FBitReader Payload;
-                    Payload.SetData(Reader, Header.PayloadBits);
-                    if (Header.bIsActor || Header.Guid.Value != GuidOf(&Set) || !Header.bHasRepLayout) continue;
-                    for (const RepTest::FDecodedCommand& Command : RepTest::FRepBlockReader(*SetLayout).ReadPropertyBlock(Payload))
-                        Values[Command.Name] = Command.Value.Float;
-                }
-            }
-            catch (const std::exception&)
-            {
-            }
-        }
-        return Values;
-    }
     bool RunsAt(float Run, float Sprint) const
     {
-        const std::map<std::string, float> Speeds = SetValues(*A.State->MovementSet, "MovementSet");
+        const std::map<std::string, float> Speeds = DecodedSetValues(
+            *A.Client, *ChannelOf(*A.Connection, A.State), GuidOf(A.State->MovementSet), "MovementSet");
         const auto Is = [&](const char* Name, float Value) {
             const auto Found = Speeds.find(Name);
             return Found != Speeds.end() && Found->second == Value;

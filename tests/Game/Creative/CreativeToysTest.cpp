@@ -26,6 +26,7 @@
 
 #include <cmath>
 #include <optional>
+#include <span>
 #include <string>
 #include <vector>
 
@@ -83,6 +84,37 @@ protected:
         std::optional<FVector> Launch = Target.CorrectionVelocity;
         Target.CorrectionVelocity.reset();
         return Launch;
+    }
+    // One toy per case at the plot's centre, turned and set as the case
+    // says, and the launch Launch computes for the pawn at the case's offset.
+    struct FToyCase
+    {
+        const char* What;
+        FVector Pawn;
+        float Yaw;
+        FPairs Options;
+        std::optional<FVector> Launch;
+    };
+    template <typename FLaunch>
+    void ExpectLaunches(std::string_view Path, std::span<const FToyCase> Cases, FLaunch Launch)
+    {
+        const FVector T = OnPlot(0, 0, 0, 0);
+        for (const FToyCase& Case : Cases)
+        {
+            SCOPED_TRACE(Case.What);
+            ABuildingActor* Toy = Place(Path, T, Case.Yaw, Case.Options);
+            const FVector At{T.X + Case.Pawn.X, T.Y + Case.Pawn.Y, T.Z + Case.Pawn.Z};
+            ExpectLaunch(Launch(*World, *Toy, T, *Pawn, At), Case.Launch);
+            Toy->Destroy();
+        }
+    }
+    static void ExpectLaunch(const std::optional<FVector>& Got, const std::optional<FVector>& Expected)
+    {
+        ASSERT_EQ(Got.has_value(), Expected.has_value());
+        if (!Got) return;
+        EXPECT_NEAR(Got->X, Expected->X, 0.01f);
+        EXPECT_NEAR(Got->Y, Expected->Y, 0.01f);
+        EXPECT_NEAR(Got->Z, Expected->Z, 0.01f);
     }
     void Play() { ZorvCreativeMinigame::SetState(*World, *ZorvCreativeMinigame::GameOfPlot(*World, 0), 5, 0.0f); }
 
@@ -280,12 +312,9 @@ TEST_F(CreativeToys, DuringPlayABarrelBlowsUpOnceAndKnocksThePlayersInRange)
         Barrels::OnDestroyed(*Barrel);  // a second time: nothing
         EXPECT_EQ(Capture.CountOf(Barrel->Name.ToString() + " blows up at " + At.ToString()), 1u);
         const std::optional<FVector> Launch = TakeLaunch(*Pawn);
-        ASSERT_EQ(Launch.has_value(), Case.Launch.has_value());
+        ExpectLaunch(Launch, Case.Launch);
         if (Launch)
         {
-            EXPECT_NEAR(Launch->X, Case.Launch->X, 0.01f);
-            EXPECT_NEAR(Launch->Y, Case.Launch->Y, 0.01f);
-            EXPECT_NEAR(Launch->Z, Case.Launch->Z, 0.01f);
             EXPECT_EQ(Pawn->PushMomentum, *Launch);
             EXPECT_EQ(Pawn->CorrectionMovementMode, 3);
         }
@@ -338,17 +367,8 @@ TEST_F(CreativeToys, TwoBarrelsDueInOneTickBothGoAndAGoneOneIsOnlyDropped)
 
 TEST_F(CreativeToys, ABumperKnocksFromItsTopAndItsSide)
 {
-    const FVector B = OnPlot(0, 0, 0, 0);
-    struct FCase
-    {
-        const char* What;
-        FVector Pawn;
-        float Yaw;
-        FPairs Options;
-        std::optional<FVector> Launch;
-    };
     // Heights are the pawn's location; its feet are 96 lower.
-    const FCase Cases[] = {
+    const FToyCase Cases[] = {
         {"top", {10, 0, 96 + 100}, 0, {}, FVector{0, 0, 600}},
         {"top edge", {64, 0, 96 + 40}, 0, {}, FVector{0, 0, 600}},
         {"above the top", {0, 0, 96 + 151}, 0, {}, std::nullopt},
@@ -362,35 +382,12 @@ TEST_F(CreativeToys, ABumperKnocksFromItsTopAndItsSide)
         {"off", {10, 0, 96 + 100}, 0, {{"KnockbackValueIndex", "0"}}, std::nullopt},
         {"unreadable", {100, 0, 96}, 0, {{"KnockbackValueIndex", "strong"}}, FVector{600, 0, 400}},
     };
-    for (const FCase& Case : Cases)
-    {
-        SCOPED_TRACE(Case.What);
-        ABuildingActor* Bumper = Place(BumperPath, B, Case.Yaw, Case.Options);
-        const FVector At{B.X + Case.Pawn.X, B.Y + Case.Pawn.Y, B.Z + Case.Pawn.Z};
-        const std::optional<FVector> Launch = Props::Bump(*World, *Bumper, B, *Pawn, At);
-        ASSERT_EQ(Launch.has_value(), Case.Launch.has_value());
-        if (Launch)
-        {
-            EXPECT_NEAR(Launch->X, Case.Launch->X, 0.01f);
-            EXPECT_NEAR(Launch->Y, Case.Launch->Y, 0.01f);
-            EXPECT_EQ(Launch->Z, Case.Launch->Z);
-        }
-        Bumper->Destroy();
-    }
+    ExpectLaunches(BumperPath, Cases, &Props::Bump);
 }
 
 TEST_F(CreativeToys, AFlipperPushesAwayFromItsCentreLine)
 {
-    const FVector F = OnPlot(0, 0, 0, 0);
-    struct FCase
-    {
-        const char* What;
-        FVector Pawn;
-        float Yaw;
-        FPairs Options;
-        std::optional<FVector> Launch;
-    };
-    const FCase Cases[] = {
+    const FToyCase Cases[] = {
         {"centre line", {100, 0, 96}, 0, {}, FVector{0, 800, 400}},
         {"right side", {100, -30, 96}, 0, {}, FVector{0, -800, 400}},
         {"turned", {-20, 100, 96}, 90, {}, FVector{-800, 0, 400}},
@@ -401,21 +398,7 @@ TEST_F(CreativeToys, AFlipperPushesAwayFromItsCentreLine)
         {"off", {100, 0, 96}, 0, {{"KnockbackLevel", "0"}, {"KnockupValueIndex", "-2"}}, std::nullopt},
         {"strongest", {100, 0, 96}, 0, {{"KnockbackLevel", "8"}, {"KnockupValueIndex", "6"}}, FVector{0, 10000, 2400}},
     };
-    for (const FCase& Case : Cases)
-    {
-        SCOPED_TRACE(Case.What);
-        ABuildingActor* Flipper = Place(FlipperPath, F, Case.Yaw, Case.Options);
-        const FVector At{F.X + Case.Pawn.X, F.Y + Case.Pawn.Y, F.Z + Case.Pawn.Z};
-        const std::optional<FVector> Launch = Props::Flip(*World, *Flipper, F, *Pawn, At);
-        ASSERT_EQ(Launch.has_value(), Case.Launch.has_value());
-        if (Launch)
-        {
-            EXPECT_NEAR(Launch->X, Case.Launch->X, 0.01f);
-            EXPECT_NEAR(Launch->Y, Case.Launch->Y, 0.01f);
-            EXPECT_EQ(Launch->Z, Case.Launch->Z);
-        }
-        Flipper->Destroy();
-    }
+    ExpectLaunches(FlipperPath, Cases, &Props::Flip);
 }
 
 TEST_F(CreativeToys, AKnockedPawnWaitsForTheCooldownAndARescan)
