@@ -138,19 +138,4 @@ const ZorvCreativeDevices::FSpawnerPreview& ZorvCreativeDevices::SpawnerPreview(
     return World.GetSubsystem<FState>().Preview;
 }
 
-void ZorvCreativeDevices::ClearOnArrival(APlayerController& Controller)
-{
-    AZorvInventory* Inventory = Controller.WorldInventory.Get();
-    UWorld* World = Controller.GetWorld();
-    if (Inventory == nullptr || World == nullptr || Inventory->Inventory.Items.empty()) return;
-    auto& Kept = World->GetSubsystem<FKeptItems>().Items[TWeakObjectPtr<APlayerController>(&Controller)];
-    const size_t Count = Inventory->Inventory.Items.size();
-    for (FZorvItemEntry& Entry : Inventory->Inventory.Items) Kept.push_back(std::move(Entry));
-    Inventory->Inventory.Items.clear();
-    Inventory->Inventory.MarkArrayDirty();
-    Inventory->FlushNetDormancy();
-    Log::Format("ZorvCreativeDevices: {} arrives on an island - {} carried item(s) kept for later.",
-                Controller.Name.ToString(), Count);
-}
-
 } // namespace vorel

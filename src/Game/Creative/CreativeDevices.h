@@ -26,6 +26,7 @@ namespace vorel
 class AActor;
 class APawn;
 class APlayerController;
+class AZorvInventory;
 class AZorvMinigame;
 struct FTrapBehaviour;
 class UWorld;
@@ -70,10 +71,37 @@ public:
     // game only when its EnabledIndex is "Enabled" (0) or "Game" (2).
     static bool EnabledNow(UWorld& World, const AActor& Device, bool bGameInProgress);
 
-    static void Tick(UWorld&, float) {}
-    // minimal until the item devices land: what the devices hand out when a
-    // plot's game leaves its preparing state.
-    static void OnGameStart(UWorld&, AZorvMinigame&, const std::vector<APlayerController*>&) {}
+    // minimal until the device framework lands: the device tick only gives
+    // back what the players carried before a game that is over.
+    static void Tick(UWorld& World, float);
+
+    // ---- Game-start inventories and carried items ---------------------------------------
+    // What one player carried before one game.
+    struct FLoadout
+    {
+        TWeakObjectPtr<AZorvMinigame> Game;
+        TWeakObjectPtr<APlayerController> Player;
+        std::vector<FDeviceItem> Carried;
+
+        bool operator==(const FLoadout&) const = default;
+        std::string ToString() const;
+    };
+    // A game leaving its preparing state: its players lose what does not stay
+    // through games (remembered, unless CREATIVE_GAME_CLEAR_INVENTORY is
+    // "0"), get the island's vitals, and the game-starting inventory devices
+    // of its plot give their lists to their team.
+    static void OnGameStart(UWorld& World, AZorvMinigame& Game, const std::vector<APlayerController*>& Players);
+    // Gives back what the players of a game that is over carried before it.
+    static void TickItemCleanup(UWorld& World);
+    // A player arriving on an island through a portal loses what does not
+    // stay through games, for good.
+    static void ClearOnArrival(APlayerController& Controller);
+    // Takes the items that do not stay through games out of the inventory
+    // (unequipped first when held) and gives those with an asset path.
+    static std::vector<FDeviceItem> ClearCarried(APlayerController& Controller, AZorvInventory& Inventory);
+    // Harvesting tools, building materials, the edit and creative tools,
+    // resource pickups, ammunition and pickaxes.
+    static bool StaysThroughGames(const FZorvItemEntry& Entry);
 
     // Whether a creative device must take no damage: barrels unless their
     // plot's game is in progress, other devices while their plot's game is
@@ -109,10 +137,6 @@ public:
     };
     static const FSpawnerPreview& SpawnerPreview(UWorld& World);
 
-    // minimal until the item devices land: the carried items leave the
-    // controller's inventory and are kept (per controller, for the world's
-    // life) until a device gives them back; logs how many.
-    static void ClearOnArrival(APlayerController& Controller);
     // ---- Saved device data --------------------------------------------------------------
     // A device's item list and message channels travel in its option pairs
     // under two reserved keys (compared exactly), so that every save, copy
@@ -138,10 +162,6 @@ public:
     static FOptionPairs RestoreSaved(UWorld& World, AActor& Actor, FOptionPairs Pairs);
     // minimal until the checkpoints land: no checkpoint is ever reached.
     static std::optional<FVector> CheckpointOf(UWorld&, APlayerController&) { return std::nullopt; }
-    struct FKeptItems : FWorldSubsystem
-    {
-        std::unordered_map<TWeakObjectPtr<APlayerController>, std::vector<FZorvItemEntry>> Items;
-    };
 
     // The per-world tables.
     struct FState : FWorldSubsystem
@@ -154,6 +174,9 @@ public:
         // The items each item device holds; weak keys, so that a gone device's
         // entry can never be taken for a new actor's.
         std::unordered_map<TWeakObjectPtr<AActor>, std::vector<FDeviceItem>> ItemLists;
+        // In the order the games started; until the device tick finds the
+        // game over.
+        std::vector<FLoadout> Loadouts;
         FSpawnerPreview Preview;
         bool bActiveKnown = false;
         bool bActiveCached = false;

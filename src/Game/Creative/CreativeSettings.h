@@ -19,6 +19,9 @@ inline const FSwitchSetting AssumeLevel{"CREATIVE_ASSUME_LEVEL", ESettingSwitch:
                                        "every client counts as having the hub's group-master level loaded"};
 inline const FSwitchSetting Collapse{"CREATIVE_COLLAPSE", ESettingSwitch::OnUnlessZero,
                                     "\"0\": building pieces of a creative world never collapse"};
+inline const FSwitchSetting GameClearInventory{
+    "CREATIVE_GAME_CLEAR_INVENTORY", ESettingSwitch::OnUnlessZero,
+    "a starting game takes its players' carried items and gives them back when it is over"};
 inline const FSwitchSetting IslandClearInventory{
     "CREATIVE_ISLAND_CLEAR_INVENTORY", ESettingSwitch::OnUnlessZero,
     "a player arriving through a plot portal has their carried items taken and kept"};
