@@ -16,6 +16,23 @@ std::vector<std::string_view> CreativeFileText::Split(std::string_view Text, cha
     }
 }
 
+std::vector<std::string_view> CreativeFileText::Lines(std::string_view Text)
+{
+    if (Text.starts_with("\xEF\xBB\xBF")) Text.remove_prefix(3);
+    std::vector<std::string_view> Out;
+    size_t Start = 0;
+    while (Start < Text.size())
+    {
+        size_t End = Text.find('\n', Start);
+        if (End == std::string_view::npos) End = Text.size();
+        std::string_view Line = Text.substr(Start, End - Start);
+        Start = End + 1;
+        if (Line.ends_with('\r')) Line.remove_suffix(1);
+        Out.push_back(Line);
+    }
+    return Out;
+}
+
 locale_t CreativeFileText::Utf8Classes()
 {
     static const locale_t Locale = newlocale(LC_CTYPE_MASK, "C.UTF-8", locale_t(0));

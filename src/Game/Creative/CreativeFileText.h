@@ -16,6 +16,10 @@ namespace vorel::CreativeFileText
 // The fields of Text between each Separator, empty ones included.
 std::vector<std::string_view> Split(std::string_view Text, char Separator);
 
+// The lines of a text file: a byte-order mark left out, each line without
+// its LF or CR LF; a last line without an end counts, an empty end does not.
+std::vector<std::string_view> Lines(std::string_view Text);
+
 // The character of Text starting at At, whose bytes are then passed; none
 // for a byte that starts no well-formed, shortest-form character (only that
 // byte is passed). Length is the character's byte count.

@@ -185,17 +185,10 @@ std::string ZorvCreativeIslands::Clean(std::string_view Text)
 ZorvCreativeIslands::FListRead ZorvCreativeIslands::ReadList(std::string_view Text)
 {
     FListRead Read;
-    if (Text.starts_with("\xEF\xBB\xBF")) Text.remove_prefix(3);
-    size_t Start = 0;
     int32_t LineNumber = 0;
-    while (Start < Text.size())
+    for (const std::string_view Line : CreativeFileText::Lines(Text))
     {
-        size_t End = Text.find('\n', Start);
-        if (End == std::string_view::npos) End = Text.size();
-        std::string_view Line = Text.substr(Start, End - Start);
-        Start = End + 1;
         ++LineNumber;
-        if (Line.ends_with('\r')) Line.remove_suffix(1);
         if (Line.starts_with('#')) continue;
         const std::vector<std::string_view> Fields = CreativeFileText::Split(Line, '\t');
         if (Fields.size() < 6) continue;

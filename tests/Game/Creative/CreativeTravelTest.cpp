@@ -4,12 +4,11 @@
 
 #include "Game/Creative/CreativeWorldTestKit.h"
 
-#include "Abilities/ZorvAbilitySystemComponent.h"
-#include "Core/AssetRegistry.h"
 #include "Core/Log.h"
 #include "Game/Creative/CreativeIslands.h"
 #include "Game/Creative/CreativeMinigame.h"
 #include "Game/Creative/ZorvCreativePortal.h"
+#include "Game/Gadgets/RiftSystem.h"
 #include "Game/Items/ZorvInventory.h"
 #include "Game/Items/ZorvWeapon.h"
 #include "GameModes/Respawn.h"
@@ -93,23 +92,9 @@ TEST_F(CreativeTravel, AnArrivalSkydiveEndsOnWalkingAfterHalfASecondOrAtAMinute)
         SCOPED_TRACE(Case.Name);
         StartWithOwner();
         APawn& Pawn = PawnOf(*Owner);
-        UZorvAbilitySystemComponent& Abilities = *Owner->PlayerState->AbilitySystemComponent;
-        // The arrival activates the first skydive spec (the default grant's,
-        // where a player has one): the test's key goes there.
-        auto& Specs = Abilities.ActivatableAbilities.Items;
-        auto Granted = std::find_if(Specs.begin(), Specs.end(), [](const FGameplayAbilitySpec& Candidate) {
-            return Candidate.Ability != nullptr && ContainsCaseFold(Candidate.Ability->Name.ToString(), "GA_Rift_Orvane_Skydive");
-        });
-        if (Granted == Specs.end())
-        {
-            FGameplayAbilitySpec Spec;
-            Spec.Handle = 4242;
-            Spec.Ability = UAssetRegistry::GetOrCreate("/Game/Abilities/Rift/GA_Rift_Orvane_Skydive.GA_Rift_Orvane_Skydive");
-            Abilities.ActivatableAbilities.Add(Spec);
-            Granted = Specs.end() - 1;
-        }
-        Granted->ActivationPredictionKey = FPredictionKey{};
-        Granted->ActivationPredictionKey->Current = 7;
+        // The skydive ability every player is granted, activated as an
+        // arrival activates it.
+        ASSERT_TRUE(ZorvRiftSystem::StartSkydive(*World, Pawn));
         const float Start = World->TimeSeconds;
         State().Skydives[TWeakObjectPtr<APawn>(&Pawn)] = Start;
         FLogCapture Log;
