@@ -10,6 +10,7 @@
 #include "Game/Building/BuildingActor.h"
 #include "Game/Creative/Creative.h"
 #include "Game/Creative/CreativeIslandTemplates.h"
+#include "Game/Creative/CreativeOptions.h"
 #include "Game/Creative/CreativeProps.h"
 #include "Game/Creative/CreativeSpeedPads.h"
 #include "Game/Gadgets/Chill.h"
@@ -55,6 +56,18 @@ struct FToysBenchWorld
             ZorvCreativeIslandCollision::Set(Plot, nullptr, ZorvCreative::Plots()[size_t(Plot)].VolumeAt);
     }
     APlayerState& Player(size_t Index) { return *Players[Index]->Controller->PlayerState.Get(); }
+    // The player runs at x1.5 for as long as the bench: a pad with its
+    // duration "Infinite" fired on their pawn.
+    void Boost(size_t Index)
+    {
+        if (Pad == nullptr)
+        {
+            Pad = World->SpawnActor(GUClassArray::StaticClassForPath<ABuildingActor>("/Game/Playset/Toys/SpeedPad.SpeedPad_C"));
+            ZorvCreativeOptions::Set(*World, *Pad, std::vector<ZorvCreativeOptions::FPair>{{"DurationValue", "Infinite"}});
+        }
+        ZorvCreativeSpeedPads::Apply(*World, *Pad, *Players[Index]->Controller->Pawn.Get());
+    }
+    AActor* Pad = nullptr;
 };
 
 void BM_CreativePropsTick(benchmark::State& State)
@@ -77,9 +90,7 @@ void BM_SpeedPadMultiplier(benchmark::State& State)
 {
     FToysBenchWorld Match(100, 0);
     if (State.range(0) != 0)
-        for (size_t Index = 0; Index < Match.Players.size(); ++Index)
-            Match.World->GetSubsystem<ZorvCreativeSpeedPads::FState>().Boosts[TWeakObjectPtr<APlayerState>(&Match.Player(Index))] =
-                ZorvCreativeSpeedPads::FBoost{1.5f, 1.0e6f, false};
+        for (size_t Index = 0; Index < Match.Players.size(); ++Index) Match.Boost(Index);
     APlayerState& Player = Match.Player(7);
     for (auto _ : State) benchmark::DoNotOptimize(ZorvCreativeSpeedPads::Multiplier(*Match.World, Player));
 }
@@ -90,9 +101,7 @@ void BM_ApplySpeedsCreative(benchmark::State& State)
 {
     FToysBenchWorld Match(100, 0);
     APlayerState& Player = Match.Player(7);
-    if (State.range(0) != 0)
-        Match.World->GetSubsystem<ZorvCreativeSpeedPads::FState>().Boosts[TWeakObjectPtr<APlayerState>(&Player)] =
-            ZorvCreativeSpeedPads::FBoost{1.5f, 1.0e6f, false};
+    if (State.range(0) != 0) Match.Boost(7);
     for (auto _ : State)
     {
         ZorvChill::ApplySpeeds(*Match.World, Player);

@@ -53,6 +53,23 @@ bool Running(const ZorvCreativeSpeedPads::FBoost& Boost, float Now) { return Boo
 
 } // namespace
 
+std::atomic<int64_t> ZorvCreativeSpeedPads::BoostsInProcess{0};
+
+ZorvCreativeSpeedPads::FState::~FState()
+{
+    BoostsInProcess.fetch_sub(int64_t(Boosts.size()), std::memory_order_relaxed);
+}
+
+void ZorvCreativeSpeedPads::Store(FState& State, const TWeakObjectPtr<APlayerState>& Player, const FBoost& Boost)
+{
+    if (State.Boosts.insert_or_assign(Player, Boost).second) BoostsInProcess.fetch_add(1, std::memory_order_relaxed);
+}
+
+void ZorvCreativeSpeedPads::Forget(FState& State, const TWeakObjectPtr<APlayerState>& Player)
+{
+    if (State.Boosts.erase(Player) != 0) BoostsInProcess.fetch_sub(1, std::memory_order_relaxed);
+}
+
 std::string ZorvCreativeSpeedPads::FBoost::ToString() const
 {
     return fmt::format("FBoost {{ Multiplier = {}, Until = {}, CueShown = {} }}", FormatShortest(Multiplier),
@@ -73,7 +90,7 @@ void ZorvCreativeSpeedPads::Apply(UWorld& World, AActor& Pad, APawn& Pawn)
     const auto Found = State.Boosts.find(Key);
     const FBoost Current = Found != State.Boosts.end() ? Found->second : FBoost{};
     const bool bRepeat = Running(Current, Now) && Current.Multiplier == Multiplier;
-    State.Boosts[Key] = FBoost{Multiplier, Now + Seconds, Current.CueShown};
+    Store(State, Key, FBoost{Multiplier, Now + Seconds, Current.CueShown});
     // Standing on the pad fires it again and again: a repeat only pushes the
     // end forward.
     if (bRepeat) return;
@@ -84,9 +101,9 @@ void ZorvCreativeSpeedPads::Apply(UWorld& World, AActor& Pad, APawn& Pawn)
 
 float ZorvCreativeSpeedPads::Multiplier(UWorld& World, const APlayerState& Player)
 {
-    const FState& State = World.GetSubsystem<FState>();
     // Most matches have no pad: every speed recompute stops here.
-    if (State.Boosts.empty() || Player.bEliminated) return 1.0f;
+    if (BoostsInProcess.load(std::memory_order_relaxed) == 0 || Player.bEliminated) return 1.0f;
+    const FState& State = World.GetSubsystem<FState>();
     const auto Found = State.Boosts.find(TWeakObjectPtr<APlayerState>(const_cast<APlayerState*>(&Player)));
     return Found != State.Boosts.end() && Running(Found->second, World.TimeSeconds) ? Found->second.Multiplier : 1.0f;
 }
@@ -124,16 +141,11 @@ void ZorvCreativeSpeedPads::Refresh(UWorld& World, APlayerState& Player)
 
     if (bActive)
     {
-        State.Boosts[Key] = Boost;
+        Store(State, Key, Boost);
         return;
     }
-    State.Boosts.erase(Key);
+    Forget(State, Key);
     Log::Format("ZorvCreativeSpeedPads: {} runs at their own speed again.", Player.Name.ToString());
-}
-
-void ZorvCreativeSpeedPads::Forget(FState& State, const TWeakObjectPtr<APlayerState>& Player)
-{
-    State.Boosts.erase(Player);
 }
 
 void ZorvCreativeSpeedPads::Tick(UWorld& World)

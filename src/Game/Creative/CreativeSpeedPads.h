@@ -4,6 +4,9 @@
 #include "World/WorldSubsystem.h"
 
 #include <array>
+#include <atomic>
+#include <cstdint>
+#include <string>
 #include <unordered_map>
 #include <utility>
 #include <vector>
@@ -39,6 +42,8 @@ public:
 
     struct FState : FWorldSubsystem
     {
+        ~FState() override;
+
         // One boost a player; a weak key, since a player state's memory goes
         // at the end of the tick that destroys it and a gone key counts as
         // destroyed.
@@ -64,8 +69,15 @@ public:
     static void Refresh(UWorld& World, APlayerState& Player);
 
 private:
-    // Drops a gone player's entry without touching speeds, cue or clients.
+    // Stores or drops a player's boost, keeping the count of the process's
+    // boosts.
+    static void Store(FState& State, const TWeakObjectPtr<APlayerState>& Player, const FBoost& Boost);
     static void Forget(FState& State, const TWeakObjectPtr<APlayerState>& Player);
+
+    // Boosts running in every world of the process: with none (nearly every
+    // match), the factor that every speed recompute asks for is 1 at the
+    // cost of one load.
+    static std::atomic<int64_t> BoostsInProcess;
 };
 
 } // namespace vorel
