@@ -149,7 +149,9 @@ TEST_F(CreativeToysOverUdp, ABarrelBlowingUpDuringAGameShowsItsEffectLaunchesThe
     ASSERT_TRUE(StepUntil(300, [&] { return Effects() > 0; }))
         << "the client never heard PlayBarrelFX: " << JoinedBunchesOn(BarrelChannel, A.Client->ChannelBunches).size()
         << " bunch(es), " << RpcFramesOn(*A.Client, BarrelChannel, Chain).size() << " frame(s); " << A.Connection->RpcStats.ToString();
-    ASSERT_TRUE(StepUntil(300, [&] { return Barrel->bActorIsBeingDestroyed; }));
+    // The barrel's memory goes at the end of the tick that destroys it.
+    const TWeakObjectPtr<ABuildingActor> Watched(Barrel);
+    ASSERT_TRUE(StepUntil(300, [&] { return !Watched.IsValid() || Watched->bActorIsBeingDestroyed; }));
     EXPECT_GE(World->TimeSeconds, Marked + 0.5f);
     EXPECT_EQ(Effects(), 1u);
 }
