@@ -16,6 +16,7 @@
 namespace vorel
 {
 
+class UZorvMinigameLogicComponent;
 class APlayerState;
 class UBuildingStaticMeshComponent;
 class UClass;
@@ -222,6 +223,11 @@ class ABuildingActor : public AActor
     uint8_t DeviceCurrentState = 2;
     uint8_t ScoreManagerEnabled = 1;
     uint8_t HideReceiverFlashCount = 0;
+    // The creative devices' answer for this piece's minigame component, kept
+    // on the piece so that the replication workers' look-ups take no lock:
+    // written once, the component before the flag (ZorvCreativeDevices).
+    mutable std::atomic<UZorvMinigameLogicComponent*> CreativeMinigameComponent{nullptr};
+    mutable std::atomic<bool> bCreativeMinigameKnown{false};
 
 private:
     // -1 until SignalKind has looked at the class.

@@ -5,9 +5,13 @@
 #include "Core/ClassArray.h"
 #include "Core/InvariantNumber.h"
 #include "Data/CreativeKnobs.h"
+#include "Core/Name.h"
+#include "Game/Building/BuildingActor.h"
 #include "Game/Building/BuildingTrap.h"
 #include "Game/Creative/Creative.h"
 #include "Game/Creative/CreativeContentRows.h"
+#include "Game/Creative/CreativeMessages.h"
+#include "Game/Creative/CreativeMinigame.h"
 #include "Core/ObjectGlobals.h"
 #include "Game/Creative/CreativeOptions.h"
 #include "Game/Creative/CreativeSettings.h"
@@ -21,11 +25,12 @@
 
 #include <algorithm>
 #include <cmath>
+#include <exception>
 
 namespace vorel
 {
 
-std::atomic<int64_t> ZorvCreativeDevices::ComponentsInProcess{0};
+std::atomic<int32_t> ZorvCreativeDevices::CreativeWorlds{0};
 
 namespace
 {
@@ -36,26 +41,28 @@ float CreativeDeviceSeconds(const RErederIzuravi& Settings, const FFloatSetting&
     return std::isnan(Value) ? Setting.DefaultValue() : Value;
 }
 
-template <typename T>
-T* CreativeDeviceFind(const std::unordered_map<TWeakObjectPtr<AActor>, T*>& Table, const AActor& Device)
+bool CreativeDeviceGone(const TWeakObjectPtr<AActor>& Device)
 {
-    const auto Found = Table.find(TWeakObjectPtr<AActor>(&Device));
-    return Found != Table.end() ? Found->second : nullptr;
+    const AActor* Actor = Device.Get();
+    return Actor == nullptr || Actor->bActorIsBeingDestroyed;
 }
 
-template <typename T>
-T& CreativeDeviceAdd(std::unordered_map<TWeakObjectPtr<AActor>, T*>& Table, AActor& Device, bool& bMade)
+// Drops the keys of Table whose device is destroyed or gone.
+template <typename TTable>
+void CreativeDevicePrune(TTable& Table)
 {
-    T*& Slot = Table[TWeakObjectPtr<AActor>(&Device)];
-    bMade = Slot == nullptr;
-    if (bMade) Slot = UObjectGlobals::NewObject<T>(&Device, GUClassArray::StaticClass<T>());
-    return *Slot;
+    std::vector<TWeakObjectPtr<AActor>> Gone;
+    for (const auto& Entry : Table)
+        if (CreativeDeviceGone(Entry.first)) Gone.push_back(Entry.first);
+    for (const auto& Key : Gone) Table.erase(Key);
 }
+
+constexpr EObjectFlags CreativeDeviceComponentFlags = EObjectFlags::Transient | EObjectFlags::DefaultSubObject;
 } // namespace
 
 ZorvCreativeDevices::FState::~FState()
 {
-    ComponentsInProcess.fetch_sub(int64_t(MinigameLogic.size() + Spawners.size()), std::memory_order_relaxed);
+    if (bActiveCached) CreativeWorlds.fetch_sub(1, std::memory_order_relaxed);
 }
 
 void ZorvCreativeDevices::FState::Initialize()
@@ -64,35 +71,134 @@ void ZorvCreativeDevices::FState::Initialize()
     Preview.Delay = CreativeDeviceSeconds(Settings, CreativeSettings::SpawnerPreviewDelay);
     // A step below half a second would show a long list almost at once.
     Preview.Step = std::max(CreativeDeviceSeconds(Settings, CreativeSettings::SpawnerPreviewStep), 0.5f);
+    // Settled once: the answer never changes for the life of the world.
+    bActiveCached = ZorvCreative::Enabled(*World);
+    if (bActiveCached) CreativeWorlds.fetch_add(1, std::memory_order_relaxed);
 }
 
 UZorvMinigameLogicComponent* ZorvCreativeDevices::ComponentOf(UWorld& World, const AActor& Device)
 {
-    if (ComponentsInProcess.load(std::memory_order_relaxed) == 0) return nullptr;
-    UZorvMinigameLogicComponent* Component = CreativeDeviceFind(World.GetSubsystem<FState>().MinigameLogic, Device);
-    return Component != nullptr && Component->CurrentMinigame.Get() != nullptr ? Component : nullptr;
+    if (!AnyInProcess()) return nullptr;
+    const auto Usable = [](UZorvMinigameLogicComponent* Component) {
+        return Component != nullptr && Component->CurrentMinigame.Get() != nullptr ? Component : nullptr;
+    };
+    const auto* Building = dynamic_cast<const ABuildingActor*>(&Device);
+    if (Building != nullptr && Building->bCreativeMinigameKnown.load(std::memory_order_acquire))
+        return Usable(Building->CreativeMinigameComponent.load(std::memory_order_relaxed));
+
+    FState& State = World.GetSubsystem<FState>();
+    if (!State.bActiveCached) return nullptr;
+    std::lock_guard Guard(State.Lock);
+    const TWeakObjectPtr<AActor> Key(&Device);
+    const auto Remember = [&](UZorvMinigameLogicComponent* Component) {
+        State.MinigameComponents[Key] = Component;
+        if (Building != nullptr)
+        {
+            Building->CreativeMinigameComponent.store(Component, std::memory_order_relaxed);
+            Building->bCreativeMinigameKnown.store(true, std::memory_order_release);
+        }
+        return Usable(Component);
+    };
+    if (const auto Found = State.MinigameComponents.find(Key); Found != State.MinigameComponents.end())
+        return Usable(Found->second);
+    const std::string_view* Row = ComponentNames().Find(ZorvCreativeKnobs::ClassShortName(Device));
+    if (Row == nullptr) return Remember(nullptr);
+    AZorvMinigame* Game = ZorvCreativeMinigame::GameAt(
+        World, Device.bHasLocation ? std::optional<FVector>(Device.Location) : std::nullopt);
+    // No game there yet: the next request looks again.
+    if (Game == nullptr) return nullptr;
+    UZorvMinigameLogicComponent* Component = nullptr;
+    try
+    {
+        Component = UObjectGlobals::NewObject<UZorvMinigameLogicComponent>(
+            const_cast<AActor*>(&Device), GUClassArray::StaticClass<UZorvMinigameLogicComponent>(),
+            FNameHelper::MakeDetectNumber(*Row, EFindName::Add), CreativeDeviceComponentFlags);
+    }
+    catch (const std::exception&)
+    {
+        Component = nullptr;
+    }
+    if (Component != nullptr) Component->CurrentMinigame = Game;
+    return Remember(Component);
+}
+
+std::vector<ZorvCreativeDevices::FDeviceItem>& ZorvCreativeDevices::ItemsOf(FState& State, const AActor& Device)
+{
+    return State.ItemLists[TWeakObjectPtr<AActor>(&Device)];
 }
 
 UZorvMinigameSpawnerComponent* ZorvCreativeDevices::SpawnerComponentOf(UWorld& World, const AActor& Spawner)
 {
-    if (ComponentsInProcess.load(std::memory_order_relaxed) == 0) return nullptr;
-    return CreativeDeviceFind(World.GetSubsystem<FState>().Spawners, Spawner);
-}
-
-UZorvMinigameLogicComponent& ZorvCreativeDevices::AddMinigameLogic(UWorld& World, AActor& Device)
-{
-    bool bMade = false;
-    UZorvMinigameLogicComponent& Component = CreativeDeviceAdd(World.GetSubsystem<FState>().MinigameLogic, Device, bMade);
-    if (bMade) ComponentsInProcess.fetch_add(1, std::memory_order_relaxed);
+    if (!AnyInProcess()) return nullptr;
+    FState& State = World.GetSubsystem<FState>();
+    // Rare (item devices only), and a rebuild changes what other workers
+    // would compare: the whole step holds the lock.
+    std::lock_guard Guard(State.Lock);
+    const TWeakObjectPtr<AActor> Key(&Spawner);
+    const auto Items = State.ItemLists.find(Key);
+    if (Items == State.ItemLists.end()) return nullptr;
+    UZorvMinigameSpawnerComponent*& Component = State.SpawnerComponents[Key];
+    if (Component == nullptr)
+    {
+        if (Items->second.empty())
+        {
+            State.SpawnerComponents.erase(Key);
+            return nullptr;
+        }
+        try
+        {
+            Component = UObjectGlobals::NewObject<UZorvMinigameSpawnerComponent>(
+                const_cast<AActor*>(&Spawner), GUClassArray::StaticClass<UZorvMinigameSpawnerComponent>(),
+                FName("Minigame_Spawner_Component"), CreativeDeviceComponentFlags);
+        }
+        catch (const std::exception&)
+        {
+            Component = nullptr;
+        }
+        if (Component == nullptr)
+        {
+            State.SpawnerComponents.erase(Key);
+            return nullptr;
+        }
+    }
+    const std::vector<FDeviceItem>& List = Items->second;
+    std::vector<FMinigameSpawnerSpawnParams>& Shown = Component->ToSpawnList;
+    const bool bSame = Shown.size() == List.size() &&
+                       std::equal(List.begin(), List.end(), Shown.begin(), [](const FDeviceItem& Item, const auto& Entry) {
+                           return Entry.PickupToSpawn == Item.Path && Entry.PickupQuantity == Item.Count;
+                       });
+    if (!bSame)
+    {
+        Shown.clear();
+        const FVector At{Spawner.Location.X, Spawner.Location.Y, Spawner.Location.Z + 100.0f};
+        for (const FDeviceItem& Item : List) Shown.push_back({Item.Path, Item.Count, At});
+    }
     return Component;
 }
 
-UZorvMinigameSpawnerComponent& ZorvCreativeDevices::AddSpawner(UWorld& World, AActor& Spawner)
+void ZorvCreativeDevices::Tick(UWorld& World, float Now)
 {
-    bool bMade = false;
-    UZorvMinigameSpawnerComponent& Component = CreativeDeviceAdd(World.GetSubsystem<FState>().Spawners, Spawner, bMade);
-    if (bMade) ComponentsInProcess.fetch_add(1, std::memory_order_relaxed);
-    return Component;
+    FState& State = World.GetSubsystem<FState>();
+    if (!State.bActiveCached) return;
+    if (!State.Loadouts.empty()) TickItemCleanup(World);
+    if (Now >= State.NextFlushAt)
+    {
+        State.NextFlushAt = Now + 1.0f;
+        for (const auto& Entry : State.SpawnerComponents)
+            if (AActor* Device = Entry.first.Get()) Device->FlushNetDormancy();
+    }
+    if (Now < State.NextPruneAt) return;
+    State.NextPruneAt = Now + 5.0f;
+    std::vector<TWeakObjectPtr<AActor>> Gone;
+    for (const auto& Entry : State.ItemLists)
+        if (CreativeDeviceGone(Entry.first)) Gone.push_back(Entry.first);
+    for (const auto& Key : Gone)
+    {
+        State.ItemLists.erase(Key);
+        State.SpawnerComponents.erase(Key);
+    }
+    CreativeDevicePrune(State.MinigameComponents);
+    ZorvCreativeMessages::Prune(World);
 }
 
 const TCaseFoldFlatMap<std::string_view>& ZorvCreativeDevices::ComponentNames()
@@ -107,16 +213,7 @@ const TCaseFoldFlatMap<std::string_view>& ZorvCreativeDevices::ComponentNames()
     return Names;
 }
 
-bool ZorvCreativeDevices::Active(UWorld& World)
-{
-    FState& State = World.GetSubsystem<FState>();
-    if (!State.bActiveKnown)
-    {
-        State.bActiveCached = ZorvCreative::Enabled(World);
-        State.bActiveKnown = true;
-    }
-    return State.bActiveCached;
-}
+bool ZorvCreativeDevices::Active(UWorld& World) { return World.GetSubsystem<FState>().bActiveCached; }
 
 float ZorvCreativeDevices::NumberOption(UWorld& World, const AActor& Device, std::string_view Option, float Default)
 {

@@ -11,6 +11,7 @@
 
 #include <atomic>
 #include <iterator>
+#include <mutex>
 #include <optional>
 #include <span>
 #include <string_view>
@@ -35,8 +36,8 @@ class UZorvMinigameSpawnerComponent;
 
 // The creative devices of a world: which device belongs to which minigame
 // (its minigame logic component) and which item spawner shows which list
-// (its spawner component). Creative code gives a device its component once;
-// replication then looks the component up for every connection.
+// (its spawner component). Replication asks for the components for every
+// connection, and the first ask makes them.
 class ZorvCreativeDevices
 {
 public:
@@ -46,20 +47,16 @@ public:
     {
         std::string Path;
         int32_t Count = 1;
-
         bool operator==(const FDeviceItem&) const = default;
         std::string ToString() const;
     };
 
-    // minimal until the device framework lands: the device's item list,
-    // made empty on first request.
-    static std::vector<FDeviceItem>& ItemsOf(UWorld& World, const AActor& Device);
 
     // The device classes that have a minigame component, by class short name
     // (letter case ignored), with the component's object name.
     static const TCaseFoldFlatMap<std::string_view>& ComponentNames();
 
-    // Whether creative is on in this world; asked once per world.
+    // Whether creative is on in this world; settled once per world.
     static bool Active(UWorld& World);
 
     // A numeric option of the device: its stored text, translated by the
@@ -71,9 +68,10 @@ public:
     // game only when its EnabledIndex is "Enabled" (0) or "Game" (2).
     static bool EnabledNow(UWorld& World, const AActor& Device, bool bGameInProgress);
 
-    // minimal until the device framework lands: the device tick only gives
-    // back what the players carried before a game that is over.
-    static void Tick(UWorld& World, float);
+    // Once per world tick, after the trap tick: the item devices woken for
+    // replication every second, destroyed devices forgotten every 5 s, and
+    // what the players carried given back once their game is over.
+    static void Tick(UWorld& World, float Now);
 
     // ---- Game-start inventories and carried items ---------------------------------------
     // What one player carried before one game.
@@ -115,16 +113,19 @@ public:
     static void TickCheckpoint(UWorld&, AActor&, const std::vector<APawn*>&) {}
     static void TickItemDevice(UWorld&, AActor&, const FTrapBehaviour&, float) {}
 
-    // The device's minigame logic component when it has one and the
-    // component's CurrentMinigame is set; null otherwise.
+    // The device's minigame component, made the first time it is asked for
+    // once a plot game exists at the device and its class has a row; none
+    // for a class without one, or while the component has no game. Also
+    // called on the replication workers: an answer once found takes no lock.
     static UZorvMinigameLogicComponent* ComponentOf(UWorld& World, const AActor& Device);
-    // The item spawner's component, or null.
+    // The item spawner's component showing its item list, made once the list
+    // has an entry and rebuilt when the list changed; none without a list.
+    // Also called on the replication workers, one device at a time per world.
     static UZorvMinigameSpawnerComponent* SpawnerComponentOf(UWorld& World, const AActor& Spawner);
 
-    // The device's component, made (as a sub-object of the device) the first
-    // time. Tick thread, outside the replication pass.
-    static UZorvMinigameLogicComponent& AddMinigameLogic(UWorld& World, AActor& Device);
-    static UZorvMinigameSpawnerComponent& AddSpawner(UWorld& World, AActor& Spawner);
+    struct FState;
+    // The device's item list, made empty the first time. Tick thread.
+    static std::vector<FDeviceItem>& ItemsOf(FState& State, const AActor& Device);
 
     // The spawner preview settings of the world, read once: the delay before
     // a channel shows a spawner's first entry (CREATIVE_SPAWNER_PREVIEW_DELAY,
@@ -163,33 +164,37 @@ public:
     // minimal until the checkpoints land: no checkpoint is ever reached.
     static std::optional<FVector> CheckpointOf(UWorld&, APlayerController&) { return std::nullopt; }
 
-    // The per-world tables.
+    // The per-world tables. Devices are held weakly: a destroyed device's
+    // memory goes at the end of its tick, and a dead entry counts as destroyed.
     struct FState : FWorldSubsystem
     {
         ~FState() override;
         void Initialize() override;
 
-        std::unordered_map<TWeakObjectPtr<AActor>, UZorvMinigameLogicComponent*> MinigameLogic;
-        std::unordered_map<TWeakObjectPtr<AActor>, UZorvMinigameSpawnerComponent*> Spawners;
-        // The items each item device holds; weak keys, so that a gone device's
-        // entry can never be taken for a new actor's.
+        // A device's component, or a remembered none for a class without one.
+        std::unordered_map<TWeakObjectPtr<AActor>, UZorvMinigameLogicComponent*> MinigameComponents;
         std::unordered_map<TWeakObjectPtr<AActor>, std::vector<FDeviceItem>> ItemLists;
         // In the order the games started; until the device tick finds the
         // game over.
         std::vector<FLoadout> Loadouts;
-        FSpawnerPreview Preview;
-        bool bActiveKnown = false;
+        std::unordered_map<TWeakObjectPtr<AActor>, UZorvMinigameSpawnerComponent*> SpawnerComponents;
+        float NextPruneAt = 0.0f;
+        float NextFlushAt = 0.0f;
+        // Whether creative is on in this world, settled when the state is made.
         bool bActiveCached = false;
+        FSpawnerPreview Preview;
+        // Held by the look-up-create-store steps, which the replication
+        // workers may run at once; the tick thread never overlaps them.
+        std::mutex Lock;
     };
 
-    // Whether any world of the process has a component of this feature: with
-    // none (most matches have no creative device), callers can skip the
-    // lookup that every building actor's update would make.
-    static bool AnyInProcess() { return ComponentsInProcess.load(std::memory_order_relaxed) != 0; }
+    // Whether any world of the process runs creative devices: with none (most
+    // matches), callers skip the look-up every building actor's update makes.
+    static bool AnyInProcess() { return CreativeWorlds.load(std::memory_order_relaxed) != 0; }
 
 private:
-    // Components given out in every world of the process.
-    static std::atomic<int64_t> ComponentsInProcess;
+    // Worlds of the process whose devices state found creative on.
+    static std::atomic<int32_t> CreativeWorlds;
 };
 
 class ZorvCreativeDevices::FDecodedItems

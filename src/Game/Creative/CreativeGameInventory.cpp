@@ -168,11 +168,6 @@ void ZorvCreativeDevices::TickItemCleanup(UWorld& World)
     }
 }
 
-void ZorvCreativeDevices::Tick(UWorld& World, float)
-{
-    if (!World.GetSubsystem<FState>().Loadouts.empty()) TickItemCleanup(World);
-}
-
 void ZorvCreativeDevices::ClearOnArrival(APlayerController& Controller)
 {
     AZorvInventory* Inventory = Controller.WorldInventory.Get();

@@ -22,11 +22,6 @@ std::string ZorvCreativeDevices::FDeviceItem::ToString() const
     return fmt::format("FDeviceItem {{ Path = {}, Count = {} }}", Path, Count);
 }
 
-std::vector<ZorvCreativeDevices::FDeviceItem>& ZorvCreativeDevices::ItemsOf(UWorld& World, const AActor& Device)
-{
-    return World.GetSubsystem<FState>().ItemLists[TWeakObjectPtr<AActor>(&Device)];
-}
-
 std::string ZorvCreativeDevices::EncodeItems(std::span<const FDeviceItem> Items)
 {
     std::string Text;
@@ -111,7 +106,7 @@ ZorvCreativeDevices::FOptionPairs ZorvCreativeDevices::RestoreSaved(UWorld& Worl
     // Only an item device keeps a list; anyone else's saved list is dropped.
     if (ExactClass::IsExactly<ABuildingTrap>(&Actor))
     {
-        std::vector<FDeviceItem>& List = ItemsOf(World, Actor);
+        std::vector<FDeviceItem>& List = ItemsOf(World.GetSubsystem<FState>(), Actor);
         List.clear();
         for (const FDeviceItem& Item : DecodeItems(Items->second)) List.push_back(Item);
     }

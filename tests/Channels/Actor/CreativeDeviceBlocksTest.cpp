@@ -4,7 +4,10 @@
 #include "Data/GameplayTags.h"
 #include "Game/Building/BuildingTrap.h"
 #include "Game/Building/BuildingWall.h"
+#include "Core/ClassArray.h"
+#include "Game/Creative/Creative.h"
 #include "Game/Creative/CreativeDevices.h"
+#include "Game/Creative/CreativeMinigame.h"
 #include "Game/Creative/CreativeMessages.h"
 #include "Game/Creative/CreativeOptions.h"
 #include "TestKit/CreativeOptionsTestKit.h"
@@ -182,6 +185,10 @@ FCapturingActorChannel* CreativeOpen(FActorChannelRig& Rig, AActor& Actor, bool 
     return Channel;
 }
 
+// The setting that makes a rig's world the creative hub, whose devices get
+// their components.
+const std::string CreativeHub(ZorvCreative::GroupMasterPath);
+
 class CreativeDeviceBlocks : public ::testing::Test
 {
 protected:
@@ -292,18 +299,31 @@ TEST_F(CreativeDeviceBlocks, TheOptionsLineCountsTheIdsAndPrintsThemInHex)
 
 struct FCreativeMinigameDevice
 {
-    ABuildingWall* Device = nullptr;
+    ABuildingActor* Device = nullptr;
     AZorvMinigame* Minigame = nullptr;
     UZorvMinigameLogicComponent* Logic = nullptr;
 };
 
+// A device on plot 1 of a creative rig, whose game is made for it; without
+// a minigame the component is made and then loses its game.
 FCreativeMinigameDevice CreativeMinigameDevice(FActorChannelRig& Rig, bool bWithMinigame = true)
 {
     FCreativeMinigameDevice Made;
-    Made.Device = Rig.Spawn<ABuildingWall>();
-    Made.Minigame = Rig.Spawn<AZorvMinigame>();
-    Made.Logic = &ZorvCreativeDevices::AddMinigameLogic(*Rig.World, *Made.Device);
-    if (bWithMinigame) Made.Logic->CurrentMinigame = Made.Minigame;
+    // The world's first phase tick settles that its devices run.
+    ZorvCreativeDevices::Tick(*Rig.World, 0.0f);
+    auto* Volume = Rig.Spawn<AZorvVolume>();
+    ZorvCreativeMinigame::EnsurePlot(*Rig.World, 0, *Volume);
+    const ZorvCreativeMinigame::FGame* Game = ZorvCreativeMinigame::GameOfPlot(*Rig.World, 0);
+    EXPECT_NE(Game, nullptr);
+    if (Game == nullptr) return Made;
+    Made.Minigame = Game->Minigame.Get();
+    Made.Device = dynamic_cast<ABuildingActor*>(Rig.World->SpawnActor(GUClassArray::StaticClassForPath<ABuildingActor>(
+        "/Game/Creative/Devices/PG_Cube_ColorChanging.PG_Cube_ColorChanging_C")));
+    const FVector Centre = ZorvCreative::Plots()[0].VolumeAt;
+    Made.Device->SetActorLocation(FVector{Centre.X + 300.0f, Centre.Y, Centre.Z + 100.0f});
+    Made.Logic = ZorvCreativeDevices::ComponentOf(*Rig.World, *Made.Device);
+    EXPECT_NE(Made.Logic, nullptr);
+    if (Made.Logic != nullptr && !bWithMinigame) Made.Logic->CurrentMinigame = nullptr;
     return Made;
 }
 
@@ -313,7 +333,7 @@ const FRepLayout* CreativeLogicLayout() { return NativeRepLayouts::Find("Minigam
 // minigame has a channel on the connection.
 TEST_F(CreativeDeviceBlocks, TheMinigameBlockWaitsForTheMinigamesChannelAndGoesOnce)
 {
-    FActorChannelRig Rig;
+    FActorChannelRig Rig({{"ADDITIONAL_LEVELS", CreativeHub}});
     const FCreativeMinigameDevice Made = CreativeMinigameDevice(Rig);
     FCapturingActorChannel* Channel = CreativeOpen(Rig, *Made.Device);
     const FRepLayout* Layout = CreativeLogicLayout();
@@ -339,22 +359,20 @@ TEST_F(CreativeDeviceBlocks, NoMinigameBlockWithoutAMinigameOrForANonBuilding)
 {
     {
         SCOPED_TRACE("no current minigame");
-        FActorChannelRig Rig;
+        FActorChannelRig Rig({{"ADDITIONAL_LEVELS", CreativeHub}});
         const FCreativeMinigameDevice Made = CreativeMinigameDevice(Rig, false);
         Rig.Open(*Made.Minigame);
         FCapturingActorChannel* Channel = CreativeOpen(Rig, *Made.Device);
         EXPECT_TRUE(CreativeUpdate(Rig, *Channel, Made.Logic, ECreativePayload::Layout, CreativeLogicLayout()).empty());
     }
     {
-        SCOPED_TRACE("a pawn with a logic component");
-        FActorChannelRig Rig;
+        SCOPED_TRACE("a pawn on a plot with a game");
+        FActorChannelRig Rig({{"ADDITIONAL_LEVELS", CreativeHub}});
+        const FCreativeMinigameDevice Made = CreativeMinigameDevice(Rig);
         auto* Pawn = Rig.Spawn<APawn>();
-        auto* Minigame = Rig.Spawn<AZorvMinigame>();
-        UZorvMinigameLogicComponent& Logic = ZorvCreativeDevices::AddMinigameLogic(*Rig.World, *Pawn);
-        Logic.CurrentMinigame = Minigame;
-        Rig.Open(*Minigame);
-        FCapturingActorChannel* Channel = CreativeOpen(Rig, *Pawn);
-        EXPECT_TRUE(CreativeUpdate(Rig, *Channel, &Logic, ECreativePayload::Layout, CreativeLogicLayout()).empty());
+        Pawn->SetActorLocation(Made.Device->Location);
+        // Only pieces of the listed classes get a component.
+        EXPECT_EQ(ZorvCreativeDevices::ComponentOf(*Rig.World, *Pawn), nullptr);
     }
 }
 
@@ -398,7 +416,7 @@ TEST_F(CreativeDeviceBlocks, TheMinigameBlockRidesTheOpeningBunchOnceTheMinigame
     for (const auto& Case : Cases)
     {
         SCOPED_TRACE(Case.Name);
-        FActorChannelRig Rig;
+        FActorChannelRig Rig({{"ADDITIONAL_LEVELS", CreativeHub}});
         const FCreativeMinigameDevice Made = CreativeMinigameDevice(Rig);
         if (Case.MinigameChannelAcked) Rig.Open(*Made.Minigame, *Case.MinigameChannelAcked);
 
@@ -435,14 +453,25 @@ struct FCreativeSpawner
     UZorvMinigameSpawnerComponent* Spawner = nullptr;
 };
 
+// A trap whose item list has Entries items, and its spawner component; with
+// no items, the component made for one item and emptied again.
 FCreativeSpawner CreativeSpawner(FActorChannelRig& Rig, size_t Entries, ETrapKind Kind = ETrapKind::ItemSpawner)
 {
     FCreativeSpawner Made;
-    Made.Trap = Rig.Spawn<ABuildingTrap>();
+    Made.Trap = dynamic_cast<ABuildingTrap*>(Rig.World->SpawnActor(GUClassArray::StaticClassForPath<ABuildingTrap>(
+        "/Game/Orvane/Creative/Devices/Device_Floor_ItemSpawner/Device_Floor_ItemSpawner.Device_Floor_ItemSpawner_C")));
     Made.Trap->TrapKind = Kind;
-    Made.Spawner = &ZorvCreativeDevices::AddSpawner(*Rig.World, *Made.Trap);
-    for (size_t Index = 0; Index < Entries; ++Index)
-        Made.Spawner->ToSpawnList.push_back({"Pickup_" + std::to_string(Index), int32_t(Index + 1), FVector{}});
+    auto& Items = ZorvCreativeDevices::ItemsOf(Rig.World->GetSubsystem<ZorvCreativeDevices::FState>(), *Made.Trap);
+    for (size_t Index = 0; Index < std::max<size_t>(Entries, 1); ++Index)
+        Items.push_back({"Pickup_" + std::to_string(Index), int32_t(Index + 1)});
+    Made.Spawner = ZorvCreativeDevices::SpawnerComponentOf(*Rig.World, *Made.Trap);
+    EXPECT_NE(Made.Spawner, nullptr);
+    if (Entries == 0)
+    {
+        Items.clear();
+        EXPECT_EQ(ZorvCreativeDevices::SpawnerComponentOf(*Rig.World, *Made.Trap), Made.Spawner);
+        EXPECT_TRUE(Made.Spawner->ToSpawnList.empty());
+    }
     return Made;
 }
 
@@ -481,7 +510,7 @@ TEST_F(CreativeDeviceBlocks, TheSpawnerShowsItsListOneEntryPerStep)
         std::vector<FLook> Looks;
     } Cases[] = {
         {"defaults: 10 s delay, 4 s step",
-         {},
+         {{"ADDITIONAL_LEVELS", CreativeHub}},
          5,
          {{100.0f, std::nullopt},
           {109.9f, std::nullopt},
@@ -497,7 +526,7 @@ TEST_F(CreativeDeviceBlocks, TheSpawnerShowsItsListOneEntryPerStep)
           {144.0f, 5},
           {200.0f, std::nullopt}}},
         {"a step below half a second counts as half a second",
-         {{"CREATIVE_SPAWNER_PREVIEW_STEP", "0.1"}},
+         {{"ADDITIONAL_LEVELS", CreativeHub}, {"CREATIVE_SPAWNER_PREVIEW_STEP", "0.1"}},
          4,
          {{0.0f, std::nullopt},
           {10.0f, 1},
@@ -507,16 +536,16 @@ TEST_F(CreativeDeviceBlocks, TheSpawnerShowsItsListOneEntryPerStep)
           {11.0f, 3},
           {11.5f, 4}}},
         {"settings that are not numbers take the defaults",
-         {{"CREATIVE_SPAWNER_PREVIEW_DELAY", "soon"}, {"CREATIVE_SPAWNER_PREVIEW_STEP", "NaN"}},
+         {{"ADDITIONAL_LEVELS", CreativeHub}, {"CREATIVE_SPAWNER_PREVIEW_DELAY", "soon"}, {"CREATIVE_SPAWNER_PREVIEW_STEP", "NaN"}},
          3,
          {{50.0f, std::nullopt}, {60.0f, 1}, {63.0f, std::nullopt}, {64.0f, 2}}},
         // The first look works out a start of exactly 0: the preview still
         // goes on (a start of 0 is not taken for "not yet looked").
         {"no delay at driver time 0",
-         {{"CREATIVE_SPAWNER_PREVIEW_DELAY", "0"}},
+         {{"ADDITIONAL_LEVELS", CreativeHub}, {"CREATIVE_SPAWNER_PREVIEW_DELAY", "0"}},
          3,
          {{0.0f, 1}, {1.0f, std::nullopt}, {4.0f, 2}, {8.0f, 3}}},
-        {"an empty list is sent once, empty", {}, 0, {{10.0f, std::nullopt}, {20.0f, 0}, {30.0f, std::nullopt}}},
+        {"an empty list is sent once, empty", {{"ADDITIONAL_LEVELS", CreativeHub}}, 0, {{10.0f, std::nullopt}, {20.0f, 0}, {30.0f, std::nullopt}}},
     };
     for (const auto& Case : Cases)
     {
@@ -545,7 +574,7 @@ TEST_F(CreativeDeviceBlocks, OnlyAnItemSpawnerTrapGetsTheSpawnerBlock)
     for (const auto& Case : Cases)
     {
         SCOPED_TRACE(Case.Name);
-        FActorChannelRig Rig({{"CREATIVE_SPAWNER_PREVIEW_DELAY", "0"}});
+        FActorChannelRig Rig({{"ADDITIONAL_LEVELS", CreativeHub}, {"CREATIVE_SPAWNER_PREVIEW_DELAY", "0"}});
         const FCreativeSpawner Made = CreativeSpawner(Rig, 2, Case.Kind);
         Rig.Pair.ServerDriver.Time = 5.0f;
         FCapturingActorChannel* Channel = CreativeOpen(Rig, *Made.Trap);
@@ -557,7 +586,7 @@ TEST_F(CreativeDeviceBlocks, OnlyAnItemSpawnerTrapGetsTheSpawnerBlock)
 // in one shared compare frame: each is shown its own part of the list.
 TEST_F(CreativeDeviceBlocks, EachClientSeesItsOwnPartOfTheSpawnerListInASharedPass)
 {
-    FActorChannelRig Rig({{"CREATIVE_SPAWNER_PREVIEW_DELAY", "0"}});
+    FActorChannelRig Rig({{"ADDITIONAL_LEVELS", CreativeHub}, {"CREATIVE_SPAWNER_PREVIEW_DELAY", "0"}});
     const FCreativeSpawner Made = CreativeSpawner(Rig, 5);
     FCapturingActorChannel* Early = CreativeOpen(Rig, *Made.Trap);
     for (float Time : {0.0f, 4.0f, 8.0f})
@@ -768,13 +797,19 @@ TEST_F(CreativeDeviceBlocks, APlotVolumeSendsItsComponentsOnceTheyHoldSomething)
 TEST_F(CreativeDeviceBlocks, ADeviceTrapsBlocksGoOutInTheWritersOrder)
 {
     const FCreativeChannelNames Names = CreativeChannelNames();
-    FActorChannelRig Rig({{"CREATIVE_SPAWNER_PREVIEW_DELAY", "0"}});
+    FActorChannelRig Rig({{"ADDITIONAL_LEVELS", CreativeHub}, {"CREATIVE_SPAWNER_PREVIEW_DELAY", "0"}});
     const FCreativeSpawner Made = CreativeSpawner(Rig, 2);
     UZorvActorOptionsComponent& Options = TestKit::PublishedOptionsComponent(*Rig.World, *Made.Trap);
     Options.OptionIds = {9};
-    auto* Minigame = Rig.Spawn<AZorvMinigame>();
-    UZorvMinigameLogicComponent& Logic = ZorvCreativeDevices::AddMinigameLogic(*Rig.World, *Made.Trap);
-    Logic.CurrentMinigame = Minigame;
+    ZorvCreativeDevices::Tick(*Rig.World, 0.0f);
+    auto* Volume = Rig.Spawn<AZorvVolume>();
+    ZorvCreativeMinigame::EnsurePlot(*Rig.World, 0, *Volume);
+    AZorvMinigame* Minigame = ZorvCreativeMinigame::GameOfPlot(*Rig.World, 0)->Minigame.Get();
+    const FVector Centre = ZorvCreative::Plots()[0].VolumeAt;
+    Made.Trap->SetActorLocation(FVector{Centre.X, Centre.Y + 300.0f, Centre.Z});
+    UZorvMinigameLogicComponent* LogicMade = ZorvCreativeDevices::ComponentOf(*Rig.World, *Made.Trap);
+    ASSERT_NE(LogicMade, nullptr);
+    UZorvMinigameLogicComponent& Logic = *LogicMade;
     Rig.Open(*Minigame, false);
     UZorvGameplayMessageComponent& Message =
         *ZorvCreativeMessages::Set(*Rig.World, *Made.Trap, "TriggerOnPickedUpItem", {Names.First});

@@ -10,6 +10,7 @@
 #include "Core/Log.h"
 #include "Game/Building/BuildingTrap.h"
 #include "Game/Creative/CreativeBlocks.h"
+#include "Game/Creative/Creative.h"
 #include "Game/Creative/CreativeDevices.h"
 #include "Game/Creative/ZorvMinigameComponents.h"
 #include "Replication/RepLayout.h"
@@ -48,12 +49,15 @@ TEST(CreativeSpawnerThreads, TwoConnectionsPreviewOneSpawnerAtOnce)
     }
     {
         std::unique_ptr<UWorld> World =
-            MakeWorldForTest({{"CREATIVE_SPAWNER_PREVIEW_DELAY", "0"}, {"CREATIVE_SPAWNER_PREVIEW_STEP", "0.5"}});
+            MakeWorldForTest({{"ADDITIONAL_LEVELS", std::string(ZorvCreative::GroupMasterPath)},
+                              {"CREATIVE_SPAWNER_PREVIEW_DELAY", "0"},
+                              {"CREATIVE_SPAWNER_PREVIEW_STEP", "0.5"}});
         auto* Trap = World->SpawnActor<ABuildingTrap>(GUClassArray::StaticClass<ABuildingTrap>());
         Trap->TrapKind = ETrapKind::ItemSpawner;
-        UZorvMinigameSpawnerComponent& Spawner = ZorvCreativeDevices::AddSpawner(*World, *Trap);
         constexpr int32_t Entries = 6;
-        for (int32_t Index = 0; Index < Entries; ++Index) Spawner.ToSpawnList.push_back({"Pickup", Index + 1, FVector{}});
+        auto& Items = ZorvCreativeDevices::ItemsOf(World->GetSubsystem<ZorvCreativeDevices::FState>(), *Trap);
+        for (int32_t Index = 0; Index < Entries; ++Index) Items.push_back({"Pickup", Index + 1});
+        // The workers make the component themselves on their first look.
 
         std::array<UActorChannel*, 2> Channels{};
         for (size_t Side = 0; Side < Pairs.size(); ++Side)
@@ -85,7 +89,9 @@ TEST(CreativeSpawnerThreads, TwoConnectionsPreviewOneSpawnerAtOnce)
             }
             EXPECT_EQ(SpawnerSentCount(*Channels[0]), std::min(Pass + 1, Entries)) << Pass;
             EXPECT_EQ(SpawnerSentCount(*Channels[1]), std::clamp(Pass - SecondStartsAt + 1, 0, Entries)) << Pass;
-            EXPECT_EQ(Spawner.VisibleLength(), std::numeric_limits<int32_t>::max());
+            UZorvMinigameSpawnerComponent* Spawner = ZorvCreativeDevices::SpawnerComponentOf(*World, *Trap);
+            ASSERT_NE(Spawner, nullptr);
+            EXPECT_EQ(Spawner->VisibleLength(), std::numeric_limits<int32_t>::max());
         }
         for (auto& Pair : Pairs)
         {

@@ -8,7 +8,11 @@
 #include "Game/Building/Traps/TrapRows.h"
 #include "Game/Creative/CreativeContentRows.h"
 #include "Game/Creative/CreativeDevices.h"
+#include "Game/Creative/CreativeMinigame.h"
 #include "Game/Creative/CreativeOptions.h"
+#include "Game/Creative/ZorvMinigame.h"
+#include "Game/Creative/ZorvVolume.h"
+#include "Game/Creative/ZorvMinigameComponents.h"
 
 #include <gtest/gtest.h>
 
@@ -121,6 +125,121 @@ TEST_F(CreativeDeviceOptions, ABarrierIsUpDuringAGameOnlyWhenEnabledOrForTheGame
         Trap->TrapKind = ETrapKind::NoWeaponZone;
         EXPECT_TRUE(ZorvCreativeDevices::EnabledNow(*World, *Trap, true));
     }
+}
+
+
+class CreativeDeviceComponents : public FCreativeWorldTest
+{
+protected:
+    void SetUp() override { Start({{"CREATIVE_SAVES", "0"}}); }
+    ABuildingActor* Device(std::string_view ShortName, const FVector& At)
+    {
+        const std::string Path = "/Game/Creative/Devices/" + std::string(ShortName) + "." + std::string(ShortName);
+        auto* Actor = dynamic_cast<ABuildingActor*>(World->SpawnActor(GUClassArray::StaticClassForPath<ABuildingActor>(Path)));
+        Actor->SetActorLocation(At);
+        return Actor;
+    }
+    AZorvMinigame* EnsureGame(int32_t Plot)
+    {
+        if (ZorvCreativeMinigame::GameOfPlot(*World, Plot) == nullptr)
+            ZorvCreativeMinigame::EnsurePlot(*World, Plot, *World->SpawnActor<AZorvVolume>(GUClassArray::StaticClass<AZorvVolume>()));
+        return ZorvCreativeMinigame::GameOfPlot(*World, Plot)->Minigame.Get();
+    }
+    ZorvCreativeDevices::FState& State() { return World->GetSubsystem<ZorvCreativeDevices::FState>(); }
+};
+
+TEST_F(CreativeDeviceComponents, AListedDeviceGetsItsComponentOnceAGameIsThere)
+{
+    ZorvCreativeDevices::Tick(*World, 1.0f);
+    // Plot 2 has no game yet (no one claimed it).
+    ABuildingActor* Zone = Device("device_floor_noweaponzone_c", OnPlot(5));
+    ABuildingActor* Ring = Device("WaypointRing_C", OnPlot(5, 100.0f));
+    ABuildingActor* Plain = Device("Unlisted_C", OnPlot(5, 200.0f));
+    ASSERT_EQ(ZorvCreativeMinigame::GameOfPlot(*World, 5), nullptr);
+    EXPECT_EQ(ZorvCreativeDevices::ComponentOf(*World, *Zone), nullptr);
+    EXPECT_EQ(ZorvCreativeDevices::ComponentOf(*World, *Plain), nullptr);
+    EXPECT_FALSE(State().MinigameComponents.contains(TWeakObjectPtr<AActor>(Zone))) << "asked again later";
+    EXPECT_TRUE(State().MinigameComponents.contains(TWeakObjectPtr<AActor>(Plain))) << "remembered as none";
+
+    AZorvMinigame* Game = EnsureGame(5);
+    UZorvMinigameLogicComponent* Component = ZorvCreativeDevices::ComponentOf(*World, *Zone);
+    ASSERT_NE(Component, nullptr);
+    EXPECT_EQ(Component->Outer, Zone);
+    EXPECT_EQ(Component->CurrentMinigame.Get(), Game);
+    EXPECT_EQ(Component->Name.ToString(), "ZorvMinigameProgress");
+    EXPECT_EQ(Component->Name.Number(), 0);
+    EXPECT_EQ(ZorvCreativeDevices::ComponentOf(*World, *Zone), Component);
+    UZorvMinigameLogicComponent* RingComponent = ZorvCreativeDevices::ComponentOf(*World, *Ring);
+    ASSERT_NE(RingComponent, nullptr);
+    EXPECT_EQ(RingComponent->Name.ToString(), "ZorvMinigameProgress_0");
+    EXPECT_EQ(RingComponent->Name.Number(), 1) << "suffix 0, stored plus one";
+    EXPECT_EQ(ZorvCreativeDevices::ComponentOf(*World, *Plain), nullptr);
+    // A component without its game is no answer.
+    Component->CurrentMinigame = nullptr;
+    EXPECT_EQ(ZorvCreativeDevices::ComponentOf(*World, *Zone), nullptr);
+}
+
+TEST_F(CreativeDeviceComponents, TheSpawnerListFollowsTheItemList)
+{
+    ABuildingActor* Spawner = Device("Device_Floor_ItemSpawner_C", OnPlot(0));
+    EXPECT_EQ(ZorvCreativeDevices::SpawnerComponentOf(*World, *Spawner), nullptr) << "no list";
+    auto& Items = ZorvCreativeDevices::ItemsOf(State(), *Spawner);
+    EXPECT_EQ(ZorvCreativeDevices::SpawnerComponentOf(*World, *Spawner), nullptr) << "an empty list";
+    Items = {{"/Game/Items/A.A", 1}, {"/Game/Items/B.B", 3}};
+    UZorvMinigameSpawnerComponent* Component = ZorvCreativeDevices::SpawnerComponentOf(*World, *Spawner);
+    ASSERT_NE(Component, nullptr);
+    EXPECT_EQ(Component->Name.ToString(), "Minigame_Spawner_Component");
+    ASSERT_EQ(Component->ToSpawnList.size(), 2u);
+    EXPECT_EQ(Component->ToSpawnList[1].PickupToSpawn, "/Game/Items/B.B");
+    EXPECT_EQ(Component->ToSpawnList[1].PickupQuantity, 3);
+    EXPECT_EQ(Component->ToSpawnList[1].Translation, (FVector{Spawner->Location.X, Spawner->Location.Y, Spawner->Location.Z + 100.0f}));
+    // Unchanged: the same list, untouched.
+    Component->ToSpawnList[0].Translation = FVector{1.0f, 2.0f, 3.0f};
+    EXPECT_EQ(ZorvCreativeDevices::SpawnerComponentOf(*World, *Spawner), Component);
+    EXPECT_EQ(Component->ToSpawnList[0].Translation, (FVector{1.0f, 2.0f, 3.0f}));
+    // Reordered: rebuilt.
+    std::swap(Items[0], Items[1]);
+    ZorvCreativeDevices::SpawnerComponentOf(*World, *Spawner);
+    EXPECT_EQ(Component->ToSpawnList[0].PickupToSpawn, "/Game/Items/B.B");
+    EXPECT_NE(Component->ToSpawnList[1].Translation, (FVector{1.0f, 2.0f, 3.0f}));
+    // Emptied: the component stays, with an empty list.
+    Items.clear();
+    EXPECT_EQ(ZorvCreativeDevices::SpawnerComponentOf(*World, *Spawner), Component);
+    EXPECT_TRUE(Component->ToSpawnList.empty());
+}
+
+TEST_F(CreativeDeviceComponents, DestroyedDevicesAreForgottenAtTheNextPrune)
+{
+    EnsureGame(0);
+    ABuildingActor* Zone = Device("Device_Floor_EliminationZone_C", OnPlot(0));
+    ABuildingActor* Spawner = Device("Device_Floor_ItemSpawner_C", OnPlot(0, 100.0f));
+    ZorvCreativeDevices::ItemsOf(State(), *Spawner).push_back({"/Game/Items/A.A", 1});
+    ASSERT_NE(ZorvCreativeDevices::SpawnerComponentOf(*World, *Spawner), nullptr);
+    ASSERT_NE(ZorvCreativeDevices::ComponentOf(*World, *Zone), nullptr);
+    ZorvCreativeDevices::Tick(*World, 10.0f);
+    Zone->Destroy();
+    Spawner->Destroy();
+    // A destroyed device's entries stay until the next prune, 5 s after the last.
+    const auto Entries = [&] {
+        return std::vector<size_t>{State().MinigameComponents.size(), State().ItemLists.size(),
+                                   State().SpawnerComponents.size()};
+    };
+    const std::vector<size_t> Before = Entries();
+    ZorvCreativeDevices::Tick(*World, 14.9f);
+    EXPECT_EQ(Entries(), Before);
+    ZorvCreativeDevices::Tick(*World, 15.0f);
+    EXPECT_EQ(Entries(), (std::vector<size_t>{Before[0] - 1, Before[1] - 1, Before[2] - 1}));
+}
+
+TEST(CreativeDeviceWorlds, OutsideTheHubNoDeviceHasAComponent)
+{
+    std::unique_ptr<UWorld> World = MakeMatchTestWorld({});
+    ZorvCreativeDevices::Tick(*World, 1.0f);
+    auto* Actor = dynamic_cast<ABuildingActor*>(World->SpawnActor(GUClassArray::StaticClassForPath<ABuildingActor>(
+        "/Game/Creative/Devices/Device_Floor_Barrier_C.Device_Floor_Barrier_C")));
+    EXPECT_EQ(ZorvCreativeDevices::ComponentOf(*World, *Actor), nullptr);
+    EXPECT_TRUE(World->GetSubsystem<ZorvCreativeDevices::FState>().MinigameComponents.empty());
+    World->DisposeAsync().get();
 }
 
 } // namespace

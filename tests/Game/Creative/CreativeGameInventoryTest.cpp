@@ -110,7 +110,7 @@ protected:
             World->SpawnActor(GUClassArray::StaticClassForPath<ABuildingTrap>(InventoryDevicePath)));
         Made->TrapKind = ETrapKind::StartingInventory;
         Made->SetActorLocation(At);
-        Devices::ItemsOf(*World, *Made) = std::move(Items);
+        Devices::ItemsOf(World->GetSubsystem<Devices::FState>(), *Made) = std::move(Items);
         if (!Team.empty()) ZorvCreativeOptions::Set(*World, *Made, std::vector<ZorvCreativeOptions::FPair>{{"TeamSetting", std::string(Team)}});
         return Made;
     }

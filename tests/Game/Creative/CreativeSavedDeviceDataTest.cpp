@@ -101,16 +101,16 @@ TEST_F(CreativeSavedDevices, ASaveKeepsTheOptionsAndAnItemDevicesList)
     ZorvCreativeOptions::Set(*World, *Spawner, FPairs{{"Speed", "2"}});
     EXPECT_EQ(Devices::SavedOptions(*World, *Spawner), (FPairs{{"Speed", "2"}})) << "options alone";
     // An empty list adds nothing.
-    Devices::ItemsOf(*World, *Spawner);
+    Devices::ItemsOf(World->GetSubsystem<Devices::FState>(), *Spawner);
     EXPECT_EQ(Devices::SavedOptions(*World, *Spawner), (FPairs{{"Speed", "2"}}));
 
     ABuildingTrap* Bare = Spawn();
-    Devices::ItemsOf(*World, *Bare) = {{std::string(Ammo), 30}};
+    Devices::ItemsOf(World->GetSubsystem<Devices::FState>(), *Bare) = {{std::string(Ammo), 30}};
     EXPECT_EQ(Devices::SavedOptions(*World, *Bare), (FPairs{{"__VorelItems", std::string(Ammo) + "*30"}}));
 
     // Only an item device keeps a list.
     ABuildingActor* Piece = Spawn<ABuildingActor>("/Game/Playset/Props/Crate.Crate_C");
-    Devices::ItemsOf(*World, *Piece) = {{std::string(Ammo), 30}};
+    Devices::ItemsOf(World->GetSubsystem<Devices::FState>(), *Piece) = {{std::string(Ammo), 30}};
     EXPECT_EQ(Devices::SavedOptions(*World, *Piece), std::nullopt);
 }
 
@@ -118,7 +118,7 @@ TEST_F(CreativeSavedDevices, ChannelsTravelBesideTheItems)
 {
     ABuildingTrap* Spawner = Spawn();
     ZorvCreativeOptions::Set(*World, *Spawner, FPairs{{"Speed", "2"}});
-    Devices::ItemsOf(*World, *Spawner) = {{std::string(Ammo), 30}};
+    Devices::ItemsOf(World->GetSubsystem<Devices::FState>(), *Spawner) = {{std::string(Ammo), 30}};
     ZorvCreativeMessages::Set(*World, *Spawner, "TriggerOnPickedUpItem", {"Picked"});
     const std::optional<FPairs> Saved = Devices::SavedOptions(*World, *Spawner);
     ASSERT_TRUE(Saved);
@@ -128,23 +128,23 @@ TEST_F(CreativeSavedDevices, ChannelsTravelBesideTheItems)
 
     ABuildingTrap* Placed = Spawn();
     EXPECT_EQ(Devices::RestoreSaved(*World, *Placed, *Saved), (FPairs{{"Speed", "2"}}));
-    EXPECT_EQ(Devices::ItemsOf(*World, *Placed), Devices::ItemsOf(*World, *Spawner));
+    EXPECT_EQ(Devices::ItemsOf(World->GetSubsystem<Devices::FState>(), *Placed), Devices::ItemsOf(World->GetSubsystem<Devices::FState>(), *Spawner));
     EXPECT_EQ(ZorvCreativeMessages::Encode(*World, *Placed), ZorvCreativeMessages::Encode(*World, *Spawner));
 }
 
 TEST_F(CreativeSavedDevices, APlacementRestoresTheFirstListAndKeepsTheRest)
 {
     ABuildingTrap* Spawner = Spawn();
-    Devices::ItemsOf(*World, *Spawner) = {{"Old.Item", 1}};
+    Devices::ItemsOf(World->GetSubsystem<Devices::FState>(), *Spawner) = {{"Old.Item", 1}};
     const FPairs Rest = Devices::RestoreSaved(
         *World, *Spawner,
         {{"Speed", "2"}, {"__VorelItems", std::string(Rifle) + "*1|bad"}, {"__vorelitems", "A.B*1"}, {"__VorelItems", "C.D*2"}});
     EXPECT_EQ(Rest, (FPairs{{"Speed", "2"}, {"__vorelitems", "A.B*1"}, {"__VorelItems", "C.D*2"}}));
-    EXPECT_EQ(Devices::ItemsOf(*World, *Spawner), (std::vector<FItem>{{std::string(Rifle), 1}}));
+    EXPECT_EQ(Devices::ItemsOf(World->GetSubsystem<Devices::FState>(), *Spawner), (std::vector<FItem>{{std::string(Rifle), 1}}));
 
     // A text that decodes to nothing empties the list.
     Devices::RestoreSaved(*World, *Spawner, {{"__VorelItems", "junk"}});
-    EXPECT_TRUE(Devices::ItemsOf(*World, *Spawner).empty());
+    EXPECT_TRUE(Devices::ItemsOf(World->GetSubsystem<Devices::FState>(), *Spawner).empty());
 
     // Anyone else's saved list is dropped without effect.
     ABuildingActor* Piece = Spawn<ABuildingActor>("/Game/Playset/Props/Crate.Crate_C");
@@ -157,11 +157,11 @@ TEST_F(CreativeSavedDevices, ACopyGetsAListOfItsOwn)
 {
     ABuildingTrap* Source = Spawn();
     ABuildingTrap* Copy = Spawn();
-    Devices::ItemsOf(*World, *Source) = {{std::string(Rifle), 1}, {std::string(Ammo), 30}};
+    Devices::ItemsOf(World->GetSubsystem<Devices::FState>(), *Source) = {{std::string(Rifle), 1}, {std::string(Ammo), 30}};
     ZorvCreativePhone::CopySettings(*World, *Source, *Copy);
-    EXPECT_EQ(Devices::ItemsOf(*World, *Copy), Devices::ItemsOf(*World, *Source));
-    Devices::ItemsOf(*World, *Source).pop_back();
-    EXPECT_EQ(Devices::ItemsOf(*World, *Copy).size(), 2u);
+    EXPECT_EQ(Devices::ItemsOf(World->GetSubsystem<Devices::FState>(), *Copy), Devices::ItemsOf(World->GetSubsystem<Devices::FState>(), *Source));
+    Devices::ItemsOf(World->GetSubsystem<Devices::FState>(), *Source).pop_back();
+    EXPECT_EQ(Devices::ItemsOf(World->GetSubsystem<Devices::FState>(), *Copy).size(), 2u);
     EXPECT_EQ(ZorvCreativeOptions::StoredText(*World, *Copy, "__VorelItems"), nullptr) << "the reserved key is no option";
 }
 
@@ -177,8 +177,8 @@ TEST_F(CreativeSavedDevices, AClientsReservedKeyNeverReachesTheList)
     const std::optional<FPairs> Saved = Devices::SavedOptions(*World, *Spawner);
     ABuildingTrap* Reloaded = Spawn();
     if (Saved) ZorvCreativeOptions::Set(*World, *Reloaded, Devices::RestoreSaved(*World, *Reloaded, *Saved));
-    EXPECT_TRUE(Devices::ItemsOf(*World, *Spawner).empty());
-    EXPECT_TRUE(Devices::ItemsOf(*World, *Reloaded).empty());
+    EXPECT_TRUE(Devices::ItemsOf(World->GetSubsystem<Devices::FState>(), *Spawner).empty());
+    EXPECT_TRUE(Devices::ItemsOf(World->GetSubsystem<Devices::FState>(), *Reloaded).empty());
 }
 
 } // namespace saved_device_data
