@@ -318,5 +318,61 @@ TEST_F(CreativeIslands, AStoredListComesBackWithItsCurrentIsland)
     EXPECT_EQ(PlotState(0).IslandId, std::optional<std::string>("fedcba9876543210fedcba9876543210"));
 }
 
+// The self-test walks each plot owner through every request: nothing in
+// the first 10 s, then a new island, a rename, a copy and a load; after 20 s
+// a delete and a restore of the renamed island, a load and one line each.
+TEST_F(CreativeIslands, TheSwitchTestMakesRenamesCopiesThenDeletesAndRestores)
+{
+    const std::string Default = ZorvCreativeIslandTemplates::Default().Name;
+    StartIn({{"CREATIVE_TEST_SWITCH", Default}});
+    ZorvCreativeIslands::FAccount& Account = AccountOf(Owner);
+    const std::string FirstTitle = Account.Islands[0].Title;
+    Tick(9.8f);
+    EXPECT_EQ(Account.Islands.size(), 1u) << "10 s have not passed since it was first seen";
+
+    FLogCapture Log;
+    Tick(0.3f);
+    ASSERT_EQ(Account.Islands.size(), 3u);
+    EXPECT_EQ(Account.Islands[1].Title, "switch test (renamed)");
+    EXPECT_EQ(Account.Islands[1].Template, Default);
+    EXPECT_EQ(Account.Islands[2].Title, FirstTitle + " (copy)");
+    EXPECT_EQ(Account.CurrentId, Account.Islands[0].Id) << "the first island of the template is loaded";
+    EXPECT_TRUE(Log.Contains("ZorvCreativeIslands: " + IdOf(Owner) + " - new island from " + Default +
+                             " titled 'switch test'"));
+    EXPECT_EQ(AccountOf(Visitor).Islands.size(), 3u) << "every plot owner takes the test";
+    Tick(5.0f);
+    EXPECT_EQ(Account.Islands.size(), 3u) << "stage one runs once";
+    EXPECT_FALSE(Log.Contains("switch test done"));
+
+    Tick(5.0f);
+    EXPECT_TRUE(Log.Contains("ZorvCreativeIslands: " + IdOf(Owner) + " - delete island " + Account.Islands[1].Id));
+    EXPECT_TRUE(Log.Contains("ZorvCreativeIslands: " + IdOf(Owner) + " - restore island " + Account.Islands[1].Id));
+    EXPECT_FALSE(Account.Islands[1].DeletedAt.has_value()) << "deleted and restored";
+    EXPECT_TRUE(Log.Contains("ZorvCreativeIslands: switch test done for " + IdOf(Owner) + " - 3 island(s) listed."));
+    EXPECT_EQ(Owner->CreativeIslands.size(), 3u);
+    EXPECT_TRUE(fs::exists(ListFile(Owner)));
+    Tick(30.0f);
+    EXPECT_EQ(Account.Islands.size(), 3u);
+    EXPECT_EQ(Log.CountOf("switch test done for " + IdOf(Owner)), 1u) << "the test ends after stage two";
+}
+
+TEST_F(CreativeIslands, WithoutTheSwitchNoTestRuns)
+{
+    for (const char* Value : std::initializer_list<const char*>{"", nullptr})
+    {
+        std::vector<FSettingPair> Settings;
+        if (Value != nullptr) Settings.push_back({"CREATIVE_TEST_SWITCH", Value});
+        StartIn(Settings);
+        Tick(30.0f);
+        Tick(30.0f);
+        EXPECT_EQ(AccountOf(Owner).Islands.size(), 1u) << (Value ? "empty" : "unset");
+        EXPECT_TRUE(World->GetSubsystem<ZorvCreativeIslands::FState>().TestFirstSeen.empty());
+        Channels.Clear(*World);
+        World->DisposeAsync().get();
+        World.reset();
+        ClearCreativeIslandCollision();
+    }
+}
+
 } // namespace
 } // namespace vorel::test

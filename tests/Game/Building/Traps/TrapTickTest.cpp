@@ -11,7 +11,7 @@
 #include "Game/Creative/Creative.h"
 #include "Game/Creative/CreativeOptions.h"
 #include "Game/Creative/ZorvVolume.h"
-#include "Game/Vehicles/VehicleTicks.h"
+#include "Game/Vehicles/MechDrops.h"
 #include "Game/Vehicles/ZorvMechVehicle.h"
 #include "Game/Vehicles/ZorvOrvaneVehicle.h"
 #include "GameModes/ClientCalls.h"
@@ -355,8 +355,8 @@ TEST_F(TrapTick, ARecordGoesWithItsActorAndAnUndrivenVehicle)
     TickAt(10.6f);
     EXPECT_FALSE(Car->bActorIsBeingDestroyed);
     EXPECT_FALSE(Walker->bActorIsBeingDestroyed);
-    ASSERT_EQ(World->GetSubsystem<ZorvMechDrops::FState>().Retired.size(), 1u);
-    EXPECT_EQ(World->GetSubsystem<ZorvMechDrops::FState>().Retired[0].Get(), Walker);
+    ASSERT_EQ(World->GetSubsystem<ZorvMechDrops::FState>().Wrecks.size(), 1u);
+    EXPECT_EQ(World->GetSubsystem<ZorvMechDrops::FState>().Wrecks[0].first.Get(), Walker);
 }
 
 TEST_F(TrapTick, VehicleSpawnerOptions)
