@@ -71,6 +71,7 @@ void ZorvCreativeDevices::FState::Initialize()
     Preview.Delay = CreativeDeviceSeconds(Settings, CreativeSettings::SpawnerPreviewDelay);
     // A step below half a second would show a long list almost at once.
     Preview.Step = std::max(CreativeDeviceSeconds(Settings, CreativeSettings::SpawnerPreviewStep), 0.5f);
+    MaxItems = Settings[CreativeSettings::DeviceMaxItems];
     // Settled once: the answer never changes for the life of the world.
     bActiveCached = ZorvCreative::Enabled(*World);
     if (bActiveCached) CreativeWorlds.fetch_add(1, std::memory_order_relaxed);
@@ -180,7 +181,7 @@ void ZorvCreativeDevices::Tick(UWorld& World, float Now)
 {
     FState& State = World.GetSubsystem<FState>();
     if (!State.bActiveCached) return;
-    if (!State.Loadouts.empty()) TickItemCleanup(World);
+    if (!State.Spawned.empty() || !State.Loadouts.empty()) TickItemCleanup(World);
     if (Now >= State.NextFlushAt)
     {
         State.NextFlushAt = Now + 1.0f;
@@ -197,6 +198,11 @@ void ZorvCreativeDevices::Tick(UWorld& World, float Now)
         State.ItemLists.erase(Key);
         State.SpawnerComponents.erase(Key);
     }
+    // The item devices' own tables, also of devices that never held a list.
+    CreativeDevicePrune(State.SpawnerRuns);
+    CreativeDevicePrune(State.SpawnerEnabled);
+    CreativeDevicePrune(State.NextIntakeScan);
+    std::erase_if(State.IntakeFullTold, CreativeDeviceGone);
     CreativeDevicePrune(State.MinigameComponents);
     ZorvCreativeMessages::Prune(World);
 }

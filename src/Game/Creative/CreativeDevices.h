@@ -10,6 +10,7 @@
 #include "Game/Items/ZorvItemEntry.h"
 
 #include <atomic>
+#include <cmath>
 #include <iterator>
 #include <mutex>
 #include <optional>
@@ -19,6 +20,7 @@
 #include <string>
 #include <utility>
 #include <unordered_map>
+#include <unordered_set>
 #include <vector>
 
 namespace vorel
@@ -29,6 +31,8 @@ class APawn;
 class APlayerController;
 class AZorvInventory;
 class AZorvMinigame;
+class AZorvPickup;
+class ABuildingTrap;
 struct FTrapBehaviour;
 class UWorld;
 class UZorvMinigameLogicComponent;
@@ -41,6 +45,8 @@ class UZorvMinigameSpawnerComponent;
 class ZorvCreativeDevices
 {
 public:
+    struct FState;
+
     // One entry of a device's item list: an item definition's asset path
     // ("package.object") and a count of at least 1.
     struct FDeviceItem
@@ -89,7 +95,8 @@ public:
     // "0"), get the island's vitals, and the game-starting inventory devices
     // of its plot give their lists to their team.
     static void OnGameStart(UWorld& World, AZorvMinigame& Game, const std::vector<APlayerController*>& Players);
-    // Gives back what the players of a game that is over carried before it.
+    // Once a game is over: the pickups its spawners put out go, and its
+    // players have what they carried before it back.
     static void TickItemCleanup(UWorld& World);
     // A player arriving on an island through a portal loses what does not
     // stay through games, for good.
@@ -111,7 +118,55 @@ public:
     // called by the trap tick for an armed device of their kind.
     static void TickVolume(UWorld&, AActor&, const FTrapBehaviour&, const std::vector<APawn*>&, float) {}
     static void TickCheckpoint(UWorld&, AActor&, const std::vector<APawn*>&) {}
-    static void TickItemDevice(UWorld&, AActor&, const FTrapBehaviour&, float) {}
+
+    // ---- Item devices -------------------------------------------------------------------
+    // The item spawner's run in the current game.
+    struct FSpawnerRun
+    {
+        // The pickup now resting beside the device; set but dead once its
+        // memory has gone, which counts as taken.
+        TWeakObjectPtr<AZorvPickup> Resting;
+        // Shuffle mode: the indices still to draw, the next at the back.
+        std::vector<int32_t> Bag;
+        int32_t Counter = 0;
+        // NaN: nothing scheduled (a pickup rests, or the run is new).
+        float NextSpawnAt = std::nanf("");
+    };
+    // A pickup a spawner put out during a game, until it is taken or the
+    // game is over.
+    struct FSpawned
+    {
+        TWeakObjectPtr<AZorvMinigame> Game;
+        TWeakObjectPtr<AZorvPickup> Pickup;
+
+        bool operator==(const FSpawned&) const = default;
+        std::string ToString() const;
+    };
+    // The box in front of an item device, in its forward/right/up frame, in
+    // which resting pickups are taken in while its plot's game is idle.
+    static constexpr float IntakeCenter[3] = {0.0f, 256.0f, 40.0f};
+    static constexpr float IntakeExtent[3] = {230.0f, 230.0f, 70.0f};
+
+    // The trap tick of an armed item spawner or game-starting inventory
+    // device: with its plot's game idle it takes the pickups dropped on it
+    // in; a spawner puts its items out one at a time while the game is in
+    // progress.
+    static void TickItemDevice(UWorld& World, ABuildingTrap& Device, const FTrapBehaviour& Behaviour, float Now);
+    // A spawner hearing a message: the four names it knows (letter case
+    // ignored) enable, disable, fire or advance it; false for any other.
+    static bool OnSpawnerMessage(UWorld& World, ABuildingTrap& Device, std::string_view Name);
+    // The world's pickups at rest, found once per world time and shared by
+    // every device of that tick.
+    static const std::vector<TWeakObjectPtr<AZorvPickup>>& RestingPickups(UWorld& World, FState& State);
+    // Hands a resting pickup to the first connected player within reach whose
+    // inventory takes the whole stack.
+    static void TakeOnTouch(UWorld& World, AZorvPickup& Pickup);
+    // The index of the spawner's next item, in [0, Count): in order, at
+    // random, or from a shuffled bag, by its RandomOption.
+    static int32_t NextIndex(UWorld& World, const ABuildingTrap& Device, FSpawnerRun& Run, int32_t Count);
+    // A replicated pickup of the item at rest at Location; none when it
+    // cannot be spawned.
+    static AZorvPickup* SpawnResting(UWorld& World, const FDeviceItem& Item, const FVector& Location);
 
     // The device's minigame component, made the first time it is asked for
     // once a plot game exists at the device and its class has a row; none
@@ -123,7 +178,6 @@ public:
     // Also called on the replication workers, one device at a time per world.
     static UZorvMinigameSpawnerComponent* SpawnerComponentOf(UWorld& World, const AActor& Spawner);
 
-    struct FState;
     // The device's item list, made empty the first time. Tick thread.
     static std::vector<FDeviceItem>& ItemsOf(FState& State, const AActor& Device);
 
@@ -178,6 +232,20 @@ public:
         // game over.
         std::vector<FLoadout> Loadouts;
         std::unordered_map<TWeakObjectPtr<AActor>, UZorvMinigameSpawnerComponent*> SpawnerComponents;
+        // The item devices' runs, switches and intake times.
+        std::unordered_map<TWeakObjectPtr<AActor>, FSpawnerRun> SpawnerRuns;
+        std::unordered_map<TWeakObjectPtr<AActor>, bool> SpawnerEnabled;
+        std::unordered_map<TWeakObjectPtr<AActor>, float> NextIntakeScan;
+        // Devices whose full list refused a pickup, told once.
+        std::unordered_set<TWeakObjectPtr<AActor>> IntakeFullTold;
+        std::vector<FSpawned> Spawned;
+        std::vector<TWeakObjectPtr<AZorvPickup>> RestingPickupCache;
+        // NaN, which equals no time, until the first scan.
+        float RestingPickupCacheTime = std::nanf("");
+        // Scans of the network actors for resting pickups, for the benchmark.
+        int64_t RestingPickupScans = 0;
+        // CREATIVE_DEVICE_MAX_ITEMS of the world.
+        int32_t MaxItems = 256;
         float NextPruneAt = 0.0f;
         float NextFlushAt = 0.0f;
         // Whether creative is on in this world, settled when the state is made.

@@ -15,6 +15,7 @@
 #include "Game/Items/ItemStacks.h"
 #include "Game/Items/WeaponActorClasses.h"
 #include "Game/Items/ZorvInventory.h"
+#include "Game/Items/ZorvPickup.h"
 #include "Game/Items/ZorvWeapon.h"
 #include "World/Pawn.h"
 #include "World/PlayerController.h"
@@ -150,6 +151,18 @@ void ZorvCreativeDevices::OnGameStart(UWorld& World, AZorvMinigame& Game, const 
 void ZorvCreativeDevices::TickItemCleanup(UWorld& World)
 {
     FState& State = World.GetSubsystem<FState>();
+    // The pickups put out during a game that is over go with it.
+    for (size_t Index = State.Spawned.size(); Index-- > 0;)
+    {
+        const FSpawned& Each = State.Spawned[Index];
+        AZorvPickup* Pickup = Each.Pickup.Get();
+        if (Pickup != nullptr && !Pickup->bActorIsBeingDestroyed && !Pickup->bPickedUp)
+        {
+            if (!GameOver(Each.Game)) continue;
+            Pickup->Destroy();
+        }
+        State.Spawned.erase(State.Spawned.begin() + std::ptrdiff_t(Index));
+    }
     for (size_t Index = State.Loadouts.size(); Index-- > 0;)
     {
         if (!GameOver(State.Loadouts[Index].Game)) continue;
