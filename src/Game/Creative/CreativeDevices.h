@@ -150,7 +150,7 @@ public:
     // The trap tick of an armed item spawner or game-starting inventory
     // device: with its plot's game idle it takes the pickups dropped on it
     // in; a spawner puts its items out one at a time while the game is in
-    // progress.
+    // progress. The behaviour's box is not the intake's: it goes unread.
     static void TickItemDevice(UWorld& World, ABuildingTrap& Device, const FTrapBehaviour& Behaviour, float Now);
     // A spawner hearing a message: the four names it knows (letter case
     // ignored) enable, disable, fire or advance it; false for any other.

@@ -25,6 +25,7 @@
 #include "Game/Items/ZorvPickup.h"
 #include "Net/IpNetDriver.h"
 #include "Net/NetConnection.h"
+#include "Physics/VectorMath.h"
 #include "World/ActorSpawnParameters.h"
 #include "World/Pawn.h"
 #include "World/PlayerController.h"
@@ -62,11 +63,6 @@ std::string_view ItemDeviceShortName(std::string_view Path)
     return Dot == std::string_view::npos ? Path : Path.substr(Dot + 1);
 }
 
-FVector ItemDeviceAdd(const FVector& A, const FVector& B, float Times)
-{
-    return {A.X + B.X * Times, A.Y + B.Y * Times, A.Z + B.Z * Times};
-}
-
 } // namespace
 
 std::string ZorvCreativeDevices::FSpawned::ToString() const
@@ -93,7 +89,7 @@ const std::vector<TWeakObjectPtr<AZorvPickup>>& ZorvCreativeDevices::RestingPick
     return State.RestingPickupCache;
 }
 
-void ZorvCreativeDevices::TickItemDevice(UWorld& World, ABuildingTrap& Device, const FTrapBehaviour& Behaviour, float Now)
+void ZorvCreativeDevices::TickItemDevice(UWorld& World, ABuildingTrap& Device, const FTrapBehaviour&, float Now)
 {
     AZorvMinigame* Game =
         ZorvCreativeMinigame::GameAt(World, Device.bHasLocation ? std::optional(Device.Location) : std::nullopt);
@@ -109,15 +105,21 @@ void ZorvCreativeDevices::TickItemDevice(UWorld& World, ABuildingTrap& Device, c
         if (const auto Due = State.NextIntakeScan.find(Key); Due != State.NextIntakeScan.end() && Now < Due->second) return;
         State.NextIntakeScan[Key] = Now + ItemDeviceIntakeInterval;
 
-        FTrapBehaviour Box = Behaviour;
-        Box.Center = {IntakeCenter[0], IntakeCenter[1], IntakeCenter[2]};
-        Box.Extent = {IntakeExtent[0], IntakeExtent[1], IntakeExtent[2]};
+        // The box test of the trap system, with the device's frame worked
+        // out once for all the pickups.
+        const ZorvTrapSystem::FFrame Frame = ZorvTrapSystem::FFrame::Of(Device);
+        const auto InBox = [&](const FVector& Point) {
+            const FVector Local = Frame.Local(Point);
+            return std::fabs(Local.X - IntakeCenter[0]) <= IntakeExtent[0] &&
+                   std::fabs(Local.Y - IntakeCenter[1]) <= IntakeExtent[1] &&
+                   std::fabs(Local.Z - IntakeCenter[2]) <= IntakeExtent[2];
+        };
         for (const TWeakObjectPtr<AZorvPickup>& Weak : RestingPickups(World, State))
         {
             AZorvPickup* Pickup = Weak.Get();
             if (ItemDevicePickupGone(Pickup) || !Pickup->PrimaryPickupItemEntry || !Pickup->bHasLocation) continue;
             const FZorvItemEntry& Entry = *Pickup->PrimaryPickupItemEntry;
-            if (Entry.ItemDefinition == nullptr || !ZorvTrapSystem::OverlapsBox(Device, Box, Pickup->Location)) continue;
+            if (Entry.ItemDefinition == nullptr || !InBox(Pickup->Location)) continue;
             const std::optional<std::string_view> Path = UAssetRegistry::PathOf(Entry.ItemDefinition);
             if (!Path) continue;
             // What a spawner put out lies in its own box, and the game's end
@@ -182,8 +184,9 @@ void ZorvCreativeDevices::TickItemDevice(UWorld& World, ABuildingTrap& Device, c
     const std::vector<FDeviceItem>& Items = ItemsOf(State, Device);
     if (Items.empty()) return;
     const FDeviceItem Item = Items[size_t(NextIndex(World, Device, Run, int32_t(Items.size())))];
-    const FVector At = ItemDeviceAdd(ItemDeviceAdd(Device.Location, ZorvTrapSystem::AxisOf(Device, 1), 256.0f),
-                                     ZorvTrapSystem::AxisOf(Device, 2), 60.0f);
+    const ZorvTrapSystem::FFrame Frame = ZorvTrapSystem::FFrame::Of(Device);
+    const FVector At = VectorMath::Add(VectorMath::Add(Device.Location, VectorMath::Mul(Frame.Right, 256.0f)),
+                                       VectorMath::Mul(Frame.Up, 60.0f));
     AZorvPickup* Pickup = SpawnResting(World, Item, At);
     // Nothing has changed: the next tick tries again.
     if (Pickup == nullptr) return;
