@@ -3,10 +3,13 @@
 // and decodes the faster speeds in its movement set; when the boost runs out
 // the speeds come back. On its own plot during a game, a barrel beside it
 // blows up: the client hears "PlayBarrelFX" once on the barrel's channel, its
-// pawn is launched, and the barrel goes half a second later.
+// pawn is launched, and the barrel goes half a second later. During a game,
+// the client walks onto the item an item spawner put out and gets it: the
+// pickup reaches the client, goes, and the new row reaches its inventory.
 
 #include "../../Channels/Actor/SubObjectBlocks.h"
 #include "../../Channels/Actor/WatchedActors.h"
+#include "../Items/InventoryDeltaReader.h"
 #include "TestKit/ChannelLookup.h"
 #include "TestKit/UdpJoinTestKit.h"
 
@@ -17,8 +20,13 @@
 #include "Game/Creative/CreativeSpeedPads.h"
 #include "Game/Creative/Creative.h"
 #include "Game/Creative/CreativeBarrels.h"
+#include "Game/Creative/CreativeDevices.h"
 #include "Game/Creative/CreativeIslandTemplates.h"
 #include "Game/Creative/CreativeMinigame.h"
+#include "Game/Creative/CreativeOptions.h"
+#include "Core/AssetRegistry.h"
+#include "Game/Items/ZorvInventory.h"
+#include "Game/Items/ZorvPickup.h"
 #include "Net/NetGuidCache.h"
 #include "Replication/NativeRepLayouts.h"
 
@@ -154,6 +162,69 @@ TEST_F(CreativeToysOverUdp, ABarrelBlowingUpDuringAGameShowsItsEffectLaunchesThe
     ASSERT_TRUE(StepUntil(300, [&] { return !Watched.IsValid() || Watched->bActorIsBeingDestroyed; }));
     EXPECT_GE(World->TimeSeconds, Marked + 0.5f);
     EXPECT_EQ(Effects(), 1u);
+}
+
+TEST_F(CreativeToysOverUdp, WalkingOntoASpawnedItemPutsItInTheInventory)
+{
+    constexpr std::string_view SpawnerPath =
+        "/Game/Orvane/Creative/Devices/Device_Floor_ItemSpawner/Device_Floor_ItemSpawner.Device_Floor_ItemSpawner_C";
+    constexpr std::string_view Grenade = "/Game/Orvane/Items/Consumables/Grenade/Orvane_Grenade.Orvane_Grenade";
+    Join(true);
+    A.Pawn->SetActorLocation(ZorvCreative::HubSpawn(*World));
+    ASSERT_TRUE(StepUntil(300, [&] { return A.Controller->OwnedPortal.IsValid(); })) << "no plot was given";
+    ZorvCreativeMinigame::FGame* Game = ZorvCreativeMinigame::GameOf(*World, *A.Controller);
+    ASSERT_NE(Game, nullptr);
+    const FVector Centre = ZorvCreative::Plots()[0].VolumeAt;
+    A.Pawn->SetActorLocation(FVector{Centre.X, Centre.Y, Centre.Z + 200.0f});
+    AZorvInventory* Inventory = A.Controller->WorldInventory.Get();
+    ASSERT_NE(Inventory, nullptr);
+    Inventory->Inventory.Items.clear();
+    Inventory->Inventory.MarkArrayDirty();
+
+    // A spawner 2000 away, placed as the island places it, puts its one
+    // item out at once and hands it over on touch.
+    ABuildingTrap* Spawner = nullptr;
+    ASSERT_TRUE(ZorvTrapSystem::PlaceLevelTrap(*World, A.State, SpawnerPath,
+                                               FVector{Centre.X + 2000.0f, Centre.Y, Centre.Z + 100.0f}, FRotator{},
+                                               nullptr, Spawner));
+    ASSERT_NE(Spawner, nullptr);
+    ZorvCreativeDevices::ItemsOf(World->GetSubsystem<ZorvCreativeDevices::FState>(), *Spawner) = {{std::string(Grenade), 3}};
+    ZorvCreativeOptions::Set(*World, *Spawner,
+                             std::vector<ZorvCreativeOptions::FPair>{{"InitialSpawnDelay", "0"}, {"IsPickupOnTouch", "true"}});
+    const std::optional<uint32_t> InventoryChannel = ChannelOf(*A.Connection, Inventory);
+    ASSERT_TRUE(InventoryChannel);
+    ZorvCreativeMinigame::SetState(*World, *Game, 5, 0.0f);
+    const auto& Spawned = World->GetSubsystem<ZorvCreativeDevices::FState>().Spawned;
+    ASSERT_TRUE(StepUntil(300, [&] { return !Spawned.empty(); })) << "the spawner put nothing out";
+    const TWeakObjectPtr<AZorvPickup> Pickup = Spawned.front().Pickup;
+    ASSERT_TRUE(Pickup.IsValid());
+    ASSERT_TRUE(StepUntil(500, [&] { return ChannelOf(*A.Connection, Pickup.Get()).has_value(); }))
+        << "the pickup never reached the client";
+    const uint32_t PickupChannel = *ChannelOf(*A.Connection, Pickup.Get());
+    const size_t InventoryBunchesBefore = JoinedBunchesOn(*InventoryChannel, A.Client->ChannelBunches).size();
+
+    A.Pawn->SetActorLocation(Pickup->Location);
+    ASSERT_TRUE(StepUntil(300, [&] { return !Pickup.IsValid() || Pickup->bActorIsBeingDestroyed; }))
+        << "the pickup was never taken";
+    ASSERT_EQ(Inventory->Inventory.Items.size(), 1u);
+    EXPECT_EQ(UAssetRegistry::PathOf(Inventory->Inventory.Items[0].ItemDefinition), Grenade);
+    EXPECT_EQ(Inventory->Inventory.Items[0].Count, 3);
+    ASSERT_TRUE(StepUntil(300, [&] {
+        for (const FScriptedClient::FChannelBunch& Bunch : A.Client->ChannelBunches)
+            if (Bunch.bClose && Bunch.ChIndex == PickupChannel) return true;
+        return false;
+    })) << "the client never saw the pickup go";
+    ASSERT_TRUE(StepUntil(300, [&] {
+        return JoinedBunchesOn(*InventoryChannel, A.Client->ChannelBunches).size() > InventoryBunchesBefore;
+    })) << "the new row never reached the client";
+    const std::vector<FJoinedChannelBunch> Updates = JoinedBunchesOn(*InventoryChannel, A.Client->ChannelBunches);
+    bool bCounted = false;
+    for (size_t Index = InventoryBunchesBefore; Index < Updates.size(); ++Index)
+        for (const RepTest::FDecodedItem& Row : InventoryRowsOf(Updates[Index], *Inventory))
+            for (const RepTest::FDecodedCommand& Command : Row.Commands)
+                bCounted |= Command.Name == "Count" && Command.Value.Int == 3;
+    EXPECT_TRUE(bCounted) << "the client never decoded the row of 3";
+    EXPECT_EQ(A.Client->Unreadable, 0);
 }
 
 } // namespace toys_over_udp
