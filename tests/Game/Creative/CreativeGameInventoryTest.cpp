@@ -149,6 +149,18 @@ TEST_F(CreativeGameInventories, AGameTakesWhatDoesNotStayAndGivesItBackWhenOver)
                                  " loses 2 game item(s) and has their 1 back."));
 }
 
+TEST_F(CreativeGameInventories, APlayerCarryingOnlyWhatStaysKeepsItAll)
+{
+    Owner->WorldInventory->Inventory.Items.erase(Owner->WorldInventory->Inventory.Items.end() - 1);
+    ASSERT_EQ(Carrying(*Owner), Sorted({Pickaxe, Wood, Ammo}));
+    FLogCapture Capture;
+    Start();
+    EXPECT_TRUE(Capture.Contains(Owner->Name.ToString() + " starts the game without the 0 item(s) they carried."));
+    EXPECT_EQ(Carrying(*Owner), Sorted({Pickaxe, Wood, Ammo}));
+    ASSERT_EQ(World->GetSubsystem<Devices::FState>().Loadouts.size(), 2u) << "recorded even when nothing was taken";
+    EXPECT_TRUE(World->GetSubsystem<Devices::FState>().Loadouts[0].Carried.empty());
+}
+
 TEST_F(CreativeGameInventories, TwoDevicesGiveBothListsAndEliminatedPlayersGetTheirs)
 {
     Visitor->PlayerState->bEliminated = true;
