@@ -114,7 +114,7 @@ public:
     // server, so nothing is invulnerable yet.
     static bool Invulnerable(UWorld&, const AActor&) { return false; }
 
-    // minimal until the zone, checkpoint and item devices land: their ticks,
+    // minimal until the zone and checkpoint devices land: their ticks,
     // called by the trap tick for an armed device of their kind.
     static void TickVolume(UWorld&, AActor&, const FTrapBehaviour&, const std::vector<APawn*>&, float) {}
     static void TickCheckpoint(UWorld&, AActor&, const std::vector<APawn*>&) {}
