@@ -6,7 +6,6 @@
 #include "Game/Creative/CreativeDevices.h"
 
 #include "Core/AssetRegistry.h"
-#include "Core/ClassArray.h"
 #include "Core/ExactClass.h"
 #include "Core/Log.h"
 #include "Core/PeerText.h"
@@ -23,10 +22,10 @@
 #include "Game/Items/WeaponActorClasses.h"
 #include "Game/Items/ZorvInventory.h"
 #include "Game/Items/ZorvPickup.h"
+#include "Game/Loot/FloorLoot.h"
 #include "Net/IpNetDriver.h"
 #include "Net/NetConnection.h"
 #include "Physics/VectorMath.h"
-#include "World/ActorSpawnParameters.h"
 #include "World/Pawn.h"
 #include "World/PlayerController.h"
 #include "World/PlayerState.h"
@@ -36,7 +35,6 @@
 
 #include <algorithm>
 #include <cmath>
-#include <exception>
 #include <random>
 #include <utility>
 
@@ -269,24 +267,8 @@ void ZorvCreativeDevices::TakeOnTouch(UWorld& World, AZorvPickup& Pickup)
 
 AZorvPickup* ZorvCreativeDevices::SpawnResting(UWorld& World, const FDeviceItem& Item, const FVector& Location)
 {
-    FActorSpawnParameters Params;
-    Params.ObjectFlags = 64;
-    AZorvPickup* Pickup = nullptr;
-    try
-    {
-        Pickup = World.SpawnActor<AZorvPickup>(GUClassArray::StaticClass<AZorvPickup>(), Params);
-    }
-    catch (const std::exception&)
-    {
-        return nullptr;
-    }
-    if (Pickup == nullptr) return nullptr;
-    Pickup->SetActorLocation(Location);
-    Pickup->FinalTossRestLocation = Location;
-    Pickup->Role = ENetRole::Authority;
-    Pickup->PrimaryPickupItemEntry = ZorvWeaponActorClasses::WorldLootEntry(Item.Path, Item.Count);
-    Pickup->SetReplicates(true);
-    return Pickup;
+    // A floor-loot pickup's set-up, without its height offset.
+    return ZorvFloorLoot::SpawnResting(World, ZorvWeaponActorClasses::WorldLootEntry(Item.Path, Item.Count), Location);
 }
 
 bool ZorvCreativeDevices::OnSpawnerMessage(UWorld& World, ABuildingTrap& Device, std::string_view Name)

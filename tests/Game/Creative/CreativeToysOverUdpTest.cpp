@@ -66,6 +66,17 @@ protected:
         ASSERT_TRUE(StepUntil(600, [&] { return ChannelOf(*A.Connection, A.Pawn) && ChannelOf(*A.Connection, A.State); }))
             << "the player's channels never opened";
     }
+    // Joined on the hub, given plot 1 and standing 200 above its centre.
+    void JoinOnOwnPlot(ZorvCreativeMinigame::FGame*& Game)
+    {
+        Join(true);
+        A.Pawn->SetActorLocation(ZorvCreative::HubSpawn(*World));
+        ASSERT_TRUE(StepUntil(300, [&] { return A.Controller->OwnedPortal.IsValid(); })) << "no plot was given";
+        Game = ZorvCreativeMinigame::GameOf(*World, *A.Controller);
+        ASSERT_NE(Game, nullptr);
+        const FVector Centre = ZorvCreative::Plots()[0].VolumeAt;
+        A.Pawn->SetActorLocation(FVector{Centre.X, Centre.Y, Centre.Z + 200.0f});
+    }
     void TearDown() override
     {
         FUdpJoinTest::TearDown();
@@ -128,13 +139,9 @@ TEST_F(CreativeToysOverUdp, SteppingOntoASpeedPadBringsTheCueAndTheFasterSpeeds)
 
 TEST_F(CreativeToysOverUdp, ABarrelBlowingUpDuringAGameShowsItsEffectLaunchesThePawnAndGoes)
 {
-    Join(true);
-    A.Pawn->SetActorLocation(ZorvCreative::HubSpawn(*World));
-    ASSERT_TRUE(StepUntil(300, [&] { return A.Controller->OwnedPortal.IsValid(); })) << "no plot was given";
-    ZorvCreativeMinigame::FGame* Game = ZorvCreativeMinigame::GameOf(*World, *A.Controller);
-    ASSERT_NE(Game, nullptr);
+    ZorvCreativeMinigame::FGame* Game = nullptr;
+    ASSERT_NO_FATAL_FAILURE(JoinOnOwnPlot(Game));
     const FVector Centre = ZorvCreative::Plots()[0].VolumeAt;
-    A.Pawn->SetActorLocation(FVector{Centre.X, Centre.Y, Centre.Z + 200.0f});
     ABuildingActor* Barrel = ZorvCreativeBarrels::Spawn(
         *World, "/Game/Playset/Props/ExplosiveBarrel_GBA.ExplosiveBarrel_GBA_C",
         FVector{Centre.X + 300.0f, Centre.Y, Centre.Z + 200.0f}, {}, A.State);
@@ -169,13 +176,9 @@ TEST_F(CreativeToysOverUdp, WalkingOntoASpawnedItemPutsItInTheInventory)
     constexpr std::string_view SpawnerPath =
         "/Game/Orvane/Creative/Devices/Device_Floor_ItemSpawner/Device_Floor_ItemSpawner.Device_Floor_ItemSpawner_C";
     constexpr std::string_view Grenade = "/Game/Orvane/Items/Consumables/Grenade/Orvane_Grenade.Orvane_Grenade";
-    Join(true);
-    A.Pawn->SetActorLocation(ZorvCreative::HubSpawn(*World));
-    ASSERT_TRUE(StepUntil(300, [&] { return A.Controller->OwnedPortal.IsValid(); })) << "no plot was given";
-    ZorvCreativeMinigame::FGame* Game = ZorvCreativeMinigame::GameOf(*World, *A.Controller);
-    ASSERT_NE(Game, nullptr);
+    ZorvCreativeMinigame::FGame* Game = nullptr;
+    ASSERT_NO_FATAL_FAILURE(JoinOnOwnPlot(Game));
     const FVector Centre = ZorvCreative::Plots()[0].VolumeAt;
-    A.Pawn->SetActorLocation(FVector{Centre.X, Centre.Y, Centre.Z + 200.0f});
     AZorvInventory* Inventory = A.Controller->WorldInventory.Get();
     ASSERT_NE(Inventory, nullptr);
     Inventory->Inventory.Items.clear();
