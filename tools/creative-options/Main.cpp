@@ -209,9 +209,11 @@ FTable Build()
     FTable Table;
     // Options many device lists carry, each with one map everywhere.
     Table.SharedMaps = {
+        // Teams are labelled from 1 and valued from 0: a score manager's "2"
+        // is team 1, the players of TeamIndex 4.
         {"TeamSetting", [] {
              FChoices Out{{"Any", "-1"}};
-             for (int N = 1; N <= 16; ++N) Out.emplace_back("Team" + std::to_string(N), std::to_string(N - 1));
+             for (int N = 1; N <= 16; ++N) Out.emplace_back(std::to_string(N), std::to_string(N - 1));
              return Out;
          }()},
         {"TimesCanTrigger", Counted(26)},

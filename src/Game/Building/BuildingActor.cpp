@@ -197,6 +197,12 @@ void ABuildingActor::InitializeFromClass(const UClass& PieceClass)
     AbilitySystem->AvatarActor = this;
     AbilitySystem->SpawnedAttributes.push_back(AttributeSet);
     SyncAttributeSet();
+
+    // A placed trigger or button is ready and a score manager off until the
+    // creative signals say otherwise; every other piece keeps 2 and 1.
+    const int32_t Signal = ZorvCreativeSignals::KindOf(Path);
+    if (Signal == 1 || Signal == 2) DeviceCurrentState = 0;
+    if (Signal == 4) ScoreManagerEnabled = 0;
 }
 
 UZorvAbilitySystemComponent* ABuildingActor::EnsureAbilitySystemComponent(bool bCreateAttributeSet)

@@ -107,7 +107,8 @@ class ABuildingActor : public AActor
 
     // Material, type, short name, health and ramp times from the class and
     // the attribute table, and a new attribute set and ability-system
-    // component (made again on every call).
+    // component (made again on every call). A creative trigger or button
+    // starts ready (DeviceCurrentState 0), a score manager disabled.
     void InitializeFromClass(const UClass& PieceClass);
     // The ability-system component, made with its sets on the first call.
     UZorvAbilitySystemComponent* EnsureAbilitySystemComponent(bool bCreateAttributeSet);

@@ -19,7 +19,7 @@ bool PressSignal(FInteraction& Act, AActor& Target)
 {
     auto& Building = static_cast<ABuildingActor&>(Target);
     if (Building.SignalKind() != PressedSignal) return false;
-    ZorvCreativeSignals::Attempt(Act.World, Building, ZorvCreativeSignals::Of(Act.World, Building), Act.Controller,
+    ZorvCreativeSignals::Attempt(Act.World, Building, ZorvCreativeSignals::Of(Act.World, Building), &Act.Controller,
                                  "pressed");
     return true;
 }

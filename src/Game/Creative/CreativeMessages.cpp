@@ -23,6 +23,7 @@
 #include <fmt/format.h>
 #include <fmt/ranges.h>
 
+#include <algorithm>
 #include <exception>
 
 namespace vorel
@@ -365,31 +366,47 @@ void ZorvCreativeMessages::Send(UWorld& World, AActor& Sender, std::string_view 
         Log::Line(fmt::format("ZorvCreativeMessages: {}.{} transmits on [{}].", Sender.Name.ToString(), PeerText(Name),
                               fmt::join(SendingComponent->Channels, ", ")));
 
-    // The sender's channels, kept: a receiver may set them anew.
-    const std::vector<std::string> Channels = SendingComponent->Channels;
+    // The receivers are found before any is told, so that what a receiver
+    // does cannot change who hears this transmission. Each nesting level
+    // keeps its list and a name for reuse: a steady chain allocates nothing.
+    // Sized once, before any level holds on to its own.
+    if (bOutermost && State.Receivers.size() < size_t(MaxDepth))
+    {
+        State.Receivers.resize(size_t(MaxDepth));
+        State.HeardNames.resize(size_t(MaxDepth));
+    }
+    const size_t Level = size_t(State.Depth);
     const auto Transmit = [&] {
-        FCreativeMessageDepth Depth(State.Depth);
-        std::vector<std::pair<TWeakObjectPtr<AActor>, FComponentTable>> Devices;
-        Devices.reserve(State.SlotOf.size());
+        auto& Receivers = State.Receivers[Level];
+        Receivers.clear();
         for (const FDeviceSlot& Slot : State.Slots)
-            if (Slot.bUsed) Devices.emplace_back(Slot.Device, Slot.Table);
-        for (const auto& [Weak, Table] : Devices)
+        {
+            if (!Slot.bUsed || CreativeMessageGone(Slot.Device)) continue;
+            if (ZorvCreative::VolumeAt(World, CreativeMessageLocationOf(*Slot.Device.Get())) != Plot) continue;
+            for (UZorvGameplayMessageComponent* Component : Slot.Table.Components)
+                if (Component != SendingComponent && ChannelsMatch(Component->Channels, SendingComponent->Channels))
+                    Receivers.emplace_back(Slot.Device, Component);
+        }
+        FCreativeMessageDepth Depth(State.Depth);
+        for (const auto& [Weak, Component] : Receivers)
         {
             if (CreativeMessageGone(Weak)) continue;
             AActor& Device = *Weak.Get();
-            if (ZorvCreative::VolumeAt(World, CreativeMessageLocationOf(Device)) != Plot) continue;
-            for (size_t Index = 0; Index < Table.Components.size(); ++Index)
+            // The component's name as its table has it now.
+            const FComponentTable* Table = State.TableOf(Device);
+            if (Table == nullptr) continue;
+            const auto Found = std::find(Table->Components.begin(), Table->Components.end(), Component);
+            if (Found == Table->Components.end()) continue;
+            if (State.BudgetLeft <= 0)
             {
-                UZorvGameplayMessageComponent* Component = Table.Components[Index];
-                if (Component == SendingComponent || !ChannelsMatch(Component->Channels, Channels)) continue;
-                if (State.BudgetLeft <= 0)
-                {
-                    ++State.Dropped;
-                    continue;
-                }
-                --State.BudgetLeft;
-                Receive(World, Device, Table.Names[Index], Instigator);
+                ++State.Dropped;
+                continue;
             }
+            --State.BudgetLeft;
+            // A copy: the receiver may make tables, which moves the names.
+            std::string& Heard = State.HeardNames[Level];
+            Heard = Table->Names[size_t(Found - Table->Components.begin())];
+            Receive(World, Device, Heard, Instigator);
         }
     };
     if (!bOutermost)

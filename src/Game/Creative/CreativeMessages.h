@@ -12,6 +12,7 @@
 #include <string>
 #include <string_view>
 #include <unordered_map>
+#include <utility>
 #include <vector>
 
 namespace vorel
@@ -80,6 +81,10 @@ public:
         int64_t Dropped = 0;
         // Components made in this world.
         int64_t Count = 0;
+        // Per nesting level of Send, reused: its receivers and the name the
+        // one being told heard through.
+        std::vector<std::vector<std::pair<TWeakObjectPtr<AActor>, UZorvGameplayMessageComponent*>>> Receivers;
+        std::vector<std::string> HeardNames;
 
         const FComponentTable* TableOf(const AActor& Device) const;
     };

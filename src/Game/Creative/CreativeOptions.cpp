@@ -372,7 +372,9 @@ ZorvCreativeOptions::FState::~FState()
 
 void ZorvCreativeOptions::Set(UWorld& World, AActor& Actor, std::span<const FPair> Pairs)
 {
-    FOptionMap& Options = World.GetSubsystem<FState>().Options[TWeakObjectPtr<AActor>(&Actor)];
+    FState& State = World.GetSubsystem<FState>();
+    ++State.Revision;
+    FOptionMap& Options = State.Options[TWeakObjectPtr<AActor>(&Actor)];
     for (const auto& [Key, Value] : Pairs) Options.try_emplace(Key).first->second = Value;
     const std::optional<FVector> Location = Actor.bHasLocation ? std::optional<FVector>(Actor.Location) : std::nullopt;
     if (AZorvVolume* Volume = ZorvCreative::VolumeAt(World, Location))
@@ -422,6 +424,8 @@ std::optional<bool> ZorvCreativeOptions::GetBool(UWorld& World, const AActor& Ac
         if (FCaseFoldEqual{}(Word, Known)) return Value;
     return std::nullopt;
 }
+
+uint64_t ZorvCreativeOptions::Revision(UWorld& World) { return World.GetSubsystem<FState>().Revision; }
 
 void ZorvCreativeOptions::Prune(UWorld& World)
 {

@@ -68,6 +68,8 @@ public:
     // The stored text of one option, or null.
     static const std::string* StoredText(UWorld& World, const AActor& Actor, std::string_view Option);
     static std::optional<std::string> OptionText(UWorld& World, const AActor& Actor, std::string_view Option);
+    // The store's revision: it moves whenever an actor's options change.
+    static uint64_t Revision(UWorld& World);
     // The first label equal to the stored text (case ignored), else the text
     // as a number (blanks, sign, point, exponent; no separators); none when
     // the option is unset or neither.
@@ -194,6 +196,9 @@ public:
         // The world runs creative plots (counted in CreativeWorlds).
         bool bCreative = false;
         float NextPrune = 20.0f;
+        // Moves with every Set: a reader may keep what it read of any
+        // actor's options while it stays.
+        uint64_t Revision = 0;
     };
 
 private:

@@ -31,6 +31,8 @@ inline const FSwitchSetting Minigame{"CREATIVE_MINIGAME", ESettingSwitch::OnUnle
                                     "each claimed plot gets its minigame (the game actor and its settings machine)"};
 inline const FSwitchSetting TestMinigame{"CREATIVE_TEST_MINIGAME", ESettingSwitch::OnOnlyIfOne,
                                         "self-test: every player linked to a plot plays one short game"};
+inline const FSwitchSetting TestSignals{"CREATIVE_TEST_SIGNALS", ESettingSwitch::OnOnlyIfOne,
+                                       "self-test: a trigger and a button under the first player in a game in progress"};
 inline const FSwitchSetting OptionDefaults{"CREATIVE_OPTION_DEFAULTS", ESettingSwitch::OnUnlessZero,
                                           "devices publish their class's option defaults beside what was stored"};
 // What a client's device options may make the server keep: a device's option

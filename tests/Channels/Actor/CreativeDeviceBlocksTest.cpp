@@ -682,8 +682,7 @@ TEST_F(CreativeDeviceBlocks, EachMessageComponentOfADeviceHasItsOwnBlockAndLine)
     FActorChannelRig Rig;
     auto* Device = Rig.Spawn<ABuildingWall>();
     UZorvGameplayMessageComponent& Silent = *ZorvCreativeMessages::Set(*Rig.World, *Device, "Display", {});
-    UZorvGameplayMessageComponent& Untagged =
-        *ZorvCreativeMessages::Set(*Rig.World, *Device, "TriggerWhenReceived", {Names.Untagged});
+    ASSERT_NE(ZorvCreativeMessages::Set(*Rig.World, *Device, "TriggerWhenReceived", {Names.Untagged}), nullptr);
     UZorvGameplayMessageComponent& Tagged =
         *ZorvCreativeMessages::Set(*Rig.World, *Device, "ChannelTrigger", {Names.Untagged, Names.Second});
     FCapturingActorChannel* Channel = CreativeOpen(Rig, *Device);

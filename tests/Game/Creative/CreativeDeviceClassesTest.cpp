@@ -66,8 +66,13 @@ TEST(CreativeDeviceClasses, TheTableGivesEveryGroupItsComponentName)
     EXPECT_EQ(Names.Find("Device_Floor_NoWeaponZone"), nullptr);
     // Every device of the trap table has its row.
     for (size_t Index = 0; Index < GTrapBehaviourRowCount; ++Index)
-        if (std::string_view(GTrapBehaviourRows[Index].ActorShortName).starts_with("Device_"))
-            EXPECT_NE(Names.Find(GTrapBehaviourRows[Index].ActorShortName), nullptr) << GTrapBehaviourRows[Index].ActorShortName;
+    {
+        const std::string_view ShortName = GTrapBehaviourRows[Index].ActorShortName;
+        if (ShortName.starts_with("Device_"))
+        {
+            EXPECT_NE(Names.Find(ShortName), nullptr) << ShortName;
+        }
+    }
 }
 
 class CreativeDeviceOptions : public FCreativeWorldTest

@@ -127,14 +127,16 @@ TEST_F(CreativeGameInventories, AGameTakesWhatDoesNotStayAndGivesItBackWhenOver)
 {
     Visitor->PlayerState->TeamIndex = 4;
     Device(OnPlot(0, 1000.0f), {{std::string(Grenade), 2}});
-    Device(OnPlot(0, 2000.0f), {{std::string(Shotgun), 1}}, "1");
+    // The option table labels teams from 1 with values from 0: "2" is the
+    // value 1, the players of TeamIndex 3.
+    Device(OnPlot(0, 2000.0f), {{std::string(Shotgun), 1}}, "2");
     Device(OnPlot(0, 3000.0f), {});
     Device(OnPlot(1), {{std::string(Shotgun), 1}});
     FLogCapture Capture;
     Start();
     EXPECT_TRUE(Capture.Contains(Owner->Name.ToString() + " starts the game without the 1 item(s) they carried."));
     EXPECT_EQ(Carrying(*Owner), Sorted({Pickaxe, Wood, Ammo, Grenade, Shotgun}));
-    EXPECT_EQ(Carrying(*Visitor), Sorted({Pickaxe, Wood, Ammo, Grenade})) << "team 1 is team index 3";
+    EXPECT_EQ(Carrying(*Visitor), Sorted({Pickaxe, Wood, Ammo, Grenade})) << "the value 1 is team index 3";
     ASSERT_EQ(World->GetSubsystem<Devices::FState>().Loadouts.size(), 2u);
     EXPECT_EQ(World->GetSubsystem<Devices::FState>().Loadouts[0].Carried, (std::vector<FItem>{{std::string(Rifle), 1}}));
 

@@ -2,7 +2,8 @@
 // for a trigger brings the plot's pool items first and the trigger's option
 // ids 0.75 s later; an update for another player's trigger, or with a key of
 // the server's own, changes nothing; its start request walks the replicated
-// game state from setting up to play, with the client among the players.
+// game state from setting up to play, with the client among the players; and
+// during a game its press of a button fires it and scores.
 
 #include "Channels/Actor/WatchedActors.h"
 #include "Game/Creative/CreativeWorldTestKit.h"
@@ -15,6 +16,8 @@
 #include "Game/Creative/CreativeIslandTemplates.h"
 #include "Game/Creative/CreativeMessages.h"
 #include "Game/Creative/CreativeMinigame.h"
+#include "Game/Creative/CreativeScoreManagers.h"
+#include "Game/Creative/CreativeSignals.h"
 #include "Game/Creative/ZorvGameplayMessageComponent.h"
 #include "Data/GameplayTags.h"
 #include "Game/Creative/CreativeOptions.h"
@@ -22,6 +25,7 @@
 #include "Game/Creative/ZorvMinigame.h"
 #include "GameModes/ZorvPropertyOverrideReplShared.h"
 #include "Net/PackageMapClient.h"
+#include "Rpc/RpcGates.h"
 
 #include <gtest/gtest.h>
 
@@ -36,6 +40,18 @@ namespace
 {
 
 constexpr std::string_view UdpTriggerPath = "/Game/Creative/Devices/BP_Creative_Trigger.BP_Creative_Trigger_C";
+constexpr std::string_view UdpButtonPath = "/Game/Creative/Devices/BP_Creative_Button.BP_Creative_Button_C";
+constexpr std::string_view UdpManagerPath =
+    "/Game/Creative/Devices/BP_Creative_ScoreManager.BP_Creative_ScoreManager_C";
+
+// Whether a decoded value holds a "Count" of Count at any depth.
+bool UdpHoldsCount(const RepTest::FDecodedValue& Value, int64_t Count)
+{
+    for (const auto& Element : Value.Elements)
+        for (const RepTest::FDecodedCommand& Command : Element)
+            if ((Command.Name == "Count" && Command.Value.Int == Count) || UdpHoldsCount(Command.Value, Count)) return true;
+    return false;
+}
 
 const FClassNetCache& UdpNetCacheOf(const AActor& Actor)
 {
@@ -107,6 +123,36 @@ protected:
             for (const std::string& Text : *List) Field.Params.String(Text);
         }
         SendOnController(Field);
+    }
+    // ServerAttemptInteract on the controller's interaction component: the
+    // actor by its GUID, no component, type 0, no data.
+    void Interact(const AActor& Target)
+    {
+        const FClassNetCache& Chain = NativeClassNetCache::InteractionComponentLevel();
+        FClientField Field{uint32_t(Chain.GetFromName("ServerAttemptInteract")->FieldNetIndex), {}, {}};
+        Field.Params.Bit(true)
+            .ObjectId(Player.Connection->PackageMap->GetGuidCache()->GetNetGUID(&Target).Value)
+            .Bit(true)
+            .ObjectId(0)
+            .Bit(true)
+            .U8(0)
+            .Bit(true)
+            .ObjectId(0);
+        FClientBits Ref;
+        Ref.ObjectPath(Player.Controller->Name.ToString() + ".InteractionComp");
+        FClientBits Bits;
+        AppendBlock(Bits, {&Field}, uint32_t(Chain.GetMaxIndex()), &Ref);
+        const std::vector<uint8_t> Bytes = Bits.Bytes();
+        Player.Client->SendActorBunch(*ChannelOf(*Player.Connection, Player.Controller), Bytes.data(), Bits.Num(), true);
+    }
+    ABuildingActor* Device(std::string_view Path, const FVector& At)
+    {
+        UClass* Class = GUClassArray::StaticClassForPath<ABuildingActor>(Path);
+        auto* Made = static_cast<ABuildingActor*>(World->SpawnActor(Class));
+        Made->InitializeFromClass(*Class);
+        Made->SetActorLocation(At);
+        Made->SetReplicates(true);
+        return Made;
     }
     AActor* Trigger(int32_t Plot)
     {
@@ -267,6 +313,120 @@ TEST_F(CreativeMinigameOverUdp, AChannelUpdateMakesTheComponentAndItsTagsReachTh
         Guid = Player.Connection->PackageMap->GetGuidCache()->GetNetGUID(Component);
         return Guid.IsValid() && UdpBlockArrived(*Player.Client, MineChannel, Guid);
     })) << "the component's block never arrived";
+    EXPECT_EQ(Player.Client->Unreadable, 0);
+}
+
+// During a game on its plot the client presses a button: Hit and the
+// button's new state reach it, a score manager on the button's channel
+// raises its score in the replicated stats, and a trigger on it tells with
+// its Hit which firings transmitted. A press from beyond the reach of its
+// pawn changes nothing.
+TEST_F(CreativeMinigameOverUdp, APressedButtonFiresAndAScoreManagerScores)
+{
+    bKeepAliveWhilePumping = true;
+    Listen({{"NET_CONNECTION_TIMEOUT", "60"},
+            {"ADDITIONAL_LEVELS", std::string(ZorvCreative::GroupMasterPath)},
+            {"CREATIVE_ASSUME_LEVEL", "1"},
+            {"CREATIVE_SAVES", "0"}});
+    JoinPlayer(Player, "Builder", ZorvCreative::HubSpawn(*World), "Foo",
+               FScriptedClient::FLoginId{"QUAR", "0123456789abcdef0123456789abcdef"});
+    ASSERT_NE(Player.State, nullptr);
+    APlayerController& Controller = *Player.Controller;
+    ASSERT_TRUE(StepUntil(300, [&] { return Controller.OwnedPortal.IsValid(); })) << "no plot was given";
+    ZorvCreativeMinigame::FGame* Game = ZorvCreativeMinigame::GameOf(*World, Controller);
+    ASSERT_NE(Game, nullptr);
+    AZorvMinigame& Minigame = *Game->Minigame.Get();
+    APawn& Pawn = *Player.Pawn;
+    const FVector Centre = ZorvCreative::Plots()[0].VolumeAt;
+    const FVector Near{Centre.X, Centre.Y, Centre.Z + 200.0f};
+    Pawn.SetActorLocation(Near);
+    ZorvCreative::EnterIsland(*World, Pawn, World->GetSubsystem<ZorvCreative::FState>().Plots[0]);
+    ASSERT_TRUE(StepUntil(300, [&] { return ChannelOf(*Player.Connection, &Controller).has_value(); }));
+
+    ABuildingActor* Button = Device(UdpButtonPath, FVector{Centre.X + 300.0f, Centre.Y, Centre.Z + 100.0f});
+    ABuildingActor* Manager = Device(UdpManagerPath, FVector{Centre.X - 300.0f, Centre.Y, Centre.Z + 100.0f});
+    ZorvCreativeOptions::Set(*World, *Button, std::vector<ZorvCreativeOptions::FPair>{{"TriggerResetDelay", "1second"}});
+    ZorvCreativeOptions::Set(*World, *Manager, std::vector<ZorvCreativeOptions::FPair>{{"ScoreValueSetting", "7"}});
+    ZorvCreativeMessages::Set(*World, *Button, "WhenInteractedWithTrigger", {"Press"});
+    ZorvCreativeMessages::Set(*World, *Manager, "ScoreWhenReceivedFrom", {"press"});
+    // A trigger set off by the button's message, transmitting every third time.
+    ABuildingActor* Trigger = Device(UdpTriggerPath, FVector{Centre.X, Centre.Y + 1200.0f, Centre.Z + 100.0f});
+    ZorvCreativeOptions::Set(*World, *Trigger, std::vector<ZorvCreativeOptions::FPair>{{"TransmitEveryXTriggers", "3"}});
+    ZorvCreativeMessages::Set(*World, *Trigger, "TriggerWhenReceived", {"press"});
+    Watched.emplace();
+    Watched->Consumed = Player.Client->ChannelBunches.size();
+    Watched->Watch(*Button);
+    Watched->Watch(*Trigger);
+    Watched->Watch(Minigame);
+    ASSERT_TRUE(StepUntil(500, [&] {
+        return ChannelOf(*Player.Connection, Button).has_value() && ChannelOf(*Player.Connection, Trigger).has_value();
+    }));
+
+    SendOnController(FClientField{uint32_t(UdpNetCacheOf(Controller).GetFromName("ServerStartMinigame")->FieldNetIndex), {}, {}});
+    ASSERT_TRUE(StepUntil(900, [&] { return Minigame.CurrentState == ZorvCreativeMinigame::InProgress; }))
+        << "state " << int(Minigame.CurrentState);
+    // The start may have moved the player: back beside the button, and a
+    // second for the devices' ticks to take the game in.
+    Pawn.SetActorLocation(Near);
+    for (int Round = 0; Round < 120; ++Round) Step();
+    ASSERT_EQ(Button->DeviceCurrentState, ZorvCreativeSignals::Ready);
+    ASSERT_EQ(Manager->ScoreManagerEnabled, 1);
+
+    const int32_t HitIndex = UdpNetCacheOf(*Button).GetFromName("Hit")->FieldNetIndex;
+    Interact(*Button);
+    ASSERT_TRUE(StepUntil(300, [&] { return CountRpcs(Watched->Rpcs(Button), HitIndex) == 1; })) << "no Hit arrived";
+    for (const FRpcFrame& Frame : Watched->Rpcs(Button))
+        if (int32_t(Frame.FieldIndex) == HitIndex)
+        {
+            EXPECT_EQ(Frame.ParameterBits, 0u) << "a button's Hit carries nothing";
+        }
+    ASSERT_TRUE(StepUntil(100, [&] {
+        const auto& Seen = Watched->Seen(Button, "DeviceCurrentState");
+        return !Seen.empty() && Seen.back().Value.Int == ZorvCreativeSignals::NotReady;
+    })) << "the state after the press never arrived";
+    const FUniqueNetIdRepl& Id = Player.State->UniqueId;
+    EXPECT_EQ(ZorvCreativeMinigame::PlayerStat(Minigame, Id, AZorvMinigame::ScoreFilter()).Count, 7);
+    ASSERT_TRUE(StepUntil(200, [&] {
+        const auto& Seen = Watched->Seen(&Minigame, "GameStats.PlayerStats");
+        return !Seen.empty() && UdpHoldsCount(Seen.back().Value, 7);
+    })) << "the score never reached the client";
+    ASSERT_TRUE(StepUntil(200, [&] {
+        const auto& Seen = Watched->Seen(Button, "DeviceCurrentState");
+        return !Seen.empty() && Seen.back().Value.Int == ZorvCreativeSignals::Ready;
+    })) << "the button never became ready again";
+
+    // Two presses more: the trigger's Hit tells whether its firing transmitted.
+    for (int32_t Press = 2; Press <= 3; ++Press)
+    {
+        SCOPED_TRACE(Press);
+        Interact(*Button);
+        ASSERT_TRUE(StepUntil(300, [&] { return CountRpcs(Watched->Rpcs(Button), HitIndex) == size_t(Press); }));
+        ASSERT_TRUE(StepUntil(200, [&] { return Button->DeviceCurrentState == ZorvCreativeSignals::Ready; }));
+    }
+    const int32_t TriggerHit = UdpNetCacheOf(*Trigger).GetFromName("Hit")->FieldNetIndex;
+    ASSERT_TRUE(StepUntil(100, [&] { return CountRpcs(Watched->Rpcs(Trigger), TriggerHit) == 3; }));
+    std::vector<bool> Transmitted;
+    for (FRpcFrame Frame : Watched->Rpcs(Trigger))
+    {
+        if (int32_t(Frame.FieldIndex) != TriggerHit) continue;
+        EXPECT_EQ(Frame.ParameterBits, 1u);
+        FBitReader Reader = Frame.ParameterReader();
+        Transmitted.push_back(Reader.ReadBit());
+    }
+    EXPECT_EQ(Transmitted, (std::vector<bool>{false, false, true}));
+    EXPECT_EQ(ZorvCreativeMinigame::PlayerStat(Minigame, Id, AZorvMinigame::ScoreFilter()).Count, 21);
+
+    // From beyond the reach bound: refused before it reaches the button.
+    Pawn.SetActorLocation(FVector{Button->Location.X + RpcGates::InteractReach + 500.0f, Centre.Y, Centre.Z + 200.0f});
+    FLogCapture Capture;
+    Interact(*Button);
+    ASSERT_TRUE(StepUntil(300, [&] { return Capture.Contains("NativeRpcHandlers: ServerAttemptInteract - "); }));
+    for (int Round = 0; Round < 60; ++Round) Step();
+    EXPECT_EQ(CountRpcs(Watched->Rpcs(Button), HitIndex), 3u);
+    EXPECT_EQ(Button->DeviceCurrentState, ZorvCreativeSignals::Ready);
+    EXPECT_EQ(ZorvCreativeScoreManagers::Of(*World, *Manager).TriggerCount, 3);
+    EXPECT_EQ(ZorvCreativeMinigame::PlayerStat(Minigame, Id, AZorvMinigame::ScoreFilter()).Count, 21);
+    EXPECT_FALSE(Capture.Contains(" is set off"));
     EXPECT_EQ(Player.Client->Unreadable, 0);
 }
 
