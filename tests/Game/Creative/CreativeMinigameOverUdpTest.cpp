@@ -315,22 +315,10 @@ TEST_F(CreativeMinigameOverUdp, OptionsReachTheClientPoolFirstAndAStartWalksTheG
 // component is made with the channel's tag, and its block reaches the client.
 TEST_F(CreativeMinigameOverUdp, AChannelUpdateMakesTheComponentAndItsTagsReachTheClient)
 {
-    bKeepAliveWhilePumping = true;
-    Listen({{"NET_CONNECTION_TIMEOUT", "60"},
-            {"ADDITIONAL_LEVELS", std::string(ZorvCreative::GroupMasterPath)},
-            {"CREATIVE_ASSUME_LEVEL", "1"},
-            {"CREATIVE_SAVES", "0"}});
-    JoinPlayer(Player, "Builder", ZorvCreative::HubSpawn(*World), "Foo",
-               FScriptedClient::FLoginId{"QUAR", "0123456789abcdef0123456789abcdef"});
-    ASSERT_NE(Player.State, nullptr);
+    ZorvCreativeMinigame::FGame* Game = nullptr;
+    ASSERT_NO_FATAL_FAILURE(JoinOnOwnIsland(Game));
     APlayerController& Controller = *Player.Controller;
-    ASSERT_TRUE(StepUntil(300, [&] { return Controller.OwnedPortal.IsValid(); })) << "no plot was given";
-    APawn& Pawn = *Player.Pawn;
-    const FVector Centre = ZorvCreative::Plots()[0].VolumeAt;
-    Pawn.SetActorLocation(FVector{Centre.X, Centre.Y, Centre.Z + 200.0f});
-    ZorvCreative::EnterIsland(*World, Pawn, World->GetSubsystem<ZorvCreative::FState>().Plots[0]);
     ASSERT_TRUE(Controller.bIsCreativeModeEnabled);
-    ASSERT_TRUE(StepUntil(300, [&] { return ChannelOf(*Player.Connection, &Controller).has_value(); }));
     AActor* Mine = Trigger(0);
     ASSERT_TRUE(StepUntil(500, [&] { return ChannelOf(*Player.Connection, Mine).has_value(); }));
 
@@ -366,11 +354,9 @@ TEST_F(CreativeMinigameOverUdp, APressedButtonFiresAndAScoreManagerScores)
 {
     ZorvCreativeMinigame::FGame* Game = nullptr;
     ASSERT_NO_FATAL_FAILURE(JoinOnOwnIsland(Game));
-    APlayerController& Controller = *Player.Controller;
     AZorvMinigame& Minigame = *Game->Minigame.Get();
     APawn& Pawn = *Player.Pawn;
     const FVector Centre = ZorvCreative::Plots()[0].VolumeAt;
-    const FVector Near = NearCentre();
 
     ABuildingActor* Button = Device(UdpButtonPath, FVector{Centre.X + 300.0f, Centre.Y, Centre.Z + 100.0f});
     ABuildingActor* Manager = Device(UdpManagerPath, FVector{Centre.X - 300.0f, Centre.Y, Centre.Z + 100.0f});
