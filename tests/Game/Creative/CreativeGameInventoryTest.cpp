@@ -213,11 +213,33 @@ TEST_F(CreativeGameInventories, ArrivalsLoseWhatTheyCarryForGood)
     EXPECT_EQ(Capture.CountOf("arrives on the island"), 1u) << "nothing more to take";
 }
 
+TEST_F(CreativeGameInventories, ThePortalTakesWhatAnArrivalCarries)
+{
+    Give(*Owner, Grenade);
+    FLogCapture Capture;
+    Owner->Pawn->SetActorLocation(ZorvCreative::Plots()[1].PortalAt);
+    Tick();
+    EXPECT_TRUE(Capture.Contains(Owner->Name.ToString() + " arrives on the island without the 2 item(s) they carried."));
+    EXPECT_EQ(Carrying(*Owner), Sorted({Pickaxe, Wood, Ammo}));
+}
+
 class CreativeGameInventoriesKept : public CreativeGameInventories
 {
 protected:
-    void SetUp() override { StartOn({{"CREATIVE_GAME_CLEAR_INVENTORY", "0"}}); }
+    void SetUp() override
+    {
+        StartOn({{"CREATIVE_GAME_CLEAR_INVENTORY", "0"}, {"CREATIVE_ISLAND_CLEAR_INVENTORY", "0"}});
+    }
 };
+
+TEST_F(CreativeGameInventoriesKept, WithTheIslandClearingOffThePortalTakesNothing)
+{
+    Owner->Pawn->SetActorLocation(ZorvCreative::Plots()[1].PortalAt);
+    FLogCapture Capture;
+    Tick();
+    EXPECT_TRUE(Capture.Contains(" took portal ")) << "the arrival happened";
+    EXPECT_EQ(Carrying(*Owner).size(), 4u);
+}
 
 TEST_F(CreativeGameInventoriesKept, WithTheClearingOffNothingIsTakenButDevicesStillGive)
 {
