@@ -16,6 +16,7 @@
 #include "Game/Creative/CreativeMinigame.h"
 #include "Game/Creative/CreativeScoreManagers.h"
 #include "Game/Creative/CreativeSignals.h"
+#include "TestKit/CreativeDeviceTestKit.h"
 #include "World/Pawn.h"
 #include "World/PlayerController.h"
 
@@ -67,14 +68,7 @@ struct FSignalsBenchWorld
         APlayerController* Controller = Players[Index]->Controller.Get();
         return Controller != nullptr ? Controller->Pawn.Get() : nullptr;
     }
-    ABuildingActor* Place(std::string_view Path, const FVector& At)
-    {
-        UClass* Class = GUClassArray::StaticClassForPath<ABuildingActor>(Path);
-        auto* Device = static_cast<ABuildingActor*>(World->SpawnActor(Class));
-        Device->InitializeFromClass(*Class);
-        Device->SetActorLocation(At);
-        return Device;
-    }
+    ABuildingActor* Place(std::string_view Path, const FVector& At) { return test::PlaceCreativeDevice(*World, Path, At); }
     bool Play()
     {
         ZorvCreativeMinigame::FGame* Game = ZorvCreativeMinigame::GameOfPlot(*World, 0);

@@ -9,6 +9,7 @@
 #include "Channels/Actor/WatchedActors.h"
 #include "Game/Creative/CreativeWorldTestKit.h"
 #include "TestKit/ClientRpcEncoder.h"
+#include "TestKit/CreativeDeviceTestKit.h"
 #include "TestKit/UdpJoinTestKit.h"
 
 #include "Core/ClassArray.h"
@@ -126,6 +127,27 @@ protected:
         }
         SendOnController(Field);
     }
+    // A creative hub without saves, the player joined and editing on its
+    // own plot 1, at its centre.
+    void JoinOnOwnPlot()
+    {
+        bKeepAliveWhilePumping = true;
+        Listen({{"NET_CONNECTION_TIMEOUT", "60"},
+                {"ADDITIONAL_LEVELS", std::string(ZorvCreative::GroupMasterPath)},
+                {"CREATIVE_ASSUME_LEVEL", "1"},
+                {"CREATIVE_SAVES", "0"}});
+        JoinPlayer(Player, "Builder", ZorvCreative::HubSpawn(*World), "Foo",
+                   FScriptedClient::FLoginId{"QUAR", "0123456789abcdef0123456789abcdef"});
+        ASSERT_NE(Player.State, nullptr);
+        APlayerController& Controller = *Player.Controller;
+        ASSERT_TRUE(StepUntil(300, [&] { return Controller.OwnedPortal.IsValid(); })) << "no plot was given";
+        APawn& Pawn = *Player.Pawn;
+        const FVector Centre = ZorvCreative::Plots()[0].VolumeAt;
+        Pawn.SetActorLocation(FVector{Centre.X, Centre.Y, Centre.Z + 200.0f});
+        ZorvCreative::EnterIsland(*World, Pawn, World->GetSubsystem<ZorvCreative::FState>().Plots[0]);
+        ASSERT_TRUE(Controller.bIsCreativeModeEnabled);
+        ASSERT_TRUE(StepUntil(300, [&] { return ChannelOf(*Player.Connection, &Controller).has_value(); }));
+    }
     // ServerAttemptInteract on the controller's interaction component: the
     // actor by its GUID, no component, type 0, no data.
     void Interact(const AActor& Target)
@@ -149,10 +171,7 @@ protected:
     }
     ABuildingActor* Device(std::string_view Path, const FVector& At)
     {
-        UClass* Class = GUClassArray::StaticClassForPath<ABuildingActor>(Path);
-        auto* Made = static_cast<ABuildingActor*>(World->SpawnActor(Class));
-        Made->InitializeFromClass(*Class);
-        Made->SetActorLocation(At);
+        ABuildingActor* Made = PlaceCreativeDevice(*World, Path, At);
         Made->SetReplicates(true);
         return Made;
     }
@@ -173,25 +192,12 @@ protected:
         const FVector Centre = ZorvCreative::Plots()[0].VolumeAt;
         return {Centre.X, Centre.Y, Centre.Z + 200.0f};
     }
-    // A player joined on the hub, given plot 1 and editing its island,
-    // standing near its centre.
-    void JoinOnOwnIsland(ZorvCreativeMinigame::FGame*& Game)
+    // JoinOnOwnPlot, and the plot's game.
+    void JoinOnOwnPlotWithGame(ZorvCreativeMinigame::FGame*& Game)
     {
-        bKeepAliveWhilePumping = true;
-        Listen({{"NET_CONNECTION_TIMEOUT", "60"},
-                {"ADDITIONAL_LEVELS", std::string(ZorvCreative::GroupMasterPath)},
-                {"CREATIVE_ASSUME_LEVEL", "1"},
-                {"CREATIVE_SAVES", "0"}});
-        JoinPlayer(Player, "Builder", ZorvCreative::HubSpawn(*World), "Foo",
-                   FScriptedClient::FLoginId{"QUAR", "0123456789abcdef0123456789abcdef"});
-        ASSERT_NE(Player.State, nullptr);
-        APlayerController& Controller = *Player.Controller;
-        ASSERT_TRUE(StepUntil(300, [&] { return Controller.OwnedPortal.IsValid(); })) << "no plot was given";
-        Game = ZorvCreativeMinigame::GameOf(*World, Controller);
+        ASSERT_NO_FATAL_FAILURE(JoinOnOwnPlot());
+        Game = ZorvCreativeMinigame::GameOf(*World, *Player.Controller);
         ASSERT_NE(Game, nullptr);
-        Player.Pawn->SetActorLocation(NearCentre());
-        ZorvCreative::EnterIsland(*World, *Player.Pawn, World->GetSubsystem<ZorvCreative::FState>().Plots[0]);
-        ASSERT_TRUE(StepUntil(300, [&] { return ChannelOf(*Player.Connection, &Controller).has_value(); }));
     }
     // The client's start request, until the game is in progress.
     void StartGame(const AZorvMinigame& Minigame)
@@ -315,10 +321,9 @@ TEST_F(CreativeMinigameOverUdp, OptionsReachTheClientPoolFirstAndAStartWalksTheG
 // component is made with the channel's tag, and its block reaches the client.
 TEST_F(CreativeMinigameOverUdp, AChannelUpdateMakesTheComponentAndItsTagsReachTheClient)
 {
-    ZorvCreativeMinigame::FGame* Game = nullptr;
-    ASSERT_NO_FATAL_FAILURE(JoinOnOwnIsland(Game));
+    JoinOnOwnPlot();
+    if (HasFatalFailure()) return;
     APlayerController& Controller = *Player.Controller;
-    ASSERT_TRUE(Controller.bIsCreativeModeEnabled);
     AActor* Mine = Trigger(0);
     ASSERT_TRUE(StepUntil(500, [&] { return ChannelOf(*Player.Connection, Mine).has_value(); }));
 
@@ -353,7 +358,7 @@ TEST_F(CreativeMinigameOverUdp, AChannelUpdateMakesTheComponentAndItsTagsReachTh
 TEST_F(CreativeMinigameOverUdp, APressedButtonFiresAndAScoreManagerScores)
 {
     ZorvCreativeMinigame::FGame* Game = nullptr;
-    ASSERT_NO_FATAL_FAILURE(JoinOnOwnIsland(Game));
+    ASSERT_NO_FATAL_FAILURE(JoinOnOwnPlotWithGame(Game));
     AZorvMinigame& Minigame = *Game->Minigame.Get();
     APawn& Pawn = *Player.Pawn;
     const FVector Centre = ZorvCreative::Plots()[0].VolumeAt;
@@ -446,7 +451,7 @@ TEST_F(CreativeMinigameOverUdp, APressedButtonFiresAndAScoreManagerScores)
 TEST_F(CreativeMinigameOverUdp, APressedButtonBlowsUpTheBarrelOnItsChannel)
 {
     ZorvCreativeMinigame::FGame* Game = nullptr;
-    ASSERT_NO_FATAL_FAILURE(JoinOnOwnIsland(Game));
+    ASSERT_NO_FATAL_FAILURE(JoinOnOwnPlotWithGame(Game));
     AZorvMinigame& Minigame = *Game->Minigame.Get();
     APawn& Pawn = *Player.Pawn;
     const FVector Near = NearCentre();

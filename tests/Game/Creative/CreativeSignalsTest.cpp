@@ -2,6 +2,7 @@
 // firing rules, the messages they hear, HUD message devices and the self-test.
 
 #include "CreativeWorldTestKit.h"
+#include "TestKit/CreativeDeviceTestKit.h"
 
 #include "Core/ClassArray.h"
 #include "Core/Log.h"
@@ -68,15 +69,23 @@ protected:
         Tick();
         SetGame(MG::InProgress);
     }
-    void SetGame(uint8_t State) { MG::SetState(*World, *MG::GameOfPlot(*World, 0), State, 0.0f); }
-    ABuildingActor* Place(std::string_view Path, const FVector& At)
+    // A game in progress with one trigger of these options, which the tick has seen.
+    ABuildingActor* StartWithTrigger(FPairs Pairs)
     {
-        UClass* Class = GUClassArray::StaticClassForPath<ABuildingActor>(Path);
-        auto* Device = static_cast<ABuildingActor*>(World->SpawnActor(Class));
-        Device->InitializeFromClass(*Class);
-        Device->SetActorLocation(At);
-        return Device;
+        StartInGame();
+        ABuildingActor* Trigger = Place(SignalTriggerPath, OnPlot(0));
+        Options(*Trigger, std::move(Pairs));
+        Step();
+        return Trigger;
     }
+    // Between the cases of a table: the next case starts a world of its own.
+    void EndWorld()
+    {
+        TearDown();
+        World.reset();
+    }
+    void SetGame(uint8_t State) { MG::SetState(*World, *MG::GameOfPlot(*World, 0), State, 0.0f); }
+    ABuildingActor* Place(std::string_view Path, const FVector& At) { return PlaceCreativeDevice(*World, Path, At); }
     void Options(AActor& Device, FPairs Pairs) { ZorvCreativeOptions::Set(*World, Device, Pairs); }
     // The signal and score-manager ticks alone, the clock moved first.
     void Step(float Seconds = 0.1f)
@@ -237,9 +246,30 @@ TEST_F(CreativeSignals, TriggersAndButtonsFollowTheirOptions)
             EXPECT_EQ(bTrigger ? ZS::Of(*World, *Device).TriggerCount : int32_t(Hud->HideReceiverFlashCount), S.Fired);
             EXPECT_EQ(int32_t(Hud->HideReceiverFlashCount), S.Sent);
         }
-        TearDown();
-        World.reset();
+        EndWorld();
     }
+}
+
+TEST_F(CreativeSignals, FiringsWithinAFifthOfASecondShareOneHitAndAllTransmit)
+{
+    StartInGame();
+    ABuildingActor* Button = Place(SignalButtonPath, OnPlot(0));
+    const ABuildingActor* Hud = Listener("Ch");
+    ZorvCreativeMessages::Set(*World, *Button, "WhenInteractedWithTrigger", {"Ch"});
+    Step();
+    ZS::FDevice& Record = ZS::Of(*World, *Button);
+    const float T = World->TimeSeconds;
+    // The time of each press and when the next Hit may go: a dropped Hit
+    // leaves it where it was.
+    const std::pair<float, float> Presses[] = {{0.0f, 0.2f}, {0.1f, 0.2f}, {0.19f, 0.2f}, {0.25f, 0.45f}, {0.5f, 0.7f}};
+    for (const auto& [At, NextHit] : Presses)
+    {
+        SCOPED_TRACE(At);
+        World->TimeSeconds = T + At;
+        ZS::Attempt(*World, *Button, Record, Owner, "pressed");
+        EXPECT_FLOAT_EQ(Record.NextHitTime, T + NextHit);
+    }
+    EXPECT_EQ(Hud->HideReceiverFlashCount, 5);
 }
 
 TEST_F(CreativeSignals, AnAttemptIsLoggedWithItsCauseAndDelay)
@@ -289,18 +319,14 @@ TEST_F(CreativeSignals, TwoPlayersSteppingOnAtOnce)
     for (const auto& Case : Cases)
     {
         SCOPED_TRACE(Case.Name);
-        StartInGame();
-        ABuildingActor* Trigger = Place(SignalTriggerPath, OnPlot(0));
-        Options(*Trigger, Case.Options);
-        Step();
+        ABuildingActor* Trigger = StartWithTrigger(Case.Options);
         StandOn(*Trigger);
         Visitor->Pawn->SetActorLocation(SignalPlus(Trigger->Location, {50.0f, -50.0f, 0.0f}));
         Step();
         Step(2.0f);
         EXPECT_EQ(ZS::Of(*World, *Trigger).TriggerCount, Case.Fired);
         EXPECT_EQ(ZS::Of(*World, *Trigger).PawnsInside.size(), 2u);
-        TearDown();
-        World.reset();
+        EndWorld();
     }
 }
 
@@ -377,18 +403,14 @@ TEST_F(CreativeSignals, DamageSetsOffATriggerThatTakesIt)
     for (const auto& Case : Cases)
     {
         SCOPED_TRACE(Case.Name);
-        StartInGame();
-        ABuildingActor* Trigger = Place(SignalTriggerPath, OnPlot(0));
-        Options(*Trigger, Case.Options);
-        Step();
+        ABuildingActor* Trigger = StartWithTrigger(Case.Options);
         const int32_t Health = Trigger->Health;
         FLogCapture Capture;
         EXPECT_FALSE(Trigger->ApplyDamage(500));
         EXPECT_EQ(Trigger->Health, Health);
         EXPECT_EQ(ZS::Of(*World, *Trigger).TriggerCount, Case.bSetOff ? 1 : 0);
         EXPECT_EQ(Capture.Contains(Trigger->Name.ToString() + " is set off (hit)."), Case.bSetOff);
-        TearDown();
-        World.reset();
+        EndWorld();
     }
 }
 
@@ -660,8 +682,7 @@ TEST_F(CreativeScoreManagers, ActivationsFollowTheOptions)
             EXPECT_EQ(int32_t(AtScore->HideReceiverFlashCount), S.OnScore);
             EXPECT_EQ(int32_t(AtMax->HideReceiverFlashCount), S.OnMax);
         }
-        TearDown();
-        World.reset();
+        EndWorld();
     }
 }
 
