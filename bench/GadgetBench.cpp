@@ -9,6 +9,8 @@
 #include "Game/Gadgets/Chill.h"
 #include "Game/Gadgets/GadgetSystem.h"
 #include "Game/Items/ZorvInventory.h"
+#include "Net/IpNetDriver.h"
+#include "Net/NetConnection.h"
 #include "World/Pawn.h"
 #include "World/PlayerController.h"
 #include "World/PlayerState.h"

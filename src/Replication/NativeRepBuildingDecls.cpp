@@ -24,6 +24,7 @@
 #include "Game/Building/ZorvDoorbell.h"
 #include "Game/Building/ZorvDynamicFoundation.h"
 #include "Game/Cosmetics/ZorvSprayDecalInstance.h"
+#include "Game/Creative/CreativeBarrels.h"
 #include "Game/Gadgets/ZorvC4.h"
 #include "Game/Gadgets/ZorvDidodezoMine.h"
 #include "Game/Gadgets/ZorvJunkRiftBox.h"
@@ -820,6 +821,7 @@ void DeployedChainFacts(const AActor& Actor, FNetCacheActorFacts& Facts)
     BuildingChainFacts(Actor, Facts);
     const std::string& Path = static_cast<const AZorvDeployedActor&>(Actor).ClassPath;
     if (!Path.empty()) Facts.DeployedClassPath = Path;
+    Facts.bIsCreativeBarrel = ZorvCreativeBarrels::IsBarrel(Actor);
 }
 
 } // namespace

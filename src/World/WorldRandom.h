@@ -24,6 +24,7 @@ enum class EWorldRandomStream : uint8_t
     JunkRift,    // the junk rifts' yaws, props, boxes and loot rolls
     C4,          // the delay of a charge set off by damage
     MechRockets, // the mech rockets' scatter and wobble
+    ItemSpawners, // the creative item spawners' random and shuffled draws
     Count
 };
 

@@ -1,5 +1,3 @@
-// stand-in: subsystem 16 (creative devices and minigames)
-
 #include "Game/Creative/CreativeDevices.h"
 
 #include "Core/ClassArray.h"
@@ -71,6 +69,7 @@ void ZorvCreativeDevices::FState::Initialize()
     Preview.Delay = CreativeDeviceSeconds(Settings, CreativeSettings::SpawnerPreviewDelay);
     // A step below half a second would show a long list almost at once.
     Preview.Step = std::max(CreativeDeviceSeconds(Settings, CreativeSettings::SpawnerPreviewStep), 0.5f);
+    MaxItems = Settings[CreativeSettings::DeviceMaxItems];
     // Settled once: the answer never changes for the life of the world.
     bActiveCached = ZorvCreative::Enabled(*World);
     if (bActiveCached) CreativeWorlds.fetch_add(1, std::memory_order_relaxed);
@@ -181,6 +180,7 @@ void ZorvCreativeDevices::Tick(UWorld& World, float Now)
     FState& State = World.GetSubsystem<FState>();
     if (!State.bActiveCached) return;
     if (!State.Disarmed.empty()) TickDisarmed(State, Now);
+    if (!State.Spawned.empty() || !State.Loadouts.empty()) TickItemCleanup(World);
     if (Now >= State.NextFlushAt)
     {
         State.NextFlushAt = Now + 1.0f;
@@ -197,6 +197,11 @@ void ZorvCreativeDevices::Tick(UWorld& World, float Now)
         State.ItemLists.erase(Key);
         State.SpawnerComponents.erase(Key);
     }
+    // The item devices' own tables, also of devices that never held a list.
+    CreativeDevicePrune(State.SpawnerRuns);
+    CreativeDevicePrune(State.SpawnerEnabled);
+    CreativeDevicePrune(State.NextIntakeScan);
+    std::erase_if(State.IntakeFullTold, CreativeDeviceGone);
     CreativeDevicePrune(State.MinigameComponents);
     ZorvCreativeMessages::Prune(World);
     CreativeDevicePrune(State.NextDamageAt);
@@ -242,28 +247,6 @@ bool ZorvCreativeDevices::EnabledNow(UWorld& World, const AActor& Device, bool b
 const ZorvCreativeDevices::FSpawnerPreview& ZorvCreativeDevices::SpawnerPreview(UWorld& World)
 {
     return World.GetSubsystem<FState>().Preview;
-}
-
-std::optional<ZorvCreativeDevices::FOptionPairs> ZorvCreativeDevices::SavedOptions(UWorld& World, const AActor& Actor)
-{
-    const ZorvCreativeOptions::FOptionMap* Options = ZorvCreativeOptions::OptionsOf(World, Actor);
-    if (Options == nullptr || Options->empty()) return std::nullopt;
-    return FOptionPairs(Options->begin(), Options->end());
-}
-
-void ZorvCreativeDevices::ClearOnArrival(APlayerController& Controller)
-{
-    AZorvInventory* Inventory = Controller.WorldInventory.Get();
-    UWorld* World = Controller.GetWorld();
-    if (Inventory == nullptr || World == nullptr || Inventory->Inventory.Items.empty()) return;
-    auto& Kept = World->GetSubsystem<FKeptItems>().Items[TWeakObjectPtr<APlayerController>(&Controller)];
-    const size_t Count = Inventory->Inventory.Items.size();
-    for (FZorvItemEntry& Entry : Inventory->Inventory.Items) Kept.push_back(std::move(Entry));
-    Inventory->Inventory.Items.clear();
-    Inventory->Inventory.MarkArrayDirty();
-    Inventory->FlushNetDormancy();
-    Log::Format("ZorvCreativeDevices: {} arrives on an island - {} carried item(s) kept for later.",
-                Controller.Name.ToString(), Count);
 }
 
 } // namespace vorel

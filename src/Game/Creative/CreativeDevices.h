@@ -1,7 +1,5 @@
 #pragma once
 
-// stand-in: subsystem 16 (creative devices and minigames)
-
 #include "Core/CaseFoldFlatMap.h"
 #include "Core/Name.h"
 #include "Core/WeakObjectPtr.h"
@@ -12,13 +10,17 @@
 
 #include <array>
 #include <atomic>
+#include <cmath>
+#include <iterator>
 #include <mutex>
 #include <optional>
+#include <span>
+#include <string_view>
 #include <cstdint>
 #include <string>
-#include <string_view>
 #include <utility>
 #include <unordered_map>
+#include <unordered_set>
 #include <vector>
 
 namespace vorel
@@ -28,7 +30,9 @@ class AActor;
 class ABuildingTrap;
 class APawn;
 class APlayerController;
+class AZorvInventory;
 class AZorvMinigame;
+class AZorvPickup;
 struct FTrapBehaviour;
 class UWorld;
 class UZorvAbilitySystemComponent;
@@ -42,6 +46,19 @@ class UZorvMinigameSpawnerComponent;
 class ZorvCreativeDevices
 {
 public:
+    struct FState;
+
+    // One entry of a device's item list: an item definition's asset path
+    // ("package.object") and a count of at least 1.
+    struct FDeviceItem
+    {
+        std::string Path;
+        int32_t Count = 1;
+        bool operator==(const FDeviceItem&) const = default;
+        std::string ToString() const;
+    };
+
+
     // The device classes that have a minigame component, by class short name
     // (letter case ignored), with the component's object name.
     static const TCaseFoldFlatMap<std::string_view>& ComponentNames();
@@ -60,15 +77,87 @@ public:
 
     // Once per world tick, after the trap tick: pawns out of the no-weapon
     // zones let go, the item devices woken for replication every second,
-    // destroyed devices, players and pads forgotten every 5 s.
+    // destroyed devices, players and pads forgotten every 5 s, and what the
+    // players carried given back once their game is over.
     static void Tick(UWorld& World, float Now);
-    // minimal until the item devices land: what the devices hand out when a
-    // plot's game leaves its preparing state.
-    static void OnGameStart(UWorld&, AZorvMinigame&, const std::vector<APlayerController*>&) {}
 
-    // minimal until the item devices land: their tick, called by the trap
-    // tick for an armed device of their kind.
-    static void TickItemDevice(UWorld&, AActor&, const FTrapBehaviour&, float) {}
+    // ---- Game-start inventories and carried items ---------------------------------------
+    // What one player carried before one game.
+    struct FLoadout
+    {
+        TWeakObjectPtr<AZorvMinigame> Game;
+        TWeakObjectPtr<APlayerController> Player;
+        std::vector<FDeviceItem> Carried;
+
+        bool operator==(const FLoadout&) const = default;
+        std::string ToString() const;
+    };
+    // A game leaving its preparing state: its players lose what does not stay
+    // through games (remembered, unless CREATIVE_GAME_CLEAR_INVENTORY is
+    // "0"), get the island's vitals, and the game-starting inventory devices
+    // of its plot give their lists to their team.
+    static void OnGameStart(UWorld& World, AZorvMinigame& Game, const std::vector<APlayerController*>& Players);
+    // Once a game is over: the pickups its spawners put out go, and its
+    // players have what they carried before it back.
+    static void TickItemCleanup(UWorld& World);
+    // A player arriving on an island through a portal loses what does not
+    // stay through games, for good.
+    static void ClearOnArrival(APlayerController& Controller);
+    // Takes the items that do not stay through games out of the inventory
+    // (unequipped first when held) and gives those with an asset path.
+    static std::vector<FDeviceItem> ClearCarried(APlayerController& Controller, AZorvInventory& Inventory);
+    // Harvesting tools, building materials, the edit and creative tools,
+    // resource pickups, ammunition and pickaxes.
+    static bool StaysThroughGames(const FZorvItemEntry& Entry);
+
+    // ---- Item devices -------------------------------------------------------------------
+    // The item spawner's run in the current game.
+    struct FSpawnerRun
+    {
+        // The pickup now resting beside the device; set but dead once its
+        // memory has gone, which counts as taken.
+        TWeakObjectPtr<AZorvPickup> Resting;
+        // Shuffle mode: the indices still to draw, the next at the back.
+        std::vector<int32_t> Bag;
+        int32_t Counter = 0;
+        // NaN: nothing scheduled (a pickup rests, or the run is new).
+        float NextSpawnAt = std::nanf("");
+    };
+    // A pickup a spawner put out during a game, until it is taken or the
+    // game is over.
+    struct FSpawned
+    {
+        TWeakObjectPtr<AZorvMinigame> Game;
+        TWeakObjectPtr<AZorvPickup> Pickup;
+
+        bool operator==(const FSpawned&) const = default;
+        std::string ToString() const;
+    };
+    // The box in front of an item device, in its forward/right/up frame, in
+    // which resting pickups are taken in while its plot's game is idle.
+    static constexpr float IntakeCenter[3] = {0.0f, 256.0f, 40.0f};
+    static constexpr float IntakeExtent[3] = {230.0f, 230.0f, 70.0f};
+
+    // The trap tick of an armed item spawner or game-starting inventory
+    // device: with its plot's game idle it takes the pickups dropped on it
+    // in; a spawner puts its items out one at a time while the game is in
+    // progress. The behaviour's box is not the intake's: it goes unread.
+    static void TickItemDevice(UWorld& World, ABuildingTrap& Device, const FTrapBehaviour& Behaviour, float Now);
+    // A spawner hearing a message: the four names it knows (letter case
+    // ignored) enable, disable, fire or advance it; false for any other.
+    static bool OnSpawnerMessage(UWorld& World, ABuildingTrap& Device, std::string_view Name);
+    // The world's pickups at rest, found once per world time and shared by
+    // every device of that tick.
+    static const std::vector<TWeakObjectPtr<AZorvPickup>>& RestingPickups(UWorld& World, FState& State);
+    // Hands a resting pickup to the first connected player within reach whose
+    // inventory takes the whole stack.
+    static void TakeOnTouch(UWorld& World, AZorvPickup& Pickup);
+    // The index of the spawner's next item, in [0, Count): in order, at
+    // random, or from a shuffled bag, by its RandomOption.
+    static int32_t NextIndex(UWorld& World, const ABuildingTrap& Device, FSpawnerRun& Run, int32_t Count);
+    // A replicated pickup of the item at rest at Location; none when it
+    // cannot be spawned.
+    static AZorvPickup* SpawnResting(UWorld& World, const FDeviceItem& Item, const FVector& Location);
 
     // The device's minigame component, made the first time it is asked for
     // once a plot game exists at the device and its class has a row; none
@@ -80,14 +169,6 @@ public:
     // Also called on the replication workers, one device at a time per world.
     static UZorvMinigameSpawnerComponent* SpawnerComponentOf(UWorld& World, const AActor& Spawner);
 
-    // One entry of a device's item list.
-    struct FDeviceItem
-    {
-        std::string Path;
-        int32_t Count = 1;
-        bool operator==(const FDeviceItem&) const = default;
-    };
-    struct FState;
     // The device's item list, made empty the first time. Tick thread.
     static std::vector<FDeviceItem>& ItemsOf(FState& State, const AActor& Device);
 
@@ -156,21 +237,29 @@ public:
     };
     static const FSpawnerPreview& SpawnerPreview(UWorld& World);
 
-    // minimal until the item devices land: the carried items leave the
-    // controller's inventory and are kept (per controller, for the world's
-    // life) until a device gives them back; logs how many.
-    static void ClearOnArrival(APlayerController& Controller);
-    // minimal until the device options land: what an island save keeps of a
-    // device, its stored options alone (no device keeps channels or items
-    // yet); none when it has none. RestoreSaved gives the pairs back
-    // unchanged, as no saved channel or item entry can be among them.
+    // ---- Saved device data --------------------------------------------------------------
+    // A device's item list and message channels travel in its option pairs
+    // under two reserved keys (compared exactly), so that every save, copy
+    // and placement of its options takes them along.
+    static constexpr std::string_view SavedItemsKey = "__VorelItems";
+    static constexpr std::string_view SavedChannelsKey = "__VorelChannels";
+
+    // "path*count" for each item, joined with "|"; nothing is escaped.
+    static std::string EncodeItems(std::span<const FDeviceItem> Items);
+    // The items of an item-list text, read one piece at a time as the range
+    // is walked (and from the start again on a new walk); unreadable pieces
+    // are passed over. The text must outlive the range.
+    class FDecodedItems;
+    static FDecodedItems DecodeItems(std::string_view Text);
+    // What an island save, a copy or a placement keeps of a device: its
+    // stored options with its items (an item device's) and its channels
+    // added; none when it has none of the three.
     using FOptionPairs = std::vector<std::pair<std::string, std::string>>;
     static std::optional<FOptionPairs> SavedOptions(UWorld& World, const AActor& Actor);
-    static FOptionPairs RestoreSaved(UWorld&, AActor&, FOptionPairs Pairs) { return Pairs; }
-    struct FKeptItems : FWorldSubsystem
-    {
-        std::unordered_map<TWeakObjectPtr<APlayerController>, std::vector<FZorvItemEntry>> Items;
-    };
+    // Restores the device's channels and items from the first pair of each
+    // reserved key and gives back the other pairs, in order, to be set as
+    // options.
+    static FOptionPairs RestoreSaved(UWorld& World, AActor& Actor, FOptionPairs Pairs);
 
     // The per-world tables. Devices are held weakly: a destroyed device's
     // memory goes at the end of its tick, and a dead entry counts as destroyed.
@@ -182,6 +271,9 @@ public:
         // A device's component, or a remembered none for a class without one.
         std::unordered_map<TWeakObjectPtr<AActor>, UZorvMinigameLogicComponent*> MinigameComponents;
         std::unordered_map<TWeakObjectPtr<AActor>, std::vector<FDeviceItem>> ItemLists;
+        // In the order the games started; until the device tick finds the
+        // game over.
+        std::vector<FLoadout> Loadouts;
         std::unordered_map<TWeakObjectPtr<AActor>, UZorvMinigameSpawnerComponent*> SpawnerComponents;
         // A damage-over-time zone pulses again at this time, not before.
         std::unordered_map<TWeakObjectPtr<AActor>, float> NextDamageAt;
@@ -189,6 +281,20 @@ public:
         std::unordered_map<TWeakObjectPtr<APlayerController>, TWeakObjectPtr<AActor>> Checkpoints;
         // The pawns now held in a no-weapon zone.
         std::unordered_map<TWeakObjectPtr<APawn>, FDisarmed> Disarmed;
+        // The item devices' runs, switches and intake times.
+        std::unordered_map<TWeakObjectPtr<AActor>, FSpawnerRun> SpawnerRuns;
+        std::unordered_map<TWeakObjectPtr<AActor>, bool> SpawnerEnabled;
+        std::unordered_map<TWeakObjectPtr<AActor>, float> NextIntakeScan;
+        // Devices whose full list refused a pickup, told once.
+        std::unordered_set<TWeakObjectPtr<AActor>> IntakeFullTold;
+        std::vector<FSpawned> Spawned;
+        std::vector<TWeakObjectPtr<AZorvPickup>> RestingPickupCache;
+        // NaN, which equals no time, until the first scan.
+        float RestingPickupCacheTime = std::nanf("");
+        // Scans of the network actors for resting pickups, for the benchmark.
+        int64_t RestingPickupScans = 0;
+        // CREATIVE_DEVICE_MAX_ITEMS of the world.
+        int32_t MaxItems = 256;
         float NextPruneAt = 0.0f;
         float NextFlushAt = 0.0f;
         // Whether creative is on in this world, settled when the state is made.
@@ -206,6 +312,45 @@ public:
 private:
     // Worlds of the process whose devices state found creative on.
     static std::atomic<int32_t> CreativeWorlds;
+};
+
+class ZorvCreativeDevices::FDecodedItems
+{
+public:
+    explicit FDecodedItems(std::string_view InText) : Text(InText) {}
+
+    class FIterator
+    {
+    public:
+        using value_type = FDeviceItem;
+        using difference_type = std::ptrdiff_t;
+
+        FIterator() = default;
+        explicit FIterator(std::string_view Text) : Rest(Text), bEnd(false) { Advance(); }
+        const FDeviceItem& operator*() const { return Current; }
+        const FDeviceItem* operator->() const { return &Current; }
+        FIterator& operator++()
+        {
+            Advance();
+            return *this;
+        }
+        void operator++(int) { Advance(); }
+        bool operator==(std::default_sentinel_t) const { return bEnd; }
+
+    private:
+        // Reads pieces up to the next readable one, or ends.
+        void Advance();
+
+        std::string_view Rest;
+        FDeviceItem Current;
+        bool bEnd = true;
+    };
+
+    FIterator begin() const { return FIterator(Text); }
+    std::default_sentinel_t end() const { return {}; }
+
+private:
+    std::string_view Text;
 };
 
 } // namespace vorel

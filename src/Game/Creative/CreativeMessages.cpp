@@ -1,6 +1,7 @@
 #include "Game/Creative/CreativeMessages.h"
 
 #include "Core/ClassArray.h"
+#include "Core/ExactClass.h"
 #include "Core/ExceptionText.h"
 #include "Core/Log.h"
 #include "Core/Name.h"
@@ -8,8 +9,10 @@
 #include "Core/PeerText.h"
 #include "Core/TransparentStringHash.h"
 #include "Game/Building/BuildingActor.h"
+#include "Game/Building/BuildingTrap.h"
 #include "Game/Creative/Creative.h"
 #include "Game/Creative/CreativeBarrels.h"
+#include "Game/Creative/CreativeDevices.h"
 #include "Game/Creative/CreativeSignals.h"
 #include "Game/Creative/ZorvGameplayMessageComponent.h"
 #include "Net/IpNetDriver.h"
@@ -439,6 +442,10 @@ void ZorvCreativeMessages::Receive(UWorld& World, AActor& Device, std::string_vi
         }
         return;
     }
+    if (auto* Spawner = ExactClass::AsExactly<ABuildingTrap>(&Device);
+        Spawner != nullptr && Spawner->TrapKind == ETrapKind::ItemSpawner &&
+        ZorvCreativeDevices::OnSpawnerMessage(World, *Spawner, Name))
+        return;
     if (Building != nullptr && Building->SignalKind() != 0 &&
         ZorvCreativeSignals::OnMessage(World, *Building, Name, Instigator))
         return;

@@ -19,6 +19,9 @@ inline const FSwitchSetting AssumeLevel{"CREATIVE_ASSUME_LEVEL", ESettingSwitch:
                                        "every client counts as having the hub's group-master level loaded"};
 inline const FSwitchSetting Collapse{"CREATIVE_COLLAPSE", ESettingSwitch::OnUnlessZero,
                                     "\"0\": building pieces of a creative world never collapse"};
+inline const FSwitchSetting GameClearInventory{
+    "CREATIVE_GAME_CLEAR_INVENTORY", ESettingSwitch::OnUnlessZero,
+    "a starting game takes its players' carried items and gives them back when it is over"};
 inline const FSwitchSetting IslandClearInventory{
     "CREATIVE_ISLAND_CLEAR_INVENTORY", ESettingSwitch::OnUnlessZero,
     "a player arriving through a plot portal has their carried items taken and kept"};
@@ -42,6 +45,11 @@ inline const FIntSetting OptionMaxKeyLength{"CREATIVE_OPTION_MAX_KEY", 256, FSet
                                             "characters of a device option's key; a longer one is refused"};
 inline const FIntSetting OptionMaxValueLength{"CREATIVE_OPTION_MAX_VALUE", 1024, FSettingAtLeast{0},
                                               "characters of a device option's value; a longer one is refused"};
+// An item device takes in every pickup dropped on it, and its whole list
+// replicates to every client and goes into the island's save. A creator's
+// spawner holds a handful of items; 256 leaves room many times over.
+inline const FIntSetting DeviceMaxItems{"CREATIVE_DEVICE_MAX_ITEMS", 256, FSettingAtLeast{1},
+                                        "items an item device's list holds; a pickup beyond it stays where it lies"};
 inline const FIntSetting OptionMaxPoolItems{"CREATIVE_OPTION_MAX_POOL_ITEMS", 16384, FSettingAtLeast{1},
                                             "distinct option pairs a plot's override pool holds; more are refused"};
 // Island lists and saves.

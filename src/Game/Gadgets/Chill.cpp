@@ -4,7 +4,7 @@
 #include "Abilities/ZorvAbilitySystemComponent.h"
 #include "Abilities/ZorvAttributeSet.h"
 #include "Core/Log.h"
-#include "Game/Creative/CreativeDeviceTicks.h"
+#include "Game/Creative/CreativeSpeedPads.h"
 #include "Game/Gadgets/GadgetClients.h"
 #include "Game/Gadgets/GadgetSettings.h"
 #include "Game/Loot/ForagedItems.h"

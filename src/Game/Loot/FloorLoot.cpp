@@ -133,6 +133,13 @@ void ZorvFloorLoot::Sweep(UWorld& World, float Now, std::span<const float> Point
 
 void ZorvFloorLoot::SpawnAt(UWorld& World, std::string_view ItemPath, int32_t Count, float X, float Y, float Z)
 {
+    const FVector Where{X, Y, Z + World.Options[LootSettings::FloorLootZOffset]};
+    if (SpawnResting(World, ZorvWeaponActorClasses::WorldLootEntry(World.Random, ItemPath, Count), Where) != nullptr)
+        ++World.GetSubsystem<FFloorLootState>().PickupsSpawned;
+}
+
+AZorvPickup* ZorvFloorLoot::SpawnResting(UWorld& World, FZorvItemEntry Entry, const FVector& Where)
+{
     FActorSpawnParameters Params;
     Params.ObjectFlags = 64;
     AZorvPickup* Pickup = nullptr;
@@ -142,17 +149,16 @@ void ZorvFloorLoot::SpawnAt(UWorld& World, std::string_view ItemPath, int32_t Co
     }
     catch (const std::exception&)
     {
-        // A pickup that cannot be spawned is skipped; the point's other drops still land.
-        return;
+        // A pickup that cannot be spawned is skipped; the caller's other drops still land.
+        return nullptr;
     }
-    if (Pickup == nullptr) return;
-    const FVector Where{X, Y, Z + World.Options[LootSettings::FloorLootZOffset]};
+    if (Pickup == nullptr) return nullptr;
     Pickup->SetActorLocation(Where);
     Pickup->FinalTossRestLocation = Where;
     Pickup->Role = ENetRole::Authority;
-    Pickup->PrimaryPickupItemEntry = ZorvWeaponActorClasses::WorldLootEntry(World.Random, ItemPath, Count);
+    Pickup->PrimaryPickupItemEntry = std::move(Entry);
     Pickup->SetReplicates(true);
-    ++World.GetSubsystem<FFloorLootState>().PickupsSpawned;
+    return Pickup;
 }
 
 } // namespace vorel

@@ -1,6 +1,8 @@
 #pragma once
 
 #include "Core/SubtractiveRandom.h"
+#include "Core/Vector.h"
+#include "Game/Items/ZorvItemEntry.h"
 #include "World/WorldSubsystem.h"
 
 #include <cstdint>
@@ -11,6 +13,7 @@
 namespace vorel
 {
 
+class AZorvPickup;
 class UWorld;
 
 // Floor loot: the map's baked spawn points, filled lazily near the players.
@@ -55,6 +58,9 @@ public:
     // One replicated world pickup holding Count of the item at (X, Y, Z +
     // FLOOR_LOOT_Z_OFFSET), at rest; nothing when it cannot be spawned.
     static void SpawnAt(UWorld& World, std::string_view ItemPath, int32_t Count, float X, float Y, float Z);
+    // One replicated world pickup of the entry, at rest at Where; none when
+    // it cannot be spawned.
+    static AZorvPickup* SpawnResting(UWorld& World, FZorvItemEntry Entry, const FVector& Where);
 };
 
 } // namespace vorel

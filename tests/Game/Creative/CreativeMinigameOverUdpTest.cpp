@@ -3,7 +3,8 @@
 // ids 0.75 s later; an update for another player's trigger, or with a key of
 // the server's own, changes nothing; its start request walks the replicated
 // game state from setting up to play, with the client among the players; and
-// during a game its press of a button fires it and scores.
+// during a game its press of a button fires it and scores, and sets off the
+// barrel on the button's channel.
 
 #include "Channels/Actor/WatchedActors.h"
 #include "Game/Creative/CreativeWorldTestKit.h"
@@ -14,6 +15,7 @@
 #include "Core/ClassArray.h"
 #include "Game/Building/BuildingActor.h"
 #include "Game/Creative/Creative.h"
+#include "Game/Creative/CreativeBarrels.h"
 #include "Game/Creative/CreativeIslandTemplates.h"
 #include "Game/Creative/CreativeMessages.h"
 #include "Game/Creative/CreativeMinigame.h"
@@ -184,6 +186,32 @@ protected:
         return Made;
     }
 
+    // 200 above the centre of plot 1.
+    static FVector NearCentre()
+    {
+        const FVector Centre = ZorvCreative::Plots()[0].VolumeAt;
+        return {Centre.X, Centre.Y, Centre.Z + 200.0f};
+    }
+    // JoinOnOwnPlot, and the plot's game.
+    void JoinOnOwnPlotWithGame(ZorvCreativeMinigame::FGame*& Game)
+    {
+        ASSERT_NO_FATAL_FAILURE(JoinOnOwnPlot());
+        Game = ZorvCreativeMinigame::GameOf(*World, *Player.Controller);
+        ASSERT_NE(Game, nullptr);
+    }
+    // The client's start request, until the game is in progress.
+    void StartGame(const AZorvMinigame& Minigame)
+    {
+        SendOnController(
+            FClientField{uint32_t(UdpNetCacheOf(*Player.Controller).GetFromName("ServerStartMinigame")->FieldNetIndex), {}, {}});
+        ASSERT_TRUE(StepUntil(900, [&] { return Minigame.CurrentState == ZorvCreativeMinigame::InProgress; }))
+            << "state " << int(Minigame.CurrentState);
+        // The start may have moved the player: back near the centre, and a
+        // second for the devices' ticks to take the game in.
+        Player.Pawn->SetActorLocation(NearCentre());
+        for (int Round = 0; Round < 120; ++Round) Step();
+    }
+
     FUdpPlayer Player;
     std::optional<FWatchedActors> Watched;
 };
@@ -329,15 +357,11 @@ TEST_F(CreativeMinigameOverUdp, AChannelUpdateMakesTheComponentAndItsTagsReachTh
 // pawn changes nothing.
 TEST_F(CreativeMinigameOverUdp, APressedButtonFiresAndAScoreManagerScores)
 {
-    JoinOnOwnPlot();
-    if (HasFatalFailure()) return;
-    APlayerController& Controller = *Player.Controller;
-    ZorvCreativeMinigame::FGame* Game = ZorvCreativeMinigame::GameOf(*World, Controller);
-    ASSERT_NE(Game, nullptr);
+    ZorvCreativeMinigame::FGame* Game = nullptr;
+    ASSERT_NO_FATAL_FAILURE(JoinOnOwnPlotWithGame(Game));
     AZorvMinigame& Minigame = *Game->Minigame.Get();
     APawn& Pawn = *Player.Pawn;
     const FVector Centre = ZorvCreative::Plots()[0].VolumeAt;
-    const FVector Near{Centre.X, Centre.Y, Centre.Z + 200.0f};
 
     ABuildingActor* Button = Device(UdpButtonPath, FVector{Centre.X + 300.0f, Centre.Y, Centre.Z + 100.0f});
     ABuildingActor* Manager = Device(UdpManagerPath, FVector{Centre.X - 300.0f, Centre.Y, Centre.Z + 100.0f});
@@ -358,13 +382,7 @@ TEST_F(CreativeMinigameOverUdp, APressedButtonFiresAndAScoreManagerScores)
         return ChannelOf(*Player.Connection, Button).has_value() && ChannelOf(*Player.Connection, Trigger).has_value();
     }));
 
-    SendOnController(FClientField{uint32_t(UdpNetCacheOf(Controller).GetFromName("ServerStartMinigame")->FieldNetIndex), {}, {}});
-    ASSERT_TRUE(StepUntil(900, [&] { return Minigame.CurrentState == ZorvCreativeMinigame::InProgress; }))
-        << "state " << int(Minigame.CurrentState);
-    // The start may have moved the player: back beside the button, and a
-    // second for the devices' ticks to take the game in.
-    Pawn.SetActorLocation(Near);
-    for (int Round = 0; Round < 120; ++Round) Step();
+    ASSERT_NO_FATAL_FAILURE(StartGame(Minigame));
     ASSERT_EQ(Button->DeviceCurrentState, ZorvCreativeSignals::Ready);
     ASSERT_EQ(Manager->ScoreManagerEnabled, 1);
 
@@ -423,6 +441,55 @@ TEST_F(CreativeMinigameOverUdp, APressedButtonFiresAndAScoreManagerScores)
     EXPECT_EQ(ZorvCreativeScoreManagers::Of(*World, *Manager).TriggerCount, 3);
     EXPECT_EQ(ZorvCreativeMinigame::PlayerStat(Minigame, Id, AZorvMinigame::ScoreFilter()).Count, 21);
     EXPECT_FALSE(Capture.Contains(" is set off"));
+    EXPECT_EQ(Player.Client->Unreadable, 0);
+}
+
+// A button's press sets off the barrel on its channel: during a game the
+// client hears "PlayBarrelFX" once, its pawn is launched, and the barrel goes
+// half a second after it was marked. Before the game the button does not
+// fire, so the barrel hears nothing and stays.
+TEST_F(CreativeMinigameOverUdp, APressedButtonBlowsUpTheBarrelOnItsChannel)
+{
+    ZorvCreativeMinigame::FGame* Game = nullptr;
+    ASSERT_NO_FATAL_FAILURE(JoinOnOwnPlotWithGame(Game));
+    AZorvMinigame& Minigame = *Game->Minigame.Get();
+    APawn& Pawn = *Player.Pawn;
+    const FVector Near = NearCentre();
+    ABuildingActor* Button = Device(UdpButtonPath, FVector{Near.X, Near.Y + 300.0f, Near.Z - 100.0f});
+    ABuildingActor* Barrel = ZorvCreativeBarrels::Spawn(*World, "/Game/Playset/Props/ExplosiveBarrel_GBA.ExplosiveBarrel_GBA_C",
+                                                        FVector{Near.X + 300.0f, Near.Y, Near.Z}, {}, Player.State);
+    ASSERT_NE(Barrel, nullptr);
+    ZorvCreativeMessages::Set(*World, *Button, "WhenInteractedWithTrigger", {"Boom"});
+    ZorvCreativeMessages::Set(*World, *Barrel, "ExplodeWhenReceivedOn", {"boom"});
+    Watched.emplace();
+    Watched->Consumed = Player.Client->ChannelBunches.size();
+    Watched->Watch(*Barrel);
+    ASSERT_TRUE(StepUntil(500, [&] {
+        return ChannelOf(*Player.Connection, Button).has_value() && ChannelOf(*Player.Connection, Barrel).has_value();
+    }));
+    const int32_t EffectIndex = UdpNetCacheOf(*Barrel).GetFromName("PlayBarrelFX")->FieldNetIndex;
+    const auto Effects = [&] { return CountRpcs(Watched->Rpcs(Barrel), EffectIndex); };
+
+    Interact(*Button);
+    for (int Round = 0; Round < 60; ++Round) Step();
+    EXPECT_FALSE(Barrel->bDestroyed) << "a button outside a game does not fire";
+    EXPECT_EQ(Effects(), 0u);
+
+    ASSERT_NO_FATAL_FAILURE(StartGame(Minigame));
+    Pawn.CorrectionVelocity.reset();
+    Interact(*Button);
+    ASSERT_TRUE(StepUntil(300, [&] { return Barrel->bDestroyed; })) << "the barrel never heard the button";
+    const float Marked = World->TimeSeconds;
+    ASSERT_TRUE(Pawn.CorrectionVelocity.has_value()) << "the pawn was not launched";
+    EXPECT_LT(Pawn.CorrectionVelocity->X, 0.0f) << "away from the barrel";
+    EXPECT_GT(Pawn.CorrectionVelocity->Z, 0.0f);
+    ASSERT_TRUE(StepUntil(300, [&] { return Effects() > 0; })) << "the client never heard PlayBarrelFX";
+    // The barrel's memory goes at the end of the tick that destroys it.
+    const TWeakObjectPtr<ABuildingActor> Kept(Barrel);
+    ASSERT_TRUE(StepUntil(300, [&] { return !Kept.IsValid() || Kept->bActorIsBeingDestroyed; }));
+    EXPECT_GE(World->TimeSeconds, Marked + 0.5f);
+    for (int Round = 0; Round < 30; ++Round) Step();
+    EXPECT_EQ(Effects(), 1u);
     EXPECT_EQ(Player.Client->Unreadable, 0);
 }
 

@@ -7,6 +7,7 @@
 // B's own release leaps 0.8 s after the press, and B's next move is answered
 // with the correction into falling.
 
+#include "../../Channels/Actor/SubObjectBlocks.h"
 #include "../../Channels/Actor/WatchedActors.h"
 #include "../../Replication/RepTestReader.h"
 #include "TestKit/ChannelLookup.h"
@@ -128,45 +129,18 @@ protected:
     }
 
     // Every content block the client read on its player state's channel for
-    // the sub-object of that network GUID, its payload handed to Visit; a
-    // bunch it cannot walk holds nothing of it.
+    // the sub-object of that network GUID.
     template <typename FVisit>
     void ForEachSubObjectBlock(const FUdpPlayer& Player, uint32_t Guid, FVisit&& Visit) const
     {
-        for (FJoinedChannelBunch& Bunch : JoinedBunchesOn(*ChannelOf(*Player.Connection, Player.State),
-                                                          Player.Client->ChannelBunches))
-        {
-            FBitReader Reader(std::span<uint8_t>(Bunch.Bytes), Bunch.NumBits);
-            try
-            {
-                while (Reader.GetBitsLeft() > 0 && !Reader.IsError)
-                {
-                    FContentBlockHeader Header;
-                    ReadContentBlockHeader(Reader, Header);
-                    FBitReader Payload;
-                    Payload.SetData(Reader, Header.PayloadBits);
-                    if (!Header.bIsActor && Header.Guid.Value == Guid) Visit(Header, Payload);
-                }
-            }
-            catch (const std::exception&)
-            {
-            }
-        }
+        test::ForEachSubObjectBlock(*Player.Client, *ChannelOf(*Player.Connection, Player.State), Guid,
+                                    std::forward<FVisit>(Visit));
     }
 
     // The latest value of each property the client decoded for the set.
     std::map<std::string, float> SetValues(const FUdpPlayer& Player, const UObject& Set, std::string_view Layout) const
     {
-        std::map<std::string, float> Values;
-        const FRepLayout* SetLayout = NativeRepLayouts::Find(std::string(Layout));
-        EXPECT_NE(SetLayout, nullptr) << Layout;
-        if (SetLayout == nullptr || GuidOf(&Set) == 0) return Values;
-        ForEachSubObjectBlock(Player, GuidOf(&Set), [&](const FContentBlockHeader& Header, FBitReader& Payload) {
-            if (!Header.bHasRepLayout) return;
-            for (const RepTest::FDecodedCommand& Command : RepTest::FRepBlockReader(*SetLayout).ReadPropertyBlock(Payload))
-                Values[Command.Name] = Command.Value.Float;
-        });
-        return Values;
+        return DecodedSetValues(*Player.Client, *ChannelOf(*Player.Connection, Player.State), GuidOf(&Set), Layout);
     }
 
     // The handles and keys of the ClientActivateAbilitySucceed calls the

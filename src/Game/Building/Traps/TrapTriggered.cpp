@@ -10,7 +10,7 @@
 #include "Physics/VectorMath.h"
 #include "Game/Building/Traps/TrapSettings.h"
 #include "Game/Building/Traps/TrapSystem.h"
-#include "Game/Creative/CreativeDeviceTicks.h"
+#include "Game/Creative/CreativeSpeedPads.h"
 #include "Game/Creative/CreativeOptions.h"
 #include "Game/Gadgets/Chill.h"
 #include "Game/Weapons/WeaponTicks.h"
