@@ -7,7 +7,7 @@
 // RPC layer names no gameplay feature; a client command is registered beside
 // its handler, in its feature's folder; the benchmarks and the fuzz targets
 // take what they share with the tests from the test kit, never from tests/;
-// the stand-ins say whose they are; and the gameplay switchboards ask a
+// no stand-in is left; and the gameplay switchboards ask a
 // class's gameplay record instead of naming the class.
 
 #include <gtest/gtest.h>
@@ -17,7 +17,6 @@
 #include <cstdint>
 #include <filesystem>
 #include <fstream>
-#include <map>
 #include <regex>
 #include <sstream>
 #include <string>
@@ -175,50 +174,25 @@ TEST(ServerRpcRows, EachIsRegisteredBesideItsHandlerInItsFeaturesFolder)
     EXPECT_GT(Handlers, 80u);
 }
 
-// A stand-in for a subsystem not built yet says which subsystem it stands in
-// for, in one tag, so that the issue building the subsystem finds everything
-// it replaces with a grep; and it lives in that subsystem's folder.
-TEST(StandIns, EachTagNamesItsSubsystemOnceAndTheFileLivesInThatSubsystemsFolder)
+// Every subsystem is built, so nothing stands in for one any more: a tag
+// left behind marks code that still does less than its subsystem says.
+TEST(StandIns, NoneIsLeftNowThatEverySubsystemIsBuilt)
 {
-    const std::map<int, std::vector<std::string>> FoldersOf{
-        {7, {"src/Rpc/"}},           {8, {"src/Physics/"}},        {9, {"src/Game/Building/"}},
-        {10, {"src/Abilities/"}},    {11, {"src/Game/Items/"}},    {12, {"src/Game/Weapons/"}},
-        {13, {"src/Game/Loot/"}},    {14, {"src/Game/Vehicles/"}}, {15, {"src/Game/Creative/"}},
-        {16, {"src/Game/Creative/"}}, {17, {"src/Game/Gadgets/"}}, {18, {"src/Game/Ai/", "src/Game/Zones/"}},
-        {19, {"src/Game/Cosmetics/"}}, {20, {"src/Game/Harvesting/"}}};
-    static const std::regex Tag(R"(^// stand-in: subsystem (\d+) \([^)]+\)$)");
-    size_t Tagged = 0;
+    std::vector<std::string> Tagged;
     for (const fs::directory_entry& Entry : fs::recursive_directory_iterator(SourceRoot / "src"))
     {
         const std::string Extension = Entry.path().extension().string();
         if (!Entry.is_regular_file() || (Extension != ".h" && Extension != ".cpp")) continue;
-        const std::string Name = fs::relative(Entry.path(), SourceRoot).generic_string();
         std::ifstream In(Entry.path());
         std::string Text;
-        std::vector<int> Subsystems;
         while (std::getline(In, Text))
         {
             if (Text.rfind("// stand-in:", 0) != 0) continue;
-            std::smatch Match;
-            if (!std::regex_match(Text, Match, Tag))
-            {
-                ADD_FAILURE() << Name << ": a stand-in tag is \"// stand-in: subsystem N (name)\", not \"" << Text
-                              << "\"";
-                continue;
-            }
-            Subsystems.push_back(std::stoi(Match[1].str()));
+            Tagged.push_back(fs::relative(Entry.path(), SourceRoot).generic_string() + ": " + Text);
+            break;
         }
-        if (Subsystems.empty()) continue;
-        ++Tagged;
-        EXPECT_EQ(Subsystems.size(), 1u) << Name << " carries " << Subsystems.size() << " stand-in tags";
-        const auto Folders = FoldersOf.find(Subsystems[0]);
-        ASSERT_NE(Folders, FoldersOf.end()) << Name << " stands in for subsystem " << Subsystems[0]
-                                            << ", which has no folder here";
-        EXPECT_TRUE(std::any_of(Folders->second.begin(), Folders->second.end(),
-                                [&](const std::string& Folder) { return StartsWith(Name, Folder); }))
-            << Name << " stands in for subsystem " << Subsystems[0] << " outside its folder";
     }
-    EXPECT_GT(Tagged, 0u);
+    EXPECT_TRUE(Tagged.empty()) << ::testing::PrintToString(Tagged);
 }
 
 // The world holds the match's clocks, levels, actors and per-world state and
