@@ -133,6 +133,16 @@ TEST(CreativeKnobs, StoredLooksUpTheClassListThenTheFallback)
         {"an empty class name", "", "AIDamagePresetValue", "0", "0.0"},
         {"a list without options: the fallback", "Device_LavaTile_Moon_C", "AIDamagePresetValue", "0", "0.0"},
         {"a list lacking the option: the fallback", "BP_Creative_Trigger_C", "AIDamagePresetValue", "500", "500.0"},
+        // One option name, two team maps: the score manager's (and the
+        // fallback's) "1" is team 0, the game-starting inventory's "1" is 1.
+        {"a score manager's 2 is team 1", "BP_Creative_ScoreManager_C", "TeamSetting", "2", "1"},
+        {"a score manager's Any", "BP_Creative_ScoreManager_C", "TeamSetting", "Any", "-1"},
+        {"the fallback's teams", "BP_NotADevice_C", "TeamSetting", "1", "0"},
+        {"a starting inventory's 1 is 1", "Trap_Floor_GameStartingInventory_C", "TeamSetting", "1", "1"},
+        {"a starting inventory's 16", "Trap_Floor_GameStartingInventory_C", "TeamSetting", "16", "16"},
+        {"a starting inventory's All", "Trap_Floor_GameStartingInventory_C", "TeamSetting", "All", "0"},
+        {"its list lacks Any", "Trap_Floor_GameStartingInventory_C", "TeamSetting", "Any", "Any"},
+        {"the placed trap's class", "Device_Floor_StartingInventory_C", "TeamSetting", "1", "1"},
     };
     for (const FCase& Case : Cases)
     {

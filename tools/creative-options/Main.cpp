@@ -18,8 +18,9 @@
 //   - 350 option names in all, compared without case;
 //   - the rows the server's readers rely on: the trigger, button and score
 //     manager lists and defaults, the barrier's scale without "Normal", the
-//     zone devices' and the checkpoint pad's options, the settings
-//     machine's game settings, the two island mutators.
+//     zone devices', the checkpoint pad's and the game-starting inventory
+//     device's options, the settings machine's game settings, the two
+//     island mutators.
 
 #include <algorithm>
 #include <cctype>
@@ -376,6 +377,18 @@ FTable Build()
         Table.Lists.push_back(std::move(List));
     }
     {
+        // The game-starting inventory device: a placed trap (kind 21) under the
+        // trap table's class, and the device class of the creative tables. Its
+        // "TeamSetting" is not the signal devices' filter: "All" 0 gives to
+        // everyone, "1" to "16" are 1 to 16, the players of TeamIndex n + 2.
+        FList List{"Device_StartingInventory_UserKnobs",
+                   {"Device_Floor_StartingInventory_C", "Trap_Floor_GameStartingInventory_C"}, {}, {}};
+        FChoices Teams{{"All", "0"}};
+        for (int N = 1; N <= 16; ++N) Teams.emplace_back(std::to_string(N), std::to_string(N));
+        List.Options.push_back(Own("TeamSetting", std::move(Teams), EFit::Other));
+        Table.Lists.push_back(std::move(List));
+    }
+    {
         // The settings machine: the game settings the minigame reads.
         FList List{"Device_MinigameSettings_UserKnobsList", {"MinigameSettingsMachine_C"}, {}, {}};
         List.Options.push_back(Own("UIExtensionSetting", {{"Default", "-1"}, {"Creature Elimination", "0"}, {"Score", "1"}, {"Objectives", "2"}}));
@@ -476,8 +489,8 @@ FTable Build()
     }
     Table.Lists.push_back({"Device_StormController_UserKnobsList", {"BP_Creative_StormController_C"}, {}, {}});
 
-    // The generic device lists: 40 more lists for 56 more classes.
-    constexpr size_t GenericLists = 40;
+    // The generic device lists: 39 more lists for 54 more classes.
+    constexpr size_t GenericLists = 39;
     constexpr size_t ClassesWanted = 160;
     size_t ClassesSoFar = 0;
     for (const FList& List : Table.Lists) ClassesSoFar += List.Classes.size();

@@ -104,10 +104,11 @@ protected:
         std::sort(Out.begin(), Out.end());
         return Out;
     }
-    ABuildingTrap* Device(const FVector& At, std::vector<FItem> Items, std::string_view Team = {})
+    ABuildingTrap* Device(const FVector& At, std::vector<FItem> Items, std::string_view Team = {},
+                          std::string_view ClassPath = InventoryDevicePath)
     {
         auto* Made = static_cast<ABuildingTrap*>(
-            World->SpawnActor(GUClassArray::StaticClassForPath<ABuildingTrap>(InventoryDevicePath)));
+            World->SpawnActor(GUClassArray::StaticClassForPath<ABuildingTrap>(ClassPath)));
         Made->TrapKind = ETrapKind::StartingInventory;
         Made->SetActorLocation(At);
         Devices::ItemsOf(World->GetSubsystem<Devices::FState>(), *Made) = std::move(Items);
@@ -127,9 +128,8 @@ TEST_F(CreativeGameInventories, AGameTakesWhatDoesNotStayAndGivesItBackWhenOver)
 {
     Visitor->PlayerState->TeamIndex = 4;
     Device(OnPlot(0, 1000.0f), {{std::string(Grenade), 2}});
-    // The option table labels teams from 1 with values from 0: "2" is the
-    // value 1, the players of TeamIndex 3.
-    Device(OnPlot(0, 2000.0f), {{std::string(Shotgun), 1}}, "2");
+    // The device's team "1" is the value 1, the players of TeamIndex 3.
+    Device(OnPlot(0, 2000.0f), {{std::string(Shotgun), 1}}, "1");
     Device(OnPlot(0, 3000.0f), {});
     Device(OnPlot(1), {{std::string(Shotgun), 1}});
     FLogCapture Capture;
@@ -149,6 +149,50 @@ TEST_F(CreativeGameInventories, AGameTakesWhatDoesNotStayAndGivesItBackWhenOver)
     EXPECT_EQ(Carrying(*Owner), Sorted({Pickaxe, Wood, Ammo, Rifle}));
     EXPECT_TRUE(Capture.Contains("the game is over - " + Owner->Name.ToString() +
                                  " loses 2 game item(s) and has their 1 back."));
+}
+
+TEST_F(CreativeGameInventories, ADeviceGivesToThePlayersOfItsTeam)
+{
+    // The device's team labels are "All" 0 and "1" to "16" meaning 1 to 16,
+    // the players of TeamIndex n + 2; the signal devices' "1" (value 0, every
+    // player) must not leak in. Both the placed trap's class and the device
+    // class read the one list.
+    constexpr std::string_view PlacedPath =
+        "/Game/Orvane/Creative/Devices/Device_Floor_StartingInventory/Device_Floor_StartingInventory.Device_Floor_StartingInventory_C";
+    struct FCase
+    {
+        const char* Name;
+        std::string_view Team;
+        bool bOwnerGets;
+        bool bVisitorGets;
+    };
+    const FCase Cases[] = {
+        {"unset gives to all", {}, true, true},
+        {"All", "All", true, true},
+        {"all in another case", "all", true, true},
+        {"1 is TeamIndex 3", "1", true, false},
+        {"2 is TeamIndex 4, nobody's", "2", false, false},
+        {"16 is TeamIndex 18", "16", false, true},
+        {"a raw number is its own value", "16.9", false, true},
+    };
+    Owner->PlayerState->TeamIndex = 3;
+    Visitor->PlayerState->TeamIndex = 18;
+    const auto Has = [&](const APlayerController& Controller) {
+        const std::vector<std::string> Paths = Carrying(Controller);
+        return std::find(Paths.begin(), Paths.end(), std::string(Grenade)) != Paths.end();
+    };
+    for (const std::string_view Path : {InventoryDevicePath, PlacedPath})
+        for (const FCase& Case : Cases)
+        {
+            SCOPED_TRACE(std::string(Case.Name) + " on " + std::string(Path));
+            ABuildingTrap* Made = Device(OnPlot(0, 1000.0f), {{std::string(Grenade), 1}}, Case.Team, Path);
+            Start();
+            EXPECT_EQ(Has(*Owner), Case.bOwnerGets);
+            EXPECT_EQ(Has(*Visitor), Case.bVisitorGets);
+            Made->Destroy();
+            EndGame();
+            ASSERT_FALSE(Has(*Owner) || Has(*Visitor)) << "the game items went back";
+        }
 }
 
 TEST_F(CreativeGameInventories, APlayerCarryingOnlyWhatStaysKeepsItAll)
