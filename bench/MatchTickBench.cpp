@@ -134,12 +134,14 @@ void RunSteadyMatchTicks(benchmark::State& State, FMatchTickBenchWorld& Match)
     const int32_t Warm = Match.TickUntilChannelsSettle(TicksPerSecond, 120 * TicksPerSecond);
     int64_t Opened = 0;
     int64_t PassedOver = 0;
+    int64_t Quiet = 0;
     const uint64_t LookupsBefore = RErederIzuravi::TextLookups();
     const double CpuBefore = MatchTickProcessCpuSeconds();
     for (auto _ : State)
     {
         Opened += Match.Tick();
         PassedOver += Match.World->NetDriver->GetLastPassStats().ChannelsPassedOver;
+        Quiet += Match.World->NetDriver->GetLastPassStats().ChannelsFoundQuiet;
     }
     const uint64_t Lookups = RErederIzuravi::TextLookups() - LookupsBefore;
     // Every thread's time (the replication workers' too): on a loaded
@@ -156,6 +158,8 @@ void RunSteadyMatchTicks(benchmark::State& State, FMatchTickBenchWorld& Match)
     // Channels a pass found not due from their schedule entries alone, per tick.
     State.counters["passed_over"] =
         benchmark::Counter(static_cast<double>(PassedOver), benchmark::Counter::kAvgIterations);
+    // Due channels a pass found quiet from their schedule entries alone, per tick.
+    State.counters["quiet"] = benchmark::Counter(static_cast<double>(Quiet), benchmark::Counter::kAvgIterations);
     // Settings looked up by their text per tick: none once every table is made.
     State.counters["setting_lookups"] =
         benchmark::Counter(static_cast<double>(Lookups), benchmark::Counter::kAvgIterations);

@@ -188,6 +188,8 @@ public:
         int32_t ChannelErrors = 0;
         // Channels passed over on their schedule entries alone (not due).
         int32_t ChannelsPassedOver = 0;
+        // Due channels whose entries said the update would send nothing.
+        int32_t ChannelsFoundQuiet = 0;
         bool bParallel = false;
 
         bool operator==(const FReplicationPassStats&) const = default;

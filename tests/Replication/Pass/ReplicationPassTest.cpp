@@ -9,6 +9,7 @@
 
 #include "Abilities/PredictionKey.h"
 #include "Channels/Actor/ActorChannel.h"
+#include "Channels/Actor/RepDisableLog.h"
 #include "Core/ClassArray.h"
 #include "Core/Log.h"
 #include "Core/ProcessorCount.h"
@@ -24,12 +25,14 @@
 #include "World/Pawn.h"
 #include "World/PlayerController.h"
 #include "World/PlayerState.h"
+#include "World/ZorvBroadcastRemoteClientInfo.h"
 
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
 #include <cstdio>
 #include <cstdlib>
+#include <unistd.h>
 
 #include <fmt/format.h>
 
@@ -760,6 +763,270 @@ TEST(ReplicationPass, AForcedUpdateThatMovesTheNextUpdateEarlierIsNotPassedOver)
     EXPECT_LT(Pass.Driver().Time, OldNext - 0.5f);
 }
 
+// A due update that the schedule entry says would be quiet is taken from the
+// entry alone (the channel is not read); anything that could make the update
+// send or close must defeat that, between two passes, without telling the
+// channel. Each case runs the same world twice, with the shared comparison
+// (whose entries say quiet) and with every getter called per connection
+// (whose entries never do): the connections must get the same bytes and the
+// channel the same next update time on every tick, and the shared world's
+// entry must have said quiet before the change. The channel watched is the
+// second connection's: the first one's update of each pass evaluates the
+// actor for the frame, and the others' are then decided on their entries.
+TEST(ReplicationPass, ADueUpdateFoundQuietOnItsEntryDoesWhatTheUpdateWouldDo)
+{
+    using FChange = void (*)(FPassWorld& Pass, AZorvBroadcastRemoteClientInfo& Actor, UActorChannel& Channel);
+    struct FCase
+    {
+        const char* Name;
+        // What changes between two passes, once the channel is quiet.
+        FChange Change;
+        bool bSends;  // the channel sends a property bunch after the change
+        bool bCloses; // the channel closes
+        // The packets of the first tick after the change in which the
+        // channel sent are reported lost this many ticks after the change
+        // (nothing is acknowledged until then).
+        int LossAfter = 0;
+        const char* RepDisable = "";
+    };
+    const FCase Cases[] = {
+        {"nothing", [](FPassWorld&, AZorvBroadcastRemoteClientInfo&, UActorChannel&) {}, false, false},
+        {"a property",
+         [](FPassWorld&, AZorvBroadcastRemoteClientInfo& Actor, UActorChannel&) { Actor.bActive = !Actor.bActive; },
+         true, false},
+        {"a per-connection property",
+         [](FPassWorld&, AZorvBroadcastRemoteClientInfo& Actor, UActorChannel&) {
+             Actor.Role = ENetRole::SimulatedProxy;
+         },
+         true, false},
+        {"the remote role",
+         [](FPassWorld&, AZorvBroadcastRemoteClientInfo& Actor, UActorChannel&) { Actor.RemoteRole = ENetRole::None; },
+         true, false},
+        // As whatever moves the gate's fields outside a pass does.
+        {"a per-connection property, then the entry written again",
+         [](FPassWorld&, AZorvBroadcastRemoteClientInfo& Actor, UActorChannel& Channel) {
+             Actor.Role = ENetRole::SimulatedProxy;
+             Channel.Reschedule();
+         },
+         true, false},
+        // Seen by this connection as a simulated proxy still; its new owner
+        // is sent.
+        {"an autonomous proxy of another connection",
+         [](FPassWorld& Pass, AZorvBroadcastRemoteClientInfo& Actor, UActorChannel&) {
+             Actor.Owner = &Pass.Controller(0);
+             Actor.RemoteRole = ENetRole::AutonomousProxy;
+         },
+         true, false},
+        // The world starts without "Role" in the actor's set.
+        {"the property set",
+         [](FPassWorld& Pass, AZorvBroadcastRemoteClientInfo& Actor, UActorChannel&) {
+             Pass.World->Options = Pass.World->Options.With({{"REP_DISABLE", ""}});
+             Actor.MarkReplicatedPropertySetChanged();
+         },
+         true, false, 0, "AZorvBroadcastRemoteClientInfo:Role"},
+        {"an update lost once the channel was quiet again",
+         [](FPassWorld&, AZorvBroadcastRemoteClientInfo& Actor, UActorChannel&) { Actor.bActive = !Actor.bActive; },
+         true, false, 5},
+        {"a per-connection update lost once the channel was quiet again",
+         [](FPassWorld&, AZorvBroadcastRemoteClientInfo& Actor, UActorChannel&) {
+             Actor.Role = ENetRole::SimulatedProxy;
+         },
+         true, false, 5},
+        {"the frequency",
+         [](FPassWorld&, AZorvBroadcastRemoteClientInfo& Actor, UActorChannel&) { Actor.NetUpdateFrequency = 7.0f; },
+         false, false},
+        {"a forced update",
+         [](FPassWorld&, AZorvBroadcastRemoteClientInfo& Actor, UActorChannel&) { Actor.ForceNetUpdate(); }, false,
+         false},
+        {"an immediate flush",
+         [](FPassWorld& Pass, AZorvBroadcastRemoteClientInfo& Actor, UActorChannel&) {
+             Actor.bActive = !Actor.bActive;
+             Pass.Driver().FlushActorProperties(Actor);
+         },
+         true, false},
+        {"dormancy", [](FPassWorld&, AZorvBroadcastRemoteClientInfo& Actor, UActorChannel&) { Actor.NetDormancy = 1; },
+         false, true},
+        {"destruction", [](FPassWorld&, AZorvBroadcastRemoteClientInfo& Actor, UActorChannel&) { Actor.Destroy(); },
+         false, true},
+        {"tear-off", [](FPassWorld&, AZorvBroadcastRemoteClientInfo& Actor, UActorChannel&) { Actor.TearOff(); }, false,
+         true},
+        {"a close",
+         [](FPassWorld&, AZorvBroadcastRemoteClientInfo&, UActorChannel& Channel) {
+             Channel.Close(EChannelCloseReason::Relevancy);
+         },
+         false, true},
+    };
+    struct FRun
+    {
+        std::string Digests;
+        std::vector<float> NextUpdateTimes;
+        bool bQuietBefore = false;
+        // Ticks after the change in which the channel sent a property bunch.
+        std::vector<int> Sent;
+        bool bClosing = false;
+    };
+    constexpr int TicksAfter = 24;
+    const std::filesystem::path DisableLog =
+        std::filesystem::temp_directory_path() / ("vorel-" + std::to_string(::getpid()) + "-quiet-REP_DISABLE.log");
+    FRepDisableLog::SetPathForTests(DisableLog.string());
+    for (const FCase& Case : Cases)
+    {
+        SCOPED_TRACE(Case.Name);
+        const auto Run = [&Case](bool bShared) {
+            FQuietLog Quiet;
+            FRun Result;
+            FPassWorld Pass({{"REP_DISABLE", Case.RepDisable}, {"REP_SHARED_COMPARE", bShared ? "1" : "0"}}, 2,
+                            0x9E11);
+            Pass.Settle();
+            auto& Actor = *static_cast<AZorvBroadcastRemoteClientInfo*>(
+                Pass.World->SpawnActor(GUClassArray::StaticClass<AZorvBroadcastRemoteClientInfo>()));
+            Actor.bAlwaysRelevant = true;
+            Actor.SetReplicates(true);
+            // Due on every 30 Hz tick on every connection (the first one's
+            // update evaluates the actor for the others), and now in the
+            // steady cadence, now in a new phase once it fell behind.
+            Actor.NetUpdateFrequency = 45.0f;
+            Pass.Settle();
+            UPassTestConnection& Connection = *Pass.Connections[1];
+            UActorChannel* Channel = FPassWorld::ChannelFor(Connection, Actor);
+            EXPECT_NE(Channel, nullptr);
+            if (Channel == nullptr) return Result;
+            for (UPassTestConnection* Each : Pass.Connections) Each->Digest = Each->Bits = Each->Packets = 0;
+            for (int Tick = 0; Tick < 10; ++Tick) Pass.Tick();
+            const FChannelScheduleEntry* Entry = Connection.ChannelSchedule.Find(*Channel);
+            Result.bQuietBefore = Entry != nullptr && Entry->QuietFrame >= 0;
+            Case.Change(Pass, Actor, *Channel);
+            const bool bDestroyed = Actor.bActorIsBeingDestroyed;
+            int32_t LostFrom = -1;
+            int32_t LostTo = -1;
+            for (int Tick = 0; Tick < TicksAfter; ++Tick)
+            {
+                const int32_t PacketBefore = Connection.OutPacketId;
+                Pass.World->Tick(1.0f / 30.0f);
+                bool bSentNow = false;
+                for (int32_t Packet = PacketBefore; Packet < Connection.OutPacketId; ++Packet)
+                    bSentNow = bSentNow || Channel->FindSentChanges(Packet) != nullptr;
+                if (bSentNow && LostFrom < 0 && Case.LossAfter > 0)
+                {
+                    LostFrom = PacketBefore;
+                    LostTo = Connection.OutPacketId - 1;
+                }
+                for (UPassTestConnection* Each : Pass.Connections)
+                {
+                    if (Each != &Connection || Case.LossAfter == 0)
+                    {
+                        Each->AcknowledgeEverythingSent();
+                        continue;
+                    }
+                    if (Tick < Case.LossAfter) continue;
+                    while (Connection.LastNotifiedPacketId < Connection.OutPacketId - 1)
+                    {
+                        const int32_t Id = ++Connection.LastNotifiedPacketId;
+                        if (Id >= LostFrom && Id <= LostTo)
+                            Connection.ReceivedNak(Id);
+                        else
+                            Connection.ReceivedAck(Id);
+                    }
+                    Connection.ReleaseCleanedUpChannels();
+                }
+                // The channel lives on until its close is acknowledged.
+                if (!FPassWorld::HasChannel(Connection, Actor) || bDestroyed)
+                {
+                    Result.bClosing = true;
+                    break;
+                }
+                Result.NextUpdateTimes.push_back(Channel->NextUpdateTime);
+                Result.bClosing = Result.bClosing || Channel->Closing;
+                if (bSentNow) Result.Sent.push_back(Tick);
+            }
+            for (const UPassTestConnection* Each : Pass.Connections)
+                Result.Digests += fmt::format("{}:{}:{:016X} ", Each->Packets, Each->Bits, Each->Digest);
+            return Result;
+        };
+        const FRun Shared = Run(true);
+        const FRun PerConnection = Run(false);
+        EXPECT_TRUE(Shared.bQuietBefore) << "the entry did not say quiet";
+        EXPECT_FALSE(PerConnection.bQuietBefore);
+        EXPECT_EQ(Shared.Digests, PerConnection.Digests);
+        EXPECT_EQ(Shared.NextUpdateTimes, PerConnection.NextUpdateTimes);
+        EXPECT_EQ(Shared.Sent, PerConnection.Sent);
+        EXPECT_EQ(!Shared.Sent.empty(), Case.bSends);
+        // A lost update goes out again, after the loss was reported.
+        if (Case.LossAfter > 0)
+        {
+            EXPECT_FALSE(Shared.Sent.empty() || Shared.Sent.back() < Case.LossAfter)
+                << ::testing::PrintToString(Shared.Sent);
+        }
+        EXPECT_EQ(Shared.bClosing, Case.bCloses);
+        EXPECT_EQ(PerConnection.bClosing, Case.bCloses);
+    }
+    FRepDisableLog::Flush();
+    std::error_code Ignored;
+    std::filesystem::remove(DisableLog, Ignored);
+}
+
+// The words the driver keeps beside its network actors for the replication
+// engine are as many as the most actors the set held at once, however many
+// come and go: a minute of a match that spawns and destroys 100,000 actors
+// (a few tens a tick, each living a few ticks, every one replicated and
+// relevant to a viewer) ends with a few chunks of words, not 100,000. And a
+// new actor that takes a place over does not take over the last one's word.
+TEST(ReplicationPass, TheWordsOfTheNetworkActorsAreBoundedByTheActorsAtOnce)
+{
+    FQuietLog Quiet;
+#if defined(__SANITIZE_ADDRESS__) || defined(__SANITIZE_THREAD__)
+    constexpr int Ticks = 600;
+#else
+    constexpr int Ticks = 3600;
+#endif
+    constexpr int Spawned = 100000;
+    constexpr int Lifetime = 6;
+    FPassWorld Pass({});
+    Pass.Settle();
+    const FNetworkObjectList& Set = Pass.Driver().GetNetworkObjects();
+    const size_t Base = Set.Num();
+    std::vector<std::vector<AActor*>> ByTick(static_cast<size_t>(Ticks));
+    int Made = 0;
+    size_t MostAtOnce = 0;
+    for (int Tick = 0; Tick < Ticks; ++Tick)
+    {
+        const int Due = int(int64_t(Spawned) * (Tick + 1) / Ticks) - Made;
+        for (int Index = 0; Index < Due; ++Index)
+        {
+            AActor* Actor = Pass.SpawnAlwaysRelevant();
+            Actor->Role = ENetRole::Authority;
+            ByTick[size_t(Tick)].push_back(Actor);
+        }
+        Made += Due;
+        if (Tick >= Lifetime)
+            for (AActor* Actor : ByTick[size_t(Tick - Lifetime)]) Actor->Destroy();
+        MostAtOnce = std::max(MostAtOnce, Set.Num());
+        Pass.World->Tick(1.0f / 60.0f);
+        Pass.Connections[0]->AcknowledgeEverythingSent();
+        const size_t Bound = (MostAtOnce + FNetworkObjectList::ChangeFramesPerChunk - 1) /
+                             FNetworkObjectList::ChangeFramesPerChunk * FNetworkObjectList::ChangeFramesPerChunk;
+        ASSERT_LE(Set.NumChangeFrames(), Bound) << "tick " << Tick;
+    }
+    EXPECT_EQ(Made, Spawned);
+    // Each tick's actors and the ones before them live at once, over what
+    // the world holds.
+    EXPECT_LT(MostAtOnce, Base + size_t(Lifetime + 2) * size_t(Spawned / Ticks + 1));
+    EXPECT_LE(Set.NumChangeFrames(), size_t(2 * FNetworkObjectList::ChangeFramesPerChunk));
+
+    // Destroyed actors' places go to new ones, which start unknown; an
+    // actor the pass has compared has its word.
+    AActor* Seen = Pass.SpawnAlwaysRelevant();
+    Pass.Settle();
+    ASSERT_NE(Seen->NetChangeFrames, nullptr);
+    EXPECT_NE(Seen->NetChangeFrames->load(), FNetworkObjectList::Unknown);
+    std::atomic<uint64_t>* const Place = Seen->NetChangeFrames;
+    Seen->Destroy();
+    EXPECT_EQ(Seen->NetChangeFrames, nullptr);
+    AActor* Next = Pass.SpawnAlwaysRelevant();
+    EXPECT_EQ(Next->NetChangeFrames, Place);
+    EXPECT_EQ(Next->NetChangeFrames->load(), FNetworkObjectList::Unknown);
+}
+
 // The schedule a pass walks holds an entry for every open channel, in the
 // list's order, while channels open, close and leave the list around each
 // other; and each channel finds its own entry.
@@ -1040,12 +1307,22 @@ TEST(ReplicationPass, ThePoolSendsTheSameBitsAsTheTickThread)
         }
         ASSERT_FALSE(Sequential.Driver().GetLastPassStats().bParallel);
         ASSERT_TRUE(Parallel.Driver().GetLastPassStats().bParallel);
-        ASSERT_EQ(Sequential.Driver().GetLastPassStats(),
-                  [&] {
-                      UNetDriver::FReplicationPassStats Stats = Parallel.Driver().GetLastPassStats();
-                      Stats.bParallel = false;
-                      return Stats;
-                  }())
+        // How many due channels a pass finds quiet on their schedule entries
+        // depends on which thread first evaluates each actor in the frame:
+        // the channels of an actor no thread has evaluated yet take the full
+        // update, which finds the same nothing to send.
+        ASSERT_EQ(
+            [&] {
+                UNetDriver::FReplicationPassStats Stats = Sequential.Driver().GetLastPassStats();
+                Stats.ChannelsFoundQuiet = 0;
+                return Stats;
+            }(),
+            [&] {
+                UNetDriver::FReplicationPassStats Stats = Parallel.Driver().GetLastPassStats();
+                Stats.bParallel = false;
+                Stats.ChannelsFoundQuiet = 0;
+                return Stats;
+            }())
             << "tick " << Tick;
     }
     ASSERT_TRUE(ChannelsOpenForReal(Sequential));
