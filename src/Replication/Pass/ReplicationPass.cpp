@@ -275,7 +275,9 @@ FReplicationWorkers& FReplicationPass::ReplicationWorkersForPass(UNetDriver& Dri
     }
     const int32_t Participants = std::clamp(Cores / 2, 1, Threads);
     // The tick thread is the remaining participant; a pass of one
-    // participant still has its one helper.
+    // participant still has its one helper. That is the most a pass asks
+    // for: each takes its share of the cores the process leaves free
+    // (FReplicationWorkers::ShareOfHelpers), down to none.
     Driver.ReplicationHelpers = std::max(1, Participants - 1);
     // Every driver's passes share the process's pool.
     Driver.ReplicationWorkers = &FReplicationWorkers::Shared();
@@ -332,7 +334,8 @@ void FReplicationPass::ReplicateInParallel(UNetDriver& Driver, std::vector<UNetC
         PassedOver.fetch_add(Counts.PassedOver, std::memory_order_relaxed);
         Quiet.fetch_add(Counts.Quiet, std::memory_order_relaxed);
     };
-    Workers.Run(static_cast<int32_t>(Connections.size()), Driver.ReplicationHelpers, Job);
+    Driver.LastPassHelpers = Workers.Run(static_cast<int32_t>(Connections.size()),
+                                         Workers.ShareOfHelpers(Driver.PassShareWindow, Driver.ReplicationHelpers), Job);
 
     Total += PassTotal.load();
     Driver.LastPassStats.ChannelsUpdated += Updated.load();

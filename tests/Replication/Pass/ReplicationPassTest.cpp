@@ -44,6 +44,7 @@
 #include <memory>
 #include <stdexcept>
 #include <string>
+#include <thread>
 #include <vector>
 
 namespace vorel::test
@@ -1522,12 +1523,15 @@ constexpr int BadMinuteTicks = 3600;
 constexpr int LossyWorldSilentFrom = 100;
 constexpr int LossyWorldTicks = LossyWorldSilentFrom + BadMinuteTicks + 300;
 
-std::string LossyWorldDigests(std::initializer_list<FSettingPair> Settings)
+// The passes that ran over the workers, and of those, the ones that were
+// given a helper, are added to the counts given.
+std::string LossyWorldDigests(std::initializer_list<FSettingPair> Settings, uint64_t Seed = 0x5EED42,
+                              int* HelpedPasses = nullptr)
 {
     constexpr int Players = 8;
     constexpr int SilentFrom = LossyWorldSilentFrom;
     constexpr int SilentUntil = SilentFrom + BadMinuteTicks;
-    FPassWorld Pass(Settings, Players, 0x5EED42);
+    FPassWorld Pass(Settings, Players, Seed);
     std::vector<AActor*> Spawned;
     const auto Notify = [](UPassTestConnection& Connection, bool bLoseMost) {
         while (Connection.LastNotifiedPacketId < Connection.OutPacketId - 1)
@@ -1571,6 +1575,8 @@ std::string LossyWorldDigests(std::initializer_list<FSettingPair> Settings)
             for (int Index = 0; Index < 2; ++Index) Spawned.push_back(Pass.SpawnAlwaysRelevant());
         Pass.World->Tick(1.0f / 60.0f);
         ParallelPasses += Pass.Driver().GetLastPassStats().bParallel ? 1 : 0;
+        if (HelpedPasses != nullptr && Pass.Driver().GetLastPassStats().bParallel)
+            *HelpedPasses += Pass.Driver().GetLastPassHelpers() > 0 ? 1 : 0;
         const bool bBadMinute = Tick >= SilentFrom && Tick < SilentUntil;
         for (size_t Index = 0; Index < Pass.Connections.size(); ++Index)
             if (Index != 3 || !bBadMinute) Notify(*Pass.Connections[Index], Index == 5 && bBadMinute);
@@ -1654,6 +1660,80 @@ TEST(ReplicationPass, SharedAndPerConnectionPathsSendEveryConnectionTheSameBytes
     // Every connection got something, the late one and the silent one too.
     EXPECT_EQ(std::count(Digests[0].begin(), Digests[0].end(), ' '), 10) << Digests[0];
     EXPECT_EQ(Digests[0].find(" 0:"), std::string::npos) << Digests[0];
+}
+
+// Matches side by side in one process, the way the benchmark runs them: each
+// on a thread of its own, their parallel passes on the process's one pool,
+// each pass taking its share of the helpers that the process's load leaves
+// (FReplicationWorkers::ShareOfHelpers), against the same matches with every
+// pass on its tick thread alone. Each match's connections must get the same
+// bytes both ways. Each way runs in a fresh copy of the test binary.
+TEST(ReplicationPass, MatchesSideBySideSendTheSameBytesOnTheirTickThreadsAndOverThePool)
+{
+    GTEST_FLAG_SET(death_test_style, "threadsafe");
+    constexpr int Matches = 3;
+    const auto RunSideBySide = [](bool bPool) {
+        std::vector<std::string> Digests(Matches);
+        std::vector<int> Helped(Matches, 0);
+        std::vector<std::thread> Threads;
+        for (int Index = 0; Index < Matches; ++Index)
+            Threads.emplace_back([&, Index] {
+                const uint64_t Seed = 0x5EED42 + uint64_t(Index);
+                Digests[size_t(Index)] =
+                    bPool ? LossyWorldDigests({{"REP_PARALLEL_MIN", "2"}, {"REP_PARALLEL_THREADS", "4"}}, Seed,
+                                              &Helped[size_t(Index)])
+                          : LossyWorldDigests({{"REP_PARALLEL", "0"}}, Seed);
+            });
+        for (std::thread& Thread : Threads) Thread.join();
+        std::string Line;
+        int HelpedPasses = 0;
+        for (int Index = 0; Index < Matches; ++Index)
+        {
+            const std::string& Digest = Digests[size_t(Index)];
+            // The pass count differs between the ways; the bytes may not.
+            Line += Digest.substr(0, Digest.find("PARALLEL ")) + "| ";
+            HelpedPasses += Helped[size_t(Index)];
+        }
+        return fmt::format("{}HELPED {}", Line, HelpedPasses);
+    };
+    std::vector<std::string> Outputs(2);
+    for (const bool bPool : {false, true})
+    {
+        std::string& Output = Outputs[bPool ? 1 : 0];
+        EXPECT_EXIT(
+            {
+                FQuietLog Quiet;
+                std::fprintf(stderr, "SIDEBYSIDE %s\n", RunSideBySide(bPool).c_str());
+                std::_Exit(0);
+            },
+            ::testing::ExitedWithCode(0), ::testing::Truly([&Output](const std::string& Text) {
+                Output = Text;
+                return Text.find("SIDEBYSIDE ") != std::string::npos;
+            }))
+            << (bPool ? "over the pool" : "on the tick threads");
+    }
+    std::vector<std::string> Lines;
+    std::vector<int> Helped;
+    for (const std::string& Output : Outputs)
+    {
+        const size_t Start = Output.find("SIDEBYSIDE ");
+        ASSERT_NE(Start, std::string::npos) << Output;
+        const std::string Line = Output.substr(Start + 11, Output.find('\n', Start) - Start - 11);
+        const size_t At = Line.find("HELPED ");
+        ASSERT_NE(At, std::string::npos) << Line;
+        Lines.push_back(Line.substr(0, At));
+        Helped.push_back(std::stoi(Line.substr(At + 7)));
+    }
+    EXPECT_EQ(Lines[1], Lines[0]);
+    EXPECT_EQ(Helped[0], 0);
+    // Three matches leave a machine of eight cores or more helpers to give.
+    if (ProcessorCount() >= 8)
+    {
+        EXPECT_GT(Helped[1], 0);
+    }
+    // Every connection of every match got something.
+    EXPECT_EQ(std::count(Lines[0].begin(), Lines[0].end(), '|'), Matches) << Lines[0];
+    EXPECT_EQ(Lines[0].find(" 0:"), std::string::npos) << Lines[0];
 }
 
 // The snapshots of shared frames that shadows hold by reference, while one
