@@ -7,9 +7,12 @@
 #include "TestKit/QuietLog.h"
 #include "TestKit/WorldTestKit.h"
 
+#include "Abilities/DamageRpcs.h"
 #include "Abilities/PredictionKey.h"
 #include "Channels/Actor/ActorChannel.h"
+#include "Channels/Actor/MulticastParameters.h"
 #include "Channels/Actor/RepDisableLog.h"
+#include "Core/AssetRegistry.h"
 #include "Core/ClassArray.h"
 #include "Core/Log.h"
 #include "Core/ProcessorCount.h"
@@ -1440,6 +1443,61 @@ TEST(ReplicationPass, AnImmediateFlushOpensNothing)
     Pass.Driver().FlushAbilitySystemComponent(*Actor);
     EXPECT_EQ(Pass.Connections[0]->OpenChannels.size(), Channels);
     EXPECT_FALSE(FPassWorld::HasChannel(*Pass.Connections[0], *Actor));
+}
+
+// A multicast's parameters written once (FMulticastParameters): every
+// connection gets the bytes it would have written itself, whether its client
+// needs the object a parameter names exported or already has it, and RPCs on
+// two actors in one multicast keep their own values. The same world runs with
+// and without the multicast open; the connections' digests must agree.
+TEST(ReplicationPass, AMulticastWrittenOnceSendsEveryConnectionWhatItWouldHaveWritten)
+{
+    FQuietLog Quiet;
+    constexpr int Players = 4;
+    UObject* const Cue = UAssetRegistry::GetOrCreate("/Game/Effects/Multicast/MulticastTestCue.MulticastTestCue");
+    const auto Run = [&](bool bOnce) {
+        FPassWorld Pass({}, Players, 0xCE11);
+        Pass.Settle();
+        for (UPassTestConnection* Each : Pass.Connections) Each->Digest = Each->Bits = Each->Packets = 0;
+        // Connection 2's client has been told of the cue's object already.
+        if (UActorChannel* Own = FPassWorld::ChannelFor(*Pass.Connections[2], Pass.Controller(2)))
+            Own->SendObjectRpc("ClientSetHUD", Cue);
+        APawn* First = Pass.Controller(0).Pawn.Get();
+        APawn* Second = Pass.Controller(1).Pawn.Get();
+        EXPECT_TRUE(First != nullptr && Second != nullptr);
+        if (First == nullptr || Second == nullptr) return std::string();
+        const int64_t TakenBefore = FMulticastParameters::NumTaken();
+        int Sends = 0;
+        {
+            std::optional<FMulticastParameters> Multicast;
+            if (bOnce) Multicast.emplace();
+            for (APawn* Pawn : {First, Second})
+                for (UPassTestConnection* Connection : Pass.Connections)
+                    if (UActorChannel* Channel = FPassWorld::ChannelFor(*Connection, *Pawn))
+                    {
+                        const bool bFirst = Pawn == First;
+                        SendNetMulticastOrvaneBatchedDamageCues(
+                            *Channel, bFirst ? FVector{100.0f, 200.0f, 300.0f} : FVector{-5.0f, 0.0f, 9.0f},
+                            FVector{0.0f, 0.0f, 1.0f}, bFirst ? 12.5f : 3.0f, bFirst ? 0x21 : 0x04, Cue,
+                            bFirst ? Second : nullptr);
+                        ++Sends;
+                    }
+        }
+        // Every send but the first of each actor's took the kept payload.
+        EXPECT_EQ(FMulticastParameters::NumTaken() - TakenBefore, bOnce ? Sends - 2 : 0);
+        EXPECT_EQ(Sends, 2 * Players);
+        for (int Tick = 0; Tick < 3; ++Tick) Pass.Tick();
+        EXPECT_TRUE(Pass.Connections[0]->PackageMap->HasExported(Pass.Driver().GuidCache.GetNetGUID(Cue)));
+        EXPECT_TRUE(Pass.Connections[3]->PackageMap->HasExported(Pass.Driver().GuidCache.GetNetGUID(Cue)));
+        std::string Digests;
+        for (const UPassTestConnection* Each : Pass.Connections)
+            Digests += fmt::format("{}:{}:{:016X} ", Each->Packets, Each->Bits, Each->Digest);
+        return Digests;
+    };
+    const std::string Once = Run(true);
+    const std::string Each = Run(false);
+    EXPECT_FALSE(Once.empty());
+    EXPECT_EQ(Once, Each);
 }
 
 TEST(ReplicationPass, AbilityAnswersGoToTheOwnersConnectionOrToEveryoneWithALine)
