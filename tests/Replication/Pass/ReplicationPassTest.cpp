@@ -933,8 +933,9 @@ TEST(ReplicationPass, ADueUpdateFoundQuietOnItsEntryDoesWhatTheUpdateWouldDo)
                     }
                     Connection.ReleaseCleanedUpChannels();
                 }
-                // The channel lives on until its close is acknowledged.
-                if (!FPassWorld::HasChannel(Connection, Actor) || bDestroyed)
+                // The channel lives on until its close is acknowledged; a
+                // destroyed actor is freed at the end of its tick.
+                if (bDestroyed || !FPassWorld::HasChannel(Connection, Actor))
                 {
                     Result.bClosing = true;
                     break;
@@ -1019,6 +1020,9 @@ TEST(ReplicationPass, TheWordsOfTheNetworkActorsAreBoundedByTheActorsAtOnce)
 
     // Destroyed actors' places go to new ones, which start unknown; an
     // actor the pass has compared has its word.
+    for (int Tick = std::max(0, Ticks - Lifetime); Tick < Ticks; ++Tick)
+        for (AActor* Actor : ByTick[size_t(Tick)]) Actor->Destroy();
+    Pass.Settle();
     AActor* Seen = Pass.SpawnAlwaysRelevant();
     Pass.Settle();
     ASSERT_NE(Seen->NetChangeFrames, nullptr);
