@@ -17,13 +17,17 @@
 namespace vorel::bench
 {
 
-inline std::vector<std::unique_ptr<SyntheticPlayer>> StartBenchMatch(UWorld& World, int32_t Count)
+// Extra is added to the match's settings (a benchmark that measures what a
+// feature costs turns it off there).
+inline std::vector<std::unique_ptr<SyntheticPlayer>> StartBenchMatch(UWorld& World, int32_t Count,
+                                                                     std::vector<FSettingPair> Extra = {})
 {
     FUrl Url;
     Url.Map = BenchMatch::MapPath;
     Url.Host = "127.0.0.1";
     Url.Port = 0;
-    StartMatchWorld(World, RErederIzuravi({{"AIRCRAFT_ENABLED", "0"}}), Url, true);
+    Extra.emplace_back("AIRCRAFT_ENABLED", "0");
+    StartMatchWorld(World, RErederIzuravi(RErederIzuravi::FMap(Extra.begin(), Extra.end())), Url, true);
     FBenchRandom Random(1);
     std::vector<std::unique_ptr<SyntheticPlayer>> Players;
     for (int32_t Index = 0; Index < Count; ++Index)

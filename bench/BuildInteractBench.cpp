@@ -11,7 +11,9 @@
 #include "Channels/Actor/ActorChannelWriters.h"
 #include "Core/Log.h"
 #include "Game/Building/BuildingActor.h"
+#include "Game/Building/PlayerBuilding.h"
 #include "Game/Building/Support/BuildingStructuralSupportSystem.h"
+#include "Game/Loot/LootDrops.h"
 #include "Net/Channels/Bunch.h"
 #include "Net/ClassNetCache.h"
 #include "Net/IpNetDriver.h"
@@ -34,7 +36,7 @@
 namespace
 {
 using namespace vorel;
-using H = NativeRpcHandlers;
+namespace H = NativeRpcHandlers;
 
 constexpr std::string_view WoodFloor = "/Game/Building/ActorBlueprints/Player/Wood/L1/PBWA_W1_Floor.PBWA_W1_Floor_C";
 constexpr int32_t Registered = 5000;
@@ -100,13 +102,13 @@ void BM_BuildPlacementThroughReception(benchmark::State& State)
     APawn& Pawn = *Bench.Controller->Pawn;
     const FVector At = Pawn.Location;
     // 5,000 floors on the grid around the player, five storeys of 1,000.
-    UClass* Floor = H::KnownBuildingClassFor(WoodFloor);
+    UClass* Floor = ZorvPlayerBuilding::KnownBuildingClassFor(WoodFloor);
     for (int32_t Index = 0; Index < Registered; ++Index)
     {
         const float X = At.X + 512.0f * float(Index % 32 - 16);
         const float Y = At.Y + 512.0f * float((Index / 32) % 32 - 16);
         const float Z = At.Z + 384.0f * float(Index / 1024);
-        H::PlacePlayerBuilding(World, *Floor, FVector{X, Y, Z}, false, 0.0f);
+        ZorvPlayerBuilding::PlacePlayerBuilding(World, *Floor, FVector{X, Y, Z}, false, 0.0f);
     }
     BuildingStructuralSupportSystem& Support = World.GetSubsystem<BuildingStructuralSupportSystem>();
     // The bunches of one round: walls 8 apart along a row above the grid.
@@ -147,18 +149,18 @@ void BM_BuildPlacePlayerBuildingOnly(benchmark::State& State)
     FBuildBench Bench;
     UWorld& World = *Bench.World;
     const FVector At = Bench.Controller->Pawn->Location;
-    UClass* Floor = H::KnownBuildingClassFor(WoodFloor);
+    UClass* Floor = ZorvPlayerBuilding::KnownBuildingClassFor(WoodFloor);
     for (int32_t Index = 0; Index < Registered; ++Index)
-        H::PlacePlayerBuilding(World, *Floor, FVector{At.X + 512.0f * float(Index % 32 - 16),
+        ZorvPlayerBuilding::PlacePlayerBuilding(World, *Floor, FVector{At.X + 512.0f * float(Index % 32 - 16),
                                                       At.Y + 512.0f * float((Index / 32) % 32 - 16),
                                                       At.Z + 384.0f * float(Index / 1024)},
                                false, 0.0f);
-    UClass* Wall = H::KnownBuildingClassFor("/Game/Building/ActorBlueprints/Player/Wood/L1/PBWA_W1_Solid.PBWA_W1_Solid_C");
+    UClass* Wall = ZorvPlayerBuilding::KnownBuildingClassFor("/Game/Building/ActorBlueprints/Player/Wood/L1/PBWA_W1_Solid.PBWA_W1_Solid_C");
     std::vector<ABuildingActor*> Placed;
     for (auto _ : State)
     {
         for (int32_t Index = 0; Index < PerRound; ++Index)
-            Placed.push_back(H::PlacePlayerBuilding(World, *Wall, FVector{At.X + 8.0f * float(Index), At.Y + 100.0f, At.Z + 2000.0f},
+            Placed.push_back(ZorvPlayerBuilding::PlacePlayerBuilding(World, *Wall, FVector{At.X + 8.0f * float(Index), At.Y + 100.0f, At.Z + 2000.0f},
                                                     true, 0.0f));
         State.PauseTiming();
         for (ABuildingActor* Piece : Placed) Piece->Destroy();
@@ -175,7 +177,7 @@ struct FInteractBench : FBuildBench
     std::string ChestPath;
     FInteractBench()
     {
-        for (const auto& [Key, Kind] : H::PlacedContainers())
+        for (const auto& [Key, Kind] : ZorvLootDrops::PlacedContainers())
             if (Kind == 'C')
             {
                 const std::string Level = Key.substr(0, Key.find('.'));

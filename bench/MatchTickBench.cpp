@@ -56,10 +56,10 @@ struct FMatchTickBenchWorld
     std::unique_ptr<UWorld> World = std::make_unique<UWorld>();
     std::vector<std::unique_ptr<SyntheticPlayer>> Players;
 
-    explicit FMatchTickBenchWorld(int32_t Count)
+    explicit FMatchTickBenchWorld(int32_t Count, std::vector<FSettingPair> Extra = {})
     {
         Log::SetSilenced(true);
-        Players = bench::StartBenchMatch(*World, Count);
+        Players = bench::StartBenchMatch(*World, Count, std::move(Extra));
     }
     ~FMatchTickBenchWorld() { World->DisposeAsync().get(); }
 
@@ -182,6 +182,15 @@ void BM_BenchMatchTickSteady(benchmark::State& State)
 }
 // A fixed count: the warm-up is long, and one run of it is enough.
 BENCHMARK(BM_BenchMatchTickSteady)->Arg(100)->Iterations(600)->Unit(benchmark::kMicrosecond);
+
+// The same match without the vehicles (no warmup row, no spawner), to set
+// what they cost beside it.
+void BM_BenchMatchTickSteadyVehiclesOff(benchmark::State& State)
+{
+    FMatchTickBenchWorld Match(static_cast<int32_t>(State.range(0)), {{"VEHICLES_ENABLED", "0"}});
+    RunSteadyMatchTicks(State, Match);
+}
+BENCHMARK(BM_BenchMatchTickSteadyVehiclesOff)->Arg(100)->Iterations(600)->Unit(benchmark::kMicrosecond);
 
 // The same match with as many actors again that every player sees and that
 // update ten times a second and rarely change, as a match's standing

@@ -21,6 +21,7 @@
 #include "Replication/NativeClassNetCache.h"
 #include "World/MatchWorld.h"
 #include "World/Pawn.h"
+#include "World/PawnMoveBound.h"
 #include "World/PlayerController.h"
 #include "World/World.h"
 
@@ -42,8 +43,9 @@ std::vector<uint8_t> MoveBlock(const APawn& Pawn, const FVector& Location, int64
         Params.WriteBit(true);
         Params.Serialize(&Value, 1);
     };
+    // A time stamp within the connection's clock, as a client's is.
     Params.WriteBit(true);
-    WriteLittleEndian(Params, 12.5f);
+    WriteLittleEndian(Params, 0.5f);
     Params.WriteBit(true);
     FVector{100, -50, 0}.NetSerializeWriteQuantized(Params, 10, 24);
     Params.WriteBit(true);
@@ -135,5 +137,35 @@ void BM_ServerMoveFieldsPerTick(benchmark::State& State)
     State.counters["moves_dispatched"] = static_cast<double>(Dispatched);
 }
 BENCHMARK(BM_ServerMoveFieldsPerTick)->Arg(100)->Unit(benchmark::kMicrosecond);
+
+// The move bound alone, as the movement handler asks it for each unbased
+// move: a sprint at 60 Hz, the world's clock a 60th of a second on per move.
+void BM_MoveBoundAdmit(benchmark::State& State)
+{
+    const FPawnMoveBound::FSpeeds Speeds = FPawnMoveBound::SpeedsFor(APawn::MoveWalking, false);
+    FPawnMoveBound Bound;
+    FVector At{0.0f, 0.0f, 200.0f};
+    float Now = 0.0f;
+    int64_t Refused = 0;
+    for (auto _ : State)
+    {
+        // A fresh walk each minute, while a float clock still counts 60ths.
+        if (Now > 60.0f)
+        {
+            Bound = FPawnMoveBound{};
+            At = FVector{0.0f, 0.0f, 200.0f};
+            Now = 0.0f;
+        }
+        const FVector To{At.X + 10.0f, At.Y, At.Z};
+        Now += 1.0f / 60.0f;
+        if (Bound.Admit(At, To, Speeds, 1.5f, Now))
+            At = To;
+        else
+            ++Refused;
+        benchmark::DoNotOptimize(At);
+    }
+    State.counters["refused"] = static_cast<double>(Refused);
+}
+BENCHMARK(BM_MoveBoundAdmit);
 
 } // namespace

@@ -10,6 +10,7 @@
 // and the shot cue), each a bunch on every one of the 99 connections that
 // has the shooter's pawn.
 
+#include "Abilities/GameplayAbilityTargetData.h"
 #include "Abilities/ZorvAbilitySystemComponent.h"
 #include "Abilities/ZorvHealthSet.h"
 #include "BenchMatchRig.h"
@@ -22,6 +23,7 @@
 #include "Core/Log.h"
 #include "Game/Items/ZorvItemEntry.h"
 #include "Game/Items/ZorvWeapon.h"
+#include "Game/Weapons/ShotChecks.h"
 #include "Net/Channels/Bunch.h"
 #include "Net/ClassNetCache.h"
 #include "Net/IpNetDriver.h"
@@ -37,6 +39,7 @@
 
 #include <benchmark/benchmark.h>
 
+#include <limits>
 #include <memory>
 #include <stdexcept>
 #include <vector>
@@ -74,7 +77,16 @@ struct FShotReportBench
             ShooterState->AbilitySystemComponent == nullptr || VictimState->HealthSet == nullptr)
             throw std::runtime_error("the first two players have no pawn, state or component");
         const FVector& From = ShooterPawn->Location;
-        VictimPawn->SetActorLocation(FVector{From.X + 300.0f, From.Y, From.Z});
+        // The shot is one the server believes: the victim 300 units off, on
+        // a side where the island's ground does not stand between them.
+        bool bInSight = false;
+        for (const FVector Side : {FVector{300, 0, 0}, FVector{-300, 0, 0}, FVector{0, 300, 0}, FVector{0, -300, 0},
+                                   FVector{0, 0, 300}})
+        {
+            VictimPawn->SetActorLocation(FVector{From.X + Side.X, From.Y + Side.Y, From.Z + Side.Z});
+            if ((bInSight = ZorvShotChecks::IsLineClear(*World, From, VictimPawn->Location))) break;
+        }
+        if (!bInSight) throw std::runtime_error("the map stands between the shooter and the victim on every side");
 
         FZorvItemEntry Shotgun;
         Shotgun.ItemDefinition =
@@ -136,6 +148,8 @@ struct FShotReportBench
         VictimState->HealthSet->Shield = 100.0f;
         VictimState->HealthSet->MaxShield = 100.0f;
         Weapon->AmmoCount = 5;
+        // A report as often as the shotgun fires.
+        Weapon->ShotReportCreditTime = -std::numeric_limits<float>::infinity();
     }
 
     void Report()
@@ -197,5 +211,35 @@ void BM_ShotReportEightPelletsLogged(benchmark::State& State)
         benchmark::Counter(static_cast<double>(Lines), benchmark::Counter::kAvgIterations);
 }
 BENCHMARK(BM_ShotReportEightPelletsLogged)->Arg(100)->Arg(2)->Unit(benchmark::kMicrosecond);
+
+// The checks of the hits applied at once, alone: the eight pellets on the
+// victim of the 100-player match, each judged against the victim's place and
+// traced for a wall on the synthetic map. Reported per hit.
+void BM_ShotHitChecks(benchmark::State& State)
+{
+    FShotReportBench Bench(100);
+    APawn* Victim = Bench.Players[1]->Controller->Pawn.Get();
+    FGameplayAbilityTargetDataHandle Report;
+    for (int Pellet = 0; Pellet < 8; ++Pellet)
+    {
+        FHitResult Hit;
+        Hit.Actor = Victim;
+        Hit.TraceStart = Bench.ShooterPawn->Location;
+        Hit.ImpactPoint = FVector{Victim->Location.X + float(Pellet), Victim->Location.Y, Victim->Location.Z};
+        Report.Data.emplace_back().HitResult = Hit;
+    }
+    int64_t Kept = 0;
+    for (auto _ : State)
+    {
+        const FGameplayAbilityTargetDataHandle* Checked = &Report;
+        std::optional<FGameplayAbilityTargetDataHandle> Copy;
+        ZorvShotChecks::AdmitHits(*Bench.ShooterState, Checked, "ServerAbilityRPCBatch", Copy);
+        Kept += int64_t(Checked->Data.size());
+    }
+    if (Kept != State.iterations() * 8) State.SkipWithError("a pellet was refused");
+    State.counters["time_per_hit"] = benchmark::Counter(static_cast<double>(State.iterations()) * 8.0,
+                                                        benchmark::Counter::kIsRate | benchmark::Counter::kInvert);
+}
+BENCHMARK(BM_ShotHitChecks)->Unit(benchmark::kMicrosecond);
 
 } // namespace

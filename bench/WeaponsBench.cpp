@@ -54,7 +54,7 @@ using namespace vorel;
 
 // Names as hit registration has them: different rows, mixed case.
 constexpr std::array<std::string_view, 4> Weapons{"WID_Rifle_Auto_T03", "wid_shotgun_pump_t02", "WID_Harvest_Pickaxe_Default",
-                                                  "AGID_Sword_Vorel"};
+                                                  "D_Sword"};
 
 void BM_WeaponStatsForDamageAt(benchmark::State& State)
 {

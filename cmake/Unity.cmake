@@ -37,16 +37,21 @@ set(VOREL_UNITY_FOLDER_MIN_FILES 12 CACHE STRING "Fewest .cpp files a folder bat
 # g++ warns about each frame (-Wsubobject-linkage). Compiled on their own they
 # are the main file and the warning does not apply.
 #
+# The interaction command reads the map's building walls from the minimal
+# table in Data/, while the hydrants of its folder read the one in
+# Game/Building/Map/: the two define the same class, which one batch cannot
+# hold.
+#
 # The rest clash with a file of their folder that batches of 8 had kept in
 # another batch: the same helper or alias defined in both anonymous
 # namespaces.
 set(VOREL_UNITY_EXCLUDE
   src/Benchmark/Probes/HttpClient.cpp
   src/Benchmark/Probes/XmppWebSocket.cpp
+  src/Game/Loot/InteractionCommands.cpp
   src/Game/Weapons/WeakSpots.cpp
   src/Game/Weapons/WeaponStats.cpp
   src/Physics/WorldCollisionState.cpp
-  src/Rpc/PawnWeaponHandlers.cpp
   tools/map-bakes/PropLayout.cpp
   tests/Replication/RpcParamFormsTest.cpp
 )

@@ -7,6 +7,7 @@
 // Usage: vorel_fuzz_seeds <folder>; writes <folder>/<Target>/<seed>.
 
 #include "FuzzNetDriver.h"
+#include "TestKit/VehicleStateBlock.h"
 
 #include "Abilities/PredictionKey.h"
 #include "Core/BitWriter.h"
@@ -532,6 +533,73 @@ void WritePlayerCommandSeeds()
     Throw("throw-from-no-number", FVector{std::numeric_limits<float>::quiet_NaN(), 0, 150});
 }
 
+// What HostilePlayerFuzz reads: a walking move of the hostile player, and
+// shot reports built from bytes: one rifle hit on the other player from the
+// shooter's place, and a shotgun's two pellets.
+void WriteHostilePlayerSeeds()
+{
+    constexpr const char* Target = "HostilePlayerFuzz";
+    FBitWriter Writer(256, true, false);
+    Writer.WriteBit(true);
+    WriteLittleEndian(Writer, 0.5f);
+    Writer.WriteBit(true);
+    FVector{10, 0, 0}.NetSerializeWriteQuantized(Writer, 10, 24);
+    Writer.WriteBit(true);
+    FVector{10, 0, 200}.NetSerializeWriteQuantized(Writer, 100, 30);
+    Writer.WriteBit(true);
+    Writer.WriteBit(true);
+    Writer.WriteBit(true);
+    FSeedBytes Move{1};
+    const std::vector<uint8_t> Written = WrittenBytes(Writer);
+    Move.insert(Move.end(), Written.begin(), Written.end());
+    WriteSeed(Target, "move-no-base", Move);
+    // Weapon, handle (the fire ability), hit count, then per hit what it
+    // names (the other player) and two offsets of three 16-bit values.
+    const auto Shot = [](uint8_t Weapon, uint8_t Hits) {
+        FSeedBytes Out{7, Weapon, 0, Hits};
+        for (uint8_t Hit = 0; Hit < Hits; ++Hit)
+        {
+            Out.push_back(0x80);
+            Out.insert(Out.end(), 12, 0);
+        }
+        return Out;
+    };
+    WriteSeed(Target, "rifle-hit", Shot(0, 1));
+    WriteSeed(Target, "shotgun-pellets", Shot(1, 2));
+}
+
+// The driver's vehicle blocks: the physics field alone under the bound 18,
+// behind a field of another handle, behind a field that only the bound 19
+// frames, with its valid bit off, and a block of no state, for each class.
+void WriteVehicleBlockSeeds()
+{
+    constexpr const char* Target = "VehicleBlockFuzz";
+    test::FVehicleState State;
+    State.Location = FVector{-69792.0f, -7952.0f, 1324.0f};
+    State.Rotation = {0.0f, 0.0f, 0.70710677f, 0.70710677f};
+    State.Linear = FVector{800.0f, 0.0f, 0.0f};
+    State.Key = 42;
+    test::FVehicleState Invalid = State;
+    Invalid.bValid = false;
+    test::FClientBits Other;
+    Other.Bits(0x2A, 7);
+    const std::pair<const char*, test::FClientBits> Blocks[] = {
+        {"state", test::VehicleBlockPayload({{17, test::VehicleStateBits(State)}}, 18)},
+        {"other-then-state", test::VehicleBlockPayload({{5, Other}, {17, test::VehicleStateBits(State)}}, 18)},
+        {"bound-19", test::VehicleBlockPayload({{18, test::FClientBits{}}, {17, test::VehicleStateBits(State)}}, 19)},
+        {"invalid", test::VehicleBlockPayload({{17, test::VehicleStateBits(Invalid)}}, 18)},
+        {"no-state", test::VehicleBlockPayload({{3, Other}}, 18)},
+    };
+    for (uint8_t Class = 0; Class < 3; ++Class)
+        for (const auto& [Name, Bits] : Blocks)
+        {
+            FSeedBytes Out{Class};
+            const std::vector<uint8_t> Bytes = Bits.Bytes();
+            Out.insert(Out.end(), Bytes.begin(), Bytes.end());
+            WriteSeed(Target, std::string(Name) + "-" + std::to_string(Class), Out);
+        }
+}
+
 } // namespace
 } // namespace vorel::fuzz
 
@@ -560,6 +628,8 @@ int main(int Argc, char** Argv)
     fuzz::WriteAbilityReaderSeeds();
     fuzz::WritePlayerCommandSeeds();
     fuzz::WriteHarvestNameSeeds();
+    fuzz::WriteHostilePlayerSeeds();
+    fuzz::WriteVehicleBlockSeeds();
     std::printf("vorel_fuzz_seeds: %d seeds in %s\n", fuzz::GSeedCount, Argv[1]);
     return 0;
 }

@@ -56,3 +56,5 @@ vorel_map_rows(--foundation-rows ZorvDynamicFoundationRows.cpp "Writing the map'
 vorel_map_rows(--harvest-rows ZorvHarvestRows.cpp "Writing the map's harvest tables")
 # The map's wall keys, wall placements and door leaves.
 vorel_map_rows(--wall-rows MapWallRows.cpp "Writing the map's wall tables")
+# The map's vehicle spawners.
+vorel_map_rows(--vehicle-spawner-rows ZorvVehicleSpawnerRows.cpp "Writing the map's vehicle spawners")

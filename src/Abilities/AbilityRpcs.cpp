@@ -87,6 +87,16 @@ bool SendGameplayCueAddedWithParams(UActorChannel& Channel, int32_t TagNetIndex,
                          CueParametersOf(CueObject, CueLocation));
 }
 
+bool SendGameplayCueExecutedWithParams(UActorChannel& Channel, int32_t TagNetIndex, const FRpcCueParameters& Parameters)
+{
+    return SendClientRpc(Channel, GameplayCueExecutedWithParams, TagNetIndex, RpcAbsent, Parameters);
+}
+
+bool SendGameplayCueAddedWithParams(UActorChannel& Channel, int32_t TagNetIndex, const FRpcCueParameters& Parameters)
+{
+    return SendClientRpc(Channel, GameplayCueAddedWithParams, TagNetIndex, RpcAbsent, Parameters);
+}
+
 bool SendClientPreloadViaCue(UActorChannel& Channel, UObject* Asset)
 {
     return SendGameplayCueExecutedWithParams(Channel, FGameplayTypes::EmptyTagNetIndex, Asset, FVector());

@@ -17,6 +17,7 @@ class UActorChannel;
 class UObject;
 class UZorvAbilitySystemComponent;
 struct FPredictionKey;
+struct FRpcCueParameters;
 
 bool SendClientActivateAbilitySucceed(UActorChannel& Channel, UZorvAbilitySystemComponent& AbilitySystem,
                                       int32_t SpecHandle, const FPredictionKey& Key);
@@ -33,6 +34,10 @@ bool SendGameplayCueExecutedWithParams(UActorChannel& Channel, int32_t TagNetInd
                                        const FVector& CueLocation);
 bool SendGameplayCueAddedWithParams(UActorChannel& Channel, int32_t TagNetIndex, UObject* CueObject,
                                     const FVector& CueLocation);
+// The same two calls with the parameters as given: each field present only
+// when set, so empty parameters send none.
+bool SendGameplayCueExecutedWithParams(UActorChannel& Channel, int32_t TagNetIndex, const FRpcCueParameters& Parameters);
+bool SendGameplayCueAddedWithParams(UActorChannel& Channel, int32_t TagNetIndex, const FRpcCueParameters& Parameters);
 // An executed cue of the empty tag: the client only loads the cue's object.
 bool SendClientPreloadViaCue(UActorChannel& Channel, UObject* Asset);
 

@@ -10,4 +10,8 @@ namespace vorel::AbilitySettings
 inline const FIntSetting TagNetIndexBits{"TAG_NET_INDEX_BITS", 14, FSettingAtLeast{1},
                                          "bits of a gameplay tag's net index on the wire; 1 to 31"};
 
+// Read from the world of the receiving actor at each activation.
+inline const FSwitchSetting AbilityEventConfirm{"ABILITY_EVENT_CONFIRM", ESettingSwitch::OnUnlessZero,
+                                                "confirm activations that carry event data to the client"};
+
 } // namespace vorel::AbilitySettings

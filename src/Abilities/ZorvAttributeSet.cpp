@@ -46,4 +46,10 @@ void UZorvJumpBoostSet::Set(UZorvJumpBoostSet& Set, std::string_view Name, float
     Set.Values[size_t(Found - AttributeNames.begin())] = Value;
 }
 
+float UZorvJumpBoostSet::Get(const UZorvJumpBoostSet& Set, std::string_view Name)
+{
+    const auto Found = std::find(AttributeNames.begin(), AttributeNames.end(), Name);
+    return Found == AttributeNames.end() ? 0.0f : Set.Values[size_t(Found - AttributeNames.begin())];
+}
+
 } // namespace vorel

@@ -98,6 +98,8 @@ class UZorvJumpBoostSet : public UZorvAttributeSet
     // Writes the value of the name (exact, case-sensitive); a name outside
     // the table is ignored.
     static void Set(UZorvJumpBoostSet& Set, std::string_view Name, float Value);
+    // The value of the name; 0 for a name outside the table.
+    static float Get(const UZorvJumpBoostSet& Set, std::string_view Name);
 
     std::vector<float> Values = std::vector<float>(AttributeNames.size(), 0.0f);
 };

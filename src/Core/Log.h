@@ -32,6 +32,10 @@ public:
     // (FPeerLog), counted as suppressed beyond it, nothing at all when the
     // sink is silenced. Guard any costly formatting with WantsPeerLine.
     static bool WantsPeerLine() { return !IsSilenced() && FPeerLog::Allow(); }
+    // A line the server writes of its own accord, which a peer may also cause
+    // (what it sends in answer to a client's RPC): within that peer's budget
+    // while its datagram is being handled, unlimited otherwise.
+    static bool WantsAnswerLine() { return !IsSilenced() && (!FPeerLog::HasSource() || FPeerLog::Allow()); }
     static void LineFromPeer(std::string_view Text)
     {
         if (WantsPeerLine()) Line(Text);

@@ -122,6 +122,8 @@ void FPeerLog::Reset()
     State.WindowStart = PeerLogNow();
 }
 
+bool FPeerLog::HasSource() { return GPeerLogSource != 0; }
+
 int64_t FPeerLog::SuppressedTotal() { return PeerLogState().Total.load(std::memory_order_relaxed); }
 
 FPeerLog::FSourceScope::FSourceScope(uint64_t Source) : Previous(GPeerLogSource) { GPeerLogSource = Source; }

@@ -35,6 +35,10 @@ public:
     // The lines suppressed so far in this process (tests and diagnostics).
     static int64_t SuppressedTotal();
 
+    // Whether this thread is handling a peer's datagram (a source scope with
+    // a known source is in force): a line written now answers that peer.
+    static bool HasSource();
+
     // Makes Source the current source of this thread's peer lines while it
     // lives (0: no known source; such lines share one budget).
     class FSourceScope

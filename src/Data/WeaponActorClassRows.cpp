@@ -1167,14 +1167,14 @@ const FVehicleWeaponRow GVehicleWeaponRows[] = {
 const size_t GVehicleWeaponRowsCount = std::size(GVehicleWeaponRows);
 
 const FGadgetItemRow GGadgetItemRows[] = {
-    {"AGID_JumpPack_Vorel", "/Game/Orvane/Items/Gadgets/Holders/BP_Orv_DeployTool_Beacon.BP_Orv_DeployTool_Beacon_C", nullptr, nullptr},
-    {"AGID_JumpPack_Vorel_Ice", "/Game/Orvane/Items/Gadgets/Holders/BP_Orv_DeployTool_Beacon.BP_Orv_DeployTool_Beacon_C", nullptr, nullptr},
-    {"AGID_JumpPack_Vorel_Fire", "/Game/Orvane/Items/Gadgets/Holders/BP_Orv_DeployTool_Beacon.BP_Orv_DeployTool_Beacon_C", nullptr, nullptr},
-    {"AGID_JumpPack_Vorel_Gold", "/Game/Orvane/Items/Gadgets/Holders/BP_Orv_DeployTool_Beacon.BP_Orv_DeployTool_Beacon_C", nullptr, nullptr},
-    {"AGID_GlidePack", "/Game/Orvane/Items/Gadgets/Holders/BP_Orv_DeployTool_Lantern.BP_Orv_DeployTool_Lantern_C", nullptr, nullptr},
-    {"AGID_HoverPack_Vorel", "/Game/Orvane/Items/Gadgets/Holders/BP_Orv_DeployTool_Lantern.BP_Orv_DeployTool_Lantern_C", nullptr, nullptr},
-    {"AGID_Foraged_Rift_Vorel", "/Game/Orvane/Items/Gadgets/Holders/BP_Orv_DeployTool_Totem.BP_Orv_DeployTool_Totem_C", nullptr, nullptr},
-    {"AGID_Sword_Vorel", "/Game/Orvane/Weapons/Blueprints/BP_Orv_Melee_Cluster.BP_Orv_Melee_Cluster_C", "/Game/Orvane/Abilities/Weapons/GA_Orvane_Sword_Swing.GA_Orvane_Sword_Swing_C", "/Game/Orvane/Abilities/Weapons/GA_Orvane_Sword_Leap.GA_Orvane_Sword_Leap_C"},
+    {"AGID_BoostJumpPack", "/Game/Orvane/Items/Gadgets/Holders/BP_Orv_DeployTool_Beacon.BP_Orv_DeployTool_Beacon_C", nullptr, nullptr},
+    {"AGID_BoostJumpPack_Shotguns", "/Game/Orvane/Items/Gadgets/Holders/BP_Orv_DeployTool_Beacon.BP_Orv_DeployTool_Beacon_C", nullptr, nullptr},
+    {"AGID_BoostJumpPack_Retuned", "/Game/Orvane/Items/Gadgets/Holders/BP_Orv_DeployTool_Beacon.BP_Orv_DeployTool_Beacon_C", nullptr, nullptr},
+    {"AGID_BoostJumpPack_Infinite", "/Game/Orvane/Items/Gadgets/Holders/BP_Orv_DeployTool_Beacon.BP_Orv_DeployTool_Beacon_C", nullptr, nullptr},
+    {"AGID_VadovidPack", "/Game/Orvane/Items/Gadgets/Holders/BP_Orv_DeployTool_Lantern.BP_Orv_DeployTool_Lantern_C", nullptr, nullptr},
+    {"AGID_VovezoPack", "/Game/Orvane/Items/Gadgets/Holders/BP_Orv_DeployTool_Lantern.BP_Orv_DeployTool_Lantern_C", nullptr, nullptr},
+    {"AGID_SpookyMist", "/Game/Orvane/Items/Gadgets/Holders/BP_Orv_DeployTool_Totem.BP_Orv_DeployTool_Totem_C", nullptr, nullptr},
+    {"AGID_Sword", "/Game/Orvane/Weapons/Blueprints/BP_Orv_Melee_Cluster.BP_Orv_Melee_Cluster_C", "/Game/Orvane/Abilities/Weapons/GA_Orvane_Sword_Swing.GA_Orvane_Sword_Swing_C", "/Game/Orvane/Abilities/Weapons/GA_Orvane_Sword_Leap.GA_Orvane_Sword_Leap_C"},
 };
 const size_t GGadgetItemRowsCount = std::size(GGadgetItemRows);
 

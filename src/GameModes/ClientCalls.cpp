@@ -17,10 +17,13 @@ namespace vorel
 
 UNetConnection* ZorvClientCalls::ConnectionOf(UWorld& World, const APlayerController* Controller)
 {
+    // The controller keeps the connection it joined through (cleared when the
+    // player logs out); the link holds while the connection still names the
+    // controller and belongs to this world's driver.
     if (Controller == nullptr || !World.NetDriver) return nullptr;
-    for (UNetConnection* Connection : World.NetDriver->GetClientConnections())
-        if (Connection != nullptr && Connection->PlayerController.Get() == Controller) return Connection;
-    return nullptr;
+    UNetConnection* Connection = Controller->NetConnection;
+    if (Connection == nullptr || Connection->Driver != World.NetDriver.get()) return nullptr;
+    return Connection->PlayerController.Get() == Controller ? Connection : nullptr;
 }
 
 UChannel* ZorvClientCalls::ChannelFor(const UNetConnection& Connection, const AActor* Actor)

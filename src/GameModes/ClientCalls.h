@@ -43,7 +43,8 @@ public:
         std::vector<FRecordedCall> Calls;
     };
 
-    // The world's client connection whose player controller is Controller.
+    // The world's client connection whose player controller is Controller:
+    // the one it joined through.
     static UNetConnection* ConnectionOf(UWorld& World, const APlayerController* Controller);
     // The connection's actor channel for Actor, or null.
     static UChannel* ChannelFor(const UNetConnection& Connection, const AActor* Actor);

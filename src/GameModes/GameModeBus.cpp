@@ -8,10 +8,10 @@
 #include "GameModes/GameModeRules.h"
 #include "GameModes/GameModeSettings.h"
 #include "GameModes/GameState.h"
+#include "GameModes/MatchCommands.h"
 #include "GameModes/ZorvOrvaneAircraft.h"
 #include "Net/IpNetDriver.h"
 #include "Net/NetConnection.h"
-#include "Rpc/NativeRpcHandlers.h"
 #include "World/Pawn.h"
 #include "World/PlayerController.h"
 #include "World/PlayerState.h"
@@ -218,7 +218,7 @@ void AGameModeBase::TickDropDeadline(UWorld& World, AZorvOrvaneAircraft& Bus)
             APlayerController* Controller = Connection != nullptr ? Connection->PlayerController.Get() : nullptr;
             APlayerState* PlayerState = Controller != nullptr ? Controller->PlayerState.Get() : nullptr;
             if (PlayerState == nullptr || !PlayerState->bInAircraft) continue;
-            NativeRpcHandlers::LeaveAircraft(*Controller, *PlayerState, "the drop window closed", std::nullopt);
+            ZorvMatchCommands::LeaveAircraft(*Controller, *PlayerState, "the drop window closed", std::nullopt);
             ++Dropped;
         }
         if (!bDropWindowClosed)

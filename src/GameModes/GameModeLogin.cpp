@@ -636,9 +636,10 @@ void AGameModeBase::SetTeam(UWorld& World, APlayerState& PlayerState, uint8_t Te
         GameState->GameMemberInfoArray.Add(FGameMemberInfo::For(PlayerState.UniqueId, PlayerState.SquadId, Team));
         GameState->FlushNetDormancy();
     }
-    Log::Line(fmt::format("AGameModeBase: {} moved from team {} to team {}.",
-                          PlayerState.PlayerNamePrivate.empty() ? PlayerState.Name.ToString() : PlayerState.PlayerNamePrivate,
-                          OldTeam, Team));
+    // The client asked for the change (and may ask again): within its budget.
+    Log::FormatFromPeer("AGameModeBase: {} moved from team {} to team {}.",
+                        PlayerState.PlayerNamePrivate.empty() ? PlayerState.Name.ToString() : PlayerState.PlayerNamePrivate,
+                        OldTeam, Team);
 }
 
 std::optional<FVector> AGameModeBase::ParseSpawnLocation(std::optional<std::string_view> Text)

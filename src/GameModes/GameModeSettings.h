@@ -12,6 +12,8 @@ inline const FOptionalTextSetting GamePhase{"GAME_PHASE", "the game state's firs
 inline const FOptionalTextSetting WorldManagerActor{"WORLD_MANAGER_ACTOR", "map-actor path of the world manager"};
 inline const FOptionalTextSetting MapInfoActor{"MAP_INFO_ACTOR", "map-actor path of the map info; \"0\": none"};
 inline const FOptionalTextSetting PlaylistAsset{"PLAYLIST_ASSET", "asset path of the match's playlist"};
+inline const FOptionalIntSetting MaxTeamSize{"PLAYLIST_MAX_TEAM_SIZE", "from the playlist name",
+                                             "players per team"};
 inline const FOptionalIntSetting PlaylistId{"PLAYLIST_ID", "2", "the game state's CurrentPlaylistId"};
 inline const FOptionalTextSetting GameModeClass{"GAME_MODE_CLASS",
                                                 "asset path of the game-mode class; empty: the default, \"-\": none"};
@@ -168,6 +170,8 @@ inline const FIntSetting WelcomeMessageRepeats{"WELCOME_MESSAGE_REPEATS", 3, FSe
                                                "number of resends; 0: none"};
 inline const FSwitchSetting MeteorLowGravity{"METEOR_LOW_GRAVITY", ESettingSwitch::OnUnlessZero,
                                              "the meteor zone's low gravity"};
+inline const FSwitchSetting BusKeepView{"BUS_KEEP_VIEW", ESettingSwitch::OnUnlessZero,
+                                        "a player jumping from the bus keeps the view the client sent"};
 inline const FFloatSetting ShockwaveImmunitySeconds{"SHOCKWAVE_IMMUNITY_SECONDS", 8.0f, ESettingNumber::GroupedDigits,
                                                     "fall-damage protection kept after the last tick inside"};
 

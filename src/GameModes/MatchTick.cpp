@@ -12,18 +12,26 @@
 #include "Game/Creative/CreativeDeviceTicks.h"
 #include "Game/Creative/CreativeDevices.h"
 #include "Game/Creative/CreativeSignals.h"
+#include "Game/Gadgets/Chill.h"
 #include "Game/Gadgets/GadgetSystem.h"
 #include "Game/Gadgets/GadgetTicks.h"
+#include "Game/Gadgets/ShadowForms.h"
+#include "Game/Gadgets/SnowmanDisguise.h"
 #include "Game/Items/PickupFlightSystem.h"
 #include "Game/Items/PickupToss.h"
 #include "Game/Loot/LootTicks.h"
-#include "Game/Vehicles/VehicleShots.h"
+#include "Game/Vehicles/MechSystem.h"
+#include "Game/Vehicles/VehicleSpawns.h"
 #include "Game/Vehicles/VehicleSystem.h"
 #include "Game/Vehicles/VehicleTicks.h"
 #include "Game/Weapons/ReloadSystem.h"
 #include "Game/Weapons/WeaponProjectiles.h"
 #include "Game/Weapons/WeaponTicks.h"
-#include "Game/Zones/ZoneTicks.h"
+#include "Game/Zones/PropPossession.h"
+#include "Game/Zones/RiftZones.h"
+#include "Game/Zones/SleepyStars.h"
+#include "Game/Zones/SpeedSigns.h"
+#include "Game/Zones/VentZones.h"
 #include "GameModes/GameModeBase.h"
 #include "GameModes/MeteorZone.h"
 #include "GameModes/Respawn.h"
@@ -84,7 +92,6 @@ constexpr FEntry WorldFeatures[] = {
 
     {"ZorvFloorLoot", [](UWorld& World, float Now) { ZorvFloorLoot::Tick(World, Now); }, "ZorvFloorLoot"},
 
-    {"ZorvVehicleShots", [](UWorld& World, float) { ZorvVehicleShots::Tick(World); }},
     {"ZorvVehicleSpawns", [](UWorld& World, float Now) { ZorvVehicleSpawns::Tick(World, Now); },
      "ZorvVehicleSpawns"},
 

@@ -44,7 +44,7 @@ constexpr std::array<std::string_view, 25> TestItemsBuiltIn{
     "/Game/Orvane/Items/Consumables/AppleSauce/Orvane_AppleSauce.Orvane_AppleSauce",
     "/Game/Orvane/Items/Consumables/BoomBox/Orvane_BoomBox.Orvane_BoomBox",
     "/Game/Orvane/Items/Consumables/FogCan/Orvane_FogCan.Orvane_FogCan",
-    "/Game/Orvane/Items/Gadgets/GlidePack/AGID_GlidePack.AGID_GlidePack",
+    "/Game/Orvane/Items/Gameplay/BackPacks/BoostJumpPack/AGID_BoostJumpPack.AGID_BoostJumpPack",
     "/Game/Orvane/Items/Weapons/WID_Launcher_Vorel_Rocket.WID_Launcher_Vorel_Rocket",
     "/Game/Orvane/Items/Weapons/WID_Launcher_Vorel_Grenade.WID_Launcher_Vorel_Grenade",
     "/Game/Orvane/Items/Weapons/WID_Launcher_Vorel_Quad.WID_Launcher_Vorel_Quad",

@@ -19,7 +19,10 @@ std::string FRpcReceptionStats::ToString() const
     return "FRpcReceptionStats { Dispatched = " + std::to_string(Dispatched) + ", WithoutEntry = " +
            std::to_string(WithoutEntry) + ", Refused = " + std::to_string(Refused) + ", Failed = " +
            std::to_string(Failed) + ", BlocksAbandoned = " + std::to_string(BlocksAbandoned) +
-           ", VehicleInputsAcknowledged = " + std::to_string(VehicleInputsAcknowledged) + " }";
+           ", VehicleInputsAcknowledged = " + std::to_string(VehicleInputsAcknowledged) +
+           ", HitsRefused = " + std::to_string(HitsRefused) + ", MovesRefused = " + std::to_string(MovesRefused) +
+           ", TimeStampsRefused = " + std::to_string(TimeStampsRefused) +
+           ", TeamChangesRefused = " + std::to_string(TeamChangesRefused) + " }";
 }
 
 } // namespace vorel

@@ -59,6 +59,13 @@ struct FRpcReceptionStats
     int64_t BlocksAbandoned = 0;
     // Vehicle input time stamps acknowledged.
     int64_t VehicleInputsAcknowledged = 0;
+    // What the client reported and the server could see was false: hits not
+    // applied, moves answered with a correction, move time stamps not
+    // acknowledged and team changes not made.
+    int64_t HitsRefused = 0;
+    int64_t MovesRefused = 0;
+    int64_t TimeStampsRefused = 0;
+    int64_t TeamChangesRefused = 0;
 
     bool operator==(const FRpcReceptionStats&) const = default;
     std::string ToString() const;

@@ -26,6 +26,7 @@ bool FNetworkObjectList::Add(AActor* Actor)
     // Nothing of the place's last actor holds for this one.
     ChangeFramesAt(static_cast<size_t>(Slot)).store(Unknown, std::memory_order_relaxed);
     Slots.emplace(Actor, Slot);
+    ++AddCount;
     return true;
 }
 

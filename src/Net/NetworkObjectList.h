@@ -44,6 +44,10 @@ public:
     bool Remove(AActor* Actor);
     bool Contains(const AActor* Actor) const { return Slots.contains(Actor); }
     size_t Num() const { return Slots.size(); }
+    // Moves on every actor added, and only then: the walk order of the actors
+    // still in the set changes only when one is added, so a list a caller
+    // filtered from a walk stays in order until this moves.
+    uint64_t Additions() const { return AddCount; }
 
     // The word of the actor's place, or null when it is not in the set. It
     // stays where it is for the life of the set (words are made in chunks
@@ -78,6 +82,7 @@ private:
     std::unordered_map<const AActor*, int32_t> Slots;
     // The words of the places of Ordered, a chunk at a time.
     std::vector<std::unique_ptr<FChangeFrames[]>> FrameChunks;
+    uint64_t AddCount = 0;
 };
 
 } // namespace vorel

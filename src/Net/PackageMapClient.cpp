@@ -1,5 +1,6 @@
 #include "Net/PackageMapClient.h"
 
+#include "Core/AssetRegistry.h"
 #include "Core/BitReader.h"
 #include "Core/BitWriterMark.h"
 #include "Core/Class.h"
@@ -313,6 +314,12 @@ std::string UPackageMapClient::FullPathOf(const UObject* Obj)
     const UObject* Outer = ObjectNet::OuterOf(Obj);
     if (!Outer) return NameTextOf(Obj);
     return FullPathOf(Outer) + "." + NameTextOf(Obj);
+}
+
+std::string UPackageMapClient::ObjectPathOf(const UObject& Object)
+{
+    const std::optional<std::string_view> AssetPath = UAssetRegistry::PathOf(&Object);
+    return AssetPath ? std::string(*AssetPath) : FullPathOf(&Object);
 }
 
 bool UPackageMapClient::ReadObjectReference(FBitReader& Reader, const UPackageMapClient* PackageMap,

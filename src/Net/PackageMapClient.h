@@ -106,6 +106,9 @@ public:
     }
 
     static std::string FullPathOf(const UObject* Obj);
+    // An object's path: the asset registry's, else its own outer chain (the
+    // registry never holds map actors, whose outer chain names them).
+    static std::string ObjectPathOf(const UObject& Object);
 
     // The header at the start of an actor channel's open bunch. Returns the
     // actor's GUID for the channel to keep. A dynamic actor is followed by

@@ -96,8 +96,12 @@ bool FReceiveThreadRunnable::TryReceive(FReceivedPacketView& OutPacket)
 {
     FReceiveSlot* Next = nullptr;
     if (!Queue.pop(Next)) return false;
-    QueuedCount.fetch_sub(1, std::memory_order_relaxed);
+    // The slot handed out last time goes back before the depth drops, so the
+    // loop, which fills its spare only after it reads a depth below the
+    // bound, finds that slot free instead of making another: the queued
+    // slots, the one handed out and the loop's spare are all there are.
     if (Current) ReleaseSlot(Current);
+    QueuedCount.fetch_sub(1, std::memory_order_release);
     Current = Next;
 
     OutPacket.Address = Next->Packet.Address;
@@ -127,7 +131,7 @@ void FReceiveThreadRunnable::Run(std::stop_token Stop)
                 if (Result.Size == 0 || Result.Size > MaxDatagramBytes) continue;
                 // Only this loop adds to the count, so a depth read below the
                 // bound stays below it until the push.
-                if (QueuedCount.load(std::memory_order_relaxed) >= MaxQueued)
+                if (QueuedCount.load(std::memory_order_acquire) >= MaxQueued)
                 {
                     NoteDropped();
                     continue;

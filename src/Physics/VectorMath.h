@@ -25,6 +25,8 @@ inline FVector Cross(const FVector& A, const FVector& B)
 {
     return {A.Y * B.Z - A.Z * B.Y, A.Z * B.X - A.X * B.Z, A.X * B.Y - A.Y * B.X};
 }
+// Every component a number and not infinite.
+inline bool IsFinite(const FVector& A) { return std::isfinite(A.X) && std::isfinite(A.Y) && std::isfinite(A.Z); }
 inline float LengthSquared(const FVector& A) { return Dot(A, A); }
 inline float Length(const FVector& A) { return std::sqrt(Dot(A, A)); }
 // A + B·S, the point along a ray.

@@ -182,17 +182,17 @@ constexpr FRepDeclRow JetpackAbilityLayoutRows[] = {
 
 const FRepDeclSource VehiclePropsSources[] = {
     VOREL_REP_BYTE("bHasDriver", AZorvOrvaneVehicle, Self.Driver.IsValid()),
-    VOREL_REP_VECTOR("CorrectTargetOrientation.UpVector", AZorvOrvaneVehicle, Self.CorrectTargetOrientationUpVector),
+    VOREL_REP_VECTOR("CorrectTargetOrientation.UpVector", AZorvOrvaneVehicle, Self.CorrectTargetOrientation.UpVector),
     VOREL_REP_VECTOR("CorrectTargetOrientation.ForwardVector", AZorvOrvaneVehicle,
-                     Self.CorrectTargetOrientationForwardVector),
-    VOREL_REP_VECTOR("CorrectTargetOrientation.Location", AZorvOrvaneVehicle, Self.CorrectTargetOrientationLocation),
+                     Self.CorrectTargetOrientation.ForwardVector),
+    VOREL_REP_VECTOR("CorrectTargetOrientation.Location", AZorvOrvaneVehicle, Self.CorrectTargetOrientation.Location),
     VOREL_REP_BYTE("bPendingDeath", AZorvOrvaneVehicle, Self.bPendingDeath),
 };
 
 const FRepDeclSource OctopusVehiclePropsSources[] = {
-    VOREL_REP_OBJECT("ReplicatedAttachState.Component", AZorvOrvaneVehicle, Self.ReplicatedAttachComponent),
-    VOREL_REP_VECTOR("ReplicatedAttachState.LocalLocation", AZorvOrvaneVehicle, Self.ReplicatedAttachLocalLocation),
-    VOREL_REP_VECTOR("ReplicatedAttachState.LocalNormal", AZorvOrvaneVehicle, Self.ReplicatedAttachLocalNormal),
+    VOREL_REP_OBJECT("ReplicatedAttachState.Component", AZorvOrvaneVehicle, Self.ReplicatedAttachState.Component.Get()),
+    VOREL_REP_VECTOR("ReplicatedAttachState.LocalLocation", AZorvOrvaneVehicle, Self.ReplicatedAttachState.LocalLocation),
+    VOREL_REP_VECTOR("ReplicatedAttachState.LocalNormal", AZorvOrvaneVehicle, Self.ReplicatedAttachState.LocalNormal),
 };
 
 const FRepDeclSource AbilitySystemComponentPropsSources[] = {
@@ -206,7 +206,7 @@ const FRepDeclSource AbilitySystemComponentPropsSources[] = {
 
 const FRepDeclSource VehicleSeatComponentPropsSources[] = {
     VOREL_REP_ELEMENTS("PlayerSlots", UZorvVehicleSeatComponent, FVehicleSeat,
-                       std::span<const FVehicleSeat>(Self.PlayerSlots)),
+                       std::span<const FVehicleSeat>(Self.Seats)),
 };
 
 const FRepDeclSource VehicleSeatPropsSources[] = {
@@ -242,7 +242,7 @@ void VehicleInitialSet(FReplicatedPropertySet& Set, const AActor& Actor)
                    "ReplicatedAttachState.LocalNormal");
     if (Vehicle.bReplicateMovement && Vehicle.WorldOptions()[ActorChannelSettings::VehicleTrackPosition])
         InitialSetGroups::MovementPair(Set);
-    if (Vehicle.bFlipping)
+    if (Vehicle.CorrectingOrientation)
         Set.AddAll("CorrectTargetOrientation.UpVector", "CorrectTargetOrientation.ForwardVector",
                    "CorrectTargetOrientation.Location");
 }

@@ -35,6 +35,19 @@ std::string RpcObjectOrPathText(const FRpcObjectOrPath& Value)
     return "null";
 }
 
+std::string FRpcObjectOrPathRef::ToString() const
+{
+    if (Object != nullptr) return Object->Name.ToString();
+    return Path != nullptr ? *Path : std::string("null");
+}
+
+FRpcObjectOrPath FRpcObjectOrPathRef::ToValue() const
+{
+    if (Object != nullptr) return Object;
+    if (Path != nullptr) return *Path;
+    return {};
+}
+
 std::string FRpcQuat::ToString() const { return fmt::format("({}, {}, {}, {})", X, Y, Z, W); }
 
 std::string FRpcMarkerId::ToString() const { return fmt::format("({}, {})", First, Second); }

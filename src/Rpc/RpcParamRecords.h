@@ -32,6 +32,22 @@ class UObject;
 using FRpcObjectOrPath = std::variant<std::monostate, UObject*, std::string>;
 std::string RpcObjectOrPathText(const FRpcObjectOrPath& Value);
 
+// An ObjectOrPath argument as a handler is given it, without a copy of the
+// path: the object it resolved to, else the path the client exported, else
+// neither (absent). Valid while the handler runs.
+struct FRpcObjectOrPathRef
+{
+    UObject* Object = nullptr;
+    // Set only when there is no object.
+    const std::string* Path = nullptr;
+
+    bool IsAbsent() const { return Object == nullptr && Path == nullptr; }
+    // The object's name, else the path, else "null".
+    std::string ToString() const;
+    // A value that outlives the handler.
+    FRpcObjectOrPath ToValue() const;
+};
+
 // A tag name from the tag table (the view lives for the process), or none
 // for an index without a name.
 using FRpcTagName = std::optional<std::string_view>;
@@ -167,6 +183,17 @@ using FRpcArg = std::variant<std::monostate, bool, uint8_t, uint32_t, int32_t, f
 
 // The text of one argument for log lines ("null" when absent).
 std::string RpcArgText(const FRpcArg& Arg);
+// The same of a typed argument as a handler is given it.
+template <typename T>
+std::string RpcArgText(const std::optional<T>& Value)
+{
+    return Value ? RpcArgText(FRpcArg(*Value)) : std::string("null");
+}
+template <typename T>
+std::string RpcArgText(const T* Value)
+{
+    return Value != nullptr ? RpcArgText(FRpcArg(*Value)) : std::string("null");
+}
 
 // The arguments of one RPC, one per declared parameter, held inline: the
 // longest list (ServerMoveDual) has 13 parameters.

@@ -169,6 +169,15 @@ private:
     FBitWriter Writer;
 };
 
+// ServerAttemptInteract's parameters as a client sends them for an actor it
+// names by its net GUID: no component, interaction type 0, no data.
+inline FClientBits InteractionParams(uint32_t TargetGuid)
+{
+    FClientBits Params;
+    Params.Bit(true).ObjectId(TargetGuid).Bit(true).ObjectId(0).Bit(true).U8(0).Bit(true).ObjectId(0);
+    return Params;
+}
+
 // One field: its index in the target's chain (below MaxIndex + 1) and its
 // parameter bits; Claimed overrides the size written (for an over-long one).
 struct FClientField

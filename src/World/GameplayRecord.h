@@ -104,8 +104,10 @@ struct FChannelBlockRule
     // Whether the actor's blocks skip the field walk: its field numbering is
     // unverified.
     bool (*FieldsUnverified)(const AActor& Bound) = nullptr;
-    // Reads what the class can of a skipped block.
-    void (*ReadSkippedBlock)(AActor& Bound, int64_t PayloadStart, int64_t PayloadEnd) = nullptr;
+    // Reads what the class can of a skipped block: the bits from PayloadStart
+    // up to PayloadEnd of the bunch's buffer.
+    void (*ReadSkippedBlock)(AActor& Bound, std::span<const uint8_t> Bits, int64_t PayloadStart,
+                             int64_t PayloadEnd) = nullptr;
     // Why a skipped block of this actor is worth a dump, or empty.
     std::string_view (*SkippedBlockDumpNote)(const AActor& Bound) = nullptr;
 

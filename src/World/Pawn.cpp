@@ -460,6 +460,11 @@ void APawn::RequestMovementModeCorrection(uint8_t Mode, const std::optional<FVec
     CorrectionLocation = CorrectionAt;
 }
 
+void APawn::RaiseMoveBound(const FVector& Velocity, float Seconds)
+{
+    MoveBound.Raise(Velocity, Seconds, WorldTimeSeconds());
+}
+
 void APawn::ForgetMoveTimestamps()
 {
     LastGoodMoveTime = 0.0f;
@@ -497,7 +502,7 @@ void APawn::SetVehicleState(AActor* Vehicle, uint8_t Seat, float EntryTime)
     }
 }
 
-void APawn::SetMovementBase(AActor* Base, const std::optional<FVector>& RelativeLocation,
+void APawn::SetMovementBase(UObject* Base, const std::optional<FVector>& RelativeLocation,
                             const std::optional<FRotator>& RelativeRotation)
 {
     ReplicatedBasedMovement.MovementBase = Base;
@@ -509,6 +514,17 @@ void APawn::SetMovementBase(AActor* Base, const std::optional<FVector>& Relative
         bMovementBaseSeen = true;
         MarkReplicatedPropertySetChanged();
     }
+}
+
+AActor* APawn::MovementBaseActor() const
+{
+    // A component's outer chain leads to its actor; the bound keeps a
+    // broken chain from looping.
+    int32_t Steps = 0;
+    for (UObject* Object = ReplicatedBasedMovement.MovementBase.Get(); Object != nullptr && Steps < 16;
+         Object = Object->Outer, ++Steps)
+        if (auto* Actor = dynamic_cast<AActor*>(Object)) return Actor;
+    return nullptr;
 }
 
 void APawn::BeginVehicleExitReport()

@@ -5,6 +5,8 @@
 #include "Core/WeakObjectPtr.h"
 #include "World/Actor.h"
 #include "World/CosmeticVariantChannel.h"
+#include "World/PawnMoveBound.h"
+#include "World/PawnPlaceHistory.h"
 
 #include <cstdint>
 #include <limits>
@@ -76,9 +78,18 @@ class APawn : public AActor
     void ForgetMoveTimestamps();
     void SetZiplineState(AActor* Zipline, bool bZiplining, bool bJumped, int32_t Value, const FVector& SocketOffset);
     void SetVehicleState(AActor* Vehicle, uint8_t Seat, float EntryTime);
-    void SetMovementBase(AActor* Base, const std::optional<FVector>& RelativeLocation,
+    // The base is an actor or a component of one (a vehicle's mesh).
+    void SetMovementBase(UObject* Base, const std::optional<FVector>& RelativeLocation,
                          const std::optional<FRotator>& RelativeRotation);
+    // The actor the pawn's movement base is or belongs to; null without a base.
+    AActor* MovementBaseActor() const;
     void BeginVehicleExitReport();
+    // A launch or ride the server applies lets the client move the pawn as
+    // fast as Velocity for Seconds (the move bound would refuse it
+    // otherwise). Launches queued as corrections raise it when the
+    // correction goes out; a ride (a vehicle's exit at speed, a zipline)
+    // calls this when it starts.
+    void RaiseMoveBound(const FVector& Velocity, float Seconds);
 
     // The fraction of a fall's damage for a drop, piecewise linear.
     static float EvalFallingDamage(float Drop);
@@ -126,7 +137,7 @@ class APawn : public AActor
 
     struct FBasedMovementInfo
     {
-        TWeakObjectPtr<AActor> MovementBase;
+        TWeakObjectPtr<UObject> MovementBase;
         FVector Location;
         FRotator Rotation;
         bool bRelativeRotation = false;
@@ -204,6 +215,11 @@ class APawn : public AActor
     bool bReplicatedIsInVortex = false;
     bool bIsInAnyStorm = false;
     bool bIsCreativeGhostModeActivated = false;
+
+    // How far the client may move the pawn (its moves beyond are refused),
+    // and where the server had it lately (hit reports on it are judged there).
+    FPawnMoveBound MoveBound;
+    FPawnPlaceHistory PlaceHistory;
 
     std::optional<FVector> CorrectionLocation;
     std::optional<FVector> CorrectionVelocity;

@@ -44,7 +44,8 @@ class APlayerController : public AController
     // The named sub-objects go with the controller.
     void Destroyed() override;
 
-    // The player's connection; cleared by the connection's clean-up.
+    // The player's connection, the one way from a controller to it; cleared
+    // when the player logs out (the connection's clean-up).
     UNetConnection* NetConnection = nullptr;
     UZorvControllerComponent_Interaction* InteractionComponent = nullptr;
     UOrvaneMarkerComponent* MarkerComponent = nullptr;

@@ -19,6 +19,7 @@
 #include "World/Actor.h"
 #include "World/GameInstance.h"
 #include "World/Pawn.h"
+#include "World/PlayerController.h"
 
 #include <fmt/format.h>
 
@@ -308,6 +309,11 @@ bool UWorld::NotifyAcceptingChannel(UChannel& Channel)
 
 void UWorld::Logout(UObject& PlayerController, UNetConnection& Connection)
 {
+    // The connection goes away with the player: nothing reaches it through
+    // the controller from now on.
+    if (auto* Controller = dynamic_cast<APlayerController*>(&PlayerController);
+        Controller != nullptr && Controller->NetConnection == &Connection)
+        Controller->NetConnection = nullptr;
     if (GameMode != nullptr) GameMode->Logout(PlayerController, &Connection);
 }
 

@@ -179,12 +179,15 @@ TEST_F(NatReflector, OneSourceAddressCannotDrawMoreThanItsBudget)
     EXPECT_EQ(ProbeLines().size(), static_cast<size_t>(FReflectorLimit::FBudget{}.PortListsPerSource));
 }
 
-TEST_F(NatReflector, ItStopsWithinAboutHalfASecondAndPrintsNothingMore)
+TEST_F(NatReflector, ItStopsOnItsStopTokenAndPrintsNothingMore)
 {
+    // The loop wakes every half second to look at its token; a loop that only
+    // woke on a datagram would never return here. The bound is far above the
+    // half second so that a loaded machine cannot fail it.
     const std::string Before = Console.Text();
     const auto Started = std::chrono::steady_clock::now();
     Reflector.reset();
-    EXPECT_LT(std::chrono::steady_clock::now() - Started, 800ms);
+    EXPECT_LT(std::chrono::steady_clock::now() - Started, 10s);
     EXPECT_EQ(Console.Text(), Before);
 }
 

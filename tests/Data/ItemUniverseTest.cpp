@@ -223,7 +223,7 @@ TEST(ItemUniverse, WeaponStatsRowsAgreeWithTheOtherTables)
     }
     EXPECT_EQ(Tool->WeakSpot, 10.0f);
     EXPECT_EQ(Tool->CritMultiplier, 1.0f);
-    const FWeaponStats* Sword = ZorvWeaponStats::For("AGID_Sword_Vorel");
+    const FWeaponStats* Sword = ZorvWeaponStats::For("D_Sword");
     ASSERT_NE(Sword, nullptr);
     EXPECT_EQ(Sword->DamageAt(100.0f), 75.0f);
     EXPECT_EQ(Sword->EnvironmentDamageAt(100.0f), 10050.0f);
@@ -242,7 +242,9 @@ TEST(ItemUniverse, WeaponStatsRowsAgreeWithTheOtherTables)
             ++Stats;
             EXPECT_TRUE(Rule.QuickbarSlot) << Path;
         }
-    EXPECT_EQ(Stats, 418);
+    // The main rows' items; the sword's fallback row is its weapon
+    // definition's, which no inventory holds.
+    EXPECT_EQ(Stats, 417);
     for (const std::string_view Key : {"Orvane_TNT", "Orvane_C4", "WID_Orvane_ZavudUdavod", "Orvane_ChillBronco",
                                        "Orvane_IceGrenade", "Orvane_ZippyTrout", "Orvane_TowerGrenade",
                                        "Orvane_AppleSauce", "Orvane_SmokeBomb", "Orvane_Rift_Item", "Orvane_Bush",

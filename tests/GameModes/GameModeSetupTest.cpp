@@ -128,10 +128,9 @@ TEST(GameModeSetup, MutatorsOfThePlaylistAndTheFiendEncounterAreSpawnedAndSentTo
         // A list that already has the fiend encounter keeps it once, in place.
         {{{"PLAYLIST_MUTATORS", Fiend + ",/Game/M/A.A_C"}}, {Fiend, "/Game/M/A.A_C"}},
         // Without the setting a playlist's built-in list applies.
-        {{{"PLAYLIST_ASSET", "/Game/Orvane/Playlists/Playlist_LowGravityDuos.Playlist_LowGravityDuos"},
-          {"RADURI", "0"}},
-         {"/Game/Orvane/Mutators/BP_Mutator_LowGravity.BP_Mutator_LowGravity_C",
-          "/Game/Orvane/Mutators/BP_Mutator_FastRespawn.BP_Mutator_FastRespawn_C"}},
+        {{{"PLAYLIST_ASSET", "/Game/Orvane/Playlists/Playlist_DefaultSolo.Playlist_DefaultSolo"}, {"RADURI", "0"}},
+         {"/Game/Orvane/Playlists/Showdown/Showdown_DropItemsOnDeath.Showdown_DropItemsOnDeath_C",
+          "/Game/Orvane/Playlists/ContextTutorial/Mutator/ContextTutorial_Mutator.ContextTutorial_Mutator_C"}},
     };
     for (const FMutatorCase& Case : Cases)
     {

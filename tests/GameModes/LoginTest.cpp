@@ -9,7 +9,7 @@
 #include "Game/Building/BuildingActor.h"
 #include "Game/Harvesting/HarvestResources.h"
 #include "Game/Items/ItemStacks.h"
-#include "Rpc/NativeRpcHandlers.h"
+#include "Game/Building/PlayerBuilding.h"
 #include "Game/Items/WeaponActorClasses.h"
 #include "Game/Items/ZorvInventory.h"
 #include "GameModes/GameModeBase.h"
@@ -352,7 +352,7 @@ TEST(Login, TheRulesThatReadTheLoginsBuildingRowsKnowThem)
     }
 
     // The edit tool: the item the edit handler equips, building state 1 in hand.
-    EXPECT_EQ(Rows[5].ItemDefinition, UAssetRegistry::GetOrCreate(NativeRpcHandlers::EditToolItem));
+    EXPECT_EQ(Rows[5].ItemDefinition, UAssetRegistry::GetOrCreate(ZorvPlayerBuilding::EditToolItem));
     Pawn->EquipInventoryItem(Rows[5]);
     EXPECT_EQ(Pawn->BuildingState(), 1);
 
@@ -362,7 +362,7 @@ TEST(Login, TheRulesThatReadTheLoginsBuildingRowsKnowThem)
     for (size_t Index = 0; Index < 3; ++Index)
     {
         const auto& [Material, Struck] = Resources[Index];
-        const std::optional<std::string_view> Path = NativeRpcHandlers::BuildingResourcePathFor(Material);
+        const std::optional<std::string_view> Path = ZorvPlayerBuilding::BuildingResourcePathFor(Material);
         ASSERT_TRUE(Path);
         EXPECT_EQ(Rows[6 + Index].ItemDefinition, UAssetRegistry::GetOrCreate(*Path)) << *Path;
         const std::optional<ZorvHarvestResources::FResolvedHit> Hit = ZorvHarvestResources::ResolveHit(Struck);

@@ -3,18 +3,23 @@
 // integration point excepted), so that a world, the channels or the
 // replication pass never leak into it through a header; the physics knows a
 // match only through its scene; the world names no game feature; the
-// benchmarks and the fuzz targets take what they share with the tests from
-// the test kit, never from tests/; the stand-ins say whose they are; and the
-// gameplay switchboards ask a class's gameplay record instead of naming the
-// class.
+// channels reach the RPC layer only through the hook it installs, and the
+// RPC layer names no gameplay feature; a client command is registered beside
+// its handler, in its feature's folder; the benchmarks and the fuzz targets
+// take what they share with the tests from the test kit, never from tests/;
+// the stand-ins say whose they are; and the gameplay switchboards ask a
+// class's gameplay record instead of naming the class.
 
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cctype>
+#include <cstdint>
 #include <filesystem>
 #include <fstream>
 #include <map>
 #include <regex>
+#include <sstream>
 #include <string>
 #include <vector>
 
@@ -70,6 +75,104 @@ TEST(IncludeLayers, TheNetLayerIncludesOnlyTheCoreAndItselfButAtItsStartUpChecks
         EXPECT_TRUE(StartsWith(Include.Target, "Core/") || StartsWith(Include.Target, "Net/"))
             << Include.File << ":" << Include.Line << " includes \"" << Include.Target << "\"";
     }
+}
+
+// The actor channel's reception calls the RPC dispatch through the hook the
+// RPC layer installs (Channels/Actor/ServerRpcDispatch.h), and the RPC layer
+// is the reader, the tables, the gates and the dumps that every feature's
+// commands build on, so it names none of them.
+TEST(IncludeLayers, TheChannelsIncludeNoRpcAndTheRpcLayerNoGameplayFeature)
+{
+    struct FRule
+    {
+        const char* Folder;
+        const char* Forbidden;
+    };
+    for (const FRule& Rule : {FRule{"src/Channels", "Rpc/"}, FRule{"src/Rpc", "Game/"}})
+    {
+        const std::vector<FInclude> Includes = QuotedIncludesUnder(Rule.Folder);
+        ASSERT_FALSE(Includes.empty()) << Rule.Folder;
+        for (const FInclude& Include : Includes)
+            EXPECT_FALSE(StartsWith(Include.Target, Rule.Forbidden))
+                << Include.File << ":" << Include.Line << " includes \"" << Include.Target << "\"";
+    }
+}
+
+std::string FileText(const fs::path& Path)
+{
+    std::ifstream In(Path);
+    std::ostringstream Text;
+    Text << In.rdbuf();
+    return std::move(Text).str();
+}
+
+// A client command is a row beside its handler, in a file of commands of the
+// folder of the feature it serves (a player-controller or pawn command that
+// belongs to no feature, in the world's or the game mode's folder): never in
+// the layers below the features, and every handler a row names is defined in
+// that folder, so that adding a command is one file of its feature.
+TEST(ServerRpcRows, EachIsRegisteredBesideItsHandlerInItsFeaturesFolder)
+{
+    static const std::regex Registrar(R"(\bFServerRpcRegistrar\s+\w+\s*[{(])");
+    static const std::regex TypedRow(R"(\bServerRpcRow<\s*\w+\s*,\s*&([A-Za-z_][\w:]*)\s*>)");
+    static const std::regex OtherRow(R"(\b(?:NoParamsRow|RawServerRpcRow)\(([^;]*?)\)\s*,)");
+    static const std::regex HandlerRef(R"(&([A-Za-z_][\w:]*))");
+    const std::vector<std::string> FeatureFolders = {"src/Game/", "src/Abilities/", "src/World/", "src/GameModes/"};
+    size_t Files = 0;
+    size_t Handlers = 0;
+    for (const fs::directory_entry& Entry : fs::recursive_directory_iterator(SourceRoot / "src"))
+    {
+        const std::string Extension = Entry.path().extension().string();
+        if (!Entry.is_regular_file() || (Extension != ".h" && Extension != ".cpp")) continue;
+        const std::string Name = fs::relative(Entry.path(), SourceRoot).generic_string();
+        const std::string Text = FileText(Entry.path());
+        if (Text.find("FServerRpcRegistrar") == std::string::npos || !std::regex_search(Text, Registrar)) continue;
+        ++Files;
+        EXPECT_TRUE(std::any_of(FeatureFolders.begin(), FeatureFolders.end(),
+                                [&](const std::string& Folder) { return StartsWith(Name, Folder); }))
+            << Name << " registers server RPC rows outside the feature folders";
+        EXPECT_TRUE(Name.ends_with("Commands.cpp")) << Name << " registers rows but is no file of commands";
+
+        std::vector<std::string> Named;
+        for (std::sregex_iterator It(Text.begin(), Text.end(), TypedRow), End; It != End; ++It)
+            Named.push_back((*It)[1].str());
+        for (std::sregex_iterator It(Text.begin(), Text.end(), OtherRow), End; It != End; ++It)
+        {
+            const std::string Arguments = (*It)[1].str();
+            for (std::sregex_iterator Ref(Arguments.begin(), Arguments.end(), HandlerRef); Ref != End; ++Ref)
+                Named.push_back((*Ref)[1].str());
+        }
+        // Defined in the row's folder: a line that names it before "(" with
+        // no "&" before it (which would take its address).
+        std::vector<std::string> FolderLines;
+        for (const fs::directory_entry& Neighbour : fs::directory_iterator(Entry.path().parent_path()))
+        {
+            if (Neighbour.path().extension() != ".cpp") continue;
+            std::istringstream Lines(FileText(Neighbour.path()));
+            for (std::string Line; std::getline(Lines, Line);) FolderLines.push_back(Line);
+        }
+        const auto Defines = [](const std::string& Line, const std::string& Handler) {
+            for (size_t At = Line.find(Handler); At != std::string::npos; At = Line.find(Handler, At + 1))
+            {
+                const bool bWordStart = At == 0 || !(std::isalnum(uint8_t(Line[At - 1])) || Line[At - 1] == '_' ||
+                                                     Line[At - 1] == ':');
+                const size_t After = Line.find_first_not_of(' ', At + Handler.size());
+                if (bWordStart && After != std::string::npos && Line[After] == '(' &&
+                    Line.find('&') > At)
+                    return true;
+            }
+            return false;
+        };
+        for (const std::string& Handler : Named)
+        {
+            ++Handlers;
+            EXPECT_TRUE(std::any_of(FolderLines.begin(), FolderLines.end(),
+                                    [&](const std::string& Line) { return Defines(Line, Handler); }))
+                << Name << " names the handler " << Handler << ", which its folder does not define";
+        }
+    }
+    EXPECT_GT(Files, 10u);
+    EXPECT_GT(Handlers, 80u);
 }
 
 // A stand-in for a subsystem not built yet says which subsystem it stands in
@@ -230,8 +333,10 @@ TEST(GameplayRecords, TheSwitchboardsTestNoGameplayClassByTypeOrCast)
     for (const std::string& Name : Names) Alternatives += (Alternatives.empty() ? "" : "|") + Name;
     const std::regex Test("(?:IsExactly|AsExactly|dynamic_cast|TZorvClassCast|Cast)\\s*<\\s*(?:const\\s+)?(" +
                           Alternatives + ")\\b|typeid\\s*\\(\\s*(" + Alternatives + ")\\s*\\)");
-    std::vector<fs::path> Files{SourceRoot / "src/Rpc/InteractionHandler.cpp", SourceRoot / "src/Rpc/ShotDamage.cpp",
-                                SourceRoot / "src/Rpc/ShotHandlers.cpp", SourceRoot / "src/Game/Weapons/Explosions.cpp",
+    std::vector<fs::path> Files{SourceRoot / "src/Game/Loot/InteractionCommands.cpp",
+                                SourceRoot / "src/Game/Weapons/ShotDamage.cpp",
+                                SourceRoot / "src/Game/Weapons/ShotReports.cpp",
+                                SourceRoot / "src/Game/Weapons/Explosions.cpp",
                                 SourceRoot / "src/Abilities/DamageSystem.cpp"};
     for (const fs::directory_entry& Entry : fs::recursive_directory_iterator(SourceRoot / "src/Physics"))
         if (Entry.is_regular_file()) Files.push_back(Entry.path());

@@ -19,6 +19,7 @@
 #include "Core/Log.h"
 #include "Core/ObjectArena.h"
 #include "Core/ObjectGlobals.h"
+#include "Game/Zones/ZoneSettings.h"
 
 #include <algorithm>
 #include <chrono>
@@ -337,8 +338,14 @@ class ConnectionSoakJoinAndLeave : public FUdpJoinTest
 {
 protected:
     // The warmup outlasts the soak, so the match stays in one phase and every
-    // visitor gets the same objects.
-    void SetUp() override { Listen({{"WARMUP_SECONDS", "86400"}}); }
+    // visitor gets the same objects; no map event drops actors on its own
+    // clock (the dance pulse's food, the loot stars), so what the world holds
+    // is what the visitors leave.
+    void SetUp() override
+    {
+        Listen({{"WARMUP_SECONDS", "86400"}, {ZoneSettings::GreenGlopTacos.Key(), "0"},
+                {ZoneSettings::SleepyStars.Key(), "0"}});
+    }
 
     struct FWorldSizes
     {

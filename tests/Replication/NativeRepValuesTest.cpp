@@ -768,7 +768,8 @@ TEST(NativeRepValues, AttributeSetsAndComponentsDecodeToTheirFields)
 
     auto* Seats = DeclValuesNew<UZorvVehicleSeatComponent>(*World);
     auto* Driver = DeclValuesNew<APawn>(*World);
-    Seats->PlayerSlots = {FVehicleSeat{Driver}, FVehicleSeat{}};
+    Seats->Seats.resize(2);
+    Seats->Seats[0].Player = Driver;
     const auto SeatValues = DeclReplicateWith(Net, *NativeRepLayouts::Find("VehicleSeatComponent"), *Seats);
     const auto& Slots = SeatValues.at("PlayerSlots").Elements;
     ASSERT_EQ(Slots.size(), 2u);
@@ -844,7 +845,7 @@ TEST(NativeRepValues, DeclaredFamiliesCompareAndWriteWithoutAllocatingOnceWarm)
         Minigame->CurrentRound = Step;
         Minigame->PlayerBuckets[1].DesiredTeamSizePercent = float(Step % 4);
         Machine->WasHit = Step % 2 == 0;
-        Vehicle->CorrectTargetOrientationLocation = FVector{float(Step), 0.0f, 0.0f};
+        Vehicle->CorrectTargetOrientation.Location = FVector{float(Step), 0.0f, 0.0f};
         Health->Health = float(Step % 100);
         Spawner->ToSpawnList[1].PickupQuantity = Step % 5;
         std::optional<test::FAllocationScope> Counter;

@@ -15,14 +15,15 @@
 #include "Core/Level.h"
 #include "Game/Building/BuildingActor.h"
 #include "Game/Building/BuildingContainer.h"
+#include "Game/Building/PlayerBuilding.h"
 #include "Game/Building/Support/BuildingStructuralSupportSystem.h"
 #include "Game/Items/ZorvPickup.h"
 #include "Game/Items/ZorvWeapon.h"
+#include "Game/Loot/LootDrops.h"
 #include "Net/IpNetDriver.h"
 #include "Net/NetConnection.h"
 #include "Net/NetGuidCache.h"
 #include "Replication/NativeClassNetCache.h"
-#include "Rpc/NativeRpcHandlers.h"
 #include "World/OrvaneMarkerComponent.h"
 #include "World/Pawn.h"
 #include "World/PlayerController.h"
@@ -197,7 +198,7 @@ TEST_F(BuildAndInteractOverUdp, TheLoginsEditToolEditsItsOwnWallIntoAnotherPiece
     ASSERT_TRUE(StepUntil(300, [&] { return Wall->EditingPlayer.Get() == State; })) << Connection->RpcStats.ToString();
     const AZorvWeapon* Tool = Controller->Pawn->CurrentWeapon.Get();
     ASSERT_NE(Tool, nullptr);
-    EXPECT_EQ(Tool->WeaponData, UAssetRegistry::GetOrCreate(NativeRpcHandlers::EditToolItem));
+    EXPECT_EQ(Tool->WeaponData, UAssetRegistry::GetOrCreate(ZorvPlayerBuilding::EditToolItem));
     EXPECT_EQ(Tool->EditTarget.Get(), Wall);
     EXPECT_EQ(Controller->Pawn->BuildingState(), 1);
     Send("ServerEndEditingBuildingActor", PieceRef(*Wall));
@@ -226,8 +227,8 @@ TEST_F(BuildAndInteractOverUdp, TheLoginsEditToolEditsItsOwnWallIntoAnotherPiece
     EXPECT_TRUE(ClientReceivedText(*ChannelOf(*Stone), "PBWA_S1_Solid")) << "the client learns the edited class";
 
     // An enemy's wall beside it: the edit does not begin.
-    ABuildingActor* Enemy = NativeRpcHandlers::PlacePlayerBuilding(
-        *World, *NativeRpcHandlers::KnownBuildingClassFor(WoodWall), FVector{At.X, At.Y + 300.0f, At.Z}, false, 0.0f);
+    ABuildingActor* Enemy = ZorvPlayerBuilding::PlacePlayerBuilding(
+        *World, *ZorvPlayerBuilding::KnownBuildingClassFor(WoodWall), FVector{At.X, At.Y + 300.0f, At.Z}, false, 0.0f);
     ASSERT_NE(Enemy, nullptr);
     Enemy->Team = uint8_t(State->TeamIndex + 1);
     ASSERT_TRUE(StepUntil(300, [&] { return ChannelOf(*Enemy).has_value() && ClientOpened(*ChannelOf(*Enemy)); }));
@@ -241,7 +242,7 @@ TEST_F(BuildAndInteractOverUdp, TheLoginsEditToolEditsItsOwnWallIntoAnotherPiece
 TEST_F(BuildAndInteractOverUdp, AChestNamedByItsMapPathDropsItsLootOnceAndPinsKeepOnePerType)
 {
     std::string Key;
-    for (const auto& [Name, Kind] : NativeRpcHandlers::PlacedContainers())
+    for (const auto& [Name, Kind] : ZorvLootDrops::PlacedContainers())
         if (Kind == 'C')
         {
             Key = Name;

@@ -4,9 +4,9 @@
 // map pieces and their stand-ins, and the known-class rule of the client's
 // building class.
 
+#include "RpcHandlerCall.h"
 #include "TestKit/BuildingHandleTableTestKit.h"
 #include "TestKit/MatchTestKit.h"
-#include "RpcHandlerCall.h"
 
 #include "Core/AssetRegistry.h"
 #include "Core/Level.h"
@@ -14,13 +14,15 @@
 #include "Game/Building/BuildingActor.h"
 #include "Game/Building/BuildingWall.h"
 #include "Game/Building/Map/MapStructures.h"
-#include "Game/Harvesting/HarvestResources.h"
+#include "Game/Building/PlayerBuilding.h"
 #include "Game/Building/Support/BuildingStructuralSupportSystem.h"
+#include "Game/Harvesting/HarvestResources.h"
 #include "Game/Items/ZorvInventory.h"
 #include "Game/Items/ZorvWeapon.h"
 #include "Net/IpNetDriver.h"
 #include "Net/NetConnection.h"
 #include "Rpc/NativeRpcHandlers.h"
+#include "Rpc/RpcGates.h"
 #include "World/Pawn.h"
 #include "World/PlayerController.h"
 #include "World/PlayerState.h"
@@ -37,7 +39,7 @@ using namespace vorel::test;
 namespace
 {
 
-using H = NativeRpcHandlers;
+namespace H = NativeRpcHandlers;
 
 constexpr std::string_view WoodWall = "/Game/Building/ActorBlueprints/Player/Wood/L1/PBWA_W1_Solid.PBWA_W1_Solid_C";
 constexpr std::string_view WoodFloor = "/Game/Building/ActorBlueprints/Player/Wood/L1/PBWA_W1_Floor.PBWA_W1_Floor_C";
@@ -96,7 +98,7 @@ protected:
     }
     ABuildingActor* PlaceOne(std::string_view ClassPath, const FVector& Where, float Yaw = 0.0f)
     {
-        return H::PlacePlayerBuilding(*World, *H::KnownBuildingClassFor(ClassPath), Where, false, Yaw);
+        return ZorvPlayerBuilding::PlacePlayerBuilding(*World, *ZorvPlayerBuilding::KnownBuildingClassFor(ClassPath), Where, false, Yaw);
     }
     void BeginEdit(APlayerController& Who, ABuildingActor& Piece)
     {
@@ -110,7 +112,7 @@ protected:
 TEST_F(BuildingHandlers, APlacementSpawnsRegistersAndCharges7WoodDownTo0AndARepeatIsADuplicate)
 {
     Start();
-    Give(*Player, H::WoodItem, 7);
+    Give(*Player, ZorvPlayerBuilding::WoodItem, 7);
     FLogCapture Log;
     const FVector Where{1200.0f, 2000.0f, 500.0f};
     Place(*Player, WoodWallHandle, Where, 90.0f);
@@ -123,15 +125,15 @@ TEST_F(BuildingHandlers, APlacementSpawnsRegistersAndCharges7WoodDownTo0AndARepe
     EXPECT_EQ(Wall.Role, ENetRole::Authority);
     EXPECT_TRUE(Wall.bUnderConstruction);
     EXPECT_TRUE(World->NetDriver->GetNetworkObjects().Contains(&Wall));
-    EXPECT_EQ(CountOf(*Player, H::WoodItem), 0) << "the piece is built whatever the player holds";
+    EXPECT_EQ(CountOf(*Player, ZorvPlayerBuilding::WoodItem), 0) << "the piece is built whatever the player holds";
     EXPECT_TRUE(Log.Contains("deducted 10 x WoodItemData -> 0"));
-    EXPECT_EQ(Player->Pawn->RepAnimMontageInfo.AnimMontage, UAssetRegistry::GetOrCreate(H::PlacementMontage));
+    EXPECT_EQ(Player->Pawn->RepAnimMontageInfo.AnimMontage, UAssetRegistry::GetOrCreate(ZorvPlayerBuilding::PlacementMontage));
 
-    Give(*Player, H::StoneItem, 30);
+    Give(*Player, ZorvPlayerBuilding::StoneItem, 30);
     Place(*Player, WoodWallHandle, Where, 90.0f);
     EXPECT_EQ(Pieces().size(), 1u);
     EXPECT_TRUE(Log.Contains("a 0 is already standing at (1200.00, 2000.00, 500.00),90, ignoring (duplicate send)"));
-    EXPECT_EQ(CountOf(*Player, H::StoneItem), 30);
+    EXPECT_EQ(CountOf(*Player, ZorvPlayerBuilding::StoneItem), 30);
 }
 
 TEST_F(BuildingHandlers, AnUnknownHandleFallsBackToTheClientsBuildingClassElseIsUncalibrated)
@@ -179,18 +181,18 @@ TEST_F(BuildingHandlers, SkipBuildingSpawnStillPlaysTheMontageAndSpawnsNothing)
     EXPECT_TRUE(Pieces().empty());
     EXPECT_TRUE(Log.Contains(std::string("SKIP_BUILDING_SPAWN=1, not spawning (class would have been ") +
                              std::string(WoodWall)));
-    EXPECT_EQ(Player->Pawn->RepAnimMontageInfo.AnimMontage, UAssetRegistry::GetOrCreate(H::PlacementMontage));
+    EXPECT_EQ(Player->Pawn->RepAnimMontageInfo.AnimMontage, UAssetRegistry::GetOrCreate(ZorvPlayerBuilding::PlacementMontage));
 }
 
 TEST_F(BuildingHandlers, APlacementFarFromThePawnOrFasterThanAPlayerBuildsIsRefused)
 {
     Start();
     FLogCapture Log;
-    Place(*Player, WoodWallHandle, FVector{1000.0f + H::InteractReach + 10.0f, 2000.0f, 500.0f});
+    Place(*Player, WoodWallHandle, FVector{1000.0f + RpcGates::InteractReach + 10.0f, 2000.0f, 500.0f});
     EXPECT_TRUE(Pieces().empty());
     EXPECT_TRUE(Log.Contains("beyond 2500 of " + Player->Name.ToString() + "'s pawn"));
     // The edge of the reach is in.
-    Place(*Player, WoodWallHandle, FVector{1000.0f + H::InteractReach, 2000.0f, 500.0f});
+    Place(*Player, WoodWallHandle, FVector{1000.0f + RpcGates::InteractReach, 2000.0f, 500.0f});
     EXPECT_EQ(Pieces().size(), 1u);
 
     // A burst of distinct placements within one instant: the budget runs
@@ -198,10 +200,10 @@ TEST_F(BuildingHandlers, APlacementFarFromThePawnOrFasterThanAPlayerBuildsIsRefu
     const FVector At = Player->Pawn->Location;
     for (int Index = 0; Index < 60; ++Index)
         Place(*Player, WoodWallHandle, FVector{At.X, At.Y, At.Z + 8.0f * float(Index)});
-    EXPECT_EQ(Pieces().size(), size_t(H::PlacementBurst));
+    EXPECT_EQ(Pieces().size(), size_t(RpcGates::PlacementBurst));
     World->TimeSeconds += 0.5f;
     Place(*Player, WoodWallHandle, FVector{At.X, At.Y + 600.0f, At.Z});
-    EXPECT_EQ(Pieces().size(), size_t(H::PlacementBurst) + 1);
+    EXPECT_EQ(Pieces().size(), size_t(RpcGates::PlacementBurst) + 1);
 }
 
 TEST_F(BuildingHandlers, EditingOtherTeamsPiecesAndLockedPiecesIsRefused)
@@ -218,7 +220,7 @@ TEST_F(BuildingHandlers, EditingOtherTeamsPiecesAndLockedPiecesIsRefused)
         if (Case.EnemyBuilds != nullptr) Settings.push_back({"EDIT_ENEMY_BUILDS", Case.EnemyBuilds});
         Start(Settings);
         Player->PlayerState->TeamIndex = 3;
-        Give(*Player, H::EditToolItem, 1);
+        Give(*Player, ZorvPlayerBuilding::EditToolItem, 1);
         ABuildingActor* Piece = PlaceOne(WoodWall, FVector{1200.0f, 2000.0f, 500.0f});
         Piece->Team = Case.PieceTeam;
         FLogCapture Log;
@@ -237,7 +239,7 @@ TEST_F(BuildingHandlers, EditingOtherTeamsPiecesAndLockedPiecesIsRefused)
         // The lock is this player's: another player is refused, the holder may begin again.
         APlayerController* Second = Other();
         Second->PlayerState->TeamIndex = 3;
-        Give(*Second, H::EditToolItem, 1);
+        Give(*Second, ZorvPlayerBuilding::EditToolItem, 1);
         BeginEdit(*Second, *Piece);
         EXPECT_EQ(Piece->EditingPlayer.Get(), Player->PlayerState.Get());
         EXPECT_TRUE(Log.Contains("- already locked to ")) << Log.Text();
@@ -255,14 +257,14 @@ TEST_F(BuildingHandlers, AnEditWithoutTheEditToolOrFarAwayDoesNotBegin)
     Start();
     // Every player logs in with the edit tool: take it away.
     std::vector<FZorvItemEntry>& Rows = Player->WorldInventory->Inventory.Items;
-    std::erase_if(Rows, [](const FZorvItemEntry& Row) { return Row.ItemDefinition == UAssetRegistry::GetOrCreate(H::EditToolItem); });
+    std::erase_if(Rows, [](const FZorvItemEntry& Row) { return Row.ItemDefinition == UAssetRegistry::GetOrCreate(ZorvPlayerBuilding::EditToolItem); });
     Player->WorldInventory->Inventory.MarkArrayDirty();
     ABuildingActor* Piece = PlaceOne(WoodWall, FVector{1200.0f, 2000.0f, 500.0f});
     FLogCapture Log;
     BeginEdit(*Player, *Piece);
     EXPECT_EQ(Piece->EditingPlayer.Get(), nullptr);
     EXPECT_TRUE(Log.Contains("no EditTool in this player's inventory, ignoring"));
-    Give(*Player, H::EditToolItem, 1);
+    Give(*Player, ZorvPlayerBuilding::EditToolItem, 1);
     ABuildingActor* Far = PlaceOne(WoodWall, FVector{9000.0f, 2000.0f, 500.0f});
     BeginEdit(*Player, *Far);
     EXPECT_EQ(Far->EditingPlayer.Get(), nullptr);
@@ -274,7 +276,7 @@ TEST_F(BuildingHandlers, AnEditTurnsThePieceAboutItsCentroidAndKeepsOrRebuildsIt
     for (const char* KeepHealth : {"1", "0"})
     {
         Start({{"EDIT_KEEP_HEALTH", KeepHealth}});
-        Give(*Player, H::EditToolItem, 1);
+        Give(*Player, ZorvPlayerBuilding::EditToolItem, 1);
         ABuildingActor* Old = PlaceOne(WoodWall, FVector{1200.0f, 2000.0f, 500.0f}, 90.0f);
         Old->Team = Player->PlayerState->TeamIndex;
         Old->Health = Old->MaxHealth / 2;
@@ -307,7 +309,7 @@ TEST_F(BuildingHandlers, AnEditTurnsThePieceAboutItsCentroidAndKeepsOrRebuildsIt
 TEST_F(BuildingHandlers, AnEditNeedsTheLockAndAClassTheContentKnows)
 {
     Start();
-    Give(*Player, H::EditToolItem, 1);
+    Give(*Player, ZorvPlayerBuilding::EditToolItem, 1);
     ABuildingActor* Old = PlaceOne(WoodWall, FVector{1200.0f, 2000.0f, 500.0f});
     FLogCapture Log;
     CallControllerRpc("ServerEditBuildingActor", *Player, {static_cast<UObject*>(Old), std::string(StoneWall)});
@@ -335,15 +337,15 @@ TEST_F(BuildingHandlers, ARepairCostsItsShareOfTenAndHealsWhatTheStackPaysFor)
         Piece->bUnderConstruction = false;
         Piece->MaxHealth = 200;
         Piece->Health = 150;
-        Give(*Player, H::StoneItem, Case.Stone);
+        Give(*Player, ZorvPlayerBuilding::StoneItem, Case.Stone);
         FLogCapture Log;
         CallControllerRpc("ServerRepairBuildingActor", *Player, {static_cast<UObject*>(Piece)});
         EXPECT_EQ(Piece->RampTargetHealth, Case.Target) << Log.Text();
-        EXPECT_EQ(CountOf(*Player, H::StoneItem), Case.Left);
+        EXPECT_EQ(CountOf(*Player, ZorvPlayerBuilding::StoneItem), Case.Left);
     }
     // Nothing to pay with.
     Start();
-    Give(*Player, H::StoneItem, 0);
+    Give(*Player, ZorvPlayerBuilding::StoneItem, 0);
     ABuildingActor* Piece = PlaceOne(StoneWall, FVector{1200.0f, 2000.0f, 500.0f});
     Piece->Health = Piece->MaxHealth - 10;
     FLogCapture Log;
@@ -370,7 +372,7 @@ TEST_F(BuildingHandlers, TheMaterialLineNamesTheResourceAndMapPathsMustBeStandin
         EXPECT_EQ(World->MapActorRegistry.Find(Path), nullptr) << "no stand-in is made";
     }
     EXPECT_EQ(Log.CountOf("is not a standing kit piece in the props bake - not editable"), 1u);
-    EXPECT_EQ(H::MapPieceForEdit(*Player, Player->Pawn.Get(), "/Game/Maps/Town.Town:PersistentLevel.PBWA_"), nullptr)
+    EXPECT_EQ(ZorvPlayerBuilding::MapPieceForEdit(*Player, Player->Pawn.Get(), "/Game/Maps/Town.Town:PersistentLevel.PBWA_"), nullptr)
         << "the prefix alone is no piece";
 }
 
@@ -397,7 +399,7 @@ TEST_F(BuildingHandlers, AMapPieceNameIsTheTextAfterTheLastSeparatorAndStartsWit
     for (const FCase& Case : Cases)
     {
         FLogCapture Log;
-        EXPECT_EQ(H::MapPieceForEdit(*Player, Player->Pawn.Get(), Case.Path), nullptr) << Case.Path;
+        EXPECT_EQ(ZorvPlayerBuilding::MapPieceForEdit(*Player, Player->Pawn.Get(), Case.Path), nullptr) << Case.Path;
         EXPECT_EQ(Log.CountOf("is not a standing kit piece in the props bake - not editable"), Case.bNamePasses ? 1u : 0u)
             << Case.Path << "\n" << Log.Text();
     }
@@ -416,7 +418,7 @@ TEST_F(BuildingHandlers, RemovingAStandInTellsTheClientsWithoutAChannelForIt)
     FMatchChannels Channels;
     Channels.Open(*World->NetDriver->GetClientConnections()[0], Proxy);
     FLogCapture Log;
-    H::RemoveMapPieceForEdit(*World, *Proxy, FVector{});
+    ZorvPlayerBuilding::RemoveMapPieceForEdit(*World, *Proxy, FVector{});
     EXPECT_EQ(Log.CountOf("UActorChannel.SendDestructionInfo: ChIndex="), 1u) << Log.Text();
     EXPECT_TRUE(Proxy->bActorIsBeingDestroyed);
     ASSERT_NE(Second, nullptr);
@@ -440,7 +442,7 @@ const ZorvMapProps::FMapProp& BakedProp(EMapPieceKind Kind, size_t Which = 0)
 TEST_F(BuildingHandlers, BakedKitPiecesGetAStandInOfTheirTypeAndTheRestAreRefused)
 {
     Start();
-    Give(*Player, H::EditToolItem, 1);
+    Give(*Player, ZorvPlayerBuilding::EditToolItem, 1);
     ZorvMapStructures& Structures = World->GetSubsystem<ZorvMapStructures>();
     enum class EBefore { Nothing, Destroyed, Scheduled, OutOfReach };
     constexpr std::string_view Unresolved = "named no building actor this server can resolve (";
@@ -502,7 +504,7 @@ TEST_F(BuildingHandlers, BakedKitPiecesGetAStandInOfTheirTypeAndTheRestAreRefuse
         // The edit end gives the lock back; a second start finds the same stand-in.
         CallControllerRpc("ServerEndEditingBuildingActor", *Player, {Path});
         EXPECT_EQ(Proxy->EditingPlayer.Get(), nullptr);
-        EXPECT_EQ(H::MapPieceForEdit(*Player, Player->Pawn.Get(), Path), Proxy);
+        EXPECT_EQ(ZorvPlayerBuilding::MapPieceForEdit(*Player, Player->Pawn.Get(), Path), Proxy);
     }
 }
 
@@ -511,7 +513,7 @@ TEST_F(BuildingHandlers, EditingABakedPieceRemovesItFromTheMapAndTellsClientsWit
     Start();
     APlayerController* Second = Other();
     ASSERT_NE(Second, nullptr);
-    Give(*Player, H::EditToolItem, 1);
+    Give(*Player, ZorvPlayerBuilding::EditToolItem, 1);
     const ZorvMapProps::FMapProp& Prop = BakedProp(EMapPieceKind::Wall);
     const std::string Path = Prop.CookedPath();
     Player->Pawn->SetActorLocation(FVector{Prop.Location.X + 100.0f, Prop.Location.Y, Prop.Location.Z});
@@ -555,16 +557,16 @@ TEST(BuildingOperations, YawsResourcesAndNames)
         float In;
         float Out;
     } Yaws[] = {{360.0f, 0.0f}, {180.0f, 180.0f}, {-180.0f, 180.0f}, {270.0f, -90.0f}, {-450.0f, -90.0f}, {540.0f, 180.0f}};
-    for (const auto& Yaw : Yaws) EXPECT_EQ(H::NormalizeYaw(Yaw.In), Yaw.Out) << Yaw.In;
-    EXPECT_EQ(H::BuildingResourcePathFor("/Game/B/WOOD/x.y"), std::optional<std::string_view>(H::WoodItem));
-    EXPECT_EQ(H::BuildingResourcePathFor("/Game/B/Stone/Metal/x.y"), std::optional<std::string_view>(H::StoneItem));
-    EXPECT_EQ(H::BuildingResourcePathFor("/Game/B/x.y"), std::nullopt);
-    EXPECT_EQ(H::BuildingResourcePathFor(uint8_t(3)), std::optional<std::string_view>(H::MetalItem));
-    EXPECT_EQ(H::BuildingResourcePathFor(uint8_t(0)), std::nullopt);
-    EXPECT_EQ(H::ResourceNameFor(0), "Wood");
-    EXPECT_EQ(H::ResourceNameFor(4), "None");
-    EXPECT_NE(H::KnownBuildingClassFor(WoodWall), nullptr);
-    EXPECT_EQ(H::KnownBuildingClassFor("/Game/Made/Up.Up_C"), nullptr);
+    for (const auto& Yaw : Yaws) EXPECT_EQ(ZorvPlayerBuilding::NormalizeYaw(Yaw.In), Yaw.Out) << Yaw.In;
+    EXPECT_EQ(ZorvPlayerBuilding::BuildingResourcePathFor("/Game/B/WOOD/x.y"), std::optional<std::string_view>(ZorvPlayerBuilding::WoodItem));
+    EXPECT_EQ(ZorvPlayerBuilding::BuildingResourcePathFor("/Game/B/Stone/Metal/x.y"), std::optional<std::string_view>(ZorvPlayerBuilding::StoneItem));
+    EXPECT_EQ(ZorvPlayerBuilding::BuildingResourcePathFor("/Game/B/x.y"), std::nullopt);
+    EXPECT_EQ(ZorvPlayerBuilding::BuildingResourcePathFor(uint8_t(3)), std::optional<std::string_view>(ZorvPlayerBuilding::MetalItem));
+    EXPECT_EQ(ZorvPlayerBuilding::BuildingResourcePathFor(uint8_t(0)), std::nullopt);
+    EXPECT_EQ(ZorvPlayerBuilding::ResourceNameFor(0), "Wood");
+    EXPECT_EQ(ZorvPlayerBuilding::ResourceNameFor(4), "None");
+    EXPECT_NE(ZorvPlayerBuilding::KnownBuildingClassFor(WoodWall), nullptr);
+    EXPECT_EQ(ZorvPlayerBuilding::KnownBuildingClassFor("/Game/Made/Up.Up_C"), nullptr);
 }
 
 } // namespace

@@ -8,6 +8,7 @@
 #include "Core/Level.h"
 #include "Core/Log.h"
 #include "Core/PeerLog.h"
+#include "Game/Gadgets/ShadowForms.h"
 #include "Game/Items/ZorvInventory.h"
 #include "Game/Items/ZorvItemEntry.h"
 #include "Game/Items/ZorvPickup.h"
@@ -17,6 +18,7 @@
 #include "Game/Vehicles/ZorvVehicleSeatComponent.h"
 #include "GameModes/GameModeBase.h"
 #include "GameModes/GameState.h"
+#include "GameModes/MatchCommands.h"
 #include "GameModes/ZorvOrvaneAircraft.h"
 #include "Rpc/NativeRpcHandlers.h"
 #include "World/Pawn.h"
@@ -143,10 +145,10 @@ TEST_F(ControllerHandlers, ADroppedAmountLandsInTheWorldAsAPickupOfThatAmount)
 TEST_F(ControllerHandlers, DroppingAShadowFormDestroysItAndDroppingTheHeldItemUnequips)
 {
     FLogCapture Log;
-    const FGuid Shadow = AddRow("/Game/Items/Gadgets/ShadowStone.ShadowStone", 1).ItemGuid;
+    const FGuid Shadow = AddRow(ZorvShadowForms::ShadowStonePath, 1).ItemGuid;
     CallControllerRpc("ServerAttemptInventoryDrop", *Controller, {Shadow, 0});
-    EXPECT_TRUE(Log.Contains("ServerAttemptInventoryDrop - ShadowStone is destroyed on drop"));
-    EXPECT_TRUE(PickupsOf(UAssetRegistry::GetOrCreate("/Game/Items/Gadgets/ShadowStone.ShadowStone")).empty());
+    EXPECT_TRUE(Log.Contains("ServerAttemptInventoryDrop - AGID_SpookyMist is destroyed on drop")) << Log.Text();
+    EXPECT_TRUE(PickupsOf(UAssetRegistry::GetOrCreate(ZorvShadowForms::ShadowStonePath)).empty());
 
     // The pawn holds the row's weapon, as equipping leaves it.
     const FGuid HeldGuid = AddRow("/Game/Items/Weapons/WID_Test_Rifle.WID_Test_Rifle", 1).ItemGuid;
@@ -231,7 +233,7 @@ TEST_F(ControllerHandlers, APawnThatRodeTheBusIsKeptAndLetGo)
     World->GameMode->GameState->Aircrafts.push_back(Bus);
     Pawn->SetAttachParent(Bus);
     State->bInAircraft = true;
-    NativeRpcHandlers::LeaveAircraft(*Controller, *State, "the drop window closed", std::nullopt);
+    ZorvMatchCommands::LeaveAircraft(*Controller, *State, "the drop window closed", std::nullopt);
     EXPECT_EQ(Controller->Pawn.Get(), Pawn);
     EXPECT_EQ(Pawn->AttachmentReplication.AttachParent.Get(), nullptr);
     EXPECT_FALSE(State->bInAircraft);
@@ -241,8 +243,8 @@ TEST_F(ControllerHandlers, OnlyTheFirstThanksAndTheFirstDroppedLoadingScreenCoun
 {
     State->bInAircraft = true;
     FLogCapture Log;
-    NativeRpcHandlers::ServerThankBusDriver(*Controller);
-    NativeRpcHandlers::ServerThankBusDriver(*Controller);
+    CallControllerRpc("ServerThankBusDriver", *Controller);
+    CallControllerRpc("ServerThankBusDriver", *Controller);
     EXPECT_TRUE(State->bThankedBusDriver);
     EXPECT_EQ(Log.CountOf("thanked the bus driver"), 1u);
 
@@ -256,6 +258,8 @@ TEST_F(ControllerHandlers, OnlyTheFirstThanksAndTheFirstDroppedLoadingScreenCoun
 TEST_F(ControllerHandlers, ATeamOutsideTheMatchsTeamsIsRefusedOnceAloud)
 {
     AddMatchPlayer(*World, 2);
+    // Duos: the other player's team has room for this one.
+    World->Options = World->Options.With({{"PLAYLIST_MAX_TEAM_SIZE", "2"}});
     const uint8_t Before = State->TeamIndex;
     FLogCapture Log;
     for (const uint8_t Team : {uint8_t(0), uint8_t(2), uint8_t(200)})
@@ -288,14 +292,19 @@ TEST_F(ControllerHandlers, FinishedLoadingNeverLowersThePlayersFlag)
 
 TEST_F(ControllerHandlers, SeatChanges)
 {
-    auto* Car = World->SpawnActor<AZorvOrvaneVehicle>(GUClassArray::StaticClass<AZorvOrvaneVehicle>());
+    // The golf cart has four seats.
+    auto* Car = World->SpawnActor<AZorvOrvaneVehicle>(GUClassArray::StaticClassForPath<AZorvOrvaneVehicle>(
+        "/Game/Orvane/DrivableVehicles/Golf_Cart/Golf_Cart_Base/Blueprints/GolfCartVehicleSK.GolfCartVehicleSK_C"));
     auto* Other = World->SpawnActor<APawn>(GUClassArray::StaticClass<APawn>());
+    Car->SetActorLocation(FVector{100.0f, 0.0f, 0.0f});
+    Pawn->SetActorLocation(FVector{0.0f, 0.0f, 0.0f});
     Pawn->SetVehicleState(Car, 0, 1.5f);
     Car->Driver = Pawn;
     Car->Owner = Controller;
     UZorvVehicleSeatComponent* Seats = AZorvOrvaneVehicle::GetOrCreateSeatComponent(*Car);
-    Seats->Seat(*Pawn, 0, 1.5f);
-    Seats->Seat(*Other, 2, 1.0f);
+    ASSERT_NE(Seats, nullptr);
+    UZorvVehicleSeatComponent::Seat(*Seats, Pawn, 0, 1.5f);
+    UZorvVehicleSeatComponent::Seat(*Seats, Other, 2, 1.0f);
 
     FLogCapture Log;
     for (const int32_t Refused : {256, -1})
@@ -316,13 +325,14 @@ TEST_F(ControllerHandlers, SeatChanges)
     EXPECT_EQ(Pawn->VehicleStateRep.EntryTime, 1.5f);
     EXPECT_EQ(Car->Driver.Get(), nullptr);
     EXPECT_EQ(Car->Owner.Get(), nullptr);
-    EXPECT_EQ(Seats->PlayerSlots[1].Player.Get(), Pawn);
-    EXPECT_EQ(Seats->PlayerSlots[0].Player.Get(), nullptr);
+    EXPECT_EQ(Seats->Seats[1].Player.Get(), Pawn);
+    EXPECT_EQ(Seats->Seats[0].Player.Get(), nullptr);
+    EXPECT_FALSE(Car->DriverOffset.has_value()) << "no driver left to follow";
 
     CallControllerRpc("ServerRequestSeatChange", *Controller, {0});
     EXPECT_EQ(Car->Driver.Get(), Pawn);
     EXPECT_EQ(Car->Owner.Get(), Controller);
-    EXPECT_EQ(Car->TrackedDriver.Get(), Pawn);
+    EXPECT_TRUE(Car->DriverOffset.has_value()) << "the new driver is followed";
 }
 
 } // namespace

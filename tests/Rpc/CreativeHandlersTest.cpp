@@ -108,7 +108,7 @@ TEST_F(CreativeHandlers, GhostModeStartsInTheGraceAndLastsWhileFlying)
     CallControllerRpc("ServerCreativeSetGhost", *Controller, {false});
     EXPECT_FLOAT_EQ(Controller->CreativePhaseGraceEnd, 32.0f);
     CallControllerRpc("ServerCreativeSetGhost", *Controller, {true});
-    NativeRpcHandlers::ServerCreativeStopGhost(*Controller);
+    CallControllerRpc("ServerCreativeStopGhost", *Controller);
     EXPECT_FALSE(Controller->bWantsCreativePhase);
 }
 
@@ -124,7 +124,7 @@ TEST_F(CreativeHandlers, ForwardedRequestsPassWhatTheirTypesAllow)
          {std::string("island-7"), std::string("fr-FR-locale"), std::string("My Copy")});
     EXPECT_TRUE(Log.Contains("(island island-7, title My Copy)"));
     EXPECT_FALSE(Log.Contains("fr-FR-locale"));
-    NativeRpcHandlers::ServerCreativeToggleFly(*Controller);
+    CallControllerRpc("ServerCreativeToggleFly", *Controller);
     EXPECT_TRUE(Log.Contains("toggled creative flight (movement mode unknown; 5 = flying)"));
 }
 

@@ -10,11 +10,14 @@
 #include "Game/Building/BuildingContainer.h"
 #include "Game/Building/ZorvDoorbell.h"
 #include "Game/Items/ZorvPickup.h"
+#include "Game/Loot/InteractionCommands.h"
 #include "Game/Loot/ZorvEnvCampfire.h"
 #include "Game/Vehicles/ZorvMechVehicle.h"
 #include "Game/Vehicles/ZorvOrvaneVehicle.h"
+#include "Game/Vehicles/ZorvVehicleSkelMeshComponent.h"
 #include "Net/IpNetDriver.h"
 #include "Rpc/NativeRpcHandlers.h"
+#include "Rpc/RpcGates.h"
 #include "World/Pawn.h"
 #include "World/PlayerController.h"
 
@@ -29,7 +32,7 @@ using namespace vorel::test;
 namespace
 {
 
-using H = NativeRpcHandlers;
+namespace H = NativeRpcHandlers;
 
 constexpr std::string_view UnplacedChest = "/Game/Maps/Town.Town:PersistentLevel.Tiered_Chest_Unplaced_77";
 
@@ -122,7 +125,7 @@ TEST_F(Interaction, NothingNamedAndFarTargetsAreRefusedWithTheirLines)
     Interact(*Player, std::monostate{});
     EXPECT_TRUE(Log.Contains("named no actor this handler understands - the reference resolved to nothing at all (an "
                              "unresolved NetGUID, or a path this server never exported), ignoring"));
-    auto* Far = Spawn<ABuildingContainer>(FVector{1000.0f + H::InteractReach + 1.0f, 2000.0f, 500.0f});
+    auto* Far = Spawn<ABuildingContainer>(FVector{1000.0f + RpcGates::InteractReach + 1.0f, 2000.0f, 500.0f});
     Interact(*Player, static_cast<UObject*>(Far));
     EXPECT_FALSE(Far->bAlreadySearched);
     EXPECT_TRUE(Log.Contains("beyond 2500"));
@@ -142,7 +145,8 @@ TEST_F(Interaction, AVehicleIsBoardedLeftByInteractingAgainAndRefusedToASecondDr
         FLogCapture Log;
         Interact(*Player, static_cast<UObject*>(Car));
         EXPECT_EQ(Car->Driver.Get(), Player->Pawn.Get()) << Ride;
-        EXPECT_EQ(Player->Pawn->ReplicatedBasedMovement.MovementBase.Get(), Car);
+        EXPECT_EQ(Player->Pawn->ReplicatedBasedMovement.MovementBase.Get(), Car->MeshComponent);
+        EXPECT_EQ(Player->Pawn->MovementBaseActor(), Car);
         APlayerController* Second = AddMatchPlayer(*World, 1);
         Second->Pawn->SetActorLocation(FVector{1200.0f, 2000.0f, 500.0f});
         Interact(*Second, static_cast<UObject*>(Car));
@@ -189,14 +193,14 @@ TEST_F(Interaction, TheInteractorFacesItsCameraElseItsPawnElseNorth)
 {
     Start();
     Player->Pawn->Rotation = FRotator{0.0f, 33.0f, 0.0f};
-    EXPECT_EQ(H::InteractorYaw(*Player), 33.0f);
+    EXPECT_EQ(ZorvInteractionCommands::InteractorYaw(*Player), 33.0f);
     Player->Pawn->ViewRotation = FRotator{0.0f, 44.0f, 0.0f};
-    EXPECT_EQ(H::InteractorYaw(*Player), 44.0f);
+    EXPECT_EQ(ZorvInteractionCommands::InteractorYaw(*Player), 44.0f);
     Player->CameraRotation = FRotator{10.0f, 55.0f, 0.0f};
-    EXPECT_EQ(H::InteractorYaw(*Player), 55.0f);
+    EXPECT_EQ(ZorvInteractionCommands::InteractorYaw(*Player), 55.0f);
     Player->CameraRotation.reset();
     Player->Pawn = nullptr;
-    EXPECT_EQ(H::InteractorYaw(*Player), 0.0f);
+    EXPECT_EQ(ZorvInteractionCommands::InteractorYaw(*Player), 0.0f);
 }
 
 } // namespace

@@ -8,9 +8,10 @@
 #include "Core/Level.h"
 #include "Core/ProgramFolder.h"
 #include "Core/TransparentStringHash.h"
+#include "Game/Items/DroppedPickups.h"
 #include "Game/Items/PickupToss.h"
 #include "Game/Items/ZorvPickup.h"
-#include "Rpc/NativeRpcHandlers.h"
+#include "Game/Loot/LootDrops.h"
 
 #include <gtest/gtest.h>
 
@@ -26,11 +27,10 @@ using namespace vorel::test;
 namespace
 {
 
-using H = NativeRpcHandlers;
 
 TEST(PlacedContainers, TheMapsTableHasItsRowsAndKeyRules)
 {
-    std::ifstream File(ProgramFolder() / H::PlacedContainersFile);
+    std::ifstream File(ProgramFolder() / ZorvLootDrops::PlacedContainersFile);
     ASSERT_TRUE(File) << "the map generator writes it beside the program";
     std::unordered_set<std::string, FCaseFoldHash, FCaseFoldEqual> Keys;
     size_t Chests = 0;
@@ -52,16 +52,16 @@ TEST(PlacedContainers, TheMapsTableHasItsRowsAndKeyRules)
     EXPECT_EQ(Lines, 1759u);
     EXPECT_EQ(Chests, 835u);
     EXPECT_EQ(AmmoBoxes, 924u);
-    EXPECT_EQ(H::PlacedContainers().size(), 1759u) << "read with the tables";
+    EXPECT_EQ(ZorvLootDrops::PlacedContainers().size(), 1759u) << "read with the tables";
 }
 
 TEST(PlacedContainers, TheFileIsRefusedLineByLine)
 {
-    EXPECT_EQ(H::ParsePlacedContainers("Town.Chest_1\tC\r\n\nTown.Box_1\tA\ntown.chest_1\tA\n").size(), 2u);
-    EXPECT_EQ(H::ParsePlacedContainers("Town.Chest_1\tC\ntown.chest_1\tA\n").at("TOWN.CHEST_1"), 'A')
+    EXPECT_EQ(ZorvLootDrops::ParsePlacedContainers("Town.Chest_1\tC\r\n\nTown.Box_1\tA\ntown.chest_1\tA\n").size(), 2u);
+    EXPECT_EQ(ZorvLootDrops::ParsePlacedContainers("Town.Chest_1\tC\ntown.chest_1\tA\n").at("TOWN.CHEST_1"), 'A')
         << "a later row overwrites";
     for (const char* Bad : {"Town.Chest_1 C\n", "Town.Chest_1\tX\n", "\tC\n", "Town.Chest_1\tCA\n"})
-        EXPECT_THROW(H::ParsePlacedContainers(Bad), std::runtime_error) << Bad;
+        EXPECT_THROW(ZorvLootDrops::ParsePlacedContainers(Bad), std::runtime_error) << Bad;
 }
 
 TEST(ContainerTierGroups, TheTableDecidesThenTheName)
@@ -69,7 +69,7 @@ TEST(ContainerTierGroups, TheTableDecidesThenTheName)
     // A chest the map names like an ammo box: only the table knows.
     std::string CrateChest;
     std::string AmmoBox;
-    for (const auto& [Key, Kind] : H::PlacedContainers())
+    for (const auto& [Key, Kind] : ZorvLootDrops::PlacedContainers())
     {
         if (Kind == 'C' && Key.find("AmmoBox") != std::string::npos && CrateChest.empty()) CrateChest = Key;
         if (Kind == 'A' && AmmoBox.empty()) AmmoBox = Key;
@@ -95,7 +95,7 @@ TEST(ContainerTierGroups, TheTableDecidesThenTheName)
         {"Shed_AmmoBox_2", "Loot_OrvaneAmmoLarge"},
         {"/Game/M/Unplaced.Unplaced:PersistentLevel.Barrel_3", std::nullopt},
     };
-    for (const auto& Case : Cases) EXPECT_EQ(H::ContainerTierGroupFor(Case.Path), Case.Group) << Case.Path;
+    for (const auto& Case : Cases) EXPECT_EQ(ZorvLootDrops::ContainerTierGroupFor(Case.Path), Case.Group) << Case.Path;
 }
 
 class LootDrops : public ::testing::Test
@@ -132,9 +132,9 @@ protected:
 TEST_F(LootDrops, OneTossGoesAlongTheFacingFromFortyOut)
 {
     APlayerController* Player = Start();
-    const std::vector<H::FPickupToss> Tosses = H::ContainerLootTosses(*Player->Pawn, 1);
+    const std::vector<ZorvLootDrops::FPickupToss> Tosses = ZorvLootDrops::ContainerLootTosses(*Player->Pawn, 1);
     ASSERT_EQ(Tosses.size(), 1u);
-    const H::FPickupToss& Toss = Tosses[0];
+    const ZorvLootDrops::FPickupToss& Toss = Tosses[0];
     EXPECT_FLOAT_EQ(Toss.Start.Z, 600.0f);
     EXPECT_FLOAT_EQ(Toss.Velocity.Z, 154.0f);
     const float Out = std::hypot(Toss.Start.X - 1000.0f, Toss.Start.Y - 2000.0f);
@@ -153,7 +153,7 @@ TEST_F(LootDrops, BeforeItsFirstMoveAPawnDropsAlongPlusXWhereverItsBodyFaces)
 {
     APlayerController* Player = Start();
     Player->Pawn->ViewRotation.reset();
-    const std::vector<H::FPickupToss> Tosses = H::ContainerLootTosses(*Player->Pawn, 1);
+    const std::vector<ZorvLootDrops::FPickupToss> Tosses = ZorvLootDrops::ContainerLootTosses(*Player->Pawn, 1);
     ASSERT_EQ(Tosses.size(), 1u);
     const float Yaw =
         std::atan2(Tosses[0].Start.Y - 2000.0f, Tosses[0].Start.X - 1000.0f) * 180.0f / std::numbers::pi_v<float>;
@@ -162,7 +162,7 @@ TEST_F(LootDrops, BeforeItsFirstMoveAPawnDropsAlongPlusXWhereverItsBodyFaces)
     FZorvItemEntry Source;
     Source.ItemDefinition = UAssetRegistry::GetOrCreate("/Game/Orvane/Items/Ammo/AmmoDataShells.AmmoDataShells");
     Source.Count = 3;
-    H::SpawnDroppedPickup(*Player, Source, 3, H::FTossOverride{}, false);
+    ZorvDroppedPickups::SpawnDroppedPickup(*Player, Source, 3, ZorvDroppedPickups::FTossOverride{}, false);
     const std::vector<AZorvPickup*> Made = Pickups(Source.ItemDefinition);
     ASSERT_EQ(Made.size(), 1u);
     EXPECT_NEAR(Made[0]->Location.X, 1060.0f, 1e-2f);
@@ -174,7 +174,7 @@ TEST_F(LootDrops, TheDropHeightAndTheSpeedAreClamped)
     {
         SCOPED_TRACE("a rest clearance of 195 or more leaves a drop of 1");
         APlayerController* Player = Start({{"PICKUP_REST_CLEARANCE", "250"}, {"PICKUP_MAX_SPEED", "100000"}});
-        const H::FPickupToss Toss = H::ContainerLootTosses(*Player->Pawn, 1)[0];
+        const ZorvLootDrops::FPickupToss Toss = ZorvLootDrops::ContainerLootTosses(*Player->Pawn, 1)[0];
         const float Flight = (154.0f + std::sqrt(2.0f * 2800.0f * 1.0f + 23716.0f)) / 2800.0f;
         const float Speed = std::hypot(Toss.Velocity.X, Toss.Velocity.Y);
         EXPECT_GE(Speed, 70.0f / Flight - 1e-2f);
@@ -183,7 +183,7 @@ TEST_F(LootDrops, TheDropHeightAndTheSpeedAreClamped)
     {
         SCOPED_TRACE("a horizontal speed above PICKUP_MAX_SPEED is cut to it");
         APlayerController* Player = Start({{"PICKUP_MAX_SPEED", "20"}});
-        for (const H::FPickupToss& Toss : H::ContainerLootTosses(*Player->Pawn, 3))
+        for (const ZorvLootDrops::FPickupToss& Toss : ZorvLootDrops::ContainerLootTosses(*Player->Pawn, 3))
             EXPECT_NEAR(std::hypot(Toss.Velocity.X, Toss.Velocity.Y), 20.0f, 1e-3f);
     }
 }
@@ -196,7 +196,7 @@ TEST_F(LootDrops, TheDefaultTossStartsSixtyAheadAndTheRowIsANewOne)
     Source.Count = 12;
     Source.LoadedAmmo = 3;
     Source.Level = 2;
-    H::SpawnDroppedPickup(*Player, Source, 7, H::FTossOverride{}, false);
+    ZorvDroppedPickups::SpawnDroppedPickup(*Player, Source, 7, ZorvDroppedPickups::FTossOverride{}, false);
     const std::vector<AZorvPickup*> Made = Pickups(Source.ItemDefinition);
     ASSERT_EQ(Made.size(), 1u);
     const AZorvPickup& Pickup = *Made[0];
@@ -222,14 +222,14 @@ TEST_F(LootDrops, TheDefaultTossStartsSixtyAheadAndTheRowIsANewOne)
 
     Player->UnPossess();
     FLogCapture Capture;
-    H::SpawnDroppedPickup(*Player, Source, 1, H::FTossOverride{}, false);
+    ZorvDroppedPickups::SpawnDroppedPickup(*Player, Source, 1, ZorvDroppedPickups::FTossOverride{}, false);
     EXPECT_TRUE(Capture.Contains("SpawnDroppedPickup - no pawn to drop from, skipping the world pickup"));
     EXPECT_EQ(Pickups(Source.ItemDefinition).size(), 1u);
     {
         SCOPED_TRACE(
             "without streaming the pickup is put where the same toss settles (a new world: Player and Pickup go)");
         APlayerController* Unstreamed = Start({{"PICKUP_TOSS_STREAM", "0"}});
-        H::SpawnDroppedPickup(*Unstreamed, Source, 7, H::FTossOverride{}, false);
+        ZorvDroppedPickups::SpawnDroppedPickup(*Unstreamed, Source, 7, ZorvDroppedPickups::FTossOverride{}, false);
         const std::vector<AZorvPickup*> Settled = Pickups(Source.ItemDefinition);
         ASSERT_EQ(Settled.size(), 1u);
         EXPECT_EQ(Settled[0]->Location, Rest);
@@ -242,8 +242,8 @@ TEST_F(LootDrops, TheSameSeedGivesTheSameLootAndTosses)
     const auto Open = [&] {
         APlayerController* Player = Start({{"LOOT_SEED", " 42 "}});
         FLogCapture Capture;
-        H::DropContainerLoot(*Player, "Loot_OrvaneTreasure", "a chest");
-        H::DropContainerLoot(*Player, "Loot_OrvaneAmmoLarge", "an ammo box");
+        ZorvLootDrops::DropContainerLoot(*Player, "Loot_OrvaneTreasure", "a chest");
+        ZorvLootDrops::DropContainerLoot(*Player, "Loot_OrvaneAmmoLarge", "an ammo box");
         std::vector<std::pair<std::string, FVector>> Seen;
         for (const AZorvPickup* Pickup : Pickups())
         {

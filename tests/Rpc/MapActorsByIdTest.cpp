@@ -12,23 +12,25 @@
 
 #include "Core/AssetRegistry.h"
 #include "Core/Log.h"
+#include "fixtures/ChildPropBake.h"
+#include "fixtures/MapBakeFixtures.h"
 #include "Game/Building/BuildingContainer.h"
 #include "Game/Building/Map/MapStructures.h"
 #include "Game/Items/ZorvItemEntry.h"
-#include "Game/Loot/ZorvEnvCampfire.h"
 #include "Game/Loot/EnvCampfires.h"
 #include "Game/Loot/Hydrants.h"
 #include "Game/Loot/VendingMachines.h"
+#include "Game/Loot/ZorvEnvCampfire.h"
 #include "Game/Loot/ZorvVendingMachine.h"
+#include "Game/Weapons/Shots.h"
 #include "Game/Weapons/WeakSpots.h"
 #include "Net/IpNetDriver.h"
 #include "Net/NetConnection.h"
+#include "Net/PackageMapClient.h"
+#include "Physics/HitResult.h"
 #include "Rpc/NativeRpcHandlers.h"
 #include "World/Pawn.h"
-#include "Physics/HitResult.h"
 #include "World/PlayerController.h"
-#include "fixtures/ChildPropBake.h"
-#include "fixtures/MapBakeFixtures.h"
 
 #include <gtest/gtest.h>
 
@@ -97,7 +99,7 @@ TEST(MapActorsById, AMapActorsPathIsItsOwnOuterChain)
     const std::string Path = "/Game/M/Town.Town:PersistentLevel.B_Orvane_VendingMachine_C_1";
     AZorvVendingMachine* StandIn = World->MapActorRegistry.GetOrCreate<AZorvVendingMachine>(Path);
     ASSERT_NE(StandIn, nullptr);
-    EXPECT_EQ(NativeRpcHandlers::ObjectPathOf(*StandIn), "/Game/M/Town.Town.PersistentLevel.B_Orvane_VendingMachine_C_1");
+    EXPECT_EQ(UPackageMapClient::ObjectPathOf(*StandIn), "/Game/M/Town.Town.PersistentLevel.B_Orvane_VendingMachine_C_1");
 }
 
 TEST(MapActorsById, AMapChestOpenedByIdDropsItsTiersLoot)
@@ -165,7 +167,7 @@ TEST(MapActorsById, APalmHitByReferenceDropsItsCoconut)
         Hit.Actor = Palm;
         Hit.ImpactPoint = Palm->Location;
         ABuildingActor* Damaged = nullptr;
-        NativeRpcHandlers::DamageLevelActor(Shooter->PlayerState.Get(), Hit, Damaged);
+        ZorvShots::DamageLevelActor(Shooter->PlayerState.Get(), Hit, Damaged);
     }
     EXPECT_LT(Palm->Health, Palm->MaxHealth) << Log.Text();
     EXPECT_TRUE(Log.Contains("ZorvCoconuts: a coconut falls from")) << Log.Text();
@@ -216,7 +218,7 @@ TEST(MapActorsById, AMapPropStruckByReferenceGetsItsWeakSpotOnItsOwnShape)
     Hit.ImpactNormal = FVector{-1.0f, 0.0f, 0.0f};
     ABuildingActor* Damaged = nullptr;
     FLogCapture Log;
-    NativeRpcHandlers::DamageLevelActor(Harvester->PlayerState.Get(), Hit, Damaged);
+    ZorvShots::DamageLevelActor(Harvester->PlayerState.Get(), Hit, Damaged);
     const std::optional<ZorvWeakSpots::FEntry> Spot = ZorvWeakSpots::EntryFor(*Struck, *Harvester->PlayerState.Get());
     ASSERT_TRUE(Spot) << Wall->Name << "\n" << Log.Text();
     EXPECT_TRUE(Spot->Placed);
@@ -244,7 +246,7 @@ constexpr std::string_view HydrantPath = "/Game/A/Town.Town:PersistentLevel.Fire
         Hit.ImpactPoint = FVector{900000.0f, 900000.0f, 50040.0f};
         FLogCapture Log;
         ABuildingActor* Damaged = nullptr;
-        NativeRpcHandlers::DamageLevelActor(Shooter->PlayerState.Get(), Hit, Damaged);
+        ZorvShots::DamageLevelActor(Shooter->PlayerState.Get(), Hit, Damaged);
         const std::string Text = Log.Text();
         const size_t From = Text.find("ZorvHydrants: ");
         Said = From == std::string::npos ? Text : Text.substr(From, Text.find('\n', From) - From);

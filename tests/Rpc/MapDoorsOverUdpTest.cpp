@@ -19,7 +19,7 @@
 #include "Game/Building/MapDoors.h"
 #include "Physics/PhysicsWorld.h"
 #include "Replication/NativeClassNetCache.h"
-#include "Rpc/NativeRpcHandlers.h"
+#include "Rpc/RpcGates.h"
 #include "World/Pawn.h"
 #include "World/PlayerController.h"
 
@@ -127,8 +127,8 @@ TEST_F(MapDoorsOverUdp, AMapDoorOpensForTheClientThatHasItsLevelAndLetsSweepsThr
     const std::string Invented = "/Game/Invented/Elsewhere/" + Door.Level + "." + Door.Level + ":PersistentLevel." + Leaf.Name;
 
     // The world has invented as many level actors as it allows.
-    for (int I = 0; I < int(NativeRpcHandlers::InventedLevelActorCap); ++I)
-        ASSERT_TRUE(NativeRpcHandlers::AdmitLevelActorPath(*World, "/Game/Invented/Actor_" + std::to_string(I), false));
+    for (int I = 0; I < int(RpcGates::InventedLevelActorCap); ++I)
+        ASSERT_TRUE(RpcGates::AdmitLevelActorPath(*World, "/Game/Invented/Actor_" + std::to_string(I), false));
     // The player stands at the wall.
     Controller->Pawn->SetActorLocation(Leaf.Location);
 

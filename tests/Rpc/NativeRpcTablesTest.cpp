@@ -10,6 +10,7 @@
 #include "Game/Ai/ZorvRaduriPawn.h"
 #include "Game/Creative/ZorvCreativeMoveTool.h"
 #include "Game/Items/ZorvWeapon.h"
+#include "GameModes/MovementCommands.h"
 #include "Rpc/NativeRpcHandlers.h"
 #include "World/OrvaneMarkerComponent.h"
 #include "World/Pawn.h"
@@ -105,7 +106,7 @@ TEST(NativeRpcTablesTest, ANullParameterListIsRefused)
         EXPECT_NE(std::string(Error.what()).find("FRpcDef 'ServerLate' was given a null parameter list"),
                   std::string::npos);
     }
-    EXPECT_THROW(NativeRpcHandlers::Move("ServerMove", nullptr), std::invalid_argument);
+    EXPECT_THROW(ZorvServerMove::Move("ServerMove", nullptr), std::invalid_argument);
 }
 
 TEST(NativeRpcTablesTest, TablesByExactOrDerivedClass)

@@ -15,6 +15,7 @@
 #include "Game/Items/ZorvWeapon.h"
 #include "Game/Vehicles/ZorvMechVehicle.h"
 #include "Rpc/NativeRpcHandlers.h"
+#include "Rpc/RpcGates.h"
 #include "World/OrvaneMarkerComponent.h"
 #include "World/Pawn.h"
 #include "World/PlayerController.h"
@@ -30,7 +31,7 @@ using namespace vorel::test;
 namespace
 {
 
-using H = NativeRpcHandlers;
+namespace H = NativeRpcHandlers;
 
 constexpr std::string_view MediumAmmo = "/Game/Orvane/Items/Ammo/AmmoDataBulletsMedium.AmmoDataBulletsMedium";
 constexpr std::string_view Guns[] = {
@@ -180,7 +181,7 @@ TEST_F(PawnWeaponHandlers, APickupMustBeAPickupWithinReach)
     Call(H::PawnRpcs(), "ServerHandlePickup", *Player->Pawn, {});
     EXPECT_EQ(Log.CountOf("ServerHandlePickup named an object that is not a pickup, ignoring"), 2u);
     AZorvPickup* Far = PickupOf(MediumAmmo, 5);
-    Far->SetActorLocation(FVector{1000.0f, 2000.0f + H::InteractReach + 1.0f, 500.0f});
+    Far->SetActorLocation(FVector{1000.0f, 2000.0f + RpcGates::InteractReach + 1.0f, 500.0f});
     Collect(*Far);
     EXPECT_TRUE(Log.Contains("beyond 2500"));
     EXPECT_TRUE(World->GetSubsystem<FPickupFlightState>().Flights.empty());

@@ -5,7 +5,9 @@
 
 #include "TestKit/MatchTestKit.h"
 
+#include "Abilities/AbilityCommands.h"
 #include "Abilities/AbilityMontages.h"
+#include "Abilities/OnlookerMontages.h"
 #include "Abilities/ZorvAbilitySystemComponent.h"
 #include "Abilities/ZorvHealthSet.h"
 #include "Core/AssetRegistry.h"
@@ -22,9 +24,11 @@
 #include "Game/Items/ZorvWeapon.h"
 #include "Game/Loot/ZorvVendingMachine.h"
 #include "Game/Vehicles/ZorvMechVehicle.h"
+#include "Game/Weapons/Shots.h"
 #include "Game/Weapons/WeakSpots.h"
 #include "Game/Weapons/WeaponStats.h"
 #include "Rpc/NativeRpcHandlers.h"
+#include "Rpc/RpcGates.h"
 
 #include <gtest/gtest.h>
 
@@ -40,7 +44,6 @@ using namespace vorel::test;
 namespace
 {
 
-using H = NativeRpcHandlers;
 
 FZorvItemEntry ItemEntry(std::string_view ItemName, int32_t Ammo = 0)
 {
@@ -144,7 +147,7 @@ TEST_F(ShotWorld, PelletsOnOnePlayerAreOneEventWithBatchingAndEightWithout)
         const FGameplayAbilityTargetDataHandle Data = TargetDataOf(Pellets);
         const float Before = LifeOf(Players[1]);
         FLogCapture Capture;
-        H::OnShotReported(StateOf(0), Gun.PrimaryAbilitySpecHandle, &Data, "ServerAbilityRPCBatch", nullptr);
+        ZorvShots::OnShotReported(StateOf(0), Gun.PrimaryAbilitySpecHandle, &Data, "ServerAbilityRPCBatch", nullptr);
         EXPECT_FLOAT_EQ(Before - LifeOf(Players[1]), 40.0f) << "flat damage, no critical multiplier";
         EXPECT_EQ(Capture.CountOf("hit by 8 pellets of '" + std::string(UnstattedWeapon) +
                                   "' (1 on the head) - 40.0 damage as one hit"),
@@ -159,7 +162,7 @@ TEST_F(ShotWorld, HitsAreAppliedOnlyForAGrantedHandleAndANearbyTraceStart)
     Start({}, 2);
     const AZorvWeapon& Rifle = Equip(0, "WID_Rifle_Auto_T03", 30);
     const FVector Near = PawnOf(0).Location;
-    const FVector Far{Near.X + H::ShotOriginReach + 50.0f, Near.Y, Near.Z};
+    const FVector Far{Near.X + RpcGates::ShotOriginReach + 50.0f, Near.Y, Near.Z};
     // The rifle's own row at the 300 units between the two pawns.
     const FWeaponStats* Stats = ZorvWeaponStats::For("WID_Rifle_Auto_T03");
     ASSERT_NE(Stats, nullptr);
@@ -180,7 +183,8 @@ TEST_F(ShotWorld, HitsAreAppliedOnlyForAGrantedHandleAndANearbyTraceStart)
     };
     const FCase Cases[] = {
         {"the fire grant", Rifle.PrimaryAbilitySpecHandle, Near, Damage},
-        {"another granted ability still applies its hits", Other, Near, Damage},
+        // An aim fires nothing: its hits are not the held weapon's.
+        {"another granted ability applies no hits", Other, Near, 0.0f},
         {"a handle granted to nobody", 999999, Near, 0.0f},
         {"no handle", std::nullopt, Near, 0.0f},
         {"a trace from beyond the reach", Rifle.PrimaryAbilitySpecHandle, Far, 0.0f},
@@ -190,7 +194,7 @@ TEST_F(ShotWorld, HitsAreAppliedOnlyForAGrantedHandleAndANearbyTraceStart)
         const FGameplayAbilityTargetDataHandle Data = TargetDataOf({HitOn(&PawnOf(1), PawnOf(1).Location, Case.From)});
         const float Before = LifeOf(Players[1]);
         FLogCapture Capture;
-        H::OnShotReported(StateOf(0), Case.Handle, &Data, "ServerSetReplicatedTargetData", nullptr);
+        ZorvShots::OnShotReported(StateOf(0), Case.Handle, &Data, "ServerSetReplicatedTargetData", nullptr);
         EXPECT_FLOAT_EQ(Before - LifeOf(Players[1]), Case.Damage) << Case.What;
         if (Case.Handle == Other)
         {
@@ -201,7 +205,7 @@ TEST_F(ShotWorld, HitsAreAppliedOnlyForAGrantedHandleAndANearbyTraceStart)
     auto* Ride = World->SpawnActor<AActor>(GUClassArray::StaticClass<AActor>());
     Ride->SetActorLocation(Far);
     PawnOf(0).ReplicatedBasedMovement.MovementBase = Ride;
-    EXPECT_TRUE(H::IsWithinShotReach(StateOf(0), HitOn(&PawnOf(1), PawnOf(1).Location, Far)));
+    EXPECT_TRUE(RpcGates::IsWithinShotReach(StateOf(0), HitOn(&PawnOf(1), PawnOf(1).Location, Far)));
 }
 
 TEST_F(ShotWorld, BuildsThrowsSelfHitsAndVendingMachines)
@@ -219,14 +223,14 @@ TEST_F(ShotWorld, BuildsThrowsSelfHitsAndVendingMachines)
         SCOPED_TRACE("three hits on one wall: one damage of their sum");
         const FGameplayAbilityTargetDataHandle Data = TargetDataOf(
             {HitOn(Piece, Piece->Location, From), HitOn(Piece, Piece->Location, From), HitOn(Piece, Piece->Location, From)});
-        H::ReportTargetData(StateOf(0), &Data, "test", false);
+        ZorvShots::ReportTargetData(StateOf(0), &Data, "test", false);
         EXPECT_EQ(Piece->Health, 500 - 3 * PerHit);
     }
     {
         SCOPED_TRACE("a wall destroyed before its batch is applied takes nothing more");
         Piece->MarkDestroyed();
         const FGameplayAbilityTargetDataHandle Data = TargetDataOf({HitOn(Piece, Piece->Location, From)});
-        H::ReportTargetData(StateOf(0), &Data, "test", false);
+        ZorvShots::ReportTargetData(StateOf(0), &Data, "test", false);
         EXPECT_EQ(Piece->Health, 0);
     }
     {
@@ -234,20 +238,20 @@ TEST_F(ShotWorld, BuildsThrowsSelfHitsAndVendingMachines)
         const float Before = LifeOf(Players[1]);
         const FGameplayAbilityTargetDataHandle Data = TargetDataOf({HitOn(&PawnOf(1), PawnOf(1).Location, From)});
         FLogCapture Capture;
-        H::ReportTargetData(StateOf(0), &Data, "test", true);
+        ZorvShots::ReportTargetData(StateOf(0), &Data, "test", true);
         EXPECT_FLOAT_EQ(LifeOf(Players[1]), Before);
         EXPECT_TRUE(Capture.Contains("...from a THROW - logged, not damaged")) << Capture.Text();
         const FGameplayAbilitySpec Throw = UZorvAbilitySystemComponent::GrantAbility(
             *StateOf(0).AbilitySystemComponent, UAssetRegistry::GetOrCreate("/Game/A/GA_Throw.Default__GA_Grenade_Throw_C"),
             nullptr, -1, false);
-        EXPECT_TRUE(H::IsThrowAbility(StateOf(0), Throw.Handle));
-        EXPECT_FALSE(H::IsThrowAbility(StateOf(0), Rifle.PrimaryAbilitySpecHandle));
+        EXPECT_TRUE(ZorvShots::IsThrowAbility(StateOf(0), Throw.Handle));
+        EXPECT_FALSE(ZorvShots::IsThrowAbility(StateOf(0), Rifle.PrimaryAbilitySpecHandle));
     }
     {
         SCOPED_TRACE("a player reporting themselves");
         const float Before = LifeOf(Players[0]);
         const FGameplayAbilityTargetDataHandle Data = TargetDataOf({HitOn(&PawnOf(0), PawnOf(0).Location, From)});
-        H::ReportTargetData(StateOf(0), &Data, "test", false);
+        ZorvShots::ReportTargetData(StateOf(0), &Data, "test", false);
         EXPECT_FLOAT_EQ(LifeOf(Players[0]), Before);
     }
     {
@@ -255,7 +259,7 @@ TEST_F(ShotWorld, BuildsThrowsSelfHitsAndVendingMachines)
         auto* Machine = World->SpawnActor<AZorvVendingMachine>(GUClassArray::StaticClass<AZorvVendingMachine>());
         const int32_t Health = Machine->Health;
         const FGameplayAbilityTargetDataHandle Data = TargetDataOf({HitOn(Machine, Machine->Location, From)});
-        H::ReportTargetData(StateOf(0), &Data, "test", false);
+        ZorvShots::ReportTargetData(StateOf(0), &Data, "test", false);
         EXPECT_EQ(Machine->Health, Health);
     }
 }
@@ -285,7 +289,7 @@ TEST_F(ShotWorld, ThePickaxeFindsTheNearestPlayerInFrontOfIt)
         PawnOf(2).SetActorLocation(FVector{5000.0f, 0.0f, 0.0f});
         PawnOf(3).SetActorLocation(FVector{-5000.0f, 0.0f, 0.0f});
         const float Before = LifeOf(Players[1]);
-        H::MeleeSweepPlayers(StateOf(0), PawnOf(0));
+        ZorvShots::MeleeSweepPlayers(StateOf(0), PawnOf(0));
         EXPECT_EQ(LifeOf(Players[1]) < Before, Case.bHit) << Case.What;
     }
     {
@@ -294,7 +298,7 @@ TEST_F(ShotWorld, ThePickaxeFindsTheNearestPlayerInFrontOfIt)
         PawnOf(2).SetActorLocation(FVector{100.0f, -10.0f, 0.0f});
         const float First = LifeOf(Players[1]);
         const float Second = LifeOf(Players[2]);
-        H::MeleeSweepPlayers(StateOf(0), PawnOf(0));
+        ZorvShots::MeleeSweepPlayers(StateOf(0), PawnOf(0));
         EXPECT_LT(LifeOf(Players[1]), First);
         EXPECT_FLOAT_EQ(LifeOf(Players[2]), Second);
     }
@@ -305,12 +309,12 @@ TEST_F(ShotWorld, ThePickaxeFindsTheNearestPlayerInFrontOfIt)
         ABuildingActor* Piece = Wall(FVector{50.0f, 0.0f, 0.0f});
         const FGameplayAbilityTargetDataHandle OnWall = TargetDataOf({HitOn(Piece, Piece->Location, PawnOf(0).Location)});
         float Before = LifeOf(Players[1]);
-        H::OnShotReported(StateOf(0), Pickaxe.PrimaryAbilitySpecHandle, &OnWall, "test", nullptr);
+        ZorvShots::OnShotReported(StateOf(0), Pickaxe.PrimaryAbilitySpecHandle, &OnWall, "test", nullptr);
         EXPECT_LT(LifeOf(Players[1]), Before);
         const FGameplayAbilityTargetDataHandle OnPlayer =
             TargetDataOf({HitOn(&PawnOf(3), PawnOf(3).Location, PawnOf(3).Location)});
         Before = LifeOf(Players[1]);
-        H::OnShotReported(StateOf(0), Pickaxe.PrimaryAbilitySpecHandle, &OnPlayer, "test", nullptr);
+        ZorvShots::OnShotReported(StateOf(0), Pickaxe.PrimaryAbilitySpecHandle, &OnPlayer, "test", nullptr);
         EXPECT_FLOAT_EQ(LifeOf(Players[1]), Before);
     }
 }
@@ -341,7 +345,7 @@ TEST_F(ShotWorld, ThePickaxeSwingsWhereTheLatestMoveLookedElseWhereTheBodyFaces)
             Case.ViewYaw ? std::optional<FRotator>(FRotator{0.0f, *Case.ViewYaw, 0.0f}) : std::nullopt;
         PawnOf(1).SetActorLocation(Case.Candidate);
         const float Before = LifeOf(Players[1]);
-        H::MeleeSweepPlayers(StateOf(0), PawnOf(0));
+        ZorvShots::MeleeSweepPlayers(StateOf(0), PawnOf(0));
         EXPECT_EQ(LifeOf(Players[1]) < Before, Case.bHit) << Case.What;
     }
 }
@@ -357,7 +361,7 @@ TEST(ShotDamage, CriticalHitsDeathCausesAndStructureRounding)
     {
         FHitResult Hit;
         if (Case.Bone) Hit.BoneName = FName(*Case.Bone);
-        EXPECT_EQ(H::IsCriticalHit(Hit), Case.bCritical) << Case.Bone.value_or("(no bone)");
+        EXPECT_EQ(ZorvShots::IsCriticalHit(Hit), Case.bCritical) << Case.Bone.value_or("(no bone)");
     }
 
     const struct
@@ -368,12 +372,12 @@ TEST(ShotDamage, CriticalHitsDeathCausesAndStructureRounding)
                   {"WID_Pistol_T01", EDeathCause::Pistol},           {"wid_smg_t02", EDeathCause::SMG},
                   {"WID_Shotgun_Pump_T02", EDeathCause::Shotgun},    {"WID_Rifle_Auto_T03", EDeathCause::Rifle}};
     AZorvWeapon Weapon;
-    EXPECT_EQ(H::DeathCauseFor(nullptr), EDeathCause::Unspecified);
-    EXPECT_EQ(H::DeathCauseFor(&Weapon), EDeathCause::Unspecified);
+    EXPECT_EQ(ZorvShots::DeathCauseFor(nullptr), EDeathCause::Unspecified);
+    EXPECT_EQ(ZorvShots::DeathCauseFor(&Weapon), EDeathCause::Unspecified);
     for (const auto& Case : Causes)
     {
         Weapon.WeaponData = UAssetRegistry::GetOrCreate(std::string("/Game/T/") + Case.Item + "." + Case.Item);
-        EXPECT_EQ(H::DeathCauseFor(&Weapon), Case.Cause) << Case.Item;
+        EXPECT_EQ(ZorvShots::DeathCauseFor(&Weapon), Case.Cause) << Case.Item;
     }
 
     FWeaponStats Stats;
@@ -396,16 +400,16 @@ TEST(ShotDamage, CriticalHitsDeathCausesAndStructureRounding)
         Stats.EnvironmentDamage = {Case.Environment, Case.Environment, Case.Environment, Case.Environment};
         Stats.WeakSpot = Case.WeakSpot;
         Hit.PhysMaterialName = Case.bOnWeakSpot ? std::string(ZorvWeakSpots::MaterialPath) : "";
-        EXPECT_EQ(H::StructureDamageOf(Stats, Hit), Case.Damage) << Case.Environment << " " << Case.WeakSpot;
+        EXPECT_EQ(ZorvShots::StructureDamageOf(Stats, Hit), Case.Damage) << Case.Environment << " " << Case.WeakSpot;
     }
-    EXPECT_FLOAT_EQ(H::PlayerDamageOf(Stats, Hit, false), 30.0f);
-    EXPECT_FLOAT_EQ(H::PlayerDamageOf(Stats, Hit, true), 60.0f);
+    EXPECT_FLOAT_EQ(ZorvShots::PlayerDamageOf(Stats, Hit, false), 30.0f);
+    EXPECT_FLOAT_EQ(ZorvShots::PlayerDamageOf(Stats, Hit, true), 60.0f);
 
     // Without a stats row: 40 on a structure, 120 on the weak spot.
     Hit.PhysMaterialName = "";
-    EXPECT_EQ(H::DamageFor(Hit, nullptr), 40);
+    EXPECT_EQ(ZorvShots::DamageFor(Hit, nullptr), 40);
     Hit.PhysMaterialName = "PhysMat " + std::string(ZorvWeakSpots::MaterialPath) + " (instance)";
-    EXPECT_EQ(H::DamageFor(Hit, nullptr), 120);
+    EXPECT_EQ(ZorvShots::DamageFor(Hit, nullptr), 120);
 }
 
 TEST_F(ShotWorld, AWeaponWithoutStatsIsWarnedAboutOnceForPlayersAndStructures)
@@ -417,9 +421,9 @@ TEST_F(ShotWorld, AWeaponWithoutStatsIsWarnedAboutOnceForPlayersAndStructures)
     Unknown.WeaponData = UAssetRegistry::GetOrCreate("/Game/T/WID_Test_NeverWarnedRifle.WID_Test_NeverWarnedRifle");
     ASSERT_EQ(ZorvWeaponStats::For("WID_Test_NeverWarnedRifle"), nullptr);
     FLogCapture Capture;
-    H::DamagePlayer(&StateOf(0), PawnOf(1), HitOn(&PawnOf(1), PawnOf(1).Location, PawnOf(0).Location));
-    H::DamageFor(HitOn(nullptr, FVector{}, FVector{}), &StateOf(0));
-    H::DamagePlayer(&StateOf(0), PawnOf(1), HitOn(&PawnOf(1), PawnOf(1).Location, PawnOf(0).Location));
+    ZorvShots::DamagePlayer(&StateOf(0), PawnOf(1), HitOn(&PawnOf(1), PawnOf(1).Location, PawnOf(0).Location));
+    ZorvShots::DamageFor(HitOn(nullptr, FVector{}, FVector{}), &StateOf(0));
+    ZorvShots::DamagePlayer(&StateOf(0), PawnOf(1), HitOn(&PawnOf(1), PawnOf(1).Location, PawnOf(0).Location));
     EXPECT_EQ(Capture.CountOf("no baked stats for 'WID_Test_NeverWarnedRifle'"), 1u) << Capture.Text();
     EXPECT_TRUE(Capture.Contains("player damage falls back to the flat 5.")) << Capture.Text();
 }
@@ -436,17 +440,17 @@ TEST(ShotAmmo, TheThreeSpendingPathsRoundDifferently)
     for (const auto& Case : Cases)
     {
         Stats.AmmoCost = Case.Cost;
-        EXPECT_EQ(H::ActivationAmmoCost(&Stats), Case.Activation) << Case.Cost;
-        EXPECT_EQ(H::ReserveAmmoCost(&Stats), Case.Reserve) << Case.Cost;
+        EXPECT_EQ(ZorvShots::ActivationAmmoCost(&Stats), Case.Activation) << Case.Cost;
+        EXPECT_EQ(ZorvShots::ReserveAmmoCost(&Stats), Case.Reserve) << Case.Cost;
     }
-    EXPECT_EQ(H::ActivationAmmoCost(nullptr), 1);
-    EXPECT_EQ(H::ReserveAmmoCost(nullptr), 1);
+    EXPECT_EQ(ZorvShots::ActivationAmmoCost(nullptr), 1);
+    EXPECT_EQ(ZorvShots::ReserveAmmoCost(nullptr), 1);
     for (const auto& [Path, Type] : std::initializer_list<std::pair<const char*, uint8_t>>{
              {"/Game/Items/WoodItemData.WoodItemData", 0},
              {"/game/items/stoneitemdata.x", 1},
              {"MetalItemData", 2},
              {"/Game/Items/Gold.Gold", 4}})
-        EXPECT_EQ(H::ResourceTypeForItemPath(Path), Type) << Path;
+        EXPECT_EQ(ZorvShots::ResourceTypeForItemPath(Path), Type) << Path;
 }
 
 TEST_F(ShotWorld, ShotsSpendFromTheMagazineOrTheReserveStack)
@@ -464,16 +468,16 @@ TEST_F(ShotWorld, ShotsSpendFromTheMagazineOrTheReserveStack)
         };
         PawnOf(0).EquipInventoryItem(Row);
         AZorvWeapon& Rifle = *PawnOf(0).CurrentWeapon;
-        H::SpendAmmoForShot(StateOf(0), *StateOf(0).AbilitySystemComponent->FindSpec(Rifle.PrimaryAbilitySpecHandle));
+        ZorvShots::SpendAmmoForShot(StateOf(0), *StateOf(0).AbilitySystemComponent->FindSpec(Rifle.PrimaryAbilitySpecHandle));
         EXPECT_EQ(Rifle.AmmoCount, 0) << "1 goes to 0, not below";
         Rifle.AmmoCount = 2;
-        H::ConsumeAmmo(PawnOf(0), Rifle);
+        ZorvShots::ConsumeAmmo(PawnOf(0), Rifle);
         EXPECT_EQ(Rifle.AmmoCount, 1);
         EXPECT_EQ(LoadedInRow(), 1);
         Players[0]->bInfiniteAmmo = true;
-        H::ConsumeAmmo(PawnOf(0), Rifle);
+        ZorvShots::ConsumeAmmo(PawnOf(0), Rifle);
         EXPECT_EQ(Rifle.AmmoCount, 0) << "infinite ammunition spares only the reserve";
-        H::ConsumeAmmo(PawnOf(0), Rifle);
+        ZorvShots::ConsumeAmmo(PawnOf(0), Rifle);
         EXPECT_EQ(Rifle.AmmoCount, 0) << "an empty magazine costs nothing";
         Players[0]->bInfiniteAmmo = false;
     }
@@ -491,19 +495,19 @@ TEST_F(ShotWorld, ShotsSpendFromTheMagazineOrTheReserveStack)
             UAssetRegistry::GetOrCreate("/Game/Orvane/Items/Weapons/WID_Explosive_Vorel_Charge.WID_Explosive_Vorel_Charge");
         ASSERT_EQ(ZorvWeaponActorClasses::ClipSizeFor(Charge.WeaponData), 0);
         ASSERT_EQ(ZorvWeaponActorClasses::AmmoItemFor(Charge.WeaponData), Rockets.ItemDefinition);
-        ASSERT_EQ(H::ReserveAmmoCost(ZorvWeaponStats::For("WID_Explosive_Vorel_Charge")), 1);
+        ASSERT_EQ(ZorvShots::ReserveAmmoCost(ZorvWeaponStats::For("WID_Explosive_Vorel_Charge")), 1);
         const auto RocketsLeft = [&]() -> int32_t {
             for (const FZorvItemEntry& Row : Inventory->Inventory.Items)
                 if (Row.ItemDefinition == Rockets.ItemDefinition) return Row.Count;
             return -1;
         };
         Players[0]->bInfiniteAmmo = true;
-        H::ConsumeAmmo(PawnOf(0), Charge);
+        ZorvShots::ConsumeAmmo(PawnOf(0), Charge);
         EXPECT_EQ(RocketsLeft(), 2);
         Players[0]->bInfiniteAmmo = false;
-        H::ConsumeAmmo(PawnOf(0), Charge);
+        ZorvShots::ConsumeAmmo(PawnOf(0), Charge);
         EXPECT_EQ(RocketsLeft(), 1);
-        H::ConsumeAmmo(PawnOf(0), Charge);
+        ZorvShots::ConsumeAmmo(PawnOf(0), Charge);
         EXPECT_EQ(RocketsLeft(), -1);
     }
 }
@@ -550,32 +554,32 @@ TEST_F(ShotWorld, HarvestingGrantsByWeaponTableAndMultipliers)
         FHitResult Hit = HitOnName(Unhealthy, From, From);
         if (Case.bWeak) Hit.PhysMaterialName = ZorvWeakSpots::MaterialPath;
         const int32_t Before = Wood();
-        H::Harvest(&StateOf(0), Hit, Case.bDestroyed, nullptr);
+        ZorvShots::Harvest(&StateOf(0), Hit, Case.bDestroyed, nullptr);
         EXPECT_EQ(Wood() - Before, Amount) << Case.bWeak << Case.bDestroyed;
     }
     {
         SCOPED_TRACE("a tree with health: its share of the flat 40");
         const int32_t Before = Wood();
-        H::Harvest(&StateOf(0), HitOnName("Tree_Oak_02_7", From, From), false, nullptr);
+        ZorvShots::Harvest(&StateOf(0), HitOnName("Tree_Oak_02_7", From, From), false, nullptr);
         EXPECT_EQ(Wood() - Before, 1);
     }
     {
         SCOPED_TRACE("a rifle harvests only with HARVEST_ANY_WEAPON");
         Equip(0, "WID_Rifle_Auto_T03");
         int32_t Before = Wood();
-        H::Harvest(&StateOf(0), HitOnName("Tree_Oak_02_7", From, From), false, nullptr);
+        ZorvShots::Harvest(&StateOf(0), HitOnName("Tree_Oak_02_7", From, From), false, nullptr);
         EXPECT_EQ(Wood(), Before);
         World->Options = RErederIzuravi({{"HARVEST_ANY_WEAPON", "1"}});
-        H::Harvest(&StateOf(0), HitOnName("Tree_Oak_02_7", From, From), false, nullptr);
+        ZorvShots::Harvest(&StateOf(0), HitOnName("Tree_Oak_02_7", From, From), false, nullptr);
         EXPECT_GT(Wood(), Before);
     }
     {
         SCOPED_TRACE("a pawn riding the mech holds no melee weapon");
         Equip(0, "WID_Harvest_Pickaxe_Default");
-        EXPECT_TRUE(H::IsMeleeHeld(&StateOf(0)));
+        EXPECT_TRUE(ZorvShots::IsMeleeHeld(&StateOf(0)));
         auto* Mech = World->SpawnActor<AZorvMechVehicle>(GUClassArray::StaticClass<AZorvMechVehicle>());
         PawnOf(0).ReplicatedBasedMovement.MovementBase = Mech;
-        EXPECT_FALSE(H::IsMeleeHeld(&StateOf(0)));
+        EXPECT_FALSE(ZorvShots::IsMeleeHeld(&StateOf(0)));
     }
 }
 
@@ -586,12 +590,12 @@ TEST_F(ShotWorld, SceneryBecomesALevelActorOnlyWithDestructibleScenery)
     const FVector From = PawnOf(0).Location;
     const std::string Tree = "/Game/Vorel/Maps/Foliage/R2.R2:PersistentLevel.Tree_Pine_01_9";
     const FGameplayAbilityTargetDataHandle Data = TargetDataOf({HitOnName(Tree, From, From)});
-    H::ReportTargetData(StateOf(0), &Data, "test", false);
+    ZorvShots::ReportTargetData(StateOf(0), &Data, "test", false);
     EXPECT_EQ(World->MapActorRegistry.Find(Tree), nullptr) << "off: nothing is made";
 
     World->Options = RErederIzuravi({{"DESTRUCTIBLE_SCENERY", "1"}});
     FLogCapture Capture;
-    for (int Hit = 0; Hit < 8; ++Hit) H::ReportTargetData(StateOf(0), &Data, "test", false);
+    for (int Hit = 0; Hit < 8; ++Hit) ZorvShots::ReportTargetData(StateOf(0), &Data, "test", false);
     auto* Proxy = dynamic_cast<ABuildingActor*>(World->MapActorRegistry.Find(Tree));
     ASSERT_NE(Proxy, nullptr);
     EXPECT_FALSE(Proxy->bPlayerPlaced);
@@ -602,18 +606,18 @@ TEST_F(ShotWorld, SceneryBecomesALevelActorOnlyWithDestructibleScenery)
 
     // A name the resource table does not know and no baked prop answers for.
     const FGameplayAbilityTargetDataHandle Unknown = TargetDataOf({HitOnName("/Game/M.M:PersistentLevel.Statue_1", From, From)});
-    H::ReportTargetData(StateOf(0), &Unknown, "test", false);
+    ZorvShots::ReportTargetData(StateOf(0), &Unknown, "test", false);
     EXPECT_EQ(World->MapActorRegistry.Find("/Game/M.M:PersistentLevel.Statue_1"), nullptr);
 }
 
 TEST_F(ShotWorld, ClientInventedLevelActorsStopAtTheCap)
 {
     Start({}, 1);
-    for (size_t Index = 0; Index < H::InventedLevelActorCap; ++Index)
-        EXPECT_TRUE(H::AdmitLevelActorPath(*World, "/Game/M.M:PersistentLevel.Tree_Pine_" + std::to_string(Index), false));
-    EXPECT_FALSE(H::AdmitLevelActorPath(*World, "/Game/M.M:PersistentLevel.Tree_Pine_x", false));
-    EXPECT_TRUE(H::AdmitLevelActorPath(*World, "/Game/M.M:PersistentLevel.TREE_PINE_0", false)) << "one already made";
-    EXPECT_TRUE(H::AdmitLevelActorPath(*World, "/Game/M.M:PersistentLevel.Tree_Pine_y", true)) << "known to the content";
+    for (size_t Index = 0; Index < RpcGates::InventedLevelActorCap; ++Index)
+        EXPECT_TRUE(RpcGates::AdmitLevelActorPath(*World, "/Game/M.M:PersistentLevel.Tree_Pine_" + std::to_string(Index), false));
+    EXPECT_FALSE(RpcGates::AdmitLevelActorPath(*World, "/Game/M.M:PersistentLevel.Tree_Pine_x", false));
+    EXPECT_TRUE(RpcGates::AdmitLevelActorPath(*World, "/Game/M.M:PersistentLevel.TREE_PINE_0", false)) << "one already made";
+    EXPECT_TRUE(RpcGates::AdmitLevelActorPath(*World, "/Game/M.M:PersistentLevel.Tree_Pine_y", true)) << "known to the content";
 }
 
 TEST_F(ShotWorld, OnlookerMontagesFollowActivationReleaseEndAndCancel)
@@ -635,31 +639,31 @@ TEST_F(ShotWorld, OnlookerMontagesFollowActivationReleaseEndAndCancel)
     const FGameplayAbilitySpec Second = Grant();
     APawn& Pawn = PawnOf(0);
 
-    H::PlayActivationMontage(&Pawn, First);
+    ZorvOnlookerMontages::PlayActivationMontage(&Pawn, First);
     EXPECT_EQ(Pawn.PendingReleaseHandle, First.Handle);
     EXPECT_FLOAT_EQ(Pawn.RepAnimMontageInfo.BlendTime, 0.15f) << "a wind-up";
     EXPECT_FALSE(Pawn.RepAnimMontageInfo.IsStopped);
-    H::PlayActivationMontage(&Pawn, Second);
+    ZorvOnlookerMontages::PlayActivationMontage(&Pawn, Second);
     EXPECT_EQ(Pawn.PendingReleaseHandle, Second.Handle) << "the second activation overwrites";
     const bool ForcePlay = Pawn.RepAnimMontageInfo.ForcePlayBit;
-    H::PlayReleaseMontage(StateOf(0), First.Handle);
+    ZorvOnlookerMontages::PlayReleaseMontage(StateOf(0), First.Handle);
     EXPECT_EQ(Pawn.RepAnimMontageInfo.ForcePlayBit, ForcePlay) << "no release for the first";
 
-    H::OnAbilityEndReported(StateOf(0), Second.Handle, "ServerEndAbility");
+    ZorvAbilityCommands::OnAbilityEndReported(StateOf(0), Second.Handle, "ServerEndAbility");
     EXPECT_FALSE(Pawn.RepAnimMontageInfo.IsStopped) << "an end keeps it playing";
     EXPECT_EQ(Pawn.PendingReleaseHandle, Second.Handle);
-    H::PlayReleaseMontage(StateOf(0), Second.Handle);
+    ZorvOnlookerMontages::PlayReleaseMontage(StateOf(0), Second.Handle);
     EXPECT_FLOAT_EQ(Pawn.RepAnimMontageInfo.BlendTime, 0.05f);
     EXPECT_EQ(Pawn.PendingReleaseHandle, -1);
 
-    H::PlayActivationMontage(&Pawn, First);
-    H::OnAbilityEndReported(StateOf(0), First.Handle, "ServerCancelAbility");
+    ZorvOnlookerMontages::PlayActivationMontage(&Pawn, First);
+    ZorvAbilityCommands::OnAbilityEndReported(StateOf(0), First.Handle, "ServerCancelAbility");
     EXPECT_TRUE(Pawn.RepAnimMontageInfo.IsStopped) << "a cancel stops it";
     EXPECT_EQ(Pawn.PendingReleaseHandle, -1);
 
-    H::PlayAbilityMontage(Pawn, "/Game/Animation/PlayerMeleeCombo.PlayerMeleeCombo", 0.1f);
+    ZorvOnlookerMontages::PlayAbilityMontage(Pawn, "/Game/Animation/PlayerMeleeCombo.PlayerMeleeCombo", 0.1f);
     Pawn.PendingReleaseHandle = First.Handle;
-    H::OnAbilityEndReported(StateOf(0), First.Handle, "ServerEndAbility");
+    ZorvAbilityCommands::OnAbilityEndReported(StateOf(0), First.Handle, "ServerEndAbility");
     EXPECT_TRUE(Pawn.RepAnimMontageInfo.IsStopped) << "a melee combo stops at its end";
 }
 
@@ -718,7 +722,7 @@ TEST_F(ShotWorld, ActivationsConfirmOnlyGrantedHandlesAndStoreTheirKey)
         Plain.Handler(Plain, *Piece, Args);
         EXPECT_EQ(Own->FindSpec(Spec.Handle)->ActivationPredictionKey,
                   std::optional<FPredictionKey>(FPredictionKey{2, 0, false, true}));
-        EXPECT_TRUE(H::AbilitiesOf(Piece).bFound);
+        EXPECT_TRUE(ZorvAbilityCommands::AbilitiesOf(Piece).bFound);
     }
     {
         SCOPED_TRACE("a batch without its send bit, and a player state without a pawn");
@@ -730,7 +734,7 @@ TEST_F(ShotWorld, ActivationsConfirmOnlyGrantedHandlesAndStoreTheirKey)
         APawn* Pawn = Players[0]->Pawn.Get();
         Players[0]->UnPossess();
         const FGameplayAbilityTargetDataHandle Empty;
-        H::OnShotReported(StateOf(0), Rifle.PrimaryAbilitySpecHandle, &Empty, "ServerAbilityRPCBatch", nullptr);
+        ZorvShots::OnShotReported(StateOf(0), Rifle.PrimaryAbilitySpecHandle, &Empty, "ServerAbilityRPCBatch", nullptr);
         EXPECT_TRUE(Capture.Contains("- no pawn reachable from")) << Capture.Text();
         Players[0]->Possess(Pawn);
     }

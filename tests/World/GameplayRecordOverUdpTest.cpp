@@ -8,10 +8,10 @@
 #include "TestKit/UdpJoinTestKit.h"
 
 #include "Core/ClassArray.h"
+#include "Game/Loot/Interaction.h"
 #include "Net/NetGuidCache.h"
 #include "Replication/NativeClassNetCache.h"
 #include "Replication/ReplicatedClass.h"
-#include "Rpc/Interaction.h"
 #include "Rpc/RpcParamRecords.h"
 #include "World/GameplayRecord.h"
 #include "World/World.h"
@@ -52,8 +52,7 @@ constexpr uint8_t PullType = 7;
 // Ahead of the press: takes only a pull, and leaves the rest to the next step.
 bool PullLever(FInteraction& Act, AActor& Target)
 {
-    const auto* Type = Act.Args.Get<uint8_t>(2);
-    if (Type == nullptr || *Type != PullType) return false;
+    if (Act.InteractType != PullType) return false;
     auto& Lever = static_cast<ATestLever&>(Target);
     ++Lever.Pulls;
     Lever.LastBy = &Act.Controller;

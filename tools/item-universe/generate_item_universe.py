@@ -252,16 +252,33 @@ BADGER_BANGS = "WID_Orvane_BadgerBangsNew"
 PHONE = "WID_CreativeTool"
 TORCH = "WID_Torch_Vorel"
 PROP_WEAPON = "WID_PropPossession_Vorel"
-SWORD = "AGID_Sword_Vorel"
+# The gadget items of the gadget framework, by the paths it keys them on: the
+# four jetpack variants share a holder, the gauntlet's two backpacks another
+# and the foraged shadow stone the third; the sword has a class of its own.
+SWORD = "AGID_Sword"
+# The sword's weapon definition, which its held weapon carries and its hits
+# are scored by.
+SWORD_WEAPON = "D_Sword"
 BUILDING_ITEMS = ["BuildingItemData_Wall", "BuildingItemData_Floor", "BuildingItemData_Stair", "BuildingItemData_Roof"]
 EDIT_TOOL = "EditTool"
 # The building handlers and the keep rules of boarding, the sword and creative
 # games know the building tools by this folder and these names.
 BUILDING_TOOL_FOLDER = "/Game/Items/Weapons/BuildingTools"
 VEHICLE_WEAPONS = ["WID_Octopus_Weapon", "WID_Vehicle_Vorel_Cannon", "WID_Vehicle_Vorel_Turret"]
-JUMP_PACKS = ["AGID_JumpPack_Vorel", "AGID_JumpPack_Vorel_Ice", "AGID_JumpPack_Vorel_Fire", "AGID_JumpPack_Vorel_Gold"]
-BACKPACKS = ["AGID_GlidePack", "AGID_HoverPack_Vorel"]
-FORAGED = "AGID_Foraged_Rift_Vorel"
+JUMP_PACKS = ["AGID_BoostJumpPack", "AGID_BoostJumpPack_Shotguns", "AGID_BoostJumpPack_Retuned",
+              "AGID_BoostJumpPack_Infinite"]
+BACKPACKS = ["AGID_VadovidPack", "AGID_VovezoPack"]
+FORAGED = "AGID_SpookyMist"
+GADGET_PATHS = {
+    "AGID_BoostJumpPack": "/Game/Orvane/Items/Gameplay/BackPacks/BoostJumpPack",
+    "AGID_BoostJumpPack_Shotguns": "/Game/Orvane/Playlists/Shotguns",
+    "AGID_BoostJumpPack_Retuned": "/Game/Orvane/Items/Gameplay/BackPacks/BoostJumpPack",
+    "AGID_BoostJumpPack_Infinite": "/Game/Orvane/Items/Gameplay/BackPacks/BoostJumpPack",
+    "AGID_VadovidPack": "/Game/Orvane/Items/Gameplay/BackPacks/VadovidPack",
+    "AGID_VovezoPack": "/Game/Orvane/Items/Gameplay/BackPacks/Vovezo",
+    "AGID_SpookyMist": "/Game/Orvane/Items/Gameplay/SpookyMist",
+    "AGID_Sword": "/Game/Orvane/Items/Gameplay/Sword",
+}
 AMMO = ["AmmoDataBulletsMedium", "AmmoDataBulletsLight", "AmmoDataBulletsHeavy", "AmmoDataShells", "AmmoDataRockets",
         "AmmoDataArrows", "AmmoDataEnergyCell", "AmmoDataHarpoon", "AmmoDataFlares", "AmmoInfiniteData",
         "AmmoDataVehicle"]
@@ -277,6 +294,8 @@ def weapon_path(name):
         return asset(WEAPON_FOLDER + "/Prototype", name)
     if "Pickaxe" in name:
         return asset(PICKAXE_FOLDER, name)
+    if name in GADGET_PATHS:
+        return asset(GADGET_PATHS[name], name)
     if name.startswith("AGID_"):
         return asset(f"{GADGET_FOLDER}/{name[5:]}", name)
     return asset(WEAPON_FOLDER, name)
@@ -287,8 +306,8 @@ def ammo_path(name):
 
 
 def build_weapons():
-    for name in FIXED_WEAPONS + [OSTRICH, BADGER_BANGS, PHONE, TORCH, PROP_WEAPON, SWORD, EDIT_TOOL, FORAGED] + \
-            BUILDING_ITEMS + VEHICLE_WEAPONS + JUMP_PACKS + BACKPACKS + AMMO + RESOURCES_999:
+    for name in FIXED_WEAPONS + [OSTRICH, BADGER_BANGS, PHONE, TORCH, PROP_WEAPON, SWORD, SWORD_WEAPON, EDIT_TOOL,
+                                 FORAGED] + BUILDING_ITEMS + VEHICLE_WEAPONS + JUMP_PACKS + BACKPACKS + AMMO + RESOURCES_999:
         reserve(name)
     harvest = [reserve("WID_Harvest_Pickaxe_Default")]
     while len(harvest) < 283:
@@ -542,7 +561,7 @@ def build_stats(weapons, harvest, guns):
         assert main[name]["proj"] == projectile_path(role), name
     assert sum(r["mag"] == 1000000 for r in main.values()) == 7, sum(r["mag"] == 1000000 for r in main.values())
     assert sum(r["sbs"] for r in main.values()) == 14 and sum(r["extra"] for r in main.values()) == 20
-    fallback = {SWORD: dict(proj=None, rng=[0] * 4, dmg=[75] * 4, env=[10050] * 4, crit=1, weak=1, ammo=0, shots=0,
+    fallback = {SWORD_WEAPON: dict(proj=None, rng=[0] * 4, dmg=[75] * 4, env=[10050] * 4, crit=1, weak=1, ammo=0, shots=0,
                             reload=0, mag=0, sbs=0, spi=0, extra=0, imp=[0] * 4)}
     return main, fallback
 

@@ -5,12 +5,14 @@
 //   vorel-map-bakes --foundation-rows FILE
 //   vorel-map-bakes --harvest-rows FILE
 //   vorel-map-bakes --wall-rows FILE
+//   vorel-map-bakes --vehicle-spawner-rows FILE
 //
 // The full map goes beside the server; --small writes the few-of-everything
 // map the tests load. --foundation-rows writes the full map's table of
 // dynamic foundations as the C++ source the server compiles in;
 // --harvest-rows the harvest tables of both map sizes' actors, the same way;
-// --wall-rows the full map's wall keys, wall placements and door leaves.
+// --wall-rows the full map's wall keys, wall placements and door leaves;
+// --vehicle-spawner-rows the full map's vehicle spawners.
 
 #include "BakeWriters.h"
 #include "FoundationLayout.h"
@@ -21,6 +23,7 @@
 #include "ShellLayout.h"
 #include "TerrainLayout.h"
 #include "TriangleLayout.h"
+#include "VehicleSpawnerLayout.h"
 
 #include <filesystem>
 #include <iostream>
@@ -67,6 +70,14 @@ int WriteWallRows(const std::string& Path)
 {
     return WriteSource(Path, [] { return MapWallRowsSource(DescribeMap(EMapSize::Full).Walls); });
 }
+
+int WriteVehicleSpawnerRows(const std::string& Path)
+{
+    return WriteSource(Path, [] {
+        const FMapDescription Map = DescribeMap(EMapSize::Full);
+        return VehicleSpawnerRowsSource(LayOutVehicleSpawners(Map, LayOutFoundations(Map)));
+    });
+}
 } // namespace
 
 int main(int Count, char** Arguments)
@@ -77,6 +88,7 @@ int main(int Count, char** Arguments)
         return WriteFoundationRows(Arguments[2]);
     if (Count == 3 && std::string(Arguments[1]) == "--harvest-rows") return WriteHarvestRows(Arguments[2]);
     if (Count == 3 && std::string(Arguments[1]) == "--wall-rows") return WriteWallRows(Arguments[2]);
+    if (Count == 3 && std::string(Arguments[1]) == "--vehicle-spawner-rows") return WriteVehicleSpawnerRows(Arguments[2]);
     for (int Index = 1; Index < Count; ++Index)
     {
         const std::string Argument = Arguments[Index];
@@ -87,14 +99,14 @@ int main(int Count, char** Arguments)
         else
         {
             std::cerr << "usage: vorel-map-bakes OUTPUT_DIR [--small] | --foundation-rows FILE | --harvest-rows FILE\n"
-                         "       | --wall-rows FILE\n";
+                         "       | --wall-rows FILE | --vehicle-spawner-rows FILE\n";
             return 2;
         }
     }
     if (Output.empty())
     {
         std::cerr << "usage: vorel-map-bakes OUTPUT_DIR [--small] | --foundation-rows FILE | --harvest-rows FILE\n"
-                         "       | --wall-rows FILE\n";
+                         "       | --wall-rows FILE | --vehicle-spawner-rows FILE\n";
         return 2;
     }
     try

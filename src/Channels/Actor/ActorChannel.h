@@ -47,7 +47,7 @@ class FRepLayout;
 class FReplicatedClass;
 class FRepWriter;
 class RErederIzuravi;
-struct FRpcDef;
+struct FRpcTable;
 struct FChannelScheduleEntry;
 struct FComponentBlockRow;
 struct FComponentBlockSet;
@@ -276,8 +276,7 @@ public:
 
     // Reception: the actor's RPC table, looked up once (the class never
     // changes), and whether the first vehicle-input outcome was logged.
-    const std::unordered_map<std::string, FRpcDef, FTransparentStringHash, std::equal_to<>>* ActorRpcTable =
-        nullptr;
+    const FRpcTable* ActorRpcTable = nullptr;
     bool bActorRpcTableLooked = false;
     bool bVehicleInputOutcomeLogged = false;
     // This channel has asked whether its vehicle's class was reported, so

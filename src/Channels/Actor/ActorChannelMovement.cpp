@@ -5,13 +5,13 @@
 #include "Channels/Actor/ActorChannel.h"
 
 #include "Channels/Actor/ActorChannelWriters.h"
+#include "Core/ExactClass.h"
 #include "Core/Log.h"
 #include "Core/NetDebugLog.h"
 #include "Core/NumberText.h"
 #include "Physics/TerrainHeightMap.h"
 #include "Physics/TerrainWalls.h"
 #include "Physics/WorldCollision.h"
-#include "Rpc/RpcReceiver.h"
 #include "World/PlayerController.h"
 #include "World/World.h"
 #include "Replication/RepWriter.h"
@@ -95,7 +95,11 @@ bool UActorChannel::SendMovementCorrection()
         true);
     Pawn->LastGoodMoveTime = 0.0f;
     Pawn->SetActorLocation(*Location);
-    if (!Log::IsSilenced())
+    // Every launch the server applies (pads, traps, blasts, the cannon, a
+    // lift) reaches the client here: its moves may follow the launch.
+    if (Velocity) Pawn->RaiseMoveBound(*Velocity, FPawnMoveBound::LaunchSeconds(*Velocity));
+    // A correction may answer a client's refused move: within its budget.
+    if (Log::WantsAnswerLine())
     {
         const std::string ModeText = Mode < APawn::MoveCustomBase ? std::string("not custom")
                                                                   : fmt::format("custom {}", Mode - APawn::MoveCustomBase);
@@ -130,7 +134,7 @@ std::optional<float> UActorChannel::GroundUnder(const FVector& Point, float RefZ
 
 std::optional<FVector> UActorChannel::ResolveCorrectionLocation(APawn& Pawn)
 {
-    const auto* Controller = RpcReceiver::IsExactly<APlayerController>(Pawn.Controller.Get())
+    const auto* Controller = ExactClass::IsExactly<APlayerController>(Pawn.Controller.Get())
                                  ? static_cast<const APlayerController*>(Pawn.Controller.Get())
                                  : nullptr;
     if (Controller == nullptr || !Controller->CameraLocation)

@@ -2,6 +2,7 @@
 
 #include "Channels/Actor/ActorChannelSettings.h"
 #include "Channels/Actor/ActorChannelWriters.h"
+#include "Channels/Actor/ServerRpcDispatch.h"
 #include "Core/Class.h"
 #include "Core/ExceptionText.h"
 #include "Core/Log.h"
@@ -17,8 +18,6 @@
 #include "Abilities/GameplayAbilityInstance.h"
 #include "Abilities/ZorvAbilitySystemComponent.h"
 #include "Replication/NativeClassNetCache.h"
-#include "Rpc/NativeRpcHandlers.h"
-#include "Rpc/RpcReader.h"
 #include "World/GameplayRecord.h"
 #include "World/OrvaneMarkerComponent.h"
 #include "World/Pawn.h"
@@ -294,7 +293,7 @@ void UActorChannel::ReceivedBunch(FInBunch& Bunch)
             }
             else
             {
-                if (Rule->ReadSkippedBlock != nullptr) Rule->ReadSkippedBlock(*Bound, PayloadStart, PayloadEnd);
+                if (Rule->ReadSkippedBlock != nullptr) Rule->ReadSkippedBlock(*Bound, Reader.GetData(), PayloadStart, PayloadEnd);
                 const auto BlockName = [&] { return Bound->Name.ToString() + "#block"; };
                 bool bFirstOfClass = false;
                 if (!bVehicleClassChecked)
@@ -357,16 +356,17 @@ void UActorChannel::ReadContentBlockFields(FBitReader& Reader, const FClassNetCa
     const int32_t MaxIndex = Chain.GetMaxIndex();
     AActor* Bound = Actor.Get();
     UObject* Target = SubObject != nullptr ? SubObject : Bound;
+    const FServerRpcDispatch& Dispatch = ServerRpcDispatch::Installed();
     const FRpcTable* Table = nullptr;
     if (SubObject != nullptr)
     {
-        Table = NativeRpcHandlers::GetForSubObject(SubObject);
+        if (Dispatch.SubObjectTable != nullptr) Table = Dispatch.SubObjectTable(*SubObject);
     }
     else
     {
         if (!bActorRpcTableLooked)
         {
-            ActorRpcTable = NativeRpcHandlers::Get(Bound);
+            ActorRpcTable = Bound != nullptr && Dispatch.ActorTable != nullptr ? Dispatch.ActorTable(*Bound) : nullptr;
             bActorRpcTableLooked = true;
         }
         Table = ActorRpcTable;
@@ -380,7 +380,7 @@ void UActorChannel::ReadContentBlockFields(FBitReader& Reader, const FClassNetCa
         Log::Line(fmt::format("UActorChannel.ReadContentBlockFields: {} maxIndex={} span={} bits rpcTable={} isError={} "
                               "pos={} payloadEnd={}",
                               NameOf(SubObject), MaxIndex, PayloadEnd - Reader.Pos,
-                              Table != nullptr ? std::to_string(Table->size()) : std::string("NONE"),
+                              Table != nullptr ? std::to_string(Dispatch.EntryCount(*Table)) : std::string("NONE"),
                               Reader.IsError ? "True" : "False", Reader.Pos, PayloadEnd));
     APawn* Pawn = BoundPawn() != nullptr ? static_cast<APawn*>(Bound) : nullptr;
 
@@ -411,39 +411,22 @@ void UActorChannel::ReadContentBlockFields(FBitReader& Reader, const FClassNetCa
             if (const FChannelInputRow* Input = GameplayRecordOf(*Bound).ChannelInput(Name))
                 Input->Read(*this, *Bound, Reader, FieldStart, FieldEnd);
 
-        auto Found = Table != nullptr ? Table->find(Name) : FRpcTable::const_iterator();
-        if (Table != nullptr && Found != Table->end())
+        bool bDispatched = false;
+        try
         {
-            const FRpcDef& Def = Found->second;
-            if (Def.DumpPayload)
-                DumpRawRpcPayload(Reader, Name, FieldStart, FieldEnd, "its parameter layout is still being derived");
-            try
-            {
-                const FRpcArgs Args = FRpcReader::ReadParams(Reader, Def.Params, PackageMap);
-                if (Def.CheckConsumed && !Reader.IsError && Reader.Pos != FieldEnd)
-                {
-                    Log::FormatFromPeer("UActorChannel.ReceivedBunch: {} decoded {} of {} bits - {} left over. The "
-                                        "declared parameter layout does not match the wire; treat the decoded values "
-                                        "as suspect.",
-                                        Name, Reader.Pos - FieldStart, NumBits, FieldEnd - Reader.Pos);
-                    const std::string Reason = std::to_string(FieldEnd - Reader.Pos) + " bits left over after the "
-                                                                                       "declared layout";
-                    DumpRawRpcPayload(Reader, Name, FieldStart, FieldEnd, Reason);
-                }
-                auto* Receiver = Cast<AActor>(Target);
-                if (Receiver == nullptr) Receiver = Bound;
-                if (Receiver != nullptr && Def.Handler != nullptr) Def.Handler(Def, *Receiver, Args);
-                Count(&FRpcReceptionStats::Dispatched);
-            }
-            catch (const std::exception& Error)
-            {
-                Count(&FRpcReceptionStats::Failed);
-                Log::FormatFromPeer("UActorChannel.ReceivedBunch: RPC {} failed to decode on ChIndex={} Actor={}: {}: {}",
-                                    Name, ChIndex, NameOf(Bound), ExceptionTypeName(Error), PeerText(Error.what()));
-                DumpRawRpcPayload(Reader, Name, FieldStart, FieldEnd, "the declared layout threw while reading it");
-            }
+            bDispatched = Table != nullptr &&
+                          Dispatch.Dispatch(*Table, Name, *this, Reader, PackageMap, FieldStart, FieldEnd, Target, Bound);
+            if (bDispatched) Count(&FRpcReceptionStats::Dispatched);
         }
-        else
+        catch (const std::exception& Error)
+        {
+            bDispatched = true;
+            Count(&FRpcReceptionStats::Failed);
+            Log::FormatFromPeer("UActorChannel.ReceivedBunch: RPC {} failed to decode on ChIndex={} Actor={}: {}: {}", Name,
+                                ChIndex, NameOf(Bound), ExceptionTypeName(Error), PeerText(Error.what()));
+            DumpRawRpcPayload(Reader, Name, FieldStart, FieldEnd, "the declared layout threw while reading it");
+        }
+        if (!bDispatched)
         {
             Count(&FRpcReceptionStats::WithoutEntry);
             if (SubObject != nullptr)

@@ -163,9 +163,9 @@ bool UActorChannel::SendRpc(std::string_view RpcName, FRpcParameterWriter Parame
     Bunch.WriteBit(true);
     Bunch.WriteBit(true);
     Bunch.WriteIntPacked(Payload.NumBits());
-    if (!Log::IsSilenced() && (bReliable || NetDebugLog::VerboseEnabled()))
-        Log::Format("SendRpc: {} fieldIndex={} numPayloadBits={} payloadHex={}", RpcName, Entry->FieldNetIndex,
-                    Payload.NumBits(), Payload.Hex());
+    if (!Log::IsSilenced() && (bReliable || NetDebugLog::VerboseEnabled()) && Log::WantsAnswerLine())
+        Log::Line(fmt::format("SendRpc: {} fieldIndex={} numPayloadBits={} payloadHex={}", RpcName,
+                              Entry->FieldNetIndex, Payload.NumBits(), Payload.Hex()));
     AppendBits(Bunch, Payload.Bits);
     if (!CanSendServerBunch(Bunch)) return false;
     return SendBunch(Bunch, false).First != -1;

@@ -70,7 +70,7 @@ inline const FSwitchSetting ProjectileExactPhysics{"PROJECTILE_EXACT_PHYSICS", E
                                                    "the movement pair in the projectile base set, where "
                                                    "PROJECTILE_REPLICATE_MOVEMENT leaves it open"};
 inline const FSwitchSetting VehicleTrackPosition{"VEHICLE_TRACK_POSITION", ESettingSwitch::OnUnlessZero,
-                                                 "the movement pair for vehicles that replicate movement"};
+                                                 "a driven vehicle follows its driver, and sends the movement pair"};
 inline const FSwitchSetting DoorRotOffset{"DOOR_ROT_OFFSET", ESettingSwitch::OnUnlessZero,
                                           "DoorDesiredRotOffset for walls"};
 inline const FSwitchSetting SupplyDropFall{"SUPPLY_DROP_FALL", ESettingSwitch::OnUnlessZero,

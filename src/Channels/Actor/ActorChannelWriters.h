@@ -73,8 +73,10 @@ private:
 };
 
 // The replication log is wanted and someone reads it: the payload's hex and
-// the name lists are only built then (a silenced log costs one load).
-inline bool RepLogOn() { return !Log::IsSilenced() && NetDebugLog::RepEnabled(); }
+// the name lists are only built then (a silenced log costs one load). What is
+// sent while a client's datagram is handled (a confirmation, a flush) is that
+// client's doing, so those lines stay within its budget of log lines.
+inline bool RepLogOn() { return !Log::IsSilenced() && NetDebugLog::RepEnabled() && Log::WantsAnswerLine(); }
 
 // 4 raw little-endian bytes.
 inline void WriteUInt32(FBitWriter& Writer, uint32_t Value)

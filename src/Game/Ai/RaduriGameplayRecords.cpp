@@ -6,10 +6,10 @@
 #include "Game/Ai/ZorvRaduriPawn.h"
 #include "Game/Ai/ZorvRaduriRift.h"
 #include "Game/Weapons/BlastImpact.h"
+#include "Game/Weapons/ShotImpact.h"
+#include "Game/Weapons/Shots.h"
 #include "Physics/DynamicBodies.h"
 #include "Physics/HitResult.h"
-#include "Rpc/NativeRpcHandlers.h"
-#include "Rpc/ShotImpact.h"
 #include "World/GameplayRecord.h"
 
 #include <algorithm>
@@ -21,13 +21,11 @@ namespace vorel
 namespace
 {
 
-using H = NativeRpcHandlers;
-
 // ---- The rift ---------------------------------------------------------------------------
 
 bool RiftTakesShot(FShotImpact& Shot, AActor& Struck)
 {
-    ZorvRaduri::DamageRift(static_cast<AZorvRaduriRift&>(Struck), H::DamageFor(Shot.Hit, Shot.ShooterState),
+    ZorvRaduri::DamageRift(static_cast<AZorvRaduriRift&>(Struck), ZorvShots::DamageFor(Shot.Hit, Shot.ShooterState),
                            Shot.ShooterState, Shot.Hit);
     return true;
 }
@@ -72,9 +70,9 @@ bool FiendTakesShot(FShotImpact& Shot, AActor& Struck)
 {
     bool bCritical = false;
     float Impact = 0.0f;
-    const float Damage = H::PawnHitDamage(Shot.ShooterState, Shot.Hit, bCritical, Impact);
+    const float Damage = ZorvShots::PawnHitDamage(Shot.ShooterState, Shot.Hit, bCritical, Impact);
     // A swing is never a critical and always melee.
-    const bool bMelee = Shot.bSwing || (Shot.ShooterState != nullptr && H::IsMeleeHeld(Shot.ShooterState));
+    const bool bMelee = Shot.bSwing || (Shot.ShooterState != nullptr && ZorvShots::IsMeleeHeld(Shot.ShooterState));
     ZorvRaduri::TakeHit(static_cast<AZorvRaduriPawn&>(Struck), Shot.ShooterState, Shot.Hit,
                         !Shot.bSwing && bCritical, bMelee, Damage, Impact);
     return true;

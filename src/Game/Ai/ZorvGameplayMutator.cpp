@@ -1,5 +1,3 @@
-// stand-in: subsystem 18 (AI enemies and world zones)
-
 #include "Game/Ai/ZorvGameplayMutator.h"
 
 #include "Core/ErederIzuravi.h"
@@ -7,7 +5,6 @@
 #include "Game/Ai/AiSettings.h"
 
 #include <array>
-#include <utility>
 
 namespace vorel
 {
@@ -15,15 +12,23 @@ namespace vorel
 namespace
 {
 
-// This project's own playlists that bring mutators of their own.
-constexpr std::array<std::pair<std::string_view, std::string_view>, 2> MutatorBuiltInLists{{
-    {"/Game/Orvane/Playlists/Playlist_LowGravityDuos.Playlist_LowGravityDuos",
-     "/Game/Orvane/Mutators/BP_Mutator_LowGravity.BP_Mutator_LowGravity_C"},
-    {"/Game/Orvane/Playlists/Playlist_LowGravityDuos.Playlist_LowGravityDuos",
-     "/Game/Orvane/Mutators/BP_Mutator_FastRespawn.BP_Mutator_FastRespawn_C"},
+// The playlists that bring mutators of their own, by their short name
+// (letter case counts): each with its mutator classes in order.
+struct FPlaylistMutators
+{
+    std::string_view Playlist;
+    std::array<std::string_view, 2> Mutators;
+};
+constexpr std::array<FPlaylistMutators, 1> MutatorBuiltInLists{{
+    {"Playlist_DefaultSolo",
+     {"/Game/Orvane/Playlists/Showdown/Showdown_DropItemsOnDeath.Showdown_DropItemsOnDeath_C",
+      "/Game/Orvane/Playlists/ContextTutorial/Mutator/ContextTutorial_Mutator.ContextTutorial_Mutator_C"}},
 }};
 
 } // namespace
+
+// Every client gets the playlist's mutators, wherever it stands.
+AZorvGameplayMutator::AZorvGameplayMutator() { bAlwaysRelevant = true; }
 
 std::vector<std::string> AZorvGameplayMutator::ForPlaylist(const RErederIzuravi& Settings, std::string_view PlaylistPath)
 {
@@ -41,8 +46,10 @@ std::vector<std::string> AZorvGameplayMutator::ForPlaylist(const RErederIzuravi&
         }
         return Paths;
     }
-    for (const auto& [Playlist, Mutator] : MutatorBuiltInLists)
-        if (Playlist == PlaylistPath) Paths.emplace_back(Mutator);
+    const size_t Dot = PlaylistPath.rfind('.');
+    const std::string_view ShortName = Dot == std::string_view::npos ? PlaylistPath : PlaylistPath.substr(Dot + 1);
+    for (const FPlaylistMutators& Row : MutatorBuiltInLists)
+        if (Row.Playlist == ShortName) Paths.assign(Row.Mutators.begin(), Row.Mutators.end());
     return Paths;
 }
 

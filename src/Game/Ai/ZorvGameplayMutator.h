@@ -1,7 +1,5 @@
 #pragma once
 
-// stand-in: subsystem 18 (AI enemies and world zones)
-
 #include "World/Actor.h"
 
 #include <string>
@@ -20,10 +18,16 @@ class AZorvGameplayMutator : public AActor
 {
     VOREL_CLASS(AZorvGameplayMutator)
 
+    AZorvGameplayMutator();
+
     // The mutator class paths of a playlist. PLAYLIST_MUTATORS, when present
     // (even empty), is the list: split at ",", pieces trimmed, empty pieces
-    // dropped. Otherwise the playlist's built-in list, else none.
+    // dropped. Otherwise the built-in list of the playlist's short name (the
+    // text after its last "."), else none.
     static std::vector<std::string> ForPlaylist(const RErederIzuravi& Settings, std::string_view PlaylistPath);
+
+    // The mutator's own text, which the server never fills.
+    std::string MutatorName;
 };
 
 } // namespace vorel

@@ -10,13 +10,15 @@
 #include "Game/Building/BuildingWall.h"
 #include "Game/Building/Support/BuildingStructuralSupportSystem.h"
 #include "Game/Building/ZorvDoorbell.h"
+#include "Game/Loot/Interaction.h"
+#include "Game/Loot/LootDrops.h"
 #include "Game/Weapons/BlastImpact.h"
 #include "Game/Weapons/ProjectileSystem.h"
+#include "Game/Weapons/ShotImpact.h"
+#include "Game/Weapons/Shots.h"
 #include "Game/Weapons/WeakSpots.h"
+#include "Net/PackageMapClient.h"
 #include "Physics/HitResult.h"
-#include "Rpc/Interaction.h"
-#include "Rpc/NativeRpcHandlers.h"
-#include "Rpc/ShotImpact.h"
 #include "World/GameplayRecord.h"
 #include "World/Pawn.h"
 #include "World/PlayerState.h"
@@ -31,8 +33,6 @@ namespace vorel
 namespace
 {
 
-using H = NativeRpcHandlers;
-
 // ---- Any building actor -----------------------------------------------------------------
 
 // A player build takes the hit as structure damage, at once or added up with
@@ -43,11 +43,11 @@ bool BuildTakesShot(FShotImpact& Shot, AActor& Struck)
     if (!Building.bPlayerPlaced) return false;
     const FHitResult& Hit = Shot.Hit;
     APlayerState* ShooterState = Shot.ShooterState;
-    const bool bWeak = H::IsWeakSpotHit(Hit);
-    if (ShooterState != nullptr && H::IsMeleeHeld(ShooterState))
+    const bool bWeak = ZorvShots::IsWeakSpotHit(Hit);
+    if (ShooterState != nullptr && ZorvShots::IsMeleeHeld(ShooterState))
         if (APawn* Pawn = ShooterState->GetOwningPawn(); Pawn != nullptr && Pawn->GetWorld() != nullptr)
             ZorvWeakSpots::OnMeleeHit(*Pawn->GetWorld(), *ShooterState, Building, Hit, bWeak, {});
-    const int32_t Damage = H::DamageFor(Hit, ShooterState);
+    const int32_t Damage = ZorvShots::DamageFor(Hit, ShooterState);
     if (Shot.bBatch)
     {
         auto Found = std::find_if(Shot.BuildHits.begin(), Shot.BuildHits.end(),
@@ -62,8 +62,8 @@ bool BuildTakesShot(FShotImpact& Shot, AActor& Struck)
         return true;
     }
     const int32_t HealthBefore = Building.Health;
-    H::ApplyStructureDamage(Building, Damage);
-    H::NonPlayerHitCue(&Shot.Shooter, Hit, &Building, Damage >= HealthBefore, float(Damage));
+    ZorvShots::ApplyStructureDamage(Building, Damage);
+    ZorvShots::NonPlayerHitCue(&Shot.Shooter, Hit, &Building, Damage >= HealthBefore, float(Damage));
     return true;
 }
 
@@ -111,7 +111,7 @@ bool ToggleWallDoor(FInteraction& Act, AActor& Target)
     auto& Wall = static_cast<ABuildingWall&>(Target);
     // A baked wall is a map actor: its door placement is named by the last
     // piece of its own object path.
-    const std::string Path = H::ObjectPathOf(Wall);
+    const std::string Path = UPackageMapClient::ObjectPathOf(Wall);
     Interaction::ToggleDoor(Act, Wall, ObjectNameOfPath(Path),
                             fmt::format("{} (by id, InteractType={})", Wall.Name.ToString(), Act.TypeText()));
     return true;
@@ -124,9 +124,10 @@ bool SearchContainer(FInteraction& Act, AActor& Target)
     const std::string Name = Container.Name.ToString();
     // A map chest is a map actor, which the asset registry never holds: its
     // tier group is named by its own object path.
-    const std::optional<std::string_view> Group = H::ContainerTierGroupFor(H::ObjectPathOf(Container));
+    const std::optional<std::string_view> Group =
+        ZorvLootDrops::ContainerTierGroupFor(UPackageMapClient::ObjectPathOf(Container));
     if (Group)
-        H::DropContainerLoot(Act.Controller, *Group, Name + " (by id)");
+        ZorvLootDrops::DropContainerLoot(Act.Controller, *Group, Name + " (by id)");
     else
         Log::FormatFromPeer("NativeRpcHandlers: ServerAttemptInteract - opened {} (by id) but its loot tier group is "
                             "unknown, so it drops nothing",

@@ -11,6 +11,7 @@ namespace vorel
 
 class AActor;
 class APawn;
+class APlayerState;
 class UWorld;
 
 struct ZorvCreativeSpeedPads
@@ -18,6 +19,9 @@ struct ZorvCreativeSpeedPads
     static void Tick(UWorld&) {}
     // minimal until the speed pads land: a pad's speed-adjust effect on a pawn.
     static void Apply(UWorld&, AActor&, APawn&) {}
+    // minimal until the speed pads land: no pad modifier runs, so a player's
+    // speeds are multiplied by 1.
+    static float Multiplier(UWorld&, const APlayerState&) { return 1.0f; }
 };
 struct ZorvCreativeProps { static void Tick(UWorld&, float) {} };
 struct ZorvCreativeScoreManagers { static void Tick(UWorld&, float) {} };

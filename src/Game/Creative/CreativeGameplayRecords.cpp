@@ -3,7 +3,7 @@
 
 #include "Game/Building/BuildingActor.h"
 #include "Game/Creative/CreativeSignals.h"
-#include "Rpc/Interaction.h"
+#include "Game/Loot/Interaction.h"
 #include "World/GameplayRecord.h"
 
 namespace vorel

@@ -20,11 +20,11 @@ void IgnoreIslandRequest(const APlayerController& Controller, std::string_view W
 }
 } // namespace
 
-void ZorvCreativeIslands::MakeNew(APlayerController& Controller, const FRpcArg& PlotType,
+void ZorvCreativeIslands::MakeNew(APlayerController& Controller, FRpcObjectOrPathRef PlotType,
                                   const std::optional<std::string>& Title)
 {
     IgnoreIslandRequest(Controller, "MakeNew",
-                        "type " + PeerText(RpcArgText(PlotType)) + ", title " + IslandText(Title));
+                        "type " + PeerText(PlotType.ToString()) + ", title " + IslandText(Title));
 }
 
 void ZorvCreativeIslands::Destroy(APlayerController& Controller, const std::optional<std::string>& IslandId)
@@ -49,11 +49,11 @@ void ZorvCreativeIslands::Rename(APlayerController& Controller, const std::optio
     IgnoreIslandRequest(Controller, "Rename", "island " + IslandText(IslandId) + ", title " + IslandText(Title));
 }
 
-void ZorvCreativeIslands::LoadForPortal(APlayerController& Controller, const FRpcArg& Portal,
+void ZorvCreativeIslands::LoadForPortal(APlayerController& Controller, FRpcObjectOrPathRef Portal,
                                         const std::optional<std::string>& IslandId)
 {
     IgnoreIslandRequest(Controller, "LoadForPortal",
-                        "portal " + PeerText(RpcArgText(Portal)) + ", island " + IslandText(IslandId));
+                        "portal " + PeerText(Portal.ToString()) + ", island " + IslandText(IslandId));
 }
 
 } // namespace vorel

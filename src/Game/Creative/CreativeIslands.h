@@ -18,14 +18,14 @@ class APlayerController;
 // request is logged and ignored, as from a player who owns none.
 struct ZorvCreativeIslands
 {
-    static void MakeNew(APlayerController& Controller, const FRpcArg& PlotType, const std::optional<std::string>& Title);
+    static void MakeNew(APlayerController& Controller, FRpcObjectOrPathRef PlotType, const std::optional<std::string>& Title);
     static void Destroy(APlayerController& Controller, const std::optional<std::string>& IslandId);
     static void Restore(APlayerController& Controller, const std::optional<std::string>& IslandId);
     static void Duplicate(APlayerController& Controller, const std::optional<std::string>& IslandId,
                           const std::optional<std::string>& Title);
     static void Rename(APlayerController& Controller, const std::optional<std::string>& IslandId,
                        const std::optional<std::string>& Title);
-    static void LoadForPortal(APlayerController& Controller, const FRpcArg& Portal,
+    static void LoadForPortal(APlayerController& Controller, FRpcObjectOrPathRef Portal,
                               const std::optional<std::string>& IslandId);
 };
 

@@ -41,11 +41,11 @@ UZorvActorOptionsComponent& ZorvCreativeOptions::AddComponent(UWorld& World, AAc
     return *Slot;
 }
 
-void ZorvCreativeOptions::Update(APlayerController& Controller, const FRpcArg& Target,
+void ZorvCreativeOptions::Update(APlayerController& Controller, FRpcObjectOrPathRef Target,
                                  const std::vector<std::string>* Keys, const std::vector<std::string>*)
 {
     Log::FormatFromPeer("ZorvCreativeOptions.Update: {} owns no island - {} option(s) of {} ignored",
-                        Controller.Name.ToString(), Keys != nullptr ? Keys->size() : 0, PeerText(RpcArgText(Target)));
+                        Controller.Name.ToString(), Keys != nullptr ? Keys->size() : 0, PeerText(Target.ToString()));
 }
 
 } // namespace vorel

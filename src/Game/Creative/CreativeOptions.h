@@ -40,7 +40,7 @@ public:
 
     // A player's option overrides for a device of their island. No device
     // belongs to a player's island until the islands come: logged, ignored.
-    static void Update(APlayerController& Controller, const FRpcArg& Target, const std::vector<std::string>* Keys,
+    static void Update(APlayerController& Controller, FRpcObjectOrPathRef Target, const std::vector<std::string>* Keys,
                        const std::vector<std::string>* Values);
 
     // minimal until the device options land: the device's stored option

@@ -29,9 +29,9 @@ void ZorvCreativePhone::PlaceAndClear(AZorvCreativeMoveTool& Tool, const FTransf
 
 void ZorvCreativePhone::ClearMovementMode(AZorvCreativeMoveTool& Tool, bool) { Ignore(Tool, "an end of interaction"); }
 
-void ZorvCreativePhone::DestroyActor(AZorvCreativeMoveTool& Tool, const FRpcObjectOrPath&) { Ignore(Tool, "a deletion"); }
+void ZorvCreativePhone::DestroyActor(AZorvCreativeMoveTool& Tool, FRpcObjectOrPathRef) { Ignore(Tool, "a deletion"); }
 
-void ZorvCreativePhone::SpawnActorWithTransform(AZorvCreativeMoveTool& Tool, const FRpcObjectOrPath&,
+void ZorvCreativePhone::SpawnActorWithTransform(AZorvCreativeMoveTool& Tool, FRpcObjectOrPathRef,
                                                 const FTransformParam*, bool)
 {
     Ignore(Tool, "a move or copy to a transform");

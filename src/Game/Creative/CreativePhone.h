@@ -24,8 +24,8 @@ struct ZorvCreativePhone
                                  bool bUpdateOwningClient);
     static void PlaceAndClear(AZorvCreativeMoveTool& Tool, const FTransformParam* Transform);
     static void ClearMovementMode(AZorvCreativeMoveTool& Tool, bool bExited);
-    static void DestroyActor(AZorvCreativeMoveTool& Tool, const FRpcObjectOrPath& Actor);
-    static void SpawnActorWithTransform(AZorvCreativeMoveTool& Tool, const FRpcObjectOrPath& Actor,
+    static void DestroyActor(AZorvCreativeMoveTool& Tool, FRpcObjectOrPathRef Actor);
+    static void SpawnActorWithTransform(AZorvCreativeMoveTool& Tool, FRpcObjectOrPathRef Actor,
                                         const FTransformParam* Transform, bool bForPreviewing);
     static void SpawnSelectedActors(AZorvCreativeMoveTool& Tool, bool bForPreviewing);
 

@@ -1,7 +1,7 @@
 // A disguise's bush takes a weapon's damage in its wearer's place.
 
 #include "Abilities/DamageHooks.h"
-#include "Game/Gadgets/GadgetTicks.h"
+#include "Game/Gadgets/SnowmanDisguise.h"
 
 namespace vorel
 {

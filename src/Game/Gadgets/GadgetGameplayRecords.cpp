@@ -3,7 +3,7 @@
 
 #include "Game/Gadgets/GadgetTicks.h"
 #include "Game/Gadgets/ZorvDidodezoMine.h"
-#include "Rpc/Interaction.h"
+#include "Game/Loot/Interaction.h"
 #include "World/GameplayRecord.h"
 
 namespace vorel

@@ -60,16 +60,10 @@ struct ZorvRiftSystem
     static void OnAbilityEnded(APlayerState&, int32_t) {}
     // minimal: no map rift portal opens yet (MapRifts.cpp).
     static void SpawnMapRift(UWorld& World, const FVector& Location, FSubtractiveRandom* Random);
-};
-struct ZorvChill
-{
-    static void Tick(UWorld&) {}
-    // minimal until the icy feet land: the chiller's status on a pawn.
-    static void Apply(UWorld&, APawn&, UObject*) {}
-    static void Apply(UWorld&, APawn&, bool) {}
-    // minimal until the icy feet land: the sprint speed from its setting,
-    // times 1.4 while a foraged speed boost runs (ChillSpeeds.cpp).
-    static void ApplySpeeds(UWorld& World, APlayerState& PlayerState);
+    // minimal: the rift skydive of a rider leaving the biplane in the air;
+    // no player is granted the rift-skydive ability yet, so it is always
+    // missing: false, with a line (MapRifts.cpp).
+    static bool StartSkydive(UWorld& World, APawn& Pawn);
 };
 // The healing splash and the junk rift take over their thrown item: no
 // fuse, no deployable landing, and the first contact sets them off (minimal:
@@ -99,28 +93,4 @@ struct ZorvDidodezo
     // until the item lands, so nothing is picked up.
     static void PickUp(UWorld&, AZorvDidodezoMine&, APawn*) {}
 };
-// No disguise is worn yet, so none is knocked off.
-struct ZorvSnowmanDisguise
-{
-    static void Tick(UWorld&, float) {}
-    static bool TryBegin(APlayerState&, const FGameplayAbilitySpec&, const FPredictionKey*) { return false; }
-    static void Cancel(APlayerState&, int32_t) {}
-    static void OnTargetData(AActor&, const std::optional<int32_t>&, const FPredictionKey*) {}
-    static bool RemoveBush(UWorld&, APawn&) { return false; }
-};
-struct ZorvShadowForms
-{
-    static void Tick(UWorld&) {}
-    static void OnItemActivated(APlayerState&, APawn*, int32_t, const FPredictionKey*) {}
-    static void OnAbilityEnded(APlayerState&, int32_t, bool) {}
-    // Shadow-form items vanish when dropped instead of becoming a pickup
-    // (ShadowForms.cpp).
-    static bool DestroysOnDrop(const UObject* ItemDefinition);
-    // minimal: a shadow stone is an inventory row whose item is named so.
-    static bool HasStone(const APlayerController& Controller);
-    // minimal: the item universe has no shadow stone yet, so only the line
-    // is written for a controller without one.
-    static void GiveStone(APlayerState& PlayerState);
-};
-
 } // namespace vorel

@@ -7,9 +7,9 @@
 #include "Core/MathUtil.h"
 #include "Core/Object.h"
 #include "Data/HarvestRows.h"
+#include "Game/Items/DroppedPickups.h"
 #include "Game/Items/ItemStacks.h"
 #include "Game/Items/ZorvInventory.h"
-#include "Rpc/NativeRpcHandlers.h"
 #include "World/PlayerController.h"
 
 #include <algorithm>
@@ -230,8 +230,8 @@ void ZorvHarvestResources::Grant(APlayerController& Controller, std::string_view
 void ZorvHarvestResources::DropOverflow(APlayerController& Controller, UObject& ItemDefinition, int32_t Count)
 {
     if (Count <= 0) return;
-    NativeRpcHandlers::SpawnDroppedPickup(Controller, HarvestTemplateFor(ItemDefinition), Count,
-                                          NativeRpcHandlers::FTossOverride{}, false);
+    ZorvDroppedPickups::SpawnDroppedPickup(Controller, HarvestTemplateFor(ItemDefinition), Count,
+                                           ZorvDroppedPickups::FTossOverride{}, false);
     Log::FormatFromPeer("ZorvHarvestResources: {} stack is full - dropped {} on the ground instead",
                         ItemDefinition.Name.ToString(), Count);
 }

@@ -5,6 +5,7 @@
 #include "World/Actor.h"
 
 #include <cstdint>
+#include <limits>
 #include <vector>
 
 namespace vorel
@@ -48,6 +49,10 @@ class AZorvWeapon : public AActor
     bool bRocketsOnCooldown = false;
     // The equipped inventory entry's ItemGuid: finds the weapon's own row.
     FGuid ItemEntryGuid;
+    // How many more shot reports the weapon's fire rate allows at once, and
+    // the world time that was counted (the shot checks keep both).
+    float ShotReportCredit = 0.0f;
+    float ShotReportCreditTime = -std::numeric_limits<float>::infinity();
 };
 
 } // namespace vorel

@@ -13,7 +13,9 @@
 #include "Core/NumberText.h"
 #include "Core/ObjectPathName.h"
 #include "Data/GameplayTags.h"
+#include "Game/Gadgets/Chill.h"
 #include "Game/Gadgets/GadgetTicks.h"
+#include "Game/Gadgets/ShadowForms.h"
 #include "Game/Loot/ForagedItemsSettings.h"
 #include "Game/Loot/MapPlacements.h"
 #include "Game/Loot/ZorvForagedItem.h"
@@ -22,7 +24,7 @@
 #include "Net/IpNetDriver.h"
 #include "Net/NetConnection.h"
 #include "Physics/TerrainHeightMap.h"
-#include "Rpc/NativeRpcHandlers.h"
+#include "Rpc/RpcGates.h"
 #include "World/Pawn.h"
 #include "World/PlayerController.h"
 #include "World/PlayerState.h"
@@ -398,7 +400,7 @@ void ZorvForagedItems::TryConsume(APlayerController& Controller, AZorvForagedIte
     if (Item.bConsumed || Item.bActorIsBeingDestroyed) return;
     // The client names the item; only one lying within the interaction reach
     // of the player may be eaten.
-    if (!NativeRpcHandlers::IsWithinInteractReach(*Pawn, Item.Location)) return;
+    if (!RpcGates::IsWithinInteractReach(*Pawn, Item.Location)) return;
     const std::string_view Name = ObjectNameOfPath(Item.ClassPath);
     const FEffect* Effect = FindEffect(Name);
     if (Effect == nullptr)

@@ -6,6 +6,8 @@
 #include "Core/AssetRegistry.h"
 #include "Core/Log.h"
 #include "Game/Items/ItemStacks.h"
+#include "Game/Loot/Interaction.h"
+#include "Game/Loot/LootDrops.h"
 #include "Game/Loot/LootTicks.h"
 #include "Game/Loot/ZorvEnvCampfire.h"
 #include "Game/Loot/ZorvForagedItem.h"
@@ -14,11 +16,10 @@
 #include "Game/Loot/ZorvOrvaneSupplyDropBalloon.h"
 #include "Game/Loot/ZorvOrvaneSupplyDropLlama.h"
 #include "Game/Loot/ZorvVendingMachine.h"
+#include "Game/Weapons/ShooterFacts.h"
+#include "Game/Weapons/ShotImpact.h"
+#include "Net/PackageMapClient.h"
 #include "Physics/DynamicBodies.h"
-#include "Rpc/HandlerFacts.h"
-#include "Rpc/Interaction.h"
-#include "Rpc/NativeRpcHandlers.h"
-#include "Rpc/ShotImpact.h"
 #include "World/GameplayRecord.h"
 #include "World/PlayerState.h"
 
@@ -28,27 +29,25 @@ namespace vorel
 namespace
 {
 
-using H = NativeRpcHandlers;
-
 bool LightCampfire(FInteraction& Act, AActor& Target)
 {
     auto& Campfire = static_cast<AZorvEnvCampfire&>(Target);
     // A map campfire is a map actor: its own object path names its row.
-    ZorvEnvCampfires::Light(Act.World, Campfire, H::ObjectPathOf(Campfire), Act.Pawn);
+    ZorvEnvCampfires::Light(Act.World, Campfire, UPackageMapClient::ObjectPathOf(Campfire), Act.Pawn);
     return true;
 }
 
 bool ClaimFromMachine(FInteraction& Act, AActor& Target)
 {
     // A machine's stand-in is a map actor, named by its own object path.
-    ZorvVendingMachines::TryClaim(Act.Controller, H::ObjectPathOf(Target));
+    ZorvVendingMachines::TryClaim(Act.Controller, UPackageMapClient::ObjectPathOf(Target));
     return true;
 }
 
 // A pickaxe swung at a machine turns it to its next item.
 bool CycleMachine(FShotImpact& Shot, AActor& Struck)
 {
-    const AZorvWeapon* Held = HandlerFacts::HeldWeaponOf(Shot.ShooterState);
+    const AZorvWeapon* Held = ShooterFacts::HeldWeaponOf(Shot.ShooterState);
     if (Held != nullptr && (Held->WeaponData != nullptr && ZorvItemStacks::IsPickaxe(*Held->WeaponData)))
     {
         const std::optional<std::string_view> MachinePath = UAssetRegistry::PathOf(&Struck);
@@ -66,7 +65,8 @@ bool EatForagedItem(FInteraction& Act, AActor& Target)
 bool SearchLlama(FInteraction& Act, AActor& Target)
 {
     auto& Llama = static_cast<AZorvOrvaneSupplyDropLlama&>(Target);
-    if (Llama.Search()) H::DropContainerLoot(Act.Controller, "Loot_OrvaneLlama", "llama " + Llama.Name.ToString());
+    if (Llama.Search())
+        ZorvLootDrops::DropContainerLoot(Act.Controller, "Loot_OrvaneLlama", "llama " + Llama.Name.ToString());
     return true;
 }
 
@@ -82,7 +82,7 @@ bool OpenSupplyDrop(FInteraction& Act, AActor& Target)
     const std::string Name = Crate.Name.ToString();
     if (Crate.Search())
     {
-        H::DropContainerLoot(Act.Controller, "Loot_OrvaneSupplyDrop", "supply drop " + Name);
+        ZorvLootDrops::DropContainerLoot(Act.Controller, "Loot_OrvaneSupplyDrop", "supply drop " + Name);
         if (UWorld* CrateWorld = Crate.GetWorld()) ZorvSupplyDrops::OnOpened(*CrateWorld, Crate);
     }
     else if (!Crate.Landed)

@@ -22,7 +22,8 @@ inline const FSwitchSetting LlamasEnabled{"LLAMAS_ENABLED", ESettingSwitch::OnUn
 inline const FIntSetting LlamaCount{"LLAMA_COUNT", 5, "number of supply llamas"};
 inline const FIntSetting LlamaSeed{"LLAMA_SEED", 20191001, "seed of the llamas' placement draws"};
 inline const FSwitchSetting SpawnAtWarmup{"SPAWN_AT_WARMUP", ESettingSwitch::OnUnlessZero,
-                                          "stand the llamas on a ring around the warmup island, not across the map"};
+                                          "stand the llamas on a ring around the warmup island, not across the map, "
+                                          "and a row of one vehicle of each class beside it"};
 inline const FFloatSetting WarmupLlamaRadius{"WARMUP_LLAMA_RADIUS", 1200.0f,
                                              "radius of the warmup island's llama ring, in units"};
 

@@ -2,6 +2,7 @@
 
 #include "Core/Log.h"
 #include "Core/ProgramFolder.h"
+#include "Core/TextLines.h"
 
 #include <fmt/format.h>
 
@@ -33,15 +34,7 @@ std::string FMapPlacement::ToString() const
 std::vector<FMapPlacement> MapPlacements::Parse(std::string_view Text, size_t Rows)
 {
     std::vector<FMapPlacement> Table;
-    size_t LineNumber = 0;
-    while (!Text.empty())
-    {
-        const size_t End = Text.find('\n');
-        std::string_view Line = Text.substr(0, End);
-        Text = End == std::string_view::npos ? std::string_view() : Text.substr(End + 1);
-        ++LineNumber;
-        if (!Line.empty() && Line.back() == '\r') Line.remove_suffix(1);
-        if (Line.empty()) continue;
+    ForEachTextLine(Text, [&](std::string_view Line, size_t LineNumber) {
         std::string_view Fields[5];
         size_t Count = 0;
         for (size_t Start = 0;; ++Count)
@@ -62,7 +55,7 @@ std::vector<FMapPlacement> MapPlacements::Parse(std::string_view Text, size_t Ro
         Row.Level = std::string(Fields[0]);
         Row.Actor = std::string(Fields[1]);
         Table.push_back(std::move(Row));
-    }
+    });
     if (Table.size() != Rows) throw std::runtime_error(fmt::format("{} rows, not {}", Table.size(), Rows));
     return Table;
 }
@@ -105,15 +98,7 @@ std::vector<std::pair<size_t, std::vector<std::string_view>>> MapPlacements::Spl
                                                                                         size_t Fields)
 {
     std::vector<std::pair<size_t, std::vector<std::string_view>>> Rows;
-    size_t LineNumber = 0;
-    while (!Text.empty())
-    {
-        const size_t End = Text.find('\n');
-        std::string_view Line = Text.substr(0, End);
-        Text = End == std::string_view::npos ? std::string_view() : Text.substr(End + 1);
-        ++LineNumber;
-        if (!Line.empty() && Line.back() == '\r') Line.remove_suffix(1);
-        if (Line.empty()) continue;
+    ForEachTextLine(Text, [&](std::string_view Line, size_t LineNumber) {
         std::vector<std::string_view> Row;
         for (size_t Start = 0;;)
         {
@@ -125,7 +110,7 @@ std::vector<std::pair<size_t, std::vector<std::string_view>>> MapPlacements::Spl
         if (Row.size() != Fields)
             throw std::runtime_error(fmt::format("line {}: {} fields, not {}", LineNumber, Row.size(), Fields));
         Rows.emplace_back(LineNumber, std::move(Row));
-    }
+    });
     return Rows;
 }
 

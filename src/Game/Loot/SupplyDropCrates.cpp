@@ -17,6 +17,7 @@
 #include "GameModes/GameModeBase.h"
 #include "GameModes/GameModeSettings.h"
 #include "GameModes/GameState.h"
+#include "GameModes/TeamChanges.h"
 #include "GameModes/ZorvSpecialActorReplicationInfo.h"
 #include "Channels/Actor/ActorChannelSettings.h"
 #include "Net/IpNetDriver.h"
@@ -162,15 +163,7 @@ void ZorvSupplyDrops::RaiseBalloon(UWorld& World, AZorvOrvaneSupplyDrop& Crate)
 
 float ZorvSupplyDrops::BalloonMaxHealth(UWorld& World)
 {
-    int32_t TeamSize = 1;
-    if (const std::optional<int32_t> Set = World.Options[S::MaxTeamSize])
-        TeamSize = *Set;
-    else
-    {
-        const std::optional<std::string>& Playlist = World.Options[GameModeSettings::PlaylistAsset];
-        const std::string_view Name = Playlist ? std::string_view(*Playlist) : std::string_view("Playlist_DefaultSolo");
-        TeamSize = ContainsCaseFold(Name, "Squad") ? 4 : ContainsCaseFold(Name, "Duo") ? 2 : 1;
-    }
+    const int32_t TeamSize = ZorvTeamChanges::MaxTeamSize(World);
     const size_t Index = TeamSize <= 1 ? 1 : TeamSize == 2 ? 2 : 3;
     return BalloonHealthByTeam[Index];
 }

@@ -43,7 +43,5 @@ inline const FOptionalFloatSetting BalloonHealth{"SUPPLY_DROP_BALLOON_HEALTH", "
                                                  ESettingNumber::Plain, "a balloon's hit points"};
 inline const FSwitchSetting BalloonHealthBar{"SUPPLY_DROP_BALLOON_HEALTHBAR", ESettingSwitch::OnUnlessZero,
                                              "a balloon carries a health bar shown from its first damage"};
-inline const FOptionalIntSetting MaxTeamSize{"PLAYLIST_MAX_TEAM_SIZE", "from the playlist name",
-                                             "players per team, for the balloons' hit points"};
 
 } // namespace vorel::SupplyDropSettings

@@ -5,11 +5,12 @@
 #include "Core/Log.h"
 #include "Core/ObjectPathName.h"
 #include "Core/TransparentStringHash.h"
+#include "Game/Loot/LootDrops.h"
 #include "Game/Loot/LootSettings.h"
 #include "Game/Loot/ZorvVendingMachine.h"
 #include "Net/IpNetDriver.h"
 #include "Net/NetConnection.h"
-#include "Rpc/NativeRpcHandlers.h"
+#include "Rpc/RpcGates.h"
 #include "World/Pawn.h"
 #include "World/PlayerController.h"
 #include "World/World.h"
@@ -328,7 +329,7 @@ void ZorvVendingMachines::TickClaims(UWorld& World, FVendingState& State, float 
         {
             Machine.DispenseTime = -1.0f;
             if (APlayerController* Claimer = Machine.Claimer.Get())
-                NativeRpcHandlers::DropLoot(*Claimer, Machine.SlotDrops[size_t(Machine.ClaimedSlot)], Machine.Name());
+                ZorvLootDrops::DropLoot(*Claimer, Machine.SlotDrops[size_t(Machine.ClaimedSlot)], Machine.Name());
             Multicast(World, Machine, "DoVendDeath");
             Machine.DestroyTime = Now + 1.0f;
         }
@@ -408,7 +409,7 @@ bool ZorvVendingMachines::TryClaim(APlayerController& Claimer, std::string_view 
         Reason = "it is gone";
     else if (Machine->Claimed)
         Reason = "already claimed";
-    else if (!NativeRpcHandlers::IsWithinInteractReach(Claimer, Machine->Prop.Location))
+    else if (!RpcGates::IsWithinInteractReach(Claimer, Machine->Prop.Location))
         Reason = "out of reach";
     if (!Reason.empty())
     {

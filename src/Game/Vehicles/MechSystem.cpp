@@ -2,11 +2,14 @@
 
 #include "Game/Vehicles/MechSystem.h"
 
+#include "Abilities/ZorvHealthSet.h"
 #include "Core/Log.h"
 #include "Game/Vehicles/ZorvMechVehicle.h"
 #include "World/Pawn.h"
 #include "World/PlayerController.h"
 #include "World/World.h"
+
+#include <algorithm>
 
 namespace vorel
 {
@@ -81,6 +84,13 @@ void ZorvMechSystem::Exit(APawn& Pawn, AZorvMechVehicle& Mech, std::string_view 
     Pawn.SetVehicleState(nullptr, 0, 0.0f);
     Mech.FlushNetDormancy();
     Log::Format("ZorvMechSystem: {} left {} - {}", Pawn.Name.ToString(), Mech.Name.ToString(), Reason);
+}
+
+void ZorvMechSystem::Damage(AZorvMechVehicle& Mech, APlayerState*, std::string_view, float Amount)
+{
+    if (Mech.HealthSet == nullptr || !(Amount > 0.0f)) return;
+    UZorvHealthSet::Set(*Mech.HealthSet, UZorvHealthSet::EAttribute::Health,
+                        std::max(0.0f, Mech.HealthSet->Health - Amount));
 }
 
 } // namespace vorel

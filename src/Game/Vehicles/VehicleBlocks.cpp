@@ -37,9 +37,9 @@ void VehicleSeatsLogLine(const FPropertyBlockSend& Send)
 {
     const auto& Seats = static_cast<const UZorvVehicleSeatComponent&>(Send.Component);
     std::string Slots;
-    for (size_t Index = 0; Index < Seats.PlayerSlots.size(); ++Index)
+    for (size_t Index = 0; Index < Seats.Seats.size(); ++Index)
     {
-        const AActor* Occupant = Seats.PlayerSlots[Index].Player.Get();
+        const AActor* Occupant = Seats.Seats[Index].Player.Get();
         if (Index > 0) Slots += ", ";
         Slots += fmt::format("{}:{}", Index, Occupant != nullptr ? Occupant->Name.ToString() : "-");
     }

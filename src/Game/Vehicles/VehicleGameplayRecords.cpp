@@ -2,23 +2,24 @@
 // interact key, the damage of a shot or a blast, the bodies the sweeps meet,
 // and the inputs a driver's client streams on its pawn's channel.
 
+#include "Abilities/DamageSystem.h"
 #include "Channels/Actor/ActorChannel.h"
 #include "Channels/Actor/ActorChannelSettings.h"
 #include "Core/BitReader.h"
 #include "Core/Log.h"
+#include "Game/Loot/Interaction.h"
 #include "Game/Vehicles/MechSystem.h"
+#include "Game/Vehicles/VehicleCommandSettings.h"
+#include "Game/Vehicles/VehicleFlip.h"
 #include "Game/Vehicles/VehicleSystem.h"
 #include "Game/Vehicles/ZorvMechVehicle.h"
 #include "Game/Vehicles/ZorvOrvaneVehicle.h"
 #include "Game/Weapons/BlastImpact.h"
-#include "Abilities/DamageSystem.h"
+#include "Game/Weapons/ShotImpact.h"
+#include "Game/Weapons/Shots.h"
 #include "Physics/DynamicBodies.h"
 #include "Physics/HitResult.h"
 #include "Replication/VehicleNetCaches.h"
-#include "Rpc/Interaction.h"
-#include "Rpc/NativeRpcHandlers.h"
-#include "Rpc/RpcSettings.h"
-#include "Rpc/ShotImpact.h"
 #include "World/Controller.h"
 #include "World/GameplayRecord.h"
 #include "World/Pawn.h"
@@ -33,8 +34,6 @@ namespace vorel
 namespace
 {
 
-using H = NativeRpcHandlers;
-
 std::string NameOrDash(const AActor* Actor) { return Actor != nullptr ? Actor->Name.ToString() : std::string("-"); }
 
 // ---- The vehicle ----------------------------------------------------------------------
@@ -43,7 +42,7 @@ bool BoardVehicle(FInteraction& Act, AActor& Target)
 {
     auto& Vehicle = static_cast<AZorvOrvaneVehicle&>(Target);
     const std::string Name = Vehicle.Name.ToString();
-    if (!Act.Controller.WorldOptions()[RpcSettings::VehicleRide])
+    if (!Act.Controller.WorldOptions()[VehicleCommandSettings::VehicleRide])
     {
         Log::FormatFromPeer("NativeRpcHandlers: ServerAttemptInteract named vehicle {} ({}) but VEHICLE_RIDE is '0' - "
                             "unset VEHICLE_RIDE (or remove =0) to board it.",
@@ -53,8 +52,9 @@ bool BoardVehicle(FInteraction& Act, AActor& Target)
     if (Act.Pawn == nullptr) return true;
     Log::FormatFromPeer("NativeRpcHandlers: ServerAttemptInteract on vehicle {} - InteractComponent={} InteractType={} "
                         "OptionalObjectData={}",
-                        Name, Act.Described(1), Act.TypeText(), Act.Described(3));
-    if (Vehicle.bKilled) return true;
+                        Name, Act.Described(Act.InteractComponent), Act.TypeText(),
+                        Act.Described(Act.OptionalObjectData));
+    if (Vehicle.bPendingDeath) return true;
     if (Act.Pawn->ReplicatedBasedMovement.MovementBase.IsValid())
     {
         ZorvVehicleSystem::Exit(*Act.Pawn, Vehicle, "interacted again");
@@ -78,10 +78,10 @@ bool BoardVehicle(FInteraction& Act, AActor& Target)
 
 bool VehicleTakesShot(FShotImpact& Shot, AActor& Struck)
 {
-    const int32_t Damage = H::DamageFor(Shot.Hit, Shot.ShooterState);
+    const int32_t Damage = ZorvShots::DamageFor(Shot.Hit, Shot.ShooterState);
     ZorvVehicleSystem::Damage(static_cast<AZorvOrvaneVehicle&>(Struck), Shot.ShooterState, "a weapon hit",
                               float(Damage));
-    H::NonPlayerHitCue(&Shot.Shooter, Shot.Hit, &Struck, Struck.bActorIsBeingDestroyed, float(Damage));
+    ZorvShots::NonPlayerHitCue(&Shot.Shooter, Shot.Hit, &Struck, Struck.bActorIsBeingDestroyed, float(Damage));
     return true;
 }
 
@@ -116,9 +116,9 @@ bool VehicleAcceptsFrom(const AActor& Bound, const APlayerController* Controller
 
 bool VehicleFieldsUnverified(const AActor&) { return !ZorvVehicleNetCaches::DecodeEnabled(); }
 
-void ReadVehicleBlock(AActor& Bound, int64_t PayloadStart, int64_t PayloadEnd)
+void ReadVehicleBlock(AActor& Bound, std::span<const uint8_t> Bits, int64_t PayloadStart, int64_t PayloadEnd)
 {
-    ZorvVehicleFlip::ReadBlock(static_cast<AZorvOrvaneVehicle&>(Bound), PayloadStart, PayloadEnd);
+    ZorvVehicleFlip::ReadBlock(static_cast<AZorvOrvaneVehicle&>(Bound), Bits, PayloadStart, PayloadEnd);
 }
 
 // The ball vehicle's blocks, hooked or not, are what is still being worked
@@ -127,7 +127,7 @@ std::string_view VehicleBlockDumpNote(const AActor& Bound)
 {
     const auto& Vehicle = static_cast<const AZorvOrvaneVehicle&>(Bound);
     if (!AZorvOrvaneVehicle::IsOctopus(Vehicle)) return {};
-    return Vehicle.TowHookTarget.Get() != nullptr ? "baller block WHILE HOOKED" : "baller block, not hooked";
+    return Vehicle.ReplicatedAttachState.Component.IsValid() ? "baller block WHILE HOOKED" : "baller block, not hooked";
 }
 
 // An eliminated rider leaves the vehicle.
@@ -142,7 +142,7 @@ bool BoardMech(FInteraction& Act, AActor& Target)
 {
     auto& Mech = static_cast<AZorvMechVehicle&>(Target);
     const std::string Name = Mech.Name.ToString();
-    if (!Act.Controller.WorldOptions()[RpcSettings::MechRide])
+    if (!Act.Controller.WorldOptions()[VehicleCommandSettings::MechRide])
     {
         Log::FormatFromPeer("NativeRpcHandlers: ServerAttemptInteract named the M.A.R.D.O. {} but MECH_RIDE is '0' - "
                             "unset it to board.",
@@ -157,7 +157,8 @@ bool BoardMech(FInteraction& Act, AActor& Target)
     }
     Log::FormatFromPeer("NativeRpcHandlers: ServerAttemptInteract on {} - InteractComponent={} InteractType={} "
                         "OptionalObjectData={}",
-                        Name, Act.Described(1), Act.TypeText(), Act.Described(3));
+                        Name, Act.Described(Act.InteractComponent), Act.TypeText(),
+                        Act.Described(Act.OptionalObjectData));
     if (!ZorvMechSystem::Board(Act.Controller, *Act.Pawn, Mech))
         Log::FormatFromPeer("NativeRpcHandlers: ServerAttemptInteract - {} is full ({} driving, {} gunning).", Name,
                             NameOrDash(Mech.Driver.Get()), NameOrDash(Mech.Gunner.Get()));
@@ -168,11 +169,11 @@ bool MechTakesShot(FShotImpact& Shot, AActor& Struck)
 {
     // A swing at the players near it meets its rider, not the machine.
     if (Shot.bSwing) return false;
-    const int32_t Damage = H::DamageFor(Shot.Hit, Shot.ShooterState);
+    const int32_t Damage = ZorvShots::DamageFor(Shot.Hit, Shot.ShooterState);
     ZorvMechSystem::Damage(static_cast<AZorvMechVehicle&>(Struck), Shot.ShooterState, "a weapon hit", float(Damage));
     if (APawn* Pawn = Shot.ShooterState != nullptr ? Shot.ShooterState->GetOwningPawn() : nullptr)
         ZorvDamageSystem::SendHitCue(Pawn, Shot.Hit.ImpactPoint, Shot.Hit.ImpactNormal, nullptr, &Struck, false,
-                                     H::IsWeakSpotHit(Shot.Hit), false, float(Damage), false, std::nullopt);
+                                     ZorvShots::IsWeakSpotHit(Shot.Hit), false, float(Damage), false, std::nullopt);
     return true;
 }
 

@@ -7,9 +7,10 @@
 #include "Core/TransparentStringHash.h"
 #include "Game/Ai/ZorvRaduri.h"
 #include "Game/Items/ZorvWeapon.h"
+#include "Game/Vehicles/ZorvOrvaneVehicle.h"
 #include "Game/Weapons/ProjectileSystem.h"
 #include "Game/Weapons/ZorvProjectileBase.h"
-#include "Rpc/NativeRpcHandlers.h"
+#include "Game/Weapons/Shots.h"
 #include "World/Pawn.h"
 #include "World/PlayerState.h"
 #include "World/World.h"
@@ -27,6 +28,15 @@ namespace vorel
 void ZorvVehicleShots::BeginRocketCooldown(AZorvWeapon& Weapon, int32_t Count)
 {
     if (Count > 0) Weapon.bRocketsOnCooldown = true;
+}
+
+void ZorvVehicleShots::DetachHook(AZorvOrvaneVehicle& Vehicle, std::string_view Reason)
+{
+    AZorvOrvaneVehicle::FReplicatedAttachState& Hold = Vehicle.ReplicatedAttachState;
+    if (!Hold.Component.IsValid() && !Hold.HeldActor.IsValid()) return;
+    Hold = {};
+    Vehicle.FlushNetDormancy();
+    Log::FormatFromPeer("ZorvVehicleShots: {} let go of its tow hook - {}", Vehicle.Name.ToString(), Reason);
 }
 
 namespace
@@ -204,7 +214,7 @@ void ZorvVehicleShots::Tick(UWorld& World)
 
         if (Arrived.OnArrived && Arrived.OnArrived(World, *Projectile, Arrived.Hit)) continue;
         if (APlayerState* Shooter = Arrived.DeferredShooter.Get())
-            NativeRpcHandlers::ApplyArrivedHit(*Shooter, Arrived.Hit);
+            ZorvShots::ApplyArrivedHit(*Shooter, Arrived.Hit);
         if (Arrived.Explosion)
             ZorvProjectileSystem::Blast(World, Arrived.To, Arrived.Explosion->Instigator.Get(),
                                         Arrived.Explosion->Spare.empty() ? nullptr : &Arrived.Explosion->Spare, false,

@@ -23,6 +23,7 @@ class ABuildingActor;
 class APawn;
 class APlayerState;
 class AZorvProjectileBase;
+class AZorvOrvaneVehicle;
 class AZorvWeapon;
 class UWorld;
 struct FGameplayAbilityTargetDataHandle;
@@ -32,6 +33,9 @@ struct FGameplayAbilityTargetDataHandle;
 struct ZorvVehicleShots
 {
     static void ReleaseHooksOn(ABuildingActor&) {}
+    // minimal until the tow hook lands: the vehicle lets go of what its hook
+    // holds (the replicated hold is cleared and the vehicle flushed).
+    static void DetachHook(AZorvOrvaneVehicle& Vehicle, std::string_view Reason);
     // A seat weapon's visible projectile and its deferred hit; no vehicle
     // carries a seat weapon yet, so there is nothing to fly.
     static void OnShot(APawn&, AZorvWeapon&, const FGameplayAbilityTargetDataHandle*) {}

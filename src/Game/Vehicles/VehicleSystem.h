@@ -1,83 +1,135 @@
 #pragma once
 
-#include <optional>
-#include <string>
-
-// stand-in: subsystem 14 (vehicles, mech and ziplines)
+#include "Core/Vector.h"
+#include "Core/WeakObjectPtr.h"
+#include "World/WorldSubsystem.h"
 
 #include <cstdint>
+#include <optional>
+#include <string>
 #include <string_view>
+#include <unordered_map>
+#include <utility>
+#include <vector>
 
 namespace vorel
 {
 
+class AActor;
 class APawn;
 class APlayerController;
-class APlayerState;
-class AZorvWeapon;
-struct FVector;
 class AZorvOrvaneVehicle;
+class AZorvWeapon;
 class UWorld;
 
-// The vehicles in use. Driving comes with the vehicle subsystem; what the
-// match needs today is taking a rider out.
+// Puts players into vehicles and takes them out, decides who moves a vehicle,
+// keeps a driven vehicle where its driver's client says it is, damages and
+// kills vehicles and ticks the whole vehicle feature once per match tick.
+// Everything runs on the world's tick thread.
+//
+// The seat model: seat 0 is the driver's; Driver is the pawn in seat 0 or
+// null; while there is a driver the vehicle's Owner is the driver's
+// controller. A rider's vehicle, seat and entry time live on the pawn, its
+// seat row's Player on the vehicle's seat component.
 struct ZorvVehicleSystem
 {
-    static void Tick(UWorld&, float) {}
-    // Takes the rider out into a short skydive: the owner is told the new
-    // movement mode, the exit is reported on the next moves, and the pawn's
-    // vehicle state is cleared.
-    static void Exit(APawn& Pawn, AZorvOrvaneVehicle& Vehicle, std::string_view Reason);
-    // Seats the pawn as the vehicle's driver: driver, driver control, the
-    // movement base and the pawn's vehicle state. Minimal until the vehicle
-    // subsystem lands (no in-vehicle effect, no seat weapon).
+    // The driver's reliable input byte.
+    enum EVehicleInputBits : uint8_t
+    {
+        Sprint = 0x01,
+        Jump = 0x02,
+        Brake = 0x04,
+        Honk = 0x08,
+        GrappleA = 0x40,
+        GrappleB = 0x80,
+    };
+
+    struct FState : FWorldSubsystem
+    {
+        // Killed vehicles with the world time their actor goes.
+        std::vector<std::pair<TWeakObjectPtr<AZorvOrvaneVehicle>, float>> Wrecks;
+        // Vehicles whose driver is followed, in the order they started.
+        std::vector<TWeakObjectPtr<AZorvOrvaneVehicle>> Driven;
+        // Every vehicle that took a driver, in the order it first did: what
+        // smashing walks instead of the whole network-actor set. Vehicles
+        // gone leave it as it is walked.
+        std::vector<TWeakObjectPtr<AZorvOrvaneVehicle>> Ridden;
+        // Per pawn: the in-vehicle effect (its replication id) and the last
+        // reliable input byte. A pawn belongs to one world, and each world
+        // ticks on its own thread, so these are the world's, not the
+        // process's; an entry whose pawn is gone is dropped as they grow.
+        std::unordered_map<TWeakObjectPtr<UObject>, int32_t> InVehicleEffects;
+        std::unordered_map<TWeakObjectPtr<UObject>, uint8_t> ReliableInputs;
+    };
+
+    // Where a leaving rider is put down.
+    struct FExitSpot
+    {
+        FVector Location;
+        std::string Label;
+        // 1 walking, 3 falling.
+        uint8_t MovementMode = 0;
+
+        bool operator==(const FExitSpot&) const = default;
+        std::string ToString() const;
+    };
+
+    // Seats the pawn as the vehicle's driver (the interaction handler has
+    // made sure seat 0 is free).
     static void Board(APlayerController& Controller, APawn& Pawn, AZorvOrvaneVehicle& Vehicle);
-    // The push cannon's request to fire its rider along Direction: the
-    // weapon's owning pawn, aboard the vehicle the weapon is mounted on,
-    // leaves it and is launched at VEHICLE_CANNON_LAUNCH_SPEED. Refusals are
-    // only logged.
-    static void FireActorInCannon(AZorvWeapon& Weapon, const FVector& Direction);
-    // The driver's reliable input byte (button bits): remembered per pawn; a
-    // change is logged, and letting go of the grapple (bits 0x40 and 0x80)
-    // lets the tow hook go.
-    static void OnReliableInput(APawn& Pawn, uint8_t Input, int64_t FieldBits);
+    // Takes a rider out and puts it down beside the vehicle; the last driver
+    // hands the vehicle to the server simulation.
+    static void Exit(APawn& Pawn, AZorvOrvaneVehicle& Vehicle, std::string_view Reason);
+    // The first free side of the vehicle (left, right, behind, on top), on the
+    // ground when ground lies within 400 units below it; none without a world
+    // or a finite location.
+    static std::optional<FExitSpot> ExitSpotBeside(const AZorvOrvaneVehicle& Vehicle);
+    // Hands the vehicle's movement to its driver's client (remote role 2) or
+    // back (1), for the classes VEHICLE_AUTONOMOUS_DRIVER names.
+    static void SetDriverControl(AZorvOrvaneVehicle& Vehicle, bool bDriverHasControl);
+    static void TrackDriver(AZorvOrvaneVehicle& Vehicle, APawn& Driver);
+    // Adds a vehicle that has a driver now to the world's Ridden list.
+    static void NoteRidden(AZorvOrvaneVehicle& Vehicle);
+    static void StopTrackingDriver(AZorvOrvaneVehicle& Vehicle);
+    // Moves every followed vehicle to its driver's fresh report, else after
+    // its driver at the kept offset.
+    static void TrackDriven(UWorld& World);
+    // The driver's reliable input: remembered per pawn; letting go of the
+    // grapple lets the ball's tow hook go.
+    static void OnReliableInput(APawn& Pawn, uint8_t Input, int64_t PayloadBits);
     // The byte last remembered for the pawn (0 before any).
     static uint8_t ReliableInputOf(const APawn& Pawn);
-    // minimal: the amount comes off the vehicle's health set, down to 0; a
-    // killed vehicle, or one without a health set, takes nothing. Killing
-    // the vehicle at 0 comes with the vehicle subsystem.
-    static void Damage(AZorvOrvaneVehicle& Vehicle, APlayerState* Instigator, std::string_view Causer, float Amount);
+    // The in-vehicle gameplay effect on the pawn's player state.
+    static void SetInVehicleEffect(APawn& Pawn, bool bOn);
+    // Shots, flips, driver tracking, smashing, the server simulation, then
+    // the wrecks whose time has come.
+    static void Tick(UWorld& World, float Now);
 
-    // Seat changes. Whether a driver steers the vehicle (its remote role);
-    // the driver the vehicle follows, or none.
-    static void SetDriverControl(AZorvOrvaneVehicle& Vehicle, bool bDriverPresent);
-    static void TrackDriver(AZorvOrvaneVehicle& Vehicle, APawn& Driver);
-    static void StopTrackingDriver(AZorvOrvaneVehicle& Vehicle);
-    // The weapon item of a seat; no seat carries one until the vehicle
-    // tables come, so none.
+    // ---- Damage ----------------------------------------------------------------------
+
+    // By the vehicle's class name (ignoring case); 400 for any other.
+    static float MaxHealthFor(const AZorvOrvaneVehicle& Vehicle);
+    // Takes Amount off the vehicle's health, tells every client that sees it
+    // how damaged it is, and kills it at 0.
+    static void Damage(AZorvOrvaneVehicle& Vehicle, AActor* Instigator, std::string_view Source, float Amount);
+    // Puts the riders out, marks the vehicle pending death and removes its
+    // actor 3 s later.
+    static void Kill(UWorld& World, AZorvOrvaneVehicle& Vehicle, std::string_view Source);
+    static constexpr float WreckSeconds = 3.0f;
+
+    // ---- Seat weapons and the push cannon --------------------------------------------
+
+    // The push cannon's request to fire its rider along Direction.
+    static void FireActorInCannon(AZorvWeapon& Weapon, const FVector& Direction);
+    // minimal: the weapon item of a seat; no seat carries one until the seat
+    // weapons land, so none.
     static std::optional<std::string> SeatWeaponFor(const AZorvOrvaneVehicle& Vehicle, uint8_t Seat);
-    // Gives the seat's weapon; a seat without one changes nothing.
+    // minimal: gives the seat's weapon; a seat without one changes nothing.
     static void ApplySeatWeapon(APawn& Pawn, AZorvOrvaneVehicle& Vehicle, uint8_t Seat,
                                 const std::optional<std::string>& WeaponPath);
-};
-
-// The driving client's own vehicle state, which it sends as content blocks on
-// the vehicle's channel. Their layout comes with the vehicle physics; until
-// then a block is only counted on the vehicle.
-struct ZorvVehicleFlip
-{
-    static void ReadBlock(AZorvOrvaneVehicle& Vehicle, int64_t BlockStart, int64_t BlockEnd);
-    // Whether an interaction turned the vehicle upright. Without the
-    // vehicle's physics state no vehicle is known to lie upside down, so
-    // every interaction may board (minimal until the vehicles land).
-    static bool TryFlip(AZorvOrvaneVehicle&, APawn&) { return false; }
-};
-
-// minimal: undriven vehicles are not simulated yet, so a knock-back launch
-// moves nothing.
-struct ZorvVehiclePhysics
-{
-    static void Launch(AZorvOrvaneVehicle&, std::string_view, float, float, float) {}
+    // minimal: hands back what the rider held before a seat weapon; no seat
+    // weapon is given yet, so nothing.
+    static void RestoreHeldWeapon(APawn& Pawn);
 };
 
 } // namespace vorel

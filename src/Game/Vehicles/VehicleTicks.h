@@ -1,49 +1,26 @@
 #pragma once
 
-#include "Game/Vehicles/MechSystem.h"
-#include "World/Pawn.h"
-
 // stand-in: subsystem 14 (vehicles, mech and ziplines)
 
-// The per-tick entry points of vehicle spawns, ziplines and the mech, empty
-// until their code lands, in the places the world tick and the phase tick
-// keep for them.
+// The per-tick entry points of the mech drops, empty until their code lands,
+// in the places the world tick and the phase tick keep for them; the
+// ziplines' come with their rotation maths.
+
+#include "Game/Vehicles/ZiplineSystem.h"
 
 #include "Core/Rotator.h"
 #include "Core/Vector.h"
 #include "Core/WeakObjectPtr.h"
 #include "World/WorldSubsystem.h"
 
-#include <string_view>
 #include <vector>
 
 namespace vorel
 {
 
-class AActor;
-class APlayerState;
 class AZorvMechVehicle;
 class UWorld;
-struct FGameplayAbilitySpec;
 
-struct ZorvVehicleSpawns
-{
-    static void Tick(UWorld&, float) {}
-    // minimal until the vehicles land: a replicated vehicle of that class at
-    // the location and yaw, or null.
-    static AActor* SpawnAt(UWorld& World, std::string_view ClassPath, const FVector& Location, float Yaw);
-};
-struct ZorvZiplineSystem
-{
-    static void Tick(UWorld&) {}
-    // The client's zipline state for its pawn (null when the report carried
-    // none). Minimal until the ziplines land: the state is kept on the pawn
-    // as the client reported it; nothing moves the pawn along a line.
-    static void OnStateReported(APawn& Pawn, const APawn::FZiplinePawnState* State)
-    {
-        if (State != nullptr) Pawn.ZiplineState = *State;
-    }
-};
 struct ZorvMechDrops
 {
     static void Tick(UWorld&, float) {}

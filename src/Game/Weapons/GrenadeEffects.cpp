@@ -8,8 +8,9 @@
 #include "Core/NumberText.h"
 #include "Core/TransparentStringHash.h"
 #include "Game/Creative/CreativePrefabs.h"
+#include "Game/Gadgets/Chill.h"
 #include "Game/Gadgets/GadgetTicks.h"
-#include "Game/Vehicles/VehicleSystem.h"
+#include "Game/Vehicles/VehiclePhysics.h"
 #include "Game/Vehicles/ZorvOrvaneVehicle.h"
 #include "Game/Weapons/Deployables.h"
 #include "Game/Weapons/ProjectileStats.h"
@@ -18,7 +19,7 @@
 #include "GameModes/GameModeSettings.h"
 #include "Net/IpNetDriver.h"
 #include "Physics/VectorMath.h"
-#include "Rpc/RpcReceiver.h"
+#include "Core/ExactClass.h"
 #include "World/Pawn.h"
 #include "World/PlayerState.h"
 
@@ -142,7 +143,7 @@ void ZorvProjectileSystem::ApplyGrenadeEffect(UWorld& World, AZorvProjectileBase
             const FVector From{Location.X, Location.Y, Location.Z + 30.0f};
             for (AActor* Actor : NetworkActorsIn(World))
             {
-                if (!RpcReceiver::IsExactly<AZorvOrvaneVehicle>(Actor)) continue;
+                if (!ExactClass::IsExactly<AZorvOrvaneVehicle>(Actor)) continue;
                 auto& Vehicle = static_cast<AZorvOrvaneVehicle&>(*Actor);
                 if (Vehicle.Driver.IsValid() || Vehicle.bPendingDeath || Vehicle.bActorIsBeingDestroyed ||
                     !Vehicle.bHasLocation)

@@ -10,7 +10,7 @@
 #include "Game/Weapons/WeaponSettings.h"
 #include "Game/Weapons/WeaponStats.h"
 #include "Net/IpNetDriver.h"
-#include "Rpc/NativeRpcHandlers.h"
+#include "Abilities/OnlookerMontages.h"
 #include "World/Controller.h"
 #include "World/Pawn.h"
 #include "World/PlayerController.h"
@@ -189,7 +189,7 @@ void ZorvReloadSystem::Begin(APawn& Pawn, AZorvWeapon& Weapon, std::string_view 
                                                 .Shells = Shells});
     SetReloadingFlag(*World, Weapon, true);
     if (const std::optional<std::string_view> Montage = ReloadMontageFor(Weapon))
-        NativeRpcHandlers::PlayAbilityMontage(Pawn, *Montage, MontageBlendSeconds);
+        ZorvOnlookerMontages::PlayAbilityMontage(Pawn, *Montage, MontageBlendSeconds);
     if (bShellByShell)
         Log::FormatFromPeer("{}{} started reloading {} ({}) SHELL BY SHELL - {} every {:.2f}s (ReloadTime {:.2f} / "
                             "ClipSize {}).",

@@ -16,7 +16,7 @@
 #include "Net/NetConnection.h"
 #include "Net/IpNetDriver.h"
 #include "Physics/VectorMath.h"
-#include "Rpc/RpcReceiver.h"
+#include "Core/ExactClass.h"
 #include "World/Pawn.h"
 #include "World/PlayerController.h"
 
@@ -28,7 +28,7 @@
 namespace vorel
 {
 
-using RpcReceiver::IsExactly;
+using ExactClass::IsExactly;
 
 namespace
 {

@@ -9,7 +9,7 @@
 #include "Game/Items/Consumables.h"
 #include "Game/Items/ZorvWeapon.h"
 #include "Game/Weapons/ProjectileSystem.h"
-#include "Rpc/RpcReceiver.h"
+#include "Core/ExactClass.h"
 #include "World/Controller.h"
 #include "World/Pawn.h"
 #include "World/PlayerState.h"
@@ -98,7 +98,7 @@ float ZorvThrowConsumables::NormalizeAxis(float Degrees)
 
 bool ZorvThrowConsumables::TryThrow(AActor& Receiver, const std::optional<int32_t>& Handle)
 {
-    if (!RpcReceiver::IsExactly<APlayerState>(&Receiver) || !Handle) return false;
+    if (!ExactClass::IsExactly<APlayerState>(&Receiver) || !Handle) return false;
     auto& PlayerState = static_cast<APlayerState&>(Receiver);
     UZorvAbilitySystemComponent* Abilities = PlayerState.AbilitySystemComponent;
     if (Abilities == nullptr) return false;

@@ -1,9 +1,9 @@
 // A thrown item lying in the world (a lit stick) is picked up on the
 // interact key.
 
+#include "Game/Loot/Interaction.h"
 #include "Game/Weapons/ProjectileSystem.h"
 #include "Game/Weapons/ZorvProjectileBase.h"
-#include "Rpc/Interaction.h"
 #include "World/GameplayRecord.h"
 
 namespace vorel

@@ -19,8 +19,8 @@
 #include "Net/NetConnection.h"
 #include "Net/IpNetDriver.h"
 #include "Physics/HitResult.h"
-#include "Rpc/NativeRpcHandlers.h"
-#include "Rpc/RpcReceiver.h"
+#include "Core/ExactClass.h"
+#include "Game/Weapons/Shots.h"
 #include "World/Controller.h"
 #include "World/Pawn.h"
 #include "World/PlayerController.h"
@@ -123,7 +123,7 @@ FWeaponProjectileState& ZorvWeaponProjectiles::StateOf(UWorld& World)
 bool ZorvWeaponProjectiles::Intercept(AActor& Receiver, const std::optional<int32_t>& Handle,
                                       const FGameplayAbilityTargetDataHandle* TargetData)
 {
-    if (!Handle || !RpcReceiver::IsExactly<APlayerState>(&Receiver)) return false;
+    if (!Handle || !ExactClass::IsExactly<APlayerState>(&Receiver)) return false;
     auto& ShooterState = static_cast<APlayerState&>(Receiver);
     const auto* Controller = dynamic_cast<const AController*>(ShooterState.Owner.Get());
     APawn* Pawn = Controller != nullptr ? Controller->Pawn.Get() : nullptr;
@@ -184,7 +184,7 @@ void ZorvWeaponProjectiles::Launch(UWorld& World, APawn& Shooter, APlayerState& 
                                     Profile.GravityScale, &ShooterState, {}, nullptr);
         // The report was consumed, so a hit with nothing to carry it (a
         // point-blank shot, a class that will not spawn) lands at once.
-        if (Bullet == nullptr) NativeRpcHandlers::ApplyArrivedHit(ShooterState, Hit);
+        if (Bullet == nullptr) ZorvShots::ApplyArrivedHit(ShooterState, Hit);
         break;
     }
     case EKind::Rocket:

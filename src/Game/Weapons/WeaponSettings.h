@@ -22,6 +22,11 @@ inline const TSetting<std::optional<float>> ReloadSeconds{
     "reload time of every weapon in seconds (unset: the weapon's own)"};
 inline const FSwitchSetting WeaponProjectiles{"WEAPON_PROJECTILES", ESettingSwitch::OnUnlessZero,
                                              "fly the shots of projectile weapons (0: every shot is hit-scan)"};
+// How far back a hit report may see its victim: the shooter saw the victim
+// where the server had it about a round trip ago, so this covers a slow
+// connection and then some.
+inline const FFloatSetting HitRewindSeconds{"HIT_REWIND_SECONDS", 0.5f,
+                                            "seconds of a victim's path a reported hit may have struck"};
 inline const FFloatSetting WeakSpotTimeout{"WEAKSPOT_TIMEOUT", 5.0f, ESettingNumber::GroupedDigits,
                                            "seconds a placed weak spot stays before a plain hit may move it"};
 inline const FSwitchSetting WeakSpotNative{"WEAKSPOT_NATIVE", ESettingSwitch::OnUnlessZero,

@@ -1,8 +1,9 @@
-// A pawn dancing in a rift zone takes no damage until its dance ends; an
+// A pawn dancing in Virur Urudod takes no damage until its dance ends; an
 // elimination feeds the siphon.
 
 #include "Abilities/DamageHooks.h"
-#include "Game/Zones/ZoneTicks.h"
+#include "Game/Zones/RiftZones.h"
+#include "Game/Zones/Siphon.h"
 #include "World/Pawn.h"
 #include "World/World.h"
 
@@ -12,18 +13,10 @@ namespace vorel
 namespace
 {
 
-bool DancingInRiftZone(UWorld& World, APawn& Pawn, float Now)
-{
-    const auto& Dances = World.GetSubsystem<ZorvRiftZones::FRiftZoneState>().Dances;
-    if (Dances.empty()) return false;
-    const auto Dance = Dances.find(TWeakObjectPtr<APawn>(&Pawn));
-    return Dance != Dances.end() && Dance->second.EndsAt > Now;
-}
-
 const FDamageHookRow ZoneDamageHook{
     .Name = "rift zones and the siphon",
     .Order = 200,
-    .Spares = &DancingInRiftZone,
+    .Spares = [](UWorld& World, APawn& Pawn, float Now) { return ZorvRiftZones::IsDancing(World, Pawn, Now); },
     .OnElimination = [](UWorld& World, APlayerState& Victim, APlayerState* Killer, const std::optional<FVector>&) {
         ZorvSiphon::OnElimination(World, Victim, Killer);
     },

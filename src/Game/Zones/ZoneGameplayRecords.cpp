@@ -1,8 +1,9 @@
-// A loot star opens on the interact key.
+// A loot star opens on the interact key; the interaction handler has
+// checked that the caller's pawn is within reach of it.
 
-#include "Game/Zones/ZoneTicks.h"
+#include "Game/Loot/Interaction.h"
+#include "Game/Zones/SleepyStars.h"
 #include "Game/Zones/ZorvSleepyStar.h"
-#include "Rpc/Interaction.h"
 #include "World/GameplayRecord.h"
 
 namespace vorel

@@ -1,16 +1,15 @@
 #pragma once
 
-// stand-in: subsystem 18 (AI enemies and world zones)
-
 #include "Core/WeakObjectPtr.h"
 #include "Game/Building/BuildingActor.h"
 
-#include <cstdint>
+#include <string>
 
 namespace vorel
 {
 
-// A prop a player has turned into: the pawn inside and the prop it copies.
+// The holder of a prop possession: attached to the possessing pawn, it names
+// the pawn and the prop actor it shows, and tells clients to hide the pawn.
 class AZorvPossessedProp : public ABuildingActor
 {
     VOREL_CLASS(AZorvPossessedProp)
@@ -18,6 +17,8 @@ class AZorvPossessedProp : public ABuildingActor
     TWeakObjectPtr<AActor> PawnAttachedTo;
     TWeakObjectPtr<AActor> CopiedProp;
     bool bShouldBeHiding = false;
+    // The holder's own class path.
+    std::string ClassPath;
 };
 
 } // namespace vorel

@@ -1,15 +1,12 @@
 #pragma once
 
-// stand-in: subsystem 18 (AI enemies and world zones)
-
 #include "Game/Building/BuildingActor.h"
-
-#include <cstdint>
 
 namespace vorel
 {
 
-// A falling star of the map event: whether it has landed and is still shown.
+// A loot star of the ruined town: clients animate its fall from where it was
+// spawned, show it on the ground once Landed and take it away at Hide.
 class AZorvSleepyStar : public ABuildingActor
 {
     VOREL_CLASS(AZorvSleepyStar)

@@ -121,7 +121,7 @@ TEST(ActorChannelDecisionList, DeployedActorsVehiclesAndShieldsFollowTheirProvid
 
     auto* Vehicle = DecisionSpawn<AZorvOrvaneVehicle>(*World);
     Vehicle->bReplicateMovement = true;
-    Vehicle->bFlipping = true;
+    Vehicle->CorrectingOrientation = true;
     const FReplicatedPropertySet VehicleSet = UActorChannel::GetInitialReplicatedProperties(*Vehicle);
     EXPECT_TRUE(VehicleSet.Contains("ReplicatedMovement"));
     EXPECT_TRUE(VehicleSet.Contains("CorrectTargetOrientation.Location"));

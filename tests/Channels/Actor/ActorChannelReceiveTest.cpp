@@ -1,6 +1,7 @@
 #include "ActorChannelTestKit.h"
 
 #include "TestKit/ClientRpcEncoder.h"
+#include "TestKit/VehicleStateBlock.h"
 
 #include "Channels/Actor/ActorChannelWriters.h"
 #include "Core/PeerLog.h"
@@ -367,19 +368,20 @@ TEST(ActorChannelReceiveTest, VehicleBlocksComeOnlyFromTheDriverAndAreReportedOn
     FLogLines Log;
     auto* Vehicle = Rig.Spawn<AZorvOrvaneVehicle>();
     FCapturingActorChannel* VehicleChannel = Rig.Open(*Vehicle);
-    FClientBits Bits;
-    Bits.Bit(false).Bit(true).Packed(12).Bits(0x5A5, 12);
+    FVehicleState State;
+    State.Location = FVector{100.0f, 200.0f, 300.0f};
+    const FClientBits Bits = VehicleContentBlock(VehicleBlockPayload({{17, VehicleStateBits(State)}}, 18));
     Receive(*VehicleChannel, Rig.Pair.Server, Bits);
     EXPECT_EQ(Rig.Stats().Refused, 1);
-    EXPECT_EQ(Vehicle->ClientBlocksReceived, 0);
+    EXPECT_EQ(Vehicle->StateCount, 0);
 
     auto* Pawn = Rig.Spawn<APawn>();
     Pawn->Controller = Rig.Controller;
     Vehicle->Driver = Pawn;
     Receive(*VehicleChannel, Rig.Pair.Server, Bits);
     Receive(*VehicleChannel, Rig.Pair.Server, Bits);
-    EXPECT_EQ(Vehicle->ClientBlocksReceived, 2);
-    EXPECT_EQ(Vehicle->LatestClientBlockBits, 12);
+    EXPECT_EQ(Vehicle->StateCount, 2);
+    EXPECT_EQ(Vehicle->ReportedLocation, State.Location);
     int32_t Reports = 0;
     for (const std::string& Line : Log.Lines)
         if (Line.find("skipping content blocks on") != std::string::npos) ++Reports;

@@ -44,7 +44,7 @@ public:
     {
         if (!bCaptureBunches) return UActorChannel::SendBunch(Bunch, bMerge);
         FSentBunch Sent;
-        Sent.Hex = HexOf(Bunch.GetData(), Bunch.GetNumBytes());
+        Sent.Hex = vorel::HexOf(Bunch.GetData(), Bunch.GetNumBytes());
         Sent.NumBits = Bunch.GetNumBits();
         Sent.bReliable = Bunch.bReliable;
         Sent.bClose = Bunch.bClose;
@@ -94,9 +94,9 @@ inline void ReadNewActorHeader(FBitReader& Reader, FNetworkGUID& ActorGuid, FNet
 
 // The new-actor header, the extra spawn byte for a controller, then the
 // actor's content block, whose property block is decoded with the client's
-// copy of Layout.
+// copy of Layout (and the movement precision the actor's class writes).
 inline FOpeningRead ReadOpeningBunch(std::vector<uint8_t> Bytes, int64_t NumBits, bool bExtraByte,
-                                     const FRepLayout& Layout)
+                                     const FRepLayout& Layout, RepTest::FMovementFormat Movement = {})
 {
     FOpeningRead Out;
     FBitReader Reader(std::span<uint8_t>(Bytes), NumBits);
@@ -111,7 +111,7 @@ inline FOpeningRead ReadOpeningBunch(std::vector<uint8_t> Bytes, int64_t NumBits
     Reader.SerializeIntPacked(Out.PayloadBits);
     FBitReader Payload;
     Payload.SetData(Reader, Out.PayloadBits);
-    Out.Properties = RepTest::FRepBlockReader(Layout).ReadPropertyBlock(Payload);
+    Out.Properties = RepTest::FRepBlockReader(Layout, Movement).ReadPropertyBlock(Payload);
     Out.FieldBits = Payload.GetBitsLeft();
     Out.FieldBytes.resize(size_t(Out.FieldBits + 7) / 8);
     Payload.SerializeBits(Out.FieldBytes.data(), Out.FieldBits);

@@ -330,8 +330,8 @@ TEST_F(ComponentBlocks, TheFirstSeatBlockOfAVehicleWithOnlyADriver)
     auto* Vehicle = Rig.Spawn<AZorvOrvaneVehicle>();
     auto* Driver = Rig.Spawn<APawn>();
     Vehicle->SeatComponent = MakeSubObject<UZorvVehicleSeatComponent>(*Vehicle);
-    Vehicle->SeatComponent->PlayerSlots.resize(4);
-    Vehicle->SeatComponent->PlayerSlots[0].Player = Driver;
+    Vehicle->SeatComponent->Seats.resize(4);
+    Vehicle->SeatComponent->Seats[0].Player = Driver;
     FCapturingActorChannel* Channel = Rig.Open(*Vehicle);
     FActorChannelRig::Take(*Channel);
     const FRepLayout* Layout = LayoutNamed("VehicleSeatComponent");
@@ -354,7 +354,7 @@ TEST_F(ComponentBlocks, TheFirstSeatBlockOfAVehicleWithOnlyADriver)
 
     // Unchanged occupants send nothing; a second passenger sends the list.
     EXPECT_TRUE(BlocksOf(Rig, *Channel, Vehicle->SeatComponent, Layout).empty());
-    Vehicle->SeatComponent->PlayerSlots[1].Player = Rig.Spawn<APawn>();
+    Vehicle->SeatComponent->Seats[1].Player = Rig.Spawn<APawn>();
     EXPECT_EQ(BlocksOf(Rig, *Channel, Vehicle->SeatComponent, Layout).size(), 1u);
 }
 

@@ -152,6 +152,9 @@ TEST_F(ServerMove, EachVariantGivesThePawnWhatItCarries)
         float Pending;
     };
     const FVector Loc{1234.5f, -250.25f, 96.0f};
+    // Every case moves the pawn farther than a walk covers at once: what each
+    // variant carries is the question here, the move bound has its own cases.
+    Rig.World->Options = Rig.World->Options.With({{"MOVE_SPEED_SLACK", "0"}});
     const FCase Cases[] = {
         {"ServerMoveNoBase", {{"TimeStamp", 2.5f}, {"ClientLoc", Loc}, {"ClientMovementMode", uint8_t(1)}}, Loc, {}, 2.5f},
         // A based variant leaves the pawn where it is even with no base sent.

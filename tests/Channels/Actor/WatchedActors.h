@@ -140,7 +140,9 @@ public:
         RepTest::FDecodedValue Value;
     };
 
-    void Watch(const AActor& Actor) { Watched[&Actor]; }
+    // Movement is the precision the actor's class writes its movement in
+    // (the client knows it by the class; it is not on the wire).
+    void Watch(const AActor& Actor, RepTest::FMovementFormat Movement = {}) { Watched[&Actor].Movement = Movement; }
 
     // Reads the bunches of the watched channels that arrived since the last
     // call (from the first one the client got), a partial run once it is
@@ -191,6 +193,7 @@ private:
         bool bClosed = false;
         std::map<std::string, std::vector<FSeen>> Values;
         std::vector<FRpcFrame> Rpcs;
+        RepTest::FMovementFormat Movement;
     };
 
     static void Read(const AActor& Actor, FWatched& State, const FJoinedChannelBunch& Bunch, float Now)
@@ -201,7 +204,7 @@ private:
         if (!State.bOpened)
         {
             State.bOpened = true;
-            const FOpeningRead Opening = ReadOpeningBunch(Bunch.Bytes, Bunch.NumBits, false, Layout);
+            const FOpeningRead Opening = ReadOpeningBunch(Bunch.Bytes, Bunch.NumBits, false, Layout, State.Movement);
             EXPECT_FALSE(Opening.bReadError);
             Commands = Opening.Properties;
         }
@@ -222,7 +225,7 @@ private:
                     State.Rpcs.push_back(std::move(*Frame));
                     continue;
                 }
-                for (auto& Command : RepTest::FRepBlockReader(Layout).ReadPropertyBlock(Payload))
+                for (auto& Command : RepTest::FRepBlockReader(Layout, State.Movement).ReadPropertyBlock(Payload))
                     Commands.push_back(std::move(Command));
             }
         }

@@ -15,10 +15,10 @@
 #include "Game/Building/Shapes/ZorvBuildingConnectivity.h"
 #include "Game/Building/Support/BuildingStructuralSupportSystem.h"
 #include "Game/Loot/LootTicks.h"
+#include "Game/Weapons/Shots.h"
 #include "Physics/HitResult.h"
 #include "Physics/PhysicsWorld.h"
 #include "Physics/WorldCollision.h"
-#include "Rpc/NativeRpcHandlers.h"
 #include "World/PlayerController.h"
 #include "World/World.h"
 
@@ -320,7 +320,7 @@ TEST(MapStructureCollapseByShots, ShootingThePillarBringsTheBalconyDown)
     for (int Shot = 0; Shot < 100 && !bBroken; ++Shot)
     {
         ABuildingActor* Damaged = nullptr;
-        bBroken = NativeRpcHandlers::DamageLevelActor(Shooter->PlayerState.Get(), Hit, Damaged);
+        bBroken = ZorvShots::DamageLevelActor(Shooter->PlayerState.Get(), Hit, Damaged);
     }
     EXPECT_TRUE(bBroken) << "the pillar never broke";
     const ZorvMapStructures& State = World->GetSubsystem<ZorvMapStructures>();

@@ -26,7 +26,7 @@ using namespace vorel::test;
 namespace MarkerComponentTests
 {
 
-using H = NativeRpcHandlers;
+namespace H = NativeRpcHandlers;
 using FMarker = UOrvaneMarkerComponent::FMarker;
 
 class MarkerComponent : public ::testing::Test

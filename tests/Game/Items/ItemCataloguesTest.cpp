@@ -99,9 +99,9 @@ TEST(WeaponActorClasses, ClassKindsOfTheSpecialItems)
     };
     const FCase Cases[] = {
         {"wid_creativetool", "AZorvCreativeMoveTool"},   // the phone, letter case ignored
-        {"AGID_JumpPack_Vorel", "AZorvDecoTool"},         // a gadget holder
-        {"AGID_GlidePack", "AZorvDecoTool"},
-        {"AGID_Sword_Vorel", "AZorvWeapon"},              // the sword has a class of its own
+        {"AGID_BoostJumpPack", "AZorvDecoTool"},          // a gadget holder
+        {"AGID_VadovidPack", "AZorvDecoTool"},
+        {"AGID_Sword", "AZorvWeapon"},                    // the sword has a class of its own
         {"TID_Floor_Spikes", "AZorvDecoTool"},            // a trap by its trap tool
         {"TID_Somewhere_Unlisted", "null"},               // not in the trap table
         {"WID_Rifle_Auto_T03", "AZorvWeapon"},
@@ -114,7 +114,7 @@ TEST(WeaponActorClasses, ClassKindsOfTheSpecialItems)
     EXPECT_EQ(ZorvWeaponActorClasses::ClassFor(nullptr), nullptr);
 
     // A holder path in other letter case is no holder.
-    const std::string Holder = *ZorvWeaponActorClasses::PathFor(Item("AGID_GlidePack"));
+    const std::string Holder = *ZorvWeaponActorClasses::PathFor(Item("AGID_VadovidPack"));
     EXPECT_TRUE(ZorvWeaponActorClasses::IsGadgetHolderClassPath(Holder));
     std::string Upper = Holder;
     for (char& C : Upper) C = static_cast<char>(std::toupper(static_cast<unsigned char>(C)));
@@ -130,13 +130,13 @@ TEST(WeaponActorClasses, ClassKindsOfTheSpecialItems)
 TEST(WeaponActorClasses, AbilitiesReloadsAmmunitionAndMagazines)
 {
     // The sword's two abilities, as default objects, the same object each time.
-    UObject* SwordFire = ZorvWeaponActorClasses::FireAbilityFor(Item("AGID_Sword_Vorel"));
+    UObject* SwordFire = ZorvWeaponActorClasses::FireAbilityFor(Item("AGID_Sword"));
     ASSERT_NE(SwordFire, nullptr);
     EXPECT_TRUE(SwordFire->Name.ToString().starts_with("Default__"));
-    EXPECT_EQ(ZorvWeaponActorClasses::FireAbilityFor(Item("agid_sword_vorel")), SwordFire);
-    EXPECT_NE(ZorvWeaponActorClasses::SecondaryAbilityFor(Item("AGID_Sword_Vorel")), nullptr);
+    EXPECT_EQ(ZorvWeaponActorClasses::FireAbilityFor(Item("agid_sword")), SwordFire);
+    EXPECT_NE(ZorvWeaponActorClasses::SecondaryAbilityFor(Item("AGID_Sword")), nullptr);
     // The holders have neither, the torch no fire ability.
-    EXPECT_EQ(ZorvWeaponActorClasses::FireAbilityFor(Item("AGID_GlidePack")), nullptr);
+    EXPECT_EQ(ZorvWeaponActorClasses::FireAbilityFor(Item("AGID_VadovidPack")), nullptr);
     EXPECT_EQ(ZorvWeaponActorClasses::FireAbilityFor(Item("WID_Torch_Vorel")), nullptr);
     // Consumables: fire by the canonical name, the alternate by the raw one.
     EXPECT_EQ(ZorvWeaponActorClasses::FireAbilityFor(Item("Orvane_PlaysetGrenade_Instance_SomewhereNew")),

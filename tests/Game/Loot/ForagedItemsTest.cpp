@@ -12,6 +12,7 @@
 #include "Abilities/ZorvHealthSet.h"
 #include "Core/AssetRegistry.h"
 #include "Core/Level.h"
+#include "Game/Gadgets/ShadowForms.h"
 #include "Game/Items/ZorvInventory.h"
 #include "Game/Loot/ForagedItems.h"
 #include "Game/Loot/ZorvForagedItem.h"
@@ -20,6 +21,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <stdexcept>
 #include <tuple>
@@ -543,7 +545,7 @@ TEST_F(ForagedItems, TheGhostMistBitesLateAndTheShieldFoodHealsTheShield)
     ASSERT_NE(Grant, nullptr);
     EXPECT_EQ(Grant->Ability, UAssetRegistry::GetOrCreate(ZorvForagedItems::GhostMistConsumeAbility));
     const std::string Stone =
-        fmt::format("ZorvShadowForms: {} consumed a Shadow Stone", Eater->PlayerState->PlayerNamePrivate);
+        fmt::format("ZorvShadowForms: {} consumed a Shadow Stone", Eater->PlayerState->Name.ToString());
     At(2.97f);
     EXPECT_FALSE(Capture.Contains(Stone)) << "not at the half second of the other foods";
     At(2.98f);
@@ -554,12 +556,13 @@ TEST_F(ForagedItems, TheGhostMistBitesLateAndTheShieldFoodHealsTheShield)
     At(3.48f);
     EXPECT_TRUE(Mist->bActorIsBeingDestroyed);
 
-    // With a shadow stone in the inventory the mist stays for somebody else.
-    FZorvItemEntry Row;
-    Row.ItemDefinition = UAssetRegistry::GetOrCreate("/Game/Orvane/Items/ShadowStone/WID_ShadowStone.WID_ShadowStone");
-    Row.Count = 1;
+    // The bite gave the stone; with it in the inventory the mist stays for
+    // somebody else.
     ASSERT_NE(Eater->WorldInventory.Get(), nullptr);
-    Eater->WorldInventory->Inventory.Add(Row);
+    const UObject* StoneItem = UAssetRegistry::GetOrCreate(ZorvShadowForms::ShadowStonePath);
+    EXPECT_EQ(std::count_if(Eater->WorldInventory->Inventory.Items.begin(), Eater->WorldInventory->Inventory.Items.end(),
+                            [&](const FZorvItemEntry& Entry) { return Entry.ItemDefinition == StoneItem; }),
+              1);
     AZorvForagedItemActor* Second = ItemBy(*Eater, "CBGA_SpookyMist_C");
     ZorvForagedItems::TryConsume(*Eater, *Second);
     EXPECT_FALSE(Second->bConsumed);

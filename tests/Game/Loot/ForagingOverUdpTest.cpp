@@ -169,15 +169,7 @@ TEST_F(ForagingOverUdp, AFoodEatenByThePawnHealsItAndLeavesTheClientASecondLater
     // ServerAttemptInteract on the interaction component: the item by its
     // GUID, no component, type 0, no data.
     const FClassNetCache& Chain = NativeClassNetCache::InteractionComponentLevel();
-    FClientBits Interact;
-    Interact.Bit(true)
-        .ObjectId(World->NetDriver->GuidCache.GetNetGUID(Food).Value)
-        .Bit(true)
-        .ObjectId(0)
-        .Bit(true)
-        .U8(0)
-        .Bit(true)
-        .ObjectId(0);
+    const FClientBits Interact = InteractionParams(World->NetDriver->GuidCache.GetNetGUID(Food).Value);
     FClientField Field{uint32_t(Chain.GetFromName("ServerAttemptInteract")->FieldNetIndex), Interact, {}};
     FClientBits Ref;
     Ref.ObjectPath(Controller->Name.ToString() + ".InteractionComp");

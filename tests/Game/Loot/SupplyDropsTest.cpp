@@ -7,7 +7,10 @@
 #include "TestKit/QuietLog.h"
 
 #include "Abilities/ZorvHealthBarComponent.h"
+#include "Core/Level.h"
+#include "Core/Log.h"
 #include "Game/Building/Support/BuildingStructuralSupportSystem.h"
+#include "Game/Items/ZorvPickup.h"
 #include "Game/Loot/SupplyDrops.h"
 #include "Game/Loot/ZorvOrvaneSupplyDrop.h"
 #include "Game/Loot/ZorvOrvaneSupplyDropBalloon.h"
@@ -15,14 +18,12 @@
 #include "GameModes/GameState.h"
 #include "GameModes/WarmupStarts.h"
 #include "GameModes/ZorvSpecialActorReplicationInfo.h"
-#include "Core/Level.h"
-#include "Core/Log.h"
-#include "Game/Items/ZorvPickup.h"
 #include "Net/IpNetDriver.h"
 #include "Net/NetConnection.h"
 #include "Physics/TerrainHeightMap.h"
 #include "Physics/WorldCollision.h"
 #include "Rpc/NativeRpcHandlers.h"
+#include "Rpc/RpcGates.h"
 #include "World/Pawn.h"
 #include "World/PlayerController.h"
 #include "World/World.h"
@@ -699,7 +700,7 @@ TEST_F(SupplyDrops, TheInteractKeyOpensALandedCrateInReachOnceAndRefusesTheRest)
     const FVector At = Crate->Location;
     FLogCapture Log;
     // The client names the crate from beyond the reach: nothing opens.
-    Player->Pawn->SetActorLocation(FVector{At.X + NativeRpcHandlers::InteractReach + 1.0f, At.Y, At.Z});
+    Player->Pawn->SetActorLocation(FVector{At.X + RpcGates::InteractReach + 1.0f, At.Y, At.Z});
     Interact();
     EXPECT_FALSE(Crate->Opened);
     EXPECT_EQ(Tossed(), 0u);

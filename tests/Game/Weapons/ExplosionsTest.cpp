@@ -211,7 +211,7 @@ TEST(Explosions, ABlastThatSparesVehiclesStillHitsBuildsAndPawns)
         FBlastWorld World;
         auto* Car = NetworkActorAt<AZorvOrvaneVehicle>(*World.World, FVector{150.0f, 0.0f, 100.0f});
         auto* Wreck = NetworkActorAt<AZorvOrvaneVehicle>(*World.World, FVector{-150.0f, 0.0f, 100.0f});
-        Wreck->bKilled = true;
+        Wreck->bPendingDeath = true;
         auto* Mech = NetworkActorAt<AZorvMechVehicle>(*World.World, FVector{0.0f, 150.0f, 100.0f});
         auto* FarCar = NetworkActorAt<AZorvOrvaneVehicle>(*World.World, FVector{0.0f, 2000.0f, 100.0f});
         ABuildingActor* Piece = PlacePiece(*World.World, PiecePath("W", 1, "Floor"), FVector{0.0f, -200.0f, 0.0f});

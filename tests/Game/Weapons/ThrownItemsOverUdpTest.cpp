@@ -131,15 +131,7 @@ protected:
     void Interact(FThrowPlayer& Player, const AActor& Target)
     {
         const FClassNetCache& Chain = NativeClassNetCache::InteractionComponentLevel();
-        FClientBits Params;
-        Params.Bit(true)
-            .ObjectId(World->NetDriver->GuidCache.GetNetGUID(&Target).Value)
-            .Bit(true)
-            .ObjectId(0)
-            .Bit(true)
-            .U8(0)
-            .Bit(true)
-            .ObjectId(0);
+        const FClientBits Params = InteractionParams(World->NetDriver->GuidCache.GetNetGUID(&Target).Value);
         FClientField Field{uint32_t(Chain.GetFromName("ServerAttemptInteract")->FieldNetIndex), Params, {}};
         FClientBits Ref;
         Ref.ObjectPath(Player.Controller->Name.ToString() + ".InteractionComp");

@@ -11,6 +11,7 @@
 #include "Game/Items/ZorvInventory.h"
 #include "Game/Items/ZorvWeapon.h"
 #include "Game/Vehicles/VehicleShots.h"
+#include "Game/Vehicles/VehicleSystem.h"
 #include "Game/Weapons/WeaponProjectiles.h"
 #include "Game/Weapons/WeaponStats.h"
 #include "Game/Weapons/ZorvProjectileBase.h"
@@ -94,6 +95,14 @@ struct FGrappleRig
         Pawn = World->SpawnActor<APawn>(GUClassArray::StaticClass<APawn>());
         Controller->Possess(Pawn);
         World->TimeSeconds = 10.0f;
+    }
+
+    // One world tick and, as a match's phase tick runs it, the vehicle
+    // system's, which flies the visible shots (this world has no game mode).
+    void Tick()
+    {
+        World->Tick(0.01f);
+        ZorvVehicleSystem::Tick(*World, World->TimeSeconds);
     }
 
     // A grappler row of Count items, Charges loaded, held.
@@ -687,7 +696,7 @@ TEST(WeaponGrappler, AHookShotOutOfRangeFliesItsRangeAndComesBackEmpty)
     float ArrivedAt = 0.0f;
     for (int Tick = 0; Tick < 100 && ArrivedAt == 0.0f; ++Tick)
     {
-        Rig.World->Tick(0.01f);
+        Rig.Tick();
         if (Capture.Contains("'s grappler hook hit nothing.")) ArrivedAt = Rig.World->TimeSeconds;
     }
     ASSERT_GT(ArrivedAt, 0.0f) << Capture.Text();
@@ -695,7 +704,7 @@ TEST(WeaponGrappler, AHookShotOutOfRangeFliesItsRangeAndComesBackEmpty)
     EXPECT_EQ(Weapon.AmmoCount, 3) << "a miss spends nothing";
     EXPECT_FALSE(Capture.Contains("Travel sent"));
     EXPECT_NEAR(Rig.Projectiles().RopeLocks[0].EndsAt, ArrivedAt + 0.6f, 1e-4f);
-    Rig.World->Tick(0.01f);
+    Rig.Tick();
     EXPECT_FALSE(WeakHook.IsValid()) << "a missed hook goes at once";
 }
 
@@ -711,7 +720,7 @@ TEST(WeaponGrappler, AnExplodingArrowFliesSticksInTheWallAndGoesOff)
     AZorvProjectileBase* Arrow = ZorvVehicleShots::StateOf(*Rig.World).Shots[0].Projectile.Get();
     ASSERT_NE(Arrow, nullptr);
     const TWeakObjectPtr<AZorvProjectileBase> WeakArrow(Arrow);
-    while (Rig.Projectiles().StuckArrows.empty() && Rig.World->TimeSeconds < 11.0f) Rig.World->Tick(0.01f);
+    while (Rig.Projectiles().StuckArrows.empty() && Rig.World->TimeSeconds < 11.0f) Rig.Tick();
     ASSERT_EQ(Rig.Projectiles().StuckArrows.size(), 1u);
     // 2500 units at 25000 u/s.
     EXPECT_NEAR(Rig.World->TimeSeconds, 10.1f, 0.011f);
@@ -721,10 +730,10 @@ TEST(WeaponGrappler, AnExplodingArrowFliesSticksInTheWallAndGoesOff)
     EXPECT_EQ(Rig.DestroyTimeOf(*Arrow), std::nullopt);
     EXPECT_NEAR(Arrow->HitRotation.Yaw, -90.0f, 1e-4f);
 
-    while (!Arrow->bHasExploded && Rig.World->TimeSeconds < 13.0f) Rig.World->Tick(0.01f);
+    while (!Arrow->bHasExploded && Rig.World->TimeSeconds < 13.0f) Rig.Tick();
     EXPECT_NEAR(Rig.World->TimeSeconds - StuckAt, 1.2f, 0.011f);
     EXPECT_FALSE(Arrow->HitPlayer);
-    while (WeakArrow.IsValid() && Rig.World->TimeSeconds < 15.0f) Rig.World->Tick(0.01f);
+    while (WeakArrow.IsValid() && Rig.World->TimeSeconds < 15.0f) Rig.Tick();
     EXPECT_NEAR(Rig.World->TimeSeconds - StuckAt, 2.2f, 0.03f) << "gone a second after it went off";
 }
 

@@ -10,11 +10,11 @@
 #include "Game/Items/ZorvItemEntry.h"
 #include "Game/Items/ZorvWeapon.h"
 #include "Game/Vehicles/VehicleShots.h"
+#include "Game/Weapons/Shots.h"
 #include "Game/Weapons/WeaponProjectiles.h"
 #include "Game/Weapons/WeaponStats.h"
 #include "Game/Weapons/ZorvProjectileBase.h"
 #include "Physics/HitResult.h"
-#include "Rpc/NativeRpcHandlers.h"
 
 #include <gtest/gtest.h>
 
@@ -188,7 +188,7 @@ TEST(WeaponProjectileFlight, HitsTracedFromFarAwayAreNeitherLaunchedNorApplied)
     const FGameplayAbilityTargetDataHandle Data =
         Report({HitAt(W.Muzzle(0), FVector{1000.0f, 0.0f, 100.0f}), HitAt(Far, FVector{51000.0f, 0.0f, 100.0f}),
                 HitAt(W.Muzzle(0), FVector{1000.0f, 50.0f, 100.0f})});
-    NativeRpcHandlers::OnShotReported(W.State(0), Weapon.PrimaryAbilitySpecHandle, &Data, "ServerAbilityRPCBatch",
+    ZorvShots::OnShotReported(W.State(0), Weapon.PrimaryAbilitySpecHandle, &Data, "ServerAbilityRPCBatch",
                                       nullptr);
     ASSERT_EQ(W.Shots().size(), 2u);
     for (const ZorvVehicleShots::FShot& Shot : W.Shots()) EXPECT_EQ(Shot.From, W.Muzzle(0));

@@ -82,7 +82,7 @@ TEST(WeaponStatsLookup, CaseFallbackAndMisses)
     EXPECT_EQ(Rifle->DamageAt(4000.0f), 30.0f);
     EXPECT_EQ(Rifle->DamageAt(20000.0f), 20.25f);
     EXPECT_EQ(Rifle->DamageAt(30000.0f), 20.25f);
-    const FWeaponStats* Sword = ZorvWeaponStats::For("agid_sword_vorel");
+    const FWeaponStats* Sword = ZorvWeaponStats::For("d_sword");
     ASSERT_NE(Sword, nullptr);
     EXPECT_EQ(Sword->WeakSpot, 1.0f);
     EXPECT_EQ(Sword->EnvironmentDamageAt(-1.0f), 10050.0f);
@@ -152,7 +152,7 @@ TEST(WeaponStatsRows, CountsTheTablesPromise)
     EXPECT_EQ(ShellByShell, 14);
     EXPECT_EQ(Extra, 20);
     EXPECT_EQ(Huge, 7);
-    EXPECT_EQ(std::string(GWeaponStatsFallbackRows[0].Name), "AGID_Sword_Vorel");
+    EXPECT_EQ(std::string(GWeaponStatsFallbackRows[0].Name), "D_Sword");
 }
 
 } // namespace

@@ -1936,7 +1936,7 @@ void TwelvePlayerWireDigest(uint64_t& Digest)
 
 // The bytes two seeded twelve-player worlds send, recorded as the history
 // below says.
-constexpr std::string_view RecordedWireDigest = "D37039D5DAEB3D96";
+constexpr std::string_view RecordedWireDigest = "BD0FA197AAC468FE";
 
 // Each world runs in a fresh copy of the test binary, so that nothing an
 // earlier test of the process did can reach its bytes.
@@ -1958,8 +1958,11 @@ TEST(WireDigest, TwoSeededTwelvePlayerWorldsSendTheRecordedBytes)
     // players on the island), and again when the login's building tools,
     // edit tool and pickaxe took the names the building rules know and the
     // warm-up ring found its ground in every source of it (the inventory's
-    // item paths and the warm-up items' and foods' heights moved); a change
-    // that only reorganises the code must not move a single bit.
+    // item paths and the warm-up items' and foods' heights moved), and again
+    // when the vehicle spawners began to work (the spawners within reach of
+    // the players spawn three vehicles a second, which travel to every player
+    // in reach); a change that only reorganises the code must not move a
+    // single bit.
     const std::string Recorded = fmt::format("WIRE DIGEST {}", RecordedWireDigest);
     for (int World = 0; World < 2; ++World)
         EXPECT_EXIT(

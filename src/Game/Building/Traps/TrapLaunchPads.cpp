@@ -68,6 +68,19 @@ void Flush(UWorld& World, AActor& Actor)
     if (World.NetDriver) World.NetDriver->FlushActorProperties(Actor);
 }
 
+// The fastest a pad throws a pawn (a launch pad, straight up); a bounce or a
+// jump pad throws it slower, in any direction.
+constexpr float PadLaunchSpeed = 4500.0f;
+
+// A pawn that a pad throws, or is about to (the client launches its own pawn
+// as it touches the pad, before the server sees it there): its moves may
+// follow the throw.
+void RaiseMoveBoundForClientLaunch(APawn& Pawn)
+{
+    Pawn.RaiseMoveBound(FVector{PadLaunchSpeed, 0.0f, PadLaunchSpeed},
+                        FPawnMoveBound::LaunchSeconds(FVector{0.0f, 0.0f, PadLaunchSpeed}));
+}
+
 } // namespace
 
 bool ZorvTrapSystem::LaunchedByClient(ETrapKind Kind, const FVector& V)
@@ -119,7 +132,10 @@ void ZorvTrapSystem::TickLaunchTrap(UWorld& World, FState& State, FTrapRuntime& 
 
     for (APawn* Pawn : Inside)
         if (!Holds(Record.Inside, Pawn) && !Holds(Record.PendingLaunch, Pawn) && !Holds(Record.RecentlyLaunched, Pawn))
+        {
             Record.PendingLaunch.push_back({Pawn, Now + Grace});
+            RaiseMoveBoundForClientLaunch(*Pawn);
+        }
 
     State.LaunchScratch.assign(Record.PendingLaunch.begin(), Record.PendingLaunch.end());
     for (const FPawnTime& Entry : State.LaunchScratch)
@@ -163,6 +179,7 @@ void ZorvTrapSystem::AfterClientLaunch(UWorld& World, FTrapRuntime& Record, ETra
         Pad.LaunchedPawn = &Pawn;
     }
     GrantShockwaveImmunity(World, Pawn);
+    RaiseMoveBoundForClientLaunch(Pawn);
     if (Kind != ETrapKind::LaunchPad && Kind != ETrapKind::JumpPad && Kind != ETrapKind::JumpPadDirectional)
     {
         ZorvProjectileSystem::SendLowGravityCues(World, Pawn);

@@ -12,6 +12,7 @@
 #include "Game/Building/BuildingActor.h"
 #include "Game/Building/BuildingTrap.h"
 #include "Game/Building/Map/MapStructures.h"
+#include "Game/Building/PlayerBuilding.h"
 #include "Game/Building/Support/BuildingStructuralSupportSystem.h"
 #include "Physics/VectorMath.h"
 #include "Game/Building/Traps/TrapSettings.h"
@@ -19,7 +20,7 @@
 #include "Game/Items/ItemNames.h"
 #include "Game/Items/ZorvWeapon.h"
 #include "Net/IpNetDriver.h"
-#include "Rpc/NativeRpcHandlers.h"
+#include "Rpc/RpcGates.h"
 #include "World/ActorSpawnParameters.h"
 #include "World/Pawn.h"
 #include "World/PlayerState.h"
@@ -116,7 +117,7 @@ void ZorvTrapSystem::SpawnDeco(AZorvWeapon& Tool, const FVector& Location, const
     if (!Resolve(Tool, Attachment, "ServerSpawnDeco", Context)) return;
     const FTrapLog Line{true};
     // The client names the place; the server holds it to the player's reach.
-    if (!NativeRpcHandlers::IsWithinInteractReach(*Context.Pawn, Location))
+    if (!RpcGates::IsWithinInteractReach(*Context.Pawn, Location))
     {
         Line("ZorvTrapSystem: ServerSpawnDeco - {} asked for a trap at {}, beyond reach of its pawn at {}, ignoring",
              PlayerName(Context.PlayerState), Location.ToString(), Context.Pawn->Location.ToString());
@@ -145,8 +146,8 @@ void ZorvTrapSystem::CreateBuildingAndSpawnDeco(AZorvWeapon& Tool, const FVector
     }
     // A piece is only built where the player can reach and right under the
     // trap: otherwise repeated sends would build free pieces anywhere.
-    if (!NativeRpcHandlers::IsWithinInteractReach(*Context.Pawn, Location) ||
-        !NativeRpcHandlers::IsWithinInteractReach(*Context.Pawn, BuildingLocation))
+    if (!RpcGates::IsWithinInteractReach(*Context.Pawn, Location) ||
+        !RpcGates::IsWithinInteractReach(*Context.Pawn, BuildingLocation))
     {
         Line("ZorvTrapSystem: ServerCreateBuildingAndSpawnDeco - {} asked for a trap at {} on a piece at {}, beyond "
              "reach of its pawn at {}, ignoring",
@@ -189,7 +190,7 @@ ABuildingActor* ZorvTrapSystem::CreateAttachment(FPlaceContext& Context, const F
         return Existing;
     }
     if (PieceClass == nullptr) return nullptr;
-    ABuildingActor* Piece = NativeRpcHandlers::PlacePlayerBuilding(World, *PieceClass, Pivot, true, Yaw);
+    ABuildingActor* Piece = ZorvPlayerBuilding::PlacePlayerBuilding(World, *PieceClass, Pivot, true, Yaw);
     if (Piece == nullptr) return nullptr;
     Line("ZorvTrapSystem: built a {} ({}) at {} yaw {} for the trap to sit on", Type, ObjectNameOfPath(ClassPath),
          Pivot.ToString(), FormatFixed(Yaw, 0));

@@ -12,7 +12,7 @@
 #include "Game/Building/Traps/TrapSystem.h"
 #include "Game/Creative/CreativeDeviceTicks.h"
 #include "Game/Creative/CreativeOptions.h"
-#include "Game/Gadgets/GadgetTicks.h"
+#include "Game/Gadgets/Chill.h"
 #include "Game/Weapons/WeaponTicks.h"
 #include "GameModes/GameModeSettings.h"
 #include "Net/IpNetDriver.h"
@@ -118,7 +118,7 @@ void ZorvTrapSystem::Fire(UWorld& World, FState& State, ABuildingTrap& Trap, con
             break;
         case ETrapKind::Chiller:
         case ETrapKind::OilSlick:
-            ZorvChill::Apply(World, *Pawn, nullptr);
+            ZorvChill::Apply(World, *Pawn, false);
             break;
         case ETrapKind::DamageRail:
         {

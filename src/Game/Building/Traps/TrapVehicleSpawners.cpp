@@ -12,6 +12,7 @@
 #include "Game/Building/Traps/TrapSystem.h"
 #include "Game/Creative/CreativeMinigame.h"
 #include "Game/Creative/CreativeOptions.h"
+#include "Game/Vehicles/VehicleSpawns.h"
 #include "Game/Vehicles/VehicleTicks.h"
 #include "Game/Vehicles/ZorvMechVehicle.h"
 #include "Game/Vehicles/ZorvOrvaneVehicle.h"

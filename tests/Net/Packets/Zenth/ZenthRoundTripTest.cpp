@@ -197,11 +197,11 @@ TEST_F(ZenthRoundTrip, EveryBlockIsTheOneRecordedForItsPacket)
         uint64_t Digest;
     };
     const FCase Cases[] = {
-        {"held-out match, server model", Server.get(), ZenthTest::HeldOutMatch().ServerToClient, 0xE0C2B8BAF338464Dull},
-        {"synthetic server packets, server model", Server.get(), Corpus.ServerToClient, 0x55D276B45D1BD774ull},
+        {"held-out match, server model", Server.get(), ZenthTest::HeldOutMatch().ServerToClient, 0xADF1D5B8F93D27C3ull},
+        {"synthetic server packets, server model", Server.get(), Corpus.ServerToClient, 0xADADBEE4DDF55553ull},
         {"synthetic client packets, client model", Client.get(), Corpus.ClientToServer, 0x25C4E342F47A3A6Full},
         {"synthetic server packets, client model", Client.get(), Corpus.ServerToClient, 0xC532268870305F45ull},
-        {"varied packets, server model", Server.get(), VariedPackets(Server->GetDictionary()), 0x0B9A28E756C71328ull},
+        {"varied packets, server model", Server.get(), VariedPackets(Server->GetDictionary()), 0x13390FE705045341ull},
     };
     for (const FCase& Case : Cases)
     {

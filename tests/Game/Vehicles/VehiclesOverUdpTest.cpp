@@ -1,0 +1,231 @@
+// Two scripted clients joined over loopback UDP, as game clients: the first
+// boards a golf cart by interacting with it and both are told it has a
+// driver; the driver's physics blocks move it and the other client is shown
+// where; the driver's exit request puts it down, walking, at the cart's left;
+// and a lethal hit tells both how wrecked the cart is and that it is dying,
+// and removes it three seconds on.
+
+#include "../../Channels/Actor/WatchedActors.h"
+#include "TestKit/ClientRpcEncoder.h"
+#include "TestKit/UdpJoinTestKit.h"
+#include "TestKit/VehicleStateBlock.h"
+
+#include "Channels/Actor/ActorChannelWriters.h"
+#include "Game/Vehicles/VehicleSpawns.h"
+#include "Game/Vehicles/VehicleSystem.h"
+#include "Game/Vehicles/ZorvOrvaneVehicle.h"
+#include "Game/Vehicles/ZorvVehicleSeatComponent.h"
+#include "Net/NetGuidCache.h"
+#include "Net/ReceiveThreadRunnable.h"
+#include "Replication/NativeClassNetCache.h"
+#include "World/Pawn.h"
+#include "World/PlayerController.h"
+
+#include <gtest/gtest.h>
+
+#include <cstring>
+#include <optional>
+#include <vector>
+
+using namespace vorel;
+using namespace vorel::test;
+
+namespace
+{
+
+// Open flat ground of the test map (a town's base at 1920).
+constexpr FVector Open{36256.0f, -25600.0f, 1920.0f};
+
+struct FVehiclePlayer : FUdpPlayer
+{
+    FWatchedActors Watched;
+};
+
+class VehiclesOverUdp : public FUdpJoinTest
+{
+protected:
+    void SetUp() override
+    {
+        Listen({{"NET_CONNECTION_TIMEOUT", "60"}, {"VEHICLES_ENABLED", "0"}});
+        JoinPlayer(Driver, "Driver", FVector{Open.X + 300.0f, Open.Y, Open.Z + 100.0f});
+        JoinPlayer(Onlooker, "Onlooker", FVector{Open.X - 600.0f, Open.Y, Open.Z + 100.0f});
+        ASSERT_FALSE(HasFailure());
+        const std::string_view GolfCart = ZorvVehicleSpawns::ClassPaths()[3];
+        Cart = ZorvVehicleSpawns::SpawnAt(*World, GolfCart, FVector{Open.X, Open.Y, Open.Z + 30.0f}, 0.0f);
+        ASSERT_NE(Cart, nullptr);
+        // Awake from the start, so each client keeps one channel for it.
+        Cart->FlushNetDormancy();
+        // Centimetres and 16-bit axes, as every vehicle but the ball writes them.
+        for (FVehiclePlayer* Player : {&Driver, &Onlooker}) Player->Watched.Watch(*Cart, {100, 30, 100, 30, true});
+        ASSERT_TRUE(StepUntil(3000, [&] {
+            return ChannelOf(*Driver.Connection, Cart) && ChannelOf(*Onlooker.Connection, Cart) &&
+                   ChannelOf(*Driver.Connection, Driver.Controller) && ChannelOf(*Driver.Connection, Driver.Pawn);
+        })) << "the channels the ride is told through";
+        for (int Round = 0; Round < 20; ++Round) Step();
+    }
+
+    void Step(float Delta = 0.01f)
+    {
+        StepTalking({Driver.Client.get(), Onlooker.Client.get()}, Delta);
+        if (bCollecting)
+            for (FVehiclePlayer* Player : {&Driver, &Onlooker})
+                Player->Watched.Collect(*Player->Connection, *Player->Client, World->TimeSeconds);
+    }
+
+    template <typename FDone>
+    bool StepUntil(int MaxSteps, FDone&& Done, float Delta = 0.01f)
+    {
+        for (int Round = 0; Round < MaxSteps; ++Round)
+        {
+            if (Done()) return true;
+            Step(Delta);
+            if (HasFailure()) return false;
+        }
+        return Done();
+    }
+
+    // One field on the driver's controller (or its interaction component),
+    // reliable, on the controller's channel.
+    void SendOnController(std::string_view Rpc, const FClientBits& Params, bool bInteraction)
+    {
+        const FClassNetCache& Chain = bInteraction
+                                          ? NativeClassNetCache::InteractionComponentLevel()
+                                          : NativeClassNetCache::Get(ActorChannelWriters::NetCacheFactsOf(*Driver.Controller));
+        FClientField Field{uint32_t(Chain.GetFromName(std::string(Rpc))->FieldNetIndex), Params, {}};
+        FClientBits Ref;
+        Ref.ObjectPath(Driver.Controller->Name.ToString() + ".InteractionComp");
+        FClientBits Bits;
+        AppendBlock(Bits, {&Field}, uint32_t(Chain.GetMaxIndex()), bInteraction ? &Ref : nullptr);
+        const std::vector<uint8_t> Bytes = Bits.Bytes();
+        Driver.Client->SendActorBunch(*ChannelOf(*Driver.Connection, Driver.Controller), Bytes.data(), Bits.Num(),
+                                      true);
+    }
+
+    static bool LastIs(FWatchedActors& Watched, const AActor* Actor, const char* Name, int64_t Value)
+    {
+        const auto& Seen = Watched.Seen(Actor, Name);
+        return !Seen.empty() && Seen.back().Value.Int == Value;
+    }
+
+    FVehiclePlayer Driver;
+    FVehiclePlayer Onlooker;
+    AZorvOrvaneVehicle* Cart = nullptr;
+    bool bCollecting = true;
+};
+
+TEST_F(VehiclesOverUdp, ADriverBoardsDrivesLeavesAndTheCartIsWrecked)
+{
+    // Boarding: the interaction names the cart by its net GUID.
+    const FClientBits Interact = InteractionParams(World->NetDriver->GuidCache.GetNetGUID(Cart).Value);
+    SendOnController("ServerAttemptInteract", Interact, true);
+    ASSERT_TRUE(StepUntil(500, [&] {
+        return LastIs(Driver.Watched, Cart, "bHasDriver", 1) && LastIs(Onlooker.Watched, Cart, "bHasDriver", 1);
+    })) << Driver.Connection->RpcStats.ToString();
+    EXPECT_EQ(Cart->Driver.Get(), Driver.Pawn);
+    ASSERT_NE(Cart->SeatComponent, nullptr);
+    EXPECT_EQ(Cart->SeatComponent->Seats[0].Player.Get(), Driver.Pawn);
+    EXPECT_EQ(Driver.Pawn->VehicleStateRep.Vehicle.Get(), Cart);
+
+    // Driving: the driver's client reports the cart 800 units on, turned to
+    // face +Y; the onlooker is shown it there.
+    FVehicleState State;
+    State.Location = FVector{Open.X + 800.0f, Open.Y, Open.Z + 30.0f};
+    State.Rotation = ZorvZiplineSystem::ToQuat(FRotator{0.0f, 90.0f, 0.0f});
+    State.Linear = FVector{0.0f, 500.0f, 0.0f};
+    const FClientBits Block = VehicleContentBlock(VehicleBlockPayload({{17, VehicleStateBits(State)}}, 18));
+    const std::vector<uint8_t> BlockBytes = Block.Bytes();
+    const uint32_t CartChannel = *ChannelOf(*Driver.Connection, Cart);
+    ASSERT_TRUE(StepUntil(500, [&] {
+        Driver.Client->SendActorBunch(CartChannel, BlockBytes.data(), Block.Num(), false);
+        const auto& Seen = Onlooker.Watched.Seen(Cart, "ReplicatedMovement");
+        return !Seen.empty() && Seen.back().Value.Movement.Location == State.Location;
+    })) << "the onlooker never saw the cart where its driver put it";
+    EXPECT_GE(Cart->StateCount, 1);
+    EXPECT_EQ(Cart->Location, State.Location);
+    EXPECT_NEAR(Cart->Rotation.Yaw, 90.0f, 1e-3f);
+    const FRepMovement Shown = Onlooker.Watched.Seen(Cart, "ReplicatedMovement").back().Value.Movement;
+    EXPECT_EQ(Shown.LinearVelocity, State.Linear);
+    EXPECT_NEAR(Shown.Rotation.Yaw, 90.0f, 0.01f);
+
+    // Leaving: the next move the driver's client sends is answered by a
+    // walking correction at the cart's left (yaw 90: towards +X).
+    for (int Round = 0; Round < 60; ++Round) Step();
+    SendOnController("ServerAttemptExitVehicle", FClientBits{}, false);
+    ASSERT_TRUE(StepUntil(500, [&] { return Cart->Driver.Get() == nullptr; }));
+    ASSERT_TRUE(Driver.Pawn->bMovementModeCorrectionPending);
+    ASSERT_TRUE(Driver.Pawn->CorrectionLocation.has_value());
+    const FVector Left = *Driver.Pawn->CorrectionLocation;
+    EXPECT_NEAR(Left.X, State.Location.X + 190.0f, 0.01f);
+    EXPECT_NEAR(Left.Y, State.Location.Y, 0.01f);
+    EXPECT_EQ(Driver.Pawn->CorrectionMovementMode, APawn::MoveWalking);
+    ASSERT_TRUE(StepUntil(500, [&] { return LastIs(Onlooker.Watched, Cart, "bHasDriver", 0); }));
+
+    const FClassNetCache& PawnChain = NativeClassNetCache::Get(ActorChannelWriters::NetCacheFactsOf(*Driver.Pawn));
+    const uint32_t PawnChannel = *ChannelOf(*Driver.Connection, Driver.Pawn);
+    FClientField Move{uint32_t(PawnChain.GetFromName("ServerMoveNoBase")->FieldNetIndex), {}, {}};
+    const float Stamp = 1.0f;
+    Move.Params.Bit(true).F32(Stamp);
+    Move.Params.Bit(true).Quantized(3, 24, 0, 0, 0);
+    Move.Params.Bit(true).Quantized(26, 30, int32_t(std::lround(Left.X * 100.0f)), int32_t(std::lround(Left.Y * 100.0f)),
+                                    int32_t(std::lround(Left.Z * 100.0f)));
+    Move.Params.Bit(true).U8(0).Bit(true).U8(0).Bit(true).U32(0).Bit(true).U8(APawn::MoveWalking);
+    FClientBits MoveBits;
+    AppendBlock(MoveBits, {&Move}, uint32_t(PawnChain.GetMaxIndex()));
+    const std::vector<uint8_t> MoveBytes = MoveBits.Bytes();
+    Driver.Client->SendActorBunch(PawnChannel, MoveBytes.data(), MoveBits.Num(), false);
+    const int32_t AdjustIndex = RpcFieldIndex(*Driver.Pawn, "ClientAdjustPosition");
+    std::optional<FRpcFrame> Adjust;
+    ASSERT_TRUE(StepUntil(500, [&] {
+        for (FRpcFrame& Frame : RpcFramesOn(*Driver.Client, *Driver.Connection, *Driver.Pawn))
+            if (int32_t(Frame.FieldIndex) == AdjustIndex) Adjust = Frame;
+        return Adjust.has_value();
+    })) << "no correction came";
+    FBitReader P = Adjust->ParameterReader();
+    ASSERT_TRUE(P.ReadBit());
+    ReadRpcFloat(P);
+    ASSERT_TRUE(P.ReadBit());
+    const FVector Corrected = ReadRpcVector(P);
+    EXPECT_NEAR(Corrected.X, Left.X, 0.01f);
+    EXPECT_NEAR(Corrected.Y, Left.Y, 0.01f);
+    ASSERT_TRUE(P.ReadBit());
+    ReadRpcVector(P);
+    for (int Flag = 0; Flag < 4; ++Flag) P.ReadBit();
+    ASSERT_TRUE(P.ReadBit());
+    uint8_t Mode = 0;
+    P.Serialize(&Mode, 1);
+    EXPECT_EQ(Mode, APawn::MoveWalking);
+
+    // A lethal hit: both clients are told the cart is wrecked and dying.
+    const float HitAt = World->TimeSeconds;
+    ZorvVehicleSystem::Damage(*Cart, nullptr, "a test", 10000.0f);
+    EXPECT_TRUE(Cart->bPendingDeath);
+    const int32_t DamageIndex = RpcFieldIndex(*Cart, "Update Damage State");
+    ASSERT_GE(DamageIndex, 0);
+    const auto ToldWrecked = [&](FVehiclePlayer& Player) {
+        for (const FRpcFrame& Frame : Player.Watched.Rpcs(Cart))
+        {
+            if (int32_t(Frame.FieldIndex) != DamageIndex) continue;
+            FRpcFrame Copy = Frame;
+            FBitReader Params = Copy.ParameterReader();
+            if (Params.ReadBit() && ReadRpcFloat(Params) == 1.0f) return true;
+        }
+        return false;
+    };
+    ASSERT_TRUE(StepUntil(500, [&] {
+        return ToldWrecked(Driver) && ToldWrecked(Onlooker) && LastIs(Driver.Watched, Cart, "bPendingDeath", 1) &&
+               LastIs(Onlooker.Watched, Cart, "bPendingDeath", 1);
+    }));
+
+    // Removed three seconds after the hit, not before.
+    const TWeakObjectPtr<AZorvOrvaneVehicle> Weak(Cart);
+    ASSERT_TRUE(StepUntil(600, [&] { return World->TimeSeconds >= HitAt + 2.9f; }, 0.05f));
+    EXPECT_NE(Weak.Get(), nullptr);
+    EXPECT_FALSE(Cart->bActorIsBeingDestroyed);
+    bCollecting = false;
+    ASSERT_TRUE(StepUntil(600, [&] { return Weak.Get() == nullptr || Weak.Get()->bActorIsBeingDestroyed; }, 0.05f));
+    EXPECT_GE(World->TimeSeconds, HitAt + 3.0f);
+    EXPECT_EQ(Driver.Client->Unreadable, 0);
+    EXPECT_EQ(Onlooker.Client->Unreadable, 0);
+}
+
+} // namespace
