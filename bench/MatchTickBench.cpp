@@ -22,11 +22,11 @@
 #include "Core/Log.h"
 #include "Game/Items/ZorvItemEntry.h"
 #include "Game/Items/ZorvWeapon.h"
+#include "Game/Weapons/Shots.h"
 #include "Net/IpNetDriver.h"
 #include "Net/NetConnection.h"
 #include "Net/Packets/PacketTraits.h"
 #include "Replication/ObjectSnapshot.h"
-#include "Rpc/NativeRpcHandlers.h"
 #include "World/MatchWorld.h"
 #include "World/Pawn.h"
 #include "World/PlayerController.h"
@@ -236,7 +236,7 @@ void BM_BenchMatchTickSteadyFiring(benchmark::State& State)
         for (size_t Index = 0; Index < Shooters.size(); ++Index)
             if ((Tick + int64_t(Index)) % TicksBetweenShots == 0)
                 if (AZorvWeapon* Weapon = Shooters[Index]->CurrentWeapon.Get())
-                    NativeRpcHandlers::SendShotCue(*Shooters[Index], *Weapon, nullptr);
+                    ZorvShots::SendShotCue(*Shooters[Index], *Weapon, nullptr);
         ++Tick;
     };
     RunSteadyMatchTicks(State, Match);
