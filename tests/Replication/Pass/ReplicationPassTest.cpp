@@ -1649,6 +1649,30 @@ std::string LossyWorldDigests(std::initializer_list<FSettingPair> Settings, uint
     return Digests + fmt::format("PARALLEL {}", ParallelPasses);
 }
 
+// Runs Body in a fresh copy of the test binary (a threadsafe death test) and
+// returns the line it printed, from Marker on, or nothing when it printed
+// none. Such a death test runs the test again up to its statement, so the
+// caller checks what this returns only after its last call.
+template <typename FBody>
+std::string LineFromFreshBinary(const std::string& Marker, const FBody& Body, const std::string& What)
+{
+    std::string Output;
+    EXPECT_EXIT(
+        {
+            FQuietLog Quiet;
+            std::fprintf(stderr, "%s %s\n", Marker.c_str(), Body().c_str());
+            std::_Exit(0);
+        },
+        ::testing::ExitedWithCode(0), ::testing::Truly([&](const std::string& Text) {
+            Output = Text;
+            return Text.find(Marker + " ") != std::string::npos;
+        }))
+        << What;
+    const size_t Start = Output.find(Marker + " ");
+    if (Start == std::string::npos) return {};
+    return Output.substr(Start, Output.find('\n', Start) - Start);
+}
+
 // The shared paths (frame values, skip-unchanged, the property blocks one
 // thread writes once for every connection that takes the same ones) against
 // every getter called and every block written per connection, each on the
@@ -1681,32 +1705,14 @@ TEST(ReplicationPass, SharedAndPerConnectionPathsSendEveryConnectionTheSameBytes
                                                 {"REP_PARALLEL_THREADS", "4"},
                                                 {"REP_SHARED_COMPARE", "0"}});
     };
-    // A threadsafe death test runs the test again up to its statement, so
-    // nothing between the statements may fail: the outputs are read after.
-    std::vector<std::string> Outputs(std::size(Legs));
-    for (size_t Index = 0; Index < std::size(Legs); ++Index)
-    {
-        std::string& Output = Outputs[Index];
-        const FLeg& Leg = Legs[Index];
-        EXPECT_EXIT(
-            {
-                FQuietLog Quiet;
-                std::fprintf(stderr, "DIGESTS %s\n", RunWorld(Leg).c_str());
-                std::_Exit(0);
-            },
-            ::testing::ExitedWithCode(0), ::testing::Truly([&Output](const std::string& Text) {
-                Output = Text;
-                return Text.find("DIGESTS ") != std::string::npos;
-            }))
-            << Leg.Name;
-    }
+    std::vector<std::string> Lines;
+    for (const FLeg& Leg : Legs)
+        Lines.push_back(LineFromFreshBinary("DIGESTS", [&] { return RunWorld(Leg); }, Leg.Name));
     std::vector<std::string> Digests;
     for (size_t Index = 0; Index < std::size(Legs); ++Index)
     {
-        const std::string& Output = Outputs[Index];
-        const size_t Start = Output.find("DIGESTS ");
-        ASSERT_NE(Start, std::string::npos) << Output;
-        const std::string Line = Output.substr(Start, Output.find('\n', Start) - Start);
+        const std::string& Line = Lines[Index];
+        ASSERT_FALSE(Line.empty()) << Legs[Index].Name;
         const size_t Parallel = Line.find("PARALLEL ");
         ASSERT_NE(Parallel, std::string::npos) << Line;
         // Every pass of a leg on the workers ran there, none of the others.
@@ -1758,29 +1764,16 @@ TEST(ReplicationPass, MatchesSideBySideSendTheSameBytesOnTheirTickThreadsAndOver
         }
         return fmt::format("{}HELPED {}", Line, HelpedPasses);
     };
-    std::vector<std::string> Outputs(2);
+    std::vector<std::string> Outputs;
     for (const bool bPool : {false, true})
-    {
-        std::string& Output = Outputs[bPool ? 1 : 0];
-        EXPECT_EXIT(
-            {
-                FQuietLog Quiet;
-                std::fprintf(stderr, "SIDEBYSIDE %s\n", RunSideBySide(bPool).c_str());
-                std::_Exit(0);
-            },
-            ::testing::ExitedWithCode(0), ::testing::Truly([&Output](const std::string& Text) {
-                Output = Text;
-                return Text.find("SIDEBYSIDE ") != std::string::npos;
-            }))
-            << (bPool ? "over the pool" : "on the tick threads");
-    }
+        Outputs.push_back(LineFromFreshBinary("SIDEBYSIDE", [&] { return RunSideBySide(bPool); },
+                                              bPool ? "over the pool" : "on the tick threads"));
     std::vector<std::string> Lines;
     std::vector<int> Helped;
     for (const std::string& Output : Outputs)
     {
-        const size_t Start = Output.find("SIDEBYSIDE ");
-        ASSERT_NE(Start, std::string::npos) << Output;
-        const std::string Line = Output.substr(Start + 11, Output.find('\n', Start) - Start - 11);
+        ASSERT_FALSE(Output.empty());
+        const std::string Line = Output.substr(11);
         const size_t At = Line.find("HELPED ");
         ASSERT_NE(At, std::string::npos) << Line;
         Lines.push_back(Line.substr(0, At));
