@@ -7,6 +7,7 @@
 #include "TestKit/QuietLog.h"
 #include "TestKit/WorldTestKit.h"
 
+#include "Abilities/AbilityRpcs.h"
 #include "Abilities/DamageRpcs.h"
 #include "Abilities/PredictionKey.h"
 #include "Channels/Actor/ActorChannel.h"
@@ -22,6 +23,7 @@
 #include "Net/IpNetDriver.h"
 #include "Net/NetConnection.h"
 #include "Replication/ObjectSnapshot.h"
+#include "Replication/RpcParams.h"
 #include "Replication/Pass/ReplicationPass.h"
 #include "Replication/Pass/ReplicationWorkers.h"
 #include "World/MatchWorld.h"
@@ -43,6 +45,7 @@
 #include <cmath>
 #include <filesystem>
 #include <fstream>
+#include <functional>
 #include <limits>
 #include <memory>
 #include <stdexcept>
@@ -1453,13 +1456,28 @@ TEST(ReplicationPass, AnImmediateFlushOpensNothing)
 // connection gets the bytes it would have written itself, whether its client
 // needs the object a parameter names exported or already has it, and RPCs on
 // two actors in one multicast keep their own values. The same world runs with
-// and without the multicast open; the connections' digests must agree.
+// and without the multicast open; the connections' digests must agree. For
+// each multicast the match sends many of: a shot's damage cue and a gameplay
+// cue with parameters (gadgets', launches' and explosions' cues).
 TEST(ReplicationPass, AMulticastWrittenOnceSendsEveryConnectionWhatItWouldHaveWritten)
 {
     FQuietLog Quiet;
     constexpr int Players = 4;
     UObject* const Cue = UAssetRegistry::GetOrCreate("/Game/Effects/Multicast/MulticastTestCue.MulticastTestCue");
-    const auto Run = [&](bool bOnce) {
+    using FSend = std::function<void(UActorChannel&, bool bFirst, APawn& Other)>;
+    const FSend DamageCues = [&](UActorChannel& Channel, bool bFirst, APawn& Other) {
+        SendNetMulticastOrvaneBatchedDamageCues(
+            Channel, bFirst ? FVector{100.0f, 200.0f, 300.0f} : FVector{-5.0f, 0.0f, 9.0f}, FVector{0.0f, 0.0f, 1.0f},
+            bFirst ? 12.5f : 3.0f, bFirst ? 0x21 : 0x04, Cue, bFirst ? &Other : nullptr);
+    };
+    const FSend CueWithParameters = [&](UActorChannel& Channel, bool bFirst, APawn&) {
+        FRpcCueParameters Parameters;
+        Parameters.Object = Cue;
+        Parameters.Location = bFirst ? FVector{100.0f, 200.0f, 300.0f} : FVector{-5.0f, 0.0f, 9.0f};
+        if (bFirst) Parameters.Normal = FVector{0.0f, 0.0f, 1.0f};
+        SendGameplayCueExecutedWithParams(Channel, bFirst ? 3 : 5, Parameters);
+    };
+    const auto Run = [&](bool bOnce, const FSend& Send) {
         FPassWorld Pass({}, Players, 0xCE11);
         Pass.Settle();
         for (UPassTestConnection* Each : Pass.Connections) Each->Digest = Each->Bits = Each->Packets = 0;
@@ -1479,11 +1497,7 @@ TEST(ReplicationPass, AMulticastWrittenOnceSendsEveryConnectionWhatItWouldHaveWr
                 for (UPassTestConnection* Connection : Pass.Connections)
                     if (UActorChannel* Channel = FPassWorld::ChannelFor(*Connection, *Pawn))
                     {
-                        const bool bFirst = Pawn == First;
-                        SendNetMulticastOrvaneBatchedDamageCues(
-                            *Channel, bFirst ? FVector{100.0f, 200.0f, 300.0f} : FVector{-5.0f, 0.0f, 9.0f},
-                            FVector{0.0f, 0.0f, 1.0f}, bFirst ? 12.5f : 3.0f, bFirst ? 0x21 : 0x04, Cue,
-                            bFirst ? Second : nullptr);
+                        Send(*Channel, Pawn == First, *Second);
                         ++Sends;
                     }
         }
@@ -1498,10 +1512,13 @@ TEST(ReplicationPass, AMulticastWrittenOnceSendsEveryConnectionWhatItWouldHaveWr
             Digests += fmt::format("{}:{}:{:016X} ", Each->Packets, Each->Bits, Each->Digest);
         return Digests;
     };
-    const std::string Once = Run(true);
-    const std::string Each = Run(false);
-    EXPECT_FALSE(Once.empty());
-    EXPECT_EQ(Once, Each);
+    for (const auto& [Name, Send] : {std::pair{"damage cues", DamageCues}, std::pair{"cue with parameters", CueWithParameters}})
+    {
+        const std::string Once = Run(true, Send);
+        const std::string Each = Run(false, Send);
+        EXPECT_FALSE(Once.empty()) << Name;
+        EXPECT_EQ(Once, Each) << Name;
+    }
 }
 
 TEST(ReplicationPass, AbilityAnswersGoToTheOwnersConnectionOrToEveryoneWithALine)
