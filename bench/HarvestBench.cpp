@@ -2,6 +2,8 @@
 // its row), the emote table's lookup, and the first-use builds of both
 // tables.
 
+#include "ThreadCpuTime.h"
+
 #include "Core/Log.h"
 #include "Data/EmoteAssetRows.h"
 #include "Game/Cosmetics/EmoteAssets.h"
@@ -9,7 +11,6 @@
 
 #include <benchmark/benchmark.h>
 
-#include <ctime>
 #include <string>
 #include <vector>
 
@@ -17,22 +18,15 @@ namespace
 {
 using namespace vorel;
 
-double ThreadSeconds()
-{
-    timespec Now{};
-    clock_gettime(CLOCK_THREAD_CPUTIME_ID, &Now);
-    return double(Now.tv_sec) + double(Now.tv_nsec) * 1e-9;
-}
-
 // The tables are built by the first lookup of the process, which nothing
 // can repeat: it is timed once, here, before any benchmark runs (static
 // initialisation, before main), and reported by BM_HarvestFirstUse. The
 // thread's CPU time, page faults included: on a shared machine the wall
 // clock would add whatever ran in between.
 const double GHarvestFirstUseSeconds = [] {
-    const double Start = ThreadSeconds();
+    const double Start = bench::ThreadCpuSeconds();
     benchmark::DoNotOptimize(ZorvHarvestResources::MaxHealthFor("PBWA_W1_Solid_C_1"));
-    return ThreadSeconds() - Start;
+    return bench::ThreadCpuSeconds() - Start;
 }();
 
 // Names as clients send them with hits: full object paths of the map's

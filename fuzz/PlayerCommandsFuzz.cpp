@@ -17,8 +17,8 @@
 //   entries go to the pawn, the building-class entry to the broadcast-info
 //   actor, the spawn requests to the player state, every other entry to the
 //   controller; every 32nd input also runs
-//   the creative ghost tick and a quarter second of the thrown items' tick
-//   (flights, fuses, explosions, removal)
+//   the creative ghost tick, a quarter second of the thrown items' tick
+//   (flights, fuses, explosions, removal) and the emote tick (emoji cues)
 //   the parameters are the bits before the input's last set bit
 
 #include "FuzzTarget.h"
@@ -27,6 +27,7 @@
 #include "Core/BitReader.h"
 #include "Core/ClassArray.h"
 #include "Core/Log.h"
+#include "Game/Cosmetics/EmoteSystem.h"
 #include "Game/Creative/Creative.h"
 #include "Game/Items/ZorvInventory.h"
 #include "Game/Items/ZorvWeapon.h"
@@ -144,6 +145,8 @@ struct FCommandsRig
         World->DeltaSeconds = 0.25f;
         World->TimeSeconds += 0.25f;
         ZorvProjectileSystem::Tick(*World);
+        // Emoji cues the emote command queued, due by now or not.
+        ZorvEmoteSystem::Tick(*World, World->TimeSeconds);
         World->ReleaseDestroyedActors();
     }
     ~FCommandsRig() { World->DisposeAsync().get(); }

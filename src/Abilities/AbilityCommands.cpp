@@ -13,7 +13,7 @@
 #include "Core/Log.h"
 #include "Core/NetDebugLog.h"
 #include "Game/Building/BuildingActor.h"
-#include "Game/Cosmetics/EmoteTicks.h"
+#include "Game/Cosmetics/EmoteSystem.h"
 #include "Game/Gadgets/GadgetSystem.h"
 #include "Game/Gadgets/GadgetTicks.h"
 #include "Game/Gadgets/ShadowForms.h"

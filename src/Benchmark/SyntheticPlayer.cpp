@@ -110,6 +110,9 @@ void SyntheticPlayer::Move(UWorld& World, float Seconds)
 
     Pawn->Velocity = FVector{-S * Speed, C * Speed, 0.0f};
     Pawn->ReplicatedMovementMode = APawn::MoveWalking;
+    // What a client's moves would report: walking (the fiend zone counts
+    // only players on foot).
+    Pawn->LastClientMovementMode = APawn::MoveWalking;
     Pawn->Rotation = FRotator{0.0f, Angle * SyntheticDegreesPerRadian + 90.0f, 0.0f};
 
     // A client's camera update: the replication's view point for this player.

@@ -3,16 +3,12 @@
 #include "Core/CoreSettings.h"
 #include "Core/GameModePresets.h"
 #include "Core/InvariantNumber.h"
+#include "Core/LocalFiles.h"
 #include "Core/Log.h"
 #include "Core/PublishedOnce.h"
 
 #include <rapidjson/error/en.h>
 #include <rapidjson/reader.h>
-
-#include <fcntl.h>
-#include <pwd.h>
-#include <sys/stat.h>
-#include <unistd.h>
 
 #include <algorithm>
 #include <atomic>
@@ -49,36 +45,6 @@ bool IsExistingFile(const std::string& Path)
     std::error_code Error;
     const auto Status = std::filesystem::status(Path, Error);
     return !Error && std::filesystem::exists(Status) && !std::filesystem::is_directory(Status);
-}
-
-bool IsExistingFolder(const std::string& Path)
-{
-    std::error_code Error;
-    return std::filesystem::is_directory(Path, Error);
-}
-
-std::string HomeFolder(const FEnvironment& Environment)
-{
-    if (const std::string* Home = Lookup(Environment, "HOME"); Home && !Home->empty()) return *Home;
-    // No HOME: ask the user database, as a login shell would.
-    std::vector<char> Buffer(16384);
-    passwd Entry{};
-    passwd* Found = nullptr;
-    if (getpwuid_r(getuid(), &Entry, Buffer.data(), Buffer.size(), &Found) == 0 && Found && Found->pw_dir)
-        return Found->pw_dir;
-    return {};
-}
-
-// The user's local application-data folder, or "" when it does not exist.
-std::string LocalApplicationDataFolder(const FEnvironment& Environment)
-{
-    std::string Folder;
-    if (const std::string* DataHome = Lookup(Environment, "XDG_DATA_HOME");
-        DataHome && !DataHome->empty() && DataHome->front() == '/')
-        Folder = *DataHome;
-    else if (std::string Home = HomeFolder(Environment); !Home.empty())
-        Folder = Home + (Home.back() == '/' ? "" : "/") + ".local/share";
-    return !Folder.empty() && IsExistingFolder(Folder) ? Folder : std::string();
 }
 
 // JSON nesting beyond this is refused rather than walked; the settings file is
@@ -241,65 +207,6 @@ std::string Position(std::string_view Text, size_t Offset)
 // The settings file is one flat object of a few hundred keys at most; a file
 // larger than this is not one, and reading on would only cost memory and time.
 constexpr size_t MaxSettingsFileBytes = 1024 * 1024;
-
-std::string_view FileKind(mode_t Mode)
-{
-    if (S_ISFIFO(Mode)) return "a FIFO";
-    if (S_ISCHR(Mode)) return "a character device";
-    if (S_ISBLK(Mode)) return "a block device";
-    if (S_ISSOCK(Mode)) return "a socket";
-    if (S_ISDIR(Mode)) return "a folder";
-    return "not a plain file";
-}
-
-// Reads the whole file, a regular file of at most MaxSettingsFileBytes; on
-// failure returns nullopt and why. The file is opened without waiting, so a
-// FIFO nobody writes is refused rather than waited on for ever.
-std::optional<std::string> ReadWholeFile(const std::string& Path, std::string& Failure)
-{
-    const int File = ::open(Path.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK | O_NOCTTY);
-    if (File < 0)
-    {
-        Failure = std::system_category().message(errno);
-        return std::nullopt;
-    }
-    struct stat Status{};
-    if (::fstat(File, &Status) != 0)
-    {
-        Failure = std::system_category().message(errno);
-        ::close(File);
-        return std::nullopt;
-    }
-    if (!S_ISREG(Status.st_mode))
-    {
-        Failure = fmt::format("it is {}, not a regular file", FileKind(Status.st_mode));
-        ::close(File);
-        return std::nullopt;
-    }
-    std::string Text;
-    char Chunk[16384];
-    for (;;)
-    {
-        const ssize_t Got = ::read(File, Chunk, sizeof(Chunk));
-        if (Got < 0)
-        {
-            if (errno == EINTR) continue;
-            Failure = std::system_category().message(errno);
-            ::close(File);
-            return std::nullopt;
-        }
-        if (Got == 0) break;
-        if (Text.size() + static_cast<size_t>(Got) > MaxSettingsFileBytes)
-        {
-            Failure = fmt::format("it is larger than {} bytes", MaxSettingsFileBytes);
-            ::close(File);
-            return std::nullopt;
-        }
-        Text.append(Chunk, static_cast<size_t>(Got));
-    }
-    ::close(File);
-    return Text;
-}
 
 void LogUnreadable(const std::string& Path, std::string_view Reason)
 {
@@ -494,7 +401,7 @@ std::string RErederIzuravi::FileLocation(const FEnvironment& Environment)
 {
     if (const std::string* Explicit = Lookup(Environment, "VEDIZO_DIZ_EVOZ"); Explicit && !Explicit->empty())
         return *Explicit;
-    const std::string Data = LocalApplicationDataFolder(Environment);
+    const std::string Data = LocalFiles::ApplicationDataFolder(Environment);
     const std::string Folder = Data.empty() ? std::string("Vorel.Server")
                                             : Data + (Data.back() == '/' ? "" : "/") + "Vorel.Server";
     const std::string Jsonc = Folder + "/beacon.jsonc";
@@ -507,7 +414,7 @@ FSettingPairs RErederIzuravi::ReadFile(const std::string& Path)
     if (!IsExistingFile(Path)) return {};
 
     std::string Failure;
-    std::optional<std::string> Text = ReadWholeFile(Path, Failure);
+    std::optional<std::string> Text = LocalFiles::ReadRegular(Path, MaxSettingsFileBytes, Failure);
     if (!Text)
     {
         LogUnreadable(Path, Failure);

@@ -39,8 +39,7 @@ constexpr std::string_view DefaultWorldManagerPath = "/Game/Orvane/Maps/Orvane_I
 constexpr std::string_view DefaultMapInfoPath = "/Game/Orvane/Maps/Orvane_Island.Orvane_Island:PersistentLevel.MapInfo";
 constexpr std::string_view DefaultPlaylistPath = "/Game/Orvane/Playlists/Playlist_DefaultSolo.Playlist_DefaultSolo";
 constexpr std::string_view DefaultGameModeClassPath = "/Game/Orvane/Modes/BP_OrvaneGameMode.BP_OrvaneGameMode_C";
-constexpr std::string_view FiendEncounterMutatorPath =
-    "/Game/Orvane/Mutators/BP_Mutator_FiendEncounter.BP_Mutator_FiendEncounter_C";
+constexpr std::string_view FiendEncounterMutatorPath = ZorvRaduri::EncounterMutatorPath;
 
 FActorSpawnParameters GameModeSpawnParams()
 {

@@ -6,7 +6,7 @@
 #include "Game/Building/BuildingTicks.h"
 #include "Game/Building/BuildingWall.h"
 #include "Game/Building/ZorvDoorbell.h"
-#include "Game/Cosmetics/EmoteTicks.h"
+#include "Game/Cosmetics/EmoteSystem.h"
 #include "Game/Creative/Creative.h"
 #include "Game/Creative/CreativeBarrels.h"
 #include "Game/Creative/CreativeDeviceTicks.h"

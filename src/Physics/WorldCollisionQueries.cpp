@@ -454,8 +454,11 @@ std::vector<std::string> FWorldCollisionState::ShapesAround(const FVector& Point
             Point.Y < Placement.WorldMin.Y - Radius || Point.Y > Placement.WorldMax.Y + Radius ||
             Point.Z < Placement.WorldMin.Z - Radius || Point.Z > Placement.WorldMax.Z + Radius)
             continue;
-        const bool bOwned = OwnerLines && Index < OwnerLines->size();
-        const std::string_view Owner = bOwned ? std::string_view((*OwnerLines)[Index]) : std::string_view("?");
+        std::string_view Owner = "?";
+        if (OwnerLines && Index < OwnerLines->size())
+            Owner = (*OwnerLines)[Index];
+        else if (Index >= World->IslandStart && Index - World->IslandStart < World->IslandOwners.size())
+            Owner = World->IslandOwners[Index - World->IslandStart];
         Lines.push_back(fmt::format("#{} {} @ {} box {}..{} complex={}", Index, Owner, Placement.Translation.ToString(),
                                     Placement.WorldMin.ToString(), Placement.WorldMax.ToString(),
                                     BoolText(Covered && Covered(static_cast<int32_t>(Index)))));

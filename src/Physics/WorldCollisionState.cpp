@@ -11,6 +11,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <iterator>
 #include <unordered_set>
 
 namespace vorel
@@ -304,24 +305,27 @@ std::shared_ptr<const FWorldCollisionState::FSnapshot> FWorldCollisionState::Fre
     Next->Instances = std::move(Lists.Instances);
     Next->Grid = std::move(Lists.Grid);
     Next->Unindexed = std::move(Lists.Unindexed);
+    Next->IslandStart = Lists.IslandStart;
+    Next->IslandOwners = std::move(Lists.IslandOwners);
     return Next;
+}
+
+// The owner file beside a hull bake: its name with .hullowners.txt in place
+// of .hulls.bin (or of its extension).
+static std::string HullOwnersPathFor(const std::string& BakePathText)
+{
+    if (HullEndsWithIgnoringCase(BakePathText, HullsSuffix))
+        return BakePathText.substr(0, BakePathText.size() - HullsSuffix.size()) + std::string(OwnersSuffix);
+    const size_t Slash = BakePathText.find_last_of('/');
+    const size_t Dot = BakePathText.find_last_of('.');
+    const bool bHasExtension = Dot != std::string::npos && (Slash == std::string::npos || Dot > Slash);
+    return (bHasExtension ? BakePathText.substr(0, Dot) : BakePathText) + std::string(OwnersSuffix);
 }
 
 void FWorldCollisionState::LoadOwners(const std::string& BakePathText, int32_t InstanceCountOfBake)
 {
     std::string Path = Options[CollisionSettings::HullOwners].value_or("");
-    if (Path.empty())
-    {
-        if (HullEndsWithIgnoringCase(BakePathText, HullsSuffix))
-            Path = BakePathText.substr(0, BakePathText.size() - HullsSuffix.size()) + std::string(OwnersSuffix);
-        else
-        {
-            const size_t Slash = BakePathText.find_last_of('/');
-            const size_t Dot = BakePathText.find_last_of('.');
-            const bool bHasExtension = Dot != std::string::npos && (Slash == std::string::npos || Dot > Slash);
-            Path = (bHasExtension ? BakePathText.substr(0, Dot) : BakePathText) + std::string(OwnersSuffix);
-        }
-    }
+    if (Path.empty()) Path = HullOwnersPathFor(BakePathText);
     if (!BakeFiles::Exists(Path))
     {
         Log::Line("WorldCollision: no instance owners (" + Path +
@@ -417,8 +421,10 @@ void FWorldCollisionState::SetDynamic(std::string_view Key, const std::optional<
         // The base's grid is never modified: the rebuild gets a copy.
         *Rebuild.Grid = *Base->Grid;
     }
+    Rebuild.IslandStart = Rebuild.Instances.size();
     for (const auto& [SetKey, Set] : DynamicSets)
     {
+        const size_t Before = Rebuild.Instances.size();
         try
         {
             ReadFile(Set.Path, Rebuild, Set.OffsetX, Set.OffsetY, Set.OffsetZ);
@@ -428,6 +434,16 @@ void FWorldCollisionState::SetDynamic(std::string_view Key, const std::optional<
             // What the file appended before its error stays; the next set goes on.
             Log::Line(HullReadFailure(Set.Path, Error));
         }
+        // The set's owners, one line per instance it added, when its bake
+        // has an owner file of that many lines; unknown otherwise.
+        const size_t Added = Rebuild.Instances.size() - Before;
+        const std::string OwnersPath = HullOwnersPathFor(Set.Path);
+        std::vector<std::string> Lines;
+        if (Added > 0 && BakeFiles::Exists(OwnersPath)) Lines = BakeFiles::ReadLines(OwnersPath);
+        if (Lines.size() == Added)
+            std::move(Lines.begin(), Lines.end(), std::back_inserter(Rebuild.IslandOwners));
+        else
+            Rebuild.IslandOwners.resize(Rebuild.IslandOwners.size() + Added, "?");
     }
     Snapshot.Store(Freeze(std::move(Rebuild)));
 }

@@ -50,6 +50,11 @@ public:
         std::vector<Instance> Instances;
         std::shared_ptr<const FWorldCollisionGrid> Grid;
         std::vector<int32_t> Unindexed;
+        // The owners of the island sets' instances, which come after the
+        // base's, from IslandStart on: each set's owner file beside its bake,
+        // "?" for a set without one.
+        size_t IslandStart = 0;
+        std::vector<std::string> IslandOwners;
     };
 
     // Options are the process settings (their keys are read once, here and
@@ -108,6 +113,8 @@ private:
         std::vector<Instance> Instances;
         std::shared_ptr<FWorldCollisionGrid> Grid = std::make_shared<FWorldCollisionGrid>();
         std::vector<int32_t> Unindexed;
+        size_t IslandStart = 0;
+        std::vector<std::string> IslandOwners;
 
         // Drops what a read appended after the first ShapeCount shapes and
         // InstanceCount instances (the grid lists end with the newest indices).

@@ -412,7 +412,7 @@ const FRepDeclSource TrapVolumePropsSources[] = {
 };
 
 const FRepDeclSource SprayDecalPropsSources[] = {
-    VOREL_REP_OBJECT("SprayInfo.SprayAsset", AZorvSprayDecalInstance, Self.SprayAsset),
+    VOREL_REP_OBJECT("SprayInfo.SprayAsset", AZorvSprayDecalInstance, Self.SprayInfo.SprayAsset),
 };
 
 const FRepDeclSource BuildingWallPropsSources[] = {

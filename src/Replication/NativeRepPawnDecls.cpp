@@ -379,7 +379,7 @@ const FRepDeclSource PawnPropsSources[] = {
 const FRepDeclSource QtlVariantChannelInfoPropsSources[] = {
     VOREL_REP_TAG("VariantChannelTag", FCosmeticVariantChannel, PawnDeclTag(Self.ChannelTag)),
     VOREL_REP_TAG("ActiveVariantTag", FCosmeticVariantChannel, PawnDeclTag(Self.ActiveTag)),
-    VOREL_REP_OBJECT("ItemVariantIsUsedFor", FCosmeticVariantChannel, Self.ItemDefinition),
+    VOREL_REP_OBJECT("ItemVariantIsUsedFor", FCosmeticVariantChannel, Self.UsedFor),
 };
 
 const FRepDeclSource MechPropsSources[] = {
@@ -413,8 +413,8 @@ const FRepDeclSource MechPropsSources[] = {
 const FRepDeclSource RaduriPawnPropsSources[] = {
     VOREL_REP_INT("AttributeReplicationProxy.Health", AZorvRaduriPawn, Self.ReplicatedHealth()),
     VOREL_REP_INT("AttributeReplicationProxy.MaxHealth", AZorvRaduriPawn, Self.ReplicatedMaxHealth()),
-    VOREL_REP_BYTE("RepSharedAnimInfo.AnimState", AZorvRaduriPawn, Self.RepSharedAnimInfo.AnimState),
-    VOREL_REP_BYTE("RepSharedAnimInfo.MontageSectionToPlay", AZorvRaduriPawn, Self.RepSharedAnimInfo.MontageSectionToPlay),
+    VOREL_REP_BYTE("RepSharedAnimInfo.AnimState", AZorvRaduriPawn, Self.AnimState),
+    VOREL_REP_BYTE("RepSharedAnimInfo.MontageSectionToPlay", AZorvRaduriPawn, Self.MontageSectionToggle),
     VOREL_REP_OBJECT("SpawnRift", AZorvRaduriPawn, Self.SpawnRift.Get()),
     VOREL_REP_BYTE("AIType", AZorvRaduriPawn, Self.AIType),
 };

@@ -8,8 +8,12 @@
 #include "TestKit/JoinedBunches.h"
 #include "TestKit/ScriptedClient.h"
 
+#include "Abilities/PredictionKey.h"
 #include "Core/BitReader.h"
 #include "Net/ClassNetCache.h"
+#include "Replication/NativeClassNetCache.h"
+
+#include <gtest/gtest.h>
 
 #include <algorithm>
 #include <cstddef>
@@ -92,6 +96,40 @@ inline size_t CountSentRpcFields(const FScriptedClient& Client, uint32_t ChIndex
     return size_t(std::count_if(Fields.begin(), Fields.end(), [&](const FSentRpcField& Field) {
         return Field.Index == Index && Field.SubObjectGuid == SubObjectGuid;
     }));
+}
+
+// The prediction keys of every ClientActivateAbilitySucceed the client read
+// on the channel for the ability component of that GUID, in order: each
+// call's handle (present, 4 bytes), then its key (present; valid, base when
+// valid, server-initiated, and the 16-bit current when valid). A key read
+// with a base is counted as a failure: the server makes none.
+inline std::vector<FPredictionKey> ActivationKeysOn(const FScriptedClient& Client, uint32_t ChIndex, uint32_t AscGuid)
+{
+    const FClassNetCache& Asc = NativeClassNetCache::ZorvAbilitySystemLevel();
+    const uint32_t Succeed = uint32_t(Asc.GetFromName("ClientActivateAbilitySucceed")->FieldNetIndex);
+    std::vector<FPredictionKey> Keys;
+    for (FSentRpcField& Field : SentRpcFieldsOn(Client, ChIndex, Asc))
+    {
+        if (Field.SubObjectGuid != AscGuid || Field.Index != Succeed) continue;
+        FBitReader Reader(std::span<uint8_t>(Field.Params), Field.ParamBits);
+        EXPECT_TRUE(Reader.ReadBit());
+        uint8_t Handle[4] = {};
+        Reader.Serialize(Handle, 4);
+        EXPECT_TRUE(Reader.ReadBit());
+        FPredictionKey Key;
+        Key.IsValid = Reader.ReadBit();
+        const bool bBase = Key.IsValid && Reader.ReadBit();
+        Key.ServerInitiated = Reader.ReadBit();
+        if (Key.IsValid)
+        {
+            uint8_t Current[2] = {};
+            Reader.Serialize(Current, 2);
+            Key.Current = int16_t(uint16_t(Current[0] | (Current[1] << 8)));
+        }
+        EXPECT_FALSE(bBase);
+        Keys.push_back(Key);
+    }
+    return Keys;
 }
 
 } // namespace vorel::test

@@ -9,9 +9,9 @@ namespace vorel
 
 std::string FCosmeticVariantChannel::ToString() const
 {
-    return fmt::format("FCosmeticVariantChannel {{ ChannelTag = {}, ActiveTag = {}, ItemDefinition = {} }}",
+    return fmt::format("FCosmeticVariantChannel {{ ChannelTag = {}, ActiveTag = {}, UsedFor = {} }}",
                        ChannelTag.ToString(), ActiveTag.ToString(),
-                       ItemDefinition != nullptr ? ItemDefinition->Name.ToString() : "null");
+                       UsedFor != nullptr ? UsedFor->Name.ToString() : "null");
 }
 
 } // namespace vorel

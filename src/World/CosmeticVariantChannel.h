@@ -15,7 +15,7 @@ struct FCosmeticVariantChannel
     FName ChannelTag;
     FName ActiveTag;
     // The cosmetic item definition (process-wide; never freed).
-    UObject* ItemDefinition = nullptr;
+    UObject* UsedFor = nullptr;
 
     bool operator==(const FCosmeticVariantChannel&) const = default;
     std::string ToString() const;

@@ -199,6 +199,9 @@ class APawn : public AActor
         float GravityFloorTerminalVelocity = 0.0f;
     } VortexParams;
     UObject* LastReplicatedEmoteExecuted = nullptr;
+    // The spec handle of the emote ability the server granted while the pawn
+    // emotes; 0 while it does not (server only).
+    int32_t EmoteSpecHandle = 0;
     UObject* AnimBPOverride = nullptr;
     UObject* FootstepBankOverride = nullptr;
     TWeakObjectPtr<AActor> PossessedProp;

@@ -20,6 +20,7 @@ enum class EWorldRandomStream : uint8_t
     AircraftYaw, // the bus heading when AIRCRAFT_YAW leaves it open
     Storm,       // the storm's seed when SAFEZONE_SEED leaves it open
     WeakSpots,   // the seed of the harvesting weak spots' cone draws
+    Fiends,      // the seed of the fiend invasion's generator
     Count
 };
 

@@ -110,7 +110,7 @@ TEST(GameModeSetup, AdditionalLevelsAreTrimmedAndEmptyPiecesDropped)
 
 TEST(GameModeSetup, MutatorsOfThePlaylistAndTheFiendEncounterAreSpawnedAndSentToEveryone)
 {
-    const std::string Fiend = "/Game/Orvane/Mutators/BP_Mutator_FiendEncounter.BP_Mutator_FiendEncounter_C";
+    const std::string Fiend = "/Game/Orvane/Playlists/GameplayMutators/Mutator_PinkRaduriEncounter.Mutator_PinkRaduriEncounter_C";
     struct FMutatorCase
     {
         std::initializer_list<FSettingPair> Settings;

@@ -527,7 +527,7 @@ FLockerSelection LoginScoutLocker()
     Locker.BackpackId = "BID_Orvane_Satchel";
     Locker.PickaxeId = "pickaxe_orvane_hatchet";
     Locker.GliderId = "Glider_Orvane_Kite";
-    Locker.CharacterStyles = {{"Look", "Dusk"}, {"look", "HOOD"}, {"Look", "Nope"}, {"Colour", "Red"}};
+    Locker.CharacterStyles = {{"Parts", "Dusk"}, {"parts", "HOOD"}, {"Parts", "Nope"}, {"Colour", "Red"}};
     return Locker;
 }
 
@@ -557,7 +557,7 @@ TEST(Login, ALockerDressesThePlayerStateInventoryAndPawn)
                               "pickaxe=pickaxe_orvane_hatchet glider=Glider_Orvane_Kite styles=1 parts-swapped "
                               "styles=2 on the wire"),
               1u);
-    EXPECT_EQ(Capture.CountOf("'CID_Orvane_Scout' has no 'Nope' in its 'Look' styles - ignoring it."), 1u);
+    EXPECT_EQ(Capture.CountOf("'CID_Orvane_Scout' has no 'Nope' in its 'Parts' styles - ignoring it."), 1u);
     EXPECT_EQ(Capture.CountOf("'CID_Orvane_Scout' has no 'Colour' style channel - ignoring it."), 1u);
 
     World->GameMode->PostLogin(*Controller);
@@ -568,7 +568,7 @@ TEST(Login, ALockerDressesThePlayerStateInventoryAndPawn)
     EXPECT_EQ(Pawn.CosmeticLoadout.Pickaxe->Name.ToString(), "Pickaxe_Orvane_Hatchet");
     ASSERT_EQ(Pawn.CosmeticLoadout.CharacterVariantChannels.size(), 2u);
     EXPECT_EQ(Pawn.CosmeticLoadout.CharacterVariantChannels[0].ActiveTag.ToString(), "Cosmetics.Variant.Property.Dusk");
-    EXPECT_EQ(Pawn.CosmeticLoadout.CharacterVariantChannels[1].ItemDefinition, Pawn.CosmeticLoadout.Character);
+    EXPECT_EQ(Pawn.CosmeticLoadout.CharacterVariantChannels[1].UsedFor, Pawn.CosmeticLoadout.Character);
     EXPECT_TRUE(Pawn.CosmeticLoadout.bForceUpdateVariants);
     EXPECT_EQ(Capture.CountOf("AGameModeBase: 2 variant channel(s) on the pawn - Cosmetics.Variant.Property.Dusk, "
                               "Cosmetics.Variant.Property.Hood"),

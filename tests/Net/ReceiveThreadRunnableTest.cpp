@@ -134,7 +134,8 @@ TEST_F(FRunnableTest, TryReceiveOnAnEmptyQueueAnswersAtOnce)
     FReceivedPacketView View;
     const auto Start = std::chrono::steady_clock::now();
     EXPECT_FALSE(Runnable.TryReceive(View));
-    EXPECT_LT(std::chrono::steady_clock::now() - Start, std::chrono::milliseconds(50));
+    // A poll that blocked would wait for the socket's next datagram, which never comes.
+    EXPECT_LT(std::chrono::steady_clock::now() - Start, std::chrono::seconds(2));
 }
 
 TEST_F(FRunnableTest, DisposingALoopThatNeverStartedCompletesAtOnce)

@@ -14,9 +14,10 @@ namespace vorel::test
 std::string TestMapPath(std::string_view File);
 
 // What the small map holds (the generator prints the same counts): its own
-// shapes and placements, then the creative hub's.
-inline constexpr int32_t TestMapShapes = 61;
-inline constexpr int32_t TestMapPlacements = 99;
+// shapes and placements (the last the fiend zone's floor slab), then the
+// creative hub's.
+inline constexpr int32_t TestMapShapes = 62;
+inline constexpr int32_t TestMapPlacements = 100;
 inline constexpr int32_t TestMapHubShapes = 3;
 inline constexpr int32_t TestMapHubPlacements = 4;
 inline constexpr int32_t TestMapTriangles = 396;

@@ -175,7 +175,9 @@ TEST_F(ControllerHandlers, AMechGunnerHasNoEmoteAndTheDriverEmotesOnTheMech)
     Mech->Driver = Pawn;
     Mech->Gunner = nullptr;
     CallControllerRpc("ServerPlayEmoteItem", *Controller, {std::string("/Game/Emotes/EID_Wave.EID_Wave")});
-    EXPECT_TRUE(Log.Contains("plays /Game/Emotes/EID_Wave.EID_Wave on the M.A.R.D.O."));
+    EXPECT_TRUE(Log.Contains(Mech->Name.ToString() + " is dancing EID_Wave (montage Wave_Montage"));
+    EXPECT_EQ(Mech->LastReplicatedEmoteExecuted, UAssetRegistry::GetOrCreate("/Game/Emotes/EID_Wave.EID_Wave"));
+    EXPECT_EQ(Pawn->LastReplicatedEmoteExecuted, nullptr) << "the driver stays seated, without an emote";
 
     CallControllerRpc("ServerPlayEmoteItem", *Controller, {FRpcArg{}});
     EXPECT_TRUE(Log.Contains("ServerPlayEmoteItem named no asset this server can identify"));
@@ -191,7 +193,9 @@ TEST_F(ControllerHandlers, WithMechEmotesOffAGunnerPlaysAnOrdinaryEmote)
     FLogCapture Log;
     CallControllerRpc("ServerPlayEmoteItem", *Controller, {std::string("/Game/Emotes/EID_Wave.EID_Wave")});
     EXPECT_FALSE(Log.Contains("GUNNER"));
-    EXPECT_TRUE(Log.Contains("ZorvEmoteSystem: " + Controller->Name.ToString() + " plays /Game/Emotes/EID_Wave.EID_Wave -"));
+    EXPECT_EQ(Pawn->LastReplicatedEmoteExecuted, UAssetRegistry::GetOrCreate("/Game/Emotes/EID_Wave.EID_Wave"));
+    EXPECT_NE(Pawn->EmoteSpecHandle, 0);
+    EXPECT_EQ(Mech->LastReplicatedEmoteExecuted, nullptr);
 }
 
 TEST_F(ControllerHandlers, TheBusDoorsHoldTheJumpUntilTheyOpenThenTheDiverSpawnsAtTheBus)

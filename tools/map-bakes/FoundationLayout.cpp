@@ -61,6 +61,7 @@ FMapVec OpenPlace(const FMapDescription& Map, FMapRandom& Random, const std::vec
             if (Distance2D(P, Town.Centre) < Town.Radius + TownClearance) bClear = false;
         for (const FMapVec& Other : Taken)
             if (Distance2D(P, Other) < PlaceSpacing) bClear = false;
+        if (Map.InClearing(P.X, P.Y, TownClearance)) bClear = false;
         if (!bClear) continue;
         P.Z = std::max(KitStorey, std::floor(Ground / KitStorey) * KitStorey);
         return P;

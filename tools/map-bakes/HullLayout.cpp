@@ -264,6 +264,16 @@ FHullLayout LayOutHulls(const FMapDescription& Map)
     for (const FTown& Town : Map.Towns)
         if (Town.bShadowProxy) Catalogue.Add(ShadowProxyShape(Town));
     for (size_t L = 0; L < Map.Landforms.size(); ++L) Catalogue.Add(LandformShape(Map.Landforms[L], int32_t(L)));
+    // The small map's floor of the fiend zone, which its lattice does not reach.
+    const bool bClearingSlab = Map.Size == EMapSize::Small && Map.Clearing.Radius > 0.0;
+    if (bClearingSlab)
+    {
+        FHullShape Slab;
+        Slab.Key = "clearing slab";
+        const FMapVec& H = Map.Clearing.SlabHalfExtents;
+        Slab.Hulls.push_back(FMapHull::Box({-H.X, -H.Y, -2.0 * H.Z}, {H.X, H.Y, 0.0}));
+        Catalogue.Add(std::move(Slab));
+    }
 
     const FMapVec One{1.0, 1.0, 1.0};
     for (const FTown& Town : Map.Towns)
@@ -301,6 +311,9 @@ FHullLayout LayOutHulls(const FMapDescription& Map)
         Catalogue.Place(Catalogue.Of("landform " + std::to_string(L)), Form.Centre, FMapQuat::Yaw(Form.Yaw), One,
                         "/Game/Vorel/Maps/Landforms\t" + Form.Actor, false);
     }
+    if (bClearingSlab)
+        Catalogue.Place(Catalogue.Of("clearing slab"), Map.Clearing.SlabCentre, {}, One,
+                        "/Game/Vorel/Maps/Clearings\tRaruvoZiv_Floor", false);
 
     LayOutHub(Map, Layout.Hub);
     return Layout;

@@ -129,6 +129,7 @@ public:
     FMapDescription Build()
     {
         DescribeKinds();
+        DescribeClearing();
         DescribeIsland();
         DescribeLandforms();
         DescribeLakes();
@@ -531,6 +532,9 @@ private:
             Form.Centre.Z = Map.NaturalHeight(Form.Centre.X, Form.Centre.Y);
             Form.Yaw = Random.Range(0.0, 90.0);
             Form.Actor = "Mesa_" + std::to_string(L + 1);
+            if (Map.InClearing(Form.Centre.X, Form.Centre.Y,
+                               std::sqrt(Form.HalfExtents.X * Form.HalfExtents.X + Form.HalfExtents.Y * Form.HalfExtents.Y)))
+                throw std::logic_error("map bakes: a landform reaches the fiend zone's clearing");
             Map.Landforms.push_back(Form);
         }
     }
@@ -557,6 +561,7 @@ private:
             Lake.Centre = PointWithin(Random, Map.Centre, Counts.Spread * (bBig ? 0.6 : 0.8));
             if (Map.Size == EMapSize::Small) Lake.Centre = {Map.Centre.X - 6500.0, Map.Centre.Y + 5500.0, 0.0};
             if (NearLandform(Lake.Centre.X, Lake.Centre.Y, Lake.Radius + 1000.0)) continue;
+            if (Map.InClearing(Lake.Centre.X, Lake.Centre.Y, Lake.Radius + LakeBlend)) continue;
             bool bApart = true;
             for (const FLake& Other : Map.Lakes)
                 if (Distance2D(Lake.Centre.X, Lake.Centre.Y, Other.Centre.X, Other.Centre.Y) <
@@ -597,6 +602,7 @@ private:
             Town.Centre.Y = std::floor(Town.Centre.Y / KitCell) * KitCell;
             if (InLake(Town.Centre.X, Town.Centre.Y, Town.Radius + 2500.0)) continue;
             if (NearLandform(Town.Centre.X, Town.Centre.Y, Town.Radius + 2500.0)) continue;
+            if (Map.InClearing(Town.Centre.X, Town.Centre.Y, Town.Radius + 500.0)) continue;
             bool bApart = true;
             for (const FTown& Other : Map.Towns)
                 if (Distance2D(Town.Centre.X, Town.Centre.Y, Other.Centre.X, Other.Centre.Y) <
@@ -843,6 +849,7 @@ private:
                     if (Distance2D(P.X, P.Y, Town.Centre.X, Town.Centre.Y) < Town.Radius + TownBlend + 1500.0) bClear = false;
                 for (const FLevelCopy& Other : Map.LevelCopies)
                     if (Distance2D(P.X, P.Y, Other.Centre.X, Other.Centre.Y) < 8000.0) bClear = false;
+                if (Map.InClearing(P.X, P.Y, 1500.0)) bClear = false;
                 if (!bClear) continue;
                 Level.Centre = P;
                 break;
@@ -885,11 +892,29 @@ private:
         }
     }
 
+    // Clear of the towns, the lakes, the landforms and the clearing's flat
+    // ground (its blend may carry trees and rocks).
     bool ClearOfTownsAndLakes(double X, double Y, double Margin) const
     {
         for (const FTown& Town : Map.Towns)
             if (Distance2D(X, Y, Town.Centre.X, Town.Centre.Y) < Town.Radius + Margin) return false;
-        return !InLake(X, Y, Margin) && !NearLandform(X, Y, Margin * 0.5);
+        return !InLake(X, Y, Margin) && !NearLandform(X, Y, Margin * 0.5) &&
+               !Map.InClearing(X, Y, Margin - Map.Clearing.Blend);
+    }
+
+    // The fiend zone's open ground, on both map sizes. The landforms are
+    // placed before anything looks at the clearing; none may reach it.
+    void DescribeClearing()
+    {
+        FClearing& Clearing = Map.Clearing;
+        Clearing.Centre = {23552.0, 36352.0, 0.0};
+        Clearing.Radius = 9000.0;
+        Clearing.Blend = 2000.0;
+        Clearing.BaseZ = 1060.0;
+        Clearing.Centre.Z = Clearing.BaseZ;
+        // The box the fiends may walk (x 9491..38941, y 23212..49612) and 500 around it.
+        Clearing.SlabCentre = {24216.0, 36412.0, Clearing.BaseZ};
+        Clearing.SlabHalfExtents = {15225.0, 13700.0, 100.0};
     }
 
     void DescribeScatter()
@@ -1050,7 +1075,19 @@ double FMapDescription::GroundHeight(double X, double Y) const
         else if (D < Lake.Radius + LakeBlend)
             H = std::min(H, MapMath::Lerp(Lake.Centre.Z - 30.0, H, MapMath::SmoothStep(Lake.Radius, Lake.Radius + LakeBlend, D)));
     }
+    if (Clearing.Radius > 0.0)
+    {
+        const double D = Distance2D(X, Y, Clearing.Centre.X, Clearing.Centre.Y);
+        if (D < Clearing.Radius + Clearing.Blend)
+            H = MapMath::Lerp(Clearing.BaseZ, H, MapMath::SmoothStep(Clearing.Radius, Clearing.Radius + Clearing.Blend, D));
+    }
     return H;
+}
+
+bool FMapDescription::InClearing(double X, double Y, double Margin) const
+{
+    return Clearing.Radius > 0.0 &&
+           Distance2D(X, Y, Clearing.Centre.X, Clearing.Centre.Y) < Clearing.Radius + Clearing.Blend + Margin;
 }
 
 double FMapDescription::HubGroundHeight(double X, double Y) const

@@ -272,6 +272,22 @@ struct FTerrainLattice
     int32_t VerticesY() const { return ComponentsY * (ComponentSize - 1) + 1; }
 };
 
+// Open ground that nothing else the map places stands on: the fiend zone
+// ("Raruvo Ziv"), flat at BaseZ within Radius and blending into the land
+// beyond it. The full map's floor there is its landscape; the small map's
+// lattice does not reach so far, so its floor is a slab over the whole area
+// the fiends may walk (the hull bake's last placement).
+struct FClearing
+{
+    FMapVec Centre;
+    double Radius = 0.0;
+    double Blend = 0.0;
+    double BaseZ = 0.0;
+    // The small map's slab: its top at BaseZ.
+    FMapVec SlabCentre;
+    FMapVec SlabHalfExtents;
+};
+
 // Below the coasts the land falls to this sea floor.
 inline constexpr double MapSeaFloor = -600.0;
 
@@ -309,6 +325,7 @@ struct FMapDescription
     std::vector<FLake> Lakes;
     std::vector<FCliff> Cliffs;
     FWarmupIsland Island;
+    FClearing Clearing;
     FHubArea Hub;
     // The drop square and the warmup island; the creative hub's own area.
     FTerrainLattice Terrain;
@@ -318,8 +335,11 @@ struct FMapDescription
 
     // The ground height at (X, Y): the land inside the drop square falling
     // below 0 at the coasts, towns flattened to their base, lakes sunk, the
-    // warmup island under its start points, sea elsewhere.
+    // clearing flattened to its base, the warmup island under its start
+    // points, sea elsewhere.
     double GroundHeight(double X, double Y) const;
+    // Within Margin of the clearing's flat ground or its blend.
+    bool InClearing(double X, double Y, double Margin) const;
     // The same without the towns' flattening (where a town is put).
     double NaturalHeight(double X, double Y) const;
     // The creative hub's ground: just under its plaza, rising to a rim

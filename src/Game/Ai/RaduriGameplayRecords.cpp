@@ -26,7 +26,7 @@ namespace
 bool RiftTakesShot(FShotImpact& Shot, AActor& Struck)
 {
     ZorvRaduri::DamageRift(static_cast<AZorvRaduriRift&>(Struck), ZorvShots::DamageFor(Shot.Hit, Shot.ShooterState),
-                           Shot.ShooterState, Shot.Hit);
+                           Shot.ShooterState, &Shot.Hit);
     return true;
 }
 
@@ -35,7 +35,7 @@ bool RiftTakesBlast(FBlastImpact& Blast, AActor& Actor)
     if (Blast.EnvironmentDamage > 0.0f)
     {
         ZorvRaduri::DamageRift(static_cast<AZorvRaduriRift&>(Actor), Blast.EnvironmentHitPoints, Blast.Credited,
-                               FHitResult{});
+                               nullptr);
         ++Blast.BuildingsHit;
     }
     return true;

@@ -186,6 +186,14 @@ size_t ZorvMapDoors::FOpenDoors::Num() const
     return Open.size();
 }
 
+std::unique_ptr<ZorvMapDoors::FOpenDoors> ZorvMapDoors::FOpenDoors::Copy() const
+{
+    auto Taken = std::make_unique<FOpenDoors>();
+    std::lock_guard Guard(Lock);
+    Taken->Open = Open;
+    return Taken;
+}
+
 // ---- The placed record ------------------------------------------------------------------------
 
 bool ZorvMapDoors::FPlaced::operator==(const FPlaced& Other) const

@@ -54,6 +54,9 @@ public:
         void Remove(const FDoorKey& Key);
         bool Contains(const FDoorKey& Key) const;
         size_t Num() const;
+        // The doors open now, taken under the lock: what a search of another
+        // thread reads, which must not depend on this world's state living on.
+        std::unique_ptr<FOpenDoors> Copy() const;
 
     private:
         struct FKeyHash

@@ -1,6 +1,7 @@
 #include "Game/Cosmetics/CosmeticLoadout.h"
 
 #include "Core/ValueRecord.h"
+#include "Data/CosmeticLoadoutRows.h"
 
 #include <fmt/format.h>
 
@@ -23,7 +24,97 @@ std::string_view CosmeticArrayText(const std::shared_ptr<const T>& Array, std::s
 
 char CosmeticUpper(char C) { return C >= 'a' && C <= 'z' ? char(C - ('a' - 'A')) : C; }
 
+std::optional<std::string> CosmeticText(std::string_view Text)
+{
+    return Text.empty() ? std::nullopt : std::optional<std::string>(Text);
+}
+
+// Each outfit row and each option gets a six-slot array of its own.
+ZorvCosmeticLoadout::FPartsRef CosmeticParts(const std::array<std::string_view, 6>& Texts)
+{
+    auto Parts = std::make_shared<ZorvCosmeticLoadout::FParts>();
+    for (size_t Slot = 0; Slot < Texts.size(); ++Slot) (*Parts)[Slot] = CosmeticText(Texts[Slot]);
+    return Parts;
+}
+
+struct FCosmeticTables
+{
+    TCaseFoldFlatMap<ZorvCosmeticLoadout::FCharacter> Characters;
+    TCaseFoldFlatMap<ZorvCosmeticLoadout::FBackpack> Backpacks;
+    TCaseFoldFlatMap<ZorvCosmeticLoadout::FPickaxe> Pickaxes;
+    TCaseFoldFlatMap<std::string> Gliders;
+    TCaseFoldFlatMap<ZorvCosmeticLoadout::FStyles> Styles;
+};
+
+// Filled table by table from the generated rows; a later row of a key would
+// replace an earlier one (the data holds none).
+FCosmeticTables BuildCosmeticTables()
+{
+    using L = ZorvCosmeticLoadout;
+    FCosmeticTables Out;
+    const auto Outfits = CosmeticLoadoutRowData::Outfits();
+    Out.Characters.Reserve(Outfits.size());
+    for (const FCosmeticOutfitRowText& Row : Outfits)
+        Out.Characters.InsertOrAssign(
+            Row.Id, L::FCharacter{CosmeticText(Row.ItemPath), CosmeticText(Row.HeroTypePath), CosmeticParts(Row.Parts)});
+    Out.Backpacks.Reserve(CosmeticLoadoutRowData::Backpacks().size());
+    for (const FCosmeticItemRowText& Row : CosmeticLoadoutRowData::Backpacks())
+        Out.Backpacks.InsertOrAssign(Row.Id, L::FBackpack{CosmeticText(Row.ItemPath), CosmeticText(Row.Second)});
+    Out.Pickaxes.Reserve(CosmeticLoadoutRowData::Pickaxes().size());
+    for (const FCosmeticItemRowText& Row : CosmeticLoadoutRowData::Pickaxes())
+        Out.Pickaxes.InsertOrAssign(Row.Id, L::FPickaxe{CosmeticText(Row.ItemPath), CosmeticText(Row.Second)});
+    Out.Gliders.Reserve(CosmeticLoadoutRowData::Gliders().size());
+    for (const FCosmeticItemRowText& Row : CosmeticLoadoutRowData::Gliders())
+        Out.Gliders.InsertOrAssign(Row.Id, std::string(Row.ItemPath));
+
+    const auto Options = CosmeticLoadoutRowData::StyleOptions();
+    const auto Channels = CosmeticLoadoutRowData::StyleChannels();
+    Out.Styles.Reserve(Channels.size());
+    for (size_t At = 0; At < Channels.size();)
+    {
+        const std::string_view Item = Channels[At].ItemId;
+        L::FStyles Styles;
+        for (; At < Channels.size() && Channels[At].ItemId == Item; ++At)
+        {
+            const FCosmeticStyleChannelRowText& Row = Channels[At];
+            auto List = std::make_shared<std::vector<L::FStyleOption>>();
+            List->reserve(Row.OptionCount);
+            for (const FCosmeticStyleOptionRowText& Option : Options.subspan(Row.FirstOption, Row.OptionCount))
+                List->push_back(L::FStyleOption{CosmeticText(Option.Tag), CosmeticText(Option.PropertyTag),
+                                                CosmeticParts(Option.Parts)});
+            Styles.push_back(L::FStyleChannel{CosmeticText(Row.Channel), CosmeticText(Row.ChannelTag), std::move(List)});
+        }
+        Out.Styles.InsertOrAssign(Item, std::move(Styles));
+    }
+    return Out;
+}
+
+const FCosmeticTables& CosmeticTables()
+{
+    static const FCosmeticTables Built = BuildCosmeticTables();
+    return Built;
+}
+
 } // namespace
+
+const TCaseFoldFlatMap<ZorvCosmeticLoadout::FCharacter>& ZorvCosmeticLoadout::Characters()
+{
+    return CosmeticTables().Characters;
+}
+
+const TCaseFoldFlatMap<ZorvCosmeticLoadout::FBackpack>& ZorvCosmeticLoadout::Backpacks()
+{
+    return CosmeticTables().Backpacks;
+}
+
+const TCaseFoldFlatMap<ZorvCosmeticLoadout::FPickaxe>& ZorvCosmeticLoadout::Pickaxes()
+{
+    return CosmeticTables().Pickaxes;
+}
+
+const TCaseFoldFlatMap<std::string>& ZorvCosmeticLoadout::Gliders() { return CosmeticTables().Gliders; }
+
+const TCaseFoldFlatMap<ZorvCosmeticLoadout::FStyles>& ZorvCosmeticLoadout::Styles() { return CosmeticTables().Styles; }
 
 bool ZorvCosmeticLoadout::FStyleOption::operator==(const FStyleOption& Other) const
 {

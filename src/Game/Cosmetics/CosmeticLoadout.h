@@ -1,5 +1,7 @@
 #pragma once
 
+#include "Core/CaseFoldFlatMap.h"
+
 #include <array>
 #include <cstddef>
 #include <memory>
@@ -12,10 +14,18 @@
 namespace vorel
 {
 
-// The records the cosmetic loadout table, the extra-cosmetics loader and the
-// locker resolution hand to each other: an outfit, a cosmetic item's style
-// channel and one option of a channel, and the two rules by which a chosen
-// style finds its channel and option.
+// The built-in cosmetic tables that turn the ids of a locker into asset
+// paths: outfits (hero type and character parts), back items, pickaxes,
+// gliders, and the style channels of the items that have styles; and the
+// records the tables, the extra-cosmetics loader and the locker resolution
+// hand to each other, with the two rules by which a chosen style finds its
+// channel and option.
+//
+// The five tables are one process-wide set, built from the generated rows
+// (Data/CosmeticLoadoutRows.h) by the first lookup (the initialisation guard
+// makes threads that arrive meanwhile wait) and only read afterwards. Every
+// table compares its keys ignoring (ASCII) letter case; keys are bare ids,
+// without a locker entry's "type:" prefix.
 //
 // Each record is immutable. Its part and option arrays are shared, held by a
 // pointer to const, and compare by identity: two records are equal only when
@@ -70,6 +80,34 @@ public:
         size_t GetHashCode() const;
         std::string ToString() const;
     };
+
+    // A back item: its item path and the character part that shows it in
+    // part slot 3.
+    struct FBackpack
+    {
+        std::optional<std::string> ItemPath;
+        std::optional<std::string> PartPath;
+
+        bool operator==(const FBackpack&) const = default;
+    };
+    // A pickaxe: its item path and the weapon item of the harvesting tool.
+    struct FPickaxe
+    {
+        std::optional<std::string> ItemPath;
+        std::optional<std::string> WeaponPath;
+
+        bool operator==(const FPickaxe&) const = default;
+    };
+    // An item's style channels in table order.
+    using FStyles = std::vector<FStyleChannel>;
+
+    // Outfit id to outfit; back item, pickaxe and glider id to their rows
+    // (a glider's row is its item path); item id to its style channels.
+    static const TCaseFoldFlatMap<FCharacter>& Characters();
+    static const TCaseFoldFlatMap<FBackpack>& Backpacks();
+    static const TCaseFoldFlatMap<FPickaxe>& Pickaxes();
+    static const TCaseFoldFlatMap<std::string>& Gliders();
+    static const TCaseFoldFlatMap<FStyles>& Styles();
 
     // The first channel whose name equals Name, letters compared after
     // simple upper-casing; null when none does.

@@ -6,10 +6,42 @@
 namespace vorel
 {
 
-// The world settings the cosmetics and emotes read. Numbers parse without
-// regard to locale.
+// The settings the cosmetics, sprays and emotes read. World keys are read
+// from the world's settings at every use, process keys from the process's
+// settings. Numbers parse without regard to locale.
 namespace CosmeticsSettings
 {
+// ---- Locker resolution at login (world) --------------------------------------------------
+
+inline const FSwitchSetting LockerFromDb{"LOCKER_FROM_DB", ESettingSwitch::OnUnlessZero,
+                                         "ask the world's locker provider for each logging-in player's locker"};
+inline const FSwitchSetting LockerStyles{"LOCKER_STYLES", ESettingSwitch::OnUnlessZero,
+                                         "apply the locker's chosen styles (part swaps and variant channels)"};
+inline const FSwitchSetting LockerVariantChannels{"LOCKER_VARIANT_CHANNELS", ESettingSwitch::OnUnlessZero,
+                                                  "collect matched styles as variant channels for the pawn"};
+
+// ---- Extra cosmetics files (the world's for outfits, the process's for emotes) -----------
+
+inline const FOptionalTextSetting ExtraCosmetics{
+    "VOREL_EXTRA_COSMETICS",
+    "extra-cosmetics JSON files separated by \";\"; present, even empty, it replaces the default folder"};
+// The files are a few thousand rows at most; a file far beyond that is not
+// one, and reading it whole under the cache's lock would hold up every login
+// and emote of the process (process settings).
+inline const FIntSetting ExtraCosmeticsMaxBytes{"EXTRA_COSMETICS_MAX_BYTES", 4 * 1024 * 1024, FSettingAtLeast{1},
+                                                "largest extra-cosmetics file read, in bytes"};
+
+// ---- Sprays (world) ------------------------------------------------------------------------
+
+inline const FSwitchSetting SprayDecals{"SPRAY_DECALS", ESettingSwitch::OnUnlessZero,
+                                        "a spray emote paints a decal on the surface aimed at"};
+inline const FIntSetting SprayDecalLimit{"SPRAY_DECAL_LIMIT", 3, FSettingAtLeast{1},
+                                         "decals a player keeps; a newer one destroys the oldest"};
+inline const FFloatSetting SprayBuildInset{
+    "SPRAY_BUILD_INSET", 0.0f, "units a decal snapped to a player build without hull record is pushed into it"};
+
+// ---- Emotes --------------------------------------------------------------------------------
+
 // The delay is used as given: zero and negative delays send the cue on the
 // next emote tick, and NaN counts as due at once. The text is read as the
 // typed float getter reads it, with "," digit groups accepted as well
@@ -21,6 +53,18 @@ inline const TSetting<float> EmojiCueDelay{
         return FInvariantNumber::ParseFloat(*Text, true).value_or(Setting.DefaultValue());
     },
     "seconds between an emoji throw and its gameplay cue"};
+inline const FSwitchSetting MechEmoteOnMech{"MECH_EMOTE_ON_MECH", ESettingSwitch::OnUnlessZero,
+                                            "a mech emote also runs the emote ability on the mech's ability system"};
+// Process settings.
+inline const FSwitchSetting EmotePortedMontage{
+    "EMOTE_PORTED_MONTAGE", ESettingSwitch::OnUnlessZero,
+    "a dance missing from the emote table plays the montage its id names under the ported montage folder"};
+// Every distinct emote path the asset registry takes is kept for the life of
+// the process, and a client names the path; the paths the emote table and
+// the extra cosmetics know are bounded by them, so only the others count
+// against this (process settings).
+inline const FIntSetting EmoteUnknownPathLimit{"EMOTE_UNKNOWN_PATH_LIMIT", 1024, FSettingAtLeast{0},
+                                               "distinct emote paths no table knows that the process accepts"};
 } // namespace CosmeticsSettings
 
 } // namespace vorel

@@ -4,7 +4,7 @@
 #include "Core/Log.h"
 #include "Core/PeerText.h"
 #include "Game/Cosmetics/EmoteSettings.h"
-#include "Game/Cosmetics/EmoteTicks.h"
+#include "Game/Cosmetics/EmoteSystem.h"
 #include "Game/Vehicles/ZorvMechVehicle.h"
 #include "Rpc/ServerRpcRow.h"
 #include "World/Pawn.h"

@@ -1,7 +1,7 @@
 // Damage ends the victim's emote.
 
 #include "Abilities/DamageHooks.h"
-#include "Game/Cosmetics/EmoteTicks.h"
+#include "Game/Cosmetics/EmoteSystem.h"
 #include "World/PlayerController.h"
 
 namespace vorel

@@ -1,7 +1,7 @@
 #pragma once
 
 #include "Core/WeakObjectPtr.h"
-#include "Game/Cosmetics/EmoteTicks.h"
+#include "Game/Cosmetics/EmoteSystem.h"
 #include "World/WorldSubsystem.h"
 
 #include <cstddef>

@@ -1,10 +1,10 @@
-// stand-in: subsystem 19 (cosmetics and emotes)
-
 #include "Game/Cosmetics/LockerProfile.h"
 
 #include "Core/AssetRegistry.h"
 #include "Core/Log.h"
-#include "Game/Cosmetics/LockerSelection.h"
+#include "Core/PeerText.h"
+#include "Game/Cosmetics/CosmeticsSettings.h"
+#include "Game/Cosmetics/ExtraCosmeticLoadout.h"
 #include "World/PlayerState.h"
 #include "World/World.h"
 
@@ -14,6 +14,7 @@
 #include <cctype>
 #include <cstdlib>
 #include <cxxabi.h>
+#include <stdexcept>
 #include <typeinfo>
 
 namespace vorel
@@ -22,139 +23,7 @@ namespace vorel
 namespace
 {
 
-struct FLockerStyleOption
-{
-    std::string_view Tag;
-    std::string_view PropertyTag;
-    // Entry i is the part for slot i; empty leaves the slot alone.
-    std::array<std::string_view, 6> Parts;
-};
-
-struct FLockerStyleChannel
-{
-    std::string_view Channel;
-    std::string_view ChannelTag;
-    std::array<FLockerStyleOption, 2> Options;
-};
-
-struct FLockerItemRow
-{
-    std::string_view Id;
-    std::string_view ItemPath;
-    // The outfit's hero type, the back item's part or the pickaxe's weapon.
-    std::string_view Extra;
-    std::array<std::string_view, 6> Parts;
-    std::array<FLockerStyleChannel, 1> Styles;
-};
-
-// This project's own cosmetics: one of each kind, the outfit with a style
-// that swaps a part and one the client applies.
-const FLockerItemRow LockerOutfits[] = {
-    {"CID_Orvane_Scout",
-     "/Game/Orvane/Cosmetics/Outfits/CID_Orvane_Scout.CID_Orvane_Scout",
-     "/Game/Orvane/Heroes/HID_Scout.HID_Scout",
-     {"/Game/Orvane/Characters/Parts/Head_Scout.Head_Scout", "/Game/Orvane/Characters/Parts/Body_Scout.Body_Scout"},
-     {{{"Look",
-        "Cosmetics.Variant.Channel.Look",
-        {{{"Hood", "Cosmetics.Variant.Property.Hood", {"", "", "/Game/Orvane/Characters/Parts/Hat_Hood.Hat_Hood"}},
-          {"Dusk", "Cosmetics.Variant.Property.Dusk", {}}}}}}}},
-};
-const FLockerItemRow LockerBackpacks[] = {
-    {"BID_Orvane_Satchel", "/Game/Orvane/Cosmetics/Backpacks/BID_Orvane_Satchel.BID_Orvane_Satchel",
-     "/Game/Orvane/Characters/Parts/Backpack_Satchel.Backpack_Satchel", {}, {}},
-};
-const FLockerItemRow LockerPickaxes[] = {
-    {"Pickaxe_Orvane_Hatchet", "/Game/Orvane/Cosmetics/Pickaxes/Pickaxe_Orvane_Hatchet.Pickaxe_Orvane_Hatchet",
-     "/Game/Orvane/Items/Pickaxes/WID_Pickaxe_Hatchet.WID_Pickaxe_Hatchet", {}, {}},
-};
-const FLockerItemRow LockerGliders[] = {
-    {"Glider_Orvane_Kite", "/Game/Orvane/Cosmetics/Gliders/Glider_Orvane_Kite.Glider_Orvane_Kite", "", {}, {}},
-};
-
-bool LockerSameText(std::string_view A, std::string_view B)
-{
-    if (A.size() != B.size()) return false;
-    for (size_t At = 0; At < A.size(); ++At)
-        if (std::tolower(static_cast<unsigned char>(A[At])) != std::tolower(static_cast<unsigned char>(B[At])))
-            return false;
-    return true;
-}
-
-template <size_t N>
-const FLockerItemRow* LockerFind(const FLockerItemRow (&Table)[N], const std::optional<std::string>& Id)
-{
-    if (!Id) return nullptr;
-    for (const FLockerItemRow& Row : Table)
-        if (LockerSameText(Row.Id, *Id)) return &Row;
-    return nullptr;
-}
-
-std::optional<std::string> LockerText(std::string_view Text)
-{
-    return Text.empty() ? std::nullopt : std::optional<std::string>(Text);
-}
-
-// Applies one item's chosen styles: every match is kept as a variant, and an
-// option's parts are written into the slots. Returns the styles that swapped
-// at least one part.
-int32_t LockerStyleParts(const FLockerItemRow* Row, const std::optional<std::string>& Id,
-                         const std::vector<FLockerStyle>& Styles, std::array<std::optional<std::string>, 6>& Slots,
-                         std::vector<ZorvLockerProfile::FLockerVariant>& Variants, const std::optional<std::string>& ItemPath)
-{
-    if (Row == nullptr || !Id || Styles.empty()) return 0;
-    int32_t Count = 0;
-    for (const FLockerStyle& Style : Styles)
-    {
-        if (Style.Channel.empty() || Style.Option.empty()) continue;
-        const FLockerStyleChannel* Channel = nullptr;
-        for (const FLockerStyleChannel& Candidate : Row->Styles)
-            if (!Candidate.Channel.empty() && LockerSameText(Candidate.Channel, Style.Channel))
-            {
-                Channel = &Candidate;
-                break;
-            }
-        if (Channel == nullptr)
-        {
-            Log::Line(fmt::format("ZorvLockerProfile: '{}' has no '{}' style channel - ignoring it.", *Id, Style.Channel));
-            continue;
-        }
-        const FLockerStyleOption* Option = nullptr;
-        for (const FLockerStyleOption& Candidate : Channel->Options)
-            if (!Candidate.Tag.empty() && LockerSameText(Candidate.Tag, Style.Option))
-            {
-                Option = &Candidate;
-                break;
-            }
-        if (Option == nullptr)
-        {
-            Log::Line(fmt::format("ZorvLockerProfile: '{}' has no '{}' in its '{}' styles - ignoring it.", *Id,
-                                  Style.Option, Style.Channel));
-            continue;
-        }
-        Variants.push_back(ZorvLockerProfile::FLockerVariant{std::string(Channel->ChannelTag),
-                                                             std::string(Option->PropertyTag), ItemPath});
-        int32_t Swapped = 0;
-        for (size_t Slot = 0; Slot < Slots.size(); ++Slot)
-            if (!Option->Parts[Slot].empty())
-            {
-                Slots[Slot] = std::string(Option->Parts[Slot]);
-                ++Swapped;
-            }
-        if (Swapped >= 1)
-        {
-            ++Count;
-            Log::Line(fmt::format("ZorvLockerProfile: {} {}={} - {} part(s) swapped", *Id, Style.Channel, Style.Option,
-                                  Swapped));
-        }
-        else
-        {
-            Log::Line(fmt::format("ZorvLockerProfile: {} {}={} - no parts, sent as a variant channel for the client to "
-                                  "apply ({})",
-                                  *Id, Style.Channel, Style.Option, Option->PropertyTag));
-        }
-    }
-    return Count;
-}
+using FSlots = std::array<std::optional<std::string>, 6>;
 
 // The exception's class name without its namespaces ("runtime_error").
 std::string LockerExceptionName(const std::exception& Error)
@@ -167,21 +36,47 @@ std::string LockerExceptionName(const std::exception& Error)
     return Name;
 }
 
+// The outfit of an id: the built-in table first, then the extra cosmetics.
+const ZorvCosmeticLoadout::FCharacter* LockerOutfit(const UWorld& World, const std::optional<std::string>& Id)
+{
+    if (!Id) return nullptr;
+    if (const ZorvCosmeticLoadout::FCharacter* Row = ZorvCosmeticLoadout::Characters().Find(*Id)) return Row;
+    const ExtraCosmeticLoadout::FOutfits& Extra = ExtraCosmeticLoadout::Load(World);
+    const auto Found = Extra.find(*Id);
+    return Found != Extra.end() ? &Found->second : nullptr;
+}
+
+template <typename T>
+const T* LockerFind(const TCaseFoldFlatMap<T>& Table, const std::optional<std::string>& Id)
+{
+    return Id ? Table.Find(*Id) : nullptr;
+}
+
+// The asset of a path, or null when the registry refuses it (logged once
+// per path, so one bad row cannot fill the log).
+UObject* LockerAsset(const std::string& Path)
+{
+    try
+    {
+        return UAssetRegistry::GetOrCreate(Path);
+    }
+    catch (const std::invalid_argument& Error)
+    {
+        Log::OncePerKey("ZorvLockerProfile.Apply|" + Path,
+                        fmt::format("ZorvLockerProfile: skipping '{}' - {}", Path, Error.what()));
+        return nullptr;
+    }
+}
+
 } // namespace
 
-std::optional<ZorvLockerProfile::FLockerVariant>
-ZorvLockerProfile::ApplyStyle(std::span<const ZorvCosmeticLoadout::FStyleChannel> Channels, std::string_view Channel,
-                              std::string_view Variant, const std::optional<std::string>& ItemPath,
-                              ZorvCosmeticLoadout::FParts& Slots)
+bool ZorvLockerProfile::Enabled(const UWorld& World) { return World.Options[CosmeticsSettings::LockerFromDb]; }
+
+bool ZorvLockerProfile::StylesEnabled(const UWorld& World) { return World.Options[CosmeticsSettings::LockerStyles]; }
+
+bool ZorvLockerProfile::VariantChannelsEnabled(const UWorld& World)
 {
-    const ZorvCosmeticLoadout::FStyleChannel* Matched = ZorvCosmeticLoadout::MatchChannel(Channels, Channel);
-    if (Matched == nullptr) return std::nullopt;
-    const ZorvCosmeticLoadout::FStyleOption* Option = ZorvCosmeticLoadout::MatchOption(*Matched, Variant);
-    if (Option == nullptr) return std::nullopt;
-    if (Option->Parts != nullptr)
-        for (size_t Slot = 0; Slot < Slots.size(); ++Slot)
-            if ((*Option->Parts)[Slot]) Slots[Slot] = (*Option->Parts)[Slot];
-    return FLockerVariant{Matched->ChannelTag, Option->PropertyTag, ItemPath};
+    return World.Options[CosmeticsSettings::LockerVariantChannels];
 }
 
 std::optional<std::string> ZorvLockerProfile::ItemName(const std::optional<std::string>& Id)
@@ -196,9 +91,59 @@ std::optional<std::string> ZorvLockerProfile::ItemName(const std::optional<std::
     return Name;
 }
 
+int32_t ZorvLockerProfile::StyleParts(const std::optional<std::string>& ItemId, std::span<const FLockerStyle> Styles,
+                                      std::span<std::optional<std::string>> Slots,
+                                      std::vector<FLockerVariant>* Variants, const std::optional<std::string>& ItemPath)
+{
+    if (!ItemId || Styles.empty()) return 0;
+    const ZorvCosmeticLoadout::FStyles* Channels = ZorvCosmeticLoadout::Styles().Find(*ItemId);
+    if (Channels == nullptr || Channels->empty()) return 0;
+    int32_t Count = 0;
+    for (const FLockerStyle& Style : Styles)
+    {
+        if (Style.Channel.empty() || Style.Option.empty()) continue;
+        const ZorvCosmeticLoadout::FStyleChannel* Channel = ZorvCosmeticLoadout::MatchChannel(*Channels, Style.Channel);
+        if (Channel == nullptr)
+        {
+            Log::Format("ZorvLockerProfile: '{}' has no '{}' style channel - ignoring it.", *ItemId,
+                                  Style.Channel);
+            continue;
+        }
+        const ZorvCosmeticLoadout::FStyleOption* Option = ZorvCosmeticLoadout::MatchOption(*Channel, Style.Option);
+        if (Option == nullptr)
+        {
+            Log::Format("ZorvLockerProfile: '{}' has no '{}' in its '{}' styles - ignoring it.", *ItemId,
+                                  Style.Option, Style.Channel);
+            continue;
+        }
+        if (Variants != nullptr) Variants->push_back(FLockerVariant{Channel->ChannelTag, Option->PropertyTag, ItemPath});
+        int32_t Swapped = 0;
+        if (Option->Parts != nullptr)
+            for (size_t Slot = 0; Slot < Option->Parts->size() && Slot < Slots.size(); ++Slot)
+                if ((*Option->Parts)[Slot])
+                {
+                    Slots[Slot] = (*Option->Parts)[Slot];
+                    ++Swapped;
+                }
+        if (Swapped >= 1)
+        {
+            ++Count;
+            Log::Format("ZorvLockerProfile: {} {}={} - {} part(s) swapped", *ItemId, Style.Channel,
+                                  Style.Option, Swapped);
+        }
+        else
+        {
+            Log::Format("ZorvLockerProfile: {} {}={} - no parts, sent as a variant channel for the client to "
+                                  "apply ({})",
+                                  *ItemId, Style.Channel, Style.Option, Option->PropertyTag.value_or(""));
+        }
+    }
+    return Count;
+}
+
 std::optional<FLockerLoadout> ZorvLockerProfile::For(const UWorld& World, std::string_view AccountId)
 {
-    if (AccountId.empty() || !World.LockerProvider) return std::nullopt;
+    if (!Enabled(World) || AccountId.empty() || !World.LockerProvider) return std::nullopt;
     std::optional<FLockerSelection> Selection;
     try
     {
@@ -206,14 +151,14 @@ std::optional<FLockerLoadout> ZorvLockerProfile::For(const UWorld& World, std::s
     }
     catch (const std::exception& Error)
     {
-        Log::Line(fmt::format("ZorvLockerProfile: the locker provider failed for '{}' ({}: {}) - using the default "
+        Log::Format("ZorvLockerProfile: the locker provider failed for '{}' ({}: {}) - using the default "
                               "loadout.",
-                              AccountId, LockerExceptionName(Error), Error.what()));
+                              PeerText(AccountId), LockerExceptionName(Error), Error.what());
         return std::nullopt;
     }
     if (!Selection)
     {
-        Log::Line(fmt::format("ZorvLockerProfile: no locker for '{}' - using the default loadout.", AccountId));
+        Log::Format("ZorvLockerProfile: no locker for '{}' - using the default loadout.", PeerText(AccountId));
         return std::nullopt;
     }
 
@@ -223,68 +168,89 @@ std::optional<FLockerLoadout> ZorvLockerProfile::For(const UWorld& World, std::s
     const std::optional<std::string> Glider = ItemName(Selection->GliderId);
 
     FLockerLoadout Loadout;
-    const FLockerItemRow* OutfitRow = LockerFind(LockerOutfits, Outfit);
+    const ZorvCosmeticLoadout::FCharacter* OutfitRow = LockerOutfit(World, Outfit);
     if (OutfitRow != nullptr)
     {
-        Loadout.HeroTypePath = LockerText(OutfitRow->Extra);
-        for (size_t Slot = 0; Slot < 6; ++Slot) Loadout.Parts[Slot] = LockerText(OutfitRow->Parts[Slot]);
-        Loadout.CharacterItemPath = LockerText(OutfitRow->ItemPath);
+        Loadout.HeroTypePath = OutfitRow->HeroTypePath;
+        if (OutfitRow->Parts != nullptr)
+            for (size_t Slot = 0; Slot < OutfitRow->Parts->size() && Slot < Loadout.Parts.size(); ++Slot)
+                Loadout.Parts[Slot] = (*OutfitRow->Parts)[Slot];
+        Loadout.CharacterItemPath = OutfitRow->ItemPath;
     }
     else if (Outfit)
     {
-        Log::Line(fmt::format("ZorvLockerProfile: '{}' is not in ZorvCosmeticLoadout or the ExtraCosmetics files - "
+        Log::Format("ZorvLockerProfile: '{}' is not in ZorvCosmeticLoadout or the ExtraCosmetics files - "
                               "re-run Tools/CosmeticLoadout if it is a real 10.40 outfit, or redeploy its port.",
-                              *Outfit));
+                              *Outfit);
     }
-    int32_t Swapped = LockerStyleParts(OutfitRow, Outfit, Selection->CharacterStyles, Loadout.Parts, Loadout.Variants,
-                                       Loadout.CharacterItemPath);
+    const bool bStyles = StylesEnabled(World);
+    std::optional<std::vector<FLockerVariant>> Variants;
+    if (VariantChannelsEnabled(World)) Variants.emplace();
+    std::vector<FLockerVariant>* VariantList = Variants ? &*Variants : nullptr;
 
-    const FLockerItemRow* BackpackRow = LockerFind(LockerBackpacks, Backpack);
-    if (BackpackRow != nullptr)
+    int32_t Swapped = bStyles ? StyleParts(Outfit, Selection->CharacterStyles, Loadout.Parts, VariantList,
+                                           Loadout.CharacterItemPath)
+                              : 0;
+
+    if (const ZorvCosmeticLoadout::FBackpack* Row = LockerFind(ZorvCosmeticLoadout::Backpacks(), Backpack))
     {
-        Loadout.BackpackPartPath = LockerText(BackpackRow->Extra);
-        Loadout.BackpackItemPath = LockerText(BackpackRow->ItemPath);
+        Loadout.BackpackPartPath = Row->PartPath;
+        Loadout.BackpackItemPath = Row->ItemPath;
     }
-    const FLockerItemRow* PickaxeRow = LockerFind(LockerPickaxes, Pickaxe);
-    if (PickaxeRow != nullptr)
-    {
-        Loadout.PickaxeItemPath = LockerText(PickaxeRow->ItemPath);
-        Loadout.PickaxeWeaponPath = LockerText(PickaxeRow->Extra);
-    }
-    std::array<std::optional<std::string>, 6> BackpackSlots;
-    Swapped += LockerStyleParts(BackpackRow, Backpack, Selection->BackpackStyles, BackpackSlots, Loadout.Variants,
-                                Loadout.BackpackItemPath);
-    for (size_t Slot = 0; Slot < 6; ++Slot)
+    const ZorvCosmeticLoadout::FPickaxe* PickaxeRow = LockerFind(ZorvCosmeticLoadout::Pickaxes(), Pickaxe);
+    if (PickaxeRow != nullptr) Loadout.PickaxeItemPath = PickaxeRow->ItemPath;
+
+    // Back item styles apply after the outfit's: slot 3 is the back item's
+    // own part, every other slot they fill overrides the outfit's part.
+    FSlots BackpackSlots;
+    if (bStyles)
+        Swapped += StyleParts(Backpack, Selection->BackpackStyles, BackpackSlots, VariantList, Loadout.BackpackItemPath);
+    for (size_t Slot = 0; Slot < BackpackSlots.size(); ++Slot)
     {
         if (!BackpackSlots[Slot]) continue;
         if (Slot == 3) Loadout.BackpackPartPath = BackpackSlots[Slot];
         else Loadout.Parts[Slot] = BackpackSlots[Slot];
     }
-    const FLockerItemRow* GliderRow = LockerFind(LockerGliders, Glider);
-    if (GliderRow != nullptr) Loadout.GliderItemPath = LockerText(GliderRow->ItemPath);
-    std::array<std::optional<std::string>, 6> Discarded;
-    Swapped += LockerStyleParts(PickaxeRow, Pickaxe, Selection->PickaxeStyles, Discarded, Loadout.Variants,
-                                Loadout.PickaxeItemPath);
-    Swapped += LockerStyleParts(GliderRow, Glider, Selection->GliderStyles, Discarded, Loadout.Variants,
-                                Loadout.GliderItemPath);
+
+    const std::string* GliderRow = LockerFind(ZorvCosmeticLoadout::Gliders(), Glider);
+    const std::optional<std::string> GliderPath =
+        GliderRow != nullptr ? std::optional<std::string>(*GliderRow) : std::nullopt;
+    if (bStyles)
+    {
+        // Pickaxe and glider styles change no part: they add variants and count.
+        FSlots Discarded;
+        Swapped += StyleParts(Pickaxe, Selection->PickaxeStyles, Discarded, VariantList, Loadout.PickaxeItemPath);
+        Discarded = {};
+        Swapped += StyleParts(Glider, Selection->GliderStyles, Discarded, VariantList, GliderPath);
+    }
+    if (PickaxeRow != nullptr) Loadout.PickaxeWeaponPath = PickaxeRow->WeaponPath;
+    Loadout.GliderItemPath = GliderPath;
+    if (Variants) Loadout.Variants = std::move(*Variants);
 
     const auto Shown = [](const std::optional<std::string>& Id) { return Id ? *Id : std::string("-"); };
     Loadout.Summary = fmt::format("character={} backpack={} pickaxe={} glider={}", Shown(Outfit), Shown(Backpack),
                                   Shown(Pickaxe), Shown(Glider));
     if (Swapped >= 1) Loadout.Summary += fmt::format(" styles={} parts-swapped", Swapped);
-    if (!Loadout.Variants.empty()) Loadout.Summary += fmt::format(" styles={} on the wire", Loadout.Variants.size());
+    if (Variants && !Loadout.Variants.empty())
+        Loadout.Summary += fmt::format(" styles={} on the wire", Loadout.Variants.size());
+    else if (!bStyles)
+        Loadout.Summary += " styles=off";
     return Loadout;
 }
 
 void ZorvLockerProfile::Apply(APlayerState& PlayerState, const FLockerLoadout& Loadout)
 {
-    if (Loadout.HeroTypePath) PlayerState.HeroType = UAssetRegistry::GetOrCreate(*Loadout.HeroTypePath);
-    for (size_t Slot = 0; Slot < Loadout.Parts.size() && Slot < PlayerState.CharacterData.Parts.size(); ++Slot)
-        if (Loadout.Parts[Slot]) PlayerState.CharacterData.Parts[Slot] = UAssetRegistry::GetOrCreate(*Loadout.Parts[Slot]);
-    if (Loadout.BackpackPartPath) PlayerState.CharacterData.Parts[3] = UAssetRegistry::GetOrCreate(*Loadout.BackpackPartPath);
+    if (Loadout.HeroTypePath)
+        if (UObject* Hero = LockerAsset(*Loadout.HeroTypePath)) PlayerState.HeroType = Hero;
+    auto& Parts = PlayerState.CharacterData.Parts;
+    for (size_t Slot = 0; Slot < Loadout.Parts.size() && Slot < Parts.size(); ++Slot)
+        if (Loadout.Parts[Slot])
+            if (UObject* Part = LockerAsset(*Loadout.Parts[Slot])) Parts[Slot] = Part;
+    if (Loadout.BackpackPartPath)
+        if (UObject* Part = LockerAsset(*Loadout.BackpackPartPath)) Parts[3] = Part;
     uint8_t Filled = 0;
-    for (size_t Slot = 0; Slot < PlayerState.CharacterData.Parts.size() && Slot < 8; ++Slot)
-        if (PlayerState.CharacterData.Parts[Slot] != nullptr) Filled = static_cast<uint8_t>(Filled | (1u << Slot));
+    for (size_t Slot = 0; Slot < Parts.size() && Slot < 8; ++Slot)
+        if (Parts[Slot] != nullptr) Filled = static_cast<uint8_t>(Filled | (1u << Slot));
     PlayerState.CharacterData.WasPartReplicatedFlags = Filled;
 }
 

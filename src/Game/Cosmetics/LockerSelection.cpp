@@ -1,5 +1,3 @@
-// stand-in: subsystem 19 (cosmetics and emotes)
-
 #include "Game/Cosmetics/LockerSelection.h"
 
 #include <fmt/format.h>

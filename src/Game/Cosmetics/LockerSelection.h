@@ -1,7 +1,5 @@
 #pragma once
 
-// stand-in: subsystem 19 (cosmetics and emotes)
-
 #include <optional>
 #include <string>
 #include <vector>

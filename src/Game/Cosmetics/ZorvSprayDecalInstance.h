@@ -1,21 +1,22 @@
 #pragma once
 
-// stand-in: subsystem 19 (cosmetics and emotes)
-
 #include "Game/Building/BuildingActor.h"
-
-#include <cstdint>
 
 namespace vorel
 {
 
-// A spray a player put on a surface.
+// A spray a player put on a surface: a building actor the spray system
+// spawns, turned to face out of the surface, and owned by the player's
+// controller.
 class AZorvSprayDecalInstance : public ABuildingActor
 {
     VOREL_CLASS(AZorvSprayDecalInstance)
 
-    // The spray asset (process-wide).
-    UObject* SprayAsset = nullptr;
+    struct FSprayInfo
+    {
+        // The spray asset (process-wide); the only field the server sends.
+        UObject* SprayAsset = nullptr;
+    } SprayInfo;
 };
 
 } // namespace vorel

@@ -28,6 +28,11 @@ class AZorvMechVehicle : public APawn
     // Its riders: the driver steers and emotes, the gunner shoots.
     TWeakObjectPtr<APawn> Driver;
     TWeakObjectPtr<APawn> Gunner;
+    // The emote ability granted on the mech's own ability system while it
+    // dances for its driver; -1 for none (server only). It hides the pawn's
+    // handle of the same name, which a mech never uses: its driver's emotes
+    // play on the mech through this one.
+    int32_t EmoteSpecHandle = -1;
     // 0 idle; the client knows four states.
     uint8_t DetonationState = 0;
     bool bChargingJump = false;

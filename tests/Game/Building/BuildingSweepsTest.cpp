@@ -215,7 +215,7 @@ TEST_F(BuildingSweeps, AnEarlierContactKeepsItsLabel)
     EXPECT_EQ(Support->SweepToBuild({-500, 256, 0}, {0, 256, 0}),
               (FBuildingSweepHit{true, {-256, 256, 0}, 0}));
     EXPECT_EQ(Support->SweepToBuildSurface({5000, -100, 100}, {5000, 100, 100}),
-              (FBuildingSurfaceHit{true, {5000, -8, 100}, {0, -1, 0}, HullWall, true}));
+              (FBuildingSurfaceHit{true, {5000, -8, 100}, {0, -1, 0}, HullWall, true, 1}));
     EXPECT_EQ(Support->SweepToBuild({0, 0, 5000}, {0, 0, 6000}), FBuildingSweepHit{});
 }
 

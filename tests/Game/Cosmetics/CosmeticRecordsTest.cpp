@@ -62,34 +62,29 @@ TEST(CosmeticRecords, AChosenStyleFindsTheFirstChannelAndOptionOfItsNameIgnoring
     {
         const char* Channel;
         const char* Variant;
-        std::optional<FVariant> Applied;
-        // Slot 2 afterwards (the hat).
-        std::optional<std::string> Hat;
+        // Where the rules land: the channel's and the option's place, -1 for none.
+        int ChannelAt;
+        int OptionAt;
     };
-    const std::optional<std::string> Item = "/Game/Orvane/Cosmetics/Outfits/CID_A.CID_A";
     const FCase Cases[] = {
-        {"material", "mat1", FVariant{"Cosmetics.Variant.Channel.Material", "Cosmetics.Variant.Property.Mat1", Item},
-         "/Game/Parts/Hat_A.Hat_A"},
-        {"MATERIAL", "Mat1", FVariant{"Cosmetics.Variant.Channel.Material", "Cosmetics.Variant.Property.Mat1", Item},
-         "/Game/Parts/Hat_A.Hat_A"},
-        {"Material", "plain", FVariant{"Cosmetics.Variant.Channel.Material", "Cosmetics.Variant.Property.Plain", Item},
-         "/Game/Parts/Hat_Base.Hat_Base"},
-        {"Material", "Other", std::nullopt, "/Game/Parts/Hat_Base.Hat_Base"},
-        {"Emissive", "Mat1", std::nullopt, "/Game/Parts/Hat_Base.Hat_Base"},
-        {"Materia", "Mat1", std::nullopt, "/Game/Parts/Hat_Base.Hat_Base"},
+        {"material", "mat1", 0, 0},
+        {"MATERIAL", "Mat1", 0, 0},
+        {"Material", "plain", 0, 1},
+        // The shadowed channel and option are never reached.
+        {"Material", "Other", 0, -1},
+        {"Emissive", "Mat1", 2, -1},
+        {"Materia", "Mat1", -1, -1},
     };
     for (const FCase& Case : Cases)
     {
-        L::FParts Slots;
-        Slots[0] = "/Game/Parts/Head_Base.Head_Base";
-        Slots[2] = "/Game/Parts/Hat_Base.Hat_Base";
-        EXPECT_EQ(ZorvLockerProfile::ApplyStyle(Table, Case.Channel, Case.Variant, Item, Slots), Case.Applied)
+        const L::FStyleChannel* Channel = L::MatchChannel(Table, Case.Channel);
+        EXPECT_EQ(Channel, Case.ChannelAt < 0 ? nullptr : &Table[size_t(Case.ChannelAt)])
             << Case.Channel << "=" << Case.Variant;
-        EXPECT_EQ(Slots[2], Case.Hat) << Case.Channel << "=" << Case.Variant;
-        EXPECT_EQ(Slots[0], "/Game/Parts/Head_Base.Head_Base") << "the shadowed option never applies";
+        if (Channel == nullptr) continue;
+        const L::FStyleOption* Option = L::MatchOption(*Channel, Case.Variant);
+        EXPECT_EQ(Option, Case.OptionAt < 0 ? nullptr : &(*Channel->Options)[size_t(Case.OptionAt)])
+            << Case.Channel << "=" << Case.Variant;
     }
-    EXPECT_EQ(L::MatchChannel(Table, "material"), &Table[0]);
-    EXPECT_EQ(L::MatchOption(Table[0], "mat1"), &(*Table[0].Options)[0]);
     EXPECT_EQ(L::MatchOption(L::FStyleChannel{"Bare", "Tag", nullptr}, "Mat1"), nullptr);
 }
 
@@ -171,9 +166,9 @@ TEST(CosmeticRecords, AVariantWithoutAnItemBecomesAChannelWithNoItemOnThePawn)
     ASSERT_EQ(Channels.size(), 2u);
     EXPECT_EQ(Channels[0].ChannelTag.ToString(), "Cosmetics.Variant.Channel.Look");
     EXPECT_EQ(Channels[0].ActiveTag.ToString(), "Cosmetics.Variant.Property.Dusk");
-    EXPECT_EQ(Channels[0].ItemDefinition, nullptr);
-    ASSERT_NE(Channels[1].ItemDefinition, nullptr);
-    EXPECT_EQ(Channels[1].ItemDefinition->Name.ToString(), "CID_Orvane_Scout");
+    EXPECT_EQ(Channels[0].UsedFor, nullptr);
+    ASSERT_NE(Channels[1].UsedFor, nullptr);
+    EXPECT_EQ(Channels[1].UsedFor->Name.ToString(), "CID_Orvane_Scout");
 }
 
 } // namespace CosmeticRecordsTests

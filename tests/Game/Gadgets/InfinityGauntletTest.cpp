@@ -11,6 +11,7 @@
 #include "Game/Building/BuildingActor.h"
 #include "Game/Building/PlayerBuilding.h"
 #include "Game/Gadgets/InfinityGauntlet.h"
+#include "Game/Items/ZorvWeapon.h"
 #include "Physics/PhysicsWorld.h"
 
 #include <gtest/gtest.h>

@@ -4,6 +4,7 @@
 
 #include "Game/Gadgets/GadgetTestWorld.h"
 
+#include "Abilities/ZorvAttributeSet.h"
 #include "Core/Log.h"
 #include "Game/Gadgets/ShadowForms.h"
 #include "Game/Items/ZorvWeapon.h"

@@ -8,6 +8,7 @@
 #include "Core/Log.h"
 #include "Game/Gadgets/Chill.h"
 #include "Game/Gadgets/ShadowForms.h"
+#include "Game/Items/ZorvWeapon.h"
 
 #include <gtest/gtest.h>
 

@@ -19,10 +19,13 @@
 using namespace vorel;
 using namespace vorel::test;
 
+// Named, so that its alias keeps apart from the other tests built with it in one unit.
+namespace SnowmanDisguiseTests
+{
 namespace
 {
 
-using D = ZorvSnowmanDisguise;
+using Snowman = ZorvSnowmanDisguise;
 
 constexpr std::string_view BushItem = "/Game/Orvane/Items/Consumables/Bush/Orvane_Bush.Orvane_Bush";
 constexpr std::string_view SnowmanItem =
@@ -60,14 +63,14 @@ struct FDisguiser : FGadgetTestWorld
             Abilities().FindSpec(bSecondary ? Weapon.SecondaryAbilitySpecHandle : Weapon.PrimaryAbilitySpecHandle);
         EXPECT_NE(Spec, nullptr);
         const FPredictionKey Predicted = ClientKey(Key);
-        return D::TryBegin(State(), *Spec, &Predicted);
+        return Snowman::TryBegin(State(), *Spec, &Predicted);
     }
     void Tick(float Now)
     {
         World->TimeSeconds = Now;
-        D::Tick(*World, Now);
+        Snowman::Tick(*World, Now);
     }
-    D::FState& Disguises() const { return World->GetSubsystem<D::FState>(); }
+    Snowman::FState& Disguises() const { return World->GetSubsystem<Snowman::FState>(); }
     int32_t CountOf(std::string_view Item) const
     {
         const FZorvItemEntry* Entry = Find(Item);
@@ -86,12 +89,12 @@ TEST(SnowmanDisguise, ASnowmanIsPutOnAfterItsWearUpAndShowsOnThePawn)
     ASSERT_EQ(Player.Disguises().PendingWears.size(), 1u);
     const int32_t Handle = Player.Disguises().PendingWears[0].Handle;
     const FPredictionKey Target = FGadgetTestWorld::ClientKey(72);
-    D::OnTargetData(Player.State(), Handle, &Target);
+    Snowman::OnTargetData(Player.State(), Handle, &Target);
     Player.Tick(13.4f);
     EXPECT_TRUE(Player.Disguises().WornDisguises.empty());
     Player.Tick(13.5f);
     ASSERT_EQ(Player.Disguises().WornDisguises.size(), 1u);
-    const D::FWorn& Worn = Player.Disguises().WornDisguises[0];
+    const Snowman::FWorn& Worn = Player.Disguises().WornDisguises[0];
     AZorvDeployedActor* Costume = Worn.Costume.Get();
     ASSERT_NE(Costume, nullptr);
     EXPECT_EQ(Costume->MaxHealth, 100);
@@ -165,7 +168,7 @@ TEST(SnowmanDisguise, ABushTakesOneHitInsteadOfItsWearer)
                                             std::nullopt, 30.0f),
               0.0f)
         << "the second hit goes through";
-    EXPECT_FALSE(D::RemoveBush(*Player.World, Player.Pawn()));
+    EXPECT_FALSE(Snowman::RemoveBush(*Player.World, Player.Pawn()));
 }
 
 TEST(SnowmanDisguise, RefusalsAreEndedOnTheClientAndTheOtherKindMayWearUp)
@@ -223,7 +226,7 @@ TEST(SnowmanDisguise, PuttingTheItemAwayOrCancellingStopsTheWearUpAndUsesNothing
     FDisguiser Cancelling;
     AZorvWeapon& Bush = Cancelling.Hold(BushItem);
     Cancelling.Activate(10.0f, false, 76);
-    D::Cancel(Cancelling.State(), Bush.PrimaryAbilitySpecHandle);
+    Snowman::Cancel(Cancelling.State(), Bush.PrimaryAbilitySpecHandle);
     EXPECT_TRUE(Cancelling.Disguises().PendingWears.empty());
     EXPECT_TRUE(Cancelling.Confirmed(76));
 }
@@ -244,3 +247,4 @@ TEST(SnowmanDisguise, TheBushSwitchHandsTheBushToTheConsumablesAlone)
 }
 
 } // namespace
+} // namespace SnowmanDisguiseTests

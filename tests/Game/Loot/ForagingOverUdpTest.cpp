@@ -86,34 +86,8 @@ protected:
     // player state's channel, for the ability component's sub-object.
     std::vector<FPredictionKey> ActivationKeys() const
     {
-        const FClassNetCache& Asc = NativeClassNetCache::ZorvAbilitySystemLevel();
-        const uint32_t Succeed = uint32_t(Asc.GetFromName("ClientActivateAbilitySucceed")->FieldNetIndex);
-        const uint32_t AscGuid =
-            World->NetDriver->GuidCache.GetNetGUID(Controller->PlayerState->AbilitySystemComponent).Value;
-        std::vector<FPredictionKey> Keys;
-        for (FSentRpcField& Field : SentRpcFieldsOn(*Client, *ChannelOf(*Controller->PlayerState), Asc))
-        {
-            if (Field.SubObjectGuid != AscGuid || Field.Index != Succeed) continue;
-            FBitReader Reader(std::span<uint8_t>(Field.Params), Field.ParamBits);
-            // The handle, present; then the key, present.
-            EXPECT_TRUE(Reader.ReadBit());
-            uint8_t Handle[4] = {};
-            Reader.Serialize(Handle, 4);
-            EXPECT_TRUE(Reader.ReadBit());
-            FPredictionKey Key;
-            Key.IsValid = Reader.ReadBit();
-            const bool bBase = Key.IsValid && Reader.ReadBit();
-            Key.ServerInitiated = Reader.ReadBit();
-            if (Key.IsValid)
-            {
-                uint8_t Current[2] = {};
-                Reader.Serialize(Current, 2);
-                Key.Current = int16_t(uint16_t(Current[0] | (Current[1] << 8)));
-            }
-            EXPECT_FALSE(bBase);
-            Keys.push_back(Key);
-        }
-        return Keys;
+        return ActivationKeysOn(*Client, *ChannelOf(*Controller->PlayerState),
+                                World->NetDriver->GuidCache.GetNetGUID(Controller->PlayerState->AbilitySystemComponent).Value);
     }
 
     // The last current health the client decoded from the health set.

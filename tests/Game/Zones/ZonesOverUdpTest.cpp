@@ -71,19 +71,18 @@ protected:
                    World->NetDriver->GuidCache.GetNetGUID(Player.State->AbilitySystemComponent).IsValid();
         }));
         Player.Pawn->LastUnbasedLocationTime = World->TimeSeconds;
-        const FReceiveThreadRunnable& Receiver = World->NetDriver->GetReceiveRunnable();
-        ReceivedBase = Receiver.GetReceivedCount() + Receiver.GetDroppedCount();
-        SentBase = Player.Client->DatagramsSent;
     }
 
     // One 60 Hz tick once the server's receive thread has taken every
     // datagram the client sent, so that a move sent before it is taken in it.
+    // The counts are whole-life ones: this client is the server's only peer,
+    // and counts taken after the join would hide what the join still had on
+    // the way (a move then lands a tick late, and the sign reads it slower).
     void Step()
     {
         const FReceiveThreadRunnable& Receiver = World->NetDriver->GetReceiveRunnable();
         const auto Deadline = std::chrono::steady_clock::now() + std::chrono::seconds(15);
-        while (Receiver.GetReceivedCount() + Receiver.GetDroppedCount() - ReceivedBase <
-               Player.Client->DatagramsSent - SentBase)
+        while (Receiver.GetReceivedCount() + Receiver.GetDroppedCount() < Player.Client->DatagramsSent)
         {
             if (std::chrono::steady_clock::now() > Deadline)
             {
@@ -185,9 +184,6 @@ protected:
     }
 
     FUdpPlayer Player;
-    // The counts at the start of the lockstep.
-    int64_t ReceivedBase = 0;
-    int64_t SentBase = 0;
     // Each watcher reads from the first bunch that came after its actor's
     // making was asked for, so that what a channel index carried for an
     // earlier actor is not read as its.

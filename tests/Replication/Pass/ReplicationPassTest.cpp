@@ -1946,7 +1946,7 @@ void TwelvePlayerWireDigest(uint64_t& Digest)
 
 // The bytes two seeded twelve-player worlds send, recorded as the history
 // below says.
-constexpr std::string_view RecordedWireDigest = "BD0FA197AAC468FE";
+constexpr std::string_view RecordedWireDigest = "35D9C72E85B7A229";
 
 // Each world runs in a fresh copy of the test binary, so that nothing an
 // earlier test of the process did can reach its bytes.
@@ -1971,8 +1971,11 @@ TEST(WireDigest, TwoSeededTwelvePlayerWorldsSendTheRecordedBytes)
     // item paths and the warm-up items' and foods' heights moved), and again
     // when the vehicle spawners began to work (the spawners within reach of
     // the players spawn three vehicles a second, which travel to every player
-    // in reach); a change that only reorganises the code must not move a
-    // single bit.
+    // in reach), and again when the fiend encounter's mutator took its
+    // playlist path and the map kept the fiend zone clear (the towns and
+    // lakes that stood there moved, and the dynamic foundations and vehicle
+    // spawners with them); a change that only reorganises the code must not
+    // move a single bit.
     const std::string Recorded = fmt::format("WIRE DIGEST {}", RecordedWireDigest);
     for (int World = 0; World < 2; ++World)
         EXPECT_EXIT(

@@ -77,6 +77,9 @@ struct FBuildingSurfaceHit
     FVector Normal;
     ABuildingActor* Piece = nullptr;
     bool OnHull = false;
+    // The dominant axis of the hull's normal on a hull hit, the axis of the
+    // box face the segment entered otherwise (0 X, 1 Y, 2 Z).
+    int32_t Axis = 0;
 
     bool operator==(const FBuildingSurfaceHit&) const = default;
     std::string ToString() const;

@@ -97,8 +97,9 @@ std::string FBuildingSweepHit::ToString() const
 
 std::string FBuildingSurfaceHit::ToString() const
 {
-    return fmt::format("FBuildingSurfaceHit {{ Hit = {}, Location = {}, Normal = {}, Piece = {}, OnHull = {} }}",
-                       BoolText(Hit), Location.ToString(), Normal.ToString(), PieceText(Piece), BoolText(OnHull));
+    return fmt::format(
+        "FBuildingSurfaceHit {{ Hit = {}, Location = {}, Normal = {}, Piece = {}, OnHull = {}, Axis = {} }}",
+        BoolText(Hit), Location.ToString(), Normal.ToString(), PieceText(Piece), BoolText(OnHull), Axis);
 }
 
 // ---- Boxes and points --------------------------------------------------------------------
@@ -481,7 +482,7 @@ FBuildingSweepHit BuildingStructuralSupportSystem::SweepToBuild(const FVector& S
 FBuildingSurfaceHit BuildingStructuralSupportSystem::SweepToBuildSurface(const FVector& Start, const FVector& End) const
 {
     const FBuildingFirstHit Hit = FirstHit(Start, End, nullptr);
-    return FBuildingSurfaceHit{Hit.Hit, Hit.Location, Hit.Normal, Hit.Piece, Hit.OnHull};
+    return FBuildingSurfaceHit{Hit.Hit, Hit.Location, Hit.Normal, Hit.Piece, Hit.OnHull, Hit.Axis};
 }
 
 void BuildingStructuralSupportSystem::SweepSphere(const AActor* Ignore, FSweepHit& Hit, const FVector& Start,
