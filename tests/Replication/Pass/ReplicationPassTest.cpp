@@ -58,6 +58,15 @@ namespace vorel::test
 namespace
 {
 
+// A minute of a match at 60 Hz. Under a sanitizer a tick costs ten to
+// thirty times as much, so there the minute is ten seconds (600 ticks); the
+// optimised tree runs all of it.
+#if defined(__SANITIZE_ADDRESS__) || defined(__SANITIZE_THREAD__)
+constexpr int BadMinuteTicks = 600;
+#else
+constexpr int BadMinuteTicks = 3600;
+#endif
+
 // A connection without a socket that keeps a digest of every byte it sends.
 class UPassTestConnection final : public UIpConnection
 {
@@ -982,11 +991,7 @@ TEST(ReplicationPass, ADueUpdateFoundQuietOnItsEntryDoesWhatTheUpdateWouldDo)
 TEST(ReplicationPass, TheWordsOfTheNetworkActorsAreBoundedByTheActorsAtOnce)
 {
     FQuietLog Quiet;
-#if defined(__SANITIZE_ADDRESS__) || defined(__SANITIZE_THREAD__)
-    constexpr int Ticks = 600;
-#else
-    constexpr int Ticks = 3600;
-#endif
+    constexpr int Ticks = BadMinuteTicks;
     constexpr int Spawned = 100000;
     constexpr int Lifetime = 6;
     FPassWorld Pass({});
@@ -1588,17 +1593,9 @@ TEST(ReplicationPass, AnAbilityAnswerReachesOnlyTheOwnersConnection)
 // actors are spawned, destroyed, torn off, go dormant and wake, a player
 // joins late, every connection loses one packet in twenty (the lost changes
 // are re-dirtied and sent again), one connection acknowledges nothing for a
-// minute (3,600 ticks at 60 Hz) before it catches up, and over the same
+// minute (BadMinuteTicks) before it catches up, and over the same
 // minute another loses three packets in four, so its shadows are out of step
 // most of the while. After the digests, how many passes ran over the workers.
-//
-// Under a sanitizer a tick costs ten to thirty times as much, so there the
-// minute is ten seconds (600 ticks); the optimised tree runs all of it.
-#if defined(__SANITIZE_ADDRESS__) || defined(__SANITIZE_THREAD__)
-constexpr int BadMinuteTicks = 600;
-#else
-constexpr int BadMinuteTicks = 3600;
-#endif
 constexpr int LossyWorldSilentFrom = 100;
 constexpr int LossyWorldTicks = LossyWorldSilentFrom + BadMinuteTicks + 300;
 
