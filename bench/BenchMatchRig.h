@@ -7,11 +7,15 @@
 #include "Benchmark/BenchMatch.h"
 #include "Benchmark/SyntheticPlayer.h"
 #include "Core/ErederIzuravi.h"
+#include "Game/Building/BuildingActor.h"
+#include "TestKit/BuildingSupportTestKit.h"
 #include "World/MatchWorld.h"
 #include "World/World.h"
 
+#include <cmath>
 #include <cstdint>
 #include <memory>
+#include <optional>
 #include <vector>
 
 namespace vorel::bench
@@ -33,6 +37,21 @@ inline std::vector<std::unique_ptr<SyntheticPlayer>> StartBenchMatch(UWorld& Wor
     for (int32_t Index = 0; Index < Count; ++Index)
         if (auto Player = SyntheticPlayer::Join(World, Index, Random)) Players.push_back(std::move(Player));
     return Players;
+}
+
+// Count wooden wall pieces on a grid of 512 from (3000, -25000, 0),
+// registered and placed as a match's player builds stand: what a smash test
+// walks past. Health, when given, is each piece's.
+inline void PlaceBuildGrid(UWorld& World, int32_t Count, std::optional<int32_t> Health = std::nullopt)
+{
+    const int32_t Side = int32_t(std::ceil(std::sqrt(double(Count))));
+    for (int32_t Index = 0; Index < Count; ++Index)
+    {
+        const FVector At{float(Index % Side) * 512.0f + 3000.0f, float(Index / Side) * 512.0f - 25000.0f, 0.0f};
+        ABuildingActor* Piece = test::PlacePiece(World, test::PiecePath("W", 1, "Solid"), At);
+        Piece->SetActorLocation(At);
+        if (Health) Piece->Health = *Health;
+    }
 }
 
 } // namespace vorel::bench

@@ -192,6 +192,15 @@ void BM_BenchMatchTickSteadyVehiclesOff(benchmark::State& State)
 }
 BENCHMARK(BM_BenchMatchTickSteadyVehiclesOff)->Arg(100)->Iterations(600)->Unit(benchmark::kMicrosecond);
 
+// The same without the map's ziplines registered: what their 68 network
+// actors cost the steady tick, side by side with the line above.
+void BM_BenchMatchTickSteadyNoZiplines(benchmark::State& State)
+{
+    FMatchTickBenchWorld Match(static_cast<int32_t>(State.range(0)), {{"ZIPLINE_REPLICATE_ACTORS", "0"}});
+    RunSteadyMatchTicks(State, Match);
+}
+BENCHMARK(BM_BenchMatchTickSteadyNoZiplines)->Arg(100)->Iterations(600)->Unit(benchmark::kMicrosecond);
+
 // The same match with as many actors again that every player sees and that
 // update ten times a second and rarely change, as a match's standing
 // buildings do: most of their channels are not due in a given tick.

@@ -74,15 +74,7 @@ void BM_VehicleSmashBuilds(benchmark::State& State)
     Log::SetSilenced(true);
     auto World = std::make_unique<UWorld>();
     const auto Players = bench::StartBenchMatch(*World, 1);
-    const int32_t Count = int32_t(State.range(0));
-    const int32_t Side = int32_t(std::ceil(std::sqrt(double(Count))));
-    for (int32_t Index = 0; Index < Count; ++Index)
-    {
-        const FVector At{float(Index % Side) * 512.0f + 3000.0f, float(Index / Side) * 512.0f - 25000.0f, 0.0f};
-        ABuildingActor* Piece = test::PlacePiece(*World, test::PiecePath("W", 1, "Solid"), At);
-        Piece->SetActorLocation(At);
-        Piece->Health = 80;
-    }
+    bench::PlaceBuildGrid(*World, int32_t(State.range(0)), 80);
     const ZorvVehicleDestruction::FConfig Config = ZorvVehicleDestruction::ConfigFor("GolfCartVehicleSK_C");
     int32_t Broken = 0;
     for (auto _ : State)

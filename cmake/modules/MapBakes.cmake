@@ -58,3 +58,5 @@ vorel_map_rows(--harvest-rows ZorvHarvestRows.cpp "Writing the map's harvest tab
 vorel_map_rows(--wall-rows MapWallRows.cpp "Writing the map's wall tables")
 # The map's vehicle spawners.
 vorel_map_rows(--vehicle-spawner-rows ZorvVehicleSpawnerRows.cpp "Writing the map's vehicle spawners")
+# The map's 68 ziplines, ends above its ground.
+vorel_map_rows(--zipline-rows ZorvZiplineRows.cpp "Writing the map's ziplines")

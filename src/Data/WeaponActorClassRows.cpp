@@ -423,10 +423,10 @@ const FNamedText GWeaponClassRows[] = {
     {"WID_Rifle_Light_Crag", "/Game/Orvane/Weapons/Blueprints/BP_Orv_Sniper_Burst.BP_Orv_Sniper_Burst_C"},
     {"WID_Bow_Scoped_Timber", "/Game/Orvane/Weapons/Blueprints/BP_Orv_Sniper_Scoped.BP_Orv_Sniper_Scoped_C"},
     {"WID_Smg_Heavy_Aurora", "/Game/Orvane/Weapons/Blueprints/BP_Orv_Sniper_Heavy.BP_Orv_Sniper_Heavy_C"},
-    {"WID_Carbine_Burst_Thorn", "/Game/Orvane/Weapons/Blueprints/BP_Orv_Sniper_Light.BP_Orv_Sniper_Light_C"},
+    {"Ferret_Weapon", "/Game/Orvane/Weapons/Blueprints/BP_Orv_Sniper_Light.BP_Orv_Sniper_Light_C"},
     {"WID_Smg_Burst_Wisp", "/Game/Orvane/Weapons/Blueprints/BP_Orv_Launcher_Auto.BP_Orv_Launcher_Auto_C"},
-    {"WID_Pistol_Heavy_Wren", "/Game/Orvane/Weapons/Blueprints/BP_Orv_Launcher_Burst.BP_Orv_Launcher_Burst_C"},
-    {"WID_Sniper_Heavy_Flint", "/Game/Orvane/Weapons/Blueprints/BP_Orv_Launcher_Scoped.BP_Orv_Launcher_Scoped_C"},
+    {"ShipCannon_Weapon", "/Game/Orvane/Weapons/Blueprints/BP_Orv_Launcher_Burst.BP_Orv_Launcher_Burst_C"},
+    {"ShipCannon_Weapon_InCannon", "/Game/Orvane/Weapons/Blueprints/BP_Orv_Launcher_Scoped.BP_Orv_Launcher_Scoped_C"},
     {"WID_CreativeTool", "/Game/Orvane/Creative/Tools/BP_Orv_CreativeMoveTool.BP_Orv_CreativeMoveTool_C"},
     {"WID_Torch_Vorel", "/Game/Orvane/Weapons/Blueprints/BP_Orv_Melee_Basic.BP_Orv_Melee_Basic_C"},
     {"WID_PropPossession_Vorel", "/Game/Orvane/Weapons/Blueprints/BP_Orv_Melee_Echo.BP_Orv_Melee_Echo_C"},
@@ -848,10 +848,10 @@ const FNamedText GFireAbilityClassRows[] = {
     {"WID_Rifle_Light_Crag", "/Game/Orvane/Abilities/Weapons/GA_Orvane_Ranged_Fire_Minigun.GA_Orvane_Ranged_Fire_Minigun_C"},
     {"WID_Bow_Scoped_Timber", "/Game/Orvane/Abilities/Weapons/GA_Orvane_Ranged_Fire_Hook.GA_Orvane_Ranged_Fire_Hook_C"},
     {"WID_Smg_Heavy_Aurora", "/Game/Orvane/Abilities/Weapons/GA_Orvane_Ranged_Fire_Thrown.GA_Orvane_Ranged_Fire_Thrown_C"},
-    {"WID_Carbine_Burst_Thorn", "/Game/Orvane/Abilities/Weapons/GA_Orvane_Ranged_Fire_Flare.GA_Orvane_Ranged_Fire_Flare_C"},
+    {"Ferret_Weapon", "/Game/Orvane/Abilities/Weapons/GA_Orvane_Ranged_Fire_Flare.GA_Orvane_Ranged_Fire_Flare_C"},
     {"WID_Smg_Burst_Wisp", "/Game/Orvane/Abilities/Weapons/GA_Orvane_Ranged_Fire_Ostrich.GA_Orvane_Ranged_Fire_Ostrich_C"},
-    {"WID_Pistol_Heavy_Wren", "/Game/Orvane/Abilities/Weapons/GA_Orvane_Ranged_Fire_Beam.GA_Orvane_Ranged_Fire_Beam_C"},
-    {"WID_Sniper_Heavy_Flint", "/Game/Orvane/Abilities/Weapons/GA_Orvane_Ranged_Fire_Scoped.GA_Orvane_Ranged_Fire_Scoped_C"},
+    {"ShipCannon_Weapon", "/Game/Orvane/Abilities/Weapons/GA_Orvane_Ranged_Fire_Beam.GA_Orvane_Ranged_Fire_Beam_C"},
+    {"ShipCannon_Weapon_InCannon", "/Game/Orvane/Abilities/Weapons/GA_Orvane_Ranged_Fire_Scoped.GA_Orvane_Ranged_Fire_Scoped_C"},
     {"WID_CreativeTool", "/Game/Orvane/Abilities/Weapons/GA_Orvane_CreativeTool_Use.GA_Orvane_CreativeTool_Use_C"},
 };
 const size_t GFireAbilityClassRowsCount = std::size(GFireAbilityClassRows);
@@ -1004,10 +1004,10 @@ const FNamedText GAmmoItemRows[] = {
     {"WID_Rifle_Light_Crag", "/Game/Orvane/Items/Ammo/AmmoDataBulletsMedium.AmmoDataBulletsMedium"},
     {"WID_Bow_Scoped_Timber", "/Game/Orvane/Items/Ammo/AmmoDataArrows.AmmoDataArrows"},
     {"WID_Smg_Heavy_Aurora", "/Game/Orvane/Items/Ammo/AmmoDataBulletsLight.AmmoDataBulletsLight"},
-    {"WID_Carbine_Burst_Thorn", "/Game/Orvane/Items/Ammo/AmmoDataBulletsMedium.AmmoDataBulletsMedium"},
+    {"Ferret_Weapon", "/Game/Orvane/Items/Ammo/AmmoDataBulletsMedium.AmmoDataBulletsMedium"},
     {"WID_Smg_Burst_Wisp", "/Game/Orvane/Items/Ammo/AmmoDataBulletsLight.AmmoDataBulletsLight"},
-    {"WID_Pistol_Heavy_Wren", "/Game/Orvane/Items/Ammo/AmmoDataBulletsLight.AmmoDataBulletsLight"},
-    {"WID_Sniper_Heavy_Flint", "/Game/Orvane/Items/Ammo/AmmoDataBulletsHeavy.AmmoDataBulletsHeavy"},
+    {"ShipCannon_Weapon", "/Game/Orvane/Items/Ammo/AmmoDataBulletsMedium.AmmoDataBulletsMedium"},
+    {"ShipCannon_Weapon_InCannon", "/Game/Orvane/Items/Ammo/AmmoDataBulletsMedium.AmmoDataBulletsMedium"},
     {"WID_PropPossession_Vorel", "/Game/Orvane/Items/Ammo/AmmoDataEnergyCell.AmmoDataEnergyCell"},
 };
 const size_t GAmmoItemRowsCount = std::size(GAmmoItemRows);
@@ -1143,10 +1143,10 @@ const FNamedCount GClipSizeRows[] = {
     {"WID_Rifle_Light_Crag", 38},
     {"WID_Bow_Scoped_Timber", 33},
     {"WID_Smg_Heavy_Aurora", 18},
-    {"WID_Carbine_Burst_Thorn", 20},
+    {"Ferret_Weapon", 20},
     {"WID_Smg_Burst_Wisp", 31},
-    {"WID_Pistol_Heavy_Wren", 20},
-    {"WID_Sniper_Heavy_Flint", 12},
+    {"ShipCannon_Weapon", 20},
+    {"ShipCannon_Weapon_InCannon", 12},
 };
 const size_t GClipSizeRowsCount = std::size(GClipSizeRows);
 

@@ -21,7 +21,7 @@ constexpr std::string_view ControllerDefaultAbilityPaths[] = {
     "/Script/KelvoranGame.Default__ZorvGameplayAbility_RangedWeapon",
     "/Game/Abilities/Player/GA_DefaultPlayer_InteractSearch.Default__GA_DefaultPlayer_InteractSearch_C",
     "/Game/Abilities/Player/GA_DefaultPlayer_Death.Default__GA_DefaultPlayer_Death_C",
-    "/Game/Abilities/Rift/GA_Rift_Skydive.Default__GA_Rift_Skydive_C",
+    "/Game/Orvane/Items/ForagedItems/Rift/GA_Rift_Orvane_Skydive.Default__GA_Rift_Orvane_Skydive_C",
     "/Game/Abilities/Vehicle/GA_Vehicle_Enter.Default__GA_Vehicle_Enter_C",
     "/Game/Abilities/Vehicle/GA_Vehicle_Exit.Default__GA_Vehicle_Exit_C",
     "/Game/Abilities/Vehicle/GA_Vehicle_Inside.Default__GA_Vehicle_Inside_C",

@@ -385,7 +385,7 @@ void APawn::TrackFallDamage(const FVector& MoveLocation, uint8_t Mode)
             }
         }
     }
-    if (bFallDamageImmune)
+    if (bFallDamageImmune || WorldTimeSeconds() < FallDamageImmuneUntil)
     {
         if (AllowMoveLine())
             Log::Format("APawn.TrackFallDamage: {} fell {}uu but is fall-damage immune - no damage.", Name.ToString(), DropText);

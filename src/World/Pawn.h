@@ -240,6 +240,9 @@ class APawn : public AActor
     float ForcedGliderTime = 0.0f;
     float LaunchTime = 0.0f;
     float ShockwaveImmuneUntil = NeverTime;
+    // World time until which a fall does no damage (given on leaving a
+    // zipline).
+    float FallDamageImmuneUntil = NeverTime;
     // The pending acknowledgement (0: nothing to acknowledge), the client's
     // newest time stamp and the world time of the last acknowledgement sent.
     float LastGoodMoveTime = 0.0f;
@@ -279,6 +282,7 @@ class APawn : public AActor
     // Set when the pawn leaves the bus; the move-flag tracking ends it on landing.
     bool bFreshFromBus = false;
     bool bFallTrackingArmed = false;
+    // Set while a gadget carries the pawn (its falls do no damage).
     bool bFallDamageImmune = false;
     bool bFallTracking = false;
     float FallApexZ = 0.0f;

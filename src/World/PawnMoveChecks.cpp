@@ -65,7 +65,11 @@ bool ZorvMoveChecks::AdmitLocation(APawn& Pawn, const FVector& ClientLoc, std::o
     if (Connection != nullptr) ++Connection->RpcStats.MovesRefused;
     Log::FormatFromPeer("ZorvMoveChecks: {} on {} to {} is farther than it can move from {} - refused, corrected back",
                         Variant, Pawn.Name.ToString(), ClientLoc.ToString(), Pawn.Location.ToString());
-    if (Now - Pawn.MoveBound.LastRefusalCorrection >= CorrectionInterval)
+    // A correction the server has asked for already (a teleport, a launch)
+    // puts the client where the server has the pawn, in the state the server
+    // chose: a move the client sent before it knew of it is refused, but
+    // takes neither its place nor its movement state.
+    if (!Pawn.bMovementModeCorrectionPending && Now - Pawn.MoveBound.LastRefusalCorrection >= CorrectionInterval)
     {
         Pawn.MoveBound.LastRefusalCorrection = Now;
         // Back to the place and the state of the last move believed.

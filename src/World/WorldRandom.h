@@ -21,6 +21,8 @@ enum class EWorldRandomStream : uint8_t
     Storm,       // the storm's seed when SAFEZONE_SEED leaves it open
     WeakSpots,   // the seed of the harvesting weak spots' cone draws
     Fiends,      // the seed of the fiend invasion's generator
+    JunkRift,    // the junk rifts' yaws, props, boxes and loot rolls
+    C4,          // the delay of a charge set off by damage
     Count
 };
 

@@ -138,6 +138,12 @@ TEST(SettingDeclarations, NoCodeReadsAKeyByItsText)
     // settings.
     const std::regex StringGetter(
         R"((Options\(\)|Options|Settings)(\.|->)(Find|Int|Float|Flag|Contains|IsOnUnlessZero|IsOnOnlyIfOne)\()");
+    // Texts that are a key and also, at these places, the name of something
+    // else: the death cause and the charge's property layout are both "C4".
+    const std::set<std::pair<std::string, std::string>> OtherNames{
+        {"src/Abilities/DamageSystem.cpp", "C4"},
+        {"src/Replication/NativeRepBuildingDecls.cpp", "C4"},
+    };
     std::vector<std::string> Found;
     int Files = 0;
     for (const auto& Entry : std::filesystem::recursive_directory_iterator(*Tree / "src"))
@@ -166,7 +172,8 @@ TEST(SettingDeclarations, NoCodeReadsAKeyByItsText)
                 Found.push_back(Where + Line);
             if (bDeclares || !bQuoted) continue;
             for (std::sregex_iterator It(Line.begin(), Line.end(), Literal), End; It != End; ++It)
-                if (FSettingRegistry::Find((*It)[1].str()) != nullptr) Found.push_back(Where + (*It)[1].str());
+                if (FSettingRegistry::Find((*It)[1].str()) != nullptr && !OtherNames.contains({Relative, (*It)[1].str()}))
+                    Found.push_back(Where + (*It)[1].str());
         }
     }
     EXPECT_GT(Files, 100);

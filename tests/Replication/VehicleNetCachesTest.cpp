@@ -72,7 +72,10 @@ TEST_F(VehicleNetCachesTest, ClassNamesMatchInAnyCase)
     const FClassNetCache& Exact = VehicleChainOf("AntelopeVehicle_C");
     EXPECT_EQ(&Lower, &Exact);
     EXPECT_EQ(&VehicleChainOf("ANTELOPEVEHICLE_C"), &Exact);
-    EXPECT_EQ(Capture.CountOf(" adds 9 net field(s) - maxIndex 109."), 1u) << Capture.Text();
+    // Said once per process, when the chain is first made: in a process
+    // where a vehicle of the class replicated earlier it is said already.
+    EXPECT_LE(Capture.CountOf(" adds 9 net field(s) - maxIndex 109."), 1u) << Capture.Text();
+    EXPECT_EQ(Exact.GetMaxIndex(), 109);
     EXPECT_EQ(Exact.GetFromName("ApplyImpulse")->FieldNetIndex, 100);
     EXPECT_EQ(Exact.GetFromName("HonkToServer")->FieldNetIndex, 104);
     EXPECT_EQ(Exact.GetFromName("Update Damage State")->FieldNetIndex, 107);

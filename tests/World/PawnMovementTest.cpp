@@ -189,6 +189,16 @@ TEST(PawnMovement, FallDamageLinesAndWhatPreventsIt)
         EXPECT_EQ(Player.Health->Health, 90.0f);
     }
     {
+        // Immune until a time still ahead (leaving a zipline); once it has
+        // passed, falls hurt again (the case below).
+        FLogCapture Capture;
+        Player.Pawn->FallDamageImmuneUntil = Player.Pawn->GetWorld()->TimeSeconds + 8.0f;
+        MovementFall(*Player.Pawn, 1536.0f);
+        Player.Pawn->FallDamageImmuneUntil = Player.Pawn->GetWorld()->TimeSeconds;
+        EXPECT_TRUE(Capture.Contains(" fell 1536uu but is fall-damage immune - no damage."));
+        EXPECT_EQ(Player.Health->Health, 90.0f);
+    }
+    {
         FLogCapture Capture;
         Player.Pawn->TrackFallDamage(FVector{0.0f, 0.0f, 3000.0f}, APawn::MoveFalling);
         Player.Pawn->TrackFallDamage(FVector{0.0f, 0.0f, 2000.0f}, APawn::MoveSkydiving);

@@ -265,6 +265,14 @@ EDIT_TOOL = "EditTool"
 # games know the building tools by this folder and these names.
 BUILDING_TOOL_FOLDER = "/Game/Items/Weapons/BuildingTools"
 VEHICLE_WEAPONS = ["WID_Octopus_Weapon", "WID_Vehicle_Vorel_Cannon", "WID_Vehicle_Vorel_Turret"]
+# The weapons the vehicles' seats hand their riders (the tow hook above is
+# the fourth): guns with a weapon class, a magazine and an ammunition item, so
+# that a rider can reload. They take the places of the last three drawn guns
+# that nothing names (DRAWN_NAMES_IN_USE), so every other name and table row
+# stays as it was drawn.
+SEAT_WEAPONS = ["Ferret_Weapon", "ShipCannon_Weapon", "ShipCannon_Weapon_InCannon"]
+# Drawn gun names the server's tests hold on to (a weapon without stats).
+DRAWN_NAMES_IN_USE = {"WID_Smg_Burst_Wisp"}
 JUMP_PACKS = ["AGID_BoostJumpPack", "AGID_BoostJumpPack_Shotguns", "AGID_BoostJumpPack_Retuned",
               "AGID_BoostJumpPack_Infinite"]
 BACKPACKS = ["AGID_VadovidPack", "AGID_VovezoPack"]
@@ -286,7 +294,7 @@ RESOURCES_999 = ["WoodItemData", "StoneItemData", "MetalItemData"]
 
 
 def weapon_path(name):
-    if name == OSTRICH or name in VEHICLE_WEAPONS:
+    if name == OSTRICH or name in VEHICLE_WEAPONS or name.startswith("ShipCannon_"):
         return asset(WEAPON_FOLDER + "/Vehicles", name)
     if name == BADGER_BANGS:
         return asset(WEAPON_FOLDER + "/Prototype/Badger_Bangs", name)
@@ -307,7 +315,8 @@ def ammo_path(name):
 
 def build_weapons():
     for name in FIXED_WEAPONS + [OSTRICH, BADGER_BANGS, PHONE, TORCH, PROP_WEAPON, SWORD, SWORD_WEAPON, EDIT_TOOL,
-                                 FORAGED] + BUILDING_ITEMS + VEHICLE_WEAPONS + JUMP_PACKS + BACKPACKS + AMMO + RESOURCES_999:
+                                 FORAGED] + BUILDING_ITEMS + VEHICLE_WEAPONS + SEAT_WEAPONS + JUMP_PACKS + BACKPACKS + \
+            AMMO + RESOURCES_999:
         reserve(name)
     harvest = [reserve("WID_Harvest_Pickaxe_Default")]
     while len(harvest) < 283:
@@ -315,6 +324,9 @@ def build_weapons():
     guns = list(FIXED_WEAPONS) + [OSTRICH, BADGER_BANGS]
     while len(guns) < 421 - 283 - 3:
         guns.append(fresh(lambda: f"WID_{RNG.pick(KINDS)}_{RNG.pick(VARIANTS)}_{word()}"))
+    places = [i for i in reversed(range(len(guns))) if guns[i] not in DRAWN_NAMES_IN_USE][:len(SEAT_WEAPONS)]
+    for place, name in zip(sorted(places), SEAT_WEAPONS):
+        guns[place] = name
     t = {}
     # Weapon classes: 114 distinct values.
     pick_classes = [klass(BP_FOLDER, "BP_Orv_Pickaxe_Default")] + \

@@ -1,6 +1,7 @@
 #include "FoundationLayout.h"
 
 #include "MapRandom.h"
+#include "SourceLiterals.h"
 
 #include <algorithm>
 #include <cmath>
@@ -87,18 +88,6 @@ void Check(const FFoundationSet& Set)
         throw std::logic_error("map bakes: the dynamic foundations' table breaks its rules");
 }
 
-// A float32 literal that reads back as the same value: whole numbers (every
-// place is on the grids) as "1536.0f", others with the digits they need.
-std::string FloatText(double Value)
-{
-    const float Narrow = float(Value);
-    char Text[48];
-    if (std::nearbyint(Narrow) == Narrow)
-        std::snprintf(Text, sizeof(Text), "%.1ff", double(Narrow));
-    else
-        std::snprintf(Text, sizeof(Text), "%.9gf", double(Narrow));
-    return Text;
-}
 } // namespace
 
 FFoundationSet LayOutFoundations(const FMapDescription& Map)
@@ -132,25 +121,15 @@ FFoundationSet LayOutFoundations(const FMapDescription& Map)
 
 std::string FoundationRowsSource(const FFoundationSet& Set)
 {
-    std::string Out =
-        "// Written by the map generator (tools/map-bakes) from the map's description;\n"
-        "// not edited by hand.\n"
-        "\n"
-        "#include \"Game/Building/Map/DynamicFoundations.h\"\n"
-        "\n"
-        "namespace vorel\n"
-        "{\n"
-        "\n"
-        "namespace\n"
-        "{\n"
-        "using FFoundation = ZorvDynamicFoundations::FFoundation;\n"
+    std::string Out = GeneratedSourceOpening("Game/Building/Map/DynamicFoundations.h") +
+                      "using FFoundation = ZorvDynamicFoundations::FFoundation;\n"
         "constexpr std::string_view Prefix = \"" +
         Set.LevelPrefix +
         "\";\n"
         "const FFoundation GRows[] = {\n";
     for (const FFoundationRow& Row : Set.Rows)
-        Out += "    {\"" + Row.Name + "\", " + FloatText(Row.Location.X) + ", " + FloatText(Row.Location.Y) + ", " +
-               FloatText(Row.Location.Z) + ", 0.0f, " + FloatText(Row.Yaw) + ", 0.0f, " +
+        Out += "    {\"" + Row.Name + "\", " + FloatLiteral(Row.Location.X) + ", " + FloatLiteral(Row.Location.Y) + ", " +
+               FloatLiteral(Row.Location.Z) + ", 0.0f, " + FloatLiteral(Row.Yaw) + ", 0.0f, " +
                (Row.bEnabled ? "true" : "false") + ", " +
                (Row.Level ? "\"" + *Row.Level + "\"" : std::string("std::nullopt")) + "},\n";
     Out += "};\n"

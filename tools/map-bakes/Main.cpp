@@ -6,13 +6,15 @@
 //   vorel-map-bakes --harvest-rows FILE
 //   vorel-map-bakes --wall-rows FILE
 //   vorel-map-bakes --vehicle-spawner-rows FILE
+//   vorel-map-bakes --zipline-rows FILE
 //
 // The full map goes beside the server; --small writes the few-of-everything
 // map the tests load. --foundation-rows writes the full map's table of
 // dynamic foundations as the C++ source the server compiles in;
 // --harvest-rows the harvest tables of both map sizes' actors, the same way;
 // --wall-rows the full map's wall keys, wall placements and door leaves;
-// --vehicle-spawner-rows the full map's vehicle spawners.
+// --vehicle-spawner-rows the full map's vehicle spawners;
+// --zipline-rows the full map's 68 ziplines.
 
 #include "BakeWriters.h"
 #include "FoundationLayout.h"
@@ -24,6 +26,7 @@
 #include "TerrainLayout.h"
 #include "TriangleLayout.h"
 #include "VehicleSpawnerLayout.h"
+#include "ZiplineLayout.h"
 
 #include <filesystem>
 #include <iostream>
@@ -78,6 +81,11 @@ int WriteVehicleSpawnerRows(const std::string& Path)
         return VehicleSpawnerRowsSource(LayOutVehicleSpawners(Map, LayOutFoundations(Map)));
     });
 }
+
+int WriteZiplineRows(const std::string& Path)
+{
+    return WriteSource(Path, [] { return ZiplineRowsSource(LayOutZiplines(DescribeMap(EMapSize::Full))); });
+}
 } // namespace
 
 int main(int Count, char** Arguments)
@@ -89,6 +97,7 @@ int main(int Count, char** Arguments)
     if (Count == 3 && std::string(Arguments[1]) == "--harvest-rows") return WriteHarvestRows(Arguments[2]);
     if (Count == 3 && std::string(Arguments[1]) == "--wall-rows") return WriteWallRows(Arguments[2]);
     if (Count == 3 && std::string(Arguments[1]) == "--vehicle-spawner-rows") return WriteVehicleSpawnerRows(Arguments[2]);
+    if (Count == 3 && std::string(Arguments[1]) == "--zipline-rows") return WriteZiplineRows(Arguments[2]);
     for (int Index = 1; Index < Count; ++Index)
     {
         const std::string Argument = Arguments[Index];
@@ -99,14 +108,14 @@ int main(int Count, char** Arguments)
         else
         {
             std::cerr << "usage: vorel-map-bakes OUTPUT_DIR [--small] | --foundation-rows FILE | --harvest-rows FILE\n"
-                         "       | --wall-rows FILE | --vehicle-spawner-rows FILE\n";
+                         "       | --wall-rows FILE | --vehicle-spawner-rows FILE | --zipline-rows FILE\n";
             return 2;
         }
     }
     if (Output.empty())
     {
         std::cerr << "usage: vorel-map-bakes OUTPUT_DIR [--small] | --foundation-rows FILE | --harvest-rows FILE\n"
-                         "       | --wall-rows FILE | --vehicle-spawner-rows FILE\n";
+                         "       | --wall-rows FILE | --vehicle-spawner-rows FILE | --zipline-rows FILE\n";
         return 2;
     }
     try

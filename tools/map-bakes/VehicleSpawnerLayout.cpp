@@ -1,6 +1,7 @@
 #include "VehicleSpawnerLayout.h"
 
 #include "MapRandom.h"
+#include "SourceLiterals.h"
 
 #include <array>
 #include <cmath>
@@ -97,16 +98,7 @@ std::vector<FVehicleSpawnerRow> LayOutVehicleSpawners(const FMapDescription& Map
 
 std::string VehicleSpawnerRowsSource(const std::vector<FVehicleSpawnerRow>& Rows)
 {
-    std::string Out = "// Written by the map generator (tools/map-bakes) from the map's description;\n"
-                      "// not edited by hand.\n"
-                      "\n"
-                      "#include \"Game/Vehicles/VehicleSpawns.h\"\n"
-                      "\n"
-                      "namespace vorel\n"
-                      "{\n"
-                      "\n"
-                      "namespace\n"
-                      "{\n"
+    std::string Out = GeneratedSourceOpening("Game/Vehicles/VehicleSpawns.h") +
                       "using FSpawner = ZorvVehicleSpawns::FSpawner;\n"
                       "constexpr FSpawner GSpawners[] = {\n";
     for (const FVehicleSpawnerRow& Row : Rows)

@@ -1,7 +1,7 @@
 // A mine is picked up on the interact key, whatever else a building actor
 // would do with it.
 
-#include "Game/Gadgets/GadgetTicks.h"
+#include "Game/Gadgets/Didodezo.h"
 #include "Game/Gadgets/ZorvDidodezoMine.h"
 #include "Game/Loot/Interaction.h"
 #include "World/GameplayRecord.h"

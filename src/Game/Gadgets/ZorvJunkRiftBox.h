@@ -1,18 +1,19 @@
 #pragma once
 
-// stand-in: subsystem 17 (special items and powers)
-
-#include "Game/Building/BuildingActor.h"
+#include "Game/Gadgets/ZorvJunkRiftSpawner.h"
 
 #include <cstdint>
 
 namespace vorel
 {
 
-// A box a junk rift leaves behind; hidden once it has been opened.
+// A supply box a junk rift drops; hidden once it has landed and opened.
 class AZorvJunkRiftBox : public ABuildingActor
 {
     VOREL_CLASS(AZorvJunkRiftBox)
+
+    bool HasNativeAbilitySubobjects() const override { return true; }
+    std::span<const std::string_view> NativeExtraAttributeSetNames() const override { return JunkRiftAttributeSetNames; }
 
     bool HiddenInGame = false;
 };
@@ -22,7 +23,7 @@ class AZorvJunkRiftAmmoBox : public AZorvJunkRiftBox
     VOREL_CLASS(AZorvJunkRiftAmmoBox)
 };
 
-// A box of building resources: which, how many and how it looks.
+// A box of 30 building resources: which, how many and how it looks.
 class AZorvJunkRiftResourceBox : public AZorvJunkRiftBox
 {
     VOREL_CLASS(AZorvJunkRiftResourceBox)
@@ -30,8 +31,9 @@ class AZorvJunkRiftResourceBox : public AZorvJunkRiftBox
     // The item definition (process-wide) of the resource.
     UObject* ItemDefToSpawn = nullptr;
     int32_t ItemCountToSpawn = 0;
+    // Which of two box meshes clients show.
     int32_t MeshIndex = 0;
-    // 0 wood; the client knows five resource types.
+    // 0 wood, 1 stone, 2 metal.
     uint8_t ResourceType = 0;
 };
 

@@ -1,19 +1,27 @@
 #pragma once
 
-// stand-in: subsystem 17 (special items and powers)
-
 #include "Game/Building/BuildingActor.h"
 
-#include <cstdint>
+#include <array>
+#include <span>
+#include <string_view>
 
 namespace vorel
 {
 
-// The rift that drops junk; the client sees only the building actor's first
-// block of properties.
+// The junk rift's actors carry their ability system and attribute sets as
+// native sub-objects, with the damage set beside the building set, so that
+// their one-shot cues play on them.
+inline constexpr std::array<std::string_view, 1> JunkRiftAttributeSetNames{"BuildingDamageSet"};
+
+// The rift in the sky a thrown junk rift opens; the client sees only the
+// building actor's first block of properties.
 class AZorvJunkRiftSpawner : public ABuildingActor
 {
     VOREL_CLASS(AZorvJunkRiftSpawner)
+
+    bool HasNativeAbilitySubobjects() const override { return true; }
+    std::span<const std::string_view> NativeExtraAttributeSetNames() const override { return JunkRiftAttributeSetNames; }
 };
 
 } // namespace vorel

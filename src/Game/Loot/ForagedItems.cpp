@@ -14,7 +14,7 @@
 #include "Core/ObjectPathName.h"
 #include "Data/GameplayTags.h"
 #include "Game/Gadgets/Chill.h"
-#include "Game/Gadgets/GadgetTicks.h"
+#include "Game/Gadgets/RiftSystem.h"
 #include "Game/Gadgets/ShadowForms.h"
 #include "Game/Loot/ForagedItemsSettings.h"
 #include "Game/Loot/MapPlacements.h"

@@ -1,6 +1,5 @@
-// minimal: the push cannon's launch of the rider in its barrel, as far as the
-// cannon request needs it; the seat weapons that put the request's weapon in
-// the rider's hands come with the vehicle subsystem.
+// The push cannon's launch of the rider in its barrel, asked for with the
+// in-cannon seat weapon.
 
 #include "Game/Vehicles/VehicleSystem.h"
 

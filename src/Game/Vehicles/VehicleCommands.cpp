@@ -177,19 +177,9 @@ void ServerSetJumpCharging(AZorvMechVehicle& Mech, bool bNewCharging)
 
 void ServerSendZiplineState(APawn& Pawn, const FZiplinePawnStateParam* InZiplineState)
 {
-    if (InZiplineState == nullptr)
-    {
-        ZorvZiplineSystem::OnStateReported(Pawn, nullptr);
-        return;
-    }
-    APawn::FZiplinePawnState State;
-    if (const auto* Zipline = std::get_if<UObject*>(&InZiplineState->Zipline))
-        State.Zipline = dynamic_cast<AActor*>(*Zipline);
-    State.SocketOffset = InZiplineState->SocketOffset;
-    State.bIsZiplining = InZiplineState->bIsZiplining;
-    State.bJumped = InZiplineState->bJumped;
-    State.AuthoritativeValue = InZiplineState->AuthoritativeValue;
-    ZorvZiplineSystem::OnStateReported(Pawn, &State);
+    // The zipline as the client named it, an object or a path text: the
+    // zipline system resolves a path itself.
+    ZorvZiplineSystem::OnStateReported(Pawn, InZiplineState);
 }
 
 // ---- The held weapon's: the mech's rockets and the push cannon ------------------------------------

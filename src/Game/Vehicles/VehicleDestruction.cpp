@@ -237,17 +237,10 @@ int32_t ZorvVehicleDestruction::SmashBuilds(UWorld& World, const FVector& From, 
     // each is a line of its own: what it finds is damaged after it, in the
     // set's order, each piece checked again first (an earlier break may have
     // taken it).
-    const BuildingStructuralSupportSystem::FPieceReach& Reach = BuildingStructuralSupportSystem::PieceReach();
-    const FVector Low{std::min(From.X, To.X), std::min(From.Y, To.Y), std::min(From.Z, To.Z)};
-    const FVector High{std::max(From.X, To.X), std::max(From.Y, To.Y), std::max(From.Z, To.Z)};
-    const float Across = Reach.Across + Config.HalfWidth;
-    const float Extent = std::max({std::fabs(Low.X), std::fabs(High.X)}) + std::max({std::fabs(Low.Y), std::fabs(High.Y)}) +
-                         std::max({std::fabs(Low.Z), std::fabs(High.Z)}) + 2.0f * (Across + Reach.Above + Reach.Below);
-    const float Slack = 2.0f + 2e-4f * (Extent + Reach.Across + Reach.Above + Reach.Below + Config.HalfWidth +
-                                        SmashHalfHeight);
-    const FVector BoxMin{Low.X - Across - Slack, Low.Y - Across - Slack, Low.Z - Reach.Above - SmashHalfHeight - Slack};
-    const FVector BoxMax{High.X + Across + Slack, High.Y + Across + Slack, High.Z + Reach.Below + SmashHalfHeight + Slack};
-
+    const FBuildingBox Box =
+        BuildingStructuralSupportSystem::SweptCapsulePivotBox(From, To, Config.HalfWidth, SmashHalfHeight);
+    const FVector& BoxMin = Box.Min;
+    const FVector& BoxMax = Box.Max;
     thread_local std::vector<AActor*> Actors;
     World.NetDriver->GetNetworkObjects().Snapshot(Actors);
     std::vector<ABuildingActor*> Touched;

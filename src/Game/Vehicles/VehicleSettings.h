@@ -77,6 +77,68 @@ inline const FSwitchSetting Flip{"VEHICLE_FLIP", ESettingSwitch::OnUnlessZero,
 inline const FFloatSetting FlipUpZ{"VEHICLE_FLIP_UP_Z", 0.5f,
                                    "a vehicle is upright while the z of its up direction is at least this"};
 
+// ---- The tow hook -------------------------------------------------------------------------
+
+inline const FSwitchSetting TowHookAttach{"VEHICLE_TOWHOOK_ATTACH", ESettingSwitch::OnUnlessZero,
+                                          "an arriving tow hook may hold"};
+inline const FFloatSetting HookMaxOffset{"VEHICLE_HOOK_MAX_OFFSET", 250.0f,
+                                         "farthest hold from a held vehicle's origin, in its yaw frame"};
+inline const FOptionalTextSetting HookAnchor{"VEHICLE_HOOK_ANCHOR",
+                                             "exactly \"hook\": holds on map scenery anchor on the hook's own component"};
+inline const FOptionalTextSetting HookAnchorComponent{"VEHICLE_HOOK_ANCHOR_COMPONENT",
+                                                      "name of the hook's anchor component (unset or empty: "
+                                                      "CollisionCapsule0)"};
+inline const FOptionalTextSetting HookLocalMode{"VEHICLE_HOOK_LOCAL_MODE",
+                                                "how a baked map component's hold is taken into its frame: scale, "
+                                                "noscale, body, bodyscale, swap, swapscale, negx, cycle; else physx"};
+inline const FOptionalTextSetting HookLandscapePerm{"VEHICLE_HOOK_LANDSCAPE_PERM",
+                                                    "axis permutation of landscape holds in the physx mode: an "
+                                                    "integer, or \"cycle\"; else 1"};
+inline const FFloatSetting HookLandscapeOffset{"VEHICLE_HOOK_LANDSCAPE_OFFSET", 25500.0f,
+                                               "landscape height offset of the physx conversion"};
+
+// ---- The server simulation ----------------------------------------------------------------
+
+inline const FSwitchSetting Physics{"VEHICLE_PHYSICS", ESettingSwitch::OnUnlessZero,
+                                    "the server moves undriven vehicles that coast, are knocked back or flipped"};
+inline const FSwitchSetting NativePhysics{"VEHICLE_NATIVE_PHYSICS", ESettingSwitch::OnUnlessZero,
+                                          "classes with a spec row are stepped as rigid bodies, and coast on"};
+inline const FSwitchSetting RigidBodyRep{"VEHICLE_RIGID_BODY_REP", ESettingSwitch::OnUnlessZero,
+                                         "a simulated vehicle replicates as a rigid body (bRepPhysics)"};
+inline const FFloatSetting BodyRadius{"VEHICLE_BODY_RADIUS", 60.0f,
+                                      "radius of the simple model's sphere, in units"};
+inline const FFloatSetting CoastDecel{"VEHICLE_COAST_DECEL", 600.0f,
+                                      "the simple model's sliding deceleration on the ground, units per second squared"};
+inline const FFloatSetting KnockReferenceMass{"VEHICLE_KNOCK_REFERENCE_MASS", 100.0f,
+                                              "knock-backs scale by min(this / the class's mass, 1); not above 0: "
+                                              "no scaling"};
+
+// ---- Ziplines ------------------------------------------------------------------------------
+// Their numbers may group digits ("1,200"), as the riders' settings always have.
+
+inline const FSwitchSetting ZiplineReplicateActors{"ZIPLINE_REPLICATE_ACTORS", ESettingSwitch::OnUnlessZero,
+                                                   "the map's 68 ziplines are registered for replication"};
+inline const FSwitchSetting ZiplineHarness{"ZIPLINE_HARNESS", ESettingSwitch::OnUnlessZero,
+                                           "a rider gets a harness actor"};
+inline const FOptionalFloatSetting ZiplineHarnessZ{"ZIPLINE_HARNESS_Z",
+                                                   "the reported offset's Z when above 0, else 145",
+                                                   ESettingNumber::GroupedDigits, "height of the harness over its rider"};
+inline const FSwitchSetting ZiplineHarnessRotate{"ZIPLINE_HARNESS_ROTATE", ESettingSwitch::OnUnlessZero,
+                                                 "the harness gets a motor turned along the line"};
+inline const FSwitchSetting ZiplineFallImmunity{"ZIPLINE_FALL_IMMUNITY", ESettingSwitch::OnUnlessZero,
+                                                "leaving a line gives fall-damage immunity "
+                                                "(for SHOCKWAVE_IMMUNITY_SECONDS)"};
+inline const FSwitchSetting ZiplineJumpLaunch{"ZIPLINE_JUMP_LAUNCH", ESettingSwitch::OnOnlyIfOne,
+                                              "jumping off a line launches the rider upwards"};
+inline const FFloatSetting ZiplineJumpZ{"ZIPLINE_JUMP_Z", 1200.0f, ESettingNumber::GroupedDigits,
+                                        "upward speed of that launch, units per second"};
+inline const FSwitchSetting ZiplineSmash{"ZIPLINE_SMASH", ESettingSwitch::OnUnlessZero,
+                                         "riders smash the builds they sweep through"};
+inline const FFloatSetting ZiplineSmashDamage{"ZIPLINE_SMASH_DAMAGE", 800.0f, ESettingNumber::GroupedDigits,
+                                              "damage to each smashed piece"};
+inline const FSwitchSetting ZiplineSmashCueRider{"ZIPLINE_SMASH_CUE_RIDER", ESettingSwitch::OnOnlyIfOne,
+                                                 "the rider's own client gets the smash cue too"};
+
 // ---- The push cannon -------------------------------------------------------------------------
 
 inline const FSwitchSetting CannonLaunch{"VEHICLE_CANNON_LAUNCH", ESettingSwitch::OnUnlessZero,

@@ -1,7 +1,10 @@
 #pragma once
 
 // stand-in: subsystem 14 (vehicles, mech and ziplines)
+// The tow hook is the vehicles' own and final; the seat weapons' shots and
+// the mech's rockets are minimal until they land.
 
+#include "Core/Rotator.h"
 #include "Core/Vector.h"
 #include "Core/WeakObjectPtr.h"
 #include "Physics/HitResult.h"
@@ -28,14 +31,33 @@ class AZorvWeapon;
 class UWorld;
 struct FGameplayAbilityTargetDataHandle;
 
-// The vehicles' shots and tow hook. No tow hook holds anything until vehicle
-// shots are part of the server, so releasing a piece's hooks has nothing to do.
+// The vehicles' shots and tow hook.
 struct ZorvVehicleShots
 {
-    static void ReleaseHooksOn(ABuildingActor&) {}
-    // minimal until the tow hook lands: the vehicle lets go of what its hook
-    // holds (the replicated hold is cleared and the vehicle flushed).
+    // ---- The tow hook ------------------------------------------------------------------
+    // The ball's hook holds on another vehicle, a build, its own anchor, a
+    // baked map component or a baked map prop; the server records the hold
+    // in the towing vehicle's replicated attach state and keeps the hook in
+    // place, and the clients draw the cable.
+
+    // A tow-hook shot arrived: true when the hook holds (the projectile then
+    // stays), false when it goes the ordinary way.
+    static bool AttachHook(UWorld& World, AZorvOrvaneVehicle& Vehicle, const FHitResult& Hit,
+                           AZorvProjectileBase& Hook);
+    // The offset within VEHICLE_HOOK_MAX_OFFSET of the held vehicle's origin.
+    static FVector ClampToVehicle(const FVector& Offset, const AZorvOrvaneVehicle& Target,
+                                  const AZorvOrvaneVehicle& Towing);
+    // V in the frame of rotation R (pitch, yaw and roll).
+    static FVector UnrotateByActor(const FVector& V, const FRotator& R);
+    // The names of the object and its outers, outermost first, joined by ".".
+    static std::string PathOf(const UObject& Object);
+    // A destroyed build lets go of every hook that holds it.
+    static void ReleaseHooksOn(ABuildingActor& Build);
     static void DetachHook(AZorvOrvaneVehicle& Vehicle, std::string_view Reason);
+    // The process-wide counters of the cycling modes, taken and incremented
+    // atomically (several worlds may hook at once).
+    static int32_t NextCycleAttempt();
+    static int32_t NextLandscapePermutation();
     // A seat weapon's visible projectile and its deferred hit; no vehicle
     // carries a seat weapon yet, so there is nothing to fly.
     static void OnShot(APawn&, AZorvWeapon&, const FGameplayAbilityTargetDataHandle*) {}

@@ -7,7 +7,7 @@
 #include "Core/Class.h"
 #include "Core/Log.h"
 #include "Core/NumberText.h"
-#include "Game/Gadgets/GadgetTicks.h"
+#include "Game/Gadgets/RiftSystem.h"
 #include "Game/Vehicles/VehicleDestruction.h"
 #include "Game/Vehicles/VehicleFlip.h"
 #include "Game/Vehicles/VehiclePhysics.h"
@@ -40,6 +40,8 @@ constexpr std::string_view InVehicleEffectPath =
     "/Game/Orvane/DrivableVehicles/GE_OrvaneInVehicle.Default__GE_OrvaneInVehicle_C";
 // A driver's report is fresh this long after it came.
 constexpr float FreshStateSeconds = 0.5f;
+// From this speed on a vehicle its driver leaves coasts on.
+constexpr float CoastingSpeed = 50.0f;
 // Exit spots: how far beside the vehicle, how high the sweep starts above
 // it, the rider's sweep radius, how far ground may lie below a spot for the
 // rider to walk off, and how high above the ground it is put.
@@ -127,6 +129,12 @@ void ZorvVehicleSystem::Exit(APawn& Pawn, AZorvOrvaneVehicle& Vehicle, std::stri
         Vehicle.Owner = nullptr;
         SetDriverControl(Vehicle, false);
         StopTrackingDriver(Vehicle);
+        // A rider jumping off a vehicle at speed is carried on by it on its
+        // client: its moves may be as fast as the vehicle was.
+        if (Vehicle.StateCount > 0 && Now - Vehicle.StateTime <= FreshStateSeconds &&
+            VectorMath::Length(Vehicle.ReportedLinearVelocity) >= CoastingSpeed)
+            Pawn.RaiseMoveBound(Vehicle.ReportedLinearVelocity,
+                                FPawnMoveBound::LaunchSeconds(Vehicle.ReportedLinearVelocity));
         ZorvVehiclePhysics::Coast(Vehicle);
     }
     Vehicle.FlushNetDormancy();

@@ -1,6 +1,8 @@
 #pragma once
 
+#include "Core/Guid.h"
 #include "Core/Vector.h"
+#include "Game/Items/ZorvItemEntry.h"
 #include "Core/WeakObjectPtr.h"
 #include "World/WorldSubsystem.h"
 
@@ -44,6 +46,15 @@ struct ZorvVehicleSystem
         GrappleB = 0x80,
     };
 
+    // What a rider held before a seat weapon, and the rows the seat gave it.
+    struct FHeldWeapon
+    {
+        std::optional<FZorvItemEntry> SeatWeaponEntry;
+        std::optional<FZorvItemEntry> AmmoEntry;
+        // Zero when the rider held nothing.
+        FGuid PreviousWeaponGuid;
+    };
+
     struct FState : FWorldSubsystem
     {
         // Killed vehicles with the world time their actor goes.
@@ -60,6 +71,8 @@ struct ZorvVehicleSystem
         // process's; an entry whose pawn is gone is dropped as they grow.
         std::unordered_map<TWeakObjectPtr<UObject>, int32_t> InVehicleEffects;
         std::unordered_map<TWeakObjectPtr<UObject>, uint8_t> ReliableInputs;
+        // Per pawn: what it held before its seat weapon.
+        std::unordered_map<TWeakObjectPtr<UObject>, FHeldWeapon> HeldWeapons;
     };
 
     // Where a leaving rider is put down.
@@ -121,14 +134,16 @@ struct ZorvVehicleSystem
 
     // The push cannon's request to fire its rider along Direction.
     static void FireActorInCannon(AZorvWeapon& Weapon, const FVector& Direction);
-    // minimal: the weapon item of a seat; no seat carries one until the seat
-    // weapons land, so none.
+    // The weapon item path of a seat (the class compared without regard to
+    // case), or none.
     static std::optional<std::string> SeatWeaponFor(const AZorvOrvaneVehicle& Vehicle, uint8_t Seat);
-    // minimal: gives the seat's weapon; a seat without one changes nothing.
+    // Gives and equips the seat's weapon with a reserve of its ammunition
+    // (a rider of a player controller with an inventory gets the rows); no
+    // weapon puts the held one back.
     static void ApplySeatWeapon(APawn& Pawn, AZorvOrvaneVehicle& Vehicle, uint8_t Seat,
                                 const std::optional<std::string>& WeaponPath);
-    // minimal: hands back what the rider held before a seat weapon; no seat
-    // weapon is given yet, so nothing.
+    // Takes the seat's rows away and equips what the rider held before (by
+    // its item id), else leaves it empty-handed.
     static void RestoreHeldWeapon(APawn& Pawn);
 };
 

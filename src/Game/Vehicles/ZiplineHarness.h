@@ -1,7 +1,5 @@
 #pragma once
 
-// stand-in: subsystem 14 (vehicles, mech and ziplines)
-
 #include "Core/WeakObjectPtr.h"
 #include "World/Actor.h"
 
@@ -11,8 +9,9 @@ namespace vorel
 class APawn;
 class UZiplineMotorComponent;
 
-// The harness a player rides a zipline with: who is attached, and whether
-// it has struck another player on the way.
+// The harness hung on a zipline rider: who rides it, whether the ride has
+// smashed anything yet (set on its first smash), and its motor, turned along
+// the line, when it has one.
 class AZiplineHarness : public AActor
 {
     VOREL_CLASS(AZiplineHarness)

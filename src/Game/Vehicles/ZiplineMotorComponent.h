@@ -1,7 +1,5 @@
 #pragma once
 
-// stand-in: subsystem 14 (vehicles, mech and ziplines)
-
 #include "Core/Object.h"
 #include "Core/Rotator.h"
 

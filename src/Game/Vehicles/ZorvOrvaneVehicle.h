@@ -13,6 +13,7 @@ namespace vorel
 {
 
 class APawn;
+class AZorvProjectileBase;
 class UZorvHealthSet;
 class UZorvVehicleSeatComponent;
 class UZorvVehicleSkelMeshComponent;
@@ -72,15 +73,16 @@ class AZorvOrvaneVehicle : public AActor
     // Vehicle location minus driver location while the driver is followed.
     std::optional<FVector> DriverOffset;
     // What the tow hook holds, replicated: the held component and the hold
-    // point and normal in its space; HeldActor is the actor it belongs to,
-    // kept for the hook's own use.
+    // point and normal in its space.
     struct FReplicatedAttachState
     {
         TWeakObjectPtr<UObject> Component;
-        TWeakObjectPtr<AActor> HeldActor;
         FVector LocalLocation;
         FVector LocalNormal;
     } ReplicatedAttachState;
+    // The hook projectile that stays in place while the hook holds (the
+    // server's own, not replicated).
+    TWeakObjectPtr<AZorvProjectileBase> HookProjectile;
     // A rider's movement base while aboard.
     UZorvVehicleSkelMeshComponent* MeshComponent = nullptr;
     // The pawn in seat 0; clients see bHasDriver while it is set.
@@ -97,6 +99,10 @@ class AZorvOrvaneVehicle : public AActor
     bool CorrectingOrientation = false;
     // The server simulation no longer needs its settling run.
     bool Settled = false;
+    // The class's offset of its root body from the actor origin, set once
+    // the server simulation has handled the vehicle.
+    bool bHasRootBodyOffset = false;
+    FVector RootBodyOffset;
     // Whether ReportedRotation holds a unit quaternion.
     bool HasReportedRotation = false;
     ZorvZiplineSystem::FQuat ReportedRotation = ZorvZiplineSystem::Identity;

@@ -1,7 +1,5 @@
 #pragma once
 
-// stand-in: subsystem 14 (vehicles, mech and ziplines)
-
 #include "Core/Rotator.h"
 #include "Core/Vector.h"
 #include "Game/Building/BuildingActor.h"
@@ -11,7 +9,8 @@
 namespace vorel
 {
 
-// A zipline placed with the map: its two ends.
+// One of the map's 68 ziplines: its two ends, replicated once the line is
+// registered (until then zero, zero and false).
 class AZorvOrvaneZipline : public ABuildingActor
 {
     VOREL_CLASS(AZorvOrvaneZipline)

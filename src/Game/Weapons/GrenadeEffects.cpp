@@ -9,7 +9,7 @@
 #include "Core/TransparentStringHash.h"
 #include "Game/Creative/CreativePrefabs.h"
 #include "Game/Gadgets/Chill.h"
-#include "Game/Gadgets/GadgetTicks.h"
+#include "Game/Gadgets/Airstrike.h"
 #include "Game/Vehicles/VehiclePhysics.h"
 #include "Game/Vehicles/ZorvOrvaneVehicle.h"
 #include "Game/Weapons/Deployables.h"

@@ -120,7 +120,9 @@ TEST_F(BuildingTick, ChargesAndMinesGoOffInsteadOfTakingDamage)
     Support->ApplyDamage(*Charge, 50);
     Support->ApplyDamage(*Mine, 50);
     EXPECT_TRUE(Charge->bScheduled);
-    EXPECT_EQ(Charge->DetonateAt, 7.0f);
+    // A charge goes off within a fifth of a second, a mine at its next step.
+    EXPECT_GE(Charge->DetonateAt, 7.0f);
+    EXPECT_LT(Charge->DetonateAt, 7.2f);
     EXPECT_EQ(Mine->TriggerAt, 7.0f);
     EXPECT_EQ(Charge->Health, ChargeHealth);
     EXPECT_EQ(Mine->Health, MineHealth);

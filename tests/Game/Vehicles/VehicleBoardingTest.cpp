@@ -242,11 +242,13 @@ TEST_F(VehicleBoarding, ADrivenVehicleTakesFreshReportsElseFollowsItsDriver)
     VS::TrackDriven(*World);
     EXPECT_EQ(Car->Location, (FVector{Open.X + 1000.0f, Open.Y, Open.Z}));
 
-    // Leaving stops the following.
+    // Leaving stops the following and hands the movement to the server: the
+    // report is stale, so it stays where it is, at rest.
     VS::Exit(*Pawn, *Car, "asked");
     EXPECT_FALSE(Car->DriverOffset.has_value());
-    EXPECT_FALSE(Car->bReplicateMovement);
+    EXPECT_TRUE(Car->bReplicateMovement);
     EXPECT_EQ(Car->ReplicatedMovement.LinearVelocity, FVector{});
+    EXPECT_EQ(Car->ReplicatedMovement.Location, Car->Location);
     EXPECT_TRUE(World->GetSubsystem<VS::FState>().Driven.empty());
 }
 
@@ -272,7 +274,8 @@ TEST_F(VehicleBoarding, LettingGoOfTheGrappleLetsTheBallsHookGo)
     VS::Board(*Rider, *Pawn, *Ball);
     AZorvOrvaneVehicle* Held = OnGround(GolfCart, 500.0f);
     Ball->ReplicatedAttachState.Component = &AZorvOrvaneVehicle::GetOrCreateMeshComponent(*Held);
-    Ball->ReplicatedAttachState.HeldActor = Held;
+    Ball->ReplicatedAttachState.LocalLocation = FVector{120.0f, 0.0f, 40.0f};
+    Ball->ReplicatedAttachState.LocalNormal = FVector{1.0f, 0.0f, 0.0f};
     FLogCapture Log;
     VS::OnReliableInput(*Pawn, 0xC1, 9);
     VS::OnReliableInput(*Pawn, 0x41, 9);
@@ -280,7 +283,8 @@ TEST_F(VehicleBoarding, LettingGoOfTheGrappleLetsTheBallsHookGo)
     EXPECT_EQ(VS::ReliableInputOf(*Pawn), 0x41);
     VS::OnReliableInput(*Pawn, 0x01, 9);
     EXPECT_FALSE(Ball->ReplicatedAttachState.Component.IsValid());
-    EXPECT_FALSE(Ball->ReplicatedAttachState.HeldActor.IsValid());
+    EXPECT_EQ(Ball->ReplicatedAttachState.LocalLocation, FVector{});
+    EXPECT_EQ(Ball->ReplicatedAttachState.LocalNormal, FVector{});
     EXPECT_TRUE(Log.Contains("reliable vehicle input 0x41 -> 0x01 (9 bits; 0x01 sprint, 0x02 jump, 0x04 brake, "
                              "0x08 honk, 0x40/0x80 grapple)"));
     EXPECT_TRUE(Log.Contains("the driver let go of the grapple button"));

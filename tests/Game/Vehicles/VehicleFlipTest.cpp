@@ -257,7 +257,9 @@ TEST_F(VehicleFlip, ATippedVehicleIsTurnedUprightOnceInAWhile)
     EXPECT_EQ(Car->CorrectTargetOrientation.Location, (FVector{1100.0f, 2000.0f, 580.0f}));
     EXPECT_EQ(Car->ReportedLocation, Car->CorrectTargetOrientation.Location);
     EXPECT_TRUE(Car->CorrectingOrientation);
-    EXPECT_EQ(Car->ReplicatedPropertySetVersion, SetVersion + 1);
+    // Once for the flip, once as the server simulation starts moving it.
+    EXPECT_EQ(Car->ReplicatedPropertySetVersion, SetVersion + 2);
+    EXPECT_TRUE(Car->bReplicateMovement);
     EXPECT_EQ(Car->LastFlipTime, 20.0f);
     EXPECT_NEAR(ZorvZiplineSystem::ToRotator(Car->ReportedRotation).Yaw, 90.0f, 1e-3f);
     EXPECT_TRUE(Log.Contains(Pawn->Name.ToString() + " FLIPPED " + Car->Name.ToString() +

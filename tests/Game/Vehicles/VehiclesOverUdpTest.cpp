@@ -3,14 +3,28 @@
 // driver; the driver's physics blocks move it and the other client is shown
 // where; the driver's exit request puts it down, walking, at the cart's left;
 // and a lethal hit tells both how wrecked the cart is and that it is dying,
-// and removes it three seconds on.
+// and removes it three seconds on. A driver leaving at speed leaves the cart
+// coasting until it sleeps, as the onlooker is shown; a pilot boarding the
+// biplane is sent its gun's and ammunition's inventory rows; a rider naming
+// a zipline by its path gets a harness whose motor both clients read.
 
 #include "../../Channels/Actor/WatchedActors.h"
 #include "TestKit/ClientRpcEncoder.h"
 #include "TestKit/UdpJoinTestKit.h"
 #include "TestKit/VehicleStateBlock.h"
 
+#include "../Items/InventoryDeltaReader.h"
+
 #include "Channels/Actor/ActorChannelWriters.h"
+#include "Core/AssetRegistry.h"
+#include "Data/ZiplineRows.h"
+#include "Game/Items/WeaponActorClasses.h"
+#include "Game/Items/ZorvInventory.h"
+#include "Game/Vehicles/VehiclePhysics.h"
+#include "Game/Vehicles/ZiplineHarness.h"
+#include "Game/Vehicles/ZiplineMotorComponent.h"
+#include "Game/Vehicles/ZiplineSystem.h"
+#include "Replication/NativeRepLayouts.h"
 #include "Game/Vehicles/VehicleSpawns.h"
 #include "Game/Vehicles/VehicleSystem.h"
 #include "Game/Vehicles/ZorvOrvaneVehicle.h"
@@ -101,6 +115,13 @@ protected:
                                       true);
     }
 
+    // The driver's interaction with the actor, named by its net GUID.
+    void Interact(const AActor& Actor)
+    {
+        SendOnController("ServerAttemptInteract", InteractionParams(World->NetDriver->GuidCache.GetNetGUID(&Actor).Value),
+                         true);
+    }
+
     static bool LastIs(FWatchedActors& Watched, const AActor* Actor, const char* Name, int64_t Value)
     {
         const auto& Seen = Watched.Seen(Actor, Name);
@@ -116,8 +137,7 @@ protected:
 TEST_F(VehiclesOverUdp, ADriverBoardsDrivesLeavesAndTheCartIsWrecked)
 {
     // Boarding: the interaction names the cart by its net GUID.
-    const FClientBits Interact = InteractionParams(World->NetDriver->GuidCache.GetNetGUID(Cart).Value);
-    SendOnController("ServerAttemptInteract", Interact, true);
+    Interact(*Cart);
     ASSERT_TRUE(StepUntil(500, [&] {
         return LastIs(Driver.Watched, Cart, "bHasDriver", 1) && LastIs(Onlooker.Watched, Cart, "bHasDriver", 1);
     })) << Driver.Connection->RpcStats.ToString();
@@ -224,6 +244,204 @@ TEST_F(VehiclesOverUdp, ADriverBoardsDrivesLeavesAndTheCartIsWrecked)
     bCollecting = false;
     ASSERT_TRUE(StepUntil(600, [&] { return Weak.Get() == nullptr || Weak.Get()->bActorIsBeingDestroyed; }, 0.05f));
     EXPECT_GE(World->TimeSeconds, HitAt + 3.0f);
+    EXPECT_EQ(Driver.Client->Unreadable, 0);
+    EXPECT_EQ(Onlooker.Client->Unreadable, 0);
+}
+
+// The motor rotations a client read from the sub-object blocks of the
+// harness's channel.
+std::vector<FRotator> MotorRotationsRead(const FScriptedClient& Client, uint32_t ChIndex)
+{
+    const FRepLayout* Layout = NativeRepLayouts::Find("ZiplineMotorComponent");
+    EXPECT_NE(Layout, nullptr);
+    std::vector<FRotator> Out;
+    if (Layout == nullptr) return Out;
+    bool bOpening = true;
+    for (FJoinedChannelBunch& Bunch : JoinedBunchesOn(ChIndex, Client.ChannelBunches))
+    {
+        FBitReader Reader(std::span<uint8_t>(Bunch.Bytes), Bunch.NumBits);
+        if (std::exchange(bOpening, false))
+        {
+            FNetworkGUID ActorGuid, ArchetypeGuid;
+            ReadNewActorHeader(Reader, ActorGuid, ArchetypeGuid);
+        }
+        while (Reader.GetBitsLeft() > 0 && !Reader.IsError)
+        {
+            FContentBlockHeader Header;
+            ReadContentBlockHeader(Reader, Header);
+            FBitReader Payload;
+            Payload.SetData(Reader, Header.PayloadBits);
+            if (Header.bIsActor || !Header.bHasRepLayout) continue;
+            for (const RepTest::FDecodedCommand& Command : RepTest::FRepBlockReader(*Layout).ReadPropertyBlock(Payload))
+                if (Command.Name == "RelativeRotation") Out.push_back(Command.Value.Rotator);
+        }
+    }
+    return Out;
+}
+
+TEST_F(VehiclesOverUdp, ADriverLeavingAtSpeedLeavesTheCartCoastingUntilItSleeps)
+{
+    Interact(*Cart);
+    ASSERT_TRUE(StepUntil(500, [&] { return Cart->Driver.Get() == Driver.Pawn; }));
+
+    // Driving at 900 across the town's base, still reporting when it leaves.
+    FVehicleState State;
+    State.Location = FVector{Open.X, Open.Y, Open.Z + 30.0f};
+    State.Linear = FVector{900.0f, 0.0f, 0.0f};
+    const FClientBits Block = VehicleContentBlock(VehicleBlockPayload({{17, VehicleStateBits(State)}}, 18));
+    const std::vector<uint8_t> BlockBytes = Block.Bytes();
+    const uint32_t CartChannel = *ChannelOf(*Driver.Connection, Cart);
+    ASSERT_TRUE(StepUntil(500, [&] {
+        Driver.Client->SendActorBunch(CartChannel, BlockBytes.data(), Block.Num(), false);
+        return Cart->StateCount > 0;
+    }));
+    SendOnController("ServerAttemptExitVehicle", FClientBits{}, false);
+    ASSERT_TRUE(StepUntil(500, [&] {
+        if (Cart->Driver.IsValid()) Driver.Client->SendActorBunch(CartChannel, BlockBytes.data(), Block.Num(), false);
+        return !Cart->Driver.IsValid();
+    }));
+    ASSERT_NE(ZorvVehiclePhysics::BodyOf(*World, *Cart), nullptr) << "the cart coasts on";
+
+    // The onlooker is shown it roll on as a rigid body, slower and slower,
+    // until it sleeps.
+    ASSERT_TRUE(StepUntil(
+        2000,
+        [&] {
+            const auto& Seen = Onlooker.Watched.Seen(Cart, "ReplicatedMovement");
+            return !Seen.empty() && Seen.back().Value.Movement.bSimulatedPhysicSleep;
+        },
+        0.05f))
+        << "the onlooker never saw the cart come to rest";
+    const auto& Seen = Onlooker.Watched.Seen(Cart, "ReplicatedMovement");
+    bool bRolled = false;
+    for (const auto& One : Seen)
+    {
+        const FRepMovement& Movement = One.Value.Movement;
+        if (Movement.bRepPhysics && Movement.LinearVelocity.X > 100.0f && Movement.Location.X > Open.X + 50.0f)
+            bRolled = true;
+    }
+    EXPECT_TRUE(bRolled) << "the onlooker saw it move on as a rigid body";
+    EXPECT_GT(Cart->Location.X, Open.X + 100.0f);
+    EXPECT_EQ(Seen.back().Value.Movement.LinearVelocity, FVector{});
+    EXPECT_EQ(Driver.Client->Unreadable, 0);
+    EXPECT_EQ(Onlooker.Client->Unreadable, 0);
+}
+
+TEST_F(VehiclesOverUdp, APilotIsSentItsGunsAndAmmunitionsRows)
+{
+    AZorvOrvaneVehicle* Plane = ZorvVehicleSpawns::SpawnAt(*World, ZorvVehicleSpawns::ClassPaths()[5],
+                                                          FVector{Open.X + 200.0f, Open.Y + 600.0f, Open.Z + 30.0f}, 0.0f);
+    ASSERT_NE(Plane, nullptr);
+    Plane->FlushNetDormancy();
+    AZorvInventory* Inventory = Driver.Controller->WorldInventory.Get();
+    ASSERT_NE(Inventory, nullptr);
+    const UObject* Gun = UAssetRegistry::GetOrCreate("/Game/Orvane/Items/Weapons/Ferret_Weapon.Ferret_Weapon");
+    const UObject* Ammo = ZorvWeaponActorClasses::AmmoItemFor(Gun);
+    ASSERT_NE(Ammo, nullptr);
+    // The pilot carries none of the gun's rounds.
+    std::erase_if(Inventory->Inventory.Items, [&](const FZorvItemEntry& Row) { return Row.ItemDefinition == Ammo; });
+    Inventory->Inventory.MarkArrayDirty();
+    ASSERT_TRUE(StepUntil(3000, [&] {
+        return ChannelOf(*Driver.Connection, Plane) && ChannelOf(*Driver.Connection, Inventory);
+    }));
+    for (int Round = 0; Round < 20; ++Round) Step();
+    const uint32_t InventoryChannel = *ChannelOf(*Driver.Connection, Inventory);
+    const size_t Before = JoinedBunchesOn(InventoryChannel, Driver.Client->ChannelBunches).size();
+
+    Interact(*Plane);
+    ASSERT_TRUE(StepUntil(500, [&] { return Plane->Driver.Get() == Driver.Pawn; }));
+    const FZorvItemEntry* GunRow = nullptr;
+    const FZorvItemEntry* AmmoRow = nullptr;
+    for (const FZorvItemEntry& Row : Inventory->Inventory.Items)
+    {
+        if (Row.ItemDefinition == Gun) GunRow = &Row;
+        if (Row.ItemDefinition == Ammo) AmmoRow = &Row;
+    }
+    ASSERT_NE(GunRow, nullptr);
+    ASSERT_NE(AmmoRow, nullptr);
+    const int32_t GunId = GunRow->ReplicationId, AmmoId = AmmoRow->ReplicationId;
+    const int32_t Magazine = GunRow->LoadedAmmo;
+
+    std::optional<int64_t> GunAmmoRead, AmmoCountRead;
+    ASSERT_TRUE(StepUntil(500, [&] {
+        const std::vector<FJoinedChannelBunch> Bunches = JoinedBunchesOn(InventoryChannel, Driver.Client->ChannelBunches);
+        for (size_t Index = Before; Index < Bunches.size(); ++Index)
+            for (const RepTest::FDecodedItem& Item : InventoryRowsOf(Bunches[Index], *Inventory))
+                for (const RepTest::FDecodedCommand& Command : Item.Commands)
+                {
+                    if (Item.ReplicationId == GunId && Command.Name == "LoadedAmmo") GunAmmoRead = Command.Value.Int;
+                    if (Item.ReplicationId == AmmoId && Command.Name == "Count") AmmoCountRead = Command.Value.Int;
+                }
+        return GunAmmoRead && AmmoCountRead;
+    })) << "the pilot's client never read both rows";
+    EXPECT_EQ(*GunAmmoRead, Magazine);
+    EXPECT_EQ(*AmmoCountRead, 999);
+    EXPECT_EQ(Driver.Client->Unreadable, 0);
+}
+
+TEST_F(VehiclesOverUdp, AZiplineNamedByItsPathGivesAHarnessWhoseMotorBothClientsRead)
+{
+    // The line whose start lies nearest the town, and both players at it.
+    const FZiplineRow* Line = nullptr;
+    for (const FZiplineRow& Row : ZiplineRows())
+        if (Line == nullptr || FVector::DistSquared(Row.Start, Open) < FVector::DistSquared(Line->Start, Open))
+            Line = &Row;
+    ASSERT_NE(Line, nullptr);
+    Driver.Pawn->SetActorLocation(Line->Start);
+    Onlooker.Pawn->SetActorLocation(FVector{Line->Start.X + 400.0f, Line->Start.Y, Line->Start.Z});
+    for (int Round = 0; Round < 20; ++Round) Step();
+
+    const FClassNetCache& PawnChain = NativeClassNetCache::Get(ActorChannelWriters::NetCacheFactsOf(*Driver.Pawn));
+    const auto Send = [&](bool bRiding) {
+        FClientField Report{uint32_t(PawnChain.GetFromName("ServerSendZiplineState")->FieldNetIndex), {}, {}};
+        Report.Params.Bit(true)
+            .ObjectPath(std::string(ZorvZiplineSystem::LevelPrefix) + std::string(Line->Name))
+            .Bit(bRiding)
+            .Bit(false)
+            .I32(1)
+            .Vector(0, 0, 0);
+        FClientBits Bits;
+        AppendBlock(Bits, {&Report}, uint32_t(PawnChain.GetMaxIndex()));
+        const std::vector<uint8_t> Bytes = Bits.Bytes();
+        Driver.Client->SendActorBunch(*ChannelOf(*Driver.Connection, Driver.Pawn), Bytes.data(), Bits.Num(), true);
+    };
+    Send(true);
+    const auto& Harnesses = World->GetSubsystem<ZorvZiplineSystem::FState>().Harnesses;
+    ASSERT_TRUE(StepUntil(500, [&] { return !Harnesses.empty(); })) << "no harness came";
+    AZiplineHarness* Harness = Harnesses.begin()->second.Get();
+    ASSERT_NE(Harness, nullptr);
+    ASSERT_NE(Harness->Motor, nullptr);
+    EXPECT_EQ(Driver.Pawn->ZiplineState.Zipline.Get(),
+              World->MapActorRegistry.Find(std::string(ZorvZiplineSystem::LevelPrefix) + std::string(Line->Name)));
+    const FRotator Turned = Harness->Motor->RelativeRotation;
+    const auto Read = [&](FVehiclePlayer& Player) {
+        const std::optional<uint32_t> Channel = ChannelOf(*Player.Connection, Harness);
+        if (!Channel) return std::vector<FRotator>{};
+        return MotorRotationsRead(*Player.Client, *Channel);
+    };
+    ASSERT_TRUE(StepUntil(500, [&] { return !Read(Driver).empty() && !Read(Onlooker).empty(); }))
+        << "a client never read the harness's motor";
+    for (FVehiclePlayer* Player : {&Driver, &Onlooker})
+    {
+        const FRotator Seen = Read(*Player).back();
+        EXPECT_NEAR(FRotator::NormalizeAxis(Seen.Pitch - Turned.Pitch), 0.0f, 0.01f);
+        EXPECT_NEAR(FRotator::NormalizeAxis(Seen.Yaw - Turned.Yaw), 0.0f, 0.01f);
+        EXPECT_NEAR(FRotator::NormalizeAxis(Seen.Roll - Turned.Roll), 0.0f, 0.01f);
+    }
+
+    // Leaving the line takes the harness away on both clients.
+    const uint32_t DriverHarnessChannel = *ChannelOf(*Driver.Connection, Harness);
+    const TWeakObjectPtr<AZiplineHarness> Gone(Harness);
+    Send(false);
+    ASSERT_TRUE(StepUntil(500, [&] { return Harnesses.empty(); })) << "the report never took the harness away";
+    const size_t BunchesThen = Driver.Client->ChannelBunches.size();
+    ASSERT_TRUE(StepUntil(500, [&] {
+        const auto& Bunches = Driver.Client->ChannelBunches;
+        for (size_t Index = BunchesThen; Index < Bunches.size(); ++Index)
+            if (Bunches[Index].bClose && Bunches[Index].ChIndex == DriverHarnessChannel) return true;
+        return !ChannelOf(*Driver.Connection, Gone.Get()).has_value();
+    })) << "the rider's client never saw the harness go";
+    EXPECT_TRUE(Gone.Get() == nullptr || Gone.Get()->bActorIsBeingDestroyed);
     EXPECT_EQ(Driver.Client->Unreadable, 0);
     EXPECT_EQ(Onlooker.Client->Unreadable, 0);
 }

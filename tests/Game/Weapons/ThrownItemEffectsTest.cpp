@@ -539,8 +539,10 @@ TEST(Deployables, LifespansReapThePieces)
     EXPECT_NEAR(World.ActorsOf<AZorvDeployedActor>()[0]->Location.Z, 105.0f, 1e-3f);
     EXPECT_TRUE(World.Projectiles().Deployed.empty()) << "kept: no lifespan";
 
-    // No foraged items: they are deployed actors too, and would grow as it runs.
-    FEffectWorld Marker(FSettings{{"FORAGED_ITEMS", "0"}});
+    // No foraged items: they are deployed actors too, and would grow as it
+    // runs. No strike either: its blasts skip nothing, so its first rockets
+    // would break the marker long before its lifespan ends.
+    FEffectWorld Marker(FSettings{{"FORAGED_ITEMS", "0"}, {"AIRSTRIKE", "0"}});
     Marker.Explode(*Marker.Lying("Orvane_AppleSauce", FVector{100.0f, 0.0f, 100.0f}));
     ASSERT_EQ(Marker.ActorsOf<AZorvDeployedActor>().size(), 1u);
     Marker.Run(19.8f);

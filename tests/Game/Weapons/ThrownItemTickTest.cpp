@@ -38,7 +38,9 @@ TEST(ProjectileTick, C4IsHandedOnAndItsAbilityEndsAfterHalfASecond)
     HoldWithThrowAbility(World, "Orvane_C4");
     const float Now = World.World->TimeSeconds;
     EXPECT_EQ(ZorvProjectileSystem::SpawnFor(&World.Pawn(0), World.Pawn(0).Location, FRotator{}, false), nullptr);
-    EXPECT_TRUE(World.Projectiles().Flights.empty());
+    // The charge itself is no projectile: a carrier flies for it.
+    ASSERT_EQ(World.Projectiles().Flights.size(), 1u);
+    EXPECT_EQ(World.Projectiles().Flights[0]->ItemName, "Orvane_C4");
     ASSERT_EQ(World.Projectiles().PendingAbilityEnds.size(), 1u);
     EXPECT_NEAR(World.Projectiles().PendingAbilityEnds[0].EndsAt - Now, 0.54f, 1e-4f);
 }

@@ -5,6 +5,7 @@
 // both clients decode, and the victim's client decodes its lost health.
 
 #include "../../Channels/Actor/AbilitySystemBlockReader.h"
+#include "../../Channels/Actor/DecodedHealth.h"
 #include "../../Channels/Actor/WatchedActors.h"
 #include "TestKit/ClientRpcEncoder.h"
 #include "TestKit/JoinedBunches.h"
@@ -133,21 +134,8 @@ protected:
     // What the victim's client decoded last of its health.
     std::optional<float> DecodedHealth()
     {
-        const FNetworkGUID SetGuid = World->NetDriver->GuidCache.GetNetGUID(Victim.State->HealthSet);
-        const FRepLayout* SetLayout = NativeRepLayouts::Find("HealthSet");
-        if (SetLayout == nullptr) return std::nullopt;
-        std::optional<float> Last;
-        bool bOpening = true;
-        for (const FJoinedChannelBunch& Bunch :
-             JoinedBunchesOn(*ChannelOf(*Victim.Connection, Victim.State), Victim.Client->ChannelBunches))
-        {
-            if (std::exchange(bOpening, false)) continue;
-            const FAbilityBlockRead Read = ReadAbilityBlock(Bunch.Bytes, Bunch.NumBits, *SetLayout, SetGuid);
-            if (Read.bIsActor || Read.Guid != SetGuid || !Read.bHasRepLayout) continue;
-            if (const RepTest::FDecodedCommand* Health = FindDecodedCommand(Read, "Health.CurrentValue"))
-                Last = Health->Value.Float;
-        }
-        return Last;
+        return DecodedHealthOn(*Victim.Client, *ChannelOf(*Victim.Connection, Victim.State),
+                               World->NetDriver->GuidCache.GetNetGUID(Victim.State->HealthSet));
     }
 
     FUdpPlayer Thrower;

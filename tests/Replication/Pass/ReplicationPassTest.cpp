@@ -1943,7 +1943,7 @@ void TwelvePlayerWireDigest(uint64_t& Digest)
 
 // The bytes two seeded twelve-player worlds send, recorded as the history
 // below says.
-constexpr std::string_view RecordedWireDigest = "35D9C72E85B7A229";
+constexpr std::string_view RecordedWireDigest = "C73D2E060CF3FA1A";
 
 // Each world runs in a fresh copy of the test binary, so that nothing an
 // earlier test of the process did can reach its bytes.
@@ -1971,8 +1971,13 @@ TEST(WireDigest, TwoSeededTwelvePlayerWorldsSendTheRecordedBytes)
     // in reach), and again when the fiend encounter's mutator took its
     // playlist path and the map kept the fiend zone clear (the towns and
     // lakes that stood there moved, and the dynamic foundations and vehicle
-    // spawners with them); a change that only reorganises the code must not
-    // move a single bit.
+    // spawners with them), and again when the rift skydive's default grant
+    // took the ability path the sky teleport looks for (the grant's path
+    // travels in every player's ability list), and again when the map's
+    // ziplines began to replicate (each of the 68 lines goes once to every
+    // player in reach, then sleeps) and the seat weapons took three drawn
+    // guns' places in the item tables (the supply llamas' loot rolls moved); a
+    // change that only reorganises the code must not move a single bit.
     const std::string Recorded = fmt::format("WIRE DIGEST {}", RecordedWireDigest);
     for (int World = 0; World < 2; ++World)
         EXPECT_EXIT(

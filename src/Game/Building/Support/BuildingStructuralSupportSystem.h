@@ -372,6 +372,12 @@ struct BuildingStructuralSupportSystem : FWorldSubsystem
     // walk over many pieces can pass over the far ones cheaply.
     static bool SweptCapsuleMayTouchAt(const FVector& Pivot, const FVector& Start, const FVector& End, float Radius,
                                        float HalfHeight);
+    // One box holding every pivot at which SweptCapsuleMayTouchAt holds (its
+    // slack covers the per-pivot slack of any pivot inside it), so that a
+    // walk over many pieces tests each pivot with six compares and nothing
+    // else. A NaN pivot is outside it; the walk's exact test decides those.
+    static FBuildingBox SweptCapsulePivotBox(const FVector& Start, const FVector& End, float Radius,
+                                             float HalfHeight);
     // How far the box of a piece of any class, turn or mirroring reaches
     // from its pivot: across (in X and in Y alike; a corner turned any way
     // lies within the length of its unturned X and Y of it), below and above

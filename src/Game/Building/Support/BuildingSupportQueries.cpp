@@ -227,6 +227,23 @@ bool BuildingStructuralSupportSystem::SweptCapsuleMayTouchAt(const FVector& Pivo
     return !bClear;
 }
 
+FBuildingBox BuildingStructuralSupportSystem::SweptCapsulePivotBox(const FVector& Start, const FVector& End,
+                                                                  float Radius, float HalfHeight)
+{
+    const FPieceReach& Reach = PieceReach();
+    const FVector Low{std::min(Start.X, End.X), std::min(Start.Y, End.Y), std::min(Start.Z, End.Z)};
+    const FVector High{std::max(Start.X, End.X), std::max(Start.Y, End.Y), std::max(Start.Z, End.Z)};
+    const float Across = Reach.Across + Radius;
+    // The largest pivot inside the box, component by component, bounds the
+    // per-pivot slack of every pivot the box holds.
+    const float Extent = std::max(std::fabs(Low.X), std::fabs(High.X)) + std::max(std::fabs(Low.Y), std::fabs(High.Y)) +
+                         std::max(std::fabs(Low.Z), std::fabs(High.Z)) + 2.0f * (Across + Reach.Above + Reach.Below);
+    const float Slack =
+        2.0f + 2e-4f * (Extent + Reach.Across + Reach.Above + Reach.Below + Radius + HalfHeight);
+    return {FVector{Low.X - Across - Slack, Low.Y - Across - Slack, Low.Z - Reach.Above - HalfHeight - Slack},
+            FVector{High.X + Across + Slack, High.Y + Across + Slack, High.Z + Reach.Below + HalfHeight + Slack}};
+}
+
 int32_t BuildingStructuralSupportSystem::PiecesWithin(const FVector& Point, float Radius) const
 {
     const float Limit = Radius * Radius;
