@@ -1016,8 +1016,13 @@ TEST(ReplicationPass, TheWordsOfTheNetworkActorsAreBoundedByTheActorsAtOnce)
         MostAtOnce = std::max(MostAtOnce, Set.Num());
         Pass.World->Tick(1.0f / 60.0f);
         Pass.Connections[0]->AcknowledgeEverythingSent();
+        MostAtOnce = std::max(MostAtOnce, Set.Num());
+        // The world's own systems spawn and destroy actors of their own
+        // within its tick, where no count between ticks sees them: a chunk
+        // of words more than the most counted at once.
         const size_t Bound = (MostAtOnce + FNetworkObjectList::ChangeFramesPerChunk - 1) /
-                             FNetworkObjectList::ChangeFramesPerChunk * FNetworkObjectList::ChangeFramesPerChunk;
+                                 FNetworkObjectList::ChangeFramesPerChunk * FNetworkObjectList::ChangeFramesPerChunk +
+                             FNetworkObjectList::ChangeFramesPerChunk;
         ASSERT_LE(Set.NumChangeFrames(), Bound) << "tick " << Tick;
     }
     EXPECT_EQ(Made, Spawned);
