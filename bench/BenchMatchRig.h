@@ -7,6 +7,7 @@
 #include "Benchmark/BenchMatch.h"
 #include "Benchmark/SyntheticPlayer.h"
 #include "Core/ErederIzuravi.h"
+#include "Core/GameModePresets.h"
 #include "Game/Building/BuildingActor.h"
 #include "TestKit/BuildingSupportTestKit.h"
 #include "World/MatchWorld.h"
@@ -14,29 +15,43 @@
 
 #include <cmath>
 #include <cstdint>
+#include <iterator>
 #include <memory>
 #include <optional>
+#include <string>
+#include <string_view>
 #include <vector>
 
 namespace vorel::bench
 {
 
-// Extra is added to the match's settings (a benchmark that measures what a
-// feature costs turns it off there).
+// Extra is added to the match's settings, a later pair over an earlier one
+// (a benchmark that measures what a feature costs turns it off there).
 inline std::vector<std::unique_ptr<SyntheticPlayer>> StartBenchMatch(UWorld& World, int32_t Count,
-                                                                     std::vector<FSettingPair> Extra = {})
+                                                                     const std::vector<FSettingPair>& Extra = {})
 {
     FUrl Url;
     Url.Map = BenchMatch::MapPath;
     Url.Host = "127.0.0.1";
     Url.Port = 0;
-    Extra.emplace_back("AIRCRAFT_ENABLED", "0");
-    StartMatchWorld(World, RErederIzuravi(RErederIzuravi::FMap(Extra.begin(), Extra.end())), Url, true);
+    RErederIzuravi::FMap Settings{{"AIRCRAFT_ENABLED", "0"}};
+    for (const FSettingPair& Pair : Extra) Settings[Pair.first] = Pair.second;
+    StartMatchWorld(World, RErederIzuravi(std::move(Settings)), Url, true);
     FBenchRandom Random(1);
     std::vector<std::unique_ptr<SyntheticPlayer>> Players;
     for (int32_t Index = 0; Index < Count; ++Index)
         if (auto Player = SyntheticPlayer::Join(World, Index, Random)) Players.push_back(std::move(Player));
     return Players;
+}
+
+// A mode's preset, then Extra over it.
+inline std::vector<FSettingPair> PresetSettings(std::string_view Mode, std::vector<FSettingPair> Extra = {})
+{
+    std::vector<FSettingPair> Settings;
+    for (const FSettingView& Setting : FGameModePresets::For(Mode)->Values)
+        Settings.emplace_back(std::string(Setting.Key), std::string(Setting.Value));
+    Settings.insert(Settings.end(), std::make_move_iterator(Extra.begin()), std::make_move_iterator(Extra.end()));
+    return Settings;
 }
 
 // Count wooden wall pieces on a grid of 512 from (3000, -25000, 0),

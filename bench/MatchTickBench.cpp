@@ -19,7 +19,9 @@
 #include "Core/AssetRegistry.h"
 #include "Core/ClassArray.h"
 #include "Core/ErederIzuravi.h"
+#include "Core/GameModePresets.h"
 #include "Core/Log.h"
+#include "Game/Creative/Creative.h"
 #include "Game/Items/ZorvItemEntry.h"
 #include "Game/Items/ZorvWeapon.h"
 #include "Game/Weapons/Shots.h"
@@ -59,7 +61,7 @@ struct FMatchTickBenchWorld
     explicit FMatchTickBenchWorld(int32_t Count, std::vector<FSettingPair> Extra = {})
     {
         Log::SetSilenced(true);
-        Players = bench::StartBenchMatch(*World, Count, std::move(Extra));
+        Players = bench::StartBenchMatch(*World, Count, Extra);
     }
     ~FMatchTickBenchWorld() { World->DisposeAsync().get(); }
 
@@ -200,6 +202,23 @@ void BM_BenchMatchTickSteadyNoZiplines(benchmark::State& State)
     RunSteadyMatchTicks(State, Match);
 }
 BENCHMARK(BM_BenchMatchTickSteadyNoZiplines)->Arg(100)->Iterations(600)->Unit(benchmark::kMicrosecond);
+
+// The same match under the creative mode with every client taken to have
+// the hub loaded, so the players claim the twelve plots: with plots on
+// (arg 1) the creative tick and the plots' actors join the tick; with
+// CREATIVE_PLOTS "0" (arg 0) the same world without them.
+void BM_BenchMatchTickSteadyCreative(benchmark::State& State)
+{
+    FMatchTickBenchWorld Match(static_cast<int32_t>(State.range(0)),
+                               bench::PresetSettings("creative", {{"CREATIVE_ASSUME_LEVEL", "1"},
+                                                                  {"CREATIVE_PLOTS", State.range(1) != 0 ? "1" : "0"}}));
+    RunSteadyMatchTicks(State, Match);
+    // Pawns the portals (or a respawn) ever moved: the players' circles round
+    // the hub spawn cross the portals.
+    State.counters["teleported"] =
+        static_cast<double>(Match.World->GetSubsystem<ZorvCreative::FState>().TeleportedAt.size());
+}
+BENCHMARK(BM_BenchMatchTickSteadyCreative)->Args({100, 0})->Args({100, 1})->Iterations(600)->Unit(benchmark::kMicrosecond);
 
 // The same match with as many actors again that every player sees and that
 // update ten times a second and rarely change, as a match's standing

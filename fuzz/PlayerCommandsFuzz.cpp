@@ -4,21 +4,26 @@
 // inventory, bus, team, loading, emote and seat commands, the creative ones,
 // the building commands, the interaction and the map pins on the
 // controller's components, the pawn's pickup and zipline reports, the
-// client's building class and the thrown-item spawn requests on the player
-// state - decoded from client bits and handed to the handler of a logged-in
-// player, whose game mode, game state, connection and pawn are real.
+// client's building class, the thrown-item spawn requests and the island
+// access request on the player state, and the request for the creative hub -
+// decoded from client bits and handed to the handler of a logged-in player,
+// whose game mode, game state, connection and pawn are real.
 //
-// The fuzzer's init starts one listening match world (loopback, no client)
-// and logs one player in on a connection without a socket; the pawn holds a
-// large stack of frag grenades, so a spawn request throws one.
+// The fuzzer's init starts one listening creative match world (loopback, no
+// client; every client taken to have the hub level, so the player is given
+// a plot at the first creative tick and its island settings and access
+// requests reach a plot it owns) and logs one player in on a connection
+// without a socket; the pawn holds a large stack of frag grenades, so a spawn
+// request throws one.
 //
 // Input: one control byte, then the parameter bits.
 //   the byte picks the entry (modulo the lists below); moves and the pawn
 //   entries go to the pawn, the building-class entry to the broadcast-info
 //   actor, the spawn requests to the player state, every other entry to the
 //   controller; every 32nd input also runs
-//   the creative ghost tick, a quarter second of the thrown items' tick
-//   (flights, fuses, explosions, removal) and the emote tick (emoji cues)
+//   the creative tick (claims, portals, membership, the ghost flag), a
+//   quarter second of the thrown items' tick (flights, fuses, explosions,
+//   removal) and the emote tick (emoji cues)
 //   the parameters are the bits before the input's last set bit
 
 #include "FuzzTarget.h"
@@ -88,7 +93,7 @@ struct FOtherEntry
     std::string_view Name;
     enum { ToController, ToPawn, ToBroadcastInfo, ToPlayerState } Receiver;
 };
-const std::array<FOtherEntry, 8> OtherEntries = {{
+const std::array<FOtherEntry, 10> OtherEntries = {{
     {&NativeRpcHandlers::InteractionComponentRpcs, "ServerAttemptInteract", FOtherEntry::ToController},
     {&NativeRpcHandlers::MarkerComponentRpcs, "ServerAddMapMarker", FOtherEntry::ToController},
     {&NativeRpcHandlers::MarkerComponentRpcs, "ServerRemoveMapMarker", FOtherEntry::ToController},
@@ -98,6 +103,8 @@ const std::array<FOtherEntry, 8> OtherEntries = {{
      FOtherEntry::ToBroadcastInfo},
     {&NativeRpcHandlers::ThrownAbilityRpcs, "Server_SpawnProjectile", FOtherEntry::ToPlayerState},
     {&NativeRpcHandlers::ThrownAbilityRpcs, "Spawn Server Projectile Involuntary", FOtherEntry::ToPlayerState},
+    {&NativeRpcHandlers::PlayerStateRpcs, "Server_SetCanEditCreativeIsland", FOtherEntry::ToPlayerState},
+    {&NativeRpcHandlers::PlayerControllerRpcs, "ServerTeleportToPlaygroundLobbyIsland", FOtherEntry::ToController},
 }};
 
 struct FCommandsRig
@@ -109,7 +116,9 @@ struct FCommandsRig
         Url.Port = 0;
         StartMatchWorld(*World,
                         RErederIzuravi({{std::string(NetSettings::ConnectionTimeout.Key()), "0"},
-                                        {std::string(NetSettings::InitialConnectTimeout.Key()), "0"}}),
+                                        {std::string(NetSettings::InitialConnectTimeout.Key()), "0"},
+                                        {"ADDITIONAL_LEVELS", std::string(ZorvCreative::GroupMasterPath)},
+                                        {"CREATIVE_ASSUME_LEVEL", "1"}}),
                         Url, true);
         auto Connection = std::make_unique<UCommandsFuzzConnection>();
         Connection->InitSequence(100, 200);
@@ -216,7 +225,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* Data, size_t Size)
     }
     if (++Rig.Inputs % 32 == 0)
     {
-        ZorvCreative::TickPhase(*Rig.World);
+        ZorvCreative::Tick(*Rig.World);
         Rig.TickThrownItems();
     }
     return 0;

@@ -25,7 +25,7 @@ set(VOREL_MAP_BAKE_FILES
   TerrainHeightMap.walls.bin TerrainHeightMap.complex.bin PlacedContainers.txt
   TerrainHeightMap.props.bin world.transforms.bin FloorLootPoints.bin VendingMachines.txt Campfires.txt
   ForagedSpawners.txt
-  CoconutPalms.txt)
+  CoconutPalms.txt CreativeIslands/CreativeIslands.txt)
 list(TRANSFORM VOREL_MAP_BAKE_FILES PREPEND ${CMAKE_BINARY_DIR}/ OUTPUT_VARIABLE VOREL_FULL_MAP_BAKES)
 list(TRANSFORM VOREL_MAP_BAKE_FILES PREPEND ${CMAKE_BINARY_DIR}/TestMap/ OUTPUT_VARIABLE VOREL_SMALL_MAP_BAKES)
 add_custom_command(OUTPUT ${VOREL_FULL_MAP_BAKES}
@@ -60,3 +60,5 @@ vorel_map_rows(--wall-rows MapWallRows.cpp "Writing the map's wall tables")
 vorel_map_rows(--vehicle-spawner-rows ZorvVehicleSpawnerRows.cpp "Writing the map's vehicle spawners")
 # The map's 68 ziplines, ends above its ground.
 vorel_map_rows(--zipline-rows ZorvZiplineRows.cpp "Writing the map's ziplines")
+# The island templates' sky starts and return portals, on the island bakes' ground.
+vorel_map_rows(--island-template-points CreativeIslandTemplatePoints.cpp "Writing the island templates' points")

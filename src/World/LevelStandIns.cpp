@@ -15,7 +15,7 @@ bool LevelStandIns::ClientHasLevel(const UWorld& World, const AActor* Viewer, st
     if (Viewer == nullptr || typeid(*Viewer) != typeid(APlayerController) || !LevelPath) return false;
     const size_t Dot = LevelPath->find('.');
     if (Dot == std::string_view::npos || Dot == 0) return false;
-    const std::string Package(LevelPath->substr(0, Dot));
+    const std::string_view Package = LevelPath->substr(0, Dot);
     if (!World.NetDriver) return false;
     for (const UNetConnection* Connection : World.NetDriver->GetClientConnections())
         if (Connection->PlayerController.Get() == Viewer) return Connection->VisibleLevelNames.contains(Package);

@@ -159,7 +159,8 @@ void LayOutHub(const FMapDescription& Map, FHullSet& Set)
     const int32_t PlazaShape = Hub.Add(std::move(Plaza));
     FHullShape Plot;
     Plot.Key = "hub plot";
-    Plot.Hulls.push_back(FMapHull::Box({-700.0, -700.0, 0.0}, {700.0, 700.0, 60.0}));
+    // Down to the plaza from the highest portal's pad.
+    Plot.Hulls.push_back(FMapHull::Box({-700.0, -700.0, -600.0}, {700.0, 700.0, 0.0}));
     const int32_t PlotShape = Hub.Add(std::move(Plot));
     FHullShape Arch;
     Arch.Key = "hub arch";

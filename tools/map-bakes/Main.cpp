@@ -7,6 +7,7 @@
 //   vorel-map-bakes --wall-rows FILE
 //   vorel-map-bakes --vehicle-spawner-rows FILE
 //   vorel-map-bakes --zipline-rows FILE
+//   vorel-map-bakes --island-template-points FILE
 //
 // The full map goes beside the server; --small writes the few-of-everything
 // map the tests load. --foundation-rows writes the full map's table of
@@ -14,12 +15,16 @@
 // --harvest-rows the harvest tables of both map sizes' actors, the same way;
 // --wall-rows the full map's wall keys, wall placements and door leaves;
 // --vehicle-spawner-rows the full map's vehicle spawners;
-// --zipline-rows the full map's 68 ziplines.
+// --zipline-rows the full map's 68 ziplines;
+// --island-template-points the creative island templates' sky starts and
+// return portals, which lie on the island bakes both map sizes write into
+// CreativeIslands/.
 
 #include "BakeWriters.h"
 #include "FoundationLayout.h"
 #include "HarvestTables.h"
 #include "HullLayout.h"
+#include "IslandLayout.h"
 #include "MapDescription.h"
 #include "PropLayout.h"
 #include "ShellLayout.h"
@@ -69,6 +74,32 @@ int WriteHarvestRows(const std::string& Path)
     });
 }
 
+int WriteIslandTemplatePoints(const std::string& Path)
+{
+    return WriteSource(Path, [] { return IslandTemplatePointsSource(LayOutIslands()); });
+}
+
+// Each island level's three bakes in Output/CreativeIslands, with a list of
+// what was written.
+void WriteIslandBakes(const std::string& Output)
+{
+    const std::filesystem::path Folder = std::filesystem::path(Output) / "CreativeIslands";
+    std::filesystem::create_directories(Folder);
+    std::string Listing = "# island level\tlandscape components\thull placements\ttriangle placements\n";
+    for (const FIslandBake& Bake : LayOutIslands().Bakes)
+    {
+        LandscapeBake(Bake.Landscape).WriteTo((Folder / (Bake.World + ".landscape.bin")).string());
+        HullBake(Bake.Hulls).WriteTo((Folder / (Bake.World + ".hulls.bin")).string());
+        TriangleBake(Bake.Triangles).WriteTo((Folder / (Bake.World + ".tris.bin")).string());
+        Listing += Bake.World + "\t" + std::to_string(Bake.Landscape.size()) + "\t" +
+                   std::to_string(Bake.Hulls.Placements.size()) + "\t" +
+                   std::to_string(Bake.Triangles.Placements.size()) + "\n";
+    }
+    FBakeBytes Out;
+    for (const char C : Listing) Out.Raw8(uint8_t(C));
+    Out.WriteTo((Folder / "CreativeIslands.txt").string());
+}
+
 int WriteWallRows(const std::string& Path)
 {
     return WriteSource(Path, [] { return MapWallRowsSource(DescribeMap(EMapSize::Full).Walls); });
@@ -98,6 +129,8 @@ int main(int Count, char** Arguments)
     if (Count == 3 && std::string(Arguments[1]) == "--wall-rows") return WriteWallRows(Arguments[2]);
     if (Count == 3 && std::string(Arguments[1]) == "--vehicle-spawner-rows") return WriteVehicleSpawnerRows(Arguments[2]);
     if (Count == 3 && std::string(Arguments[1]) == "--zipline-rows") return WriteZiplineRows(Arguments[2]);
+    if (Count == 3 && std::string(Arguments[1]) == "--island-template-points")
+        return WriteIslandTemplatePoints(Arguments[2]);
     for (int Index = 1; Index < Count; ++Index)
     {
         const std::string Argument = Arguments[Index];
@@ -108,14 +141,16 @@ int main(int Count, char** Arguments)
         else
         {
             std::cerr << "usage: vorel-map-bakes OUTPUT_DIR [--small] | --foundation-rows FILE | --harvest-rows FILE\n"
-                         "       | --wall-rows FILE | --vehicle-spawner-rows FILE | --zipline-rows FILE\n";
+                         "       | --wall-rows FILE | --vehicle-spawner-rows FILE | --zipline-rows FILE\n"
+                         "       | --island-template-points FILE\n";
             return 2;
         }
     }
     if (Output.empty())
     {
         std::cerr << "usage: vorel-map-bakes OUTPUT_DIR [--small] | --foundation-rows FILE | --harvest-rows FILE\n"
-                         "       | --wall-rows FILE | --vehicle-spawner-rows FILE | --zipline-rows FILE\n";
+                         "       | --wall-rows FILE | --vehicle-spawner-rows FILE | --zipline-rows FILE\n"
+                         "       | --island-template-points FILE\n";
         return 2;
     }
     try
@@ -151,6 +186,7 @@ int main(int Count, char** Arguments)
         PropBake(Props).WriteTo(In("TerrainHeightMap.props.bin"));
         const FTransformSet Transforms = LayOutTransforms(Props, Terrain);
         TransformBake(Transforms).WriteTo(In("world.transforms.bin"));
+        WriteIslandBakes(Output);
 
         size_t TriangleCount = 0;
         for (const FTrianglePlacement& Placement : Triangles.Map.Placements)

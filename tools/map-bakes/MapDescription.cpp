@@ -3,6 +3,7 @@
 #include "MapRandom.h"
 
 #include "Data/WarmupStartPoints.h"
+#include "Game/Creative/CreativePlotRows.h"
 
 #include <algorithm>
 #include <cmath>
@@ -51,7 +52,7 @@ struct FMapCounts
 };
 
 // About 1,024 shapes placed about 88,000 times over the drop square.
-constexpr FMapCounts FullCounts{48, 14, 26, 160, 7, 40947, 24000, 12, 737, 22, 4, 16, 2, 8, 24, 300, 150, 24, 104000.0};
+constexpr FMapCounts FullCounts{48, 14, 26, 160, 7, 40947, 24000, 12, 737, 22, 4, 16, 2, 8, 24, 300, 150, 12, 104000.0};
 // A few of each near the centre.
 constexpr FMapCounts SmallCounts{1, 3, 3, 6, 1, 12, 10, 1, 4, 1, 1, 1, 0, 1, 1, 3, 2, 2, 9000.0};
 
@@ -946,17 +947,21 @@ private:
         Scatter("rocks", Counts.Rocks, false, Map.Rocks);
     }
 
-    // The creative hub, in an area of its own far off the map.
+    // The creative hub, in an area of its own far off the map, under the
+    // server's plot portals and hub spawn: the plaza's top is the ground of
+    // the low portals, and a pad under each of the first portals lifts a
+    // pawn standing on it to that portal's height.
     void DescribeHub()
     {
         FMapRandom Random(Map.Seed, "hub");
-        Map.Hub.Origin = {-190000.0, -190000.0, 0.0};
+        Map.Hub.Origin = {286720.0, -99200.0, 3800.0};
         Map.Hub.HalfSize = 6000.0;
+        if (Counts.HubPlots > int32_t(CreativePlotRows.size()))
+            throw std::logic_error("map bakes: more hub pads than the server has plot portals");
         for (int32_t P = 0; P < Counts.HubPlots; ++P)
         {
-            const double Angle = 2.0 * MapMath::Pi * double(P) / double(Counts.HubPlots);
-            Map.Hub.Plots.push_back({Map.Hub.Origin.X + MapMath::Cos(Angle) * 4200.0,
-                                     Map.Hub.Origin.Y + MapMath::Sin(Angle) * 4200.0, Map.Hub.Origin.Z});
+            const auto& At = CreativePlotRows[size_t(P)].PortalAt;
+            Map.Hub.Plots.push_back({At[0], At[1], At[2] - HubPadBelowPortal});
         }
         const int32_t Arches = Map.Size == EMapSize::Full ? 8 : 1;
         for (int32_t A = 0; A < Arches; ++A)
@@ -1093,7 +1098,7 @@ bool FMapDescription::InClearing(double X, double Y, double Margin) const
 double FMapDescription::HubGroundHeight(double X, double Y) const
 {
     const double D = std::max(std::fabs(X - Hub.Origin.X), std::fabs(Y - Hub.Origin.Y));
-    return -10.0 + 400.0 * MapMath::SmoothStep(Hub.HalfSize, Hub.HalfSize + 1500.0, D);
+    return Hub.Origin.Z - 10.0 + 400.0 * MapMath::SmoothStep(Hub.HalfSize, Hub.HalfSize + 1500.0, D);
 }
 
 std::string KitClassName(EKitMaterial Material, int32_t Level, EKitShape Shape)

@@ -235,10 +235,16 @@ struct FCliff
     double Yaw = 0.0;
 };
 
+// A hub pad's top lies this far under its portal: a pawn standing on it is
+// at the portal's height.
+inline constexpr double HubPadBelowPortal = 90.0;
+
 struct FHubArea
 {
+    // The plaza's centre, its top at Origin.Z.
     FMapVec Origin;
     double HalfSize = 0.0;
+    // The pads, each at its top centre.
     std::vector<FMapVec> Plots;
     std::vector<FMapVec> Arches;
 };

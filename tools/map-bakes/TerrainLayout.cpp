@@ -173,4 +173,10 @@ FTerrainLayout LayOutTerrain(const FMapDescription& Map, const FHullLayout& Hull
     return Layout;
 }
 
+std::vector<FLandscapeComponent> LandscapeComponents(const FTerrainLattice& Lattice,
+                                                     const std::function<double(double, double)>& Height)
+{
+    return Components(Lattice, SampleLattice(Lattice, Height));
+}
+
 } // namespace vorel::mapgen

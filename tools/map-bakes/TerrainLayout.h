@@ -4,6 +4,7 @@
 #include "MapDescription.h"
 
 #include <cstdint>
+#include <functional>
 #include <vector>
 
 namespace vorel::mapgen
@@ -53,5 +54,10 @@ struct FTerrainLayout
 inline constexpr double LandscapeHeightScale = 32.0;
 
 FTerrainLayout LayOutTerrain(const FMapDescription& Map, const FHullLayout& Hulls);
+
+// The landscape components of a lattice whose ground is Height (x, y), as
+// the map's are made (components wholly on the sea floor left out).
+std::vector<FLandscapeComponent> LandscapeComponents(const FTerrainLattice& Lattice,
+                                                     const std::function<double(double, double)>& Height);
 
 } // namespace vorel::mapgen

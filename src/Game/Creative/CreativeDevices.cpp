@@ -7,7 +7,10 @@
 #include "Game/Creative/CreativeSettings.h"
 #include "Game/Creative/ZorvMinigame.h"
 #include "Game/Creative/ZorvMinigameComponents.h"
+#include "Core/Log.h"
+#include "Game/Items/ZorvInventory.h"
 #include "World/Actor.h"
+#include "World/PlayerController.h"
 #include "World/World.h"
 
 #include <algorithm>
@@ -89,6 +92,21 @@ UZorvMinigameSpawnerComponent& ZorvCreativeDevices::AddSpawner(UWorld& World, AA
 const ZorvCreativeDevices::FSpawnerPreview& ZorvCreativeDevices::SpawnerPreview(UWorld& World)
 {
     return World.GetSubsystem<FState>().Preview;
+}
+
+void ZorvCreativeDevices::ClearOnArrival(APlayerController& Controller)
+{
+    AZorvInventory* Inventory = Controller.WorldInventory.Get();
+    UWorld* World = Controller.GetWorld();
+    if (Inventory == nullptr || World == nullptr || Inventory->Inventory.Items.empty()) return;
+    auto& Kept = World->GetSubsystem<FKeptItems>().Items[TWeakObjectPtr<APlayerController>(&Controller)];
+    const size_t Count = Inventory->Inventory.Items.size();
+    for (FZorvItemEntry& Entry : Inventory->Inventory.Items) Kept.push_back(std::move(Entry));
+    Inventory->Inventory.Items.clear();
+    Inventory->Inventory.MarkArrayDirty();
+    Inventory->FlushNetDormancy();
+    Log::Format("ZorvCreativeDevices: {} arrives on an island - {} carried item(s) kept for later.",
+                Controller.Name.ToString(), Count);
 }
 
 } // namespace vorel

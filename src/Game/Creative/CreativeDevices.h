@@ -5,7 +5,11 @@
 #include "Core/WeakObjectPtr.h"
 #include "World/WorldSubsystem.h"
 
+#include "Core/Vector.h"
+#include "Game/Items/ZorvItemEntry.h"
+
 #include <atomic>
+#include <optional>
 #include <cstdint>
 #include <unordered_map>
 #include <vector>
@@ -15,6 +19,7 @@ namespace vorel
 
 class AActor;
 class APawn;
+class APlayerController;
 struct FTrapBehaviour;
 class UWorld;
 class UZorvMinigameLogicComponent;
@@ -62,6 +67,17 @@ public:
         float Step = 4.0f;
     };
     static const FSpawnerPreview& SpawnerPreview(UWorld& World);
+
+    // minimal until the item devices land: the carried items leave the
+    // controller's inventory and are kept (per controller, for the world's
+    // life) until a device gives them back; logs how many.
+    static void ClearOnArrival(APlayerController& Controller);
+    // minimal until the checkpoints land: no checkpoint is ever reached.
+    static std::optional<FVector> CheckpointOf(UWorld&, APlayerController&) { return std::nullopt; }
+    struct FKeptItems : FWorldSubsystem
+    {
+        std::unordered_map<TWeakObjectPtr<APlayerController>, std::vector<FZorvItemEntry>> Items;
+    };
 
     // The per-world tables.
     struct FState : FWorldSubsystem

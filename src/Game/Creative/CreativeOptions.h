@@ -58,6 +58,21 @@ public:
     static std::optional<bool> GetBool(UWorld& World, const AActor& Device, std::string_view Option);
     static std::optional<float> GetChoice(UWorld& World, const AActor& Device, std::string_view Option,
                                           std::span<const FChoice> Choices);
+    // minimal until the device options land: the pairs become the actor's
+    // option texts (keys compared ignoring case), and an island's settings
+    // the texts of its plot volume.
+    static void Set(UWorld& World, const AActor& Actor, std::span<const std::pair<std::string, std::string>> Pairs);
+    static void PublishIsland(UWorld& World, const AActor& Volume,
+                              std::span<const std::pair<std::string, std::string>> Settings);
+    static void Tick(UWorld&) {}
+    // The options text of a key/value list: key=value with both escaped as
+    // URI data, in ordinal key order, joined by "&"; "" for none. Decode
+    // splits at each "&", each piece at its first "=", and unescapes.
+    static std::string Encode(std::span<const std::pair<std::string, std::string>> Pairs);
+    static std::vector<std::pair<std::string, std::string>> Decode(const std::optional<std::string>& Text);
+    // The stored text of the actor's option, or none.
+    static std::optional<std::string> OptionText(UWorld& World, const AActor& Device, std::string_view Option);
+
     struct FOptionTexts : FWorldSubsystem
     {
         std::unordered_map<TWeakObjectPtr<AActor>, std::vector<std::pair<std::string, std::string>>> Texts;

@@ -4,6 +4,7 @@
 
 #include "Rpc/RpcParamRecords.h"
 
+#include <string>
 #include <string_view>
 #include <vector>
 
@@ -11,6 +12,7 @@ namespace vorel
 {
 
 class AZorvCreativeMoveTool;
+class UWorld;
 
 // The creative phone: picking up, moving, copying, placing and deleting a
 // player's own pieces on their island. The islands come with the creative
@@ -28,6 +30,11 @@ struct ZorvCreativePhone
     static void SpawnActorWithTransform(AZorvCreativeMoveTool& Tool, FRpcObjectOrPathRef Actor,
                                         const FTransformParam* Transform, bool bForPreviewing);
     static void SpawnSelectedActors(AZorvCreativeMoveTool& Tool, bool bForPreviewing);
+    // Ends the interaction under way on the phone (putting the selection
+    // back, telling the client when asked); no interaction is ever under way
+    // until the phone's moves land, so nothing happens.
+    static void End(UWorld&, AZorvCreativeMoveTool&, bool, bool, std::string_view) {}
+    static void Tick(UWorld&) {}
 
 private:
     static void Ignore(const AZorvCreativeMoveTool& Tool, std::string_view What);

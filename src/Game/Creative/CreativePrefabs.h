@@ -18,6 +18,7 @@ struct ZorvCreativePrefabs
     // Whether the item is a prefab grenade (an instance of the family).
     static bool Handles(std::string_view ItemName);
     static void Place(UWorld&, const FVector&, APawn*, std::string_view) {}
+    static void Tick(UWorld&) {}
 };
 
 } // namespace vorel

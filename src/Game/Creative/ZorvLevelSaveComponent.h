@@ -1,7 +1,5 @@
 #pragma once
 
-// stand-in: subsystem 15 (creative islands)
-
 #include "Core/Object.h"
 #include "Net/UniqueNetIdRepl.h"
 

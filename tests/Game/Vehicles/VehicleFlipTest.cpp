@@ -13,6 +13,8 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <sstream>
+#include <string>
 
 namespace vorel::test
 {
@@ -153,7 +155,13 @@ TEST_F(VehicleFlip, TheBoundThatFoundAStateIsKeptPerClassAndSearchedAgainWhenItF
     Read(*Garbled, Noise);
     EXPECT_EQ(Garbled->StateCount, 0);
     EXPECT_FALSE(Garbled->ReportedLocation.has_value());
-    EXPECT_EQ(Log.Text(), "");
+    // The listening world's receive thread logs its start when it gets to
+    // run, which on a loaded machine can be while the capture runs.
+    std::string Logged;
+    std::istringstream Lines(Log.Text());
+    for (std::string Line; std::getline(Lines, Line);)
+        if (!Line.starts_with("Started listening on ")) Logged += Line + "\n";
+    EXPECT_EQ(Logged, "");
 }
 
 TEST_F(VehicleFlip, AStateIsTakenAsFarAsItsNumbersAreSound)
