@@ -8,6 +8,7 @@
 #include "Game/Creative/CreativeDevices.h"
 #include "Game/Creative/CreativeMessages.h"
 #include "Game/Creative/CreativeOptions.h"
+#include "TestKit/CreativeOptionsTestKit.h"
 #include "Game/Creative/ZorvActorOptionsComponent.h"
 #include "Game/Creative/ZorvGameplayMessageComponent.h"
 #include "Game/Creative/ZorvMinigame.h"
@@ -46,7 +47,7 @@ struct FCreativeBenchMatch
             auto* Wall = World.SpawnActor<ABuildingWall>(GUClassArray::StaticClass<ABuildingWall>());
             if (bDevices)
             {
-                ZorvCreativeOptions::AddComponent(World, *Wall).OptionIds = {1, 2, uint64_t(Index)};
+                TestKit::PublishedOptionsComponent(World, *Wall).OptionIds = {1, 2, uint64_t(Index)};
                 ZorvCreativeDevices::AddMinigameLogic(World, *Wall).CurrentMinigame = Minigame;
                 ZorvCreativeMessages::AddComponent(World, *Wall).ChannelNames = {Channel};
             }

@@ -221,6 +221,25 @@ void WriteActorChannelReceiveSeeds()
     Seed("other-controller", 4, {0x02, 0x30, 0x5A, 0x00});
 }
 
+void WriteCreativeTextSeeds()
+{
+    constexpr const char* Target = "CreativeTextsFuzz";
+    const std::pair<uint8_t, std::string_view> Seeds[] = {
+        {0, "  My Island \t(copy)"},
+        {0, "\xF0\x9F\x8F\x9D island"},
+        {1, "QUAR:0123456789abcdef/../x"},
+        {2, "# list\nabcd\tTemperate_Medium\tOne\t637134336000000000\t0\t1\n"},
+        {3, "# save\n#settings\tA=1\n/Game/W.W_C\t100,-50.13,0\t0,90,0\t1,1,1\tWall\t\n"},
+        {3, "# /Game/Level\n/Game/W.W_C\t0,256,0\t0,0,0\t1,1,1\tBuildingWall\n"},
+    };
+    for (size_t Index = 0; Index < std::size(Seeds); ++Index)
+    {
+        FSeedBytes Bytes{Seeds[Index].first};
+        Bytes.insert(Bytes.end(), Seeds[Index].second.begin(), Seeds[Index].second.end());
+        WriteSeed(Target, "text-" + std::to_string(Index), Bytes);
+    }
+}
+
 void WriteHarvestNameSeeds()
 {
     constexpr const char* Target = "HarvestNamesFuzz";
@@ -628,6 +647,7 @@ int main(int Argc, char** Argv)
     fuzz::WriteAbilityReaderSeeds();
     fuzz::WritePlayerCommandSeeds();
     fuzz::WriteHarvestNameSeeds();
+    fuzz::WriteCreativeTextSeeds();
     fuzz::WriteHostilePlayerSeeds();
     fuzz::WriteVehicleBlockSeeds();
     std::printf("vorel_fuzz_seeds: %d seeds in %s\n", fuzz::GSeedCount, Argv[1]);

@@ -52,8 +52,11 @@
 
 #include <array>
 #include <cstdint>
+#include <cstdlib>
+#include <filesystem>
 #include <limits>
 #include <memory>
+#include <string>
 #include <string_view>
 #include <vector>
 
@@ -109,6 +112,13 @@ const std::array<FOtherEntry, 10> OtherEntries = {{
 
 struct FCommandsRig
 {
+    // The island lists and saves the commands make go to a folder of the
+    // run's own, removed at exit.
+    std::string SaveFolder = [] {
+        std::string Template = (std::filesystem::temp_directory_path() / "vorel-fuzz-saves-XXXXXX").string();
+        return mkdtemp(Template.data()) != nullptr ? Template : std::string("vorel-fuzz-saves");
+    }();
+
     FCommandsRig()
     {
         FUrl Url;
@@ -118,7 +128,8 @@ struct FCommandsRig
                         RErederIzuravi({{std::string(NetSettings::ConnectionTimeout.Key()), "0"},
                                         {std::string(NetSettings::InitialConnectTimeout.Key()), "0"},
                                         {"ADDITIONAL_LEVELS", std::string(ZorvCreative::GroupMasterPath)},
-                                        {"CREATIVE_ASSUME_LEVEL", "1"}}),
+                                        {"CREATIVE_ASSUME_LEVEL", "1"},
+                                        {"CREATIVE_SAVE_DIR", SaveFolder}}),
                         Url, true);
         auto Connection = std::make_unique<UCommandsFuzzConnection>();
         Connection->InitSequence(100, 200);
@@ -158,7 +169,12 @@ struct FCommandsRig
         ZorvEmoteSystem::Tick(*World, World->TimeSeconds);
         World->ReleaseDestroyedActors();
     }
-    ~FCommandsRig() { World->DisposeAsync().get(); }
+    ~FCommandsRig()
+    {
+        World->DisposeAsync().get();
+        std::error_code Ignored;
+        std::filesystem::remove_all(SaveFolder, Ignored);
+    }
 
     std::unique_ptr<UWorld> World = std::make_unique<UWorld>();
     APlayerController* Controller = nullptr;

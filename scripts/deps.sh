@@ -5,6 +5,7 @@ PACKAGES=(
   libssl-dev libbrotli-dev zlib1g-dev libfmt-dev rapidjson-dev
   libboost1.81-dev libgtest-dev libgmock-dev libbenchmark-dev
   coturn nftables prosody
+  python3
 )
 
 # The ASan+UBSan tree (build/sanitize) that scripts/test --sanitize runs the

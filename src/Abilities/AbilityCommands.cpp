@@ -20,7 +20,6 @@
 #include "Game/Gadgets/ShadowForms.h"
 #include "Game/Gadgets/SnowmanDisguise.h"
 #include "Game/Vehicles/MechSystem.h"
-#include "Game/Vehicles/VehicleTicks.h"
 #include "Game/Vehicles/ZorvMechVehicle.h"
 #include "Game/Weapons/ProjectileSystem.h"
 #include "Game/Weapons/ReloadSystem.h"

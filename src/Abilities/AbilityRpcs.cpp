@@ -97,6 +97,13 @@ bool SendGameplayCueAddedWithParams(UActorChannel& Channel, int32_t TagNetIndex,
     return SendClientRpc(Channel, GameplayCueAddedWithParams, TagNetIndex, RpcAbsent, Parameters);
 }
 
+bool SendAbilitySystemCue(UActorChannel& Channel, UZorvAbilitySystemComponent& AbilitySystem, int32_t TagNetIndex,
+                          const FVector& CueLocation)
+{
+    return SendOnAbilitySystem(Channel, AbilitySystem, GameplayCueExecutedWithParams, TagNetIndex, RpcAbsent,
+                               CueParametersOf(nullptr, CueLocation));
+}
+
 bool SendClientPreloadViaCue(UActorChannel& Channel, UObject* Asset)
 {
     return SendGameplayCueExecutedWithParams(Channel, FGameplayTypes::EmptyTagNetIndex, Asset, FVector());

@@ -38,6 +38,10 @@ bool SendGameplayCueAddedWithParams(UActorChannel& Channel, int32_t TagNetIndex,
 // when set, so empty parameters send none.
 bool SendGameplayCueExecutedWithParams(UActorChannel& Channel, int32_t TagNetIndex, const FRpcCueParameters& Parameters);
 bool SendGameplayCueAddedWithParams(UActorChannel& Channel, int32_t TagNetIndex, const FRpcCueParameters& Parameters);
+// The executed cue as an RPC on the ability system itself (a sub-object of
+// the channel's actor), with parameters of a location only.
+bool SendAbilitySystemCue(UActorChannel& Channel, UZorvAbilitySystemComponent& AbilitySystem, int32_t TagNetIndex,
+                          const FVector& CueLocation);
 // An executed cue of the empty tag: the client only loads the cue's object.
 bool SendClientPreloadViaCue(UActorChannel& Channel, UObject* Asset);
 

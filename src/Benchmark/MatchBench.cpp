@@ -3,6 +3,7 @@
 #include "Benchmark/Report.h"
 #include "Benchmark/SystemInfo.h"
 #include "Core/NetDebugLog.h"
+#include "Game/Creative/CreativeSettings.h"
 #include "GameModes/GameModeSettings.h"
 
 #include <fmt/format.h>
@@ -13,6 +14,8 @@
 #include <algorithm>
 #include <chrono>
 #include <cmath>
+#include <cstdlib>
+#include <filesystem>
 #include <fstream>
 #include <future>
 #include <limits>
@@ -302,12 +305,43 @@ void MatchBench::PrintProgress(const StepResult& Step, const Settings& Options)
 
 // ---- The ramp -------------------------------------------------------------------------------
 
+namespace
+{
+// A fresh temporary folder, removed with everything in it when it goes.
+struct FBenchSaveFolder
+{
+    std::string Path;
+    FBenchSaveFolder()
+    {
+        std::string Template = (std::filesystem::temp_directory_path() / "vorel-bench-saves-XXXXXX").string();
+        if (mkdtemp(Template.data()) != nullptr) Path = Template;
+    }
+    ~FBenchSaveFolder()
+    {
+        std::error_code Ignored;
+        if (!Path.empty()) std::filesystem::remove_all(Path, Ignored);
+    }
+    FBenchSaveFolder(const FBenchSaveFolder&) = delete;
+    FBenchSaveFolder& operator=(const FBenchSaveFolder&) = delete;
+};
+} // namespace
+
 std::optional<FPlayerTraffic> MatchBench::RunAsync(Report& Target, const Settings& Options, const FStepRunner& Steps)
 {
     // Unless REP_LOG is exactly "1", a benchmark run logs no replication.
     NetDebugLog::SetRepDefault(false);
     RErederIzuravi ServerSettings = RErederIzuravi::FromEnvironment(std::nullopt);
     if (!Options.FullMatch) ServerSettings = ServerSettings.With({{GameModeSettings::AircraftEnabled.Key(), "0"}});
+    // Creative matches save their synthetic players' islands into a folder
+    // of the run's own, removed afterwards: the synthetic accounts repeat in
+    // every match and every run, and none of it belongs among real saves.
+    std::optional<FBenchSaveFolder> SaveFolder;
+    if (const std::string* Dir = ServerSettings.TextOf(CreativeSettings::SaveDir); Dir == nullptr || Dir->empty())
+    {
+        SaveFolder.emplace();
+        if (!SaveFolder->Path.empty())
+            ServerSettings = ServerSettings.With({{CreativeSettings::SaveDir.Key(), SaveFolder->Path}});
+    }
     if (Steps) return RunRamp(Target, Options, ServerSettings, Steps);
     LoadSharedTables(ServerSettings, Options);
     return RunAsync(Target, Options, ServerSettings,

@@ -47,7 +47,7 @@ constexpr FClassPathRow FixedRows[] = {
     {"UZorvVehicleSeatComponent", "/Script/KelvoranGame.ZorvVehicleSeatComponent"},
     {"ABGAOstrichDrop", "/Game/Orvane/Vehicles/Mech/BP_MechDropPod.BP_MechDropPod_C"},
     {"ABGAOstrichShieldBubble", "/Game/Orvane/Vehicles/Mech/BP_MechShieldBubble.BP_MechShieldBubble_C"},
-    {"AZorvMechVehicle", "/Game/Orvane/Vehicles/Mech/BP_MechVehicle.BP_MechVehicle_C"},
+    {"AZorvMechVehicle", "/Game/Orvane/Vehicles/Mech/TestMechVehicle.TestMechVehicle_C"},
     {"UMechMeshComponent", "/Script/AnimationBudgetAllocator.SkeletalMeshComponentBudgeted"},
     {"UZiplineMotorComponent", "/Script/Engine.StaticMeshComponent"},
     {"UZorvHealthBarComponent", "/Script/KelvoranGame.ZorvHealthBarComponent"},

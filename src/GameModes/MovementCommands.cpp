@@ -16,6 +16,7 @@
 #include "Rpc/ServerRpcRow.h"
 #include "World/Pawn.h"
 #include "World/PawnMoveChecks.h"
+#include "World/PlayerController.h"
 #include "World/World.h"
 #include "World/WorldRpcTables.h"
 
@@ -207,6 +208,8 @@ void ZorvServerMove::OnServerMove(const FRpcDef& Def, AActor& Receiver, const FR
     {
         const FRotator Rotation = FRotator::FromPackedView(*View);
         Pawn->ViewRotation = Rotation;
+        if (auto* Controller = dynamic_cast<APlayerController*>(Pawn->Controller.Get()))
+            Controller->ControlRotation = Rotation;
         Pawn->Rotation = FRotator{0.0f, Rotation.Yaw, 0.0f};
         Pawn->SetRemoteViewPitch(Rotation.Pitch);
         // Pitch in the high half and yaw in the low: the reverse of View.

@@ -307,7 +307,7 @@ void FFastArrayItemWriters::WritePropertyOverrideDeltaStruct(FRepWriter& Writer,
 void FFastArrayItemWriters::WriteMinigamePlayerPlain(FRepWriter& Writer, const FMinigamePlayer& Item)
 {
     FBitWriter& Bits = Writer.Bits;
-    Item.PlayerId.NetSerializeSave(Bits);
+    Item.UniquePlayerId.NetSerializeSave(Bits);
     Bits.WriteBit(false);
     WriteLittleEndian(Bits, uint8_t(0));
     WriteLittleEndian(Bits, uint8_t(0));

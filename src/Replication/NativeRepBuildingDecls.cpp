@@ -38,6 +38,7 @@
 #include "Game/Loot/ZorvVendingMachine.h"
 #include "Game/Vehicles/BGAOstrichDrop.h"
 #include "Game/Vehicles/BGAOstrichShieldBubble.h"
+#include "Game/Vehicles/ZorvMechVehicle.h"
 #include "Game/Vehicles/ZorvOrvaneZipline.h"
 #include "Game/Weapons/ZorvDeployedActor.h"
 #include "Game/Zones/ZorvDivoVerazozZone.h"

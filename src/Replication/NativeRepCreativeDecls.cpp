@@ -317,11 +317,11 @@ const FRepDeclSource MinigameSources[] = {
     VOREL_REP_ELEMENTS("GameStats.PlayerBucketStats", AZorvMinigame, FMinigameBucketStats,
                        std::span<const FMinigameBucketStats>(Self.PlayerBucketStats)),
     VOREL_REP_BYTE("CurrentState", AZorvMinigame, Self.CurrentState),
-    VOREL_REP_FLOAT("ServerTime.SetupTime", AZorvMinigame, Self.SetupTime),
-    VOREL_REP_FLOAT("ServerTime.WarmupTime", AZorvMinigame, Self.WarmupTime),
-    VOREL_REP_FLOAT("ServerTime.StartTime", AZorvMinigame, Self.StartTime),
-    VOREL_REP_FLOAT("ServerTime.EndTime", AZorvMinigame, Self.EndTime),
-    VOREL_REP_FLOAT("ServerTime.ResetTime", AZorvMinigame, Self.ResetTime),
+    VOREL_REP_FLOAT("ServerTime.SetupTime", AZorvMinigame, Self.ServerTime.SetupTime),
+    VOREL_REP_FLOAT("ServerTime.WarmupTime", AZorvMinigame, Self.ServerTime.WarmupTime),
+    VOREL_REP_FLOAT("ServerTime.StartTime", AZorvMinigame, Self.ServerTime.StartTime),
+    VOREL_REP_FLOAT("ServerTime.EndTime", AZorvMinigame, Self.ServerTime.EndTime),
+    VOREL_REP_FLOAT("ServerTime.ResetTime", AZorvMinigame, Self.ServerTime.ResetTime),
     VOREL_REP_OBJECT("Volume", AZorvMinigame, Self.Volume.Get()),
     // The server always asks the client to sort the scoreboard.
     VOREL_REP_BYTE("bSortScoreboardEntries", AZorvMinigame, 1),
@@ -355,8 +355,8 @@ const FRepDeclSource MinigameRoundWinnerPropsSources[] = {
 
 const FRepDeclSource MinigamePlayerBucketPropsSources[] = {
     // One team id, sent twice.
-    VOREL_REP_BYTE("TeamIdAtGameStart", FMinigamePlayerBucket, Self.TeamId),
-    VOREL_REP_BYTE("TeamIdAtRoundStart", FMinigamePlayerBucket, Self.TeamId),
+    VOREL_REP_BYTE("TeamIdAtGameStart", FMinigamePlayerBucket, Self.TeamIdAtGameStart),
+    VOREL_REP_BYTE("TeamIdAtRoundStart", FMinigamePlayerBucket, Self.TeamIdAtGameStart),
     VOREL_REP_FLOAT("DesiredTeamSizePercent", FMinigamePlayerBucket, Self.DesiredTeamSizePercent),
     VOREL_REP_ELEMENTS("PlayerIds", FMinigamePlayerBucket, FUniqueNetIdRepl,
                        std::span<const FUniqueNetIdRepl>(Self.PlayerIds)),
@@ -367,7 +367,7 @@ const FRepDeclSource MinigameBucketPlayerIdPropsSources[] = {
 };
 
 const FRepDeclSource MinigamePlayerPropsSources[] = {
-    VOREL_REP_SOURCE("UniquePlayerId", GetNetIdValue, FMinigamePlayer, CreativeDeclNetId(Self.PlayerId)),
+    VOREL_REP_SOURCE("UniquePlayerId", GetNetIdValue, FMinigamePlayer, CreativeDeclNetId(Self.UniquePlayerId)),
 };
 
 const FRepDeclSource MinigameVolumeComponentSources[] = {
@@ -379,27 +379,27 @@ const FRepDeclSource MinigameLogicComponentSources[] = {
 };
 
 // The client is shown the spawner's list up to its visible-length cap.
-std::span<const FMinigameSpawnerSpawnInfo> CreativeDeclVisibleSpawns(const UZorvMinigameSpawnerComponent& Spawner)
+std::span<const FMinigameSpawnerSpawnParams> CreativeDeclVisibleSpawns(const UZorvMinigameSpawnerComponent& Spawner)
 {
-    const std::span<const FMinigameSpawnerSpawnInfo> All(Spawner.ToSpawnList);
+    const std::span<const FMinigameSpawnerSpawnParams> All(Spawner.ToSpawnList);
     const int32_t Cap = Spawner.VisibleLength();
     if (Cap <= 0) return {};
     return All.first(std::min(All.size(), size_t(Cap)));
 }
 
 const FRepDeclSource MinigameSpawnerComponentSources[] = {
-    VOREL_REP_ELEMENTS("ToSpawnList", UZorvMinigameSpawnerComponent, FMinigameSpawnerSpawnInfo,
+    VOREL_REP_ELEMENTS("ToSpawnList", UZorvMinigameSpawnerComponent, FMinigameSpawnerSpawnParams,
                        CreativeDeclVisibleSpawns(Self)),
 };
 
 const FRepDeclSource MinigameSpawnerSpawnPropsSources[] = {
-    VOREL_REP_STRING("PickupToSpawn", FMinigameSpawnerSpawnInfo, std::string_view(Self.PickupToSpawn)),
-    VOREL_REP_INT("PickupQuantity", FMinigameSpawnerSpawnInfo, Self.PickupQuantity),
+    VOREL_REP_STRING("PickupToSpawn", FMinigameSpawnerSpawnParams, std::string_view(Self.PickupToSpawn)),
+    VOREL_REP_INT("PickupQuantity", FMinigameSpawnerSpawnParams, Self.PickupQuantity),
     // A spawned pickup has no instigator and stands upright at full size.
-    VOREL_REP_INT("PickupInstigatorHandle", FMinigameSpawnerSpawnInfo, 0),
-    VOREL_REP_VECTOR("SpawnTransform.Rotation", FMinigameSpawnerSpawnInfo, (FVector{0.0f, 0.0f, 0.0f})),
-    VOREL_REP_VECTOR("SpawnTransform.Translation", FMinigameSpawnerSpawnInfo, Self.Translation),
-    VOREL_REP_VECTOR("SpawnTransform.Scale3D", FMinigameSpawnerSpawnInfo, (FVector{1.0f, 1.0f, 1.0f})),
+    VOREL_REP_INT("PickupInstigatorHandle", FMinigameSpawnerSpawnParams, 0),
+    VOREL_REP_VECTOR("SpawnTransform.Rotation", FMinigameSpawnerSpawnParams, (FVector{0.0f, 0.0f, 0.0f})),
+    VOREL_REP_VECTOR("SpawnTransform.Translation", FMinigameSpawnerSpawnParams, Self.Translation),
+    VOREL_REP_VECTOR("SpawnTransform.Scale3D", FMinigameSpawnerSpawnParams, (FVector{1.0f, 1.0f, 1.0f})),
 };
 
 const FRepDeclSource PlaysetLevelStreamComponentSources[] = {

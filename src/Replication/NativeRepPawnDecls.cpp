@@ -11,6 +11,7 @@
 #include "Core/ErederIzuravi.h"
 #include "Game/Ai/ZorvRaduriPawn.h"
 #include "Game/Items/ZorvWeapon.h"
+#include "Game/Vehicles/BGAOstrichShieldBubble.h"
 #include "Game/Vehicles/ZorvMechVehicle.h"
 #include "Replication/InitialSetGroups.h"
 #include "World/Controller.h"
@@ -478,10 +479,13 @@ void PawnInitialSet(FReplicatedPropertySet& Set, const AActor& Actor)
     InitialSetGroups::BasedMovement(Set, static_cast<const APawn&>(Actor));
 }
 
+// The gunner shield's reference is the mech's to send: without it no client
+// can tie the bubble it holds to the mech it stands on.
 void MechInitialSet(FReplicatedPropertySet& Set, const AActor& Actor)
 {
-    Set.AddAll({"RemoteRole", "Role", "Owner", "OverrideAbilitySystemComponent", "Controller", "bChargingJump",
-                "bChargingRockets", "DetonationState", "bDashing", "bKickRep", "LastReplicatedEmoteExecuted"});
+    Set.AddAll({"RemoteRole", "Role", "Owner", "OverrideAbilitySystemComponent", "ShieldActor", "Controller",
+                "bChargingJump", "bChargingRockets", "DetonationState", "bDashing", "bKickRep",
+                "LastReplicatedEmoteExecuted"});
     InitialSetGroups::Montage(Set);
     if (Actor.bReplicateMovement) InitialSetGroups::MovementPair(Set);
     InitialSetGroups::BasedMovement(Set, static_cast<const APawn&>(Actor));

@@ -178,6 +178,31 @@ inline FClientBits InteractionParams(uint32_t TargetGuid)
     return Params;
 }
 
+// ServerTryActivateAbility's parameters as a client sends them when the fire
+// input activates the grant Handle: input pressed, prediction key 7.
+inline FClientBits FireActivationParams(int32_t Handle)
+{
+    FClientBits Params;
+    Params.Bit(true).I32(Handle).Bit(true);
+    Params.Bit(true).Bit(true).Bit(false).Bit(false).U16(7);
+    return Params;
+}
+
+// ServerAbilityRPCBatch's parameters for one shot of the grant Handle
+// (prediction key 8): a single-target hit at Where seen from From on the
+// actor of net GUID ActorGuid, and the input released.
+inline FClientBits SingleHitBatchParams(int32_t Handle, const FVector& Where, const FVector& From, uint32_t ActorGuid)
+{
+    FClientBits Batch;
+    Batch.Bit(true).I32(Handle);
+    Batch.Bit(true).Bit(false).Bit(false).U16(8);
+    Batch.U8(0).U8(1);
+    Batch.ObjectPath("/Script/GameplayAbilities.GameplayAbilityTargetData_SingleTargetHit");
+    Batch.HitResult(Where, From, ActorGuid);
+    Batch.Bit(true).Bit(false);
+    return Batch;
+}
+
 // One field: its index in the target's chain (below MaxIndex + 1) and its
 // parameter bits; Claimed overrides the size written (for an over-long one).
 struct FClientField

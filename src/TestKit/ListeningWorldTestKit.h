@@ -3,8 +3,10 @@
 // A match world listening on an ephemeral loopback port, as a test fixture.
 
 #include "TestKit/QuietLog.h"
+#include "TestKit/ScriptedClient.h"
 #include "TestKit/WorldTestKit.h"
 
+#include "Net/IpNetDriver.h"
 #include "World/MatchWorld.h"
 
 #include <gtest/gtest.h>
@@ -27,6 +29,9 @@ protected:
         Quiet.emplace();
         World = std::make_unique<UWorld>(RandomSeed);
         ASSERT_TRUE(StartMatchWorld(*World, RErederIzuravi(Settings), LoopbackUrlForTest(), true));
+        // The socket is new: what scripted clients sent an earlier world on
+        // the same port never reaches it.
+        FScriptedClient::ForgetSentTo(World->NetDriver->GetLocalAddr());
     }
     void TearDown() override
     {

@@ -16,7 +16,9 @@
 
 #include <bit>
 #include <cstring>
+#include <mutex>
 #include <stdexcept>
+#include <unordered_map>
 
 namespace vorel::test
 {
@@ -136,11 +138,35 @@ FScriptedClient::~FScriptedClient()
     if (Descriptor >= 0) ::close(Descriptor);
 }
 
+namespace
+{
+// One entry per server a scripted client ever sent to: a few hundred in a
+// test process at most.
+std::mutex SentToLock;
+std::unordered_map<FIpEndpoint, int64_t> SentToCounts;
+} // namespace
+
+int64_t FScriptedClient::SentTo(const FIpEndpoint& Server)
+{
+    const std::scoped_lock Lock(SentToLock);
+    const auto Found = SentToCounts.find(Server);
+    return Found == SentToCounts.end() ? 0 : Found->second;
+}
+
+void FScriptedClient::ForgetSentTo(const FIpEndpoint& Server)
+{
+    const std::scoped_lock Lock(SentToLock);
+    SentToCounts.erase(Server);
+}
+
 void FScriptedClient::SendRaw(std::span<const uint8_t> Bytes)
 {
     const sockaddr_in To = ToSockaddr(Server);
-    if (::sendto(Descriptor, Bytes.data(), Bytes.size(), 0, reinterpret_cast<const sockaddr*>(&To), sizeof(To)) >= 0)
-        ++DatagramsSent;
+    if (::sendto(Descriptor, Bytes.data(), Bytes.size(), 0, reinterpret_cast<const sockaddr*>(&To), sizeof(To)) < 0)
+        return;
+    ++DatagramsSent;
+    const std::scoped_lock Lock(SentToLock);
+    ++SentToCounts[Server];
 }
 
 // ---- Handshake ----------------------------------------------------------------------------

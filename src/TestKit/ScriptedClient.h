@@ -132,6 +132,14 @@ public:
     int DataPackets = 0;
     // Datagrams handed to the socket (every send goes to the server).
     int64_t DatagramsSent = 0;
+    // Datagrams every scripted client of the process handed its socket for
+    // Server since ForgetSentTo(Server): a lockstep compares it with the
+    // server's whole-life receive counts, which no datagram still on its way
+    // can put out of step, however many clients came and went.
+    static int64_t SentTo(const FIpEndpoint& Server);
+    // For a server that has just opened its socket: nothing sent to an
+    // earlier one on the same port counts for it.
+    static void ForgetSentTo(const FIpEndpoint& Server);
     // Datagrams the client could not read; a correct server sends none.
     int Unreadable = 0;
     // The server's sequence numbers as the acknowledged cookie gives them.

@@ -64,11 +64,10 @@ protected:
     // what the server sends meanwhile. A tick here takes microseconds where a
     // real one is apart by far more than a loopback round trip, so each tick
     // waits until the server's receive thread has taken every datagram the
-    // client sent: a loaded machine that keeps that thread off the CPU for
-    // the whole run would otherwise leave the server without one
-    // acknowledgement, and it holds back every actor update until its
-    // channel's opening is acknowledged. Lockstep for this one client: the
-    // count the wait compares is the server socket's.
+    // client sent (AwaitDatagramsTaken): a loaded machine that keeps that
+    // thread off the CPU for the whole run would otherwise leave the server
+    // without one acknowledgement, and it holds back every actor update until
+    // its channel's opening is acknowledged.
     void TickTalking(FScriptedClient& Client, int Ticks) { TickTalking(Client, Ticks, 0.01f, [] {}); }
 
     // The same with the tick's length and what the test does between the
@@ -76,26 +75,40 @@ protected:
     template <typename FAfterTick>
     void TickTalking(FScriptedClient& Client, int Ticks, float Delta, FAfterTick&& AfterTick)
     {
-        const FReceiveThreadRunnable& Receiver = World->NetDriver->GetReceiveRunnable();
-        const int64_t ReceivedBefore = Receiver.GetReceivedCount() + Receiver.GetDroppedCount();
-        const int64_t SentBefore = Client.DatagramsSent;
-        const auto Deadline = std::chrono::steady_clock::now() + std::chrono::seconds(15);
         for (int Tick = 0; Tick < Ticks; ++Tick)
         {
             World->Tick(Delta);
             AfterTick();
             Client.Poll();
             Client.SendKeepAlive();
-            while (Receiver.GetReceivedCount() + Receiver.GetDroppedCount() - ReceivedBefore < Client.DatagramsSent - SentBefore)
-            {
-                if (std::chrono::steady_clock::now() > Deadline)
-                {
-                    ADD_FAILURE() << "the server's receive thread did not take the client's datagrams in 15 s";
-                    return;
-                }
-                std::this_thread::sleep_for(std::chrono::microseconds(50));
-            }
+            if (!AwaitDatagramsTaken()) return;
         }
+    }
+
+    // Waits until the server's receive thread has taken every datagram a
+    // scripted client sent it since it began to listen, so that what was
+    // sent before the next tick is taken in that tick; false, with a failure,
+    // after 15 s. Both counts are whole-life ones: counts taken at the start
+    // of a lockstep would be taken while datagrams of the join (or of an
+    // earlier pump) may still be on their way, and every wait would then end
+    // that many datagrams early, a move landing a tick late.
+    bool AwaitDatagramsTaken()
+    {
+        const FReceiveThreadRunnable& Receiver = World->NetDriver->GetReceiveRunnable();
+        const FIpEndpoint Server = World->NetDriver->GetLocalAddr();
+        const auto Deadline = std::chrono::steady_clock::now() + std::chrono::seconds(15);
+        while (Receiver.GetReceivedCount() + Receiver.GetDroppedCount() < FScriptedClient::SentTo(Server))
+        {
+            if (std::chrono::steady_clock::now() > Deadline)
+            {
+                ADD_FAILURE() << "the server's receive thread took " << Receiver.GetReceivedCount() << " and dropped "
+                              << Receiver.GetDroppedCount() << " of the " << FScriptedClient::SentTo(Server)
+                              << " datagrams scripted clients sent it, in 15 s";
+                return false;
+            }
+            std::this_thread::sleep_for(std::chrono::microseconds(50));
+        }
+        return true;
     }
 
     // Handshake, Hello, Login and Join, each answered; the connection the
@@ -145,33 +158,16 @@ protected:
 
     // One world tick in lockstep with several clients: each reads what came
     // and sends a keep-alive, and the tick waits until the server's receive
-    // thread has taken every datagram any of them sent (see TickTalking).
+    // thread has taken every datagram any of them sent (AwaitDatagramsTaken).
     void StepTalking(std::initializer_list<FScriptedClient*> Clients, float Delta = 0.01f)
     {
-        const FReceiveThreadRunnable& Receiver = World->NetDriver->GetReceiveRunnable();
-        const auto SentByAll = [&] {
-            int64_t Sent = 0;
-            for (const FScriptedClient* Client : Clients) Sent += Client->DatagramsSent;
-            return Sent;
-        };
-        const int64_t ReceivedBefore = Receiver.GetReceivedCount() + Receiver.GetDroppedCount();
-        const int64_t SentBefore = SentByAll();
         World->Tick(Delta);
         for (FScriptedClient* Client : Clients)
         {
             Client->Poll();
             Client->SendKeepAlive();
         }
-        const auto Deadline = std::chrono::steady_clock::now() + std::chrono::seconds(15);
-        while (Receiver.GetReceivedCount() + Receiver.GetDroppedCount() - ReceivedBefore < SentByAll() - SentBefore)
-        {
-            if (std::chrono::steady_clock::now() > Deadline)
-            {
-                ADD_FAILURE() << "the server's receive thread did not take the clients' datagrams in 15 s";
-                return;
-            }
-            std::this_thread::sleep_for(std::chrono::microseconds(50));
-        }
+        AwaitDatagramsTaken();
     }
 
     bool bKeepAliveWhilePumping = false;

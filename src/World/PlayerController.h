@@ -95,6 +95,9 @@ class APlayerController : public AController
     // Until the client has taken its pawn only the player's own actors open.
     std::optional<FVector> CameraLocation;
     std::optional<FRotator> CameraRotation;
+    // The view of the last client move of the pawn this controller drives
+    // (none until a move carried one): where the player aims.
+    std::optional<FRotator> ControlRotation;
     float CameraUpdateTime = -std::numeric_limits<float>::infinity();
     TWeakObjectPtr<APawn> SpectatingTarget;
 

@@ -23,6 +23,7 @@ enum class EWorldRandomStream : uint8_t
     Fiends,      // the seed of the fiend invasion's generator
     JunkRift,    // the junk rifts' yaws, props, boxes and loot rolls
     C4,          // the delay of a charge set off by damage
+    MechRockets, // the mech rockets' scatter and wobble
     Count
 };
 

@@ -59,11 +59,12 @@ FNatRunTestResult NatRunTest(const NatBench::Settings& Options, FStringConsoleWr
     return Result;
 }
 
-// How often Text is on the console, once it is there Count times or 1 s passed.
+// How often Text is on the console, once it is there Count times or 10 s
+// passed (a bound against a hang: a loaded machine may keep the writer waiting).
 size_t NatRunTestAwait(const FStringConsoleWriter& Console, const std::string& Text, size_t Count)
 {
     size_t Found = 0;
-    for (int I = 0; I < 100; ++I)
+    for (int I = 0; I < 1000; ++I)
     {
         const std::string All = Console.Text();
         Found = 0;

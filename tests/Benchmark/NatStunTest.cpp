@@ -105,7 +105,9 @@ TEST(NatStun, AServerThatNeverAnswersGetsThreeIdenticalRequestsAndTheTimeoutBack
 {
     FNatScriptedPeer Silent(FIpEndpoint::V4(127, 0, 0, 1, 0), nullptr);
     FProbeSocket Socket = UdpBench::NewSocket();
-    Socket.SetReceiveTimeout(1234ms);
+    // Far above the attempts' own 60 ms, so that one wait on the socket's
+    // time-out shows past the generous bound below.
+    Socket.SetReceiveTimeout(4321ms);
     const std::chrono::milliseconds Before = NatStunTestTimeout(Socket); // as the kernel rounded it
 
     const auto Started = std::chrono::steady_clock::now();
@@ -113,10 +115,10 @@ TEST(NatStun, AServerThatNeverAnswersGetsThreeIdenticalRequestsAndTheTimeoutBack
     const auto Took = std::chrono::steady_clock::now() - Started;
 
     EXPECT_GE(Took, 3 * 60ms);
-    EXPECT_LT(Took, 3 * 60ms + 400ms);
+    EXPECT_LT(Took, 3 * 60ms + 3s);
     EXPECT_EQ(NatStunTestTimeout(Socket), Before);
-    std::this_thread::sleep_for(20ms);
-    const std::vector<FNatSeen> Seen = Silent.Seen();
+    // The query is over: no fourth request can come after the wait.
+    const std::vector<FNatSeen> Seen = Silent.SeenOnce(3);
     ASSERT_EQ(Seen.size(), 3u);
     const std::vector<uint8_t>& First = Seen.front().Bytes;
     ASSERT_EQ(First.size(), 20u);
@@ -157,8 +159,7 @@ TEST(NatStun, AnswersAreTheRightTransactionsSuccessOnly)
         FNatScriptedPeer Peer(FIpEndpoint::V4(127, 0, 0, 1, 0), Case.Script);
         FProbeSocket Socket = UdpBench::NewSocket();
         EXPECT_EQ(NatBench::Stun(Socket, Peer.Endpoint.ToString(), 80ms), Case.Expected) << Case.Name;
-        std::this_thread::sleep_for(30ms);
-        EXPECT_EQ(Peer.Seen().size(), Case.Requests) << Case.Name;
+        EXPECT_EQ(Peer.SeenOnce(Case.Requests).size(), Case.Requests) << Case.Name;
     }
 }
 

@@ -65,6 +65,16 @@ public:
         std::lock_guard Guard(Lock);
         return SeenList;
     }
+    // What the peer saw once it has seen Count datagrams, or after 10 s: its
+    // thread may still be on the last one when the query that sent it is
+    // over, for as long as a loaded machine keeps it waiting.
+    std::vector<FNatSeen> SeenOnce(size_t Count) const
+    {
+        const auto Until = std::chrono::steady_clock::now() + std::chrono::seconds(10);
+        while (Seen().size() < Count && std::chrono::steady_clock::now() < Until)
+            std::this_thread::sleep_for(std::chrono::milliseconds(5));
+        return Seen();
+    }
 
     FIpEndpoint Endpoint;
 

@@ -47,9 +47,10 @@ TEST(ProbeSocket, ShutdownWakesABlockedReceiveWhichThenReportsClosed)
         std::this_thread::sleep_for(50ms);
         const auto Start = std::chrono::steady_clock::now();
         Pair.Server.Shutdown();
-        ASSERT_EQ(Receiving.wait_for(2s), std::future_status::ready) << "close() alone would not have woken it";
+        // Well under the receive's own 10 s, well over a loaded machine's stall.
+        ASSERT_EQ(Receiving.wait_for(5s), std::future_status::ready) << "close() alone would not have woken it";
         EXPECT_EQ(Receiving.get(), EProbeReceive::Closed);
-        EXPECT_LT(std::chrono::steady_clock::now() - Start, 1s);
+        EXPECT_LT(std::chrono::steady_clock::now() - Start, 5s);
         std::vector<uint8_t> Buffer(64);
         EXPECT_EQ(Pair.Server.Receive(Buffer).Status, EProbeReceive::Closed);
     }

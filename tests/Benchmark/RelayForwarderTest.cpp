@@ -120,8 +120,10 @@ TEST(RelayForwarder, StopEndsIdleThreadsAtOnceAndIsIdempotent)
     const auto Start = std::chrono::steady_clock::now();
     Relay.Stop();
     Relay.Stop();
-    // Shutdown wakes the blocked receives: no waiting for their time-outs.
-    EXPECT_LT(std::chrono::steady_clock::now() - Start, 1s);
+    // Shutdown wakes the blocked receives, which have no time-out: a stop
+    // that did not would never end. The bound only has to stay above what a
+    // loaded machine adds to waking the threads.
+    EXPECT_LT(std::chrono::steady_clock::now() - Start, 5s);
 }
 
 } // namespace

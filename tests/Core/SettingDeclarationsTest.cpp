@@ -28,7 +28,7 @@ namespace
 
 // Keys the presets set for subsystems that are not built yet: the issue that
 // builds one declares its keys and takes them off this list.
-const std::set<std::string> KeysOfSubsystemsNotBuiltYet = {"MECH_DROPS"};
+const std::set<std::string> KeysOfSubsystemsNotBuiltYet = {};
 
 // The source tree this binary was built from: the first folder above the
 // executable that holds src/Core/Setting.h (builds live in build/<tree>).

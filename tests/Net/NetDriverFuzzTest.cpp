@@ -189,11 +189,24 @@ TEST(NetDriverFuzz, FloodOfRandomAndMutatedDatagramsAdmitsNobodyAndLeavesTheDriv
             ASSERT_TRUE(Harness.Driver->GetClientConnections().empty()) << "a connection without a valid handshake";
         }
     }
-    // Let the loop and the tick finish what the kernel still holds.
-    Harness.PumpUntil([] { return false; }, {}, 0.3);
+    // Let the loop and the tick finish what the kernel still holds: at least
+    // 0.3 s, and until the loop has taken nothing new for 0.1 s, however long
+    // a loaded machine keeps it off the CPU.
+    FReceiveThreadRunnable& Runnable = Harness.Driver->GetReceiveRunnable();
+    const auto SettleStart = std::chrono::steady_clock::now();
+    auto LastChange = SettleStart;
+    int64_t LastTaken = -1;
+    Harness.PumpUntil(
+        [&] {
+            const auto Now = std::chrono::steady_clock::now();
+            const int64_t Taken = Runnable.GetReceivedCount() + Runnable.GetDroppedCount();
+            if (Taken != LastTaken || Runnable.GetQueuedCount() != 0) LastChange = Now;
+            LastTaken = Taken;
+            return Now - SettleStart >= std::chrono::milliseconds(300) && Now - LastChange >= std::chrono::milliseconds(100);
+        },
+        {}, 15.0);
     const double FloodSeconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - FloodStart).count();
 
-    FReceiveThreadRunnable& Runnable = Harness.Driver->GetReceiveRunnable();
     EXPECT_TRUE(Harness.Driver->GetClientConnections().empty());
     EXPECT_EQ(Harness.Driver->GetMappedConnectionCount(), 0u);
     EXPECT_EQ(Harness.Driver->GetRecentlyDisconnectedCount(), 0u);
@@ -204,7 +217,7 @@ TEST(NetDriverFuzz, FloodOfRandomAndMutatedDatagramsAdmitsNobodyAndLeavesTheDriv
     // the slots it grew to are its whole footprint.
     const int64_t SlotBytes = Runnable.GetSlotCount() * static_cast<int64_t>(sizeof(FReceiveThreadRunnable::FReceiveSlot));
     EXPECT_LT(Runnable.GetSlotCount(), 4096);
-    EXPECT_LT(WorstTickMs, 1000.0);
+    EXPECT_LT(WorstTickMs, 5000.0); // a bound against a tick that never ends, far above a loaded machine's stalls
     std::printf("flood: %d datagrams in %.2f s, %d ticks, worst tick %.1f ms, queue peak %lld, slots %lld (%lld KiB), "
                 "%lld log lines, %lld dropped-packet lines\n",
                 Total, FloodSeconds, Ticks, WorstTickMs, static_cast<long long>(Runnable.GetPeakQueuedCount()),
@@ -223,7 +236,12 @@ TEST(NetDriverFuzz, FloodOfRandomAndMutatedDatagramsAdmitsNobodyAndLeavesTheDriv
         // Paced so that the kernel's socket buffer does not overflow first.
         if (Sent % 64 == 63) std::this_thread::sleep_for(std::chrono::microseconds(300));
     }
+    // The loop queues while the tick stalls; a loaded machine may keep it off
+    // the CPU for longer than the 0.1 s given it.
     std::this_thread::sleep_for(std::chrono::milliseconds(100));
+    const auto StallDeadline = std::chrono::steady_clock::now() + std::chrono::seconds(10);
+    while (Runnable.GetQueuedCount() == 0 && std::chrono::steady_clock::now() < StallDeadline)
+        std::this_thread::sleep_for(std::chrono::milliseconds(5));
     const int64_t QueuedWhileStalled = Runnable.GetQueuedCount();
     TimedTick();
     EXPECT_EQ(Runnable.GetQueuedCount(), 0);

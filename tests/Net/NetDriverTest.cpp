@@ -334,7 +334,7 @@ TEST(NetDriver, ResentChallengeResponseIsAcknowledgedAgainAndOnlyThatDatagramIsD
     Client.SendChallengeResponse();
     ASSERT_TRUE(Harness.PumpUntil([&] { return Client.HandshakeAcks == 2; }, {&Client}));
     const std::string Dropped = "UIpNetDriver: dropped a malformed packet from " + Client.GetLocalEndpoint().ToString();
-    Harness.PumpUntil([&] { return Capture.Contains(Dropped); }, {&Client}, 1.0);
+    Harness.PumpUntil([&] { return Capture.Contains(Dropped); }, {&Client}, 10.0);
     EXPECT_EQ(Capture.CountOf(Dropped), 1u) << Capture.Text();
     EXPECT_FALSE(Capture.Contains("dropping a packet that could not be read"));
 

@@ -37,15 +37,18 @@ TEST(PeerLogFlood, AFloodOfUnreadablePacketsPrintsABoundedNumberOfLines)
     // once the driver has taken in the one before: a burst fits the socket's
     // receive buffer, so however slowly the receive thread runs on a loaded
     // machine, the whole flood reaches the driver and none of it still fills
-    // the buffer when the login follows.
+    // the buffer when the login follows. The counts are whole-life ones (the
+    // two clients are the driver's only peers): a base taken now could be
+    // taken while the hello's last datagram is still on its way.
     const FReceiveThreadRunnable& Receiver = Harness.Driver->GetReceiveRunnable();
-    const int64_t ReceivedBefore = Receiver.GetReceivedCount();
+    const auto Taken = [&] { return Receiver.GetReceivedCount() + Receiver.GetDroppedCount(); };
+    const auto SentByBoth = [&] { return Client.DatagramsSent + Stranger.DatagramsSent; };
     std::mt19937 Random(7);
     constexpr int Datagrams = 3000;
     int Sent = 0;
     const bool bFlooded = Harness.PumpUntil(
         [&] {
-            if (Receiver.GetReceivedCount() - ReceivedBefore < Sent) return false;
+            if (Taken() < SentByBoth()) return false;
             if (Sent == Datagrams) return Receiver.GetQueuedCount() == 0;
             for (int Burst = 0; Burst < 50 && Sent < Datagrams; ++Burst, ++Sent)
             {
@@ -57,8 +60,7 @@ TEST(PeerLogFlood, AFloodOfUnreadablePacketsPrintsABoundedNumberOfLines)
             return false;
         },
         {&Client, &Stranger}, 60.0);
-    ASSERT_TRUE(bFlooded) << "the driver took in " << Receiver.GetReceivedCount() - ReceivedBefore << " of the "
-                          << Sent << " datagrams sent";
+    ASSERT_TRUE(bFlooded) << "the driver took in " << Taken() << " of the " << SentByBoth() << " datagrams sent";
     Harness.Tick();
     const double Seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - Start).count();
 
@@ -69,9 +71,16 @@ TEST(PeerLogFlood, AFloodOfUnreadablePacketsPrintsABoundedNumberOfLines)
     EXPECT_LT(Lines, static_cast<size_t>(Datagrams)) << Capture.Text().substr(0, 2000);
     EXPECT_GT(FPeerLog::SuppressedTotal(), 0);
 
-    // The budget only concerns the log: the client is still served.
-    Client.SendLogin("/Game/Maps/Test?Name=Player", "Player");
-    ASSERT_TRUE(Harness.PumpUntil([&] { return !Client.Welcomes.empty(); }, {&Client}));
+    // The budget only concerns the log: the driver still serves, as a
+    // newcomer shows. Not the admitted client: random bytes from its address
+    // now and then read as a packet of its connection whose header is far
+    // ahead of its own sequence (about one run in three hundred, as the
+    // handshake's sequences fall), and its real packets are then old to the
+    // server, as they would be for any client that sent such bytes.
+    FScriptedClient Newcomer(Harness.Endpoint());
+    ASSERT_TRUE(Harness.ConnectAndHello(Newcomer));
+    Newcomer.SendLogin("/Game/Maps/Test?Name=Player", "Player");
+    ASSERT_TRUE(Harness.PumpUntil([&] { return !Newcomer.Welcomes.empty(); }, {&Newcomer}));
 }
 
 TEST(PeerLogFlood, SuppressedLinesAreReportedOnceTheWindowHasPassed)

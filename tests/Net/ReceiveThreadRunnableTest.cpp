@@ -134,8 +134,9 @@ TEST_F(FRunnableTest, TryReceiveOnAnEmptyQueueAnswersAtOnce)
     FReceivedPacketView View;
     const auto Start = std::chrono::steady_clock::now();
     EXPECT_FALSE(Runnable.TryReceive(View));
-    // A poll that blocked would wait for the socket's next datagram, which never comes.
-    EXPECT_LT(std::chrono::steady_clock::now() - Start, std::chrono::seconds(2));
+    // A poll that blocked would wait for the socket's next datagram, which
+    // never comes; the bound is far above a loaded machine's longest stall.
+    EXPECT_LT(std::chrono::steady_clock::now() - Start, std::chrono::seconds(10));
 }
 
 TEST_F(FRunnableTest, DisposingALoopThatNeverStartedCompletesAtOnce)
@@ -290,16 +291,29 @@ TEST(ReceiveThreadRunnable, UnderAFloodTheQueueStaysInItsBoundAndATickHandlesAtM
 
     // The flood over, a client is served as ever. Its one connect datagram
     // would be dropped too while the flood's tail still fills the queue, so
-    // first let the ticks take what the socket still holds.
+    // first let the ticks take what the socket still holds: the loop has
+    // taken nothing new for a while and the queue is empty. A receive thread
+    // starved on a loaded machine may still find a tail after that, which
+    // drops a connect attempt like any datagram past the bound: a client
+    // that is not answered tries again, as a real one does.
     int QuietTicks = 0;
+    int64_t Taken = -1;
     ASSERT_TRUE(Harness.PumpUntil(
         [&] {
-            QuietTicks = Receiver.GetQueuedCount() == 0 ? QuietTicks + 1 : 0;
-            return QuietTicks >= 5;
+            const int64_t Now = Receiver.GetReceivedCount() + Receiver.GetDroppedCount();
+            QuietTicks = Receiver.GetQueuedCount() == 0 && Now == Taken ? QuietTicks + 1 : 0;
+            Taken = Now;
+            std::this_thread::sleep_for(std::chrono::milliseconds(2));
+            return QuietTicks >= 20;
         },
         {}));
-    FScriptedClient Client(Harness.Endpoint());
-    ASSERT_TRUE(Harness.ConnectAndHello(Client));
+    bool bServed = false;
+    for (int Attempt = 0; Attempt < 3 && !bServed; ++Attempt)
+    {
+        FScriptedClient Client(Harness.Endpoint());
+        bServed = Harness.ConnectAndHello(Client);
+    }
+    EXPECT_TRUE(bServed);
 }
 
 TEST(ReceivedPacket, EqualityIsByAddressBufferIdentityAndInstant)

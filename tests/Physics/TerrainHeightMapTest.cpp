@@ -187,16 +187,18 @@ TEST_F(FHeightMapFixture, TheExactLandscapeAnswersFirstUnlessSwitchedOff)
 
 TEST_F(FHeightMapFixture, AChangedFileIsReadAtTheFirstCheckAfterTheIntervalAndNotBefore)
 {
+    // An interval long enough that a loaded machine's stall between two
+    // checks a moment apart does not reach it ("not before" holds).
     WriteGround(FHeightGridBuilder::Filled(2, 2, 10));
-    const auto State = Make("300");
+    const auto State = Make("1000");
     EXPECT_EQ(State->Landscape.Height(0, 0), 10.0f);
     WriteGround(FHeightGridBuilder::Filled(3, 3, 20));
     EXPECT_EQ(State->Landscape.Height(0, 0), 10.0f);
-    std::this_thread::sleep_for(std::chrono::milliseconds(350));
+    std::this_thread::sleep_for(std::chrono::milliseconds(1050));
     EXPECT_EQ(State->Landscape.Height(0, 0), 20.0f);
     std::filesystem::remove(GroundPath);
     EXPECT_EQ(State->Landscape.Height(0, 0), 20.0f);
-    std::this_thread::sleep_for(std::chrono::milliseconds(350));
+    std::this_thread::sleep_for(std::chrono::milliseconds(1050));
     EXPECT_EQ(State->Landscape.Height(0, 0), std::nullopt);
     EXPECT_FALSE(State->Landscape.IsLoaded());
 }

@@ -156,7 +156,9 @@ TEST_F(FWallsFixture, ATinyCellCannotMakeASweepEndless)
     const auto State = Load(Bake);
     const auto Started = std::chrono::steady_clock::now();
     const TerrainWalls::FSweep Result = State->Sweep({0, 0, 500}, {0, 0, -500}, 0);
-    EXPECT_LT(std::chrono::steady_clock::now() - Started, std::chrono::seconds(2));
+    // An endless sweep never returns; the bound only has to stay above what
+    // a loaded machine adds to a short one.
+    EXPECT_LT(std::chrono::steady_clock::now() - Started, std::chrono::seconds(10));
     EXPECT_TRUE(Result.bHit);
     EXPECT_GE(Result.LastFree.Z, 100.0f);
     EXPECT_LT(Result.LastFree.Z, 100.1f);

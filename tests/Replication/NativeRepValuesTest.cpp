@@ -119,7 +119,7 @@ UZorvMinigameSpawnerComponent* DeclValuesSpawner(UWorld& World, int32_t Cap)
 {
     auto* Spawner = DeclValuesNew<UZorvMinigameSpawnerComponent>(World);
     Spawner->ToSpawnList.resize(5);
-    Spawner->VisibleLengthCap = Cap;
+    Spawner->PreviewCount = Cap;
     return Spawner;
 }
 
@@ -694,7 +694,7 @@ TEST(NativeRepValues, NestedElementListsDecodeToTheirRecords)
     Minigame->CurrentState = 4;
     Minigame->RoundWinHistory = {2, 0};
     FMinigamePlayerBucket Bucket;
-    Bucket.TeamId = 3;
+    Bucket.TeamIdAtGameStart = 3;
     Bucket.DesiredTeamSizePercent = 0.5f;
     Bucket.PlayerIds = {FUniqueNetIdRepl(FName("T"), "AB01"), FUniqueNetIdRepl(FName("T"), "CD02")};
     Minigame->PlayerBuckets = {Bucket};

@@ -9,6 +9,11 @@
 
 #include <gtest/gtest.h>
 
+#include <cstdio>
+#include <cstdlib>
+#include <string>
+#include <vector>
+
 namespace vorel
 {
 namespace
@@ -27,14 +32,15 @@ protected:
     void SetUp() override { NativeClassNetCache::ActorLevel(); }
 };
 
-TEST_F(VehicleNetCachesTest, EachBlueprintLevelStartsAfterTheNativeVehicleFields)
+struct FVehicleCase
 {
-    struct FVehicleCase
-    {
-        const char* Class;
-        std::vector<std::string> Fields; // in index order from 100
-    };
-    const FVehicleCase Cases[] = {
+    const char* Class;
+    std::vector<std::string> Fields; // in index order from 100
+};
+
+const std::vector<FVehicleCase>& VehicleCases()
+{
+    static const std::vector<FVehicleCase> Cases = {
         {"FerretVehicle_C",
          {"AttachedPickups", "DoorMesh", "ImpactLocation", "ImpulseVector", "Update Damage State", "ZorvPickup"}},
         {"GolfCartVehicleSK_C",
@@ -47,17 +53,44 @@ TEST_F(VehicleNetCachesTest, EachBlueprintLevelStartsAfterTheNativeVehicleFields
         {"ShoppingCartVehicleSK_C",
          {"ApplyImpulse", "AttachedPickups", "ImpulseVector", "Update Damage State", "ZorvPickup"}},
     };
-    EXPECT_EQ(ZorvVehicleNetCaches::VehicleFields().size(), 6u);
-    for (const FVehicleCase& Case : Cases)
+    return Cases;
+}
+
+// A chain says its line only when it is first built, which any earlier test
+// of the process that met such a vehicle has done: a fresh process builds
+// each and tells which said something else.
+[[noreturn]] void BuildEachChainAndCheckItsLine()
+{
+    NativeClassNetCache::ActorLevel();
+    int Wrong = 0;
+    for (const FVehicleCase& Case : VehicleCases())
     {
         FLogCapture Capture;
+        VehicleChainOf(Case.Class);
+        const std::string Expected = fmt::format("ZorvVehicleNetCaches: '{}' adds {} net field(s) - maxIndex {}.\n",
+                                                 Case.Class, Case.Fields.size(), 100 + Case.Fields.size());
+        if (Capture.Text() == Expected) continue;
+        std::fprintf(stderr, "WRONG %s [%s]\n", Case.Class, Capture.Text().c_str());
+        ++Wrong;
+    }
+    std::fprintf(stderr, "CHECKED %d WRONG\n", Wrong);
+    std::_Exit(0);
+}
+
+TEST_F(VehicleNetCachesTest, EachBlueprintLevelStartsAfterTheNativeVehicleFields)
+{
+    // First, before this process builds a chain itself.
+    GTEST_FLAG_SET(death_test_style, "threadsafe");
+    EXPECT_EXIT(BuildEachChainAndCheckItsLine(), ::testing::ExitedWithCode(0), "CHECKED 0 WRONG");
+
+    EXPECT_EQ(ZorvVehicleNetCaches::VehicleFields().size(), 6u);
+    for (const FVehicleCase& Case : VehicleCases())
+    {
         const FClassNetCache& Chain = VehicleChainOf(Case.Class);
         EXPECT_EQ(Chain.GetSuper(), &NativeClassNetCache::OrvaneVehicleLevel());
         EXPECT_EQ(Chain.GetMaxIndex(), 100 + int32_t(Case.Fields.size())) << Case.Class;
         for (size_t Position = 0; Position < Case.Fields.size(); ++Position)
             EXPECT_EQ(Chain.GetFromIndex(100 + int32_t(Position))->Name, Case.Fields[Position]) << Case.Class;
-        EXPECT_EQ(Capture.Text(), fmt::format("ZorvVehicleNetCaches: '{}' adds {} net field(s) - maxIndex {}.\n",
-                                              Case.Class, Case.Fields.size(), 100 + Case.Fields.size()));
     }
     // Vehicle damage sends its multicast only to chains that have it.
     EXPECT_NE(VehicleChainOf("FerretVehicle_C").GetFromName("Update Damage State"), nullptr);

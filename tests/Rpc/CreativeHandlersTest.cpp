@@ -115,14 +115,18 @@ TEST_F(CreativeHandlers, GhostModeStartsInTheGraceAndLastsWhileFlying)
 TEST_F(CreativeHandlers, ForwardedRequestsPassWhatTheirTypesAllow)
 {
     FLogCapture Log;
+    Controller->bIsCreativeModeEnabled = true;
     CallControllerRpc("ServerGiveCreativeItem", *Controller, {std::string("not a record")});
-    EXPECT_TRUE(Log.Contains("asked for 0 x null"));
+    EXPECT_TRUE(Log.Contains("asked for an item the server could not name - ignored."));
     CallControllerRpc("ServerGiveCreativeItem", *Controller, {FCreativeItemEntryParam{3, std::string("/Game/Items/Wall.Wall")}});
-    EXPECT_TRUE(Log.Contains("asked for 3 x /Game/Items/Wall.Wall"));
-    // The locale (second) is never passed on.
+    EXPECT_TRUE(Log.Contains("asked for /Game/Items/Wall.Wall, which CreativeItemDefList does not list - refused."));
+    CallControllerRpc("ServerGiveCreativeItem", *Controller,
+                      {FCreativeItemEntryParam{3, std::string("/Game/Items/ResourcePickups/WoodItemData.WoodItemData")}});
+    EXPECT_TRUE(Log.Contains("(Consumables; the client asked for 3)"));
+    // The locale (second) is never passed on; without creative plots the
+    // request is dropped unanswered.
     CallControllerRpc("DuplicateCreativePlot", *Controller,
          {std::string("island-7"), std::string("fr-FR-locale"), std::string("My Copy")});
-    EXPECT_TRUE(Log.Contains("(island island-7, title My Copy)"));
     EXPECT_FALSE(Log.Contains("fr-FR-locale"));
     CallControllerRpc("ServerCreativeToggleFly", *Controller);
     EXPECT_TRUE(Log.Contains("toggled creative flight (movement mode unknown; 5 = flying)"));

@@ -167,10 +167,12 @@ TEST_F(Interaction, AVehicleIsBoardedLeftByInteractingAgainAndRefusedToASecondDr
 TEST_F(Interaction, TheMechTakesTwoRidersAndLetsOneOutWhenItInteractsAgain)
 {
     Start();
-    auto* Mech = Spawn<AZorvMechVehicle>(FVector{1100.0f, 2000.0f, 500.0f});
+    // The seat comes from the height: the first interacts below the mech's
+    // middle (the driver's), the others above it (the gunner's).
+    auto* Mech = Spawn<AZorvMechVehicle>(FVector{1100.0f, 2000.0f, 600.0f});
     APlayerController* Second = AddMatchPlayer(*World, 1);
     APlayerController* Third = AddMatchPlayer(*World, 2);
-    for (APlayerController* Who : {Second, Third}) Who->Pawn->SetActorLocation(FVector{1200.0f, 2000.0f, 500.0f});
+    for (APlayerController* Who : {Second, Third}) Who->Pawn->SetActorLocation(FVector{1200.0f, 2000.0f, 700.0f});
     FLogCapture Log;
     Interact(*Player, static_cast<UObject*>(Mech));
     Interact(*Second, static_cast<UObject*>(Mech));

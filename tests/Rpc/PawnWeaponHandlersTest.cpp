@@ -13,6 +13,7 @@
 #include "Game/Items/ZorvInventory.h"
 #include "Game/Items/ZorvPickup.h"
 #include "Game/Items/ZorvWeapon.h"
+#include "Game/Vehicles/VehicleShots.h"
 #include "Game/Vehicles/ZorvMechVehicle.h"
 #include "Rpc/NativeRpcHandlers.h"
 #include "Rpc/RpcGates.h"
@@ -206,6 +207,13 @@ TEST_F(PawnWeaponHandlers, TheMechsJumpChargeRocketsAndSalvoFollowTheirFlags)
     Call(H::WeaponRpcs(), "ServerSetFiringRockets", *Gun, {true, int32_t(100000)});
     EXPECT_TRUE(Log.Contains("'s gunner let 10 rocket(s) go.")) << "the salvo is the mech's largest";
     EXPECT_TRUE(Gun->bRocketsOnCooldown);
+    // A salvo waits out the cooldown of the one before (10 rockets: 5.86 s).
+    Call(H::WeaponRpcs(), "ServerSetFiringRockets", *Gun, {true, int32_t(3)});
+    EXPECT_TRUE(Log.Contains("'s launcher is still cooling down for 5.86s - no new salvo before then."));
+    EXPECT_FALSE(Log.Contains("'s gunner let 3 rocket(s) go."));
+    World->TimeSeconds += 5.9f;
+    ZorvVehicleShots::Tick(*World);
+    EXPECT_FALSE(Gun->bRocketsOnCooldown);
     Call(H::WeaponRpcs(), "ServerSetFiringRockets", *Gun, {true, int32_t(-5)});
     EXPECT_TRUE(Log.Contains("'s gunner let 0 rocket(s) go."));
 

@@ -352,11 +352,11 @@ void ZorvEmoteSystem::PlayMechEmote(APlayerController& Controller, AZorvMechVehi
     UZorvAbilitySystemComponent* Abilities = Mech.OverrideAbilitySystemComponent;
     if (World->Options[CosmeticsSettings::MechEmoteOnMech] && Abilities != nullptr)
     {
-        if (Mech.EmoteSpecHandle >= 0) UZorvAbilitySystemComponent::ClearAbility(*Abilities, Mech.EmoteSpecHandle);
+        if (Mech.EmoteAbilityHandle >= 0) UZorvAbilitySystemComponent::ClearAbility(*Abilities, Mech.EmoteAbilityHandle);
         const std::string Ability = AbilityPathFor(EmotePath).value_or(std::string(GenericEmoteAbility));
         FGameplayAbilitySpec Spec = UZorvAbilitySystemComponent::GrantAbility(
             *Abilities, UAssetRegistry::GetOrCreate(Ability), UAssetRegistry::GetOrCreate(EmotePath), -1, false);
-        Mech.EmoteSpecHandle = Spec.Handle;
+        Mech.EmoteAbilityHandle = Spec.Handle;
         if (World->NetDriver) World->NetDriver->FlushAbilitySystemComponent(Mech);
         const FPredictionKey Key = EmoteServerKey(World->GetSubsystem<FEmoteState>());
         // The granted spec keeps the key it was activated with.
@@ -382,10 +382,10 @@ void ZorvEmoteSystem::PlayMechEmote(APlayerController& Controller, AZorvMechVehi
 
 void ZorvEmoteSystem::StopMechEmote(AZorvMechVehicle& Mech, std::string_view Reason)
 {
-    if (Mech.EmoteSpecHandle >= 0 && Mech.OverrideAbilitySystemComponent != nullptr)
+    if (Mech.EmoteAbilityHandle >= 0 && Mech.OverrideAbilitySystemComponent != nullptr)
     {
-        UZorvAbilitySystemComponent::ClearAbility(*Mech.OverrideAbilitySystemComponent, Mech.EmoteSpecHandle);
-        Mech.EmoteSpecHandle = -1;
+        UZorvAbilitySystemComponent::ClearAbility(*Mech.OverrideAbilitySystemComponent, Mech.EmoteAbilityHandle);
+        Mech.EmoteAbilityHandle = -1;
     }
     if (Mech.RepAnimMontageInfo.AnimMontage == nullptr && Mech.LastReplicatedEmoteExecuted == nullptr) return;
     Mech.LastReplicatedEmoteExecuted = nullptr;
@@ -397,8 +397,8 @@ void ZorvEmoteSystem::StopMechEmote(AZorvMechVehicle& Mech, std::string_view Rea
 
 std::optional<int32_t> ZorvEmoteSystem::MechEmoteHandle(const AZorvMechVehicle& Mech)
 {
-    if (Mech.EmoteSpecHandle < 0) return std::nullopt;
-    return Mech.EmoteSpecHandle;
+    if (Mech.EmoteAbilityHandle < 0) return std::nullopt;
+    return Mech.EmoteAbilityHandle;
 }
 
 } // namespace vorel

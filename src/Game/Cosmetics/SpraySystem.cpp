@@ -13,6 +13,7 @@
 #include "Net/IpNetDriver.h"
 #include "Physics/CollisionSettings.h"
 #include "Physics/TerrainHeightMap.h"
+#include "Physics/VectorMath.h"
 #include "Physics/WorldCollision.h"
 #include "World/ActorSpawnParameters.h"
 #include "World/Pawn.h"
@@ -42,10 +43,6 @@ constexpr float Pi = 3.1415927f;
 // The pieces the miss line counts around the spray's start.
 constexpr float NearbyBuildRadius = 1024.0f;
 
-FVector SprayAdd(const FVector& A, const FVector& B) { return {A.X + B.X, A.Y + B.Y, A.Z + B.Z}; }
-FVector SprayScaled(const FVector& V, float Scale) { return {V.X * Scale, V.Y * Scale, V.Z * Scale}; }
-float SprayDot(const FVector& A, const FVector& B) { return A.X * B.X + A.Y * B.Y + A.Z * B.Z; }
-float SprayLength(const FVector& V) { return std::sqrt(SprayDot(V, V)); }
 float& SprayComponent(FVector& V, int32_t Axis) { return Axis == 0 ? V.X : (Axis == 1 ? V.Y : V.Z); }
 float SprayComponent(const FVector& V, int32_t Axis) { return Axis == 0 ? V.X : (Axis == 1 ? V.Y : V.Z); }
 
@@ -111,7 +108,7 @@ void ZorvSpraySystem::Paint(ZorvSpraySystem& State, APlayerController& Controlle
         AimLabel = "moveView";
     }
     const FVector Forward = Aim.GetForwardVector();
-    const FVector End = SprayAdd(Start, SprayScaled(Forward, TraceLength));
+    const FVector End = VectorMath::Add(Start, VectorMath::Mul(Forward, TraceLength));
 
     FHit Hull;
     if (const WorldCollision::FTraceHit Traced = WorldCollision::Sweep(Start, End); Traced.bHit)
@@ -245,7 +242,7 @@ ZorvSpraySystem::FCandidate ZorvSpraySystem::SnapToPiece(const FVector& Location
 ZorvSpraySystem::FCandidate ZorvSpraySystem::Inset(const FVector& Location, const FVector& Normal, float By)
 {
     if (By == 0.0f) return FCandidate{Location, Normal};
-    return FCandidate{SprayAdd(Location, SprayScaled(Normal, -By)), Normal};
+    return FCandidate{VectorMath::Add(Location, VectorMath::Mul(Normal, -By)), Normal};
 }
 
 ZorvSpraySystem::FHit ZorvSpraySystem::Nearest(const FVector& Start, const FHit& A, const FHit& B)
@@ -257,14 +254,14 @@ ZorvSpraySystem::FHit ZorvSpraySystem::Nearest(const FVector& Start, const FHit&
 ZorvSpraySystem::FHit ZorvSpraySystem::SweepTerrain(const FVector& Start, const FVector& End)
 {
     const FVector D{End.X - Start.X, End.Y - Start.Y, End.Z - Start.Z};
-    const float Length = SprayLength(D);
+    const float Length = VectorMath::Length(D);
     if (Length <= 0.001f) return std::nullopt;
     const int32_t Steps = std::max(1, static_cast<int32_t>(std::ceil(Length / TerrainStep)));
     float Lo = 0.0f;
     for (int32_t Step = 1; Step <= Steps; ++Step)
     {
         const float T = static_cast<float>(Step) / static_cast<float>(Steps);
-        const FVector P = SprayAdd(Start, SprayScaled(D, T));
+        const FVector P = VectorMath::Add(Start, VectorMath::Mul(D, T));
         const std::optional<float> Surface = SpraySurfaceUnder(P.X, P.Y, Start.Z);
         if (!Surface || P.Z > *Surface)
         {
@@ -275,12 +272,12 @@ ZorvSpraySystem::FHit ZorvSpraySystem::SweepTerrain(const FVector& Start, const 
         for (int32_t Half = 0; Half < BisectionSteps; ++Half)
         {
             const float Mid = (Lo + Hi) / 2.0f;
-            const FVector Q = SprayAdd(Start, SprayScaled(D, Mid));
+            const FVector Q = VectorMath::Add(Start, VectorMath::Mul(D, Mid));
             const std::optional<float> Under = SpraySurfaceUnder(Q.X, Q.Y, Start.Z);
             if (Under && *Under >= Q.Z) Hi = Mid;
             else Lo = Mid;
         }
-        const FVector Hit = SprayAdd(Start, SprayScaled(D, Hi));
+        const FVector Hit = VectorMath::Add(Start, VectorMath::Mul(D, Hi));
         return FCandidate{Hit, TerrainNormal(Hit)};
     }
     return std::nullopt;
@@ -306,13 +303,13 @@ FRotator ZorvSpraySystem::MakeRotationFromAxes(const FVector& XAxis, const FVect
     const float Pitch = std::atan2(X.Z, std::sqrt(X.X * X.X + X.Y * X.Y));
     const float Yaw = std::atan2(X.Y, X.X);
     const FVector R{-std::sin(Yaw), std::cos(Yaw), 0.0f};
-    const float Roll = std::atan2(SprayDot(Y, R), SprayDot(Z, R));
+    const float Roll = std::atan2(VectorMath::Dot(Y, R), VectorMath::Dot(Z, R));
     return FRotator{Pitch * RadiansToDegrees, Yaw * RadiansToDegrees, Roll * RadiansToDegrees};
 }
 
 FVector ZorvSpraySystem::Normalize(const FVector& V)
 {
-    const float Length = SprayLength(V);
+    const float Length = VectorMath::Length(V);
     if (Length <= 1e-6f) return FVector{1.0f, 0.0f, 0.0f};
     return FVector{V.X / Length, V.Y / Length, V.Z / Length};
 }

@@ -116,7 +116,7 @@ bool ReplicateOptionsComponent(UActorChannel& Channel, AActor& Bound, void* Slot
     // sent again.
     std::unique_ptr<FOptionsState>& LastSent = *static_cast<std::unique_ptr<FOptionsState>*>(Slot);
     if (LastSent && *LastSent == Options->OptionIds) return false;
-    if (World->TimeSeconds < Options->EarliestSendTime) return false;
+    if (World->TimeSeconds < Options->HoldUntil) return false;
 
     CreativeBlocks::SendOptionIds(Channel, *Options, Bound, Options->OptionIds);
     if (!Log::IsSilenced())

@@ -4,6 +4,7 @@
 
 #include "Core/ClassArray.h"
 #include "Core/ObjectGlobals.h"
+#include "Game/Creative/CreativeOptions.h"
 #include "Game/Creative/CreativeSettings.h"
 #include "Game/Creative/ZorvMinigame.h"
 #include "Game/Creative/ZorvMinigameComponents.h"
@@ -92,6 +93,13 @@ UZorvMinigameSpawnerComponent& ZorvCreativeDevices::AddSpawner(UWorld& World, AA
 const ZorvCreativeDevices::FSpawnerPreview& ZorvCreativeDevices::SpawnerPreview(UWorld& World)
 {
     return World.GetSubsystem<FState>().Preview;
+}
+
+std::optional<ZorvCreativeDevices::FOptionPairs> ZorvCreativeDevices::SavedOptions(UWorld& World, const AActor& Actor)
+{
+    const ZorvCreativeOptions::FOptionMap* Options = ZorvCreativeOptions::OptionsOf(World, Actor);
+    if (Options == nullptr || Options->empty()) return std::nullopt;
+    return FOptionPairs(Options->begin(), Options->end());
 }
 
 void ZorvCreativeDevices::ClearOnArrival(APlayerController& Controller)

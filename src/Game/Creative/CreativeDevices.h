@@ -11,6 +11,8 @@
 #include <atomic>
 #include <optional>
 #include <cstdint>
+#include <string>
+#include <utility>
 #include <unordered_map>
 #include <vector>
 
@@ -20,6 +22,7 @@ namespace vorel
 class AActor;
 class APawn;
 class APlayerController;
+class AZorvMinigame;
 struct FTrapBehaviour;
 class UWorld;
 class UZorvMinigameLogicComponent;
@@ -33,6 +36,9 @@ class ZorvCreativeDevices
 {
 public:
     static void Tick(UWorld&, float) {}
+    // minimal until the item devices land: what the devices hand out when a
+    // plot's game leaves its preparing state.
+    static void OnGameStart(UWorld&, AZorvMinigame&, const std::vector<APlayerController*>&) {}
 
     // Whether a creative device must take no damage: barrels unless their
     // plot's game is in progress, other devices while their plot's game is
@@ -72,6 +78,13 @@ public:
     // controller's inventory and are kept (per controller, for the world's
     // life) until a device gives them back; logs how many.
     static void ClearOnArrival(APlayerController& Controller);
+    // minimal until the device options land: what an island save keeps of a
+    // device, its stored options alone (no device keeps channels or items
+    // yet); none when it has none. RestoreSaved gives the pairs back
+    // unchanged, as no saved channel or item entry can be among them.
+    using FOptionPairs = std::vector<std::pair<std::string, std::string>>;
+    static std::optional<FOptionPairs> SavedOptions(UWorld& World, const AActor& Actor);
+    static FOptionPairs RestoreSaved(UWorld&, AActor&, FOptionPairs Pairs) { return Pairs; }
     // minimal until the checkpoints land: no checkpoint is ever reached.
     static std::optional<FVector> CheckpointOf(UWorld&, APlayerController&) { return std::nullopt; }
     struct FKeptItems : FWorldSubsystem

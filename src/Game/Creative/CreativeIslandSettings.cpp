@@ -104,7 +104,7 @@ void ApplyGameSettings(UWorld& World, int32_t Plot, const std::vector<std::pair<
 
 void PublishSettings(UWorld& World, const ZorvCreative::FPlotState& Plot)
 {
-    if (const AZorvVolume* Volume = Plot.Volume.Get())
+    if (AZorvVolume* Volume = Plot.Volume.Get())
         ZorvCreativeOptions::PublishIsland(World, *Volume, Plot.Settings.Entries());
 }
 } // namespace

@@ -1,11 +1,11 @@
 #pragma once
 
-// stand-in: subsystem 15 (creative islands)
-
+#include "Game/Creative/CreativeIslandTemplates.h"
 #include "Rpc/RpcParamRecords.h"
 
 #include "World/WorldSubsystem.h"
 
+#include <chrono>
 #include <cstdint>
 #include <optional>
 #include <string>
@@ -19,44 +19,76 @@ namespace vorel
 class APlayerController;
 class UWorld;
 
-// A player's list of islands: make, destroy, restore, duplicate, rename and
-// load one through a portal. Each answers the client itself. The island list
-// and its save files come with the creative islands; until then every
-// request is logged and ignored, as from a player who owns none.
+// Every account that plays on the creative hub owns a list of islands: up to
+// MaxLiveIslands live ones, each made from an island template, with a title,
+// a last-loaded time and a deletion mark. The lists are kept per world, read
+// from one text file per account beside the island saves on first use and
+// written after every change; the client's island requests (make, delete,
+// restore, duplicate, rename, load through a portal) are answered with a
+// success flag and a message, and the controller's replicated island list
+// follows the account's. Everything runs on the world's tick thread.
 struct ZorvCreativeIslands
 {
-    // One island of an account: its id, template name, title and when it was
-    // last loaded (ticks of 100 ns since 0001-01-01, UTC).
+    static constexpr int32_t MaxLiveIslands = 50;
+    static constexpr size_t MaxTitleUnits = 64;
+    // 9999-12-31 23:59:59.9999999 in ticks of 100 ns since 0001-01-01 UTC.
+    static constexpr int64_t MaxTicks = 3155378975999999999;
+    static constexpr std::string_view Header =
+        "# Vorel creative islands v1 - id, template, title, last loaded (ticks), deleted at (ticks, 0 = not), current";
+
     struct FIsland
     {
+        // 32 lower-case hexadecimal digits.
         std::string Id;
         std::string Template;
         std::string Title;
+        // Ticks of 100 ns since 0001-01-01 UTC.
         int64_t LastLoaded = 0;
+        std::optional<int64_t> DeletedAt;
+
+        bool operator==(const FIsland&) const = default;
+        std::string ToString() const;
     };
-    // An account's islands. Persisted: the list has a file of its own.
     struct FAccount
     {
-        std::string Id;
-        std::string CurrentId;
-        bool Persisted = false;
+        std::string Account;
         std::vector<FIsland> Islands;
+        std::string CurrentId;
+        // The list was found on disk or written.
+        bool Persisted = false;
     };
-    // minimal until the account lists land: one default island per account,
-    // in memory for the world's life, never persisted.
-    static FAccount& Of(UWorld& World, std::string_view AccountId);
-    // The island named by CurrentId, else the first.
-    static FIsland& Current(FAccount& Account);
-    static void Write(UWorld&, FAccount&) {}
-    // The controller's replicated island list from its account.
-    static void Sync(UWorld& World, APlayerController& Controller);
-    static void TickTest(UWorld&) {}
-    // The time now in the ticks FIsland keeps.
-    static int64_t NowTicks();
+
     struct FState : FWorldSubsystem
     {
         std::unordered_map<std::string, FAccount> Accounts;
+        std::unordered_map<std::string, float> TestFirstSeen;
+        std::unordered_map<std::string, int32_t> TestStage;
     };
+
+    // The account's list, read from its file or made on first use.
+    static FAccount& Of(UWorld& World, std::string_view AccountId);
+    // The list when this world holds it already, else null.
+    static FAccount* Find(UWorld& World, std::string_view AccountId);
+    // The island named by CurrentId when it is live, else the first live one.
+    static FIsland& Current(FAccount& Account);
+    static int32_t LiveCount(const FAccount& Account);
+    // Appends a new island of the template (a title from the template's when
+    // none is given); the list is not written.
+    static FIsland& NewIsland(FAccount& Account, const ZorvCreativeIslandTemplates::FTemplate& Template,
+                              const std::optional<std::string>& Title);
+    // Without control characters and surrounding white space, cut to 64
+    // UTF-16 units (never inside a character).
+    static std::string Clean(std::string_view Text);
+    static std::string ListPath(const UWorld& World, std::string_view AccountId);
+    static std::string ListText(FAccount& Account);
+    static void Write(UWorld& World, FAccount& Account);
+    // The controller's replicated island list from its account, newest first.
+    static void Sync(UWorld& World, APlayerController& Controller);
+    static void Reply(APlayerController& Controller, std::string_view Rpc, bool bSuccess, std::string_view Message);
+    static void TickTest(UWorld& World);
+    // The time in the ticks FIsland keeps, and the time now.
+    static int64_t TicksOf(std::chrono::system_clock::time_point Time);
+    static int64_t NowTicks();
 
     static void MakeNew(APlayerController& Controller, FRpcObjectOrPathRef PlotType, const std::optional<std::string>& Title);
     static void Destroy(APlayerController& Controller, const std::optional<std::string>& IslandId);
@@ -67,6 +99,15 @@ struct ZorvCreativeIslands
                        const std::optional<std::string>& Title);
     static void LoadForPortal(APlayerController& Controller, FRpcObjectOrPathRef Portal,
                               const std::optional<std::string>& IslandId);
+
+    // What a read of a list text found; an unreadable tick count fails it.
+    struct FListRead
+    {
+        std::vector<FIsland> Islands;
+        std::string CurrentId;
+        std::optional<std::string> Error;
+    };
+    static FListRead ReadList(std::string_view Text);
 };
 
 } // namespace vorel

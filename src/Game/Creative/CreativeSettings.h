@@ -24,6 +24,40 @@ inline const FSwitchSetting IslandClearInventory{
     "a player arriving through a plot portal has their carried items taken and kept"};
 inline const FOptionalTextSetting TestIslandSetting{
     "CREATIVE_TEST_ISLAND_SETTING", "key=value added to every island's settings when they are loaded"};
+inline const FSwitchSetting Minigame{"CREATIVE_MINIGAME", ESettingSwitch::OnUnlessZero,
+                                    "each claimed plot gets its minigame (the game actor and its settings machine)"};
+inline const FSwitchSetting TestMinigame{"CREATIVE_TEST_MINIGAME", ESettingSwitch::OnOnlyIfOne,
+                                        "self-test: every player linked to a plot plays one short game"};
+inline const FSwitchSetting OptionDefaults{"CREATIVE_OPTION_DEFAULTS", ESettingSwitch::OnUnlessZero,
+                                          "devices publish their class's option defaults beside what was stored"};
+// What a client's device options may make the server keep: a device's option
+// texts stay for the device's life and every new pair joins its plot's pool
+// for the world's life. A real client's device panel sends a few dozen
+// options of short labels; the defaults leave room many times over.
+inline const FIntSetting OptionMaxKeys{"CREATIVE_OPTION_MAX_KEYS", 256, FSettingAtLeast{1},
+                                       "options a device keeps (and one request sets); more are refused"};
+inline const FIntSetting OptionMaxKeyLength{"CREATIVE_OPTION_MAX_KEY", 256, FSettingAtLeast{1},
+                                            "characters of a device option's key; a longer one is refused"};
+inline const FIntSetting OptionMaxValueLength{"CREATIVE_OPTION_MAX_VALUE", 1024, FSettingAtLeast{0},
+                                              "characters of a device option's value; a longer one is refused"};
+inline const FIntSetting OptionMaxPoolItems{"CREATIVE_OPTION_MAX_POOL_ITEMS", 16384, FSettingAtLeast{1},
+                                            "distinct option pairs a plot's override pool holds; more are refused"};
+// Island lists and saves.
+inline const FSwitchSetting Saves{"CREATIVE_SAVES", ESettingSwitch::OnUnlessZero,
+                                  "island saves and island lists are written; \"0\": never written"};
+inline const FOptionalTextSetting SaveDir{
+    "CREATIVE_SAVE_DIR", "the island saves and lists; unset or empty: Vorel.Server/CreativeIslands in the user's "
+                         "local application data"};
+inline const FOptionalTextSetting TestSwitch{
+    "CREATIVE_TEST_SWITCH", "the island self-test: the template its islands are made from; unset or empty: off"};
+// Deleted islands are kept to be restored, but a client could delete and
+// make islands without end: past this many the oldest goes, with its save.
+inline const FIntSetting MaxDeletedIslands{"CREATIVE_MAX_DELETED_ISLANDS", 50, FSettingAtLeast{0},
+                                           "deleted islands kept per account; the oldest beyond it is purged"};
+inline const FOptionalTextSetting Prefabs{
+    "CREATIVE_PREFABS", "the prefab part lists; unset: CreativePrefabs.tsv beside the map data or the program"};
+inline const FSwitchSetting PhoneDebug{"CREATIVE_PHONE_DEBUG", ESettingSwitch::OnOnlyIfOne,
+                                       "every accepted phone move is logged"};
 // Process settings.
 inline const FOptionalTextSetting IslandsDir{
     "CREATIVE_ISLANDS_DIR", "the island collision bakes; unset or empty: CreativeIslands beside the landscape bake"};

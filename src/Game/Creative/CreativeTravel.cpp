@@ -296,7 +296,7 @@ void ZorvCreative::LoadIsland(UWorld& World, APlayerController& Controller, Zorv
     FState& State = World.GetSubsystem<FState>();
     int32_t Index = -1;
     for (int32_t Plot = 0; Plot < PlotCount && Index < 0; ++Plot)
-        if (State.Plots[size_t(Plot)].Owner == Account.Id) Index = Plot;
+        if (State.Plots[size_t(Plot)].Owner == Account.Account) Index = Plot;
     const auto Remember = [&] {
         Account.CurrentId = Island.Id;
         Island.LastLoaded = ZorvCreativeIslands::NowTicks();
@@ -323,10 +323,10 @@ void ZorvCreative::LoadIsland(UWorld& World, APlayerController& Controller, Zorv
                         Index + 1);
         }
     ApplyIsland(World, *World.NetDriver, Index, Island);
-    ZorvCreativeSaves::OnClaimed(World, Index, Account.Id, Island.Id, Plots()[size_t(Index)].VolumeAt,
+    ZorvCreativeSaves::OnClaimed(World, Index, Account.Account, Island.Id, Plots()[size_t(Index)].VolumeAt,
                                  Controller.PlayerState.Get());
     Remember();
-    Log::Format("ZorvCreative: plot {} now holds {}'s '{}' ({}).", Index + 1, Account.Id, Island.Title, Island.Template);
+    Log::Format("ZorvCreative: plot {} now holds {}'s '{}' ({}).", Index + 1, Account.Account, Island.Title, Island.Template);
 }
 
 std::optional<FVector> ZorvCreative::RespawnPoint(UWorld& World, APlayerController& Controller,

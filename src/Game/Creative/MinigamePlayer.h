@@ -1,22 +1,25 @@
 #pragma once
 
-// stand-in: subsystem 16 (creative devices and minigames)
-
-#include "Core/Object.h"
-#include "Core/WeakObjectPtr.h"
+#include "Core/Vector.h"
 #include "Net/UniqueNetIdRepl.h"
 #include "Replication/FastArraySerializer.h"
+
+#include <optional>
 
 namespace vorel
 {
 
-// A player of a minigame. A stand-in until the minigames land: the net id
-// is the only field the fast array sends.
+// One player of a plot's running minigame, an item of the minigame's
+// PlayerArray. Players are matched to items by the debug text of their
+// unique ids, never by object.
 struct FMinigamePlayer : IFastArrayItem
 {
-    FUniqueNetIdRepl PlayerId;
-    TWeakObjectPtr<UObject> Player;
-    TWeakObjectPtr<UObject> TeamBucket;
+    // The only field sent.
+    FUniqueNetIdRepl UniquePlayerId;
+    // Server only: where the pawn stood when the game started, kept as a
+    // copy (a pawn that moves gets a new location, the copy stays); the
+    // reset sends the pawn back there.
+    std::optional<FVector> LocationBeforeMinigameStarted;
 };
 
 } // namespace vorel

@@ -1,7 +1,5 @@
 #pragma once
 
-// stand-in: subsystem 16 (creative devices and minigames)
-
 #include "Core/Object.h"
 
 #include <cstdint>
@@ -10,8 +8,9 @@
 namespace vorel
 {
 
-// The option choices of a creative device, as the client's device panel
-// shows them: the ids of the chosen options, in order.
+// A creative device's published options: the ids of its (key, value) pairs
+// in key order, each naming an item of its plot's override pool by the
+// CRCs of its key and value. Made by publishing, never by a client.
 class UZorvActorOptionsComponent : public UObject
 {
     VOREL_CLASS(UZorvActorOptionsComponent)
@@ -20,8 +19,9 @@ class UZorvActorOptionsComponent : public UObject
     bool IsSupportedForNetworking() const override { return true; }
 
     std::vector<uint64_t> OptionIds;
-    // Seconds of world time; the ids are not sent before it.
-    float EarliestSendTime = 0.0f;
+    // Seconds of world time before which the ids are not sent, so that they
+    // follow the pool items they name; 0 when nothing is held.
+    float HoldUntil = 0.0f;
 };
 
 } // namespace vorel

@@ -1,9 +1,9 @@
-// stand-in: subsystem 15 (creative islands)
-
 #include "Game/Creative/ZorvCreativeMoveTool.h"
 
 #include "Core/ClassArray.h"
 #include "Core/ObjectGlobals.h"
+#include "Game/Creative/CreativePhone.h"
+#include "World/World.h"
 
 namespace vorel
 {
@@ -13,9 +13,14 @@ UObject* AZorvCreativeMoveTool::Behavior(const AZorvCreativeMoveTool& Tool, EBeh
     if (UObject* Ready = Tool.Behaviors[Which].load(std::memory_order_acquire)) return Ready;
     std::lock_guard Guard(Tool.BehaviorLock);
     if (UObject* Ready = Tool.Behaviors[Which].load(std::memory_order_relaxed)) return Ready;
-    // The tool's world owns its sub-objects like the tool itself.
-    UObject* Made = UObjectGlobals::NewObject<UZorvCreativeInteractionBehavior>(
-        const_cast<AZorvCreativeMoveTool*>(&Tool), GUClassArray::StaticClass<UZorvCreativeInteractionBehavior>());
+    // The tool's world owns its sub-objects like the tool itself; the names
+    // are the ones clients know the sub-objects by.
+    static constexpr std::string_view Names[BehaviorCount] = {"CreativeInteraction_MoveObjectsFreely",
+                                                              "CreativeInteraction_MoveBuildingsOnGrid",
+                                                              "CreativeInteraction_Delete"};
+    UObject* Made = UObjectGlobals::NewObject<UObjectInteractionBehavior>(
+        const_cast<AZorvCreativeMoveTool*>(&Tool), GUClassArray::StaticClass<UObjectInteractionBehavior>(),
+        FName(Names[Which]), EObjectFlags(0x40040));
     Tool.Behaviors[Which].store(Made, std::memory_order_release);
     return Made;
 }
@@ -35,9 +40,17 @@ std::span<UObject* const> AZorvCreativeMoveTool::InteractionBehaviors(const AZor
     return Tool.BehaviorList;
 }
 
-UObject* AZorvCreativeMoveTool::DeleteObjects(const AZorvCreativeMoveTool& Tool)
+UObject* AZorvCreativeMoveTool::MoveObjectsFreely(const AZorvCreativeMoveTool& Tool) { return Behavior(Tool, MoveFreely); }
+
+UObject* AZorvCreativeMoveTool::MoveBuildingsOnGrid(const AZorvCreativeMoveTool& Tool) { return Behavior(Tool, MoveOnGrid); }
+
+UObject* AZorvCreativeMoveTool::DeleteObjects(const AZorvCreativeMoveTool& Tool) { return Behavior(Tool, Delete); }
+
+void AZorvCreativeMoveTool::Destroyed()
 {
-    return Behavior(Tool, Delete);
+    AZorvWeapon::Destroyed();
+    if (ActiveBehavior == nullptr) return;
+    if (UWorld* World = GetWorld()) ZorvCreativePhone::End(*World, *this, true, false, "the phone was destroyed");
 }
 
 } // namespace vorel

@@ -1,5 +1,3 @@
-// stand-in: subsystem 16 (creative devices and minigames)
-
 #include "Game/Creative/ZorvMinigameComponents.h"
 
 namespace vorel
@@ -23,7 +21,7 @@ FSpawnerThreadCap& SpawnerThreadCap()
 int32_t UZorvMinigameSpawnerComponent::VisibleLength() const
 {
     const FSpawnerThreadCap& Current = SpawnerThreadCap();
-    return Current.Spawner == this ? Current.Cap : VisibleLengthCap;
+    return Current.Spawner == this ? Current.Cap : PreviewCount;
 }
 
 FScopedSpawnerVisibleLength::FScopedSpawnerVisibleLength(const UZorvMinigameSpawnerComponent& Spawner, int32_t Cap)

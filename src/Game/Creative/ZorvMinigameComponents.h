@@ -1,7 +1,5 @@
 #pragma once
 
-// stand-in: subsystem 16 (creative devices and minigames)
-
 #include "Core/Object.h"
 #include "Core/Vector.h"
 #include "Core/WeakObjectPtr.h"
@@ -16,7 +14,8 @@ namespace vorel
 
 class AZorvMinigame;
 
-// The minigame a plot volume runs, or none.
+// The minigame a plot volume runs, or none; made by the minigame for the
+// plot's volume, named "ZorvMinigameVolume".
 class UZorvMinigameVolumeComponent : public UObject
 {
     VOREL_CLASS(UZorvMinigameVolumeComponent)
@@ -38,11 +37,15 @@ class UZorvMinigameLogicComponent : public UObject
     TWeakObjectPtr<AZorvMinigame> CurrentMinigame;
 };
 
-// One pickup an item spawner shows and hands out.
-struct FMinigameSpawnerSpawnInfo
+// One pickup an item spawner shows and hands out. On the wire the entry
+// also carries a zero rotation, a unit scale and an instigator handle 0,
+// constants of the declaration.
+struct FMinigameSpawnerSpawnParams
 {
+    // The item definition path.
     std::string PickupToSpawn;
-    int32_t PickupQuantity = 1;
+    int32_t PickupQuantity = 0;
+    // The translation of the spawn transform: where the pickup is put.
     FVector Translation;
 };
 
@@ -55,12 +58,12 @@ class UZorvMinigameSpawnerComponent : public UObject
     // Replicated as a sub-object of its actor.
     bool IsSupportedForNetworking() const override { return true; }
 
-    std::vector<FMinigameSpawnerSpawnInfo> ToSpawnList;
-    // How many entries of ToSpawnList the client sees; the maximum means all.
-    int32_t VisibleLengthCap = std::numeric_limits<int32_t>::max();
+    std::vector<FMinigameSpawnerSpawnParams> ToSpawnList;
+    // How many leading entries of ToSpawnList replicate; the maximum means all.
+    int32_t PreviewCount = std::numeric_limits<int32_t>::max();
 
-    // The cap the calling thread sees: its scoped cap for this component
-    // (FScopedSpawnerVisibleLength) while one is set, else VisibleLengthCap.
+    // The count the calling thread sees: its scoped cap for this component
+    // (FScopedSpawnerVisibleLength) while one is set, else PreviewCount.
     int32_t VisibleLength() const;
 };
 

@@ -134,7 +134,7 @@ void ZorvGadgetSystem::TickJetpack(APlayerController& Controller, APlayerState& 
     float Fuel = Applied.Fuel;
     float Reserve = Applied.ReserveFuel;
 
-    const bool bBoosting = Mode && *Mode == JetpackBoostMode;
+    const bool bBoosting = Mode == JetpackBoostMode;
     if (bBoosting)
     {
         Applied.LastBoostingAt = Now;

@@ -21,6 +21,7 @@
 #include "Net/IpNetDriver.h"
 #include "Net/NetConnection.h"
 #include "Physics/PhysicsWorld.h"
+#include "Physics/VectorMath.h"
 #include "World/Pawn.h"
 #include "World/PlayerController.h"
 #include "World/PlayerState.h"
@@ -89,10 +90,6 @@ constexpr std::string_view PoundFolder = "/Game/Animation/Game/MainPlayer/Combat
 constexpr std::string_view OnlookerPassive =
     "/Game/Orvane/Items/Gameplay/BackPacks/VadovidPack/GA_VadovidPack_PassiveSetup.Default__GA_VadovidPack_PassiveSetup_C";
 
-FVector AttackAdd(const FVector& A, const FVector& B) { return {A.X + B.X, A.Y + B.Y, A.Z + B.Z}; }
-FVector AttackSub(const FVector& A, const FVector& B) { return {A.X - B.X, A.Y - B.Y, A.Z - B.Z}; }
-FVector AttackScale(const FVector& A, float S) { return {A.X * S, A.Y * S, A.Z * S}; }
-float AttackDot(const FVector& A, const FVector& B) { return A.X * B.X + A.Y * B.Y + A.Z * B.Z; }
 
 float AttackRadians(float Degrees) { return Degrees * ZorvInfinityGauntlet::Pi / 180.0f; }
 
@@ -184,16 +181,16 @@ void ZorvInfinityGauntlet::TickBeam(APlayerController& Controller, APlayerState&
         const FView View = ViewOf(Controller, *Pawn);
         FVector Side{-View.Direction.Y, View.Direction.X, 0.0f};
         const float SideSquared = Side.X * Side.X + Side.Y * Side.Y;
-        if (SideSquared > 1e-6f) Side = AttackScale(Side, 1.0f / std::sqrt(SideSquared));
-        const FVector Start = AttackAdd(AttackAdd(Pawn->Location, FVector{0.0f, 0.0f, BeamHandHeight}),
-                                        AttackScale(Side, BeamHandSide));
-        const FVector End = AttackAdd(View.Origin, AttackScale(View.Direction, BeamReach));
+        if (SideSquared > 1e-6f) Side = VectorMath::Mul(Side, 1.0f / std::sqrt(SideSquared));
+        const FVector Start = VectorMath::Add(VectorMath::Add(Pawn->Location, FVector{0.0f, 0.0f, BeamHandHeight}),
+                                        VectorMath::Mul(Side, BeamHandSide));
+        const FVector End = VectorMath::Add(View.Origin, VectorMath::Mul(View.Direction, BeamReach));
         const FAlong Hit = FirstAlong(Controller, *Pawn, Start, End, BeamRadius);
         const bool bHit = Hit.Fraction <= 1.0f;
         FRpcCueParameters Cue;
         if (bHit)
         {
-            Cue.Location = AttackAdd(Start, AttackScale(AttackSub(End, Start), Hit.Fraction));
+            Cue.Location = VectorMath::Add(Start, VectorMath::Mul(VectorMath::Sub(End, Start), Hit.Fraction));
             Cue.Normal = Hit.Normal;
         }
         else
@@ -234,7 +231,7 @@ ZorvInfinityGauntlet::FView ZorvInfinityGauntlet::ViewOf(const APlayerController
     FView View;
     View.Direction = FVector{std::cos(Pitch) * std::cos(Yaw), std::cos(Pitch) * std::sin(Yaw), std::sin(Pitch)};
     View.Origin = Controller.CameraLocation ? *Controller.CameraLocation
-                                            : AttackAdd(Pawn.Location, FVector{0.0f, 0.0f, 160.0f});
+                                            : VectorMath::Add(Pawn.Location, FVector{0.0f, 0.0f, 160.0f});
     return View;
 }
 
@@ -249,25 +246,25 @@ bool ZorvInfinityGauntlet::InBox(const FVector& Point, const FVector& Centre, co
 ZorvInfinityGauntlet::FAlong ZorvInfinityGauntlet::FirstAlong(const APlayerController& Controller, const APawn& Pawn,
                                                               const FVector& Start, const FVector& End, float Radius)
 {
-    const FVector Delta = AttackSub(End, Start);
+    const FVector Delta = VectorMath::Sub(End, Start);
     UWorld* World = Controller.GetWorld();
     const FSweepHit Sweep =
         FPhysicsWorld::SweepSphere(World, nullptr, false, Start.X, Start.Y, Start.Z, Delta.X, Delta.Y, Delta.Z, Radius);
     const bool bSweepCounts = Sweep.Time <= 1.0f || Sweep.bStartPenetrating;
     float Best = bSweepCounts ? Sweep.Time : std::numeric_limits<float>::max();
-    const float Length = std::sqrt(AttackDot(Delta, Delta));
+    const float Length = std::sqrt(VectorMath::Dot(Delta, Delta));
     APawn* Target = nullptr;
     FVector Direction;
     if (Length > 0.001f && World != nullptr && World->NetDriver)
     {
-        Direction = AttackScale(Delta, 1.0f / Length);
+        Direction = VectorMath::Mul(Delta, 1.0f / Length);
         for (const UNetConnection* Connection : World->NetDriver->GetClientConnections())
         {
             const APlayerController* Other = Connection != nullptr ? Connection->PlayerController.Get() : nullptr;
             APawn* Candidate = Other != nullptr ? Other->Pawn.Get() : nullptr;
             if (Candidate == nullptr || Candidate == &Pawn || AttackLivePlayer(*Candidate) == nullptr) continue;
-            const float Along = std::clamp(AttackDot(AttackSub(Candidate->Location, Start), Direction), 0.0f, Length);
-            const FVector Closest = AttackAdd(Start, AttackScale(Direction, Along));
+            const float Along = std::clamp(VectorMath::Dot(VectorMath::Sub(Candidate->Location, Start), Direction), 0.0f, Length);
+            const FVector Closest = VectorMath::Add(Start, VectorMath::Mul(Direction, Along));
             const FVector& At = Candidate->Location;
             const float Dz = std::clamp(Closest.Z - At.Z, -BeamPawnHalfHeight, BeamPawnHalfHeight);
             const FVector Body{At.X, At.Y, At.Z + Dz};
@@ -285,7 +282,7 @@ ZorvInfinityGauntlet::FAlong ZorvInfinityGauntlet::FirstAlong(const APlayerContr
     if (Target != nullptr)
     {
         Result.Pawn = Target;
-        Result.Normal = AttackScale(Delta, -1.0f / Length);
+        Result.Normal = VectorMath::Mul(Delta, -1.0f / Length);
         return Result;
     }
     if (bSweepCounts && AttackPiece(Sweep.Actor) != nullptr) Result.Piece = Sweep.Actor;
@@ -376,7 +373,7 @@ void ZorvInfinityGauntlet::TickSmash(APlayerController& Controller, APlayerState
     if (!bLanded) return;
     PlayCue(Controller, SmashCue);
     ShowMontage(Pawn, PoundMontage, PoundFolder);
-    ActorsNear(*World, AttackAdd(Location, FVector{0.0f, 0.0f, PoundRaise}), PoundRadius, [&](AActor& Actor) {
+    ActorsNear(*World, VectorMath::Add(Location, FVector{0.0f, 0.0f, PoundRaise}), PoundRadius, [&](AActor& Actor) {
         if (&Actor == Pawn) return;
         auto* Victim = dynamic_cast<APawn*>(&Actor);
         if (APlayerState* Hit = Victim != nullptr ? AttackLivePlayer(*Victim) : nullptr)

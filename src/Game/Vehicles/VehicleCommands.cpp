@@ -12,7 +12,7 @@
 #include "Game/Vehicles/VehicleRpcs.h"
 #include "Game/Vehicles/VehicleShots.h"
 #include "Game/Vehicles/VehicleSystem.h"
-#include "Game/Vehicles/VehicleTicks.h"
+#include "Game/Vehicles/ZiplineSystem.h"
 #include "Game/Vehicles/ZorvMechVehicle.h"
 #include "Game/Vehicles/ZorvOrvaneVehicle.h"
 #include "Game/Vehicles/ZorvVehicleSeatComponent.h"
@@ -211,7 +211,8 @@ void ServerSetFiringRockets(AZorvWeapon& Weapon, bool bNewFiring, std::optional<
     }
     // The salvo is the mech's: a client asks for at most what it fires.
     const int32_t Count = std::clamp(NumToFire.value_or(0), 0, ZorvVehicleShots::LargestRocketSalvo);
-    ZorvVehicleShots::BeginRocketCooldown(Weapon, Count);
+    // A salvo waits out the cooldown of the one before.
+    if (!ZorvVehicleShots::BeginRocketCooldown(Weapon, Count)) return;
     ZorvVehicleShots::BeginRocketSalvo(Weapon, *Mech, Count);
     Log::FormatFromPeer("NativeRpcHandlers: ServerSetFiringRockets - {}'s gunner let {} rocket(s) go.",
                         Mech->Name.ToString(), Count);

@@ -170,8 +170,9 @@ bool MechTakesShot(FShotImpact& Shot, AActor& Struck)
     // A swing at the players near it meets its rider, not the machine.
     if (Shot.bSwing) return false;
     const int32_t Damage = ZorvShots::DamageFor(Shot.Hit, Shot.ShooterState);
-    ZorvMechSystem::Damage(static_cast<AZorvMechVehicle&>(Struck), Shot.ShooterState, "a weapon hit", float(Damage));
-    if (APawn* Pawn = Shot.ShooterState != nullptr ? Shot.ShooterState->GetOwningPawn() : nullptr)
+    APawn* Pawn = Shot.ShooterState != nullptr ? Shot.ShooterState->GetOwningPawn() : nullptr;
+    ZorvMechSystem::Damage(static_cast<AZorvMechVehicle&>(Struck), Pawn, "a weapon hit", float(Damage));
+    if (Pawn != nullptr)
         ZorvDamageSystem::SendHitCue(Pawn, Shot.Hit.ImpactPoint, Shot.Hit.ImpactNormal, nullptr, &Struck, false,
                                      ZorvShots::IsWeakSpotHit(Shot.Hit), false, float(Damage), false, std::nullopt);
     return true;
@@ -182,7 +183,7 @@ bool MechTakesShot(FShotImpact& Shot, AActor& Struck)
 bool MechTakesBlast(FBlastImpact& Blast, AActor& Actor)
 {
     if (!(Blast.EnvironmentDamage > 0.0f) || Blast.bSpareVehicles) return false;
-    ZorvMechSystem::Damage(static_cast<AZorvMechVehicle&>(Actor), Blast.Credited, Blast.Causer,
+    ZorvMechSystem::Damage(static_cast<AZorvMechVehicle&>(Actor), Blast.Instigator, Blast.Causer,
                            Blast.EnvironmentDamage);
     ++Blast.BuildingsHit;
     return true;

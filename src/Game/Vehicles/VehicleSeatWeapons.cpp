@@ -89,7 +89,7 @@ std::optional<std::string> ZorvVehicleSystem::SeatWeaponFor(const AZorvOrvaneVeh
     return std::nullopt;
 }
 
-void ZorvVehicleSystem::ApplySeatWeapon(APawn& Pawn, AZorvOrvaneVehicle& Vehicle, uint8_t Seat,
+void ZorvVehicleSystem::ApplySeatWeapon(APawn& Pawn, AActor& Vehicle, uint8_t Seat,
                                         const std::optional<std::string>& WeaponPath)
 {
     if (!WeaponPath)

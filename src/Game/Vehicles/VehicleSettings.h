@@ -2,6 +2,10 @@
 
 #include "Core/Setting.h"
 
+#include <array>
+#include <optional>
+#include <string>
+
 // The world settings the vehicles read (the cull distance from the vehicle's
 // world, once per actor). Numbers parse without regard to locale; an absent
 // or unparsable one takes the default. SPAWN_AT_WARMUP (Game/Loot),
@@ -10,6 +14,18 @@
 // where they were first read.
 namespace vorel::VehicleSettings
 {
+
+// Three numbers written "a,b,c" (entries trimmed, empty ones dropped): the
+// values when exactly three entries parse as floats; otherwise none, and
+// malformed unless the text is absent or empty.
+struct FSettingTriple
+{
+    std::optional<std::array<float, 3>> Values;
+    bool bMalformed = false;
+
+    bool operator==(const FSettingTriple&) const = default;
+};
+FSettingTriple ParseSettingTriple(const std::string* Text);
 
 // ---- The actor ---------------------------------------------------------------------------
 
@@ -146,5 +162,136 @@ inline const FSwitchSetting CannonLaunch{"VEHICLE_CANNON_LAUNCH", ESettingSwitch
 // Any number that parses is used as it stands, zero and negative ones too.
 inline const FFloatSetting CannonLaunchSpeed{"VEHICLE_CANNON_LAUNCH_SPEED", 3800.0f,
                                              "launch speed of a rider fired from the push cannon, units per second"};
+
+// ---- The seat weapons' shots and the mech's rockets ------------------------------------------
+
+inline const FSwitchSetting ShotProjectiles{"VEHICLE_SHOT_PROJECTILES", ESettingSwitch::OnUnlessZero,
+                                            "reported seat-weapon shots fly a visible projectile (0: none, and a "
+                                            "held-back hit is not applied)"};
+// Present with any value, it replaces the salvo's own cooldown: parsed
+// invariantly, and 0 (no cooldown) when it does not parse.
+inline const TSetting<std::optional<float>> RocketCooldown{
+    "MECH_ROCKET_COOLDOWN", "float", std::nullopt, "max(rockets, 1) / 3.5 + 3",
+    [](const TSetting<std::optional<float>>&, const std::string* Text) -> std::optional<float> {
+        if (Text == nullptr) return std::nullopt;
+        return ParseSettingFloat(*Text).value_or(0.0f);
+    },
+    "seconds the gunner's launcher cools down after a salvo; not above 0: none"};
+inline const FSwitchSetting Rockets{"MECH_ROCKETS", ESettingSwitch::OnUnlessZero,
+                                    "the gunner's salvo flies rockets (the cooldown runs either way)"};
+inline const FSwitchSetting RocketDrunk{"MECH_ROCKET_DRUNK", ESettingSwitch::OnUnlessZero,
+                                        "rockets wobble and home (0: straight visible projectiles at 7500)"};
+inline const FFloatSetting RocketMuzzleForward{"MECH_ROCKET_MUZZLE_FORWARD", 31.0f,
+                                               "rocket muzzle offset along the mech's facing"};
+inline const FFloatSetting RocketMuzzleRight{"MECH_ROCKET_MUZZLE_RIGHT", -309.0f,
+                                             "rocket muzzle offset across the mech's facing"};
+inline const FFloatSetting RocketMuzzleZ{"MECH_ROCKET_MUZZLE_Z", 78.0f,
+                                         "rocket muzzle height above the mech's location"};
+
+// ---- The mech ----------------------------------------------------------------------------------
+
+inline const FOptionalFloatSetting MechCullDistance{"MECH_CULL_DISTANCE", "40000", ESettingNumber::Plain,
+                                                    "a mech's relevancy distance in units; not above 0 keeps 40000"};
+// Any number that parses is used as it stands, zero and negative ones too.
+inline const FFloatSetting MechMaxHealth{"MECH_MAX_HEALTH", 1250.0f, "maximum and starting health of a new mech"};
+
+// ---- Mech spawning, map icons and drop pods ----------------------------------------------------
+
+inline const FSwitchSetting MechSpawn{"MECH_SPAWN", ESettingSwitch::OnUnlessZero, "a landed drop pod spawns its mech"};
+inline const FFloatSetting MechSpawnZ{"MECH_SPAWN_Z", 250.0f, "height above the landing point a mech is placed at"};
+inline const FSwitchSetting MechAbilitySystem{"MECH_ASC", ESettingSwitch::OnUnlessZero,
+                                              "a new mech gets its ability system (0: none, and no abilities)"};
+inline const FSwitchSetting MechAbilities{"MECH_ABILITIES", ESettingSwitch::OnUnlessZero,
+                                          "a new mech is granted its twelve abilities"};
+inline const FSwitchSetting MechMapIcon{"MECH_MAP_ICON", ESettingSwitch::OnUnlessZero, "mechs are shown on the map"};
+inline const FSwitchSetting MechDrops{"MECH_DROPS", ESettingSwitch::OnUnlessZero,
+                                      "drop pods fall on schedule (0: none; pods in the air still land)"};
+inline const FOptionalTextSetting MechDropSchedule{
+    "MECH_DROP_SCHEDULE",
+    "exactly \"interval\": a pod near a random player every MECH_DROP_INTERVAL seconds; else the safe-zone phases' "
+    "schedule"};
+inline const FFloatSetting MechDropFirst{"MECH_DROP_FIRST", 30.0f, "interval schedule: seconds before the first drop"};
+inline const FFloatSetting MechDropInterval{"MECH_DROP_INTERVAL", 120.0f, "interval schedule: seconds between drops"};
+inline const FFloatSetting MechDropRetry{"MECH_DROP_RETRY", 20.0f,
+                                         "interval schedule: seconds before trying again where no ground was measured"};
+inline const FFloatSetting MechDropRadius{"MECH_DROP_RADIUS", 8000.0f,
+                                          "interval schedule: outer radius of the rings searched around the player"};
+inline const FOptionalFloatSetting MechDropHeight{"MECH_DROP_HEIGHT", "50000 (interval), the phase's height (phases)",
+                                                  ESettingNumber::Plain,
+                                                  "height above the ground at which a pod starts"};
+inline const FIntSetting MechDropSeed{"MECH_DROP_SEED", 20191015, "seed of the drop pods' draws"};
+inline const FSwitchSetting MechDropCues{"MECH_DROP_CUES", ESettingSwitch::OnUnlessZero,
+                                         "the drop pods' gameplay cues are sent"};
+
+// ---- Mech boarding, seats and control ----------------------------------------------------------
+
+inline const FFloatSetting MechBoardSettle{"MECH_BOARD_SETTLE", 0.0f,
+                                           "seconds a player's first boarding of a mech is held back; not above 0: "
+                                           "none"};
+inline const FOptionalTextSetting MechBoardSeat{"MECH_BOARD_SEAT",
+                                                "exactly \"0\" or \"1\" pins the boarding seat; else the height "
+                                                "chooses"};
+inline const FFloatSetting MechBoardSeatHeight{"MECH_BOARD_SEAT_HEIGHT", 0.0f,
+                                               "height above the mech's middle from which a rider gets the gunner "
+                                               "seat"};
+inline const FFloatSetting MechSeatHandoff{"MECH_SEAT_HANDOFF", 0.25f,
+                                           "seconds between seating a driver and handing it the controls"};
+inline const FSwitchSetting MechInVehicleEffect{"MECH_IN_VEHICLE_EFFECT", ESettingSwitch::OnUnlessZero,
+                                                "the mech's riders get the in-vehicle effect"};
+inline const FSwitchSetting MechDrive{"MECH_DRIVE", ESettingSwitch::OnUnlessZero,
+                                      "the driver's client gets the mech's controls (remote role 2)"};
+inline const FSwitchSetting MechPossessRep{"MECH_POSSESS_REP", ESettingSwitch::OnUnlessZero,
+                                           "the mech's Controller is its driver's controller"};
+inline const FSwitchSetting MechSelfVehicleState{"MECH_SELF_VEHICLE_STATE", ESettingSwitch::OnOnlyIfOne,
+                                                 "a driven mech's own vehicle state names itself"};
+inline const FSwitchSetting MechAscOwnerMech{"MECH_ASC_OWNER_MECH", ESettingSwitch::OnUnlessZero,
+                                             "after the hand-over the mech owns its ability system again"};
+inline const FFloatSetting MechRideSeconds{"MECH_RIDE_SECONDS", 0.0f,
+                                           "a rider is put out after this many seconds aboard; not above 0: never"};
+inline const FSwitchSetting MechSeatWeapon{"MECH_SEAT_WEAPON", ESettingSwitch::OnUnlessZero,
+                                           "the gunner seat carries the shotgun"};
+inline const FSwitchSetting MechGunnerLoadAbility{"MECH_GUNNER_LOAD_ABILITY", ESettingSwitch::OnUnlessZero,
+                                                  "the gunner is granted the rocket-loading ability"};
+inline const FFloatSetting MechKickSeconds{"MECH_KICK_SECONDS", 0.75f, "length of the mech's kick"};
+inline const FFloatSetting MechDashSeconds{"MECH_DASH_SECONDS", 0.5f, "length of the mech's dash"};
+
+// ---- Mech damage, self-destruct and the gunner shield -------------------------------------------
+// MECH_SHIELD_ATTACH is declared with the shield's initial property set
+// (Channels/Actor/ActorChannelSettings.h), which follows it too.
+
+inline const FSwitchSetting MechDamage{"MECH_DAMAGE", ESettingSwitch::OnUnlessZero, "mechs take damage"};
+inline const FFloatSetting MechDetonateSeconds{"MECH_DETONATE_SECONDS", 3.5f,
+                                               "seconds from a mech's health reaching 0 to its detonation"};
+inline const FSwitchSetting MechSelfDestruct{"MECH_SELF_DESTRUCT", ESettingSwitch::OnUnlessZero,
+                                             "self-destruct requests are accepted"};
+inline const FFloatSetting MechSelfDestructSeconds{"MECH_SELF_DESTRUCT_SECONDS", 4.5f,
+                                                   "seconds from a self-destruct request to the detonation"};
+inline const FFloatSetting MechWreckSeconds{"MECH_WRECK_SECONDS", 2.0f, "seconds a wreck stays after the detonation"};
+inline const FSwitchSetting MechShield{"MECH_SHIELD", ESettingSwitch::OnUnlessZero, "the gunner gets a shield"};
+inline const FFloatSetting MechShieldMax{"MECH_SHIELD_MAX", 150.0f,
+                                         "shield points when raised, overcharged and regenerated"};
+inline const FSwitchSetting MechShieldOvercharge{"MECH_SHIELD_OVERCHARGE", ESettingSwitch::OnUnlessZero,
+                                                 "new shields may be overcharged"};
+inline const FFloatSetting MechShieldCost{"MECH_SHIELD_COST", 75.0f,
+                                          "building materials an overcharge costs (truncated to a whole number)"};
+inline const FOptionalTextSetting MechShieldCostMaterial{"MECH_SHIELD_COST_MATERIAL",
+                                                         "the one material an overcharge is paid with (wood, stone, "
+                                                         "metal); unset or empty: any of the three"};
+inline const FFloatSetting MechShieldOverchargeSeconds{"MECH_SHIELD_OVERCHARGE_SECONDS", 5.0f,
+                                                       "length of an overcharge"};
+inline const FOptionalTextSetting MechShieldBone{"MECH_SHIELD_BONE",
+                                                 "socket of the mech the shield is attached to (unset or empty: "
+                                                 "spine_05)"};
+inline const FSwitchSetting MechShieldFaceGunner{"MECH_SHIELD_FACE_GUNNER", ESettingSwitch::OnUnlessZero,
+                                                 "the shield faces where the gunner looks"};
+inline const TSetting<FSettingTriple> MechShieldRotation{
+    "MECH_SHIELD_ROTATION", "three floats \"pitch,yaw,roll\"", FSettingTriple{}, "90,0,0",
+    [](const TSetting<FSettingTriple>&, const std::string* Text) { return ParseSettingTriple(Text); },
+    "the shield's mount rotation"};
+inline const TSetting<FSettingTriple> MechShieldOffset{
+    "MECH_SHIELD_OFFSET", "three floats \"x,y,z\"", FSettingTriple{}, "0,0,MECH_SHIELD_Z",
+    [](const TSetting<FSettingTriple>&, const std::string* Text) { return ParseSettingTriple(Text); },
+    "the shield's mount offset, on the world axes"};
+inline const FFloatSetting MechShieldZ{"MECH_SHIELD_Z", 300.0f, "height of the shield's default mount offset"};
 
 } // namespace vorel::VehicleSettings

@@ -1,6 +1,4 @@
-// stand-in: subsystem 14 (vehicles, mech and ziplines)
-// The tow hook is final; the seat weapons' shots and the mech's rockets are
-// minimal until they land.
+// The tow hook, the flown shots in flight and the vehicles' shot tick.
 
 #include "Game/Vehicles/VehicleShots.h"
 
@@ -13,6 +11,7 @@
 #include "Game/Building/BuildingStaticMeshComponent.h"
 #include "Game/Building/Map/MapTransforms.h"
 #include "Game/Building/MapProps.h"
+#include "Game/Vehicles/MechRockets.h"
 #include "Game/Vehicles/VehicleSettings.h"
 #include "Game/Vehicles/ZorvOrvaneVehicle.h"
 #include "Game/Vehicles/ZorvVehicleSkelMeshComponent.h"
@@ -40,11 +39,6 @@
 
 namespace vorel
 {
-
-void ZorvVehicleShots::BeginRocketCooldown(AZorvWeapon& Weapon, int32_t Count)
-{
-    if (Count > 0) Weapon.bRocketsOnCooldown = true;
-}
 
 // ---- The tow hook ----------------------------------------------------------------------
 
@@ -361,11 +355,6 @@ void ZorvVehicleShots::DetachHook(AZorvOrvaneVehicle& Vehicle, std::string_view 
 namespace
 {
 
-// The seat weapons whose shots fly; the tow hook's hit is never held back.
-constexpr std::string_view SeatWeapons[] = {"Ferret_Weapon", "WID_Octopus_Weapon", "ShipCannon_Weapon",
-                                            "ShipCannon_Weapon_InCannon"};
-constexpr std::string_view TowHookWeapon = "WID_Octopus_Weapon";
-
 constexpr float RadToDeg = 180.0f / std::numbers::pi_v<float>;
 
 FVector Along(const FVector& From, const FVector& Velocity, float Gravity, float T)
@@ -374,14 +363,6 @@ FVector Along(const FVector& From, const FVector& Velocity, float Gravity, float
 }
 
 } // namespace
-
-bool ZorvVehicleShots::DefersHit(std::string_view WeaponName)
-{
-    const FCaseFoldEqual Equal;
-    if (Equal(WeaponName, TowHookWeapon)) return false;
-    return std::any_of(std::begin(SeatWeapons), std::end(SeatWeapons),
-                       [&](std::string_view Name) { return Equal(WeaponName, Name); });
-}
 
 std::string ZorvVehicleShots::FExplosion::ToString() const
 {
@@ -440,16 +421,7 @@ AZorvProjectileBase* ZorvVehicleShots::Spawn(UWorld& World, APawn& Shooter, std:
     Projectile->Rotation = Facing;
     Projectile->Velocity = Velocity;
     Projectile->FlightPosition = From;
-    if (!Projectile->bReplicateMovement)
-    {
-        Projectile->bReplicateMovement = true;
-        Projectile->MarkReplicatedPropertySetChanged();
-    }
-    // The flight sets the velocity itself; the movement gathering must not
-    // derive one from the position steps.
-    Projectile->bExternalVelocity = true;
-    Projectile->ReplicatedMovement.LocationScale = FRepMovement::WholeUnitPrecision.Scale;
-    Projectile->ReplicatedMovement.LocationBits = FRepMovement::WholeUnitPrecision.Bits;
+    Projectile->BeginServerFlight();
     Projectile->ReplicatedMovement.Location = From;
     Projectile->ReplicatedMovement.Rotation = Facing;
     Projectile->ReplicatedMovement.LinearVelocity = Velocity;
@@ -486,8 +458,18 @@ void ZorvVehicleShots::ScheduleDestroy(AActor& Actor, float Delay)
 void ZorvVehicleShots::Tick(UWorld& World)
 {
     FState& State = StateOf(World);
-    if (State.Shots.empty() && State.Expiring.empty()) return;
     const float Now = World.TimeSeconds;
+    TickRocketSalvos(World, State, Now);
+    ZorvMechRockets::Tick(World, Now);
+    for (const auto& [Weak, EndsAt] : std::vector(State.Cooldowns))
+    {
+        AZorvWeapon* Launcher = Weak.Get();
+        if (Launcher != nullptr && !Launcher->bActorIsBeingDestroyed && !(EndsAt <= Now)) continue;
+        std::erase_if(State.Cooldowns, [&](const auto& Entry) { return Entry.first == Weak; });
+        if (Launcher != nullptr && !Launcher->bActorIsBeingDestroyed)
+            EndRocketCooldown(World, *Launcher, "its salvo and cooldown are done");
+    }
+    if (State.Shots.empty() && State.Expiring.empty()) return;
 
     for (size_t Index = State.Shots.size(); Index-- > 0;)
     {

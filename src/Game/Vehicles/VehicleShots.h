@@ -1,9 +1,5 @@
 #pragma once
 
-// stand-in: subsystem 14 (vehicles, mech and ziplines)
-// The tow hook is the vehicles' own and final; the seat weapons' shots and
-// the mech's rockets are minimal until they land.
-
 #include "Core/Rotator.h"
 #include "Core/Vector.h"
 #include "Core/WeakObjectPtr.h"
@@ -26,6 +22,7 @@ class ABuildingActor;
 class APawn;
 class APlayerState;
 class AZorvProjectileBase;
+class AZorvMechVehicle;
 class AZorvOrvaneVehicle;
 class AZorvWeapon;
 class UWorld;
@@ -34,6 +31,9 @@ struct FGameplayAbilityTargetDataHandle;
 // The vehicles' shots and tow hook.
 struct ZorvVehicleShots
 {
+    // The world's shots, projectiles, launchers and salvos (below).
+    struct FState;
+
     // ---- The tow hook ------------------------------------------------------------------
     // The ball's hook holds on another vehicle, a build, its own anchor, a
     // baked map component or a baked map prop; the server records the hold
@@ -58,27 +58,77 @@ struct ZorvVehicleShots
     // atomically (several worlds may hook at once).
     static int32_t NextCycleAttempt();
     static int32_t NextLandscapePermutation();
-    // A seat weapon's visible projectile and its deferred hit; no vehicle
-    // carries a seat weapon yet, so there is nothing to fly.
-    static void OnShot(APawn&, AZorvWeapon&, const FGameplayAbilityTargetDataHandle*) {}
 
-    // The largest salvo the mech's rocket weapon fires. Minimal until the
-    // mech's weapon table lands.
-    static constexpr int32_t LargestRocketSalvo = 10;
-    // The gunner's salvo: its cooldown, then the rockets. Minimal until the
-    // mech's rockets land: the weapon is marked on cooldown for a salvo and
-    // no rocket flies.
-    static void BeginRocketCooldown(AZorvWeapon& Weapon, int32_t Count);
-    static void BeginRocketSalvo(AZorvWeapon&, APawn&, int32_t) {}
+    // ---- Seat-weapon shots ----------------------------------------------------------------
+    // A seat weapon's shot does not hit when its client reports it: the
+    // server flies a visible projectile from the muzzle to the reported hit
+    // and applies the hit, the explosion or the tow hook when it arrives.
 
-    // ---- Flown shots ---------------------------------------------------------------------
-    // Minimal until the vehicles' shots land: the flight, its arrival and the
-    // destroy list, as the weapon projectiles use them; no seat weapon fires
-    // through here yet.
-
+    // What a seat weapon's shot flies: the projectile class, its speed in
+    // units per second and its gravity scale.
+    struct FShotProjectile
+    {
+        std::string_view ClassPath;
+        float Speed = 0.0f;
+        float GravityScale = 0.0f;
+    };
+    // The row of the weapon's item-definition name (case ignored), or null.
+    static const FShotProjectile* ProjectileFor(std::string_view WeaponName);
     // Whether that vehicle weapon's reported hit waits for its projectile to
     // arrive: every seat weapon but the tow hook.
     static bool DefersHit(std::string_view WeaponName);
+    // A client reported a shot of a seat weapon: one visible projectile per
+    // hit of the target data (nothing for a weapon of no driveable vehicle).
+    static void OnShot(APawn& Shooter, AZorvWeapon& Weapon, const FGameplayAbilityTargetDataHandle* TargetData);
+
+    // ---- The mech gunner's rockets ---------------------------------------------------------
+
+    static constexpr std::string_view MechRocketClass =
+        "/Game/Orvane/DrivableVehicles/Mech/B_Prj_Ostrich_Rocket.B_Prj_Ostrich_Rocket_C";
+    // The most rockets a client asks for in one request, and the most a
+    // salvo flies.
+    static constexpr int32_t LargestRocketSalvo = 10;
+    static constexpr int32_t LargestFlownSalvo = 6;
+    static constexpr float RocketsPerSecond = 3.5f;
+    static constexpr float RocketSpacing = 0.2857143f;
+    static constexpr float RocketRange = 50000.0f;
+    // How far from the aim line an actor may stand and still be aimed at.
+    static constexpr float AimLineReach = 200.0f;
+
+    // A salvo on its way: its launcher, its mech, the rockets left (1 to 6)
+    // and when the next leaves.
+    struct FRocketSalvo
+    {
+        TWeakObjectPtr<AZorvWeapon> Weapon;
+        TWeakObjectPtr<AZorvMechVehicle> Mech;
+        int32_t Remaining = 0;
+        float NextAt = 0.0f;
+
+        bool operator==(const FRocketSalvo&) const = default;
+        std::string ToString() const;
+    };
+
+    // Starts the launcher's cooldown for a salvo of Count; true when a salvo
+    // may fly. While an earlier cooldown runs the request starts nothing and
+    // is refused: each salvo waits out the one before, so a client that asks
+    // every tick still fires one salvo per cooldown.
+    static bool BeginRocketCooldown(AZorvWeapon& Launcher, int32_t Count);
+    static void EndRocketCooldown(UWorld& World, AZorvWeapon& Launcher, std::string_view Reason);
+    // Replaces the launcher's salvo with one of Count rockets (at least 1,
+    // at most 6), the first leaving on the next tick.
+    static void BeginRocketSalvo(AZorvWeapon& Launcher, AZorvMechVehicle& Mech, int32_t Count);
+    static void TickRocketSalvos(UWorld& World, FState& State, float Now);
+    // One rocket from the mech's muzzle along its shooter's aim.
+    static void FireOneRocket(UWorld& World, AZorvMechVehicle& Mech);
+    // The foot on the line from Origin along the unit Direction of the
+    // nearest network actor (a pawn, a driveable vehicle or a live building
+    // actor, those of Skip left out) within 200 units of the line, ahead and
+    // before MaxDistance; none when there is none.
+    static std::optional<FVector> NearestActorAlong(UWorld& World, const FVector& Origin, const FVector& Direction,
+                                                    const std::unordered_set<const AActor*>& Skip,
+                                                    float MaxDistance);
+
+    // ---- Flown shots ---------------------------------------------------------------------
 
     // What a flown shot sets off where it arrives.
     struct FExplosion
@@ -123,6 +173,9 @@ struct ZorvVehicleShots
         std::vector<FShot> Shots;
         // Projectiles that have done their work, with the time they go.
         std::vector<std::pair<TWeakObjectPtr<AActor>, float>> Expiring;
+        // Launchers on cooldown, with the time it ends.
+        std::vector<std::pair<TWeakObjectPtr<AZorvWeapon>, float>> Cooldowns;
+        std::vector<FRocketSalvo> Salvos;
     };
     static FState& StateOf(UWorld& World);
 
@@ -137,7 +190,8 @@ struct ZorvVehicleShots
                                       AActor* OwnerOverride);
     // Destroys the actor Delay seconds from now (unless it goes before).
     static void ScheduleDestroy(AActor& Actor, float Delay);
-    // Steps the shots in flight and destroys the expired projectiles.
+    // The salvos, the mech rockets, the launchers' cooldowns, then the shots
+    // in flight and the expired projectiles.
     static void Tick(UWorld& World);
 
     static constexpr float LongestShot = 30000.0f;

@@ -139,8 +139,9 @@ struct ZorvVehicleSystem
     static std::optional<std::string> SeatWeaponFor(const AZorvOrvaneVehicle& Vehicle, uint8_t Seat);
     // Gives and equips the seat's weapon with a reserve of its ammunition
     // (a rider of a player controller with an inventory gets the rows); no
-    // weapon puts the held one back.
-    static void ApplySeatWeapon(APawn& Pawn, AZorvOrvaneVehicle& Vehicle, uint8_t Seat,
+    // weapon puts the held one back. The vehicle is any ridden actor: an
+    // Orvane vehicle or the mech.
+    static void ApplySeatWeapon(APawn& Pawn, AActor& Vehicle, uint8_t Seat,
                                 const std::optional<std::string>& WeaponPath);
     // Takes the seat's rows away and equips what the rider held before (by
     // its item id), else leaves it empty-handed.

@@ -22,7 +22,6 @@
 #include "Game/Items/WeaponActorClasses.h"
 #include "Game/Loot/LootTicks.h"
 #include "Game/Vehicles/VehicleShots.h"
-#include "Game/Vehicles/VehicleTicks.h"
 #include "Game/Weapons/ReloadSystem.h"
 #include "Game/Weapons/ShooterFacts.h"
 #include "Game/Weapons/ShotChecks.h"

@@ -5,6 +5,7 @@
 #include "Core/Name.h"
 #include "Core/ObjectGlobals.h"
 #include "Core/ObjectPathName.h"
+#include "Core/RepMovement.h"
 
 namespace vorel
 {
@@ -38,6 +39,18 @@ UZorvProjectileCollisionComponent* AZorvProjectileBase::GetOrCreateAnchorCompone
         this, GUClassArray::StaticClass<UZorvProjectileCollisionComponent>(), ComponentName,
         EObjectFlags(0x40040));
     return AnchorComponent;
+}
+
+void AZorvProjectileBase::BeginServerFlight()
+{
+    if (!bReplicateMovement)
+    {
+        bReplicateMovement = true;
+        MarkReplicatedPropertySetChanged();
+    }
+    bExternalVelocity = true;
+    ReplicatedMovement.LocationScale = FRepMovement::WholeUnitPrecision.Scale;
+    ReplicatedMovement.LocationBits = FRepMovement::WholeUnitPrecision.Bits;
 }
 
 } // namespace vorel

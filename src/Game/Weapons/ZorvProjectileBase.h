@@ -56,6 +56,11 @@ class AZorvProjectileBase : public AActor
     // first one whatever name they give.
     UZorvProjectileCollisionComponent* GetOrCreateAnchorComponent(std::optional<std::string_view> Name);
 
+    // Readies a projectile whose flight the server steps itself: its movement
+    // replicated at whole units, and its velocity the one the flight sets
+    // (the movement gathering derives none from the steps).
+    void BeginServerFlight();
+
     // ---- Fields, in the order the class declares them ------------------------------------
 
     // Replicated: the world time of a TNT stick's fuse.

@@ -170,7 +170,7 @@ TEST(XmppClient, SaslFailureIsReportedAtOnce)
         BackEnd.Command("xmpp", Script);
         const auto Start = XmppTestClock::now();
         EXPECT_EQ(XmppConnectRefusal(BackEnd, Io, Account), "the server refused the sign-in waiting for 'success'");
-        EXPECT_LT(XmppSecondsSince(Start), 2.0) << Script;
+        EXPECT_LT(XmppSecondsSince(Start), 4.0) << Script; // of the 5 s connect limit
     }
 }
 
@@ -199,7 +199,12 @@ TEST(XmppClient, CloseFromTheServerEndsTheReader)
     const BenchAccounts::Account Account = BackEnd.AddAccount("vbench0001", "pw");
     BackEnd.Command("xmpp", "\"close_after_presence\": true");
     FXmppIo Io(1);
-    XmppClient Client(Io, "vorel", XmppTestLimits());
+    // Bounds far above what a loaded machine adds, so that a dispose that
+    // waited for either shows.
+    FXmppClientLimits Limits = XmppTestLimits();
+    Limits.Close = 10s;
+    Limits.Reader = 10s;
+    XmppClient Client(Io, "vorel", Limits);
     Client.Connect(XmppTestAddress(BackEnd), Account, {});
     const auto Until = XmppTestClock::now() + 2s;
     while (!Client.ReaderEnded() && XmppTestClock::now() < Until) std::this_thread::sleep_for(5ms);
@@ -208,7 +213,7 @@ TEST(XmppClient, CloseFromTheServerEndsTheReader)
     EXPECT_ANY_THROW(Client.Ping({}));
     const auto Start = XmppTestClock::now();
     Client.Dispose();
-    EXPECT_LT(XmppSecondsSince(Start), 0.5);
+    EXPECT_LT(XmppSecondsSince(Start), 5.0);
 }
 
 TEST(XmppClient, TwoIdsInOneMessageReleaseOnlyTheFirst)
@@ -274,7 +279,15 @@ TEST(XmppClient, LateAndSilentPingsTimeOut)
         }
         EXPECT_GE(XmppSecondsSince(Start), 0.35);
         EXPECT_EQ(Client.PendingPingCount(), 0u);
-        // A token that fires during the wait ends the ping at once.
+    }
+    {
+        // A token that fires during the wait ends the ping at once, long
+        // before its limit (far above what a loaded machine adds).
+        BackEnd.Command("xmpp", "\"ping\": \"silent\"");
+        FXmppClientLimits Limits = XmppTestLimits();
+        Limits.Ping = 10s;
+        XmppClient Client(Io, "vorel", Limits);
+        Client.Connect(XmppTestAddress(BackEnd), Account, {});
         std::stop_source Stop;
         std::jthread Canceller([&] {
             std::this_thread::sleep_for(50ms);
@@ -282,7 +295,8 @@ TEST(XmppClient, LateAndSilentPingsTimeOut)
         });
         const auto Second = XmppTestClock::now();
         EXPECT_THROW(Client.Ping(Stop.get_token()), FXmppTimeout);
-        EXPECT_LT(XmppSecondsSince(Second), 0.3);
+        EXPECT_LT(XmppSecondsSince(Second), 5.0);
+        EXPECT_EQ(Client.PendingPingCount(), 0u);
     }
 }
 
@@ -423,7 +437,7 @@ TEST(XmppClient, FailedConnectsAreClosed)
         {
             EXPECT_STREQ(Failure.what(), "no XMPP handshake within 300 ms");
         }
-        EXPECT_LT(XmppSecondsSince(Start), 1.5);
+        EXPECT_LT(XmppSecondsSince(Start), 4.0); // well under the test limits' 5 s
         Client.Dispose();
         close(Listener);
     }

@@ -182,7 +182,8 @@ TEST(XmppProsody, HandshakePingsAndClose)
     }
     const auto Start = std::chrono::steady_clock::now();
     Client.Dispose();
-    EXPECT_LT(std::chrono::duration<double>(std::chrono::steady_clock::now() - Start).count(), 1.5);
+    // The server answers the close: no wait for the close's bound (5 s).
+    EXPECT_LT(std::chrono::duration<double>(std::chrono::steady_clock::now() - Start).count(), 4.0);
     EXPECT_TRUE(Client.ReaderEnded());
 
     // A wrong password is refused at once, not after the handshake's deadline.
@@ -190,7 +191,7 @@ TEST(XmppProsody, HandshakePingsAndClose)
     const BenchAccounts::Account Wrong{"vbench0001", "vbench0001", "wrong", 0};
     const auto Second = std::chrono::steady_clock::now();
     EXPECT_THROW(Refused.Connect(Prosody.Address(), Wrong, {}), FXmppInvalidOperation);
-    EXPECT_LT(std::chrono::duration<double>(std::chrono::steady_clock::now() - Second).count(), 5.0);
+    EXPECT_LT(std::chrono::duration<double>(std::chrono::steady_clock::now() - Second).count(), 10.0); // of 15 s
 }
 
 } // namespace

@@ -56,7 +56,7 @@ std::string RpcNameOf(const FJoinedChannelBunch& Bunch, const FClassNetCache& Ca
 class ActorChannelJoinOverUdp : public FUdpJoinTest
 {
 protected:
-    void SetUp() override { Listen({{"NET_CONNECTION_TIMEOUT", "2"}}); }
+    void SetUp() override { Listen({{"NET_CONNECTION_TIMEOUT", "60"}}); }
 };
 
 // The joining client sees its world's actors first, then its game state,

@@ -13,7 +13,6 @@
 #include "GameModes/GameState.h"
 #include "Net/ClassNetCache.h"
 #include "Net/NetConnection.h"
-#include "Net/ReceiveThreadRunnable.h"
 #include "Physics/TerrainHeightMap.h"
 #include "Replication/NativeClassNetCache.h"
 #include "Rpc/NativeRpcHandlers.h"
@@ -105,24 +104,9 @@ protected:
     // datagram the client sent before it ticks.
     void Step(FScriptedClient& Client)
     {
-        const FReceiveThreadRunnable& Receiver = World->NetDriver->GetReceiveRunnable();
-        const auto Deadline = std::chrono::steady_clock::now() + std::chrono::seconds(15);
-        while (Receiver.GetReceivedCount() - ReceivedBase < Client.DatagramsSent - SentBase)
-        {
-            if (std::chrono::steady_clock::now() > Deadline)
-            {
-                ADD_FAILURE() << "the server's receive thread did not take the client's datagrams";
-                return;
-            }
-            std::this_thread::sleep_for(std::chrono::microseconds(50));
-        }
+        if (!AwaitDatagramsTaken()) return;
         World->Tick(1.0f / 60.0f);
         Client.Poll();
-    }
-    void StartLockstep(FScriptedClient& Client)
-    {
-        ReceivedBase = World->NetDriver->GetReceiveRunnable().GetReceivedCount();
-        SentBase = Client.DatagramsSent;
     }
 
     static void SendFields(FScriptedClient& Client, uint32_t ChIndex, const FClassNetCache& Chain,
@@ -133,9 +117,6 @@ protected:
         const std::vector<uint8_t> Bytes = Bits.Bytes();
         Client.SendActorBunch(ChIndex, Bytes.data(), Bits.Num(), bReliable);
     }
-
-    int64_t ReceivedBase = 0;
-    int64_t SentBase = 0;
 };
 
 TEST_F(ClientMoveOverUdp, MovesAreTakenAcknowledgedAndCorrectedOntoBakedGround)
@@ -198,7 +179,6 @@ TEST_F(ClientMoveOverUdp, MovesAreTakenAcknowledgedAndCorrectedOntoBakedGround)
         return Field;
     };
 
-    StartLockstep(Client);
     SendFields(Client, ControllerChannel, ControllerChain, {&CameraField}, false);
     for (int32_t Tick = 0; Tick < 300 && !Controller->CameraLocation; ++Tick) Step(Client);
     ASSERT_TRUE(Controller->CameraLocation) << "the camera report was kept";

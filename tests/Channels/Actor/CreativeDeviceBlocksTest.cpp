@@ -7,6 +7,7 @@
 #include "Game/Creative/CreativeDevices.h"
 #include "Game/Creative/CreativeMessages.h"
 #include "Game/Creative/CreativeOptions.h"
+#include "TestKit/CreativeOptionsTestKit.h"
 #include "Game/Creative/PlaysetLevelStreamComponent.h"
 #include "Game/Creative/ZorvActorOptionsComponent.h"
 #include "Game/Creative/ZorvGameplayMessageComponent.h"
@@ -227,12 +228,12 @@ TEST_F(CreativeDeviceBlocks, OptionsGoOutWhenTheIdsChangeAndNotBeforeTheirTime)
           {Ids({0xFFFFFFFFFFFFFFFFull}), FIds{0xFFFFFFFFFFFFFFFFull}}}},
         {"the minigame settings building", EActor::SettingsBuilding, {{Ids({7}), FIds{7}}}},
         {"an empty list is sent once", EActor::Wall, {{Nothing, FIds{}}, {Nothing, std::nullopt}}},
-        {"not before the earliest send time",
+        {"not before the hold ends",
          EActor::Wall,
          {{[](UWorld& World, UZorvActorOptionsComponent& Options) {
                Options.OptionIds = {3};
                World.TimeSeconds = 0.0f;
-               Options.EarliestSendTime = 5.0f;
+               Options.HoldUntil = 5.0f;
            },
            std::nullopt},
           {[](UWorld& World, UZorvActorOptionsComponent&) { World.TimeSeconds = 4.5f; }, std::nullopt},
@@ -250,7 +251,7 @@ TEST_F(CreativeDeviceBlocks, OptionsGoOutWhenTheIdsChangeAndNotBeforeTheirTime)
         case EActor::SettingsBuilding: Device = Rig.Spawn<AZorvMinigameSettingsBuilding>(); break;
         case EActor::Pawn: Device = Rig.Spawn<APawn>(); break;
         }
-        UZorvActorOptionsComponent& Options = ZorvCreativeOptions::AddComponent(*Rig.World, *Device);
+        UZorvActorOptionsComponent& Options = TestKit::PublishedOptionsComponent(*Rig.World, *Device);
         FCapturingActorChannel* Channel = CreativeOpen(Rig, *Device);
         for (size_t Step = 0; Step < Case.Steps.size(); ++Step)
         {
@@ -276,7 +277,7 @@ TEST_F(CreativeDeviceBlocks, TheOptionsLineCountsTheIdsAndPrintsThemInHex)
 {
     FActorChannelRig Rig;
     auto* Device = Rig.Spawn<ABuildingWall>();
-    UZorvActorOptionsComponent& Options = ZorvCreativeOptions::AddComponent(*Rig.World, *Device);
+    UZorvActorOptionsComponent& Options = TestKit::PublishedOptionsComponent(*Rig.World, *Device);
     Options.OptionIds = {1, 255};
     FCapturingActorChannel* Channel = CreativeOpen(Rig, *Device);
     FLogCapture Capture;
@@ -769,7 +770,7 @@ TEST_F(CreativeDeviceBlocks, ADeviceTrapsBlocksGoOutInTheWritersOrder)
     const FCreativeChannelNames Names = CreativeChannelNames();
     FActorChannelRig Rig({{"CREATIVE_SPAWNER_PREVIEW_DELAY", "0"}});
     const FCreativeSpawner Made = CreativeSpawner(Rig, 2);
-    UZorvActorOptionsComponent& Options = ZorvCreativeOptions::AddComponent(*Rig.World, *Made.Trap);
+    UZorvActorOptionsComponent& Options = TestKit::PublishedOptionsComponent(*Rig.World, *Made.Trap);
     Options.OptionIds = {9};
     auto* Minigame = Rig.Spawn<AZorvMinigame>();
     UZorvMinigameLogicComponent& Logic = ZorvCreativeDevices::AddMinigameLogic(*Rig.World, *Made.Trap);

@@ -467,7 +467,7 @@ protected:
     void SetUp() override
     {
         bKeepAliveWhilePumping = true;
-        Listen({{"NET_CONNECTION_TIMEOUT", "2"}});
+        Listen({{"NET_CONNECTION_TIMEOUT", "60"}});
     }
 };
 

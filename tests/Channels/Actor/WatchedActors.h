@@ -14,6 +14,7 @@
 #include "Channels/Actor/ActorChannelWriters.h"
 #include "Core/BitReader.h"
 #include "Net/ClassNetCache.h"
+#include "Net/ConnectionDriver.h"
 #include "Net/NetConnection.h"
 #include "Replication/NativeClassNetCache.h"
 #include "Replication/NativeRepLayouts.h"
@@ -141,20 +142,34 @@ public:
     };
 
     // Movement is the precision the actor's class writes its movement in
-    // (the client knows it by the class; it is not on the wire).
-    void Watch(const AActor& Actor, RepTest::FMovementFormat Movement = {}) { Watched[&Actor].Movement = Movement; }
+    // (the client knows it by the class; it is not on the wire). The actor's
+    // layout and chain are kept from the last read while it lived, so that
+    // what arrives after it has gone on the server still reads.
+    void Watch(const AActor& Actor, RepTest::FMovementFormat Movement = {})
+    {
+        FWatched& State = Watched[&Actor];
+        State.Movement = Movement;
+        State.Alive = const_cast<AActor*>(&Actor);
+        State.Layout = &NativeRepLayouts::Get(&Actor);
+        State.Chain = &NativeClassNetCache::Get(ActorChannelWriters::NetCacheFactsOf(Actor));
+    }
 
     // Reads the bunches of the watched channels that arrived since the last
     // call (from the first one the client got), a partial run once it is
     // complete. A channel is known on the server before its first bunch can
-    // arrive, so none is missed.
+    // arrive, so none is missed; the index may have served other actors
+    // before, so the channel starts at the opening bunch that names this
+    // actor's GUID.
     void Collect(const UNetConnection& Connection, const FScriptedClient& Client, float Now)
     {
         for (auto& [Actor, State] : Watched)
-            if (!State.ChIndex)
-                if (const auto Found = Connection.ActorChannels.find(TWeakObjectPtr<UObject>(const_cast<AActor*>(Actor)));
+            if (AActor* Live = State.Alive.Get(); !State.ChIndex && Live != nullptr)
+                if (const auto Found = Connection.ActorChannels.find(TWeakObjectPtr<UObject>(Live));
                     Found != Connection.ActorChannels.end())
+                {
                     State.ChIndex = uint32_t(Found->second->ChIndex);
+                    if (Connection.Driver != nullptr) State.Guid = Connection.Driver->GuidCache.GetNetGUID(Live);
+                }
         for (; Consumed < Client.ChannelBunches.size(); ++Consumed)
         {
             const FScriptedClient::FChannelBunch& Piece = Client.ChannelBunches[Consumed];
@@ -167,11 +182,14 @@ public:
                 State.Pending.push_back(Piece);
                 if (Piece.bPartial && !Piece.bPartialFinal) continue;
                 for (const FJoinedChannelBunch& Bunch : JoinChannelBunches(State.Pending))
-                    Read(*Actor, State, Bunch, Now);
+                {
+                    if (!State.bOpened && !OpensFor(State, Bunch)) continue;
+                    Read(State, Bunch, Now);
+                }
                 State.Pending.clear();
                 // A closed channel's index may serve another actor next:
                 // nothing more on it is this actor's.
-                if (Piece.bClose) State.bClosed = true;
+                if (Piece.bClose && State.bOpened) State.bClosed = true;
             }
         }
     }
@@ -187,6 +205,9 @@ private:
     struct FWatched
     {
         std::optional<uint32_t> ChIndex;
+        // The actor's GUID on the connection; an invalid one takes the first
+        // opening on the index.
+        FNetworkGUID Guid;
         std::vector<FScriptedClient::FChannelBunch> Pending;
         size_t Bunches = 0;
         bool bOpened = false;
@@ -194,11 +215,30 @@ private:
         std::map<std::string, std::vector<FSeen>> Values;
         std::vector<FRpcFrame> Rpcs;
         RepTest::FMovementFormat Movement;
+        TWeakObjectPtr<AActor> Alive;
+        const FRepLayout* Layout = nullptr;
+        const FClassNetCache* Chain = nullptr;
     };
 
-    static void Read(const AActor& Actor, FWatched& State, const FJoinedChannelBunch& Bunch, float Now)
+    // Whether the joined bunch opens the channel of the watched actor.
+    static bool OpensFor(const FWatched& State, const FJoinedChannelBunch& Bunch)
     {
-        const FRepLayout& Layout = NativeRepLayouts::Get(&Actor);
+        if (!State.Guid.IsValid()) return true;
+        std::vector<uint8_t> Bytes = Bunch.Bytes;
+        FBitReader Reader(std::span<uint8_t>(Bytes), Bunch.NumBits);
+        FNetworkGUID ActorGuid, ArchetypeGuid;
+        ReadNewActorHeader(Reader, ActorGuid, ArchetypeGuid);
+        return ActorGuid == State.Guid;
+    }
+
+    static void Read(FWatched& State, const FJoinedChannelBunch& Bunch, float Now)
+    {
+        if (const AActor* Live = State.Alive.Get())
+        {
+            State.Layout = &NativeRepLayouts::Get(Live);
+            State.Chain = &NativeClassNetCache::Get(ActorChannelWriters::NetCacheFactsOf(*Live));
+        }
+        const FRepLayout& Layout = *State.Layout;
         std::vector<RepTest::FDecodedCommand> Commands;
         ++State.Bunches;
         if (!State.bOpened)
@@ -210,7 +250,7 @@ private:
         }
         else
         {
-            const FClassNetCache& Cache = NativeClassNetCache::Get(ActorChannelWriters::NetCacheFactsOf(Actor));
+            const FClassNetCache& Cache = *State.Chain;
             std::vector<uint8_t> Bytes = Bunch.Bytes;
             FBitReader Reader(std::span<uint8_t>(Bytes), Bunch.NumBits);
             while (Reader.GetBitsLeft() > 0 && !Reader.IsError)

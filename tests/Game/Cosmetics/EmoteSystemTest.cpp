@@ -278,12 +278,12 @@ TEST_F(EmoteSystem, KeysCountPerWorldSharedWithTheMechAndWrap)
     FLogCapture Log;
     E::PlayEmoteItem(*Controller, Hop);
     E::PlayMechEmote(*Controller, *Mech, Hop);
-    const int32_t FirstMechSpec = Mech->EmoteSpecHandle;
+    const int32_t FirstMechSpec = Mech->EmoteAbilityHandle;
     ASSERT_GE(FirstMechSpec, 0);
     E::PlayMechEmote(*Controller, *Mech, E::MechSpinEmote);
     EXPECT_EQ(Mech->OverrideAbilitySystemComponent->FindSpec(FirstMechSpec), nullptr) << "the first spec is cleared";
-    ASSERT_NE(Mech->OverrideAbilitySystemComponent->FindSpec(Mech->EmoteSpecHandle), nullptr);
-    EXPECT_EQ(Mech->OverrideAbilitySystemComponent->FindSpec(Mech->EmoteSpecHandle)->ActivationPredictionKey->Current, 3);
+    ASSERT_NE(Mech->OverrideAbilitySystemComponent->FindSpec(Mech->EmoteAbilityHandle), nullptr);
+    EXPECT_EQ(Mech->OverrideAbilitySystemComponent->FindSpec(Mech->EmoteAbilityHandle)->ActivationPredictionKey->Current, 3);
     E::PlayEmoteItem(*Controller, Mover);
     EXPECT_TRUE(Log.Contains("(server prediction key 4)"));
     EXPECT_EQ(State().NextPredictionKey, 5);
@@ -321,7 +321,7 @@ TEST_F(EmoteSystem, TheMechDancesItsMontageAndStopsOnce)
     auto* Mech = World->SpawnActor<AZorvMechVehicle>(GUClassArray::StaticClass<AZorvMechVehicle>());
     Mech->OverrideAbilitySystemComponent = UObjectGlobals::NewObject<UZorvAbilitySystemComponent>(
         Mech, GUClassArray::StaticClass<UZorvAbilitySystemComponent>(), FName("MechAbilities"), EObjectFlags(0x40040));
-    EXPECT_EQ(Mech->EmoteSpecHandle, -1);
+    EXPECT_EQ(Mech->EmoteAbilityHandle, -1);
     struct FCase
     {
         std::string Path;
@@ -342,7 +342,7 @@ TEST_F(EmoteSystem, TheMechDancesItsMontageAndStopsOnce)
         EXPECT_NE(Mech->RepAnimMontageInfo.ForcePlayBit, bBit);
         bBit = Mech->RepAnimMontageInfo.ForcePlayBit;
     }
-    EXPECT_EQ(Mech->EmoteSpecHandle, -1) << "MECH_EMOTE_ON_MECH=0 grants nothing";
+    EXPECT_EQ(Mech->EmoteAbilityHandle, -1) << "MECH_EMOTE_ON_MECH=0 grants nothing";
     EXPECT_TRUE(Mech->OverrideAbilitySystemComponent->ActivatableAbilities.Items.empty());
     EXPECT_EQ(State().NextPredictionKey, 1) << "nor takes a key";
     EXPECT_EQ(Pawn->LastReplicatedEmoteExecuted, nullptr) << "the driver's own pawn is not touched";

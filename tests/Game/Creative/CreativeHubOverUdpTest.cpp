@@ -94,8 +94,7 @@ protected:
     void TearDown() override
     {
         FUdpJoinTest::TearDown();
-        for (int32_t Plot = 0; Plot < ZorvCreative::PlotCount; ++Plot)
-            ZorvCreativeIslandCollision::Set(Plot, nullptr, ZorvCreative::Plots()[size_t(Plot)].VolumeAt);
+        ClearCreativeIslandCollision();
     }
 
     void Step(std::initializer_list<FScriptedClient*> Clients)

@@ -89,8 +89,9 @@ TEST_F(CreativeIslandSettings, OnlyTheOwnerChangesSettingsAndTheyAreLookedUpOnTh
     EXPECT_FALSE(Setting("Extra")) << "a key without a value is left out";
     EXPECT_FALSE(ZorvCreative::Setting(*World, OnPlot(1), "RespawnTime")) << "another plot";
     EXPECT_FALSE(ZorvCreative::Setting(*World, ZorvCreative::HubSpawn(*World), "RespawnTime")) << "the hub";
-    // The volume tells clients the island's settings.
-    EXPECT_EQ(ZorvCreativeOptions::OptionText(*World, *PlotState(0).Volume.Get(), "RespawnTime"), "4");
+    // Clients are told the scoped settings only: plain keys make no island list.
+    EXPECT_FALSE(World->GetSubsystem<ZorvCreativeOptions::FState>().Components.contains(
+        TWeakObjectPtr<AActor>(PlotState(0).Volume.Get())));
 }
 
 TEST_F(CreativeIslandSettings, AScopedKeyReplacesThePlainOneUntilAPlainOneIsStoredAgain)
@@ -201,7 +202,7 @@ TEST_F(CreativeIslandSettings, AllowedToEditFilterOpensThePlotAtOnceUnlessAGameI
         SCOPED_TRACE(bGameOn);
         StartOnPlot();
         Visitor->Pawn->SetActorLocation(OnPlot(0, 500.0f));
-        World->GetSubsystem<ZorvCreativeMinigame::FPlotGames>().Plots[0].MinigameState = bGameOn ? 4 : 0;
+        ZorvCreativeMinigame::SetState(*World, *ZorvCreativeMinigame::GameOfPlot(*World, 0), bGameOn ? 4 : 0, 0.0f);
         Options(*Owner, {"AllowedToEditFilter"}, {" Anyone "});
         EXPECT_TRUE(PlotState(0).EveryoneEdits);
         EXPECT_EQ(Visitor->bIsCreativeModeEnabled, !bGameOn);

@@ -6,7 +6,9 @@
 #include "Benchmark/SyntheticPlayer.h"
 #include "Core/ErederIzuravi.h"
 #include "Game/Creative/Creative.h"
+#include "Game/Creative/ZorvMinigame.h"
 #include "Game/Creative/CreativeIslandTemplates.h"
+#include "Net/IpNetDriver.h"
 #include "TestKit/QuietLog.h"
 #include "World/MatchWorld.h"
 #include "World/World.h"
@@ -58,6 +60,15 @@ TEST(CreativeMatches, OnlyTheCreativeModeWithTheAssumedLevelGivesTheSyntheticPla
         for (const ZorvCreative::FPlotState& Plot : World->GetSubsystem<ZorvCreative::FState>().Plots)
             Owned += Plot.Owner.has_value();
         EXPECT_EQ(Owned, Case.Plots);
+        // Each claimed plot has its game: a settings machine and a game actor,
+        // both relevant to every client.
+        int32_t Games = 0;
+        World->NetDriver->GetNetworkObjects().ForEach([&](AActor& Actor) {
+            if (Actor.bAlwaysRelevant && (dynamic_cast<AZorvMinigame*>(&Actor) != nullptr ||
+                                          dynamic_cast<AZorvMinigameSettingsBuilding*>(&Actor) != nullptr))
+                ++Games;
+        });
+        EXPECT_EQ(Games, 2 * Case.Plots);
         World->DisposeAsync().get();
         for (int32_t Plot = 0; Plot < ZorvCreative::PlotCount; ++Plot)
             ZorvCreativeIslandCollision::Set(Plot, nullptr, ZorvCreative::Plots()[size_t(Plot)].VolumeAt);

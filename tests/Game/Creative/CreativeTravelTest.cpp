@@ -181,9 +181,9 @@ TEST_F(CreativeTravel, SwitchingIslandsMovesPlayersOnlyForAnotherLevel)
 {
     StartWithOwner();
     ZorvCreativeIslands::FAccount& Account = ZorvCreativeIslands::Of(*World, IdOf(Owner));
-    Account.Islands.push_back({"same-level", "Loki_Large_03", "Loki Forest 2", 0});
-    Account.Islands.push_back({"other-level", "Volcano_Large", "Volcano Island 3", 0});
-    Account.Islands.push_back({"unknown", "No_Such_Template", "Mystery 4", 0});
+    Account.Islands.push_back({"same-level", "Loki_Large_03", "Loki Forest 2", 0, std::nullopt});
+    Account.Islands.push_back({"other-level", "Volcano_Large", "Volcano Island 3", 0, std::nullopt});
+    Account.Islands.push_back({"unknown", "No_Such_Template", "Mystery 4", 0, std::nullopt});
     PawnOf(*Owner).SetActorLocation(OnPlot(0));
     PawnOf(*Visitor).SetActorLocation(OnPlot(0, 500.0f));
     FLogCapture Log;
@@ -219,7 +219,7 @@ TEST_F(CreativeTravel, SwitchingIslandsMovesPlayersOnlyForAnotherLevel)
     EXPECT_FALSE(Back->bPortalOpen);
 
     // An account without a plot only remembers its island.
-    ZorvCreativeIslands::FAccount Stranger{"QUAR:stranger", "", false, {{"s1", "Temperate_Medium", "Mine", 0}}};
+    ZorvCreativeIslands::FAccount Stranger{"QUAR:stranger", {{"s1", "Temperate_Medium", "Mine", 0, std::nullopt}}, "", false};
     ZorvCreative::LoadIsland(*World, *Visitor, Stranger, Stranger.Islands[0]);
     EXPECT_EQ(Stranger.CurrentId, "s1");
     EXPECT_NE(Stranger.Islands[0].LastLoaded, 0);
@@ -255,7 +255,7 @@ TEST_F(CreativeTravel, ADeathOnThePlotRespawnsAtASkyStartWithThePhoneAndOnTheHub
 
     // During a game the phone is not handed out.
     ZorvCreative::LeaveIsland(Pawn);
-    World->GetSubsystem<ZorvCreativeMinigame::FPlotGames>().Plots[0].MinigameState = 5;
+    ZorvCreativeMinigame::SetState(*World, *ZorvCreativeMinigame::GameOfPlot(*World, 0), 5, 0.0f);
     ZorvCreative::OnRespawned(*World, Pawn, true);
     EXPECT_EQ(PhonesOf(*Owner), 0u);
 

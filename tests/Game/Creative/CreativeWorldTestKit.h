@@ -36,6 +36,14 @@ inline size_t CreativePhonesOf(const APlayerController& Controller)
     return size_t(std::count_if(Items.begin(), Items.end(), [](const auto& Entry) { return ZorvCreative::IsPhone(Entry); }));
 }
 
+// Takes every plot's island collision out again: the collision layers are
+// the process's, and a test's plots must not outlive it.
+inline void ClearCreativeIslandCollision()
+{
+    for (int32_t Plot = 0; Plot < ZorvCreative::PlotCount; ++Plot)
+        ZorvCreativeIslandCollision::Set(Plot, nullptr, ZorvCreative::Plots()[size_t(Plot)].VolumeAt);
+}
+
 class FCreativeWorldTest : public ::testing::Test
 {
 protected:
@@ -55,8 +63,7 @@ protected:
             Channels.Clear(*World);
             World->DisposeAsync().get();
         }
-        for (int32_t Plot = 0; Plot < ZorvCreative::PlotCount; ++Plot)
-            ZorvCreativeIslandCollision::Set(Plot, nullptr, ZorvCreative::Plots()[size_t(Plot)].VolumeAt);
+        ClearCreativeIslandCollision();
     }
 
     // A player on the hub, at the hub spawn.

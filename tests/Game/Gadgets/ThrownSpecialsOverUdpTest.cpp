@@ -44,6 +44,8 @@
 
 #include <cmath>
 #include <optional>
+#include <set>
+#include <typeinfo>
 #include <utility>
 #include <vector>
 
@@ -69,10 +71,13 @@ protected:
     {
         bKeepAliveWhilePumping = true;
         // The simple integrator lands the charge's carrier on the thrower's
-        // floor in this map-less world.
+        // floor in this map-less world. No floor loot: its sweep spawns
+        // pickups by the players at a world time that a loaded machine's
+        // slower openings can move into what the test watches.
         Listen({{"NET_CONNECTION_TIMEOUT", "60"},
                 {"PROJECTILE_EXACT_PHYSICS", "0"},
                 {"FORAGED_ITEMS", "0"},
+                {"FLOOR_LOOT_ENABLED", "0"},
                 {"LLAMAS_ENABLED", "0"}});
         JoinPlayer(A, "Alpha", FVector{0.0f, 0.0f, 300.0f});
         JoinPlayer(B, "Bravo", FVector{300.0f, 0.0f, 300.0f});
@@ -239,15 +244,29 @@ TEST_F(ThrownSpecialsOverUdp, AThrownChargeGoesOffOnTheDetonatorAndARiftThrowsBo
     const uint32_t ChargeOnB = *ChannelOf(*B.Connection, Charge);
     ASSERT_NE(A.Controller->WorldInventory->Inventory.Items.size(), 0u);
 
-    // The empty detonator throws nothing.
+    // The empty detonator throws nothing: no channel opens on A for an actor
+    // made after the throw. Channels of actors already there may still open
+    // (a loaded machine can stretch the join's own openings this far).
     ASSERT_EQ(A.Pawn->CurrentWeapon.Get(), &Detonator);
+    std::set<const UObject*> BeforeThrow;
+    for (const ULevel* Level : World->Levels)
+        for (const AActor* Actor : Level->Actors) BeforeThrow.insert(Actor);
     const size_t ABunches = A.Client->ChannelBunches.size();
     Throw();
     ASSERT_FALSE(HasFatalFailure());
     for (int Round = 0; Round < 30; ++Round) Step();
     EXPECT_EQ(Charges.size(), 1u) << "the empty detonator spawned a charge";
     for (size_t Index = ABunches; Index < A.Client->ChannelBunches.size(); ++Index)
-        EXPECT_FALSE(A.Client->ChannelBunches[Index].bOpen) << "a channel opened after the empty throw";
+    {
+        const FScriptedClient::FChannelBunch& Bunch = A.Client->ChannelBunches[Index];
+        if (!Bunch.bOpen) continue;
+        const UObject* Opened = nullptr;
+        for (const auto& [Object, Channel] : A.Connection->ActorChannels)
+            if (Channel != nullptr && uint32_t(Channel->ChIndex) == Bunch.ChIndex) Opened = Object.Get();
+        EXPECT_TRUE(Opened != nullptr && BeforeThrow.contains(Opened))
+            << "channel " << Bunch.ChIndex << " opened after the empty throw for "
+            << (Opened != nullptr ? typeid(*Opened).name() : "an actor gone since");
+    }
 
     // ---- The detonator ----------------------------------------------------------------------
     const std::optional<float> HealthBefore = DecodedHealth();

@@ -97,7 +97,10 @@ TEST_F(SeatWeapons, TheTableByClassAndSeat)
         AZorvOrvaneVehicle* Car = Vehicle(Case.Class, FVector{X += 600.0f, Yard.Y + 2000.0f, Yard.Z});
         const std::optional<std::string> Path = VS::SeatWeaponFor(*Car, Case.Seat);
         EXPECT_EQ(Path.has_value(), Case.Path.has_value()) << Case.Class << "/" << int(Case.Seat);
-        if (Path && Case.Path) EXPECT_EQ(*Path, *Case.Path);
+        if (Path && Case.Path)
+        {
+            EXPECT_EQ(*Path, *Case.Path);
+        }
     }
 }
 

@@ -114,21 +114,11 @@ protected:
     void FireAtVictim()
     {
         const int32_t Fire = Thrower.Pawn->CurrentWeapon->PrimaryAbilitySpecHandle;
-        FClientBits Activate;
-        Activate.Bit(true).I32(Fire).Bit(true);
-        Activate.Bit(true).Bit(true).Bit(false).Bit(false).U16(7);
-        SendOnAbilitySystem("ServerTryActivateAbility", Activate);
+        SendOnAbilitySystem("ServerTryActivateAbility", FireActivationParams(Fire));
         for (int Round = 0; Round < 5; ++Round) Step();
-
-        FClientBits Batch;
-        Batch.Bit(true).I32(Fire);
-        Batch.Bit(true).Bit(false).Bit(false).U16(8);
-        Batch.U8(0).U8(1);
-        Batch.ObjectPath("/Script/GameplayAbilities.GameplayAbilityTargetData_SingleTargetHit");
-        Batch.HitResult(Victim.Pawn->Location, Thrower.Pawn->Location,
-                        World->NetDriver->GuidCache.GetNetGUID(Victim.Pawn).Value);
-        Batch.Bit(true).Bit(false);
-        SendOnAbilitySystem("ServerAbilityRPCBatch", Batch);
+        SendOnAbilitySystem("ServerAbilityRPCBatch",
+                            SingleHitBatchParams(Fire, Victim.Pawn->Location, Thrower.Pawn->Location,
+                                                 World->NetDriver->GuidCache.GetNetGUID(Victim.Pawn).Value));
     }
 
     // What the victim's client decoded last of its health.

@@ -23,16 +23,13 @@
 #include "Game/Zones/ZorvSpeedSign.h"
 #include "Net/IpNetDriver.h"
 #include "Net/NetConnection.h"
-#include "Net/ReceiveThreadRunnable.h"
 #include "Replication/NativeClassNetCache.h"
 
 #include <gtest/gtest.h>
 
-#include <chrono>
 #include <cmath>
 #include <numbers>
 #include <string>
-#include <thread>
 
 using namespace vorel;
 using namespace vorel::test;
@@ -74,23 +71,11 @@ protected:
     }
 
     // One 60 Hz tick once the server's receive thread has taken every
-    // datagram the client sent, so that a move sent before it is taken in it.
-    // The counts are whole-life ones: this client is the server's only peer,
-    // and counts taken after the join would hide what the join still had on
-    // the way (a move then lands a tick late, and the sign reads it slower).
+    // datagram the client sent, so that a move sent before it is taken in it
+    // (and not a tick late, which the sign would read as a slower flight).
     void Step()
     {
-        const FReceiveThreadRunnable& Receiver = World->NetDriver->GetReceiveRunnable();
-        const auto Deadline = std::chrono::steady_clock::now() + std::chrono::seconds(15);
-        while (Receiver.GetReceivedCount() + Receiver.GetDroppedCount() < Player.Client->DatagramsSent)
-        {
-            if (std::chrono::steady_clock::now() > Deadline)
-            {
-                ADD_FAILURE() << "the server's receive thread did not take the client's datagrams in 15 s";
-                return;
-            }
-            std::this_thread::sleep_for(std::chrono::microseconds(50));
-        }
+        if (!AwaitDatagramsTaken()) return;
         World->Tick(TickSeconds);
         Player.Client->Poll();
         Player.Client->SendKeepAlive();

@@ -13,7 +13,7 @@
 #include "Game/Creative/CreativeMinigame.h"
 #include "Game/Creative/CreativeOptions.h"
 #include "Game/Vehicles/VehicleSpawns.h"
-#include "Game/Vehicles/VehicleTicks.h"
+#include "Game/Vehicles/MechDrops.h"
 #include "Game/Vehicles/ZorvMechVehicle.h"
 #include "Game/Vehicles/ZorvOrvaneVehicle.h"
 #include "World/World.h"

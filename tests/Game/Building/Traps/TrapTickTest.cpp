@@ -8,8 +8,10 @@
 #include "Core/Log.h"
 #include "Core/PeerLog.h"
 #include "Game/Creative/CreativeMinigame.h"
+#include "Game/Creative/Creative.h"
 #include "Game/Creative/CreativeOptions.h"
-#include "Game/Vehicles/VehicleTicks.h"
+#include "Game/Creative/ZorvVolume.h"
+#include "Game/Vehicles/MechDrops.h"
 #include "Game/Vehicles/ZorvMechVehicle.h"
 #include "Game/Vehicles/ZorvOrvaneVehicle.h"
 #include "GameModes/ClientCalls.h"
@@ -29,6 +31,12 @@ protected:
     {
         const UZorvHealthSet* Set = StateOf(Index).HealthSet;
         return Set->Health + Set->Shield;
+    }
+    // A device option as a client's update stores it.
+    void SetOption(AActor& Device, const char* Key, const char* Text)
+    {
+        const std::vector<ZorvCreativeOptions::FPair> Pairs{{Key, Text}};
+        ZorvCreativeOptions::Set(*World, Device, Pairs);
     }
 };
 
@@ -347,8 +355,8 @@ TEST_F(TrapTick, ARecordGoesWithItsActorAndAnUndrivenVehicle)
     TickAt(10.6f);
     EXPECT_FALSE(Car->bActorIsBeingDestroyed);
     EXPECT_FALSE(Walker->bActorIsBeingDestroyed);
-    ASSERT_EQ(World->GetSubsystem<ZorvMechDrops::FState>().Retired.size(), 1u);
-    EXPECT_EQ(World->GetSubsystem<ZorvMechDrops::FState>().Retired[0].Get(), Walker);
+    ASSERT_EQ(World->GetSubsystem<ZorvMechDrops::FState>().Wrecks.size(), 1u);
+    EXPECT_EQ(World->GetSubsystem<ZorvMechDrops::FState>().Wrecks[0].first.Get(), Walker);
 }
 
 TEST_F(TrapTick, VehicleSpawnerOptions)
@@ -380,18 +388,23 @@ TEST_F(TrapTick, VehicleSpawnerOptions)
         SCOPED_TRACE(std::string("bDestroyOnDisable=") + Keep);
         Start();
         SetTime(10.0f);
-        ABuildingTrap* Pregame = Level("DID_Device_Floor_FerretSpawners", FVector{});
-        ZorvCreativeOptions::SetOptionText(*World, *Pregame, "EnabledIndex", "Pregame");
-        if (*Keep) ZorvCreativeOptions::SetOptionText(*World, *Pregame, "bDestroyOnDisable", Keep);
+        // On plot 1, whose game the test moves between idle and warm-up.
+        ABuildingTrap* Pregame = Level("DID_Device_Floor_FerretSpawners", ZorvCreative::Plots()[0].VolumeAt);
+        auto* Volume = World->SpawnActor<AZorvVolume>(GUClassArray::StaticClass<AZorvVolume>());
+        ZorvCreativeMinigame::EnsurePlot(*World, 0, *Volume);
+        ZorvCreativeMinigame::FGame* Game = ZorvCreativeMinigame::GameOfPlot(*World, 0);
+        ASSERT_NE(Game, nullptr);
+        SetOption(*Pregame, "EnabledIndex", "Pregame");
+        if (*Keep) SetOption(*Pregame, "bDestroyOnDisable", Keep);
         TickAt(10.2f);
         AActor* Car = RecordOf(Pregame)->Vehicle.Get();
         ASSERT_NE(Car, nullptr);
-        World->GetSubsystem<ZorvCreativeMinigame::FPlayState>().bInGame = true;
+        ZorvCreativeMinigame::SetState(*World, *Game, ZorvCreativeMinigame::Warmup, 0.0f);
         FLogCapture Capture;
         TickAt(11.0f);
         EXPECT_TRUE(Capture.Contains(Pregame->Name.ToString() + " is disabled (EnabledIndex 1)."));
         EXPECT_EQ(Car->bActorIsBeingDestroyed, *Keep == 0);
-        World->GetSubsystem<ZorvCreativeMinigame::FPlayState>().bInGame = false;
+        ZorvCreativeMinigame::SetState(*World, *Game, ZorvCreativeMinigame::Idle, 0.0f);
         TickAt(12.0f);
         // Back on with "Yes" (the default): an undriven vehicle is replaced at once.
         AActor* Back = RecordOf(Pregame)->Vehicle.Get();
@@ -403,7 +416,7 @@ TEST_F(TrapTick, VehicleSpawnerOptions)
     Start();
     SetTime(10.0f);
     ABuildingTrap* Never = Level("DID_Device_Floor_FerretSpawners", FVector{});
-    ZorvCreativeOptions::SetOptionText(*World, *Never, "SpawnDelay", "never");
+    SetOption(*Never, "SpawnDelay", "never");
     TickAt(10.2f);
     ASSERT_NE(RecordOf(Never)->Vehicle.Get(), nullptr);
     RecordOf(Never)->Vehicle->Destroy();
@@ -411,8 +424,8 @@ TEST_F(TrapTick, VehicleSpawnerOptions)
     EXPECT_EQ(RecordOf(Never)->Vehicle.Get(), nullptr);
 
     ABuildingTrap* No = Level("DID_Device_Floor_FerretSpawners", FVector{3000, 0, 0});
-    ZorvCreativeOptions::SetOptionText(*World, *No, "RespawnOnEnable", "No");
-    ZorvCreativeOptions::SetOptionText(*World, *No, "SpawnDelay", "0.1");
+    SetOption(*No, "RespawnOnEnable", "No");
+    SetOption(*No, "SpawnDelay", "0.1");
     TickAt(15.2f);
     EXPECT_EQ(RecordOf(No)->Vehicle.Get(), nullptr);
     EXPECT_FLOAT_EQ(RecordOf(No)->RespawnAt, 15.45f);  // 0.1 behaves as 0.25
@@ -556,7 +569,7 @@ TEST_F(TrapTick, RailSideAndSpeedBoostLevels)
     for (const FCase& C : {FCase{nullptr, 2000}, {"None", 0}, {"High", 3000}, {"7", 3000}, {"medium", 2000}, {"1.9", 1000}})
     {
         SCOPED_TRACE(C.Option ? C.Option : "unset");
-        if (C.Option) ZorvCreativeOptions::SetOptionText(*World, *Boost, "ImpulsePresetIndex", C.Option);
+        if (C.Option) SetOption(*Boost, "ImpulsePresetIndex", C.Option);
         PawnOf(0).Velocity = FVector{};
         PawnOf(0).CorrectionVelocity.reset();
         TS::Fire(*World, State(), *Boost, TS::FFrame::Of(*Boost), BoostBox, Inside);

@@ -1,0 +1,339 @@
+#!/usr/bin/env python3
+"""Writes the creative tables: the prefab table, the creative item table and
+the prefab part list file, CreativePrefabs.tsv, all synthetic and all from one
+description, so that every prefab row's level has its part list and every
+grenade of the item table that is a prefab is a key of the prefab table.
+
+Deterministic: a splitmix64 stream of its own, never `random`, so the output
+is the same on every machine and every Python 3. Run at build time.
+
+Usage:
+  generate_creative_content.py ROOT --prefab-rows OUT.cpp
+  generate_creative_content.py ROOT --item-rows OUT.cpp
+  generate_creative_content.py ROOT --part-list OUT.tsv
+
+ROOT is the repository root: the "Orvane_" family of prefab grenades is the
+item universe's own (src/Data/ConsumableRows.cpp), and the creative inventory's
+weapons and consumables are item definitions of the item stack table.
+
+The rules kept (tests in tests/Game/Creative check the compiled rows again):
+  prefab table: 505 rows, 289 keys "CP_PlaysetGrenade_Instance_...", 185
+  "Orvane_PlaysetGrenade_Instance_...", 31 "Creative_PlaysetGrenade_Instance_...",
+  all distinct ignoring case; 499 distinct levels (four build-challenge
+  grenades share the 3x3 level, three shooting ranges one level, two ships
+  one); DefaultYaw -90 in 498 rows, 0 in 4, 90 in 2, 270 in 1; footprints up
+  to 37 x 25 tiles, heights 0 to 25; the rows BuildTheBox, Deathmatch and
+  CP_Devices_RoundSettings as given.
+  item table: 638 paths (Prefabs 167, Gallery 237, Devices 68, Weapons 121,
+  Consumables 45); 441 playset-grenade paths of which 437 are prefab keys;
+  31 trap and device paths; counts 1 for 582, 5 for 42, 500 for the three
+  building materials, 100 for the three bullets, 20 for shells, and 10, 6, 2
+  for seven consumables.
+  part list: a section for every level, with an off-grid level, traps,
+  barrels, scaled and mirrored parts and rows of actors the server leaves out.
+"""
+
+import os
+import re
+import sys
+
+sys.path.insert(0, os.path.join(os.path.dirname(os.path.abspath(__file__)), ".."))
+from splitmix64 import SplitMix64  # noqa: E402
+
+RNG = SplitMix64(0x43524541544956)
+
+WORDS = """Amber Anvil Arrow Aspen Aurora Badger Basil Beacon Birch Blaze Bloom Bolt Bramble Breeze Brook Cedar Cinder
+Clover Comet Coral Crest Dawn Delta Drift Dune Ember Fable Fern Flint Frost Gale Garnet Glade Glow Granite Grove
+Harbor Hazel Heron Hollow Indigo Iris Ivy Jade Juniper Kestrel Lark Lilac Linden Lotus Maple Marsh Meadow Mesa Mist
+Moss Nectar Nova Oak Onyx Opal Orchid Pebble Pine Plume Quartz Quill Raven Reed Ridge River Rowan Sable Saffron Sage
+Sierra Slate Sparrow Spruce Starling Stone Summit Thistle Thorn Timber Topaz Tundra Vale Velvet Willow Wren Zephyr""".split()
+KINDS = """Arena Canyon Castle Citadel Colosseum Dock Fortress Garden Hangar Island Keep Lighthouse Market Outpost Pier
+Ruins Tower Village Warehouse Workshop Bridge Maze Racetrack Stadium Temple""".split()
+
+INSTANCE_FOLDER = "/Game/Orvane/Items/Consumables/PlaysetGrenade/PlaysetGrenadeInstances/"
+BUILD_THE_BOX = "Orvane_PlaysetGrenade_Instance_BuildTheBox"
+DEATHMATCH = "Orvane_PlaysetGrenade_Instance_Deathmatch"
+ROUND_SETTINGS = "Creative_PlaysetGrenade_Instance_CP_Devices_RoundSettings"
+BOX_LEVEL = "/Game/Orvane/Maps/Playsets/Build_SK8_3x3_Terrain"
+
+WALL = "/Game/Building/ActorBlueprints/Player/Wood/L1/PBWA_W1_Solid.PBWA_W1_Solid_C"
+FLOOR = "/Game/Building/ActorBlueprints/Player/Wood/L1/PBWA_W1_Floor.PBWA_W1_Floor_C"
+STAIRS = "/Game/Building/ActorBlueprints/Player/Wood/L1/PBWA_W1_StairW.PBWA_W1_StairW_C"
+ROOF = "/Game/Building/ActorBlueprints/Player/Wood/L1/PBWA_W1_RoofC.PBWA_W1_RoofC_C"
+BARREL = "/Game/Creative/Devices/ExplosiveBarrel/BP_ExplosiveBarrel_GBA.BP_ExplosiveBarrel_GBA_C"
+TRAPS = ["/Game/Orvane/Traps/Trap_Floor_Spikes/Trap_Floor_Spikes.Trap_Floor_Spikes_C",
+         "/Game/Orvane/Traps/Trap_Floor_Player_Launch_Pad/Trap_Floor_Player_Launch_Pad.Trap_Floor_Player_Launch_Pad_C",
+         "/Game/Orvane/Traps/Trap_Floor_Bouncer/Trap_Floor_Bouncer.Trap_Floor_Bouncer_C"]
+PROP_KINDS = ["BuildingProp", "BuildingPropWall", "BuildingDeco", "BuildingSMActor", "BuildingContainer"]
+LEFT_OUT_KINDS = ["StaticMeshActor", "PlayerStart", "LightSource"]
+
+
+def fresh_name(used, make):
+    while True:
+        name = make()
+        if name.lower() not in used:
+            used.add(name.lower())
+            return name
+
+
+def orvane_family(root):
+    text = open(os.path.join(root, "src/Data/ConsumableRows.cpp"), encoding="utf-8").read()
+    names = sorted(set(re.findall(r"Orvane_PlaysetGrenade_Instance_[A-Za-z0-9_]+", text)))
+    assert BUILD_THE_BOX in names and DEATHMATCH in names, "the item universe lost its telling grenades"
+    rest = [n for n in names if n not in (BUILD_THE_BOX, DEATHMATCH)]
+    family = [BUILD_THE_BOX, DEATHMATCH] + rest[:183]
+    assert len(family) == 185, len(family)
+    return family
+
+
+def prefab_rows(root):
+    """(key, level, playset, sx, sy, sz, yaw) for the 505 rows, in table order."""
+    used = set()
+    orvane = orvane_family(root)
+    for name in orvane:
+        used.add(name.lower())
+    cp = [fresh_name(used, lambda: "CP_PlaysetGrenade_Instance_" + RNG.pick(WORDS) + RNG.pick(KINDS)
+                     + str(RNG.below(100))) for _ in range(289)]
+    used.add(ROUND_SETTINGS.lower())
+    creative = [ROUND_SETTINGS] + [fresh_name(used, lambda: "Creative_PlaysetGrenade_Instance_CP_Devices_"
+                                              + RNG.pick(WORDS) + RNG.pick(["Timer", "Trigger", "Spawner", "Zone",
+                                                                             "Score", "Barrier", "Mutator"]))
+                                   for _ in range(30)]
+    rows = []
+    levels_used = set()
+
+    def level_for(key, folder):
+        tail = key.split("_Instance_", 1)[1]
+        level = f"/Game/{folder}/{tail}"
+        assert level.lower() not in levels_used
+        levels_used.add(level.lower())
+        return level
+
+    # Shared levels: four build challenges on the 3x3 level, three shooting
+    # ranges on one, two ships on one.
+    shared = {}
+    for key in orvane[2:5]:
+        shared[key] = BOX_LEVEL
+    ranges, ships = cp[:3], cp[3:5]
+    for key in ranges:
+        shared[key] = "/Game/Creative/Maps/Playsets/ShootingRange_Shared"
+    for key in ships:
+        shared[key] = "/Game/Creative/Maps/Playsets/Ship_Shared"
+    levels_used.update(level.lower() for level in (BOX_LEVEL, "/Game/Creative/Maps/Playsets/ShootingRange_Shared",
+                                                   "/Game/Creative/Maps/Playsets/Ship_Shared"))
+    # The few rows facing another way: Deathmatch and three more at 0, two
+    # at 90, the round settings at 270.
+    yaw_zero = {DEATHMATCH, cp[10], cp[20], cp[30]}
+    yaw_ninety = {cp[40], cp[50]}
+
+    def yaw_of(key):
+        if key in yaw_zero:
+            return 0.0
+        if key in yaw_ninety:
+            return 90.0
+        if key == ROUND_SETTINGS:
+            return 270.0
+        return -90.0
+
+    for key in orvane + cp + creative:
+        if key == BUILD_THE_BOX:
+            rows.append((key, BOX_LEVEL, "/Game/Playsets/PID_007_Orvane_BuildTheBox.PID_007_Orvane_BuildTheBox",
+                         3, 3, 0, -90.0))
+            continue
+        if key == DEATHMATCH:
+            levels_used.add("/game/orvane/maps/playsets/deathmatch_24x24a")
+            rows.append((key, "/Game/Orvane/Maps/Playsets/Deathmatch_24x24a",
+                         "/Game/Playsets/PID_018_Orvane_Deathmatch.PID_018_Orvane_Deathmatch", 23, 23, 0, 0.0))
+            continue
+        if key == ROUND_SETTINGS:
+            levels_used.add("/game/creative/maps/devices/cp_devices_roundsettings")
+            rows.append((key, "/Game/Creative/Maps/Devices/CP_Devices_RoundSettings",
+                         "/Game/Playsets/PID_CP_Devices_RoundSettings.PID_CP_Devices_RoundSettings", 0, 0, 1, 270.0))
+            continue
+        tail = key.split("_Instance_", 1)[1]
+        if key in shared:
+            level = shared[key]
+        elif key.startswith("Creative_"):
+            level = level_for(key, "Creative/Maps/Devices")
+        elif key.startswith("CP_"):
+            level = level_for(key, "Creative/Maps/Playsets")
+        else:
+            level = level_for(key, "Orvane/Maps/Playsets")
+        playset = f"/Game/Playsets/PID_{tail}.PID_{tail}"
+        if key.startswith("Creative_"):
+            sx, sy, sz = 0, 0, RNG.between(0, 2)
+        elif key == cp[60]:
+            sx, sy, sz = 37, 25, 25
+        else:
+            sx, sy, sz = RNG.between(1, 30), RNG.between(1, 24), RNG.between(0, 12)
+        rows.append((key, level, playset, sx, sy, sz, yaw_of(key)))
+    assert len(rows) == 505
+    assert len({r[1].lower() for r in rows}) == 499
+    yaws = [r[6] for r in rows]
+    assert (yaws.count(-90.0), yaws.count(0.0), yaws.count(90.0), yaws.count(270.0)) == (498, 4, 2, 1)
+    return rows
+
+
+def number(value):
+    text = f"{value:.2f}".rstrip("0").rstrip(".")
+    return "0" if text in ("-0", "") else text
+
+
+def triple(a, b, c):
+    return f"{number(a)},{number(b)},{number(c)}"
+
+
+def part_list(rows):
+    """The text of CreativePrefabs.tsv."""
+    out = ["#CreativePrefabs.tsv - class, location, rotation, scale, kind per actor of each prefab level"]
+    levels = []
+    seen = set()
+    for row in rows:
+        if row[1].lower() not in seen:
+            seen.add(row[1].lower())
+            levels.append(row)
+    off_grid = levels[7][1]
+    for index, (key, level, _, sx, sy, sz, _) in enumerate(levels):
+        out.append(f"# {level}")
+        lines = []
+        if level == BOX_LEVEL:
+            # Four walls round one tile: two along X, two crosswise.
+            lines += [(WALL, (0, 256, 0), (0, 0, 0), (1, 1, 1), "BuildingWall"),
+                      (WALL, (512, 256, 0), (0, 0, 0), (1, 1, 1), "BuildingWall"),
+                      (WALL, (256, 0, 0), (0, 90, 0), (1, 1, 1), "BuildingWall"),
+                      (WALL, (256, 512, 0), (0, 90, 0), (1, 1, 1), "BuildingWall"),
+                      (FLOOR, (0, 256, 0), (0, 0, 0), (1, 1, 1), "BuildingFloor")]
+        else:
+            shift = (100, 0, 0) if level == off_grid else (0, 0, 0)
+            pieces = 1 + min(max(sx, 1) * max(sy, 1) // 24, 30)
+            for n in range(pieces):
+                tx, ty, tz = RNG.below(max(sx, 1)), RNG.below(max(sy, 1)), RNG.below(max(sz, 1))
+                kind = RNG.pick([(WALL, "BuildingWall"), (WALL, "BuildingWall"), (FLOOR, "BuildingFloor"),
+                                 (STAIRS, "BuildingStairs"), (ROOF, "BuildingRoof")])
+                crosswise = RNG.chance(1, 3)
+                x = tx * 512 + (256 if crosswise else 0) + shift[0]
+                y = ty * 512 + (0 if crosswise else 256) + shift[1]
+                z = tz * 384 + shift[2]
+                mirror = -1 if (index % 11 == 3 and n == 0) else 1
+                lines.append((kind[0], (x, y, z), (0, 90 if crosswise else 0, 0), (mirror, 1, 1), kind[1]))
+            for _ in range(RNG.between(0, 3)):
+                short = RNG.pick(WORDS) + RNG.pick(["Crate", "Lamp", "Bench", "Sign", "Rock", "Bush"])
+                scale = (1.5, 1.5, 1.5) if RNG.chance(1, 6) else (1, 1, 1)
+                lines.append((f"/Game/Creative/Props/{short}/B_Prop_{short}.B_Prop_{short}_C",
+                              (RNG.between(0, 4000) - 2000, RNG.between(0, 4000) - 2000, RNG.between(0, 300)),
+                              (0, RNG.between(0, 359), 0), scale, RNG.pick(PROP_KINDS)))
+            if index % 9 == 4:
+                lines.append((RNG.pick(TRAPS), (256, 256, 0), (0, 0, 0), (1, 1, 1), "BuildingTrap"))
+            if index % 13 == 6:
+                lines.append((BARREL, (300, 300, 0), (0, 45, 0), (1, 1, 1), "BuildingProp"))
+            if index % 5 == 2:
+                lines.append(("/Game/Environment/Meshes/SM_Cliff.SM_Cliff_C", (0, 0, -200), (0, 0, 0),
+                              (4, 4, 1), RNG.pick(LEFT_OUT_KINDS)))
+        for path, loc, rot, scale, kind in lines:
+            out.append("\t".join([path, triple(*loc), triple(*rot), triple(*scale), kind]))
+    return "\n".join(out) + "\n"
+
+
+def item_rows(root, prefabs):
+    """(path, category, count) for the 638 rows."""
+    stacks = open(os.path.join(root, "src/Data/ItemStackRows.cpp"), encoding="utf-8").read()
+    stack_paths = re.findall(r'\{"(/Game/[^"]+)"sv', stacks)
+    keys = [r[0] for r in prefabs]
+    rows = []
+
+    def grenade(name):
+        return INSTANCE_FOLDER + name + "." + name
+
+    # 441 grenades: the round settings among 37 device rows, 167 prefabs and
+    # 237 gallery rows; four gallery grenades are not prefab keys.
+    devices = [ROUND_SETTINGS] + [k for k in keys if k.startswith("Creative_") and k != ROUND_SETTINGS][:30]
+    devices += [k for k in keys if k.startswith("CP_")][-6:]
+    others = [k for k in keys if k not in devices]
+    prefab_keys, gallery_keys = others[:167], others[167:167 + 233]
+    used = {k.lower() for k in keys}
+    gallery_keys += [fresh_name(used, lambda: "CP_PlaysetGrenade_Instance_Gallery_" + RNG.pick(WORDS)
+                                + RNG.pick(KINDS)) for _ in range(4)]
+    for key in prefab_keys:
+        rows.append((grenade(key), "Prefabs", 1))
+    for key in gallery_keys:
+        rows.append((grenade(key), "Gallery", 1))
+    for key in devices:
+        rows.append((grenade(key), "Devices", 1))
+    traps = sorted({p for p in stack_paths if p.startswith("/Game/Orvane/Items/Traps/TID_")})
+    launch = "/Game/Orvane/Items/Traps/TID_Floor_Player_Launch_Pad_Orvane.TID_Floor_Player_Launch_Pad_Orvane"
+    traps = [launch] + [p for p in traps if p != launch][:30]
+    for n, path in enumerate(traps):
+        rows.append((path, "Devices", 5 if n < 28 else 1))
+    # Weapons, the last fourteen of them thrown explosives granted five at a time.
+    weapons = sorted({p for p in stack_paths if p.startswith("/Game/Orvane/Items/Weapons/")})[:121]
+    for n, path in enumerate(weapons):
+        rows.append((path, "Weapons", 5 if n >= 107 else 1))
+    thrown = sorted({p for p in stack_paths if p.startswith("/Game/Orvane/Items/Consumables/")
+                     and "PlaysetGrenade" not in p})
+    thrown += [f"/Game/Orvane/Items/Consumables/Creative/{name}.{name}"
+               for name in ("CID_CreativeSnack", "CID_CreativeFlare", "CID_CreativeBandage")]
+    consumables = [("/Game/Items/ResourcePickups/WoodItemData.WoodItemData", 500),
+                   ("/Game/Items/ResourcePickups/StoneItemData.StoneItemData", 500),
+                   ("/Game/Items/ResourcePickups/MetalItemData.MetalItemData", 500),
+                   ("/Game/Orvane/Items/Ammo/OrvaneAmmoDataBulletsLight.OrvaneAmmoDataBulletsLight", 100),
+                   ("/Game/Orvane/Items/Ammo/OrvaneAmmoDataBulletsMedium.OrvaneAmmoDataBulletsMedium", 100),
+                   ("/Game/Orvane/Items/Ammo/OrvaneAmmoDataBulletsHeavy.OrvaneAmmoDataBulletsHeavy", 100),
+                   ("/Game/Orvane/Items/Ammo/OrvaneAmmoDataShells.OrvaneAmmoDataShells", 20),
+                   ("/Game/Orvane/Items/Ammo/OrvaneAmmoDataRockets.OrvaneAmmoDataRockets", 1)]
+    special = [10, 10, 10, 6, 6, 2, 2]
+    for n, path in enumerate(thrown[:37]):
+        consumables.append((path, special[n] if n < len(special) else 1))
+    for path, count in consumables:
+        rows.append((path, "Consumables", count))
+    assert len({p.lower() for p, _, _ in rows}) == len(rows) == 638, len(rows)
+    by = {}
+    for _, category, _ in rows:
+        by[category] = by.get(category, 0) + 1
+    assert by == {"Prefabs": 167, "Gallery": 237, "Devices": 68, "Weapons": 121, "Consumables": 45}, by
+    counts = [c for _, _, c in rows]
+    assert (counts.count(1), counts.count(5), counts.count(500), counts.count(100), counts.count(20)) == \
+        (582, 42, 3, 3, 1), (counts.count(1), counts.count(5))
+    return rows
+
+
+def cpp_text(text):
+    return '"' + text.replace("\\", "\\\\").replace('"', '\\"') + '"sv'
+
+
+def write(path, text):
+    os.makedirs(os.path.dirname(os.path.abspath(path)), exist_ok=True)
+    temporary = path + ".tmp"
+    with open(temporary, "w", encoding="utf-8", newline="\n") as out:
+        out.write(text)
+    os.replace(temporary, path)
+
+
+def main():
+    if len(sys.argv) != 4:
+        sys.exit(__doc__)
+    root, what, target = sys.argv[1], sys.argv[2], sys.argv[3]
+    prefabs = prefab_rows(root)
+    if what == "--prefab-rows":
+        body = ",\n".join(f"    {{{cpp_text(k)}, {cpp_text(lv)}, {cpp_text(ps)}, {sx}, {sy}, {sz}, {yaw:.1f}f}}"
+                          for k, lv, ps, sx, sy, sz, yaw in prefabs)
+        write(target, "// The prefab table. Written at build time by tools/creative-content; do not edit.\n\n"
+              "#include \"Game/Creative/CreativeContentRows.h\"\n\nnamespace vorel\n{\n\n"
+              "using namespace std::string_view_literals;\n\n"
+              f"const FCreativePrefabRow GCreativePrefabRows[{len(prefabs)}] = {{\n{body},\n}};\n\n"
+              "} // namespace vorel\n")
+    elif what == "--item-rows":
+        items = item_rows(root, prefabs)
+        body = ",\n".join(f"    {{{cpp_text(p)}, {cpp_text(c)}, {n}}}" for p, c, n in items)
+        write(target, "// The creative item table. Written at build time by tools/creative-content; do not edit.\n\n"
+              "#include \"Game/Creative/CreativeContentRows.h\"\n\nnamespace vorel\n{\n\n"
+              "using namespace std::string_view_literals;\n\n"
+              f"const FCreativeItemRow GCreativeItemRows[{len(items)}] = {{\n{body},\n}};\n\n"
+              "} // namespace vorel\n")
+    elif what == "--part-list":
+        write(target, part_list(prefabs))
+    else:
+        sys.exit(__doc__)
+
+
+if __name__ == "__main__":
+    main()
