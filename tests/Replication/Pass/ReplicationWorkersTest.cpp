@@ -370,9 +370,6 @@ TEST(ReplicationWorkers, DisposeEndsEveryThreadAndRunStillFinishesOnTheCaller)
     EXPECT_EQ(Order, (std::vector<int>{0, 1, 2}));
 }
 
-} // namespace
-} // namespace vorel
-
 // A pass's share of helpers: the cores the process's own work leaves free,
 // divided among the callers that replicate side by side, at most what the
 // pass asks for, and none once the matches' threads fill the cores.
@@ -434,3 +431,6 @@ TEST(ReplicationWorkers, TheShareFollowsHowManyCallersReplicatedInTheLastWindow)
     // One: all it asks for.
     EXPECT_EQ(Pool.ShareOfHelpers(Words[0], 3), 3);
 }
+
+} // namespace
+} // namespace vorel
