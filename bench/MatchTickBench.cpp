@@ -16,21 +16,28 @@
 #include "Benchmark/SyntheticPlayer.h"
 #include "Channels/Actor/ActorChannel.h"
 #include "Channels/Actor/ComponentBlock.h"
+#include "Core/AssetRegistry.h"
 #include "Core/ClassArray.h"
 #include "Core/ErederIzuravi.h"
 #include "Core/GameModePresets.h"
 #include "Core/Log.h"
 #include "Game/Creative/Creative.h"
+#include "Game/Items/ZorvItemEntry.h"
+#include "Game/Items/ZorvWeapon.h"
+#include "Game/Weapons/Shots.h"
 #include "Net/IpNetDriver.h"
 #include "Net/NetConnection.h"
-#include "Replication/ObjectSnapshot.h"
 #include "Net/Packets/PacketTraits.h"
+#include "Replication/ObjectSnapshot.h"
 #include "World/MatchWorld.h"
+#include "World/Pawn.h"
+#include "World/PlayerController.h"
 #include "World/World.h"
 
 #include <benchmark/benchmark.h>
 
 #include <ctime>
+#include <functional>
 #include <memory>
 #include <vector>
 
@@ -58,11 +65,15 @@ struct FMatchTickBenchWorld
     }
     ~FMatchTickBenchWorld() { World->DisposeAsync().get(); }
 
+    // What a bench adds to every tick before the world's, if anything.
+    std::function<void()> OnTick;
+
     // The channels the tick's replication pass opened.
     int32_t Tick()
     {
         const float Delta = BenchMatchDefaultTickSeconds;
         for (const auto& Player : Players) Player->Move(*World, Delta);
+        if (OnTick) OnTick();
         World->Tick(Delta);
         for (const auto& Player : Players) Player->AcknowledgeEverythingSent();
         return World->NetDriver != nullptr ? World->NetDriver->GetLastPassStats().ChannelsOpened : 0;
@@ -136,12 +147,14 @@ void RunSteadyMatchTicks(benchmark::State& State, FMatchTickBenchWorld& Match)
     const int32_t Warm = Match.TickUntilChannelsSettle(TicksPerSecond, 120 * TicksPerSecond);
     int64_t Opened = 0;
     int64_t PassedOver = 0;
+    int64_t Quiet = 0;
     const uint64_t LookupsBefore = RErederIzuravi::TextLookups();
     const double CpuBefore = MatchTickProcessCpuSeconds();
     for (auto _ : State)
     {
         Opened += Match.Tick();
         PassedOver += Match.World->NetDriver->GetLastPassStats().ChannelsPassedOver;
+        Quiet += Match.World->NetDriver->GetLastPassStats().ChannelsFoundQuiet;
     }
     const uint64_t Lookups = RErederIzuravi::TextLookups() - LookupsBefore;
     // Every thread's time (the replication workers' too): on a loaded
@@ -158,6 +171,8 @@ void RunSteadyMatchTicks(benchmark::State& State, FMatchTickBenchWorld& Match)
     // Channels a pass found not due from their schedule entries alone, per tick.
     State.counters["passed_over"] =
         benchmark::Counter(static_cast<double>(PassedOver), benchmark::Counter::kAvgIterations);
+    // Due channels a pass found quiet from their schedule entries alone, per tick.
+    State.counters["quiet"] = benchmark::Counter(static_cast<double>(Quiet), benchmark::Counter::kAvgIterations);
     // Settings looked up by their text per tick: none once every table is made.
     State.counters["setting_lookups"] =
         benchmark::Counter(static_cast<double>(Lookups), benchmark::Counter::kAvgIterations);
@@ -221,6 +236,41 @@ void BM_BenchMatchTickSteadySlowActors(benchmark::State& State)
     RunSteadyMatchTicks(State, Match);
 }
 BENCHMARK(BM_BenchMatchTickSteadySlowActors)->Args({100, 300})->Iterations(600)->Unit(benchmark::kMicrosecond);
+
+// The same match where every player fires ten times a second: each shot's
+// cue is a reliable multicast to the other players (the cue every reported
+// shot sends), a sixth of the players firing on each 60 Hz tick. The
+// synthetic players send nothing, so the shots go straight to the server's
+// shot cue, with a weapon equipped that has a clip.
+void BM_BenchMatchTickSteadyFiring(benchmark::State& State)
+{
+    FMatchTickBenchWorld Match(static_cast<int32_t>(State.range(0)));
+    std::vector<APawn*> Shooters;
+    for (const auto& Player : Match.Players)
+    {
+        APlayerController* Controller = Player->Controller.Get();
+        APawn* Pawn = Controller != nullptr ? Controller->Pawn.Get() : nullptr;
+        if (Pawn == nullptr) continue;
+        FZorvItemEntry Gun;
+        Gun.ItemDefinition =
+            UAssetRegistry::GetOrCreate("/Game/Orvane/Items/Weapons/WID_Smg_Burst_Wisp.WID_Smg_Burst_Wisp");
+        Gun.LoadedAmmo = 30;
+        Pawn->EquipInventoryItem(Gun);
+        if (Pawn->CurrentWeapon.Get() != nullptr) Shooters.push_back(Pawn);
+    }
+    constexpr int32_t TicksBetweenShots = 6;
+    int64_t Tick = 0;
+    Match.OnTick = [&] {
+        for (size_t Index = 0; Index < Shooters.size(); ++Index)
+            if ((Tick + int64_t(Index)) % TicksBetweenShots == 0)
+                if (AZorvWeapon* Weapon = Shooters[Index]->CurrentWeapon.Get())
+                    ZorvShots::SendShotCue(*Shooters[Index], *Weapon, nullptr);
+        ++Tick;
+    };
+    RunSteadyMatchTicks(State, Match);
+    State.counters["shooters"] = static_cast<double>(Shooters.size());
+}
+BENCHMARK(BM_BenchMatchTickSteadyFiring)->Arg(100)->Iterations(600)->Unit(benchmark::kMicrosecond);
 
 // A 200-byte packet through a synthetic connection's chain and counters;
 // every eighth one is also copied into the sample queue.

@@ -36,7 +36,7 @@ constexpr size_t TableAlignment = 64;
 struct FStateHeader
 {
     uint32_t Magic;
-    uint32_t CopyBitsOffset; // from the block's start
+    uint32_t CopySymbolsOffset; // from the block's start
 };
 
 struct FSharedHeader
@@ -71,7 +71,8 @@ bool TablesOf(const void* State, const void* Shared, FZenthNetwork1Tables& Table
     std::memcpy(&SharedHeader, Shared, sizeof SharedHeader);
     if (StateHeader.Magic != StateMagic || SharedHeader.Magic != SharedMagic) return false;
     Tables.State = static_cast<const uint8_t*>(State) + HeaderBytes;
-    Tables.CopyBits = reinterpret_cast<const float*>(static_cast<const uint8_t*>(State) + StateHeader.CopyBitsOffset);
+    Tables.CopySymbols =
+        reinterpret_cast<const uint32_t*>(static_cast<const uint8_t*>(State) + StateHeader.CopySymbolsOffset);
     Tables.Dictionary = SharedHeader.Window;
     Tables.DictionaryLength = SharedHeader.WindowLength;
     Tables.Table = reinterpret_cast<const uint64_t*>(static_cast<const uint8_t*>(Shared) + SharedHeader.TableOffset);
@@ -87,10 +88,10 @@ intptr_t Uncompact(void* State, const void* Compacted, int32_t Version)
     if (!ZenthCompactState::Uncompact(static_cast<const uint8_t*>(Compacted), static_cast<uint32_t>(Version),
                                       Block + HeaderBytes))
         return 0;
-    const size_t CopyBitsOffset =
-        AlignedOffsetOf(State, HeaderBytes + ZenthNetwork1::StateSize, ZenthNetwork1::CopyBitsAlignment);
-    ZenthNetwork1Encoder::BuildCopyBits(Block + HeaderBytes, reinterpret_cast<float*>(Block + CopyBitsOffset));
-    const FStateHeader Header{StateMagic, static_cast<uint32_t>(CopyBitsOffset)};
+    const size_t CopySymbolsOffset =
+        AlignedOffsetOf(State, HeaderBytes + ZenthNetwork1::StateSize, ZenthNetwork1::CopySymbolsAlignment);
+    ZenthNetwork1Encoder::BuildCopySymbols(Block + HeaderBytes, reinterpret_cast<uint32_t*>(Block + CopySymbolsOffset));
+    const FStateHeader Header{StateMagic, static_cast<uint32_t>(CopySymbolsOffset)};
     std::memcpy(Block, &Header, sizeof Header);
     return 1;
 }
@@ -102,7 +103,8 @@ intptr_t Uncompact(void* State, const void* Compacted, int32_t Version)
 ZENTH_EXPORT intptr_t ZenthNetwork1UDP_State_Size()
 {
     using namespace vorel::ZenthNetwork1;
-    return static_cast<intptr_t>(vorel::HeaderBytes + StateSize + CopyBitsAlignment + CopyBitsCount * sizeof(float));
+    return static_cast<intptr_t>(vorel::HeaderBytes + StateSize + CopySymbolsAlignment +
+                                 CopySymbolsCount * sizeof(uint32_t));
 }
 
 ZENTH_EXPORT intptr_t ZenthNetwork1_Shared_Size(int32_t HashTableBits)

@@ -6,6 +6,7 @@
 #include "Abilities/ZorvAbilitySystemComponent.h"
 #include "Abilities/ZorvHealthSet.h"
 #include "Channels/Actor/ActorChannel.h"
+#include "Channels/Actor/MulticastParameters.h"
 #include "Core/AssetRegistry.h"
 #include "Core/Log.h"
 #include "Data/GameplayTags.h"
@@ -381,6 +382,7 @@ bool ZorvDamageSystem::SendHitCue(APawn* Attacker, const FVector& Location, cons
     const uint8_t Packed = Flags.Packed();
     const bool bRecording = DamageRecording(*World);
     bool bSent = false;
+    const FMulticastParameters Multicast;
     for (UNetConnection* Connection : World->NetDriver->GetClientConnections())
     {
         UChannel* Channel = Connection != nullptr ? ZorvClientCalls::ChannelFor(*Connection, Attacker) : nullptr;
@@ -454,6 +456,7 @@ bool ZorvDamageSystem::SendAreaDamageCue(APawn* Victim, APlayerState* Instigator
     Spec.Instigator = Instigator;
     const bool bRecording = DamageRecording(*World);
     bool bSent = false;
+    const FMulticastParameters Multicast;
     for (UNetConnection* Connection : World->NetDriver->GetClientConnections())
     {
         UChannel* Channel = Connection != nullptr ? ZorvClientCalls::ChannelFor(*Connection, Victim) : nullptr;
@@ -496,6 +499,7 @@ void ZorvDamageSystem::SendHealCues(APlayerState* PlayerState, bool bHealthHeale
     for (size_t Kind = 0; Kind < 2; ++Kind)
     {
         if (!Stamped[Kind]) continue;
+        const FMulticastParameters Multicast;
         for (UNetConnection* Connection : World->NetDriver->GetClientConnections())
         {
             UChannel* Channel = Connection != nullptr ? ZorvClientCalls::ChannelFor(*Connection, PlayerState) : nullptr;

@@ -7,6 +7,7 @@
 #include "GameModes/GameModeSettings.h"
 
 #include <fmt/format.h>
+#include <malloc.h>
 #include <time.h>
 #include <unistd.h>
 
@@ -130,6 +131,7 @@ double MatchBench::ProcessCpuSeconds()
 
 double MatchBench::WorkingSetMiB()
 {
+    malloc_trim(0);
     // The second field of statm is the resident page count.
     std::ifstream Statm("/proc/self/statm");
     uint64_t Size = 0;
@@ -341,9 +343,25 @@ std::optional<FPlayerTraffic> MatchBench::RunAsync(Report& Target, const Setting
             ServerSettings = ServerSettings.With({{CreativeSettings::SaveDir.Key(), SaveFolder->Path}});
     }
     if (Steps) return RunRamp(Target, Options, ServerSettings, Steps);
+    LoadSharedTables(ServerSettings, Options);
     return RunAsync(Target, Options, ServerSettings,
              [](const FBenchMatchSpec& Spec, const RErederIzuravi& Server) -> std::unique_ptr<IBenchMatch>
              { return std::make_unique<BenchMatch>(Spec, Server); });
+}
+
+void MatchBench::LoadSharedTables(const RErederIzuravi& ServerSettings, const Settings& Options)
+{
+    FBenchMatchSpec Spec;
+    // Enough players for a parallel pass.
+    Spec.PlayersWanted = 4;
+    Spec.TickSeconds = Options.TickSeconds;
+    Spec.bIdle = Options.Idle;
+    BenchMatch Match(Spec, ServerSettings);
+    std::stop_source Cancel;
+    std::future<void> Loop = Match.RunAsync(FTimeSpan(0.1), Cancel.get_token());
+    SleepFor(FTimeSpan(1.0));
+    Cancel.request_stop();
+    Loop.get();
 }
 
 std::optional<FPlayerTraffic> MatchBench::RunAsync(Report& Target, const Settings& Options,

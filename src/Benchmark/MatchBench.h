@@ -134,8 +134,19 @@ public:
     static const std::vector<std::string>& Columns();
 
     // What the process has used: CPU seconds over all threads, resident MiB.
+    // The resident memory is read once the allocator has given the kernel
+    // back what it holds free (the pages of freed blocks in every arena):
+    // what a step's matches hold, not what earlier steps and disposed
+    // matches left behind in arenas whose number the threads' timing decides.
     static double ProcessCpuSeconds();
     static double WorkingSetMiB();
+    // Loads what every match of the process shares and loads only once (the
+    // map's collision data and bakes, the packet coder's tables, the
+    // replication layouts, the content tables): one short match of a few
+    // players on an ephemeral loopback port, disposed. The ramp does it
+    // before it reads its baseline, so that memoryPerMatch is what each
+    // match adds, whichever step is the best one.
+    static void LoadSharedTables(const RErederIzuravi& ServerSettings, const Settings& Options);
 };
 
 } // namespace vorel

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <atomic>
 #include <cstdint>
 #include <memory>
 #include <optional>
@@ -33,6 +34,10 @@ public:
     virtual int32_t ServerReplicateActors(UNetDriver& Driver) = 0;
     // The actor is being destroyed and is still in the driver's set.
     virtual void NotifyActorDestroyed(UNetDriver& Driver, AActor& Actor) = 0;
+    // The actor joined the driver's set, where ChangeFrames is its place's
+    // word (FNetworkObjectList::ChangeFramesOf), or is about to leave it.
+    virtual void NetworkActorAdded(UNetDriver& Driver, AActor& Actor, std::atomic<uint64_t>& ChangeFrames) = 0;
+    virtual void NetworkActorRemoved(UNetDriver& Driver, AActor& Actor) = 0;
 
     // The immediate flushes and the owner-only ability answers of gameplay
     // code (tick thread).

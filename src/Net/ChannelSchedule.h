@@ -16,7 +16,7 @@ class UChannel;
 // channel. A match holds tens of thousands of channels, far more than the
 // caches, and in most passes most of them are not due: deciding that from the
 // channel itself cost the pass a wait for three of the channel's cache lines
-// each, where an entry here is a third of one line, read in order.
+// each, where an entry here is under two thirds of one line, read in order.
 struct FChannelScheduleEntry
 {
     UChannel* Channel = nullptr;
@@ -27,6 +27,26 @@ struct FChannelScheduleEntry
     // Before this time, and while the actor's update counter is still
     // SeenUpdateCounter, an update pass of the channel stops at its gate.
     float WakeTime = Always;
+
+    // Due but unchanged, decided here too. Most due updates of a match find
+    // nothing to send (an actor that every viewer sees at the default rate
+    // and that rarely changes); reading the channel to find that out cost
+    // each of them a dozen of the channel's lines. QuietFrame is -1, or the
+    // shared compare frame in which the channel's last update found its
+    // actor's shadow in step with the actor and had nothing else to do, and
+    // whose class does nothing else in an update; nothing has changed the
+    // shadow since. A due update then sends nothing as long as the actor has
+    // not changed since that frame (the word its evaluations keep in the
+    // driver's network-object list says so), its per-connection properties
+    // and its replicated-property set are the ones the channel compared
+    // (Role, RemoteRole, PropertySetVersion); its schedule step needs the
+    // class's frequency cap and the channel's phase (FrequencyCap, Phase).
+    int32_t QuietFrame = -1;
+    float FrequencyCap = 0.0f;
+    float Phase = 0.0f;
+    int32_t PropertySetVersion = 0;
+    uint8_t Role = 0;
+    uint8_t RemoteRole = 0;
 
     // An entry that every pass looks at, until its channel says otherwise.
     static constexpr float Always = -std::numeric_limits<float>::infinity();

@@ -179,13 +179,17 @@ std::unique_ptr<UChannel> UNetDriver::GetOrCreateChannelByName(FName Name)
 bool UNetDriver::AddNetworkActor(AActor& Actor)
 {
     if (!NetworkObjects.Add(&Actor)) return false;
+    if (ActorReplication != nullptr)
+        ActorReplication->NetworkActorAdded(*this, Actor, *NetworkObjects.ChangeFramesOf(&Actor));
     RelevancyEpoch.Advance();
     return true;
 }
 
 bool UNetDriver::RemoveNetworkActor(AActor& Actor)
 {
-    if (!NetworkObjects.Remove(&Actor)) return false;
+    if (!NetworkObjects.Contains(&Actor)) return false;
+    if (ActorReplication != nullptr) ActorReplication->NetworkActorRemoved(*this, Actor);
+    NetworkObjects.Remove(&Actor);
     // A destroyed actor leaves GUID cache entries behind (its own and its
     // components'); a torn-off one lives on and keeps them.
     GuidCache.NoteObjectsDestroyed();
@@ -198,9 +202,9 @@ std::string UNetDriver::FReplicationPassStats::ToString() const
 {
     return fmt::format("FReplicationPassStats {{ Connections = {}, RelevancyScans = {}, ChannelsOpened = {}, "
                        "ChannelsUpdated = {}, ChannelsClosed = {}, ChannelErrors = {}, ChannelsPassedOver = {}, "
-                       "bParallel = {} }}",
+                       "ChannelsFoundQuiet = {}, bParallel = {} }}",
                        Connections, RelevancyScans, ChannelsOpened, ChannelsUpdated, ChannelsClosed, ChannelErrors,
-                       ChannelsPassedOver, bParallel);
+                       ChannelsPassedOver, ChannelsFoundQuiet, bParallel);
 }
 
 int32_t UNetDriver::ServerReplicateActors()

@@ -188,6 +188,8 @@ public:
         int32_t ChannelErrors = 0;
         // Channels passed over on their schedule entries alone (not due).
         int32_t ChannelsPassedOver = 0;
+        // Due channels whose entries said the update would send nothing.
+        int32_t ChannelsFoundQuiet = 0;
         bool bParallel = false;
 
         bool operator==(const FReplicationPassStats&) const = default;
@@ -198,6 +200,10 @@ public:
     // and how many of its threads each such pass may wake.
     FReplicationWorkers* GetReplicationWorkers() const { return ReplicationWorkers; }
     int32_t GetReplicationHelpers() const { return ReplicationHelpers; }
+    // The pool's threads the last parallel pass was given (its share of the
+    // process's free cores, at most ReplicationHelpers; 0: it ran on the
+    // tick thread alone).
+    int32_t GetLastPassHelpers() const { return LastPassHelpers; }
 
     // ---- What connections and the handshake ask of the driver -----------------------
 
@@ -274,6 +280,10 @@ private:
     // share of it per pass (REP_PARALLEL_THREADS, read then).
     FReplicationWorkers* ReplicationWorkers = nullptr;
     int32_t ReplicationHelpers = 0;
+    // The pool's word for this driver (FReplicationWorkers::ShareOfHelpers)
+    // and the helpers its last parallel pass was given.
+    uint64_t PassShareWindow = 0;
+    int32_t LastPassHelpers = 0;
     // The last distance-culling source reported per connection.
     std::unordered_map<const UNetConnection*, std::string> CullSourceByConnection;
     // Classes already reported; keyed by class object, so a lookup builds no text.

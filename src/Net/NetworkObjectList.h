@@ -1,7 +1,9 @@
 #pragma once
 
+#include <atomic>
 #include <cstddef>
 #include <cstdint>
+#include <memory>
 #include <unordered_map>
 #include <vector>
 
@@ -15,9 +17,27 @@ class AActor;
 // removed last (so the order of a long match stays stable without
 // compaction). An actor leaves the set when it is destroyed or torn off,
 // before its memory can go, so the pointers here never dangle.
+//
+// Each place of the set also holds one word for the replication engine,
+// dense and apart from the actors (ChangeFramesOf): the frames in which the
+// actor's shared values were last evaluated and last changed. Every
+// connection that is due to update the actor asks it, and a few hundred of
+// them share a cache line where the actors' own lines are thousands. A place
+// keeps its word while the set lasts and a new actor in the place starts
+// from Unknown, so the words are as many as the most actors the set held at
+// once.
 class FNetworkObjectList
 {
 public:
+    using FChangeFrames = std::atomic<uint64_t>;
+    // The word of a place whose actor has not been evaluated yet.
+    static constexpr uint64_t Unknown = ~uint64_t{0};
+
+    FNetworkObjectList();
+    ~FNetworkObjectList();
+    FNetworkObjectList(const FNetworkObjectList&) = delete;
+    FNetworkObjectList& operator=(const FNetworkObjectList&) = delete;
+
     // True when the actor was not in the set yet.
     bool Add(AActor* Actor);
     // True when the actor was in the set.
@@ -29,6 +49,14 @@ public:
     // filtered from a walk stays in order until this moves.
     uint64_t Additions() const { return AddCount; }
 
+    // The word of the actor's place, or null when it is not in the set. It
+    // stays where it is for the life of the set (words are made in chunks
+    // that never move), so the replication engine may keep a pointer to it
+    // while the actor is in the set.
+    FChangeFrames* ChangeFramesOf(const AActor* Actor);
+    // How many words the set has made.
+    size_t NumChangeFrames() const { return FrameChunks.size() * ChangeFramesPerChunk; }
+
     // Replaces Out with the set's actors in walk order.
     void Snapshot(std::vector<AActor*>& Out) const;
 
@@ -39,11 +67,21 @@ public:
             if (Actor != nullptr) Visit(*Actor);
     }
 
+    // 8 KiB of words a chunk: a match's actors in a few chunks.
+    static constexpr size_t ChangeFramesPerChunk = 1024;
+
 private:
+    FChangeFrames& ChangeFramesAt(size_t Slot)
+    {
+        return FrameChunks[Slot / ChangeFramesPerChunk][Slot % ChangeFramesPerChunk];
+    }
+
     // Walk order; a removed actor leaves a hole that the next insertion fills.
     std::vector<AActor*> Ordered;
     std::vector<int32_t> FreeSlots;
     std::unordered_map<const AActor*, int32_t> Slots;
+    // The words of the places of Ordered, a chunk at a time.
+    std::vector<std::unique_ptr<FChangeFrames[]>> FrameChunks;
     uint64_t AddCount = 0;
 };
 

@@ -69,6 +69,21 @@ FNetworkGUID UPackageMapClient::SerializeObject(FBitWriter& Writer, UObject* Obj
     return Guid;
 }
 
+bool UPackageMapClient::WritesAlike(FNetworkGUID Guid) { return !Guid.IsDefault() && !GIsExporting; }
+
+void UPackageMapClient::NoteReferenceWrittenAlike(UObject* Obj, FNetworkGUID Guid)
+{
+    // SerializeObject's steps but the write (InternalWriteObject writes the
+    // GUID alone here).
+    NoteMustBeMapped(Guid, GuidCache && GuidCache->CanClientLoadObject(Obj, Guid));
+    if (!Guid.IsDefault() && Obj && ShouldSendFullPath(Obj, Guid)) ExportNetGUID(Guid, Obj, {}, nullptr);
+}
+
+void UPackageMapClient::NoteMustBeMapped(FNetworkGUID Guid, bool bCanLoad)
+{
+    if (GuidCache && GuidCache->ShouldAsyncLoad() && !GIsExporting && bCanLoad) AddMustBeMapped(Guid);
+}
+
 bool UPackageMapClient::ShouldSendFullPath(const UObject* Obj, FNetworkGUID Guid) const
 {
     if (!Connection || !Guid.IsValid()) return false;
@@ -89,7 +104,7 @@ void UPackageMapClient::InternalWriteObject(FBitWriter& Writer, FNetworkGUID Gui
                                             std::string_view PathName, UObject* ObjOuter)
 {
     const bool bCanLoad = GuidCache && GuidCache->CanClientLoadObject(Obj, Guid);
-    if (GuidCache && GuidCache->ShouldAsyncLoad() && !GIsExporting && bCanLoad) AddMustBeMapped(Guid);
+    NoteMustBeMapped(Guid, bCanLoad);
 
     Writer.WriteIntPacked(Guid.Value);
     if (!Guid.IsValid()) return;

@@ -74,6 +74,15 @@ public:
     // Writes a reference to Obj (its packed GUID) and, the first time this
     // client needs the path of a name-stable object, queues its export.
     FNetworkGUID SerializeObject(FBitWriter& Writer, UObject* Obj);
+    // Whether the bits SerializeObject wrote for a reference under Guid are
+    // the same whatever the connection (a plain GUID, or none, outside an
+    // export): every package map of the driver then writes them alike.
+    static bool WritesAlike(FNetworkGUID Guid);
+    // What SerializeObject does for this client besides writing, for a
+    // reference that another connection's map wrote alike (WritesAlike): the
+    // must-be-mapped mark and the export of the object's path the first time
+    // this client needs it. Obj's GUID is Guid in the driver's cache.
+    void NoteReferenceWrittenAlike(UObject* Obj, FNetworkGUID Guid);
 
     bool ShouldSendFullPath(const UObject* Obj, FNetworkGUID Guid) const;
 
@@ -130,6 +139,9 @@ private:
     void InternalWriteObject(FBitWriter& Writer, FNetworkGUID Guid, UObject* Obj, std::string_view PathName,
                              UObject* ObjOuter);
     void AddMustBeMapped(FNetworkGUID Guid);
+    // The must-be-mapped mark of a reference about to be written, whose
+    // object the client can load (bCanLoad) or not.
+    void NoteMustBeMapped(FNetworkGUID Guid, bool bCanLoad);
     static void WriteNewActorTail(FBitWriter& Writer, const FNewActorTransform& Transform);
     int64_t MaxBunchBits() const;
 

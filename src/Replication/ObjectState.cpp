@@ -2,6 +2,7 @@
 
 #include "Replication/RepCandidates.h"
 #include "Replication/RepLayout.h"
+#include "World/Actor.h"
 
 #include <algorithm>
 
@@ -12,10 +13,12 @@ namespace
 std::atomic<uint64_t> GObjectStateIds{0};
 } // namespace
 
-FObjectState::FObjectState(const FRepLayout& InLayout, std::unique_ptr<FObjectReplicationState> InPrevious)
+FObjectState::FObjectState(const FRepLayout& InLayout, const AActor* InActor,
+                           std::unique_ptr<FObjectReplicationState> InPrevious)
     : LayoutId(InLayout.Id()), Layout(&InLayout), Id(GObjectStateIds.fetch_add(1, std::memory_order_relaxed) + 1),
-      Values(InLayout.Cmds.size()), Tracked(InLayout.Cmds.size(), 0), ValueChangedFrame(InLayout.Cmds.size(), -1),
-      TrackedPosition(InLayout.Cmds.size(), -1), Previous(std::move(InPrevious))
+      Actor(InActor), Values(InLayout.Cmds.size()), Tracked(InLayout.Cmds.size(), 0),
+      ValueChangedFrame(InLayout.Cmds.size(), -1), TrackedPosition(InLayout.Cmds.size(), -1),
+      Previous(std::move(InPrevious))
 {
     TrackedLists.push_back(std::make_unique<const std::vector<int32_t>>());
     SeenLists.push_back(std::make_unique<const std::vector<const FCandidates*>>());
@@ -43,6 +46,14 @@ void FObjectState::PublishSnapshot(int32_t Frame, const FCandidates* Adding)
     Snapshot->SetCovered(Covered);
     if (const FObjectSnapshot* Replaced = Current.load(std::memory_order_relaxed)) RetiredSnapshots.push_back(Replaced);
     Current.store(Snapshot, std::memory_order_release);
+}
+
+void FObjectState::PublishFrames() const
+{
+    if (Actor == nullptr || Actor->NetChangeFrames == nullptr) return;
+    Actor->NetChangeFrames->store(PackFrames(EvaluatedFrame.load(std::memory_order_relaxed),
+                                             ChangedFrame.load(std::memory_order_relaxed)),
+                                  std::memory_order_release);
 }
 
 void FObjectState::ReleaseRetiredSnapshots()

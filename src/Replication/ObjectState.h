@@ -15,6 +15,7 @@
 namespace vorel
 {
 
+class AActor;
 class FRepLayout;
 struct FCandidates;
 
@@ -60,23 +61,41 @@ public:
     // second, one that stays out of step for long falls back to its own copy.
     static constexpr uint32_t MaxSnapshotLag = 32;
 
-    FObjectState(const FRepLayout& InLayout, std::unique_ptr<FObjectReplicationState> InPrevious);
+    // Actor: the object when it is an actor (whose evaluations are also
+    // kept in its driver's dense word, AActor::NetChangeFrames), else null.
+    FObjectState(const FRepLayout& InLayout, const AActor* InActor,
+                 std::unique_ptr<FObjectReplicationState> InPrevious);
     ~FObjectState() override;
 
-    // What every comparison reads first sits together, apart from the lock
-    // and the values an evaluation writes.
+    // The frames of an evaluation in one word (FNetworkObjectList keeps one
+    // per actor): the frame evaluated in, high, and the last frame changed
+    // in, low. All ones is the word of a state never evaluated.
+    static uint64_t PackFrames(int32_t Evaluated, int32_t Changed)
+    {
+        return uint64_t(uint32_t(Evaluated)) << 32 | uint32_t(Changed);
+    }
+    static int32_t EvaluatedFrameOf(uint64_t Frames) { return int32_t(uint32_t(Frames >> 32)); }
+    static int32_t ChangedFrameOf(uint64_t Frames) { return int32_t(uint32_t(Frames)); }
+
+    // What every comparison reads first and no evaluation of a frame
+    // writes, on a line of its own: every thread keeps it.
     uint64_t LayoutId;
-    std::atomic<int32_t> EvaluatedFrame{-1};
-    std::atomic<int32_t> ChangedFrame{-1};
     // Bit N: the record of ordinal N of the layout was merged into the
     // tracked set (records of higher ordinals are listed, see HasSeen).
+    // Written only when a new record is merged, a few times in a state's life.
     std::atomic<uint64_t> SeenMask{0};
     const FRepLayout* Layout;
+    // Unique in the process, never reused (snapshots name their state by it).
+    const uint64_t Id;
+    const AActor* const Actor;
+
+    // What the first comparison of every frame writes (an evaluation), on
+    // the next line: the other threads miss it once a frame.
+    alignas(64) std::atomic<int32_t> EvaluatedFrame{-1};
+    std::atomic<int32_t> ChangedFrame{-1};
     // The newest snapshot of the tracked values (null before the first
     // evaluation); published with release after its values.
     std::atomic<const FObjectSnapshot*> Current{nullptr};
-    // Unique in the process, never reused (snapshots name their state by it).
-    const uint64_t Id;
 
     alignas(64) std::mutex Lock;
     std::vector<FRepValue> Values;
@@ -128,6 +147,9 @@ public:
     void PublishSnapshot(int32_t Frame, const FCandidates* Adding);
     // Under Lock, at the start of an evaluation of a new frame.
     void ReleaseRetiredSnapshots();
+    // Under Lock, after EvaluatedFrame and ChangedFrame: the actor's dense
+    // word takes them too (nothing for a state of another object).
+    void PublishFrames() const;
 
 private:
     bool HasSeenListed(const FCandidates& Candidates) const;

@@ -691,9 +691,9 @@ FObjectState& FRepLayout::ObjectStateFor(const UObject& Object) const
     std::lock_guard Guard(RepObjectStateCreationLock(Object));
     Current = Mutable.ReplicationState.load(std::memory_order_acquire);
     if (Current && static_cast<FObjectState*>(Current)->LayoutId == LayoutId) return *static_cast<FObjectState*>(Current);
-    auto* State = new FObjectState(*this, std::unique_ptr<FObjectReplicationState>(Current));
-    const AActor* Actor = Cast<AActor>(&Object);
-    if (Actor == nullptr) Actor = Object.GetTypedOuter<AActor>();
+    const AActor* const Self = Cast<AActor>(&Object);
+    auto* State = new FObjectState(*this, Self, std::unique_ptr<FObjectReplicationState>(Current));
+    const AActor* Actor = Self != nullptr ? Self : Object.GetTypedOuter<AActor>();
     State->bPublishesSnapshots = Actor == nullptr || !Actor->bOnlyRelevantToOwner;
     Mutable.ReplicationState.store(State, std::memory_order_release);
     return *State;
@@ -902,6 +902,7 @@ void FRepLayout::Evaluate(FObjectState& State, const UObject& Object, const FCan
             State.PublishSnapshot(Frame, nullptr);
         if (bChanged) State.ChangedFrame.store(Frame, std::memory_order_release);
         State.EvaluatedFrame.store(Frame, std::memory_order_release);
+        State.PublishFrames();
     }
     if (State.HasSeen(Candidates)) return;
     std::vector<int32_t> Tracked;
@@ -922,6 +923,7 @@ void FRepLayout::Evaluate(FObjectState& State, const UObject& Object, const FCan
         State.PublishTracked(std::move(Tracked));
         if (State.bPublishesSnapshots) State.PublishSnapshot(Frame, &Candidates);
         State.ChangedFrame.store(Frame, std::memory_order_release);
+        State.PublishFrames();
     }
     else if (const FObjectSnapshot* Newest = State.Current.load(std::memory_order_relaxed))
     {

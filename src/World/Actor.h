@@ -168,23 +168,33 @@ class AActor : public UObject
     std::optional<FVector> LastGatheredLocation;
     TWeakObjectPtr<APawn> Instigator;
     FRepAttachment AttachmentReplication;
-    TWeakObjectPtr<AActor> Owner;
-    ENetRole Role = ENetRole::Authority;
-    ENetRole RemoteRole = ENetRole::None;
     float LastGatherTime = 0.0f;
+    TWeakObjectPtr<AActor> Owner;
     ESpawnActorCollisionHandlingMethod SpawnCollisionHandlingMethod = ESpawnActorCollisionHandlingMethod::Undefined;
     float NetCullDistanceSquared = DefaultNetCullDistanceSquared;
-    float NetUpdateFrequency = 100.0f;
-    // The update counter, dormancy, destruction and tear-off side by side:
-    // a replication pass reads these four of an actor for every channel of
-    // it that it passes over, on every connection, and together they take
-    // one cache line where apart they took two.
+    // What a replication pass reads of an actor for every channel of it on
+    // every connection that it passes over or finds quiet (the update
+    // counter, dormancy, destruction and tear-off, the roles, the frequency,
+    // the property-set version and the word of its evaluations), side by
+    // side among fields a tick seldom writes, so that they stay in every
+    // thread's caches: at most two lines of an actor. (Aligning them to a
+    // line would make every actor an over-aligned allocation.)
     int32_t NetUpdateCounter = 0;
     // 0 awake, 1 dormant.
     int32_t NetDormancy = 0;
     bool bActorIsBeingDestroyed = false;
     bool bTearOff = false;
+    // Read directly as the values of the "Role" and "RemoteRole" properties
+    // by the pass's quiet test (their value sources read these fields).
+    ENetRole Role = ENetRole::Authority;
+    ENetRole RemoteRole = ENetRole::None;
+    float NetUpdateFrequency = 100.0f;
     int32_t ReplicatedPropertySetVersion = 0;
+    // The word of the actor's place in its driver's network-object list
+    // (FNetworkObjectList::ChangeFramesOf): the replication engine's frames
+    // of its last evaluation and last change. Set by the replication layer
+    // while the actor is in the set, null otherwise.
+    std::atomic<uint64_t>* NetChangeFrames = nullptr;
     bool bReplicates = false;
     bool bHasLocation = false;
     bool bReplicateMovement = false;

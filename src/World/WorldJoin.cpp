@@ -205,7 +205,7 @@ void UWorld::OpenJoiningPlayerChannels(UNetConnection& Connection, APlayerContro
     Open(PlayerState);
     Open(JoinActorOf(Controller.WorldInventory));
     if (UActorChannel* Broadcast = Open(Controller.BroadcastRemoteClientInfo.Get()))
-        Broadcast->ActorShadow.Remove("Owner");
+        Broadcast->ForgetSent("Owner");
     UActorChannel* ControllerChannel = Open(&Controller);
 
     ControllerChannel->SendParameterlessRpc("ClientRegisterWithParty");
@@ -227,7 +227,7 @@ void UWorld::OpenJoiningPlayerChannels(UNetConnection& Connection, APlayerContro
 
     Open(JoinActorOf(Pawn->CurrentWeapon));
     Open(Pawn);
-    ControllerChannel->ActorShadow.Remove("Pawn");
+    ControllerChannel->ForgetSent("Pawn");
 
     ControllerChannel->SendClientRestart(Pawn);
     if (Options[WorldSettings::ClientForceInventoryUpdate])

@@ -3,11 +3,17 @@
 
 #include <gtest/gtest.h>
 
+#include <unistd.h>
+
 #include <chrono>
 #include <cmath>
+#include <cstdlib>
+#include <cstring>
+#include <fstream>
 #include <functional>
 #include <limits>
 #include <mutex>
+#include <vector>
 
 namespace vorel
 {
@@ -425,6 +431,43 @@ TEST(MatchBenchRamp, TheSectionStartsWithTheBudgetAndItsRule)
     EXPECT_NE(Ramp.Console.Text().find("\n  one match, growing:\n"), std::string::npos);
     EXPECT_NE(Ramp.Console.Text().find("\n  1-player matches, side by side:\n"), std::string::npos);
 }
+
+// The working set a step reports is what the process holds, not what its
+// allocator keeps free: memory freed between blocks still in use stays
+// resident until the allocator gives its pages back, and the ramp's earlier
+// steps and disposed matches leave plenty of it, in as many arenas as the
+// threads' timing made. (The sanitizers' allocators keep freed memory on
+// purpose.)
+#if !defined(__SANITIZE_ADDRESS__) && !defined(__SANITIZE_THREAD__)
+TEST(MatchBenchMemory, TheWorkingSetLeavesOutWhatTheAllocatorHoldsFree)
+{
+    const auto Resident = [] {
+        std::ifstream Statm("/proc/self/statm");
+        uint64_t Size = 0;
+        uint64_t Pages = 0;
+        Statm >> Size >> Pages;
+        return double(Pages) * double(sysconf(_SC_PAGESIZE)) / (1024.0 * 1024.0);
+    };
+    constexpr size_t Blocks = 4096;
+    constexpr size_t BlockBytes = 16 * 1024; // 64 MiB, below the size the allocator maps apart
+    const double Before = MatchBench::WorkingSetMiB();
+    std::vector<char*> Freed;
+    std::vector<char*> Kept;
+    for (size_t Index = 0; Index < Blocks; ++Index)
+    {
+        Freed.push_back(static_cast<char*>(std::malloc(BlockBytes)));
+        std::memset(Freed.back(), 1, BlockBytes);
+        // A small block between each two keeps the freed ones apart.
+        Kept.push_back(static_cast<char*>(std::malloc(32)));
+    }
+    EXPECT_GT(MatchBench::WorkingSetMiB(), Before + 48.0);
+    for (char* Block : Freed) std::free(Block);
+    // Freed but held: still resident.
+    EXPECT_GT(Resident(), Before + 48.0);
+    EXPECT_LT(MatchBench::WorkingSetMiB(), Before + 16.0);
+    for (char* Block : Kept) std::free(Block);
+}
+#endif
 
 } // namespace
 } // namespace vorel

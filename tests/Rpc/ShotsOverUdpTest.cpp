@@ -80,23 +80,30 @@ protected:
         const auto Deadline = std::chrono::steady_clock::now() + std::chrono::seconds(15);
         while (std::chrono::steady_clock::now() < Deadline)
         {
-            Pump(Players, 2);
+            Pump(Players, NumPlayers);
             if (Done()) return true;
         }
         return false;
     }
+
+    // Players joined by ShootEightPellets: the shooter, the victim and, when
+    // asked for, a third who only watches.
+    int NumPlayers = 2;
 
     // The shooter activates its weapon's fire ability (confirmed to it
     // alone), then reports eight pellets on the victim's pawn in one batch.
     // The weapon is one the item universe makes without a stats row, so that
     // every pellet takes the flat WEAPON_DAMAGE and the victim outlives all
     // eight.
-    // Returns the hit cues the victim's client got on the shooter's pawn.
-    void ShootEightPellets(size_t ExpectedHitCues)
+    // A watcher's client gets the shot's cue as the victim's does (a
+    // multicast, whose parameters the server writes once for both).
+    void ShootEightPellets(size_t ExpectedHitCues, bool bWatcher = false)
     {
-        FUdpPlayer Players[2];
+        FUdpPlayer Players[3];
+        NumPlayers = bWatcher ? 3 : 2;
         Join(Players[0], "Shooter", FVector{0.0f, 0.0f, 200.0f});
         Join(Players[1], "Victim", FVector{300.0f, 0.0f, 200.0f});
+        if (bWatcher) Join(Players[2], "Watcher", FVector{0.0f, 300.0f, 200.0f});
         ASSERT_FALSE(HasFailure());
         FUdpPlayer& Shooter = Players[0];
         FUdpPlayer& Victim = Players[1];
@@ -117,9 +124,10 @@ protected:
         ASSERT_TRUE(PumpBoth(Players, [&] {
             return ChannelOf(*Shooter.Connection, Shooter.State) && ChannelOf(*Victim.Connection, Shooter.Pawn) &&
                    ChannelOf(*Shooter.Connection, Victim.Pawn) &&
+                   (!bWatcher || ChannelOf(*Players[2].Connection, Shooter.Pawn)) &&
                    World->NetDriver->GuidCache.GetNetGUID(Shooter.State->AbilitySystemComponent).IsValid();
         }));
-        for (int Tick = 0; Tick < 20; ++Tick) Pump(Players, 2);
+        for (int Tick = 0; Tick < 20; ++Tick) Pump(Players, NumPlayers);
 
         const FClassNetCache& Asc = NativeClassNetCache::ZorvAbilitySystemLevel();
         const uint32_t AscMax = uint32_t(Asc.GetMaxIndex());
@@ -175,21 +183,37 @@ protected:
 
         const FClassNetCache& PawnChain = NativeClassNetCache::Get(ActorChannelWriters::NetCacheFactsOf(*Shooter.Pawn));
         const uint32_t Cue = uint32_t(PawnChain.GetFromName("NetMulticast_Orvane_BatchedDamageCues")->FieldNetIndex);
-        const uint32_t PawnChannel = *ChannelOf(*Victim.Connection, Shooter.Pawn);
-        // Flag 1 marks the shot cue the victim sees from the muzzle; the hit
-        // cues carry the victim's pawn and leave it clear.
-        const auto CuesSeen = [&](bool bShotCue) {
-            size_t Count = 0;
-            for (FSentRpcField& Field : SentRpcFieldsOn(*Victim.Client, PawnChannel, PawnChain))
-                if (Field.SubObjectGuid == 0 && Field.Index == Cue) Count += ((CueFlags(Field) & 1u) != 0) == bShotCue;
-            return Count;
+        ASSERT_TRUE(ChannelOf(*Victim.Connection, Shooter.Pawn));
+        // The cue fields a player's client got on the shooter's pawn. Flag 1
+        // marks the shot cue seen from the muzzle; the hit cues carry the
+        // victim's pawn and leave it clear.
+        const auto CueFields = [&](FUdpPlayer& Player, bool bShotCue) {
+            std::vector<FSentRpcField> Fields;
+            const std::optional<uint32_t> Channel = ChannelOf(*Player.Connection, Shooter.Pawn);
+            if (!Channel) return Fields;
+            for (FSentRpcField& Field : SentRpcFieldsOn(*Player.Client, *Channel, PawnChain))
+                if (Field.SubObjectGuid == 0 && Field.Index == Cue && ((CueFlags(Field) & 1u) != 0) == bShotCue)
+                    Fields.push_back(Field);
+            return Fields;
         };
-        ASSERT_TRUE(PumpBoth(Players, [&] { return CuesSeen(false) >= ExpectedHitCues && CuesSeen(true) >= 1; }))
-            << "hit cues " << CuesSeen(false) << ", shot cues " << CuesSeen(true) << "; "
+        const auto CuesSeen = [&](bool bShotCue) { return CueFields(Victim, bShotCue).size(); };
+        ASSERT_TRUE(PumpBoth(Players, [&] {
+            return CuesSeen(false) >= ExpectedHitCues && CuesSeen(true) >= 1 &&
+                   (!bWatcher || !CueFields(Players[2], true).empty());
+        })) << "hit cues " << CuesSeen(false) << ", shot cues " << CuesSeen(true) << "; "
             << Shooter.Connection->RpcStats.ToString();
-        for (int Tick = 0; Tick < 20; ++Tick) Pump(Players, 2);
+        for (int Tick = 0; Tick < 20; ++Tick) Pump(Players, NumPlayers);
         EXPECT_EQ(CuesSeen(false), ExpectedHitCues);
         EXPECT_EQ(CuesSeen(true), 1u);
+        if (bWatcher)
+        {
+            const std::vector<FSentRpcField> Seen = CueFields(Players[2], true);
+            ASSERT_EQ(Seen.size(), 1u);
+            const std::vector<FSentRpcField> VictimSeen = CueFields(Victim, true);
+            ASSERT_EQ(VictimSeen.size(), 1u);
+            EXPECT_EQ(Seen[0].ParamBits, VictimSeen[0].ParamBits);
+            EXPECT_EQ(Seen[0].Params, VictimSeen[0].Params);
+        }
         // The flat damage of a weapon without stats, eight times.
         EXPECT_FLOAT_EQ(HealthBefore - (Victim.State->HealthSet->Health + Victim.State->HealthSet->Shield), 8 * 5.0f);
         EXPECT_EQ(Weapon->AmmoCount, 3) << "one on activation, one for the reported shot";
@@ -200,6 +224,12 @@ TEST_F(ShotsOverUdp, EightPelletsOnOnePlayerAreOneDamageEventWithOneCue)
 {
     Listen({{"NET_CONNECTION_TIMEOUT", "60"}, {"WEAPON_DAMAGE", "5"}});
     ShootEightPellets(1);
+}
+
+TEST_F(ShotsOverUdp, AThirdPlayerSeesTheShotsCueAsTheVictimDoes)
+{
+    Listen({{"NET_CONNECTION_TIMEOUT", "60"}, {"WEAPON_DAMAGE", "5"}});
+    ShootEightPellets(1, true);
 }
 
 TEST_F(ShotsOverUdp, WithoutBatchingEveryPelletIsItsOwnEvent)

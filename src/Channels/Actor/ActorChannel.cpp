@@ -245,6 +245,9 @@ void UActorChannel::SetChannelActor(AActor& InActor)
     BoundBlocks = &ComponentBlocks::Of(*BoundClass, InActor);
     bHoldsRefUntilAcked = !BoundClass->RefHeldUntilAcked.empty();
     bHeldRefReleased = false;
+    bQuietByEntry = BoundBlocks->Slots.empty() && BoundClass->CustomDelta == nullptr &&
+                    BoundClass->PickLayout == nullptr && !BoundClass->Is(EReplicatedClassTrait::Pawn) &&
+                    !BoundClass->Is(EReplicatedClassTrait::DistanceScaled) && !bHoldsRefUntilAcked;
     MakeBlockState();
     if (Connection == nullptr) return;
     if (Connection->PackageMap != nullptr && Connection->PackageMap->GetGuidCache() != nullptr)

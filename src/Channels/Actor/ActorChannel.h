@@ -115,6 +115,12 @@ public:
     // been let go: the first update after the open was acknowledged sends it.
     bool bHoldsRefUntilAcked = false;
     bool bHeldRefReleased = false;
+    // Set when the channel is bound: the bound class's due update does
+    // nothing but compare the actor's own properties (no component block,
+    // custom-delta field or weapon, one layout, no distance cap, no held
+    // reference). Such a channel's schedule entry also says when a due
+    // update would find nothing to send (FChannelScheduleEntry::QuietFrame).
+    bool bQuietByEntry = false;
 
     // -- What a due update reads up to its comparison --
 
@@ -126,6 +132,7 @@ private:
     // takes, taken when the channel is bound: the class never changes.
     const FReplicatedClass* BoundClass = nullptr;
     const FComponentBlockSet* BoundBlocks = nullptr;
+
     // What those rows (and the class's custom-delta fields) keep for this
     // connection, made when the channel is bound; null when they keep
     // nothing. All of it dies with the channel, so a re-opened channel sends
@@ -320,9 +327,24 @@ public:
     // a closing one never again (it stays closing, and updates nothing).
     // Anything that moves the gate's fields outside a pass must write the
     // entry again (a forced update does, itself).
+    //
+    // For a class whose due update only compares the actor's own properties,
+    // the entry also says when such an update would find nothing to send
+    // (QuietFrame): the actor's shadow stands in step with the actor at that
+    // frame, for the replicated-property set and the per-connection values
+    // the actor has now. Whatever changes the shadow outside an update must
+    // drop that (ForgetSent does).
     void Reschedule(FChannelScheduleEntry& Entry) const;
     // The same into the entry the channel's connection keeps for it.
     void Reschedule();
+    // A due update of the entry's channel, decided from the entry, the
+    // actor's line and the word of its evaluations alone, for a pass in
+    // shared compare frame Frame (0: none): when the entry says the update
+    // would send nothing, takes its schedule step (the next update time,
+    // in the channel and the entry) and returns true; else false, and
+    // nothing has changed. What ReplicateActorUpdate(false) and the pass's
+    // close checks would do with the channel is then exactly that step.
+    static bool PassQuietUpdate(FChannelScheduleEntry& Entry, float Now, bool bDormancy, int32_t Frame);
 
     // One update pass: gates, comparison with this connection's shadow, the
     // component and custom-delta bunches, then the actor's property bunch.
@@ -393,6 +415,10 @@ public:
     // The base's reliable re-send, then the properties the lost packet
     // carried are marked changed again.
     void ReceivedNak(int32_t PacketId) override;
+    // Forgets what was last sent of one of the actor's own properties, so
+    // that the next due update sends it again (outside an update: the
+    // channel's schedule entry no longer says it is quiet).
+    void ForgetSent(std::string_view Name);
 
     // ---- Destruction and custom-delta fields ----------------------------------------
 
@@ -579,6 +605,13 @@ public:
     static FDistanceTiers DistanceTiersFor(const RErederIzuravi& Settings);
     // frac(ChIndex * 0.6180339) * 0.75 + 0.25.
     static float PhaseForChannelIndex(int32_t Index);
+    // The interval between two updates: 1 / min(DistanceCap, the actor's own
+    // frequency capped by EffectiveFrequency, at least 1).
+    static float UpdateInterval(const AActor& Bound, float EffectiveFrequency, float DistanceCap);
+    // Next moves on by Interval when it keeps a steady cadence with Now (the
+    // update came within an interval of it, and it lies no more than an
+    // interval ahead); false, Next unchanged, when a new phase is due.
+    static bool SteadyCadence(float& Next, float Now, float Interval);
 
 private:
     // Prefetches every cache line that holds a byte of [From, To).

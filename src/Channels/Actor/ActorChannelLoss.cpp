@@ -60,7 +60,7 @@ void UActorChannel::ReceivedNak(int32_t PacketId)
     const FSentChanges* Entry = FindSentChanges(PacketId);
     if (Entry == nullptr) return;
     // The next comparison finds these changed and sends their current values.
-    for (const std::string* Name : Entry->Names) ActorShadow.Remove(*Name);
+    for (const std::string* Name : Entry->Names) ForgetSent(*Name);
     // A client decides which packets count as lost, so the line is within the
     // peer-line budget.
     if (Log::WantsPeerLine())

@@ -2,6 +2,7 @@
 
 #include "Channels/Actor/ActorChannelWriters.h"
 #include "Channels/Actor/ClientRpc.h"
+#include "Channels/Actor/MulticastParameters.h"
 #include "Core/Log.h"
 #include "Core/NetDebugLog.h"
 #include "Net/ClassNetCache.h"
@@ -65,7 +66,7 @@ namespace
 using namespace ActorChannelWriters;
 
 // The RPC payload: an empty property block, then one field.
-void ActorRpcBuildPayload(FPayload& Payload, uint32_t FieldIndex, const FClassNetCache& Cache,
+void ActorRpcWritePayload(FPayload& Payload, uint32_t FieldIndex, const FClassNetCache& Cache,
                           FRpcParameterWriter Parameters, UPackageMapClient* PackageMap)
 {
     Payload.Bits.WriteBit(false);
@@ -73,6 +74,22 @@ void ActorRpcBuildPayload(FPayload& Payload, uint32_t FieldIndex, const FClassNe
     FPayload Params(PackageMap, 64);
     Parameters(Params.Writer);
     WriteFieldFrame(Payload.Bits, FieldIndex, Cache, Params.Bits);
+}
+
+// The payload of an RPC on Object: within a multicast, the one another
+// connection wrote for it when there is one (FMulticastParameters).
+void ActorRpcBuildPayload(FPayload& Payload, const UObject* Object, const FFieldNetCache& Entry,
+                          const FClassNetCache& Cache, FRpcParameterWriter Parameters, UPackageMapClient* PackageMap)
+{
+    if (!FMulticastParameters::IsOpen() || PackageMap == nullptr)
+    {
+        ActorRpcWritePayload(Payload, uint32_t(Entry.FieldNetIndex), Cache, Parameters, PackageMap);
+        return;
+    }
+    if (FMulticastParameters::TakeKept(Object, Entry, Cache, *PackageMap, Payload.Bits)) return;
+    const FRepReferenceRecord References;
+    ActorRpcWritePayload(Payload, uint32_t(Entry.FieldNetIndex), Cache, Parameters, PackageMap);
+    FMulticastParameters::Keep(Object, Entry, Cache, *PackageMap, Payload.Bits, References);
 }
 } // namespace
 
@@ -142,7 +159,7 @@ bool UActorChannel::SendRpc(std::string_view RpcName, FRpcParameterWriter Parame
     FOutBunch Bunch(*this, false);
     Bunch.bReliable = bReliable;
     FPayload Payload(PackageMap, 64);
-    ActorRpcBuildPayload(Payload, uint32_t(Entry->FieldNetIndex), Cache, Parameters, PackageMap);
+    ActorRpcBuildPayload(Payload, Bound, *Entry, Cache, Parameters, PackageMap);
     Bunch.WriteBit(true);
     Bunch.WriteBit(true);
     Bunch.WriteIntPacked(Payload.NumBits());
@@ -166,7 +183,7 @@ bool UActorChannel::SendSubObjectRpc(UObject& SubObject, const FClassNetCache& C
     }
     UPackageMapClient* PackageMap = PackageMapOf(Connection);
     FPayload Payload(PackageMap, 64);
-    ActorRpcBuildPayload(Payload, uint32_t(Entry->FieldNetIndex), Cache, Parameters, PackageMap);
+    ActorRpcBuildPayload(Payload, &SubObject, *Entry, Cache, Parameters, PackageMap);
     FOutBunch Bunch(*this, false);
     Bunch.bReliable = bReliable;
     FRepWriter BunchWriter(Bunch, PackageMap);

@@ -8,7 +8,9 @@
 #include "Net/ChannelSchedule.h"
 #include "Net/ConnectionDriver.h"
 #include "Net/NetConnection.h"
+#include "Core/ObjectArray.h"
 #include "Replication/NativeRepLayouts.h"
+#include "Replication/ObjectState.h"
 #include "Replication/RepLayout.h"
 #include "Replication/ReplicatedClass.h"
 
@@ -252,10 +254,51 @@ void UActorChannel::RecordSentChanges(int32_t PacketId, const FRepChangeList& Ch
     if (SentChanges.Num() > 1) SentChanges.RemoveUpTo(Connection->OutAckPacketId);
 }
 
+float UActorChannel::UpdateInterval(const AActor& Bound, float EffectiveFrequency, float DistanceCap)
+{
+    const float Own = ActorUpdateOwnFrequency(Bound);
+    return 1.0f / std::min(DistanceCap, std::max(std::min(Own, EffectiveFrequency), 1.0f));
+}
+
+bool UActorChannel::SteadyCadence(float& Next, float Now, float Interval)
+{
+    // A steady cadence that does not drift with the pass times.
+    if (!(Next > 0.0f && Now - Next < Interval && Next - Now <= Interval)) return false;
+    Next += Interval;
+    return true;
+}
+
+bool UActorChannel::PassQuietUpdate(FChannelScheduleEntry& Entry, float Now, bool bDormancy, int32_t Frame)
+{
+    if (Entry.QuietFrame < 0 || Frame == 0) return false;
+    // What the update's gate and the pass's close checks read of the actor,
+    // on one line of it, then the word of its evaluations.
+    const auto* Bound = static_cast<const AActor*>(FUObjectArray::Resolve(Entry.Actor));
+    if (Bound == nullptr || Bound->NetUpdateCounter != Entry.SeenUpdateCounter || Bound->bActorIsBeingDestroyed ||
+        Bound->bTearOff || (bDormancy && Bound->NetDormancy == 1))
+        return false;
+    if (uint8_t(Bound->Role) != Entry.Role || uint8_t(Bound->RemoteRole) != Entry.RemoteRole ||
+        Bound->ReplicatedPropertySetVersion != Entry.PropertySetVersion || Bound->NetChangeFrames == nullptr)
+        return false;
+    // Evaluated in this pass's frame (the comparison would not evaluate
+    // again) and not changed since the shadow was in step.
+    const uint64_t Frames = Bound->NetChangeFrames->load(std::memory_order_acquire);
+    if (FObjectState::EvaluatedFrameOf(Frames) != Frame || FObjectState::ChangedFrameOf(Frames) > Entry.QuietFrame)
+        return false;
+    // The gate's schedule step, for a class without a distance cap.
+    float Next = Entry.WakeTime;
+    const float Interval = UpdateInterval(*Bound, Entry.FrequencyCap, ActorUpdateNoCap);
+    if (!SteadyCadence(Next, Now, Interval)) Next = Now + Interval * Entry.Phase;
+    Entry.WakeTime = Next;
+    static_cast<UActorChannel*>(Entry.Channel)->NextUpdateTime = Next;
+    return true;
+}
+
 void UActorChannel::Reschedule(FChannelScheduleEntry& Entry) const
 {
     Entry.Actor = Actor.ObjectHandle();
     Entry.SeenUpdateCounter = SeenUpdateCounter;
+    Entry.QuietFrame = -1;
     if (Closing)
     {
         Entry.Actor = FObjectHandle{};
@@ -267,12 +310,54 @@ void UActorChannel::Reschedule(FChannelScheduleEntry& Entry) const
     const bool bBeforeTheGate = !Entry.Actor.IsSet() || Connection == nullptr || bPendingOpeningAbilitySystemSend ||
                                 OpenPacketId.First == -1 || !OpenAcked || (bHoldsRefUntilAcked && !bHeldRefReleased);
     Entry.WakeTime = bBeforeTheGate ? FChannelScheduleEntry::Always : NextUpdateTime;
+    if (bBeforeTheGate || !bQuietByEntry) return;
+
+    // Quiet: the next due update's comparison would take its quick answer
+    // (the shadow in step at SyncedFrame for the candidates of the set the
+    // channel replicates now, its per-connection values known) and find the
+    // per-connection values unchanged, so it would send nothing while the
+    // actor's tracked values stay those of SyncedFrame.
+    const AActor* Bound = Actor.Get();
+    const FRepShadow& Shadow = ActorShadow;
+    if (Bound == nullptr || !CachedEffectiveFrequency || CachedReplicatedProperties == nullptr ||
+        DeclaredProperties == nullptr || SeenPropertySetVersion != Bound->ReplicatedPropertySetVersion)
+        return;
+    // An autonomous proxy is seen as another role by every connection but
+    // its owner's: the roles would not be the actor's own.
+    if (Bound->RemoteRole == ENetRole::AutonomousProxy) return;
+    const FCandidates* Candidates = Shadow.LastCandidates;
+    if (Shadow.SyncedFrame < 0 || Candidates == nullptr || Shadow.OwnCandidates != Candidates ||
+        Shadow.OwnRevision != Shadow.Revision || !Shadow.IsBoundToId(Candidates->LayoutId))
+        return;
+    const FRepLayout& Layout = NativeRepLayouts::Get(Bound);
+    if (&Layout.CandidatesFor(*CachedReplicatedProperties) != Candidates) return;
+    // The values the shadow holds for them are the actor's now (a change
+    // made since the update, before this entry is written, is not quiet).
+    const FRepObject Target = static_cast<const UObject*>(Bound);
+    for (size_t Position = 0; Position < Candidates->PerConnection.size(); ++Position)
+    {
+        const FRepPropertyDef& Def = *Layout.Cmds[size_t(Candidates->PerConnection[Position])].Def;
+        if (Def.GetByteValue(Target, Def.GetterParam) != Shadow.OwnValues[Position]) return;
+    }
+    Entry.QuietFrame = Shadow.SyncedFrame;
+    Entry.FrequencyCap = *CachedEffectiveFrequency;
+    Entry.Phase = UpdatePhase ? *UpdatePhase : PhaseForChannelIndex(ChIndex);
+    Entry.PropertySetVersion = SeenPropertySetVersion;
+    Entry.Role = uint8_t(Bound->Role);
+    Entry.RemoteRole = uint8_t(Bound->RemoteRole);
 }
 
 void UActorChannel::Reschedule()
 {
     if (Connection == nullptr) return;
     if (FChannelScheduleEntry* Entry = Connection->ChannelSchedule.Find(*this)) Reschedule(*Entry);
+}
+
+void UActorChannel::ForgetSent(std::string_view Name)
+{
+    ActorShadow.Remove(Name);
+    if (Connection == nullptr) return;
+    if (FChannelScheduleEntry* Entry = Connection->ChannelSchedule.Find(*this)) Entry->QuietFrame = -1;
 }
 
 bool UActorChannel::ReplicateActorUpdate(bool bForce)
@@ -308,16 +393,8 @@ bool UActorChannel::ReplicateActorUpdate(bool bForce)
     if (Bound->NetUpdateCounter == SeenUpdateCounter && !bForce && Now < NextUpdateTime) return false;
     SeenUpdateCounter = Bound->NetUpdateCounter;
     if (!CachedEffectiveFrequency) CachedEffectiveFrequency = EffectiveNetUpdateFrequency(*Bound);
-    const float Own = ActorUpdateOwnFrequency(*Bound);
-    const float Frequency =
-        std::min(DistanceScaledFrequency(), std::max(std::min(Own, *CachedEffectiveFrequency), 1.0f));
-    const float Interval = 1.0f / Frequency;
-    if (NextUpdateTime > 0.0f && Now - NextUpdateTime < Interval && NextUpdateTime - Now <= Interval)
-    {
-        // A steady cadence that does not drift with the pass times.
-        NextUpdateTime += Interval;
-    }
-    else
+    const float Interval = UpdateInterval(*Bound, *CachedEffectiveFrequency, DistanceScaledFrequency());
+    if (!SteadyCadence(NextUpdateTime, Now, Interval))
     {
         if (!UpdatePhase) UpdatePhase = PhaseForChannelIndex(ChIndex);
         NextUpdateTime = Now + Interval * *UpdatePhase;

@@ -3,6 +3,7 @@
 #include "Abilities/AbilityRpcs.h"
 #include "Abilities/PredictionKey.h"
 #include "Abilities/ZorvAbilitySystemComponent.h"
+#include "Channels/Actor/MulticastParameters.h"
 #include "Data/GameplayTags.h"
 #include "Game/Items/ItemRpcs.h"
 #include "Game/Items/ZorvItemEntry.h"
@@ -25,6 +26,8 @@ void SendCueAdded(UWorld& World, const AActor& Actor, std::string_view CueTag, c
 {
     if (!World.NetDriver) return;
     const int32_t Tag = ZorvGameplayTags::IndexOrWarn(CueTag);
+    // The same values to every connection: written once.
+    const FMulticastParameters Multicast;
     ForEachChannel(World, Actor, [&](UNetConnection&, UActorChannel& Channel) {
         SendGameplayCueAddedWithParams(Channel, Tag, Parameters);
     });
@@ -34,6 +37,8 @@ void SendCueExecuted(UWorld& World, const AActor& Actor, std::string_view CueTag
 {
     if (!World.NetDriver) return;
     const int32_t Tag = ZorvGameplayTags::IndexOrWarn(CueTag);
+    // The same values to every connection: written once.
+    const FMulticastParameters Multicast;
     ForEachChannel(World, Actor, [&](UNetConnection&, UActorChannel& Channel) {
         SendGameplayCueExecutedWithParams(Channel, Tag, Parameters);
     });

@@ -3,6 +3,7 @@
 #include "Abilities/AbilityRpcs.h"
 #include "Abilities/ZorvAbilitySystemComponent.h"
 #include "Channels/Actor/ActorChannel.h"
+#include "Channels/Actor/MulticastParameters.h"
 #include "Core/AssetRegistry.h"
 #include "Core/Log.h"
 #include "Core/NumberText.h"
@@ -66,6 +67,8 @@ template <typename FSend>
 void ForEachChannelOf(UWorld& World, AActor& Actor, std::string_view Rpc, int32_t Tag, FSend&& Send)
 {
     if (!World.NetDriver) return;
+    // The same values to every connection: written once.
+    const FMulticastParameters Multicast;
     for (UNetConnection* Connection : World.NetDriver->GetClientConnections())
     {
         UChannel* Channel = Connection != nullptr ? ZorvClientCalls::ChannelFor(*Connection, &Actor) : nullptr;

@@ -11,6 +11,7 @@
 #include "Abilities/OnlookerMontages.h"
 #include "Abilities/ZorvAbilitySystemComponent.h"
 #include "Channels/Actor/ActorChannel.h"
+#include "Channels/Actor/MulticastParameters.h"
 #include "Core/AssetRegistry.h"
 #include "Core/Log.h"
 #include "Core/TransparentStringHash.h"
@@ -344,6 +345,7 @@ void ZorvShots::SendShotCue(APawn& Pawn, AZorvWeapon& Weapon, const FGameplayAbi
         IsExactly<APlayerController>(Controller) ? static_cast<APlayerController*>(Controller) : nullptr;
     // Flags 1 and 7 set (bits 0 and 5): a shot, seen by the other players.
     constexpr uint8_t ShotCueFlags = 0x21;
+    const FMulticastParameters Multicast;
     for (UNetConnection* Connection : World->NetDriver->GetClientConnections())
     {
         if (Shooter != nullptr && Connection->PlayerController.Get() == Shooter) continue;

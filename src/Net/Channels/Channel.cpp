@@ -599,6 +599,10 @@ void UChannel::Close(EChannelCloseReason Reason)
             Log::Format("UChannel.Close: ChIndex={} reason={}", ChIndex, ToString(Reason));
         SendBunch(CloseBunch, false);
     }
+    // A closing channel updates nothing again: no pass needs to look at it.
+    if (Closing)
+        if (FChannelScheduleEntry* Entry = Connection->ChannelSchedule.Find(*this))
+            *Entry = FChannelScheduleEntry{this, {}, 0, FChannelScheduleEntry::Never};
 }
 
 // ---- Acknowledgements -----------------------------------------------------------------

@@ -97,6 +97,10 @@ bool PassesOver(const FChannelScheduleEntry& Entry, float Now, bool bDormancy)
 constexpr size_t PassGateLookahead = 8;
 constexpr size_t PassUpdateLookahead = 4;
 
+//
+// An entry that says its due update would be quiet most likely is: of its
+// channel, only the next update time is written (PassQuietUpdate), and of
+// its actor the word of its evaluations is read.
 void PassPrefetchAhead(const FChannelSchedule& Schedule, size_t Index, size_t Count, float Now)
 {
     if (Index + PassGateLookahead < Count)
@@ -104,14 +108,25 @@ void PassPrefetchAhead(const FChannelSchedule& Schedule, size_t Index, size_t Co
         const FChannelScheduleEntry& Entry = Schedule[Index + PassGateLookahead];
         if (const UObjectBase* Actor = FUObjectArray::Resolve(Entry.Actor))
             __builtin_prefetch(&static_cast<const AActor*>(Actor)->NetUpdateCounter);
-        if (!(Now < Entry.WakeTime)) UActorChannel::PrefetchGateOf(Entry.Channel);
+        if (!(Now < Entry.WakeTime))
+        {
+            if (Entry.QuietFrame >= 0)
+                __builtin_prefetch(&static_cast<UActorChannel*>(Entry.Channel)->NextUpdateTime, 1);
+            else
+                UActorChannel::PrefetchGateOf(Entry.Channel);
+        }
     }
     if (Index + PassUpdateLookahead < Count)
     {
         const FChannelScheduleEntry& Entry = Schedule[Index + PassUpdateLookahead];
         // Only an actor channel's entry names an actor.
         if (!(Now < Entry.WakeTime) && Entry.Actor.IsSet())
-            static_cast<const UActorChannel*>(Entry.Channel)->PrefetchForUpdate();
+        {
+            if (Entry.QuietFrame < 0)
+                static_cast<const UActorChannel*>(Entry.Channel)->PrefetchForUpdate();
+            else if (const UObjectBase* Actor = FUObjectArray::Resolve(Entry.Actor))
+                __builtin_prefetch(static_cast<const AActor*>(Actor)->NetChangeFrames);
+        }
     }
 }
 
@@ -260,7 +275,9 @@ FReplicationWorkers& FReplicationPass::ReplicationWorkersForPass(UNetDriver& Dri
     }
     const int32_t Participants = std::clamp(Cores / 2, 1, Threads);
     // The tick thread is the remaining participant; a pass of one
-    // participant still has its one helper.
+    // participant still has its one helper. That is the most a pass asks
+    // for: each takes its share of the cores the process leaves free
+    // (FReplicationWorkers::ShareOfHelpers), down to none.
     Driver.ReplicationHelpers = std::max(1, Participants - 1);
     // Every driver's passes share the process's pool.
     Driver.ReplicationWorkers = &FReplicationWorkers::Shared();
@@ -285,6 +302,7 @@ void FReplicationPass::ReplicateInParallel(UNetDriver& Driver, std::vector<UNetC
     std::atomic<int32_t> Closed{0};
     std::atomic<int32_t> Errors{0};
     std::atomic<int32_t> PassedOver{0};
+    std::atomic<int32_t> Quiet{0};
     const int32_t Frame = Driver.SharedFrame;
     Driver.PassNaming.Begin(static_cast<int32_t>(Connections.size()));
 
@@ -314,14 +332,17 @@ void FReplicationPass::ReplicateInParallel(UNetDriver& Driver, std::vector<UNetC
         Closed.fetch_add(Counts.Closed, std::memory_order_relaxed);
         Errors.fetch_add(Counts.Errors, std::memory_order_relaxed);
         PassedOver.fetch_add(Counts.PassedOver, std::memory_order_relaxed);
+        Quiet.fetch_add(Counts.Quiet, std::memory_order_relaxed);
     };
-    Workers.Run(static_cast<int32_t>(Connections.size()), Driver.ReplicationHelpers, Job);
+    Driver.LastPassHelpers = Workers.Run(static_cast<int32_t>(Connections.size()),
+                                         Workers.ShareOfHelpers(Driver.PassShareWindow, Driver.ReplicationHelpers), Job);
 
     Total += PassTotal.load();
     Driver.LastPassStats.ChannelsUpdated += Updated.load();
     Driver.LastPassStats.ChannelsClosed += Closed.load();
     Driver.LastPassStats.ChannelErrors += Errors.load();
     Driver.LastPassStats.ChannelsPassedOver += PassedOver.load();
+    Driver.LastPassStats.ChannelsFoundQuiet += Quiet.load();
 
     if (bDebug)
     {
@@ -347,6 +368,7 @@ int32_t FReplicationPass::ReplicateConnectionChannels(UNetDriver& Driver, UNetCo
     Driver.LastPassStats.ChannelsClosed += Counts.Closed;
     Driver.LastPassStats.ChannelErrors += Counts.Errors;
     Driver.LastPassStats.ChannelsPassedOver += Counts.PassedOver;
+    Driver.LastPassStats.ChannelsFoundQuiet += Counts.Quiet;
     return Result;
 }
 
@@ -367,15 +389,25 @@ int32_t FReplicationPass::ReplicateConnectionChannels(UNetDriver& Driver, UNetCo
     const float Now = Connection.Driver != nullptr ? Connection.Driver->Time : 0.0f;
     for (size_t Index = 0; Index < std::min(Count, PassGateLookahead); ++Index)
         if (!(Now < Schedule[Index].WakeTime)) UActorChannel::PrefetchGateOf(Schedule[Index].Channel);
+    // The frame a due update's comparison would work in, when it would take
+    // the shared skip-unchanged path (0: it would not, nor may the pass).
+    const FSharedPassState& Shared = FSharedCompareFrame::Pass();
+    const int32_t Frame = Shared.SharedPassActive && FRepLayout::SkipUnchangedEnabled() ? Shared.SharedFrame : 0;
     int32_t Wrote = 0;
     int32_t Closed = 0;
     int32_t PassedOver = 0;
+    int32_t Quiet = 0;
     for (size_t Index = 0; Index < Count; ++Index)
     {
         PassPrefetchAhead(Schedule, Index, Count, Now);
         if (PassesOver(Schedule[Index], Now, bDormancy))
         {
             ++PassedOver;
+            continue;
+        }
+        if (UActorChannel::PassQuietUpdate(Schedule[Index], Now, bDormancy, Frame))
+        {
+            ++Quiet;
             continue;
         }
         UChannel* Channel = Schedule[Index].Channel;
@@ -393,6 +425,7 @@ int32_t FReplicationPass::ReplicateConnectionChannels(UNetDriver& Driver, UNetCo
         Counts->Updated += Wrote;
         Counts->Closed += Closed;
         Counts->PassedOver += PassedOver;
+        Counts->Quiet += Quiet;
     }
     return Wrote + Closed;
 }
@@ -534,6 +567,13 @@ public:
     {
         FReplicationPass::NotifyActorDestroyed(Driver, Actor);
     }
+    void NetworkActorAdded(UNetDriver&, AActor& Actor, std::atomic<uint64_t>& ChangeFrames) override
+    {
+        // A state the actor kept from before (it was in the set once) has
+        // not written this word yet: the first evaluation in the set does.
+        Actor.NetChangeFrames = &ChangeFrames;
+    }
+    void NetworkActorRemoved(UNetDriver&, AActor& Actor) override { Actor.NetChangeFrames = nullptr; }
 
     void FlushActorProperties(UNetDriver& Driver, AActor& Actor) override
     {

@@ -110,6 +110,7 @@ private:
         int32_t Closed = 0;
         int32_t Errors = 0;
         int32_t PassedOver = 0;
+        int32_t Quiet = 0;
     };
     static int32_t ReplicateConnectionChannels(UNetDriver& Driver, UNetConnection& Connection,
                                                UNetDriver::FTornOffQueue& TornOff, FConnectionPassCounts* Counts);

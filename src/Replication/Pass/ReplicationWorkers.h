@@ -4,6 +4,7 @@
 #include <cstdint>
 #include <condition_variable>
 #include <exception>
+#include <limits>
 #include <memory>
 #include <mutex>
 #include <stdexcept>
@@ -103,6 +104,26 @@ public:
         return Run(Count, NumThreads(), std::forward<FJob>(Job));
     }
 
+    // How many helpers a pass may ask for, at most Wanted: the pass's share
+    // of the cores the process's own work leaves free. Matches side by side
+    // that keep the process's cores busy gain nothing from helpers but their
+    // cost: a helper wakes late to cold caches, and a tick waits for the
+    // helper that took its last connection while another match's tick
+    // thread holds the core it needs. So the pool measures, over windows of
+    // WindowSeconds, the cores the process keeps busy outside the helpers'
+    // shares (the matches' own threads: the helpers only ever take work off
+    // them) and how many callers ran a pass; each caller's passes may ask
+    // for the free cores divided among the callers, and none when there are
+    // none (its passes then run on its tick thread alone, its caches warm).
+    // With one match on a machine it leaves mostly idle, that is every helper
+    // Wanted allows. Window is the caller's own word (0 at first), by which
+    // the pool counts it once a window.
+    int32_t ShareOfHelpers(uint64_t& Window, int32_t Wanted);
+    // The rule: Cores cores, of which the process's own work keeps Load
+    // busy, shared among Callers callers, at most Wanted each.
+    static int32_t SharedHelpers(int32_t Cores, double Load, int32_t Callers, int32_t Wanted);
+    static constexpr double WindowSeconds = 0.25;
+
     // Ends every thread and joins it; Run afterwards runs on the caller alone.
     // Idempotent; the destructor calls it. No batch may be running.
     void Dispose();
@@ -175,8 +196,27 @@ private:
     int32_t CallOff(FBatch& Batch);
     static void CountDown(FBatch& Batch, int32_t Shares);
 
+    // Under WindowLock: ends the current share window and opens the next.
+    void RollShareWindow(int64_t Now);
+
     std::vector<std::unique_ptr<FWorker>> Workers;
     int32_t Cores = 1;
+
+    // The share windows: the index of the open one (callers compare their
+    // word with it), when it began (steady nanoseconds), the callers that ran
+    // a pass in it, the process's and the helpers' CPU when it began, the
+    // load measured (smoothed over windows) and each caller's share of
+    // helpers from it (unbounded until a window has ended).
+    std::mutex WindowLock;
+    std::atomic<uint64_t> WindowIndex{1};
+    std::atomic<int64_t> WindowStart{0};
+    std::atomic<int32_t> WindowCallers{0};
+    int64_t WindowProcessCpu = 0;
+    int64_t WindowHelperCpu = 0;
+    double Load = -1.0;
+    std::atomic<int32_t> HelpersPerCaller{std::numeric_limits<int32_t>::max()};
+    // CPU the pool's threads spent in their shares, nanoseconds.
+    std::atomic<int64_t> HelperCpu{0};
     std::mutex QueueLock;
     // Under QueueLock: the idle threads, the one that went idle last on top.
     std::vector<FWorker*> IdleWorkers;

@@ -7,8 +7,13 @@
 #include "TestKit/QuietLog.h"
 #include "TestKit/WorldTestKit.h"
 
+#include "Abilities/AbilityRpcs.h"
+#include "Abilities/DamageRpcs.h"
 #include "Abilities/PredictionKey.h"
 #include "Channels/Actor/ActorChannel.h"
+#include "Channels/Actor/MulticastParameters.h"
+#include "Channels/Actor/RepDisableLog.h"
+#include "Core/AssetRegistry.h"
 #include "Core/ClassArray.h"
 #include "Core/Log.h"
 #include "Core/ProcessorCount.h"
@@ -18,18 +23,21 @@
 #include "Net/IpNetDriver.h"
 #include "Net/NetConnection.h"
 #include "Replication/ObjectSnapshot.h"
+#include "Replication/RpcParams.h"
 #include "Replication/Pass/ReplicationPass.h"
 #include "Replication/Pass/ReplicationWorkers.h"
 #include "World/MatchWorld.h"
 #include "World/Pawn.h"
 #include "World/PlayerController.h"
 #include "World/PlayerState.h"
+#include "World/ZorvBroadcastRemoteClientInfo.h"
 
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
 #include <cstdio>
 #include <cstdlib>
+#include <unistd.h>
 
 #include <fmt/format.h>
 
@@ -37,16 +45,27 @@
 #include <cmath>
 #include <filesystem>
 #include <fstream>
+#include <functional>
 #include <limits>
 #include <memory>
 #include <stdexcept>
 #include <string>
+#include <thread>
 #include <vector>
 
 namespace vorel::test
 {
 namespace
 {
+
+// A minute of a match at 60 Hz. Under a sanitizer a tick costs ten to
+// thirty times as much, so there the minute is ten seconds (600 ticks); the
+// optimised tree runs all of it.
+#if defined(__SANITIZE_ADDRESS__) || defined(__SANITIZE_THREAD__)
+constexpr int BadMinuteTicks = 600;
+#else
+constexpr int BadMinuteTicks = 3600;
+#endif
 
 // A connection without a socket that keeps a digest of every byte it sends.
 class UPassTestConnection final : public UIpConnection
@@ -760,6 +779,275 @@ TEST(ReplicationPass, AForcedUpdateThatMovesTheNextUpdateEarlierIsNotPassedOver)
     EXPECT_LT(Pass.Driver().Time, OldNext - 0.5f);
 }
 
+// A due update that the schedule entry says would be quiet is taken from the
+// entry alone (the channel is not read); anything that could make the update
+// send or close must defeat that, between two passes, without telling the
+// channel. Each case runs the same world twice, with the shared comparison
+// (whose entries say quiet) and with every getter called per connection
+// (whose entries never do): the connections must get the same bytes and the
+// channel the same next update time on every tick, and the shared world's
+// entry must have said quiet before the change. The channel watched is the
+// second connection's: the first one's update of each pass evaluates the
+// actor for the frame, and the others' are then decided on their entries.
+TEST(ReplicationPass, ADueUpdateFoundQuietOnItsEntryDoesWhatTheUpdateWouldDo)
+{
+    using FChange = void (*)(FPassWorld& Pass, AZorvBroadcastRemoteClientInfo& Actor, UActorChannel& Channel);
+    struct FCase
+    {
+        const char* Name;
+        // What changes between two passes, once the channel is quiet.
+        FChange Change;
+        bool bSends;  // the channel sends a property bunch after the change
+        bool bCloses; // the channel closes
+        // The packets of the first tick after the change in which the
+        // channel sent are reported lost this many ticks after the change
+        // (nothing is acknowledged until then).
+        int LossAfter = 0;
+        const char* RepDisable = "";
+    };
+    const FCase Cases[] = {
+        {"nothing", [](FPassWorld&, AZorvBroadcastRemoteClientInfo&, UActorChannel&) {}, false, false},
+        {"a property",
+         [](FPassWorld&, AZorvBroadcastRemoteClientInfo& Actor, UActorChannel&) { Actor.bActive = !Actor.bActive; },
+         true, false},
+        {"a per-connection property",
+         [](FPassWorld&, AZorvBroadcastRemoteClientInfo& Actor, UActorChannel&) {
+             Actor.Role = ENetRole::SimulatedProxy;
+         },
+         true, false},
+        {"the remote role",
+         [](FPassWorld&, AZorvBroadcastRemoteClientInfo& Actor, UActorChannel&) { Actor.RemoteRole = ENetRole::None; },
+         true, false},
+        // As whatever moves the gate's fields outside a pass does.
+        {"a per-connection property, then the entry written again",
+         [](FPassWorld&, AZorvBroadcastRemoteClientInfo& Actor, UActorChannel& Channel) {
+             Actor.Role = ENetRole::SimulatedProxy;
+             Channel.Reschedule();
+         },
+         true, false},
+        // Seen by this connection as a simulated proxy still; its new owner
+        // is sent.
+        {"an autonomous proxy of another connection",
+         [](FPassWorld& Pass, AZorvBroadcastRemoteClientInfo& Actor, UActorChannel&) {
+             Actor.Owner = &Pass.Controller(0);
+             Actor.RemoteRole = ENetRole::AutonomousProxy;
+         },
+         true, false},
+        // The world starts without "Role" in the actor's set.
+        {"the property set",
+         [](FPassWorld& Pass, AZorvBroadcastRemoteClientInfo& Actor, UActorChannel&) {
+             Pass.World->Options = Pass.World->Options.With({{"REP_DISABLE", ""}});
+             Actor.MarkReplicatedPropertySetChanged();
+         },
+         true, false, 0, "AZorvBroadcastRemoteClientInfo:Role"},
+        {"an update lost once the channel was quiet again",
+         [](FPassWorld&, AZorvBroadcastRemoteClientInfo& Actor, UActorChannel&) { Actor.bActive = !Actor.bActive; },
+         true, false, 5},
+        {"a per-connection update lost once the channel was quiet again",
+         [](FPassWorld&, AZorvBroadcastRemoteClientInfo& Actor, UActorChannel&) {
+             Actor.Role = ENetRole::SimulatedProxy;
+         },
+         true, false, 5},
+        {"the frequency",
+         [](FPassWorld&, AZorvBroadcastRemoteClientInfo& Actor, UActorChannel&) { Actor.NetUpdateFrequency = 7.0f; },
+         false, false},
+        {"a forced update",
+         [](FPassWorld&, AZorvBroadcastRemoteClientInfo& Actor, UActorChannel&) { Actor.ForceNetUpdate(); }, false,
+         false},
+        {"an immediate flush",
+         [](FPassWorld& Pass, AZorvBroadcastRemoteClientInfo& Actor, UActorChannel&) {
+             Actor.bActive = !Actor.bActive;
+             Pass.Driver().FlushActorProperties(Actor);
+         },
+         true, false},
+        {"dormancy", [](FPassWorld&, AZorvBroadcastRemoteClientInfo& Actor, UActorChannel&) { Actor.NetDormancy = 1; },
+         false, true},
+        {"destruction", [](FPassWorld&, AZorvBroadcastRemoteClientInfo& Actor, UActorChannel&) { Actor.Destroy(); },
+         false, true},
+        {"tear-off", [](FPassWorld&, AZorvBroadcastRemoteClientInfo& Actor, UActorChannel&) { Actor.TearOff(); }, false,
+         true},
+        {"a close",
+         [](FPassWorld&, AZorvBroadcastRemoteClientInfo&, UActorChannel& Channel) {
+             Channel.Close(EChannelCloseReason::Relevancy);
+         },
+         false, true},
+    };
+    struct FRun
+    {
+        std::string Digests;
+        std::vector<float> NextUpdateTimes;
+        bool bQuietBefore = false;
+        // Ticks after the change in which the channel sent a property bunch.
+        std::vector<int> Sent;
+        bool bClosing = false;
+    };
+    constexpr int TicksAfter = 24;
+    const std::filesystem::path DisableLog =
+        std::filesystem::temp_directory_path() / ("vorel-" + std::to_string(::getpid()) + "-quiet-REP_DISABLE.log");
+    FRepDisableLog::SetPathForTests(DisableLog.string());
+    for (const FCase& Case : Cases)
+    {
+        SCOPED_TRACE(Case.Name);
+        const auto Run = [&Case](bool bShared) {
+            FQuietLog Quiet;
+            FRun Result;
+            FPassWorld Pass({{"REP_DISABLE", Case.RepDisable}, {"REP_SHARED_COMPARE", bShared ? "1" : "0"}}, 2,
+                            0x9E11);
+            Pass.Settle();
+            auto& Actor = *static_cast<AZorvBroadcastRemoteClientInfo*>(
+                Pass.World->SpawnActor(GUClassArray::StaticClass<AZorvBroadcastRemoteClientInfo>()));
+            Actor.bAlwaysRelevant = true;
+            Actor.SetReplicates(true);
+            // Due on every 30 Hz tick on every connection (the first one's
+            // update evaluates the actor for the others), and now in the
+            // steady cadence, now in a new phase once it fell behind.
+            Actor.NetUpdateFrequency = 45.0f;
+            Pass.Settle();
+            UPassTestConnection& Connection = *Pass.Connections[1];
+            UActorChannel* Channel = FPassWorld::ChannelFor(Connection, Actor);
+            EXPECT_NE(Channel, nullptr);
+            if (Channel == nullptr) return Result;
+            for (UPassTestConnection* Each : Pass.Connections) Each->Digest = Each->Bits = Each->Packets = 0;
+            for (int Tick = 0; Tick < 10; ++Tick) Pass.Tick();
+            const FChannelScheduleEntry* Entry = Connection.ChannelSchedule.Find(*Channel);
+            Result.bQuietBefore = Entry != nullptr && Entry->QuietFrame >= 0;
+            Case.Change(Pass, Actor, *Channel);
+            const bool bDestroyed = Actor.bActorIsBeingDestroyed;
+            int32_t LostFrom = -1;
+            int32_t LostTo = -1;
+            for (int Tick = 0; Tick < TicksAfter; ++Tick)
+            {
+                const int32_t PacketBefore = Connection.OutPacketId;
+                Pass.World->Tick(1.0f / 30.0f);
+                bool bSentNow = false;
+                for (int32_t Packet = PacketBefore; Packet < Connection.OutPacketId; ++Packet)
+                    bSentNow = bSentNow || Channel->FindSentChanges(Packet) != nullptr;
+                if (bSentNow && LostFrom < 0 && Case.LossAfter > 0)
+                {
+                    LostFrom = PacketBefore;
+                    LostTo = Connection.OutPacketId - 1;
+                }
+                for (UPassTestConnection* Each : Pass.Connections)
+                {
+                    if (Each != &Connection || Case.LossAfter == 0)
+                    {
+                        Each->AcknowledgeEverythingSent();
+                        continue;
+                    }
+                    if (Tick < Case.LossAfter) continue;
+                    while (Connection.LastNotifiedPacketId < Connection.OutPacketId - 1)
+                    {
+                        const int32_t Id = ++Connection.LastNotifiedPacketId;
+                        if (Id >= LostFrom && Id <= LostTo)
+                            Connection.ReceivedNak(Id);
+                        else
+                            Connection.ReceivedAck(Id);
+                    }
+                    Connection.ReleaseCleanedUpChannels();
+                }
+                // The channel lives on until its close is acknowledged; a
+                // destroyed actor is freed at the end of its tick.
+                if (bDestroyed || !FPassWorld::HasChannel(Connection, Actor))
+                {
+                    Result.bClosing = true;
+                    break;
+                }
+                Result.NextUpdateTimes.push_back(Channel->NextUpdateTime);
+                Result.bClosing = Result.bClosing || Channel->Closing;
+                if (bSentNow) Result.Sent.push_back(Tick);
+            }
+            for (const UPassTestConnection* Each : Pass.Connections)
+                Result.Digests += fmt::format("{}:{}:{:016X} ", Each->Packets, Each->Bits, Each->Digest);
+            return Result;
+        };
+        const FRun Shared = Run(true);
+        const FRun PerConnection = Run(false);
+        EXPECT_TRUE(Shared.bQuietBefore) << "the entry did not say quiet";
+        EXPECT_FALSE(PerConnection.bQuietBefore);
+        EXPECT_EQ(Shared.Digests, PerConnection.Digests);
+        EXPECT_EQ(Shared.NextUpdateTimes, PerConnection.NextUpdateTimes);
+        EXPECT_EQ(Shared.Sent, PerConnection.Sent);
+        EXPECT_EQ(!Shared.Sent.empty(), Case.bSends);
+        // A lost update goes out again, after the loss was reported.
+        if (Case.LossAfter > 0)
+        {
+            EXPECT_FALSE(Shared.Sent.empty() || Shared.Sent.back() < Case.LossAfter)
+                << ::testing::PrintToString(Shared.Sent);
+        }
+        EXPECT_EQ(Shared.bClosing, Case.bCloses);
+        EXPECT_EQ(PerConnection.bClosing, Case.bCloses);
+    }
+    FRepDisableLog::Flush();
+    std::error_code Ignored;
+    std::filesystem::remove(DisableLog, Ignored);
+}
+
+// The words the driver keeps beside its network actors for the replication
+// engine are as many as the most actors the set held at once, however many
+// come and go: a minute of a match that spawns and destroys 100,000 actors
+// (a few tens a tick, each living a few ticks, every one replicated and
+// relevant to a viewer) ends with a few chunks of words, not 100,000. And a
+// new actor that takes a place over does not take over the last one's word.
+TEST(ReplicationPass, TheWordsOfTheNetworkActorsAreBoundedByTheActorsAtOnce)
+{
+    FQuietLog Quiet;
+    constexpr int Ticks = BadMinuteTicks;
+    constexpr int Spawned = 100000;
+    constexpr int Lifetime = 6;
+    FPassWorld Pass({});
+    Pass.Settle();
+    const FNetworkObjectList& Set = Pass.Driver().GetNetworkObjects();
+    const size_t Base = Set.Num();
+    std::vector<std::vector<AActor*>> ByTick(static_cast<size_t>(Ticks));
+    int Made = 0;
+    size_t MostAtOnce = 0;
+    for (int Tick = 0; Tick < Ticks; ++Tick)
+    {
+        const int Due = int(int64_t(Spawned) * (Tick + 1) / Ticks) - Made;
+        for (int Index = 0; Index < Due; ++Index)
+        {
+            AActor* Actor = Pass.SpawnAlwaysRelevant();
+            Actor->Role = ENetRole::Authority;
+            ByTick[size_t(Tick)].push_back(Actor);
+        }
+        Made += Due;
+        if (Tick >= Lifetime)
+            for (AActor* Actor : ByTick[size_t(Tick - Lifetime)]) Actor->Destroy();
+        MostAtOnce = std::max(MostAtOnce, Set.Num());
+        Pass.World->Tick(1.0f / 60.0f);
+        Pass.Connections[0]->AcknowledgeEverythingSent();
+        MostAtOnce = std::max(MostAtOnce, Set.Num());
+        // The world's own systems spawn and destroy actors of their own
+        // within its tick, where no count between ticks sees them: a chunk
+        // of words more than the most counted at once.
+        const size_t Bound = (MostAtOnce + FNetworkObjectList::ChangeFramesPerChunk - 1) /
+                                 FNetworkObjectList::ChangeFramesPerChunk * FNetworkObjectList::ChangeFramesPerChunk +
+                             FNetworkObjectList::ChangeFramesPerChunk;
+        ASSERT_LE(Set.NumChangeFrames(), Bound) << "tick " << Tick;
+    }
+    EXPECT_EQ(Made, Spawned);
+    // Each tick's actors and the ones before them live at once, over what
+    // the world holds.
+    EXPECT_LT(MostAtOnce, Base + size_t(Lifetime + 2) * size_t(Spawned / Ticks + 1));
+    EXPECT_LE(Set.NumChangeFrames(), size_t(2 * FNetworkObjectList::ChangeFramesPerChunk));
+
+    // Destroyed actors' places go to new ones, which start unknown; an
+    // actor the pass has compared has its word.
+    for (int Tick = std::max(0, Ticks - Lifetime); Tick < Ticks; ++Tick)
+        for (AActor* Actor : ByTick[size_t(Tick)]) Actor->Destroy();
+    Pass.Settle();
+    AActor* Seen = Pass.SpawnAlwaysRelevant();
+    Pass.Settle();
+    ASSERT_NE(Seen->NetChangeFrames, nullptr);
+    EXPECT_NE(Seen->NetChangeFrames->load(), FNetworkObjectList::Unknown);
+    std::atomic<uint64_t>* const Place = Seen->NetChangeFrames;
+    Seen->Destroy();
+    EXPECT_EQ(Seen->NetChangeFrames, nullptr);
+    AActor* Next = Pass.SpawnAlwaysRelevant();
+    EXPECT_EQ(Next->NetChangeFrames, Place);
+    EXPECT_EQ(Next->NetChangeFrames->load(), FNetworkObjectList::Unknown);
+}
+
 // The schedule a pass walks holds an entry for every open channel, in the
 // list's order, while channels open, close and leave the list around each
 // other; and each channel finds its own entry.
@@ -1040,12 +1328,22 @@ TEST(ReplicationPass, ThePoolSendsTheSameBitsAsTheTickThread)
         }
         ASSERT_FALSE(Sequential.Driver().GetLastPassStats().bParallel);
         ASSERT_TRUE(Parallel.Driver().GetLastPassStats().bParallel);
-        ASSERT_EQ(Sequential.Driver().GetLastPassStats(),
-                  [&] {
-                      UNetDriver::FReplicationPassStats Stats = Parallel.Driver().GetLastPassStats();
-                      Stats.bParallel = false;
-                      return Stats;
-                  }())
+        // How many due channels a pass finds quiet on their schedule entries
+        // depends on which thread first evaluates each actor in the frame:
+        // the channels of an actor no thread has evaluated yet take the full
+        // update, which finds the same nothing to send.
+        ASSERT_EQ(
+            [&] {
+                UNetDriver::FReplicationPassStats Stats = Sequential.Driver().GetLastPassStats();
+                Stats.ChannelsFoundQuiet = 0;
+                return Stats;
+            }(),
+            [&] {
+                UNetDriver::FReplicationPassStats Stats = Parallel.Driver().GetLastPassStats();
+                Stats.bParallel = false;
+                Stats.ChannelsFoundQuiet = 0;
+                return Stats;
+            }())
             << "tick " << Tick;
     }
     ASSERT_TRUE(ChannelsOpenForReal(Sequential));
@@ -1164,6 +1462,75 @@ TEST(ReplicationPass, AnImmediateFlushOpensNothing)
     EXPECT_FALSE(FPassWorld::HasChannel(*Pass.Connections[0], *Actor));
 }
 
+// A multicast's parameters written once (FMulticastParameters): every
+// connection gets the bytes it would have written itself, whether its client
+// needs the object a parameter names exported or already has it, and RPCs on
+// two actors in one multicast keep their own values. The same world runs with
+// and without the multicast open; the connections' digests must agree. For
+// each multicast the match sends many of: a shot's damage cue and a gameplay
+// cue with parameters (gadgets', launches' and explosions' cues).
+TEST(ReplicationPass, AMulticastWrittenOnceSendsEveryConnectionWhatItWouldHaveWritten)
+{
+    FQuietLog Quiet;
+    constexpr int Players = 4;
+    UObject* const Cue = UAssetRegistry::GetOrCreate("/Game/Effects/Multicast/MulticastTestCue.MulticastTestCue");
+    using FSend = std::function<void(UActorChannel&, bool bFirst, APawn& Other)>;
+    const FSend DamageCues = [&](UActorChannel& Channel, bool bFirst, APawn& Other) {
+        SendNetMulticastOrvaneBatchedDamageCues(
+            Channel, bFirst ? FVector{100.0f, 200.0f, 300.0f} : FVector{-5.0f, 0.0f, 9.0f}, FVector{0.0f, 0.0f, 1.0f},
+            bFirst ? 12.5f : 3.0f, bFirst ? 0x21 : 0x04, Cue, bFirst ? &Other : nullptr);
+    };
+    const FSend CueWithParameters = [&](UActorChannel& Channel, bool bFirst, APawn&) {
+        FRpcCueParameters Parameters;
+        Parameters.Object = Cue;
+        Parameters.Location = bFirst ? FVector{100.0f, 200.0f, 300.0f} : FVector{-5.0f, 0.0f, 9.0f};
+        if (bFirst) Parameters.Normal = FVector{0.0f, 0.0f, 1.0f};
+        SendGameplayCueExecutedWithParams(Channel, bFirst ? 3 : 5, Parameters);
+    };
+    const auto Run = [&](bool bOnce, const FSend& Send) {
+        FPassWorld Pass({}, Players, 0xCE11);
+        Pass.Settle();
+        for (UPassTestConnection* Each : Pass.Connections) Each->Digest = Each->Bits = Each->Packets = 0;
+        // Connection 2's client has been told of the cue's object already.
+        if (UActorChannel* Own = FPassWorld::ChannelFor(*Pass.Connections[2], Pass.Controller(2)))
+            Own->SendObjectRpc("ClientSetHUD", Cue);
+        APawn* First = Pass.Controller(0).Pawn.Get();
+        APawn* Second = Pass.Controller(1).Pawn.Get();
+        EXPECT_TRUE(First != nullptr && Second != nullptr);
+        if (First == nullptr || Second == nullptr) return std::string();
+        const int64_t TakenBefore = FMulticastParameters::NumTaken();
+        int Sends = 0;
+        {
+            std::optional<FMulticastParameters> Multicast;
+            if (bOnce) Multicast.emplace();
+            for (APawn* Pawn : {First, Second})
+                for (UPassTestConnection* Connection : Pass.Connections)
+                    if (UActorChannel* Channel = FPassWorld::ChannelFor(*Connection, *Pawn))
+                    {
+                        Send(*Channel, Pawn == First, *Second);
+                        ++Sends;
+                    }
+        }
+        // Every send but the first of each actor's took the kept payload.
+        EXPECT_EQ(FMulticastParameters::NumTaken() - TakenBefore, bOnce ? Sends - 2 : 0);
+        EXPECT_EQ(Sends, 2 * Players);
+        for (int Tick = 0; Tick < 3; ++Tick) Pass.Tick();
+        EXPECT_TRUE(Pass.Connections[0]->PackageMap->HasExported(Pass.Driver().GuidCache.GetNetGUID(Cue)));
+        EXPECT_TRUE(Pass.Connections[3]->PackageMap->HasExported(Pass.Driver().GuidCache.GetNetGUID(Cue)));
+        std::string Digests;
+        for (const UPassTestConnection* Each : Pass.Connections)
+            Digests += fmt::format("{}:{}:{:016X} ", Each->Packets, Each->Bits, Each->Digest);
+        return Digests;
+    };
+    for (const auto& [Name, Send] : {std::pair{"damage cues", DamageCues}, std::pair{"cue with parameters", CueWithParameters}})
+    {
+        const std::string Once = Run(true, Send);
+        const std::string Each = Run(false, Send);
+        EXPECT_FALSE(Once.empty()) << Name;
+        EXPECT_EQ(Once, Each) << Name;
+    }
+}
+
 TEST(ReplicationPass, AbilityAnswersGoToTheOwnersConnectionOrToEveryoneWithALine)
 {
     FLogCapture Capture;
@@ -1231,26 +1598,21 @@ TEST(ReplicationPass, AnAbilityAnswerReachesOnlyTheOwnersConnection)
 // actors are spawned, destroyed, torn off, go dormant and wake, a player
 // joins late, every connection loses one packet in twenty (the lost changes
 // are re-dirtied and sent again), one connection acknowledges nothing for a
-// minute (3,600 ticks at 60 Hz) before it catches up, and over the same
+// minute (BadMinuteTicks) before it catches up, and over the same
 // minute another loses three packets in four, so its shadows are out of step
 // most of the while. After the digests, how many passes ran over the workers.
-//
-// Under a sanitizer a tick costs ten to thirty times as much, so there the
-// minute is ten seconds (600 ticks); the optimised tree runs all of it.
-#if defined(__SANITIZE_ADDRESS__) || defined(__SANITIZE_THREAD__)
-constexpr int BadMinuteTicks = 600;
-#else
-constexpr int BadMinuteTicks = 3600;
-#endif
 constexpr int LossyWorldSilentFrom = 100;
 constexpr int LossyWorldTicks = LossyWorldSilentFrom + BadMinuteTicks + 300;
 
-std::string LossyWorldDigests(std::initializer_list<FSettingPair> Settings)
+// The passes that ran over the workers, and of those, the ones that were
+// given a helper, are added to the counts given.
+std::string LossyWorldDigests(std::initializer_list<FSettingPair> Settings, uint64_t Seed = 0x5EED42,
+                              int* HelpedPasses = nullptr)
 {
     constexpr int Players = 8;
     constexpr int SilentFrom = LossyWorldSilentFrom;
     constexpr int SilentUntil = SilentFrom + BadMinuteTicks;
-    FPassWorld Pass(Settings, Players, 0x5EED42);
+    FPassWorld Pass(Settings, Players, Seed);
     std::vector<AActor*> Spawned;
     const auto Notify = [](UPassTestConnection& Connection, bool bLoseMost) {
         while (Connection.LastNotifiedPacketId < Connection.OutPacketId - 1)
@@ -1294,6 +1656,8 @@ std::string LossyWorldDigests(std::initializer_list<FSettingPair> Settings)
             for (int Index = 0; Index < 2; ++Index) Spawned.push_back(Pass.SpawnAlwaysRelevant());
         Pass.World->Tick(1.0f / 60.0f);
         ParallelPasses += Pass.Driver().GetLastPassStats().bParallel ? 1 : 0;
+        if (HelpedPasses != nullptr && Pass.Driver().GetLastPassStats().bParallel)
+            *HelpedPasses += Pass.Driver().GetLastPassHelpers() > 0 ? 1 : 0;
         const bool bBadMinute = Tick >= SilentFrom && Tick < SilentUntil;
         for (size_t Index = 0; Index < Pass.Connections.size(); ++Index)
             if (Index != 3 || !bBadMinute) Notify(*Pass.Connections[Index], Index == 5 && bBadMinute);
@@ -1302,6 +1666,30 @@ std::string LossyWorldDigests(std::initializer_list<FSettingPair> Settings)
     for (const UPassTestConnection* Connection : Pass.Connections)
         Digests += fmt::format("{}:{}:{:016X} ", Connection->Packets, Connection->Bits, Connection->Digest);
     return Digests + fmt::format("PARALLEL {}", ParallelPasses);
+}
+
+// Runs Body in a fresh copy of the test binary (a threadsafe death test) and
+// returns the line it printed, from Marker on, or nothing when it printed
+// none. Such a death test runs the test again up to its statement, so the
+// caller checks what this returns only after its last call.
+template <typename FBody>
+std::string LineFromFreshBinary(const std::string& Marker, const FBody& Body, const std::string& What)
+{
+    std::string Output;
+    EXPECT_EXIT(
+        {
+            FQuietLog Quiet;
+            std::fprintf(stderr, "%s %s\n", Marker.c_str(), Body().c_str());
+            std::_Exit(0);
+        },
+        ::testing::ExitedWithCode(0), ::testing::Truly([&](const std::string& Text) {
+            Output = Text;
+            return Text.find(Marker + " ") != std::string::npos;
+        }))
+        << What;
+    const size_t Start = Output.find(Marker + " ");
+    if (Start == std::string::npos) return {};
+    return Output.substr(Start, Output.find('\n', Start) - Start);
 }
 
 // The shared paths (frame values, skip-unchanged, the property blocks one
@@ -1336,32 +1724,14 @@ TEST(ReplicationPass, SharedAndPerConnectionPathsSendEveryConnectionTheSameBytes
                                                 {"REP_PARALLEL_THREADS", "4"},
                                                 {"REP_SHARED_COMPARE", "0"}});
     };
-    // A threadsafe death test runs the test again up to its statement, so
-    // nothing between the statements may fail: the outputs are read after.
-    std::vector<std::string> Outputs(std::size(Legs));
-    for (size_t Index = 0; Index < std::size(Legs); ++Index)
-    {
-        std::string& Output = Outputs[Index];
-        const FLeg& Leg = Legs[Index];
-        EXPECT_EXIT(
-            {
-                FQuietLog Quiet;
-                std::fprintf(stderr, "DIGESTS %s\n", RunWorld(Leg).c_str());
-                std::_Exit(0);
-            },
-            ::testing::ExitedWithCode(0), ::testing::Truly([&Output](const std::string& Text) {
-                Output = Text;
-                return Text.find("DIGESTS ") != std::string::npos;
-            }))
-            << Leg.Name;
-    }
+    std::vector<std::string> Lines;
+    for (const FLeg& Leg : Legs)
+        Lines.push_back(LineFromFreshBinary("DIGESTS", [&] { return RunWorld(Leg); }, Leg.Name));
     std::vector<std::string> Digests;
     for (size_t Index = 0; Index < std::size(Legs); ++Index)
     {
-        const std::string& Output = Outputs[Index];
-        const size_t Start = Output.find("DIGESTS ");
-        ASSERT_NE(Start, std::string::npos) << Output;
-        const std::string Line = Output.substr(Start, Output.find('\n', Start) - Start);
+        const std::string& Line = Lines[Index];
+        ASSERT_FALSE(Line.empty()) << Legs[Index].Name;
         const size_t Parallel = Line.find("PARALLEL ");
         ASSERT_NE(Parallel, std::string::npos) << Line;
         // Every pass of a leg on the workers ran there, none of the others.
@@ -1377,6 +1747,67 @@ TEST(ReplicationPass, SharedAndPerConnectionPathsSendEveryConnectionTheSameBytes
     // Every connection got something, the late one and the silent one too.
     EXPECT_EQ(std::count(Digests[0].begin(), Digests[0].end(), ' '), 10) << Digests[0];
     EXPECT_EQ(Digests[0].find(" 0:"), std::string::npos) << Digests[0];
+}
+
+// Matches side by side in one process, the way the benchmark runs them: each
+// on a thread of its own, their parallel passes on the process's one pool,
+// each pass taking its share of the helpers that the process's load leaves
+// (FReplicationWorkers::ShareOfHelpers), against the same matches with every
+// pass on its tick thread alone. Each match's connections must get the same
+// bytes both ways. Each way runs in a fresh copy of the test binary.
+TEST(ReplicationPass, MatchesSideBySideSendTheSameBytesOnTheirTickThreadsAndOverThePool)
+{
+    GTEST_FLAG_SET(death_test_style, "threadsafe");
+    constexpr int Matches = 3;
+    const auto RunSideBySide = [](bool bPool) {
+        std::vector<std::string> Digests(Matches);
+        std::vector<int> Helped(Matches, 0);
+        std::vector<std::thread> Threads;
+        for (int Index = 0; Index < Matches; ++Index)
+            Threads.emplace_back([&, Index] {
+                const uint64_t Seed = 0x5EED42 + uint64_t(Index);
+                Digests[size_t(Index)] =
+                    bPool ? LossyWorldDigests({{"REP_PARALLEL_MIN", "2"}, {"REP_PARALLEL_THREADS", "4"}}, Seed,
+                                              &Helped[size_t(Index)])
+                          : LossyWorldDigests({{"REP_PARALLEL", "0"}}, Seed);
+            });
+        for (std::thread& Thread : Threads) Thread.join();
+        std::string Line;
+        int HelpedPasses = 0;
+        for (int Index = 0; Index < Matches; ++Index)
+        {
+            const std::string& Digest = Digests[size_t(Index)];
+            // The pass count differs between the ways; the bytes may not.
+            Line += Digest.substr(0, Digest.find("PARALLEL ")) + "| ";
+            HelpedPasses += Helped[size_t(Index)];
+        }
+        return fmt::format("{}HELPED {}", Line, HelpedPasses);
+    };
+    std::vector<std::string> Outputs;
+    for (const bool bPool : {false, true})
+        Outputs.push_back(LineFromFreshBinary("SIDEBYSIDE", [&] { return RunSideBySide(bPool); },
+                                              bPool ? "over the pool" : "on the tick threads"));
+    std::vector<std::string> Lines;
+    std::vector<int> Helped;
+    for (const std::string& Output : Outputs)
+    {
+        ASSERT_FALSE(Output.empty());
+        const std::string Line = Output.substr(11);
+        const size_t At = Line.find("HELPED ");
+        ASSERT_NE(At, std::string::npos) << Line;
+        Lines.push_back(Line.substr(0, At));
+        Helped.push_back(std::stoi(Line.substr(At + 7)));
+    }
+    EXPECT_EQ(Lines[1], Lines[0]);
+    EXPECT_EQ(Helped[0], 0);
+    // Three matches leave a machine of eight cores or more helpers to give.
+    if (ProcessorCount() >= 8)
+    {
+        EXPECT_GT(Helped[1], 0);
+    }
+    // Every connection of every match got something.
+    EXPECT_EQ(std::count(Lines[0].begin(), Lines[0].end(), '|'), Matches) << Lines[0];
+    EXPECT_EQ(Lines[0].find(" 0:"), std::string::npos) << Lines[0];
 }
 
 // The snapshots of shared frames that shadows hold by reference, while one

@@ -370,5 +370,67 @@ TEST(ReplicationWorkers, DisposeEndsEveryThreadAndRunStillFinishesOnTheCaller)
     EXPECT_EQ(Order, (std::vector<int>{0, 1, 2}));
 }
 
+// A pass's share of helpers: the cores the process's own work leaves free,
+// divided among the callers that replicate side by side, at most what the
+// pass asks for, and none once the matches' threads fill the cores.
+TEST(ReplicationWorkers, APassesShareIsTheFreeCoresDividedAmongTheCallers)
+{
+    struct FCase
+    {
+        int32_t Cores;
+        double Load;
+        int32_t Callers;
+        int32_t Wanted;
+        int32_t Expected;
+    };
+    const FCase Cases[] = {
+        {8, 0.9, 1, 3, 3},   // one match on a machine it leaves idle: every helper it may have
+        {8, 4.2, 1, 3, 3},
+        {8, 6.5, 1, 3, 1},   // one core and a half free: one helper
+        {8, 7.2, 1, 3, 0},   // under one free core: the tick thread alone
+        {8, 4.0, 4, 3, 1},   // four matches on four free cores: one each
+        {8, 6.0, 6, 3, 0},   // matches outnumber the free cores
+        {8, 9.0, 13, 3, 0},  // more work than cores
+        {16, 2.0, 2, 7, 7},
+        {16, 2.0, 3, 7, 4},
+        {2, 1.0, 1, 1, 1},   // two cores, one match, its one helper
+        {8, -1.0, 1, 3, 3},  // nothing measured yet
+        {8, 0.0, 0, 3, 3},   // no other caller counted
+        {8, 0.0, 1, 0, 0},
+    };
+    for (const FCase& Case : Cases)
+        EXPECT_EQ(FReplicationWorkers::SharedHelpers(Case.Cores, Case.Load, Case.Callers, Case.Wanted), Case.Expected)
+            << Case.Cores << " cores, load " << Case.Load << ", " << Case.Callers << " callers, " << Case.Wanted
+            << " wanted";
+}
+
+// The pool counts each caller once per window and measures what the
+// process keeps busy; the share a window sets holds for the next one. (This
+// test's process is near idle: the load stays well under a core.)
+TEST(ReplicationWorkers, TheShareFollowsHowManyCallersReplicatedInTheLastWindow)
+{
+    FReplicationWorkers Pool(2, 16);
+    const auto NextWindow = [] {
+        std::this_thread::sleep_for(std::chrono::duration<double>(FReplicationWorkers::WindowSeconds * 1.2));
+    };
+    std::vector<uint64_t> Words(20, 0);
+    // Before a window has ended, every caller gets what it asks for.
+    EXPECT_EQ(Pool.ShareOfHelpers(Words[0], 3), 3);
+    NextWindow();
+    for (uint64_t& Word : Words) EXPECT_EQ(Pool.ShareOfHelpers(Word, 3), 3);
+    // Counted once each, however often they call.
+    for (uint64_t& Word : Words) Pool.ShareOfHelpers(Word, 3);
+    NextWindow();
+    // Twenty callers on sixteen cores: none.
+    EXPECT_EQ(Pool.ShareOfHelpers(Words[0], 3), 0);
+    for (size_t Index = 1; Index < 10; ++Index) Pool.ShareOfHelpers(Words[Index], 3);
+    NextWindow();
+    // Ten: one each.
+    EXPECT_EQ(Pool.ShareOfHelpers(Words[0], 3), 1);
+    NextWindow();
+    // One: all it asks for.
+    EXPECT_EQ(Pool.ShareOfHelpers(Words[0], 3), 3);
+}
+
 } // namespace
 } // namespace vorel

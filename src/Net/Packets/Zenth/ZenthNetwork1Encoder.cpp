@@ -132,20 +132,26 @@ float ZenthNetwork1Encoder::SymbolCost(const uint8_t* Cum, uint32_t SymbolCount,
     return CostOf(BuildCosts().data(), Cum, SymbolCount, Symbol);
 }
 
-void ZenthNetwork1Encoder::BuildCopyBits(const uint8_t* State, float* CopyBits)
+void ZenthNetwork1Encoder::BuildCopySymbols(const uint8_t* State, uint32_t* CopySymbols)
 {
-    const float* Costs = BuildCosts().data();
     for (size_t M = 0; M < MatchContextCount; ++M)
     {
         const uint8_t* Context = State + M * MatchContextBytes;
-        float* Bits = CopyBits + M * CopyBitsPerContext;
-        std::fill(Bits, Bits + CopyBitsPerContext, std::numeric_limits<float>::infinity());
-        for (int J = MinShortCopy; J <= MaxShortCopy; ++J)
-            Bits[J - MinShortCopy] = CostOf(Costs, Context, MatchSymbolCount, ShortCopySymbolBias + J);
-        // The same float sum the costing used to make at each trial.
+        uint32_t* Words = CopySymbols + M * CopySymbolsPerContext;
+        std::fill(Words, Words + CopySymbolsPerContext, 0u);
+        const auto Word = [Context](uint32_t Symbol) {
+            const uint32_t Lo = LoadU16(Context + 2 * Symbol);
+            const uint32_t Hi = LoadU16(Context + 2 * (Symbol + 1));
+            // A frequency the coder cannot take (a damaged state's) costs
+            // +infinity, as the costs table's entry 0 does, and so is never
+            // planned nor coded.
+            const uint32_t Frequency = Hi > Lo && Hi - Lo <= ProbabilityTotal ? Hi - Lo : 0u;
+            return Lo | Frequency << 16;
+        };
+        // Every copy symbol has a next one (the last of them, 281, is below 288).
+        for (int J = MinShortCopy; J <= MaxShortCopy; ++J) Words[J - MinShortCopy] = Word(ShortCopySymbolBias + J);
         for (int K = 0; K < UsableLongCopyBuckets; ++K)
-            Bits[LongCopyBitsOffset + K] =
-                CostOf(Costs, Context, MatchSymbolCount, FirstLongCopySymbol + K) + static_cast<float>(K + 1);
+            Words[LongCopySymbolsOffset + K] = Word(FirstLongCopySymbol + K);
     }
 }
 
@@ -219,7 +225,7 @@ float ZenthNetwork1Encoder::Plan(const FZenthNetwork1Tables& Tables, const uint8
             const uint32_t M = MatchContext(E, X[C - 1]);
             Contexts[C] = static_cast<uint16_t>(M);
             __builtin_prefetch(Tables.MatchContextAt(M) + 2 * X[C]);
-            __builtin_prefetch(Tables.CopyBitsAt(M));
+            __builtin_prefetch(Tables.CopySymbolsAt(M));
             __builtin_prefetch(Tables.Dictionary + (E & 0xFFFFFF));
         }
         else
@@ -243,7 +249,7 @@ float ZenthNetwork1Encoder::Plan(const FZenthNetwork1Tables& Tables, const uint8
         }
         const uint32_t E = Entry[C];
         const uint8_t* Context = Tables.MatchContextAt(Contexts[C]);
-        const float* CopyBits = Tables.CopyBitsAt(Contexts[C]);
+        const uint32_t* CopySymbols = Tables.CopySymbolsAt(Contexts[C]);
 
         // The run of dictionary bytes from the entry's position that the packet
         // repeats. Most runs end within eight bytes: one word compare. A longer
@@ -276,7 +282,7 @@ float ZenthNetwork1Encoder::Plan(const FZenthNetwork1Tables& Tables, const uint8
         const int ShortEnd = static_cast<int>(std::min<int64_t>(L, MaxShortCopy));
         for (int J = MinShortCopy; J <= ShortEnd; ++J)
         {
-            const float W = CopyBits[J - MinShortCopy] + Cost[C + J];
+            const float W = Costs[CopySymbolFrequency(CopySymbols[J - MinShortCopy])] + Cost[C + J];
             if (W < T)
             {
                 T = W;
@@ -286,7 +292,10 @@ float ZenthNetwork1Encoder::Plan(const FZenthNetwork1Tables& Tables, const uint8
         for (int K = 0; K < UsableLongCopyBuckets && L >= LongCopyBase(K); ++K)
         {
             const int J = static_cast<int>(std::min<int64_t>(LongCopyBase(K) + (2u << K) - 1, L));
-            const float W = CopyBits[LongCopyBitsOffset + K] + Cost[C + J];
+            // The symbol's bits and its K + 1 extra bits, summed first.
+            const uint32_t Symbol = CopySymbols[LongCopySymbolsOffset + K];
+            const float Bits = Costs[CopySymbolFrequency(Symbol)] + static_cast<float>(K + 1);
+            const float W = Bits + Cost[C + J];
             if (W < T)
             {
                 T = W;
@@ -307,6 +316,7 @@ namespace
 struct FRangeCodingSink
 {
     const uint8_t* State;
+    const uint32_t* CopySymbols;
     ZenthNetwork1Encoder::RangeEncoder Coder;
 
     void Code(const uint8_t* Cum, uint32_t SymbolCount, uint32_t Symbol)
@@ -322,7 +332,16 @@ struct FRangeCodingSink
     }
     void Match(uint32_t Context, uint32_t Symbol)
     {
-        Code(State + size_t{Context} * MatchContextBytes, MatchSymbolCount, Symbol);
+        if (Symbol < FirstShortCopySymbol)
+        {
+            Code(State + size_t{Context} * MatchContextBytes, MatchSymbolCount, Symbol);
+            return;
+        }
+        // A copy: its frequencies from the record the plan read for it.
+        const uint32_t Word =
+            CopySymbols[size_t{Context} * CopySymbolsPerContext + (Symbol - FirstShortCopySymbol)];
+        Coder.Normalize();
+        Coder.EncodeInterval(CopySymbolLow(Word), CopySymbolFrequency(Word));
     }
     void ExtraBits(uint32_t Value, int Count)
     {
@@ -341,7 +360,7 @@ int ZenthNetwork1Encoder::Encode(const FZenthNetwork1Tables& Tables, const uint8
     const float Total = Head + Plan(Tables, X, N);
     if (std::isinf(Total) || Total / 8.0f + 1.0f >= static_cast<float>(N)) return 0;
 
-    FRangeCodingSink Sink{Tables.State, {}};
+    FRangeCodingSink Sink{Tables.State, Tables.CopySymbols, {}};
     Sink.Coder.Start(Destination, std::min(N - 1, DestinationCapacity));
     WalkPlan(X, N, Sink);
     const int Result = Sink.Coder.Finish();

@@ -121,8 +121,9 @@ public:
     // Costs[f] = log2(4096 / f), Costs[0] = +infinity; built once.
     static const std::array<float, ZenthNetwork1::ProbabilityTotal + 1>& BuildCosts();
     static float SymbolCost(const uint8_t* Cum, uint32_t SymbolCount, uint32_t Symbol);
-    // Fills ZenthNetwork1::CopyBitsCount floats from a state (see CopyBitsPerContext).
-    static void BuildCopyBits(const uint8_t* State, float* CopyBits);
+    // Fills ZenthNetwork1::CopySymbolsCount words from a state (see
+    // CopySymbolsPerContext).
+    static void BuildCopySymbols(const uint8_t* State, uint32_t* CopySymbols);
     static float LiteralCost(const FZenthNetwork1Tables& Tables, uint32_t PreviousByte, uint32_t Byte)
     {
         return SymbolCost(Tables.LiteralContextAt(PreviousByte), ZenthNetwork1::LiteralSymbolCount, Byte);

@@ -28,8 +28,8 @@ ZenthNetwork1Model::ZenthNetwork1Model(std::vector<uint8_t> State, std::vector<u
 
     // Offsets in the one buffer, each table on a line of its own.
     const size_t StateAt = 0;
-    const size_t CopyBitsAt = StateAt + LineRounded(State.size());
-    const size_t TableAt = CopyBitsAt + LineRounded(CopyBitsCount * sizeof(float));
+    const size_t CopySymbolsAt = StateAt + LineRounded(State.size());
+    const size_t TableAt = CopySymbolsAt + LineRounded(CopySymbolsCount * sizeof(uint32_t));
     const size_t FingerprintsAt = TableAt + LineRounded(Entries * sizeof(uint64_t));
     const size_t DictionaryAt = FingerprintsAt + LineRounded(Entries);
     Storage = FHugePageBuffer(DictionaryAt + LineRounded(DictionaryLength));
@@ -41,8 +41,8 @@ ZenthNetwork1Model::ZenthNetwork1Model(std::vector<uint8_t> State, std::vector<u
     const std::span<uint64_t> Table(reinterpret_cast<uint64_t*>(Base + TableAt), Entries); // zeroed
     BuildHashTable({Base + DictionaryAt, DictionaryLength}, Table);
     BuildFingerprints(Table, Base + FingerprintsAt);
-    float* const CopyBits = reinterpret_cast<float*>(Base + CopyBitsAt);
-    ZenthNetwork1Encoder::BuildCopyBits(Base + StateAt, CopyBits);
+    uint32_t* const CopySymbols = reinterpret_cast<uint32_t*>(Base + CopySymbolsAt);
+    ZenthNetwork1Encoder::BuildCopySymbols(Base + StateAt, CopySymbols);
 
     Tables.State = Base + StateAt;
     Tables.Dictionary = Base + DictionaryAt;
@@ -50,7 +50,7 @@ ZenthNetwork1Model::ZenthNetwork1Model(std::vector<uint8_t> State, std::vector<u
     Tables.Table = Table.data();
     Tables.Mask = static_cast<uint32_t>(Entries - 1);
     Tables.Fingerprints = Base + FingerprintsAt;
-    Tables.CopyBits = CopyBits;
+    Tables.CopySymbols = CopySymbols;
 }
 
 void ZenthNetwork1Model::BuildFingerprints(std::span<const uint64_t> Table, uint8_t* Fingerprints)

@@ -52,16 +52,23 @@ inline constexpr uint32_t LongCopyBase(int Bucket)
     return Bucket < UsableLongCopyBuckets ? 12u + (2u << Bucket) : 0u;
 }
 
-// Derived from a state for the encoder's planning, 32 floats per match context:
-// [J - 2] the bits of a copy of J = 2..13 bytes, [12 + K] those of long-copy
-// bucket K = 0..13 with its K + 1 extra bits added, the rest +infinity. A
-// context's record is 128 bytes on 64-byte lines, so the copies tried at a
-// position come from one line (two for runs of 44 bytes and more) as ready
-// sums, instead of 27 cumulative frequencies turned into bits each time.
-inline constexpr size_t CopyBitsPerContext = 32;
-inline constexpr size_t LongCopyBitsOffset = 12;
-inline constexpr size_t CopyBitsCount = MatchContextCount * CopyBitsPerContext;
-inline constexpr size_t CopyBitsAlignment = 64;
+// Derived from a state for the encoder, 32 words per match context, one per
+// copy symbol 256 + I: [J - 2] a copy of J = 2..13 bytes, [12 + K] long-copy
+// bucket K = 0..13, the rest 0. A word holds the symbol's cumulative
+// frequency (low 16 bits) and frequency (high 16 bits, 0 when the state
+// gives it none from 1 to 4096, so that it costs +infinity). A context's
+// record is 128 bytes on 64-byte lines: the copies the plan tries at a
+// position come from one line (two for runs of 44 bytes and more), and
+// coding the copy it chose reads the same line again, where the state's own
+// frequencies of the copy symbols lie on lines of the context that nothing
+// else of a packet's coding reads.
+inline constexpr size_t CopySymbolsPerContext = 32;
+inline constexpr size_t LongCopySymbolsOffset = 12;
+inline constexpr size_t CopySymbolsCount = MatchContextCount * CopySymbolsPerContext;
+inline constexpr size_t CopySymbolsAlignment = 64;
+
+inline constexpr uint32_t CopySymbolLow(uint32_t Word) { return Word & 0xFFFFu; }
+inline constexpr uint32_t CopySymbolFrequency(uint32_t Word) { return Word >> 16; }
 
 // Bytes rounded up to whole cache lines: each table starts on a line of its own.
 inline constexpr size_t LineRounded(size_t Bytes) { return (Bytes + 63) / 64 * 64; }
@@ -118,10 +125,10 @@ struct FZenthNetwork1Tables
     // and a second load in that chain costs more than the table miss, which
     // the found/not-found prediction mostly hides.
     const uint8_t* Fingerprints = nullptr;
-    // ZenthNetwork1::CopyBitsCount floats derived from State
-    // (ZenthNetwork1Encoder::BuildCopyBits), 64-byte aligned; the encoder needs
-    // them, the decoder does not.
-    const float* CopyBits = nullptr;
+    // ZenthNetwork1::CopySymbolsCount words derived from State
+    // (ZenthNetwork1Encoder::BuildCopySymbols), 64-byte aligned; the encoder
+    // needs them, the decoder does not.
+    const uint32_t* CopySymbols = nullptr;
 
     // Found: Value = the entry's low 32 bits (predicted byte, 24-bit position).
     // An empty slot reads as entry 0, so key 0 is "found" there with value 0.
@@ -161,9 +168,9 @@ struct FZenthNetwork1Tables
     {
         return State + size_t{Context} * ZenthNetwork1::MatchContextBytes;
     }
-    const float* CopyBitsAt(uint32_t Context) const
+    const uint32_t* CopySymbolsAt(uint32_t Context) const
     {
-        return CopyBits + size_t{Context} * ZenthNetwork1::CopyBitsPerContext;
+        return CopySymbols + size_t{Context} * ZenthNetwork1::CopySymbolsPerContext;
     }
     const uint8_t* LiteralContextAt(uint32_t PreviousByte) const
     {
