@@ -114,9 +114,12 @@ void ZorvGadgetSystem::TickJetpack(APlayerController& Controller, APlayerState& 
     const float Step = Applied.LastJetpackTick > 0.0f ? std::min(Now - Applied.LastJetpackTick, JetpackLongestStep) : 0.0f;
     Applied.LastJetpackTick = Now;
     const APawn* Pawn = Controller.Pawn.Get();
-    const std::optional<uint8_t> Mode = Pawn != nullptr ? Pawn->LastClientMovementMode : std::nullopt;
+    // A pawn that has reported no mode counts as mode 0, which is neither
+    // walking nor boosting (a plain byte: g++ reads an optional's unwrapped
+    // byte as maybe uninitialised in some unity batches).
+    const uint8_t Mode = Pawn != nullptr ? Pawn->LastClientMovementMode.value_or(0) : 0;
 
-    if (Mode && (*Mode == APawn::MoveWalking || *Mode == APawn::MoveNavWalking))
+    if (Mode == APawn::MoveWalking || Mode == APawn::MoveNavWalking)
     {
         if (Applied.GroundedSince == -std::numeric_limits<float>::infinity()) Applied.GroundedSince = Now;
         StopHover(PlayerState, Applied);

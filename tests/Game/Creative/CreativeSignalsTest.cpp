@@ -220,7 +220,6 @@ TEST_F(CreativeSignals, TriggersAndButtonsFollowTheirOptions)
         Options(*Device, Script.Options);
         StepOff(*Device);
         Step();
-        int32_t Presses = 0;
         for (size_t Index = 0; Index < Script.Steps.size(); ++Index)
         {
             const FScriptStep& S = Script.Steps[Index];
@@ -238,7 +237,6 @@ TEST_F(CreativeSignals, TriggersAndButtonsFollowTheirOptions)
             case EndGame: SetGame(MG::Idle); break;
             case StartGame: SetGame(MG::InProgress); break;
             }
-            if (S.Act == Press) ++Presses;
             Step(S.Seconds);
             EXPECT_EQ(Device->DeviceCurrentState, S.State);
             // A trigger counts its firings (from 0 at each game start); a
