@@ -155,8 +155,12 @@ void ZenthNetwork1Encoder::BuildCopySymbols(const uint8_t* State, uint32_t* Copy
     }
 }
 
-float ZenthNetwork1Encoder::Plan(const FZenthNetwork1Tables& Tables, const uint8_t* X, int N)
+float ZenthNetwork1Encoder::Plan(const FZenthNetwork1Tables& SharedTables, const uint8_t* X, int N)
 {
+    // A copy of the view whose address never escapes: its pointers and mask
+    // then stay in registers, where the caller's could change (as far as the
+    // compiler knows) with every store to the scratch arrays and be reloaded.
+    const FZenthNetwork1Tables Tables = SharedTables;
     FPlanScratch& Scratch = ThreadScratch();
     Scratch.Reserve(N + 1);
     // The arrays never overlap each other or the tables: restrict lets the
@@ -185,12 +189,16 @@ float ZenthNetwork1Encoder::Plan(const FZenthNetwork1Tables& Tables, const uint8
     // keys roll: each is the one before shifted up by a byte.
     const uint64_t* const Table = Tables.Table;
     const uint8_t* const Fingerprints = Tables.Fingerprints;
+    // The first wave fetches the slot's fingerprint, or its entry when there
+    // are none: a base and a scale chosen once instead of at every position.
+    const char* const FirstWave = Fingerprints ? reinterpret_cast<const char*>(Fingerprints)
+                                               : reinterpret_cast<const char*>(Table);
+    const int FirstWaveShift = Fingerprints ? 0 : 3;
     uint32_t Key = N - 2 >= 3 ? KeyAt(X, 3) : 0;
     for (int C = 3; C <= N - 2; ++C)
     {
         const uint32_t Slot = Hash(Key) & Tables.Mask;
-        __builtin_prefetch(Fingerprints ? static_cast<const void*>(Fingerprints + Slot)
-                                        : static_cast<const void*>(Table + Slot));
+        __builtin_prefetch(FirstWave + (size_t{Slot} << FirstWaveShift));
         Keys[C] = Key;
         Slots[C] = Slot;
         Key = (Key | X[C]) << 8;
@@ -230,7 +238,11 @@ float ZenthNetwork1Encoder::Plan(const FZenthNetwork1Tables& Tables, const uint8
         }
         else
         {
-            __builtin_prefetch(Tables.LiteralContextAt(X[C - 1]) + 2 * X[C]);
+            // Entry is free here: it keeps the literal's place in the state
+            // for the costing, which then need not work it out again.
+            const uint32_t Literal = static_cast<uint32_t>(LiteralContextsOffset + size_t{X[C - 1]} * LiteralContextBytes) + 2u * X[C];
+            Entry[C] = Literal;
+            __builtin_prefetch(Tables.State + Literal);
         }
     }
 
@@ -242,8 +254,12 @@ float ZenthNetwork1Encoder::Plan(const FZenthNetwork1Tables& Tables, const uint8
     {
         if (!HasContext[C])
         {
+            // The byte's frequency: the distance to the next byte's cumulative
+            // one (a byte is never the literal model's last symbol).
+            static_assert(LiteralSymbolCount > 256);
+            const uint8_t* const Literal = Tables.State + Entry[C];
             Length[C] = 0;
-            Next = CostOf(Costs, Tables.LiteralContextAt(X[C - 1]), LiteralSymbolCount, X[C]) + Next;
+            Next = BitsOfFrequency(Costs, int32_t{LoadU16(Literal + 2)} - int32_t{LoadU16(Literal)}) + Next;
             Cost[C] = Next;
             continue;
         }

@@ -91,7 +91,7 @@ public:
     {
         std::vector<float> Cost;
         std::vector<int32_t> Length;     // 0: code a byte; otherwise the copy length chosen
-        std::vector<uint32_t> Entry;     // the Lookup value of the position's key
+        std::vector<uint32_t> Entry;     // the Lookup value of the position's key; where none, its literal's state offset
         std::vector<uint8_t> HasContext; // 1 when the position's key was found
         std::vector<int32_t> MatchLength; // dictionary run at the position (planning aid)
         std::vector<uint32_t> Key;         // the position's key (planning aid)
