@@ -87,7 +87,9 @@ void ActorRpcBuildPayload(FPayload& Payload, const UObject* Object, const FField
         return;
     }
     if (FMulticastParameters::TakeKept(Object, Entry, Cache, *PackageMap, Payload.Bits)) return;
-    const FRepReferenceRecord References;
+    // Open while the payload is written: every reference written records
+    // itself here (so it must not be a const object).
+    FRepReferenceRecord References;
     ActorRpcWritePayload(Payload, uint32_t(Entry.FieldNetIndex), Cache, Parameters, PackageMap);
     FMulticastParameters::Keep(Object, Entry, Cache, *PackageMap, Payload.Bits, References);
 }
