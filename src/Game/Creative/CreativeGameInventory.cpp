@@ -67,14 +67,9 @@ bool ZorvCreativeDevices::StaysThroughGames(const FZorvItemEntry& Entry)
     const auto StartsWith = [](std::string_view Text, std::string_view Start) {
         return Text.size() >= Start.size() && FCaseFoldEqual{}(Text.substr(0, Start.size()), Start);
     };
-    const auto Contains = [](std::string_view Text, std::string_view Part) {
-        for (size_t At = 0; At + Part.size() <= Text.size(); ++At)
-            if (FCaseFoldEqual{}(Text.substr(At, Part.size()), Part)) return true;
-        return false;
-    };
     return StartsWith(Short, "WID_Harvest") || StartsWith(Short, "BuildingItemData") || StartsWith(Short, "EditTool") ||
-           FCaseFoldEqual{}(Short, "WID_CreativeTool") || Contains(Full, "/ResourcePickups/") ||
-           Contains(Full, "/Items/Ammo/") || Contains(Full, "/Pickaxes/");
+           FCaseFoldEqual{}(Short, "WID_CreativeTool") || ContainsCaseFold(Full, "/ResourcePickups/") ||
+           ContainsCaseFold(Full, "/Items/Ammo/") || ContainsCaseFold(Full, "/Pickaxes/");
 }
 
 std::vector<ZorvCreativeDevices::FDeviceItem> ZorvCreativeDevices::ClearCarried(APlayerController& Controller,
