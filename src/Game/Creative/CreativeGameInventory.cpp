@@ -98,10 +98,9 @@ std::vector<ZorvCreativeDevices::FDeviceItem> ZorvCreativeDevices::ClearCarried(
 
 void ZorvCreativeDevices::OnGameStart(UWorld& World, AZorvMinigame& Game, const std::vector<APlayerController*>& Players)
 {
-    const std::vector<APlayerController*> List(Players.begin(), Players.end());
     const bool bClear = World.Options[CreativeSettings::GameClearInventory];
     FState& State = World.GetSubsystem<FState>();
-    for (APlayerController* Controller : List)
+    for (APlayerController* Controller : Players)
     {
         AZorvInventory* Inventory = Controller->WorldInventory.Get();
         if (Inventory == nullptr) continue;
@@ -129,7 +128,7 @@ void ZorvCreativeDevices::OnGameStart(UWorld& World, AZorvMinigame& Game, const 
             Device->bActorIsBeingDestroyed || Device->bDestroyed || ZorvCreativeMinigame::GameAt(World, Device->Location) != &Game)
             continue;
         const float Team = std::trunc(NumberOption(World, *Device, "TeamSetting", 0.0f));
-        for (APlayerController* Controller : List)
+        for (APlayerController* Controller : Players)
         {
             AZorvInventory* Inventory = Controller->WorldInventory.Get();
             const APlayerState* Player = Controller->PlayerState.Get();
