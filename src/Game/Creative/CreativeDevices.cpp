@@ -189,14 +189,8 @@ void ZorvCreativeDevices::Tick(UWorld& World, float Now)
     }
     if (Now < State.NextPruneAt) return;
     State.NextPruneAt = Now + 5.0f;
-    std::vector<TWeakObjectPtr<AActor>> Gone;
-    for (const auto& Entry : State.ItemLists)
-        if (CreativeDeviceGone(Entry.first)) Gone.push_back(Entry.first);
-    for (const auto& Key : Gone)
-    {
-        State.ItemLists.erase(Key);
-        State.SpawnerComponents.erase(Key);
-    }
+    CreativeDevicePrune(State.ItemLists);
+    CreativeDevicePrune(State.SpawnerComponents);
     // The item devices' own tables, also of devices that never held a list.
     CreativeDevicePrune(State.SpawnerRuns);
     CreativeDevicePrune(State.SpawnerEnabled);

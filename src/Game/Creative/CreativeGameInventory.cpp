@@ -67,14 +67,9 @@ bool ZorvCreativeDevices::StaysThroughGames(const FZorvItemEntry& Entry)
     const auto StartsWith = [](std::string_view Text, std::string_view Start) {
         return Text.size() >= Start.size() && FCaseFoldEqual{}(Text.substr(0, Start.size()), Start);
     };
-    const auto Contains = [](std::string_view Text, std::string_view Part) {
-        for (size_t At = 0; At + Part.size() <= Text.size(); ++At)
-            if (FCaseFoldEqual{}(Text.substr(At, Part.size()), Part)) return true;
-        return false;
-    };
     return StartsWith(Short, "WID_Harvest") || StartsWith(Short, "BuildingItemData") || StartsWith(Short, "EditTool") ||
-           FCaseFoldEqual{}(Short, "WID_CreativeTool") || Contains(Full, "/ResourcePickups/") ||
-           Contains(Full, "/Items/Ammo/") || Contains(Full, "/Pickaxes/");
+           FCaseFoldEqual{}(Short, "WID_CreativeTool") || ContainsCaseFold(Full, "/ResourcePickups/") ||
+           ContainsCaseFold(Full, "/Items/Ammo/") || ContainsCaseFold(Full, "/Pickaxes/");
 }
 
 std::vector<ZorvCreativeDevices::FDeviceItem> ZorvCreativeDevices::ClearCarried(APlayerController& Controller,
@@ -103,10 +98,9 @@ std::vector<ZorvCreativeDevices::FDeviceItem> ZorvCreativeDevices::ClearCarried(
 
 void ZorvCreativeDevices::OnGameStart(UWorld& World, AZorvMinigame& Game, const std::vector<APlayerController*>& Players)
 {
-    const std::vector<APlayerController*> List(Players.begin(), Players.end());
     const bool bClear = World.Options[CreativeSettings::GameClearInventory];
     FState& State = World.GetSubsystem<FState>();
-    for (APlayerController* Controller : List)
+    for (APlayerController* Controller : Players)
     {
         AZorvInventory* Inventory = Controller->WorldInventory.Get();
         if (Inventory == nullptr) continue;
@@ -134,7 +128,7 @@ void ZorvCreativeDevices::OnGameStart(UWorld& World, AZorvMinigame& Game, const 
             Device->bActorIsBeingDestroyed || Device->bDestroyed || ZorvCreativeMinigame::GameAt(World, Device->Location) != &Game)
             continue;
         const float Team = std::trunc(NumberOption(World, *Device, "TeamSetting", 0.0f));
-        for (APlayerController* Controller : List)
+        for (APlayerController* Controller : Players)
         {
             AZorvInventory* Inventory = Controller->WorldInventory.Get();
             const APlayerState* Player = Controller->PlayerState.Get();

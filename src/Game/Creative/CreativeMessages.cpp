@@ -423,9 +423,9 @@ void ZorvCreativeMessages::Send(UWorld& World, AActor& Sender, std::string_view 
         Log::Format("ZorvCreativeMessages: {}.{} stopped transmitting - a receiver failed: {}", Sender.Name.ToString(),
                     PeerText(Name), ExceptionFullText(Error));
     }
-    if (State.Dropped > 0)
-        Log::Format("ZorvCreativeMessages: {}.{} reached its budget of {} receptions - {} dropped.",
-                    Sender.Name.ToString(), PeerText(Name), ReceiveBudget, State.Dropped);
+    if (State.Dropped > 0 && Log::WantsAnswerLine())
+        Log::Line(fmt::format("ZorvCreativeMessages: {}.{} reached its budget of {} receptions - {} dropped.",
+                              Sender.Name.ToString(), PeerText(Name), ReceiveBudget, State.Dropped));
     State.BudgetLeft = 0;
     State.Dropped = 0;
 }
@@ -449,9 +449,10 @@ void ZorvCreativeMessages::Receive(UWorld& World, AActor& Device, std::string_vi
     if (Building != nullptr && Building->SignalKind() != 0 &&
         ZorvCreativeSignals::OnMessage(World, *Building, Name, Instigator))
         return;
-    if (ContainsCaseFold(Name, "Receiv") || ContainsCaseFold(Name, "Recieve"))
-        Log::Format("ZorvCreativeMessages: {}.{} heard the message - not modelled, nothing done.",
-                    Device.Name.ToString(), PeerText(Name));
+    // A player's press can reach thousands of receivers: within that peer's budget.
+    if ((ContainsCaseFold(Name, "Receiv") || ContainsCaseFold(Name, "Recieve")) && Log::WantsAnswerLine())
+        Log::Line(fmt::format("ZorvCreativeMessages: {}.{} heard the message - not modelled, nothing done.",
+                              Device.Name.ToString(), PeerText(Name)));
 }
 
 } // namespace vorel

@@ -23,13 +23,6 @@ namespace vorel
 namespace
 {
 
-bool ScoreManagerGone(const AActor* Actor)
-{
-    if (Actor == nullptr || Actor->bActorIsBeingDestroyed) return true;
-    const auto* Building = dynamic_cast<const ABuildingActor*>(Actor);
-    return Building == nullptr || Building->bDestroyed;
-}
-
 void ScoreManagerRead(UWorld& World, const ABuildingActor& Device, std::string_view Name, int32_t& Value)
 {
     if (const std::optional<int32_t> Read = ZorvCreativeSignals::Whole(World, Device, Name)) Value = *Read;
@@ -202,14 +195,14 @@ void ZorvCreativeScoreManagers::Tick(UWorld& World, float Now)
     for (size_t Index = 0; Index < State.Managers.size(); ++Index)
     {
         FSlot& Slot = State.Managers[Index];
-        if (!Slot.bUsed || !ScoreManagerGone(Slot.Device.Get())) continue;
+        if (!Slot.bUsed || !ZorvCreativeSignals::Gone(Slot.Device.Get())) continue;
         State.SlotOf.erase(Slot.Device);
         Slot = {};
         State.FreeSlots.push_back(int32_t(Index));
     }
     if (World.NetDriver != nullptr)
         World.NetDriver->GetNetworkObjects().ForEach([&](AActor& Actor) {
-            if (ScoreManagerGone(&Actor)) return;
+            if (ZorvCreativeSignals::Gone(&Actor)) return;
             if (static_cast<const ABuildingActor&>(Actor).SignalKind() != ZorvCreativeSignals::ScoreManager) return;
             if (!State.SlotOf.contains(TWeakObjectPtr<AActor>(&Actor))) ScoreManagerAdd(State, Actor);
         });

@@ -56,13 +56,6 @@ std::optional<FVector> SignalLocationOf(const AActor& Actor)
     return Actor.bHasLocation ? std::optional<FVector>(Actor.Location) : std::nullopt;
 }
 
-bool SignalGone(const AActor* Actor)
-{
-    if (Actor == nullptr || Actor->bActorIsBeingDestroyed) return true;
-    const auto* Building = dynamic_cast<const ABuildingActor*>(Actor);
-    return Building == nullptr || Building->bDestroyed;
-}
-
 // "0.#": at most one decimal, none when it rounds to a whole number.
 std::string SignalSeconds(double Seconds)
 {
@@ -131,10 +124,10 @@ uint8_t SignalRestingState(UWorld& World, const ABuildingActor& Device, const Zo
 
 void SignalScan(UWorld& World, ZorvCreativeSignals::FState& State)
 {
-    std::erase_if(State.Devices, [](const auto& Entry) { return SignalGone(Entry.first.Get()); });
+    std::erase_if(State.Devices, [](const auto& Entry) { return ZorvCreativeSignals::Gone(Entry.first.Get()); });
     if (World.NetDriver == nullptr) return;
     World.NetDriver->GetNetworkObjects().ForEach([&](AActor& Actor) {
-        if (SignalGone(&Actor)) return;
+        if (ZorvCreativeSignals::Gone(&Actor)) return;
         const int32_t Kind = static_cast<const ABuildingActor&>(Actor).SignalKind();
         if (Kind == ZorvCreativeSignals::Trigger || Kind == ZorvCreativeSignals::Button)
             State.Devices.try_emplace(TWeakObjectPtr<AActor>(&Actor));
@@ -179,6 +172,13 @@ int32_t ZorvCreativeSignals::KindOf(std::optional<std::string_view> ClassPath)
     for (size_t I = 0; I < std::size(Suffixes); ++I)
         if (SignalEndsWith(*ClassPath, Suffixes[I])) return int32_t(I + 1);
     return 0;
+}
+
+bool ZorvCreativeSignals::Gone(const AActor* Actor)
+{
+    if (Actor == nullptr || Actor->bActorIsBeingDestroyed) return true;
+    const auto* Building = dynamic_cast<const ABuildingActor*>(Actor);
+    return Building == nullptr || Building->bDestroyed;
 }
 
 // ---- Options ----------------------------------------------------------------------------

@@ -101,6 +101,9 @@ public:
     // ".BP_Creative_ScoreManager_C" (ASCII letter case ignored, in that
     // order), 0 otherwise and for no path.
     static int32_t KindOf(std::optional<std::string_view> ClassPath);
+    // Whether a device counts as destroyed: none, being destroyed, not a
+    // building actor or a destroyed one.
+    static bool Gone(const AActor* Actor);
 
     // ---- Options ------------------------------------------------------------------------
     // The option's value text: the stored text translated by the option

@@ -181,12 +181,18 @@ void ZorvCreativeDevices::MarkDisarmed(UWorld& World, FState& State, const AActo
 
 void ZorvCreativeDevices::TickDisarmed(FState& State, float Now)
 {
-    const std::vector<std::pair<TWeakObjectPtr<APawn>, FDisarmed>> Snapshot(State.Disarmed.begin(), State.Disarmed.end());
-    for (const auto& [Key, Record] : Snapshot)
+    // Most ticks let nobody go: only the leaving are copied out, before the
+    // effects are removed.
+    std::vector<std::pair<TWeakObjectPtr<APawn>, FDisarmed>> Leaving;
+    for (const auto& [Key, Record] : State.Disarmed)
     {
         // A pawn whose memory is gone was destroyed.
         const APawn* Pawn = Key.Get();
-        if (Pawn != nullptr && !Pawn->bActorIsBeingDestroyed && Now - Record.SeenAt < 0.5f) continue;
+        if (Pawn == nullptr || Pawn->bActorIsBeingDestroyed || !(Now - Record.SeenAt < 0.5f))
+            Leaving.emplace_back(Key, Record);
+    }
+    for (const auto& [Key, Record] : Leaving)
+    {
         State.Disarmed.erase(Key);
         if (UZorvAbilitySystemComponent* Abilities = Record.Asc.Get())
             UZorvAbilitySystemComponent::RemoveActiveGameplayEffect(*Abilities, Record.Effect);

@@ -5,6 +5,7 @@
 
 #include "Core/ClassArray.h"
 #include "Core/Log.h"
+#include "Core/PeerLog.h"
 #include "Game/Building/BuildingActor.h"
 #include "Game/Creative/CreativeBarrels.h"
 #include "Game/Creative/CreativeMessages.h"
@@ -226,6 +227,30 @@ TEST_F(CreativeMessages, ATransmissionReachesMatchingComponentsOnTheSamePlotOnly
     ZorvCreativeMessages::Send(*World, *Near, "Silent", nullptr);
     EXPECT_EQ(Capture.CountOf(" transmits on ["), 1u);
     EXPECT_EQ(World->GetSubsystem<ZorvCreativeMessages::FState>().Depth, 0);
+}
+
+TEST_F(CreativeMessages, AChainAPlayerSetsOffLogsWithinThatPlayersBudget)
+{
+    StartOnPlot();
+    ABuildingActor* Sender = Spawn(OnPlot(0));
+    ZorvCreativeMessages::Set(*World, *Sender, "ChannelTrigger", {"Red"});
+    constexpr int32_t Receivers = 3 * FPeerLog::PerSourceLines;
+    for (int32_t Index = 0; Index < Receivers; ++Index)
+        ZorvCreativeMessages::Set(*World, *Spawn(OnPlot(0, float(Index))), "ResetWhenReceived", {"Red"});
+
+    FPeerLog::Reset();
+    FLogCapture Capture;
+    {
+        FPeerLog::FSourceScope Peer(7);
+        ZorvCreativeMessages::Send(*World, *Sender, "ChannelTrigger", Owner);
+    }
+    const size_t Lines = Capture.CountOf("heard the message - not modelled");
+    EXPECT_GT(Lines, 0u);
+    EXPECT_LE(Lines, size_t(FPeerLog::PerSourceLines));
+    // Of its own accord (no player's datagram) every receiver is logged.
+    ZorvCreativeMessages::Send(*World, *Sender, "ChannelTrigger", nullptr);
+    EXPECT_EQ(Capture.CountOf("heard the message - not modelled"), Lines + size_t(Receivers));
+    FPeerLog::Reset();
 }
 
 TEST_F(CreativeMessages, ABarrelExplodesOnItsOwnChannelNameOnly)
