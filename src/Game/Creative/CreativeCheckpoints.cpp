@@ -6,9 +6,11 @@
 #include "Core/ExactClass.h"
 #include "Core/Log.h"
 #include "Core/MathUtil.h"
+#include "Core/PeerLog.h"
 #include "Game/Building/BuildingActor.h"
 #include "Game/Building/Traps/TrapSystem.h"
 #include "Game/Creative/CreativeMinigame.h"
+#include "Net/NetConnection.h"
 #include "World/Pawn.h"
 #include "World/PlayerController.h"
 #include "World/PlayerState.h"
@@ -44,7 +46,12 @@ void ZorvCreativeDevices::TickCheckpoint(UWorld& World, AActor& Pad, const std::
         TWeakObjectPtr<AActor>& Reached = State.Checkpoints[TWeakObjectPtr<APlayerController>(static_cast<APlayerController*>(Controller))];
         if (Reached.Get() == &Pad) continue;
         Reached = &Pad;
-        Log::Format("ZorvCreativeDevices: {} reached checkpoint {}.", Pawn->Name.ToString(), Pad.Name.ToString());
+        // A player standing on two pads they built to overlap changes pad
+        // every tick: the line counts against that player's log budget.
+        const UNetConnection* Connection = static_cast<APlayerController*>(Controller)->NetConnection;
+        const FPeerLog::FSourceScope LogSource(Connection != nullptr ? std::hash<FIpEndpoint>{}(Connection->RemoteAddr) : 0);
+        if (Log::WantsAnswerLine())
+            Log::Format("ZorvCreativeDevices: {} reached checkpoint {}.", Pawn->Name.ToString(), Pad.Name.ToString());
     }
 }
 

@@ -5,6 +5,7 @@
 
 #include "Core/ClassArray.h"
 #include "Core/Log.h"
+#include "Core/PeerLog.h"
 #include "Game/Building/BuildingTrap.h"
 #include "Game/Building/Traps/TrapSystem.h"
 #include "Game/Creative/CreativeDevices.h"
@@ -134,6 +135,27 @@ TEST_F(CreativeCheckpoints, TheLastPadTouchedIsTheOneAndAGameOverForgetsIt)
     B->Destroy();
     EXPECT_EQ(Respawn(Owner), std::nullopt);
     EXPECT_TRUE(Devices().Checkpoints.empty());
+}
+
+TEST_F(CreativeCheckpoints, TwoOverlappingPadsLogWithinTheirPlayersBudget)
+{
+    ABuildingTrap* A = Pad(OnPlot(0));
+    ABuildingTrap* B = Pad(OnPlot(0, 10.0f));
+    ASSERT_NE(Owner->NetConnection, nullptr);
+    Game(MG::InProgress);
+    FPeerLog::Reset();
+    FLogCapture Capture;
+    // Standing on both, the player's pad changes twice a tick.
+    for (int Tick = 0; Tick < 3 * FPeerLog::PerSourceLines; ++Tick)
+    {
+        Touch(*A, {Owner->Pawn.Get()});
+        Touch(*B, {Owner->Pawn.Get()});
+    }
+    EXPECT_EQ(Respawn(Owner), Above(*B));
+    const size_t Lines = Capture.CountOf(" reached checkpoint ");
+    EXPECT_GT(Lines, 0u);
+    EXPECT_LE(Lines, size_t(FPeerLog::PerSourceLines));
+    FPeerLog::Reset();
 }
 
 TEST_F(CreativeCheckpoints, ThePointTurnsWithThePadButStaysAbove)
