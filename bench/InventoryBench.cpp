@@ -41,7 +41,7 @@ struct FInventoryRig
             "/Game/Items/ResourcePickups/StoneItemData.StoneItemData",
             "/Game/Items/ResourcePickups/MetalItemData.MetalItemData",
             "/Game/Orvane/Items/Ammo/AmmoDataBulletsMedium.AmmoDataBulletsMedium",
-            "/Game/Orvane/Items/Ammo/AmmoDataBulletsLight.AmmoDataBulletsLight",
+            "/Game/Orvane/Items/Ammo/OrvaneAmmoDataBulletsLight.OrvaneAmmoDataBulletsLight",
             "/Game/Orvane/Items/Ammo/AmmoDataBulletsHeavy.AmmoDataBulletsHeavy",
             "/Game/Orvane/Items/Ammo/AmmoDataShells.AmmoDataShells",
             "/Game/Orvane/Items/Ammo/AmmoDataRockets.AmmoDataRockets",

@@ -59,7 +59,7 @@ constexpr std::array<std::string_view, 3> LoginResources{
     "/Game/Items/ResourcePickups/MetalItemData.MetalItemData"};
 constexpr std::string_view LoginDefaultRifle = "/Game/Orvane/Items/Weapons/WID_Assault_Auto_Common.WID_Assault_Auto_Common";
 constexpr std::string_view LoginDefaultExtraAmmo =
-    "/Game/Orvane/Items/Ammo/AmmoDataBulletsLight.AmmoDataBulletsLight:150,"
+    "/Game/Orvane/Items/Ammo/OrvaneAmmoDataBulletsLight.OrvaneAmmoDataBulletsLight:150,"
     "/Game/Orvane/Items/Ammo/AmmoDataBulletsMedium.AmmoDataBulletsMedium:150,"
     "/Game/Orvane/Items/Ammo/AmmoDataBulletsHeavy.AmmoDataBulletsHeavy:30,"
     "/Game/Orvane/Items/Ammo/AmmoDataShells.AmmoDataShells:60,"

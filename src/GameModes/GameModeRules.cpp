@@ -47,7 +47,7 @@ constexpr std::string_view RulesBuiltInLoadout =
     "/Game/Orvane/Items/Consumables/Bandage/Orvane_Bandage.Orvane_Bandage:6|"
     "/Game/Orvane/Items/Consumables/Medkit/Orvane_Medkit.Orvane_Medkit:2";
 constexpr std::string_view RulesBuiltInAmmo =
-    "AmmoDataBulletsMedium:250, AmmoDataBulletsLight:250, AmmoDataShells:60, AmmoDataBulletsHeavy:20, "
+    "AmmoDataBulletsMedium:250, OrvaneAmmoDataBulletsLight:250, AmmoDataShells:60, AmmoDataBulletsHeavy:20, "
     "AmmoDataRockets:6";
 
 std::string RulesLower(std::string_view Text)

@@ -4,6 +4,9 @@
 #include "Core/AssetRegistry.h"
 #include "Core/TransparentStringHash.h"
 #include "Data/ConsumableRows.h"
+#include "Data/LootTableRows.h"
+#include "Data/WeaponActorClassRows.h"
+#include "Game/Creative/CreativeContentRows.h"
 #include "Game/Items/Consumables.h"
 #include "Game/Items/ItemStacks.h"
 #include "Game/Items/WeaponActorClasses.h"
@@ -270,4 +273,54 @@ TEST(ItemUniverse, WeaponStatsRowsAgreeWithTheOtherTables)
                                 [&](const auto& Row) { return FCaseFoldEqual{}(ObjectOf(Row.first), Key); }),
                   1)
             << Key;
+}
+
+// Every item path one content table hands out is a row of the stack table,
+// where the inventory looks its stacking up (a path without a row stacks by
+// one and a grant of 100 gives 1); a count the creative inventory grants of
+// ammunition, a resource or a consumable fits in one stack of its row.
+TEST(ItemUniverse, EveryItemPathAContentTableNamesIsAStackRow)
+{
+    const ZorvItemStacks::FStackTable& Table = ZorvItemStacks::StackTable();
+    std::map<std::string, int> Missing;
+    const auto Expect = [&](std::string_view Where, std::string_view Path) {
+        if (!Table.contains(Path)) ++Missing[std::string(Where) + ": " + std::string(Path)];
+    };
+    for (const FCreativeItemRow& Row : GCreativeItemRows)
+    {
+        Expect("creative item table", Row.Path);
+        const auto Found = Table.find(Row.Path);
+        if (Found == Table.end() || Row.Category != "Consumables") continue;
+        EXPECT_LE(Row.Count, Found->second.MaxStack) << Row.Path;
+    }
+    for (size_t Index = 0; Index < GLootPackageRowCount; ++Index)
+        if (!GLootPackageRows[Index].ItemPath.empty()) Expect("loot tables", GLootPackageRows[Index].ItemPath);
+    for (size_t Index = 0; Index < GConsumableRowCount; ++Index)
+        Expect("consumable catalogue", GConsumableRows[Index].ItemPath);
+    for (size_t Index = 0; Index < GAmmoItemRowsCount; ++Index)
+        Expect("weapon ammunition", GAmmoItemRows[Index].Value);
+    EXPECT_TRUE(Missing.empty()) << Missing.size() << " path(s), the first " << Missing.begin()->first;
+
+    // The creative inventory's light bullets are what light-bullet weapons
+    // load, and a grant of 100 is one stack.
+    constexpr std::string_view Light = "/Game/Orvane/Items/Ammo/OrvaneAmmoDataBulletsLight.OrvaneAmmoDataBulletsLight";
+    const auto Row = Table.find(Light);
+    ASSERT_NE(Row, Table.end());
+    EXPECT_TRUE(Row->second.SingleStack);
+    EXPECT_GE(Row->second.MaxStack, 100);
+    int LightWeapons = 0;
+    for (size_t Index = 0; Index < GAmmoItemRowsCount; ++Index) LightWeapons += GAmmoItemRows[Index].Value == Light;
+    EXPECT_GT(LightWeapons, 0);
+}
+
+// The sneaky snowman is put on with its second button: the consumable
+// content gives it an alternate-fire ability, one of the catalogue's three.
+TEST(ItemUniverse, TheSnowmanHasItsAlternateFire)
+{
+    EXPECT_TRUE(ZorvConsumables::AlternateAbilities().contains("Orvane_SneakySnowman"));
+    EXPECT_NE(ZorvWeaponActorClasses::SecondaryAbilityFor(
+                  UAssetRegistry::GetOrCreate(
+                      "/Game/Orvane/Items/Consumables/SneakySnowman/Orvane_SneakySnowman.Orvane_SneakySnowman")),
+              nullptr);
+    EXPECT_TRUE(ZorvConsumables::AlternateAbilities().contains("Orvane_C4")) << "the C4 detonates with it";
 }

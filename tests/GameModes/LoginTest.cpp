@@ -289,7 +289,7 @@ TEST(Login, EveryStartingWeaponWithAKnownAmmunitionGetsItsAmmoRow)
         {std::string(Weapons) + "WID_Shotgun_Pump_T02.WID_Shotgun_Pump_T02", "",
          std::string(Ammo) + "AmmoDataShells.AmmoDataShells", 120},
         {std::string(Weapons) + "WID_Pistol_Vorel_Common.WID_Pistol_Vorel_Common", "30",
-         std::string(Ammo) + "AmmoDataBulletsLight.AmmoDataBulletsLight", 30},
+         std::string(Ammo) + "OrvaneAmmoDataBulletsLight.OrvaneAmmoDataBulletsLight", 30},
         {std::string(Weapons) + "WID_Sniper_Vorel_Bolt.WID_Sniper_Vorel_Bolt", "0",
          std::string(Ammo) + "AmmoDataBulletsHeavy.AmmoDataBulletsHeavy", 120},
         // A weapon the catalogue knows no ammunition for gets none.

@@ -60,6 +60,9 @@ KINDS = """Arena Canyon Castle Citadel Colosseum Dock Fortress Garden Hangar Isl
 Ruins Tower Village Warehouse Workshop Bridge Maze Racetrack Stadium Temple""".split()
 
 INSTANCE_FOLDER = "/Game/Orvane/Items/Consumables/PlaysetGrenade/PlaysetGrenadeInstances/"
+CP_GRENADE = "CP_PlaysetGrenade_Instance_"
+GALLERY_GRENADE = CP_GRENADE + "Gallery_"
+CREATIVE_CONSUMABLES = "/Game/Orvane/Items/Consumables/Creative/"
 BUILD_THE_BOX = "Orvane_PlaysetGrenade_Instance_BuildTheBox"
 DEATHMATCH = "Orvane_PlaysetGrenade_Instance_Deathmatch"
 ROUND_SETTINGS = "Creative_PlaysetGrenade_Instance_CP_Devices_RoundSettings"
@@ -95,19 +98,35 @@ def orvane_family(root):
     return family
 
 
+def stack_paths(root):
+    """The object paths of the item stack table, in table order."""
+    stacks = open(os.path.join(root, "src/Data/ItemStackRows.cpp"), encoding="utf-8").read()
+    return re.findall(r'\{"(/Game/[^"]+)"sv', stacks)
+
+
+def stack_grenades(root, prefix):
+    """The instance names of the stack table's playset grenades that begin with prefix."""
+    names = [p[len(INSTANCE_FOLDER):].split(".")[0] for p in stack_paths(root) if p.startswith(INSTANCE_FOLDER)]
+    return [n for n in names if n.startswith(prefix)]
+
+
 def prefab_rows(root):
-    """(key, level, playset, sx, sy, sz, yaw) for the 505 rows, in table order."""
+    """(key, level, playset, sx, sy, sz, yaw) for the 505 rows, in table order.
+
+    The prefab keys that the creative inventory grants are the item
+    universe's own creative grenades (rows of the item stack table); the 68
+    "CP_" keys it leaves out are drawn here."""
     used = set()
     orvane = orvane_family(root)
     for name in orvane:
         used.add(name.lower())
-    cp = [fresh_name(used, lambda: "CP_PlaysetGrenade_Instance_" + RNG.pick(WORDS) + RNG.pick(KINDS)
-                     + str(RNG.below(100))) for _ in range(289)]
-    used.add(ROUND_SETTINGS.lower())
-    creative = [ROUND_SETTINGS] + [fresh_name(used, lambda: "Creative_PlaysetGrenade_Instance_CP_Devices_"
-                                              + RNG.pick(WORDS) + RNG.pick(["Timer", "Trigger", "Spawner", "Zone",
-                                                                             "Score", "Barrier", "Mutator"]))
-                                   for _ in range(30)]
+    granted = [n for n in stack_grenades(root, CP_GRENADE) if not n.startswith(GALLERY_GRENADE)]
+    assert len(granted) == 221, len(granted)
+    used.update(n.lower() for n in granted)
+    cp = granted[:215] + [fresh_name(used, lambda: CP_GRENADE + RNG.pick(WORDS) + RNG.pick(KINDS)
+                                     + str(RNG.below(100))) for _ in range(68)] + granted[215:]
+    creative = stack_grenades(root, "Creative_PlaysetGrenade_Instance_")
+    assert len(creative) == 31 and creative[0] == ROUND_SETTINGS, creative[:1]
     rows = []
     levels_used = set()
 
@@ -245,8 +264,7 @@ def part_list(rows):
 
 def item_rows(root, prefabs):
     """(path, category, count) for the 638 rows."""
-    stacks = open(os.path.join(root, "src/Data/ItemStackRows.cpp"), encoding="utf-8").read()
-    stack_paths = re.findall(r'\{"(/Game/[^"]+)"sv', stacks)
+    stacked = stack_paths(root)
     keys = [r[0] for r in prefabs]
     rows = []
 
@@ -259,39 +277,40 @@ def item_rows(root, prefabs):
     devices += [k for k in keys if k.startswith("CP_")][-6:]
     others = [k for k in keys if k not in devices]
     prefab_keys, gallery_keys = others[:167], others[167:167 + 233]
-    used = {k.lower() for k in keys}
-    gallery_keys += [fresh_name(used, lambda: "CP_PlaysetGrenade_Instance_Gallery_" + RNG.pick(WORDS)
-                                + RNG.pick(KINDS)) for _ in range(4)]
+    gallery_keys += stack_grenades(root, GALLERY_GRENADE)
     for key in prefab_keys:
         rows.append((grenade(key), "Prefabs", 1))
     for key in gallery_keys:
         rows.append((grenade(key), "Gallery", 1))
     for key in devices:
         rows.append((grenade(key), "Devices", 1))
-    traps = sorted({p for p in stack_paths if p.startswith("/Game/Orvane/Items/Traps/TID_")})
+    traps = sorted({p for p in stacked if p.startswith("/Game/Orvane/Items/Traps/TID_")})
     launch = "/Game/Orvane/Items/Traps/TID_Floor_Player_Launch_Pad_Orvane.TID_Floor_Player_Launch_Pad_Orvane"
     traps = [launch] + [p for p in traps if p != launch][:30]
     for n, path in enumerate(traps):
         rows.append((path, "Devices", 5 if n < 28 else 1))
     # Weapons, the last fourteen of them thrown explosives granted five at a time.
-    weapons = sorted({p for p in stack_paths if p.startswith("/Game/Orvane/Items/Weapons/")})[:121]
+    weapons = sorted({p for p in stacked if p.startswith("/Game/Orvane/Items/Weapons/")})[:121]
     for n, path in enumerate(weapons):
         rows.append((path, "Weapons", 5 if n >= 107 else 1))
-    thrown = sorted({p for p in stack_paths if p.startswith("/Game/Orvane/Items/Consumables/")
-                     and "PlaysetGrenade" not in p})
-    thrown += [f"/Game/Orvane/Items/Consumables/Creative/{name}.{name}"
-               for name in ("CID_CreativeSnack", "CID_CreativeFlare", "CID_CreativeBandage")]
+    thrown = sorted({p for p in stacked if p.startswith("/Game/Orvane/Items/Consumables/")
+                     and "PlaysetGrenade" not in p and not p.startswith(CREATIVE_CONSUMABLES)})
+    thrown += [p for p in stacked if p.startswith(CREATIVE_CONSUMABLES)]
     consumables = [("/Game/Items/ResourcePickups/WoodItemData.WoodItemData", 500),
                    ("/Game/Items/ResourcePickups/StoneItemData.StoneItemData", 500),
                    ("/Game/Items/ResourcePickups/MetalItemData.MetalItemData", 500),
                    ("/Game/Orvane/Items/Ammo/OrvaneAmmoDataBulletsLight.OrvaneAmmoDataBulletsLight", 100),
-                   ("/Game/Orvane/Items/Ammo/OrvaneAmmoDataBulletsMedium.OrvaneAmmoDataBulletsMedium", 100),
-                   ("/Game/Orvane/Items/Ammo/OrvaneAmmoDataBulletsHeavy.OrvaneAmmoDataBulletsHeavy", 100),
-                   ("/Game/Orvane/Items/Ammo/OrvaneAmmoDataShells.OrvaneAmmoDataShells", 20),
-                   ("/Game/Orvane/Items/Ammo/OrvaneAmmoDataRockets.OrvaneAmmoDataRockets", 1)]
-    special = [10, 10, 10, 6, 6, 2, 2]
-    for n, path in enumerate(thrown[:37]):
-        consumables.append((path, special[n] if n < len(special) else 1))
+                   ("/Game/Orvane/Items/Ammo/AmmoDataBulletsMedium.AmmoDataBulletsMedium", 100),
+                   ("/Game/Orvane/Items/Ammo/AmmoDataBulletsHeavy.AmmoDataBulletsHeavy", 100),
+                   ("/Game/Orvane/Items/Ammo/AmmoDataShells.AmmoDataShells", 20),
+                   ("/Game/Orvane/Items/Ammo/AmmoDataRockets.AmmoDataRockets", 1)]
+    # The seven granted more than one at a time, each within one stack of its
+    # stack row.
+    special = {"Orvane_TNT": 10, "Orvane_C4": 10, "Orvane_SmokeBomb": 10, "Orvane_Grenade": 6,
+               "Orvane_StickyGrenade": 6, "Orvane_BoomBox": 2, "Orvane_DogSweater": 2}
+    for path in thrown[:37]:
+        consumables.append((path, special.get(path.rsplit(".", 1)[1], 1)))
+    assert sum(path.rsplit(".", 1)[1] in special for path, _ in consumables) == len(special)
     for path, count in consumables:
         rows.append((path, "Consumables", count))
     assert len({p.lower() for p, _, _ in rows}) == len(rows) == 638, len(rows)

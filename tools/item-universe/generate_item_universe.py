@@ -126,9 +126,53 @@ NO_PROJECTILE = ["Orvane_Rift_Item", "Orvane_Bush", "Orvane_SneakySnowman", "Orv
 NO_PROJECTILE_INSTANCED = ["Orvane_Rift_Item", "Orvane_PortaFort"]
 # Three thrown items without a replicated instance.
 NOT_INSTANCED = ["Orvane_ClapGrenade", "Orvane_FogCan", "Orvane_DogSweater"]
-ALTERNATE = ["Orvane_C4", "Orvane_TowerGrenade", "Orvane_ZippyTrout"]
+# The items with an alternate-fire ability: the C4's detonation and the
+# sneaky snowman, which is put on with its second button; the third is the
+# tower grenade's.
+ALTERNATE = ["Orvane_C4", "Orvane_TowerGrenade", "Orvane_SneakySnowman"]
 # The two further items that share the healing items' projectile template.
 HEAL_PROJECTILE_SHARERS = ["Orvane_Campfire_Kit", "Orvane_Slurp_Fish"]
+
+
+# The creative inventory's items that are no item of the catalogue: the
+# playset grenades of the creative prefab families that it grants (221
+# "CP_" prefab keys, the 31 "Creative_" device keys, the round settings
+# first, and four gallery grenades that place no prefab) and three
+# creative-only consumables. They take the places of drawn grenade rows, so
+# every path the creative item table names is a stack row: tools/creative-
+# content takes its prefab keys and these consumables from the stack rows.
+CREATIVE_RNG = SplitMix64(0xC4EA71FE)
+ROUND_SETTINGS = "Creative_PlaysetGrenade_Instance_CP_Devices_RoundSettings"
+CP_GRENADE = "CP_PlaysetGrenade_Instance_"
+GALLERY_GRENADE = CP_GRENADE + "Gallery_"
+CREATIVE_GRENADE = "Creative_PlaysetGrenade_Instance_CP_Devices_"
+CREATIVE_CP_GRENADES = 221
+CREATIVE_DEVICE_GRENADES = 31
+CREATIVE_GALLERY_GRENADES = 4
+CREATIVE_CONSUMABLES = ["CID_CreativeSnack", "CID_CreativeFlare", "CID_CreativeBandage"]
+CREATIVE_CONSUMABLE_FOLDER = CONS_FOLDER + "/Creative"
+
+
+def creative_inventory_items():
+    """The object paths of the creative inventory's own items, in row order."""
+    def draw(make):
+        while True:
+            name = make()
+            if ALL_NAMES.add(name):
+                return name
+
+    def pick(items):
+        return items[CREATIVE_RNG.below(len(items))]
+
+    grenades = [draw(lambda: CP_GRENADE + pick(WORDS) + pick(SUBST) + str(CREATIVE_RNG.below(100)))
+                for _ in range(CREATIVE_CP_GRENADES)]
+    grenades.append(reserve(ROUND_SETTINGS))
+    grenades += [draw(lambda: CREATIVE_GRENADE + pick(WORDS) + pick(["Timer", "Trigger", "Spawner", "Zone", "Score",
+                                                                      "Barrier", "Mutator"]))
+                 for _ in range(CREATIVE_DEVICE_GRENADES - 1)]
+    grenades += [draw(lambda: GALLERY_GRENADE + pick(WORDS) + pick(SUBST)) for _ in range(CREATIVE_GALLERY_GRENADES)]
+    return [asset(INSTANCE_FOLDER, name) for name in grenades] + \
+        [asset(CREATIVE_CONSUMABLE_FOLDER, reserve(name)) for name in CREATIVE_CONSUMABLES]
 
 
 def build_consumables():
@@ -287,7 +331,10 @@ GADGET_PATHS = {
     "AGID_SpookyMist": "/Game/Orvane/Items/Gameplay/SpookyMist",
     "AGID_Sword": "/Game/Orvane/Items/Gameplay/Sword",
 }
-AMMO = ["AmmoDataBulletsMedium", "AmmoDataBulletsLight", "AmmoDataBulletsHeavy", "AmmoDataShells", "AmmoDataRockets",
+# The light bullets go by the name the creative inventory grants them by, so
+# that what it grants is what light-bullet weapons load.
+LIGHT_BULLETS = "OrvaneAmmoDataBulletsLight"
+AMMO = ["AmmoDataBulletsMedium", LIGHT_BULLETS, "AmmoDataBulletsHeavy", "AmmoDataShells", "AmmoDataRockets",
         "AmmoDataArrows", "AmmoDataEnergyCell", "AmmoDataHarpoon", "AmmoDataFlares", "AmmoInfiniteData",
         "AmmoDataVehicle"]
 RESOURCES_999 = ["WoodItemData", "StoneItemData", "MetalItemData"]
@@ -379,7 +426,7 @@ def build_weapons():
     # magazines: 134 rows, two weapons with ammunition and no magazine, one
     # with a magazine and no ammunition.
     ammo_kind = {"Rifle": "AmmoDataBulletsMedium", "Assault": "AmmoDataBulletsMedium", "Carbine": "AmmoDataBulletsMedium",
-                 "Smg": "AmmoDataBulletsLight", "Pistol": "AmmoDataBulletsLight", "Sniper": "AmmoDataBulletsHeavy",
+                 "Smg": LIGHT_BULLETS, "Pistol": LIGHT_BULLETS, "Sniper": "AmmoDataBulletsHeavy",
                  "Shotgun": "AmmoDataShells", "Launcher": "AmmoDataRockets", "Bow": "AmmoDataArrows",
                  "Special": "AmmoDataEnergyCell", "Hook": "AmmoDataHarpoon", "Explosive": "AmmoDataRockets",
                  "Badger": "AmmoDataHarpoon"}
@@ -652,10 +699,15 @@ def build_stacks(consumables, family, weapons, harvest, guns, stats_main):
             size = 5 if cons_sizes[5] > 0 else next(s for s in sorted(cons_sizes) if cons_sizes[s] > 0)
             cons_sizes[size] -= 1
         put(consumables[name]["path"], (size, False, True))
+    # The rest: the creative inventory's own items, then drawn grenades. A
+    # grenade is drawn for every row, also for those the creative items take,
+    # so that every later name of the universe stays as it was drawn.
+    creative = creative_inventory_items()
+    assert len(creative) <= sum(cons_sizes.values())
     for size in sorted(cons_sizes):
         while cons_sizes[size] > 0:
             name = fresh(lambda: "Orvane_PlaysetGrenade_Instance_" + RNG.pick(SUBST) + word() + str(RNG.below(90)))
-            put(asset(INSTANCE_FOLDER, name), (size, False, True))
+            put(creative.pop(0) if creative else asset(INSTANCE_FOLDER, name), (size, False, True))
             cons_sizes[size] -= 1
     assert all(v == 0 for v in cons_sizes.values()), cons_sizes
     # Weapons, tools, gadgets: one per row of the quickbar group, the torch
@@ -672,7 +724,7 @@ def build_stacks(consumables, family, weapons, harvest, guns, stats_main):
     for name in BUILDING_ITEMS + [EDIT_TOOL]:
         put(asset(BUILDING_TOOL_FOLDER, name), (1, False, False))
     # Ammunition and resources.
-    ammo_rules = {"AmmoDataBulletsMedium": 999, "AmmoDataBulletsLight": 999, "AmmoDataBulletsHeavy": 999,
+    ammo_rules = {"AmmoDataBulletsMedium": 999, LIGHT_BULLETS: 999, "AmmoDataBulletsHeavy": 999,
                   "AmmoDataShells": 999, "AmmoDataRockets": 999, "AmmoDataArrows": 1000, "AmmoDataEnergyCell": 1200,
                   "AmmoDataHarpoon": 12, "AmmoDataFlares": 25, "AmmoInfiniteData": 9999, "AmmoDataVehicle": 6000}
     single = Counter({m: n for m, s, q, n in GROUPS if s})

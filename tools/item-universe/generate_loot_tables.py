@@ -48,7 +48,9 @@ def below(n):
 def items_of(stacks):
     weapons = [p for p in stacks if p.startswith("/Game/Orvane/Items/Weapons/WID_")]
     ammo = [p for p in stacks if "/Ammo/" in p]
-    cons = [p for p in stacks if p.startswith("/Game/Orvane/Items/Consumables/") and "PlaysetGrenade" not in p]
+    # The creative inventory's own consumables are no world loot.
+    cons = [p for p in stacks if p.startswith("/Game/Orvane/Items/Consumables/") and "PlaysetGrenade" not in p
+            and not p.startswith(universe.CREATIVE_CONSUMABLE_FOLDER + "/")]
     traps = [p for p in stacks if p.startswith("/Game/Orvane/Items/Traps/")]
     res = [f"/Game/Items/ResourcePickups/{n}.{n}" for n in universe.RESOURCES_999]
     gameplay = [p for p in stacks if p.startswith("/Game/Orvane/Items/Gameplay/")]

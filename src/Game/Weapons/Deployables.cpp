@@ -43,9 +43,11 @@ const std::vector<FDeployableRow>& DeployableRows()
         {ZorvDeployables::FireworksMortar,
          {{"/Game/Orvane/Items/Consumables/FireworksMortar/B_FireworksMortar_Holder.B_FireworksMortar_Holder_C", 5.0f,
            true, 0.0f, false, false, 1.0f}}},
+        // The marker takes no damage: the strike it calls lands its first
+        // rockets on it, and it stands until its lifespan ends.
         {ZorvDeployables::AirstrikeMarker,
          {{"/Game/Orvane/Items/Consumables/AppleSauce/B_AppleSauce_RocketSpawner.B_AppleSauce_RocketSpawner_C", 0.0f,
-           true, 20.0f, false, false, 1.0f}}},
+           true, 20.0f, true, false, 1.0f}}},
     };
     return Rows;
 }

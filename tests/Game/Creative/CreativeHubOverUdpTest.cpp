@@ -1,8 +1,9 @@
 // A scripted client joined over loopback UDP on a creative world: it is
 // given plot 1 and reads the plot's portal and the volume's stream data; its
 // move onto the portal brings the phone (the client events and the new
-// inventory row); its request for the hub takes the phone away. A client
-// that never reports the hub level is never told of the portal.
+// inventory row); its request for the hub takes the phone away. In island
+// editing the creative inventory's light bullets come as one stack of 100. A
+// client that never reports the hub level is never told of the portal.
 
 #include "Channels/Actor/WatchedActors.h"
 #include "Game/Creative/CreativeWorldTestKit.h"
@@ -11,6 +12,7 @@
 #include "TestKit/UdpJoinTestKit.h"
 
 #include "Core/AssetRegistry.h"
+#include "Core/Log.h"
 #include "Game/Creative/Creative.h"
 #include "Game/Creative/CreativeIslandTemplates.h"
 #include "Game/Creative/PlaysetLevelStreamComponent.h"
@@ -20,6 +22,7 @@
 #include "Net/PackageMapClient.h"
 #include "Replication/NativeRepLayouts.h"
 
+#include <fmt/format.h>
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -131,6 +134,23 @@ protected:
 
     static size_t Phones(const APlayerController& Controller) { return CreativePhonesOf(Controller); }
 
+    // The player's unbased move onto its plot's portal (a based one keeps the
+    // server's idea of where the pawn is).
+    void MoveOntoThePortal(const APawn& Pawn)
+    {
+        const FVector At = ZorvCreative::Plots()[0].PortalAt;
+        FClientField Move{uint32_t(ChainOf(Pawn).GetFromName("ServerMoveNoBase")->FieldNetIndex), {}, {}};
+        Move.Params.Bit(true).F32(0.5f);
+        Move.Params.Bit(true).Quantized(3, 24, 0, 0, 0);
+        Move.Params.Bit(true).Quantized(26, 30, int32_t(std::lround(At.X * 100.0f)), int32_t(std::lround(At.Y * 100.0f)),
+                                        int32_t(std::lround((At.Z + 90.0f) * 100.0f)));
+        Move.Params.Bit(true).U8(0);
+        Move.Params.Bit(true).U8(0);
+        Move.Params.Bit(true).U32(0);
+        Move.Params.Bit(true).U8(APawn::MoveWalking);
+        Send(*Player.Client, *ChannelOf(*Player.Connection, &Pawn), Pawn, Move);
+    }
+
     FUdpPlayer Player;
     std::optional<FWatchedActors> Watched;
 };
@@ -190,18 +210,7 @@ TEST_F(CreativeHubOverUdp, APlayerGetsAPlotSeesItsPortalAndTakesThePhoneThroughI
     ASSERT_TRUE(StepUntil({&Client}, 300, [&] { return ChannelOf(*Player.Connection, &Inventory).has_value(); }));
     const uint32_t InventoryChannel = *ChannelOf(*Player.Connection, &Inventory);
     const size_t InventoryBunchesBefore = JoinedBunchesOn(InventoryChannel, Client.ChannelBunches).size();
-    const FVector At = ZorvCreative::Plots()[0].PortalAt;
-    // The unbased move: a based one keeps the server's idea of where the pawn is.
-    FClientField Move{uint32_t(ChainOf(Pawn).GetFromName("ServerMoveNoBase")->FieldNetIndex), {}, {}};
-    Move.Params.Bit(true).F32(0.5f);
-    Move.Params.Bit(true).Quantized(3, 24, 0, 0, 0);
-    Move.Params.Bit(true).Quantized(26, 30, int32_t(std::lround(At.X * 100.0f)), int32_t(std::lround(At.Y * 100.0f)),
-                                    int32_t(std::lround((At.Z + 90.0f) * 100.0f)));
-    Move.Params.Bit(true).U8(0);
-    Move.Params.Bit(true).U8(0);
-    Move.Params.Bit(true).U32(0);
-    Move.Params.Bit(true).U8(APawn::MoveWalking);
-    Send(Client, *ChannelOf(*Player.Connection, &Pawn), Pawn, Move);
+    MoveOntoThePortal(Pawn);
     ASSERT_TRUE(StepUntil({&Client}, 300, [&] { return ZorvCreative::PlotAt(Pawn.Location) == 0; }))
         << "the move never took the pawn through the portal: " << Pawn.Location.ToString();
     EXPECT_TRUE(Controller.bIsCreativeModeEnabled);
@@ -252,6 +261,65 @@ TEST_F(CreativeHubOverUdp, APlayerGetsAPlotSeesItsPortalAndTakesThePhoneThroughI
     EXPECT_EQ(Pawn.Location, ZorvCreative::HubSpawn(*World));
     EXPECT_FALSE(Controller.bIsCreativeModeEnabled);
     EXPECT_TRUE(StepUntil({&Client}, 300, [&] { return RowArrived(true); })) << "the client was never told";
+    EXPECT_EQ(Client.Unreadable, 0);
+}
+
+// The creative inventory grants 100 light bullets at a time, whatever count
+// the client asks for; they stack as ammunition does, all 100 in one row,
+// and the client reads that row.
+TEST_F(CreativeHubOverUdp, TheCreativeInventorysLightBulletsComeAsOneStackOfAHundred)
+{
+    bKeepAliveWhilePumping = true;
+    Listen({{"NET_CONNECTION_TIMEOUT", "60"},
+            {"ADDITIONAL_LEVELS", std::string(ZorvCreative::GroupMasterPath)},
+            {"CREATIVE_ASSUME_LEVEL", "1"}});
+    Join(Player, "Builder", "0123456789abcdef0123456789abcdef");
+    APlayerController& Controller = *Player.Controller;
+    FScriptedClient& Client = *Player.Client;
+    ASSERT_TRUE(StepUntil({&Client}, 300, [&] { return Controller.OwnedPortal.IsValid(); })) << "no plot was given";
+    APawn& Pawn = *Player.Pawn;
+    ASSERT_TRUE(StepUntil({&Client}, 300, [&] { return ChannelOf(*Player.Connection, &Pawn).has_value(); }));
+    AZorvInventory& Inventory = *Controller.WorldInventory.Get();
+    ASSERT_TRUE(StepUntil({&Client}, 300, [&] { return ChannelOf(*Player.Connection, &Inventory).has_value(); }));
+    MoveOntoThePortal(Pawn);
+    ASSERT_TRUE(StepUntil({&Client}, 300, [&] { return Controller.bIsCreativeModeEnabled; })) << "not in island editing";
+
+    constexpr std::string_view Light = "/Game/Orvane/Items/Ammo/OrvaneAmmoDataBulletsLight.OrvaneAmmoDataBulletsLight";
+    const auto Rows = [&] {
+        std::vector<int32_t> Counts;
+        for (const FZorvItemEntry& Entry : Inventory.Inventory.Items)
+            if (Entry.ItemDefinition != nullptr && UAssetRegistry::PathOf(Entry.ItemDefinition) == Light)
+                Counts.push_back(Entry.Count);
+        return Counts;
+    };
+    ASSERT_TRUE(Rows().empty());
+    const uint32_t InventoryChannel = *ChannelOf(*Player.Connection, &Inventory);
+    const size_t InventoryBunchesBefore = JoinedBunchesOn(InventoryChannel, Client.ChannelBunches).size();
+    FLogCapture Log;
+    FClientField Give{uint32_t(ChainOf(Controller).GetFromName("ServerGiveCreativeItem")->FieldNetIndex), {}, {}};
+    Give.Params.Bit(true).I32(7).ObjectPath(Light);
+    Send(Client, *ChannelOf(*Player.Connection, &Controller), Controller, Give);
+    ASSERT_TRUE(StepUntil({&Client}, 300, [&] { return !Rows().empty(); })) << "the request never arrived";
+    EXPECT_EQ(Rows(), std::vector<int32_t>{100});
+    EXPECT_TRUE(Log.Contains(fmt::format(" took 100/100 x {} (Consumables; the client asked for 7).", Light)));
+    EXPECT_FALSE(Log.Contains("the rest did not fit"));
+
+    // The row as the client reads it: one row of 100.
+    const auto ClientCount = [&]() -> std::optional<int64_t> {
+        const std::vector<FJoinedChannelBunch> Updates = JoinedBunchesOn(InventoryChannel, Client.ChannelBunches);
+        for (size_t Index = InventoryBunchesBefore; Index < Updates.size(); ++Index)
+            if (const auto Delta = InventoryDeltaOf(Updates[Index], Inventory))
+                for (const RepTest::FDecodedItem& Row : Delta->Changed)
+                    if (const auto Count = Row.Fields.find("Count"); Count != Row.Fields.end() && Count->second.Int == 100)
+                        return Count->second.Int;
+        return std::nullopt;
+    };
+    ASSERT_TRUE(StepUntil({&Client}, 300, [&] { return ClientCount().has_value(); })) << "the row never arrived";
+
+    // A second grant fills the same stack further.
+    Send(Client, *ChannelOf(*Player.Connection, &Controller), Controller, Give);
+    ASSERT_TRUE(StepUntil({&Client}, 300, [&] { return Rows() == std::vector<int32_t>{200}; }))
+        << "the second grant did not join the stack";
     EXPECT_EQ(Client.Unreadable, 0);
 }
 

@@ -41,17 +41,13 @@ struct FDisguiser : FGadgetTestWorld
         Give(SnowmanItem, 2);
         Give(RifleItem);
     }
-    // Puts the item in hand; the snowman's weapon gets its secondary button,
-    // which the content's snowman row leaves out.
+    // Puts the item in hand as equipping does: the shipped content gives the
+    // snowman its secondary button, which puts it on.
     AZorvWeapon& Hold(std::string_view Item)
     {
         Pawn().EquipInventoryItem(*Find(Item));
         AZorvWeapon& Weapon = *Pawn().CurrentWeapon.Get();
-        if (Item == SnowmanItem && Weapon.SecondaryAbilitySpecHandle < 0)
-            Weapon.SecondaryAbilitySpecHandle =
-                UZorvAbilitySystemComponent::GrantAbility(Abilities(), UAssetRegistry::GetOrCreate("/Game/Test/GA_Alt.Default__GA_Alt_C"),
-                                                          &Weapon, -1, false)
-                    .Handle;
+        if (Item == SnowmanItem) EXPECT_GE(Weapon.SecondaryAbilitySpecHandle, 0) << "the snowman's alternate fire";
         return Weapon;
     }
     // The held item's primary or secondary button, as "ServerTryActivateAbility" names it.

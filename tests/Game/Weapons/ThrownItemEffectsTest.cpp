@@ -1,6 +1,7 @@
 #include "ThrownItemTestWorld.h"
 
 #include "Abilities/ZorvAbilitySystemComponent.h"
+#include "Game/Gadgets/Airstrike.h"
 #include "Game/Weapons/Deployables.h"
 #include "Game/Weapons/GrenadeEffects.h"
 #include "Game/Weapons/ZorvDeployedActor.h"
@@ -549,6 +550,37 @@ TEST(Deployables, LifespansReapThePieces)
     EXPECT_EQ(Marker.ActorsOf<AZorvDeployedActor>().size(), 1u);
     Marker.Run(0.4f);
     EXPECT_TRUE(Marker.ActorsOf<AZorvDeployedActor>().empty());
+}
+
+// The strike's first rockets land on the marker (every wave aims at the
+// centre cell, within one blast of it); the marker stands through them and
+// through the rest of the strike, and goes only when its lifespan ends.
+TEST(Deployables, TheAirstrikeMarkerStandsThroughItsOwnRockets)
+{
+    FEffectWorld Marker(FSettings{{"FORAGED_ITEMS", "0"}});
+    FLogCapture Log;
+    Marker.Explode(*Marker.Lying("Orvane_AppleSauce", FVector{100.0f, 0.0f, 100.0f}));
+    ASSERT_EQ(Marker.ActorsOf<AZorvDeployedActor>().size(), 1u);
+    AZorvDeployedActor* Spawner = Marker.ActorsOf<AZorvDeployedActor>()[0];
+    EXPECT_TRUE(Log.Contains("B_AppleSauce_RocketSpawner_C' at"));
+    EXPECT_TRUE(Log.Contains(", 20s, indestructible)."));
+    const int32_t Full = Spawner->Health;
+    ASSERT_GT(Full, 0);
+
+    Marker.Run(2.5f);
+    EXPECT_TRUE(Log.Contains("ZorvAirstrike: first rocket '")) << "the first rockets have landed";
+    ASSERT_EQ(Marker.ActorsOf<AZorvDeployedActor>().size(), 1u);
+    EXPECT_EQ(Marker.ActorsOf<AZorvDeployedActor>()[0], Spawner);
+    EXPECT_EQ(Spawner->Health, Full);
+
+    Marker.Run(9.0f);
+    EXPECT_TRUE(ZorvAirstrike::StateOf(*Marker.World).Impacts.empty()) << "the whole strike has landed";
+    ASSERT_EQ(Marker.ActorsOf<AZorvDeployedActor>().size(), 1u);
+    EXPECT_FALSE(Spawner->bActorIsBeingDestroyed);
+    EXPECT_EQ(Spawner->Health, Full);
+
+    Marker.Run(8.7f);
+    EXPECT_TRUE(Marker.ActorsOf<AZorvDeployedActor>().empty()) << "gone at the end of its 20 s";
 }
 
 TEST(Deployables, TheSnowmanFacesItsFlightTurnedAQuarter)
