@@ -270,9 +270,11 @@ TEST_F(CreativeHubOverUdp, APlayerGetsAPlotSeesItsPortalAndTakesThePhoneThroughI
 TEST_F(CreativeHubOverUdp, TheCreativeInventorysLightBulletsComeAsOneStackOfAHundred)
 {
     bKeepAliveWhilePumping = true;
+    // No starting ammunition: the player holds no light bullets before.
     Listen({{"NET_CONNECTION_TIMEOUT", "60"},
             {"ADDITIONAL_LEVELS", std::string(ZorvCreative::GroupMasterPath)},
-            {"CREATIVE_ASSUME_LEVEL", "1"}});
+            {"CREATIVE_ASSUME_LEVEL", "1"},
+            {"STARTING_EXTRA_AMMO", "none"}});
     Join(Player, "Builder", "0123456789abcdef0123456789abcdef");
     APlayerController& Controller = *Player.Controller;
     FScriptedClient& Client = *Player.Client;
@@ -305,16 +307,23 @@ TEST_F(CreativeHubOverUdp, TheCreativeInventorysLightBulletsComeAsOneStackOfAHun
     EXPECT_FALSE(Log.Contains("the rest did not fit"));
 
     // The row as the client reads it: one row of 100.
+    int32_t Id = -1;
+    for (const FZorvItemEntry& Entry : Inventory.Inventory.Items)
+        if (Entry.ItemDefinition != nullptr && UAssetRegistry::PathOf(Entry.ItemDefinition) == Light) Id = Entry.ReplicationId;
     const auto ClientCount = [&]() -> std::optional<int64_t> {
         const std::vector<FJoinedChannelBunch> Updates = JoinedBunchesOn(InventoryChannel, Client.ChannelBunches);
         for (size_t Index = InventoryBunchesBefore; Index < Updates.size(); ++Index)
             if (const auto Delta = InventoryDeltaOf(Updates[Index], Inventory))
                 for (const RepTest::FDecodedItem& Row : Delta->Changed)
-                    if (const auto Count = Row.Fields.find("Count"); Count != Row.Fields.end() && Count->second.Int == 100)
-                        return Count->second.Int;
+                {
+                    if (Row.ReplicationId != Id) continue;
+                    if (const auto Count = Row.Fields.find("Count"); Count != Row.Fields.end()) return Count->second.Int;
+                    if (const RepTest::FDecodedCommand* Count = FindDecoded(Row.Commands, "Count")) return Count->Value.Int;
+                }
         return std::nullopt;
     };
     ASSERT_TRUE(StepUntil({&Client}, 300, [&] { return ClientCount().has_value(); })) << "the row never arrived";
+    EXPECT_EQ(ClientCount(), 100);
 
     // A second grant fills the same stack further.
     Send(Client, *ChannelOf(*Player.Connection, &Controller), Controller, Give);
