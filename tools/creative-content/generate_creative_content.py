@@ -14,8 +14,11 @@ Usage:
   generate_creative_content.py ROOT --device-component-rows OUT.cpp
 
 ROOT is the repository root: the "Orvane_" family of prefab grenades is the
-item universe's own (src/Data/ConsumableRows.cpp), and the creative inventory's
-weapons and consumables are item definitions of the item stack table.
+item universe's own (src/Data/ConsumableRows.cpp), and every item the creative
+inventory grants (its weapons, consumables and ammunition, and the prefab keys
+and gallery grenades it grants) is an item definition of the item stack table
+(src/Data/ItemStackRows.cpp); tools/item-universe/check_item_paths.py checks
+that at build time.
 
 The rules kept (tests in tests/Game/Creative check the compiled rows again):
   prefab table: 505 rows, 289 keys "CP_PlaysetGrenade_Instance_...", 185

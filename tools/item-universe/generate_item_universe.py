@@ -13,7 +13,9 @@ which every item table of the server is cut, so that the tables agree.
 Deterministic: a splitmix64 stream of its own, never `random`, so the output
 is the same on every machine. The shape rules the server depends on are
 checked here before writing and again by tests/Data/ItemUniverseTest.cpp on
-the compiled tables; a run that misses one fails without writing.
+the compiled tables; a run that misses one fails without writing. That every
+item path another table hands out is a stack row is checked at build time by
+check_item_paths.py beside this file.
 
 Usage: tools/item-universe/generate_item_universe.py [repository root]
 """
