@@ -47,7 +47,10 @@ struct FDisguiser : FGadgetTestWorld
     {
         Pawn().EquipInventoryItem(*Find(Item));
         AZorvWeapon& Weapon = *Pawn().CurrentWeapon.Get();
-        if (Item == SnowmanItem) EXPECT_GE(Weapon.SecondaryAbilitySpecHandle, 0) << "the snowman's alternate fire";
+        if (Item == SnowmanItem)
+        {
+            EXPECT_GE(Weapon.SecondaryAbilitySpecHandle, 0) << "the snowman's alternate fire";
+        }
         return Weapon;
     }
     // The held item's primary or secondary button, as "ServerTryActivateAbility" names it.
