@@ -71,14 +71,16 @@ inline const FIntSetting EmoteUnknownPathLimit{"EMOTE_UNKNOWN_PATH_LIMIT", 1024,
                                                "distinct emote paths no table knows that one player may bring in"};
 // The pool's own bound, which a player leaving and joining again cannot
 // reset. Honest players of every match draw from the same catalogue of the
-// real game's emotes, dances, emoji and sprays - a few thousand paths - so
+// real game's emotes, dances, emoji and sprays - a few thousand paths, 4,096
+// at the very most - and a path one player brought is free to the others, so
 // however many matches of 100 players the process runs they fill only that
-// catalogue's worth; 16,384 holds it four times over, beside the whole
-// budgets of a dozen junk-sending players. A path of the longest length costs
-// about 1.5 KiB kept (the pool's copy, the registry's object, its package and
-// their names), so a full pool is some 24 MiB at most. Once it is full, the
-// paths it holds still play and only new ones are refused, until the process
-// restarts (process settings).
+// catalogue's worth; 16,384 holds it beside the whole budgets of a dozen
+// players sending junk (12 x 1,024). What a path leaves behind for good
+// (the pool's copy, the registry's object, its package and their names)
+// measured some 2 KiB for a short path and 3.3 KiB for one of the longest
+// length, so a pool filled with junk holds about 54 MiB at most and grows no
+// further. Once it is full, the paths it holds still play and only new ones
+// are refused, for everyone, until the process restarts (process settings).
 inline const FIntSetting EmoteUnknownPathPool{"EMOTE_UNKNOWN_PATH_POOL", 16384, FSettingAtLeast{0},
                                               "distinct emote paths no table knows that the process keeps"};
 } // namespace CosmeticsSettings
