@@ -115,27 +115,32 @@ bool ZorvEmoteSystem::AdmitEmotePath(APlayerController& Controller, std::string_
     const size_t Dot = EmotePath.rfind('.');
     if (Dot == std::string_view::npos || Dot + 1 == EmotePath.size()) return Refuse("it names no object after a \".\"");
 
-    UWorld* World = Controller.GetWorld();
-    if (World == nullptr) return Refuse("the player is in no world");
-    // Taken before the pool's lock, which is never held while taking the world's.
-    auto& Brought = World->GetSubsystem<FEmoteState>().UnknownPathsBrought;
-
     const std::string_view Id = EmoteShortName(EmotePath);
     const bool bKnown = ZorvEmoteAssets::For(Id).bFound || ExtraCosmeticLoadout::EmoteFor(Id).bFound;
     FEmotePathPool& Pool = EmotePaths();
-    const std::lock_guard Guard(Pool.Lock);
-    if (bKnown)
     {
-        // One path per known id is bounded by the tables; a second path of
-        // the same id counts like an unknown one.
-        const auto [First, bFirst] = Pool.FirstPathOfKnownId.try_emplace(std::string(Id), std::string(EmotePath));
-        if (bFirst || First->second == EmotePath) return true;
+        const std::lock_guard Guard(Pool.Lock);
+        if (bKnown)
+        {
+            // One path per known id is bounded by the tables; a second path
+            // of the same id counts like an unknown one.
+            const auto [First, bFirst] = Pool.FirstPathOfKnownId.try_emplace(std::string(Id), std::string(EmotePath));
+            if (bFirst || First->second == EmotePath) return true;
+        }
+        if (Pool.Unknown.contains(EmotePath)) return true;
     }
-    if (Pool.Unknown.contains(EmotePath)) return true;
 
     // New to the process: it counts against the player who brings it, and
-    // against the pool, which outlives every player.
+    // against the pool, which outlives every player. The player's count is
+    // found outside the pool's lock, which is never held while taking the
+    // world's.
+    UWorld* World = Controller.GetWorld();
+    if (World == nullptr) return Refuse("the player is in no world");
+    auto& Brought = World->GetSubsystem<FEmoteState>().UnknownPathsBrought;
     const TWeakObjectPtr<APlayerController> Player(&Controller);
+    const std::lock_guard Guard(Pool.Lock);
+    // Another world may have brought it in the meantime.
+    if (Pool.Unknown.contains(EmotePath)) return true;
     const auto Found = Brought.find(Player);
     const int32_t Taken = Found != Brought.end() ? Found->second : 0;
     const int32_t PlayerLimit = ZIvorevIzozuzo::Options()[CosmeticsSettings::EmoteUnknownPathLimit];
