@@ -763,6 +763,8 @@ void AGameModeBase::Logout(UObject& PlayerControllerObject, const UNetConnection
         }
         PlayerState->Destroy();
     }
+    // While the controller still resolves: the emote state keys its
+    // players by weak reference.
     ZorvEmoteSystem::OnLogout(*Controller);
     Controller->Destroy();
 
