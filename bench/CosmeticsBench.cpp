@@ -71,7 +71,8 @@ BENCHMARK(BM_LockerFor)->Unit(benchmark::kMicrosecond);
 
 // One player dancing again and again in a match of 100 connections: each
 // play stops the last emote, grants the new one, flushes the ability
-// component and confirms the activation.
+// component and confirms the activation; a dance no table lists is also
+// looked up among the unlisted paths the process took.
 void BM_PlayEmoteItem(benchmark::State& State)
 {
     Log::SetSilenced(true);
@@ -89,12 +90,17 @@ void BM_PlayEmoteItem(benchmark::State& State)
         State.SkipWithError("no player with a pawn");
         return;
     }
-    const char* Dances[] = {"/Game/Orvane/Items/Cosmetics/Dances/EID_Hop.EID_Hop",
-                            "/Game/Orvane/Items/Cosmetics/Dances/EID_Bow2.EID_Bow2"};
+    // Two listed dances, or two that no table lists (each path taken once,
+    // then found again in the process's pool of unlisted paths).
+    const char* Dances[2][2] = {{"/Game/Orvane/Items/Cosmetics/Dances/EID_Hop.EID_Hop",
+                                 "/Game/Orvane/Items/Cosmetics/Dances/EID_Bow2.EID_Bow2"},
+                                {"/Game/Orvane/Items/Cosmetics/Dances/EID_BenchUnlistedA.EID_BenchUnlistedA",
+                                 "/Game/Orvane/Items/Cosmetics/Dances/EID_BenchUnlistedB.EID_BenchUnlistedB"}};
+    const auto& Pair = Dances[State.range(0)];
     size_t Next = 0;
     for (auto _ : State)
     {
-        ZorvEmoteSystem::PlayEmoteItem(*Controller, Dances[Next]);
+        ZorvEmoteSystem::PlayEmoteItem(*Controller, Pair[Next]);
         Next ^= 1;
     }
     State.SetItemsProcessed(State.iterations());
@@ -102,7 +108,7 @@ void BM_PlayEmoteItem(benchmark::State& State)
     Players.clear();
     World.DisposeAsync().get();
 }
-BENCHMARK(BM_PlayEmoteItem)->Unit(benchmark::kMicrosecond);
+BENCHMARK(BM_PlayEmoteItem)->ArgName("unlisted")->Arg(0)->Arg(1)->Unit(benchmark::kMicrosecond);
 
 // A spray at the synthetic map's ground, 45 degrees down from a player
 // standing on it: the three sweeps, the decal and the limit.

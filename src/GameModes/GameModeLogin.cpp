@@ -11,6 +11,7 @@
 #include "Core/ObjectGlobals.h"
 #include "Core/Utf16.h"
 #include "Game/Building/Traps/Traps.h"
+#include "Game/Cosmetics/EmoteSystem.h"
 #include "Game/Cosmetics/LockerProfile.h"
 #include "Game/Gadgets/GadgetSystem.h"
 #include "Game/Vehicles/ZorvOrvaneVehicle.h"
@@ -762,6 +763,9 @@ void AGameModeBase::Logout(UObject& PlayerControllerObject, const UNetConnection
         }
         PlayerState->Destroy();
     }
+    // While the controller still resolves: the emote state keys its
+    // players by weak reference.
+    ZorvEmoteSystem::OnLogout(*Controller);
     Controller->Destroy();
 
     BusPawnDestroyAt.erase(Player);

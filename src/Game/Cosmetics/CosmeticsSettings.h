@@ -60,11 +60,29 @@ inline const FSwitchSetting EmotePortedMontage{
     "EMOTE_PORTED_MONTAGE", ESettingSwitch::OnUnlessZero,
     "a dance missing from the emote table plays the montage its id names under the ported montage folder"};
 // Every distinct emote path the asset registry takes is kept for the life of
-// the process, and a client names the path; the paths the emote table and
-// the extra cosmetics know are bounded by them, so only the others count
-// against this (process settings).
+// the process, and a client names the path. The paths the emote table and
+// the extra cosmetics know are bounded by them; the others go to one pool of
+// the process, and each path new to it counts against the player who named
+// it first (a path already in the pool is free to everyone). A real client
+// names only the emotes its player owns, a few dozen in a match, so one
+// player's budget is far above that; it ends with the player's connection
+// (process settings).
 inline const FIntSetting EmoteUnknownPathLimit{"EMOTE_UNKNOWN_PATH_LIMIT", 1024, FSettingAtLeast{0},
-                                               "distinct emote paths no table knows that the process accepts"};
+                                               "distinct emote paths no table knows that one player may bring in"};
+// The pool's own bound, which a player leaving and joining again cannot
+// reset. Honest players of every match draw from the same catalogue of the
+// real game's emotes, dances, emoji and sprays - a few thousand paths, 4,096
+// at the very most - and a path one player brought is free to the others, so
+// however many matches of 100 players the process runs they fill only that
+// catalogue's worth; 16,384 holds it beside the whole budgets of a dozen
+// players sending junk (12 x 1,024). What a path leaves behind for good
+// (the pool's copy, the registry's object, its package and their names)
+// measured some 2 KiB for a short path and 3.3 KiB for one of the longest
+// length, so a pool filled with junk holds about 54 MiB at most and grows no
+// further. Once it is full, the paths it holds still play and only new ones
+// are refused, for everyone, until the process restarts (process settings).
+inline const FIntSetting EmoteUnknownPathPool{"EMOTE_UNKNOWN_PATH_POOL", 16384, FSettingAtLeast{0},
+                                              "distinct emote paths no table knows that the process keeps"};
 } // namespace CosmeticsSettings
 
 } // namespace vorel

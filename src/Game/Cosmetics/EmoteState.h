@@ -7,12 +7,14 @@
 #include <cstddef>
 #include <cstdint>
 #include <string>
+#include <unordered_map>
 #include <vector>
 
 namespace vorel
 {
 
 class APawn;
+class APlayerController;
 class UObject;
 
 // An emoji throw whose gameplay cue waits until the throwing animation has
@@ -49,6 +51,11 @@ struct ZorvEmoteSystem::FEmoteState : FWorldSubsystem
     // a player: 1, 2, 3 and on, past 32767 on from -32768, for the life of
     // the world.
     int16_t NextPredictionKey = 1;
+    // How many paths each player brought into the process's pool of emote
+    // paths no table knows, by the controller's weak reference so that a
+    // newcomer never inherits a leaver's count; only players who brought one
+    // have an entry, and it goes at their logout.
+    std::unordered_map<TWeakObjectPtr<APlayerController>, int32_t> UnknownPathsBrought;
 
     // EMOJI_CUE_DELAY of the world's settings, read at every call; 0.65
     // outside a world.

@@ -69,12 +69,13 @@ bool EmoteContainsIgnoringCase(std::string_view Text, std::string_view Part)
 
 // The paths clients named that the asset registry has been given for
 // emotes: every known id's first path, and the others, which a client can
-// vary without end, up to the limit.
+// vary without end, up to EMOTE_UNKNOWN_PATH_POOL for the process (each
+// counted against the player who brought it, in its world's FEmoteState).
 struct FEmotePathPool
 {
     std::mutex Lock;
     std::unordered_map<std::string, std::string, FCaseFoldHash, FCaseFoldEqual> FirstPathOfKnownId;
-    std::unordered_set<std::string, FTransparentStringHash, std::equal_to<>> Counted;
+    std::unordered_set<std::string, FTransparentStringHash, std::equal_to<>> Unknown;
 };
 
 FEmotePathPool& EmotePaths()
@@ -101,7 +102,7 @@ constexpr float EmoteMontageBlend = 0.25f;
 
 std::string_view ZorvEmoteSystem::EmoteIdOf(std::string_view EmotePath) { return EmoteShortName(EmotePath); }
 
-bool ZorvEmoteSystem::AdmitEmotePath(std::string_view EmotePath)
+bool ZorvEmoteSystem::AdmitEmotePath(APlayerController& Controller, std::string_view EmotePath)
 {
     const auto Refuse = [&](std::string_view Why) {
         Log::FormatFromPeer("ZorvEmoteSystem: refused the emote path {} - {}", PeerText(EmotePath), Why);
@@ -117,22 +118,50 @@ bool ZorvEmoteSystem::AdmitEmotePath(std::string_view EmotePath)
     const std::string_view Id = EmoteShortName(EmotePath);
     const bool bKnown = ZorvEmoteAssets::For(Id).bFound || ExtraCosmeticLoadout::EmoteFor(Id).bFound;
     FEmotePathPool& Pool = EmotePaths();
-    const std::lock_guard Guard(Pool.Lock);
-    if (bKnown)
     {
-        // One path per known id is bounded by the tables; a second path of
-        // the same id counts like an unknown one.
-        const auto [First, bFirst] = Pool.FirstPathOfKnownId.try_emplace(std::string(Id), std::string(EmotePath));
-        if (bFirst || First->second == EmotePath) return true;
+        const std::lock_guard Guard(Pool.Lock);
+        if (bKnown)
+        {
+            // One path per known id is bounded by the tables; a second path
+            // of the same id counts like an unknown one.
+            const auto [First, bFirst] = Pool.FirstPathOfKnownId.try_emplace(std::string(Id), std::string(EmotePath));
+            if (bFirst || First->second == EmotePath) return true;
+        }
+        if (Pool.Unknown.contains(EmotePath)) return true;
     }
-    if (Pool.Counted.contains(EmotePath)) return true;
-    const int32_t Limit = ZIvorevIzozuzo::Options()[CosmeticsSettings::EmoteUnknownPathLimit];
-    if (Pool.Counted.size() >= static_cast<size_t>(Limit))
-        return Refuse(fmt::format("the process already took {} emote paths that no table knows "
+
+    // New to the process: it counts against the player who brings it, and
+    // against the pool, which outlives every player. The player's count is
+    // found outside the pool's lock, which is never held while taking the
+    // world's.
+    UWorld* World = Controller.GetWorld();
+    if (World == nullptr) return Refuse("the player is in no world");
+    auto& Brought = World->GetSubsystem<FEmoteState>().UnknownPathsBrought;
+    const TWeakObjectPtr<APlayerController> Player(&Controller);
+    const std::lock_guard Guard(Pool.Lock);
+    // Another world may have brought it in the meantime.
+    if (Pool.Unknown.contains(EmotePath)) return true;
+    const auto Found = Brought.find(Player);
+    const int32_t Taken = Found != Brought.end() ? Found->second : 0;
+    const int32_t PlayerLimit = ZIvorevIzozuzo::Options()[CosmeticsSettings::EmoteUnknownPathLimit];
+    if (Taken >= PlayerLimit)
+        return Refuse(fmt::format("this player already brought {} emote paths that no table knows "
                                   "(EMOTE_UNKNOWN_PATH_LIMIT)",
-                                  Limit));
-    Pool.Counted.emplace(EmotePath);
+                                  Taken));
+    const int32_t PoolLimit = ZIvorevIzozuzo::Options()[CosmeticsSettings::EmoteUnknownPathPool];
+    if (Pool.Unknown.size() >= static_cast<size_t>(PoolLimit))
+        return Refuse(fmt::format("the process already keeps {} emote paths that no table knows "
+                                  "(EMOTE_UNKNOWN_PATH_POOL)",
+                                  Pool.Unknown.size()));
+    Pool.Unknown.emplace(EmotePath);
+    ++Brought[Player];
     return true;
+}
+
+void ZorvEmoteSystem::OnLogout(APlayerController& Controller)
+{
+    if (UWorld* World = Controller.GetWorld())
+        World->GetSubsystem<FEmoteState>().UnknownPathsBrought.erase(TWeakObjectPtr<APlayerController>(&Controller));
 }
 
 std::optional<std::string> ZorvEmoteSystem::AbilityPathFor(std::string_view EmotePath)
@@ -202,7 +231,7 @@ void ZorvEmoteSystem::PlayEmoteItem(APlayerController& Controller, std::string_v
     }
     // The path goes to the asset registry, which refuses some and keeps
     // every one for good: checked before anything changes.
-    if (!AdmitEmotePath(EmotePath)) return;
+    if (!AdmitEmotePath(Controller, EmotePath)) return;
     const std::optional<std::string> Ability = AbilityPathFor(EmotePath);
     if (!Ability)
     {
@@ -347,7 +376,7 @@ void ZorvEmoteSystem::PlayMechEmote(APlayerController& Controller, AZorvMechVehi
 {
     UWorld* World = Controller.GetWorld();
     if (World == nullptr) return;
-    if (!AdmitEmotePath(EmotePath)) return;
+    if (!AdmitEmotePath(Controller, EmotePath)) return;
     const std::string_view Id = EmoteShortName(EmotePath);
     UZorvAbilitySystemComponent* Abilities = Mech.OverrideAbilitySystemComponent;
     if (World->Options[CosmeticsSettings::MechEmoteOnMech] && Abilities != nullptr)

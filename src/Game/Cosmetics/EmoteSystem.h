@@ -70,13 +70,18 @@ struct ZorvEmoteSystem
 
     // The text after the last "." of an emote path (the whole path without one).
     static std::string_view EmoteIdOf(std::string_view EmotePath);
-    // Whether the server takes a path a client named for an emote: at most
-    // MaxEmotePathLength characters, no white space or control character, a
-    // name after its last "."; and, for a path whose id neither the emote
-    // table nor the extra cosmetics know (or a known id under a second
-    // path), one of at most EMOTE_UNKNOWN_PATH_LIMIT distinct such paths of
-    // the process, since the asset registry keeps every path for good.
-    static bool AdmitEmotePath(std::string_view EmotePath);
+    // Whether the server takes a path the controller's client named for an
+    // emote: at most MaxEmotePathLength characters, no white space or
+    // control character, a name after its last "."; and, for a path whose id
+    // neither the emote table nor the extra cosmetics know (or a known id
+    // under a second path), one the process's pool of such paths holds
+    // already, or room for it both in the player's EMOTE_UNKNOWN_PATH_LIMIT
+    // and in the pool's EMOTE_UNKNOWN_PATH_POOL, since the asset registry
+    // keeps every path for good. A path taken counts against the player.
+    static bool AdmitEmotePath(APlayerController& Controller, std::string_view EmotePath);
+    // A player leaves its world: its count of the paths it brought into the
+    // pool goes with it (the paths stay in the pool).
+    static void OnLogout(APlayerController& Controller);
 };
 
 } // namespace vorel

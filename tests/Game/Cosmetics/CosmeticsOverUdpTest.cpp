@@ -6,7 +6,9 @@
 // dance is confirmed with the server's key 1, and the pawn's emote reaches it
 // and a second client beside it, with the montage for that onlooker; an
 // emoji's cue follows 0.65 s later, a spray at a wall opens the decal's
-// channel, and a path without "." changes nothing.
+// channel, and a path without "." changes nothing. Each client has a budget
+// of its own for emote paths no table knows: one spending it on junk leaves
+// the other free to dance.
 
 #include "../../Channels/Actor/AbilitySystemBlockReader.h"
 #include "../../Channels/Actor/ActorChannelTestKit.h"
@@ -33,8 +35,10 @@
 #include "World/PlayerController.h"
 #include "World/PlayerState.h"
 
+#include <fmt/format.h>
 #include <gtest/gtest.h>
 
+#include <cstdlib>
 #include <optional>
 #include <string>
 #include <vector>
@@ -141,7 +145,12 @@ protected:
     std::optional<RepTest::FDecodedValue> LastPawnValue(const FScriptedClient& Of, const UNetConnection& On,
                                                         std::string_view Name) const
     {
-        const APawn& Pawn = *Controller->Pawn;
+        return LastPawnValue(Of, On, *Controller->Pawn, Name);
+    }
+    // The same for any player's pawn.
+    static std::optional<RepTest::FDecodedValue> LastPawnValue(const FScriptedClient& Of, const UNetConnection& On,
+                                                               const APawn& Pawn, std::string_view Name)
+    {
         std::optional<RepTest::FDecodedValue> Last;
         bool bOpening = true;
         for (const FJoinedChannelBunch& Bunch : JoinedBunchesOn(*ChannelOf(Pawn, On), Of.ChannelBunches))
@@ -163,10 +172,11 @@ protected:
     }
     // The keys of every ClientActivateAbilitySucceed the client read for its
     // ability component.
-    std::vector<FPredictionKey> ActivationKeys() const
+    std::vector<FPredictionKey> ActivationKeys() const { return ActivationKeysOf(*Client, *Connection, *Controller); }
+    std::vector<FPredictionKey> ActivationKeysOf(const FScriptedClient& Of, const UNetConnection& On,
+                                                 const APlayerController& Player) const
     {
-        return ActivationKeysOn(*Client, *ChannelOf(*Controller->PlayerState),
-                                GuidOf(Controller->PlayerState->AbilitySystemComponent));
+        return ActivationKeysOn(Of, *ChannelOf(*Player.PlayerState, On), GuidOf(Player.PlayerState->AbilitySystemComponent));
     }
     size_t EmojiCues(const FScriptedClient& Of, const UNetConnection& On) const
     {
@@ -175,16 +185,19 @@ protected:
         const uint32_t Cue = uint32_t(Chain.GetFromName("NetMulticast_InvokeGameplayCueExecuted_WithParams")->FieldNetIndex);
         return CountSentRpcFields(Of, *ChannelOf(Pawn, On), Chain, Cue);
     }
-    void Emote(std::string_view Path)
+    void Emote(std::string_view Path) { EmoteAs(*Client, *Connection, *Controller, Path); }
+    // The emote request of any player's client, on its controller's channel.
+    static void EmoteAs(FScriptedClient& Of, const UNetConnection& On, const APlayerController& Player,
+                        std::string_view Path)
     {
-        const FClassNetCache& Chain = NativeClassNetCache::Get(ActorChannelWriters::NetCacheFactsOf(*Controller));
+        const FClassNetCache& Chain = NativeClassNetCache::Get(ActorChannelWriters::NetCacheFactsOf(Player));
         FClientBits Params;
         Params.Bit(true).ObjectPath(Path);
         FClientField Field{uint32_t(Chain.GetFromName("ServerPlayEmoteItem")->FieldNetIndex), Params, {}};
         FClientBits Bits;
         AppendBlock(Bits, {&Field}, uint32_t(Chain.GetMaxIndex()), nullptr);
         const std::vector<uint8_t> Bytes = Bits.Bytes();
-        Client->SendActorBunch(*ChannelOf(*Controller), Bytes.data(), Bits.Num(), true);
+        Of.SendActorBunch(*ChannelOf(Player, On), Bytes.data(), Bits.Num(), true);
     }
 
     std::string BackItem;
@@ -313,6 +326,54 @@ TEST_F(CosmeticsOverUdp, TheLockerDressesTheJoinerAndItsEmotesReachIt)
     EXPECT_EQ(Pawn.EmoteSpecHandle, Running);
     EXPECT_EQ(ActivationKeys().size(), Keys);
     EXPECT_EQ(Client->Unreadable, 0);
+}
+
+// Two players with a budget of three paths no table knows each, in a process
+// of its own that reads the budget afresh: the first spends its budget on
+// junk dances and is refused a fourth, while the second still plays a dance
+// no table lists, confirmed with the world's next key and seen by the first.
+TEST_F(CosmeticsOverUdp, EachClientHasItsOwnBudgetOfUnknownEmotePaths)
+{
+    GTEST_FLAG_SET(death_test_style, "threadsafe");
+    ::setenv("EMOTE_UNKNOWN_PATH_LIMIT", "3", 1);
+    const auto Child = [&] {
+        const APlayerController& Other = *Onlooker.Controller;
+        ASSERT_TRUE(StepUntil(300, [&] {
+            return ChannelOf(Other, *Onlooker.Connection) && ChannelOf(*Other.PlayerState, *Onlooker.Connection) &&
+                   ChannelOf(*Other.Pawn, *Connection);
+        }));
+        const APawn& Pawn = *Controller->Pawn;
+        for (int Junk = 1; Junk <= 3; ++Junk)
+        {
+            Emote(fmt::format("/Game/Junk/Dances/EID_Junk{}.EID_Junk{}", Junk, Junk));
+            ASSERT_TRUE(StepUntil(300, [&] { return ActivationKeys().size() == size_t(Junk); })) << Junk;
+        }
+        const int32_t Running = Pawn.EmoteSpecHandle;
+        const int64_t Dispatched = Connection->RpcStats.Dispatched;
+        Emote("/Game/Junk/Dances/EID_Junk4.EID_Junk4");
+        ASSERT_TRUE(StepUntil(300, [&] { return Connection->RpcStats.Dispatched > Dispatched; }));
+        StepUntil(20, [] { return false; });
+        EXPECT_EQ(ActivationKeys().size(), 3u) << "the fourth junk path is refused";
+        EXPECT_EQ(Pawn.EmoteSpecHandle, Running) << "and the running dance goes on";
+
+        const std::string Unlisted = "/Game/Orvane/Items/Cosmetics/Dances/EID_Zorbit.EID_Zorbit";
+        EmoteAs(*Onlooker.Client, *Onlooker.Connection, Other, Unlisted);
+        ASSERT_TRUE(StepUntil(300, [&] { return !ActivationKeysOf(*Onlooker.Client, *Onlooker.Connection, Other).empty(); }))
+            << "the other player's unlisted dance was refused";
+        EXPECT_EQ(ActivationKeysOf(*Onlooker.Client, *Onlooker.Connection, Other)[0].Current, 4);
+        ASSERT_NE(Other.Pawn->RepAnimMontageInfo.AnimMontage, nullptr);
+        EXPECT_EQ(Other.Pawn->RepAnimMontageInfo.AnimMontage->Name.ToString(), "Emote_Zorbit_m");
+        const uint32_t DanceGuid = GuidOf(UAssetRegistry::GetOrCreate(Unlisted));
+        EXPECT_TRUE(StepUntil(300, [&] {
+            const auto Seen = LastPawnValue(*Client, *Connection, *Other.Pawn, "LastReplicatedEmoteExecuted");
+            return Seen && Seen->Guid == DanceGuid;
+        })) << "the first client never saw the dance";
+        EXPECT_EQ(Client->Unreadable, 0);
+        EXPECT_EQ(Onlooker.Client->Unreadable, 0);
+        std::_Exit(HasFailure() ? 1 : 0);
+    };
+    EXPECT_EXIT(Child(), ::testing::ExitedWithCode(0), "");
+    ::unsetenv("EMOTE_UNKNOWN_PATH_LIMIT");
 }
 
 } // namespace CosmeticsOverUdpTests

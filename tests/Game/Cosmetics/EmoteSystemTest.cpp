@@ -2,7 +2,8 @@
 // alone (the pawn's state, a toy, paths the server will not take), a dance
 // played twice, moving emotes, emoji cues with their delay and interruption,
 // sprays, the folder rule and ported montages, the prediction keys with
-// their wrap, ability ends, and the mech's dance.
+// their wrap, ability ends, and the mech's dance; each player's budget of
+// paths no table knows and the process's pool that bounds them all.
 
 #include "TestKit/MatchTestKit.h"
 
@@ -15,9 +16,12 @@
 #include "Game/Cosmetics/EmoteSystem.h"
 #include "Game/Cosmetics/SpraySystem.h"
 #include "Game/Vehicles/ZorvMechVehicle.h"
+#include "GameModes/ClientCalls.h"
 
+#include <fmt/format.h>
 #include <gtest/gtest.h>
 
+#include <cstdio>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
@@ -404,6 +408,74 @@ TEST_F(EmoteSystemFreshProcess, PathsNoTableKnowsAreBoundedAndKnownOnesStillPlay
     EXPECT_EXIT(Child(), ::testing::ExitedWithCode(0), "");
     ::unsetenv("EMOTE_UNKNOWN_PATH_LIMIT");
     ::unsetenv("EMOTE_PORTED_MONTAGE");
+}
+
+// Each player brings paths into the process's pool against a budget of its
+// own, which ends with it; the pool bounds every player of every world of
+// the process together, and what it holds plays for anyone.
+TEST_F(EmoteSystemFreshProcess, EachPlayerBringsUnknownPathsOnItsOwnBudgetAndThePoolBoundsThemAll)
+{
+    ::setenv("EMOTE_UNKNOWN_PATH_LIMIT", "2", 1);
+    ::setenv("EMOTE_UNKNOWN_PATH_POOL", "5", 1);
+    const auto Child = [&] {
+            std::vector<std::string> Failed;
+            const auto Check = [&](bool bHolds, std::string What) {
+                if (!bHolds) Failed.push_back(std::move(What));
+            };
+            const auto Dance = [](std::string_view Name) {
+                return fmt::format("/Game/Junk/Dances/EID_{}.EID_{}", Name, Name);
+            };
+            const auto Join = [](UWorld& In, uint32_t Index) {
+                APlayerController* Player = AddMatchPlayer(In, Index);
+                AGameModeBase::SpawnAndPossessPawn(In, *Player, FVector{900000.0f, 1000.0f * float(Index), 0.0f});
+                return Player;
+            };
+            // Played: a new spec was granted (a refusal leaves the running one).
+            const auto Plays = [](APlayerController& Player, const std::string& Path) {
+                const int32_t Before = Player.Pawn->EmoteSpecHandle;
+                E::PlayEmoteItem(Player, Path);
+                return Player.Pawn->EmoteSpecHandle != Before;
+            };
+            auto World = MakeMatchTestWorld();
+            auto& Brought = World->GetSubsystem<E::FEmoteState>().UnknownPathsBrought;
+            APlayerController* A = Join(*World, 0);
+            APlayerController* B = Join(*World, 1);
+            const TWeakObjectPtr<APlayerController> Departed(A);
+            FLogCapture Log;
+            Check(Plays(*A, Dance("A1")) && Plays(*A, Dance("A2")), "A brings two");
+            Check(!Plays(*A, Dance("A3")) && Log.Contains("this player already brought 2 emote paths that no table "
+                                                           "knows (EMOTE_UNKNOWN_PATH_LIMIT)"),
+                  "A's third is refused");
+            Check(Plays(*B, Dance("B1")), "B still brings its own");
+            Check(Plays(*A, Dance("B1")) && Plays(*B, Dance("A1")), "a path in the pool is free to anyone");
+            Check(Brought.size() == 2 && Brought[Departed] == 2 && Brought[TWeakObjectPtr<APlayerController>(B)] == 1,
+                  "A counts 2, B 1");
+
+            // A leaves: its count goes; a newcomer starts afresh.
+            World->GameMode->Logout(*A, ZorvClientCalls::ConnectionOf(*World, A));
+            Check(!Brought.contains(Departed) && Brought.size() == 1, "A's count went with it");
+            APlayerController* C = Join(*World, 2);
+            Check(Plays(*C, Dance("C1")) && Plays(*C, Dance("C2")), "the newcomer has a budget of its own");
+            Check(!Brought.contains(Departed), "nor took A's");
+
+            // The pool holds five now; a player of another match of the
+            // process, its budget untouched, brings nothing more, but what
+            // the pool holds and a listed emote still play.
+            auto Other = MakeMatchTestWorld();
+            APlayerController* D = Join(*Other, 0);
+            Check(!Plays(*D, Dance("D1")) && Log.Contains("the process already keeps 5 emote paths that no table "
+                                                           "knows (EMOTE_UNKNOWN_PATH_POOL)"),
+                  "the full pool refuses a new path");
+            Check(Plays(*D, Dance("C1")) && Plays(*D, Dance("A2")) && Plays(*D, Hop), "the pool's paths still play");
+            Check(Other->GetSubsystem<E::FEmoteState>().UnknownPathsBrought.empty(), "D brought nothing");
+            for (const std::string& What : Failed) std::fprintf(stderr, "FAILED: %s\n", What.c_str());
+            Other->DisposeAsync().get();
+            World->DisposeAsync().get();
+            std::_Exit(Failed.empty() ? 0 : 1);
+    };
+    EXPECT_EXIT(Child(), ::testing::ExitedWithCode(0), "");
+    ::unsetenv("EMOTE_UNKNOWN_PATH_LIMIT");
+    ::unsetenv("EMOTE_UNKNOWN_PATH_POOL");
 }
 
 TEST_F(EmoteSystemFreshProcess, AnEmoteOnlyTheExtraCosmeticsKnowMovesByItsFile)
