@@ -142,7 +142,7 @@ TEST(CreativeKnobs, StoredLooksUpTheClassListThenTheFallback)
         {"a starting inventory's 16", "Trap_Floor_GameStartingInventory_C", "TeamSetting", "16", "16"},
         {"a starting inventory's All", "Trap_Floor_GameStartingInventory_C", "TeamSetting", "All", "0"},
         {"its list lacks Any", "Trap_Floor_GameStartingInventory_C", "TeamSetting", "Any", "Any"},
-        {"the placed trap's class", "Device_Floor_StartingInventory_C", "TeamSetting", "1", "1"},
+        {"the class in any letter case", "trap_floor_gamestartinginventory_c", "TeamSetting", "All", "0"},
     };
     for (const FCase& Case : Cases)
     {

@@ -377,12 +377,10 @@ FTable Build()
         Table.Lists.push_back(std::move(List));
     }
     {
-        // The game-starting inventory device: a placed trap (kind 21) under the
-        // trap table's class, and the device class of the creative tables. Its
+        // The game-starting inventory device: a placed trap (kind 21). Its
         // "TeamSetting" is not the signal devices' filter: "All" 0 gives to
         // everyone, "1" to "16" are 1 to 16, the players of TeamIndex n + 2.
-        FList List{"Device_StartingInventory_UserKnobs",
-                   {"Device_Floor_StartingInventory_C", "Trap_Floor_GameStartingInventory_C"}, {}, {}};
+        FList List{"Device_StartingInventory_UserKnobs", {"Trap_Floor_GameStartingInventory_C"}, {}, {}};
         FChoices Teams{{"All", "0"}};
         for (int N = 1; N <= 16; ++N) Teams.emplace_back(std::to_string(N), std::to_string(N));
         List.Options.push_back(Own("TeamSetting", std::move(Teams), EFit::Other));

@@ -230,7 +230,7 @@ GADGET_FOLDER = "/Game/Orvane/Items/Gadgets"
 BP_FOLDER = "/Game/Orvane/Weapons/Blueprints"
 ABILITY_FOLDER = "/Game/Orvane/Abilities/Weapons"
 
-CREATIVE_MOVE_TOOL = klass("/Game/Orvane/Creative/Tools", "BP_Orv_CreativeMoveTool")
+CREATIVE_MOVE_TOOL = klass("/Game/Weapons/Prototype/ObjectMover/Blueprints", "B_CreativeMoveTool_Orvane")
 HOLDER_JUMP = klass(GADGET_FOLDER + "/Holders", "BP_Orv_DeployTool_Beacon")
 HOLDER_BACKPACK = klass(GADGET_FOLDER + "/Holders", "BP_Orv_DeployTool_Lantern")
 HOLDER_FORAGED = klass(GADGET_FOLDER + "/Holders", "BP_Orv_DeployTool_Totem")

@@ -4,11 +4,14 @@
 #include "Core/ExactClass.h"
 #include "Core/LocalFiles.h"
 #include "Core/Log.h"
+#include "Core/ObjectPathName.h"
 #include "Core/PeerText.h"
+#include "Core/TransparentStringHash.h"
 #include "Game/Building/BuildingActor.h"
 #include "Game/Building/BuildingTrap.h"
 #include "Game/Building/BuildingWall.h"
 #include "Game/Building/Support/BuildingStructuralSupportSystem.h"
+#include "Game/Building/Traps/Traps.h"
 #include "Game/Creative/Creative.h"
 #include "Game/Creative/CreativeBarrels.h"
 #include "Game/Creative/CreativeDevices.h"
@@ -33,6 +36,7 @@
 #include <filesystem>
 #include <fstream>
 #include <sstream>
+#include <utility>
 
 #include <fcntl.h>
 #include <locale.h>
@@ -69,6 +73,28 @@ std::optional<std::string_view> BuildingTypeName(uint8_t Type)
     case 12: return "None";
     default: return std::nullopt;
     }
+}
+
+// Placed devices the trap table once knew under class names of their own,
+// by the device class each is now: the checkpoint pad and the two item
+// devices. A save written before the rename still names them so, and a name
+// the trap table lacks would place nothing; read, each is the device it was.
+constexpr std::pair<std::string_view, std::string_view> RenamedDeviceClasses[] = {
+    {"Device_Floor_Checkpoint_C", "Device_Floor_PlayerCheckpoint_C"},
+    {"Device_Floor_ItemSpawner_C", "Trap_Floor_Minigame_Spawner_C"},
+    {"Device_Floor_StartingInventory_C", "Trap_Floor_GameStartingInventory_C"},
+};
+
+std::string CurrentClassPath(std::string_view ClassPath)
+{
+    const std::string_view Short = ObjectNameOfPath(ClassPath);
+    for (const auto& [Old, New] : RenamedDeviceClasses)
+    {
+        if (!FCaseFoldEqual{}(Short, Old)) continue;
+        for (const FTrapDef& Def : ZorvTraps::Defs())
+            if (FCaseFoldEqual{}(ObjectNameOfPath(Def.ActorClass), New)) return Def.ActorClass;
+    }
+    return std::string(ClassPath);
 }
 
 // Field 5: "Trap", a member name or a number of the byte range.
@@ -292,7 +318,7 @@ ZorvCreativeSaves::FSaveRead ZorvCreativeSaves::Read(std::string_view Text)
         }
         if (Fields.size() < 5 || Line.front() == '#') continue;
         ZorvCreativePrefabs::FPart Part;
-        Part.ClassPath = std::string(Fields[0]);
+        Part.ClassPath = CurrentClassPath(Fields[0]);
         const std::optional<FVector> Location = ZorvCreativePrefabs::Triple(Fields[1]);
         const std::optional<FVector> Rotation = ZorvCreativePrefabs::Triple(Fields[2]);
         const std::optional<FVector> Scale = ZorvCreativePrefabs::Triple(Fields[3]);

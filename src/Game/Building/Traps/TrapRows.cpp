@@ -86,7 +86,7 @@ const FTrapDefSource GTrapDefRows[] = {
     {"/Game/Orvane/Items/Creative/Devices/DID_Device_Floor_OctopusSpawners.DID_Device_Floor_OctopusSpawners", nullptr, "/Game/Orvane/Creative/Devices/Device_Floor_OctopusSpawners/Device_Floor_OctopusSpawners.Device_Floor_OctopusSpawners_C", false, 0.0f, 0, nullptr, nullptr, nullptr, nullptr},
     {"/Game/Orvane/Items/Creative/Devices/DID_Device_Floor_ShoppingCartSpawners.DID_Device_Floor_ShoppingCartSpawners", nullptr, "/Game/Orvane/Creative/Devices/Device_Floor_ShoppingCartSpawners/Device_Floor_ShoppingCartSpawners.Device_Floor_ShoppingCartSpawners_C", false, 0.0f, 0, nullptr, nullptr, nullptr, nullptr},
     {"/Game/Orvane/Items/Creative/Devices/DID_Device_Floor_PushCannonSpawners.DID_Device_Floor_PushCannonSpawners", nullptr, "/Game/Orvane/Creative/Devices/Device_Floor_PushCannonSpawners/Device_Floor_PushCannonSpawners.Device_Floor_PushCannonSpawners_C", false, 0.0f, 0, nullptr, nullptr, nullptr, nullptr},
-    {"/Game/Orvane/Items/Creative/Devices/DID_Device_Floor_DirtbikeSpawners.DID_Device_Floor_DirtbikeSpawners", nullptr, "/Game/Orvane/Creative/Devices/Device_Floor_DirtbikeSpawners/Device_Floor_DirtbikeSpawners.Device_Floor_DirtbikeSpawners_C", false, 0.0f, 0, nullptr, nullptr, nullptr, nullptr},
+    {"/Game/Orvane/Items/Creative/Devices/DID_Device_Floor_HoverboardSpawners.DID_Device_Floor_HoverboardSpawners", nullptr, "/Game/Orvane/Creative/Devices/Device_Floor_HoverboardSpawners/Device_Floor_HoverboardSpawners.Device_Floor_HoverboardSpawners_C", false, 0.0f, 0, nullptr, nullptr, nullptr, nullptr},
     {"/Game/Orvane/Items/Creative/Devices/DID_Device_Floor_MechSpawners.DID_Device_Floor_MechSpawners", nullptr, "/Game/Orvane/Creative/Devices/Device_Floor_MechSpawners/Device_Floor_MechSpawners.Device_Floor_MechSpawners_C", false, 0.0f, 0, nullptr, nullptr, nullptr, nullptr},
     {"/Game/Orvane/Items/Creative/Devices/DID_Device_Floor_EliminationZone.DID_Device_Floor_EliminationZone", nullptr, "/Game/Orvane/Creative/Devices/Device_Floor_EliminationZone/Device_Floor_EliminationZone.Device_Floor_EliminationZone_C", false, 0.0f, 0, nullptr, nullptr, nullptr, nullptr},
     {"/Game/Orvane/Items/Creative/Devices/DID_Device_Floor_Barrier.DID_Device_Floor_Barrier", nullptr, "/Game/Orvane/Creative/Devices/Device_Floor_Barrier/Device_Floor_Barrier.Device_Floor_Barrier_C", false, 0.0f, 0, nullptr, nullptr, nullptr, nullptr},
@@ -97,8 +97,8 @@ const FTrapDefSource GTrapDefRows[] = {
     {"/Game/Orvane/Items/Creative/Devices/DID_Device_Ceiling_EliminationZone.DID_Device_Ceiling_EliminationZone", nullptr, "/Game/Orvane/Creative/Devices/Device_Ceiling_EliminationZone/Device_Ceiling_EliminationZone.Device_Ceiling_EliminationZone_C", false, 0.0f, 0, nullptr, nullptr, nullptr, nullptr},
     {"/Game/Orvane/Items/Creative/Devices/DID_Device_Ceiling_Barrier.DID_Device_Ceiling_Barrier", nullptr, "/Game/Orvane/Creative/Devices/Device_Ceiling_Barrier/Device_Ceiling_Barrier.Device_Ceiling_Barrier_C", false, 0.0f, 0, nullptr, nullptr, nullptr, nullptr},
     {"/Game/Orvane/Items/Creative/Devices/DID_Device_Ceiling_NoWeaponZone.DID_Device_Ceiling_NoWeaponZone", nullptr, "/Game/Orvane/Creative/Devices/Device_Ceiling_NoWeaponZone/Device_Ceiling_NoWeaponZone.Device_Ceiling_NoWeaponZone_C", false, 0.0f, 0, nullptr, nullptr, nullptr, nullptr},
-    {"/Game/Orvane/Items/Creative/Devices/DID_Device_Floor_ItemSpawner.DID_Device_Floor_ItemSpawner", nullptr, "/Game/Orvane/Creative/Devices/Device_Floor_ItemSpawner/Device_Floor_ItemSpawner.Device_Floor_ItemSpawner_C", false, 0.0f, 0, nullptr, nullptr, nullptr, nullptr},
-    {"/Game/Orvane/Items/Creative/Devices/DID_Device_Floor_StartingInventory.DID_Device_Floor_StartingInventory", nullptr, "/Game/Orvane/Creative/Devices/Device_Floor_StartingInventory/Device_Floor_StartingInventory.Device_Floor_StartingInventory_C", false, 0.0f, 0, nullptr, nullptr, nullptr, nullptr},
+    {"/Game/Orvane/Items/Creative/Devices/DID_Trap_Floor_Minigame_Spawner.DID_Trap_Floor_Minigame_Spawner", nullptr, "/Game/Orvane/Creative/Devices/Trap_Floor_Minigame_Spawner/Trap_Floor_Minigame_Spawner.Trap_Floor_Minigame_Spawner_C", false, 0.0f, 0, nullptr, nullptr, nullptr, nullptr},
+    {"/Game/Orvane/Items/Creative/Devices/DID_Trap_Floor_GameStartingInventory.DID_Trap_Floor_GameStartingInventory", nullptr, "/Game/Orvane/Creative/Devices/Trap_Floor_GameStartingInventory/Trap_Floor_GameStartingInventory.Trap_Floor_GameStartingInventory_C", false, 0.0f, 0, nullptr, nullptr, nullptr, nullptr},
     {"/Game/Orvane/Items/Creative/Devices/DID_Device_Floor_PlayerCheckpoint.DID_Device_Floor_PlayerCheckpoint", nullptr, "/Game/Orvane/Creative/Devices/Device_Floor_PlayerCheckpoint/Device_Floor_PlayerCheckpoint.Device_Floor_PlayerCheckpoint_C", false, 0.0f, 0, nullptr, nullptr, nullptr, nullptr},
     {"/Game/Orvane/Items/Creative/Devices/DID_BP_Creative_Trigger.DID_BP_Creative_Trigger", nullptr, "/Game/Orvane/Creative/Devices/BP_Creative_Trigger/BP_Creative_Trigger.BP_Creative_Trigger_C", false, 0.0f, 0, nullptr, nullptr, nullptr, nullptr},
     {"/Game/Orvane/Items/Creative/Devices/DID_BP_Creative_Button.DID_BP_Creative_Button", nullptr, "/Game/Orvane/Creative/Devices/BP_Creative_Button/BP_Creative_Button.BP_Creative_Button_C", false, 0.0f, 0, nullptr, nullptr, nullptr, nullptr},
@@ -144,7 +144,7 @@ const FTrapBehaviourSource GTrapBehaviourRows[] = {
     {"Device_Floor_OctopusSpawners_C", ETrapKind::VehicleSpawner, {0.0f, 255.0f, 76.0f}, {0.0f, 0.0f, 0.0f}, 0.0f, 0.0f, 0.0f, 0.0f, false, -1},
     {"Device_Floor_ShoppingCartSpawners_C", ETrapKind::VehicleSpawner, {0.0f, 255.0f, 76.0f}, {0.0f, 0.0f, 0.0f}, 0.0f, 0.0f, 0.0f, 0.0f, false, -1},
     {"Device_Floor_PushCannonSpawners_C", ETrapKind::VehicleSpawner, {0.0f, 255.0f, 76.0f}, {0.0f, 0.0f, 0.0f}, 0.0f, 0.0f, 0.0f, 0.0f, false, -1},
-    {"Device_Floor_DirtbikeSpawners_C", ETrapKind::VehicleSpawner, {0.0f, 255.0f, 76.0f}, {0.0f, 0.0f, 0.0f}, 0.0f, 0.0f, 0.0f, 0.0f, false, -1},
+    {"Device_Floor_HoverboardSpawners_C", ETrapKind::VehicleSpawner, {0.0f, 255.0f, 76.0f}, {0.0f, 0.0f, 0.0f}, 0.0f, 0.0f, 0.0f, 0.0f, false, -1},
     {"Device_Floor_MechSpawners_C", ETrapKind::VehicleSpawner, {0.0f, 255.0f, 0.0f}, {0.0f, 0.0f, 0.0f}, 0.0f, 0.0f, 0.0f, 0.0f, false, -1},
     {"Device_Floor_EliminationZone_C", ETrapKind::EliminationZone, {0.0f, 256.0f, 208.0f}, {256.0f, 256.0f, 192.0f}, 0.0f, 0.0f, 0.0f, 0.0f, false, -1},
     {"Device_Floor_Barrier_C", ETrapKind::Barrier, {0.0f, 256.0f, 208.0f}, {256.0f, 256.0f, 192.0f}, 0.0f, 0.0f, 0.0f, 0.0f, false, -1},
@@ -155,8 +155,8 @@ const FTrapBehaviourSource GTrapBehaviourRows[] = {
     {"Device_Ceiling_EliminationZone_C", ETrapKind::EliminationZone, {0.0f, 256.0f, -176.0f}, {256.0f, 256.0f, 192.0f}, 0.0f, 0.0f, 0.0f, 0.0f, false, -1},
     {"Device_Ceiling_Barrier_C", ETrapKind::Barrier, {0.0f, 256.0f, -176.0f}, {256.0f, 256.0f, 192.0f}, 0.0f, 0.0f, 0.0f, 0.0f, false, -1},
     {"Device_Ceiling_NoWeaponZone_C", ETrapKind::NoWeaponZone, {0.0f, 256.0f, -176.0f}, {256.0f, 256.0f, 192.0f}, 0.0f, 0.0f, 0.0f, 0.0f, false, -1},
-    {"Device_Floor_ItemSpawner_C", ETrapKind::ItemSpawner, {0.0f, 256.0f, 23.0f}, {256.0f, 256.0f, 10.0f}, 0.0f, 0.0f, 0.0f, 0.0f, false, -1},
-    {"Device_Floor_StartingInventory_C", ETrapKind::StartingInventory, {0.0f, 256.0f, 23.0f}, {256.0f, 256.0f, 10.0f}, 0.0f, 0.0f, 0.0f, 0.0f, false, -1},
+    {"Trap_Floor_Minigame_Spawner_C", ETrapKind::ItemSpawner, {0.0f, 256.0f, 23.0f}, {256.0f, 256.0f, 10.0f}, 0.0f, 0.0f, 0.0f, 0.0f, false, -1},
+    {"Trap_Floor_GameStartingInventory_C", ETrapKind::StartingInventory, {0.0f, 256.0f, 23.0f}, {256.0f, 256.0f, 10.0f}, 0.0f, 0.0f, 0.0f, 0.0f, false, -1},
     {"Device_Floor_PlayerCheckpoint_C", ETrapKind::Checkpoint, {0.0f, 256.0f, 56.0f}, {225.0f, 225.0f, 32.0f}, 0.0f, 0.0f, 0.0f, 0.0f, false, -1},
 };
 const size_t GTrapBehaviourRowCount = std::size(GTrapBehaviourRows);
@@ -193,7 +193,7 @@ const FTrapAbilitySource GTrapAbilityRows[] = {
     {"Device_Floor_OctopusSpawners_C", "/Game/Abilities/Traps/VehicleSpawner/GA_Trap_VehicleSpawner.Default__GA_Trap_VehicleSpawner_C"},
     {"Device_Floor_ShoppingCartSpawners_C", "/Game/Abilities/Traps/VehicleSpawner/GA_Trap_VehicleSpawner.Default__GA_Trap_VehicleSpawner_C"},
     {"Device_Floor_PushCannonSpawners_C", "/Game/Abilities/Traps/VehicleSpawner/GA_Trap_VehicleSpawner.Default__GA_Trap_VehicleSpawner_C"},
-    {"Device_Floor_DirtbikeSpawners_C", "/Game/Abilities/Traps/VehicleSpawner/GA_Trap_VehicleSpawner.Default__GA_Trap_VehicleSpawner_C"},
+    {"Device_Floor_HoverboardSpawners_C", "/Game/Abilities/Traps/VehicleSpawner/GA_Trap_VehicleSpawner.Default__GA_Trap_VehicleSpawner_C"},
     {"Device_Floor_MechSpawners_C", "/Game/Abilities/Traps/VehicleSpawner/GA_Trap_VehicleSpawner.Default__GA_Trap_VehicleSpawner_C"},
     {"Device_Floor_EliminationZone_C", "/Game/Abilities/Traps/EliminationZone/GA_Trap_EliminationZone.Default__GA_Trap_EliminationZone_C"},
     {"Device_Floor_Barrier_C", "/Game/Abilities/Traps/Barrier/GA_Trap_Barrier.Default__GA_Trap_Barrier_C"},
@@ -204,20 +204,20 @@ const FTrapAbilitySource GTrapAbilityRows[] = {
     {"Device_Ceiling_EliminationZone_C", "/Game/Abilities/Traps/EliminationZone/GA_Trap_EliminationZone.Default__GA_Trap_EliminationZone_C"},
     {"Device_Ceiling_Barrier_C", "/Game/Abilities/Traps/Barrier/GA_Trap_Barrier.Default__GA_Trap_Barrier_C"},
     {"Device_Ceiling_NoWeaponZone_C", "/Game/Abilities/Traps/NoWeaponZone/GA_Trap_NoWeaponZone.Default__GA_Trap_NoWeaponZone_C"},
-    {"Device_Floor_ItemSpawner_C", "/Game/Abilities/Traps/Item/GA_Trap_Item.Default__GA_Trap_Item_C"},
-    {"Device_Floor_StartingInventory_C", "/Game/Abilities/Traps/Item/GA_Trap_Item.Default__GA_Trap_Item_C"},
+    {"Trap_Floor_Minigame_Spawner_C", "/Game/Abilities/Traps/Item/GA_Trap_Item.Default__GA_Trap_Item_C"},
+    {"Trap_Floor_GameStartingInventory_C", "/Game/Abilities/Traps/Item/GA_Trap_Item.Default__GA_Trap_Item_C"},
     {"Device_Floor_PlayerCheckpoint_C", "/Game/Abilities/Traps/Checkpoint/GA_Trap_Checkpoint.Default__GA_Trap_Checkpoint_C"},
 };
 const size_t GTrapAbilityRowCount = std::size(GTrapAbilityRows);
 
 const FVehicleSpawnerSource GVehicleSpawnerRows[] = {
-    {"Device_Floor_AntelopeSpawners_C", "/Game/Orvane/Vehicles/Antelope/AntelopeVehicle.AntelopeVehicle_C"},
-    {"Device_Floor_FerretSpawners_C", "/Game/Orvane/Vehicles/Ferret/FerretVehicle.FerretVehicle_C"},
-    {"Device_Floor_GolfCartSpawners_C", "/Game/Orvane/Vehicles/GolfCart/GolfCartVehicleSK.GolfCartVehicleSK_C"},
-    {"Device_Floor_OctopusSpawners_C", "/Game/Orvane/Vehicles/Octopus/OctopusVehicle.OctopusVehicle_C"},
-    {"Device_Floor_ShoppingCartSpawners_C", "/Game/Orvane/Vehicles/ShoppingCart/ShoppingCartVehicleSK.ShoppingCartVehicleSK_C"},
-    {"Device_Floor_PushCannonSpawners_C", "/Game/Orvane/Vehicles/PushCannon/PushCannon.PushCannon_C"},
-    {"Device_Floor_DirtbikeSpawners_C", "/Game/Orvane/Vehicles/Dirtbike/DirtbikeVehicle.DirtbikeVehicle_C"},
+    {"Device_Floor_AntelopeSpawners_C", "/Game/Orvane/DrivableVehicles/AntelopeVehicle.AntelopeVehicle_C"},
+    {"Device_Floor_FerretSpawners_C", "/Game/Orvane/DrivableVehicles/Biplane/Blueprints/FerretVehicle.FerretVehicle_C"},
+    {"Device_Floor_GolfCartSpawners_C", "/Game/Orvane/DrivableVehicles/Golf_Cart/Golf_Cart_Base/Blueprints/GolfCartVehicleSK.GolfCartVehicleSK_C"},
+    {"Device_Floor_OctopusSpawners_C", "/Game/Orvane/DrivableVehicles/Octopus/OctopusVehicle.OctopusVehicle_C"},
+    {"Device_Floor_ShoppingCartSpawners_C", "/Game/Orvane/DrivableVehicles/ShoppingCartVehicleSK.ShoppingCartVehicleSK_C"},
+    {"Device_Floor_PushCannonSpawners_C", "/Game/Orvane/DrivableVehicles/PushCannon.PushCannon_C"},
+    {"Device_Floor_HoverboardSpawners_C", "/Game/Orvane/DrivableVehicles/JackalVehicle_Orvane.JackalVehicle_Orvane_C"},
 };
 const size_t GVehicleSpawnerRowCount = std::size(GVehicleSpawnerRows);
 
