@@ -440,7 +440,7 @@ const FConsumableRow GConsumableRows[] = {
     {"Orvane_Slurp_Fish", "/Game/Orvane/Items/Consumables/Slurp_Fish/B_Orv_Consumable_Held13.B_Orv_Consumable_Held13_C", "/Game/Orvane/Items/Consumables/Slurp_Fish/Orvane_Slurp_Fish.Orvane_Slurp_Fish", "/Game/Orvane/Items/Consumables/Slurp_Fish/GA_Orvane_Slurp_Fish_WithTrajectory.GA_Orvane_Slurp_Fish_WithTrajectory_C",
      "/Game/Orvane/Items/Consumables/Heals/B_Prj_Orvane_HealingItem.B_Prj_Orvane_HealingItem_C", nullptr, true, false},
     {"Orvane_SmokeBomb", "/Game/Orvane/Items/Consumables/SmokeBomb/B_Orv_Consumable_Held02.B_Orv_Consumable_Held02_C", "/Game/Orvane/Items/Consumables/SmokeBomb/Orvane_SmokeBomb.Orvane_SmokeBomb", "/Game/Orvane/Items/Consumables/SmokeBomb/GA_Orvane_SmokeBomb_Throw.GA_Orvane_SmokeBomb_Throw_C",
-     "/Game/Orvane/Items/Consumables/SmokeBomb/B_Prj_Orvane_SmokeBomb.B_Prj_Orvane_SmokeBomb_C", nullptr, true, false},
+     "/Game/Orvane/Items/Consumables/SmokeBomb_Orvane/B_Prj_Orvane_SmokeBomb.B_Prj_Orvane_SmokeBomb_C", nullptr, true, false},
     {"Orvane_SneakySnowman", "/Game/Orvane/Items/Consumables/SneakySnowman/B_Orv_Consumable_Held08.B_Orv_Consumable_Held08_C", "/Game/Orvane/Items/Consumables/SneakySnowman/Orvane_SneakySnowman.Orvane_SneakySnowman", "/Game/Orvane/Items/Consumables/SneakySnowman/GA_Orvane_SneakySnowman_Use.GA_Orvane_SneakySnowman_Use_C",
      nullptr, nullptr, false, false},
     {"Orvane_StickyGrenade", "/Game/Orvane/Items/Consumables/Thrown/B_Orv_Throwable_Sticky.B_Orv_Throwable_Sticky_C", "/Game/Orvane/Items/Consumables/StickyGrenade/Orvane_StickyGrenade.Orvane_StickyGrenade", "/Game/Orvane/Items/Consumables/StickyGrenade/GA_Orvane_StickyGrenade_WithTrajectory.GA_Orvane_StickyGrenade_WithTrajectory_C",

@@ -832,7 +832,17 @@ EXTRA_WORDS = ("Amber", "Aspen", "Basil", "Birch", "Bolt", "Cedar", "Clover", "C
 EXTRA_PLACES = ("Outpost", "Lighthouse", "Keep", "Tower", "Garden", "Dock", "Market", "Plaza")
 
 
+# Device classes whose class path is fixed elsewhere (the signal devices'
+# self-test spawns these two by path): a client resolves them by that path.
+FIXED_DEVICE_PATHS = {
+    "BP_Creative_Trigger_C": "/Game/Creative/Devices/Trigger/BP_Creative_Trigger.BP_Creative_Trigger_C",
+    "BP_Creative_Button_C": "/Game/Creative/Devices/Button/BP_Creative_Button.BP_Creative_Button_C",
+}
+
+
 def trap_actor_path(short, device=False):
+    if device and short in FIXED_DEVICE_PATHS:
+        return FIXED_DEVICE_PATHS[short]
     stem = short[:-2]
     return "%s/%s/%s.%s" % (DEVICE_ACTOR_DIR if device else TRAP_ACTOR_DIR, stem, stem, short)
 

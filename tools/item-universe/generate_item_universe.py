@@ -127,6 +127,9 @@ NO_PROJECTILE_INSTANCED = ["Orvane_Rift_Item", "Orvane_PortaFort"]
 # Three thrown items without a replicated instance.
 NOT_INSTANCED = ["Orvane_ClapGrenade", "Orvane_FogCan", "Orvane_DogSweater"]
 ALTERNATE = ["Orvane_C4", "Orvane_TowerGrenade", "Orvane_ZippyTrout"]
+# The smoke bomb's projectile is the burst the shadow bomb spawns, under the
+# class path a client resolves it by (src/Game/Gadgets/ShadowBomb.cpp).
+SMOKE_BOMB_BURST = "/Game/Orvane/Items/Consumables/SmokeBomb_Orvane/B_Prj_Orvane_SmokeBomb.B_Prj_Orvane_SmokeBomb_C"
 # The two further items that share the healing items' projectile template.
 HEAL_PROJECTILE_SHARERS = ["Orvane_Campfire_Kit", "Orvane_Slurp_Fish"]
 
@@ -184,6 +187,8 @@ def build_consumables():
             proj = None
         elif name in HEALS or name in HEAL_PROJECTILE_SHARERS:
             proj = heal_proj
+        elif name == "Orvane_SmokeBomb":
+            proj = SMOKE_BOMB_BURST
         else:
             proj = klass(folder, f"B_Prj_Orvane_{short}")
         rows[name] = dict(tool=tool, fire=fire, proj=proj)

@@ -77,24 +77,26 @@ std::optional<std::string_view> BuildingTypeName(uint8_t Type)
 
 // Placed devices the trap table once knew under class names of their own,
 // by the device class each is now: the checkpoint pad and the two item
-// devices. A save written before the rename still names them so, and a name
-// the trap table lacks would place nothing; read, each is the device it was.
+// devices.
 constexpr std::pair<std::string_view, std::string_view> RenamedDeviceClasses[] = {
     {"Device_Floor_Checkpoint_C", "Device_Floor_PlayerCheckpoint_C"},
     {"Device_Floor_ItemSpawner_C", "Trap_Floor_Minigame_Spawner_C"},
     {"Device_Floor_StartingInventory_C", "Trap_Floor_GameStartingInventory_C"},
 };
 
-std::string CurrentClassPath(std::string_view ClassPath)
+// A saved trap's class as the trap table has it now. A save written before
+// a device class was renamed, or moved to another package (the trigger and
+// the button), still names the older path, and a path the trap table lacks
+// would place nothing: read, each is the device it was.
+std::string CurrentTrapClass(std::string ClassPath)
 {
-    const std::string_view Short = ObjectNameOfPath(ClassPath);
+    if (ZorvTraps::ForActorClass(ClassPath) != nullptr) return ClassPath;
+    std::string_view Short = ObjectNameOfPath(ClassPath);
     for (const auto& [Old, New] : RenamedDeviceClasses)
-    {
-        if (!FCaseFoldEqual{}(Short, Old)) continue;
-        for (const FTrapDef& Def : ZorvTraps::Defs())
-            if (FCaseFoldEqual{}(ObjectNameOfPath(Def.ActorClass), New)) return Def.ActorClass;
-    }
-    return std::string(ClassPath);
+        if (FCaseFoldEqual{}(Short, Old)) Short = New;
+    for (const FTrapDef& Def : ZorvTraps::Defs())
+        if (FCaseFoldEqual{}(ObjectNameOfPath(Def.ActorClass), Short)) return Def.ActorClass;
+    return ClassPath;
 }
 
 // Field 5: "Trap", a member name or a number of the byte range.
@@ -318,7 +320,7 @@ ZorvCreativeSaves::FSaveRead ZorvCreativeSaves::Read(std::string_view Text)
         }
         if (Fields.size() < 5 || Line.front() == '#') continue;
         ZorvCreativePrefabs::FPart Part;
-        Part.ClassPath = CurrentClassPath(Fields[0]);
+        Part.ClassPath = std::string(Fields[0]);
         const std::optional<FVector> Location = ZorvCreativePrefabs::Triple(Fields[1]);
         const std::optional<FVector> Rotation = ZorvCreativePrefabs::Triple(Fields[2]);
         const std::optional<FVector> Scale = ZorvCreativePrefabs::Triple(Fields[3]);
@@ -334,6 +336,7 @@ ZorvCreativeSaves::FSaveRead ZorvCreativeSaves::Read(std::string_view Text)
         Part.Local.Translation = *Location;
         Part.Scale = *Scale;
         ReadBuildingType(Fields[4], Part);
+        if (Part.Trap) Part.ClassPath = CurrentTrapClass(std::move(Part.ClassPath));
         if (Fields.size() >= 6) Part.Options = std::string(Fields[5]);
         Result.Parts.push_back(std::move(Part));
     }
