@@ -387,6 +387,14 @@ FTable Build()
         Table.Lists.push_back(std::move(List));
     }
     {
+        // The item spawner: a placed trap (kind 20). Its "RandomOption" puts
+        // the items out in order ("Off" 0), at random ("Random" 1) or from a
+        // shuffled bag ("NoRepeats" 2).
+        FList List{"Device_ItemSpawner_UserKnobs", {"Trap_Floor_Minigame_Spawner_C"}, {}, {}};
+        List.Options.push_back(Own("RandomOption", {{"Off", "0"}, {"Random", "1"}, {"NoRepeats", "2"}}));
+        Table.Lists.push_back(std::move(List));
+    }
+    {
         // The settings machine: the game settings the minigame reads.
         FList List{"Device_MinigameSettings_UserKnobsList", {"MinigameSettingsMachine_C"}, {}, {}};
         List.Options.push_back(Own("UIExtensionSetting", {{"Default", "-1"}, {"Creature Elimination", "0"}, {"Score", "1"}, {"Objectives", "2"}}));
@@ -487,8 +495,8 @@ FTable Build()
     }
     Table.Lists.push_back({"Device_StormController_UserKnobsList", {"BP_Creative_StormController_C"}, {}, {}});
 
-    // The generic device lists: 39 more lists for 54 more classes.
-    constexpr size_t GenericLists = 39;
+    // The generic device lists: 38 more lists for 54 more classes.
+    constexpr size_t GenericLists = 38;
     constexpr size_t ClassesWanted = 160;
     size_t ClassesSoFar = 0;
     for (const FList& List : Table.Lists) ClassesSoFar += List.Classes.size();
