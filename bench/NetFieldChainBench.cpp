@@ -56,7 +56,7 @@ void BM_WeaponChainFor(benchmark::State& State)
 {
     const FClassNetCache& Base = NativeClassNetCache::ActorLevel();
     for (auto _ : State)
-        benchmark::DoNotOptimize(&ZorvWeaponNetCaches::ForClassName("BP_Orv_CreativeMoveTool_C", Base));
+        benchmark::DoNotOptimize(&ZorvWeaponNetCaches::ForClassName("B_CreativeMoveTool_Orvane_C", Base));
 }
 BENCHMARK(BM_WeaponChainFor)->ThreadRange(1, 4)->UseRealTime();
 

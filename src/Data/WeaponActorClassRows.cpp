@@ -427,7 +427,7 @@ const FNamedText GWeaponClassRows[] = {
     {"WID_Smg_Burst_Wisp", "/Game/Orvane/Weapons/Blueprints/BP_Orv_Launcher_Auto.BP_Orv_Launcher_Auto_C"},
     {"ShipCannon_Weapon", "/Game/Orvane/Weapons/Blueprints/BP_Orv_Launcher_Burst.BP_Orv_Launcher_Burst_C"},
     {"ShipCannon_Weapon_InCannon", "/Game/Orvane/Weapons/Blueprints/BP_Orv_Launcher_Scoped.BP_Orv_Launcher_Scoped_C"},
-    {"WID_CreativeTool", "/Game/Orvane/Creative/Tools/BP_Orv_CreativeMoveTool.BP_Orv_CreativeMoveTool_C"},
+    {"WID_CreativeTool", "/Game/Weapons/Prototype/ObjectMover/Blueprints/B_CreativeMoveTool_Orvane.B_CreativeMoveTool_Orvane_C"},
     {"WID_Torch_Vorel", "/Game/Orvane/Weapons/Blueprints/BP_Orv_Melee_Basic.BP_Orv_Melee_Basic_C"},
     {"WID_PropPossession_Vorel", "/Game/Orvane/Weapons/Blueprints/BP_Orv_Melee_Echo.BP_Orv_Melee_Echo_C"},
 };
@@ -1194,7 +1194,7 @@ const FNamedText GBuildingActorClassRows[] = {
 };
 const size_t GBuildingActorClassRowsCount = std::size(GBuildingActorClassRows);
 
-const std::string_view GCreativeMoveToolClassPath = "/Game/Orvane/Creative/Tools/BP_Orv_CreativeMoveTool.BP_Orv_CreativeMoveTool_C";
+const std::string_view GCreativeMoveToolClassPath = "/Game/Weapons/Prototype/ObjectMover/Blueprints/B_CreativeMoveTool_Orvane.B_CreativeMoveTool_Orvane_C";
 const std::string_view GGadgetHolderClassPaths[3] = {
     "/Game/Orvane/Items/Gadgets/Holders/BP_Orv_DeployTool_Beacon.BP_Orv_DeployTool_Beacon_C",
     "/Game/Orvane/Items/Gadgets/Holders/BP_Orv_DeployTool_Lantern.BP_Orv_DeployTool_Lantern_C",

@@ -142,7 +142,12 @@ TEST(CreativeKnobs, StoredLooksUpTheClassListThenTheFallback)
         {"a starting inventory's 16", "Trap_Floor_GameStartingInventory_C", "TeamSetting", "16", "16"},
         {"a starting inventory's All", "Trap_Floor_GameStartingInventory_C", "TeamSetting", "All", "0"},
         {"its list lacks Any", "Trap_Floor_GameStartingInventory_C", "TeamSetting", "Any", "Any"},
-        {"the placed trap's class", "Device_Floor_StartingInventory_C", "TeamSetting", "1", "1"},
+        {"the class in any letter case", "trap_floor_gamestartinginventory_c", "TeamSetting", "All", "0"},
+        // The item spawner's order: in turn, at random, from a shuffled bag.
+        {"a spawner's Off", "Trap_Floor_Minigame_Spawner_C", "RandomOption", "Off", "0"},
+        {"a spawner's Random", "Trap_Floor_Minigame_Spawner_C", "RandomOption", "random", "1"},
+        {"a spawner's NoRepeats", "Trap_Floor_Minigame_Spawner_C", "RandomOption", "NoRepeats", "2"},
+        {"a spawner's number stays", "Trap_Floor_Minigame_Spawner_C", "RandomOption", "2", "2"},
     };
     for (const FCase& Case : Cases)
     {

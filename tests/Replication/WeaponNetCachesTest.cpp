@@ -153,7 +153,7 @@ TEST_F(WeaponNetCachesTest, ShippedRowsHaveTheirShape)
 
 TEST_F(WeaponNetCachesTest, CreativeMoveToolChainHasEightyThreeFields)
 {
-    const FClassNetCache& Chain = WeaponChainOf("BP_Orv_CreativeMoveTool_C");
+    const FClassNetCache& Chain = WeaponChainOf("B_CreativeMoveTool_Orvane_C");
     EXPECT_EQ(Chain.GetMaxIndex(), 83);
     EXPECT_EQ(Chain.GetFromName("ActiveBlueprintPreviewers")->FieldNetIndex, 70);
     EXPECT_EQ(Chain.GetFromName("UpdatePhoneMaterialState")->FieldNetIndex, 81);
@@ -215,7 +215,7 @@ TEST_F(WeaponNetCachesTest, RangedByTheLevelsOfEitherTable)
         {"BP_Orv_DualFerretGun_Snow_C", true},
         {"ZorvWeaponRanged", true},
         {"BP_Orv_Melee_Basic_C", false},
-        {"BP_Orv_CreativeMoveTool_C", false},
+        {"B_CreativeMoveTool_Orvane_C", false},
         {"ZorvWeapon", false},
         {"BP_WeaponNetCachesTest_Unlisted_C", false},
         {std::nullopt, false},

@@ -71,7 +71,7 @@ FIELDS = {
     "BP_Orv_TurretGun_Snow_C": ["FerretSnowmanCheck"],
     "BP_Orv_DeployTool_Shroud_C": ["UnhideWeaponMeshAll"],
     "BP_Orv_DeployTool_Cairn_C": ["StoneTags"],
-    "BP_Orv_CreativeMoveTool_C": ["ServerPlayGameplayAbility"],
+    "B_CreativeMoveTool_Orvane_C": ["ServerPlayGameplayAbility"],
 }
 
 RANGED_FAMILIES = ["Rifle", "Carbine", "Shotgun", "Pistol", "Smg", "Sniper", "Launcher", "Bow"]
@@ -146,7 +146,7 @@ def build():
     add(class_levels, "BP_Orv_EditingTool_C", NATIVE_PATHS["ZorvWeap_EditingTool"])
     add(class_levels, "BP_Orv_TrapTool_C", NATIVE_PATHS["ZorvTrapTool"])
     add(class_levels, "BP_Orv_ContextTrapTool_C", NATIVE_PATHS["ZorvDecoTool_ContextTrap"])
-    add(class_levels, "BP_Orv_CreativeMoveTool_C", NATIVE_PATHS["ZorvCreativeMoveTool"], [CREATIVE_TOOL_BASE])
+    add(class_levels, "B_CreativeMoveTool_Orvane_C", NATIVE_PATHS["ZorvCreativeMoveTool"], [CREATIVE_TOOL_BASE])
     add(extra_class_levels, "BP_Orv_Pistol_Dual_Extra_C", NATIVE_PATHS["ZorvWeaponRangedDual"], [RANGED_DUAL_EXTRA])
 
     # Level rows: every Blueprint level named by a class row, once.

@@ -761,6 +761,8 @@ TRAP_TOOL = "/Game/Orvane/Items/Traps/Tools/BP_Orv_TrapTool.BP_Orv_TrapTool_C"
 CONTEXT_TRAP_TOOL = "/Game/Orvane/Items/Traps/Tools/BP_Orv_ContextTrapTool.BP_Orv_ContextTrapTool_C"
 ZAPPER_CONTEXT_ITEM = "TID_Context_Zapper"
 MECH_SPAWNER = "Device_Floor_MechSpawners_C"
+ITEM_SPAWNER = "Trap_Floor_Minigame_Spawner_C"
+STARTING_INVENTORY = "Trap_Floor_GameStartingInventory_C"
 WALL_SPEED_BOOST = "Toy_Wall_SpeedBoost_C"
 FLOOR_SHAPE, WALL_SHAPE = 1, 2
 
@@ -806,10 +808,20 @@ STANDALONE_TRAPS = (
     ("Campfire", B_PAD("Campfire", (0, 256, 192), (256, 256, 192))),
 )
 
-# The seven vehicles the spawner devices offer, by device name.
-SPAWNER_VEHICLES = ("Antelope", "Ferret", "GolfCart", "Octopus", "ShoppingCart", "PushCannon", "Dirtbike")
-SPAWNER_VEHICLE_CLASSES = ("AntelopeVehicle_C", "FerretVehicle_C", "GolfCartVehicleSK_C", "OctopusVehicle_C",
-                           "ShoppingCartVehicleSK_C", "PushCannon_C", "DirtbikeVehicle_C")
+# The seven vehicles the spawner devices offer, by device name: the seven
+# drivable vehicle classes of the vehicle spawn table
+# (src/Game/Vehicles/VehicleSpawns.cpp), under the very class paths a client
+# resolves them by.
+SPAWNER_VEHICLES = ("Antelope", "Ferret", "GolfCart", "Octopus", "ShoppingCart", "PushCannon", "Hoverboard")
+SPAWNER_VEHICLE_CLASSES = (
+    "/Game/Orvane/DrivableVehicles/AntelopeVehicle.AntelopeVehicle_C",
+    "/Game/Orvane/DrivableVehicles/Biplane/Blueprints/FerretVehicle.FerretVehicle_C",
+    "/Game/Orvane/DrivableVehicles/Golf_Cart/Golf_Cart_Base/Blueprints/GolfCartVehicleSK.GolfCartVehicleSK_C",
+    "/Game/Orvane/DrivableVehicles/Octopus/OctopusVehicle.OctopusVehicle_C",
+    "/Game/Orvane/DrivableVehicles/ShoppingCartVehicleSK.ShoppingCartVehicleSK_C",
+    "/Game/Orvane/DrivableVehicles/PushCannon.PushCannon_C",
+    "/Game/Orvane/DrivableVehicles/JackalVehicle_Orvane.JackalVehicle_Orvane_C",
+)
 ZONE_BOXES = (("Floor", (0, 256, 208)), ("Wall", (0, 256, 192)), ("Ceiling", (0, 256, -176)))
 DEVICES_WITHOUT_BEHAVIOUR = ("BP_Creative_Trigger", "BP_Creative_Button", "BP_HUDMessage",
                              "BP_Creative_ScoreManager", "Device_Floor_Timer", "Device_Floor_Teleporter",
@@ -820,7 +832,17 @@ EXTRA_WORDS = ("Amber", "Aspen", "Basil", "Birch", "Bolt", "Cedar", "Clover", "C
 EXTRA_PLACES = ("Outpost", "Lighthouse", "Keep", "Tower", "Garden", "Dock", "Market", "Plaza")
 
 
+# Device classes whose class path is fixed elsewhere (the signal devices'
+# self-test spawns these two by path): a client resolves them by that path.
+FIXED_DEVICE_PATHS = {
+    "BP_Creative_Trigger_C": "/Game/Creative/Devices/Trigger/BP_Creative_Trigger.BP_Creative_Trigger_C",
+    "BP_Creative_Button_C": "/Game/Creative/Devices/Button/BP_Creative_Button.BP_Creative_Button_C",
+}
+
+
 def trap_actor_path(short, device=False):
+    if device and short in FIXED_DEVICE_PATHS:
+        return FIXED_DEVICE_PATHS[short]
     stem = short[:-2]
     return "%s/%s/%s.%s" % (DEVICE_ACTOR_DIR if device else TRAP_ACTOR_DIR, stem, stem, short)
 
@@ -905,9 +927,10 @@ def make_trap_rows():
     for surface, centre in ZONE_BOXES:
         for kind in ("EliminationZone", "Barrier", "NoWeaponZone"):
             devices.append(("Device_%s_%s_C" % (surface, kind), B_PAD(kind, centre, (256, 256, 192)), kind))
-    devices.append(("Device_Floor_ItemSpawner_C", B_PAD("ItemSpawner", (0, 256, 23), (256, 256, 10)), "Item"))
-    devices.append(("Device_Floor_StartingInventory_C", B_PAD("StartingInventory", (0, 256, 23), (256, 256, 10)),
-                    "Item"))
+    # The item devices go by their own class names: a client, a save or a
+    # prefab names them so, and a name the table lacks gets no kind.
+    devices.append((ITEM_SPAWNER, B_PAD("ItemSpawner", (0, 256, 23), (256, 256, 10)), "Item"))
+    devices.append((STARTING_INVENTORY, B_PAD("StartingInventory", (0, 256, 23), (256, 256, 10)), "Item"))
     devices.append(("Device_Floor_PlayerCheckpoint_C", B_PAD("Checkpoint", (0, 256, 56), (225, 225, 32)),
                     "Checkpoint"))
     for actor, role, family in devices:
@@ -923,9 +946,8 @@ def make_trap_rows():
     for actor, role, family in behaviours:
         name = "GA_Trap_" + family
         abilities.append((actor, "/Game/Abilities/Traps/%s/%s.Default__%s_C" % (family, name, name)))
-    spawners = [("Device_Floor_%sSpawners_C" % vehicle,
-                 "/Game/Orvane/Vehicles/%s/%s.%s" % (vehicle, cls[:-2], cls))
-                for vehicle, cls in zip(SPAWNER_VEHICLES, SPAWNER_VEHICLE_CLASSES)]
+    spawners = [("Device_Floor_%sSpawners_C" % vehicle, path)
+                for vehicle, path in zip(SPAWNER_VEHICLES, SPAWNER_VEHICLE_CLASSES)]
     return dict(defs=defs, behaviours=behaviours, abilities=abilities, spawners=spawners)
 
 
@@ -957,6 +979,9 @@ def check_trap_rows(tables):
     assert sum(1 for d in defs if short(d[0]) == ZAPPER_CONTEXT_ITEM.lower() and d[3]) == 1
     assert any(b[0].lower().endswith(WALL_SPEED_BOOST.lower()) for b in behaviours)
     assert len(tables["spawners"]) == 7 and all(s[0] in [b[0] for b in behaviours] for s in tables["spawners"])
+    assert len({s[1].lower() for s in tables["spawners"]}) == 7
+    kinds = {b[0]: b[1][0] for b in behaviours}
+    assert kinds[ITEM_SPAWNER] == "ItemSpawner" and kinds[STARTING_INVENTORY] == "StartingInventory"
 
 
 def c_text(value):

@@ -41,8 +41,10 @@ The rules kept (tests in tests/Game/Creative check the compiled rows again):
   waypoint classes and 16 further props and devices), "ZorvMinigameLogic"
   for 27, "MinigameLogic" for 4 and "ZorvMinigameProgress_0" for
   "WaypointRing_C" alone. The "Device_" classes are the trap table's zones,
-  barriers, checkpoint, vehicle spawners and item devices
-  (src/Game/Building/Traps/TrapRows.cpp) and a few more.
+  barriers, checkpoint and vehicle spawners
+  (src/Game/Building/Traps/TrapRows.cpp) and a few more vehicle spawners; the
+  item devices are two of the "Trap_" classes, and the trap table must name
+  them so too.
 """
 
 import os
@@ -331,10 +333,17 @@ def device_component_rows(root):
     """The device class table: (class short name, component object name)."""
     rng = SplitMix64(0x44455649434553)
     with open(os.path.join(root, "src", "Game", "Building", "Traps", "TrapRows.cpp"), encoding="utf-8") as source:
-        table_devices = sorted(set(re.findall(r'"(Device_[A-Za-z0-9_]+_C)", ETrapKind::', source.read())))
+        trap_rows = source.read()
+    table_devices = sorted(set(re.findall(r'"(Device_[A-Za-z0-9_]+_C)", ETrapKind::', trap_rows)))
+    # The item devices are placed traps of their own class: a row here that
+    # the trap table lacks would be a device that never gets its kind.
+    for item_device, kind in (("Trap_Floor_Minigame_Spawner_C", "ItemSpawner"),
+                              ("Trap_Floor_GameStartingInventory_C", "StartingInventory")):
+        assert f'"{item_device}", ETrapKind::{kind},' in trap_rows, item_device
     sweep = "Device_Floor_SweepTrigger_C"
-    extra_devices = ["Device_Floor_GliderSpawners_C", "Device_Floor_HoverboardSpawners_C",
-                     "Device_Floor_RowboatSpawners_C", "Device_Floor_QuadSpawners_C", sweep]
+    extra_devices = ["Device_Floor_GliderSpawners_C", "Device_Floor_RowboatSpawners_C",
+                     "Device_Floor_QuadSpawners_C", "Device_Floor_DirtbikeSpawners_C",
+                     "Device_Floor_SnowmobileSpawners_C", "Device_Floor_KartSpawners_C", sweep]
     devices = [d for d in table_devices + extra_devices if d != sweep]
     devices = devices[:24]
     assert len(devices) == 24, len(devices)

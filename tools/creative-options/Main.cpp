@@ -377,15 +377,21 @@ FTable Build()
         Table.Lists.push_back(std::move(List));
     }
     {
-        // The game-starting inventory device: a placed trap (kind 21) under the
-        // trap table's class, and the device class of the creative tables. Its
+        // The game-starting inventory device: a placed trap (kind 21). Its
         // "TeamSetting" is not the signal devices' filter: "All" 0 gives to
         // everyone, "1" to "16" are 1 to 16, the players of TeamIndex n + 2.
-        FList List{"Device_StartingInventory_UserKnobs",
-                   {"Device_Floor_StartingInventory_C", "Trap_Floor_GameStartingInventory_C"}, {}, {}};
+        FList List{"Device_StartingInventory_UserKnobs", {"Trap_Floor_GameStartingInventory_C"}, {}, {}};
         FChoices Teams{{"All", "0"}};
         for (int N = 1; N <= 16; ++N) Teams.emplace_back(std::to_string(N), std::to_string(N));
         List.Options.push_back(Own("TeamSetting", std::move(Teams), EFit::Other));
+        Table.Lists.push_back(std::move(List));
+    }
+    {
+        // The item spawner: a placed trap (kind 20). Its "RandomOption" puts
+        // the items out in order ("Off" 0), at random ("Random" 1) or from a
+        // shuffled bag ("NoRepeats" 2).
+        FList List{"Device_ItemSpawner_UserKnobs", {"Trap_Floor_Minigame_Spawner_C"}, {}, {}};
+        List.Options.push_back(Own("RandomOption", {{"Off", "0"}, {"Random", "1"}, {"NoRepeats", "2"}}));
         Table.Lists.push_back(std::move(List));
     }
     {
@@ -489,8 +495,8 @@ FTable Build()
     }
     Table.Lists.push_back({"Device_StormController_UserKnobsList", {"BP_Creative_StormController_C"}, {}, {}});
 
-    // The generic device lists: 39 more lists for 54 more classes.
-    constexpr size_t GenericLists = 39;
+    // The generic device lists: 38 more lists for 54 more classes.
+    constexpr size_t GenericLists = 38;
     constexpr size_t ClassesWanted = 160;
     size_t ClassesSoFar = 0;
     for (const FList& List : Table.Lists) ClassesSoFar += List.Classes.size();

@@ -132,6 +132,9 @@ NOT_INSTANCED = ["Orvane_ClapGrenade", "Orvane_FogCan", "Orvane_DogSweater"]
 # sneaky snowman, which is put on with its second button; the third is the
 # tower grenade's.
 ALTERNATE = ["Orvane_C4", "Orvane_TowerGrenade", "Orvane_SneakySnowman"]
+# The smoke bomb's projectile is the burst the shadow bomb spawns, under the
+# class path a client resolves it by (src/Game/Gadgets/ShadowBomb.cpp).
+SMOKE_BOMB_BURST = "/Game/Orvane/Items/Consumables/SmokeBomb_Orvane/B_Prj_Orvane_SmokeBomb.B_Prj_Orvane_SmokeBomb_C"
 # The two further items that share the healing items' projectile template.
 HEAL_PROJECTILE_SHARERS = ["Orvane_Campfire_Kit", "Orvane_Slurp_Fish"]
 
@@ -230,6 +233,8 @@ def build_consumables():
             proj = None
         elif name in HEALS or name in HEAL_PROJECTILE_SHARERS:
             proj = heal_proj
+        elif name == "Orvane_SmokeBomb":
+            proj = SMOKE_BOMB_BURST
         else:
             proj = klass(folder, f"B_Prj_Orvane_{short}")
         rows[name] = dict(tool=tool, fire=fire, proj=proj)
@@ -276,7 +281,7 @@ GADGET_FOLDER = "/Game/Orvane/Items/Gadgets"
 BP_FOLDER = "/Game/Orvane/Weapons/Blueprints"
 ABILITY_FOLDER = "/Game/Orvane/Abilities/Weapons"
 
-CREATIVE_MOVE_TOOL = klass("/Game/Orvane/Creative/Tools", "BP_Orv_CreativeMoveTool")
+CREATIVE_MOVE_TOOL = klass("/Game/Weapons/Prototype/ObjectMover/Blueprints", "B_CreativeMoveTool_Orvane")
 HOLDER_JUMP = klass(GADGET_FOLDER + "/Holders", "BP_Orv_DeployTool_Beacon")
 HOLDER_BACKPACK = klass(GADGET_FOLDER + "/Holders", "BP_Orv_DeployTool_Lantern")
 HOLDER_FORAGED = klass(GADGET_FOLDER + "/Holders", "BP_Orv_DeployTool_Totem")

@@ -4,11 +4,14 @@
 #include "Core/ExactClass.h"
 #include "Core/LocalFiles.h"
 #include "Core/Log.h"
+#include "Core/ObjectPathName.h"
 #include "Core/PeerText.h"
+#include "Core/TransparentStringHash.h"
 #include "Game/Building/BuildingActor.h"
 #include "Game/Building/BuildingTrap.h"
 #include "Game/Building/BuildingWall.h"
 #include "Game/Building/Support/BuildingStructuralSupportSystem.h"
+#include "Game/Building/Traps/Traps.h"
 #include "Game/Creative/Creative.h"
 #include "Game/Creative/CreativeBarrels.h"
 #include "Game/Creative/CreativeDevices.h"
@@ -33,6 +36,7 @@
 #include <filesystem>
 #include <fstream>
 #include <sstream>
+#include <utility>
 
 #include <fcntl.h>
 #include <locale.h>
@@ -69,6 +73,30 @@ std::optional<std::string_view> BuildingTypeName(uint8_t Type)
     case 12: return "None";
     default: return std::nullopt;
     }
+}
+
+// Placed devices the trap table once knew under class names of their own,
+// by the device class each is now: the checkpoint pad and the two item
+// devices.
+constexpr std::pair<std::string_view, std::string_view> RenamedDeviceClasses[] = {
+    {"Device_Floor_Checkpoint_C", "Device_Floor_PlayerCheckpoint_C"},
+    {"Device_Floor_ItemSpawner_C", "Trap_Floor_Minigame_Spawner_C"},
+    {"Device_Floor_StartingInventory_C", "Trap_Floor_GameStartingInventory_C"},
+};
+
+// A saved trap's class as the trap table has it now. A save written before
+// a device class was renamed, or moved to another package (the trigger and
+// the button), still names the older path, and a path the trap table lacks
+// would place nothing: read, each is the device it was.
+std::string CurrentTrapClass(std::string ClassPath)
+{
+    if (ZorvTraps::ForActorClass(ClassPath) != nullptr) return ClassPath;
+    std::string_view Short = ObjectNameOfPath(ClassPath);
+    for (const auto& [Old, New] : RenamedDeviceClasses)
+        if (FCaseFoldEqual{}(Short, Old)) Short = New;
+    for (const FTrapDef& Def : ZorvTraps::Defs())
+        if (FCaseFoldEqual{}(ObjectNameOfPath(Def.ActorClass), Short)) return Def.ActorClass;
+    return ClassPath;
 }
 
 // Field 5: "Trap", a member name or a number of the byte range.
@@ -308,6 +336,7 @@ ZorvCreativeSaves::FSaveRead ZorvCreativeSaves::Read(std::string_view Text)
         Part.Local.Translation = *Location;
         Part.Scale = *Scale;
         ReadBuildingType(Fields[4], Part);
+        if (Part.Trap) Part.ClassPath = CurrentTrapClass(std::move(Part.ClassPath));
         if (Fields.size() >= 6) Part.Options = std::string(Fields[5]);
         Result.Parts.push_back(std::move(Part));
     }

@@ -459,7 +459,7 @@ FCreativeSpawner CreativeSpawner(FActorChannelRig& Rig, size_t Entries, ETrapKin
 {
     FCreativeSpawner Made;
     Made.Trap = dynamic_cast<ABuildingTrap*>(Rig.World->SpawnActor(GUClassArray::StaticClassForPath<ABuildingTrap>(
-        "/Game/Orvane/Creative/Devices/Device_Floor_ItemSpawner/Device_Floor_ItemSpawner.Device_Floor_ItemSpawner_C")));
+        "/Game/Orvane/Creative/Devices/Trap_Floor_Minigame_Spawner/Trap_Floor_Minigame_Spawner.Trap_Floor_Minigame_Spawner_C")));
     Made.Trap->TrapKind = Kind;
     auto& Items = ZorvCreativeDevices::ItemsOf(Rig.World->GetSubsystem<ZorvCreativeDevices::FState>(), *Made.Trap);
     for (size_t Index = 0; Index < std::max<size_t>(Entries, 1); ++Index)

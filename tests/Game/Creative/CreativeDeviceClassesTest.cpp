@@ -186,7 +186,7 @@ TEST_F(CreativeDeviceComponents, AListedDeviceGetsItsComponentOnceAGameIsThere)
 
 TEST_F(CreativeDeviceComponents, TheSpawnerListFollowsTheItemList)
 {
-    ABuildingActor* Spawner = Device("Device_Floor_ItemSpawner_C", OnPlot(0));
+    ABuildingActor* Spawner = Device("Trap_Floor_Minigame_Spawner_C", OnPlot(0));
     EXPECT_EQ(ZorvCreativeDevices::SpawnerComponentOf(*World, *Spawner), nullptr) << "no list";
     auto& Items = ZorvCreativeDevices::ItemsOf(State(), *Spawner);
     EXPECT_EQ(ZorvCreativeDevices::SpawnerComponentOf(*World, *Spawner), nullptr) << "an empty list";
@@ -217,7 +217,7 @@ TEST_F(CreativeDeviceComponents, DestroyedDevicesAreForgottenAtTheNextPrune)
 {
     EnsureGame(0);
     ABuildingActor* Zone = Device("Device_Floor_EliminationZone_C", OnPlot(0));
-    ABuildingActor* Spawner = Device("Device_Floor_ItemSpawner_C", OnPlot(0, 100.0f));
+    ABuildingActor* Spawner = Device("Trap_Floor_Minigame_Spawner_C", OnPlot(0, 100.0f));
     ZorvCreativeDevices::ItemsOf(State(), *Spawner).push_back({"/Game/Items/A.A", 1});
     ASSERT_NE(ZorvCreativeDevices::SpawnerComponentOf(*World, *Spawner), nullptr);
     ASSERT_NE(ZorvCreativeDevices::ComponentOf(*World, *Zone), nullptr);

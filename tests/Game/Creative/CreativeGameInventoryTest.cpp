@@ -158,7 +158,7 @@ TEST_F(CreativeGameInventories, ADeviceGivesToThePlayersOfItsTeam)
     // player) must not leak in. Both the placed trap's class and the device
     // class read the one list.
     constexpr std::string_view PlacedPath =
-        "/Game/Orvane/Creative/Devices/Device_Floor_StartingInventory/Device_Floor_StartingInventory.Device_Floor_StartingInventory_C";
+        "/Game/Orvane/Creative/Devices/Trap_Floor_GameStartingInventory/Trap_Floor_GameStartingInventory.Trap_Floor_GameStartingInventory_C";
     struct FCase
     {
         const char* Name;

@@ -13,6 +13,7 @@
 #include "TestKit/ClientRpcEncoder.h"
 #include "TestKit/UdpJoinTestKit.h"
 
+#include "Core/String.h"
 #include "Game/Building/BuildingActor.h"
 #include "Game/Building/Support/BuildingStructuralSupportSystem.h"
 #include "Game/Creative/Creative.h"
@@ -21,6 +22,7 @@
 #include "Game/Creative/CreativeSaves.h"
 #include "Game/Creative/ZorvCreativeMoveTool.h"
 #include "Net/NetGuidCache.h"
+#include "Net/PackageMapClient.h"
 #include "Replication/NativeClassNetCache.h"
 #include "Replication/NativeRepLayouts.h"
 #include "Replication/RepTestReader.h"
@@ -386,6 +388,90 @@ TEST_F(CreativeIslandsOverUdp, AnIslandIsMadeAWallPlacedMovedWithThePhoneSavedAn
     EXPECT_EQ(Back[1]->BuildingType, EZorvBuildingType::Wall);
     Channels.Clear(*Second);
     Second->DisposeAsync().get();
+    EXPECT_EQ(Player.Client->Unreadable, 0);
+}
+
+// One exported object as the client reads it: its GUID, then for a valid
+// one the export flags and, with a path, its outer's export and its name.
+std::string ExportedPath(FBitReader& Reader, FNetworkGUID& Guid, int Depth = 0)
+{
+    Reader.SerializeIntPacked(Guid.Value);
+    if (!Guid.IsValid() || Depth > 16) return {};
+    uint8_t Flags = 0;
+    Reader.Serialize(&Flags, 1);
+    if ((Flags & UPackageMapClient::ExportFlagHasPath) == 0) return {};
+    FNetworkGUID OuterGuid;
+    const std::string Outer = ExportedPath(Reader, OuterGuid, Depth + 1);
+    const std::string Name = FString::Deserialize(Reader);
+    if ((Flags & UPackageMapClient::ExportFlagHasChecksum) != 0)
+    {
+        uint8_t Checksum[4];
+        Reader.Serialize(Checksum, 4);
+    }
+    return Outer.empty() ? Name : Outer + "." + Name;
+}
+
+// Walked onto its plot's portal, the client is put on its island editing it,
+// phone in hand: the phone's actor reaches the client under the phone's
+// weapon actor class path, the one a client resolves the phone by.
+TEST_F(CreativeIslandsOverUdp, ThroughThePortalThePhoneReachesTheClientUnderItsClassPath)
+{
+    constexpr std::string_view PhoneClass =
+        "/Game/Weapons/Prototype/ObjectMover/Blueprints/B_CreativeMoveTool_Orvane.B_CreativeMoveTool_Orvane_C";
+    ListenCreative();
+    JoinPlayer(Player, "Builder", ZorvCreative::HubSpawn(*World), "Foo",
+               FScriptedClient::FLoginId{"QUAR", "00000002000000000000000000000000"});
+    APlayerController& Controller = *Player.Controller;
+    ASSERT_TRUE(StepUntil(300, [&] {
+        return Controller.OwnedPortal.IsValid() && ChannelOf(*Player.Connection, &Controller).has_value();
+    })) << "no plot was given";
+    APawn& Pawn = *Player.Pawn;
+    ASSERT_EQ(dynamic_cast<AZorvCreativeMoveTool*>(Pawn.CurrentWeapon.Get()), nullptr);
+    Pawn.SetActorLocation(ZorvCreative::Plots()[0].PortalAt);
+    AZorvCreativeMoveTool* Phone = nullptr;
+    ASSERT_TRUE(StepUntil(300, [&] {
+        Phone = dynamic_cast<AZorvCreativeMoveTool*>(Pawn.CurrentWeapon.Get());
+        return Phone != nullptr && ChannelOf(*Player.Connection, Phone).has_value();
+    })) << "the portal never put the player on its island with the phone";
+    ASSERT_TRUE(Controller.bIsCreativeModeEnabled);
+    ASSERT_NE(Phone->Class, nullptr);
+    ASSERT_TRUE(Phone->Class->ClassPath.has_value());
+    EXPECT_EQ(*Phone->Class->ClassPath, PhoneClass);
+
+    // The opening bunch names the phone's archetype, its class's default
+    // object, which the package map exports by its path (the class's
+    // package as its outer) in a bunch of exports ahead of it.
+    const std::vector<FJoinedChannelBunch> Bunches =
+        JoinedBunchesOn(*ChannelOf(*Player.Connection, Phone), Player.Client->ChannelBunches);
+    ASSERT_FALSE(Bunches.empty());
+    std::vector<uint8_t> Bytes = Bunches.front().Bytes;
+    FBitReader Reader(std::span<uint8_t>(Bytes), Bunches.front().NumBits);
+    FNetworkGUID ActorGuid, ArchetypeGuid;
+    std::string Inline;
+    UPackageMapClient::ReadObjectReference(Reader, nullptr, ActorGuid, Inline, 0);
+    UPackageMapClient::ReadObjectReference(Reader, nullptr, ArchetypeGuid, Inline, 0);
+    EXPECT_FALSE(Reader.IsError);
+    EXPECT_EQ(ActorGuid, World->NetDriver->GuidCache.GetNetGUID(Phone));
+    ASSERT_TRUE(ArchetypeGuid.IsValid());
+    std::optional<std::string> ArchetypePath;
+    for (const FScriptedClient::FChannelBunch& Piece : Player.Client->ChannelBunches)
+    {
+        if (!Piece.bHasExports) continue;
+        std::vector<uint8_t> Exports = Piece.Bytes;
+        FBitReader Export(std::span<uint8_t>(Exports), Piece.NumBits);
+        if (Export.ReadBit()) continue; // a replication-layout export
+        int32_t Count = 0;
+        Export.Serialize(&Count, 4);
+        for (int32_t Index = 0; Index < Count && !Export.IsError; ++Index)
+        {
+            FNetworkGUID Guid;
+            const std::string Path = ExportedPath(Export, Guid);
+            if (Guid == ArchetypeGuid) ArchetypePath = Path;
+        }
+    }
+    const size_t Dot = PhoneClass.rfind('.');
+    EXPECT_EQ(ArchetypePath,
+              std::string(PhoneClass.substr(0, Dot)) + ".Default__" + std::string(PhoneClass.substr(Dot + 1)));
     EXPECT_EQ(Player.Client->Unreadable, 0);
 }
 

@@ -125,6 +125,8 @@ TEST_F(CreativeItemDevices, TheRandomOptionPicksInOrderAtRandomOrShuffled)
         {std::nullopt, EOrder::InOrder}, {"0", EOrder::InOrder},   {"-0.5", EOrder::InOrder},
         {"none", EOrder::InOrder},       {"1", EOrder::Random},    {"1.9", EOrder::Random},
         {"2", EOrder::Shuffled},         {"-1", EOrder::Shuffled}, {"7", EOrder::Shuffled},
+        // The labels a client stores for the three orders.
+        {"Off", EOrder::InOrder},        {"Random", EOrder::Random}, {"NoRepeats", EOrder::Shuffled},
     };
     for (const auto& [Option, Order] : Cases)
     {

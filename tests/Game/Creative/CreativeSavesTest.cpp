@@ -9,9 +9,11 @@
 #include "Game/Creative/CreativeWorldTestKit.h"
 
 #include "Core/Log.h"
+#include "Core/ObjectPathName.h"
 #include "Core/PeerLog.h"
 #include "Game/Building/BuildingActor.h"
 #include "Game/Building/PlayerBuilding.h"
+#include "Game/Building/Traps/Traps.h"
 #include "Game/Creative/CreativeIslands.h"
 #include "Game/Creative/CreativePrefabs.h"
 
@@ -109,6 +111,58 @@ TEST(CreativeSaveFormat, TheReaderTakesSixOrFiveFieldsAndSettingsLines)
     const ZorvCreativeSaves::FSaveRead Broken = ZorvCreativeSaves::Read("/Game/W.W_C\t1,x,3\t0,0,0\t1,1,1\tWall\t\n");
     EXPECT_TRUE(Broken.Error.has_value());
     EXPECT_TRUE(Broken.Parts.empty());
+}
+
+// A saved trap whose class the trap table knows by another path now (a
+// device renamed, or moved to another package) reads as that class; every
+// other class, and every line that is no trap, reads as it stands.
+TEST(CreativeSaveFiles, SavedTrapsOfOlderClassPathsReadAsTheirClassesOfToday)
+{
+    const auto TableClass = [](std::string_view Short) {
+        for (const FTrapDef& Def : ZorvTraps::Defs())
+            if (ObjectNameOfPath(Def.ActorClass) == Short) return Def.ActorClass;
+        return std::string();
+    };
+    const std::string Spawner = TableClass("Trap_Floor_Minigame_Spawner_C");
+    const std::string Inventory = TableClass("Trap_Floor_GameStartingInventory_C");
+    const std::string Pad = TableClass("Device_Floor_PlayerCheckpoint_C");
+    const std::string Trigger = TableClass("BP_Creative_Trigger_C");
+    ASSERT_FALSE(Spawner.empty() || Inventory.empty() || Pad.empty() || Trigger.empty());
+    struct FCase
+    {
+        const char* Name;
+        std::string Saved;
+        const char* Type;
+        std::string Want;
+    };
+    const FCase Cases[] = {
+        {"the item spawner's older class",
+         "/Game/Orvane/Creative/Devices/Device_Floor_ItemSpawner/Device_Floor_ItemSpawner.Device_Floor_ItemSpawner_C",
+         "Trap", Spawner},
+        {"the inventory device's older class, in another letter case",
+         "/Game/Orvane/Creative/Devices/Device_Floor_StartingInventory/Device_Floor_StartingInventory.device_floor_startinginventory_c",
+         "Trap", Inventory},
+        {"the checkpoint pad's older class",
+         "/Game/Orvane/Creative/Devices/Device_Floor_Checkpoint/Device_Floor_Checkpoint.Device_Floor_Checkpoint_C", "Trap",
+         Pad},
+        {"the trigger's older package",
+         "/Game/Orvane/Creative/Devices/BP_Creative_Trigger/BP_Creative_Trigger.BP_Creative_Trigger_C", "Trap", Trigger},
+        {"a class of today", Spawner, "Trap", Spawner},
+        {"a trap the table never knew", "/Game/T.T_C", "Trap", "/Game/T.T_C"},
+        {"an older name on a line that is no trap",
+         "/Game/Orvane/Creative/Devices/Device_Floor_ItemSpawner/Device_Floor_ItemSpawner.Device_Floor_ItemSpawner_C",
+         "None",
+         "/Game/Orvane/Creative/Devices/Device_Floor_ItemSpawner/Device_Floor_ItemSpawner.Device_Floor_ItemSpawner_C"},
+    };
+    for (const FCase& Case : Cases)
+    {
+        SCOPED_TRACE(Case.Name);
+        const ZorvCreativeSaves::FSaveRead Read =
+            ZorvCreativeSaves::Read(Case.Saved + "\t0,0,0\t0,0,0\t1,1,1\t" + Case.Type + "\tk=v\n");
+        ASSERT_EQ(Read.Parts.size(), 1u);
+        EXPECT_EQ(Read.Parts[0].ClassPath, Case.Want);
+        EXPECT_EQ(Read.Parts[0].Options, std::optional<std::string>("k=v"));
+    }
 }
 
 TEST(CreativeSaveFiles, TwoWritersOfOneFileNeverMixTheirTexts)

@@ -174,7 +174,7 @@ TEST_F(CreativeToysOverUdp, ABarrelBlowingUpDuringAGameShowsItsEffectLaunchesThe
 TEST_F(CreativeToysOverUdp, WalkingOntoASpawnedItemPutsItInTheInventory)
 {
     constexpr std::string_view SpawnerPath =
-        "/Game/Orvane/Creative/Devices/Device_Floor_ItemSpawner/Device_Floor_ItemSpawner.Device_Floor_ItemSpawner_C";
+        "/Game/Orvane/Creative/Devices/Trap_Floor_Minigame_Spawner/Trap_Floor_Minigame_Spawner.Trap_Floor_Minigame_Spawner_C";
     constexpr std::string_view Grenade = "/Game/Orvane/Items/Consumables/Grenade/Orvane_Grenade.Orvane_Grenade";
     ZorvCreativeMinigame::FGame* Game = nullptr;
     ASSERT_NO_FATAL_FAILURE(JoinOnOwnPlot(Game));

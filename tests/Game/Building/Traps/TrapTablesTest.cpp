@@ -156,8 +156,8 @@ TEST(TrapTables, BehavioursFieldByField)
         {"DID_Device_Floor_Barrier", A::ATTACH_Floor, K::Barrier, {0, 256, 208}, {256, 256, 192}, 0, 0, 0, 0, false, -1},
         {"DID_Device_Wall_NoWeaponZone", A::ATTACH_Floor, K::NoWeaponZone, {0, 256, 192}, {256, 256, 192}, 0, 0, 0, 0, false, -1},
         {"DID_Device_Ceiling_EliminationZone", A::ATTACH_Floor, K::EliminationZone, {0, 256, -176}, {256, 256, 192}, 0, 0, 0, 0, false, -1},
-        {"DID_Device_Floor_ItemSpawner", A::ATTACH_Floor, K::ItemSpawner, {0, 256, 23}, {256, 256, 10}, 0, 0, 0, 0, false, -1},
-        {"DID_Device_Floor_StartingInventory", A::ATTACH_Floor, K::StartingInventory, {0, 256, 23}, {256, 256, 10}, 0, 0, 0, 0, false, -1},
+        {"DID_Trap_Floor_Minigame_Spawner", A::ATTACH_Floor, K::ItemSpawner, {0, 256, 23}, {256, 256, 10}, 0, 0, 0, 0, false, -1},
+        {"DID_Trap_Floor_GameStartingInventory", A::ATTACH_Floor, K::StartingInventory, {0, 256, 23}, {256, 256, 10}, 0, 0, 0, 0, false, -1},
         {"DID_Device_Floor_PlayerCheckpoint", A::ATTACH_Floor, K::Checkpoint, {0, 256, 56}, {225, 225, 32}, 0, 0, 0, 0, false, -1},
         {"TID_Floor_Campfire", A::ATTACH_Floor, K::Campfire, {0, 256, 192}, {256, 256, 192}, 0, 0, 0, 0, false, -1},
     };
