@@ -6,6 +6,7 @@
 #include "Physics/VectorMath.h"
 #include "World/Pawn.h"
 #include "World/PawnMoveChecks.h"
+#include "World/World.h"
 #include "World/WorldSettings.h"
 
 #include <algorithm>
@@ -48,9 +49,11 @@ std::optional<FVector> ZorvVehicleMoveBound::ServerPlaceOf(const AZorvOrvaneVehi
 bool ZorvVehicleMoveBound::Admit(AZorvOrvaneVehicle& Vehicle, const FVector& To)
 {
     if (!VectorMath::IsFinite(To)) return false;
-    const float Slack = Vehicle.WorldOptions()[WorldSettings::MoveSpeedSlack];
+    // The world is found by walking the vehicle's outers: once a block.
+    const UWorld* World = Vehicle.GetWorld();
+    const float Slack = (World != nullptr ? World->Options : Vehicle.WorldOptions())[WorldSettings::MoveSpeedSlack];
     if (!(Slack > 0.0f)) return true;
-    const float Now = Vehicle.WorldTimeSeconds();
+    const float Now = World != nullptr ? World->TimeSeconds : 0.0f;
     const std::optional<FVector> From = ServerPlaceOf(Vehicle, Now);
     if (!From) return true;
     return Vehicle.MoveBound.Admit(*From, To, SpeedsOf(Vehicle), Slack, Now);
@@ -77,9 +80,11 @@ void ZorvVehicleMoveBound::Refuse(AZorvOrvaneVehicle& Vehicle, const FVector& To
 
 FVector ZorvVehicleMoveBound::BoundVelocity(AZorvOrvaneVehicle& Vehicle, const FVector& Velocity)
 {
-    const float Slack = Vehicle.WorldOptions()[WorldSettings::MoveSpeedSlack];
+    const UWorld* World = Vehicle.GetWorld();
+    const float Slack = (World != nullptr ? World->Options : Vehicle.WorldOptions())[WorldSettings::MoveSpeedSlack];
     if (!(Slack > 0.0f) || !VectorMath::IsFinite(Velocity)) return Velocity;
-    const FPawnMoveBound::FSpeeds Allowed = Vehicle.MoveBound.AllowedAt(SpeedsOf(Vehicle), Slack, Vehicle.WorldTimeSeconds());
+    const float Now = World != nullptr ? World->TimeSeconds : 0.0f;
+    const FPawnMoveBound::FSpeeds Allowed = Vehicle.MoveBound.AllowedAt(SpeedsOf(Vehicle), Slack, Now);
     FVector Out = Velocity;
     const float Across = std::sqrt(Out.X * Out.X + Out.Y * Out.Y);
     if (Across > Allowed.Horizontal)
