@@ -220,6 +220,19 @@ TEST_F(VehicleMoveBound, ARefusedReportCorrectsTheDriverToWhereTheServerHasTheVe
     EXPECT_FALSE(Driver->bMovementModeCorrectionPending);
 }
 
+TEST_F(VehicleMoveBound, WithoutSlackEveryFiniteReportIsTakenAsItCame)
+{
+    Start({{"MOVE_SPEED_SLACK", "0"}});
+    SetTime(10.0f);
+    AZorvOrvaneVehicle* Cart = Vehicle(GolfCart, Origin);
+    ASSERT_NE(Cart, nullptr);
+    Report(*Cart, At(50000.0f), FVector{1.0e6f, 0.0f, 0.0f});
+    EXPECT_EQ(Cart->ReportedLocation, At(50000.0f));
+    EXPECT_EQ(Cart->ReportedLinearVelocity, (FVector{1.0e6f, 0.0f, 0.0f}));
+    Report(*Cart, FVector{Nan, 0.0f, 0.0f});
+    EXPECT_EQ(Cart->ReportedLocation, At(50000.0f));
+}
+
 TEST_F(VehicleMoveBound, AReportedVelocityIsCutToWhatTheVehicleMayGo)
 {
     Board();
