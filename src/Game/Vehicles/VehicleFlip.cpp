@@ -230,7 +230,8 @@ void ZorvVehicleFlip::Apply(AZorvOrvaneVehicle& Vehicle, std::span<const uint8_t
     // whose quantization of it is undefined: the previous one stays.
     // Nor may one be faster than the vehicle can go: the coast after its
     // driver leaves, and a leaving rider's move bound, follow it.
-    if (VectorMath::IsFinite(Linear)) Vehicle.ReportedLinearVelocity = ZorvVehicleMoveBound::BoundVelocity(Vehicle, Linear);
+    if (VectorMath::IsFinite(Linear))
+        Vehicle.ReportedLinearVelocity = ZorvVehicleMoveBound::BoundVelocity(Vehicle, Linear);
     if (VectorMath::IsFinite(Angular)) Vehicle.ReportedAngularVelocity = Angular;
     Vehicle.StateTime = Vehicle.WorldTimeSeconds();
 

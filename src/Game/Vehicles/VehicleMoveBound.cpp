@@ -63,8 +63,8 @@ void ZorvVehicleMoveBound::Refuse(AZorvOrvaneVehicle& Vehicle, const FVector& To
 {
     const std::optional<FVector> Place = ServerPlaceOf(Vehicle, Vehicle.WorldTimeSeconds());
     APawn* Driver = Vehicle.Driver.Get();
-    Log::FormatFromPeer("ZorvVehicleMoveBound: {}'s driver reported it at {}, farther than it can go from {} - refused, "
-                        "its driver corrected back",
+    Log::FormatFromPeer("ZorvVehicleMoveBound: {}'s driver reported it at {}, farther than it can go from {} - "
+                        "refused, its driver corrected back",
                         Vehicle.Name.ToString(), To.ToString(), Place ? Place->ToString() : std::string("nowhere"));
     if (Driver == nullptr || !Place) return;
     // The driver sits in the vehicle: its pawn is put where the server has

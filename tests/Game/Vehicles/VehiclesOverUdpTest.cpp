@@ -374,7 +374,8 @@ TEST_F(VehiclesOverUdp, ADriverCannotTeleportItsCartNorItsPawnWithIt)
     const FVector Kept = Cart->Location;
     const size_t CorrectedThen = CorrectionsRead().size();
     SendOnController("ServerAttemptExitVehicle", FClientBits{}, false);
-    ASSERT_TRUE(StepDrivingUntil(500, [&] { return Cart->Driver.Get() == nullptr && CorrectionsRead().size() > CorrectedThen; }));
+    ASSERT_TRUE(StepDrivingUntil(
+        500, [&] { return Cart->Driver.Get() == nullptr && CorrectionsRead().size() > CorrectedThen; }));
     const FVector PutDown = CorrectionsRead().back();
     EXPECT_LT(Dist(PutDown, Kept), 400.0f);
     EXPECT_LT(Dist(PutDown, Boarded), Allowed + 400.0f);
@@ -416,7 +417,8 @@ TEST_F(VehiclesOverUdp, AnHonestDriverAtTopSpeedAndAfterABlastIsNeverCorrected)
     // outruns a second's travel at top speed.
     const size_t CorrectedOut = CorrectionsRead().size();
     SendOnController("ServerAttemptExitVehicle", FClientBits{}, false);
-    ASSERT_TRUE(StepDrivingUntil(500, [&] { return Cart->Driver.Get() == nullptr && CorrectionsRead().size() > CorrectedOut; }));
+    ASSERT_TRUE(StepDrivingUntil(
+        500, [&] { return Cart->Driver.Get() == nullptr && CorrectionsRead().size() > CorrectedOut; }));
     for (int Round = 0; Round < 20; ++Round) StepDriving();
     Driver.Pawn->SetActorLocation(FVector{Cart->Location.X - 200.0f, Cart->Location.Y, Cart->Location.Z});
     const FVector Knock{Top * 3.0f, 0.0f, 1500.0f};
