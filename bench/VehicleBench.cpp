@@ -1,6 +1,7 @@
 // The vehicles' hot paths: a driver's physics block read with the bound its
-// class learnt and searched for when no bound parses it, and a driven
-// vehicle's smash sweep past a match's player builds.
+// class learnt and searched for when no bound parses it, the check of how far
+// the block may move its vehicle, and a driven vehicle's smash sweep past a
+// match's player builds.
 
 #include "BenchMatchRig.h"
 #include "Core/ClassArray.h"
@@ -8,6 +9,8 @@
 #include "Game/Building/BuildingActor.h"
 #include "Game/Vehicles/VehicleDestruction.h"
 #include "Game/Vehicles/VehicleFlip.h"
+#include "Game/Vehicles/VehicleMoveBound.h"
+#include "Game/Vehicles/VehicleSpawns.h"
 #include "Game/Vehicles/ZorvOrvaneVehicle.h"
 #include "TestKit/BuildingSupportTestKit.h"
 #include "TestKit/VehicleStateBlock.h"
@@ -66,6 +69,48 @@ void BM_VehicleReadBlockSearchFails(benchmark::State& State)
     State.SetItemsProcessed(State.iterations());
 }
 BENCHMARK(BM_VehicleReadBlockSearchFails)->Unit(benchmark::kMicrosecond);
+
+// The move check of one driver's block: a golf cart driven at its top speed,
+// a block every 1/60 s of world time, each taken as the block's reading
+// takes it. The clock and the cart start over every ten minutes of world
+// time, so that float time keeps its precision.
+void BM_VehicleMoveCheck(benchmark::State& State)
+{
+    Log::SetSilenced(true);
+    auto World = test::MakeWorldForTest();
+    AZorvOrvaneVehicle* Car = BenchVehicle(*World, ZorvVehicleSpawns::ClassPaths()[3]);
+    const FVector Start{1000.0f, 2000.0f, 300.0f};
+    const float Step = ZorvVehicleMoveBound::TopSpeedOf("GolfCartVehicleSK_C") / 60.0f;
+    FVector At = Start;
+    int64_t Refused = 0;
+    int32_t Blocks = 0;
+    for (auto _ : State)
+    {
+        if (Blocks++ == 36000)
+        {
+            Blocks = 1;
+            World->TimeSeconds = 0.0f;
+            Car->MoveBound = FPawnMoveBound{};
+            Car->ReportedLocation.reset();
+            Car->SetActorLocation(Start);
+            At = Start;
+        }
+        World->TimeSeconds += 1.0f / 60.0f;
+        At.X += Step;
+        if (ZorvVehicleMoveBound::Admit(*Car, At))
+        {
+            Car->ReportedLocation = At;
+            ++Car->StateCount;
+            Car->StateTime = World->TimeSeconds;
+        }
+        else
+            ++Refused;
+        benchmark::DoNotOptimize(Car->ReportedLocation);
+    }
+    if (Refused != 0) State.SkipWithError("an honest block was refused");
+    State.SetItemsProcessed(State.iterations());
+}
+BENCHMARK(BM_VehicleMoveCheck)->Unit(benchmark::kNanosecond);
 
 // One vehicle's sweep for builds to smash in a listening match whose network
 // set holds Count player-build pieces on a grid, none on the vehicle's path.

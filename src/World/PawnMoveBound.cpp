@@ -55,12 +55,7 @@ FPawnMoveBound::FSpeeds FPawnMoveBound::SpeedsFor(uint8_t MovementMode, bool bIn
 bool FPawnMoveBound::Admit(const FVector& From, const FVector& To, const FSpeeds& Speeds, float Slack, float Now)
 {
     if (!std::isfinite(To.X) || !std::isfinite(To.Y) || !std::isfinite(To.Z)) return false;
-    FSpeeds Allowed{Speeds.Horizontal * Slack, Speeds.Up * Slack, Speeds.Down * Slack};
-    if (IsRaised(Now))
-    {
-        Allowed.Horizontal = std::max(Allowed.Horizontal, Raised.Horizontal * Slack);
-        Allowed.Up = std::max(Allowed.Up, Raised.Up * Slack);
-    }
+    const FSpeeds Allowed = AllowedAt(Speeds, Slack, Now);
     const float HorizontalCap = Allowed.Horizontal * CreditSeconds + StepMargin;
     const float UpCap = Allowed.Up * CreditSeconds + StepMargin;
     const float DownCap = Allowed.Down * CreditSeconds + StepMargin;
@@ -91,6 +86,17 @@ bool FPawnMoveBound::Admit(const FVector& From, const FVector& To, const FSpeeds
     UpCredit -= Rise;
     DownCredit -= Drop;
     return true;
+}
+
+FPawnMoveBound::FSpeeds FPawnMoveBound::AllowedAt(const FSpeeds& Speeds, float Slack, float Now) const
+{
+    FSpeeds Allowed{Speeds.Horizontal * Slack, Speeds.Up * Slack, Speeds.Down * Slack};
+    if (IsRaised(Now))
+    {
+        Allowed.Horizontal = std::max(Allowed.Horizontal, Raised.Horizontal * Slack);
+        Allowed.Up = std::max(Allowed.Up, Raised.Up * Slack);
+    }
+    return Allowed;
 }
 
 void FPawnMoveBound::Raise(const FVector& Velocity, float Seconds, float Now)

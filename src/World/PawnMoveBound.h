@@ -11,6 +11,8 @@ namespace vorel
 // How far a pawn's client may move it, judged against the server's clock: a
 // credit of distance per axis (horizontal, up and down) that refills at the
 // speed the pawn's movement state allows and is spent by every accepted move.
+// A driven vehicle's reports from its driver are held to the same credit, at
+// its class's speeds (Game/Vehicles/VehicleMoveBound.h).
 // A credit holds at most CreditSeconds of travel, so a client that was quiet
 // or whose moves came late and bunched together still moves as it did, while
 // one that claims more than its state can cover over time is refused. The
@@ -47,6 +49,10 @@ struct FPawnMoveBound
     // raise still in force widens them. A point that is not finite is never
     // admitted.
     bool Admit(const FVector& From, const FVector& To, const FSpeeds& Speeds, float Slack, float Now);
+
+    // The speeds a move may go at Now: the state's times slack, widened by a
+    // raise still in force.
+    FSpeeds AllowedAt(const FSpeeds& Speeds, float Slack, float Now) const;
 
     // A launch or ride the server applies: for Seconds from Now the pawn may
     // move as fast as Velocity (horizontally and up) besides its own speeds,

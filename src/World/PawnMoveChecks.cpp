@@ -61,22 +61,25 @@ bool ZorvMoveChecks::AdmitLocation(APawn& Pawn, const FVector& ClientLoc, std::o
         return true;
     }
 
-    UNetConnection* Connection = ConnectionOf(Pawn);
-    if (Connection != nullptr) ++Connection->RpcStats.MovesRefused;
     Log::FormatFromPeer("ZorvMoveChecks: {} on {} to {} is farther than it can move from {} - refused, corrected back",
                         Variant, Pawn.Name.ToString(), ClientLoc.ToString(), Pawn.Location.ToString());
+    // Back to the place and the state of the last move believed.
+    const uint8_t Accepted = Pawn.MoveBound.AcceptedMode;
+    CorrectRefused(Pawn, Pawn.Location, Accepted != 0 ? Accepted : APawn::MoveWalking);
+    return false;
+}
+
+void ZorvMoveChecks::CorrectRefused(APawn& Pawn, const FVector& Place, uint8_t Mode)
+{
+    if (UNetConnection* Connection = ConnectionOf(Pawn)) ++Connection->RpcStats.MovesRefused;
+    const float Now = Pawn.WorldTimeSeconds();
     // A correction the server has asked for already (a teleport, a launch)
     // puts the client where the server has the pawn, in the state the server
     // chose: a move the client sent before it knew of it is refused, but
     // takes neither its place nor its movement state.
-    if (!Pawn.bMovementModeCorrectionPending && Now - Pawn.MoveBound.LastRefusalCorrection >= CorrectionInterval)
-    {
-        Pawn.MoveBound.LastRefusalCorrection = Now;
-        // Back to the place and the state of the last move believed.
-        const uint8_t Accepted = Pawn.MoveBound.AcceptedMode;
-        Pawn.RequestMovementModeCorrection(Accepted != 0 ? Accepted : APawn::MoveWalking, Pawn.Location);
-    }
-    return false;
+    if (Pawn.bMovementModeCorrectionPending || Now - Pawn.MoveBound.LastRefusalCorrection < CorrectionInterval) return;
+    Pawn.MoveBound.LastRefusalCorrection = Now;
+    Pawn.RequestMovementModeCorrection(Mode, Place);
 }
 
 } // namespace vorel

@@ -36,6 +36,13 @@ public:
     // the pawn's place history.
     static bool AdmitLocation(APawn& Pawn, const FVector& ClientLoc, std::optional<uint8_t> Mode,
                               std::string_view Variant);
+
+    // A report the client made of where it put what it moves (its pawn, or
+    // the vehicle it drives) was refused: counted on its connection, and
+    // answered, at most once a CorrectionInterval, by a correction of the
+    // pawn to Place in Mode (packed). A correction already pending (a
+    // teleport, a launch) answers it instead.
+    static void CorrectRefused(APawn& Pawn, const FVector& Place, uint8_t Mode);
 };
 
 } // namespace vorel

@@ -18,11 +18,13 @@ inline const FFloatSetting FallDamageScale{"FALL_DAMAGE_SCALE", 100.0f, ESetting
                                            "damage of a fall that costs all health"};
 inline const FSwitchSetting GliderForceMode{"GLIDER_FORCE_MODE", ESettingSwitch::OnUnlessZero,
                                             "correct the movement mode of a pawn whose glider was forced open"};
-// How much faster than its movement state allows a client may move its pawn:
-// 1.5 leaves room for a client whose frame times or clock run uneven; "0"
-// takes every move as it comes.
+// How much faster than its movement state allows a client may move its pawn,
+// or the vehicle it drives than its class's top speed: 1.5 leaves room for a
+// client whose frame times or clock run uneven; "0" takes every move as it
+// comes.
 inline const FFloatSetting MoveSpeedSlack{"MOVE_SPEED_SLACK", 1.5f,
-                                          "times the movement state's speed a client may move its pawn (0: any)"};
+                                          "times the movement state's speed a client may move its pawn, or its "
+                                          "vehicle's top speed the vehicle it drives (0: any)"};
 inline const FSwitchSetting GliderAutoDeploy{"GLIDER_AUTO_DEPLOY", ESettingSwitch::OnOnlyIfOne,
                                              "open the glider of a bus jumper near the ground"};
 

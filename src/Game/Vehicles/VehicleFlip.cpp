@@ -5,6 +5,7 @@
 #include "Core/Log.h"
 #include "Core/Name.h"
 #include "Core/NumberText.h"
+#include "Game/Vehicles/VehicleMoveBound.h"
 #include "Game/Vehicles/VehiclePhysics.h"
 #include "Game/Vehicles/VehicleSettings.h"
 #include "Game/Vehicles/ZorvOrvaneVehicle.h"
@@ -210,7 +211,15 @@ void ZorvVehicleFlip::Apply(AZorvOrvaneVehicle& Vehicle, std::span<const uint8_t
 
     ++Vehicle.StateCount;
     const float Length = std::sqrt(Q[0] * Q[0] + Q[1] * Q[1] + Q[2] * Q[2] + Q[3] * Q[3]);
-    if (VectorMath::IsFinite(Location)) Vehicle.ReportedLocation = Location;
+    // A place the vehicle cannot have reached from where the server has it
+    // is refused like a NaN one, and its driver corrected.
+    if (VectorMath::IsFinite(Location))
+    {
+        if (ZorvVehicleMoveBound::Admit(Vehicle, Location))
+            Vehicle.ReportedLocation = Location;
+        else
+            ZorvVehicleMoveBound::Refuse(Vehicle, Location);
+    }
     const bool bUnit = std::isfinite(Length) && std::fabs(Length - 1.0f) < UnitTolerance;
     if (bUnit)
     {
@@ -219,7 +228,10 @@ void ZorvVehicleFlip::Apply(AZorvOrvaneVehicle& Vehicle, std::span<const uint8_t
     }
     // A velocity that is no number would reach the replicated movement,
     // whose quantization of it is undefined: the previous one stays.
-    if (VectorMath::IsFinite(Linear)) Vehicle.ReportedLinearVelocity = Linear;
+    // Nor may one be faster than the vehicle can go: the coast after its
+    // driver leaves, and a leaving rider's move bound, follow it.
+    if (VectorMath::IsFinite(Linear))
+        Vehicle.ReportedLinearVelocity = ZorvVehicleMoveBound::BoundVelocity(Vehicle, Linear);
     if (VectorMath::IsFinite(Angular)) Vehicle.ReportedAngularVelocity = Angular;
     Vehicle.StateTime = Vehicle.WorldTimeSeconds();
 

@@ -3,6 +3,7 @@
 #include "Core/Log.h"
 #include "Core/NumberText.h"
 #include "Game/Vehicles/VehicleDynamics.h"
+#include "Game/Vehicles/VehicleMoveBound.h"
 #include "Game/Vehicles/VehicleSettings.h"
 #include "Game/Vehicles/ZiplineSystem.h"
 #include "Game/Vehicles/ZorvOrvaneVehicle.h"
@@ -54,6 +55,13 @@ constexpr float WalkableNormalZ = 0.7f;
 bool IsFresh(const AZorvOrvaneVehicle& Vehicle, float Now)
 {
     return Vehicle.StateCount > 0 && Now - Vehicle.StateTime < FreshReportSeconds;
+}
+
+// A driver who boards the vehicle in flight reports it flying: its reports
+// may follow the launch.
+void RaiseMoveBound(AZorvOrvaneVehicle& Vehicle, const ZorvVehiclePhysics::FBody& Body)
+{
+    ZorvVehicleMoveBound::Raise(Vehicle, Body.State ? Body.State->Velocity : Body.Velocity);
 }
 
 const FVehicleSpec* RowOf(const AZorvOrvaneVehicle& Vehicle)
@@ -256,6 +264,7 @@ void ZorvVehiclePhysics::Launch(AZorvOrvaneVehicle& Vehicle, std::string_view In
         }
         Log::Format("ZorvVehiclePhysics: {} thrown again by {} - {}.", Vehicle.Name.ToString(), Instigator,
                     Impulse.ToString());
+        RaiseMoveBound(Vehicle, *Body);
         return;
     }
     FBody* Body = Begin(*World, Vehicle, Instigator, Impulse);
@@ -263,6 +272,7 @@ void ZorvVehiclePhysics::Launch(AZorvOrvaneVehicle& Vehicle, std::string_view In
     if (!Body->State) Body->Spin = UniformSpin(State);
     Body->Publishing = true;
     MarkSimulated(*World, Vehicle);
+    RaiseMoveBound(Vehicle, *Body);
 }
 
 void ZorvVehiclePhysics::Flipped(AZorvOrvaneVehicle& Vehicle, const FVector& Location, const FVector& Forward)

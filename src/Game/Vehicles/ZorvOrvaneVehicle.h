@@ -4,6 +4,7 @@
 #include "Core/WeakObjectPtr.h"
 #include "Game/Vehicles/ZiplineSystem.h"
 #include "World/Actor.h"
+#include "World/PawnMoveBound.h"
 
 #include <limits>
 #include <optional>
@@ -108,6 +109,11 @@ class AZorvOrvaneVehicle : public AActor
     ZorvZiplineSystem::FQuat ReportedRotation = ZorvZiplineSystem::Identity;
     // When the last valid driver state arrived, in world seconds.
     float StateTime = 0.0f;
+    // How far its driver's reports may still move it (ZorvVehicleMoveBound),
+    // and its class's top speed in units per second (0 until the first
+    // report works it out).
+    FPawnMoveBound MoveBound;
+    float MoveTopSpeed = 0.0f;
 };
 
 } // namespace vorel

@@ -4,7 +4,9 @@
 // where; the driver's exit request puts it down, walking, at the cart's left;
 // and a lethal hit tells both how wrecked the cart is and that it is dying,
 // and removes it three seconds on. A driver leaving at speed leaves the cart
-// coasting until it sleeps, as the onlooker is shown; a pilot boarding the
+// coasting until it sleeps, as the onlooker is shown; a driver reporting its
+// cart farther than it can go is refused and corrected, one driving it at
+// top speed, or flying on after a blast, never is; a pilot boarding the
 // biplane is sent its gun's and ammunition's inventory rows; a rider naming
 // a zipline by its path gets a harness whose motor both clients read.
 
@@ -25,18 +27,21 @@
 #include "Game/Vehicles/ZiplineMotorComponent.h"
 #include "Game/Vehicles/ZiplineSystem.h"
 #include "Replication/NativeRepLayouts.h"
+#include "Game/Vehicles/VehicleMoveBound.h"
 #include "Game/Vehicles/VehicleSpawns.h"
 #include "Game/Vehicles/VehicleSystem.h"
 #include "Game/Vehicles/ZorvOrvaneVehicle.h"
 #include "Game/Vehicles/ZorvVehicleSeatComponent.h"
 #include "Net/NetGuidCache.h"
 #include "Net/ReceiveThreadRunnable.h"
+#include "Physics/VectorMath.h"
 #include "Replication/NativeClassNetCache.h"
 #include "World/Pawn.h"
 #include "World/PlayerController.h"
 
 #include <gtest/gtest.h>
 
+#include <cmath>
 #include <cstring>
 #include <optional>
 #include <vector>
@@ -121,6 +126,82 @@ protected:
         SendOnController("ServerAttemptInteract", InteractionParams(World->NetDriver->GuidCache.GetNetGUID(&Actor).Value),
                          true);
     }
+
+    // The driver's physics block with the cart at Location, unreliable on
+    // the cart's channel, as a driving client sends it every frame.
+    void SendState(const FVector& Location, const FVector& Linear = {})
+    {
+        FVehicleState State;
+        State.Location = Location;
+        State.Linear = Linear;
+        const FClientBits Block = VehicleContentBlock(VehicleBlockPayload({{17, VehicleStateBits(State)}}, 18));
+        const std::vector<uint8_t> Bytes = Block.Bytes();
+        Driver.Client->SendActorBunch(*ChannelOf(*Driver.Connection, Cart), Bytes.data(), Block.Num(), false);
+    }
+
+    // A move of the driver's pawn based on what it rides, in the driving
+    // mode: what a driving client sends besides the cart's state, and what
+    // the server answers with a correction if it has one.
+    void SendDrivingMove()
+    {
+        const float TimeStamp = (MoveStamp += 0.0005f);
+        const FClassNetCache& PawnChain = NativeClassNetCache::Get(ActorChannelWriters::NetCacheFactsOf(*Driver.Pawn));
+        FClientField Move{uint32_t(PawnChain.GetFromName("ServerMove")->FieldNetIndex), {}, {}};
+        Move.Params.Bit(true).F32(TimeStamp);
+        Move.Params.Bit(true).Quantized(3, 24, 0, 0, 0);
+        Move.Params.Bit(true).Quantized(26, 30, 0, 0, 5000);
+        Move.Params.Bit(true).U8(0).Bit(true).U8(0).Bit(true).U32(0);
+        Move.Params.Bit(false).Bit(false);
+        Move.Params.Bit(true).U8(Driving);
+        FClientBits Bits;
+        AppendBlock(Bits, {&Move}, uint32_t(PawnChain.GetMaxIndex()));
+        const std::vector<uint8_t> Bytes = Bits.Bytes();
+        Driver.Client->SendActorBunch(*ChannelOf(*Driver.Connection, Driver.Pawn), Bytes.data(), Bits.Num(), false);
+    }
+
+    // The places the driver's client was told to put its pawn, in order.
+    std::vector<FVector> CorrectionsRead()
+    {
+        const int32_t AdjustIndex = RpcFieldIndex(*Driver.Pawn, "ClientAdjustPosition");
+        std::vector<FVector> Out;
+        for (FRpcFrame& Frame : RpcFramesOn(*Driver.Client, *Driver.Connection, *Driver.Pawn))
+        {
+            if (int32_t(Frame.FieldIndex) != AdjustIndex) continue;
+            FBitReader P = Frame.ParameterReader();
+            if (!P.ReadBit()) continue;
+            ReadRpcFloat(P);
+            if (P.ReadBit()) Out.push_back(ReadRpcVector(P));
+        }
+        return Out;
+    }
+
+    void BoardCart()
+    {
+        Interact(*Cart);
+        ASSERT_TRUE(StepUntil(500, [&] { return Cart->Driver.Get() == Driver.Pawn; }));
+        SendDrivingMove();
+        ASSERT_TRUE(StepUntil(500, [&] { return Driver.Pawn->LastGoodMoveTime2 > 0.0f; }));
+    }
+
+    // One tick of a driving client: a move, then the server's tick.
+    void StepDriving()
+    {
+        SendDrivingMove();
+        Step();
+    }
+
+    template <typename FDone>
+    bool StepDrivingUntil(int MaxSteps, FDone&& Done)
+    {
+        for (int Round = 0; Round < MaxSteps && !Done() && !HasFailure(); ++Round) StepDriving();
+        return Done();
+    }
+
+    float MoveStamp = 0.5f;
+
+    static constexpr uint8_t Driving = APawn::MoveCustomBase + 1;
+
+    static float Dist(const FVector& A, const FVector& B) { return std::sqrt(FVector::DistSquared(A, B)); }
 
     static bool LastIs(FWatchedActors& Watched, const AActor* Actor, const char* Name, int64_t Value)
     {
@@ -246,6 +327,119 @@ TEST_F(VehiclesOverUdp, ADriverBoardsDrivesLeavesAndTheCartIsWrecked)
     EXPECT_GE(World->TimeSeconds, HitAt + 3.0f);
     EXPECT_EQ(Driver.Client->Unreadable, 0);
     EXPECT_EQ(Onlooker.Client->Unreadable, 0);
+}
+
+TEST_F(VehiclesOverUdp, ADriverCannotTeleportItsCartNorItsPawnWithIt)
+{
+    BoardCart();
+    const FVector Boarded = Driver.Pawn->Location;
+    const FVector Place = Cart->Location;
+    const size_t ShownBefore = Onlooker.Watched.Seen(Cart, "ReplicatedMovement").size();
+
+    // One block 50000 units on: the cart stays, and the driver is told where
+    // its pawn is (in its cart, where the server has it).
+    SendState(FVector{Place.X + 50000.0f, Place.Y, Place.Z});
+    ASSERT_TRUE(StepDrivingUntil(500, [&] { return !CorrectionsRead().empty(); }))
+        << Driver.Connection->RpcStats.ToString();
+    for (int Round = 0; Round < 20; ++Round) StepDriving();
+    EXPECT_EQ(Cart->Location, Place);
+    EXPECT_LT(Dist(CorrectionsRead().back(), Place), 0.1f);
+    EXPECT_LT(Dist(Driver.Pawn->Location, Boarded), 1000.0f);
+    EXPECT_GE(Driver.Connection->RpcStats.MovesRefused, 1);
+    const auto& Shown = Onlooker.Watched.Seen(Cart, "ReplicatedMovement");
+    for (size_t Index = ShownBefore; Index < Shown.size(); ++Index)
+        EXPECT_LT(Dist(Shown[Index].Value.Movement.Location, Place), 1.0f) << "the onlooker saw it jump";
+
+    // 20000 units a second, a block every tick for a second: the cart goes
+    // no farther than its class may in that time.
+    const float Top = ZorvVehicleMoveBound::TopSpeedOf("GolfCartVehicleSK_C");
+    const float Allowed = Top * 1.5f * (FPawnMoveBound::CreditSeconds + 1.0f) + FPawnMoveBound::StepMargin;
+    const size_t CorrectedBefore = CorrectionsRead().size();
+    const float From = World->TimeSeconds;
+    float Farthest = 0.0f;
+    for (int Round = 0; Round < 100; ++Round)
+    {
+        const float Along = 20000.0f * (World->TimeSeconds - From + 0.01f);
+        SendState(FVector{Place.X, Place.Y + Along, Place.Z}, FVector{0.0f, 20000.0f, 0.0f});
+        StepDriving();
+        Farthest = std::max(Farthest, Dist(Cart->Location, Place));
+    }
+    for (int Round = 0; Round < 30; ++Round) StepDriving();
+    EXPECT_LT(Farthest, 20000.0f * 0.5f);
+    EXPECT_LT(Farthest, Allowed);
+    EXPECT_GT(CorrectionsRead().size(), CorrectedBefore) << "the driver was corrected again";
+    EXPECT_LE(VectorMath::Length(Cart->ReplicatedMovement.LinearVelocity), Top * 1.5f + 1.0f);
+
+    // Leaving puts the rider down beside its cart, where the server has it.
+    const FVector Kept = Cart->Location;
+    const size_t CorrectedThen = CorrectionsRead().size();
+    SendOnController("ServerAttemptExitVehicle", FClientBits{}, false);
+    ASSERT_TRUE(StepDrivingUntil(
+        500, [&] { return Cart->Driver.Get() == nullptr && CorrectionsRead().size() > CorrectedThen; }));
+    const FVector PutDown = CorrectionsRead().back();
+    EXPECT_LT(Dist(PutDown, Kept), 400.0f);
+    EXPECT_LT(Dist(PutDown, Boarded), Allowed + 400.0f);
+    EXPECT_EQ(Driver.Client->Unreadable, 0);
+}
+
+TEST_F(VehiclesOverUdp, AnHonestDriverAtTopSpeedAndAfterABlastIsNeverCorrected)
+{
+    BoardCart();
+    const int64_t RefusedBefore = Driver.Connection->RpcStats.MovesRefused;
+    const size_t CorrectedBefore = CorrectionsRead().size();
+
+    // The golf cart at its top speed for a second and a half, a block each
+    // tick, one tick in seven held back and sent with the next.
+    const float Top = ZorvVehicleMoveBound::TopSpeedOf("GolfCartVehicleSK_C");
+    FVector At = Cart->Location;
+    std::vector<FVector> Held;
+    for (int Round = 1; Round <= 150; ++Round)
+    {
+        At.X += Top * 0.01f;
+        Held.push_back(At);
+        if (Round % 7 != 0)
+        {
+            for (const FVector& Place : Held) SendState(Place, FVector{Top, 0.0f, 0.0f});
+            Held.clear();
+        }
+        StepDriving();
+    }
+    for (int Round = 0; Round < 10; ++Round) StepDriving();
+    EXPECT_EQ(Cart->Location, At);
+    EXPECT_EQ(Driver.Connection->RpcStats.MovesRefused, RefusedBefore);
+    EXPECT_EQ(CorrectionsRead().size(), CorrectedBefore);
+    const auto& Shown = Onlooker.Watched.Seen(Cart, "ReplicatedMovement");
+    ASSERT_FALSE(Shown.empty());
+    EXPECT_NEAR(Shown.back().Value.Movement.Location.X, At.X, 1.0f) << "the onlooker saw it get there";
+
+    // Out, a blast throws the empty cart at three times its top speed, and
+    // the driver gets back in while it flies and reports the flight, which
+    // outruns a second's travel at top speed.
+    const size_t CorrectedOut = CorrectionsRead().size();
+    SendOnController("ServerAttemptExitVehicle", FClientBits{}, false);
+    ASSERT_TRUE(StepDrivingUntil(
+        500, [&] { return Cart->Driver.Get() == nullptr && CorrectionsRead().size() > CorrectedOut; }));
+    for (int Round = 0; Round < 20; ++Round) StepDriving();
+    Driver.Pawn->SetActorLocation(FVector{Cart->Location.X - 200.0f, Cart->Location.Y, Cart->Location.Z});
+    const FVector Knock{Top * 3.0f, 0.0f, 1500.0f};
+    ZorvVehiclePhysics::Launch(*Cart, "a test blast", Knock.X, Knock.Y, Knock.Z);
+    Interact(*Cart);
+    ASSERT_TRUE(StepUntil(500, [&] { return Cart->Driver.Get() == Driver.Pawn; }));
+    const int64_t RefusedThen = Driver.Connection->RpcStats.MovesRefused;
+    const size_t CorrectedThen = CorrectionsRead().size();
+    FVector Flying = Cart->Location;
+    for (int Round = 1; Round <= 150; ++Round)
+    {
+        Flying.X += Knock.X * 0.01f;
+        SendState(Flying, FVector{Knock.X, 0.0f, 0.0f});
+        StepDriving();
+    }
+    for (int Round = 0; Round < 10; ++Round) StepDriving();
+    EXPECT_GT(Knock.X * 1.5f, Top * 1.5f * (FPawnMoveBound::CreditSeconds + 1.5f)) << "the flight needs the raise";
+    EXPECT_EQ(Cart->Location, Flying);
+    EXPECT_EQ(Driver.Connection->RpcStats.MovesRefused, RefusedThen);
+    EXPECT_EQ(CorrectionsRead().size(), CorrectedThen);
+    EXPECT_EQ(Driver.Client->Unreadable, 0);
 }
 
 // The motor rotations a client read from the sub-object blocks of the
