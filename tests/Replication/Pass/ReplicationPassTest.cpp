@@ -1948,7 +1948,7 @@ void TwelvePlayerWireDigest(uint64_t& Digest)
 
 // The bytes two seeded twelve-player worlds send, recorded as the history
 // below says.
-constexpr std::string_view RecordedWireDigest = "C73D2E060CF3FA1A";
+constexpr std::string_view RecordedWireDigest = "C2D6FC2A9AA32F9B";
 
 // Each world runs in a fresh copy of the test binary, so that nothing an
 // earlier test of the process did can reach its bytes.
@@ -1981,8 +1981,11 @@ TEST(WireDigest, TwoSeededTwelvePlayerWorldsSendTheRecordedBytes)
     // travels in every player's ability list), and again when the map's
     // ziplines began to replicate (each of the 68 lines goes once to every
     // player in reach, then sleeps) and the seat weapons took three drawn
-    // guns' places in the item tables (the supply llamas' loot rolls moved); a
-    // change that only reorganises the code must not move a single bit.
+    // guns' places in the item tables (the supply llamas' loot rolls moved),
+    // and again when the default match took the default solo playlist's two
+    // mutators (each opens a channel to every joining player, before the
+    // game state's); a change that only reorganises the code must not move a
+    // single bit.
     const std::string Recorded = fmt::format("WIRE DIGEST {}", RecordedWireDigest);
     for (int World = 0; World < 2; ++World)
         EXPECT_EXIT(
