@@ -219,13 +219,13 @@ void AGameModeBase::InitGameState()
                           GameState->DefaultParachuteDeployTraceForGroundDistance,
                           GameState->DefaultGliderRedeployCanRedeploy > 0.0f ? "on" : "off"));
 
-    SpawnMutators(*World, PlaylistSetting);
+    // The playlist the game state has is also the mutators' playlist.
+    SpawnMutators(*World, PlaylistPath);
 }
 
-void AGameModeBase::SpawnMutators(UWorld& World, const std::optional<std::string>& PlaylistSetting)
+void AGameModeBase::SpawnMutators(UWorld& World, std::string_view PlaylistPath)
 {
-    std::vector<std::string> Paths =
-        AZorvGameplayMutator::ForPlaylist(World.Options, PlaylistSetting ? std::string_view(*PlaylistSetting) : "");
+    std::vector<std::string> Paths = AZorvGameplayMutator::ForPlaylist(World.Options, PlaylistPath);
     if (ZorvRaduri::Enabled(World) && std::find(Paths.begin(), Paths.end(), FiendEncounterMutatorPath) == Paths.end())
         Paths.emplace_back(FiendEncounterMutatorPath);
     for (const std::string& Path : Paths)

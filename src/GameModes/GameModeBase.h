@@ -48,9 +48,11 @@ class AGameModeBase : public AInfo
     // The game state from the settings, the time-of-day manager and the five
     // management actors; InitGame only.
     void InitGameState();
-    // The playlist's gameplay mutators (and the fiend encounter's, when it is
-    // on), each spawned, replicated and sent to every joining client.
-    void SpawnMutators(UWorld& World, const std::optional<std::string>& PlaylistSetting);
+    // The gameplay mutators of the match's playlist (the game state's base
+    // playlist, the default solo one when PLAYLIST_ASSET is unset) and the
+    // fiend encounter's, when it is on, each spawned, replicated and sent to
+    // every joining client.
+    void SpawnMutators(UWorld& World, std::string_view PlaylistPath);
     // MANAGEMENT_ACTORS is not exactly "0".
     bool ManagementActorsEnabled() const;
     // One management actor of class T (null when they are switched off or it

@@ -10,6 +10,7 @@
 #include "Core/SubtractiveRandom.h"
 #include "Core/WeakObjectPtr.h"
 #include "Rpc/RpcDef.h"
+#include "Rpc/RpcGates.h"
 #include "World/WorldSubsystem.h"
 
 #include <cstdint>
@@ -75,15 +76,9 @@ struct FRpcHandlerState : FWorldSubsystem
     bool bCameraDecodeLogged = false;
     bool bCameraRotationLogged = false;
     bool bLevelVisibilityLogged = false;
-    // Each player's placement budget (RpcGates::TakePlacementBudget): what
-    // is left, and when it was last refilled (world seconds). One entry per
-    // player of the match.
-    struct FPlacementBudget
-    {
-        float Left = 0.0f;
-        float RefilledAt = 0.0f;
-    };
-    std::unordered_map<TWeakObjectPtr<APlayerController>, FPlacementBudget> PlacementBudgets;
+    // Each player's placement budget (RpcGates::TakePlacementBudget). One
+    // entry per player of the match.
+    std::unordered_map<TWeakObjectPtr<APlayerController>, RpcGates::FRateBudget> PlacementBudgets;
 
     void Initialize() override;
 };

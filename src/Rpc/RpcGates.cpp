@@ -11,6 +11,8 @@
 #include "World/World.h"
 #include "World/WorldSubsystem.h"
 
+#include <fmt/format.h>
+
 #include <algorithm>
 #include <string>
 #include <unordered_set>
@@ -54,6 +56,25 @@ bool RpcGates::IsWithinInteractReach(const APlayerController& Controller, const 
     return Pawn != nullptr && IsWithinInteractReach(*Pawn, Point);
 }
 
+bool RpcGates::FRateBudget::Take(float Now, float PerSecond, float Burst)
+{
+    Left = std::min(Burst, Left + std::max(0.0f, Now - RefilledAt) * PerSecond);
+    RefilledAt = Now;
+    if (Left < 1.0f) return false;
+    Left -= 1.0f;
+    return true;
+}
+
+bool RpcGates::FRateBudget::IsFullAt(float Now, float PerSecond, float Burst) const
+{
+    return Left + std::max(0.0f, Now - RefilledAt) * PerSecond >= Burst;
+}
+
+std::string RpcGates::FRateBudget::ToString() const
+{
+    return fmt::format("FRateBudget {{ Left = {}, RefilledAt = {} }}", Left, RefilledAt);
+}
+
 bool RpcGates::TakePlacementBudget(APlayerController& Controller)
 {
     using FRpcHandlerState = NativeRpcHandlers::FRpcHandlerState;
@@ -63,17 +84,9 @@ bool RpcGates::TakePlacementBudget(APlayerController& Controller)
     if (Budgets.size() > PruneBudgetsAbove)
         std::erase_if(Budgets, [](const auto& Entry) { return !Entry.first.IsValid(); });
     const float Now = World->TimeSeconds;
-    const auto [Found, bNew] = Budgets.try_emplace(TWeakObjectPtr<APlayerController>(&Controller),
-                                                   FRpcHandlerState::FPlacementBudget{PlacementBurst, Now});
-    FRpcHandlerState::FPlacementBudget& Budget = Found->second;
-    if (!bNew)
-    {
-        Budget.Left = std::min(PlacementBurst, Budget.Left + std::max(0.0f, Now - Budget.RefilledAt) * PlacementsPerSecond);
-        Budget.RefilledAt = Now;
-    }
-    if (Budget.Left < 1.0f) return false;
-    Budget.Left -= 1.0f;
-    return true;
+    const auto Found =
+        Budgets.try_emplace(TWeakObjectPtr<APlayerController>(&Controller), FRateBudget::Full(PlacementBurst, Now)).first;
+    return Found->second.Take(Now, PlacementsPerSecond, PlacementBurst);
 }
 
 bool RpcGates::IsWithinShotReach(const AActor& Shooter, const FHitResult& Hit)

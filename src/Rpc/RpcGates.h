@@ -8,6 +8,7 @@
 // UActorChannel::AcceptsClientRpcs.)
 
 #include <cstddef>
+#include <string>
 #include <string_view>
 
 namespace vorel
@@ -34,6 +35,27 @@ inline constexpr float InteractReach = 2500.0f;
 // actor it rides; false without a pawn.
 bool IsWithinInteractReach(const APlayerController& Controller, const FVector& Point);
 bool IsWithinInteractReach(const APawn& Pawn, const FVector& Point);
+
+// A rate gate's budget: a burst of requests refilled at a steady rate, kept
+// per player (or per thing a player drives) by the gate that uses it.
+struct FRateBudget
+{
+    // Requests still allowed, and when the budget was last refilled (world
+    // seconds).
+    float Left = 0.0f;
+    float RefilledAt = 0.0f;
+
+    // A full budget at Now.
+    static FRateBudget Full(float Burst, float Now) { return FRateBudget{Burst, Now}; }
+    // Refills for the time since the last refill (at most to Burst), then
+    // takes one request; false, taking nothing, when less than one is left.
+    bool Take(float Now, float PerSecond, float Burst);
+    // Whether the budget would be full again at Now: a gate may forget it.
+    bool IsFullAt(float Now, float PerSecond, float Burst) const;
+
+    bool operator==(const FRateBudget&) const = default;
+    std::string ToString() const;
+};
 
 // Placements one player may make: a burst of PlacementBurst, refilled at
 // PlacementsPerSecond. A fast builder places about ten pieces a second; the

@@ -174,24 +174,106 @@ TEST(ServerRpcRows, EachIsRegisteredBesideItsHandlerInItsFeaturesFolder)
     EXPECT_GT(Handlers, 80u);
 }
 
+// A tag that marks code standing in for a subsystem, or doing less than it
+// will, in any of the forms the tree has carried: a comment opening with the
+// word ("// stand-in:", "// minimal (until ...)", "# stub - ..."), the word
+// followed by "until", "for now", "version" or "implementation", a stand-in
+// "for subsystem" or a numbered subsystem named at all (the code names its
+// areas, never their numbers), and "until its code lands". Letter case is
+// ignored. Ordinary English about standing, level stand-ins, the minimal
+// replication tags or placeholder properties is not a tag.
+bool IsStandInTag(const std::string& Line)
+{
+    std::string Lower = Line;
+    std::transform(Lower.begin(), Lower.end(), Lower.begin(), [](unsigned char C) { return char(std::tolower(C)); });
+    // Most lines name none of the words: the patterns run only on the rest.
+    static const char* const Words[] = {"stand", "minimal", "stub", "placeholder", "subsystem", "until"};
+    if (std::none_of(std::begin(Words), std::end(Words),
+                     [&](const char* Word) { return Lower.find(Word) != std::string::npos; }))
+        return false;
+    static const std::string Word = R"((stand-?ins?|minimal|stub(bed|s)?|placeholders?))";
+    static const std::regex Patterns[] = {
+        // A comment that opens with the tag.
+        std::regex(R"((//+|/\*+|^\s*\*|^\s*#)\s*)" + Word + R"((\s*[:(]|\s+-\s|\s+(until|till|for now)\b))"),
+        std::regex(R"(\b)" + Word + R"(\s+(until|till|for now|version|implementation)\b)"),
+        std::regex(R"(\b)" + Word + R"(\s+(for|of)\s+(the\s+)?subsystems?\b)"),
+        std::regex(R"(\bsubsystems?\s+\d+)"),
+        std::regex(R"(\buntil\s+(its|their|the)\s+(own\s+)?(code|work)\s+lands?\b)"),
+    };
+    return std::any_of(std::begin(Patterns), std::end(Patterns),
+                       [&](const std::regex& Pattern) { return std::regex_search(Lower, Pattern); });
+}
+
+TEST(StandIns, TheTagPatternCatchesEveryFormAndNoOrdinaryEnglish)
+{
+    const struct
+    {
+        const char* Line;
+        bool bTag;
+    } Cases[] = {
+        {"// stand-in: subsystem 10 (abilities, health and damage)", true},
+        {"// minimal: subsystem 11 (inventory, items and pickups) - the trap-placing tool", true},
+        {"    // minimal: nothing rides a zipline yet.", true},
+        {"// Minimal until the vehicle subsystem declares its own.", true},
+        {"    // minimal until the zone, checkpoint and item devices land: their ticks,", true},
+        {"// sends. A stand-in until the inventory lands; field order and defaults are", true},
+        {"// STAND-IN (creative islands)", true},
+        {"// Standin - the real one comes later", true},
+        {"/* stub: returns nothing */", true},
+        {" * placeholder: the table arrives later", true},
+        {"# stand-in: the generator's rows", true},
+        {"// A minimal version of the trap tool.", true},
+        {"// the stand-in implementation keeps the wire form", true},
+        {"// This is a stand-in for subsystem 12.", true},
+        {"// Stand-ins for the subsystem's own tables.", true},
+        {"// minimal for now", true},
+        {"// what subsystem 7 hands over", true},
+        {"// empty until their code lands, in the places the world tick keeps for them.", true},
+        // Ordinary English of the tree.
+        {"// stand-in of the map piece (made on the edit start, found afterwards).", false},
+        {"// stand-in), ending an edit, repairing and the material choice. Pieces are", false},
+        {R"(        Log::Format("ZorvCreative: no stand-in for plot {} - {}", Chosen + 1, Error.what());)", false},
+        {R"(#include "World/LevelStandIns.h")", false},
+        {"    ABuildingActor* Actor = ZorvHydrants::StandInFor(World, *Path);", false},
+        {"// native stand-in, which builds the same table inside its shared block.", false},
+        {"    std::vector<std::string> MinimalReplicationTags;", false},
+        {"// minimal tags while it replicates them).", false},
+        {R"(    {37, "CarriedActor", K::ObjectRef, 0, R::Placeholder},)", false},
+        {"// The world subsystem of the match, created on first request.", false},
+        {"// A player standing on two pads they built to overlap changes pad", false},
+        {"// stays on the pad until the player lands.", false},
+    };
+    for (const auto& Case : Cases) EXPECT_EQ(IsStandInTag(Case.Line), Case.bTag) << Case.Line;
+}
+
 // Every subsystem is built, so nothing stands in for one any more: a tag
 // left behind marks code that still does less than its subsystem says.
+// The server, its tools, the native stand-in library's sources, the fuzz
+// targets and the benchmarks are read; the tests may talk about tags.
 TEST(StandIns, NoneIsLeftNowThatEverySubsystemIsBuilt)
 {
     std::vector<std::string> Tagged;
-    for (const fs::directory_entry& Entry : fs::recursive_directory_iterator(SourceRoot / "src"))
-    {
-        const std::string Extension = Entry.path().extension().string();
-        if (!Entry.is_regular_file() || (Extension != ".h" && Extension != ".cpp")) continue;
-        std::ifstream In(Entry.path());
-        std::string Text;
-        while (std::getline(In, Text))
+    size_t Files = 0;
+    for (const char* Folder : {"src", "tools", "native", "fuzz", "bench"})
+        for (const fs::directory_entry& Entry : fs::recursive_directory_iterator(SourceRoot / Folder))
         {
-            if (Text.rfind("// stand-in:", 0) != 0) continue;
-            Tagged.push_back(fs::relative(Entry.path(), SourceRoot).generic_string() + ": " + Text);
-            break;
+            const std::string Extension = Entry.path().extension().string();
+            if (!Entry.is_regular_file() ||
+                (Extension != ".h" && Extension != ".cpp" && Extension != ".c" && Extension != ".py"))
+                continue;
+            ++Files;
+            std::ifstream In(Entry.path());
+            std::string Text;
+            int Line = 0;
+            while (std::getline(In, Text))
+            {
+                ++Line;
+                if (!IsStandInTag(Text)) continue;
+                Tagged.push_back(fs::relative(Entry.path(), SourceRoot).generic_string() + ":" + std::to_string(Line) +
+                                 ": " + Text);
+            }
         }
-    }
+    EXPECT_GT(Files, 500u);
     EXPECT_TRUE(Tagged.empty()) << ::testing::PrintToString(Tagged);
 }
 

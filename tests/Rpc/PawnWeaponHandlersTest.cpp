@@ -207,11 +207,16 @@ TEST_F(PawnWeaponHandlers, TheMechsJumpChargeRocketsAndSalvoFollowTheirFlags)
     Call(H::WeaponRpcs(), "ServerSetFiringRockets", *Gun, {true, int32_t(100000)});
     EXPECT_TRUE(Log.Contains("'s gunner let 10 rocket(s) go.")) << "the salvo is the mech's largest";
     EXPECT_TRUE(Gun->bRocketsOnCooldown);
-    // A salvo waits out the cooldown of the one before (10 rockets: 5.86 s).
+    // A new salvo during the cooldown (10 rockets: 5.86 s) replaces the old
+    // and starts the cooldown again; a third in the same instant is one more
+    // than the requests' burst.
     Call(H::WeaponRpcs(), "ServerSetFiringRockets", *Gun, {true, int32_t(3)});
-    EXPECT_TRUE(Log.Contains("'s launcher is still cooling down for 5.86s - no new salvo before then."));
-    EXPECT_FALSE(Log.Contains("'s gunner let 3 rocket(s) go."));
-    World->TimeSeconds += 5.9f;
+    EXPECT_TRUE(Log.Contains("'s gunner let 3 rocket(s) go."));
+    EXPECT_TRUE(Log.Contains("'s launcher is on cooldown for 3.86s (3 rocket(s) at 3.5/s, then 3s)"));
+    Call(H::WeaponRpcs(), "ServerSetFiringRockets", *Gun, {true, int32_t(2)});
+    EXPECT_TRUE(Log.Contains("'s gunner asks for salvos faster than 3.5 a second, refusing this one."));
+    EXPECT_FALSE(Log.Contains("'s gunner let 2 rocket(s) go."));
+    World->TimeSeconds += 3.9f;
     ZorvVehicleShots::Tick(*World);
     EXPECT_FALSE(Gun->bRocketsOnCooldown);
     Call(H::WeaponRpcs(), "ServerSetFiringRockets", *Gun, {true, int32_t(-5)});

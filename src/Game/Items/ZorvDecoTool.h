@@ -1,7 +1,10 @@
 #pragma once
 
-// minimal: subsystem 11 (inventory, items and pickups) - the trap-placing tool holds what the trap
-// placement and the equip path read of it; nothing more is asked of it.
+// The weapon actor of trap and device placement. The equip path fills its two
+// item fields, its layout replicates them, and the placement commands
+// (ServerSpawnDeco, ServerCreateBuildingAndSpawnDeco) take only a tool of
+// exactly this class and hand it to the trap system; it has no behaviour of
+// its own.
 
 #include "Game/Items/ZorvWeapon.h"
 

@@ -1,6 +1,7 @@
-// The mech gunner's launcher: its cooldown, the salvo's rockets leaving at
-// 3.5 a second from the muzzle along the shooter's aim, and the aim point,
-// the first thing on the aim line the rocket would meet.
+// The mech gunner's launcher: the gate on its client's salvo requests, its
+// cooldown, the salvo's rockets leaving at 3.5 a second from the muzzle along
+// the shooter's aim, and the aim point, the first thing on the aim line the
+// rocket would meet.
 
 #include "Game/Vehicles/VehicleShots.h"
 
@@ -67,23 +68,33 @@ std::string ZorvVehicleShots::FRocketSalvo::ToString() const
                        SalvoNameOf(Mech.Get()), Remaining, NextAt);
 }
 
-// ---- The cooldown --------------------------------------------------------------------------
+// ---- The request gate ----------------------------------------------------------------------
 
-bool ZorvVehicleShots::BeginRocketCooldown(AZorvWeapon& Launcher, int32_t Count)
+bool ZorvVehicleShots::TakeSalvoRequest(AZorvWeapon& Launcher)
 {
     UWorld* World = Launcher.GetWorld();
-    if (World == nullptr) return false;
+    if (World == nullptr) return true;
+    auto& Budgets = StateOf(*World).SalvoRequests;
+    const float Now = World->TimeSeconds;
+    std::erase_if(Budgets, [&](const auto& Entry) {
+        return Entry.first.Get() != &Launcher &&
+               (!Entry.first.IsValid() || Entry.second.IsFullAt(Now, SalvoRequestsPerSecond, SalvoRequestBurst));
+    });
+    auto Found = std::find_if(Budgets.begin(), Budgets.end(),
+                              [&](const auto& Entry) { return Entry.first.Get() == &Launcher; });
+    if (Found == Budgets.end())
+        Found = Budgets.emplace(Budgets.end(), &Launcher, RpcGates::FRateBudget::Full(SalvoRequestBurst, Now));
+    return Found->second.Take(Now, SalvoRequestsPerSecond, SalvoRequestBurst);
+}
+
+// ---- The cooldown --------------------------------------------------------------------------
+
+void ZorvVehicleShots::BeginRocketCooldown(AZorvWeapon& Launcher, int32_t Count)
+{
+    UWorld* World = Launcher.GetWorld();
+    if (World == nullptr) return;
     FState& State = StateOf(*World);
     const float Now = World->TimeSeconds;
-    const auto Running = std::find_if(State.Cooldowns.begin(), State.Cooldowns.end(), [&](const auto& Entry) {
-        return Entry.first.Get() == &Launcher && Entry.second > Now;
-    });
-    if (Running != State.Cooldowns.end())
-    {
-        Log::FormatFromPeer("ZorvVehicleShots: {}'s launcher is still cooling down for {}s - no new salvo before then.",
-                            Launcher.Name.ToString(), FormatFixed(Running->second - Now, 2));
-        return false;
-    }
     const std::optional<float>& Setting = World->Options[S::RocketCooldown];
     const float Seconds = Setting ? *Setting : float(std::max(Count, 1)) / RocketsPerSecond + CooldownAfterSalvo;
     Launcher.bRocketsOnCooldown = true;
@@ -91,7 +102,7 @@ bool ZorvVehicleShots::BeginRocketCooldown(AZorvWeapon& Launcher, int32_t Count)
     if (!(Seconds > 0.0f))
     {
         EndRocketCooldown(*World, Launcher, "MECH_ROCKET_COOLDOWN=0");
-        return true;
+        return;
     }
     std::erase_if(State.Cooldowns, [&](const auto& Entry) { return Entry.first.Get() == &Launcher; });
     State.Cooldowns.emplace_back(&Launcher, Now + Seconds);
@@ -99,7 +110,6 @@ bool ZorvVehicleShots::BeginRocketCooldown(AZorvWeapon& Launcher, int32_t Count)
                         "handle 41 is what tells the client when it is over.",
                         Launcher.Name.ToString(), FormatFixed(Seconds, 2), Count, RocketsPerSecond,
                         CooldownAfterSalvo);
-    return true;
 }
 
 void ZorvVehicleShots::EndRocketCooldown(UWorld& World, AZorvWeapon& Launcher, std::string_view Reason)

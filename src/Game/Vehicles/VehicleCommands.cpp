@@ -211,8 +211,16 @@ void ServerSetFiringRockets(AZorvWeapon& Weapon, bool bNewFiring, std::optional<
     }
     // The salvo is the mech's: a client asks for at most what it fires.
     const int32_t Count = std::clamp(NumToFire.value_or(0), 0, ZorvVehicleShots::LargestRocketSalvo);
-    // A salvo waits out the cooldown of the one before.
-    if (!ZorvVehicleShots::BeginRocketCooldown(Weapon, Count)) return;
+    // A new salvo replaces the running one, so requests are held to the
+    // rate a salvo flies at.
+    if (!ZorvVehicleShots::TakeSalvoRequest(Weapon))
+    {
+        Log::FormatFromPeer("NativeRpcHandlers: ServerSetFiringRockets - {}'s gunner asks for salvos faster than {} a "
+                            "second, refusing this one.",
+                            Mech->Name.ToString(), ZorvVehicleShots::SalvoRequestsPerSecond);
+        return;
+    }
+    ZorvVehicleShots::BeginRocketCooldown(Weapon, Count);
     ZorvVehicleShots::BeginRocketSalvo(Weapon, *Mech, Count);
     Log::FormatFromPeer("NativeRpcHandlers: ServerSetFiringRockets - {}'s gunner let {} rocket(s) go.",
                         Mech->Name.ToString(), Count);

@@ -4,6 +4,7 @@
 #include "Core/Vector.h"
 #include "Core/WeakObjectPtr.h"
 #include "Physics/HitResult.h"
+#include "Rpc/RpcGates.h"
 #include "World/WorldSubsystem.h"
 
 #include <cstdint>
@@ -108,11 +109,22 @@ struct ZorvVehicleShots
         std::string ToString() const;
     };
 
-    // Starts the launcher's cooldown for a salvo of Count; true when a salvo
-    // may fly. While an earlier cooldown runs the request starts nothing and
-    // is refused: each salvo waits out the one before, so a client that asks
-    // every tick still fires one salvo per cooldown.
-    static bool BeginRocketCooldown(AZorvWeapon& Launcher, int32_t Count);
+    // A client's salvo requests, gated per launcher (its gunner's client is
+    // the one that may send them): a new salvo replaces the running one and
+    // its first rocket leaves on the next tick, so without a gate a client
+    // asking every tick would fire a rocket a tick. At most a request per
+    // rocket spacing, with a burst of two, keeps any client at the rate a
+    // salvo flies, while a gunner who fires again during the cooldown (the
+    // cooldown tells the client, it does not hold the launcher) is never
+    // refused.
+    static constexpr float SalvoRequestsPerSecond = RocketsPerSecond;
+    static constexpr float SalvoRequestBurst = 2.0f;
+    // Takes one request from the launcher's budget; false when it is spent.
+    static bool TakeSalvoRequest(AZorvWeapon& Launcher);
+
+    // Starts (or starts again) the launcher's cooldown for a salvo of Count:
+    // its flag is set and its end replaces any earlier one.
+    static void BeginRocketCooldown(AZorvWeapon& Launcher, int32_t Count);
     static void EndRocketCooldown(UWorld& World, AZorvWeapon& Launcher, std::string_view Reason);
     // Replaces the launcher's salvo with one of Count rockets (at least 1,
     // at most 6), the first leaving on the next tick.
@@ -176,6 +188,9 @@ struct ZorvVehicleShots
         // Launchers on cooldown, with the time it ends.
         std::vector<std::pair<TWeakObjectPtr<AZorvWeapon>, float>> Cooldowns;
         std::vector<FRocketSalvo> Salvos;
+        // Launchers whose salvo requests spent some of their budget; one that
+        // is full again or gone is forgotten at the next request.
+        std::vector<std::pair<TWeakObjectPtr<AZorvWeapon>, RpcGates::FRateBudget>> SalvoRequests;
     };
     static FState& StateOf(UWorld& World);
 

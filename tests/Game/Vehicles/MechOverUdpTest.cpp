@@ -226,14 +226,18 @@ TEST_F(MechOverUdp, APodBringsAMechThatTwoRideAndBlowUp)
     ASSERT_TRUE(StepUntil(500, [&] { return LastGuidOf(B, *Mech, "ShieldActor") == ShieldGuid; }))
         << "the gunner's client never decoded the mech's ShieldActor as its shield";
 
-    // B's seat weapon asks for three rockets: three fly, and both clients
-    // see each go off.
+    // B's seat weapon asks for three rockets: three fly; a new salvo of two
+    // asked for while the launcher cools down flies too, and both clients
+    // see each rocket go off.
     AZorvWeapon* Launcher = B.Pawn->CurrentWeapon.Get();
     ASSERT_NE(Launcher, nullptr) << "the gunner holds no seat weapon";
     ASSERT_EQ(Launcher->MountedWeaponInfoRepped.HostVehicleCachedActor.Get(), Mech);
     ASSERT_TRUE(StepUntil(500, [&] { return ChannelOf(*B.Connection, Launcher).has_value(); }));
     Send(B, *Launcher, ChainOf(*Launcher), "ServerSetFiringRockets", FClientBits{}.Bit(true).Bit(true).I32(3));
     ASSERT_TRUE(StepUntil(500, [&] { return Rockets.size() == 3; })) << Rockets.size() << " rocket(s) flew";
+    ASSERT_TRUE(Launcher->bRocketsOnCooldown);
+    Send(B, *Launcher, ChainOf(*Launcher), "ServerSetFiringRockets", FClientBits{}.Bit(true).Bit(true).I32(2));
+    ASSERT_TRUE(StepUntil(500, [&] { return Rockets.size() == 5; })) << Rockets.size() << " rocket(s) flew";
     ASSERT_TRUE(StepUntil(1000, [&] {
         return std::all_of(Rockets.begin(), Rockets.end(),
                            [&](const AActor* Rocket) { return Exploded(A, Rocket) && Exploded(B, Rocket); });

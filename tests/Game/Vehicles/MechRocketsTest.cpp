@@ -1,5 +1,6 @@
 // The mech gunner's launcher and rockets: the salvo's count and spacing, the
-// cooldown and a request during it, the aim line's nearest actor, the flown
+// cooldown and a request during it, a new salvo replacing the old, the gate
+// on the requests, the aim line's nearest actor, the flown
 // shots' clamp and the cannon's arc, and the rockets' speed curve, climb,
 // pass-through of their own mech and riders, time-out and standstill.
 
@@ -12,9 +13,12 @@
 #include "Game/Vehicles/VehicleShots.h"
 #include "Game/Weapons/ZorvProjectileBase.h"
 #include "Physics/HitResult.h"
+#include "Rpc/NativeRpcHandlers.h"
+#include "Rpc/RpcHandlerCall.h"
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <map>
 #include <unordered_set>
@@ -91,27 +95,119 @@ TEST_F(MechRockets, ASalvoFliesOneToSixRocketsSpacedFromTheTickEachLeft)
     }
 }
 
-TEST_F(MechRockets, TheCooldownRunsItsLengthAndARequestDuringItStartsNothing)
+TEST_F(MechRockets, TheCooldownRunsItsLengthAndARequestDuringItStartsItAgain)
 {
     Begin();
     FLogCapture Capture;
-    EXPECT_TRUE(MechShots::BeginRocketCooldown(*Launcher, 10));
+    MechShots::BeginRocketCooldown(*Launcher, 10);
     EXPECT_TRUE(Launcher->bRocketsOnCooldown);
     ASSERT_EQ(MechShots::StateOf(*World).Cooldowns.size(), 1u);
     EXPECT_NEAR(MechShots::StateOf(*World).Cooldowns[0].second - 1.0f, 10.0f / 3.5f + 3.0f, 1e-4f);
     EXPECT_TRUE(Capture.Contains("'s launcher is on cooldown for 5.86s (10 rocket(s) at 3.5/s, then 3s)"));
 
+    // A new salvo's cooldown replaces the running one: one rocket from 2 s.
     SetTime(2.0f);
-    EXPECT_FALSE(MechShots::BeginRocketCooldown(*Launcher, 1)) << "a salvo waits out the one before";
-    EXPECT_NEAR(MechShots::StateOf(*World).Cooldowns[0].second, 1.0f + 10.0f / 3.5f + 3.0f, 1e-4f);
-    SetTime(6.8f);
+    MechShots::BeginRocketCooldown(*Launcher, 1);
+    ASSERT_EQ(MechShots::StateOf(*World).Cooldowns.size(), 1u);
+    EXPECT_NEAR(MechShots::StateOf(*World).Cooldowns[0].second, 2.0f + 1.0f / 3.5f + 3.0f, 1e-4f);
+    EXPECT_TRUE(Capture.Contains("'s launcher is on cooldown for 3.29s (1 rocket(s) at 3.5/s, then 3s)"));
+    SetTime(5.25f);
     MechShots::Tick(*World);
     EXPECT_TRUE(Launcher->bRocketsOnCooldown);
-    SetTime(6.9f);
+    SetTime(5.3f);
     MechShots::Tick(*World);
     EXPECT_FALSE(Launcher->bRocketsOnCooldown);
+    EXPECT_TRUE(MechShots::StateOf(*World).Cooldowns.empty());
     EXPECT_TRUE(Capture.Contains("'s launcher is ready again - its salvo and cooldown are done."));
-    EXPECT_TRUE(MechShots::BeginRocketCooldown(*Launcher, 1));
+}
+
+// The gunner's request, as its client sends it: a new salvo replaces the one
+// before, whether that one is still flying or done and the launcher still
+// cooling down, and the cooldown starts again from the new request.
+TEST_F(MechRockets, ANewSalvoReplacesTheOld)
+{
+    const struct
+    {
+        const char* What;
+        int32_t First;
+        int32_t TicksBetween;
+        int32_t Second;
+        size_t Flown;
+    } Cases[] = {
+        {"in the same tick: the first flies nothing", 6, 0, 1, 1},
+        {"after its first rocket", 6, 1, 2, 3},
+        {"after its second rocket", 6, 12, 4, 6},
+        {"a salvo of ten (six) after its first", 10, 1, 10, 7},
+        {"done, during its cooldown", 2, 45, 3, 5},
+        {"none asked, during the cooldown", 3, 60, 0, 4},
+    };
+    for (const auto& Case : Cases)
+    {
+        SCOPED_TRACE(Case.What);
+        Begin();
+        std::unordered_set<const AActor*> Seen;
+        const auto Run = [&](int32_t Ticks) {
+            for (int32_t Tick = 0; Tick < Ticks; ++Tick)
+            {
+                Step();
+                for (const MechRocketry::FRocket& Rocket : Rockets().Rockets) Seen.insert(Rocket.Projectile.Get());
+            }
+        };
+        CallRpc(NativeRpcHandlers::WeaponRpcs(), "ServerSetFiringRockets", *Launcher, {true, Case.First});
+        Run(Case.TicksBetween);
+        ASSERT_TRUE(Launcher->bRocketsOnCooldown) << "the second request comes during the first's cooldown";
+        const float Asked = World->TimeSeconds;
+        CallRpc(NativeRpcHandlers::WeaponRpcs(), "ServerSetFiringRockets", *Launcher, {true, Case.Second});
+        const auto& Salvos = MechShots::StateOf(*World).Salvos;
+        ASSERT_EQ(Salvos.size(), 1u);
+        EXPECT_EQ(Salvos[0].Remaining, std::clamp(Case.Second, 1, MechShots::LargestFlownSalvo));
+        EXPECT_FLOAT_EQ(Salvos[0].NextAt, Asked) << "its first rocket leaves on the next tick";
+        ASSERT_EQ(MechShots::StateOf(*World).Cooldowns.size(), 1u);
+        EXPECT_NEAR(MechShots::StateOf(*World).Cooldowns[0].second,
+                    Asked + float(std::max(Case.Second, 1)) / 3.5f + 3.0f, 1e-4f);
+        Run(90);
+        EXPECT_EQ(Seen.size(), Case.Flown);
+        EXPECT_TRUE(Salvos.empty());
+    }
+}
+
+// A client asking every tick is held to the rate a salvo flies; one asking
+// about as often as a rocket leaves, or less, is never refused.
+TEST_F(MechRockets, SalvoRequestsAreHeldToTheRateASalvoFlies)
+{
+    const struct
+    {
+        int32_t TicksApart;
+        bool bRefused;
+    } Cases[] = {{1, true}, {3, true}, {9, false}, {30, false}};
+    constexpr int32_t Ticks = 90; // 3 s
+    for (const auto& Case : Cases)
+    {
+        SCOPED_TRACE(Case.TicksApart);
+        Begin();
+        int32_t Asked = 0;
+        int32_t Taken = 0;
+        std::unordered_set<const AActor*> Seen;
+        const auto& Salvos = MechShots::StateOf(*World).Salvos;
+        for (int32_t Tick = 0; Tick < Ticks; ++Tick)
+        {
+            if (Tick % Case.TicksApart == 0)
+            {
+                CallRpc(NativeRpcHandlers::WeaponRpcs(), "ServerSetFiringRockets", *Launcher, {true, int32_t(6)});
+                ++Asked;
+                // A salvo taken now is whole and due now; any older one has
+                // fired since the last tick.
+                if (!Salvos.empty() && Salvos[0].NextAt == World->TimeSeconds && Salvos[0].Remaining == 6) ++Taken;
+            }
+            Step();
+            for (const MechRocketry::FRocket& Rocket : Rockets().Rockets) Seen.insert(Rocket.Projectile.Get());
+        }
+        EXPECT_EQ(Taken < Asked, Case.bRefused) << Taken << " of " << Asked;
+        const float Bound = MechShots::SalvoRequestBurst + MechShots::SalvoRequestsPerSecond * float(Ticks) * Dt;
+        EXPECT_LE(float(Taken), Bound + 1.0f);
+        EXPECT_LE(float(Seen.size()), Bound + 1.0f) << "rockets flown";
+        EXPECT_LE(MechShots::StateOf(*World).SalvoRequests.size(), 1u);
+    }
 }
 
 TEST_F(MechRockets, WithoutACooldownASecondRequestReplacesTheSalvo)
@@ -125,12 +221,12 @@ TEST_F(MechRockets, WithoutACooldownASecondRequestReplacesTheSalvo)
         SCOPED_TRACE(Case.Value);
         Begin({{"MECH_ROCKET_COOLDOWN", Case.Value}});
         FLogCapture Capture;
-        EXPECT_TRUE(MechShots::BeginRocketCooldown(*Launcher, 6));
+        MechShots::BeginRocketCooldown(*Launcher, 6);
         EXPECT_FALSE(Launcher->bRocketsOnCooldown) << "set and cleared in one call";
         EXPECT_TRUE(Capture.Contains("'s launcher is ready again - MECH_ROCKET_COOLDOWN=0."));
         MechShots::BeginRocketSalvo(*Launcher, *Walker, 6);
         Step();
-        EXPECT_TRUE(MechShots::BeginRocketCooldown(*Launcher, 2));
+        MechShots::BeginRocketCooldown(*Launcher, 2);
         MechShots::BeginRocketSalvo(*Launcher, *Walker, 2);
         ASSERT_EQ(MechShots::StateOf(*World).Salvos.size(), 1u);
         EXPECT_EQ(MechShots::StateOf(*World).Salvos[0].Remaining, 2);

@@ -1948,7 +1948,7 @@ void TwelvePlayerWireDigest(uint64_t& Digest)
 
 // The bytes two seeded twelve-player worlds send, recorded as the history
 // below says.
-constexpr std::string_view RecordedWireDigest = "356DB8A167F608DF";
+constexpr std::string_view RecordedWireDigest = "D6BCBD3F4DA0EA77";
 
 // Each world runs in a fresh copy of the test binary, so that nothing an
 // earlier test of the process did can reach its bytes.
@@ -1984,8 +1984,10 @@ TEST(WireDigest, TwoSeededTwelvePlayerWorldsSendTheRecordedBytes)
     // guns' places in the item tables (the supply llamas' loot rolls moved),
     // and again when the light bullets took the name the creative inventory
     // grants them by (the starting light bullets' item path travels in every
-    // player's inventory); a change that only reorganises the code must not
-    // move a single bit.
+    // player's inventory), and when the default match took the default solo
+    // playlist's two mutators (each opens a channel to every joining player,
+    // before the game state's); a change that only reorganises the code must
+    // not move a single bit.
     const std::string Recorded = fmt::format("WIRE DIGEST {}", RecordedWireDigest);
     for (int World = 0; World < 2; ++World)
         EXPECT_EXIT(

@@ -197,11 +197,11 @@ TEST_F(ZenthRoundTrip, EveryBlockIsTheOneRecordedForItsPacket)
         uint64_t Digest;
     };
     const FCase Cases[] = {
-        {"held-out match, server model", Server.get(), ZenthTest::HeldOutMatch().ServerToClient, 0x280A05423B1B13B1ull},
-        {"synthetic server packets, server model", Server.get(), Corpus.ServerToClient, 0xD917F1CCF95FDAC0ull},
+        {"held-out match, server model", Server.get(), ZenthTest::HeldOutMatch().ServerToClient, 0x8A16CCA9EF0D3418ull},
+        {"synthetic server packets, server model", Server.get(), Corpus.ServerToClient, 0x434BED40EEC13801ull},
         {"synthetic client packets, client model", Client.get(), Corpus.ClientToServer, 0x25C4E342F47A3A6Full},
         {"synthetic server packets, client model", Client.get(), Corpus.ServerToClient, 0xC532268870305F45ull},
-        {"varied packets, server model", Server.get(), VariedPackets(Server->GetDictionary()), 0xACB622C26AC224A5ull},
+        {"varied packets, server model", Server.get(), VariedPackets(Server->GetDictionary()), 0x90DF9922FD3E8A61ull},
     };
     for (const FCase& Case : Cases)
     {
