@@ -317,7 +317,7 @@ class FLevelPlanner
 public:
     FLevelPlanner(uint64_t Seed) : Random(Seed, "map walls: levels") {}
 
-    // Towns first: their walls are the keys of their levels.
+    // Towns first: their kit walls that are keys are keys of their levels.
     void AddTown(const std::string& TownName, const std::vector<std::string>& Walls)
     {
         const std::string Short = TownLevelName(TownName);
