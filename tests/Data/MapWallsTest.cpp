@@ -4,6 +4,7 @@
 // count and domain of its make-up.
 
 #include "Data/MapWalls.h"
+#include "Game/Building/MapProps.h"
 
 #include <gtest/gtest.h>
 
@@ -376,6 +377,23 @@ TEST(MapWallKeyList, TheTellingKeysAreMembers)
     std::vector<std::string_view> Twice(ZorvMapWalls::KeyList().begin(), ZorvMapWalls::KeyList().end());
     Twice.insert(Twice.end(), ZorvMapWalls::KeyList().begin(), ZorvMapWalls::KeyList().end());
     EXPECT_EQ(FMapWallKeys(Twice).Num(), 19536u);
+}
+
+// The list has room for only a few hundred of the towns' kit walls (their
+// names begin "PBWA" and end "_C_" and a number); those of the small map, the
+// one the tests play on, are all of them building walls, its door wall too.
+TEST(MapWallKeyList, EveryKitWallOfTheTestMapIsABuildingWall)
+{
+    size_t KitWalls = 0, DoorWalls = 0;
+    for (const ZorvMapProps::FMapProp& Prop : ZorvMapProps::All())
+    {
+        if (Prop.Kind != EMapPieceKind::Wall || Prop.Package.find("/Towns/") == std::string::npos) continue;
+        ++KitWalls;
+        DoorWalls += Prop.Name.find("_DoorC_C_") != std::string::npos;
+        EXPECT_TRUE(ZorvMapWalls::IsBuildingWall(Prop.CookedPath())) << Prop.CookedPath();
+    }
+    EXPECT_GT(KitWalls, 10u);
+    EXPECT_GT(DoorWalls, 0u);
 }
 
 } // namespace
