@@ -35,7 +35,8 @@ constexpr int32_t MostLevelsOfAnActor = 20;
 constexpr int32_t UpperPrefixKeys = 420;
 constexpr int32_t MixedPrefixKeys = 110;
 constexpr int32_t NeoPrefixKeys = 7;
-// The towns' kit walls that are keys (names ending in "_C_" and a number).
+// The towns' kit walls that are keys: their names end in "_C_" and a number,
+// which 253 keys do.
 constexpr int32_t KitWallKeys = 240;
 
 constexpr int32_t RowCount = 17278;
@@ -708,7 +709,6 @@ constexpr const char* ListedWords[] = {"Wall",  "Solid",  "Arch",  "Archway", "F
                                        "Beam",  "Gate",   "Brace", "Support", "Shutter", "Railing"};
 constexpr int32_t CountedWords = 11;
 constexpr int32_t WordKeys[CountedWords] = {10608, 4741, 2826, 1954, 1491, 1372, 974, 787, 686, 550, 444};
-constexpr int32_t WordArch = 2, WordArchway = 3, WordFence = 4;
 constexpr int32_t NoWordKeys = 267;
 
 // How an actor name ends.
