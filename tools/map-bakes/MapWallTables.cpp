@@ -37,7 +37,7 @@ constexpr int32_t MixedPrefixKeys = 110;
 constexpr int32_t NeoPrefixKeys = 7;
 // The towns' kit walls that are keys: their names end in "_C_" and a number,
 // which 253 keys do.
-constexpr int32_t KitWallKeys = 240;
+constexpr int32_t KitWallKeys = 252;
 
 constexpr int32_t RowCount = 17278;
 constexpr int32_t RowNames = 10908;
