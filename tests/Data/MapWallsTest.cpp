@@ -3,7 +3,9 @@
 // case), and the key list the set is filled from, checked against every
 // count and domain of its make-up.
 
+#include "Data/DoorPlacements.h"
 #include "Data/MapWalls.h"
+#include "Game/Building/MapDoors.h"
 #include "Game/Building/MapProps.h"
 
 #include <gtest/gtest.h>
@@ -394,6 +396,49 @@ TEST(MapWallKeyList, EveryKitWallOfTheTestMapIsABuildingWall)
     }
     EXPECT_GT(KitWalls, 10u);
     EXPECT_GT(DoorWalls, 0u);
+}
+
+// Every wall the full map places is one of its building walls: a door wall
+// opens and a broken wall stays a wall. A placement names its wall by actor
+// name only, so each must be the actor name of a listed key; the towns' kit
+// walls (classes of the kit) and the door walls (classes with a leaf, and
+// the kit's own door walls) above all.
+TEST(MapWallKeyList, EveryWallTheFullMapPlacesIsAKey)
+{
+    std::set<std::string> Actors;
+    for (const std::string_view Key : ZorvMapWalls::KeyList()) Actors.insert(Upper(Key.substr(Key.find('.') + 1)));
+    std::set<std::string_view> DoorClasses;
+    for (const ZorvMapDoors::FDoorShape& Shape : ZorvMapDoors::Shapes()) DoorClasses.insert(Shape.Class);
+
+    const ZorvDoorPlacements::FTable& Table = ZorvDoorPlacements::Table();
+    ASSERT_EQ(Table.Rows.size(), 17278u);
+    static const std::regex KitClass("PBWA_[WSM][12]_(Solid|DoorC|WindowC|Half)_C");
+    size_t Unlisted = 0, DoorRows = 0, KitRows = 0, KitDoorRows = 0;
+    std::set<std::string_view> Classes;
+    for (size_t I = 0; I < Table.Rows.size(); ++I)
+    {
+        const std::string_view Class = Table.Classes[I];
+        Classes.insert(Class);
+        const bool bKit = std::regex_match(std::string(Class), KitClass);
+        const bool bKitDoor = bKit && Class.find("_DoorC_") != std::string_view::npos;
+        DoorRows += DoorClasses.contains(Class);
+        KitRows += bKit;
+        KitDoorRows += bKitDoor;
+        if (!Actors.contains(Upper(Table.Rows[I].Name)))
+        {
+            ++Unlisted;
+            ADD_FAILURE() << "row " << I << " " << Table.Rows[I].Name << " (" << Class << ") is no key";
+            if (Unlisted > 10) break;
+        }
+    }
+    EXPECT_EQ(Unlisted, 0u);
+    // The table keeps its make-up: 952 rows of the 77 classes with a leaf.
+    EXPECT_EQ(DoorRows, 952u);
+    EXPECT_EQ(Classes.size(), 516u);
+    // The towns stand there with their thousands of kit walls, hundreds of
+    // them door walls of every kit material and level.
+    EXPECT_GT(KitRows, 4000u);
+    EXPECT_GT(KitDoorRows, 400u);
 }
 
 } // namespace

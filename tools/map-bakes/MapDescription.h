@@ -356,6 +356,10 @@ struct FMapDescription
 FMapDescription DescribeMap(EMapSize Size);
 
 // "PBWA_" + material code + level + "_" + shape: the kit piece's class name.
+// A wall of the kit: solid, door, window or half.
+bool IsKitWallShape(EKitShape Shape);
+// How many of the full map's town walls keep the kit's name (see NameTownWalls).
+inline constexpr int32_t KitNamedWalls = 700;
 std::string KitClassName(EKitMaterial Material, int32_t Level, EKitShape Shape);
 
 } // namespace vorel::mapgen

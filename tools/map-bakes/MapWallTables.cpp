@@ -35,9 +35,6 @@ constexpr int32_t MostLevelsOfAnActor = 20;
 constexpr int32_t UpperPrefixKeys = 420;
 constexpr int32_t MixedPrefixKeys = 110;
 constexpr int32_t NeoPrefixKeys = 7;
-// The towns' kit walls that are keys: their names end in "_C_" and a number,
-// which 253 keys do.
-constexpr int32_t KitWallKeys = 252;
 
 constexpr int32_t RowCount = 17278;
 constexpr int32_t RowNames = 10908;
@@ -318,7 +315,7 @@ class FLevelPlanner
 public:
     FLevelPlanner(uint64_t Seed) : Random(Seed, "map walls: levels") {}
 
-    // Towns first: their kit walls that are keys are keys of their levels.
+    // Towns first: their walls are the keys of their levels.
     void AddTown(const std::string& TownName, const std::vector<std::string>& Walls)
     {
         const std::string Short = TownLevelName(TownName);
@@ -329,6 +326,7 @@ public:
             Level.ShortName = Short;
             Level.Package = "/Game/Vorel/Maps/Towns/" + Short;
             Level.bTown = true;
+            Level.bCountFixed = true;
             Towns.push_back(std::move(Level));
             TownWallSets.emplace_back();
         }
@@ -412,9 +410,18 @@ private:
             const std::string Name = "Orvane_POI_" + Place + "_" + Number(Tag, 2);
             if (Fresh(Name)) Out.push_back(Named(Name, "Places", 0));
         }
-        // A town's level lists its kit walls that are keys and walls of its
-        // own besides, like every other level of the family.
-        SpreadKeys(Out, First, 5400, 400);
+        // A town's level lists its walls and nothing else; the other levels
+        // of the family share what is left.
+        int32_t TownKeys = 0;
+        for (size_t I = First; I < Out.size(); ++I)
+            if (Out[I].bTown)
+            {
+                Out[I].Keys = int32_t(Out[I].Fixed.size());
+                TownKeys += Out[I].Keys;
+            }
+        const int32_t Others = int32_t(Out.size() - First) - 48;
+        const std::vector<int32_t> Counts = Split(Random, 5400 - TownKeys, Others, 2, 60);
+        for (size_t I = First + 48, C = 0; I < Out.size(); ++I, ++C) Out[I].Keys = Counts[C];
     }
 
     void PlanFree(std::vector<FPlannedLevel>& Out)
@@ -1681,50 +1688,9 @@ FMapWalls DescribeMapWalls(const FMapDescription& Map, const std::vector<FTown>&
                Piece.Shape == EKitShape::Half;
     };
 
-    // The towns' kit walls that are keys. Their names end in "_C_" and a
-    // number, which only 253 keys do, and begin with "PBWA", so only a few
-    // hundred of the towns' thousands of walls can be: every wall of the
-    // small map (the one the tests walk), each town's balcony wall, then the
-    // full map's door walls, those whose class has a leaf first. The rest of
-    // the kit stays as it is in every bake: editable pieces, but no building
-    // walls and no placement rows.
-    std::set<const FKitPiece*> KitKeys;
-    {
-        struct FCandidate
-        {
-            const FKitPiece* Piece;
-            std::string Key;
-            int32_t Rank;
-        };
-        std::vector<FCandidate> Candidates;
-        for (const std::vector<FTown>* Towns : {&OtherTowns, &Map.Towns})
-            for (const FTown& Town : *Towns)
-                for (const FBuilding& Building : Town.Buildings)
-                    for (const FKitPiece& Piece : Building.Pieces)
-                    {
-                        if (!IsWall(Piece)) continue;
-                        const bool bFull = Towns == &Map.Towns;
-                        const std::string Class = KitClassName(Piece.Material, Piece.Level, Piece.Shape) + "_C";
-                        const int32_t Rank = !bFull || Building.bFreeStanding ? 0
-                                             : Piece.Shape != EKitShape::DoorC ? 3
-                                             : FRowPlanner::IsDoorClass(Class)  ? 1
-                                                                                : 2;
-                        if (Rank < 3)
-                            Candidates.push_back({&Piece, TownLevelName(Town.Name) + "." + Folded(Piece.Actor), Rank});
-                    }
-        std::stable_sort(Candidates.begin(), Candidates.end(),
-                         [](const FCandidate& A, const FCandidate& B) { return A.Rank < B.Rank; });
-        std::set<std::string> Keys;
-        for (const FCandidate& Candidate : Candidates)
-        {
-            if (Candidate.Rank > 0 && int32_t(Keys.size()) >= KitWallKeys && !Keys.contains(Candidate.Key)) continue;
-            Keys.insert(Candidate.Key);
-            KitKeys.insert(Candidate.Piece);
-        }
-        RequireWalls(int32_t(Keys.size()) == KitWallKeys, "kit wall keys: " + std::to_string(Keys.size()));
-    }
-
-    // The towns' kit walls that are keys: keys of both maps, rows of this one.
+    // Every town wall is a key of its town's level, of both maps, and a
+    // placement row of this one. The map description names them so that the
+    // list's counts of kit names ("PBWA" first, "_C_" and a number last) hold.
     FLevelPlanner Planner(Map.Seed);
     FFillerNamer Namer(Map.Seed);
     std::vector<FWallRow> TownRows;
@@ -1737,7 +1703,6 @@ FMapWalls DescribeMapWalls(const FMapDescription& Map, const std::vector<FTown>&
                 {
                     if (!IsWall(Piece)) continue;
                     Namer.Reserve(Piece.Actor);
-                    if (!KitKeys.contains(&Piece)) continue;
                     Actors.push_back(Piece.Actor);
                     if (Towns != &Map.Towns) continue;
                     FWallRow Row;
