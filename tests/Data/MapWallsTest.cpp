@@ -3,7 +3,10 @@
 // case), and the key list the set is filled from, checked against every
 // count and domain of its make-up.
 
+#include "Data/DoorPlacements.h"
 #include "Data/MapWalls.h"
+#include "Game/Building/MapDoors.h"
+#include "Game/Building/MapProps.h"
 
 #include <gtest/gtest.h>
 
@@ -188,6 +191,75 @@ TEST(MapWallKeyList, HoldsItsKeysInTheirGrammarOneRunPerLevel)
     EXPECT_EQ(Any, 537u);
 }
 
+// How an actor name ends, in the classes the list is counted by.
+std::string EndingOf(const std::string& Actor)
+{
+    static const std::regex ClassNumber(".*_C_[0-9]+");
+    static const std::regex Number(".*_[0-9]+");
+    static const std::regex LetterNumber(".*[A-Za-z][0-9]+");
+    static const std::regex Letter(".*[A-Za-z]");
+    if (Actor.ends_with("_C-1")) return "_C-1";
+    if (Actor.ends_with("_C")) return "_C";
+    if (std::regex_match(Actor, ClassNumber)) return "_C_ and a number";
+    if (std::regex_match(Actor, Number)) return "_ and a number";
+    if (std::regex_match(Actor, LetterNumber)) return "a number after a letter";
+    if (std::regex_match(Actor, Letter)) return "a letter, no number";
+    return "other: " + Actor;
+}
+
+TEST(MapWallKeyList, ItsActorNamesHoldTheirWordsEndingsAndFirstWords)
+{
+    std::map<std::string, size_t> Words, Endings, FirstWords;
+    size_t NoWord = 0;
+    const char* const Counted[] = {"Wall", "Solid", "Arch", "Archway", "Fence", "Girder", "Roof", "Window", "Door", "Glass", "Frame"};
+    const char* const Uncounted[] = {"Pillar", "Beam", "Gate", "Brace", "Support", "Shutter", "Railing"};
+    for (const std::string_view Key : ZorvMapWalls::KeyList())
+    {
+        const std::string Actor(Key.substr(Key.find('.') + 1));
+        const std::string Folded = Upper(Actor);
+        bool bAny = false;
+        for (const char* Word : Counted)
+            if (Folded.find(Upper(Word)) != std::string::npos)
+            {
+                ++Words[Word];
+                bAny = true;
+            }
+        for (const char* Word : Uncounted) bAny = bAny || Folded.find(Upper(Word)) != std::string::npos;
+        NoWord += !bAny;
+        ++Endings[EndingOf(Actor)];
+        ++FirstWords[Actor.substr(0, Actor.find('_'))];
+    }
+    // Counted over the keys, ignoring case; a key may hold several.
+    const std::map<std::string, size_t> WantedWords{
+        {"Wall", 10608}, {"Solid", 4741}, {"Arch", 2826}, {"Archway", 1954}, {"Fence", 1491}, {"Girder", 1372},
+        {"Roof", 974},   {"Window", 787}, {"Door", 686},  {"Glass", 550},    {"Frame", 444}};
+    EXPECT_EQ(Words, WantedWords);
+    EXPECT_EQ(NoWord, 267u) << "keys holding none of the piece words";
+
+    const std::map<std::string, size_t> WantedEndings{{"_ and a number", 9867},  {"a number after a letter", 9305},
+                                                      {"_C_ and a number", 253}, {"a letter, no number", 105},
+                                                      {"_C", 3},                 {"_C-1", 3}};
+    EXPECT_EQ(Endings, WantedEndings);
+    EXPECT_EQ(EndingOf("BP_TRV_GothicRuins_Solid_176"), "_ and a number");
+    EXPECT_EQ(EndingOf("BrickSimple_Archway27"), "a number after a letter");
+    EXPECT_EQ(EndingOf("Chinatown_Wall_Doorway_C_10"), "_C_ and a number");
+    EXPECT_EQ(EndingOf("StoreGeneric_WindowWide"), "a letter, no number");
+    EXPECT_EQ(EndingOf("SM_Bridge_Base_C"), "_C");
+    EXPECT_EQ(EndingOf("SM_Wood01_WindowWall01_C-1"), "_C-1");
+
+    // 175 first words; the ten most frequent, each in more keys than any other.
+    EXPECT_EQ(FirstWords.size(), 175u);
+    const std::pair<const char*, size_t> Top[] = {{"BrickSimple", 4021}, {"BP", 1980}, {"Factory", 1862}, {"SM", 1582},
+                                                  {"PBWA", 1129},        {"Fence", 1045}, {"S", 941},     {"Rural", 840},
+                                                  {"WoodMines", 764},    {"Chinatown", 492}};
+    for (const auto& [Word, Keys] : Top)
+    {
+        EXPECT_EQ(FirstWords[Word], Keys) << Word;
+        FirstWords.erase(Word);
+    }
+    for (const auto& [Word, Keys] : FirstWords) EXPECT_LT(Keys, 492u) << Word << " is more frequent than Chinatown";
+}
+
 TEST(MapWallKeyList, ItsLevelsFallIntoTheirFamilies)
 {
     const std::vector<FLevelRun> Levels = Runs();
@@ -307,6 +379,66 @@ TEST(MapWallKeyList, TheTellingKeysAreMembers)
     std::vector<std::string_view> Twice(ZorvMapWalls::KeyList().begin(), ZorvMapWalls::KeyList().end());
     Twice.insert(Twice.end(), ZorvMapWalls::KeyList().begin(), ZorvMapWalls::KeyList().end());
     EXPECT_EQ(FMapWallKeys(Twice).Num(), 19536u);
+}
+
+// The list has room for only a few hundred of the towns' kit walls (their
+// names begin "PBWA" and end "_C_" and a number); those of the small map, the
+// one the tests play on, are all of them building walls, its door wall too.
+TEST(MapWallKeyList, EveryKitWallOfTheTestMapIsABuildingWall)
+{
+    size_t KitWalls = 0, DoorWalls = 0;
+    for (const ZorvMapProps::FMapProp& Prop : ZorvMapProps::All())
+    {
+        if (Prop.Kind != EMapPieceKind::Wall || Prop.Package.find("/Towns/") == std::string::npos) continue;
+        ++KitWalls;
+        DoorWalls += Prop.Name.find("_DoorC_C_") != std::string::npos;
+        EXPECT_TRUE(ZorvMapWalls::IsBuildingWall(Prop.CookedPath())) << Prop.CookedPath();
+    }
+    EXPECT_GT(KitWalls, 10u);
+    EXPECT_GT(DoorWalls, 0u);
+}
+
+// Every wall the full map places is one of its building walls: a door wall
+// opens and a broken wall stays a wall. A placement names its wall by actor
+// name only, so each must be the actor name of a listed key; the towns' kit
+// walls (classes of the kit) and the door walls (classes with a leaf, and
+// the kit's own door walls) above all.
+TEST(MapWallKeyList, EveryWallTheFullMapPlacesIsAKey)
+{
+    std::set<std::string> Actors;
+    for (const std::string_view Key : ZorvMapWalls::KeyList()) Actors.insert(Upper(Key.substr(Key.find('.') + 1)));
+    std::set<std::string_view> DoorClasses;
+    for (const ZorvMapDoors::FDoorShape& Shape : ZorvMapDoors::Shapes()) DoorClasses.insert(Shape.Class);
+
+    const ZorvDoorPlacements::FTable& Table = ZorvDoorPlacements::Table();
+    ASSERT_EQ(Table.Rows.size(), 17278u);
+    static const std::regex KitClass("PBWA_[WSM][12]_(Solid|DoorC|WindowC|Half)_C");
+    size_t Unlisted = 0, DoorRows = 0, KitRows = 0, KitDoorRows = 0;
+    std::set<std::string_view> Classes;
+    for (size_t I = 0; I < Table.Rows.size(); ++I)
+    {
+        const std::string_view Class = Table.Classes[I];
+        Classes.insert(Class);
+        const bool bKit = std::regex_match(std::string(Class), KitClass);
+        const bool bKitDoor = bKit && Class.find("_DoorC_") != std::string_view::npos;
+        DoorRows += DoorClasses.contains(Class);
+        KitRows += bKit;
+        KitDoorRows += bKitDoor;
+        if (!Actors.contains(Upper(Table.Rows[I].Name)))
+        {
+            ++Unlisted;
+            ADD_FAILURE() << "row " << I << " " << Table.Rows[I].Name << " (" << Class << ") is no key";
+            if (Unlisted > 10) break;
+        }
+    }
+    EXPECT_EQ(Unlisted, 0u);
+    // The table keeps its make-up: 952 rows of the 77 classes with a leaf.
+    EXPECT_EQ(DoorRows, 952u);
+    EXPECT_EQ(Classes.size(), 516u);
+    // The towns stand there with their thousands of kit walls, hundreds of
+    // them door walls of every kit material and level.
+    EXPECT_GT(KitRows, 4000u);
+    EXPECT_GT(KitDoorRows, 400u);
 }
 
 } // namespace

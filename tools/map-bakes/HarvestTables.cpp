@@ -116,6 +116,10 @@ FRowChoice MapRowFor(const std::string& Stem)
     if (Starts("PBWA_W")) return {"Wood", "Normal", "LDBuildingNormal", 150};
     if (Starts("PBWA_S")) return {"Stone", "Normal", "LDBuildingNormal", 300};
     if (Starts("PBWA_M")) return {"Metal", "Normal", "LDBuildingNormal", 450};
+    // Town walls named by their material's first word (the map description's NameTownWalls).
+    if (Starts("BP_Wood_Wall_")) return {"Wood", "Normal", "LDBuildingNormal", 150};
+    if (Starts("BrickSimple_Wall_")) return {"Stone", "Normal", "LDBuildingNormal", 300};
+    if (Starts("Factory_Wall_")) return {"Metal", "Normal", "LDBuildingNormal", 450};
     for (const std::string_view Prefix : {"Prop_", "FloorProp_", "Camp_"})
     {
         if (!Starts(Prefix)) continue;
@@ -339,6 +343,12 @@ FHarvestTables LayOutHarvestTables(const FMapDescription& Full, const FMapDescri
     std::vector<std::string> Found;
     CollectMapStems(Full, Found);
     CollectMapStems(Small, Found);
+    // Every wall of the kit yields by its class's stem, whether or not a town
+    // wall is still named after it.
+    for (int32_t M = 0; M < KitMaterialCount; ++M)
+        for (int32_t L = 1; L <= KitLevels; ++L)
+            for (int32_t S = 0; S < KitShapeCount; ++S)
+                if (IsKitWallShape(EKitShape(S))) Found.push_back(KitClassName(EKitMaterial(M), L, EKitShape(S)) + "_C");
     std::unordered_set<std::string> Taken;
     std::vector<std::string> MapStems;
     for (const std::string& Stem : Found)

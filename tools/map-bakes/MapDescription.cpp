@@ -136,6 +136,7 @@ public:
         DescribeLakes();
         DescribeTowns();
         if (!bBalconyPlaced) throw std::logic_error("map bakes: no town has a free cell for the balcony");
+        if (Map.Size == EMapSize::Full) NameTownWalls();
         for (FTown& Town : Map.Towns) PutOnPlayerGrid(Town);
         DescribeLevelCopies();
         DescribeContainers();
@@ -676,6 +677,39 @@ private:
         TownCells = std::move(Taken);
     }
 
+    // Every town wall is a building wall, so a key of the map's wall list,
+    // and that list has room for few kit names: 1,129 keys begin "PBWA" and
+    // only 253 end "_C_" and a number. The small map keeps its kit names
+    // (the tests edit its walls); of the full map's buildings, the first whole
+    // ones up to KitNamedWalls walls keep the kit's name with a plain number
+    // (editable like any kit piece), and the walls of the others are named
+    // like the rest of the map's building walls, by the material's own first
+    // word, so that their stems still tell what they yield. Floors, stairs and
+    // roofs are no walls and keep their kit names.
+    void NameTownWalls()
+    {
+        static const char* const Firsts[] = {"BP_Wood", "BrickSimple", "Factory"};
+        static const char* const Shapes[] = {"Solid", "Door", "Opening", "Half"};
+        int32_t KitNamed = 0;
+        for (FTown& Town : Map.Towns)
+            for (FBuilding& Building : Town.Buildings)
+            {
+                if (Building.bFreeStanding) continue;
+                int32_t Walls = 0;
+                for (const FKitPiece& Piece : Building.Pieces) Walls += IsKitWallShape(Piece.Shape);
+                const bool bKit = KitNamed + Walls <= KitNamedWalls;
+                KitNamed += bKit ? Walls : 0;
+                for (FKitPiece& Piece : Building.Pieces)
+                {
+                    if (!IsKitWallShape(Piece.Shape)) continue;
+                    const std::string Number = Piece.Actor.substr(Piece.Actor.rfind('_') + 1);
+                    Piece.Actor = bKit ? KitClassName(Piece.Material, Piece.Level, Piece.Shape) + "_" + Number
+                                       : std::string(Firsts[int(Piece.Material)]) + "_Wall_" +
+                                             Shapes[int(Piece.Shape)] + "_" + Number;
+                }
+            }
+    }
+
     void LayOutPieces(FMapRandom& Random, FBuilding& Building, int32_t& PieceNumber)
     {
         const auto Add = [&](EKitShape Shape, const FMapVec& Pivot, int32_t Quarters) {
@@ -1099,6 +1133,12 @@ double FMapDescription::HubGroundHeight(double X, double Y) const
 {
     const double D = std::max(std::fabs(X - Hub.Origin.X), std::fabs(Y - Hub.Origin.Y));
     return Hub.Origin.Z - 10.0 + 400.0 * MapMath::SmoothStep(Hub.HalfSize, Hub.HalfSize + 1500.0, D);
+}
+
+bool IsKitWallShape(EKitShape Shape)
+{
+    return Shape == EKitShape::Solid || Shape == EKitShape::DoorC || Shape == EKitShape::WindowC ||
+           Shape == EKitShape::Half;
 }
 
 std::string KitClassName(EKitMaterial Material, int32_t Level, EKitShape Shape)

@@ -356,6 +356,12 @@ struct FMapDescription
 FMapDescription DescribeMap(EMapSize Size);
 
 // "PBWA_" + material code + level + "_" + shape: the kit piece's class name.
+// A wall of the kit: solid, door, window or half.
+bool IsKitWallShape(EKitShape Shape);
+// How many of the full map's town walls keep the kit's name (see
+// NameTownWalls): the wall key list holds 1,129 keys that begin "PBWA", and
+// the small map's kit walls and a few of the list's own walls take the rest.
+inline constexpr int32_t KitNamedWalls = 1000;
 std::string KitClassName(EKitMaterial Material, int32_t Level, EKitShape Shape);
 
 } // namespace vorel::mapgen

@@ -410,6 +410,8 @@ private:
             const std::string Name = "Orvane_POI_" + Place + "_" + Number(Tag, 2);
             if (Fresh(Name)) Out.push_back(Named(Name, "Places", 0));
         }
+        // A town's level lists its walls and nothing else; the other levels
+        // of the family share what is left.
         int32_t TownKeys = 0;
         for (size_t I = First; I < Out.size(); ++I)
             if (Out[I].bTown)
@@ -640,6 +642,8 @@ private:
                 const FPlannedLevel& Level = Levels[I];
                 if (!Movable(Level) || (bRaise ? Level.Keys >= MedianKeysOfALevel : Level.Keys <= MedianKeysOfALevel))
                     continue;
+                // A level keeps room for its fixed keys.
+                if (!bRaise && int32_t(Level.Fixed.size()) > MedianKeysOfALevel) continue;
                 const size_t Giver = Largest(Level.Family, I);
                 if (Giver == Levels.size()) continue;
                 const int32_t Delta = std::abs(MedianKeysOfALevel - Level.Keys);
@@ -656,7 +660,9 @@ private:
             const int32_t Delta = MedianKeysOfALevel - Levels[Pick_].Keys;
             Levels[Pick_].Keys += Delta;
             Levels[Giver].Keys -= Delta;
-            RequireWalls(Levels[Giver].Keys <= MostKeysOfALevel && Levels[Giver].Keys >= 2, "a level size");
+            RequireWalls(Levels[Giver].Keys <= MostKeysOfALevel && Levels[Giver].Keys >= 2 &&
+                             Levels[Giver].Keys >= int32_t(Levels[Giver].Fixed.size()),
+                         "a level size");
         }
         RequireWalls(false, "the median of the level sizes");
     }
@@ -700,53 +706,389 @@ const char* const PieceWords[] = {"Wall",   "Wall",    "Wall",    "Solid",   "So
                                   "Frame",  "Pillar",  "Beam",    "Gate",    "Brace",   "Support",  "Shutter",
                                   "Railing", "Corner", "HangarBase", "Hull", "Stern",   "Battlement", "Post",
                                   "Entrance", "Balcony"};
+// ---- The make-up of the actor names -------------------------------------------------------
+
+// The words the actor names are counted by, ignoring case: the ten piece
+// words with their key counts ("Archway" also counts as "Arch"), then the
+// seven that only keep a key out of the count of keys holding none.
+constexpr const char* ListedWords[] = {"Wall",  "Solid",  "Arch",  "Archway", "Fence",   "Girder",
+                                       "Roof",  "Window", "Door",  "Glass",   "Frame",   "Pillar",
+                                       "Beam",  "Gate",   "Brace", "Support", "Shutter", "Railing"};
+constexpr int32_t CountedWords = 11;
+constexpr int32_t WordKeys[CountedWords] = {10608, 4741, 2826, 1954, 1491, 1372, 974, 787, 686, 550, 444};
+constexpr int32_t NoWordKeys = 267;
+
+// How an actor name ends.
+enum class EEnding : int32_t
+{
+    Number,      // "_" and a decimal number
+    LetterNumber, // a number written straight after a letter
+    ClassNumber, // "_C_" and a number
+    Letter,      // a letter, no number
+    Class,       // "_C"
+    ClassDash,   // "_C-1"
+    Count,
+};
+constexpr int32_t EndingKeys[int32_t(EEnding::Count)] = {9867, 9305, 253, 105, 3, 3};
+
+constexpr int32_t FirstWordCount = 175;
+struct FFirstWordKeys
+{
+    const char* Word;
+    int32_t Keys;
+};
+// The most frequent first words; every other one stands in fewer keys.
+constexpr FFirstWordKeys TopFirstWords[] = {{"BrickSimple", 4021}, {"BP", 1980},       {"Factory", 1862}, {"SM", 1582},
+                                            {"PBWA", 1129},        {"Fence", 1045},    {"S", 941},        {"Rural", 840},
+                                            {"WoodMines", 764},    {"Chinatown", 492}};
+constexpr const char* UpperPrefix = "ZORV";
+constexpr const char* MixedPrefix = "Zorv";
+
+bool IsDigit(char C) { return C >= '0' && C <= '9'; }
+bool IsLetter(char C) { return (C >= 'a' && C <= 'z') || (C >= 'A' && C <= 'Z'); }
+
+// Bit W set when the name holds ListedWords[W], ignoring case.
+uint32_t WordsOf(std::string_view Actor)
+{
+    const std::string Name = Folded(Actor);
+    uint32_t Words = 0;
+    for (size_t W = 0; W < std::size(ListedWords); ++W)
+        if (Name.find(Folded(ListedWords[W])) != std::string::npos) Words |= 1u << W;
+    return Words;
+}
+
+EEnding EndingOf(std::string_view Actor)
+{
+    if (Actor.ends_with("_C-1")) return EEnding::ClassDash;
+    if (Actor.ends_with("_C")) return EEnding::Class;
+    size_t Digits = 0;
+    while (Digits < Actor.size() && IsDigit(Actor[Actor.size() - 1 - Digits])) ++Digits;
+    if (Digits == 0) return IsLetter(Actor.back()) ? EEnding::Letter : EEnding::Count;
+    const std::string_view Head = Actor.substr(0, Actor.size() - Digits);
+    if (Head.ends_with("_C_")) return EEnding::ClassNumber;
+    if (Head.ends_with("_")) return EEnding::Number;
+    return !Head.empty() && IsLetter(Head.back()) ? EEnding::LetterNumber : EEnding::Count;
+}
+
+std::string FirstWordOf(std::string_view Actor) { return std::string(Actor.substr(0, Actor.find('_'))); }
+
+// The counts the keys are held to, gathered over keys (a name listed by two
+// levels counts twice).
+struct FMakeUp
+{
+    int32_t Words[CountedWords] = {};
+    int32_t NoWord = 0;
+    int32_t Endings[int32_t(EEnding::Count)] = {};
+    std::map<std::string, int32_t> FirstWords;
+
+    void Add(std::string_view Actor, int32_t Keys)
+    {
+        const uint32_t Words_ = WordsOf(Actor);
+        for (int32_t W = 0; W < CountedWords; ++W)
+            if (Words_ & (1u << W)) Words[W] += Keys;
+        NoWord += Words_ == 0 ? Keys : 0;
+        const EEnding Ending = EndingOf(Actor);
+        RequireWalls(Ending != EEnding::Count, "the actor name " + std::string(Actor) + " has no ending of the list's");
+        Endings[int32_t(Ending)] += Keys;
+        FirstWords[FirstWordOf(Actor)] += Keys;
+    }
+};
+
+// Piece words a generated name is made of: the counted ones, the seven that
+// count for nothing but a key holding a word, and words that hold none.
+struct FPieceToken
+{
+    const char* Text;
+    // Indices into ListedWords of the counted words it holds.
+    std::vector<int32_t> Words;
+};
+const FPieceToken CountedTokens[] = {{"Wall", {0}},   {"Solid", {1}},  {"Arch", {2}},  {"Archway", {2, 3}},
+                                     {"Fence", {4}},  {"Girder", {5}}, {"Roof", {6}},  {"Window", {7}},
+                                     {"Door", {8}},   {"Glass", {9}},  {"Frame", {10}}};
+constexpr int32_t TokenArch = 2, TokenArchway = 3, TokenFence = 4;
+const char* const PlainListedTokens[] = {"Pillar", "Beam", "Gate", "Brace", "Support", "Shutter", "Railing"};
+const char* const UnlistedTokens[] = {"Corner", "HangarBase", "Hull",  "Stern", "Battlement", "Post",
+                                      "Entrance", "Balcony",  "Tower", "Base",  "Ledge",      "Bulwark"};
 // A final word for the names that end in a letter; never "C".
 const char* const EndWords[] = {"Wide", "Tall", "Short", "Broken", "Half", "Top", "End", "Cap", "Inner", "Outer"};
+const char* const KitCodes[] = {"W1", "W2", "S1", "S2", "M1", "M2"};
+// Syllables of the first words made up to reach the list's count of them.
+const char* const FirstSyllables[] = {"Ka", "Vel", "Mor", "Tes", "Lun", "Bri", "Quo", "Nar", "Pel", "Sku",
+                                      "Tam", "Vix", "Hol", "Jen", "Rud", "Cyn", "Oda", "Fir", "Gum", "Wex"};
 
-class FNamer
+// One generated name: listed by Keys levels (a shared name by several).
+struct FFiller
+{
+    int32_t Keys = 1;
+    // The game's prefix word: 0 none, 1 "ZORV_", 2 "Zorv_", 3 "ZorvNeoNT".
+    int32_t Style = 0;
+    // The shortest and longest level short name that lists it.
+    size_t ShortestLevel = 0;
+    size_t LongestLevel = 0;
+    bool bNoWord = false;
+    std::vector<int32_t> Tokens;
+    std::string First;
+    EEnding Ending = EEnding::Number;
+    std::string Name;
+};
+
+class FFillerNamer
 {
 public:
-    explicit FNamer(uint64_t Seed) : Random(Seed, "map walls: names") {}
+    explicit FFillerNamer(uint64_t Seed) : Random(Seed, "map walls: names") {}
 
     void Reserve(std::string_view Name) { Taken.insert(Folded(Name)); }
 
-    // A new actor name, distinct (ignoring case) from every name so far.
-    // Style 0 is plain; 1 to 3 carry the game's prefix word as "ZORV_",
-    // "Zorv_" or "ZorvNeoNT".
-    std::string Next(int32_t Style)
+    // Names every filler so that the fixed keys (Fixed) and the fillers
+    // together hold every count of the list's make-up exactly.
+    void Name(std::vector<FFiller>& Fillers, const FMakeUp& Fixed)
     {
-        for (;;)
-        {
-            std::string Name = Compose(Style);
-            if (Name.size() < 9 || Name.size() > 40) continue;
-            if (Taken.insert(Folded(Name)).second) return Name;
-        }
+        // The larger fillers first, so that the names of one key, last, can
+        // take up every remainder exactly.
+        std::vector<size_t> Order(Fillers.size());
+        std::iota(Order.begin(), Order.end(), 0);
+        std::stable_sort(Order.begin(), Order.end(),
+                         [&](size_t A, size_t B) { return Fillers[A].Keys > Fillers[B].Keys; });
+        PlanWords(Fillers, Order, Fixed);
+        PlanFirstWords(Fillers, Order, Fixed);
+        PlanEndings(Fillers, Order, Fixed);
+        for (FFiller& Filler : Fillers) Filler.Name = Compose(Filler);
     }
 
 private:
-    std::string Compose(int32_t Style)
+    void PlanWords(std::vector<FFiller>& Fillers, const std::vector<size_t>& Order, const FMakeUp& Fixed)
     {
-        std::string Name;
-        switch (Style)
+        std::vector<int32_t> Demand(std::size(CountedTokens));
+        for (size_t T = 0; T < Demand.size(); ++T)
         {
-        case 1: Name = "ZORV"; break;
-        case 2: Name = "Zorv"; break;
-        case 3: Name = std::string(Random.Chance(0.5) ? "SM" : "BP") + "_ZorvNeoNT"; break;
-        default: Name = Pick(Random, FirstWords); break;
+            const int32_t W = CountedTokens[T].Words.back();
+            Demand[T] = WordKeys[W] - Fixed.Words[W];
         }
-        const int32_t Middles = Random.Below(3);
-        for (int32_t M = 0; M < Middles; ++M) Name += std::string("_") + Pick(Random, MiddleWords);
-        Name += std::string("_") + Pick(Random, PieceWords);
-        const double Shape = Random.Unit();
-        if (Shape < 0.5)
-            Name += "_" + std::to_string(Random.Between(1, 420));
-        else if (Shape < 0.96)
-            Name += std::to_string(Random.Between(1, 260));
-        else if (Shape < 0.985)
-            Name += "_C_" + std::to_string(Random.Between(1, 60));
-        else
-            Name += std::string("_") + Pick(Random, EndWords);
-        return Name;
+        // "Arch" alone: the keys holding "Arch" but not "Archway".
+        Demand[TokenArch] -= Demand[TokenArchway];
+        int32_t NoWord = NoWordKeys - Fixed.NoWord;
+        for (const int32_t D : Demand) RequireWalls(D >= 0, "the fixed keys hold a word too often");
+        RequireWalls(NoWord >= 0, "the fixed keys hold no word too often");
+        // The keys that hold no word: plain names of one key.
+        for (auto It = Order.rbegin(); It != Order.rend() && NoWord > 0; ++It)
+            if (Fillers[*It].Keys == 1 && Fillers[*It].Style == 0)
+            {
+                Fillers[*It].bNoWord = true;
+                --NoWord;
+            }
+        RequireWalls(NoWord == 0, "names for the keys that hold no word");
+        int32_t Left = 0;
+        for (const size_t I : Order) Left += Fillers[I].bNoWord ? 0 : Fillers[I].Keys;
+        for (const size_t I : Order)
+        {
+            FFiller& Filler = Fillers[I];
+            if (Filler.bNoWord) continue;
+            const int32_t Keys = Filler.Keys;
+            const int32_t Total = std::accumulate(Demand.begin(), Demand.end(), 0);
+            std::vector<bool> bTaken(Demand.size(), false);
+            const auto Fits = [&](size_t T) {
+                if (bTaken[T] || Demand[T] < Keys) return false;
+                if (T == size_t(TokenArch) && bTaken[size_t(TokenArchway)]) return false;
+                if (T == size_t(TokenArchway) && bTaken[size_t(TokenArch)]) return false;
+                return true;
+            };
+            const auto Takes = [&](size_t T) {
+                bTaken[T] = true;
+                Demand[T] -= Keys;
+                Filler.Tokens.push_back(int32_t(T));
+            };
+            // A word the names after this one cannot all hold any more.
+            for (size_t T = 0; T < Demand.size(); ++T)
+                if (Demand[T] > Left - Keys && Fits(T)) Takes(T);
+            const double PerKey = double(Total) / double(Left);
+            int32_t Wanted = int32_t(std::floor(PerKey));
+            if (Random.Chance(PerKey - std::floor(PerKey))) ++Wanted;
+            Wanted = std::min(Wanted, 3);
+            while (int32_t(Filler.Tokens.size()) < Wanted)
+            {
+                int64_t Sum = 0;
+                for (size_t T = 0; T < Demand.size(); ++T) Sum += Fits(T) ? Demand[T] : 0;
+                if (Sum == 0) break;
+                int64_t Pick_ = int64_t(Random.Next() % uint64_t(Sum));
+                for (size_t T = 0; T < Demand.size(); ++T)
+                {
+                    if (!Fits(T)) continue;
+                    if (Pick_ < Demand[T])
+                    {
+                        Takes(T);
+                        break;
+                    }
+                    Pick_ -= Demand[T];
+                }
+            }
+            Left -= Keys;
+        }
+        for (size_t T = 0; T < Demand.size(); ++T)
+            RequireWalls(Demand[T] == 0, std::string("keys holding ") + CountedTokens[T].Text + " left over: " +
+                                             std::to_string(Demand[T]));
+    }
+
+    static bool HasToken(const FFiller& Filler, int32_t Token)
+    {
+        return std::find(Filler.Tokens.begin(), Filler.Tokens.end(), Token) != Filler.Tokens.end();
+    }
+
+    void PlanFirstWords(std::vector<FFiller>& Fillers, const std::vector<size_t>& Order, const FMakeUp& Fixed)
+    {
+        const auto FixedKeys = [&](const std::string& Word) {
+            const auto Found = Fixed.FirstWords.find(Word);
+            return Found == Fixed.FirstWords.end() ? 0 : Found->second;
+        };
+        std::map<std::string, int32_t> Quota;
+        for (const FFirstWordKeys& Top : TopFirstWords) Quota[Top.Word] = Top.Keys - FixedKeys(Top.Word);
+        // The prefix word's names take theirs by their style.
+        for (FFiller& Filler : Fillers)
+            if (Filler.Style == 1)
+                Filler.First = UpperPrefix;
+            else if (Filler.Style == 2)
+                Filler.First = MixedPrefix;
+            else if (Filler.Style == 3)
+            {
+                Filler.First = Quota["SM"] >= Quota["BP"] ? "SM" : "BP";
+                Quota[Filler.First] -= Filler.Keys;
+            }
+        // "Fence" first: only a name holding the word.
+        int32_t& Fence = Quota["Fence"];
+        for (const size_t I : Order)
+        {
+            FFiller& Filler = Fillers[I];
+            if (Filler.First.empty() && HasToken(Filler, TokenFence) && Filler.Keys <= Fence)
+            {
+                Filler.First = "Fence";
+                Fence -= Filler.Keys;
+                // The first word holds it.
+                Filler.Tokens.erase(std::find(Filler.Tokens.begin(), Filler.Tokens.end(), TokenFence));
+            }
+        }
+        RequireWalls(Fence == 0, "names for the first word Fence");
+        Quota.erase("Fence");
+
+        // Every other first word: the fixed keys' ones, and made-up ones to
+        // reach the count, each in fewer keys than the tenth most frequent.
+        std::set<std::string> Known;
+        for (const auto& [Word, Keys] : Fixed.FirstWords) Known.insert(Word);
+        for (const FFirstWordKeys& Top : TopFirstWords) Known.insert(Top.Word);
+        Known.insert(UpperPrefix);
+        Known.insert(MixedPrefix);
+        std::set<std::string> KnownFolded;
+        for (const std::string& Word : Known) KnownFolded.insert(Folded(Word));
+        const int32_t Made = FirstWordCount - int32_t(Known.size());
+        int32_t Rest = 0;
+        for (const FFiller& Filler : Fillers) Rest += Filler.First.empty() ? Filler.Keys : 0;
+        for (const auto& [Word, Keys] : Quota)
+        {
+            RequireWalls(Keys >= 0, "the fixed keys hold the first word " + Word + " too often");
+            Rest -= Keys;
+        }
+        RequireWalls(Made > 0 && Rest >= Made, "keys for the other first words");
+        std::vector<std::string> Words;
+        for (const char* Word : FirstWords)
+            if (Words.size() < size_t(Made) && WordsOf(Word) == 0 && Folded(Word).find("ZORV") == std::string::npos &&
+                KnownFolded.insert(Folded(Word)).second)
+                Words.push_back(Word);
+        while (Words.size() < size_t(Made))
+        {
+            const int32_t Syllables = Random.Between(2, 3);
+            std::string Word;
+            for (int32_t S = 0; S < Syllables; ++S)
+            {
+                std::string Syllable = Pick(Random, FirstSyllables);
+                if (S > 0) Syllable[0] = char(Syllable[0] - 'A' + 'a');
+                Word += Syllable;
+            }
+            if (WordsOf(Word) == 0 && Folded(Word).find("ZORV") == std::string::npos &&
+                KnownFolded.insert(Folded(Word)).second)
+                Words.push_back(Word);
+        }
+        const int32_t Tenth = std::end(TopFirstWords)[-1].Keys;
+        const std::vector<int32_t> Counts = Split(Random, Rest, Made, 1, Tenth - 1);
+        for (size_t W = 0; W < Words.size(); ++W) Quota[Words[W]] = Counts[W];
+
+        std::vector<std::pair<std::string, int32_t>> Pools(Quota.begin(), Quota.end());
+        for (const size_t I : Order)
+        {
+            FFiller& Filler = Fillers[I];
+            if (!Filler.First.empty()) continue;
+            Filler.First = Draw(Pools, Filler.Keys, "a first word");
+        }
+        for (const auto& [Word, Keys] : Pools) RequireWalls(Keys == 0, "keys of the first word " + Word + " left over");
+    }
+
+    // A quota of at least Keys, drawn by what is left of each.
+    std::string Draw(std::vector<std::pair<std::string, int32_t>>& Pools, int32_t Keys, const char* What)
+    {
+        int64_t Sum = 0;
+        for (const auto& [Word, Left] : Pools) Sum += Left >= Keys ? Left : 0;
+        RequireWalls(Sum > 0, std::string("no quota left for ") + What);
+        int64_t At = int64_t(Random.Next() % uint64_t(Sum));
+        for (auto& [Word, Left] : Pools)
+        {
+            if (Left < Keys) continue;
+            if (At < Left)
+            {
+                Left -= Keys;
+                return Word;
+            }
+            At -= Left;
+        }
+        RequireWalls(false, What);
+        return {};
+    }
+
+    void PlanEndings(std::vector<FFiller>& Fillers, const std::vector<size_t>& Order, const FMakeUp& Fixed)
+    {
+        std::vector<std::pair<std::string, int32_t>> Pools;
+        for (int32_t E = 0; E < int32_t(EEnding::Count); ++E)
+        {
+            const int32_t Left = EndingKeys[E] - Fixed.Endings[E];
+            RequireWalls(Left >= 0, "the fixed keys end alike too often");
+            // The names ending in "_C" and "_C-1" are the fixed ones alone.
+            RequireWalls(Left == 0 || (EEnding(E) != EEnding::Class && EEnding(E) != EEnding::ClassDash),
+                         "fixed keys ending in _C or _C-1");
+            Pools.emplace_back(std::to_string(E), Left);
+        }
+        for (const size_t I : Order) Fillers[I].Ending = EEnding(std::stoi(Draw(Pools, Fillers[I].Keys, "an ending")));
+        for (const auto& [Ending, Keys] : Pools) RequireWalls(Keys == 0, "keys of an ending left over");
+    }
+
+    std::string Compose(const FFiller& Filler)
+    {
+        for (int32_t Attempt = 0;; ++Attempt)
+        {
+            RequireWalls(Attempt < 1000, "no name fits " + Filler.First);
+            std::string Name = Filler.First;
+            if (Filler.Style == 3) Name += "_ZorvNeoNT";
+            if (Filler.First == "PBWA") Name += std::string("_") + Pick(Random, KitCodes);
+            // Fewer extra words the longer the level.
+            const int32_t Middles = Attempt < 500 ? Random.Below(3) : 0;
+            for (int32_t M = 0; M < Middles; ++M) Name += std::string("_") + Pick(Random, MiddleWords);
+            std::vector<std::string> Pieces;
+            for (const int32_t T : Filler.Tokens) Pieces.emplace_back(CountedTokens[T].Text);
+            if (Filler.bNoWord)
+                Pieces.emplace_back(Pick(Random, UnlistedTokens));
+            else if (Filler.Tokens.empty() && Filler.First != "Fence")
+                Pieces.emplace_back(Pick(Random, PlainListedTokens));
+            else if (Attempt < 500 && Random.Chance(0.15))
+                Pieces.emplace_back(Random.Chance(0.5) ? Pick(Random, PlainListedTokens) : Pick(Random, UnlistedTokens));
+            Shuffle(Random, Pieces);
+            for (const std::string& Piece : Pieces) Name += "_" + Piece;
+            switch (Filler.Ending)
+            {
+            case EEnding::Number: Name += "_" + std::to_string(Random.Between(1, 420)); break;
+            case EEnding::LetterNumber: Name += std::to_string(Random.Between(1, 260)); break;
+            case EEnding::ClassNumber: Name += "_C_" + std::to_string(Random.Between(1, 60)); break;
+            default: Name += std::string("_") + Pick(Random, EndWords); break;
+            }
+            if (Name.size() < 9 || Name.size() > 44) continue;
+            if (Filler.ShortestLevel + 1 + Name.size() < 24 || Filler.LongestLevel + 1 + Name.size() > 76) continue;
+            RequireWalls(WordsOf(Name) == 0 ? Filler.bNoWord : !Filler.bNoWord, "the words of " + Name);
+            if (Taken.insert(Folded(Name)).second) return Name;
+        }
     }
 
     FMapRandom Random;
@@ -1045,7 +1387,9 @@ public:
         }
 
         // Which names are walls with a door: exactly enough rows.
-        const std::vector<std::string> Classes = WallClasses();
+        std::set<std::string> TownClasses;
+        for (const FWallRow& Row : TownRows) TownClasses.insert(Row.Class);
+        const std::vector<std::string> Classes = WallClasses(TownClasses);
         int32_t TownDoorRows = 0;
         for (const FWallRow& Row : TownRows) TownDoorRows += IsDoorClass(Row.Class);
         std::vector<size_t> Order(Names.size());
@@ -1151,13 +1495,16 @@ public:
 
     // The wall classes of the map: the towns' kit, the classes with a door and
     // the rest of the map's, 516 in all, each ending "_C".
-    std::vector<std::string> WallClasses()
+    std::vector<std::string> WallClasses(const std::set<std::string>& TownClasses)
     {
         std::set<std::string> Known;
         for (const FDoorClass& Door : DoorClasses) Known.insert(Folded(Door.Class));
-        for (const char* Kit : {"W1", "W2", "S1", "S2", "M1", "M2"})
+        for (const std::string& Kit : TownClasses) Known.insert(Folded(Kit));
+        // Every kit class, used or not, is no class of the rest of the map's.
+        std::set<std::string> Kit;
+        for (const char* Code : {"W1", "W2", "S1", "S2", "M1", "M2"})
             for (const char* Shape : {"Solid", "DoorC", "WindowC", "Half"})
-                Known.insert(Folded(std::string("PBWA_") + Kit + "_" + Shape + "_C"));
+                Kit.insert(Folded(std::string("PBWA_") + Code + "_" + Shape + "_C"));
         FMapRandom Names(Map.Seed, "map walls: classes");
         std::vector<std::string> Classes;
         while (int32_t(Known.size()) < ClassCount)
@@ -1166,7 +1513,7 @@ public:
             const std::string Piece = Pick(Names, PieceWords);
             const int32_t Tag = Names.Between(1, 40);
             std::string Class = First + "_" + Piece + "_" + Number(Tag, 2) + "_C";
-            if (Known.insert(Folded(Class)).second) Classes.push_back(std::move(Class));
+            if (!Kit.contains(Folded(Class)) && Known.insert(Folded(Class)).second) Classes.push_back(std::move(Class));
         }
         return Classes;
     }
@@ -1341,9 +1688,11 @@ FMapWalls DescribeMapWalls(const FMapDescription& Map, const std::vector<FTown>&
                Piece.Shape == EKitShape::Half;
     };
 
-    // The towns' kit walls: keys of both maps, rows of this one.
+    // Every town wall is a key of its town's level, of both maps, and a
+    // placement row of this one. The map description names them so that the
+    // list's counts of kit names ("PBWA" first, "_C_" and a number last) hold.
     FLevelPlanner Planner(Map.Seed);
-    FNamer Namer(Map.Seed);
+    FFillerNamer Namer(Map.Seed);
     std::vector<FWallRow> TownRows;
     for (const std::vector<FTown>* Towns : {&Map.Towns, &OtherTowns})
         for (const FTown& Town : *Towns)
@@ -1353,8 +1702,8 @@ FMapWalls DescribeMapWalls(const FMapDescription& Map, const std::vector<FTown>&
                 for (const FKitPiece& Piece : Building.Pieces)
                 {
                     if (!IsWall(Piece)) continue;
-                    Actors.push_back(Piece.Actor);
                     Namer.Reserve(Piece.Actor);
+                    Actors.push_back(Piece.Actor);
                     if (Towns != &Map.Towns) continue;
                     FWallRow Row;
                     Row.Name = Piece.Actor;
@@ -1373,13 +1722,18 @@ FMapWalls DescribeMapWalls(const FMapDescription& Map, const std::vector<FTown>&
     for (const FPlannedLevel& Level : Levels)
         for (const std::string& Fixed : Level.Fixed) Namer.Reserve(Fixed);
 
-    // The towns' names: how often each is listed, and in how many levels.
+    // The fixed names: how often each is listed, and in how many levels.
     std::map<std::string, int32_t> LevelsOf;
+    FMakeUp FixedMakeUp;
     int32_t FixedKeys = 0;
     for (const FPlannedLevel& Level : Levels)
     {
         FixedKeys += int32_t(Level.Fixed.size());
-        for (const std::string& Actor : Level.Fixed) ++LevelsOf[Actor];
+        for (const std::string& Actor : Level.Fixed)
+        {
+            ++LevelsOf[Actor];
+            FixedMakeUp.Add(Actor, 1);
+        }
     }
     int32_t KnownShared = 0, KnownMost = 0;
     for (const auto& [Name, Count] : LevelsOf)
@@ -1413,50 +1767,89 @@ FMapWalls DescribeMapWalls(const FMapDescription& Map, const std::vector<FTown>&
     }
     std::vector<int32_t> Free(Levels.size());
     for (size_t I = 0; I < Levels.size(); ++I) Free[I] = Levels[I].Keys - int32_t(Levels[I].Fixed.size());
-    std::vector<std::vector<std::string>> Actors(Levels.size());
-    for (size_t I = 0; I < Levels.size(); ++I) Actors[I] = Levels[I].Fixed;
-    std::vector<FNameRows> Candidates;
+    // Each filler name with the levels that list it.
+    std::vector<FFiller> Fillers;
+    std::vector<std::vector<int32_t>> FillerLevels;
+    const auto AddFiller = [&](std::vector<int32_t> In, int32_t Style) {
+        FFiller Name;
+        Name.Keys = int32_t(In.size());
+        Name.Style = Style;
+        Name.ShortestLevel = 1000;
+        for (const int32_t L : In)
+        {
+            Name.ShortestLevel = std::min(Name.ShortestLevel, Levels[size_t(L)].ShortName.size());
+            Name.LongestLevel = std::max(Name.LongestLevel, Levels[size_t(L)].ShortName.size());
+        }
+        Fillers.push_back(std::move(Name));
+        FillerLevels.push_back(std::move(In));
+    };
     for (const int32_t Count : Occurs)
     {
         std::vector<size_t> Order(Levels.size());
         std::iota(Order.begin(), Order.end(), 0);
         std::stable_sort(Order.begin(), Order.end(), [&](size_t A, size_t B) { return Free[A] > Free[B]; });
-        FNameRows Name{Namer.Next(0), {}, 0};
+        std::vector<int32_t> In;
         for (int32_t I = 0; I < Count; ++I)
         {
             RequireWalls(Free[Order[size_t(I)]] > 0, "room for a shared name");
             --Free[Order[size_t(I)]];
-            Actors[Order[size_t(I)]].push_back(Name.Name);
-            Name.Levels.push_back(int32_t(Order[size_t(I)]));
+            In.push_back(int32_t(Order[size_t(I)]));
         }
-        Candidates.push_back(std::move(Name));
+        AddFiller(std::move(In), 0);
     }
     std::vector<size_t> Slots;
     for (size_t I = 0; I < Levels.size(); ++I)
         for (int32_t S = 0; S < Free[I]; ++S) Slots.push_back(I);
     RequireWalls(int32_t(Slots.size()) == Singles - Shared, "single slots");
     Shuffle(Random, Slots);
+    // The prefix word's spellings: the fixed keys' and the singles' together.
+    const auto Spelled = [&](const char* Spelling) {
+        int32_t Keys = 0;
+        for (const FPlannedLevel& Level : Levels)
+            for (const std::string& Actor : Level.Fixed) Keys += Actor.find(Spelling) != std::string::npos;
+        return Keys;
+    };
+    const int32_t Upper = UpperPrefixKeys - Spelled("ZORV_");
+    const int32_t Mixed = MixedPrefixKeys - Spelled("Zorv_");
+    const int32_t Neo = NeoPrefixKeys - Spelled("ZorvNeoNT");
     for (size_t S = 0; S < Slots.size(); ++S)
     {
         const int32_t At = int32_t(S);
-        const int32_t Style = At < UpperPrefixKeys - 2                                      ? 1
-                              : At < UpperPrefixKeys - 2 + MixedPrefixKeys                  ? 2
-                              : At < UpperPrefixKeys - 2 + MixedPrefixKeys + NeoPrefixKeys ? 3
-                                                                                           : 0;
-        // The key, 23 to 77 characters.
-        std::string Name;
-        do
-            Name = Namer.Next(Style);
-        while (Levels[Slots[S]].ShortName.size() + 1 + Name.size() < 24 ||
-               Levels[Slots[S]].ShortName.size() + 1 + Name.size() > 76);
-        Actors[Slots[S]].push_back(Name);
-        Candidates.push_back({Name, {int32_t(Slots[S])}, 0});
+        const int32_t Style = At < Upper ? 1 : At < Upper + Mixed ? 2 : At < Upper + Mixed + Neo ? 3 : 0;
+        AddFiller({int32_t(Slots[S])}, Style);
     }
+    Namer.Name(Fillers, FixedMakeUp);
+
+    std::vector<std::vector<std::string>> Actors(Levels.size());
+    for (size_t I = 0; I < Levels.size(); ++I) Actors[I] = Levels[I].Fixed;
+    std::vector<FNameRows> Candidates;
+    for (size_t F = 0; F < Fillers.size(); ++F)
+    {
+        for (const int32_t L : FillerLevels[F]) Actors[size_t(L)].push_back(Fillers[F].Name);
+        Candidates.push_back({Fillers[F].Name, FillerLevels[F], 0});
+    }
+    FMakeUp Made;
     for (size_t I = 0; I < Levels.size(); ++I)
     {
         RequireWalls(int32_t(Actors[I].size()) == Levels[I].Keys, "keys of " + Levels[I].ShortName);
+        for (const std::string& Actor : Actors[I]) Made.Add(Actor, 1);
         Walls.Levels.push_back({Levels[I].Package, Levels[I].ShortName, std::move(Actors[I])});
     }
+    // The list's make-up, word by word, ending by ending, first word by first word.
+    for (int32_t W = 0; W < CountedWords; ++W)
+        RequireWalls(Made.Words[W] == WordKeys[W], std::string("keys holding ") + ListedWords[W]);
+    RequireWalls(Made.NoWord == NoWordKeys, "keys holding no word");
+    for (int32_t E = 0; E < int32_t(EEnding::Count); ++E) RequireWalls(Made.Endings[E] == EndingKeys[E], "endings");
+    RequireWalls(int32_t(Made.FirstWords.size()) == FirstWordCount,
+                 "first words: " + std::to_string(Made.FirstWords.size()));
+    for (const FFirstWordKeys& Top : TopFirstWords)
+        RequireWalls(Made.FirstWords[Top.Word] == Top.Keys, std::string("keys of the first word ") + Top.Word);
+    // The ten are the most frequent: every other first word stands in fewer keys.
+    for (const auto& [Word, Keys] : Made.FirstWords)
+        RequireWalls(std::any_of(std::begin(TopFirstWords), std::end(TopFirstWords),
+                                 [&](const FFirstWordKeys& Top) { return Word == Top.Word; }) ||
+                         Keys < std::end(TopFirstWords)[-1].Keys,
+                     "the first word " + Word + " in " + std::to_string(Keys) + " keys");
 
     // Rows take their names from the keys that no town lists, shared names first.
     FRowPlanner Rows(Map);

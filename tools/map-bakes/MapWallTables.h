@@ -16,10 +16,12 @@ struct FTown;
 // actor that is a building wall (level short name "." actor name, one run of
 // keys per streamed level), the placement of every placed map wall (name,
 // location, yaw, mirroring, class, scale), and the shut door leaf of each
-// wall class with a door. The towns' kit walls are keys and placements of
-// their own; the rest of the map's walls are laid out here, from a random
-// stream of their own, as props of their levels (no hulls: only their
-// leaves, where their class has a door, stand in the collision world).
+// wall class with a door. Every town wall is a key, and a placement where
+// it stands (the map description names them to the list's make-up); the rest of
+// the map's walls are laid out here, from a random stream of their own, as
+// props of their levels (no hulls: only their leaves, where their class has
+// a door, stand in the collision world), named so that the list holds its
+// counts of words, endings and first words.
 
 struct FWallLevel
 {

@@ -27,6 +27,8 @@
 #include <cmath>
 #include <map>
 #include <numbers>
+#include <regex>
+#include <string>
 #include <typeinfo>
 
 using namespace vorel;
@@ -78,10 +80,11 @@ protected:
 TEST_F(WorldLootSources, StandInsTakeTheirClassFromThePathAlone)
 {
     Start();
-    // A town's kit wall, which the map's wall set lists.
+    // A town's kit wall that the map's wall set lists.
     std::string WallPath;
+    static const std::regex KitWall("PBWA_[WSM][12]_[A-Za-z]+_C_[0-9]+");
     for (const std::string_view Key : ZorvMapWalls::KeyList())
-        if (const size_t Dot = Key.find('.'); Key.substr(Dot + 1).starts_with("PBWA_W1_Solid_C_"))
+        if (const size_t Dot = Key.find('.'); std::regex_match(std::string(Key.substr(Dot + 1)), KitWall))
         {
             const std::string Level(Key.substr(0, Dot));
             WallPath = "/Game/Vorel/Maps/Towns/" + Level + "." + Level + ":PersistentLevel." + std::string(Key.substr(Dot + 1));
