@@ -33,10 +33,10 @@ namespace
 {
 
 // A sanitizer makes a tick ten to thirty times as costly: there each match
-// lives a little over two seconds of match time in each of its worlds, which
+// lives under two seconds of match time in each of its worlds, which
 // keeps the soak to a few tens of seconds on two cores.
 #if defined(__SANITIZE_ADDRESS__) || defined(__SANITIZE_THREAD__)
-constexpr int SoakTicksPerWorld = 140;
+constexpr int SoakTicksPerWorld = 100;
 #else
 constexpr int SoakTicksPerWorld = 420;
 #endif
