@@ -51,7 +51,6 @@ public:
         ++Packets;
         Bits += CountBits;
         LastSendThread = std::this_thread::get_id();
-        if (LastSendThread != MadeOn) ++PacketsFromOtherThreads;
         const size_t Bytes = static_cast<size_t>((CountBits + 7) / 8);
         for (size_t Index = 0; Index < Bytes && Index < Data.size(); ++Index)
             Digest = (Digest ^ Data[Index]) * 1099511628211ull;
@@ -62,12 +61,8 @@ public:
     uint64_t Digest = 14695981039346656037ull;
     // The next this many packets throw instead of going out.
     int FailSends = 0;
-    // The thread that handed over the last packet, and how many packets a
-    // thread other than the one that made the connection (the tick thread
-    // of the tests' worlds) handed over.
+    // The thread that handed over the last packet.
     std::thread::id LastSendThread;
-    const std::thread::id MadeOn = std::this_thread::get_id();
-    int64_t PacketsFromOtherThreads = 0;
 };
 
 // A listening world with a game mode and Players synthetic players, each
