@@ -38,6 +38,10 @@ public:
     // word (FNetworkObjectList::ChangeFramesOf), or is about to leave it.
     virtual void NetworkActorAdded(UNetDriver& Driver, AActor& Actor, std::atomic<uint64_t>& ChangeFrames) = 0;
     virtual void NetworkActorRemoved(UNetDriver& Driver, AActor& Actor) = 0;
+    // The driver is going while its actors and its players' controllers may
+    // stay (a world frees its actors after its driver; an actor may join a
+    // later driver): what they point to of this driver is let go.
+    virtual void DriverGoing(UNetDriver& Driver) = 0;
 
     // The immediate flushes and the owner-only ability answers of gameplay
     // code (tick thread).

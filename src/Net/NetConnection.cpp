@@ -983,7 +983,8 @@ std::string UNetConnection::PlayerControllerName() const
 
 void UNetConnection::Close(std::optional<std::string_view> Reason, std::source_location Site)
 {
-    if (!Driver || State == EConnectionState::Closed) return;
+    // A close deferred by the pass counts as done for every later request.
+    if (!Driver || State == EConnectionState::Closed || DeferredClose) return;
 
     std::string StrictReason;
     if (!Reason)
@@ -1009,6 +1010,11 @@ void UNetConnection::Close(std::optional<std::string_view> Reason, std::source_l
         StrictReason = "legacy close at " + CallSite;
         Reason = StrictReason;
     }
+    if (bDeferringCloses)
+    {
+        DeferredClose = FDeferredClose{std::string(*Reason), Site};
+        return;
+    }
 
     Log::FormatFromPeer("UNetConnection.Close: {} (PC={}, channels={}) - {}", RemoteAddressText(), PlayerControllerName(),
                 OpenChannels.size(), *Reason);
@@ -1017,6 +1023,17 @@ void UNetConnection::Close(std::optional<std::string_view> Reason, std::source_l
         Control->Close(EChannelCloseReason::Destroyed);
     State = EConnectionState::Closed;
     if ((!Handler || Handler->GetState() == EHandlerState::Ready) && HasReceivedClientPacket()) FlushNet();
+}
+
+void UNetConnection::BeginDeferringCloses() { bDeferringCloses = true; }
+
+void UNetConnection::EndDeferringCloses()
+{
+    bDeferringCloses = false;
+    if (!DeferredClose) return;
+    const FDeferredClose Pending = std::move(*DeferredClose);
+    DeferredClose.reset();
+    Close(Pending.Reason, Pending.Site);
 }
 
 void UNetConnection::CleanUp()

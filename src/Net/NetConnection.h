@@ -310,6 +310,22 @@ public:
                std::source_location Site = std::source_location::current());
     void CleanUp();
 
+    // Between these two (the replication pass, around its updates of the
+    // connection's channels), a close the connection is asked for is noted
+    // and carried out by EndDeferringCloses, on the tick thread once the
+    // pass's updates are over, instead of at once. An update runs on
+    // whichever thread of the pass takes the connection; a close sends the
+    // control channel's close bunch and a packet, changes the connection's
+    // state, and is the driver's to see through, which is the tick thread's
+    // business. The first close asked for is the one carried out; the
+    // connection counts as closing from then on, so later requests of the
+    // pass do nothing, as they would once it was closed. A reasonless
+    // request is still reported (or ignored) where it is made.
+    void BeginDeferringCloses();
+    void EndDeferringCloses();
+    // A close was asked for while closes were deferred and is not carried out yet.
+    bool HasDeferredClose() const { return DeferredClose.has_value(); }
+
     // The remote endpoint as text (empty when there is none).
     virtual std::string RemoteAddressText() const;
     std::string PlayerControllerName() const;
@@ -352,6 +368,16 @@ private:
     boost::container::small_vector<uint64_t, 4> LoggedReceiveErrors;
 
     std::vector<std::unique_ptr<UChannel>> ChannelsPendingRelease;
+
+    // See BeginDeferringCloses. Written by the thread that updates the
+    // connection in a pass, read by the tick thread after it.
+    struct FDeferredClose
+    {
+        std::string Reason;
+        std::source_location Site;
+    };
+    bool bDeferringCloses = false;
+    std::optional<FDeferredClose> DeferredClose;
 
     // A bunch's header, and a refreshed packet header, are built aside and then
     // copied into the send buffer: these two writers, reused for every bunch

@@ -9,9 +9,10 @@ std::string FNetConnectionStats::ToString() const
 {
     return fmt::format("FNetConnectionStats {{ PacketsIn = {}, BytesIn = {}, PacketsOut = {}, BytesOut = {}, "
                        "BunchesIn = {}, BunchesOut = {}, Acks = {}, Naks = {}, Resends = {}, MalformedDrops = {}, "
-                       "RefusedPackets = {}, ReasonlessCloseRequests = {}, OutOfOrderReliable = {} }}",
+                       "RefusedPackets = {}, ReasonlessCloseRequests = {}, OutOfOrderReliable = {}, "
+                       "ReliableOverflows = {} }}",
                        PacketsIn, BytesIn, PacketsOut, BytesOut, BunchesIn, BunchesOut, Acks, Naks, Resends,
-                       MalformedDrops, RefusedPackets, ReasonlessCloseRequests, OutOfOrderReliable);
+                       MalformedDrops, RefusedPackets, ReasonlessCloseRequests, OutOfOrderReliable, ReliableOverflows);
 }
 
 std::string FRpcReceptionStats::ToString() const

@@ -36,6 +36,10 @@ struct FNetConnectionStats
     // Reliable bunches that arrived ahead of a missing one (queued or, beyond
     // the queue's limit, refused).
     int64_t OutOfOrderReliable = 0;
+    // Reliable sends refused because the channel's unacknowledged reliable
+    // bunches would have reached the buffer's limit (each also asks for a
+    // close of the connection).
+    int64_t ReliableOverflows = 0;
 
     bool operator==(const FNetConnectionStats&) const = default;
     std::string ToString() const;

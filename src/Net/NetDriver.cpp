@@ -40,6 +40,8 @@ UNetDriver::UNetDriver()
 
 UNetDriver::~UNetDriver()
 {
+    // The actors still in the set outlive it (the pointers there never dangle).
+    if (ActorReplication != nullptr) ActorReplication->DriverGoing(*this);
     // Connections refer back to the driver; they go first.
     ClientConnections.clear();
     MappedClientConnections.clear();

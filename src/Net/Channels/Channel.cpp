@@ -468,6 +468,7 @@ FPacketIdRange UChannel::SendBunch(FOutBunch& Bunch, bool bMerge)
         Log::Format("UChannel.SendBunch: RELIABLE BUFFER OVERFLOW on ChIndex={} (NumOutRec={} + {} >= {}). Closing the "
                     "connection - something is queueing reliable bunches faster than they can be acked.",
                     ChIndex, NumOutRec, Count, UNetConnection::ReliableBufferSize);
+        ++Connection->Stats.ReliableOverflows;
         RequestConnectionClose();
         return {};
     }

@@ -212,20 +212,60 @@ int32_t FReplicationPass::ServerReplicateActorsShared(UNetDriver& Driver)
 
     int32_t Total = Opened;
     const int64_t Replicating = static_cast<int64_t>(Driver.PassConnections.size());
-    if (Driver.ParallelReplication() && Replicating >= Driver.ParallelReplicationMin())
     {
-        Driver.LastPassStats.bParallel = true;
-        ReplicateInParallel(Driver, Driver.PassConnections, Driver.PassTornOff, Total);
-    }
-    else
-    {
-        const FSnapshotReferenceBatch References;
-        for (UNetConnection* Connection : Driver.PassConnections)
-            Total += ReplicateConnectionChannels(Driver, *Connection, Driver.PassTornOff);
+        // A close asked for during the updates (a reliable buffer that
+        // overflowed, a strict close) waits for their end, on whichever
+        // thread it was asked: the same on the tick thread alone as over the
+        // workers, so both send the same bytes.
+        FDeferredCloses Closes(Driver.PassConnections);
+        if (Driver.ParallelReplication() && Replicating >= Driver.ParallelReplicationMin())
+        {
+            Driver.LastPassStats.bParallel = true;
+            ReplicateInParallel(Driver, Driver.PassConnections, Driver.PassTornOff, Total);
+        }
+        else
+        {
+            const FSnapshotReferenceBatch References;
+            for (UNetConnection* Connection : Driver.PassConnections)
+                Total += ReplicateConnectionChannels(Driver, *Connection, Driver.PassTornOff);
+        }
+        Closes.CarryOut();
     }
 
     FinishTearOffs(Driver);
     return Total;
+}
+
+FReplicationPass::FDeferredCloses::FDeferredCloses(const std::vector<UNetConnection*>& InConnections)
+    : Connections(InConnections)
+{
+    for (UNetConnection* Connection : Connections) Connection->BeginDeferringCloses();
+}
+
+void FReplicationPass::FDeferredCloses::CarryOut()
+{
+    // In the connections' order, on the tick thread.
+    while (Next < Connections.size()) Connections[Next++]->EndDeferringCloses();
+}
+
+FReplicationPass::FDeferredCloses::~FDeferredCloses()
+{
+    // Reached early only when the updates threw: the deferral still ends on
+    // every connection, and the closes asked for still happen. The error
+    // that ended the updates is the one the caller gets.
+    while (Next < Connections.size())
+    {
+        UNetConnection& Connection = *Connections[Next++];
+        try
+        {
+            Connection.EndDeferringCloses();
+        }
+        catch (const std::exception& Error)
+        {
+            Log::OncePerCallSite(std::string("UNetDriver: a close deferred by a failed replication pass threw ") +
+                                 Error.what());
+        }
+    }
 }
 
 void FReplicationPass::FinishTearOffs(UNetDriver& Driver)
@@ -549,6 +589,19 @@ void FReplicationPass::NotifyActorDestroyed(UNetDriver& Driver, AActor& Actor)
     }
 }
 
+void FReplicationPass::DriverGoing(UNetDriver& Driver)
+{
+    // The words go with the driver's set; an actor that a later driver takes
+    // gets one of that driver's, and until then has none.
+    Driver.NetworkObjects.ForEach([](AActor& Actor) { Actor.NetChangeFrames = nullptr; });
+    // A controller whose connection goes with the driver, with no logout to
+    // let go of it.
+    for (UNetConnection* Connection : Driver.ClientConnections)
+        if (APlayerController* Controller = Connection->PlayerController.Get();
+            Controller != nullptr && Controller->NetConnection == Connection)
+            Controller->NetConnection = nullptr;
+}
+
 // ---- What the driver calls ------------------------------------------------------------------
 
 namespace
@@ -574,6 +627,7 @@ public:
         Actor.NetChangeFrames = &ChangeFrames;
     }
     void NetworkActorRemoved(UNetDriver&, AActor& Actor) override { Actor.NetChangeFrames = nullptr; }
+    void DriverGoing(UNetDriver& Driver) override { FReplicationPass::DriverGoing(Driver); }
 
     void FlushActorProperties(UNetDriver& Driver, AActor& Actor) override
     {

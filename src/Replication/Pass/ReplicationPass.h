@@ -64,6 +64,9 @@ public:
     // holds it dormant (no channel) gets its destruction info on a fresh
     // channel now, so that its client does not keep the actor for ever.
     static void NotifyActorDestroyed(UNetDriver& Driver, AActor& Actor);
+    // The driver is going: its actors' words of its set and its players'
+    // controllers' connections are let go (they may outlive it).
+    static void DriverGoing(UNetDriver& Driver);
 
     // ---- Relevancy --------------------------------------------------------------------
 
@@ -119,6 +122,23 @@ private:
     static void UpdateAndCloseChannel(UNetDriver& Driver, UNetConnection& Connection, UActorChannel& ActorChannel,
                                       bool bDormancy, UNetDriver::FTornOffQueue& TornOff, int32_t& Wrote,
                                       int32_t& Closed, FConnectionPassCounts* Counts);
+    // The pass's connections defer the closes they are asked for while it
+    // updates them (UNetConnection::BeginDeferringCloses); CarryOut ends the
+    // deferral and carries them out, in the connections' order, on the tick
+    // thread. Should the updates throw, the destructor does so instead.
+    class FDeferredCloses
+    {
+    public:
+        explicit FDeferredCloses(const std::vector<UNetConnection*>& InConnections);
+        ~FDeferredCloses();
+        FDeferredCloses(const FDeferredCloses&) = delete;
+        FDeferredCloses& operator=(const FDeferredCloses&) = delete;
+        void CarryOut();
+
+    private:
+        const std::vector<UNetConnection*>& Connections;
+        size_t Next = 0;
+    };
     // The actors the pass tore off, each finished once.
     static void FinishTearOffs(UNetDriver& Driver);
     static FReplicationWorkers& ReplicationWorkersForPass(UNetDriver& Driver);

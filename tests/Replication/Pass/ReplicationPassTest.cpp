@@ -4,6 +4,7 @@
 // the parallel pass writes exactly what the sequential one writes; the
 // immediate flushes and the owner lookup of the ability answers.
 
+#include "Replication/Pass/PassTestWorld.h"
 #include "TestKit/QuietLog.h"
 #include "TestKit/WorldTestKit.h"
 
@@ -67,150 +68,6 @@ constexpr int BadMinuteTicks = 600;
 constexpr int BadMinuteTicks = 3600;
 #endif
 
-// A connection without a socket that keeps a digest of every byte it sends.
-class UPassTestConnection final : public UIpConnection
-{
-public:
-    void LowLevelSend(std::span<const uint8_t> Data, int64_t CountBits, FOutPacketTraits&) override
-    {
-        if (CountBits <= 0) return;
-        if (FailSends > 0)
-        {
-            --FailSends;
-            throw std::runtime_error("the test connection refused a packet");
-        }
-        ++Packets;
-        Bits += CountBits;
-        const size_t Bytes = static_cast<size_t>((CountBits + 7) / 8);
-        for (size_t Index = 0; Index < Bytes && Index < Data.size(); ++Index)
-            Digest = (Digest ^ Data[Index]) * 1099511628211ull;
-    }
-
-    int64_t Packets = 0;
-    int64_t Bits = 0;
-    uint64_t Digest = 14695981039346656037ull;
-    // The next this many packets throw instead of going out.
-    int FailSends = 0;
-};
-
-// A listening world with a game mode and Players synthetic players, each
-// with its controller's channel open (the join's first channel) and its pawn
-// taken, ticked at 30 Hz with every packet acknowledged at once.
-class FPassWorld
-{
-public:
-    explicit FPassWorld(std::initializer_list<FSettingPair> Settings, int Players = 1,
-                        std::optional<uint64_t> Seed = std::nullopt)
-    {
-        RErederIzuravi Options(Settings);
-        // The connections take no packets, so a slow run (a sanitizer under
-        // load) must not time them out and free them under the test.
-        for (const char* Timeout : {"NET_CONNECTION_TIMEOUT", "NET_INITIAL_CONNECT_TIMEOUT"})
-            if (!Options.Contains(Timeout)) Options = Options.With({{Timeout, "0"}});
-        // Nor close them for the acknowledgements the test holds back: a
-        // connection that acknowledges nothing for a minute outlasts the
-        // transport's bound on packets in flight.
-        if (!Options.Contains("NET_MAX_UNACKED_PACKETS"))
-            Options = Options.With({{"NET_MAX_UNACKED_PACKETS", "2147483647"}});
-        // Foraged items are placed from the clock unless seeded, and two
-        // worlds compared bit for bit must grow the same ones.
-        if (!Options.Contains("FORAGED_SEED")) Options = Options.With({{"FORAGED_SEED", "57"}});
-        World = std::make_unique<UWorld>(Seed);
-        EXPECT_TRUE(StartMatchWorld(*World, std::move(Options), LoopbackUrlForTest(), true));
-        for (int Index = 0; Index < Players; ++Index) AddPlayer();
-    }
-
-    ~FPassWorld() { World->DisposeAsync().get(); }
-
-    UPassTestConnection& AddPlayer()
-    {
-        const uint32_t Index = static_cast<uint32_t>(Connections.size());
-        auto Owned = std::make_unique<UPassTestConnection>();
-        Owned->InitSequence(100, 200);
-        Owned->InitBase(*World->NetDriver, nullptr, World->URL, EConnectionState::Open, 1024, 28);
-        Owned->RemoteAddr =
-            FIpEndpoint::V4(10, 0, static_cast<uint8_t>(Index >> 8), static_cast<uint8_t>(Index), 40000);
-        // No handshake runs on it, so its chain would never be ready to send;
-        // the raw packets are what the test compares.
-        Owned->Handler.reset();
-        Owned->StatelessConnectComponent = nullptr;
-        Owned->InitSendBuffer();
-        // As if the client's first control bunch had arrived: a connection
-        // sends nothing before that.
-        Owned->InReliable[0] = Owned->InitInReliable + 1;
-        Owned->ClientLoginState = LoginStateLoggingIn;
-        Owned->ExpectedClientLoginMsgType = 0;
-        auto& Connection = static_cast<UPassTestConnection&>(*World->NetDriver->AddClientConnection(std::move(Owned)));
-        Connections.push_back(&Connection);
-        const FUniqueNetIdRepl Id(FName("QUAR"), fmt::format("{:08x}000000000000000000000000", Index));
-        APlayerController* Controller = World->LoginSyntheticPlayer(Connection, Id, fmt::format("?Name=Pass{}", Index));
-        EXPECT_NE(Controller, nullptr);
-        if (Controller == nullptr) return Connection;
-        Controller->bClientPawnLoaded = true;
-        if (!HasChannel(Connection, *Controller)) OpenChannel(Connection, *Controller);
-        return Connection;
-    }
-
-    static UActorChannel* OpenChannel(UNetConnection& Connection, AActor& Actor)
-    {
-        auto* Channel = static_cast<UActorChannel*>(
-            Connection.CreateChannelByName(FName(EName::Actor), EChannelCreateFlags::OpenedLocally, -1));
-        Channel->SetChannelActor(Actor);
-        Channel->ReplicateActor();
-        return Channel;
-    }
-
-    static UActorChannel* ChannelFor(const UNetConnection& Connection, const AActor& Actor)
-    {
-        const auto Found = Connection.ActorChannels.find(TWeakObjectPtr<UObject>(&Actor));
-        return Found == Connection.ActorChannels.end() ? nullptr : static_cast<UActorChannel*>(Found->second);
-    }
-    static bool HasChannel(const UNetConnection& Connection, const AActor& Actor)
-    {
-        return ChannelFor(Connection, Actor) != nullptr;
-    }
-
-    APlayerController& Controller(size_t Index) const { return *Connections[Index]->PlayerController.Get(); }
-    UIpNetDriver& Driver() const { return *World->NetDriver; }
-
-    void Tick()
-    {
-        World->Tick(1.0f / 30.0f);
-        for (UPassTestConnection* Connection : Connections) Connection->AcknowledgeEverythingSent();
-    }
-    // Ticks until a pass opens nothing on any connection (the players' own
-    // actors and the match actors have their channels), at most Limit ticks.
-    void Settle(int Limit = 200)
-    {
-        for (int Tick = 0; Tick < Limit; ++Tick)
-        {
-            this->Tick();
-            if (Driver().GetLastPassStats().ChannelsOpened == 0 && Tick > 2) return;
-        }
-    }
-
-    // A replicating actor that every connection finds relevant.
-    AActor* SpawnAlwaysRelevant(std::string_view Name = {})
-    {
-        FActorSpawnParameters Params;
-        if (!Name.empty()) Params.Name = FName(Name);
-        AActor* Actor = World->SpawnActor(GUClassArray::StaticClass<AActor>(), Params);
-        Actor->bAlwaysRelevant = true;
-        Actor->SetReplicates(true);
-        return Actor;
-    }
-
-    std::unique_ptr<UWorld> World;
-    std::vector<UPassTestConnection*> Connections;
-};
-
-// Whether the controller's opening bunch reached the connection and was
-// acknowledged: the close paths act only on acknowledged opens.
-bool ChannelsOpenForReal(const FPassWorld& Pass)
-{
-    const UActorChannel* Own = FPassWorld::ChannelFor(*Pass.Connections[0], Pass.Controller(0));
-    return Own != nullptr && Own->OpenAcked;
-}
 
 TEST(ReplicationPass, NewlyRelevantActorsOpenAtTheBudgetPerScan)
 {
@@ -1244,6 +1101,124 @@ TEST(ReplicationPass, AnErrorInOneChannelSkipsOnlyThatChannelForThePass)
     EXPECT_TRUE(Capture.Contains(" threw the test connection refused a packet - "));
 }
 
+// Clients that stop acknowledging while a pass over the workers writes them
+// more reliable bunches than their channel holds: each overflow is counted,
+// and the close it asks for (strict here, so it is carried out) is held until
+// the pass's updates are done and made on the tick thread, whichever thread
+// updated the connection; the other connections go on.
+TEST(ReplicationPass, AReliableOverflowInAThreadedPassClosesItsConnectionOnTheTickThreadAfterThePass)
+{
+    FLogCapture Capture;
+    constexpr int Players = 8;
+    FPassWorld Pass({{"REP_PARALLEL_MIN", "2"}, {"REP_PARALLEL_THREADS", "8"}, {"NET_STRICT_CLOSE", "1"}},
+                    Players);
+    Pass.Settle();
+    ASSERT_TRUE(ChannelsOpenForReal(Pass));
+    std::vector<UPassTestConnection*> Victims;
+    std::vector<UPassTestConnection*> Others;
+    for (size_t Index = 0; Index < Pass.Connections.size(); ++Index)
+    {
+        UPassTestConnection& Connection = *Pass.Connections[Index];
+        if (Index % 2 == 1)
+        {
+            Others.push_back(&Connection);
+            continue;
+        }
+        // The inventory's channel two bunches short of full, and a batch of
+        // new items for the pass to write there in several pieces.
+        AZorvInventory* Inventory = Pass.Controller(Index).WorldInventory.Get();
+        ASSERT_NE(Inventory, nullptr);
+        UActorChannel* Channel = FPassWorld::ChannelFor(Connection, *Inventory);
+        ASSERT_NE(Channel, nullptr);
+        FillReliableBuffer(*Channel, UChannel::ReliableLimitFor(false) - 2);
+        ASSERT_EQ(Channel->NumOutRec, UChannel::ReliableLimitFor(false) - 2);
+        GiveNewItems(*Pass.World, *Inventory, 40, fmt::format("OverflowItem{}", Index));
+        Victims.push_back(&Connection);
+    }
+    for (UPassTestConnection* Connection : Pass.Connections) EXPECT_EQ(Connection->Stats.ReliableOverflows, 0);
+
+    Pass.World->Tick(1.0f / 30.0f);
+    EXPECT_TRUE(Pass.Driver().GetLastPassStats().bParallel);
+    for (UPassTestConnection* Connection : Victims)
+    {
+        EXPECT_EQ(Connection->Stats.ReliableOverflows, 1) << Connection->Stats.ToString();
+        EXPECT_EQ(Connection->State, EConnectionState::Closed);
+        EXPECT_FALSE(Connection->HasDeferredClose());
+        // The control channel's close went in the last packet, from here.
+        EXPECT_EQ(Connection->LastSendThread, std::this_thread::get_id());
+    }
+    for (UPassTestConnection* Connection : Others)
+    {
+        EXPECT_EQ(Connection->Stats.ReliableOverflows, 0);
+        EXPECT_EQ(Connection->State, EConnectionState::Open);
+    }
+    EXPECT_EQ(Capture.CountOf("RELIABLE BUFFER OVERFLOW"), Victims.size()) << Capture.Text();
+    EXPECT_EQ(Capture.CountOf("UNetConnection.Close ENFORCED: requested by Channel.cpp:"), Victims.size());
+    EXPECT_EQ(Capture.CountOf("- legacy close at Channel.cpp:"), Victims.size());
+
+    // The next dispatch cleans the closed ones up; the others replicate on.
+    Pass.Connections = Others;
+    for (int Tick = 0; Tick < 5; ++Tick) Pass.Tick();
+    EXPECT_EQ(Pass.Driver().GetClientConnections().size(), Others.size());
+    for (UPassTestConnection* Connection : Others) EXPECT_EQ(Connection->State, EConnectionState::Open);
+}
+
+// A world's driver that goes before the world's actors (a world frees its
+// actors after its driver; here the world listens again) leaves them nothing
+// of its own: no actor keeps the word of its place in the driver's set, no
+// controller its connection. Through the next driver, a player who joins is
+// sent the actors that were the first driver's and were evaluated there:
+// one that joins the new driver's set, and one that only gets a channel (as
+// the join opens the match actors' channels). Under AddressSanitizer a word
+// kept from the first driver is a write to freed memory on the first update.
+TEST(ReplicationPass, ActorsThatOutliveTheirDriverAreReplicatedByTheNextOne)
+{
+    FQuietLog Quiet;
+    for (const char* Parallel : {"0", "1"})
+    {
+        SCOPED_TRACE(Parallel);
+        FPassWorld Pass({{"REP_PARALLEL", Parallel}, {"REP_PARALLEL_MIN", "2"}}, 3);
+        AActor* Rejoins = Pass.SpawnAlwaysRelevant("RejoinsTheNextDriver");
+        AActor* Channeled = Pass.SpawnAlwaysRelevant("OnlyChanneledByTheNextDriver");
+        Pass.Settle();
+        ASSERT_TRUE(ChannelsOpenForReal(Pass));
+        ASSERT_TRUE(FPassWorld::HasChannel(*Pass.Connections[0], *Channeled));
+        ASSERT_NE(Rejoins->NetChangeFrames, nullptr);
+        ASSERT_NE(Channeled->NetChangeFrames, nullptr);
+        std::vector<APlayerController*> Controllers;
+        for (size_t Index = 0; Index < Pass.Connections.size(); ++Index)
+        {
+            Controllers.push_back(&Pass.Controller(Index));
+            ASSERT_EQ(Controllers.back()->NetConnection, Pass.Connections[Index]);
+        }
+
+        Pass.Connections.clear();
+        Pass.World->NetDriver.reset();
+        EXPECT_EQ(Rejoins->NetChangeFrames, nullptr);
+        EXPECT_EQ(Channeled->NetChangeFrames, nullptr);
+        for (const APlayerController* Controller : Controllers) EXPECT_EQ(Controller->NetConnection, nullptr);
+
+        ASSERT_TRUE(Pass.World->Listen());
+        Pass.World->AddNetworkActor(Rejoins);
+        EXPECT_NE(Rejoins->NetChangeFrames, nullptr);
+        UPassTestConnection& Joined = Pass.AddPlayer();
+        Pass.AddPlayer();
+        FPassWorld::OpenChannel(Joined, *Channeled);
+        Pass.Settle();
+        EXPECT_EQ(Pass.Driver().GetLastPassStats().bParallel, Parallel[0] == '1');
+        EXPECT_TRUE(FPassWorld::HasChannel(Joined, *Rejoins));
+        EXPECT_EQ(Channeled->NetChangeFrames, nullptr);
+        for (AActor* Actor : {Rejoins, Channeled})
+        {
+            const int64_t Before = Joined.Bits;
+            Actor->SetActorLocation(FVector{Actor->Location.X + 300.0f, Actor->Location.Y, Actor->Location.Z});
+            for (int Tick = 0; Tick < 10; ++Tick) Pass.Tick();
+            EXPECT_GT(Joined.Bits, Before) << Actor->Name.ToString();
+        }
+        EXPECT_EQ(Joined.State, EConnectionState::Open);
+    }
+}
+
 // The replication threads of the process: the shared pool's, named so.
 size_t ReplicationThreadsOfThisProcess()
 {
@@ -1668,29 +1643,6 @@ std::string LossyWorldDigests(std::initializer_list<FSettingPair> Settings, uint
     return Digests + fmt::format("PARALLEL {}", ParallelPasses);
 }
 
-// Runs Body in a fresh copy of the test binary (a threadsafe death test) and
-// returns the line it printed, from Marker on, or nothing when it printed
-// none. Such a death test runs the test again up to its statement, so the
-// caller checks what this returns only after its last call.
-template <typename FBody>
-std::string LineFromFreshBinary(const std::string& Marker, const FBody& Body, const std::string& What)
-{
-    std::string Output;
-    EXPECT_EXIT(
-        {
-            FQuietLog Quiet;
-            std::fprintf(stderr, "%s %s\n", Marker.c_str(), Body().c_str());
-            std::_Exit(0);
-        },
-        ::testing::ExitedWithCode(0), ::testing::Truly([&](const std::string& Text) {
-            Output = Text;
-            return Text.find(Marker + " ") != std::string::npos;
-        }))
-        << What;
-    const size_t Start = Output.find(Marker + " ");
-    if (Start == std::string::npos) return {};
-    return Output.substr(Start, Output.find('\n', Start) - Start);
-}
 
 // The shared paths (frame values, skip-unchanged, the property blocks one
 // thread writes once for every connection that takes the same ones) against
