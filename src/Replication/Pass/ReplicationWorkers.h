@@ -126,7 +126,10 @@ public:
 
     // How many helpers a pass asks for: its share of the free cores, unless
     // the tick would then run late, when it asks for every helper it is
-    // allowed. A tick TickSoFar seconds into a period of Period seconds, with
+    // allowed, as long as its share is at least one (with none, the process
+    // has no core free for each caller, and a helper would only take one
+    // from another match's tick thread). A tick TickSoFar seconds into a
+    // period of Period seconds, with
     // a pass that costs PassWork seconds on one core, runs late when the pass
     // on the caller and Share helpers would end it past LateShareOfPeriod of
     // the period. Fewer helpers save the process their wake-ups and cold

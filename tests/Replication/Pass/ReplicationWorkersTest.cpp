@@ -422,8 +422,9 @@ TEST(ReplicationWorkers, APassWhoseTickWouldRunLateWithItsShareAsksForEveryHelpe
     const FCase Cases[] = {
         {1, 3, 0.002, 0.004, Period, 1},   // ends at 4 ms of 16.7: the share
         {1, 3, 0.004, 0.012, Period, 3},   // ends at 10 ms: every helper
-        {0, 3, 0.001, 0.0075, Period, 3},  // alone it would end at 8.5 ms, past 8.3
-        {0, 3, 0.001, 0.006, Period, 0},   // ends at 7 ms
+        {1, 3, 0.001, 0.0155, Period, 3},  // on two participants it would end at 8.75 ms, past 8.3
+        {1, 3, 0.001, 0.014, Period, 1},   // ends at 8 ms
+        {0, 3, 0.004, 0.020, Period, 0},   // late, but no core is free for each caller
         {2, 3, 0.009, 0.0, Period, 3},     // the features alone took half the period
         {3, 3, 0.015, 0.030, Period, 3},   // the share is everything already
         {5, 3, 0.0, 0.0, Period, 3},       // a share above what is allowed is what is allowed
