@@ -73,7 +73,7 @@ void FTickWatchdog::Mark(std::string_view Label)
     const double At = ElapsedMs();
     if (MarkCount == Marks.size()) Marks.emplace_back();
     FMark& Entry = Marks[MarkCount++];
-    Entry.Label.assign(Label);
+    Entry.Label = Label;
     Entry.ElapsedMs = At;
 }
 

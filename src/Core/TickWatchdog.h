@@ -45,7 +45,10 @@ public:
 
     // Starts a tick: clears the marks and restarts the stopwatch from 0.
     void Begin();
-    // Closes a phase: the time since the previous mark (or Begin) belongs to Label.
+    // Closes a phase: the time since the previous mark (or Begin) belongs to
+    // Label. The label is kept as given, not copied (a tick marks dozens of
+    // phases, and copying their names was a fair part of a quiet tick): it
+    // must outlive the tick, as the code's own literals do.
     void Mark(std::string_view Label);
     // Ends the tick, counting it and reporting it when it reached the threshold.
     void End();
@@ -59,7 +62,7 @@ public:
 private:
     struct FMark
     {
-        std::string Label;
+        std::string_view Label;
         double ElapsedMs = 0;
     };
 
@@ -71,8 +74,8 @@ private:
     FClock Clock;
     int64_t StartTicks = 0;
     bool bStarted = false;
-    // Entries past MarkCount are kept from earlier ticks so that their label
-    // storage is reused: a quiet tick allocates nothing.
+    // Entries past MarkCount are kept from earlier ticks: a quiet tick
+    // allocates nothing.
     std::vector<FMark> Marks;
     size_t MarkCount = 0;
     int32_t Total = 0;

@@ -284,6 +284,10 @@ private:
     // and the helpers its last parallel pass was given.
     uint64_t PassShareWindow = 0;
     int32_t LastPassHelpers = 0;
+    // What the last parallel passes cost on one core, smoothed (seconds: the
+    // pass's time times the participants it had): how long the next pass
+    // would take with a given count of helpers.
+    double PassWorkSeconds = 0.0;
     // The last distance-culling source reported per connection.
     std::unordered_map<const UNetConnection*, std::string> CullSourceByConnection;
     // Classes already reported; keyed by class object, so a lookup builds no text.

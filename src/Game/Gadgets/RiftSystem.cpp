@@ -135,14 +135,12 @@ void ZorvRiftSystem::Tick(UWorld& World)
 
     if (!State.Portals.empty())
     {
-        thread_local std::vector<AActor*> Actors;
+        thread_local std::vector<APawn*> Candidates;
         thread_local std::vector<APawn*> Pawns;
         Pawns.clear();
-        ThrownSpecials::NetworkActors(World, Actors);
-        for (AActor* Actor : Actors)
-            if (APawn* Pawn = ThrownSpecials::AsPawn(Actor);
-                Pawn != nullptr && Pawn->PlayerState.Get() != nullptr && !Pawn->bActorIsBeingDestroyed &&
-                Pawn->bHasLocation)
+        ThrownSpecials::PawnActors(World, Candidates);
+        for (APawn* Pawn : Candidates)
+            if (Pawn->PlayerState.Get() != nullptr && !Pawn->bActorIsBeingDestroyed && Pawn->bHasLocation)
                 Pawns.push_back(Pawn);
 
         for (size_t Index = State.Portals.size(); Index-- > 0;)

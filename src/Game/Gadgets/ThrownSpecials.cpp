@@ -4,11 +4,14 @@
 #include "Abilities/ZorvAbilitySystemComponent.h"
 #include "Core/Class.h"
 #include "Core/ServerClass.h"
+#include "Core/WeakObjectPtr.h"
 #include "Channels/Actor/ClientRpc.h"
 #include "Data/GameplayTags.h"
+#include "Net/NetworkObjectList.h"
 #include "Replication/NativeClassNetCache.h"
 #include "World/Pawn.h"
 #include "World/PlayerState.h"
+#include "World/WorldSubsystem.h"
 
 namespace vorel::ThrownSpecials
 {
@@ -44,16 +47,53 @@ void NetworkActors(UWorld& World, std::vector<AActor*>& Out)
     if (World.NetDriver) World.NetDriver->GetNetworkObjects().Snapshot(Out);
 }
 
-void LivePawns(UWorld& World, std::vector<APawn*>& Out)
+namespace
+{
+// The pawns among a driver's network actors, in the set's walk order, as of
+// a count of additions to it: the walk order of the actors still in the set
+// changes only when one is added, so the list is made again only then, and a
+// tick asks each of its few pawns whether it is still there instead of
+// asking every network actor whether it is a pawn.
+struct FThrownPawnCandidates : FWorldSubsystem
+{
+    const UNetDriver* Driver = nullptr;
+    uint64_t MadeAt = 0;
+    bool bMade = false;
+    std::vector<TWeakObjectPtr<APawn>> Pawns;
+};
+} // namespace
+
+void PawnActors(UWorld& World, std::vector<APawn*>& Out)
 {
     Out.clear();
     if (!World.NetDriver) return;
-    thread_local std::vector<AActor*> Actors;
-    NetworkActors(World, Actors);
-    for (AActor* Actor : Actors)
+    const UNetDriver& Driver = *World.NetDriver;
+    const FNetworkObjectList& Objects = Driver.GetNetworkObjects();
+    FThrownPawnCandidates& Candidates = World.GetSubsystem<FThrownPawnCandidates>();
+    if (!Candidates.bMade || Candidates.Driver != &Driver || Candidates.MadeAt != Objects.Additions())
     {
-        APawn* Pawn = AsPawn(Actor);
-        if (Pawn == nullptr) continue;
+        Candidates.Pawns.clear();
+        Objects.ForEach([&Candidates](AActor& Actor) {
+            if (APawn* Pawn = AsPawn(&Actor)) Candidates.Pawns.emplace_back(Pawn);
+        });
+        Candidates.Driver = &Driver;
+        Candidates.MadeAt = Objects.Additions();
+        Candidates.bMade = true;
+    }
+    for (const TWeakObjectPtr<APawn>& Candidate : Candidates.Pawns)
+    {
+        APawn* Pawn = Candidate.Get();
+        if (Pawn != nullptr && Objects.Contains(Pawn)) Out.push_back(Pawn);
+    }
+}
+
+void LivePawns(UWorld& World, std::vector<APawn*>& Out)
+{
+    thread_local std::vector<APawn*> Pawns;
+    PawnActors(World, Pawns);
+    Out.clear();
+    for (APawn* Pawn : Pawns)
+    {
         const APlayerState* PlayerState = Pawn->PlayerState.Get();
         if (PlayerState != nullptr && !PlayerState->bEliminated) Out.push_back(Pawn);
     }

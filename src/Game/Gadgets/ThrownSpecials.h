@@ -41,6 +41,10 @@ APawn* AsPawn(AActor* Actor);
 // and is not eliminated, in list order; none without a driver. Out is
 // cleared first.
 void LivePawns(UWorld& World, std::vector<APawn*>& Out);
+// The pawns among the net driver's network actors, in list order (none
+// without a driver); Out is cleared first. Made from a list the world keeps
+// of them, walked again only when an actor was added to the set.
+void PawnActors(UWorld& World, std::vector<APawn*>& Out);
 // A snapshot of the driver's network actors (none without a driver).
 void NetworkActors(UWorld& World, std::vector<AActor*>& Out);
 

@@ -160,13 +160,14 @@ int32_t FReplicationPass::ServerReplicateActorsShared(UNetDriver& Driver)
 
     Driver.NetworkObjects.Snapshot(Driver.ActorSnapshot);
 
-    for (AActor* Actor : Driver.ActorSnapshot)
-        if (Actor->bReplicateMovement && !Actor->bActorIsBeingDestroyed) Actor->GatherCurrentMovement(Now);
-
-    // Woken actors leave every connection's dormant set; the changed epoch
-    // makes the scan below find them again on this very pass.
+    // One walk over the snapshot for both: each actor is read once, while it
+    // is in the cache. Gathering one actor's movement and waking another
+    // touch nothing of each other.
     for (AActor* Actor : Driver.ActorSnapshot)
     {
+        if (Actor->bReplicateMovement && !Actor->bActorIsBeingDestroyed) Actor->GatherCurrentMovement(Now);
+        // Woken actors leave every connection's dormant set; the changed
+        // epoch makes the scan below find them again on this very pass.
         if (!Actor->bPendingWake) continue;
         Actor->bPendingWake = false;
         Driver.RelevancyEpoch.Advance();
@@ -374,8 +375,22 @@ void FReplicationPass::ReplicateInParallel(UNetDriver& Driver, std::vector<UNetC
         PassedOver.fetch_add(Counts.PassedOver, std::memory_order_relaxed);
         Quiet.fetch_add(Counts.Quiet, std::memory_order_relaxed);
     };
-    Driver.LastPassHelpers = Workers.Run(static_cast<int32_t>(Connections.size()),
-                                         Workers.ShareOfHelpers(Driver.PassShareWindow, Driver.ReplicationHelpers), Job);
+    // The pass's share of the free cores, or every helper allowed when its
+    // tick would run late with that share.
+    const int32_t Share = Workers.ShareOfHelpers(Driver.PassShareWindow, Driver.ReplicationHelpers);
+    const auto PassStart = std::chrono::steady_clock::now();
+    const double TickSoFar =
+        Driver.World != nullptr && Driver.World->TickStarted.time_since_epoch().count() != 0
+            ? std::chrono::duration<double>(PassStart - Driver.World->TickStarted).count()
+            : 0.0;
+    const double Period = Driver.World != nullptr ? double(Driver.World->DeltaSeconds) : 0.0;
+    const int32_t Asked =
+        FReplicationWorkers::HelpersForPass(Share, Driver.ReplicationHelpers, TickSoFar, Driver.PassWorkSeconds, Period);
+    Driver.LastPassHelpers = Workers.Run(static_cast<int32_t>(Connections.size()), Asked, Job);
+    const double PassWork = std::chrono::duration<double>(std::chrono::steady_clock::now() - PassStart).count() *
+                            double(1 + Driver.LastPassHelpers);
+    Driver.PassWorkSeconds =
+        Driver.PassWorkSeconds > 0.0 ? 0.5 * (Driver.PassWorkSeconds + PassWork) : PassWork;
 
     Total += PassTotal.load();
     Driver.LastPassStats.ChannelsUpdated += Updated.load();

@@ -100,6 +100,19 @@ int32_t FReplicationWorkers::SharedHelpers(int32_t Cores, double Load, int32_t C
     return PerCaller >= double(Wanted) ? Wanted : int32_t(PerCaller);
 }
 
+int32_t FReplicationWorkers::HelpersForPass(int32_t Share, int32_t Wanted, double TickSoFar, double PassWork,
+                                            double Period)
+{
+    if (Share >= Wanted) return Wanted;
+    // No core free for each caller: the process is at its limit, and a
+    // helper would only take a core another match's tick thread needs.
+    if (Share <= 0) return 0;
+    const double Ends = TickSoFar + PassWork / double(1 + std::max(Share, 0));
+    // A period that is not a positive time says nothing of lateness: the share.
+    if (!(Period > 0.0) || !(Ends > LateShareOfPeriod * Period)) return std::max(Share, 0);
+    return Wanted;
+}
+
 int32_t FReplicationWorkers::ShareOfHelpers(uint64_t& Window, int32_t Wanted)
 {
     const int64_t Now = SteadyNanoseconds();

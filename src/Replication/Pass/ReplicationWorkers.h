@@ -124,6 +124,22 @@ public:
     static int32_t SharedHelpers(int32_t Cores, double Load, int32_t Callers, int32_t Wanted);
     static constexpr double WindowSeconds = 0.25;
 
+    // How many helpers a pass asks for: its share of the free cores, unless
+    // the tick would then run late, when it asks for every helper it is
+    // allowed, as long as its share is at least one (with none, the process
+    // has no core free for each caller, and a helper would only take one
+    // from another match's tick thread). A tick TickSoFar seconds into a
+    // period of Period seconds, with
+    // a pass that costs PassWork seconds on one core, runs late when the pass
+    // on the caller and Share helpers would end it past LateShareOfPeriod of
+    // the period. Fewer helpers save the process their wake-ups and cold
+    // caches, but only a tick with time to spare can afford the wait for a
+    // core: matches side by side near the machine's limit tick sooner with
+    // every helper the pool can give them (it never runs more participants
+    // than cores, so asking costs the other matches nothing they could use).
+    static int32_t HelpersForPass(int32_t Share, int32_t Wanted, double TickSoFar, double PassWork, double Period);
+    static constexpr double LateShareOfPeriod = 0.5;
+
     // Ends every thread and joins it; Run afterwards runs on the caller alone.
     // Idempotent; the destructor calls it. No batch may be running.
     void Dispose();

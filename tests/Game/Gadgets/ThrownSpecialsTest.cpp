@@ -19,6 +19,7 @@
 #include "Game/Building/Support/BuildingStructuralSupportSystem.h"
 #include "Game/Gadgets/PortAZorv.h"
 #include "Game/Gadgets/RiftSystem.h"
+#include "Game/Gadgets/ThrownSpecials.h"
 #include "Game/Gadgets/ZorvC4.h"
 #include "Game/Gadgets/ZorvJunkRiftDrop.h"
 #include "Game/Gadgets/ZorvDidodezoMine.h"
@@ -323,6 +324,45 @@ TEST(RiftTeleport, ThrowsOncePerEntryAndNotAgainWithinTwoSeconds)
     Step(3.6f, FVector{Spot.X + 5000.0f, Spot.Y, Spot.Z});
     EXPECT_EQ(Step(3.7f, Inside), Spot.Z + 20000.0f) << "a fresh entry after 2 s throws";
     EXPECT_EQ(Pawn.CorrectionMovementMode, APawn::MoveFalling);
+}
+
+// The pawns the specials test come from a list the world keeps between
+// additions to the network actors; at every step they are what a walk of
+// every network actor finds, in its order.
+TEST(ThrownSpecialsPawns, KeptListMatchesAWalkOfEveryNetworkActor)
+{
+    FGadgetTestWorld Match({{"ZERO_POINT_RIFT", "0"}}, 3);
+    UWorld& World = *Match.World;
+    const auto Walked = [&World] {
+        std::vector<AActor*> Actors;
+        ThrownSpecials::NetworkActors(World, Actors);
+        std::vector<APawn*> Pawns;
+        for (AActor* Actor : Actors)
+            if (APawn* Pawn = dynamic_cast<APawn*>(Actor)) Pawns.push_back(Pawn);
+        return Pawns;
+    };
+    const auto Kept = [&World] {
+        std::vector<APawn*> Pawns;
+        ThrownSpecials::PawnActors(World, Pawns);
+        return Pawns;
+    };
+    ASSERT_EQ(Kept().size(), 3u);
+    EXPECT_EQ(Kept(), Walked());
+
+    // Gone at once, though no actor was added since the list was made.
+    Match.Pawn(1).Destroy();
+    EXPECT_EQ(Kept().size(), 2u);
+    EXPECT_EQ(Kept(), Walked());
+
+    // A pawn spawned later, in the place the destroyed one left, and an actor
+    // that is not a pawn.
+    SpawnProjectile(World, FVector{0.0f, 0.0f, 0.0f});
+    auto* Late = World.SpawnActor<APawn>(GUClassArray::StaticClass<APawn>());
+    ASSERT_NE(Late, nullptr);
+    const std::vector<APawn*> After = Kept();
+    EXPECT_EQ(After.size(), 3u);
+    EXPECT_NE(std::find(After.begin(), After.end(), Late), After.end());
+    EXPECT_EQ(After, Walked());
 }
 
 TEST(RiftSkydive, FindsTheDefaultSkydiveAbilityWithKeysFrom12288)

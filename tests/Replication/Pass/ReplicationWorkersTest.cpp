@@ -404,6 +404,41 @@ TEST(ReplicationWorkers, APassesShareIsTheFreeCoresDividedAmongTheCallers)
             << " wanted";
 }
 
+// A pass keeps its share while its tick has time to spare, and asks for every
+// helper allowed once the pass on that share would end the tick past half its
+// period.
+TEST(ReplicationWorkers, APassWhoseTickWouldRunLateWithItsShareAsksForEveryHelper)
+{
+    struct FCase
+    {
+        int32_t Share;
+        int32_t Wanted;
+        double TickSoFar;
+        double PassWork;
+        double Period;
+        int32_t Expected;
+    };
+    constexpr double Period = 1.0 / 60.0;
+    const FCase Cases[] = {
+        {1, 3, 0.002, 0.004, Period, 1},   // ends at 4 ms of 16.7: the share
+        {1, 3, 0.004, 0.012, Period, 3},   // ends at 10 ms: every helper
+        {1, 3, 0.001, 0.0155, Period, 3},  // on two participants it would end at 8.75 ms, past 8.3
+        {1, 3, 0.001, 0.014, Period, 1},   // ends at 8 ms
+        {0, 3, 0.004, 0.020, Period, 0},   // late, but no core is free for each caller
+        {2, 3, 0.009, 0.0, Period, 3},     // the features alone took half the period
+        {3, 3, 0.015, 0.030, Period, 3},   // the share is everything already
+        {5, 3, 0.0, 0.0, Period, 3},       // a share above what is allowed is what is allowed
+        {1, 3, 0.004, 0.012, 0.0, 1},      // no period to be late against: the share
+        {-1, 3, 0.0, 0.0, Period, 0},
+    };
+    for (const FCase& Case : Cases)
+        EXPECT_EQ(FReplicationWorkers::HelpersForPass(Case.Share, Case.Wanted, Case.TickSoFar, Case.PassWork,
+                                                      Case.Period),
+                  Case.Expected)
+            << "share " << Case.Share << ", wanted " << Case.Wanted << ", " << Case.TickSoFar << " s in, work "
+            << Case.PassWork << " s, period " << Case.Period;
+}
+
 // The pool counts each caller once per window and measures what the
 // process keeps busy; the share a window sets holds for the next one. (This
 // test's process is near idle: the load stays well under a core.)
