@@ -15,9 +15,9 @@ class AZorvOrvaneVehicle;
 // client owns the vehicle's movement, but not without limit: a report is
 // held to the credit a pawn's moves are (FPawnMoveBound), refilled by the
 // server's clock since the last report at the speeds of the vehicle's class
-// (its top speed from the spec rows, a fall at least as fast as any pawn's)
-// times MOVE_SPEED_SLACK, at most a second of travel, and widened for as long
-// as a launch the server gave the vehicle lasts. A report beyond it leaves
+// (its top speed from its VehicleSpec row, a fall at least as fast as any
+// pawn's) times MOVE_SPEED_SLACK, at most a second of travel, and widened for
+// as long as a launch the server gave the vehicle lasts. A report beyond it leaves
 // the vehicle where the server has it, and the driver is corrected as a pawn
 // is: its client is told where its pawn (and so its seat) is.
 struct ZorvVehicleMoveBound
