@@ -107,9 +107,9 @@ int32_t FReplicationWorkers::HelpersForPass(int32_t Share, int32_t Wanted, doubl
     // No core free for each caller: the process is at its limit, and a
     // helper would only take a core another match's tick thread needs.
     if (Share <= 0) return 0;
-    const double Ends = TickSoFar + PassWork / double(1 + std::max(Share, 0));
+    const double Ends = TickSoFar + PassWork / double(1 + Share);
     // A period that is not a positive time says nothing of lateness: the share.
-    if (!(Period > 0.0) || !(Ends > LateShareOfPeriod * Period)) return std::max(Share, 0);
+    if (!(Period > 0.0) || !(Ends > LateShareOfPeriod * Period)) return Share;
     return Wanted;
 }
 
