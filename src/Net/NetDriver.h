@@ -200,9 +200,9 @@ public:
     // and how many of its threads each such pass may wake.
     FReplicationWorkers* GetReplicationWorkers() const { return ReplicationWorkers; }
     int32_t GetReplicationHelpers() const { return ReplicationHelpers; }
-    // The pool's threads the last parallel pass was given (its share of the
-    // process's free cores, at most ReplicationHelpers; 0: it ran on the
-    // tick thread alone).
+    // The pool's threads the last parallel pass was given (at most
+    // ReplicationHelpers, fewer while other passes hold the cores; 0: it ran
+    // on the tick thread alone).
     int32_t GetLastPassHelpers() const { return LastPassHelpers; }
 
     // ---- What connections and the handshake ask of the driver -----------------------
@@ -280,14 +280,8 @@ private:
     // share of it per pass (REP_PARALLEL_THREADS, read then).
     FReplicationWorkers* ReplicationWorkers = nullptr;
     int32_t ReplicationHelpers = 0;
-    // The pool's word for this driver (FReplicationWorkers::ShareOfHelpers)
-    // and the helpers its last parallel pass was given.
-    uint64_t PassShareWindow = 0;
+    // The helpers the last parallel pass was given.
     int32_t LastPassHelpers = 0;
-    // What the last parallel passes cost on one core, smoothed (seconds: the
-    // pass's time times the participants it had): how long the next pass
-    // would take with a given count of helpers.
-    double PassWorkSeconds = 0.0;
     // The last distance-culling source reported per connection.
     std::unordered_map<const UNetConnection*, std::string> CullSourceByConnection;
     // Classes already reported; keyed by class object, so a lookup builds no text.

@@ -156,7 +156,6 @@ void UWorld::Tick(float InDeltaSeconds)
     if (bDisposed) return;
     FWorldTickRelease Release{*this};
     TickWatchdog.Begin();
-    TickStarted = std::chrono::steady_clock::now();
     DeltaSeconds = InDeltaSeconds;
     TimeSeconds += InDeltaSeconds;
     RealTimeSeconds += InDeltaSeconds;

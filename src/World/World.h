@@ -12,7 +12,6 @@
 #include "World/WorldSubsystem.h"
 
 #include <atomic>
-#include <chrono>
 #include <concepts>
 #include <cstddef>
 #include <functional>
@@ -291,9 +290,6 @@ public:
     float AudioTimeSeconds = 0.0f;
     float UnpausedTimeSeconds = 0.0f;
     float DeltaSeconds = 0.0f;
-    // When the tick running now began (steady clock): how far into its
-    // period a tick already is, for the replication pass's sizing.
-    std::chrono::steady_clock::time_point TickStarted{};
     float NextServerTimeUpdate = 0.0f;
     bool bActorsInitialized = false;
 

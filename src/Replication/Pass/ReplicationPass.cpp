@@ -316,9 +316,7 @@ FReplicationWorkers& FReplicationPass::ReplicationWorkersForPass(UNetDriver& Dri
     }
     const int32_t Participants = std::clamp(Cores / 2, 1, Threads);
     // The tick thread is the remaining participant; a pass of one
-    // participant still has its one helper. That is the most a pass asks
-    // for: each takes its share of the cores the process leaves free
-    // (FReplicationWorkers::ShareOfHelpers), down to none.
+    // participant still has its one helper.
     Driver.ReplicationHelpers = std::max(1, Participants - 1);
     // Every driver's passes share the process's pool.
     Driver.ReplicationWorkers = &FReplicationWorkers::Shared();
@@ -375,22 +373,10 @@ void FReplicationPass::ReplicateInParallel(UNetDriver& Driver, std::vector<UNetC
         PassedOver.fetch_add(Counts.PassedOver, std::memory_order_relaxed);
         Quiet.fetch_add(Counts.Quiet, std::memory_order_relaxed);
     };
-    // The pass's share of the free cores, or every helper allowed when its
-    // tick would run late with that share.
-    const int32_t Share = Workers.ShareOfHelpers(Driver.PassShareWindow, Driver.ReplicationHelpers);
-    const auto PassStart = std::chrono::steady_clock::now();
-    const double TickSoFar =
-        Driver.World != nullptr && Driver.World->TickStarted.time_since_epoch().count() != 0
-            ? std::chrono::duration<double>(PassStart - Driver.World->TickStarted).count()
-            : 0.0;
-    const double Period = Driver.World != nullptr ? double(Driver.World->DeltaSeconds) : 0.0;
-    const int32_t Asked =
-        FReplicationWorkers::HelpersForPass(Share, Driver.ReplicationHelpers, TickSoFar, Driver.PassWorkSeconds, Period);
-    Driver.LastPassHelpers = Workers.Run(static_cast<int32_t>(Connections.size()), Asked, Job);
-    const double PassWork = std::chrono::duration<double>(std::chrono::steady_clock::now() - PassStart).count() *
-                            double(1 + Driver.LastPassHelpers);
-    Driver.PassWorkSeconds =
-        Driver.PassWorkSeconds > 0.0 ? 0.5 * (Driver.PassWorkSeconds + PassWork) : PassWork;
+    // Every helper the driver allows: the pool itself never runs more
+    // participants than cores, so a pass asking for them takes none that
+    // another match's pass holds.
+    Driver.LastPassHelpers = Workers.Run(static_cast<int32_t>(Connections.size()), Driver.ReplicationHelpers, Job);
 
     Total += PassTotal.load();
     Driver.LastPassStats.ChannelsUpdated += Updated.load();

@@ -5,11 +5,8 @@
 #include "Replication/ObjectSnapshot.h"
 
 #include <pthread.h>
-#include <time.h>
 
 #include <algorithm>
-#include <chrono>
-#include <cmath>
 #include <string>
 
 namespace vorel
@@ -74,85 +71,6 @@ void FReplicationWorkers::Dispose()
     // Every thread sees the flag on its next wake-up and ends; none outlives the pool.
     for (const std::unique_ptr<FWorker>& Worker : Workers)
         if (Worker->Thread.joinable()) Worker->Thread.join();
-}
-
-namespace
-{
-int64_t CpuClockNanoseconds(clockid_t Clock)
-{
-    timespec Now{};
-    clock_gettime(Clock, &Now);
-    return int64_t(Now.tv_sec) * 1000000000 + Now.tv_nsec;
-}
-
-int64_t SteadyNanoseconds()
-{
-    return std::chrono::duration_cast<std::chrono::nanoseconds>(std::chrono::steady_clock::now().time_since_epoch())
-        .count();
-}
-} // namespace
-
-int32_t FReplicationWorkers::SharedHelpers(int32_t Cores, double Load, int32_t Callers, int32_t Wanted)
-{
-    const double Free = double(Cores) - std::max(Load, 0.0);
-    if (!(Free >= 1.0) || Wanted <= 0) return 0;
-    const double PerCaller = std::floor(Free / double(std::max(Callers, 1)));
-    return PerCaller >= double(Wanted) ? Wanted : int32_t(PerCaller);
-}
-
-int32_t FReplicationWorkers::HelpersForPass(int32_t Share, int32_t Wanted, double TickSoFar, double PassWork,
-                                            double Period)
-{
-    if (Share >= Wanted) return Wanted;
-    // No core free for each caller: the process is at its limit, and a
-    // helper would only take a core another match's tick thread needs.
-    if (Share <= 0) return 0;
-    const double Ends = TickSoFar + PassWork / double(1 + Share);
-    // A period that is not a positive time says nothing of lateness: the share.
-    if (!(Period > 0.0) || !(Ends > LateShareOfPeriod * Period)) return Share;
-    return Wanted;
-}
-
-int32_t FReplicationWorkers::ShareOfHelpers(uint64_t& Window, int32_t Wanted)
-{
-    const int64_t Now = SteadyNanoseconds();
-    if (Now - WindowStart.load(std::memory_order_relaxed) >= int64_t(WindowSeconds * 1e9))
-    {
-        std::lock_guard Guard(WindowLock);
-        if (Now - WindowStart.load(std::memory_order_relaxed) >= int64_t(WindowSeconds * 1e9)) RollShareWindow(Now);
-    }
-    const uint64_t Current = WindowIndex.load(std::memory_order_acquire);
-    if (Window != Current)
-    {
-        Window = Current;
-        WindowCallers.fetch_add(1, std::memory_order_relaxed);
-    }
-    return std::min(Wanted, HelpersPerCaller.load(std::memory_order_relaxed));
-}
-
-void FReplicationWorkers::RollShareWindow(int64_t Now)
-{
-    const int64_t ProcessCpu = CpuClockNanoseconds(CLOCK_PROCESS_CPUTIME_ID);
-    const int64_t Helpers = HelperCpu.load(std::memory_order_relaxed);
-    const int64_t Started = WindowStart.load(std::memory_order_relaxed);
-    // The first window only starts the clocks.
-    if (Started != 0 && Now > Started)
-    {
-        const int64_t Spent = (ProcessCpu - WindowProcessCpu) - (Helpers - WindowHelperCpu);
-        const double Busy = double(Spent) / double(Now - Started);
-        Load = Load < 0.0 ? Busy : 0.5 * (Load + Busy);
-        const int32_t Callers = WindowCallers.exchange(0, std::memory_order_relaxed);
-        HelpersPerCaller.store(SharedHelpers(Cores, Load, Callers, std::numeric_limits<int32_t>::max()),
-                               std::memory_order_relaxed);
-    }
-    else
-    {
-        WindowCallers.store(0, std::memory_order_relaxed);
-    }
-    WindowProcessCpu = ProcessCpu;
-    WindowHelperCpu = Helpers;
-    WindowStart.store(Now, std::memory_order_relaxed);
-    WindowIndex.fetch_add(1, std::memory_order_release);
 }
 
 int32_t FReplicationWorkers::RunErased(int32_t Count, int32_t Helpers, FJobFunction Function, void* Context)
@@ -377,7 +295,6 @@ void FReplicationWorkers::Loop(FWorker& Self)
             continue;
         }
         Guard.unlock();
-        const int64_t CpuBefore = CpuClockNanoseconds(CLOCK_THREAD_CPUTIME_ID);
         try
         {
             DrainShare(*Batch);
@@ -386,7 +303,6 @@ void FReplicationWorkers::Loop(FWorker& Self)
         {
             RecordError(*Batch, std::current_exception());
         }
-        HelperCpu.fetch_add(CpuClockNanoseconds(CLOCK_THREAD_CPUTIME_ID) - CpuBefore, std::memory_order_relaxed);
         Guard.lock();
         // The batch may be gone as soon as the lock is released.
         CountDown(*Batch, 1);

@@ -4,7 +4,6 @@
 #include <cstdint>
 #include <condition_variable>
 #include <exception>
-#include <limits>
 #include <memory>
 #include <mutex>
 #include <stdexcept>
@@ -104,42 +103,6 @@ public:
         return Run(Count, NumThreads(), std::forward<FJob>(Job));
     }
 
-    // How many helpers a pass may ask for, at most Wanted: the pass's share
-    // of the cores the process's own work leaves free. Matches side by side
-    // that keep the process's cores busy gain nothing from helpers but their
-    // cost: a helper wakes late to cold caches, and a tick waits for the
-    // helper that took its last connection while another match's tick
-    // thread holds the core it needs. So the pool measures, over windows of
-    // WindowSeconds, the cores the process keeps busy outside the helpers'
-    // shares (the matches' own threads: the helpers only ever take work off
-    // them) and how many callers ran a pass; each caller's passes may ask
-    // for the free cores divided among the callers, and none when there are
-    // none (its passes then run on its tick thread alone, its caches warm).
-    // With one match on a machine it leaves mostly idle, that is every helper
-    // Wanted allows. Window is the caller's own word (0 at first), by which
-    // the pool counts it once a window.
-    int32_t ShareOfHelpers(uint64_t& Window, int32_t Wanted);
-    // The rule: Cores cores, of which the process's own work keeps Load
-    // busy, shared among Callers callers, at most Wanted each.
-    static int32_t SharedHelpers(int32_t Cores, double Load, int32_t Callers, int32_t Wanted);
-    static constexpr double WindowSeconds = 0.25;
-
-    // How many helpers a pass asks for: its share of the free cores, unless
-    // the tick would then run late, when it asks for every helper it is
-    // allowed, as long as its share is at least one (with none, the process
-    // has no core free for each caller, and a helper would only take one
-    // from another match's tick thread). A tick TickSoFar seconds into a
-    // period of Period seconds, with
-    // a pass that costs PassWork seconds on one core, runs late when the pass
-    // on the caller and Share helpers would end it past LateShareOfPeriod of
-    // the period. Fewer helpers save the process their wake-ups and cold
-    // caches, but only a tick with time to spare can afford the wait for a
-    // core: matches side by side near the machine's limit tick sooner with
-    // every helper the pool can give them (it never runs more participants
-    // than cores, so asking costs the other matches nothing they could use).
-    static int32_t HelpersForPass(int32_t Share, int32_t Wanted, double TickSoFar, double PassWork, double Period);
-    static constexpr double LateShareOfPeriod = 0.5;
-
     // Ends every thread and joins it; Run afterwards runs on the caller alone.
     // Idempotent; the destructor calls it. No batch may be running.
     void Dispose();
@@ -212,27 +175,8 @@ private:
     int32_t CallOff(FBatch& Batch);
     static void CountDown(FBatch& Batch, int32_t Shares);
 
-    // Under WindowLock: ends the current share window and opens the next.
-    void RollShareWindow(int64_t Now);
-
     std::vector<std::unique_ptr<FWorker>> Workers;
     int32_t Cores = 1;
-
-    // The share windows: the index of the open one (callers compare their
-    // word with it), when it began (steady nanoseconds), the callers that ran
-    // a pass in it, the process's and the helpers' CPU when it began, the
-    // load measured (smoothed over windows) and each caller's share of
-    // helpers from it (unbounded until a window has ended).
-    std::mutex WindowLock;
-    std::atomic<uint64_t> WindowIndex{1};
-    std::atomic<int64_t> WindowStart{0};
-    std::atomic<int32_t> WindowCallers{0};
-    int64_t WindowProcessCpu = 0;
-    int64_t WindowHelperCpu = 0;
-    double Load = -1.0;
-    std::atomic<int32_t> HelpersPerCaller{std::numeric_limits<int32_t>::max()};
-    // CPU the pool's threads spent in their shares, nanoseconds.
-    std::atomic<int64_t> HelperCpu{0};
     std::mutex QueueLock;
     // Under QueueLock: the idle threads, the one that went idle last on top.
     std::vector<FWorker*> IdleWorkers;

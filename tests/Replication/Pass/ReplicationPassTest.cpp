@@ -1703,9 +1703,8 @@ TEST(ReplicationPass, SharedAndPerConnectionPathsSendEveryConnectionTheSameBytes
 
 // Matches side by side in one process, the way the benchmark runs them: each
 // on a thread of its own, their parallel passes on the process's one pool,
-// each pass taking its share of the helpers that the process's load leaves
-// (FReplicationWorkers::ShareOfHelpers), against the same matches with every
-// pass on its tick thread alone. Each match's connections must get the same
+// which gives each pass the helpers its cores allow, against the same matches
+// with every pass on its tick thread alone. Each match's connections must get the same
 // bytes both ways. Each way runs in a fresh copy of the test binary.
 TEST(ReplicationPass, MatchesSideBySideSendTheSameBytesOnTheirTickThreadsAndOverThePool)
 {
