@@ -44,13 +44,15 @@ void ZorvMeteorZone::Tick(UWorld& World)
         const float Dz = Pawn->Location.Z - Centre.Z;
         if (Dx * Dx + Dy * Dy + Dz * Dz > MeteorRadiusSquared)
         {
-            if (State.Inside.erase(Key) > 0) Leave(World, *Pawn);
+            // Nobody inside, the common case: nothing to look up.
+            if (!State.Inside.empty() && State.Inside.erase(Key) > 0) Leave(World, *Pawn);
             continue;
         }
         Pawn->ShockwaveImmuneUntil = Now + MeteorImmunitySeconds(*Pawn);
         if (State.Inside.insert(Key).second) Enter(World, *Pawn);
     }
     // A pawn destroyed inside leaves silently: there is no one to restore.
+    if (State.Inside.empty()) return;
     std::erase_if(State.Inside, [](const TWeakObjectPtr<APawn>& Pawn) {
         return !Pawn.IsValid() || Pawn->bActorIsBeingDestroyed;
     });

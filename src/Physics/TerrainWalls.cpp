@@ -130,21 +130,29 @@ FTerrainWallsState::FCell FTerrainWallsState::CellOf(float X, float Y) const
     return {NearestCellIndex((X - OriginX) / CellSize), NearestCellIndex((Y - OriginY) / CellSize)};
 }
 
-bool FTerrainWallsState::IsSolidLoaded(const FVector& Point, float Margin) const
+FTerrainWallsState::FSpanRange FTerrainWallsState::SpansOf(const FCell& Cell) const
 {
-    if (SpanCells.empty()) return false;
-    const FCell Cell = CellOf(Point.X, Point.Y);
-    if (Cell.Column < 0 || Cell.Row < 0 || Cell.Column >= SizeX || Cell.Row >= SizeY) return false;
+    if (SpanCells.empty()) return {};
+    if (Cell.Column < 0 || Cell.Row < 0 || Cell.Column >= SizeX || Cell.Row >= SizeY) return {};
     const int64_t Index = int64_t(Cell.Column) + int64_t(Cell.Row) * int64_t(SizeX);
     // The first span of the cell: the records of one cell lie together.
     const auto First = std::lower_bound(SpanCells.begin(), SpanCells.end(), Index,
                                         [](int32_t Span, int64_t Wanted) { return int64_t(Span) < Wanted; });
-    for (auto At = First; At != SpanCells.end() && int64_t(*At) == Index; ++At)
-    {
-        const size_t Span = size_t(At - SpanCells.begin());
-        if (Point.Z >= float(SpanLow[Span]) - Margin && Point.Z <= float(SpanHigh[Span]) + Margin) return true;
-    }
+    auto Last = First;
+    while (Last != SpanCells.end() && int64_t(*Last) == Index) ++Last;
+    return {size_t(First - SpanCells.begin()), size_t(Last - SpanCells.begin())};
+}
+
+bool FTerrainWallsState::InSpans(const FSpanRange& Spans, float Z, float Margin) const
+{
+    for (size_t Span = Spans.First; Span < Spans.Last; ++Span)
+        if (Z >= float(SpanLow[Span]) - Margin && Z <= float(SpanHigh[Span]) + Margin) return true;
     return false;
+}
+
+bool FTerrainWallsState::IsSolidLoaded(const FVector& Point, float Margin) const
+{
+    return InSpans(SpansOf(CellOf(Point.X, Point.Y)), Point.Z, Margin);
 }
 
 bool FTerrainWallsState::IsSolid(const FVector& Point, float Margin)
@@ -168,23 +176,29 @@ TerrainWalls::FSweep FTerrainWallsState::Sweep(const FVector& From, const FVecto
     const int64_t Samples =
         !(Wanted >= 1.0f) ? 1 : (Wanted >= float(TerrainWalls::MaxSweepSamples) ? TerrainWalls::MaxSweepSamples
                                                                                   : int64_t(Wanted));
+    const auto Hit = [&](const FVector& Sample, const FVector& Previous) {
+        const FCell Now = CellOf(Sample.X, Sample.Y);
+        const FCell Before = CellOf(Previous.X, Previous.Y);
+        const bool bColumn = Now.Column != Before.Column;
+        const bool bRow = Now.Row != Before.Row;
+        const int32_t Diagonal = std::fabs(D.X) < std::fabs(D.Y) ? 1 : 0;
+        Result.bHit = true;
+        Result.LastFree = Previous;
+        Result.Axis = bColumn && !bRow ? 0 : (bRow && !bColumn ? 1 : Diagonal);
+        return Result;
+    };
+    // A vertical sweep never leaves the column it starts in (its samples keep
+    // From's X and Y), so the column's spans are looked up once, and one
+    // without any, the common case of open ground, cannot stop it.
+    const bool bVertical = D.X == 0.0f && D.Y == 0.0f;
+    const FSpanRange Column = bVertical ? SpansOf(CellOf(From.X, From.Y)) : FSpanRange{};
+    if (bVertical && Column.First == Column.Last) return Result;
     FVector Previous = From;
     for (int64_t I = 1; I <= Samples; ++I)
     {
         const float T = float(I) / float(Samples);
         const FVector Sample{From.X + D.X * T, From.Y + D.Y * T, From.Z + D.Z * T};
-        if (IsSolidLoaded(Sample, Margin))
-        {
-            const FCell Now = CellOf(Sample.X, Sample.Y);
-            const FCell Before = CellOf(Previous.X, Previous.Y);
-            const bool bColumn = Now.Column != Before.Column;
-            const bool bRow = Now.Row != Before.Row;
-            const int32_t Diagonal = std::fabs(D.X) < std::fabs(D.Y) ? 1 : 0;
-            Result.bHit = true;
-            Result.LastFree = Previous;
-            Result.Axis = bColumn && !bRow ? 0 : (bRow && !bColumn ? 1 : Diagonal);
-            return Result;
-        }
+        if (bVertical ? InSpans(Column, Sample.Z, Margin) : IsSolidLoaded(Sample, Margin)) return Hit(Sample, Previous);
         Previous = Sample;
     }
     return Result;

@@ -37,8 +37,17 @@ private:
         int32_t Column = 0;
         int32_t Row = 0;
     };
+    // Indices [First, Last) of one cell's spans in the span arrays.
+    struct FSpanRange
+    {
+        size_t First = 0;
+        size_t Last = 0;
+    };
     void EnsureLoadedCore();
     FCell CellOf(float X, float Y) const;
+    // Empty for a cell outside the grid or without walls.
+    FSpanRange SpansOf(const FCell& Cell) const;
+    bool InSpans(const FSpanRange& Spans, float Z, float Margin) const;
     bool IsSolidLoaded(const FVector& Point, float Margin) const;
 
     const RErederIzuravi Options;

@@ -116,6 +116,8 @@ void ZorvRiftZones::Tick(UWorld& World)
     {
         if (!ZonePawns::IsPlaced(*Pawn)) continue;
         const FZone* Zone = ZoneAt(Pawn->Location.X, Pawn->Location.Y, Pawn->Location.Z);
+        // Outside every zone and in none before: the common case, with nothing to do.
+        if (Zone == nullptr && State.Inside.empty()) continue;
         const TWeakObjectPtr<APawn> Key(Pawn);
         if (const auto Found = State.Inside.find(Key); Found != State.Inside.end())
         {

@@ -70,27 +70,82 @@ bool CanBeMeasured(const AActor& Actor)
     return typeid(Actor) == typeid(AZorvOrvaneVehicle) || dynamic_cast<const APawn*>(&Actor) != nullptr;
 }
 
-// The candidates of this tick, in the set's walk order.
-void CollectCandidates(const UNetDriver& Driver, ZorvSpeedSigns::FState& State)
+// CanBeMeasured, remembered per dynamic type: a network set of thousands of
+// actors holds a few dozen types.
+bool CanBeMeasuredCached(ZorvSpeedSigns::FState& State, const AActor& Actor)
+{
+    const std::type_info* Type = &typeid(Actor);
+    for (const auto& [Known, bMeasured] : State.MeasuredTypes)
+        if (Known == Type) return bMeasured;
+    const bool bMeasured = CanBeMeasured(Actor);
+    State.MeasuredTypes.emplace_back(Type, bMeasured);
+    return bMeasured;
+}
+
+// The turn from the world into a sign's box.
+struct FSignFrame
+{
+    float Cos = 1.0f;
+    float Sin = 0.0f;
+};
+
+FSignFrame FrameOf(const ZorvSpeedSigns::FSign& Sign)
+{
+    const float Theta = SignRadians(-Sign.Yaw);
+    return FSignFrame{std::cos(Theta), std::sin(Theta)};
+}
+
+// The table's frames, turned once rather than per sign and actor each tick.
+const std::vector<FSignFrame>& SignFrames()
+{
+    static const std::vector<FSignFrame> Frames = [] {
+        std::vector<FSignFrame> Result;
+        for (const ZorvSpeedSigns::FSign& Sign : SignTable()) Result.push_back(FrameOf(Sign));
+        return Result;
+    }();
+    return Frames;
+}
+
+// The height, the cheapest test and the one most points fail, comes first.
+bool InsideFrame(const ZorvSpeedSigns::FSign& Sign, const FSignFrame& Frame, const FVector& P)
+{
+    if (!(std::fabs(P.Z - Sign.Center.Z) <= Sign.HalfExtent.Z + ZorvSpeedSigns::VerticalSlack)) return false;
+    const float DX = P.X - Sign.Center.X;
+    const float DY = P.Y - Sign.Center.Y;
+    return std::fabs(Frame.Cos * DX - Frame.Sin * DY) <= Sign.HalfExtent.X &&
+           std::fabs(Frame.Sin * DX + Frame.Cos * DY) <= Sign.HalfExtent.Y;
+}
+
+// Each sign's box of this tick: the live candidates inside it, in the set's
+// walk order. Whether a candidate is live is asked only of one inside some
+// box, which in an idle world is none.
+void CollectInBoxes(const UNetDriver& Driver, ZorvSpeedSigns::FState& State, std::span<const ZorvSpeedSigns::FSign> Table)
 {
     const FNetworkObjectList& Objects = Driver.GetNetworkObjects();
     if (State.CandidatesAt != Objects.Additions())
     {
         State.Candidates.clear();
         Objects.ForEach([&](AActor& Actor) {
-            if (CanBeMeasured(Actor)) State.Candidates.emplace_back(&Actor);
+            if (CanBeMeasuredCached(State, Actor)) State.Candidates.emplace_back(&Actor);
         });
         State.CandidatesAt = Objects.Additions();
     }
-    State.Live.clear();
+    const std::vector<FSignFrame>& Frames = SignFrames();
+    State.InBox.resize(Table.size());
+    for (std::vector<AActor*>& Box : State.InBox) Box.clear();
     for (const TWeakObjectPtr<AActor>& Candidate : State.Candidates)
     {
         AActor* Actor = Candidate.Get();
-        if (Actor == nullptr || Actor->bActorIsBeingDestroyed || !Actor->bHasLocation || !Objects.Contains(Actor))
-            continue;
+        if (Actor == nullptr || !Actor->bHasLocation) continue;
+        bool bInAny = false;
+        for (size_t Index = 0; Index < Table.size() && !bInAny; ++Index)
+            bInAny = InsideFrame(Table[Index], Frames[Index], Actor->Location);
+        if (!bInAny) continue;
+        if (Actor->bActorIsBeingDestroyed || !Objects.Contains(Actor)) continue;
         if (typeid(*Actor) != typeid(AZorvOrvaneVehicle) && !static_cast<const APawn*>(Actor)->PlayerState.IsValid())
             continue;
-        State.Live.push_back(Actor);
+        for (size_t Index = 0; Index < Table.size(); ++Index)
+            if (InsideFrame(Table[Index], Frames[Index], Actor->Location)) State.InBox[Index].push_back(Actor);
     }
 }
 
@@ -130,32 +185,23 @@ ZorvSpeedSigns::FSign ZorvSpeedSigns::Sign(std::string_view Sublevel, std::strin
 
 std::span<const ZorvSpeedSigns::FSign> ZorvSpeedSigns::Signs() { return SignTable(); }
 
-bool ZorvSpeedSigns::Inside(const FSign& Sign, const FVector& P)
-{
-    const float DX = P.X - Sign.Center.X;
-    const float DY = P.Y - Sign.Center.Y;
-    const float Theta = SignRadians(-Sign.Yaw);
-    const float Cos = std::cos(Theta);
-    const float Sin = std::sin(Theta);
-    return std::fabs(Cos * DX - Sin * DY) <= Sign.HalfExtent.X && std::fabs(Sin * DX + Cos * DY) <= Sign.HalfExtent.Y &&
-           std::fabs(P.Z - Sign.Center.Z) <= Sign.HalfExtent.Z + VerticalSlack;
-}
+bool ZorvSpeedSigns::Inside(const FSign& Sign, const FVector& P) { return InsideFrame(Sign, FrameOf(Sign), P); }
 
 void ZorvSpeedSigns::Tick(UWorld& World)
 {
     if (!World.Options[ZoneSettings::SpeedSigns] || !World.NetDriver) return;
     FState& State = World.GetSubsystem<FState>();
     const float Now = World.TimeSeconds;
-    CollectCandidates(*World.NetDriver, State);
     const std::span<const FSign> Table = Signs();
+    // Measuring a sign moves no actor, so every box can be filled before the
+    // first sign is measured.
+    CollectInBoxes(*World.NetDriver, State, Table);
     for (size_t Index = 0; Index < Table.size(); ++Index)
     {
         const FSign& Sign = Table[Index];
         FSignState& Sensor = State.Signs[Index];
-        State.InBox.clear();
-        for (AActor* Actor : State.Live)
-            if (Inside(Sign, Actor->Location)) State.InBox.push_back(Actor);
-        if (State.InBox.empty())
+        const std::vector<AActor*>& InBox = State.InBox[Index];
+        if (InBox.empty())
         {
             if (Sensor.Active)
             {
@@ -176,7 +222,7 @@ void ZorvSpeedSigns::Tick(UWorld& World)
         const AActor* Winner = nullptr;
         float WinnerDistance = 0.0f;
         float WinnerSpeed = 0.0f;
-        for (AActor* Actor : State.InBox)
+        for (AActor* Actor : InBox)
         {
             const TWeakObjectPtr<AActor> Key(Actor);
             auto Sample = std::find_if(Sensor.Samples.begin(), Sensor.Samples.end(),
@@ -203,7 +249,7 @@ void ZorvSpeedSigns::Tick(UWorld& World)
         }
         std::erase_if(Sensor.Samples, [&](const FSample& Entry) {
             const AActor* Actor = Entry.Actor.Get();
-            return Actor == nullptr || std::find(State.InBox.begin(), State.InBox.end(), Actor) == State.InBox.end();
+            return Actor == nullptr || std::find(InBox.begin(), InBox.end(), Actor) == InBox.end();
         });
         if (Winner == nullptr) continue;
         float Mph = WinnerSpeed * MphPerUnitPerSecond;

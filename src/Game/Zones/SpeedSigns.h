@@ -9,6 +9,8 @@
 #include <span>
 #include <string>
 #include <string_view>
+#include <typeinfo>
+#include <utility>
 #include <vector>
 
 namespace vorel
@@ -66,9 +68,12 @@ public:
         // to the set: the tick filters these instead of the whole set.
         std::vector<TWeakObjectPtr<AActor>> Candidates;
         std::optional<uint64_t> CandidatesAt;
-        // Scratch of the tick.
-        std::vector<AActor*> Live;
-        std::vector<AActor*> InBox;
+        // Whether actors of a dynamic type can be measured, asked once per
+        // type: the answer depends on the type alone.
+        std::vector<std::pair<const std::type_info*, bool>> MeasuredTypes;
+        // Scratch of the tick: the live candidates in each sign's box, in
+        // the candidates' order.
+        std::vector<std::vector<AActor*>> InBox;
 
         void Initialize() override;
     };

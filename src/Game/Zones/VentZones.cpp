@@ -78,10 +78,58 @@ std::string ZorvVentZones::FZone::ToString() const
 
 std::span<const ZorvVentZones::FZone> ZorvVentZones::Zones() { return VentTable; }
 
+namespace
+{
+
+// A box around each zone, in one small array: a point outside a zone's box
+// is outside the zone, so most points need no look at the table's rows.
+// The cylinders' boxes are a unit wider than the radius, more than the
+// rounding of Contains' distance can ever reach.
+struct FZoneBounds
+{
+    float MinX, MaxX, MinY, MaxY, MinZ, MaxZ;
+
+    bool Holds(const FVector& P) const
+    {
+        return MinX <= P.X && P.X <= MaxX && MinY <= P.Y && P.Y <= MaxY && MinZ <= P.Z && P.Z <= MaxZ;
+    }
+};
+
+const std::vector<FZoneBounds>& ZoneBounds()
+{
+    static const std::vector<FZoneBounds> Bounds = [] {
+        std::vector<FZoneBounds> Result;
+        for (const ZorvVentZones::FZone& Zone : VentTable)
+        {
+            if (!Zone.Boxes)
+            {
+                const float Reach = Zone.Radius + 1.0f;
+                Result.push_back({Zone.X - Reach, Zone.X + Reach, Zone.Y - Reach, Zone.Y + Reach, Zone.BaseZ, Zone.TopZ});
+                continue;
+            }
+            // An empty box list holds nothing, and neither does this box.
+            FZoneBounds Union{1.0f, 0.0f, 1.0f, 0.0f, 1.0f, 0.0f};
+            for (size_t Index = 0; Index < Zone.Boxes->size(); ++Index)
+            {
+                const ZorvVentZones::FBox& B = (*Zone.Boxes)[Index];
+                if (Index == 0) Union = {B[0], B[1], B[2], B[3], B[4], B[5]};
+                Union = {std::min(Union.MinX, B[0]), std::max(Union.MaxX, B[1]), std::min(Union.MinY, B[2]),
+                         std::max(Union.MaxY, B[3]), std::min(Union.MinZ, B[4]), std::max(Union.MaxZ, B[5])};
+            }
+            Result.push_back(Union);
+        }
+        return Result;
+    }();
+    return Bounds;
+}
+
+} // namespace
+
 const ZorvVentZones::FZone* ZorvVentZones::ZoneAt(const FVector& Point)
 {
-    for (const FZone& Zone : VentTable)
-        if (Zone.Contains(Point)) return &Zone;
+    const std::vector<FZoneBounds>& Bounds = ZoneBounds();
+    for (size_t Index = 0; Index < VentTable.size(); ++Index)
+        if (Bounds[Index].Holds(Point) && VentTable[Index].Contains(Point)) return &VentTable[Index];
     return nullptr;
 }
 
@@ -103,6 +151,8 @@ void ZorvVentZones::Tick(UWorld& World)
     {
         if (!ZonePawns::IsPlaced(*Pawn)) continue;
         const FZone* Zone = ZoneAt(Pawn->Location);
+        // Outside every zone and in none before: the common case, with nothing to do.
+        if (Zone == nullptr && State.Inside.empty()) continue;
         const TWeakObjectPtr<APawn> Key(Pawn);
         const auto Found = State.Inside.find(Key);
         const FZone* Old = Found != State.Inside.end() ? Found->second : nullptr;
@@ -124,6 +174,7 @@ void ZorvVentZones::Tick(UWorld& World)
         if (Zone->Vortex) ActivateGeyser(World, State);
     }
 
+    if (State.Inside.empty()) return;
     State.Gone.clear();
     for (const auto& [Pawn, Zone] : State.Inside)
     {

@@ -56,11 +56,20 @@ TEST(VentZoneTable, BoxesAndCylindersHoldTheirFacesAndNothingBeyond)
         {FVector{83000.0f, 37000.0f, 14336.5f}, nullptr},
         {FVector{80128.0f, 33536.0f, 1280.0f}, &Plant},
         {FVector{80127.0f, 37000.0f, 5000.0f}, nullptr},
+        // The far corner of the outermost boxes, and just past it.
+        {FVector{86784.0f, 40704.0f, 14336.0f}, &Plant},
+        {FVector{86784.5f, 37000.0f, 5000.0f}, nullptr},
+        {FVector{83000.0f, 42240.5f, 5000.0f}, nullptr},
         // The HVAC cylinders, at their bottom and top and on their rim.
         {FVector{Hvac4.X, Hvac4.Y, Hvac4.BaseZ}, &Hvac4},
         {FVector{Hvac4.X, Hvac4.Y, Hvac4.TopZ}, &Hvac4},
         {FVector{Hvac4.X + 260.0f, Hvac4.Y, 800.0f}, &Hvac4},
         {FVector{Hvac4.X + 261.0f, Hvac4.Y, 800.0f}, nullptr},
+        {FVector{Hvac4.X, Hvac4.Y - 260.0f, 800.0f}, &Hvac4},
+        {FVector{Hvac4.X, Hvac4.Y - 261.0f, 800.0f}, nullptr},
+        // On the diagonal: inside the rim, and inside its square but not the rim.
+        {FVector{Hvac4.X - 183.0f, Hvac4.Y + 183.0f, 800.0f}, &Hvac4},
+        {FVector{Hvac4.X - 250.0f, Hvac4.Y + 250.0f, 800.0f}, nullptr},
         {FVector{Hvac4.X, Hvac4.Y, Hvac4.TopZ + 1.0f}, nullptr},
         {Nowhere, nullptr},
     };
