@@ -104,10 +104,11 @@ bool NeverSmashed(const AActor& Actor)
 
 void ZorvZiplineSystem::Tick(UWorld& World)
 {
-    TickHarnesses(World);
+    FState& State = World.GetSubsystem<FState>();
+    // Nobody on a line: no harness to move.
+    if (!State.Harnesses.empty()) TickHarnesses(World);
     UNetDriver* Driver = World.NetDriver.get();
     if (Driver == nullptr || !World.Options[VehicleSettings::ZiplineReplicateActors]) return;
-    FState& State = World.GetSubsystem<FState>();
     if (const AZorvOrvaneZipline* First = State.FirstRegistered.Get();
         First != nullptr && Driver->GetNetworkObjects().Contains(First))
         return;
