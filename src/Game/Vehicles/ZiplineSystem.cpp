@@ -108,10 +108,13 @@ void ZorvZiplineSystem::Tick(UWorld& World)
     // Nobody on a line: no harness to move.
     if (!State.Harnesses.empty()) TickHarnesses(World);
     UNetDriver* Driver = World.NetDriver.get();
-    if (Driver == nullptr || !World.Options[VehicleSettings::ZiplineReplicateActors]) return;
+    if (Driver == nullptr) return;
+    // Registered already, the usual case: the setting need not be read (both
+    // checks only return, so their order changes nothing).
     if (const AZorvOrvaneZipline* First = State.FirstRegistered.Get();
         First != nullptr && Driver->GetNetworkObjects().Contains(First))
         return;
+    if (!World.Options[VehicleSettings::ZiplineReplicateActors]) return;
     int32_t Count = 0;
     for (const FZiplineRow& Row : ZiplineRows())
     {
