@@ -379,8 +379,9 @@ void ZorvVehicleSystem::Tick(UWorld& World, float Now)
     if (!World.GetSubsystem<ZorvVehicleFlip::FState>().Flipped.empty()) ZorvVehicleFlip::Tick(World, Now);
     FState& State = World.GetSubsystem<FState>();
     if (!State.Driven.empty()) TrackDriven(World);
-    // Smashing remembers only vehicles of Ridden: with Ridden empty what it
-    // remembers is of vehicles gone, which its next walk drops first.
+    // Smashing walks Ridden and remembers only vehicles of it; Ridden is
+    // pruned only by that walk, right after what it remembers (by a wider
+    // test), so with Ridden empty there is nothing remembered either.
     if (!State.Ridden.empty()) ZorvVehicleDestruction::Tick(World);
     if (!World.GetSubsystem<ZorvVehiclePhysics::FState>().Bodies.empty()) ZorvVehiclePhysics::Tick(World);
     auto& Wrecks = State.Wrecks;
