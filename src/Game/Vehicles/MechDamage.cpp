@@ -437,9 +437,8 @@ void ZorvMechSystem::TickGunnerShields(UWorld& World, float Now)
     }
     TakeDue(State.RegenBlockedUntil, Now);
 
-    if (Now >= State.NextRegenAt)
+    if (RegenStepDue(State, Now))
     {
-        State.NextRegenAt = Now + RegenStepSeconds;
         const float Max = World.Options[S::MechShieldMax];
         for (const auto& [Rider, Ride] : State.Aboard)
         {

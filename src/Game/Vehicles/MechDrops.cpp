@@ -120,9 +120,11 @@ void ZorvMechDrops::FState::Initialize() { Random.emplace(World->Options[S::Mech
 void ZorvMechDrops::Tick(UWorld& World, float Now)
 {
     FState& State = World.GetSubsystem<FState>();
-    TickFalling(World, State, Now);
-    TickWrecks(World, State, Now);
-    TickMapIcons(World);
+    // Pods, wrecks and icons are walked only when there are some: with none
+    // each of those parts has nothing to do.
+    if (!State.SpentPods.empty() || !State.FallingPods.empty()) TickFalling(World, State, Now);
+    if (!State.Wrecks.empty()) TickWrecks(World, State, Now);
+    if (!State.MapIcons.empty()) TickMapIcons(World);
     if (!World.Options[S::MechDrops]) return;
     const std::optional<std::string>& Schedule = World.Options[S::MechDropSchedule];
     if (!Schedule || *Schedule != "interval")

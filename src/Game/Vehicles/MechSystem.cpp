@@ -112,11 +112,18 @@ std::string ZorvMechSystem::FPendingBoard::ToString() const
 
 void ZorvMechSystem::Tick(UWorld& World, float Now)
 {
-    TickPendingBoards(World, Now);
-    TickDetonations(World, Now);
-    TickKickAndDash(World, Now);
-    TickGunnerShields(World, Now);
+    // Each part walks lists of its own and with them empty does nothing: a
+    // world without a mech, a rider or a shield skips it without entering it
+    // (the shields' regen cadence runs on all the same).
     FState& State = World.GetSubsystem<FState>();
+    if (!State.PendingBoards.empty()) TickPendingBoards(World, Now);
+    const auto& Mechs = World.GetSubsystem<ZorvMechDrops::FState>().LiveMechs;
+    if (!Mechs.empty()) TickDetonations(World, Now);
+    if (!Mechs.empty()) TickKickAndDash(World, Now);
+    if (State.HasShieldWork())
+        TickGunnerShields(World, Now);
+    else
+        RegenStepDue(State, Now);
     if (State.Aboard.empty()) return;
     const float RideSeconds = World.Options[S::MechRideSeconds];
     const FKeyed<APawn, FAboard> Rides = State.Aboard;

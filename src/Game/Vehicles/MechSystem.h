@@ -85,6 +85,14 @@ struct ZorvMechSystem
         std::vector<std::pair<TWeakObjectPtr<APlayerController>, TWeakObjectPtr<AZorvMechVehicle>>> BoardedOnce;
         std::vector<FPendingBoard> PendingBoards;
         float NextRegenAt = 0.0f;
+
+        // Whether the shields' tick has more to do than keep the regen
+        // cadence: a ride (whose shield follows and regenerates) or a timer.
+        bool HasShieldWork() const
+        {
+            return !Aboard.empty() || !OverchargedUntil.empty() || !BrokenUntil.empty() ||
+                   !RegenBlockedUntil.empty() || !ShieldRemovals.empty();
+        }
     };
 
     // ---- The tick ----------------------------------------------------------------------
@@ -162,6 +170,14 @@ struct ZorvMechSystem
     static FRotator ShieldMountRotation(const UWorld& World);
     static FVector ShieldMountOffset(const UWorld& World);
     static void TickGunnerShields(UWorld& World, float Now);
+    // The regen cadence, kept whether or not a shield is up: true once a step
+    // is due, the next one then set.
+    static bool RegenStepDue(FState& State, float Now)
+    {
+        if (!(Now >= State.NextRegenAt)) return false;
+        State.NextRegenAt = Now + RegenStepSeconds;
+        return true;
+    }
 
     static constexpr float ShieldBrokenSeconds = 3.0f;
     static constexpr float RegenBlockSeconds = 0.25f;

@@ -164,7 +164,10 @@ void ZorvVehicleDestruction::Tick(UWorld& World)
     std::erase_if(Ridden, [](const TWeakObjectPtr<AZorvOrvaneVehicle>& Vehicle) {
         return Vehicle.Get() == nullptr || Vehicle.Get()->bActorIsBeingDestroyed;
     });
-    const std::vector<TWeakObjectPtr<AZorvOrvaneVehicle>> Vehicles = Ridden;
+    // A copy, as smashing may change Ridden; kept per thread so that a tick
+    // with parked vehicles allocates nothing.
+    thread_local std::vector<TWeakObjectPtr<AZorvOrvaneVehicle>> Vehicles;
+    Vehicles.assign(Ridden.begin(), Ridden.end());
     for (const TWeakObjectPtr<AZorvOrvaneVehicle>& Entry : Vehicles)
     {
         AZorvOrvaneVehicle* Vehicle = Entry.Get();
@@ -224,6 +227,7 @@ void ZorvVehicleDestruction::Tick(UWorld& World)
                                 Vehicle->Name.ToString(), FormatFixed(Speed, 0), Builds, Props,
                                 FormatFixed(Config.MaxHealth, 0));
     }
+    Vehicles.clear();
 }
 
 int32_t ZorvVehicleDestruction::SmashBuilds(UWorld& World, const FVector& From, const FVector& To,

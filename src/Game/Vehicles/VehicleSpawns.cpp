@@ -122,7 +122,8 @@ const std::vector<bool>& ZorvVehicleSpawns::ChooseActiveSpawners(UWorld& World)
 void ZorvVehicleSpawns::Tick(UWorld& World, float Now)
 {
     FVehicleSpawnState& State = World.GetSubsystem<FVehicleSpawnState>();
-    if (!State.Enabled() || Now < State.NextSweep) return;
+    // The time first: between sweeps nothing else need be read.
+    if (Now < State.NextSweep || !State.Enabled()) return;
     State.NextSweep = Now + 1.0f;
     if (State.AtWarmupIsland()) PlaceOnWarmupIsland(World);
     if (World.NetDriver == nullptr) return;

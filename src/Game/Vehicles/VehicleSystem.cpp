@@ -8,6 +8,7 @@
 #include "Core/Log.h"
 #include "Core/NumberText.h"
 #include "Game/Gadgets/RiftSystem.h"
+#include "Game/Vehicles/MechRockets.h"
 #include "Game/Vehicles/VehicleDestruction.h"
 #include "Game/Vehicles/VehicleFlip.h"
 #include "Game/Vehicles/VehiclePhysics.h"
@@ -366,12 +367,24 @@ void ZorvVehicleSystem::SetInVehicleEffect(APawn& Pawn, bool bOn)
 
 void ZorvVehicleSystem::Tick(UWorld& World, float Now)
 {
-    ZorvVehicleShots::Tick(World);
-    ZorvVehicleFlip::Tick(World, Now);
-    TrackDriven(World);
-    ZorvVehicleDestruction::Tick(World);
-    ZorvVehiclePhysics::Tick(World);
-    auto& Wrecks = World.GetSubsystem<FState>().Wrecks;
+    // Each part below walks only its own lists, and with every one of them
+    // empty it does nothing at all: a world where nothing flies, flips, is
+    // driven or coasts, the usual one, skips the part without entering it.
+    // The states are fetched in the order the parts first ask for them.
+    const ZorvVehicleShots::FState& Shots = World.GetSubsystem<ZorvVehicleShots::FState>();
+    const ZorvMechRockets::FState& Rockets = World.GetSubsystem<ZorvMechRockets::FState>();
+    if (!Shots.Shots.empty() || !Shots.Expiring.empty() || !Shots.Cooldowns.empty() || !Shots.Salvos.empty() ||
+        !Rockets.Rockets.empty() || !Rockets.Expiring.empty())
+        ZorvVehicleShots::Tick(World);
+    if (!World.GetSubsystem<ZorvVehicleFlip::FState>().Flipped.empty()) ZorvVehicleFlip::Tick(World, Now);
+    FState& State = World.GetSubsystem<FState>();
+    if (!State.Driven.empty()) TrackDriven(World);
+    // Smashing walks Ridden and remembers only vehicles of it; Ridden is
+    // pruned only by that walk, right after what it remembers (by a wider
+    // test), so with Ridden empty there is nothing remembered either.
+    if (!State.Ridden.empty()) ZorvVehicleDestruction::Tick(World);
+    if (!World.GetSubsystem<ZorvVehiclePhysics::FState>().Bodies.empty()) ZorvVehiclePhysics::Tick(World);
+    auto& Wrecks = State.Wrecks;
     for (size_t Index = Wrecks.size(); Index-- > 0;)
     {
         if (Wrecks[Index].second > Now) continue;

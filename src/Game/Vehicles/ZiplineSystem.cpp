@@ -104,13 +104,17 @@ bool NeverSmashed(const AActor& Actor)
 
 void ZorvZiplineSystem::Tick(UWorld& World)
 {
-    TickHarnesses(World);
-    UNetDriver* Driver = World.NetDriver.get();
-    if (Driver == nullptr || !World.Options[VehicleSettings::ZiplineReplicateActors]) return;
     FState& State = World.GetSubsystem<FState>();
+    // Nobody on a line: no harness to move.
+    if (!State.Harnesses.empty()) TickHarnesses(World);
+    UNetDriver* Driver = World.NetDriver.get();
+    if (Driver == nullptr) return;
+    // Registered already, the usual case: the setting need not be read (both
+    // checks only return, so their order changes nothing).
     if (const AZorvOrvaneZipline* First = State.FirstRegistered.Get();
         First != nullptr && Driver->GetNetworkObjects().Contains(First))
         return;
+    if (!World.Options[VehicleSettings::ZiplineReplicateActors]) return;
     int32_t Count = 0;
     for (const FZiplineRow& Row : ZiplineRows())
     {

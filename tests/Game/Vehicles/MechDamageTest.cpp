@@ -146,6 +146,45 @@ TEST_F(MechDamage, ABrokenShieldComesBackEmptyAndRegeneratesOnlyAfterTheLastHit)
     EXPECT_FLOAT_EQ(Shield()->CurrentShield, 150.0f);
 }
 
+TEST_F(MechDamage, RegenStepsKeepTheCadenceOfTicksBeforeAnyoneWasAboard)
+{
+    // Ticks with nobody aboard still move the 0.2 s regen clock: the first
+    // step of a later ride comes when that clock says, not at once nor a
+    // step after the last quiet tick.
+    struct FCase
+    {
+        std::vector<float> QuietTicks;
+        float BoardAt;
+        float NoStepAt;
+        float StepAt;
+    };
+    const FCase Cases[] = {
+        // A step falls due at 0.1 (next 0.3); 0.2 and 0.25 lie between.
+        {{0.1f, 0.2f, 0.25f}, 0.26f, 0.29f, 0.3f},
+        // Due at 0.1 and at 0.35 (next 0.55).
+        {{0.1f, 0.35f}, 0.36f, 0.5f, 0.55f},
+    };
+    for (const FCase& Case : Cases)
+    {
+        SCOPED_TRACE(testing::Message() << "board at " << Case.BoardAt);
+        Start();
+        for (const float Now : Case.QuietTicks) TickAt(Now);
+        SetTime(Case.BoardAt);
+        Walker = Mech();
+        ASSERT_NE(Walker, nullptr);
+        Driver = Rider(1, Walker->Location);
+        Gunner = Rider(2, Walker->Location);
+        ASSERT_TRUE(MS::BoardNow(ControllerOf(*Driver), *Driver, *Walker, 0));
+        ASSERT_TRUE(MS::BoardNow(ControllerOf(*Gunner), *Gunner, *Walker, 1));
+        ASSERT_NE(Shield(), nullptr);
+        Shield()->CurrentShield = 0.0f;
+        TickAt(Case.NoStepAt);
+        EXPECT_FLOAT_EQ(Shield()->CurrentShield, 0.0f) << "between steps";
+        TickAt(Case.StepAt);
+        EXPECT_FLOAT_EQ(Shield()->CurrentShield, 10.0f) << "5 points for each of the two rides";
+    }
+}
+
 TEST_F(MechDamage, AnOverchargeIsPaidLargestStackFirstAndTakesEverythingForFiveSeconds)
 {
     Begin();
