@@ -338,7 +338,7 @@ void ZorvProjectileSystem::Tick(UWorld& World)
     FProjectileState& State = StateOf(World);
     const float Now = World.TimeSeconds;
     State.ForgetBodies();
-    TickGrenadeEffects(World, Now);
+    TickGrenadeEffects(World, State, Now);
     TickHeld(World, State);
 
     // Cooks nobody threw or ended are put out after 5.5 s.
