@@ -218,9 +218,9 @@ void ZorvProjectileSystem::StartServerDance(UWorld& World, APawn& Pawn, std::str
 
 void ZorvProjectileSystem::TickGrenadeEffects(UWorld& World, FProjectileState& State, float Now)
 {
-    TickLowGravity(World, State, Now);
+    if (!State.ThrownFlights.empty()) TickLowGravity(World, State, Now);
     ZorvAirstrike::Tick(World, Now);
-    ReapDeployed(State, Now);
+    if (!State.Deployed.empty()) ReapDeployed(State, Now);
     std::vector<FGasCloud>& Clouds = State.GasClouds;
     for (size_t Index = Clouds.size(); Index-- > 0;)
     {
