@@ -170,17 +170,40 @@ const ZorvGadgetSystem::FItemGadget& ZorvGadgetSystem::ItemGadget(FState& State,
     return State.Items.emplace(ItemDefinition, Gadget).first->second;
 }
 
-ZorvGadgetSystem::FItemGadget ZorvGadgetSystem::GadgetOf(FState& State, const APlayerController& Controller)
+ZorvGadgetSystem::FItemGadget ZorvGadgetSystem::GadgetOf(FState& State, const APlayerController& Controller,
+                                                        FState::FScan& Scan)
 {
     const AZorvInventory* Inventory = Controller.WorldInventory.Get();
     if (Inventory == nullptr) return {};
+    const std::vector<const UObject*>& Seen = Scan.Definitions;
+    size_t Matched = 0;
+    bool bSame = true;
     for (const FZorvItemEntry& Entry : Inventory->Inventory.Items)
     {
         if (Entry.ItemDefinition == nullptr) continue;
-        const FItemGadget& Gadget = ItemGadget(State, Entry.ItemDefinition);
-        if (Gadget.Row != nullptr) return Gadget;
+        if (Matched == Seen.size() || Seen[Matched] != Entry.ItemDefinition)
+        {
+            bSame = false;
+            break;
+        }
+        if (++Matched == Seen.size() && Scan.Gadget.Row != nullptr) return Scan.Gadget;
     }
-    return {};
+    // No gadget last time: the same only when the whole inventory matched.
+    if (bSame && Matched == Seen.size()) return Scan.Gadget;
+    Scan.Definitions.clear();
+    Scan.Gadget = {};
+    for (const FZorvItemEntry& Entry : Inventory->Inventory.Items)
+    {
+        if (Entry.ItemDefinition == nullptr) continue;
+        Scan.Definitions.push_back(Entry.ItemDefinition);
+        const FItemGadget& Gadget = ItemGadget(State, Entry.ItemDefinition);
+        if (Gadget.Row != nullptr)
+        {
+            Scan.Gadget = Gadget;
+            break;
+        }
+    }
+    return Scan.Gadget;
 }
 
 void ZorvGadgetSystem::Tick(UWorld& World, float Now)
@@ -188,13 +211,18 @@ void ZorvGadgetSystem::Tick(UWorld& World, float Now)
     if (!World.Options[GadgetSettings::Gadgets]) return;
     FState& State = World.GetSubsystem<FState>();
     if (World.NetDriver)
-        for (UNetConnection* Connection : World.NetDriver->GetClientConnections())
+    {
+        const std::vector<UNetConnection*>& Connections = World.NetDriver->GetClientConnections();
+        if (State.Scans.size() < Connections.size()) State.Scans.resize(Connections.size());
+        for (size_t Place = 0; Place < Connections.size(); ++Place)
         {
+            UNetConnection* Connection = Connections[Place];
             APlayerController* Controller = Connection != nullptr ? Connection->PlayerController.Get() : nullptr;
             if (Controller == nullptr) continue;
             APlayerState* PlayerState = Controller->PlayerState.Get();
             if (PlayerState == nullptr) continue;
-            const FItemGadget Gadget = PlayerState->bEliminated ? FItemGadget{} : GadgetOf(State, *Controller);
+            const FItemGadget Gadget =
+                PlayerState->bEliminated ? FItemGadget{} : GadgetOf(State, *Controller, State.Scans[Place]);
             const auto Found = State.Applied.find(TWeakObjectPtr<APlayerState>(PlayerState));
             FApplied* Applied = Found != State.Applied.end() ? Found->second.get() : nullptr;
             const bool bSame = Applied != nullptr ? Gadget.Row != nullptr && Gadget.Path == Applied->ItemPath
@@ -221,6 +249,7 @@ void ZorvGadgetSystem::Tick(UWorld& World, float Now)
                 Apply(World, *Controller, *PlayerState, std::string(Gadget.Path), Gadget.Row->Spec, Now);
             if (Made) State.Applied[TWeakObjectPtr<APlayerState>(PlayerState)] = std::move(Made);
         }
+    }
     // A player who left takes nothing with it: the player state's sets and
     // effects went with the player state.
     std::erase_if(State.Applied, [](const auto& Entry) {

@@ -120,6 +120,19 @@ public:
         // long as the process (so are their paths), and the content's item
         // set bounds the table.
         std::unordered_map<const UObject*, FItemGadget> Items;
+        // What the last tick found in each connection's inventory, by the
+        // connection's place in the driver's list: the non-null definitions
+        // it read, in order, up to and including the first gadget (all of
+        // them when there was none), and that gadget. A player's gadget is
+        // a function of that sequence alone, so an inventory that still
+        // starts with it has the same gadget and skips the table; any other
+        // inventory (a change, another player in the place) scans afresh.
+        struct FScan
+        {
+            std::vector<const UObject*> Definitions;
+            FItemGadget Gadget;
+        };
+        std::vector<FScan> Scans;
     };
 
     // The 10 rows in table order; keys compare ignoring case.
@@ -166,8 +179,10 @@ public:
     static uint32_t NextSetNumber();
 
 private:
-    // The player's first gadget in inventory order (Row null: none).
-    static FItemGadget GadgetOf(FState& State, const APlayerController& Controller);
+    // The player's first gadget in inventory order (Row null: none), read
+    // from Scan when the inventory still starts with Scan's sequence, else
+    // scanned and kept in Scan.
+    static FItemGadget GadgetOf(FState& State, const APlayerController& Controller, FState::FScan& Scan);
     static const FItemGadget& ItemGadget(FState& State, const UObject* ItemDefinition);
 };
 

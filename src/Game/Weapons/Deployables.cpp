@@ -155,9 +155,9 @@ AActor* ZorvProjectileSystem::DeployOne(UWorld& World, AZorvProjectileBase& Proj
     }
 }
 
-void ZorvProjectileSystem::ReapDeployed(UWorld& World, float Now)
+void ZorvProjectileSystem::ReapDeployed(FProjectileState& State, float Now)
 {
-    std::vector<FDeployedLifespan>& Deployed = StateOf(World).Deployed;
+    std::vector<FDeployedLifespan>& Deployed = State.Deployed;
     for (size_t Index = Deployed.size(); Index-- > 0;)
     {
         if (Deployed[Index].ExpiresAt > Now) continue;

@@ -216,12 +216,12 @@ void ZorvProjectileSystem::StartServerDance(UWorld& World, APawn& Pawn, std::str
                 FormatFixed(Seconds, 0), Spec.Handle);
 }
 
-void ZorvProjectileSystem::TickGrenadeEffects(UWorld& World, float Now)
+void ZorvProjectileSystem::TickGrenadeEffects(UWorld& World, FProjectileState& State, float Now)
 {
-    TickLowGravity(World, Now);
+    if (!State.ThrownFlights.empty()) TickLowGravity(World, State, Now);
     ZorvAirstrike::Tick(World, Now);
-    ReapDeployed(World, Now);
-    std::vector<FGasCloud>& Clouds = StateOf(World).GasClouds;
+    if (!State.Deployed.empty()) ReapDeployed(State, Now);
+    std::vector<FGasCloud>& Clouds = State.GasClouds;
     for (size_t Index = Clouds.size(); Index-- > 0;)
     {
         FGasCloud& Cloud = Clouds[Index];

@@ -246,9 +246,8 @@ void ZorvProjectileSystem::WatchFlight(UWorld& World, APawn& Pawn, bool bClearPu
     State.ThrownFlights[Index].SeenFalling = false;
 }
 
-void ZorvProjectileSystem::TickLowGravity(UWorld& World, float Now)
+void ZorvProjectileSystem::TickLowGravity(UWorld& World, FProjectileState& State, float Now)
 {
-    FProjectileState& State = StateOf(World);
     for (size_t Index = State.ThrownFlights.size(); Index-- > 0;)
     {
         FThrownFlight& Watch = State.ThrownFlights[Index];

@@ -338,8 +338,11 @@ void ZorvProjectileSystem::Tick(UWorld& World)
     FProjectileState& State = StateOf(World);
     const float Now = World.TimeSeconds;
     State.ForgetBodies();
-    TickGrenadeEffects(World, Now);
-    TickHeld(World, State);
+    TickGrenadeEffects(World, State, Now);
+    // The held sticks' walk, the low-gravity watch and the reaper only walk
+    // their own lists: an empty list is nothing to do, and an idle tick does
+    // not call into their code.
+    if (!State.HeldProjectiles.empty()) TickHeld(World, State);
 
     // Cooks nobody threw or ended are put out after 5.5 s.
     std::vector<TWeakObjectPtr<APlayerState>> StaleCooks;

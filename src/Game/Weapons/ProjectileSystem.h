@@ -270,7 +270,7 @@ public:
                                    const FGrenadeEffect& Effect, const std::vector<APawn*>& Pawns);
     static void StartServerDance(UWorld& World, APawn& Pawn, std::string_view AbilityPath,
                                  std::string_view MontagePath, std::string_view Reason, float Seconds);
-    static void TickGrenadeEffects(UWorld& World, float Now);
+    static void TickGrenadeEffects(UWorld& World, FProjectileState& State, float Now);
     static bool ArmOnHitDelay(UWorld& World, AZorvProjectileBase& Projectile);
 
     // ---- Pawn launches ---------------------------------------------------------------------
@@ -281,7 +281,7 @@ public:
     static void SendLowGravityCues(UWorld& World, APawn& Pawn);
     static void WatchFlight(UWorld& World, APawn& Pawn, bool bClearPushMomentum, bool bLowGravity,
                             std::optional<int32_t> CannonEffect, bool bGrantCannonAbility, bool bCannonCues);
-    static void TickLowGravity(UWorld& World, float Now);
+    static void TickLowGravity(UWorld& World, FProjectileState& State, float Now);
     static void EndFlight(UWorld& World, const FThrownFlight& Watch, std::string_view Reason);
     static bool AddCannonLoopingCue(UWorld& World, APawn& Pawn);
     static void EndCannonCues(UWorld& World, APawn& Pawn);
@@ -299,7 +299,7 @@ public:
     static void Deploy(UWorld& World, AZorvProjectileBase& Projectile, const FVector& Location);
     static AActor* DeployOne(UWorld& World, AZorvProjectileBase& Projectile, const FVector& Location,
                              const FDeployed& Piece);
-    static void ReapDeployed(UWorld& World, float Now);
+    static void ReapDeployed(FProjectileState& State, float Now);
 
     // ---- Smash-through ---------------------------------------------------------------------
 

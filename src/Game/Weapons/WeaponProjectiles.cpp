@@ -251,11 +251,14 @@ void ZorvWeaponProjectiles::LaunchGrenade(UWorld& World, APawn& Shooter, std::st
 void ZorvWeaponProjectiles::Tick(UWorld& World)
 {
     FWeaponProjectileState& State = StateOf(World);
-    TickStuckArrows(World, State);
-    TickRopeLocks(World, State);
-    TickGrapnelHooks(World, State);
-    TickGrapnelLaunches(World, State);
-    TickGrenades(World, State);
+    // Each step only walks its own list, so an empty list is a step with
+    // nothing to do; asked here, each in its turn, so that an idle tick does
+    // not call into five walks' code.
+    if (!State.StuckArrows.empty()) TickStuckArrows(World, State);
+    if (!State.RopeLocks.empty()) TickRopeLocks(World, State);
+    if (!State.GrapnelHooks.empty()) TickGrapnelHooks(World, State);
+    if (!State.GrapnelLaunches.empty()) TickGrapnelLaunches(World, State);
+    if (!State.TrackedGrenades.empty()) TickGrenades(World, State);
 }
 
 void ZorvWeaponProjectiles::TickGrenades(UWorld& World, FWeaponProjectileState& State)

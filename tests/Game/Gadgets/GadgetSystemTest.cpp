@@ -9,11 +9,15 @@
 #include "Abilities/ZorvAttributeSet.h"
 #include "Core/Log.h"
 #include "Game/Gadgets/ShadowForms.h"
+#include "TestKit/QuietLog.h"
 
 #include <gtest/gtest.h>
 
 #include <optional>
 #include <string>
+#include <string_view>
+#include <utility>
+#include <vector>
 
 using namespace vorel;
 using namespace vorel::test;
@@ -334,6 +338,88 @@ TEST(GadgetSystem, APlayerStateThatGoesIsDroppedWithoutARemoval)
     Match.At(2.0f);
     EXPECT_TRUE(Match.World->GetSubsystem<ZorvGadgetSystem::FState>().Applied.empty());
     EXPECT_FALSE(Log.Contains("removed AGID_BoostJumpPack")) << Log.Text();
+}
+
+// A tick keeps what it read of each inventory and reuses it while the
+// inventory starts the same way; every change between two ticks must still
+// give the first gadget of the inventory as it is now. An empty path is a
+// row without a definition; an edit in place changes a row's definition
+// without re-adding it.
+TEST(GadgetSystem, EveryInventoryChangeBetweenTicksGivesTheFirstGadgetAsItIsNow)
+{
+    using FRows = std::vector<std::string_view>;
+    const struct
+    {
+        const char* Name;
+        FRows Before, After;
+        std::optional<size_t> EditInPlace;
+    } Cases[] = {
+        {"a gadget after rows that had none", {RifleItem, RifleItem}, {RifleItem, RifleItem, JetpackItem}, {}},
+        {"the gadget removed", {RifleItem, JetpackItem}, {RifleItem}, {}},
+        {"another gadget put in front", {RifleItem, JetpackItem}, {RifleItem, SwordItem, JetpackItem}, {}},
+        {"a row in front changed in place", {RifleItem, JetpackItem}, {SwordItem, JetpackItem}, 0},
+        {"the gadget's row changed in place", {RifleItem, JetpackItem}, {RifleItem, SwordItem}, 1},
+        {"a row without a definition in front", {JetpackItem}, {"", JetpackItem}, {}},
+        {"a definition where there was none", {"", RifleItem}, {JetpackItem, RifleItem}, 0},
+        {"rows after the gadget changed", {JetpackItem, RifleItem}, {JetpackItem, SwordItem}, 1},
+        {"a row after rows with no gadget", {RifleItem}, {RifleItem, SwordItem}, {}},
+        {"the last row of no gadget dropped", {RifleItem, RifleItem}, {RifleItem}, {}},
+        {"emptied", {SwordItem}, {}, {}},
+        {"from empty", {}, {SwordItem}, {}},
+        {"the same rows", {RifleItem, SwordItem}, {RifleItem, SwordItem}, {}},
+    };
+    const auto Put = [](FGadgetTestWorld& Match, const FRows& Rows) {
+        Match.Empty();
+        for (const std::string_view Path : Rows)
+        {
+            if (Path.empty())
+                Match.Give(RifleItem).ItemDefinition = nullptr;
+            else
+                Match.Give(Path);
+        }
+    };
+    const auto FirstGadget = [](const FRows& Rows) -> std::optional<std::string_view> {
+        for (const std::string_view Path : Rows)
+            if (!Path.empty() && ZorvGadgetSystem::FindRow(Path) != nullptr) return Path;
+        return std::nullopt;
+    };
+    FQuietLog Quiet;
+    for (const auto& Case : Cases)
+    {
+        FGadgetTestWorld Match;
+        Put(Match, Case.Before);
+        Match.At(1.0f);
+        Match.At(1.5f);
+        if (Case.EditInPlace)
+        {
+            const std::string_view Path = Case.After[*Case.EditInPlace];
+            Match.Inventory().Inventory.Items[*Case.EditInPlace].ItemDefinition =
+                Path.empty() ? nullptr : UAssetRegistry::GetOrCreate(Path);
+        }
+        else
+            Put(Match, Case.After);
+        Match.At(2.0f);
+        const std::optional<std::string_view> Expected = FirstGadget(Case.After);
+        if (!Expected)
+        {
+            EXPECT_EQ(Match.Applied(), nullptr) << Case.Name;
+            continue;
+        }
+        ASSERT_NE(Match.Applied(), nullptr) << Case.Name;
+        EXPECT_EQ(Match.Applied()->ItemPath, *Expected) << Case.Name;
+    }
+
+    // Two players whose inventories trade places: neither keeps the other's gadget.
+    FGadgetTestWorld Pair({}, 2);
+    Pair.Give(JetpackItem, 1, 0);
+    Pair.Give(SwordItem, 1, 1);
+    Pair.At(1.0f);
+    std::swap(Pair.Inventory(0).Inventory.Items, Pair.Inventory(1).Inventory.Items);
+    Pair.At(2.0f);
+    ASSERT_NE(Pair.Applied(0), nullptr);
+    ASSERT_NE(Pair.Applied(1), nullptr);
+    EXPECT_EQ(Pair.Applied(0)->ItemPath, SwordItem);
+    EXPECT_EQ(Pair.Applied(1)->ItemPath, JetpackItem);
 }
 
 } // namespace
