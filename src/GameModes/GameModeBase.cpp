@@ -152,7 +152,7 @@ void AGameModeBase::InitGameState()
     GameState->CurrentPlaylistInfo.BasePlaylist = UAssetRegistry::GetOrCreate(PlaylistPath);
     if (const std::optional<int32_t> Id = Settings[GameModeSettings::PlaylistId]) GameState->CurrentPlaylistId = *Id;
 
-    if (const std::optional<std::string>& Levels = Settings[CreativeSettings::AdditionalLevels])
+    if (const std::optional<std::string>& Levels = Settings[CreativeSettings::AdditionalLevels].Text)
     {
         std::string Joined;
         std::string_view Rest = *Levels;

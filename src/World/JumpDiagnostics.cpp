@@ -57,7 +57,7 @@ std::string JumpDiagnostics::DescribeFlags(uint32_t Flags)
 void JumpDiagnostics::Tick(UWorld& World, float Now)
 {
     FJumpDiagnosticsState& State = World.GetSubsystem<FJumpDiagnosticsState>();
-    if (!World.Options[WorldSettings::JumpDiagnostics] || State.bDone || Now < State.NextReportTime) return;
+    if (State.bDone || Now < State.NextReportTime || !World.Options[WorldSettings::JumpDiagnostics]) return;
     State.NextReportTime = Now + World.Options[WorldSettings::JumpDiagnosticsInterval];
     if (!World.NetDriver) return;
 

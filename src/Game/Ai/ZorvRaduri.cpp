@@ -43,9 +43,9 @@ int32_t RiftCap(const UWorld& World) { return std::max(0, World.Options[AiSettin
 // The pawns perception, chasing and shots consider: each client's pawn in
 // connection order, of a controller marked alive whose player is not
 // eliminated, placed and not being destroyed.
-std::vector<APawn*> ListPlayers(UWorld& World)
+void ListPlayers(UWorld& World, std::vector<APawn*>& Players)
 {
-    std::vector<APawn*> Players;
+    Players.clear();
     for (UNetConnection* Connection : World.NetDriver->GetClientConnections())
     {
         if (Connection == nullptr) continue;
@@ -57,7 +57,6 @@ std::vector<APawn*> ListPlayers(UWorld& World)
         if (IsGone(Pawn) || !Pawn->bHasLocation) continue;
         Players.push_back(Pawn);
     }
-    return Players;
 }
 
 // Walking or nav-walking: a falling, flying or swimming player is not there.
@@ -152,14 +151,16 @@ void ZorvRaduri::Tick(UWorld& World)
 
     TickRifts(World, State, Now);
 
+    const int32_t Rifts = RiftCap(World);
     // Pre-placement, whoever is in the zone: one rift a tick up to the cap.
-    if (RiftCap(World) > 0 && RiftSites(World, State) != nullptr && World.Options[AiSettings::RaduriRiftPreplace] &&
+    if (Rifts > 0 && RiftSites(World, State) != nullptr && World.Options[AiSettings::RaduriRiftPreplace] &&
         World.GameMode != nullptr && World.GameMode->GameState != nullptr &&
         World.GameMode->GameState->GamePhase > uint8_t(EOrvaneGamePhase::Warmup) &&
-        LivingRifts(State) < RiftCap(World))
+        LivingRifts(State) < Rifts)
         PlaceRift(World, State, Now);
 
-    const std::vector<APawn*> Players = ListPlayers(World);
+    std::vector<APawn*>& Players = State.TickPlayers;
+    ListPlayers(World, Players);
     std::vector<APawn*> Present;
     for (APawn* Player : Players)
         if (StandsInZone(*Player)) Present.push_back(Player);
@@ -167,7 +168,6 @@ void ZorvRaduri::Tick(UWorld& World)
     if (!Present.empty())
     {
         State.NobodySince = Unscheduled;
-        const int32_t Rifts = RiftCap(World);
         if (Rifts > 0 && Now >= State.NextRiftAt && LivingRifts(State) < Rifts && PlaceRift(World, State, Now))
             State.NextRiftAt = Now + std::max(World.Options[AiSettings::RaduriRiftInterval], 1.0f);
         if (Now >= State.NextSpawnAt)

@@ -115,6 +115,9 @@ struct ZorvRaduri
         float NextSpawnAt = 0.0f;
         float NobodySince = Unscheduled;
         float LastTickAt = Unscheduled;
+        // This tick's players, refilled at each tick: kept so that a tick
+        // allocates nothing for them.
+        std::vector<APawn*> TickPlayers;
     };
 
     // ---- Kinds, state and spawning ------------------------------------------------

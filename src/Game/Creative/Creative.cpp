@@ -149,8 +149,7 @@ void ZorvCreative::Publish(UNetDriver& Driver, AActor& Actor)
 bool ZorvCreative::Enabled(const UWorld& World)
 {
     if (!World.Options[CreativeSettings::CreativePlots]) return false;
-    const std::optional<std::string>& Levels = World.Options[CreativeSettings::AdditionalLevels];
-    return Levels && ContainsCaseFold(*Levels, GroupMasterPath);
+    return World.Options[CreativeSettings::AdditionalLevels].bNamesIslandGroup;
 }
 
 bool ZorvCreative::PlotContains(int32_t Plot, const FVector& Location)

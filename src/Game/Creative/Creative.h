@@ -2,6 +2,7 @@
 
 #include "Core/TransparentStringHash.h"
 #include "Core/Vector.h"
+#include "Game/Creative/CreativeSettings.h"
 #include "Core/WeakObjectPtr.h"
 #include "Net/UniqueNetIdRepl.h"
 #include "Game/Creative/CreativeIslandTemplates.h"
@@ -47,7 +48,7 @@ public:
     static constexpr int32_t PlotCount = 12;
     // The level whose streaming makes a world a creative one and whose
     // actors are the hub's portals and plot volumes.
-    static constexpr std::string_view GroupMasterPath = "/Game/Playgrounds/Maps/Test/Islands/PG_Island_GroupMaster";
+    static constexpr std::string_view GroupMasterPath = CreativeSettings::IslandGroupMasterPath;
     // The phone's item definition asset.
     static constexpr std::string_view PhonePath = "/Game/Orvane/Items/Weapons/Prototype/WID_CreativeTool.WID_CreativeTool";
 

@@ -1,15 +1,43 @@
 #pragma once
 
 #include "Core/Setting.h"
+#include "Core/TransparentStringHash.h"
+
+#include <optional>
+#include <string>
+#include <string_view>
 
 namespace vorel::CreativeSettings
 {
 
 inline const FSwitchSetting CreativePlots{"CREATIVE_PLOTS", ESettingSwitch::OnUnlessZero,
                                           "creative plots, where the additional levels stream the island group"};
-inline const FOptionalTextSetting AdditionalLevels{"ADDITIONAL_LEVELS",
-                                                   "levels streamed beside the map, \",\"-separated; the creative "
-                                                   "island group among them makes a creative world"};
+// The level whose presence among the additional levels makes a creative world.
+inline constexpr std::string_view IslandGroupMasterPath = "/Game/Playgrounds/Maps/Test/Islands/PG_Island_GroupMaster";
+
+// ADDITIONAL_LEVELS as read once per set of settings: its text, and whether
+// that text names the island group master (ASCII case aside). Every tick asks
+// whether the world is a creative one, so the search through the text is made
+// when the settings are resolved, and a world given new settings resolves again.
+struct FAdditionalLevels
+{
+    // Null when the key is absent.
+    std::optional<std::string> Text;
+    bool bNamesIslandGroup = false;
+
+    bool operator==(const FAdditionalLevels&) const = default;
+};
+
+inline const TSetting<FAdditionalLevels> AdditionalLevels{
+    "ADDITIONAL_LEVELS",
+    "text",
+    FAdditionalLevels{},
+    "unset",
+    [](const TSetting<FAdditionalLevels>&, const std::string* Text) {
+        if (Text == nullptr) return FAdditionalLevels{};
+        return FAdditionalLevels{*Text, ContainsCaseFold(*Text, IslandGroupMasterPath)};
+    },
+    "levels streamed beside the map, \",\"-separated; the creative island group among them makes a creative world"};
 inline const FFloatSetting SpawnerPreviewDelay{"CREATIVE_SPAWNER_PREVIEW_DELAY", 10.0f,
                                                "seconds before a spawner's preview first changes; NaN: the default"};
 inline const FFloatSetting SpawnerPreviewStep{"CREATIVE_SPAWNER_PREVIEW_STEP", 4.0f,

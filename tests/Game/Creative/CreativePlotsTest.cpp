@@ -18,6 +18,9 @@
 
 #include <cmath>
 #include <limits>
+#include <optional>
+#include <string>
+#include <vector>
 
 namespace vorel::test
 {
@@ -56,6 +59,35 @@ TEST(CreativePlotsOn, AdditionalLevelsMustNameTheGroupMasterAndCreativePlotsMust
         World.Options = RErederIzuravi(std::move(Map));
         EXPECT_EQ(ZorvCreative::Enabled(World), Case.bEnabled)
             << Case.Plots.value_or("unset") << " / " << Case.Levels.value_or("unset");
+    }
+}
+
+// The answer is kept with the world's resolved settings: settings given to
+// the world mid-match answer at once, in either direction.
+TEST(CreativePlotsOn, SettingsGivenMidMatchAnswerAtOnce)
+{
+    const std::string Named = "/Game/Maps/A," + std::string(ZorvCreative::GroupMasterPath);
+    struct FStep
+    {
+        std::vector<FSettingOverride> Overrides;
+        bool bEnabled;
+    };
+    const FStep Steps[] = {
+        {{{"ADDITIONAL_LEVELS", Named}}, true},
+        {{{"ADDITIONAL_LEVELS", "/Game/Maps/A"}}, false},
+        {{{"ADDITIONAL_LEVELS", Named}}, true},
+        {{{"CREATIVE_PLOTS", "0"}}, false},
+        {{{"CREATIVE_PLOTS", std::nullopt}}, true},
+        {{{"ADDITIONAL_LEVELS", std::nullopt}}, false},
+        {{{"ADDITIONAL_LEVELS", "/GAME/PLAYGROUNDS/MAPS/TEST/ISLANDS/PG_ISLAND_GROUPMASTER"}}, true},
+    };
+    UWorld World;
+    EXPECT_FALSE(ZorvCreative::Enabled(World));
+    for (const FStep& Step : Steps)
+    {
+        World.Options = World.Options.With(Step.Overrides);
+        EXPECT_EQ(ZorvCreative::Enabled(World), Step.bEnabled) << World.Options.Get("ADDITIONAL_LEVELS").value_or("unset");
+        EXPECT_EQ(ZorvCreative::Enabled(World), Step.bEnabled);
     }
 }
 
