@@ -345,6 +345,8 @@ void UWorld::ReleaseEverything()
     {
         // Newest first: a later feature may lean on an earlier one.
         std::lock_guard Guard(SubsystemLock);
+        for (std::atomic<FWorldSubsystem*>& Published : PublishedSubsystems)
+            Published.store(nullptr, std::memory_order_relaxed);
         for (auto Slot = SubsystemOrder.rbegin(); Slot != SubsystemOrder.rend(); ++Slot) Subsystems[*Slot].reset();
         Subsystems.clear();
         SubsystemOrder.clear();

@@ -11,6 +11,7 @@
 #include "World/WorldRandom.h"
 #include "World/WorldSubsystem.h"
 
+#include <array>
 #include <atomic>
 #include <concepts>
 #include <cstddef>
@@ -134,16 +135,25 @@ public:
     // first request (under the world's lock, which the same thread may take
     // again), its World set and then Initialize run. An instance whose
     // Initialize threw stays and is returned from then on.
+    //
+    // Every feature asks for its state at least once a tick, so a state that
+    // exists is read without the lock: it is published there only once its
+    // Initialize has returned or thrown, so another thread never sees it half
+    // made (until then, that thread waits on the lock as before).
     template <std::derived_from<FWorldSubsystem> T>
     T& GetSubsystem()
     {
         const size_t Slot = SubsystemSlotOf<T>();
+        if (Slot < PublishedSubsystems.size())
+            if (FWorldSubsystem* Published = PublishedSubsystems[Slot].load(std::memory_order_acquire))
+                return static_cast<T&>(*Published);
         std::lock_guard Guard(SubsystemLock);
         if (Slot < Subsystems.size() && Subsystems[Slot]) return static_cast<T&>(*Subsystems[Slot]);
         auto Instance = std::make_unique<T>();
         T& Created = *Instance;
         Created.World = this;
         StoreSubsystem(Slot, std::move(Instance));
+        const FPublishOnExit Publish{*this, Slot, Created};
         Created.Initialize();
         return Created;
     }
@@ -268,6 +278,22 @@ public:
 private:
     std::recursive_mutex SubsystemLock;
     std::vector<std::unique_ptr<FWorldSubsystem>> Subsystems;
+    // The states whose Initialize has ended, by slot, for the lock-free read.
+    // Slots past the end (more state types than this holds) take the lock.
+    std::array<std::atomic<FWorldSubsystem*>, 256> PublishedSubsystems{};
+    // Publishes a state once its Initialize has ended, however it ended; not
+    // while the world lets its states go (one made then goes with them).
+    struct FPublishOnExit
+    {
+        UWorld& World;
+        size_t Slot;
+        FWorldSubsystem& State;
+        ~FPublishOnExit()
+        {
+            if (!World.bDisposed && Slot < World.PublishedSubsystems.size())
+                World.PublishedSubsystems[Slot].store(&State, std::memory_order_release);
+        }
+    };
     // Slots in creation order, so that disposal frees the newest first.
     std::vector<size_t> SubsystemOrder;
     std::unique_ptr<UGameInstance> GameInstance;

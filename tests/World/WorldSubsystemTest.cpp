@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 
 #include <atomic>
+#include <chrono>
 #include <stdexcept>
 #include <thread>
 #include <vector>
@@ -52,6 +53,19 @@ struct FSubsystemSlowState : FWorldSubsystem
     void Initialize() override { std::this_thread::sleep_for(std::chrono::milliseconds(20)); }
 };
 
+// Its Initialize lets other threads in while it runs: they must wait for it.
+struct FSubsystemReadyLateState : FWorldSubsystem
+{
+    void Initialize() override
+    {
+        Entered.store(true);
+        std::this_thread::sleep_for(std::chrono::milliseconds(20));
+        bReady.store(true);
+    }
+    static inline std::atomic<bool> Entered{false};
+    std::atomic<bool> bReady{false};
+};
+
 TEST(WorldSubsystem, OneInstancePerTypeInitialisedOnceWithItsWorld)
 {
     auto World = MakeWorldForTest();
@@ -92,6 +106,28 @@ TEST(WorldSubsystem, ConcurrentFirstRequestsCreateOneInstance)
     }
     EXPECT_EQ(FSubsystemSlowState::Constructed.load() - Before, 1);
     for (FSubsystemSlowState* State : Seen) EXPECT_EQ(State, Seen[0]);
+}
+
+// A state is read without the lock once it exists; a thread asking while
+// another thread's Initialize still runs gets it only once that has ended,
+// and a state asked for after the first request always comes set up.
+TEST(WorldSubsystem, AThreadAskingDuringAnotherThreadsInitializeGetsTheStateOnlyOnceItIsReady)
+{
+    auto World = MakeWorldForTest();
+    FSubsystemReadyLateState::Entered.store(false);
+    std::jthread First([&] { World->GetSubsystem<FSubsystemReadyLateState>(); });
+    while (!FSubsystemReadyLateState::Entered.load()) std::this_thread::yield();
+    std::vector<int> ReadyWhenReturned(3, -1);
+    {
+        std::vector<std::jthread> Threads;
+        for (size_t Index = 0; Index < ReadyWhenReturned.size(); ++Index)
+            Threads.emplace_back([&, Index] {
+                ReadyWhenReturned[Index] = World->GetSubsystem<FSubsystemReadyLateState>().bReady.load() ? 1 : 0;
+            });
+    }
+    for (int Ready : ReadyWhenReturned) EXPECT_EQ(Ready, 1);
+    First.join();
+    EXPECT_TRUE(World->GetSubsystem<FSubsystemReadyLateState>().bReady.load());
 }
 
 } // namespace
