@@ -20,6 +20,7 @@
 #include "Net/WrittenChannelsRecord.h"
 
 #include <boost/container/flat_map.hpp>
+#include <boost/container/flat_set.hpp>
 
 #include <atomic>
 #include <cstdint>
@@ -193,9 +194,9 @@ public:
     // on this connection, and the actors whose channel was closed for dormancy. They
     // live across ticks, so they key actors by weak pointer: a destroyed actor's
     // entry no longer matches anything, not even a new actor in its memory.
-    // The channel map is a sorted array: the relevancy scan asks it about every
-    // actor of the match, and a few hundred entries side by side answer that
-    // from the cache where a node per entry would not.
+    // Both are sorted arrays: the relevancy scan asks them about every actor of
+    // the match, and a few hundred entries side by side answer that from the
+    // cache where a node per entry (and a division per question) would not.
     struct FActorKeyOrder
     {
         bool operator()(const TWeakObjectPtr<UObject>& A, const TWeakObjectPtr<UObject>& B) const
@@ -206,7 +207,7 @@ public:
         }
     };
     boost::container::flat_map<TWeakObjectPtr<UObject>, UChannel*, FActorKeyOrder> ActorChannels;
-    std::unordered_set<TWeakObjectPtr<UObject>> DormantActors;
+    boost::container::flat_set<TWeakObjectPtr<UObject>, FActorKeyOrder> DormantActors;
 
     // Kept by the replication scheduling: where the viewer is, when the next scan
     // for newly relevant actors is due, and the relevancy epoch of the last scan.

@@ -131,6 +131,25 @@ public:
         return HasSeenListed(Candidates);
     }
 
+    // What an evaluation reads before its first value, asked for ahead of
+    // it by a pass that sees the update coming: the frames, the lock with
+    // the value arrays, the change ring's newest and the tracked list's word
+    // (ForEvaluation), then what those point at (the list, the first values
+    // and frames: ValuesForEvaluation, once the first lines are in).
+    void PrefetchForEvaluation() const
+    {
+        __builtin_prefetch(&EvaluatedFrame);
+        __builtin_prefetch(&Lock);
+        __builtin_prefetch(&HistoryNewest);
+        __builtin_prefetch(&PublishedTracked);
+    }
+    void PrefetchValuesForEvaluation() const
+    {
+        __builtin_prefetch(PublishedTracked.load(std::memory_order_acquire));
+        __builtin_prefetch(Values.data());
+        __builtin_prefetch(ValueChangedFrame.data());
+    }
+
     // Under Lock: publish a longer list.
     void PublishTracked(std::vector<int32_t> Indices);
     void PublishSeen(const FCandidates& Candidates);

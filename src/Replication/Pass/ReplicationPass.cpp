@@ -18,6 +18,7 @@
 #include "Net/NetSettings.h"
 #include "Replication/Pass/ReplicationPass.h"
 #include "Replication/ObjectSnapshot.h"
+#include "Replication/ObjectState.h"
 #include "Replication/Pass/ReplicationWorkers.h"
 #include "Replication/RepLayout.h"
 #include "Replication/SharedCompareFrame.h"
@@ -101,19 +102,41 @@ constexpr size_t PassUpdateLookahead = 4;
 // An entry that says its due update would be quiet most likely is: of its
 // channel, only the next update time is written (PassQuietUpdate), and of
 // its actor the word of its evaluations is read.
+//
+// A due update that is not known quiet most likely compares its actor in
+// full, which first evaluates the actor's shared state (FObjectState): the
+// actor's slot for it is asked for with the gate's lines, the state's first
+// lines with the update's, and what they point at two entries ahead.
+constexpr size_t PassStateLookahead = 2;
+
+// The shared state in an actor's replication slot; only FObjectStates are
+// put there.
+const FObjectState* PassStateOf(const FChannelScheduleEntry& Entry)
+{
+    const UObjectBase* Actor = FUObjectArray::Resolve(Entry.Actor);
+    if (Actor == nullptr) return nullptr;
+    return static_cast<const FObjectState*>(
+        static_cast<const AActor*>(Actor)->ReplicationState.load(std::memory_order_acquire));
+}
+
 void PassPrefetchAhead(const FChannelSchedule& Schedule, size_t Index, size_t Count, float Now)
 {
     if (Index + PassGateLookahead < Count)
     {
         const FChannelScheduleEntry& Entry = Schedule[Index + PassGateLookahead];
-        if (const UObjectBase* Actor = FUObjectArray::Resolve(Entry.Actor))
-            __builtin_prefetch(&static_cast<const AActor*>(Actor)->NetUpdateCounter);
+        const UObjectBase* Actor = FUObjectArray::Resolve(Entry.Actor);
+        if (Actor != nullptr) __builtin_prefetch(&static_cast<const AActor*>(Actor)->NetUpdateCounter);
         if (!(Now < Entry.WakeTime))
         {
             if (Entry.QuietFrame >= 0)
+            {
                 __builtin_prefetch(&static_cast<UActorChannel*>(Entry.Channel)->NextUpdateTime, 1);
+            }
             else
+            {
                 UActorChannel::PrefetchGateOf(Entry.Channel);
+                if (Actor != nullptr) __builtin_prefetch(&static_cast<const AActor*>(Actor)->ReplicationState);
+            }
         }
     }
     if (Index + PassUpdateLookahead < Count)
@@ -123,10 +146,21 @@ void PassPrefetchAhead(const FChannelSchedule& Schedule, size_t Index, size_t Co
         if (!(Now < Entry.WakeTime) && Entry.Actor.IsSet())
         {
             if (Entry.QuietFrame < 0)
+            {
                 static_cast<const UActorChannel*>(Entry.Channel)->PrefetchForUpdate();
+                if (const FObjectState* State = PassStateOf(Entry)) State->PrefetchForEvaluation();
+            }
             else if (const UObjectBase* Actor = FUObjectArray::Resolve(Entry.Actor))
+            {
                 __builtin_prefetch(static_cast<const AActor*>(Actor)->NetChangeFrames);
+            }
         }
+    }
+    if (Index + PassStateLookahead < Count)
+    {
+        const FChannelScheduleEntry& Entry = Schedule[Index + PassStateLookahead];
+        if (!(Now < Entry.WakeTime) && Entry.Actor.IsSet() && Entry.QuietFrame < 0)
+            if (const FObjectState* State = PassStateOf(Entry)) State->PrefetchValuesForEvaluation();
     }
 }
 
