@@ -115,6 +115,85 @@ TEST(ReplicationPass, NewlyRelevantActorsOpenAtTheBudgetPerScan)
     }
 }
 
+// Once actors have come and gone, the network set's order is not the order
+// the channel and dormant sets keep their actors in. Actors with a channel,
+// with one closing for dormancy, or dormant are passed over wherever they
+// stand; the others still open at the budget, in the network set's order.
+TEST(ReplicationPass, AScanPassesOverChannelledAndDormantActorsWhereverTheyStand)
+{
+    FQuietLog QuietLog;
+    FPassWorld Pass({});
+    FPassWorld Other({});
+    Pass.Settle();
+    ASSERT_TRUE(ChannelsOpenForReal(Pass));
+    UNetConnection& Connection = *Pass.Connections[0];
+    std::vector<AActor*> Old;
+    for (int Index = 0; Index < 6; ++Index) Old.push_back(Pass.SpawnAlwaysRelevant());
+    Pass.Settle();
+    for (AActor* Actor : Old) ASSERT_TRUE(FPassWorld::HasChannel(Connection, *Actor));
+
+    // The next actors take the places of the destroyed ones in the network
+    // set and their object slots.
+    Pass.World->Options = Pass.World->Options.With({{"NEWLY_RELEVANT_PER_TICK", "1"}});
+    Old[1]->Destroy();
+    Old[4]->Destroy();
+    // Another world's actor takes a freed object slot first: the next
+    // actors' keys then no longer follow their places in the set.
+    ASSERT_NE(Other.SpawnAlwaysRelevant(), nullptr);
+    std::vector<AActor*> New;
+    for (int Index = 0; Index < 2; ++Index) New.push_back(Pass.SpawnAlwaysRelevant());
+    Old[0]->NetDormancy = 1;
+    std::vector<AActor*> Opened;
+    const auto CollectOpened = [&] {
+        for (AActor* Actor : New)
+            if (FPassWorld::HasChannel(Connection, *Actor) &&
+                std::find(Opened.begin(), Opened.end(), Actor) == Opened.end())
+                Opened.push_back(Actor);
+    };
+    Pass.Tick();
+    CollectOpened();
+    ASSERT_TRUE(Connection.DormantActors.contains(TWeakObjectPtr<UObject>(Old[0])));
+    ASSERT_FALSE(FPassWorld::HasChannel(Connection, *Old[0]));
+
+    for (int Index = 0; Index < 2; ++Index) New.push_back(Pass.SpawnAlwaysRelevant());
+    // Its close for dormancy goes out on the next pass and stays unacknowledged.
+    Old[3]->NetDormancy = 1;
+    UActorChannel* Closing = FPassWorld::ChannelFor(Connection, *Old[3]);
+    ASSERT_NE(Closing, nullptr);
+    for (int Tick = 0; Tick < 5; ++Tick)
+    {
+        const size_t Before = Opened.size();
+        Pass.World->Tick(1.0f / 30.0f);
+        CollectOpened();
+        EXPECT_LE(Opened.size(), Before + 1) << Tick;
+        if (Tick == 0)
+        {
+            ASSERT_EQ(FPassWorld::ChannelFor(Connection, *Old[3]), Closing);
+            ASSERT_TRUE(Closing->Closing);
+            ASSERT_TRUE(Connection.DormantActors.contains(TWeakObjectPtr<UObject>(Old[3])));
+        }
+    }
+
+    const std::vector<AActor*>& Snapshot = Pass.Driver().ActorSnapshot;
+    const auto PlaceOf = [&](const AActor* Actor) {
+        return std::find(Snapshot.begin(), Snapshot.end(), Actor) - Snapshot.begin();
+    };
+    std::vector<AActor*> InSetOrder = New;
+    std::sort(InSetOrder.begin(), InSetOrder.end(),
+              [&](const AActor* A, const AActor* B) { return PlaceOf(A) < PlaceOf(B); });
+    std::vector<AActor*> InKeyOrder = New;
+    std::sort(InKeyOrder.begin(), InKeyOrder.end(),
+              [](const AActor* A, const AActor* B) { return A->ObjectHandle() < B->ObjectHandle(); });
+    ASSERT_NE(InSetOrder, InKeyOrder) << "the case wants the two orders apart";
+    // One a pass, in the network set's order.
+    EXPECT_EQ(Opened, InSetOrder);
+    EXPECT_FALSE(FPassWorld::HasChannel(Connection, *Old[0]));
+    EXPECT_TRUE(Connection.DormantActors.contains(TWeakObjectPtr<UObject>(Old[0])));
+    // Still closing (nothing was acknowledged), and not opened again beside it.
+    EXPECT_EQ(FPassWorld::ChannelFor(Connection, *Old[3]), Closing);
+    for (const size_t Index : {2u, 5u}) EXPECT_TRUE(FPassWorld::HasChannel(Connection, *Old[Index])) << Index;
+}
+
 TEST(ReplicationPass, NothingOpensBeforeTheControllersOwnChannel)
 {
     FQuietLog Quiet;
