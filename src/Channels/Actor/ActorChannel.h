@@ -132,6 +132,10 @@ private:
     // takes, taken when the channel is bound: the class never changes.
     const FReplicatedClass* BoundClass = nullptr;
     const FComponentBlockSet* BoundBlocks = nullptr;
+    // The bound actor's layout: the pick of the class record taken at binding
+    // (the channel's actor is set only there), without finding the record
+    // again from the actor's class.
+    const FRepLayout& BoundLayout(const AActor& Bound) const;
 
     // What those rows (and the class's custom-delta fields) keep for this
     // connection, made when the channel is bound; null when they keep

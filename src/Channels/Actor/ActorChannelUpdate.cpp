@@ -294,6 +294,11 @@ bool UActorChannel::PassQuietUpdate(FChannelScheduleEntry& Entry, float Now, boo
     return true;
 }
 
+const FRepLayout& UActorChannel::BoundLayout(const AActor& Bound) const
+{
+    return BoundClass != nullptr ? BoundClass->LayoutFor(Bound) : NativeRepLayouts::Get(&Bound);
+}
+
 void UActorChannel::Reschedule(FChannelScheduleEntry& Entry) const
 {
     Entry.Actor = Actor.ObjectHandle();
@@ -329,8 +334,7 @@ void UActorChannel::Reschedule(FChannelScheduleEntry& Entry) const
     if (Shadow.SyncedFrame < 0 || Candidates == nullptr || Shadow.OwnCandidates != Candidates ||
         Shadow.OwnRevision != Shadow.Revision || !Shadow.IsBoundToId(Candidates->LayoutId))
         return;
-    // The class record taken at binding stands for the bound actor.
-    const FRepLayout& Layout = BoundClass != nullptr ? BoundClass->LayoutFor(*Bound) : NativeRepLayouts::Get(Bound);
+    const FRepLayout& Layout = BoundLayout(*Bound);
     if (&Layout.CandidatesFor(*CachedReplicatedProperties) != Candidates) return;
     // The values the shadow holds for them are the actor's now (a change
     // made since the update, before this entry is written, is not quiet).
@@ -401,10 +405,7 @@ bool UActorChannel::ReplicateActorUpdate(bool bForce)
         NextUpdateTime = Now + Interval * *UpdatePhase;
     }
 
-    // The class record taken at binding stands for the bound actor (the
-    // channel's actor is set only there): the layout is its pick, without
-    // finding the record again from the actor's class.
-    const FRepLayout& Layout = BoundClass != nullptr ? BoundClass->LayoutFor(*Bound) : NativeRepLayouts::Get(Bound);
+    const FRepLayout& Layout = BoundLayout(*Bound);
     std::optional<AActor::FScopedRemoteRole> RoleOverride;
     // The role first: it is one load, the owner test walks the owner chain.
     if (Bound->GetRemoteRole() == ENetRole::AutonomousProxy && !IsNetOwner())

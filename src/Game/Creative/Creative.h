@@ -2,11 +2,11 @@
 
 #include "Core/TransparentStringHash.h"
 #include "Core/Vector.h"
-#include "Game/Creative/CreativeSettings.h"
 #include "Core/WeakObjectPtr.h"
 #include "Net/UniqueNetIdRepl.h"
 #include "Game/Creative/CreativeIslandTemplates.h"
 #include "Game/Creative/CreativeIslands.h"
+#include "Game/Creative/CreativeSettings.h"
 #include "World/WorldSubsystem.h"
 
 #include <array>

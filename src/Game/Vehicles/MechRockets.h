@@ -66,6 +66,9 @@ struct ZorvMechRockets
         // The world's own stream (its seed when the world has one).
         std::mt19937_64* Random = nullptr;
 
+        // Whether the tick has a rocket to fly or a spent one to remove.
+        bool HasWork() const { return !Rockets.empty() || !Expiring.empty(); }
+
         void Initialize() override;
     };
 

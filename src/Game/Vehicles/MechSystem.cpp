@@ -117,9 +117,11 @@ void ZorvMechSystem::Tick(UWorld& World, float Now)
     // (the shields' regen cadence runs on all the same).
     FState& State = World.GetSubsystem<FState>();
     if (!State.PendingBoards.empty()) TickPendingBoards(World, Now);
-    const auto& Mechs = World.GetSubsystem<ZorvMechDrops::FState>().LiveMechs;
-    if (!Mechs.empty()) TickDetonations(World, Now);
-    if (!Mechs.empty()) TickKickAndDash(World, Now);
+    if (!World.GetSubsystem<ZorvMechDrops::FState>().LiveMechs.empty())
+    {
+        TickDetonations(World, Now);
+        TickKickAndDash(World, Now);
+    }
     if (State.HasShieldWork())
         TickGunnerShields(World, Now);
     else

@@ -191,6 +191,10 @@ struct ZorvVehicleShots
         // Launchers whose salvo requests spent some of their budget; one that
         // is full again or gone is forgotten at the next request.
         std::vector<std::pair<TWeakObjectPtr<AZorvWeapon>, RpcGates::FRateBudget>> SalvoRequests;
+
+        // Whether the tick has anything to walk (the request budgets are
+        // pruned at the next request, not by the tick).
+        bool HasWork() const { return !Shots.empty() || !Expiring.empty() || !Cooldowns.empty() || !Salvos.empty(); }
     };
     static FState& StateOf(UWorld& World);
 

@@ -371,11 +371,9 @@ void ZorvVehicleSystem::Tick(UWorld& World, float Now)
     // empty it does nothing at all: a world where nothing flies, flips, is
     // driven or coasts, the usual one, skips the part without entering it.
     // The states are fetched in the order the parts first ask for them.
-    const ZorvVehicleShots::FState& Shots = World.GetSubsystem<ZorvVehicleShots::FState>();
-    const ZorvMechRockets::FState& Rockets = World.GetSubsystem<ZorvMechRockets::FState>();
-    if (!Shots.Shots.empty() || !Shots.Expiring.empty() || !Shots.Cooldowns.empty() || !Shots.Salvos.empty() ||
-        !Rockets.Rockets.empty() || !Rockets.Expiring.empty())
-        ZorvVehicleShots::Tick(World);
+    const bool bShots = World.GetSubsystem<ZorvVehicleShots::FState>().HasWork();
+    const bool bRockets = World.GetSubsystem<ZorvMechRockets::FState>().HasWork();
+    if (bShots || bRockets) ZorvVehicleShots::Tick(World);
     if (!World.GetSubsystem<ZorvVehicleFlip::FState>().Flipped.empty()) ZorvVehicleFlip::Tick(World, Now);
     FState& State = World.GetSubsystem<FState>();
     if (!State.Driven.empty()) TrackDriven(World);

@@ -109,13 +109,14 @@ const std::vector<FZoneBounds>& ZoneBounds()
             }
             // An empty box list holds nothing, and neither does this box.
             FZoneBounds Union{1.0f, 0.0f, 1.0f, 0.0f, 1.0f, 0.0f};
-            for (size_t Index = 0; Index < Zone.Boxes->size(); ++Index)
+            if (!Zone.Boxes->empty())
             {
-                const ZorvVentZones::FBox& B = (*Zone.Boxes)[Index];
-                if (Index == 0) Union = {B[0], B[1], B[2], B[3], B[4], B[5]};
+                const ZorvVentZones::FBox& First = Zone.Boxes->front();
+                Union = {First[0], First[1], First[2], First[3], First[4], First[5]};
+            }
+            for (const ZorvVentZones::FBox& B : *Zone.Boxes)
                 Union = {std::min(Union.MinX, B[0]), std::max(Union.MaxX, B[1]), std::min(Union.MinY, B[2]),
                          std::max(Union.MaxY, B[3]), std::min(Union.MinZ, B[4]), std::max(Union.MaxZ, B[5])};
-            }
             Result.push_back(Union);
         }
         return Result;

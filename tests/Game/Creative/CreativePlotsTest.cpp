@@ -87,7 +87,6 @@ TEST(CreativePlotsOn, SettingsGivenMidMatchAnswerAtOnce)
     {
         World.Options = World.Options.With(Step.Overrides);
         EXPECT_EQ(ZorvCreative::Enabled(World), Step.bEnabled) << World.Options.Get("ADDITIONAL_LEVELS").value_or("unset");
-        EXPECT_EQ(ZorvCreative::Enabled(World), Step.bEnabled);
     }
 }
 
