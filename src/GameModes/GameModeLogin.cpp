@@ -682,9 +682,9 @@ APawn* AGameModeBase::SpawnAndPossessPawn(UWorld& World, APlayerController& Cont
     Pawn->SetReplicates(true);
     Pawn->RemoteRole = ENetRole::AutonomousProxy;
     Pawn->SetActorLocation(Location);
-    if (!Pawn->bReplicateMovement)
+    if (!Pawn->ReplicatesMovement())
     {
-        Pawn->bReplicateMovement = true;
+        Pawn->SetReplicateMovement(true);
         Pawn->MarkReplicatedPropertySetChanged();
     }
     Controller.Possess(Pawn);

@@ -249,7 +249,12 @@ public:
 
     // Rebuilt from NetworkObjects at the start of every pass; every step of
     // the pass walks it, so actors added during the pass wait for the next.
+    // The keys are the actors' own, side by side, for the steps that can
+    // decide on an actor without reading it.
     std::vector<AActor*> ActorSnapshot;
+    std::vector<TWeakObjectPtr<UObject>> ActorSnapshotKeys;
+    // The places in the snapshot a relevancy scan still has to read.
+    std::vector<uint32_t> ScanCandidates;
 
 protected:
     // Frees the connections removed since the last call; nothing may hold

@@ -1,10 +1,19 @@
 #include "Net/NetworkObjectList.h"
 
+#include "World/Actor.h"
+
+#include <algorithm>
+
 namespace vorel
 {
 
 FNetworkObjectList::FNetworkObjectList() = default;
-FNetworkObjectList::~FNetworkObjectList() = default;
+FNetworkObjectList::~FNetworkObjectList()
+{
+    // An actor may outlive the set; it must not tell a set that is gone.
+    for (AActor* Actor : Ordered)
+        if (Actor != nullptr && Actor->NetworkSet == this) Actor->NetworkSet = nullptr;
+}
 
 bool FNetworkObjectList::Add(AActor* Actor)
 {
@@ -15,11 +24,13 @@ bool FNetworkObjectList::Add(AActor* Actor)
         Slot = FreeSlots.back();
         FreeSlots.pop_back();
         Ordered[static_cast<size_t>(Slot)] = Actor;
+        OrderedKeys[static_cast<size_t>(Slot)] = Actor;
     }
     else
     {
         Slot = static_cast<int32_t>(Ordered.size());
         Ordered.push_back(Actor);
+        OrderedKeys.emplace_back(Actor);
         if (Ordered.size() > NumChangeFrames())
             FrameChunks.push_back(std::make_unique<FChangeFrames[]>(ChangeFramesPerChunk));
     }
@@ -27,6 +38,8 @@ bool FNetworkObjectList::Add(AActor* Actor)
     ChangeFramesAt(static_cast<size_t>(Slot)).store(Unknown, std::memory_order_relaxed);
     Slots.emplace(Actor, Slot);
     ++AddCount;
+    Actor->NetworkSet = this;
+    if (WantsWalk(*Actor)) WatchSlot(Slot);
     return true;
 }
 
@@ -37,8 +50,30 @@ bool FNetworkObjectList::Remove(AActor* Actor)
     const int32_t Slot = Found->second;
     Slots.erase(Found);
     Ordered[static_cast<size_t>(Slot)] = nullptr;
+    OrderedKeys[static_cast<size_t>(Slot)] = nullptr;
     FreeSlots.push_back(Slot);
+    if (const auto At = std::lower_bound(Watched.begin(), Watched.end(), Slot); At != Watched.end() && *At == Slot)
+        Watched.erase(At);
+    if (Actor->NetworkSet == this) Actor->NetworkSet = nullptr;
     return true;
+}
+
+void FNetworkObjectList::Watch(AActor& Actor)
+{
+    if (const auto Found = Slots.find(&Actor); Found != Slots.end()) WatchSlot(Found->second);
+}
+
+void FNetworkObjectList::WatchSlot(int32_t Slot)
+{
+    const auto At = std::lower_bound(Watched.begin(), Watched.end(), Slot);
+    if (At == Watched.end() || *At != Slot) Watched.insert(At, Slot);
+}
+
+bool FNetworkObjectList::WantsWalk(const AActor& Actor) { return Actor.bReplicateMovement || Actor.bPendingWake; }
+
+void FNetworkObjectList::ForgetQuiet()
+{
+    std::erase_if(Watched, [this](int32_t Slot) { return !WantsWalk(*Ordered[static_cast<size_t>(Slot)]); });
 }
 
 FNetworkObjectList::FChangeFrames* FNetworkObjectList::ChangeFramesOf(const AActor* Actor)
@@ -53,6 +88,20 @@ void FNetworkObjectList::Snapshot(std::vector<AActor*>& Out) const
     Out.reserve(Slots.size());
     for (AActor* Actor : Ordered)
         if (Actor != nullptr) Out.push_back(Actor);
+}
+
+void FNetworkObjectList::Snapshot(std::vector<AActor*>& Out, std::vector<TWeakObjectPtr<UObject>>& Keys) const
+{
+    Out.clear();
+    Keys.clear();
+    Out.reserve(Slots.size());
+    Keys.reserve(Slots.size());
+    for (size_t Slot = 0; Slot < Ordered.size(); ++Slot)
+        if (Ordered[Slot] != nullptr)
+        {
+            Out.push_back(Ordered[Slot]);
+            Keys.push_back(OrderedKeys[Slot]);
+        }
 }
 
 } // namespace vorel

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "Core/WeakObjectPtr.h"
+
 #include <atomic>
 #include <cstddef>
 #include <cstdint>
@@ -59,6 +61,27 @@ public:
 
     // Replaces Out with the set's actors in walk order.
     void Snapshot(std::vector<AActor*>& Out) const;
+    // The same, with each actor's key at its place in Keys.
+    void Snapshot(std::vector<AActor*>& Out, std::vector<TWeakObjectPtr<UObject>>& Keys) const;
+
+    // The actors that replicate their movement or were woken, in walk order:
+    // of a match's thousand actors a few dozen. The set learns of them when
+    // they join it and whenever either flag goes on (the actor tells it);
+    // the walk forgets those it finds with both off.
+    template <typename FVisit>
+    void ForEachMoverOrWoken(FVisit&& Visit)
+    {
+        bool bAnyQuiet = false;
+        for (size_t Index = 0; Index < Watched.size(); ++Index)
+        {
+            AActor* Actor = Ordered[static_cast<size_t>(Watched[Index])];
+            Visit(*Actor);
+            bAnyQuiet = bAnyQuiet || !WantsWalk(*Actor);
+        }
+        if (bAnyQuiet) ForgetQuiet();
+    }
+    // An actor of the set whose movement flag or wake went on.
+    void Watch(AActor& Actor);
 
     template <typename FVisit>
     void ForEach(FVisit&& Visit) const
@@ -76,8 +99,16 @@ private:
         return FrameChunks[Slot / ChangeFramesPerChunk][Slot % ChangeFramesPerChunk];
     }
 
+    static bool WantsWalk(const AActor& Actor);
+    void WatchSlot(int32_t Slot);
+    void ForgetQuiet();
+
     // Walk order; a removed actor leaves a hole that the next insertion fills.
     std::vector<AActor*> Ordered;
+    // The keys of Ordered's actors, place by place.
+    std::vector<TWeakObjectPtr<UObject>> OrderedKeys;
+    // The places of ForEachMoverOrWoken's actors, ascending: walk order.
+    std::vector<int32_t> Watched;
     std::vector<int32_t> FreeSlots;
     std::unordered_map<const AActor*, int32_t> Slots;
     // The words of the places of Ordered, a chunk at a time.

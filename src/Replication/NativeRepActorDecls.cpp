@@ -144,7 +144,7 @@ constexpr FRepDeclRow ZiplineHarnessRows[] = {
 
 const FRepDeclSource ActorPropsSources[] = {
     VOREL_REP_BYTE("bHidden", AActor, Self.bHidden),
-    VOREL_REP_BYTE("bReplicateMovement", AActor, Self.bReplicateMovement),
+    VOREL_REP_BYTE("bReplicateMovement", AActor, Self.ReplicatesMovement()),
     VOREL_REP_BYTE("bTearOff", AActor, Self.bTearOff),
     // As the connection being replicated sees it (the engine's per-thread override).
     VOREL_REP_BYTE("RemoteRole", AActor, Self.GetRemoteRole()),

@@ -764,7 +764,7 @@ VOREL_FIXED_INITIAL_SET(VendingMachineInitialSet, false, "RemoteRole", "Role", "
 void SupplyDropInitialSet(FReplicatedPropertySet& Set, const AActor& Actor)
 {
     Set.AddAll("RemoteRole", "Role", "Opened", "BalloonPopped");
-    if (Actor.bReplicateMovement) InitialSetGroups::MovementPair(Set);
+    if (Actor.ReplicatesMovement()) InitialSetGroups::MovementPair(Set);
     if (Actor.WorldOptions()[ActorChannelSettings::SupplyDropFall])
         Set.AddAll("FallSpeed", "LandingLocation", "FallHeight");
 }

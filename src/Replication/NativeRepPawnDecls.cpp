@@ -487,7 +487,7 @@ void MechInitialSet(FReplicatedPropertySet& Set, const AActor& Actor)
                 "bChargingJump", "bChargingRockets", "DetonationState", "bDashing", "bKickRep",
                 "LastReplicatedEmoteExecuted"});
     InitialSetGroups::Montage(Set);
-    if (Actor.bReplicateMovement) InitialSetGroups::MovementPair(Set);
+    if (Actor.ReplicatesMovement()) InitialSetGroups::MovementPair(Set);
     InitialSetGroups::BasedMovement(Set, static_cast<const APawn&>(Actor));
 }
 

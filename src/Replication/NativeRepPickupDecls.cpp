@@ -138,7 +138,7 @@ void PickupInitialSet(FReplicatedPropertySet& Set, const AActor& Actor)
                 "bTossedFromContainer",
                 "bServerStoppedSimulation",
                 "bPickedUp"});
-    if (Actor.bReplicateMovement && Actor.WorldOptions()[ActorChannelSettings::PickupReplicateMovement])
+    if (Actor.ReplicatesMovement() && Actor.WorldOptions()[ActorChannelSettings::PickupReplicateMovement])
         InitialSetGroups::MovementPair(Set);
 }
 

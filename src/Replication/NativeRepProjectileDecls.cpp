@@ -102,7 +102,7 @@ void ProjectileInitialSet(FReplicatedPropertySet& Set, const AActor& Actor)
     // A speed or gravity of its own, and its movement when it replicates it.
     if (Projectile.ReplicatedMaxSpeed > 0.0f) Set.Add("ReplicatedMaxSpeed");
     if (Projectile.GravityScale != 0.0f) Set.Add("GravityScale");
-    if (Projectile.bReplicateMovement) InitialSetGroups::MovementPair(Set);
+    if (Projectile.ReplicatesMovement()) InitialSetGroups::MovementPair(Set);
     if (Projectile.OwningVehicle.IsValid())
     {
         Set.AddAll("OwningVehicle", "SimulationStoppingHit");

@@ -240,7 +240,7 @@ void VehicleInitialSet(FReplicatedPropertySet& Set, const AActor& Actor)
     if (AZorvOrvaneVehicle::IsOctopus(Vehicle))
         Set.AddAll("ReplicatedAttachState.Component", "ReplicatedAttachState.LocalLocation",
                    "ReplicatedAttachState.LocalNormal");
-    if (Vehicle.bReplicateMovement && Vehicle.WorldOptions()[ActorChannelSettings::VehicleTrackPosition])
+    if (Vehicle.ReplicatesMovement() && Vehicle.WorldOptions()[ActorChannelSettings::VehicleTrackPosition])
         InitialSetGroups::MovementPair(Set);
     if (Vehicle.CorrectingOrientation)
         Set.AddAll("CorrectTargetOrientation.UpVector", "CorrectTargetOrientation.ForwardVector",

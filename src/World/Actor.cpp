@@ -5,6 +5,7 @@
 #include "Core/Log.h"
 #include "Core/ObjectArena.h"
 #include "Net/IpNetDriver.h"
+#include "Net/NetworkObjectList.h"
 #include "World/World.h"
 #include "World/WorldSettings.h"
 
@@ -157,8 +158,16 @@ bool AActor::FlushNetDormancy()
     ForceNetUpdate();
     if (NetDormancy == 0) return false;
     NetDormancy = 0;
+    // A set already watches an actor with either flag on.
+    if (!bPendingWake && !bReplicateMovement && NetworkSet != nullptr) NetworkSet->Watch(*this);
     bPendingWake = true;
     return true;
+}
+
+void AActor::SetReplicateMovement(bool bOn)
+{
+    if (bOn && !bReplicateMovement && !bPendingWake && NetworkSet != nullptr) NetworkSet->Watch(*this);
+    bReplicateMovement = bOn;
 }
 
 void AActor::SetAttachParent(AActor* Parent)

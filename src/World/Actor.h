@@ -13,12 +13,14 @@
 #include <optional>
 #include <string>
 #include <string_view>
+#include <utility>
 
 namespace vorel
 {
 
 class APawn;
 class FBitWriter;
+class FNetworkObjectList;
 class FOptionalFloatSetting;
 class RErederIzuravi;
 class ULevel;
@@ -133,6 +135,12 @@ class AActor : public UObject
     // Forces an update; a dormant actor is woken (the pass reopens its
     // channels). True when it was dormant.
     bool FlushNetDormancy();
+    // Whether the pass gathers the actor's movement for replication.
+    bool ReplicatesMovement() const { return bReplicateMovement; }
+    void SetReplicateMovement(bool bOn);
+    // Woken since the last pass, which takes the word.
+    bool IsPendingWake() const { return bPendingWake; }
+    bool TakePendingWake() { return std::exchange(bPendingWake, false); }
 
     // The first non-null parent makes the attachment properties candidates.
     void SetAttachParent(AActor* Parent);
@@ -197,15 +205,20 @@ class AActor : public UObject
     std::atomic<uint64_t>* NetChangeFrames = nullptr;
     bool bReplicates = false;
     bool bHasLocation = false;
-    bool bReplicateMovement = false;
     bool bExternalVelocity = false;
     bool bAlwaysRelevant = false;
     bool bOnlyRelevantToOwner = false;
     bool bHidden = false;
     bool bAttachmentSeen = false;
-    bool bPendingWake = false;
 
 private:
+    friend class FNetworkObjectList;
+    // Written only through SetReplicateMovement and FlushNetDormancy, which
+    // tell the network set the actor is in (NetworkSet): the pass visits
+    // only the actors its set was told of, not every actor.
+    bool bReplicateMovement = false;
+    bool bPendingWake = false;
+    FNetworkObjectList* NetworkSet = nullptr;
     // Written once by whichever thread first asks (workers may race to it;
     // they compute the same value).
     mutable std::atomic<int8_t> DistanceRelevancyCache{-1};

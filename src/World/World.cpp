@@ -210,10 +210,15 @@ void UWorld::ReleaseDestroyedActors()
 
 // ---- Subsystems ------------------------------------------------------------------------------------
 
-size_t UWorld::NextSubsystemSlot()
+size_t UWorld::AssignSubsystemSlot(std::atomic<size_t>& SlotPlusOne)
 {
-    static std::atomic<size_t> Next{0};
-    return Next.fetch_add(1, std::memory_order_relaxed);
+    static std::mutex Lock;
+    static size_t Next = 0;
+    std::lock_guard Guard(Lock);
+    if (const size_t Known = SlotPlusOne.load(std::memory_order_relaxed); Known != 0) return Known - 1;
+    const size_t Slot = Next++;
+    SlotPlusOne.store(Slot + 1, std::memory_order_release);
+    return Slot;
 }
 
 void UWorld::StoreSubsystem(size_t Slot, std::unique_ptr<FWorldSubsystem> Instance)

@@ -143,19 +143,14 @@ public:
     template <std::derived_from<FWorldSubsystem> T>
     T& GetSubsystem()
     {
+        // Inline, so that a lookup of a state that exists is a few loads at
+        // its call site rather than a call into the type's own copy of the
+        // slow path below.
         const size_t Slot = SubsystemSlotOf<T>();
-        if (Slot < PublishedSubsystems.size())
-            if (FWorldSubsystem* Published = PublishedSubsystems[Slot].load(std::memory_order_acquire))
+        if (Slot < PublishedSubsystems.size()) [[likely]]
+            if (FWorldSubsystem* Published = PublishedSubsystems[Slot].load(std::memory_order_acquire)) [[likely]]
                 return static_cast<T&>(*Published);
-        std::lock_guard Guard(SubsystemLock);
-        if (Slot < Subsystems.size() && Subsystems[Slot]) return static_cast<T&>(*Subsystems[Slot]);
-        auto Instance = std::make_unique<T>();
-        T& Created = *Instance;
-        Created.World = this;
-        StoreSubsystem(Slot, std::move(Instance));
-        const FPublishOnExit Publish{*this, Slot, Created};
-        Created.Initialize();
-        return Created;
+        return FindOrCreateSubsystem<T>(Slot);
     }
 
     // ---- Spawning --------------------------------------------------------------------
@@ -322,12 +317,40 @@ public:
 private:
     // One slot per subsystem type for the life of the process, so that a
     // lookup is an index rather than a hash of the type.
-    static size_t NextSubsystemSlot();
+    //
+    // The slot is kept plus one in a constant-initialised word per type, so
+    // that reading it needs no guard (a function's static would first test
+    // its guard, a second miss on every lookup); 0 until the type's first
+    // lookup gives it one.
+    template <typename T>
+    struct TSubsystemSlot
+    {
+        static inline std::atomic<size_t> SlotPlusOne{0};
+    };
     template <typename T>
     static size_t SubsystemSlotOf()
     {
-        static const size_t Slot = NextSubsystemSlot();
-        return Slot;
+        const size_t Known = TSubsystemSlot<T>::SlotPlusOne.load(std::memory_order_acquire);
+        if (Known != 0) [[likely]] return Known - 1;
+        return AssignSubsystemSlot(TSubsystemSlot<T>::SlotPlusOne);
+    }
+    // Gives the type behind SlotPlusOne its slot, once, however many threads
+    // ask at the same time.
+    static size_t AssignSubsystemSlot(std::atomic<size_t>& SlotPlusOne);
+    // The state of a type not published yet (or past the published slots):
+    // under the world's lock, made and initialised if it does not exist.
+    template <std::derived_from<FWorldSubsystem> T>
+    [[gnu::noinline]] T& FindOrCreateSubsystem(size_t Slot)
+    {
+        std::lock_guard Guard(SubsystemLock);
+        if (Slot < Subsystems.size() && Subsystems[Slot]) return static_cast<T&>(*Subsystems[Slot]);
+        auto Instance = std::make_unique<T>();
+        T& Created = *Instance;
+        Created.World = this;
+        StoreSubsystem(Slot, std::move(Instance));
+        const FPublishOnExit Publish{*this, Slot, Created};
+        Created.Initialize();
+        return Created;
     }
     void StoreSubsystem(size_t Slot, std::unique_ptr<FWorldSubsystem> Instance);
     void ReleaseEverything();

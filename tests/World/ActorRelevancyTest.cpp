@@ -248,7 +248,7 @@ TEST(ActorNetwork, FlushNetDormancyWakesADormantActor)
     Actor->NetDormancy = 1;
     EXPECT_TRUE(Actor->FlushNetDormancy());
     EXPECT_EQ(Actor->NetDormancy, 0);
-    EXPECT_TRUE(Actor->bPendingWake);
+    EXPECT_TRUE(Actor->IsPendingWake());
     EXPECT_EQ(Actor->NetUpdateCounter, 2);
 }
 

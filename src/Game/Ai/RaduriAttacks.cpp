@@ -208,9 +208,9 @@ void ZorvRaduri::LaunchShot(UWorld& World, FState& State, AZorvRaduriPawn& Fiend
         Projectile->Rotation = Facing;
         Projectile->Velocity = Velocity;
         Projectile->FlightPosition = Start;
-        if (!Projectile->bReplicateMovement)
+        if (!Projectile->ReplicatesMovement())
         {
-            Projectile->bReplicateMovement = true;
+            Projectile->SetReplicateMovement(true);
             Projectile->MarkReplicatedPropertySetChanged();
         }
         // The flight sets the velocity; the movement gathering must not

@@ -311,9 +311,9 @@ void ZorvRaduri::Spawn(UWorld& World, FState& State, APawn& Player)
         Fiend->Target = &Player;
         Fiend->Role = ENetRole::Authority;
         if (!Fiend->bReplicates) Fiend->SetReplicates(true);
-        if (!Fiend->bReplicateMovement)
+        if (!Fiend->ReplicatesMovement())
         {
-            Fiend->bReplicateMovement = true;
+            Fiend->SetReplicateMovement(true);
             Fiend->MarkReplicatedPropertySetChanged();
         }
     }

@@ -154,9 +154,9 @@ void ZorvAirstrike::LaunchRocket(UWorld& World, const FVector& Target, APawn* In
         Rocket->Velocity = Velocity;
         Rocket->FlightPosition = Start;
         Rocket->ReplicatedMaxSpeed = 0.0f;
-        if (!Rocket->bReplicateMovement)
+        if (!Rocket->ReplicatesMovement())
         {
-            Rocket->bReplicateMovement = true;
+            Rocket->SetReplicateMovement(true);
             Rocket->MarkReplicatedPropertySetChanged();
         }
         Rocket->bExternalVelocity = true;

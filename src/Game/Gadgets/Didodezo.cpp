@@ -145,9 +145,9 @@ void ZorvDidodezo::Arm(UWorld& World, AZorvProjectileBase& Projectile, APawn& In
             Movement.Location = Projectile.FlightPosition;
             Movement.Rotation = Direction;
             Movement.LinearVelocity = Projectile.Velocity;
-            if (!Projectile.bReplicateMovement)
+            if (!Projectile.ReplicatesMovement())
             {
-                Projectile.bReplicateMovement = true;
+                Projectile.SetReplicateMovement(true);
                 Projectile.MarkReplicatedPropertySetChanged();
             }
             Log::Format("ZorvDidodezo: {}'s didodezo is homing on {}.", Instigator.Name.ToString(),

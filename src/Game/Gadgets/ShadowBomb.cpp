@@ -258,9 +258,9 @@ void ZorvShadowForms::SpawnBurst(UWorld& World, APawn& Pawn, float Now)
     Burst->FlightPosition = At;
     Burst->ReplicatedMovement.Location = At;
     Burst->Velocity = FVector{};
-    if (!Burst->bReplicateMovement)
+    if (!Burst->ReplicatesMovement())
     {
-        Burst->bReplicateMovement = true;
+        Burst->SetReplicateMovement(true);
         Burst->MarkReplicatedPropertySetChanged();
     }
     Burst->Owner = &Pawn;

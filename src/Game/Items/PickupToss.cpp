@@ -176,9 +176,9 @@ bool ZorvPickupToss::BeginStreamed(AZorvPickup& Pickup, const FVector& Start, co
     Pickup.TossState = 1;
     Pickup.NetDormancy = 0;
     const bool bReplicate = ReplicateMovement();
-    if (Pickup.bReplicateMovement != bReplicate)
+    if (Pickup.ReplicatesMovement() != bReplicate)
     {
-        Pickup.bReplicateMovement = bReplicate;
+        Pickup.SetReplicateMovement(bReplicate);
         Pickup.MarkReplicatedPropertySetChanged();
     }
     Pickup.bExternalVelocity = true;
@@ -239,9 +239,9 @@ void ZorvPickupToss::Tick(float Now)
         Pickup->bServerStoppedSimulation = true;
         Pickup->LootInitialPosition = Final;
         Pickup->FinalTossRestLocation = Final;
-        if (Pickup->bReplicateMovement)
+        if (Pickup->ReplicatesMovement())
         {
-            Pickup->bReplicateMovement = false;
+            Pickup->SetReplicateMovement(false);
             Pickup->MarkReplicatedPropertySetChanged();
         }
         Pickup->bExternalVelocity = false;

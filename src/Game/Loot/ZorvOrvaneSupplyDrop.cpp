@@ -21,8 +21,8 @@ bool AZorvOrvaneSupplyDrop::PopBalloon()
 
 void AZorvOrvaneSupplyDrop::MarkFalling()
 {
-    if (Landed || bReplicateMovement) return;
-    bReplicateMovement = true;
+    if (Landed || ReplicatesMovement()) return;
+    SetReplicateMovement(true);
     MarkReplicatedPropertySetChanged();
 }
 
@@ -31,7 +31,7 @@ void AZorvOrvaneSupplyDrop::MarkLanded()
     if (Landed) return;
     Landed = true;
     LandingLocation = LandingTarget;
-    bReplicateMovement = true;
+    SetReplicateMovement(true);
     MarkReplicatedPropertySetChanged();
 }
 

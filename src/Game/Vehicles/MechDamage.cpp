@@ -242,9 +242,9 @@ void ZorvMechSystem::PlaceShield(UWorld& World, ABGAOstrichShieldBubble& Shield,
         Attachment.RelativeScale3D = FVector{1.0f, 1.0f, 1.0f};
         return;
     }
-    if (!Shield.bReplicateMovement)
+    if (!Shield.ReplicatesMovement())
     {
-        Shield.bReplicateMovement = true;
+        Shield.SetReplicateMovement(true);
         Shield.MarkReplicatedPropertySetChanged();
     }
     const FQuantizationPreset& Precision = FRepMovement::DefaultLocationPrecision();

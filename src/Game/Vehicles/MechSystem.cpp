@@ -300,9 +300,9 @@ bool ZorvMechSystem::BoardNow(APlayerController& Pc, APawn& Rider, AZorvMechVehi
         Mech.Owner = &Pc;
         SetDriverPossession(Mech, &Pc);
         if (Driving(World) && Mech.bReplicates) Mech.RemoteRole = ENetRole::AutonomousProxy;
-        if (!Mech.bReplicateMovement)
+        if (!Mech.ReplicatesMovement())
         {
-            Mech.bReplicateMovement = true;
+            Mech.SetReplicateMovement(true);
             Mech.MarkReplicatedPropertySetChanged();
         }
     }

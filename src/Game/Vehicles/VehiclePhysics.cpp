@@ -78,8 +78,8 @@ FSweepHit SweepFrom(UWorld& World, const FVector& Start, const FVector& Delta, f
 
 void SetMoving(AZorvOrvaneVehicle& Vehicle, bool bOn)
 {
-    if (Vehicle.bReplicateMovement == bOn) return;
-    Vehicle.bReplicateMovement = bOn;
+    if (Vehicle.ReplicatesMovement() == bOn) return;
+    Vehicle.SetReplicateMovement(bOn);
     Vehicle.MarkReplicatedPropertySetChanged();
 }
 

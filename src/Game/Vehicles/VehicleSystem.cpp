@@ -243,9 +243,9 @@ void ZorvVehicleSystem::TrackDriver(AZorvOrvaneVehicle& Vehicle, APawn& Driver)
     }
     Vehicle.DriverOffset = VectorMath::Sub(Vehicle.Location, Driver.Location);
     AZorvOrvaneVehicle::ApplyClassMovementQuantization(Vehicle);
-    if (!Vehicle.bReplicateMovement)
+    if (!Vehicle.ReplicatesMovement())
     {
-        Vehicle.bReplicateMovement = true;
+        Vehicle.SetReplicateMovement(true);
         Vehicle.MarkReplicatedPropertySetChanged();
     }
     Vehicle.FlushNetDormancy();
@@ -260,11 +260,11 @@ void ZorvVehicleSystem::TrackDriver(AZorvOrvaneVehicle& Vehicle, APawn& Driver)
 
 void ZorvVehicleSystem::StopTrackingDriver(AZorvOrvaneVehicle& Vehicle)
 {
-    if (!Vehicle.DriverOffset && !Vehicle.bReplicateMovement) return;
+    if (!Vehicle.DriverOffset && !Vehicle.ReplicatesMovement()) return;
     Vehicle.DriverOffset.reset();
-    if (Vehicle.bReplicateMovement)
+    if (Vehicle.ReplicatesMovement())
     {
-        Vehicle.bReplicateMovement = false;
+        Vehicle.SetReplicateMovement(false);
         Vehicle.MarkReplicatedPropertySetChanged();
     }
     Vehicle.bExternalVelocity = false;

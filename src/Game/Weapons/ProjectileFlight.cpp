@@ -494,9 +494,9 @@ void ZorvProjectileSystem::PublishMovement(UWorld& World, AZorvProjectileBase& P
 {
     if (LengthSquared(P.Velocity) < RestSpeedSquared) P.Velocity = FVector{};
     if (!StateOf(World).ReplicateMovement() && !P.AlwaysPublishMovement) return;
-    if (!P.bReplicateMovement)
+    if (!P.ReplicatesMovement())
     {
-        P.bReplicateMovement = true;
+        P.SetReplicateMovement(true);
         P.MarkReplicatedPropertySetChanged();
     }
     P.SetActorLocation(P.FlightPosition);

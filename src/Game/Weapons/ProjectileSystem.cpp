@@ -63,8 +63,8 @@ void MakeLive(ZorvProjectileSystem::FProjectileState& State, AZorvProjectileBase
 
 void TurnOnMovementReplication(AActor& Actor)
 {
-    if (Actor.bReplicateMovement) return;
-    Actor.bReplicateMovement = true;
+    if (Actor.ReplicatesMovement()) return;
+    Actor.SetReplicateMovement(true);
     Actor.MarkReplicatedPropertySetChanged();
 }
 

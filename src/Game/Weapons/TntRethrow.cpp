@@ -275,9 +275,9 @@ bool ZorvProjectileSystem::TryRethrow(APawn* Pawn, const FVector& RequestedLocat
     Projectile->ReplicatedMovement.Location = Location;
     Projectile->ReplicatedMovement.Rotation = Direction;
     Projectile->ReplicatedMovement.LinearVelocity = Projectile->Velocity;
-    if (!Projectile->bReplicateMovement)
+    if (!Projectile->ReplicatesMovement())
     {
-        Projectile->bReplicateMovement = true;
+        Projectile->SetReplicateMovement(true);
         Projectile->MarkReplicatedPropertySetChanged();
     }
     if (World->NetDriver) World->NetDriver->FlushActorProperties(*Projectile);

@@ -43,9 +43,9 @@ UZorvProjectileCollisionComponent* AZorvProjectileBase::GetOrCreateAnchorCompone
 
 void AZorvProjectileBase::BeginServerFlight()
 {
-    if (!bReplicateMovement)
+    if (!ReplicatesMovement())
     {
-        bReplicateMovement = true;
+        SetReplicateMovement(true);
         MarkReplicatedPropertySetChanged();
     }
     bExternalVelocity = true;

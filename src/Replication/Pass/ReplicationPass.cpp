@@ -192,27 +192,26 @@ int32_t FReplicationPass::ServerReplicateActorsShared(UNetDriver& Driver)
     // Read here, on the tick thread, so that the workers only ever read the cached value.
     Driver.DormancyEnabled();
 
-    Driver.NetworkObjects.Snapshot(Driver.ActorSnapshot);
+    Driver.NetworkObjects.Snapshot(Driver.ActorSnapshot, Driver.ActorSnapshotKeys);
 
-    // One walk over the snapshot for both: each actor is read once, while it
-    // is in the cache. Gathering one actor's movement and waking another
-    // touch nothing of each other.
-    for (AActor* Actor : Driver.ActorSnapshot)
-    {
-        if (Actor->bReplicateMovement && !Actor->bActorIsBeingDestroyed) Actor->GatherCurrentMovement(Now);
+    // One walk for both, over the actors the set knows move or were woken
+    // (every other actor needs neither): each is read once, while it is in
+    // the cache. Gathering one actor's movement and waking another touch
+    // nothing of each other.
+    Driver.NetworkObjects.ForEachMoverOrWoken([&](AActor& Actor) {
+        if (Actor.ReplicatesMovement() && !Actor.bActorIsBeingDestroyed) Actor.GatherCurrentMovement(Now);
         // Woken actors leave every connection's dormant set; the changed
         // epoch makes the scan below find them again on this very pass.
-        if (!Actor->bPendingWake) continue;
-        Actor->bPendingWake = false;
+        if (!Actor.TakePendingWake()) return;
         Driver.RelevancyEpoch.Advance();
-        const TWeakObjectPtr<UObject> Key(Actor);
+        const TWeakObjectPtr<UObject> Key(&Actor);
         for (UNetConnection* Connection : Driver.ClientConnections)
         {
             if (Connection->DormantActors.erase(Key) == 0) continue;
-            Log::Line("UNetDriver: " + PassClassName(*Actor) + " '" + Actor->Name.ToString() +
+            Log::Line("UNetDriver: " + PassClassName(Actor) + " '" + Actor.Name.ToString() +
                       "' WOKE from dormancy - its channel reopens on this pass.");
         }
-    }
+    });
 
     int32_t Opened = 0;
     for (size_t Index = 0; Index < Driver.ClientConnections.size(); ++Index)

@@ -82,15 +82,30 @@ int32_t FReplicationPass::OpenChannelsForNewlyRelevantActors(UNetDriver& Driver,
     int32_t Opened = 0;
     // Snapshot order, no priority: the budget cuts the walk off, so actors
     // earlier in the network set get their channels first.
+    //
+    // Most of a match's actors have a channel or are dormant here, which
+    // their keys alone tell: those are passed over first, without reading
+    // the actors, and only the rest are walked. A channel opens during the
+    // walk only for the actor walked, and none closes, so asking the two
+    // sets again as each of the rest is reached answers as asking them then
+    // would have.
     const std::vector<AActor*>& Snapshot = Driver.ActorSnapshot;
-    const size_t Count = Snapshot.size();
-    for (size_t Index = 0; Index < Count; ++Index)
+    const std::vector<TWeakObjectPtr<UObject>>& Keys = Driver.ActorSnapshotKeys;
+    const auto Taken = [&Connection](const TWeakObjectPtr<UObject>& Key) {
+        return Connection.ActorChannels.contains(Key) || Connection.DormantActors.contains(Key);
+    };
+    std::vector<uint32_t>& Candidates = Driver.ScanCandidates;
+    Candidates.clear();
+    for (size_t Index = 0; Index < Keys.size(); ++Index)
+        if (!Taken(Keys[Index])) Candidates.push_back(static_cast<uint32_t>(Index));
+    const size_t Count = Candidates.size();
+    for (size_t Candidate = 0; Candidate < Count; ++Candidate)
     {
-        if (Index + ScanLookahead < Count) PrefetchForScan(*Snapshot[Index + ScanLookahead]);
+        if (Candidate + ScanLookahead < Count) PrefetchForScan(*Snapshot[Candidates[Candidate + ScanLookahead]]);
+        const size_t Index = Candidates[Candidate];
         AActor* Actor = Snapshot[Index];
         if (!Actor->bReplicates || Actor->bActorIsBeingDestroyed) continue;
-        const TWeakObjectPtr<UObject> Key(Actor);
-        if (Connection.ActorChannels.contains(Key) || Connection.DormantActors.contains(Key)) continue;
+        if (Taken(Keys[Index])) continue;
 
         ++Tested;
         const bool bRelevant = Actor->IsNetRelevantFor(Viewer, At);

@@ -120,7 +120,7 @@ TEST(ActorChannelDecisionList, DeployedActorsVehiclesAndShieldsFollowTheirProvid
                                                "Owner"}));
 
     auto* Vehicle = DecisionSpawn<AZorvOrvaneVehicle>(*World);
-    Vehicle->bReplicateMovement = true;
+    Vehicle->SetReplicateMovement(true);
     Vehicle->CorrectingOrientation = true;
     const FReplicatedPropertySet VehicleSet = UActorChannel::GetInitialReplicatedProperties(*Vehicle);
     EXPECT_TRUE(VehicleSet.Contains("ReplicatedMovement"));

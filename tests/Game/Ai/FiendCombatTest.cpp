@@ -218,7 +218,7 @@ TEST(FiendAttacks, AThrowReleasesItsShotOnTime)
                               Shot.Velocity.Z * Shot.Velocity.Z),
                     1500.0f, 0.01f);
         EXPECT_EQ(Projectile->Instigator.Get(), &Fiend);
-        EXPECT_TRUE(Projectile->bReplicates && Projectile->bReplicateMovement && Projectile->bExternalVelocity);
+        EXPECT_TRUE(Projectile->bReplicates && Projectile->ReplicatesMovement() && Projectile->bExternalVelocity);
         EXPECT_EQ(Projectile->ReplicatedMovement.Location, Shot.Position);
         ZorvRaduri::Throw(*Test.World, Test.Fiends(), Fiend, T + 1.49f);
         EXPECT_EQ(Fiend.AnimState, RaduriAnimState::Throw);

@@ -68,7 +68,7 @@ TEST(FiendInvasion, AWaveSpawnsUpToTheCapCountingCorpses)
             EXPECT_NEAR(Fiend->Location.Z, ZoneFloor + Fiend->Profile.HalfHeight, 0.1f);
             EXPECT_EQ(Fiend->AIType, 5);
             EXPECT_EQ(Fiend->Target.Get(), &Player);
-            EXPECT_TRUE(Fiend->bReplicates && Fiend->bReplicateMovement);
+            EXPECT_TRUE(Fiend->bReplicates && Fiend->ReplicatesMovement());
         }
         EXPECT_EQ(Log.CountOf(" climbs out at ("), Case.Expected - Before);
         if (Case.Expected > Before)

@@ -131,7 +131,7 @@ struct FFiendWorld : FDamageTestWorld
         Fiend->Health = Fiend->MaxHealth = Kind.Health;
         Fiend->SetActorLocation(FVector{X, Y, ZoneFloor + Kind.HalfHeight});
         Fiend->SetReplicates(true);
-        Fiend->bReplicateMovement = true;
+        Fiend->SetReplicateMovement(true);
         Fiends().Fiends.emplace_back(Fiend);
         return *Fiend;
     }

@@ -161,7 +161,7 @@ TEST(ShadowBomb, TheBurstGoesOffThenGoesAndItsSwitchLeavesItOut)
     ASSERT_NE(Burst, nullptr);
     EXPECT_EQ(Burst->Location.Z, Bomber.Pawn().Location.Z - 28.0f);
     EXPECT_EQ(Burst->Instigator.Get(), &Bomber.Pawn());
-    EXPECT_TRUE(Burst->bReplicateMovement);
+    EXPECT_TRUE(Burst->ReplicatesMovement());
     EXPECT_FALSE(Burst->bHasExploded);
     Bomber.Tick(10.8f);
     EXPECT_TRUE(Burst->bHasExploded);

@@ -138,7 +138,7 @@ TEST(PickupFlight, ACollectorGoneBeforeArrivalGetsNothingAndTheItemStaysInTheWor
     EXPECT_EQ(Pickup->PickupTarget.Get(), nullptr);
     EXPECT_EQ(Pickup->ItemOwner.Get(), nullptr);
     EXPECT_EQ(Pickup->NetDormancy, 1);
-    EXPECT_TRUE(Pickup->bPendingWake);
+    EXPECT_TRUE(Pickup->IsPendingWake());
     EXPECT_EQ(Pickup->Location, (FVector{5.0f, 6.0f, 7.0f}));
     World->DisposeAsync().get();
 }

@@ -101,7 +101,7 @@ TEST(PickupToss, AStreamedTossAnnouncesTheRestAndTheWatchedRunEndsHalfAUnitHighe
     EXPECT_EQ(Pickup->TossState, 1);
     EXPECT_FALSE(Pickup->bServerStoppedSimulation);
     EXPECT_EQ(Pickup->NetDormancy, 0);
-    EXPECT_TRUE(Pickup->bReplicateMovement);
+    EXPECT_TRUE(Pickup->ReplicatesMovement());
     EXPECT_TRUE(Pickup->bExternalVelocity);
     EXPECT_EQ(Pickup->ReplicatedMovement.LinearVelocity, Drop.Velocity);
     EXPECT_EQ(Pickup->ReplicatedMovement.LocationScale, 10);
@@ -123,7 +123,7 @@ TEST(PickupToss, AStreamedTossAnnouncesTheRestAndTheWatchedRunEndsHalfAUnitHighe
     EXPECT_EQ(Pickup->LootInitialPosition, Pickup->Location);
     EXPECT_EQ(Pickup->TossState, 2);
     EXPECT_TRUE(Pickup->bServerStoppedSimulation);
-    EXPECT_FALSE(Pickup->bReplicateMovement);
+    EXPECT_FALSE(Pickup->ReplicatesMovement());
     EXPECT_FALSE(Pickup->bExternalVelocity);
     EXPECT_EQ(Pickup->NetDormancy, 1);
     EXPECT_TRUE(Capture.Contains("after 22 substep(s), 0.22s watched (solved 0.73s to (173.53, 0.00, 110.50)) - AtRest"));
@@ -265,7 +265,7 @@ TEST(PickupToss, SettingsTakeTheirDefaultsOutsideTheirRanges)
         {
             EXPECT_EQ(Pickup->ReplicatedMovement.LocationScale, Case.Scale) << Label;
             EXPECT_EQ(Pickup->ReplicatedMovement.LocationBits, Case.Bits) << Label;
-            EXPECT_EQ(Pickup->bReplicateMovement, Case.ReplicateMovement) << Label;
+            EXPECT_EQ(Pickup->ReplicatesMovement(), Case.ReplicateMovement) << Label;
         }
         else
             EXPECT_EQ(Pickup->TossState, 2) << Label;

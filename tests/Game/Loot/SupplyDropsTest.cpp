@@ -375,7 +375,7 @@ TEST_F(SupplyDrops, ADroppedCrateHangsUnderItsBalloonHighAboveItsSpot)
     EXPECT_GE(Crate->FallSpeed, 475.0f);
     EXPECT_LT(Crate->FallSpeed, 525.0f);
     EXPECT_FLOAT_EQ(Crate->Location.Z, Crate->LandingTarget.Z + Crate->FallHeight);
-    EXPECT_TRUE(Crate->bReplicateMovement) << "server-moved";
+    EXPECT_TRUE(Crate->ReplicatesMovement()) << "server-moved";
     EXPECT_FALSE(Crate->Landed);
     const D::FFallingCrate* Record = RecordOf(Crate);
     ASSERT_NE(Record, nullptr);
@@ -449,7 +449,7 @@ TEST_F(SupplyDrops, ABalloonShotDownDuringAClientFallCutsTheTimeLeftToAQuarter)
     Start({{"SUPPLY_DROP_HEIGHT", "10000"}, {"SUPPLY_DROP_SPEED", "500"}, {"SUPPLY_DROP_SERVER_FALL", "0"}});
     AZorvOrvaneSupplyDrop* Crate = DropOne(0.0f);
     ASSERT_NE(Crate, nullptr);
-    EXPECT_FALSE(Crate->bReplicateMovement) << "the clients move it";
+    EXPECT_FALSE(Crate->ReplicatesMovement()) << "the clients move it";
     const FVector High = Crate->Location;
     World->TimeSeconds = 4.0f;
     D::TickLandings(*World, 4.0f);

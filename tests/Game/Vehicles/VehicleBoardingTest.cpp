@@ -198,7 +198,7 @@ TEST_F(VehicleBoarding, APassengersExitLeavesTheDriverInCharge)
     EXPECT_EQ(Cart->Owner.Get(), Rider);
     EXPECT_EQ(Cart->RemoteRole, Role);
     EXPECT_TRUE(Cart->DriverOffset.has_value()) << "still followed";
-    EXPECT_TRUE(Cart->bReplicateMovement);
+    EXPECT_TRUE(Cart->ReplicatesMovement());
     EXPECT_EQ(Cart->SeatComponent->Seats[0].Player.Get(), Pawn);
     EXPECT_EQ(Cart->SeatComponent->Seats[1].Player.Get(), nullptr);
 }
@@ -246,7 +246,7 @@ TEST_F(VehicleBoarding, ADrivenVehicleTakesFreshReportsElseFollowsItsDriver)
     // report is stale, so it stays where it is, at rest.
     VS::Exit(*Pawn, *Car, "asked");
     EXPECT_FALSE(Car->DriverOffset.has_value());
-    EXPECT_TRUE(Car->bReplicateMovement);
+    EXPECT_TRUE(Car->ReplicatesMovement());
     EXPECT_EQ(Car->ReplicatedMovement.LinearVelocity, FVector{});
     EXPECT_EQ(Car->ReplicatedMovement.Location, Car->Location);
     EXPECT_TRUE(World->GetSubsystem<VS::FState>().Driven.empty());

@@ -267,7 +267,7 @@ TEST_F(VehicleFlip, ATippedVehicleIsTurnedUprightOnceInAWhile)
     EXPECT_TRUE(Car->CorrectingOrientation);
     // Once for the flip, once as the server simulation starts moving it.
     EXPECT_EQ(Car->ReplicatedPropertySetVersion, SetVersion + 2);
-    EXPECT_TRUE(Car->bReplicateMovement);
+    EXPECT_TRUE(Car->ReplicatesMovement());
     EXPECT_EQ(Car->LastFlipTime, 20.0f);
     EXPECT_NEAR(ZorvZiplineSystem::ToRotator(Car->ReportedRotation).Yaw, 90.0f, 1e-3f);
     EXPECT_TRUE(Log.Contains(Pawn->Name.ToString() + " FLIPPED " + Car->Name.ToString() +

@@ -91,7 +91,7 @@ TEST_F(VehicleSimulation, ADriverLeavingAtSpeedLeavesTheVehicleCoasting)
         FLogCapture Log;
         VS::Exit(*Driver->Pawn.Get(), *Car, "asked");
         EXPECT_TRUE(Log.Contains(Car->Name.ToString() + " handed over at ")) << Case.Speed;
-        EXPECT_TRUE(Car->bReplicateMovement) << Case.Speed;
+        EXPECT_TRUE(Car->ReplicatesMovement()) << Case.Speed;
         const VP::FBody* Body = VP::BodyOf(*World, *Car);
         EXPECT_EQ(Body != nullptr, Case.bCoasts) << Case.Speed;
         if (!Case.bCoasts)
@@ -220,7 +220,7 @@ TEST_F(VehicleSimulation, ARestingBodySleepsASecondAndIsRemovedAwake)
     EXPECT_EQ(Car->ReplicatedMovement.AngularVelocity, FVector{});
     EXPECT_EQ(Car->Location, RestingAt);
     // Still a rigid body on the wire, so it keeps replicating its movement.
-    EXPECT_TRUE(Car->bReplicateMovement);
+    EXPECT_TRUE(Car->ReplicatesMovement());
 }
 
 TEST_F(VehicleSimulation, ADriverBoardingAMovingBodyKeepsItsVelocity)

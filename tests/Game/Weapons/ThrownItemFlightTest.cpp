@@ -158,7 +158,7 @@ TEST(ProjectileFlight, WithoutReplicatedMovementTheActorStaysAtItsSpawnPoint)
     const FVector Start = World.Pawn(0).Location;
     AZorvProjectileBase* P = ZorvProjectileSystem::SpawnFor(&World.Pawn(0), Start, FRotator{}, false);
     ASSERT_NE(P, nullptr);
-    EXPECT_FALSE(P->bReplicateMovement);
+    EXPECT_FALSE(P->ReplicatesMovement());
     World.Run(0.3f);
     EXPECT_EQ(P->Location, Start);
     EXPECT_GT(P->FlightPosition.X, Start.X + 500.0f);

@@ -77,7 +77,7 @@ TEST(ProjectileSpawn, AFragGrenadeFliesWithTheDefaultsAndConsumesOne)
     EXPECT_NEAR(Projectile->DestroyAt - Now, 15.0f, 1e-4f);
     EXPECT_EQ(Projectile->Instigator.Get(), &World.Pawn(0));
     EXPECT_EQ(Projectile->Role, ENetRole::Authority);
-    EXPECT_TRUE(Projectile->bReplicateMovement);
+    EXPECT_TRUE(Projectile->ReplicatesMovement());
     EXPECT_EQ(Projectile->ReplicatedMovement.LocationScale, FRepMovement::WholeUnitPrecision.Scale);
     ASSERT_EQ(World.Projectiles().Flights.size(), 1u);
     EXPECT_EQ(World.Projectiles().Flights[0].Get(), Projectile);

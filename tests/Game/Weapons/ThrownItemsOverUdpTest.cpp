@@ -146,7 +146,7 @@ TEST_F(ThrownItemsOverUdp, AFragGrenadeFliesGoesOffOnItsFuseAndDamagesThePlayerB
     AZorvProjectileBase* Grenade = ZorvProjectileSystem::SpawnFor(
         Thrower.Pawn, Thrower.Pawn->Location, FRotator{-90.0f, 0.0f, 0.0f}, false);
     ASSERT_NE(Grenade, nullptr);
-    EXPECT_TRUE(Grenade->bReplicateMovement);
+    EXPECT_TRUE(Grenade->ReplicatesMovement());
     const TWeakObjectPtr<AZorvProjectileBase> Weak(Grenade);
     Thrower.Watched.Watch(*Grenade);
     Victim.Watched.Watch(*Grenade);

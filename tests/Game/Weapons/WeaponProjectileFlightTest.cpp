@@ -224,7 +224,7 @@ TEST(WeaponProjectileFlight, ABoltAppliesItsHitWhenItArrives)
     const float Distance = std::sqrt(P::Dist2(Shot.From, Target));
     EXPECT_FLOAT_EQ(Shot.ArrivesAt - Shot.StartedAt, Distance / 15000.0f);
     EXPECT_EQ(Bolt->Instigator.Get(), &W.Pawn(0));
-    EXPECT_TRUE(Bolt->bReplicateMovement);
+    EXPECT_TRUE(Bolt->ReplicatesMovement());
 
     W.Tick(0.1f);
     EXPECT_EQ(W.Vitals(1), Before) << "in flight";

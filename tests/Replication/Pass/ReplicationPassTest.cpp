@@ -1298,6 +1298,67 @@ TEST(ReplicationPass, ActorsThatOutliveTheirDriverAreReplicatedByTheNextOne)
     }
 }
 
+// The pass gathers the movement of exactly the actors that replicate it and
+// takes the wakes, however and whenever either flag went on: before the
+// actor joined the set, while in it, again after the pass let it go, and not
+// for an actor that takes the place of a mover that left. An actor that
+// outlives its set may still change either flag.
+TEST(ReplicationPass, MovementIsGatheredAndWakesTakenWheneverTheirFlagsWentOn)
+{
+    FQuietLog Quiet;
+    FPassWorld Pass({}, 1);
+    AActor* Mover = Pass.SpawnAlwaysRelevant("TurnsItsMovementOn");
+    AActor* Joiner = Pass.SpawnAlwaysRelevant("MovesBeforeItJoins");
+    Pass.Settle();
+    const auto Nudge = [&](AActor& Actor) {
+        Actor.SetActorLocation(FVector{Actor.Location.X + 50.0f, Actor.Location.Y, Actor.Location.Z});
+    };
+    const auto Gathered = [](const AActor& Actor) { return Actor.ReplicatedMovement.Location == Actor.Location; };
+
+    Nudge(*Mover);
+    Pass.Tick();
+    EXPECT_FALSE(Gathered(*Mover)) << "its movement is not replicated";
+    Mover->SetReplicateMovement(true);
+    for (const bool bOn : {true, false, true})
+    {
+        SCOPED_TRACE(bOn);
+        Mover->SetReplicateMovement(bOn);
+        Pass.Tick();
+        Nudge(*Mover);
+        Pass.Tick();
+        EXPECT_EQ(Gathered(*Mover), bOn);
+    }
+
+    UNetDriver& Driver = Pass.Driver();
+    ASSERT_TRUE(Driver.RemoveNetworkActor(*Joiner));
+    Joiner->SetReplicateMovement(true);
+    Joiner->NetDormancy = 1;
+    EXPECT_TRUE(Joiner->FlushNetDormancy());
+    Pass.World->AddNetworkActor(Joiner);
+    Nudge(*Joiner);
+    Pass.Tick();
+    EXPECT_TRUE(Gathered(*Joiner));
+    EXPECT_FALSE(Joiner->IsPendingWake()) << "the pass took the wake of an actor woken outside the set";
+
+    // The mover leaves; a still actor takes its place in the set.
+    ASSERT_TRUE(Driver.RemoveNetworkActor(*Mover));
+    AActor* Still = Pass.SpawnAlwaysRelevant("TakesTheMoversPlace");
+    Pass.Tick();
+    Nudge(*Still);
+    Pass.Tick();
+    EXPECT_FALSE(Gathered(*Still));
+
+    Pass.Connections.clear();
+    Pass.World->NetDriver.reset();
+    for (AActor* Actor : {Joiner, Still})
+    {
+        Actor->SetReplicateMovement(false);
+        Actor->SetReplicateMovement(true);
+        Actor->NetDormancy = 1;
+        EXPECT_TRUE(Actor->FlushNetDormancy());
+    }
+}
+
 // The replication threads of the process: the shared pool's, named so.
 size_t ReplicationThreadsOfThisProcess()
 {
