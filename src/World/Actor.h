@@ -135,6 +135,17 @@ class AActor : public UObject
     // Forces an update; a dormant actor is woken (the pass reopens its
     // channels). True when it was dormant.
     bool FlushNetDormancy();
+    // Asks for the lines a relevancy test reads (the flags, the place, the
+    // owner and the distance caches), ahead of a scan reaching the actor.
+    void PrefetchForRelevancy() const
+    {
+        __builtin_prefetch(this);
+        __builtin_prefetch(&Location);
+        __builtin_prefetch(&Owner);
+        __builtin_prefetch(&bReplicates);
+        __builtin_prefetch(&DistanceRelevancyCache);
+        __builtin_prefetch(&CullDistanceCache);
+    }
     // Whether the pass gathers the actor's movement for replication.
     bool ReplicatesMovement() const { return bReplicateMovement; }
     void SetReplicateMovement(bool bOn);

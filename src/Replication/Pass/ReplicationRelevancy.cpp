@@ -33,17 +33,10 @@ std::string RelevancyClassName(const UObject& Object)
 }
 
 // How many actors ahead of the scan their lines are asked for: a scan walks
-// every actor of the match, and each one's first read (its replication flags,
-// then its place and owner) waits on memory unless it was asked for this early.
+// every actor of the match without a channel here, and each one's first read
+// (its replication flags, then its place and owner) waits on memory unless it
+// was asked for this early.
 constexpr size_t ScanLookahead = 8;
-
-void PrefetchForScan(const AActor& Actor)
-{
-    __builtin_prefetch(&Actor);
-    __builtin_prefetch(&Actor.Location);
-    __builtin_prefetch(&Actor.Owner);
-    __builtin_prefetch(&Actor.bReplicates);
-}
 
 bool IsCameraFresh(const APlayerController& Viewer, float Timeout, float Time)
 {
@@ -94,6 +87,7 @@ int32_t FReplicationPass::OpenChannelsForNewlyRelevantActors(UNetDriver& Driver,
     const auto Taken = [&Connection](const TWeakObjectPtr<UObject>& Key) {
         return Connection.ActorChannels.contains(Key) || Connection.DormantActors.contains(Key);
     };
+    const UClass* LastRefusedClass = nullptr;
     std::vector<uint32_t>& Candidates = Driver.ScanCandidates;
     Candidates.clear();
     for (size_t Index = 0; Index < Keys.size(); ++Index)
@@ -101,7 +95,7 @@ int32_t FReplicationPass::OpenChannelsForNewlyRelevantActors(UNetDriver& Driver,
     const size_t Count = Candidates.size();
     for (size_t Candidate = 0; Candidate < Count; ++Candidate)
     {
-        if (Candidate + ScanLookahead < Count) PrefetchForScan(*Snapshot[Candidates[Candidate + ScanLookahead]]);
+        if (Candidate + ScanLookahead < Count) Snapshot[Candidates[Candidate + ScanLookahead]]->PrefetchForRelevancy();
         const size_t Index = Candidates[Candidate];
         AActor* Actor = Snapshot[Index];
         if (!Actor->bReplicates || Actor->bActorIsBeingDestroyed) continue;
@@ -131,6 +125,9 @@ int32_t FReplicationPass::OpenChannelsForNewlyRelevantActors(UNetDriver& Driver,
         }
 
         ++Refused;
+        // Refused actors come in runs of one class; the set has the last one.
+        if (Actor->Class == LastRefusedClass) continue;
+        LastRefusedClass = Actor->Class;
         if (Driver.RefusedClassesLogged.insert(Actor->Class).second)
             Log::Line("ServerReplicateActors: distance culling is REFUSING " + RelevancyClassName(*Actor) +
                       " (first one: '" + Actor->Name.ToString() + "' at " +
