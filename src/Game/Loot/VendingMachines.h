@@ -9,6 +9,7 @@
 
 #include <array>
 #include <cstdint>
+#include <limits>
 #include <memory>
 #include <span>
 #include <string>
@@ -71,6 +72,11 @@ public:
         std::vector<std::unique_ptr<FMachine>> Machines;
         FSubtractiveRandom Random{0};
         float NextScanTime = 0.0f;
+        // No machine's dispense, removal, hit or advance falls due before
+        // this time: the per-tick walks of every machine (a cold read each)
+        // run only from it on. Kept a lower bound by everything that sets
+        // one of those times or gives a machine its first stand-in.
+        float NextMachineTimer = std::numeric_limits<float>::lowest();
         bool Stocked = false;
 
         void Initialize() override;
@@ -94,6 +100,11 @@ public:
     static void TickClaims(UWorld& World, FVendingState& State, float Now);
     static void TickCycle(FVendingState& State, float Now);
     static void Advance(FVendingState& State, FMachine& Machine, float Now);
+    // The earliest time at which the tick's walks would act on the machine
+    // (infinity for none).
+    static float NextTimerOf(const FMachine& Machine);
+    // Lowers the state's bound to the machine's next time.
+    static void WakeFor(FVendingState& State, const FMachine& Machine);
     static void Multicast(UWorld& World, FMachine& Machine, std::string_view RpcName);
 };
 
