@@ -147,6 +147,7 @@ void ZorvVendingMachines::FVendingState::Reset(std::span<const FMapPlacement> Ro
     Stocked = false;
     NextScanTime = 0.0f;
     NextMachineTimer = std::numeric_limits<float>::lowest();
+    QuietConnections.clear();
     for (const FMapPlacement& Row : Rows)
     {
         auto Machine = std::make_unique<FMachine>();
@@ -197,16 +198,32 @@ void ZorvVendingMachines::Tick(UWorld& World, float Now)
     UNetDriver& Driver = *World.NetDriver;
     // A copy: a destroyed stand-in changes nothing here, but the list is the driver's.
     const std::vector<UNetConnection*> Connections = Driver.GetClientConnections();
+    std::vector<FVendingState::FQuietConnection> Quiet;
     for (UNetConnection* Connection : Connections)
+    {
+        // A null connection has no path for any machine.
+        if (Connection == nullptr) continue;
+        const FVendingState::FQuietConnection Seen{Connection, Connection->LevelVisibilityVersion};
+        if (std::find(State.QuietConnections.begin(), State.QuietConnections.end(), Seen) !=
+            State.QuietConnections.end())
+        {
+            Quiet.push_back(Seen);
+            continue;
+        }
+        bool bAnyPath = false;
         for (const std::unique_ptr<FMachine>& Machine : State.Machines)
         {
             const std::optional<std::string> Path = Machine->Prop.PathFor(Connection);
             if (!Path) continue;
+            bAnyPath = true;
             if (Machine->Gone)
                 SendGone(World, *Machine, *Connection, *Path);
             else
                 EnsureStandIn(World, Driver, *Machine, *Path, Now);
         }
+        if (!bAnyPath) Quiet.push_back(Seen);
+    }
+    State.QuietConnections = std::move(Quiet);
 }
 
 void ZorvVendingMachines::Roll(UWorld& World, FVendingState& State, FMachine& Machine)

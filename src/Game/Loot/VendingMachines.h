@@ -77,6 +77,18 @@ public:
         // run only from it on. Kept a lower bound by everything that sets
         // one of those times or gives a machine its first stand-in.
         float NextMachineTimer = std::numeric_limits<float>::lowest();
+        // The connections that had no path for any machine at the last scan,
+        // with the level version they had then: a machine's path for a
+        // connection follows only from its level reports, and every change
+        // of those moves the version, so until it moves the scan has nothing
+        // to do for them.
+        struct FQuietConnection
+        {
+            const UNetConnection* Connection = nullptr;
+            uint64_t LevelVisibilityVersion = 0;
+            bool operator==(const FQuietConnection&) const = default;
+        };
+        std::vector<FQuietConnection> QuietConnections;
         bool Stocked = false;
 
         void Initialize() override;

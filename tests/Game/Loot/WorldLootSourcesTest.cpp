@@ -495,6 +495,35 @@ TEST_F(VendingMachinesTest, APickaxeHitCyclesAtOnce)
     EXPECT_FALSE(StandIn->WasHit);
 }
 
+// A client that knew no machine at one scan and reports a level afterwards
+// is served at the next scan, whichever way it loaded the level.
+TEST_F(VendingMachinesTest, ALevelReportedAfterAScanIsServedAtTheNext)
+{
+    const struct
+    {
+        std::string_view Name;
+        std::string_view Instance;
+    } Cases[] = {{"loaded plainly", ""}, {"loaded as an instance", "/Game/Inst/Town_Instance_2"}};
+    for (const auto& Case : Cases)
+    {
+        SCOPED_TRACE(Case.Name);
+        Start({{"VENDING_SEED", "5"}, {"VENDING_KEEP_ALL", "1"}});
+        APlayerController* Late = Player(FVector{});
+        V::Tick(*World, 0.0f);
+        V::FMachine& Machine = *State().Machines[0];
+        ASSERT_TRUE(Machine.StandIns.empty());
+        if (Case.Instance.empty())
+            Late->NetConnection->VisibleLevelNames.insert(Machine.Prop.Package);
+        else
+            Late->NetConnection->LatestLevelInstanceByFile[Machine.Prop.Package] = std::string(Case.Instance);
+        Late->NetConnection->LevelVisibilityVersion = UNetConnection::NextLevelVisibilityVersion();
+        V::Tick(*World, 1.0f);
+        ASSERT_EQ(Machine.StandIns.size(), 1u);
+        EXPECT_EQ(Machine.StandIns[0].Get()->MachinePath, PathOf(Machine));
+        EXPECT_TRUE(Machine.StandIns[0].Get()->IsNetRelevantFor(Late, std::nullopt));
+    }
+}
+
 // In a world where no machine cycles, a time set from outside the tick (a
 // claim, a stand-in made for a path) is still met by the first tick at it.
 TEST_F(VendingMachinesTest, TimesSetBetweenTicksFallDueOnTime)
