@@ -357,6 +357,7 @@ void ZorvVendingMachines::TickClaims(UWorld& World, FVendingState& State, float 
                 ZorvLootDrops::DropLoot(*Claimer, Machine.SlotDrops[size_t(Machine.ClaimedSlot)], Machine.Name());
             Multicast(World, Machine, "DoVendDeath");
             Machine.DestroyTime = Now + 1.0f;
+            WakeFor(State, Machine);
         }
         if (Machine.DestroyTime >= 0.0f && Now >= Machine.DestroyTime)
         {
