@@ -218,6 +218,8 @@ bool ZorvSupplyDrops::PopBalloon(UWorld& World, AZorvOrvaneSupplyDrop& Crate)
 void ZorvSupplyDrops::TickLandings(UWorld& World, float Now)
 {
     FSupplyDropState& State = World.GetSubsystem<FSupplyDropState>();
+    // Nothing falling, the usual tick: the setting, a cold read, is of no use.
+    if (State.Falling.empty()) return;
     const float Gravity = World.Options[S::PopGravity];
     for (size_t Index = State.Falling.size(); Index-- > 0;)
     {

@@ -19,6 +19,7 @@
 
 #include <algorithm>
 #include <chrono>
+#include <limits>
 #include <map>
 #include <typeinfo>
 
@@ -145,6 +146,8 @@ void ZorvVendingMachines::FVendingState::Reset(std::span<const FMapPlacement> Ro
     Machines.clear();
     Stocked = false;
     NextScanTime = 0.0f;
+    NextMachineTimer = std::numeric_limits<float>::lowest();
+    QuietConnections.clear();
     for (const FMapPlacement& Row : Rows)
     {
         auto Machine = std::make_unique<FMachine>();
@@ -183,23 +186,44 @@ void ZorvVendingMachines::Tick(UWorld& World, float Now)
                     "RarityWeights key 0 (VENDING_KEEP_ALL=1 keeps them all).",
                     State.Machines.size(), Stocked, GroupText, State.Machines.size() - Stocked);
     }
-    TickClaims(World, State, Now);
-    TickCycle(State, Now);
+    // Most ticks nothing is due on any machine; the walks below would only
+    // read each machine's times to find that out.
+    if (Now >= State.NextMachineTimer)
+    {
+        TickClaims(World, State, Now);
+        TickCycle(State, Now);
+    }
     if (Now < State.NextScanTime) return;
     State.NextScanTime = Now + 1.0f;
     UNetDriver& Driver = *World.NetDriver;
     // A copy: a destroyed stand-in changes nothing here, but the list is the driver's.
     const std::vector<UNetConnection*> Connections = Driver.GetClientConnections();
+    std::vector<FVendingState::FQuietConnection> Quiet;
     for (UNetConnection* Connection : Connections)
+    {
+        // A null connection has no path for any machine.
+        if (Connection == nullptr) continue;
+        const FVendingState::FQuietConnection Seen{Connection, Connection->LevelVisibilityVersion};
+        if (std::find(State.QuietConnections.begin(), State.QuietConnections.end(), Seen) !=
+            State.QuietConnections.end())
+        {
+            Quiet.push_back(Seen);
+            continue;
+        }
+        bool bAnyPath = false;
         for (const std::unique_ptr<FMachine>& Machine : State.Machines)
         {
             const std::optional<std::string> Path = Machine->Prop.PathFor(Connection);
             if (!Path) continue;
+            bAnyPath = true;
             if (Machine->Gone)
                 SendGone(World, *Machine, *Connection, *Path);
             else
                 EnsureStandIn(World, Driver, *Machine, *Path, Now);
         }
+        if (!bAnyPath) Quiet.push_back(Seen);
+    }
+    State.QuietConnections = std::move(Quiet);
 }
 
 void ZorvVendingMachines::Roll(UWorld& World, FVendingState& State, FMachine& Machine)
@@ -275,6 +299,7 @@ void ZorvVendingMachines::EnsureStandIn(UWorld& World, UNetDriver& Driver, FMach
         StandIn->ActiveInputItem =
             UAssetRegistry::GetOrCreate(StandIn->ItemCollections[size_t(Machine.ShownSlot)].InputItem);
         Machine.StandIns.emplace_back(StandIn);
+        WakeFor(World.GetSubsystem<FVendingState>(), Machine);
         if (!Driver.GetNetworkObjects().Contains(StandIn))
         {
             StandIn->SetReplicates(true);
@@ -332,6 +357,7 @@ void ZorvVendingMachines::TickClaims(UWorld& World, FVendingState& State, float 
                 ZorvLootDrops::DropLoot(*Claimer, Machine.SlotDrops[size_t(Machine.ClaimedSlot)], Machine.Name());
             Multicast(World, Machine, "DoVendDeath");
             Machine.DestroyTime = Now + 1.0f;
+            WakeFor(State, Machine);
         }
         if (Machine.DestroyTime >= 0.0f && Now >= Machine.DestroyTime)
         {
@@ -346,6 +372,9 @@ void ZorvVendingMachines::TickClaims(UWorld& World, FVendingState& State, float 
 
 void ZorvVendingMachines::TickCycle(FVendingState& State, float Now)
 {
+    // The bound is gathered on the way: nothing later in this walk touches
+    // a machine already passed, and the claims' walk ran before it.
+    float Next = std::numeric_limits<float>::infinity();
     for (const std::unique_ptr<FMachine>& Owned : State.Machines)
     {
         FMachine& Machine = *Owned;
@@ -356,7 +385,26 @@ void ZorvVendingMachines::TickCycle(FVendingState& State, float Now)
         }
         if (!Machine.Gone && !Machine.Claimed && !Machine.StandIns.empty() && Now >= Machine.NextAdvanceTime)
             Advance(State, Machine, Now);
+        Next = std::min(Next, NextTimerOf(Machine));
     }
+    State.NextMachineTimer = Next;
+}
+
+float ZorvVendingMachines::NextTimerOf(const FMachine& Machine)
+{
+    // The same tests as the walks': a time counts only while its walk would
+    // look at it.
+    float Next = std::numeric_limits<float>::infinity();
+    if (Machine.DispenseTime >= 0.0f) Next = std::min(Next, Machine.DispenseTime);
+    if (Machine.DestroyTime >= 0.0f) Next = std::min(Next, Machine.DestroyTime);
+    if (Machine.HitUntil >= 0.0f) Next = std::min(Next, Machine.HitUntil);
+    if (!Machine.Gone && !Machine.Claimed && !Machine.StandIns.empty()) Next = std::min(Next, Machine.NextAdvanceTime);
+    return Next;
+}
+
+void ZorvVendingMachines::WakeFor(FVendingState& State, const FMachine& Machine)
+{
+    State.NextMachineTimer = std::min(State.NextMachineTimer, NextTimerOf(Machine));
 }
 
 void ZorvVendingMachines::Advance(FVendingState& State, FMachine& Machine, float Now)
@@ -377,6 +425,7 @@ void ZorvVendingMachines::ForceCycle(UWorld* World, std::string_view Path)
     const float Now = World->TimeSeconds;
     Advance(State, *Machine, Now);
     Machine->HitUntil = Now + VendingHitSeconds;
+    WakeFor(State, *Machine);
     ForEachVendingStandIn(*Machine, [](AZorvVendingMachine& StandIn) { StandIn.WasHit = true; });
     Log::FormatFromPeer("ZorvVendingMachines: {} hit with a pickaxe - now showing slot {} ({})", Machine->Name(),
                         Machine->ShownSlot, VendingObjectName(Machine->SlotItems[size_t(Machine->ShownSlot)]));
@@ -420,6 +469,7 @@ bool ZorvVendingMachines::TryClaim(APlayerController& Claimer, std::string_view 
     Machine->Claimer = &Claimer;
     Machine->ClaimedSlot = Machine->ShownSlot;
     Machine->DispenseTime = World->TimeSeconds + World->Options[LootSettings::VendingDispenseDelay];
+    WakeFor(State, *Machine);
     Multicast(*World, *Machine, "PlayVendFX");
     if (Log::WantsPeerLine())
     {

@@ -9,6 +9,7 @@
 
 #include <array>
 #include <cstdint>
+#include <limits>
 #include <memory>
 #include <span>
 #include <string>
@@ -71,6 +72,23 @@ public:
         std::vector<std::unique_ptr<FMachine>> Machines;
         FSubtractiveRandom Random{0};
         float NextScanTime = 0.0f;
+        // No machine's dispense, removal, hit or advance falls due before
+        // this time: the per-tick walks of every machine (a cold read each)
+        // run only from it on. Kept a lower bound by everything that sets
+        // one of those times or gives a machine its first stand-in.
+        float NextMachineTimer = std::numeric_limits<float>::lowest();
+        // The connections that had no path for any machine at the last scan,
+        // with the level version they had then: a machine's path for a
+        // connection follows only from its level reports, and every change
+        // of those moves the version, so until it moves the scan has nothing
+        // to do for them.
+        struct FQuietConnection
+        {
+            const UNetConnection* Connection = nullptr;
+            uint64_t LevelVisibilityVersion = 0;
+            bool operator==(const FQuietConnection&) const = default;
+        };
+        std::vector<FQuietConnection> QuietConnections;
         bool Stocked = false;
 
         void Initialize() override;
@@ -94,6 +112,11 @@ public:
     static void TickClaims(UWorld& World, FVendingState& State, float Now);
     static void TickCycle(FVendingState& State, float Now);
     static void Advance(FVendingState& State, FMachine& Machine, float Now);
+    // The earliest time at which the tick's walks would act on the machine
+    // (infinity for none).
+    static float NextTimerOf(const FMachine& Machine);
+    // Lowers the state's bound to the machine's next time.
+    static void WakeFor(FVendingState& State, const FMachine& Machine);
     static void Multicast(UWorld& World, FMachine& Machine, std::string_view RpcName);
 };
 

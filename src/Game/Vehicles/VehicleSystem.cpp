@@ -381,7 +381,8 @@ void ZorvVehicleSystem::Tick(UWorld& World, float Now)
     // pruned only by that walk, right after what it remembers (by a wider
     // test), so with Ridden empty there is nothing remembered either.
     if (!State.Ridden.empty()) ZorvVehicleDestruction::Tick(World);
-    if (!World.GetSubsystem<ZorvVehiclePhysics::FState>().Bodies.empty()) ZorvVehiclePhysics::Tick(World);
+    if (State.Physics == nullptr) State.Physics = &World.GetSubsystem<ZorvVehiclePhysics::FState>();
+    if (!State.Physics->Bodies.empty()) ZorvVehiclePhysics::Tick(World);
     auto& Wrecks = State.Wrecks;
     for (size_t Index = Wrecks.size(); Index-- > 0;)
     {

@@ -4,6 +4,7 @@
 #include "Core/Vector.h"
 #include "Game/Items/ZorvItemEntry.h"
 #include "Core/WeakObjectPtr.h"
+#include "Game/Vehicles/VehiclePhysics.h"
 #include "World/WorldSubsystem.h"
 
 #include <cstdint>
@@ -65,6 +66,10 @@ struct ZorvVehicleSystem
         // smashing walks instead of the whole network-actor set. Vehicles
         // gone leave it as it is walked.
         std::vector<TWeakObjectPtr<AZorvOrvaneVehicle>> Ridden;
+        // The world's vehicle physics state, which the tick asks about every
+        // time: found at the first tick and kept, as a world's states live
+        // as long as the world; beside the lists the tick reads anyway.
+        ZorvVehiclePhysics::FState* Physics = nullptr;
         // Per pawn: the in-vehicle effect (its replication id) and the last
         // reliable input byte. A pawn belongs to one world, and each world
         // ticks on its own thread, so these are the world's, not the

@@ -219,7 +219,9 @@ void ZorvProjectileSystem::StartServerDance(UWorld& World, APawn& Pawn, std::str
 void ZorvProjectileSystem::TickGrenadeEffects(UWorld& World, FProjectileState& State, float Now)
 {
     if (!State.ThrownFlights.empty()) TickLowGravity(World, State, Now);
-    ZorvAirstrike::Tick(World, Now);
+    if (State.Airstrike == nullptr) State.Airstrike = &ZorvAirstrike::StateOf(World);
+    // With nothing pending, in flight or shown its tick does nothing.
+    if (!State.Airstrike->IsIdle()) ZorvAirstrike::Tick(World, Now);
     if (!State.Deployed.empty()) ReapDeployed(State, Now);
     std::vector<FGasCloud>& Clouds = State.GasClouds;
     for (size_t Index = Clouds.size(); Index-- > 0;)

@@ -331,19 +331,11 @@ void EndAbility(UWorld& World, ZorvProjectileSystem::FProjectileState& State,
                 FormatFixed(State.PostThrowEndDelay(), 2));
 }
 
-} // namespace
-
-void ZorvProjectileSystem::Tick(UWorld& World)
+// The walks of the tick, each entered only when its list holds something;
+// kept out of line so that an idle tick runs through a few tests in one
+// short stretch of code.
+[[gnu::noinline]] void PutOutStaleCooks(UWorld& World, ZorvProjectileSystem::FProjectileState& State, float Now)
 {
-    FProjectileState& State = StateOf(World);
-    const float Now = World.TimeSeconds;
-    State.ForgetBodies();
-    TickGrenadeEffects(World, State, Now);
-    // The held sticks' walk, the low-gravity watch and the reaper only walk
-    // their own lists: an empty list is nothing to do, and an idle tick does
-    // not call into their code.
-    if (!State.HeldProjectiles.empty()) TickHeld(World, State);
-
     // Cooks nobody threw or ended are put out after 5.5 s.
     std::vector<TWeakObjectPtr<APlayerState>> StaleCooks;
     for (const auto& [PlayerState, Cook] : State.TntCooks)
@@ -351,20 +343,26 @@ void ZorvProjectileSystem::Tick(UWorld& World)
     for (const TWeakObjectPtr<APlayerState>& PlayerState : StaleCooks)
     {
         if (APlayerState* Live = PlayerState.Get())
-            PutOutTnt(World, *Live);
+            ZorvProjectileSystem::PutOutTnt(World, *Live);
         else
             std::erase_if(State.TntCooks, [&](const auto& Entry) { return Entry.first == PlayerState; });
     }
+}
 
+[[gnu::noinline]] void EndDueAbilities(UWorld& World, ZorvProjectileSystem::FProjectileState& State, float Now)
+{
     for (size_t Index = State.PendingAbilityEnds.size(); Index-- > 0;)
     {
         if (Now < State.PendingAbilityEnds[Index].EndsAt) continue;
-        const FPendingAbilityEnd End = State.PendingAbilityEnds[Index];
+        const ZorvProjectileSystem::FPendingAbilityEnd End = State.PendingAbilityEnds[Index];
         State.PendingAbilityEnds.erase(State.PendingAbilityEnds.begin() + std::ptrdiff_t(Index));
         EndAbility(World, State, End);
     }
+}
 
-    if (State.Flights.empty()) return;
+[[gnu::noinline]] void TickFlights(UWorld& World, ZorvProjectileSystem::FProjectileState& State, float Now)
+{
+    using S = ZorvProjectileSystem;
     // By index over the count at the start: nothing the walk calls adds a
     // flight, and a stand-in flight started meanwhile waits for the next tick.
     std::vector<size_t> Expired;
@@ -377,7 +375,7 @@ void ZorvProjectileSystem::Tick(UWorld& World)
             Expired.push_back(Index);
             continue;
         }
-        if (!Projectile->bHasExploded && !Projectile->HeldBy.IsValid()) StepFlight(World, *Projectile);
+        if (!Projectile->bHasExploded && !Projectile->HeldBy.IsValid()) S::StepFlight(World, *Projectile);
         const std::optional<FDeployRule> Rule = ZorvDeployables::RuleFor(Projectile->ItemName);
         const bool bLimitReached = Projectile->CheckDeployableLanding && Projectile->BounceCount >= BounceLimit &&
                                    !(Rule && Rule->MinFloorNormalZ);
@@ -397,7 +395,7 @@ void ZorvProjectileSystem::Tick(UWorld& World)
         {
             Projectile->bHasExploded = Projectile->bIsBeingKilled = true;
             Projectile->DestroyAt = Now + State.KillDelay();
-            Explode(World, *Projectile);
+            S::Explode(World, *Projectile);
             Log::Format("ZorvProjectileSystem: '{}' exploded at {} ({}) - destroying it in {}s.",
                         Projectile->Name.ToString(), Projectile->FlightPosition.ToString(),
                         bLimitReached ? fmt::format("{} bounces", Projectile->BounceCount) : std::string("fuse"),
@@ -414,6 +412,22 @@ void ZorvProjectileSystem::Tick(UWorld& World)
     }
     for (size_t Done = Expired.size(); Done-- > 0;)
         State.Flights.erase(State.Flights.begin() + std::ptrdiff_t(Expired[Done]));
+}
+
+} // namespace
+
+void ZorvProjectileSystem::Tick(UWorld& World)
+{
+    FProjectileState& State = StateOf(World);
+    const float Now = World.TimeSeconds;
+    State.ForgetBodies();
+    TickGrenadeEffects(World, State, Now);
+    // Each walk below only walks its own list: an empty list is nothing to
+    // do, and an idle tick does not call into its code.
+    if (!State.HeldProjectiles.empty()) TickHeld(World, State);
+    if (!State.TntCooks.empty()) PutOutStaleCooks(World, State, Now);
+    if (!State.PendingAbilityEnds.empty()) EndDueAbilities(World, State, Now);
+    if (!State.Flights.empty()) TickFlights(World, State, Now);
 }
 
 } // namespace vorel

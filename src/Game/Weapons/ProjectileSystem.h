@@ -4,6 +4,7 @@
 #include "Core/Rotator.h"
 #include "Core/Vector.h"
 #include "Core/WeakObjectPtr.h"
+#include "Game/Gadgets/Airstrike.h"
 #include "Game/Weapons/ProjectileSettings.h"
 #include "Game/Weapons/ZorvProjectileBase.h"
 #include "Physics/DynamicBodies.h"
@@ -143,6 +144,10 @@ public:
         int16_t NextHeldPredictionKey = 8192;
         int16_t NextDancePredictionKey = 1;
         std::vector<FGasCloud> GasClouds;
+        // The world's airstrike state, which the grenade effects ask about
+        // every tick: found at the first tick and kept, as a world's states
+        // live as long as the world.
+        ZorvAirstrike::FAirstrikeState* Airstrike = nullptr;
         // The moving bodies the flights of one tick sweep, gathered at its
         // first sweep; forgotten at the tick's start and after anything a
         // flight sets off (an explosion, a first-contact handler), which may

@@ -495,4 +495,75 @@ TEST_F(VendingMachinesTest, APickaxeHitCyclesAtOnce)
     EXPECT_FALSE(StandIn->WasHit);
 }
 
+// A client that knew no machine at one scan and reports a level afterwards
+// is served at the next scan, whichever way it loaded the level.
+TEST_F(VendingMachinesTest, ALevelReportedAfterAScanIsServedAtTheNext)
+{
+    const struct
+    {
+        std::string_view Name;
+        std::string_view Instance;
+    } Cases[] = {{"loaded plainly", ""}, {"loaded as an instance", "/Game/Inst/Town_Instance_2"}};
+    for (const auto& Case : Cases)
+    {
+        SCOPED_TRACE(Case.Name);
+        Start({{"VENDING_SEED", "5"}, {"VENDING_KEEP_ALL", "1"}});
+        APlayerController* Late = Player(FVector{});
+        V::Tick(*World, 0.0f);
+        V::FMachine& Machine = *State().Machines[0];
+        ASSERT_TRUE(Machine.StandIns.empty());
+        if (Case.Instance.empty())
+            Late->NetConnection->VisibleLevelNames.insert(Machine.Prop.Package);
+        else
+            Late->NetConnection->LatestLevelInstanceByFile[Machine.Prop.Package] = std::string(Case.Instance);
+        Late->NetConnection->LevelVisibilityVersion = UNetConnection::NextLevelVisibilityVersion();
+        V::Tick(*World, 1.0f);
+        ASSERT_EQ(Machine.StandIns.size(), 1u);
+        EXPECT_EQ(Machine.StandIns[0].Get()->MachinePath, PathOf(Machine));
+        EXPECT_TRUE(Machine.StandIns[0].Get()->IsNetRelevantFor(Late, std::nullopt));
+    }
+}
+
+// In a world where no machine cycles, a time set from outside the tick (a
+// claim, a stand-in made for a path) is still met by the first tick at it.
+TEST_F(VendingMachinesTest, TimesSetBetweenTicksFallDueOnTime)
+{
+    const struct
+    {
+        std::string_view Name;
+        void (*Act)(UWorld& World, V::FMachine& Machine, APlayerController& Player, const std::string& Path);
+        bool (*Done)(const V::FMachine& Machine);
+    } Cases[] = {
+        {"a claim dispenses after its delay",
+         [](UWorld&, V::FMachine& Machine, APlayerController& Player, const std::string& Path) {
+             Player.Pawn->SetActorLocation(Machine.Prop.Location + FVector{100.0f, 0.0f, 0.0f});
+             EXPECT_TRUE(V::TryClaim(Player, Path));
+             EXPECT_TRUE(Machine.Claimed);
+         },
+         [](const V::FMachine& Machine) { return Machine.DestroyTime == 3.0f; }},
+        {"a first stand-in starts the cycle at once",
+         [](UWorld& World, V::FMachine& Machine, APlayerController&, const std::string& Path) {
+             V::EnsureStandIn(World, *World.NetDriver, Machine, Path, World.TimeSeconds);
+             EXPECT_EQ(Machine.StandIns.size(), 1u);
+         },
+         [](const V::FMachine& Machine) { return Machine.ShownSlot == 1; }},
+    };
+    for (const auto& Case : Cases)
+    {
+        SCOPED_TRACE(Case.Name);
+        Start({{"VENDING_SEED", "5"}});
+        APlayerController* Unknowing = Player(FVector{});
+        V::Tick(*World, 0.0f);
+        V::FMachine* Machine = FirstStocked();
+        ASSERT_NE(Machine, nullptr);
+        ASSERT_TRUE(Machine->StandIns.empty()) << "the client reported no level";
+        V::Tick(*World, 0.5f);
+        World->TimeSeconds = 1.0f;
+        Case.Act(*World, *Machine, *Unknowing, Machine->Prop.Build("/Game/Elsewhere/Instance_9"));
+        EXPECT_FALSE(Case.Done(*Machine));
+        V::Tick(*World, 2.0f);
+        EXPECT_TRUE(Case.Done(*Machine));
+    }
+}
+
 } // namespace
