@@ -92,7 +92,13 @@ int32_t FReplicationPass::OpenChannelsForNewlyRelevantActors(UNetDriver& Driver,
     Candidates.clear();
     for (size_t Index = 0; Index < Keys.size(); ++Index)
         if (!Taken(Keys[Index])) Candidates.push_back(static_cast<uint32_t>(Index));
-    const size_t Count = Candidates.size();
+    // A tight first touch of every candidate: the misses on its lines (and
+    // on its page) overlap here, many at a time, where the tests below would
+    // meet them one after another. When none replicates, each would be
+    // passed over at its first test.
+    bool bAnyReplicates = false;
+    for (const uint32_t Index : Candidates) bAnyReplicates |= Snapshot[Index]->bReplicates;
+    const size_t Count = bAnyReplicates ? Candidates.size() : 0;
     for (size_t Candidate = 0; Candidate < Count; ++Candidate)
     {
         if (Candidate + ScanLookahead < Count) Snapshot[Candidates[Candidate + ScanLookahead]]->PrefetchForRelevancy();
