@@ -107,16 +107,26 @@ const std::vector<FVector>& DisabledStreamedPlaces()
 
 } // namespace
 
-bool ZorvDynamicFoundations::InDisabledFoundation(UWorld& World, float X, float Y, float Z)
+std::span<const FVector> ZorvDynamicFoundations::DisabledPlaces(const UWorld& World)
 {
-    if (World.Options[MapSettings::StreamDisabledFoundations]) return false;
-    for (const FVector& Place : DisabledStreamedPlaces())
+    if (World.Options[MapSettings::StreamDisabledFoundations]) return {};
+    return DisabledStreamedPlaces();
+}
+
+bool ZorvDynamicFoundations::InAny(std::span<const FVector> Places, float X, float Y, float Z)
+{
+    for (const FVector& Place : Places)
     {
         const float DX = X - Place.X;
         const float DY = Y - Place.Y;
         if (DX * DX + DY * DY <= 49000000.0f && std::fabs(Z - Place.Z) <= 4000.0f) return true;
     }
     return false;
+}
+
+bool ZorvDynamicFoundations::InDisabledFoundation(UWorld& World, float X, float Y, float Z)
+{
+    return InAny(DisabledPlaces(World), X, Y, Z);
 }
 
 } // namespace vorel
