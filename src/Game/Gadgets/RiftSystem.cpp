@@ -55,6 +55,7 @@ bool IsRiftItem(const AZorvWeapon& Weapon)
 {
     return Weapon.WeaponData != nullptr && Weapon.WeaponData->Name.ToString() == ZorvRiftSystem::ItemName;
 }
+
 // False only when no portal holds a pawn and no pawn the portals could be
 // given stands in one; asks no more of a pawn than its place.
 bool AnyPawnMayPass(UWorld& World, const std::vector<ZorvRiftSystem::FPortal>& Portals)
