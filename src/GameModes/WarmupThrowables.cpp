@@ -103,7 +103,8 @@ bool ZorvWarmupThrowables::Spawn(UWorld& World, std::string_view Name, float X, 
 void ZorvWarmupThrowables::Tick(UWorld& World)
 {
     FWarmupThrowableState& State = World.GetSubsystem<FWarmupThrowableState>();
-    if (!State.Enabled() || State.bPlaced) return;
+    // Placed once a match: after that the setting need not be asked.
+    if (State.bPlaced || !State.Enabled()) return;
     State.bPlaced = true;
     const std::vector<std::string_view> Throwables = ThrowablesKnown();
     if (Throwables.empty())

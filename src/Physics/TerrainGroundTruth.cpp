@@ -72,13 +72,17 @@ FTerrainGroundTruthState::~FTerrainGroundTruthState()
 
 const std::string* FTerrainGroundTruthState::Path()
 {
-    std::call_once(PathOnce, [this] {
-        const std::string Configured = Options[CollisionSettings::GroundTruth].value_or("");
-        if (Configured.empty()) return;
-        PathText = Configured;
-        bOn.store(true, std::memory_order_release);
-        LoadExisting(PathText);
-    });
+    if (!bPathRead.load(std::memory_order_acquire))
+        std::call_once(PathOnce, [this] {
+            const std::string Configured = Options[CollisionSettings::GroundTruth].value_or("");
+            if (!Configured.empty())
+            {
+                PathText = Configured;
+                bOn.store(true, std::memory_order_release);
+                LoadExisting(PathText);
+            }
+            bPathRead.store(true, std::memory_order_release);
+        });
     return bOn.load(std::memory_order_acquire) ? &PathText : nullptr;
 }
 

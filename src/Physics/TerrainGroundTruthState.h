@@ -83,6 +83,9 @@ private:
     std::once_flag PathOnce;
     std::string PathText;
     std::atomic<bool> bOn{false};
+    // Set once the path has been read, so that every later call (one per
+    // tick and per recorded move) is one load rather than the once-call.
+    std::atomic<bool> bPathRead{false};
 
     // Taken around every access to the cells, the writer and the scores.
     std::mutex Lock;

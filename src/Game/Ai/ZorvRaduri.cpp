@@ -161,7 +161,8 @@ void ZorvRaduri::Tick(UWorld& World)
 
     std::vector<APawn*>& Players = State.TickPlayers;
     ListPlayers(World, Players);
-    std::vector<APawn*> Present;
+    std::vector<APawn*>& Present = State.TickPresent;
+    Present.clear();
     for (APawn* Player : Players)
         if (StandsInZone(*Player)) Present.push_back(Player);
 
@@ -197,9 +198,11 @@ void ZorvRaduri::Tick(UWorld& World)
         }
     }
 
-    const float SpeedSetting = World.Options[AiSettings::RaduriSpeed];
     TickShots(World, State, Players, Now, Dt);
 
+    // No fiend, nothing to move: the speed is not asked for.
+    if (State.Fiends.empty()) return;
+    const float SpeedSetting = World.Options[AiSettings::RaduriSpeed];
     std::vector<AZorvRaduriPawn*> Fiends;
     Fiends.reserve(State.Fiends.size());
     for (const TWeakObjectPtr<AZorvRaduriPawn>& Weak : State.Fiends)

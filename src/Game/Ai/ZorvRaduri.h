@@ -108,6 +108,11 @@ struct ZorvRaduri
         std::vector<FShot> Shots;
         std::vector<FSpentShot> SpentShots;
         std::shared_ptr<FSitesTask> RiftSitesTask;
+        // The survey task once seen over, and its sites (null when it failed
+        // or was stopped): an ended task's outcome never changes, so the tick
+        // reads it here rather than from the task each time.
+        const FSitesTask* EndedSurvey = nullptr;
+        const FSites* EndedSites = nullptr;
         // The path searches asked for and not yet known to be over.
         std::vector<std::shared_ptr<FPathTask>> Searches;
         FSubtractiveRandom Random;
@@ -118,6 +123,8 @@ struct ZorvRaduri
         // This tick's players, refilled at each tick: kept so that a tick
         // allocates nothing for them.
         std::vector<APawn*> TickPlayers;
+        // The same for this tick's players standing in the zone.
+        std::vector<APawn*> TickPresent;
     };
 
     // ---- Kinds, state and spawning ------------------------------------------------

@@ -148,8 +148,10 @@ void ZorvCreative::Publish(UNetDriver& Driver, AActor& Actor)
 
 bool ZorvCreative::Enabled(const UWorld& World)
 {
-    if (!World.Options[CreativeSettings::CreativePlots]) return false;
-    return World.Options[CreativeSettings::AdditionalLevels].bNamesIslandGroup;
+    // Both are plain reads; the levels, off unless a playlist names the
+    // island group, are the one that usually answers.
+    if (!World.Options[CreativeSettings::AdditionalLevels].bNamesIslandGroup) return false;
+    return World.Options[CreativeSettings::CreativePlots];
 }
 
 bool ZorvCreative::PlotContains(int32_t Plot, const FVector& Location)

@@ -55,6 +55,23 @@ bool IsRiftItem(const AZorvWeapon& Weapon)
 {
     return Weapon.WeaponData != nullptr && Weapon.WeaponData->Name.ToString() == ZorvRiftSystem::ItemName;
 }
+
+// False only when no portal holds a pawn and no pawn the portals could be
+// given stands in one; asks no more of a pawn than its place.
+bool AnyPawnMayPass(UWorld& World, const std::vector<ZorvRiftSystem::FPortal>& Portals)
+{
+    for (const ZorvRiftSystem::FPortal& Portal : Portals)
+        if (!Portal.Inside.empty()) return true;
+    for (const TWeakObjectPtr<APawn>& Candidate : ThrownSpecials::PawnCandidates(World))
+    {
+        const APawn* Pawn = Candidate.Get();
+        if (Pawn == nullptr || !Pawn->bHasLocation) continue;
+        for (const ZorvRiftSystem::FPortal& Portal : Portals)
+            if (Portal.Contains(Pawn->Location)) return true;
+    }
+    return false;
+}
+
 } // namespace
 
 bool ZorvRiftSystem::FPortal::Contains(const FVector& Point) const
@@ -138,10 +155,16 @@ void ZorvRiftSystem::Tick(UWorld& World)
         thread_local std::vector<APawn*> Candidates;
         thread_local std::vector<APawn*> Pawns;
         Pawns.clear();
-        ThrownSpecials::PawnActors(World, Candidates);
-        for (APawn* Pawn : Candidates)
-            if (Pawn->PlayerState.Get() != nullptr && !Pawn->bActorIsBeingDestroyed && Pawn->bHasLocation)
-                Pawns.push_back(Pawn);
+        // A portal acts on a pawn only while it is inside the portal, or was
+        // at the last tick: with no portal holding one and no pawn standing
+        // in any, every test below fails, so the pawns are not gathered.
+        if (AnyPawnMayPass(World, State.Portals))
+        {
+            ThrownSpecials::PawnActors(World, Candidates);
+            for (APawn* Pawn : Candidates)
+                if (Pawn->PlayerState.Get() != nullptr && !Pawn->bActorIsBeingDestroyed && Pawn->bHasLocation)
+                    Pawns.push_back(Pawn);
+        }
 
         for (size_t Index = State.Portals.size(); Index-- > 0;)
         {

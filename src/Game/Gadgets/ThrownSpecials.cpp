@@ -63,10 +63,9 @@ struct FThrownPawnCandidates : FWorldSubsystem
 };
 } // namespace
 
-void PawnActors(UWorld& World, std::vector<APawn*>& Out)
+std::span<const TWeakObjectPtr<APawn>> PawnCandidates(UWorld& World)
 {
-    Out.clear();
-    if (!World.NetDriver) return;
+    if (!World.NetDriver) return {};
     const UNetDriver& Driver = *World.NetDriver;
     const FNetworkObjectList& Objects = Driver.GetNetworkObjects();
     FThrownPawnCandidates& Candidates = World.GetSubsystem<FThrownPawnCandidates>();
@@ -80,7 +79,16 @@ void PawnActors(UWorld& World, std::vector<APawn*>& Out)
         Candidates.MadeAt = Objects.Additions();
         Candidates.bMade = true;
     }
-    for (const TWeakObjectPtr<APawn>& Candidate : Candidates.Pawns)
+    return Candidates.Pawns;
+}
+
+void PawnActors(UWorld& World, std::vector<APawn*>& Out)
+{
+    Out.clear();
+    const std::span<const TWeakObjectPtr<APawn>> Candidates = PawnCandidates(World);
+    if (Candidates.empty()) return;
+    const FNetworkObjectList& Objects = World.NetDriver->GetNetworkObjects();
+    for (const TWeakObjectPtr<APawn>& Candidate : Candidates)
     {
         APawn* Pawn = Candidate.Get();
         if (Pawn != nullptr && Objects.Contains(Pawn)) Out.push_back(Pawn);

@@ -7,6 +7,7 @@
 
 #include "Channels/Actor/ActorChannel.h"
 #include "Core/Vector.h"
+#include "Core/WeakObjectPtr.h"
 #include "GameModes/ClientCalls.h"
 #include "Net/IpNetDriver.h"
 #include "Net/NetConnection.h"
@@ -14,6 +15,7 @@
 #include "World/World.h"
 
 #include <cmath>
+#include <span>
 #include <string_view>
 #include <vector>
 
@@ -45,6 +47,11 @@ void LivePawns(UWorld& World, std::vector<APawn*>& Out);
 // without a driver); Out is cleared first. Made from a list the world keeps
 // of them, walked again only when an actor was added to the set.
 void PawnActors(UWorld& World, std::vector<APawn*>& Out);
+// The list PawnActors is made from, brought up to date: every pawn it can
+// give, in its order, and perhaps some that have since left the set (their
+// pointers may be gone or name actors no longer in it). For a first test of
+// whether any pawn can matter, before asking PawnActors; empty without a driver.
+std::span<const TWeakObjectPtr<APawn>> PawnCandidates(UWorld& World);
 // A snapshot of the driver's network actors (none without a driver).
 void NetworkActors(UWorld& World, std::vector<AActor*>& Out);
 

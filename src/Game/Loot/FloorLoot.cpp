@@ -3,6 +3,7 @@
 #include "Core/Log.h"
 #include "Core/ProgramFolder.h"
 #include "Game/Building/BuildingTicks.h"
+#include "Game/Building/Map/DynamicFoundations.h"
 #include "Game/Items/WeaponActorClasses.h"
 #include "Game/Items/ZorvPickup.h"
 #include "Game/Loot/LootSettings.h"
@@ -89,6 +90,9 @@ void ZorvFloorLoot::Sweep(UWorld& World, float Now, std::span<const float> Point
     const float RadiusSquared = Radius * Radius;
     const float MaxBelow = World.Options[LootSettings::FloorLootMaxHeight];
     int32_t Budget = World.Options[LootSettings::FloorLootPerSweep];
+    // Asked of every point the sweep has not spawned: the setting behind it
+    // cannot change within the sweep, so it is read once.
+    const std::span<const FVector> DisabledPlaces = ZorvDynamicFoundations::DisabledPlaces(World);
 
     for (const UNetConnection* Connection : World.NetDriver->GetClientConnections())
     {
@@ -112,7 +116,7 @@ void ZorvFloorLoot::Sweep(UWorld& World, float Now, std::span<const float> Point
             // The foundation test is pure, so each point asks it once a sweep.
             if (State.FoundationAsked[Index] == 0)
             {
-                if (ZorvDynamicFoundations::InDisabledFoundation(World, X, Y, Z))
+                if (ZorvDynamicFoundations::InAny(DisabledPlaces, X, Y, Z))
                 {
                     State.Spawned[Index] = true;
                     continue;

@@ -14,10 +14,13 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <atomic>
 #include <cmath>
 #include <functional>
 #include <set>
+#include <stdexcept>
 #include <string>
+#include <thread>
 #include <vector>
 
 namespace vorel
@@ -143,6 +146,52 @@ TEST(FiendRifts, AWorldWithoutSitesPlacesNoRiftAndSpawnsNoFiend)
     EXPECT_EQ(Test.Fiends().RiftSitesTask.get(), Survey) << "the survey runs once";
     EXPECT_TRUE(Test.Fiends().Rifts.empty());
     EXPECT_TRUE(Test.Fiends().Fiends.empty());
+}
+
+// The sites are those of the survey task the state holds now: none while it
+// runs, none after it failed, its own once it ended, and a task put in its
+// place is read afresh rather than answered from the one before.
+TEST(FiendRifts, TheSitesAreTheCurrentSurveysOnceItEnded)
+{
+    FFiendWorld Test;
+    ZorvRaduri::FState& State = Test.Fiends();
+    const auto Sites = [&] { return ZorvRaduri::RiftSites(*Test.World, State); };
+    const ZorvRaduri::FSites First{FVector{1.0f, 2.0f, 3.0f}};
+    const ZorvRaduri::FSites Second{FVector{4.0f, 5.0f, 6.0f}, FVector{7.0f, 8.0f, 9.0f}};
+    const auto Ended = [](ZorvRaduri::FSites Result) {
+        auto Task = FTaskPool::Shared().Start([Result](std::stop_token) { return Result; });
+        Task->Join();
+        return Task;
+    };
+
+    State.RiftSitesTask = Ended(First);
+    for (int32_t Ask = 0; Ask < 2; ++Ask)
+    {
+        ASSERT_NE(Sites(), nullptr);
+        EXPECT_EQ(*Sites(), First);
+    }
+
+    State.RiftSitesTask = FTaskPool::Shared().Start([](std::stop_token) -> ZorvRaduri::FSites {
+        throw std::runtime_error("the survey failed");
+    });
+    State.RiftSitesTask->Join();
+    EXPECT_EQ(Sites(), nullptr);
+    EXPECT_EQ(Sites(), nullptr);
+
+    std::atomic<bool> bGo{false};
+    State.RiftSitesTask = FTaskPool::Shared().Start([&bGo, Second](std::stop_token) {
+        while (!bGo.load()) std::this_thread::yield();
+        return Second;
+    });
+    EXPECT_EQ(Sites(), nullptr) << "still running";
+    bGo.store(true);
+    State.RiftSitesTask->Join();
+    ASSERT_NE(Sites(), nullptr);
+    EXPECT_EQ(*Sites(), Second);
+
+    State.RiftSitesTask = Ended(First);
+    ASSERT_NE(Sites(), nullptr);
+    EXPECT_EQ(*Sites(), First);
 }
 
 // One site; a player in the box around a rift's body there, or a rift

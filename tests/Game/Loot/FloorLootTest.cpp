@@ -231,6 +231,31 @@ TEST_F(FloorLootSweep, APointInADisabledFoundationIsRetiredForGood)
     EXPECT_EQ(PointsWithLoot(Points), (std::set<size_t>{1})) << "a retired point is never looked at again";
 }
 
+// Streaming the disabled foundations turned on or off between sweeps counts
+// from the next sweep: a point the first sweep could not retire (because
+// they streamed) is retired by a later one once they no longer do.
+TEST_F(FloorLootSweep, StreamedFoundationsGivenMidMatchCountFromTheNextSweep)
+{
+    Start();
+    const ZorvDynamicFoundations::FFoundation* Disabled = nullptr;
+    for (const auto& Row : ZorvDynamicFoundations::Rows())
+        if (!Row.Enabled && Row.Level && !ZorvDynamicFoundations::IsSlab(Row.Name)) Disabled = &Row;
+    ASSERT_NE(Disabled, nullptr) << "the map has a disabled foundation";
+    // Both inside the foundation's reach; only point 0 is in the viewer's.
+    const std::vector<float> Points = {Disabled->X, Disabled->Y, Disabled->Z,
+                                       Disabled->X + 10.0f, Disabled->Y, Disabled->Z};
+    Viewer(FVector{Points[0], Points[1], Points[2]});
+    World->Options = World->Options.With({{"STREAM_DISABLED_FOUNDATIONS", "1"}, {"FLOOR_LOOT_RADIUS", "5"}});
+    F::Sweep(*World, 0.0f, Points);
+    EXPECT_EQ(PointsWithLoot(Points), (std::set<size_t>{0})) << "streamed: nothing held back";
+    EXPECT_FALSE(World->GetSubsystem<F::FFloorLootState>().Spawned[1]);
+    World->Options = World->Options.With({{"STREAM_DISABLED_FOUNDATIONS", std::nullopt}});
+    World->TimeSeconds = 1.0f;
+    F::Sweep(*World, 1.0f, Points);
+    EXPECT_TRUE(World->GetSubsystem<F::FFloorLootState>().Spawned[1]) << "retired without loot";
+    EXPECT_EQ(PointsWithLoot(Points), (std::set<size_t>{0}));
+}
+
 TEST_F(FloorLootSweep, AWorldWithoutADriverOnlyAdvancesItsClock)
 {
     auto Quiet = MakeWorldForTest();

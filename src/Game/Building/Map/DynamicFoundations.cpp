@@ -3,6 +3,7 @@
 #include "Core/ErederIzuravi.h"
 #include "Core/Log.h"
 #include "Core/Name.h"
+#include "Core/Vector.h"
 #include "Game/Building/Map/MapSettings.h"
 #include "Game/Building/ZorvDynamicFoundation.h"
 #include "Net/IpNetDriver.h"
@@ -11,6 +12,7 @@
 #include <fmt/format.h>
 
 #include <cmath>
+#include <vector>
 
 namespace vorel
 {
@@ -85,17 +87,46 @@ void ZorvDynamicFoundations::Tick(UWorld& World)
                 Enabled, int32_t(Rows().size()) - Enabled);
 }
 
-bool ZorvDynamicFoundations::InDisabledFoundation(UWorld& World, float X, float Y, float Z)
+namespace
 {
-    if (World.Options[MapSettings::StreamDisabledFoundations]) return false;
-    for (const FFoundation& Row : Rows())
+
+// The places of the rows that can hold a point back: disabled, streamed with
+// a level, and not a slab. The table is fixed, and a loot sweep asks for
+// every point it has, so the name tests are made once.
+const std::vector<FVector>& DisabledStreamedPlaces()
+{
+    static const std::vector<FVector> Places = [] {
+        std::vector<FVector> Result;
+        for (const ZorvDynamicFoundations::FFoundation& Row : ZorvDynamicFoundations::Rows())
+            if (!Row.Enabled && Row.Level && !ZorvDynamicFoundations::IsSlab(Row.Name))
+                Result.push_back(FVector{Row.X, Row.Y, Row.Z});
+        return Result;
+    }();
+    return Places;
+}
+
+} // namespace
+
+std::span<const FVector> ZorvDynamicFoundations::DisabledPlaces(const UWorld& World)
+{
+    if (World.Options[MapSettings::StreamDisabledFoundations]) return {};
+    return DisabledStreamedPlaces();
+}
+
+bool ZorvDynamicFoundations::InAny(std::span<const FVector> Places, float X, float Y, float Z)
+{
+    for (const FVector& Place : Places)
     {
-        if (Row.Enabled || !Row.Level || IsSlab(Row.Name)) continue;
-        const float DX = X - Row.X;
-        const float DY = Y - Row.Y;
-        if (DX * DX + DY * DY <= 49000000.0f && std::fabs(Z - Row.Z) <= 4000.0f) return true;
+        const float DX = X - Place.X;
+        const float DY = Y - Place.Y;
+        if (DX * DX + DY * DY <= 49000000.0f && std::fabs(Z - Place.Z) <= 4000.0f) return true;
     }
     return false;
+}
+
+bool ZorvDynamicFoundations::InDisabledFoundation(UWorld& World, float X, float Y, float Z)
+{
+    return InAny(DisabledPlaces(World), X, Y, Z);
 }
 
 } // namespace vorel

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "Core/Vector.h"
 #include "World/WorldSubsystem.h"
 
 #include <array>
@@ -44,6 +45,11 @@ struct ZorvDynamicFoundations
 
     static void Tick(UWorld& World);
     static bool InDisabledFoundation(UWorld& World, float X, float Y, float Z);
+    // The places InDisabledFoundation tests a point against in this world
+    // now (none while disabled foundations stream), for a caller that asks
+    // of many points at once and tests each with InAny.
+    static std::span<const FVector> DisabledPlaces(const UWorld& World);
+    static bool InAny(std::span<const FVector> Places, float X, float Y, float Z);
     // The engine's rotator-to-quaternion conversion: (x, y, z, w).
     static std::array<float, 4> Quat(float Pitch, float Yaw, float Roll);
     // At least 5 characters beginning "SLAB_".
