@@ -1,19 +1,12 @@
 #include "Net/NetworkObjectList.h"
 
-#include "World/Actor.h"
-
 #include <algorithm>
 
 namespace vorel
 {
 
 FNetworkObjectList::FNetworkObjectList() = default;
-FNetworkObjectList::~FNetworkObjectList()
-{
-    // An actor may outlive the set; it must not tell a set that is gone.
-    for (AActor* Actor : Ordered)
-        if (Actor != nullptr && Actor->NetworkSet == this) Actor->NetworkSet = nullptr;
-}
+FNetworkObjectList::~FNetworkObjectList() = default;
 
 bool FNetworkObjectList::Add(AActor* Actor)
 {
@@ -24,13 +17,12 @@ bool FNetworkObjectList::Add(AActor* Actor)
         Slot = FreeSlots.back();
         FreeSlots.pop_back();
         Ordered[static_cast<size_t>(Slot)] = Actor;
-        OrderedKeys[static_cast<size_t>(Slot)] = Actor;
     }
     else
     {
         Slot = static_cast<int32_t>(Ordered.size());
         Ordered.push_back(Actor);
-        OrderedKeys.emplace_back(Actor);
+        OrderedKeys.emplace_back();
         if (Ordered.size() > NumChangeFrames())
             FrameChunks.push_back(std::make_unique<FChangeFrames[]>(ChangeFramesPerChunk));
     }
@@ -38,8 +30,6 @@ bool FNetworkObjectList::Add(AActor* Actor)
     ChangeFramesAt(static_cast<size_t>(Slot)).store(Unknown, std::memory_order_relaxed);
     Slots.emplace(Actor, Slot);
     ++AddCount;
-    Actor->NetworkSet = this;
-    if (WantsWalk(*Actor)) WatchSlot(Slot);
     return true;
 }
 
@@ -54,26 +44,26 @@ bool FNetworkObjectList::Remove(AActor* Actor)
     FreeSlots.push_back(Slot);
     if (const auto At = std::lower_bound(Watched.begin(), Watched.end(), Slot); At != Watched.end() && *At == Slot)
         Watched.erase(At);
-    if (Actor->NetworkSet == this) Actor->NetworkSet = nullptr;
     return true;
 }
 
-void FNetworkObjectList::Watch(AActor& Actor)
+void FNetworkObjectList::Describe(const AActor* Actor, const TWeakObjectPtr<UObject>& Key, bool bMoverOrWoken)
 {
-    if (const auto Found = Slots.find(&Actor); Found != Slots.end()) WatchSlot(Found->second);
+    const auto Found = Slots.find(Actor);
+    if (Found == Slots.end()) return;
+    OrderedKeys[static_cast<size_t>(Found->second)] = Key;
+    if (bMoverOrWoken) WatchSlot(Found->second);
+}
+
+void FNetworkObjectList::Watch(const AActor* Actor)
+{
+    if (const auto Found = Slots.find(Actor); Found != Slots.end()) WatchSlot(Found->second);
 }
 
 void FNetworkObjectList::WatchSlot(int32_t Slot)
 {
     const auto At = std::lower_bound(Watched.begin(), Watched.end(), Slot);
     if (At == Watched.end() || *At != Slot) Watched.insert(At, Slot);
-}
-
-bool FNetworkObjectList::WantsWalk(const AActor& Actor) { return Actor.bReplicateMovement || Actor.bPendingWake; }
-
-void FNetworkObjectList::ForgetQuiet()
-{
-    std::erase_if(Watched, [this](int32_t Slot) { return !WantsWalk(*Ordered[static_cast<size_t>(Slot)]); });
 }
 
 FNetworkObjectList::FChangeFrames* FNetworkObjectList::ChangeFramesOf(const AActor* Actor)

@@ -64,24 +64,32 @@ public:
     // The same, with each actor's key at its place in Keys.
     void Snapshot(std::vector<AActor*>& Out, std::vector<TWeakObjectPtr<UObject>>& Keys) const;
 
+    // The replication layer's word on an actor of the set: its key, kept
+    // beside it for the snapshot, and whether it moves or was woken.
+    void Describe(const AActor* Actor, const TWeakObjectPtr<UObject>& Key, bool bMoverOrWoken);
+
     // The actors that replicate their movement or were woken, in walk order:
     // of a match's thousand actors a few dozen. The set learns of them when
-    // they join it and whenever either flag goes on (the actor tells it);
-    // the walk forgets those it finds with both off.
+    // the replication layer describes them and whenever either flag goes on
+    // (Watch); Visit says whether the actor still wants the walk, and the
+    // set forgets those that do not.
     template <typename FVisit>
     void ForEachMoverOrWoken(FVisit&& Visit)
     {
         bool bAnyQuiet = false;
         for (size_t Index = 0; Index < Watched.size(); ++Index)
         {
-            AActor* Actor = Ordered[static_cast<size_t>(Watched[Index])];
-            Visit(*Actor);
-            bAnyQuiet = bAnyQuiet || !WantsWalk(*Actor);
+            int32_t& Slot = Watched[Index];
+            if (!Visit(*Ordered[static_cast<size_t>(Slot)]))
+            {
+                Slot = -1;
+                bAnyQuiet = true;
+            }
         }
-        if (bAnyQuiet) ForgetQuiet();
+        if (bAnyQuiet) std::erase(Watched, -1);
     }
     // An actor of the set whose movement flag or wake went on.
-    void Watch(AActor& Actor);
+    void Watch(const AActor* Actor);
 
     template <typename FVisit>
     void ForEach(FVisit&& Visit) const
@@ -99,13 +107,11 @@ private:
         return FrameChunks[Slot / ChangeFramesPerChunk][Slot % ChangeFramesPerChunk];
     }
 
-    static bool WantsWalk(const AActor& Actor);
     void WatchSlot(int32_t Slot);
-    void ForgetQuiet();
 
     // Walk order; a removed actor leaves a hole that the next insertion fills.
     std::vector<AActor*> Ordered;
-    // The keys of Ordered's actors, place by place.
+    // The keys of Ordered's actors, place by place, as described.
     std::vector<TWeakObjectPtr<UObject>> OrderedKeys;
     // The places of ForEachMoverOrWoken's actors, ascending: walk order.
     std::vector<int32_t> Watched;

@@ -214,6 +214,10 @@ class AActor : public UObject
     // of its last evaluation and last change. Set by the replication layer
     // while the actor is in the set, null otherwise.
     std::atomic<uint64_t>* NetChangeFrames = nullptr;
+    // The network set the actor is in, told when its movement flag or wake
+    // goes on. Set by the replication layer while the actor is in the set,
+    // null otherwise.
+    FNetworkObjectList* NetworkSet = nullptr;
     bool bReplicates = false;
     bool bHasLocation = false;
     bool bExternalVelocity = false;
@@ -223,13 +227,11 @@ class AActor : public UObject
     bool bAttachmentSeen = false;
 
 private:
-    friend class FNetworkObjectList;
     // Written only through SetReplicateMovement and FlushNetDormancy, which
     // tell the network set the actor is in (NetworkSet): the pass visits
     // only the actors its set was told of, not every actor.
     bool bReplicateMovement = false;
     bool bPendingWake = false;
-    FNetworkObjectList* NetworkSet = nullptr;
     // Written once by whichever thread first asks (workers may race to it;
     // they compute the same value).
     mutable std::atomic<int8_t> DistanceRelevancyCache{-1};

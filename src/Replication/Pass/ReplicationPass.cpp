@@ -196,13 +196,13 @@ int32_t FReplicationPass::ServerReplicateActorsShared(UNetDriver& Driver)
 
     // One walk for both, over the actors the set knows move or were woken
     // (every other actor needs neither): each is read once, while it is in
-    // the cache. Gathering one actor's movement and waking another touch
-    // nothing of each other.
+    // the cache, and kept for the next pass while it still moves. Gathering
+    // one actor's movement and waking another touch nothing of each other.
     Driver.NetworkObjects.ForEachMoverOrWoken([&](AActor& Actor) {
         if (Actor.ReplicatesMovement() && !Actor.bActorIsBeingDestroyed) Actor.GatherCurrentMovement(Now);
         // Woken actors leave every connection's dormant set; the changed
         // epoch makes the scan below find them again on this very pass.
-        if (!Actor.TakePendingWake()) return;
+        if (!Actor.TakePendingWake()) return Actor.ReplicatesMovement();
         Driver.RelevancyEpoch.Advance();
         const TWeakObjectPtr<UObject> Key(&Actor);
         for (UNetConnection* Connection : Driver.ClientConnections)
@@ -211,6 +211,7 @@ int32_t FReplicationPass::ServerReplicateActorsShared(UNetDriver& Driver)
             Log::Line("UNetDriver: " + PassClassName(Actor) + " '" + Actor.Name.ToString() +
                       "' WOKE from dormancy - its channel reopens on this pass.");
         }
+        return Actor.ReplicatesMovement();
     });
 
     int32_t Opened = 0;
@@ -623,11 +624,30 @@ void FReplicationPass::NotifyActorDestroyed(UNetDriver& Driver, AActor& Actor)
     }
 }
 
+void FReplicationPass::NetworkActorAdded(UNetDriver& Driver, AActor& Actor, std::atomic<uint64_t>& ChangeFrames)
+{
+    // A state the actor kept from before (it was in the set once) has not
+    // written this word yet: the first evaluation in the set does.
+    Actor.NetChangeFrames = &ChangeFrames;
+    Actor.NetworkSet = &Driver.NetworkObjects;
+    Driver.NetworkObjects.Describe(&Actor, TWeakObjectPtr<UObject>(&Actor),
+                                   Actor.ReplicatesMovement() || Actor.IsPendingWake());
+}
+
+void FReplicationPass::NetworkActorRemoved(AActor& Actor)
+{
+    Actor.NetChangeFrames = nullptr;
+    Actor.NetworkSet = nullptr;
+}
+
 void FReplicationPass::DriverGoing(UNetDriver& Driver)
 {
     // The words go with the driver's set; an actor that a later driver takes
     // gets one of that driver's, and until then has none.
-    Driver.NetworkObjects.ForEach([](AActor& Actor) { Actor.NetChangeFrames = nullptr; });
+    Driver.NetworkObjects.ForEach([](AActor& Actor) {
+        Actor.NetChangeFrames = nullptr;
+        Actor.NetworkSet = nullptr;
+    });
     // A controller whose connection goes with the driver, with no logout to
     // let go of it.
     for (UNetConnection* Connection : Driver.ClientConnections)
@@ -654,13 +674,11 @@ public:
     {
         FReplicationPass::NotifyActorDestroyed(Driver, Actor);
     }
-    void NetworkActorAdded(UNetDriver&, AActor& Actor, std::atomic<uint64_t>& ChangeFrames) override
+    void NetworkActorAdded(UNetDriver& Driver, AActor& Actor, std::atomic<uint64_t>& ChangeFrames) override
     {
-        // A state the actor kept from before (it was in the set once) has
-        // not written this word yet: the first evaluation in the set does.
-        Actor.NetChangeFrames = &ChangeFrames;
+        FReplicationPass::NetworkActorAdded(Driver, Actor, ChangeFrames);
     }
-    void NetworkActorRemoved(UNetDriver&, AActor& Actor) override { Actor.NetChangeFrames = nullptr; }
+    void NetworkActorRemoved(UNetDriver&, AActor& Actor) override { FReplicationPass::NetworkActorRemoved(Actor); }
     void DriverGoing(UNetDriver& Driver) override { FReplicationPass::DriverGoing(Driver); }
 
     void FlushActorProperties(UNetDriver& Driver, AActor& Actor) override

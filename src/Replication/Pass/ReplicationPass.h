@@ -4,6 +4,7 @@
 #include "Net/ActorReplication.h"
 #include "Net/NetDriver.h"
 
+#include <atomic>
 #include <cstdint>
 #include <optional>
 #include <string_view>
@@ -66,6 +67,10 @@ public:
     static void NotifyActorDestroyed(UNetDriver& Driver, AActor& Actor);
     // The driver is going: its actors' words of its set and its players'
     // controllers' connections are let go (they may outlive it).
+    // An actor joined or left the driver's network set: the words the
+    // replication engine keeps on it.
+    static void NetworkActorAdded(UNetDriver& Driver, AActor& Actor, std::atomic<uint64_t>& ChangeFrames);
+    static void NetworkActorRemoved(AActor& Actor);
     static void DriverGoing(UNetDriver& Driver);
 
     // ---- Relevancy --------------------------------------------------------------------
