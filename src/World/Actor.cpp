@@ -159,14 +159,14 @@ bool AActor::FlushNetDormancy()
     if (NetDormancy == 0) return false;
     NetDormancy = 0;
     // A set already watches an actor with either flag on.
-    if (!bPendingWake && !bReplicateMovement && NetworkSet != nullptr) NetworkSet->Watch(this);
+    if (!IsMovingOrWoken() && NetworkSet != nullptr) NetworkSet->Watch(this);
     bPendingWake = true;
     return true;
 }
 
 void AActor::SetReplicateMovement(bool bOn)
 {
-    if (bOn && !bReplicateMovement && !bPendingWake && NetworkSet != nullptr) NetworkSet->Watch(this);
+    if (bOn && !IsMovingOrWoken() && NetworkSet != nullptr) NetworkSet->Watch(this);
     bReplicateMovement = bOn;
 }
 

@@ -152,6 +152,8 @@ class AActor : public UObject
     // Woken since the last pass, which takes the word.
     bool IsPendingWake() const { return bPendingWake; }
     bool TakePendingWake() { return std::exchange(bPendingWake, false); }
+    // Either of the two: what makes the pass visit the actor.
+    bool IsMovingOrWoken() const { return bReplicateMovement || bPendingWake; }
 
     // The first non-null parent makes the attachment properties candidates.
     void SetAttachParent(AActor* Parent);
@@ -227,7 +229,7 @@ class AActor : public UObject
     bool bAttachmentSeen = false;
 
 private:
-    // Written only through SetReplicateMovement and FlushNetDormancy, which
+    // Turned on only through SetReplicateMovement and FlushNetDormancy, which
     // tell the network set the actor is in (NetworkSet): the pass visits
     // only the actors its set was told of, not every actor.
     bool bReplicateMovement = false;

@@ -93,7 +93,7 @@ void ForEachRiftChannel(UWorld& World, const AActor& Actor, std::string_view Rpc
 
 const ZorvRaduri::FSites* ZorvRaduri::RiftSites(UWorld& World, FState& State)
 {
-    if (State.RiftSitesTask && State.RiftSitesTask.get() == State.EndedSurvey) return State.EndedSites;
+    if (State.RiftSitesTask && State.RiftSitesTask == State.EndedSurvey) return State.EndedSites;
     if (!State.RiftSitesTask)
     {
         const int32_t Count = std::max(1, World.Options[AiSettings::RaduriRiftSites]);
@@ -104,7 +104,7 @@ const ZorvRaduri::FSites* ZorvRaduri::RiftSites(UWorld& World, FState& State)
     // Still running, failed or stopped: no sites, and a failed survey is
     // never started again.
     if (!State.RiftSitesTask->IsDone()) return nullptr;
-    State.EndedSurvey = State.RiftSitesTask.get();
+    State.EndedSurvey = State.RiftSitesTask;
     State.EndedSites = State.RiftSitesTask->Succeeded() ? &*State.RiftSitesTask->Result() : nullptr;
     return State.EndedSites;
 }

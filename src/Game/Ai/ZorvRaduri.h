@@ -110,8 +110,9 @@ struct ZorvRaduri
         std::shared_ptr<FSitesTask> RiftSitesTask;
         // The survey task once seen over, and its sites (null when it failed
         // or was stopped): an ended task's outcome never changes, so the tick
-        // reads it here rather than from the task each time.
-        const FSitesTask* EndedSurvey = nullptr;
+        // reads it here rather than from the task each time. Held, so that a
+        // task that replaces it can never take its address.
+        std::shared_ptr<const FSitesTask> EndedSurvey;
         const FSites* EndedSites = nullptr;
         // The path searches asked for and not yet known to be over.
         std::vector<std::shared_ptr<FPathTask>> Searches;

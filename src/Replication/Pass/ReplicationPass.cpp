@@ -202,7 +202,7 @@ int32_t FReplicationPass::ServerReplicateActorsShared(UNetDriver& Driver)
         if (Actor.ReplicatesMovement() && !Actor.bActorIsBeingDestroyed) Actor.GatherCurrentMovement(Now);
         // Woken actors leave every connection's dormant set; the changed
         // epoch makes the scan below find them again on this very pass.
-        if (!Actor.TakePendingWake()) return Actor.ReplicatesMovement();
+        if (!Actor.TakePendingWake()) return Actor.IsMovingOrWoken();
         Driver.RelevancyEpoch.Advance();
         const TWeakObjectPtr<UObject> Key(&Actor);
         for (UNetConnection* Connection : Driver.ClientConnections)
@@ -211,7 +211,7 @@ int32_t FReplicationPass::ServerReplicateActorsShared(UNetDriver& Driver)
             Log::Line("UNetDriver: " + PassClassName(Actor) + " '" + Actor.Name.ToString() +
                       "' WOKE from dormancy - its channel reopens on this pass.");
         }
-        return Actor.ReplicatesMovement();
+        return Actor.IsMovingOrWoken();
     });
 
     int32_t Opened = 0;
@@ -630,8 +630,7 @@ void FReplicationPass::NetworkActorAdded(UNetDriver& Driver, AActor& Actor, std:
     // written this word yet: the first evaluation in the set does.
     Actor.NetChangeFrames = &ChangeFrames;
     Actor.NetworkSet = &Driver.NetworkObjects;
-    Driver.NetworkObjects.Describe(&Actor, TWeakObjectPtr<UObject>(&Actor),
-                                   Actor.ReplicatesMovement() || Actor.IsPendingWake());
+    Driver.NetworkObjects.Describe(&Actor, TWeakObjectPtr<UObject>(&Actor), Actor.IsMovingOrWoken());
 }
 
 void FReplicationPass::NetworkActorRemoved(AActor& Actor)
