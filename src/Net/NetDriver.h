@@ -255,6 +255,9 @@ public:
     std::vector<TWeakObjectPtr<UObject>> ActorSnapshotKeys;
     // The places in the snapshot a relevancy scan still has to read.
     std::vector<uint32_t> ScanCandidates;
+    // A relevancy scan's bits of the object slots a connection's channels
+    // and dormant actors name; all clear between scans.
+    std::vector<uint64_t> ScanTakenSlots;
 
 protected:
     // Frees the connections removed since the last call; nothing may hold

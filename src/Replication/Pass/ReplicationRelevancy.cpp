@@ -90,8 +90,31 @@ int32_t FReplicationPass::OpenChannelsForNewlyRelevantActors(UNetDriver& Driver,
     const UClass* LastRefusedClass = nullptr;
     std::vector<uint32_t>& Candidates = Driver.ScanCandidates;
     Candidates.clear();
-    for (size_t Index = 0; Index < Keys.size(); ++Index)
-        if (!Taken(Keys[Index])) Candidates.push_back(static_cast<uint32_t>(Index));
+    {
+        // The object slots that have a key in either set, one bit each: a
+        // key whose slot has no bit is in neither, which a load answers where
+        // two searches of the sets would take a few dozen unpredictable
+        // branches. The bits are set for this scan and cleared after it.
+        std::vector<uint64_t>& Bits = Driver.ScanTakenSlots;
+        const auto Mark = [&Bits](const TWeakObjectPtr<UObject>& Key) {
+            const int32_t Slot = Key.ObjectHandle().Index;
+            if (Slot < 0) return;
+            const size_t Word = static_cast<size_t>(Slot) / 64;
+            if (Word >= Bits.size()) Bits.resize(Word + 1, 0);
+            Bits[Word] |= uint64_t{1} << (static_cast<size_t>(Slot) % 64);
+        };
+        const auto MayBeTaken = [&Bits](const TWeakObjectPtr<UObject>& Key) {
+            const int32_t Slot = Key.ObjectHandle().Index;
+            if (Slot < 0) return true;
+            const size_t Word = static_cast<size_t>(Slot) / 64;
+            return Word < Bits.size() && (Bits[Word] >> (static_cast<size_t>(Slot) % 64) & 1) != 0;
+        };
+        for (const auto& Entry : Connection.ActorChannels) Mark(Entry.first);
+        for (const TWeakObjectPtr<UObject>& Key : Connection.DormantActors) Mark(Key);
+        for (size_t Index = 0; Index < Keys.size(); ++Index)
+            if (!MayBeTaken(Keys[Index]) || !Taken(Keys[Index])) Candidates.push_back(static_cast<uint32_t>(Index));
+        std::fill(Bits.begin(), Bits.end(), 0);
+    }
     // A tight first touch of every candidate: the misses on its lines (and
     // on its page) overlap here, many at a time, where the tests below would
     // meet them one after another. When none replicates, each would be
@@ -105,7 +128,8 @@ int32_t FReplicationPass::OpenChannelsForNewlyRelevantActors(UNetDriver& Driver,
         const size_t Index = Candidates[Candidate];
         AActor* Actor = Snapshot[Index];
         if (!Actor->bReplicates || Actor->bActorIsBeingDestroyed) continue;
-        if (Taken(Keys[Index])) continue;
+        // Until a channel opens here the sets are as the first pass saw them.
+        if (Opened > 0 && Taken(Keys[Index])) continue;
 
         ++Tested;
         const bool bRelevant = Actor->IsNetRelevantFor(Viewer, At);
