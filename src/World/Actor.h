@@ -135,16 +135,14 @@ class AActor : public UObject
     // Forces an update; a dormant actor is woken (the pass reopens its
     // channels). True when it was dormant.
     bool FlushNetDormancy();
-    // Asks for the lines a relevancy test reads (the flags, the place, the
-    // owner and the distance caches), ahead of a scan reaching the actor.
+    // Asks for the lines a relevancy test reads (the class, then the place
+    // and the fields after it up to the destruction flag), ahead of a scan
+    // reaching the actor.
     void PrefetchForRelevancy() const
     {
         __builtin_prefetch(this);
         __builtin_prefetch(&Location);
-        __builtin_prefetch(&Owner);
-        __builtin_prefetch(&bReplicates);
-        __builtin_prefetch(&DistanceRelevancyCache);
-        __builtin_prefetch(&CullDistanceCache);
+        __builtin_prefetch(&bActorIsBeingDestroyed);
     }
     // Whether the pass gathers the actor's movement for replication.
     bool ReplicatesMovement() const { return bReplicateMovement; }
@@ -182,24 +180,31 @@ class AActor : public UObject
     // ---- Fields ----------------------------------------------------------------------
 
     FVector Location;
-    FRotator Rotation;
-    FVector Scale3D{1.0f, 1.0f, 1.0f};
-    FVector Velocity;
-    FRepMovement ReplicatedMovement;
-    std::optional<FVector> LastGatheredLocation;
-    TWeakObjectPtr<APawn> Instigator;
-    FRepAttachment AttachmentReplication;
-    float LastGatherTime = 0.0f;
+    // What the relevancy scan reads of every actor that has no channel on a
+    // connection (the place above, the owner, the flags of the relevancy
+    // rule and its distance caches) and, after them, what a replication pass
+    // reads of an actor for every channel of it on every connection that it
+    // passes over or finds quiet (the update counter, dormancy, destruction
+    // and tear-off, the roles, the frequency, the property-set version and
+    // the word of its evaluations): side by side right after the object's
+    // own fields, so that a far actor the scan refuses costs three lines of
+    // memory and a quiet channel at most two. Most of a match's actors are
+    // refused by most connections at every scan. (Aligning them to a line
+    // would make every actor an over-aligned allocation.)
     TWeakObjectPtr<AActor> Owner;
-    ESpawnActorCollisionHandlingMethod SpawnCollisionHandlingMethod = ESpawnActorCollisionHandlingMethod::Undefined;
-    float NetCullDistanceSquared = DefaultNetCullDistanceSquared;
-    // What a replication pass reads of an actor for every channel of it on
-    // every connection that it passes over or finds quiet (the update
-    // counter, dormancy, destruction and tear-off, the roles, the frequency,
-    // the property-set version and the word of its evaluations), side by
-    // side among fields a tick seldom writes, so that they stay in every
-    // thread's caches: at most two lines of an actor. (Aligning them to a
-    // line would make every actor an over-aligned allocation.)
+    bool bReplicates = false;
+    bool bHasLocation = false;
+    bool bAlwaysRelevant = false;
+    bool bOnlyRelevantToOwner = false;
+
+private:
+    // Written once by whichever thread first asks (workers may race to it;
+    // they compute the same value).
+    mutable std::atomic<int8_t> DistanceRelevancyCache{-1};
+    mutable std::atomic<bool> CullDistanceComputed{false};
+    mutable std::atomic<float> CullDistanceCache{0.0f};
+
+public:
     int32_t NetUpdateCounter = 0;
     // 0 awake, 1 dormant.
     int32_t NetDormancy = 0;
@@ -216,15 +221,22 @@ class AActor : public UObject
     // of its last evaluation and last change. Set by the replication layer
     // while the actor is in the set, null otherwise.
     std::atomic<uint64_t>* NetChangeFrames = nullptr;
+
+    FRotator Rotation;
+    FVector Scale3D{1.0f, 1.0f, 1.0f};
+    FVector Velocity;
+    FRepMovement ReplicatedMovement;
+    std::optional<FVector> LastGatheredLocation;
+    TWeakObjectPtr<APawn> Instigator;
+    FRepAttachment AttachmentReplication;
+    float LastGatherTime = 0.0f;
+    ESpawnActorCollisionHandlingMethod SpawnCollisionHandlingMethod = ESpawnActorCollisionHandlingMethod::Undefined;
+    float NetCullDistanceSquared = DefaultNetCullDistanceSquared;
     // The network set the actor is in, told when its movement flag or wake
     // goes on. Set by the replication layer while the actor is in the set,
     // null otherwise.
     FNetworkObjectList* NetworkSet = nullptr;
-    bool bReplicates = false;
-    bool bHasLocation = false;
     bool bExternalVelocity = false;
-    bool bAlwaysRelevant = false;
-    bool bOnlyRelevantToOwner = false;
     bool bHidden = false;
     bool bAttachmentSeen = false;
 
@@ -234,11 +246,6 @@ private:
     // only the actors its set was told of, not every actor.
     bool bReplicateMovement = false;
     bool bPendingWake = false;
-    // Written once by whichever thread first asks (workers may race to it;
-    // they compute the same value).
-    mutable std::atomic<int8_t> DistanceRelevancyCache{-1};
-    mutable std::atomic<bool> CullDistanceComputed{false};
-    mutable std::atomic<float> CullDistanceCache{0.0f};
 };
 
 } // namespace vorel
