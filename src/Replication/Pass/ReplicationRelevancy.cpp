@@ -80,8 +80,8 @@ int32_t FReplicationPass::OpenChannelsForNewlyRelevantActors(UNetDriver& Driver,
     // their keys alone tell: those are passed over first, without reading
     // the actors, and only the rest are walked. A channel opens during the
     // walk only for the actor walked, and none closes, so asking the two
-    // sets again as each of the rest is reached answers as asking them then
-    // would have.
+    // sets again as each of the rest is reached (once anything opened)
+    // answers as asking them then would have.
     const std::vector<AActor*>& Snapshot = Driver.ActorSnapshot;
     const std::vector<TWeakObjectPtr<UObject>>& Keys = Driver.ActorSnapshotKeys;
     const auto Taken = [&Connection](const TWeakObjectPtr<UObject>& Key) {
@@ -109,11 +109,15 @@ int32_t FReplicationPass::OpenChannelsForNewlyRelevantActors(UNetDriver& Driver,
             const size_t Word = static_cast<size_t>(Slot) / 64;
             return Word < Bits.size() && (Bits[Word] >> (static_cast<size_t>(Slot) % 64) & 1) != 0;
         };
+        const auto Clear = [&Bits](const TWeakObjectPtr<UObject>& Key) {
+            if (const int32_t Slot = Key.ObjectHandle().Index; Slot >= 0) Bits[static_cast<size_t>(Slot) / 64] = 0;
+        };
         for (const auto& Entry : Connection.ActorChannels) Mark(Entry.first);
         for (const TWeakObjectPtr<UObject>& Key : Connection.DormantActors) Mark(Key);
         for (size_t Index = 0; Index < Keys.size(); ++Index)
             if (!MayBeTaken(Keys[Index]) || !Taken(Keys[Index])) Candidates.push_back(static_cast<uint32_t>(Index));
-        std::fill(Bits.begin(), Bits.end(), 0);
+        for (const auto& Entry : Connection.ActorChannels) Clear(Entry.first);
+        for (const TWeakObjectPtr<UObject>& Key : Connection.DormantActors) Clear(Key);
     }
     // A tight first touch of every candidate: the misses on its lines (and
     // on its page) overlap here, many at a time, where the tests below would
