@@ -397,6 +397,38 @@ TEST(ReplicationPass, ANewActorInADestroyedActorsMemoryIsNotTakenForIt)
     }
 }
 
+// A destroyed actor's channel keeps its entry until the client acknowledges
+// its close. A new actor given the destroyed one's object slot meanwhile
+// shares that slot with the entry's key, and is still not taken for it: it
+// opens a channel of its own at the next scan.
+TEST(ReplicationPass, AnActorInTheObjectSlotOfOneStillClosingOpensItsOwnChannel)
+{
+    FQuietLog Quiet;
+    FPassWorld Pass({});
+    Pass.Settle();
+    ASSERT_TRUE(ChannelsOpenForReal(Pass));
+    UNetConnection& Connection = *Pass.Connections[0];
+    AActor* Old = Pass.SpawnAlwaysRelevant("Departed");
+    Pass.Settle();
+    ASSERT_TRUE(FPassWorld::HasChannel(Connection, *Old));
+    const TWeakObjectPtr<UObject> OldKey(Old);
+    const int32_t OldSlot = Old->ObjectHandle().Index;
+
+    Old->Destroy();
+    // Nothing is acknowledged from here on.
+    Pass.World->Tick(1.0f / 30.0f);
+    AActor* New = Pass.SpawnAlwaysRelevant("Successor");
+    ASSERT_EQ(New->ObjectHandle().Index, OldSlot) << "the case wants the new actor in the freed slot";
+    for (int Tick = 0; Tick < 12 && !FPassWorld::HasChannel(Connection, *New); ++Tick)
+    {
+        Pass.World->Tick(1.0f / 30.0f);
+        ASSERT_TRUE(Connection.ActorChannels.contains(OldKey)) << "the close was taken as acknowledged";
+    }
+    const UActorChannel* Channel = FPassWorld::ChannelFor(Connection, *New);
+    ASSERT_NE(Channel, nullptr) << "the new actor was taken for the one whose close is unacknowledged";
+    EXPECT_EQ(Channel->GetActor(), New);
+}
+
 TEST(ReplicationPass, ADormantActorThatIsDestroyedGetsADestructionInfo)
 {
     FLogCapture Capture;
