@@ -65,12 +65,13 @@ public:
     // holds it dormant (no channel) gets its destruction info on a fresh
     // channel now, so that its client does not keep the actor for ever.
     static void NotifyActorDestroyed(UNetDriver& Driver, AActor& Actor);
-    // The driver is going: its actors' words of its set and its players'
-    // controllers' connections are let go (they may outlive it).
-    // An actor joined or left the driver's network set: the words the
-    // replication engine keeps on it.
+    // An actor joined or left the driver's network set: its word of the set
+    // and the set it is in, and the set's description of it (its key, and
+    // whether it moves or was woken).
     static void NetworkActorAdded(UNetDriver& Driver, AActor& Actor, std::atomic<uint64_t>& ChangeFrames);
     static void NetworkActorRemoved(AActor& Actor);
+    // The driver is going: its actors' words of its set and its players'
+    // controllers' connections are let go (they may outlive it).
     static void DriverGoing(UNetDriver& Driver);
 
     // ---- Relevancy --------------------------------------------------------------------

@@ -106,6 +106,15 @@ protected:
         const std::multiset<size_t> All = SpawnedPoints(Points);
         return {All.begin(), All.end()};
     }
+    // The last map foundation that can hold a point back (disabled, streamed
+    // with a level, not a slab), or null when the map has none.
+    static const ZorvDynamicFoundations::FFoundation* DisabledFoundation()
+    {
+        const ZorvDynamicFoundations::FFoundation* Disabled = nullptr;
+        for (const auto& Row : ZorvDynamicFoundations::Rows())
+            if (!Row.Enabled && Row.Level && !ZorvDynamicFoundations::IsSlab(Row.Name)) Disabled = &Row;
+        return Disabled;
+    }
 
     FQuietLog Quiet;
     std::unique_ptr<UWorld> World;
@@ -213,9 +222,7 @@ TEST_F(FloorLootSweep, SettingsShapeTheSweep)
 TEST_F(FloorLootSweep, APointInADisabledFoundationIsRetiredForGood)
 {
     Start();
-    const ZorvDynamicFoundations::FFoundation* Disabled = nullptr;
-    for (const auto& Row : ZorvDynamicFoundations::Rows())
-        if (!Row.Enabled && Row.Level && !ZorvDynamicFoundations::IsSlab(Row.Name)) Disabled = &Row;
+    const ZorvDynamicFoundations::FFoundation* Disabled = DisabledFoundation();
     ASSERT_NE(Disabled, nullptr) << "the map has a disabled foundation";
     // Point 0 is 7,000 from the foundation's centre, point 1 is 7,001 away
     // (on the side away from the map's other foundations).
@@ -237,9 +244,7 @@ TEST_F(FloorLootSweep, APointInADisabledFoundationIsRetiredForGood)
 TEST_F(FloorLootSweep, StreamedFoundationsGivenMidMatchCountFromTheNextSweep)
 {
     Start();
-    const ZorvDynamicFoundations::FFoundation* Disabled = nullptr;
-    for (const auto& Row : ZorvDynamicFoundations::Rows())
-        if (!Row.Enabled && Row.Level && !ZorvDynamicFoundations::IsSlab(Row.Name)) Disabled = &Row;
+    const ZorvDynamicFoundations::FFoundation* Disabled = DisabledFoundation();
     ASSERT_NE(Disabled, nullptr) << "the map has a disabled foundation";
     // Both inside the foundation's reach; only point 0 is in the viewer's.
     const std::vector<float> Points = {Disabled->X, Disabled->Y, Disabled->Z,
