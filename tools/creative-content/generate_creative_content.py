@@ -17,8 +17,8 @@ ROOT is the repository root: the "Orvane_" family of prefab grenades is the
 item universe's own (src/Data/ConsumableRows.cpp), and every item the creative
 inventory grants (its weapons, consumables and ammunition, and the prefab keys
 and gallery grenades it grants) is an item definition of the item stack table
-(src/Data/ItemStackRows.cpp); tools/item-universe/check_item_paths.py checks
-that at build time.
+(src/Data/ItemStackRows.cpp); tools/content-check checks that at build
+time.
 
 The rules kept (tests in tests/Game/Creative check the compiled rows again):
   prefab table: 505 rows, 289 keys "CP_PlaysetGrenade_Instance_...", 185
@@ -94,7 +94,8 @@ def fresh_name(used, make):
 
 
 def orvane_family(root):
-    text = open(os.path.join(root, "src/Data/ConsumableRows.cpp"), encoding="utf-8").read()
+    with open(os.path.join(root, "src/Data/ConsumableRows.cpp"), encoding="utf-8") as source:
+        text = source.read()
     names = sorted(set(re.findall(r"Orvane_PlaysetGrenade_Instance_[A-Za-z0-9_]+", text)))
     assert BUILD_THE_BOX in names and DEATHMATCH in names, "the item universe lost its telling grenades"
     rest = [n for n in names if n not in (BUILD_THE_BOX, DEATHMATCH)]
@@ -105,7 +106,8 @@ def orvane_family(root):
 
 def stack_paths(root):
     """The object paths of the item stack table, in table order."""
-    stacks = open(os.path.join(root, "src/Data/ItemStackRows.cpp"), encoding="utf-8").read()
+    with open(os.path.join(root, "src/Data/ItemStackRows.cpp"), encoding="utf-8") as source:
+        stacks = source.read()
     return re.findall(r'\{"(/Game/[^"]+)"sv', stacks)
 
 

@@ -15,7 +15,7 @@ is the same on every machine. The shape rules the server depends on are
 checked here before writing and again by tests/Data/ItemUniverseTest.cpp on
 the compiled tables; a run that misses one fails without writing. That every
 item path another table hands out is a stack row is checked at build time by
-check_item_paths.py beside this file.
+tools/content-check.
 
 Usage: tools/item-universe/generate_item_universe.py [repository root]
 """

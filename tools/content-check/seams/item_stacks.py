@@ -1,8 +1,7 @@
-#!/usr/bin/env python3
-"""Checks that the content tables agree on item paths: every item definition
-one table hands out is a row of the item stack table, where the inventory
-looks its stacking rule up, and a count one grant gives in a single stack
-(ammunition, resources, consumables) fits that row's stack.
+"""Item paths against the item stack table: every item definition one table
+hands out is a row of the item stack table, where the inventory looks its
+stacking rule up, and a count one grant gives in a single stack (ammunition,
+resources, consumables) fits that row's stack.
 
   the creative item table      (tools/creative-content, at build time)
   the loot tables               src/Data/LootTableRows.cpp
@@ -13,17 +12,16 @@ looks its stacking rule up, and a count one grant gives in a single stack
                                 src/GameModes/WarmupTestItems.cpp
 
 A path missing from the stack table stacks by one without a word, so a
-grant of 100 gives 1; this check fails the build instead.
-
-Usage: tools/item-universe/check_item_paths.py ROOT [STAMP]
+grant of 100 gives 1.
 """
 
 import os
 import re
 import sys
 
-HERE = os.path.dirname(os.path.abspath(__file__))
-sys.path.insert(0, os.path.join(HERE, "..", "creative-content"))
+from seam import Miss, Seam
+
+sys.path.insert(0, os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "..", "creative-content"))
 import generate_creative_content as creative  # noqa: E402
 
 AMMO_FOLDER = "/Game/Orvane/Items/Ammo/"
@@ -34,15 +32,10 @@ ITEM_PATH = re.compile(r'"(/Game/(?:Orvane/Items|Items)/(?:Weapons|Ammo|Consumab
                        r'[A-Za-z0-9_/]*?([A-Za-z0-9_]+)\.\2)(?::\d+)?[,|"]')
 
 
-def read(root, rel):
-    with open(os.path.join(root, rel), encoding="utf-8") as source:
-        return source.read()
-
-
-def stack_rules(root):
+def stack_rules(tables):
     """Folded object path -> (MaxStack, SingleStack)."""
     rows = re.findall(r'\{"(/Game/[^"]+)"sv, (\d+), (true|false), (true|false)\}',
-                      read(root, "src/Data/ItemStackRows.cpp"))
+                      tables.source("src/Data/ItemStackRows.cpp"))
     return {path.lower(): (int(size), single == "true") for path, size, single, _ in rows}
 
 
@@ -62,25 +55,25 @@ def resolve_rules_name(name):
     return None
 
 
-def named_paths(root):
+def named_paths(tables):
     """(table, path, count or None) for every item path the tables name."""
     out = []
-    prefabs = creative.prefab_rows(root)
-    for path, category, count in creative.item_rows(root, prefabs):
+    prefabs = creative.prefab_rows(tables.root)
+    for path, category, count in creative.item_rows(tables.root, prefabs):
         out.append((f"creative item table ({category})", path, count if category == "Consumables" else None))
     # A loot row's item is its last field.
-    for path in re.findall(r'"(/Game/[^"]+)"\}', read(root, "src/Data/LootTableRows.cpp")):
+    for path in re.findall(r'"(/Game/[^"]+)"\}', tables.source("src/Data/LootTableRows.cpp")):
         out.append(("loot tables", path, None))
-    for path in re.findall(r'\{"[^"]+", "[^"]+", "(/Game/[^"]+)"', read(root, "src/Data/ConsumableRows.cpp")):
+    for path in re.findall(r'\{"[^"]+", "[^"]+", "(/Game/[^"]+)"', tables.source("src/Data/ConsumableRows.cpp")):
         out.append(("consumable catalogue", path, None))
-    ammo = table_block(read(root, "src/Data/WeaponActorClassRows.cpp"), "GAmmoItemRows")
+    ammo = table_block(tables.source("src/Data/WeaponActorClassRows.cpp"), "GAmmoItemRows")
     for path in re.findall(r'\{"[^"]+", "(/Game/[^"]+)"\}', ammo):
         out.append(("weapon ammunition", path, None))
     for rel in ("src/GameModes/GameModeLogin.cpp", "src/GameModes/WarmupTestItems.cpp",
                 "src/GameModes/GameModeRules.cpp"):
-        for path, _ in ITEM_PATH.findall(read(root, rel)):
+        for path, _ in ITEM_PATH.findall(tables.source(rel)):
             out.append((rel, path, None))
-    rules = read(root, "src/GameModes/GameModeRules.cpp")
+    rules = tables.source("src/GameModes/GameModeRules.cpp")
     ammo_list = re.search(r'RulesBuiltInAmmo =\s*((?:"[^"]*"\s*)+);', rules)
     assert ammo_list, "the late-game rules lost their built-in ammunition list"
     for piece in re.split(r"[,\s]+", "".join(re.findall(r'"([^"]*)"', ammo_list.group(1)))):
@@ -90,29 +83,17 @@ def named_paths(root):
     return out
 
 
-def check(root):
-    stacks = stack_rules(root)
-    problems = []
-    for table, path, count in named_paths(root):
+def check(tables):
+    stacks = stack_rules(tables)
+    misses = []
+    for table, path, count in named_paths(tables):
         rule = stacks.get(path.lower())
         if rule is None:
-            problems.append(f"{table}: {path} is no row of the item stack table")
+            misses.append(Miss(f"{table}: {path}", f"{table}: {path} is no row of the item stack table"))
         elif count is not None and rule[0] > 0 and count > rule[0]:
-            problems.append(f"{table}: {path} is granted {count} at a time but stacks to {rule[0]}")
-    return problems
+            misses.append(Miss(f"{table}: {path} x{count}",
+                               f"{table}: {path} is granted {count} at a time but stacks to {rule[0]}"))
+    return misses
 
 
-def main():
-    if len(sys.argv) not in (2, 3):
-        sys.exit(__doc__)
-    problems = check(sys.argv[1])
-    if problems:
-        sys.exit("item paths the tables disagree on:\n  " + "\n  ".join(problems))
-    if len(sys.argv) == 3:
-        os.makedirs(os.path.dirname(os.path.abspath(sys.argv[2])), exist_ok=True)
-        with open(sys.argv[2], "w", encoding="utf-8") as stamp:
-            stamp.write("every item path the tables name is a stack row\n")
-
-
-if __name__ == "__main__":
-    main()
+SEAMS = [Seam("item paths -> item stack rows", check)]
