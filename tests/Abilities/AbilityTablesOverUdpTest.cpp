@@ -74,7 +74,7 @@ protected:
     uint32_t GuidOf(const UObject* Object) const { return World->NetDriver->GuidCache.GetNetGUID(Object).Value; }
 
     // The user holds Item; the channels the use is told through are open.
-    // The spec handle of the item's ability.
+    // The handle the item's ability was granted under.
     int32_t Hold(std::string_view Item)
     {
         FZorvItemEntry Held;
