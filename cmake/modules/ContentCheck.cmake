@@ -13,6 +13,9 @@ file(GLOB VOREL_CONTENT_CHECK_INPUTS CONFIGURE_DEPENDS
   ${CMAKE_SOURCE_DIR}/tools/content-check/*.py ${CMAKE_SOURCE_DIR}/tools/content-check/seams/*.py
   ${CMAKE_SOURCE_DIR}/tools/*/*.py ${CMAKE_SOURCE_DIR}/src/Data/*.cpp)
 file(GLOB_RECURSE VOREL_CONTENT_CHECK_ROWS CONFIGURE_DEPENDS ${CMAKE_SOURCE_DIR}/src/*Rows.cpp)
+# The ability seams read every ability and effect path the server's sources
+# name, wherever a feature names it.
+file(GLOB_RECURSE VOREL_CONTENT_CHECK_SERVER CONFIGURE_DEPENDS ${CMAKE_SOURCE_DIR}/src/*.cpp ${CMAKE_SOURCE_DIR}/src/*.h)
 set(VOREL_CONTENT_CHECK_BUILT
   generated/CreativePrefabRows.cpp generated/CreativeItemRows.cpp generated/CreativeDeviceComponentRows.cpp
   generated/CosmeticLoadoutRows.cpp generated/CreativeKnobRows.cpp generated/ZorvHarvestRows.cpp
@@ -22,7 +25,8 @@ list(TRANSFORM VOREL_CONTENT_CHECK_BUILT PREPEND ${CMAKE_BINARY_DIR}/)
 add_custom_command(OUTPUT ${VOREL_CONTENT_CHECK_STAMP}
   COMMAND ${Python3_EXECUTABLE} ${VOREL_CONTENT_CHECK} ${CMAKE_SOURCE_DIR} ${CMAKE_BINARY_DIR}
           ${VOREL_CONTENT_CHECK_STAMP}
-  DEPENDS ${VOREL_CONTENT_CHECK_INPUTS} ${VOREL_CONTENT_CHECK_ROWS} ${VOREL_CONTENT_CHECK_BUILT}
+  DEPENDS ${VOREL_CONTENT_CHECK_INPUTS} ${VOREL_CONTENT_CHECK_ROWS} ${VOREL_CONTENT_CHECK_SERVER}
+          ${VOREL_CONTENT_CHECK_BUILT}
           ${CMAKE_SOURCE_DIR}/src/GameModes/GameModeLogin.cpp ${CMAKE_SOURCE_DIR}/src/GameModes/GameModeRules.cpp
           ${CMAKE_SOURCE_DIR}/src/GameModes/WarmupTestItems.cpp
   COMMENT "Checking that the content tables meet where the server looks names up")

@@ -34,6 +34,20 @@ BAD_ROWS = [
      replace_first(r'"/Game/Orvane/Items/Weapons/WID_[A-Za-z0-9_]+\.WID_[A-Za-z0-9_]+"\}',
                    '"/Game/Orvane/Items/Weapons/WID_NoSuchRifle.WID_NoSuchRifle"}'),
      "WID_NoSuchRifle"),
+    ("a weapon's fire ability has no montage row", "src/Data/WeaponActorClassRows.cpp",
+     replace_first(r'GA_Orvane_Ranged_Fire_Auto\.GA_Orvane_Ranged_Fire_Auto_C',
+                   'GA_Orvane_Ranged_Fire_NoSuchRifle.GA_Orvane_Ranged_Fire_NoSuchRifle_C'),
+     "GA_Orvane_Ranged_Fire_NoSuchRifle"),
+    ("an effect a feature applies has no cue row", "src/Game/Weapons/TntRethrow.cpp",
+     replace_first(r'GE_Orvane_TNT_Cook\.Default__GE_Orvane_TNT_Cook_C',
+                   'GE_Orvane_TNT_NoSuchCook.Default__GE_Orvane_TNT_NoSuchCook_C'),
+     "GE_Orvane_TNT_NoSuchCook"),
+    ("an effect cue row names a tag the tag table lacks", "src/Data/GameplayEffectCueRows.cpp",
+     replace_first(r'\{"(GE_[A-Za-z0-9_]+)", \{"GameplayCue\.[^"]+"', r'{"\1", {"GameplayCue.NoSuchCueTag"'),
+     "GameplayCue.NoSuchCueTag"),
+    ("the committed montage rows are not what their generator makes", "src/Data/AbilityMontageRows.cpp",
+     replace_first(r'(AM_Orvane_Ranged_Fire_Auto\.AM_Orvane_Ranged_Fire_Auto)"', r'\1_Old"'),
+     "AbilityMontageRows.cpp is not what"),
 ]
 
 

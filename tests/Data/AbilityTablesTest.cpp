@@ -6,6 +6,8 @@
 #include "Data/AbilityMontageRows.h"
 #include "Data/GameplayEffectCueRows.h"
 #include "Data/GameplayTags.h"
+#include "Game/Items/Consumables.h"
+#include "Game/Items/WeaponActorClasses.h"
 
 #include <gtest/gtest.h>
 
@@ -188,6 +190,89 @@ TEST(AbilityTables, MontagesAreFoundAndPicked)
     {
         EXPECT_EQ(ZorvAbilityMontages::OnActivate(Pick.List), Pick.OnActivate) << Pick.What;
         EXPECT_EQ(ZorvAbilityMontages::OnRelease(Pick.List), Pick.OnRelease) << Pick.What;
+    }
+}
+
+// Every ability an item grants when it is equipped, as the equip path makes
+// its object (the default object of the class the weapon tables name), has
+// montages for onlookers; a name the lookup never asks for is the one
+// exception.
+TEST(AbilityTables, EveryAbilityAnEquippedItemGrantsHasMontages)
+{
+    std::set<std::string, std::less<>> Items;
+    for (const auto& [Name, Path] : ZorvWeaponActorClasses::FireAbilityClasses()) Items.emplace(Name);
+    for (const auto& [Name, Path] : ZorvWeaponActorClasses::SecondaryAbilityClasses()) Items.emplace(Name);
+    for (const auto& [Name, Row] : ZorvWeaponActorClasses::VehicleWeapons()) Items.emplace(Name);
+    for (const auto& [Name, Row] : ZorvWeaponActorClasses::GadgetItems()) Items.emplace(Name);
+    for (const auto& [Name, Path] : ZorvConsumables::FireAbilities()) Items.emplace(Name);
+    for (const auto& [Name, Path] : ZorvConsumables::AlternateAbilities()) Items.emplace(Name);
+    size_t Granted = 0;
+    for (const std::string& Name : Items)
+    {
+        const UObject* Item = UAssetRegistry::GetOrCreate("/Game/AbilityTablesTest/Items/" + Name + "." + Name);
+        for (const UObject* Ability :
+             {ZorvWeaponActorClasses::FireAbilityFor(Item), ZorvWeaponActorClasses::SecondaryAbilityFor(Item)})
+        {
+            if (Ability == nullptr) continue;
+            ++Granted;
+            const std::string AbilityName = Ability->Name.ToString();
+            if (ContainsCaseFold(AbilityName, "Reload") || ContainsCaseFold(AbilityName, "Emote")) continue;
+            EXPECT_FALSE(ZorvAbilityMontages::For(Ability).empty()) << Name << " grants " << AbilityName;
+        }
+    }
+    EXPECT_NE(Granted, 0u);
+}
+
+// The montages the server's own abilities are given: a melee combo plays the
+// montage onlookers stop when the swing ends; a throwable and a drawn weapon
+// are wound up and let go; a rifle fires at once.
+TEST(AbilityTables, TheServersAbilitiesPlayMontagesOfTheirKind)
+{
+    struct FCase
+    {
+        const char* Ability;
+        std::optional<std::string_view> ActivateName;
+        bool bWindup;
+        bool bRelease;
+    };
+    const FCase Cases[] = {
+        {"Default__GA_Orvane_Melee_Combo_A_C", "PlayerMeleeCombo", false, false},
+        {"Default__GA_Orvane_Melee_Combo_B_C", "PlayerMeleeCombo", false, false},
+        {"Default__GA_Orvane_Ranged_Fire_Auto_C", std::nullopt, false, false},
+        {"Default__GA_Orvane_Grenade_WithTrajectory_C", std::nullopt, true, true},
+        {"Default__GA_Orvane_TNT_WithTrajectory_C", std::nullopt, true, true},
+        {"Default__GA_Orvane_Ranged_Fire_Bow_C", std::nullopt, true, true},
+    };
+    for (const FCase& Case : Cases)
+    {
+        const ZorvAbilityMontages::FMontages List = ZorvAbilityMontages::For(Asset(Case.Ability));
+        const std::optional<std::string_view> Activate = ZorvAbilityMontages::OnActivate(List);
+        ASSERT_TRUE(Activate) << Case.Ability;
+        if (Case.ActivateName)
+        {
+            EXPECT_EQ(UAssetRegistry::GetOrCreate(*Activate)->Name.ToString(), *Case.ActivateName) << Case.Ability;
+        }
+        EXPECT_EQ(ZorvAbilityMontages::IsWindup(*Activate), Case.bWindup) << Case.Ability;
+        EXPECT_EQ(ZorvAbilityMontages::OnRelease(List).has_value(), Case.bRelease) << Case.Ability;
+    }
+}
+
+// Effects the server applies, by the default-object paths its features give
+// them, mirror cues that have net indices.
+TEST(AbilityTables, EffectsTheServerAppliesHaveCues)
+{
+    const std::string_view Effects[] = {
+        "/Game/Orvane/SafeZone/GE_OutsideSafeZoneDamage.Default__GE_OutsideSafeZoneDamage_C",
+        "/Game/Orvane/Items/Consumables/TNT/GE_Orvane_TNT_Cook.Default__GE_Orvane_TNT_Cook_C",
+        "/Game/Abilities/Traps/Generic/GE_TrapArmGeneric.Default__GE_TrapArmGeneric_C",
+        "/Game/Abilities/Traps/NoWeaponZone/GE_Device_Floor_NoWeaponZone.Default__GE_Device_Floor_NoWeaponZone_C",
+        "/Game/Orvane/DrivableVehicles/GE_OrvaneInVehicle.Default__GE_OrvaneInVehicle_C",
+    };
+    for (const std::string_view Path : Effects)
+    {
+        const std::vector<std::string> Cues = CuesOf(UAssetRegistry::GetOrCreate(Path));
+        EXPECT_FALSE(Cues.empty()) << Path;
+        for (const std::string& Cue : Cues) EXPECT_TRUE(ZorvGameplayTags::IndexOf(Cue)) << Path << ": " << Cue;
     }
 }
 
