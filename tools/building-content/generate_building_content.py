@@ -43,6 +43,8 @@ compiled rows again):
   a floor or a wall and 4 only a floor; 59 plain trap items, 36 building a
   floor, 5 a wall and 18 nothing, offsets -10 x33, -20 x15, 0 x9, -17 and -5,
   one on the context trap tool; 29 creative devices), no actor class twice;
+  the floor launch pad's item is the one the creative inventory grants, and
+  the decorative traps go by item names the stack table and loot hand out;
   the 45 behaviours with the numbers that make each kind what it is, 45
   ability paths on the same keys, the zapper's context item, and the seven
   vehicle spawner devices' vehicles.

@@ -30,9 +30,14 @@ The rules kept (tests in tests/Game/Creative check the compiled rows again):
   CP_Devices_RoundSettings as given.
   item table: 638 paths (Prefabs 167, Gallery 237, Devices 68, Weapons 121,
   Consumables 45); 441 playset-grenade paths of which 437 are prefab keys;
-  31 trap and device paths; counts 1 for 582, 5 for 42, 500 for the three
+  31 trap paths, items of the trap table held with a trap tool
+  (src/Game/Building/Traps/TrapRows.cpp), the launch pad first; weapons
+  that fire nothing, an endless supply, themselves or one of the five
+  ammunition kinds granted beside them (src/Data/WeaponActorClassRows.cpp),
+  and the default pickaxe; the consumable catalogue's consumables; counts 1
+  for 582, 5 for 42 (30 traps and the thrown explosives), 500 for the three
   building materials, 100 for the three bullets, 20 for shells, and 10, 6, 2
-  for seven consumables.
+  for seven consumables; no count above what one stack of its row holds.
   part list: a section for every level, with an off-grid level, traps,
   barrels, scaled and mirrored parts and rows of actors the server leaves out.
   device component table: 155 class short names, each with the object name
@@ -287,9 +292,10 @@ DEFAULT_PICKAXE = "/Game/Orvane/Items/Pickaxes/WID_Harvest_Pickaxe_Default.WID_H
 MANY_CONSUMABLES = {"Orvane_Bandage": 10, "Orvane_DeepDish": 10, "Orvane_ZippyTrout": 10, "Orvane_ShieldSmall": 6,
                     "Orvane_FogCan": 6, "Orvane_PurpleStuff": 2, "Orvane_SuperMedkit": 2}
 # A thrown consumable's projectile; the heals thrown to a teammate fly as this
-# one and are no explosives.
+# one and are no explosives, nor is the prefab grenade, which builds.
 HEALING_PROJECTILE = "B_Prj_Orvane_HealingItem"
-TRAP_COUNT, TRAPS_BY_ONE = 31, 2
+PREFAB_GRENADE_FOLDER = "/Game/Orvane/Items/Consumables/PlaysetGrenade/"
+TRAP_COUNT, TRAPS_BY_ONE = 31, 1
 
 
 def short_of(path):
@@ -388,7 +394,8 @@ def item_rows(root, prefabs):
     for path, projectile in catalogue_consumables(root):
         name = short_of(path)
         thrown_explosive = projectile is not None and HEALING_PROJECTILE not in projectile and \
-            name not in MANY_CONSUMABLES and sizes.get(path.lower(), 1) >= 5
+            not path.startswith(PREFAB_GRENADE_FOLDER) and name not in MANY_CONSUMABLES and \
+            sizes.get(path.lower(), 1) >= 5
         consumables.append((path, MANY_CONSUMABLES.get(name, 5 if thrown_explosive else 1)))
     consumables += [(p, 1) for p in stacked if p.startswith(CREATIVE_CONSUMABLES)][:45 - len(consumables)]
     assert sum(short_of(path) in MANY_CONSUMABLES for path, _ in consumables) == len(MANY_CONSUMABLES)
