@@ -18,9 +18,10 @@ namespace vorel::test
 
 inline void PlaceTrapField(UWorld& World, const std::vector<APawn*>& Pawns, int32_t TrapCount = 200)
 {
-    constexpr std::string_view Holding[] = {"TID_Floor_Player_Launch_Pad", "TID_Floor_Bouncer", "TID_Floor_Jump_Pad",
-                                            "TID_Floor_Freeze",            "TID_Floor_Oil_Slick",
-                                            "TID_Floor_Speed_Adjuster",    "TID_Floor_Campfire"};
+    constexpr std::string_view Holding[] = {"TID_Floor_Player_Launch_Pad_Orvane", "TID_Floor_Bouncer",
+                                            "TID_Floor_Jump_Pad",       "TID_Floor_Freeze",
+                                            "TID_Floor_Oil_Slick",      "TID_Floor_Speed_Adjuster",
+                                            "TID_Floor_Campfire"};
     constexpr std::string_view Beside[] = {"TID_Floor_Spikes", "TID_Floor_Zapper", "TID_Floor_PoisonDarts",
                                            "TID_Floor_Damage_Rail"};
     for (int32_t Index = 0; Index < TrapCount; ++Index)

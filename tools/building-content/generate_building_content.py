@@ -43,6 +43,8 @@ compiled rows again):
   a floor or a wall and 4 only a floor; 59 plain trap items, 36 building a
   floor, 5 a wall and 18 nothing, offsets -10 x33, -20 x15, 0 x9, -17 and -5,
   one on the context trap tool; 29 creative devices), no actor class twice;
+  the floor launch pad's item is the one the creative inventory grants, and
+  the decorative traps go by item names the stack table and loot hand out;
   the 45 behaviours with the numbers that make each kind what it is, 45
   ability paths on the same keys, the zapper's context item, and the seven
   vehicle spawner devices' vehicles.
@@ -826,10 +828,28 @@ ZONE_BOXES = (("Floor", (0, 256, 208)), ("Wall", (0, 256, 192)), ("Ceiling", (0,
 DEVICES_WITHOUT_BEHAVIOUR = ("BP_Creative_Trigger", "BP_Creative_Button", "BP_HUDMessage",
                              "BP_Creative_ScoreManager", "Device_Floor_Timer", "Device_Floor_Teleporter",
                              "Device_Floor_Spawnpad", "Device_Wall_Billboard", "Device_Floor_Beacon")
-EXTRA_WORDS = ("Amber", "Aspen", "Basil", "Birch", "Bolt", "Cedar", "Clover", "Comet", "Coral", "Crest", "Dawn",
-               "Echo", "Ember", "Fern", "Flint", "Frost", "Garnet", "Glade", "Heron", "Jade", "Lumen", "Marsh",
-               "Moss", "Nova", "Orchid", "Otter", "Rowan", "Willow")
-EXTRA_PLACES = ("Outpost", "Lighthouse", "Keep", "Tower", "Garden", "Dock", "Market", "Plaza")
+# The decorative trap items without a behaviour go by names the rest of the
+# content already hands out (the item stack table, the loot tables): the
+# creative inventory and loot grant those items, and a granted trap is only
+# held and placed when it is a row here. (surface, stem) in table order: nine
+# floors, a ceiling after every three of the first eleven, then fourteen walls.
+EXTRA_TRAPS = (("Floor", "Arrow_Hangar"), ("Floor", "Aspen_Fortress"), ("Floor", "Basil_Pier"),
+               ("Ceiling", "Badger_Arena"), ("Floor", "Beacon_Colosseum"), ("Floor", "Brook_Citadel"),
+               ("Floor", "Brook_Lighthouse"), ("Ceiling", "Bramble_Quarry"), ("Floor", "Clover_Shrine"),
+               ("Floor", "Crag_Colosseum"), ("Floor", "Crest_Keep"), ("Ceiling", "Clover_Dock"),
+               ("Wall", "Anvil_Colosseum"), ("Wall", "Aspen_Keep"), ("Wall", "Aspen_Market"),
+               ("Wall", "Bolt_Warehouse"), ("Wall", "Cedar_Plaza"), ("Wall", "Clover_Temple"),
+               ("Wall", "Comet_Pier"), ("Wall", "Coral_Shrine"), ("Wall", "Delta_Warehouse"),
+               ("Wall", "Dune_Temple"), ("Wall", "Forge_Colosseum"), ("Wall", "Glimmer_Quarry"),
+               ("Wall", "Kestrel_Tower"), ("Wall", "Kestrel_Workshop"))
+# The variants of the decorative context items go by such names too; the
+# others by their family. The floor launch pad's item is the one the creative
+# inventory names.
+VARIANT_ITEMS = {("Banner", "Floor"): "TID_Floor_Dawn_Island", ("Banner", "Wall"): "TID_Wall_Lagoon_Plaza",
+                 ("Banner", "Ceiling"): "TID_Ceiling_Amber_Colosseum", ("Totem", "Floor"): "TID_Floor_Dusk_Canyon",
+                 ("Totem", "Wall"): "TID_Wall_Lotus_Keep"}
+STANDALONE_ITEMS = {"Player_Launch_Pad": "TID_Floor_Player_Launch_Pad_Orvane"}
+LAUNCH_PAD_ITEM = "TID_Floor_Player_Launch_Pad_Orvane"
 
 
 # Device classes whose class path is fixed elsewhere (the signal devices'
@@ -861,7 +881,7 @@ def make_trap_rows():
         for surface, role in (("Floor", floor), ("Wall", wall), ("Ceiling", ceiling)):
             if role == "no ceiling":
                 continue
-            item_id = "TID_%s_%s" % (surface, name)
+            item_id = VARIANT_ITEMS.get((name, surface), "TID_%s_%s" % (surface, name))
             actor = WALL_SPEED_BOOST if (name, surface) == ("SpeedBoost", "Wall") else \
                 "Trap_%s_%s_C" % (surface, name)
             plain.append(dict(id=item_id, actor=actor, surface=surface, role=role))
@@ -872,21 +892,12 @@ def make_trap_rows():
                              floor=variants["Floor"], wall=variants["Wall"], ceiling=variants.get("Ceiling")))
     for stem, role in STANDALONE_TRAPS:
         actor = "Trap_Floor_%s_C" % stem
-        plain.append(dict(id="TID_Floor_%s" % stem, actor=actor, surface="Floor", role=role))
+        plain.append(dict(id=STANDALONE_ITEMS.get(stem, "TID_Floor_%s" % stem), actor=actor, surface="Floor",
+                          role=role))
         behaviours.append((actor, role, stem))
     # Decorative and utility traps without a behaviour: 11 floor or ceiling
     # items, one wall device that may build a floor, and 14 that build nothing.
-    used = set()
-    extras = []
-    while len(extras) < 26:
-        word = EXTRA_WORDS[rng.between(0, len(EXTRA_WORDS) - 1)]
-        place = EXTRA_PLACES[rng.between(0, len(EXTRA_PLACES) - 1)]
-        if (word, place) in used:
-            continue
-        used.add((word, place))
-        extras.append("%s_%s" % (word, place))
-    for index, stem in enumerate(extras):
-        surface = "Ceiling" if index % 4 == 3 and index < 12 else ("Wall" if index >= 11 else "Floor")
+    for index, (surface, stem) in enumerate(EXTRA_TRAPS):
         plain.append(dict(id="TID_%s_%s" % (surface, stem), actor="Trap_%s_%s_C" % (surface, stem),
                           surface=surface, role=None, wall_device=index == 11))
     # Shapes: floors and ceilings (and the one wall device) may build a
@@ -978,6 +989,8 @@ def check_trap_rows(tables):
     assert all(d[4] == 0 and d[5] == 0 and d[9] is None for d in devices)
     assert sum(1 for d in defs if short(d[0]) == ZAPPER_CONTEXT_ITEM.lower() and d[3]) == 1
     assert any(b[0].lower().endswith(WALL_SPEED_BOOST.lower()) for b in behaviours)
+    launch = [d for d in defs if short(d[0]) == LAUNCH_PAD_ITEM.lower()]
+    assert len(launch) == 1 and launch[0][1] == TRAP_TOOL and launch[0][0].startswith(TRAP_ITEM_DIR + "/")
     assert len(tables["spawners"]) == 7 and all(s[0] in [b[0] for b in behaviours] for s in tables["spawners"])
     assert len({s[1].lower() for s in tables["spawners"]}) == 7
     kinds = {b[0]: b[1][0] for b in behaviours}

@@ -30,9 +30,14 @@ The rules kept (tests in tests/Game/Creative check the compiled rows again):
   CP_Devices_RoundSettings as given.
   item table: 638 paths (Prefabs 167, Gallery 237, Devices 68, Weapons 121,
   Consumables 45); 441 playset-grenade paths of which 437 are prefab keys;
-  31 trap and device paths; counts 1 for 582, 5 for 42, 500 for the three
+  31 trap paths, items of the trap table held with a trap tool
+  (src/Game/Building/Traps/TrapRows.cpp), the launch pad first; weapons
+  that fire nothing, an endless supply, themselves or one of the five
+  ammunition kinds granted beside them (src/Data/WeaponActorClassRows.cpp),
+  and the default pickaxe; the consumable catalogue's consumables; counts 1
+  for 582, 5 for 42 (30 traps and the thrown explosives), 500 for the three
   building materials, 100 for the three bullets, 20 for shells, and 10, 6, 2
-  for seven consumables.
+  for seven consumables; no count above what one stack of its row holds.
   part list: a section for every level, with an off-grid level, traps,
   barrels, scaled and mirrored parts and rows of actors the server leaves out.
   device component table: 155 class short names, each with the object name
@@ -269,9 +274,82 @@ def part_list(rows):
     return "\n".join(out) + "\n"
 
 
+TRAP_ITEM_FOLDER = "/Game/Orvane/Items/Traps/"
+LAUNCH_PAD = TRAP_ITEM_FOLDER + "TID_Floor_Player_Launch_Pad_Orvane.TID_Floor_Player_Launch_Pad_Orvane"
+WEAPON_FOLDER = "/Game/Orvane/Items/Weapons/"
+AMMO_ROWS = (("/Game/Orvane/Items/Ammo/OrvaneAmmoDataBulletsLight.OrvaneAmmoDataBulletsLight", 100),
+             ("/Game/Orvane/Items/Ammo/AmmoDataBulletsMedium.AmmoDataBulletsMedium", 100),
+             ("/Game/Orvane/Items/Ammo/AmmoDataBulletsHeavy.AmmoDataBulletsHeavy", 100),
+             ("/Game/Orvane/Items/Ammo/AmmoDataShells.AmmoDataShells", 20),
+             ("/Game/Orvane/Items/Ammo/AmmoDataRockets.AmmoDataRockets", 1))
+MATERIAL_ROWS = (("/Game/Items/ResourcePickups/WoodItemData.WoodItemData", 500),
+                 ("/Game/Items/ResourcePickups/StoneItemData.StoneItemData", 500),
+                 ("/Game/Items/ResourcePickups/MetalItemData.MetalItemData", 500))
+# The one gameplay item of the weapons tab beside the weapons.
+DEFAULT_PICKAXE = "/Game/Orvane/Items/Pickaxes/WID_Harvest_Pickaxe_Default.WID_Harvest_Pickaxe_Default"
+# The consumables granted more than one at a time, by short name; the thrown
+# explosives go five at a time, the rest one.
+MANY_CONSUMABLES = {"Orvane_Bandage": 10, "Orvane_DeepDish": 10, "Orvane_ZippyTrout": 10, "Orvane_ShieldSmall": 6,
+                    "Orvane_FogCan": 6, "Orvane_PurpleStuff": 2, "Orvane_SuperMedkit": 2}
+# A thrown consumable's projectile; the heals thrown to a teammate fly as this
+# one and are no explosives, nor is the prefab grenade, which builds.
+HEALING_PROJECTILE = "B_Prj_Orvane_HealingItem"
+PREFAB_GRENADE_FOLDER = "/Game/Orvane/Items/Consumables/PlaysetGrenade/"
+TRAP_COUNT, TRAPS_BY_ONE = 31, 1
+
+
+def short_of(path):
+    return path.rsplit(".", 1)[-1]
+
+
+def stack_sizes(root):
+    """Folded object path -> the count one stack of it holds (the trap stack
+    size, 999 by default, where the row says 0)."""
+    with open(os.path.join(root, "src/Data/ItemStackRows.cpp"), encoding="utf-8") as source:
+        rows = re.findall(r'\{"(/Game/[^"]+)"sv, (\d+), ', source.read())
+    return {path.lower(): int(size) or 999 for path, size in rows}
+
+
+def trap_items(root):
+    """(item path, tool class or None) of the trap table's definitions, in table order."""
+    with open(os.path.join(root, "src/Game/Building/Traps/TrapRows.cpp"), encoding="utf-8") as source:
+        text = source.read()
+    block = text[text.index("GTrapDefRows[] = {"):]
+    block = block[:block.index("};")]
+    return [(path, None if tool == "nullptr" else tool.strip('"'))
+            for path, tool in re.findall(r'^    \{"([^"]+)", (nullptr|"[^"]*"), ', block, re.M)]
+
+
+def catalogue_consumables(root):
+    """(item path, projectile class or None) of the consumable catalogue's rows
+    that are not playset grenades, in catalogue order."""
+    with open(os.path.join(root, "src/Data/ConsumableRows.cpp"), encoding="utf-8") as source:
+        rows = re.findall(r'\{"[A-Za-z0-9_]+", "[^"]*", "(/Game/[^"]+)", (?:nullptr|"[^"]*"),\s*(nullptr|"[^"]*"),',
+                          source.read())
+    return [(path, None if projectile == "nullptr" else projectile.strip('"'))
+            for path, projectile in rows if not path.startswith(INSTANCE_FOLDER)]
+
+
+def weapon_ammo(root):
+    """Weapon short name (folded) -> the short name of the ammunition it fires."""
+    with open(os.path.join(root, "src/Data/WeaponActorClassRows.cpp"), encoding="utf-8") as source:
+        text = source.read()
+    block = text[text.index("GAmmoItemRows[] = {"):]
+    block = block[:block.index("};")]
+    return {name.lower(): short_of(path) for name, path in re.findall(r'\{"([^"]+)", "(/Game/[^"]+)"\}', block)}
+
+
+def needs_no_grant(weapon, ammo, granted):
+    """A weapon fires what the inventory holds for it: nothing, an endless
+    supply, itself, or ammunition the creative inventory grants."""
+    return ammo is None or ammo.lower().startswith("ammoinfinite") or \
+        ammo.lower() == weapon.lower() or ammo.lower() in granted
+
+
 def item_rows(root, prefabs):
     """(path, category, count) for the 638 rows."""
     stacked = stack_paths(root)
+    sizes = stack_sizes(root)
     keys = [r[0] for r in prefabs]
     rows = []
 
@@ -291,33 +369,36 @@ def item_rows(root, prefabs):
         rows.append((grenade(key), "Gallery", 1))
     for key in devices:
         rows.append((grenade(key), "Devices", 1))
-    traps = sorted({p for p in stacked if p.startswith("/Game/Orvane/Items/Traps/TID_")})
-    launch = "/Game/Orvane/Items/Traps/TID_Floor_Player_Launch_Pad_Orvane.TID_Floor_Player_Launch_Pad_Orvane"
-    traps = [launch] + [p for p in traps if p != launch][:30]
+    # The traps: items of the trap table that a player holds with a trap tool
+    # and the inventory stacks, the launch pad first; all but the last five
+    # at a time.
+    tools = [path for path, tool in trap_items(root)
+             if tool is not None and path.startswith(TRAP_ITEM_FOLDER) and path.lower() in sizes]
+    assert LAUNCH_PAD in tools, "the trap table lost the launch pad a player takes from the creative inventory"
+    traps = ([LAUNCH_PAD] + [p for p in tools if p != LAUNCH_PAD])[:TRAP_COUNT]
+    assert len(traps) == TRAP_COUNT, len(traps)
     for n, path in enumerate(traps):
-        rows.append((path, "Devices", 5 if n < 28 else 1))
-    # Weapons, the last fourteen of them thrown explosives granted five at a time.
-    weapons = sorted({p for p in stacked if p.startswith("/Game/Orvane/Items/Weapons/")})[:121]
-    for n, path in enumerate(weapons):
-        rows.append((path, "Weapons", 5 if n >= 107 else 1))
-    thrown = sorted({p for p in stacked if p.startswith("/Game/Orvane/Items/Consumables/")
-                     and "PlaysetGrenade" not in p and not p.startswith(CREATIVE_CONSUMABLES)})
-    thrown += [p for p in stacked if p.startswith(CREATIVE_CONSUMABLES)]
-    consumables = [("/Game/Items/ResourcePickups/WoodItemData.WoodItemData", 500),
-                   ("/Game/Items/ResourcePickups/StoneItemData.StoneItemData", 500),
-                   ("/Game/Items/ResourcePickups/MetalItemData.MetalItemData", 500),
-                   ("/Game/Orvane/Items/Ammo/OrvaneAmmoDataBulletsLight.OrvaneAmmoDataBulletsLight", 100),
-                   ("/Game/Orvane/Items/Ammo/AmmoDataBulletsMedium.AmmoDataBulletsMedium", 100),
-                   ("/Game/Orvane/Items/Ammo/AmmoDataBulletsHeavy.AmmoDataBulletsHeavy", 100),
-                   ("/Game/Orvane/Items/Ammo/AmmoDataShells.AmmoDataShells", 20),
-                   ("/Game/Orvane/Items/Ammo/AmmoDataRockets.AmmoDataRockets", 1)]
-    # The seven granted more than one at a time, each within one stack of its
-    # stack row.
-    special = {"Orvane_TNT": 10, "Orvane_C4": 10, "Orvane_SmokeBomb": 10, "Orvane_Grenade": 6,
-               "Orvane_StickyGrenade": 6, "Orvane_BoomBox": 2, "Orvane_DogSweater": 2}
-    for path in thrown[:37]:
-        consumables.append((path, special.get(path.rsplit(".", 1)[1], 1)))
-    assert sum(path.rsplit(".", 1)[1] in special for path, _ in consumables) == len(special)
+        rows.append((path, "Devices", 5 if n < TRAP_COUNT - TRAPS_BY_ONE else 1))
+    # Weapons that fire what the inventory grants, and the pickaxe.
+    granted = {short_of(path).lower() for path, _ in AMMO_ROWS}
+    ammo = weapon_ammo(root)
+    weapons = [p for p in sorted({p for p in stacked if p.startswith(WEAPON_FOLDER)})
+               if needs_no_grant(short_of(p), ammo.get(short_of(p).lower()), granted)][:120]
+    assert DEFAULT_PICKAXE.lower() in sizes, "the stack table lost the default pickaxe"
+    for path in weapons + [DEFAULT_PICKAXE]:
+        rows.append((path, "Weapons", 1))
+    # The materials, the five ammunition kinds, and the catalogue's
+    # consumables; the tab's fixed size takes more than the catalogue holds,
+    # and the rest are the stack table's creative consumables.
+    consumables = list(MATERIAL_ROWS) + list(AMMO_ROWS)
+    for path, projectile in catalogue_consumables(root):
+        name = short_of(path)
+        thrown_explosive = projectile is not None and HEALING_PROJECTILE not in projectile and \
+            not path.startswith(PREFAB_GRENADE_FOLDER) and name not in MANY_CONSUMABLES and \
+            sizes.get(path.lower(), 1) >= 5
+        consumables.append((path, MANY_CONSUMABLES.get(name, 5 if thrown_explosive else 1)))
+    consumables += [(p, 1) for p in stacked if p.startswith(CREATIVE_CONSUMABLES)][:45 - len(consumables)]
+    assert sum(short_of(path) in MANY_CONSUMABLES for path, _ in consumables) == len(MANY_CONSUMABLES)
     for path, count in consumables:
         rows.append((path, "Consumables", count))
     assert len({p.lower() for p, _, _ in rows}) == len(rows) == 638, len(rows)
@@ -328,6 +409,7 @@ def item_rows(root, prefabs):
     counts = [c for _, _, c in rows]
     assert (counts.count(1), counts.count(5), counts.count(500), counts.count(100), counts.count(20)) == \
         (582, 42, 3, 3, 1), (counts.count(1), counts.count(5))
+    assert all(count <= sizes.get(path.lower(), 1) for path, _, count in rows), "a grant larger than its stack"
     return rows
 
 

@@ -10,6 +10,7 @@
 #include "Core/Log.h"
 #include "Core/PeerLog.h"
 #include "Game/Creative/CreativeContentRows.h"
+#include "Game/Building/Traps/Traps.h"
 #include "Game/Items/ItemStacks.h"
 #include "Game/Items/WeaponActorClasses.h"
 #include "Game/Items/ZorvInventory.h"
@@ -60,6 +61,29 @@ TEST(CreativeItemTable, HoldsItsCategoriesCountsAndTellingRows)
         EXPECT_EQ(Item->Category, Category);
         EXPECT_EQ(Item->Count, Count);
     }
+}
+
+// Every trap the creative inventory grants is a trap of the trap table: held
+// with its trap tool, and placed as the table says.
+TEST(CreativeItemTable, EveryTrapItGrantsIsHeldWithItsTrapTool)
+{
+    int Traps = 0;
+    for (const FCreativeItemRow& Row : GCreativeItemRows)
+    {
+        if (!Row.Path.starts_with("/Game/Orvane/Items/Traps/")) continue;
+        ++Traps;
+        EXPECT_EQ(Row.Category, "Devices") << Row.Path;
+        UObject* Item = UAssetRegistry::GetOrCreate(Row.Path);
+        const FTrapDef* Def = ZorvTraps::For(Item);
+        ASSERT_NE(Def, nullptr) << Row.Path;
+        EXPECT_EQ(Def->ItemPath, Row.Path);
+        ASSERT_TRUE(Def->ToolClass.has_value()) << Row.Path;
+        UClass* Class = ZorvWeaponActorClasses::ClassFor(Item);
+        ASSERT_NE(Class, nullptr) << Row.Path;
+        EXPECT_EQ(*Class->ClassPath, *Def->ToolClass);
+        EXPECT_LE(Row.Count, ZorvItemStacks::StackRule(Item).MaxStack) << Row.Path;
+    }
+    EXPECT_EQ(Traps, 31);
 }
 
 class CreativeItems : public FCreativeWorldTest

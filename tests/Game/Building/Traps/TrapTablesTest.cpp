@@ -127,7 +127,7 @@ TEST(TrapTables, BehavioursFieldByField)
     };
     using K = ETrapKind;
     const FCase Cases[] = {
-        {"TID_Floor_Player_Launch_Pad", A::ATTACH_Floor, K::LaunchPad, {0, 256, 48}, {110, 110, 48}, 0, 0, 0, 0, false, -1},
+        {"TID_Floor_Player_Launch_Pad_Orvane", A::ATTACH_Floor, K::LaunchPad, {0, 256, 48}, {110, 110, 48}, 0, 0, 0, 0, false, -1},
         {"TID_Context_Bouncer", A::ATTACH_Floor, K::FloorBouncer, {0, 256, 61.67f}, {236, 236, 18.75f}, 0, 0, 0, 0, false, -1},
         {"TID_Context_Bouncer", A::ATTACH_Wall, K::WallBouncer, {0, 76.1f, 209}, {230, 40, 162}, 0, 0, 0, 0, false, -1},
         {"TID_Context_Bouncer", A::ATTACH_Ceiling, K::CeilingBouncer, {0, 256, -50}, {240, 240, 40}, 0, 0, 0, 0, false, -1},

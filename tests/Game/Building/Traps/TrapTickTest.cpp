@@ -124,7 +124,7 @@ TEST_F(TrapTick, LaunchPadClientAndServerLaunches)
         SCOPED_TRACE(std::string("TRAP_SERVER_LAUNCH=") + Mode);
         Start(*Mode ? std::vector<FSettingPair>{{"TRAP_SERVER_LAUNCH", Mode}} : std::vector<FSettingPair>{});
         SetTime(10.0f);
-        ABuildingTrap* Pad = Level("TID_Floor_Player_Launch_Pad", FVector{});
+        ABuildingTrap* Pad = Level("TID_Floor_Player_Launch_Pad_Orvane", FVector{});
         APawn& Pawn = PawnOf(0);
         Pawn.SetActorLocation(FVector{0, 256, 48});
         Pawn.EstimatedVelocity = FVector{10, 20, 0};
@@ -179,7 +179,7 @@ TEST_F(TrapTick, PadLinesAClientRepeatsKeepToThePeerBudget)
 {
     Start();
     SetTime(10.0f);
-    Level("TID_Floor_Player_Launch_Pad", FVector{});
+    Level("TID_Floor_Player_Launch_Pad_Orvane", FVector{});
     APawn& Pawn = PawnOf(0);
     FLogCapture Capture;
     const int64_t SuppressedBefore = FPeerLog::SuppressedTotal();
