@@ -34,6 +34,11 @@ BAD_ROWS = [
      replace_first(r'"/Game/Orvane/Items/Weapons/WID_[A-Za-z0-9_]+\.WID_[A-Za-z0-9_]+"\}',
                    '"/Game/Orvane/Items/Weapons/WID_NoSuchRifle.WID_NoSuchRifle"}'),
      "WID_NoSuchRifle"),
+]
+
+# The creative devices' seams: prefab parts, barrels, the device class table,
+# the granted device grenades and the option table's classes.
+BAD_ROWS += [
     ("a prefab part placed as a trap names a class the trap table lacks", "build:CreativePrefabs.tsv",
      replace_first(r"Device_Floor_Timer/Device_Floor_Timer\.Device_Floor_Timer_C",
                    "Device_Floor_Clock/Device_Floor_Clock.Device_Floor_Clock_C"),
