@@ -18,7 +18,9 @@ item universe's own (src/Data/ConsumableRows.cpp), and every item the creative
 inventory grants (its weapons, consumables and ammunition, and the prefab keys
 and gallery grenades it grants) is an item definition of the item stack table
 (src/Data/ItemStackRows.cpp); tools/content-check checks that at build
-time.
+time. The devices and traps the part lists place, and the device class
+table's trap-table devices, are read from the trap table
+(src/Game/Building/Traps/TrapRows.cpp) under the class paths it gives them.
 
 The rules kept (tests in tests/Game/Creative check the compiled rows again):
   prefab table: 505 rows, 289 keys "CP_PlaysetGrenade_Instance_...", 185
