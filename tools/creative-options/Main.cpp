@@ -556,7 +556,7 @@ FTable Build(const FDeviceClasses& Devices)
     }
     {
         FList List{"Device_LavaTiles_UserKnobsList", {}, {}, {}};
-        // Floor tiles of the trap table.
+        // Floor traps of the trap table carry the lava tiles' list.
         Check(Devices.FloorTraps.size() >= 13, "13 floor traps for the lava tiles");
         List.Classes.assign(Devices.FloorTraps.begin(), Devices.FloorTraps.begin() + 13);
         Table.Lists.push_back(std::move(List));

@@ -4,13 +4,15 @@
 // devices. The item spawner's grenade places an item spawner; the client
 // drops a weapon on it, starts the plot's game, and the spawner puts that
 // weapon out. A prefab's explosive barrel carries its minigame component and
-// the barrel's published option defaults.
+// the barrel's published option defaults, and the client is sent both.
 
 #include "Channels/Actor/WatchedActors.h"
 #include "Game/Creative/CreativeFilesTestKit.h"
 #include "Game/Creative/CreativeWorldTestKit.h"
 #include "TestKit/ChannelLookup.h"
 #include "TestKit/ClientRpcEncoder.h"
+#include "TestKit/ContentBlockHeader.h"
+#include "TestKit/JoinedBunches.h"
 #include "TestKit/UdpJoinTestKit.h"
 
 #include "Abilities/GameplayAbilitySpec.h"
@@ -45,7 +47,9 @@
 #include <cmath>
 #include <filesystem>
 #include <optional>
+#include <span>
 #include <string>
+#include <utility>
 #include <vector>
 
 namespace vorel::test
@@ -61,6 +65,30 @@ constexpr std::string_view InstanceFolder = "/Game/Orvane/Items/Consumables/Play
 bool EndsWithFolded(std::string_view Text, std::string_view Ending)
 {
     return Text.size() >= Ending.size() && FCaseFoldEqual{}(Text.substr(Text.size() - Ending.size()), Ending);
+}
+
+// Whether a bunch on the channel carried a content block for the sub-object.
+bool BlockArrived(const FScriptedClient& Client, uint32_t ChIndex, FNetworkGUID Guid)
+{
+    bool bOpening = true;
+    for (FJoinedChannelBunch& Bunch : JoinedBunchesOn(ChIndex, Client.ChannelBunches))
+    {
+        FBitReader Reader(std::span<uint8_t>(Bunch.Bytes), Bunch.NumBits);
+        if (std::exchange(bOpening, false))
+        {
+            FNetworkGUID Actor, Archetype;
+            ReadNewActorHeader(Reader, Actor, Archetype);
+        }
+        while (Reader.GetBitsLeft() > 0 && !Reader.IsError)
+        {
+            FContentBlockHeader Header;
+            ReadContentBlockHeader(Reader, Header);
+            FBitReader Payload;
+            Payload.SetData(Reader, Header.PayloadBits);
+            if (!Header.bIsActor && Header.Guid == Guid) return true;
+        }
+    }
+    return false;
 }
 
 const FClassNetCache& ChainOf(const AActor& Actor)
@@ -382,6 +410,15 @@ TEST_F(CreativeDevicePrefabsOverUdp, APrefabsBarrelCarriesItsMinigameComponentAn
     std::sort(Wanted.begin(), Wanted.end());
     EXPECT_EQ(Published, Wanted);
     EXPECT_EQ(Barrel->MaxHealth, 1);
+
+    // Both components reach the client on the barrel's channel.
+    const uint32_t BarrelChannel = *ChannelOf(*Player.Connection, Barrel);
+    ASSERT_TRUE(StepUntil(600, [&] {
+        const FNetworkGUID Minigame = World->NetDriver->GuidCache.GetNetGUID(Component);
+        const FNetworkGUID Ids = World->NetDriver->GuidCache.GetNetGUID(Options);
+        return Minigame.IsValid() && Ids.IsValid() && Options->HoldUntil == 0.0f &&
+               BlockArrived(*Player.Client, BarrelChannel, Minigame) && BlockArrived(*Player.Client, BarrelChannel, Ids);
+    })) << "the barrel's components never reached the client";
     EXPECT_EQ(Player.Client->Unreadable, 0);
 }
 
