@@ -69,6 +69,32 @@ BAD_ROWS = [
      "fires AmmoDataArrows, which the creative inventory never grants"),
 ]
 
+# The creative devices' seams: prefab parts, barrels, the device class table,
+# the granted device grenades and the option table's classes.
+BAD_ROWS += [
+    ("a prefab part placed as a trap names a class the trap table lacks", "build:CreativePrefabs.tsv",
+     replace_first(r"Device_Floor_Timer/Device_Floor_Timer\.Device_Floor_Timer_C",
+                   "Device_Floor_Clock/Device_Floor_Clock.Device_Floor_Clock_C"),
+     "Device_Floor_Clock_C"),
+    ("a prefab barrel's short name is one the device class and option tables do not key",
+     "build:CreativePrefabs.tsv",
+     replace_first(r"/ExplosiveBarrel_GBA\.ExplosiveBarrel_GBA_C", "/BP_ExplosiveBarrel_GBA.BP_ExplosiveBarrel_GBA_C"),
+     "BP_ExplosiveBarrel_GBA_C"),
+    ("the device class table names a device the trap table lacks", "build:generated/CreativeDeviceComponentRows.cpp",
+     replace_first(r'\{"Device_Floor_Timer_C"sv', '{"Device_Floor_Clock_C"sv'),
+     "Device_Floor_Clock_C"),
+    ("the only prefab placing the item spawner places it as a building actor", "build:CreativePrefabs.tsv",
+     replace_first(r"(Trap_Floor_Minigame_Spawner_C(?:\t[^\t\n]*){3}\t)BuildingTrap", r"\1BuildingProp"),
+     "Trap_Floor_Minigame_Spawner_C"),
+    ("the creative inventory no longer grants the spawner prefab's grenade", "build:generated/CreativeItemRows.cpp",
+     replace_first(r"Creative_PlaysetGrenade_Instance_CP_Devices_DriftSpawner\.",
+                   "Creative_PlaysetGrenade_Instance_CP_Devices_DriftSpawnerGone."),
+     "Trap_Floor_Minigame_Spawner_C"),
+    ("the option table keys a class no device has", "build:generated/CreativeKnobRows.cpp",
+     replace_first(r'\{"BP_HUDMessage_C"sv', '{"BP_Creative_HUDMessage_C"sv'),
+     "BP_Creative_HUDMessage_C"),
+]
+
 
 class ContentCheckTest(unittest.TestCase):
     def tables(self, changed=None):

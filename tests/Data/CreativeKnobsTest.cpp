@@ -112,6 +112,11 @@ TEST(CreativeKnobs, TellingRowsAndTheRepeatedDefault)
 
 TEST(CreativeKnobs, StoredLooksUpTheClassListThenTheFallback)
 {
+    // A class of the lava tiles' list, which has no options.
+    std::string_view LavaTile;
+    for (const auto& Row : CreativeKnobRows::ClassLists())
+        if (Row.List == "Device_LavaTiles_UserKnobsList" && LavaTile.empty()) LavaTile = Row.Class;
+    ASSERT_FALSE(LavaTile.empty());
     struct FCase
     {
         const char* Name;
@@ -131,7 +136,7 @@ TEST(CreativeKnobs, StoredLooksUpTheClassListThenTheFallback)
         {"the fallback knows no such label", "BP_NotADevice_C", "AIDamagePresetValue", "lots", "lots"},
         {"no table knows the option", "BP_NotADevice_C", "NoSuchOption", "x", "x"},
         {"an empty class name", "", "AIDamagePresetValue", "0", "0.0"},
-        {"a list without options: the fallback", "Device_LavaTile_Moon_C", "AIDamagePresetValue", "0", "0.0"},
+        {"a list without options: the fallback", LavaTile, "AIDamagePresetValue", "0", "0.0"},
         {"a list lacking the option: the fallback", "BP_Creative_Trigger_C", "AIDamagePresetValue", "500", "500.0"},
         // One option name, two team maps: the score manager's (and the
         // fallback's) "1" is team 0, the game-starting inventory's "1" is 1.
@@ -155,7 +160,7 @@ TEST(CreativeKnobs, StoredLooksUpTheClassListThenTheFallback)
         EXPECT_EQ(ZorvCreativeKnobs::Stored(Case.Class, Case.Option, Case.Stored), Case.Want);
     }
     // The lava list's classes are in the table.
-    ASSERT_TRUE(ZorvCreativeKnobs::Tables().ClassLists.contains("Device_LavaTile_Moon_C"));
+    ASSERT_TRUE(ZorvCreativeKnobs::Tables().ClassLists.contains(LavaTile));
 }
 
 TEST(CreativeKnobs, ScopedSettingsAndClassDefaults)

@@ -18,7 +18,9 @@ item universe's own (src/Data/ConsumableRows.cpp), and every item the creative
 inventory grants (its weapons, consumables and ammunition, and the prefab keys
 and gallery grenades it grants) is an item definition of the item stack table
 (src/Data/ItemStackRows.cpp); tools/content-check checks that at build
-time.
+time. The devices and traps the part lists place, and the device class
+table's trap-table devices, are read from the trap table
+(src/Game/Building/Traps/TrapRows.cpp) under the class paths it gives them.
 
 The rules kept (tests in tests/Game/Creative check the compiled rows again):
   prefab table: 505 rows, 289 keys "CP_PlaysetGrenade_Instance_...", 185
@@ -40,16 +42,23 @@ The rules kept (tests in tests/Game/Creative check the compiled rows again):
   for seven consumables; no count above what one stack of its row holds.
   part list: a section for every level, with an off-grid level, traps,
   barrels, scaled and mirrored parts and rows of actors the server leaves out.
+  The 31 device levels (/Game/Creative/Maps/Devices/) hold the devices their
+  names say (a timer level timers, a spawner level the item spawner and the
+  vehicle spawners, the round settings what a round needs set up), so that
+  every device of the trap table arrives by a prefab grenade the creative
+  inventory grants; a device of the trap table is placed as a trap, any other
+  device as a building actor.
   device component table: 155 class short names, each with the object name
   of its minigame component: "ZorvMinigameProgress" for 123 (74 "CP_P_"
   props, 24 of the 25 "Device_" classes, 4 "Toy_", 3 "Trap_", the two
   waypoint classes and 16 further props and devices), "ZorvMinigameLogic"
   for 27, "MinigameLogic" for 4 and "ZorvMinigameProgress_0" for
-  "WaypointRing_C" alone. The "Device_" classes are the trap table's zones,
-  barriers, checkpoint and vehicle spawners
-  (src/Game/Building/Traps/TrapRows.cpp) and a few more vehicle spawners; the
-  item devices are two of the "Trap_" classes, and the trap table must name
-  them so too.
+  "WaypointRing_C" alone. Every device of the trap table
+  (src/Game/Building/Traps/TrapRows.cpp) has its row; the "Device_" classes
+  are the trap table's and two it does not hold (the sweep trigger and a
+  camera); the item devices are two of the "Trap_" classes, and the trap
+  table must name them so too. The barrel's row and the prefab barrels'
+  class share the short name "ExplosiveBarrel_GBA_C".
 """
 
 import os
@@ -82,10 +91,16 @@ WALL = "/Game/Building/ActorBlueprints/Player/Wood/L1/PBWA_W1_Solid.PBWA_W1_Soli
 FLOOR = "/Game/Building/ActorBlueprints/Player/Wood/L1/PBWA_W1_Floor.PBWA_W1_Floor_C"
 STAIRS = "/Game/Building/ActorBlueprints/Player/Wood/L1/PBWA_W1_StairW.PBWA_W1_StairW_C"
 ROOF = "/Game/Building/ActorBlueprints/Player/Wood/L1/PBWA_W1_RoofC.PBWA_W1_RoofC_C"
-BARREL = "/Game/Creative/Devices/ExplosiveBarrel/BP_ExplosiveBarrel_GBA.BP_ExplosiveBarrel_GBA_C"
-TRAPS = ["/Game/Orvane/Traps/Trap_Floor_Spikes/Trap_Floor_Spikes.Trap_Floor_Spikes_C",
-         "/Game/Orvane/Traps/Trap_Floor_Player_Launch_Pad/Trap_Floor_Player_Launch_Pad.Trap_Floor_Player_Launch_Pad_C",
-         "/Game/Orvane/Traps/Trap_Floor_Bouncer/Trap_Floor_Bouncer.Trap_Floor_Bouncer_C"]
+# The barrel's class short name is the one the device class table and the
+# option table key it by: a barrel of another short name would get neither its
+# minigame component nor its option defaults.
+BARREL = "/Game/Creative/Devices/ExplosiveBarrel/ExplosiveBarrel_GBA.ExplosiveBarrel_GBA_C"
+# The trap stems a few playsets carry, found in the trap table by name.
+TRAP_STEMS = ["Trap_Floor_Spikes_C", "Trap_Floor_Player_Launch_Pad_C", "Trap_Floor_Bouncer_C"]
+DEVICE_LEVELS = "/Game/Creative/Maps/Devices/"
+# Devices of the device class table that the trap table does not hold: they
+# are placed as plain building actors, under a class path of their own.
+CREATIVE_DEVICE_FOLDER = "/Game/Creative/Devices/"
 PROP_KINDS = ["BuildingProp", "BuildingPropWall", "BuildingDeco", "BuildingSMActor", "BuildingContainer"]
 LEFT_OUT_KINDS = ["StaticMeshActor", "PlayerStart", "LightSource"]
 
@@ -214,6 +229,97 @@ def prefab_rows(root):
     return rows
 
 
+def trap_table(root):
+    """(item path, tool class or None, actor class path) per trap definition row."""
+    with open(os.path.join(root, "src", "Game", "Building", "Traps", "TrapRows.cpp"), encoding="utf-8") as source:
+        text = source.read()
+    start = text.index("GTrapDefRows[] = {")
+    block = text[start:text.index("};", start)]
+    rows = re.findall(r'\{"([^"]+)", (nullptr|"[^"]+"), "([^"]+)", (?:true|false),', block)
+    return [(item, None if tool == "nullptr" else tool.strip('"'), actor) for item, tool, actor in rows]
+
+
+def short_of(path):
+    return path.rsplit(".", 1)[-1]
+
+
+def trap_devices(root):
+    """Short name -> actor class path of the trap table's devices (no tool class)."""
+    return {short_of(actor): actor for _, tool, actor in trap_table(root) if tool is None}
+
+
+def table_traps(root):
+    """The actor class paths of the few traps some playsets carry."""
+    by_short = {short_of(actor): actor for _, tool, actor in trap_table(root) if tool is not None}
+    traps = [by_short[stem] for stem in TRAP_STEMS if stem in by_short]
+    floor = sorted(path for short, path in by_short.items() if short.startswith("Trap_Floor_"))
+    return (traps + [p for p in floor if p not in traps])[:3]
+
+
+def creative_device_path(short):
+    stem = short[:-2]
+    return f"{CREATIVE_DEVICE_FOLDER}{stem}/{stem}.{short}"
+
+
+VEHICLE_SPAWNERS = "VehicleSpawners"
+SURFACES = ("Floor", "Wall", "Ceiling")
+
+
+def device_set(tail, index):
+    """The devices a device level holds, by class short name, from what its
+    name says it is (its tail "CP_Devices_<Word><Kind>") and its place among
+    the levels of that kind. VEHICLE_SPAWNERS stands for every vehicle
+    spawner of the trap table."""
+    if tail == "CP_Devices_RoundSettings":
+        # What a round needs set up: the settings device, where players spawn
+        # and what they carry, a checkpoint and a teleporter on the course,
+        # and what they are told.
+        return ["BP_RoundSettings_C", "Device_Floor_Spawnpad_C", "Device_Floor_Spawnpad_C",
+                "Trap_Floor_GameStartingInventory_C", "Device_Floor_PlayerCheckpoint_C", "Device_Floor_Teleporter_C",
+                "BP_HUDMessage_C", "Device_Wall_Billboard_C"]
+    if tail.endswith("Barrier"):
+        return [f"Device_{SURFACES[index % 3]}_Barrier_C"]
+    if tail.endswith("Zone"):
+        if index >= 6:
+            # A zone marked out by a beacon.
+            return ["Device_Floor_EliminationZone_C", "Device_Floor_Beacon_C"]
+        kind = ("EliminationZone", "NoWeaponZone")[index % 2]
+        return [f"Device_{SURFACES[index // 2]}_{kind}_C"]
+    if tail.endswith("Score"):
+        return [["BP_Creative_ScoreManager_C", "BP_Creative_Trigger_C"],
+                ["BP_Creative_ScoreManager_C", "BP_Creative_Button_C", "BP_HUDMessage_C"]][index % 2]
+    if tail.endswith("Spawner"):
+        return ["Trap_Floor_Minigame_Spawner_C", VEHICLE_SPAWNERS]
+    if tail.endswith("Mutator"):
+        return [("BP_Creative_Mutator_C", "BP_Creative_MutatorZone_C", "BP_Creative_MutatorDamage_C",
+                 "BP_Creative_MutatorGravity_C")[index % 4]]
+    if tail.endswith("Timer"):
+        return ["Device_Floor_Timer_C"] + (["BP_Creative_Trigger_C"] if index % 2 else [])
+    if tail.endswith("Trigger"):
+        return [["BP_Creative_Trigger_C"], ["BP_Creative_Trigger_C", "BP_HUDMessage_C"],
+                ["Device_Floor_SweepTrigger_C", "BP_Creative_Trigger_C"]][index % 3]
+    raise AssertionError(f"a device level whose name says no device: {tail}")
+
+
+def device_parts(root, level, index):
+    """The part rows of one device level: its devices side by side, one tile
+    apart along X, the ceiling ones a storey up. Devices of the trap table are
+    placed as traps (kind "BuildingTrap"), the rest as building actors."""
+    devices = trap_devices(root)
+    spawners = sorted(short for short in devices if short.endswith("Spawners_C"))
+    shorts = []
+    for short in device_set(level[len(DEVICE_LEVELS):], index):
+        shorts += spawners if short == VEHICLE_SPAWNERS else [short]
+    lines = []
+    for n, short in enumerate(shorts):
+        z = 384 if "_Ceiling_" in short else 0
+        if short in devices:
+            lines.append((devices[short], (n * 512, 0, z), (0, 0, 0), (1, 1, 1), "BuildingTrap"))
+        else:
+            lines.append((creative_device_path(short), (n * 512, 0, z), (0, 0, 0), (1, 1, 1), "BuildingProp"))
+    return lines
+
+
 def number(value):
     text = f"{value:.2f}".rstrip("0").rstrip(".")
     return "0" if text in ("-0", "") else text
@@ -223,8 +329,11 @@ def triple(a, b, c):
     return f"{number(a)},{number(b)},{number(c)}"
 
 
-def part_list(rows):
+def part_list(root, rows):
     """The text of CreativePrefabs.tsv."""
+    traps = table_traps(root)
+    assert len(traps) == 3, traps
+    kinds_seen = {}
     out = ["#CreativePrefabs.tsv - class, location, rotation, scale, kind per actor of each prefab level"]
     levels = []
     seen = set()
@@ -236,7 +345,13 @@ def part_list(rows):
     for index, (key, level, _, sx, sy, sz, _) in enumerate(levels):
         out.append(f"# {level}")
         lines = []
-        if level == BOX_LEVEL:
+        if level.startswith(DEVICE_LEVELS):
+            tail = level[len(DEVICE_LEVELS):]
+            kind = re.sub(r"^CP_Devices_[A-Z][a-z]+", "", tail) or tail
+            position = kinds_seen.get(kind, 0)
+            kinds_seen[kind] = position + 1
+            lines += device_parts(root, level, position)
+        elif level == BOX_LEVEL:
             # Four walls round one tile: two along X, two crosswise.
             lines += [(WALL, (0, 256, 0), (0, 0, 0), (1, 1, 1), "BuildingWall"),
                       (WALL, (512, 256, 0), (0, 0, 0), (1, 1, 1), "BuildingWall"),
@@ -263,7 +378,7 @@ def part_list(rows):
                               (RNG.between(0, 4000) - 2000, RNG.between(0, 4000) - 2000, RNG.between(0, 300)),
                               (0, RNG.between(0, 359), 0), scale, RNG.pick(PROP_KINDS)))
             if index % 9 == 4:
-                lines.append((RNG.pick(TRAPS), (256, 256, 0), (0, 0, 0), (1, 1, 1), "BuildingTrap"))
+                lines.append((RNG.pick(traps), (256, 256, 0), (0, 0, 0), (1, 1, 1), "BuildingTrap"))
             if index % 13 == 6:
                 lines.append((BARREL, (300, 300, 0), (0, 45, 0), (1, 1, 1), "BuildingProp"))
             if index % 5 == 2:
@@ -416,37 +531,37 @@ def item_rows(root, prefabs):
 def device_component_rows(root):
     """The device class table: (class short name, component object name)."""
     rng = SplitMix64(0x44455649434553)
-    with open(os.path.join(root, "src", "Game", "Building", "Traps", "TrapRows.cpp"), encoding="utf-8") as source:
-        trap_rows = source.read()
-    table_devices = sorted(set(re.findall(r'"(Device_[A-Za-z0-9_]+_C)", ETrapKind::', trap_rows)))
-    # The item devices are placed traps of their own class: a row here that
-    # the trap table lacks would be a device that never gets its kind.
-    for item_device, kind in (("Trap_Floor_Minigame_Spawner_C", "ItemSpawner"),
-                              ("Trap_Floor_GameStartingInventory_C", "StartingInventory")):
-        assert f'"{item_device}", ETrapKind::{kind},' in trap_rows, item_device
+    devices = trap_devices(root)
+    # Every device of the trap table has its row, so each device a client
+    # places links to its plot's game. The item devices are placed traps of
+    # their own class: the trap table must name them so too.
+    for item_device in ("Trap_Floor_Minigame_Spawner_C", "Trap_Floor_GameStartingInventory_C"):
+        assert item_device in devices, item_device
+    table_devices = sorted(short for short in devices if short.startswith("Device_"))
+    # The "Device_" classes are 25: the trap table's, the sweep trigger (a
+    # logic device), and one device without a behaviour on the server, a
+    # camera players watch a game through.
     sweep = "Device_Floor_SweepTrigger_C"
-    extra_devices = ["Device_Floor_GliderSpawners_C", "Device_Floor_RowboatSpawners_C",
-                     "Device_Floor_QuadSpawners_C", "Device_Floor_DirtbikeSpawners_C",
-                     "Device_Floor_SnowmobileSpawners_C", "Device_Floor_KartSpawners_C", sweep]
-    devices = [d for d in table_devices + extra_devices if d != sweep]
-    devices = devices[:24]
-    assert len(devices) == 24, len(devices)
+    devices_progress = table_devices + ["Device_Floor_SpectatorCamera_C"]
+    assert len(devices_progress) == 24, len(devices_progress)
     used = set()
     props = []
-    kinds = ["Particles", "Beacon", "Atmosphere"]
+    # 43 particle props and 27 beacons, the classes of the option table's
+    # particle and beacon lists, and 4 atmospheres.
     while len(props) < 74:
-        name = f"CP_P_{WORDS[rng.below(len(WORDS))]}{kinds[len(props) % 3]}_C"
+        kind = "Particles" if len(props) < 43 else "Beacon" if len(props) < 70 else "Atmosphere"
+        name = f"CP_P_{WORDS[rng.below(len(WORDS))]}{kind}_C"
         if name.lower() in used:
             continue
         used.add(name.lower())
         props.append(name)
-    progress = props + devices + [
+    progress = props + devices_progress + [
         "Toy_Wall_SpeedBoost_C", "Toy_Floor_SpeedBoost_C", "Toy_Floor_Pinball_Flipper_C", "Toy_Floor_Bumper_C",
         "Trap_Floor_Minigame_Spawner_C", "Trap_Floor_GameStartingInventory_C", "Trap_Floor_Minigame_Timer_C",
         "WaypointDot_C", "WaypointParent_C",
         "BP_PinballBumper_C", "BP_HUDMessage_C", "BP_Creative_ScoreManager_C", "CreativeBall_C",
-        "BP_PinballFlipper_C", "BP_PinballPeg_C", "BP_Creative_Timer_C", "BP_Creative_Tracker_C",
-        "BP_Creative_Sequencer_C", "BP_Creative_Radio_C", "BP_Creative_MusicBlock_C", "BP_Creative_Lantern_C",
+        "BP_PinballFlipper_C", "BP_PinballPeg_C", "BP_Creative_Timer_C", "BP_Creative_TeamSettings_C",
+        "BP_Creative_Sequencer_C", "BP_Creative_Radio_C", "BP_Creative_MusicBlock_C", "BP_Creative_BallSpawner_C",
         "BP_Creative_Hoop_C", "BP_Creative_Goal_C", "BP_SpeedRing_C", "BP_Creative_Scoreboard_C",
     ]
     logic = [
@@ -512,7 +627,7 @@ def main():
               f"const FCreativeDeviceComponentRow GCreativeDeviceComponentRows[{len(rows)}] = {{\n{body},\n}};\n\n"
               "} // namespace vorel\n")
     elif what == "--part-list":
-        write(target, part_list(prefabs))
+        write(target, part_list(root, prefabs))
     else:
         sys.exit(__doc__)
 

@@ -1,9 +1,14 @@
-// vorel-creative-options FILE
+// vorel-creative-options FILE DEVICE_CLASSES TRAP_ROWS
 //
 // Writes the device option table's rows (src/Data/CreativeKnobRows.h) as the
 // C++ source the server compiles in. The rows are synthetic content, made
 // here from word lists of this generator's own, to the shape the table must
-// have; the output is the same on every machine. What the output keeps
+// have; the output is the same on every machine. The classes the lists are
+// for are device classes the server knows: rows of the device class table
+// (DEVICE_CLASSES, the generated CreativeDeviceComponentRows.cpp) and, for
+// the lava tiles, floor traps of the trap table (TRAP_ROWS,
+// src/Game/Building/Traps/TrapRows.cpp), so that a class the option table
+// keys is one a client can place. What the output keeps
 // (checked before writing, and again by tests/Data/CreativeKnobsTest.cpp on
 // the compiled table):
 //   - ClassLists: 160 rows naming 58 lists; 43 classes on the particle list,
@@ -29,7 +34,9 @@
 #include <fstream>
 #include <iostream>
 #include <map>
+#include <regex>
 #include <set>
+#include <sstream>
 #include <stdexcept>
 #include <string>
 #include <utility>
@@ -215,7 +222,45 @@ constexpr size_t NamesWanted = 350;
 constexpr size_t ScopedKeysWanted = 79;
 constexpr size_t ScopedRowsWanted = 683;
 
-FTable Build()
+void Check(bool bOk, const std::string& What);
+
+// The device classes the lists are for, read from the tables that name them.
+struct FDeviceClasses
+{
+    // Class short names of the device class table, in its order.
+    std::vector<std::string> Components;
+    // Class short names of the trap table's floor traps (placed with a tool),
+    // in its order.
+    std::vector<std::string> FloorTraps;
+};
+
+std::string ReadWhole(const std::string& Path)
+{
+    std::ifstream File(Path, std::ios::binary);
+    if (!File) throw std::runtime_error("cannot read " + Path);
+    std::ostringstream Text;
+    Text << File.rdbuf();
+    return Text.str();
+}
+
+FDeviceClasses ReadDeviceClasses(const std::string& ComponentRows, const std::string& TrapRows)
+{
+    FDeviceClasses Out;
+    const std::string Components = ReadWhole(ComponentRows);
+    const std::regex ComponentRow(R"re(\{"([A-Za-z0-9_]+)"sv, "[A-Za-z0-9_]+"sv\})re");
+    for (auto It = std::sregex_iterator(Components.begin(), Components.end(), ComponentRow); It != std::sregex_iterator(); ++It)
+        Out.Components.push_back((*It)[1]);
+    const std::string Traps = ReadWhole(TrapRows);
+    const size_t Start = Traps.find("GTrapDefRows[] = {");
+    if (Start == std::string::npos) throw std::runtime_error(TrapRows + " holds no trap definitions");
+    const std::string Defs = Traps.substr(Start, Traps.find("};", Start) - Start);
+    const std::regex TrapRow(R"re(\{"[^"]+", "[^"]+", "[^"]*\.(Trap_Floor_[A-Za-z0-9_]+_C)", false,)re");
+    for (auto It = std::sregex_iterator(Defs.begin(), Defs.end(), TrapRow); It != std::sregex_iterator(); ++It)
+        Out.FloorTraps.push_back((*It)[1]);
+    return Out;
+}
+
+FTable Build(const FDeviceClasses& Devices)
 {
     FTable Table;
     // Options many device lists carry, each with one map everywhere.
@@ -268,8 +313,28 @@ FTable Build()
         return FirstWords()[(N / ThingWords().size()) % FirstWords().size()] + ThingWords()[N % ThingWords().size()];
     };
 
+    // The device class table's props of one kind ("CP_P_<word><kind>_C").
+    const auto PropsOf = [&](const std::string& Kind, size_t Count) {
+        std::vector<std::string> Out;
+        for (const std::string& Class : Devices.Components)
+            if (Class.starts_with("CP_P_") && Class.ends_with(Kind + "_C") && Out.size() < Count) Out.push_back(Class);
+        Check(Out.size() == Count, std::to_string(Count) + " " + Kind + " props in the device class table");
+        return Out;
+    };
+    // The next device class of the device class table that no list names yet.
+    size_t UnlistedCursor = 0;
+    const auto NextUnlisted = [&] {
+        std::set<std::string> Named;
+        for (const FList& List : Table.Lists)
+            for (const std::string& Class : List.Classes) Named.insert(Lower(Class));
+        while (UnlistedCursor < Devices.Components.size() && Named.count(Lower(Devices.Components[UnlistedCursor])))
+            ++UnlistedCursor;
+        Check(UnlistedCursor < Devices.Components.size(), "a device class for every generic list");
+        return Devices.Components[UnlistedCursor++];
+    };
+
     size_t BarrelList = 0;
-    // The trigger: the defaults of 16.125's readers.
+    // The trigger: the defaults the signal devices read.
     {
         FList List{"Device_Trigger_UserKnobsList", {"BP_Creative_Trigger_C"}, {}, {}};
         List.Options = {Shared(Table, "TimesCanTrigger"), Shared(Table, "TriggerDelay"),
@@ -435,10 +500,10 @@ FTable Build()
     };
     const FDefaultsList DefaultsLists[] = {
         {"Creative_Billboard_UserOptions", "BP_Creative_Billboard_C", 4, 3, 1},
-        {"Device_Beacon_UserKnobs", "BP_Creative_Beacon_", 8, 3, 27},
+        {"Device_Beacon_UserKnobs", "Beacon", 8, 3, 27},
         {"Device_ClassSettings_UserKnobsList", "BP_Creative_ClassSettings_C", 26, 8, 1},
         {"Device_CreativeBallSpawner_UserOptions", "BP_Creative_BallSpawner_C", 15, 4, 1},
-        {"Device_HUDMessage_UserKnobsList", "BP_Creative_HUDMessage_C", 5, 4, 1},
+        {"Device_HUDMessage_UserKnobsList", "BP_HUDMessage_C", 5, 4, 1},
         // The barrel's further options, beside the five its explosion reads.
         {"Device_ExplosiveBarrel_UserKnobsList", nullptr, 15, 5, 0},
         {"Device_TeamSettings_UserKnobsList", "BP_Creative_TeamSettings_C", 39, 15, 1},
@@ -454,7 +519,8 @@ FTable Build()
         else if (Spec.Classes == 1)
             List.Classes.push_back(Spec.Class);
         else
-            for (size_t N = 0; N < Spec.Classes; ++N) List.Classes.push_back(std::string(Spec.Class) + NextThing() + "_C");
+            // The beacons of the device class table's props.
+            List.Classes = PropsOf(Spec.Class, Spec.Classes);
         const bool bTeam = std::string(Spec.Name) == "Device_TeamSettings_UserKnobsList";
         for (size_t N = 0; N < Spec.Options; ++N)
         {
@@ -483,17 +549,19 @@ FTable Build()
     // The particle list (43 classes) and the two lists without options.
     {
         FList List{"Device_Particles_UserKnobsList", {}, {}, {}};
-        for (int N = 0; N < 43; ++N) List.Classes.push_back("BP_Creative_Particle_" + NextThing() + "_C");
+        List.Classes = PropsOf("Particles", 43);
         List.Options = {Shared(Table, "EffectIndex"), Shared(Table, "bIsVisible"), Shared(Table, "EnabledIndex"),
                         Shared(Table, "ChannelTrigger"), Own("ParticleScale", Scales())};
         Table.Lists.push_back(std::move(List));
     }
     {
         FList List{"Device_LavaTiles_UserKnobsList", {}, {}, {}};
-        for (int N = 0; N < 13; ++N) List.Classes.push_back("Device_LavaTile_" + NextThing() + "_C");
+        // Floor traps of the trap table carry the lava tiles' list.
+        Check(Devices.FloorTraps.size() >= 13, "13 floor traps for the lava tiles");
+        List.Classes.assign(Devices.FloorTraps.begin(), Devices.FloorTraps.begin() + 13);
         Table.Lists.push_back(std::move(List));
     }
-    Table.Lists.push_back({"Device_StormController_UserKnobsList", {"BP_Creative_StormController_C"}, {}, {}});
+    Table.Lists.push_back({"Device_StormController_UserKnobsList", {"BP_StormController_C"}, {}, {}});
 
     // The generic device lists: 38 more lists for 54 more classes.
     constexpr size_t GenericLists = 38;
@@ -507,8 +575,7 @@ FTable Build()
         const std::string Thing = NextThing();
         FList List{"Device_" + Thing + "_UserKnobsList", {}, {}, {}};
         const size_t Classes = 1 + (N < GenericClasses - GenericLists ? 1 : 0);
-        List.Classes.push_back("Device_" + Thing + "_C");
-        if (Classes == 2) List.Classes.push_back("Device_" + Thing + "_Large_C");
+        for (size_t C = 0; C < Classes; ++C) List.Classes.push_back(NextUnlisted());
         GenericListIndex.push_back(Table.Lists.size());
         Table.Lists.push_back(std::move(List));
     }
@@ -786,14 +853,14 @@ std::string Source(const FRows& Rows)
 
 int main(int Argc, char** Argv)
 {
-    if (Argc != 2)
+    if (Argc != 4)
     {
-        std::cerr << "usage: vorel-creative-options FILE\n";
+        std::cerr << "usage: vorel-creative-options FILE DEVICE_CLASSES TRAP_ROWS\n";
         return 2;
     }
     try
     {
-        const std::string Text = Source(Rows(Build()));
+        const std::string Text = Source(Rows(Build(ReadDeviceClasses(Argv[2], Argv[3]))));
         const std::string Temporary = std::string(Argv[1]) + ".tmp";
         {
             std::ofstream File(Temporary, std::ios::binary | std::ios::trunc);

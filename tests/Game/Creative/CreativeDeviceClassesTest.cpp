@@ -6,6 +6,7 @@
 #include "Core/ClassArray.h"
 #include "Game/Building/BuildingTrap.h"
 #include "Game/Building/Traps/TrapRows.h"
+#include "Game/Building/Traps/Traps.h"
 #include "Game/Creative/CreativeContentRows.h"
 #include "Game/Creative/CreativeDevices.h"
 #include "Game/Creative/CreativeMinigame.h"
@@ -17,6 +18,8 @@
 #include <gtest/gtest.h>
 
 #include <map>
+#include <set>
+#include <string>
 
 namespace vorel::test
 {
@@ -73,6 +76,24 @@ TEST(CreativeDeviceClasses, TheTableGivesEveryGroupItsComponentName)
             EXPECT_NE(Names.Find(ShortName), nullptr) << ShortName;
         }
     }
+    // So does every device the trap table places without a tool, the ones
+    // with no behaviour of their own (timer, teleporter, signal devices)
+    // included; and the table's "Device_" classes beyond the trap table's are
+    // the sweep trigger and the camera alone.
+    std::set<std::string> TrapDevices;
+    for (const FTrapDef& Def : ZorvTraps::Defs())
+    {
+        if (Def.ToolClass) continue;
+        const std::string Short = Def.ActorClass.substr(Def.ActorClass.rfind('.') + 1);
+        TrapDevices.insert(Short);
+        EXPECT_NE(Names.Find(Short), nullptr) << Short;
+    }
+    EXPECT_EQ(TrapDevices.size(), 29u);
+    std::set<std::string> Beyond;
+    for (const FCreativeDeviceComponentRow& Row : GCreativeDeviceComponentRows)
+        if (Row.ShortName.starts_with("Device_") && !TrapDevices.contains(std::string(Row.ShortName)))
+            Beyond.insert(std::string(Row.ShortName));
+    EXPECT_EQ(Beyond, (std::set<std::string>{"Device_Floor_SpectatorCamera_C", "Device_Floor_SweepTrigger_C"}));
 }
 
 class CreativeDeviceOptions : public FCreativeWorldTest

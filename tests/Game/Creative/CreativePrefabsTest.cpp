@@ -11,7 +11,9 @@
 #include "Game/Building/BuildingActor.h"
 #include "Game/Building/BuildingWall.h"
 #include "Game/Building/Support/BuildingStructuralSupportSystem.h"
+#include "Game/Building/Traps/Traps.h"
 #include "Game/Creative/CreativeContentRows.h"
+#include "Game/Creative/CreativeDevices.h"
 
 #include <gtest/gtest.h>
 
@@ -247,6 +249,49 @@ TEST(CreativePrefabParts, TheGeneratedFileHasAListForEveryLevel)
     EXPECT_GT(Barrels, 0u);
     EXPECT_GT(Scaled, 0u);
     EXPECT_GT(Mirrored, 0u);
+}
+
+// Every device the trap table places without a tool stands, as a trap, in
+// a device level whose grenade the creative inventory grants; the device
+// levels hold nothing but devices, and a barrel's class is the one the
+// device class table keys.
+TEST(CreativePrefabParts, EveryTrapTableDeviceArrivesByAGrantedDeviceGrenade)
+{
+    UWorld World;
+    const ZorvCreativePrefabs::FPartLists& Lists = ZorvCreativePrefabs::Parts(World);
+    constexpr std::string_view Folder = "/Game/Orvane/Items/Consumables/PlaysetGrenade/PlaysetGrenadeInstances/";
+    std::set<std::string> Granted;
+    for (const FCreativeItemRow& Item : GCreativeItemRows)
+        if (Item.Path.starts_with(Folder))
+        {
+            const std::string_view Rest = Item.Path.substr(Folder.size());
+            for (const FCreativePrefabRow& Row : GCreativePrefabRows)
+                if (FCaseFoldEqual{}(Row.Key, Rest.substr(0, Rest.find('.')))) Granted.insert(std::string(Row.Level));
+        }
+    std::set<std::string> Placed;
+    size_t DeviceLevels = 0;
+    for (const auto& [Level, Parts] : Lists)
+    {
+        const bool bDevices = Level.starts_with("/Game/Creative/Maps/Devices/");
+        DeviceLevels += bDevices;
+        for (const FPart& Part : *Parts)
+        {
+            if (bDevices)
+            {
+                const std::string Short = Part.ClassPath.substr(Part.ClassPath.rfind('.') + 1);
+                EXPECT_TRUE(Part.Trap || ZorvCreativeDevices::ComponentNames().Find(Short) != nullptr)
+                    << Level << ": " << Part.ClassPath;
+                EXPECT_EQ(Part.Type, 12) << Level << ": " << Part.ClassPath;
+            }
+            if (Part.ClassPath.ends_with("ExplosiveBarrel_GBA_C"))
+                EXPECT_TRUE(Part.ClassPath.ends_with(".ExplosiveBarrel_GBA_C")) << Part.ClassPath;
+            if (Part.Trap && Granted.contains(Level)) Placed.insert(Part.ClassPath);
+        }
+        if (bDevices) EXPECT_FALSE(Parts->empty()) << Level;
+    }
+    EXPECT_EQ(DeviceLevels, 31u);
+    for (const FTrapDef& Def : ZorvTraps::Defs())
+        if (!Def.ToolClass) EXPECT_TRUE(Placed.contains(Def.ActorClass)) << Def.ActorClass;
 }
 
 // ---- The spawn queue ------------------------------------------------------------------------
