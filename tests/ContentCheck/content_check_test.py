@@ -34,6 +34,10 @@ BAD_ROWS = [
      replace_first(r'"/Game/Orvane/Items/Weapons/WID_[A-Za-z0-9_]+\.WID_[A-Za-z0-9_]+"\}',
                    '"/Game/Orvane/Items/Weapons/WID_NoSuchRifle.WID_NoSuchRifle"}'),
      "WID_NoSuchRifle"),
+    ("a cosmetic pickaxe names a harvesting tool the weapon tables lack", "build:generated/CosmeticLoadoutRows.cpp",
+     replace_first(r'(GPickaxes\[\] = \{\n    \{"[^"]+"sv, "[^"]+"sv, )"[^"]+"sv',
+                   r'\1"/Game/Orvane/Items/Pickaxes/WID_Harvest_Pickaxe_NoSuchTool.WID_Harvest_Pickaxe_NoSuchTool"sv'),
+     "WID_Harvest_Pickaxe_NoSuchTool"),
 ]
 
 
