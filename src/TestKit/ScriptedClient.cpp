@@ -120,17 +120,27 @@ int32_t Unwrap(int32_t Wrapped, int32_t Reference)
 }
 } // namespace
 
-FScriptedClient::FScriptedClient(const FIpEndpoint& InServer) : Server(InServer)
+FScriptedClient::FScriptedClient(const FIpEndpoint& InServer)
+    : FScriptedClient(InServer, FIpEndpoint::V4(127, 0, 0, 1, 0))
 {
+}
+
+FScriptedClient::FScriptedClient(const FIpEndpoint& InServer, const FIpEndpoint& BindTo) : Server(InServer)
+{
+    if (BindTo.Family != FIpEndpoint::EFamily::IPv4) throw std::invalid_argument("FScriptedClient: IPv4 only");
     Descriptor = ::socket(AF_INET, SOCK_DGRAM | SOCK_NONBLOCK | SOCK_CLOEXEC, 0);
     if (Descriptor < 0) throw std::runtime_error("FScriptedClient: no socket");
-    sockaddr_in Bind = ToSockaddr(FIpEndpoint::V4(127, 0, 0, 1, 0));
+    sockaddr_in Bind = ToSockaddr(BindTo);
     if (::bind(Descriptor, reinterpret_cast<sockaddr*>(&Bind), sizeof(Bind)) != 0)
-        throw std::runtime_error("FScriptedClient: cannot bind");
+    {
+        ::close(Descriptor);
+        throw std::runtime_error("FScriptedClient: cannot bind " + BindTo.ToString());
+    }
     sockaddr_in Bound{};
     socklen_t Length = sizeof(Bound);
     ::getsockname(Descriptor, reinterpret_cast<sockaddr*>(&Bound), &Length);
-    Local = FIpEndpoint::V4(127, 0, 0, 1, ntohs(Bound.sin_port));
+    Local = BindTo;
+    Local.Port = ntohs(Bound.sin_port);
 }
 
 FScriptedClient::~FScriptedClient()

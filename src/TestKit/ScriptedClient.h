@@ -41,6 +41,9 @@ public:
 
     // Binds to 127.0.0.1 on an ephemeral port.
     explicit FScriptedClient(const FIpEndpoint& InServer);
+    // Binds to another IPv4 address (of the loopback range: 127.0.0.2 is a
+    // client from elsewhere), on an ephemeral port when its port is 0.
+    FScriptedClient(const FIpEndpoint& InServer, const FIpEndpoint& BindTo);
     ~FScriptedClient();
     FScriptedClient(const FScriptedClient&) = delete;
     FScriptedClient& operator=(const FScriptedClient&) = delete;

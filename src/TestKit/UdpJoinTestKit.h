@@ -134,14 +134,16 @@ protected:
         return Connection;
     }
 
-    // A new client joined as Name on Map (with the account id, when given),
-    // its pawn loaded and standing at Where (spawned there when the join gave
-    // it none). A step that fails leaves the rest of Player empty, with the
-    // failure recorded.
+    // A new client joined as Name on Map (with the account id, when given,
+    // and from the loopback address From, when given), its pawn loaded and
+    // standing at Where (spawned there when the join gave it none). A step
+    // that fails leaves the rest of Player empty, with the failure recorded.
     void JoinPlayer(FUdpPlayer& Player, std::string_view Name, const FVector& Where, std::string_view Map = "Foo",
-                    const std::optional<FScriptedClient::FLoginId>& UniqueId = std::nullopt)
+                    const std::optional<FScriptedClient::FLoginId>& UniqueId = std::nullopt,
+                    const std::optional<FIpEndpoint>& From = std::nullopt)
     {
-        Player.Client = std::make_unique<FScriptedClient>(World->NetDriver->GetLocalAddr());
+        Player.Client = From ? std::make_unique<FScriptedClient>(World->NetDriver->GetLocalAddr(), *From)
+                             : std::make_unique<FScriptedClient>(World->NetDriver->GetLocalAddr());
         const std::string Url = std::string(Map) + "?Name=" + std::string(Name);
         Player.Connection = JoinOverUdp(*Player.Client, Url, Name, UniqueId);
         ASSERT_NE(Player.Connection, nullptr);

@@ -93,6 +93,10 @@ BAD_ROWS += [
     ("the option table keys a class no device has", "build:generated/CreativeKnobRows.cpp",
      replace_first(r'\{"BP_HUDMessage_C"sv', '{"BP_Creative_HUDMessage_C"sv'),
      "BP_Creative_HUDMessage_C"),
+    ("a cosmetic pickaxe names a harvesting tool the weapon tables lack", "build:generated/CosmeticLoadoutRows.cpp",
+     replace_first(r'(GPickaxes\[\] = \{\n    \{"[^"]+"sv, "[^"]+"sv, )"[^"]+"sv',
+                   r'\1"/Game/Orvane/Items/Pickaxes/WID_Harvest_Pickaxe_NoSuchTool.WID_Harvest_Pickaxe_NoSuchTool"sv'),
+     "WID_Harvest_Pickaxe_NoSuchTool"),
 ]
 
 

@@ -4,6 +4,7 @@
 #include "Core/Class.h"
 #include "Core/ClassArray.h"
 #include "Core/Log.h"
+#include "Game/Cosmetics/CosmeticLoadout.h"
 #include "Game/Cosmetics/LockerSelection.h"
 #include "Game/Vehicles/ZorvOrvaneVehicle.h"
 #include "Game/Building/BuildingActor.h"
@@ -552,7 +553,9 @@ TEST(Login, ALockerDressesThePlayerStateInventoryAndPawn)
     EXPECT_EQ(State.CharacterData.Parts[2]->Name.ToString(), "Hat_Hood") << "the Hood style swaps in a part";
     EXPECT_EQ(State.CharacterData.Parts[3]->Name.ToString(), "Backpack_Satchel");
     EXPECT_EQ(State.CharacterData.WasPartReplicatedFlags, 0b1111);
-    EXPECT_EQ(Controller->WorldInventory->Inventory.Items[0].ItemDefinition->Name.ToString(), "WID_Pickaxe_Hatchet");
+    EXPECT_EQ(Controller->WorldInventory->Inventory.Items[0].ItemDefinition,
+              UAssetRegistry::GetOrCreate(*ZorvCosmeticLoadout::Pickaxes().Find("Pickaxe_Orvane_Hatchet")->WeaponPath))
+        << "the locker's pickaxe is the harvesting tool";
     EXPECT_EQ(Capture.CountOf("AGameModeBase.Login: locker - character=CID_Orvane_Scout backpack=BID_Orvane_Satchel "
                               "pickaxe=pickaxe_orvane_hatchet glider=Glider_Orvane_Kite styles=1 parts-swapped "
                               "styles=2 on the wire"),

@@ -211,8 +211,8 @@ TEST(StandIns, TheTagPatternCatchesEveryFormAndNoOrdinaryEnglish)
         const char* Line;
         bool bTag;
     } Cases[] = {
-        {"// stand-in: subsystem 10 (abilities, health and damage)", true},
-        {"// minimal: subsystem 11 (inventory, items and pickups) - the trap-placing tool", true},
+        {"// stand-in: abilities, health and damage", true},
+        {"// minimal: inventory, items and pickups - the trap-placing tool", true},
         {"    // minimal: nothing rides a zipline yet.", true},
         {"// Minimal until the vehicle subsystem declares its own.", true},
         {"    // minimal until the zone, checkpoint and item devices land: their ticks,", true},
@@ -224,10 +224,9 @@ TEST(StandIns, TheTagPatternCatchesEveryFormAndNoOrdinaryEnglish)
         {"# stand-in: the generator's rows", true},
         {"// A minimal version of the trap tool.", true},
         {"// the stand-in implementation keeps the wire form", true},
-        {"// This is a stand-in for subsystem 12.", true},
+        {"// This is a stand-in for the subsystem of weapons.", true},
         {"// Stand-ins for the subsystem's own tables.", true},
         {"// minimal for now", true},
-        {"// what subsystem 7 hands over", true},
         {"// empty until their code lands, in the places the world tick keeps for them.", true},
         // Ordinary English of the tree.
         {"// stand-in of the map piece (made on the edit start, found afterwards).", false},
@@ -244,6 +243,17 @@ TEST(StandIns, TheTagPatternCatchesEveryFormAndNoOrdinaryEnglish)
         {"// stays on the pad until the player lands.", false},
     };
     for (const auto& Case : Cases) EXPECT_EQ(IsStandInTag(Case.Line), Case.bTag) << Case.Line;
+    // An area called by a number at all, of one digit or several, with or
+    // without a tag word beside it; the number is put in here, so that this
+    // file itself numbers no area.
+    for (const int Number : {7, 12, 314})
+        for (const char* Form : {"// what subsystem # hands over", "// stand-in for subsystems  # and more",
+                                 "    // SUBSYSTEM # keeps it"})
+        {
+            std::string Line = Form;
+            Line.replace(Line.find('#'), 1, std::to_string(Number));
+            EXPECT_TRUE(IsStandInTag(Line)) << Line;
+        }
 }
 
 // Every subsystem is built, so nothing stands in for one any more: a tag

@@ -2,7 +2,13 @@
 // pickaxes, gliders and the style channels of the items that have styles) as
 // one C++ source, at build time:
 //
-//     vorel-cosmetic-tables <output .cpp>
+//     vorel-cosmetic-tables <output .cpp> <weapon class rows .cpp>
+//                           <weapon stats rows .cpp> <item stack rows .cpp>
+//
+// A pickaxe's weapon is the harvesting tool a player who picks it is given,
+// so it must be one the weapon tables know: a weapon class to equip, a stats
+// row and a stack row. The tools are read from those three tables, and the
+// pickaxes take them in turn.
 //
 // The rows are synthetic content: ids and paths made by a seeded generator
 // from word lists of its own, to the shape the tables must have. The output
@@ -31,8 +37,12 @@
 //   - four telling rows that tests name: the outfit CID_Orvane_Scout (head,
 //     body and hero of its own, and one Parts channel whose Hood option puts
 //     a hat in slot 2 and whose Dusk option has no parts), the back item
-//     BID_Orvane_Satchel, the pickaxe Pickaxe_Orvane_Hatchet with the weapon
-//     WID_Pickaxe_Hatchet and the glider Glider_Orvane_Kite.
+//     BID_Orvane_Satchel, the pickaxe Pickaxe_Orvane_Hatchet and the glider
+//     Glider_Orvane_Kite;
+//   - every pickaxe's weapon is the stack table's path of a harvesting tool
+//     that has a weapon class and a stats row; the tools are dealt in the
+//     weapon class table's order from its second one on (the first is the
+//     tool a player without a locker holds), round again when they run out.
 
 #include "MapRandom.h"
 
@@ -157,7 +167,79 @@ struct FTables
     std::vector<FChannel> Channels;
 };
 
-FTables Generate()
+bool ContainsFolded(const std::string& Text, const std::string& Part)
+{
+    return Lower(Text).find(Lower(Part)) != std::string::npos;
+}
+
+std::string ReadFile(const std::string& Path)
+{
+    std::ifstream File(Path, std::ios::binary);
+    if (!File) throw std::runtime_error("cosmetic tables: cannot read " + Path);
+    std::stringstream Text;
+    Text << File.rdbuf();
+    return Text.str();
+}
+
+// The rows of the table named Ident in a generated source: the text from its
+// opening brace to the brace that closes it.
+std::string TableBlock(const std::string& Text, const std::string& Ident, const std::string& Source)
+{
+    const size_t Start = Text.find(Ident + "[] = {");
+    Check(Start != std::string::npos, Source + " holds no table " + Ident);
+    const size_t End = Text.find("\n};", Start);
+    Check(End != std::string::npos, Source + ": the table " + Ident + " does not end");
+    return Text.substr(Start, End - Start);
+}
+
+// The first string of every row of a block: rows open with {" and the key.
+std::vector<std::string> RowKeys(const std::string& Block)
+{
+    std::vector<std::string> Keys;
+    for (size_t At = Block.find("{\""); At != std::string::npos; At = Block.find("{\"", At + 2))
+    {
+        const size_t End = Block.find('"', At + 2);
+        if (End == std::string::npos) break;
+        Keys.push_back(Block.substr(At + 2, End - At - 2));
+    }
+    return Keys;
+}
+
+// The harvesting tools the weapon tables know, in the class table's order:
+// each a weapon class row whose name says pickaxe (as the server tells a
+// harvesting tool), with a stats row, given as its stack row's path.
+std::vector<std::string> HarvestingTools(const std::string& ClassSource, const std::string& StatsSource,
+                                         const std::string& StackSource)
+{
+    const std::vector<std::string> Classes =
+        RowKeys(TableBlock(ReadFile(ClassSource), "GWeaponClassRows", ClassSource));
+    std::set<std::string> Stats;
+    for (const std::string& Name : RowKeys(TableBlock(ReadFile(StatsSource), "GWeaponStatsMainRows", StatsSource)))
+        Stats.insert(Lower(Name));
+    // A stack row's path by its object name.
+    std::map<std::string, std::string> Stacks;
+    for (const std::string& Path : RowKeys(TableBlock(ReadFile(StackSource), "GItemStackRows", StackSource)))
+    {
+        const size_t Dot = Path.rfind('.');
+        const size_t Slash = Path.rfind('/');
+        if (Dot == std::string::npos || Slash == std::string::npos || Slash > Dot) continue;
+        const std::string Object = Path.substr(Dot + 1);
+        if (Path.substr(Slash + 1, Dot - Slash - 1) != Object) continue;
+        Stacks.emplace(Lower(Object), Path);
+    }
+    std::vector<std::string> Tools;
+    std::set<std::string> Seen;
+    for (const std::string& Name : Classes)
+    {
+        if (!ContainsFolded(Name, "Pickaxe") || !Stats.count(Lower(Name)) || !Seen.insert(Lower(Name)).second) continue;
+        const auto Stack = Stacks.find(Lower(Name));
+        if (Stack != Stacks.end()) Tools.push_back(Stack->second);
+    }
+    Check(Tools.size() >= 2, "the weapon tables know fewer than two harvesting tools");
+    return Tools;
+}
+
+FTables Generate(const std::vector<std::string>& Tools)
 {
     FSplitMix64 Random(Seed);
     FTables T;
@@ -197,12 +279,13 @@ FTables Generate()
                                 PartPath("Backpack", "Satchel")});
     for (const std::string& Id : MakeIds(Random, "BID_", 353, Taken))
         T.Backpacks.push_back(FItem{Id, Path("/Game/Orvane/Cosmetics/Backpacks", Id), PartPath("Backpack", Id.substr(4))});
+    // The tools in turn from the class table's second; no draw, so the rows
+    // after them do not move when the weapon tables change.
+    const auto ToolOf = [&](size_t Index) { return Tools[(Index + 1) % Tools.size()]; };
     T.Pickaxes.push_back(FItem{"Pickaxe_Orvane_Hatchet",
-                               Path("/Game/Orvane/Cosmetics/Pickaxes", "Pickaxe_Orvane_Hatchet"),
-                               Path("/Game/Orvane/Items/Pickaxes", "WID_Pickaxe_Hatchet")});
+                               Path("/Game/Orvane/Cosmetics/Pickaxes", "Pickaxe_Orvane_Hatchet"), ToolOf(0)});
     for (const std::string& Id : MakeIds(Random, "Pickaxe_", 284, Taken))
-        T.Pickaxes.push_back(FItem{Id, Path("/Game/Orvane/Cosmetics/Pickaxes", Id),
-                                   Path("/Game/Orvane/Items/Pickaxes", "WID_Pickaxe_" + Id.substr(8))});
+        T.Pickaxes.push_back(FItem{Id, Path("/Game/Orvane/Cosmetics/Pickaxes", Id), ToolOf(T.Pickaxes.size())});
     T.Gliders.push_back(FItem{"Glider_Orvane_Kite", Path("/Game/Orvane/Cosmetics/Gliders", "Glider_Orvane_Kite"), ""});
     for (const std::string& Id : MakeIds(Random, "Glider_", 217, Taken))
         T.Gliders.push_back(FItem{Id, Path("/Game/Orvane/Cosmetics/Gliders", Id), ""});
@@ -343,8 +426,10 @@ FTables Generate()
     return T;
 }
 
-void Validate(const FTables& T)
+void Validate(const FTables& T, const std::vector<std::string>& Tools)
 {
+    const std::set<std::string> Known(Tools.begin(), Tools.end());
+    for (const FItem& Row : T.Pickaxes) Check(Known.count(Row.Second) != 0, "the weapon of " + Row.Id + " is no tool");
     Check(T.Outfits.size() == 534 && T.Backpacks.size() == 354 && T.Pickaxes.size() == 285 && T.Gliders.size() == 218,
           "row counts");
     std::set<std::string> Keys;
@@ -466,15 +551,18 @@ std::string Write(const FTables& T)
 
 int main(int argc, char** argv)
 {
-    if (argc != 2)
+    if (argc != 5)
     {
-        std::fprintf(stderr, "usage: %s <output .cpp>\n", argv[0]);
+        std::fprintf(stderr,
+                     "usage: %s <output .cpp> <weapon class rows .cpp> <weapon stats rows .cpp> <item stack rows .cpp>\n",
+                     argv[0]);
         return 2;
     }
     try
     {
-        const FTables Tables = Generate();
-        Validate(Tables);
+        const std::vector<std::string> Tools = HarvestingTools(argv[2], argv[3], argv[4]);
+        const FTables Tables = Generate(Tools);
+        Validate(Tables, Tools);
         const std::string Text = Write(Tables);
         // Written only when it changed, so a rebuild recompiles nothing.
         std::ifstream Old(argv[1], std::ios::binary);

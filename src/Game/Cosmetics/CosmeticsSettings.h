@@ -65,17 +65,25 @@ inline const FSwitchSetting EmotePortedMontage{
 // the process, and each path new to it counts against the player who named
 // it first (a path already in the pool is free to everyone). A real client
 // names only the emotes its player owns, a few dozen in a match, so one
-// player's budget is far above that; it ends with the player's connection
-// (process settings).
+// player's budget is far above that; it ends with the player's connection.
+// The same number bounds the players of one network address together, for
+// the life of the process: a client that leaves and joins again, as often as
+// it likes, brings no more than one budget's worth into the pool, however
+// many players it has been. Honest players behind one address (a household,
+// a carrier's shared address) name the same catalogue's emotes, and what one
+// of them brought is free to the others, so they share the budget without
+// missing it (process settings).
 inline const FIntSetting EmoteUnknownPathLimit{"EMOTE_UNKNOWN_PATH_LIMIT", 1024, FSettingAtLeast{0},
-                                               "distinct emote paths no table knows that one player may bring in"};
+                                               "distinct emote paths no table knows that one player, or the players "
+                                               "of one network address together, may bring in"};
 // The pool's own bound, which a player leaving and joining again cannot
 // reset. Honest players of every match draw from the same catalogue of the
 // real game's emotes, dances, emoji and sprays - a few thousand paths, 4,096
 // at the very most - and a path one player brought is free to the others, so
 // however many matches of 100 players the process runs they fill only that
 // catalogue's worth; 16,384 holds it beside the whole budgets of a dozen
-// players sending junk (12 x 1,024). What a path leaves behind for good
+// addresses sending junk (12 x 1,024), and one address reconnecting cannot
+// take more than its one budget of it. What a path leaves behind for good
 // (the pool's copy, the registry's object, its package and their names)
 // measured some 2 KiB for a short path and 3.3 KiB for one of the longest
 // length, so a pool filled with junk holds about 54 MiB at most and grows no

@@ -24,6 +24,7 @@
 #include "Game/Cosmetics/SpraySystem.h"
 #include "Game/Vehicles/ZorvMechVehicle.h"
 #include "Net/NetConnection.h"
+#include "Net/IpEndpoint.h"
 #include "Net/IpNetDriver.h"
 #include "World/Pawn.h"
 #include "World/PlayerController.h"
@@ -32,8 +33,10 @@
 
 #include <fmt/format.h>
 
+#include <algorithm>
 #include <cmath>
 #include <mutex>
+#include <optional>
 #include <unordered_map>
 #include <unordered_set>
 
@@ -70,13 +73,36 @@ bool EmoteContainsIgnoringCase(std::string_view Text, std::string_view Part)
 // The paths clients named that the asset registry has been given for
 // emotes: every known id's first path, and the others, which a client can
 // vary without end, up to EMOTE_UNKNOWN_PATH_POOL for the process (each
-// counted against the player who brought it, in its world's FEmoteState).
+// counted against the player who brought it, in its world's FEmoteState,
+// and against that player's network address, here).
 struct FEmotePathPool
 {
     std::mutex Lock;
     std::unordered_map<std::string, std::string, FCaseFoldHash, FCaseFoldEqual> FirstPathOfKnownId;
     std::unordered_set<std::string, FTransparentStringHash, std::equal_to<>> Unknown;
+    // How many of Unknown the players of each address brought, kept as long
+    // as the paths are: an address has an entry only for a path it brought,
+    // so there are never more entries than paths.
+    std::unordered_map<FIpEndpoint, int32_t> BroughtFrom;
 };
+
+// The network address a player's paths count against: its connection's
+// address without the port, an IPv6 one by its /64 (the block one subscriber
+// is given, which it can spread over without end), an IPv4 address mapped
+// into IPv6 as that IPv4 address. None for a player without a connection.
+std::optional<FIpEndpoint> SourceOf(const APlayerController& Controller)
+{
+    if (Controller.NetConnection == nullptr) return std::nullopt;
+    FIpEndpoint Source = Controller.NetConnection->RemoteAddr;
+    Source.Port = 0;
+    if (Source.Family != FIpEndpoint::EFamily::IPv6) return Source;
+    const auto& A = Source.Address;
+    const bool bMapped = std::all_of(A.begin(), A.begin() + 10, [](uint8_t B) { return B == 0; }) && A[10] == 0xFF &&
+                         A[11] == 0xFF;
+    if (bMapped) return FIpEndpoint::V4(A[12], A[13], A[14], A[15], 0);
+    std::fill(Source.Address.begin() + 8, Source.Address.end(), uint8_t(0));
+    return Source;
+}
 
 FEmotePathPool& EmotePaths()
 {
@@ -138,6 +164,7 @@ bool ZorvEmoteSystem::AdmitEmotePath(APlayerController& Controller, std::string_
     if (World == nullptr) return Refuse("the player is in no world");
     auto& Brought = World->GetSubsystem<FEmoteState>().UnknownPathsBrought;
     const TWeakObjectPtr<APlayerController> Player(&Controller);
+    const std::optional<FIpEndpoint> Source = SourceOf(Controller);
     const std::lock_guard Guard(Pool.Lock);
     // Another world may have brought it in the meantime.
     if (Pool.Unknown.contains(EmotePath)) return true;
@@ -148,6 +175,12 @@ bool ZorvEmoteSystem::AdmitEmotePath(APlayerController& Controller, std::string_
         return Refuse(fmt::format("this player already brought {} emote paths that no table knows "
                                   "(EMOTE_UNKNOWN_PATH_LIMIT)",
                                   Taken));
+    const auto FromSource = Source ? Pool.BroughtFrom.find(*Source) : Pool.BroughtFrom.end();
+    const int32_t SourceTaken = FromSource != Pool.BroughtFrom.end() ? FromSource->second : 0;
+    if (SourceTaken >= PlayerLimit)
+        return Refuse(fmt::format("the players of its address already brought {} emote paths that no table knows "
+                                  "(EMOTE_UNKNOWN_PATH_LIMIT)",
+                                  SourceTaken));
     const int32_t PoolLimit = ZIvorevIzozuzo::Options()[CosmeticsSettings::EmoteUnknownPathPool];
     if (Pool.Unknown.size() >= static_cast<size_t>(PoolLimit))
         return Refuse(fmt::format("the process already keeps {} emote paths that no table knows "
@@ -155,6 +188,7 @@ bool ZorvEmoteSystem::AdmitEmotePath(APlayerController& Controller, std::string_
                                   Pool.Unknown.size()));
     Pool.Unknown.emplace(EmotePath);
     ++Brought[Player];
+    if (Source) ++Pool.BroughtFrom[*Source];
     return true;
 }
 

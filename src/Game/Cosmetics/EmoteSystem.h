@@ -75,12 +75,15 @@ struct ZorvEmoteSystem
     // control character, a name after its last "."; and, for a path whose id
     // neither the emote table nor the extra cosmetics know (or a known id
     // under a second path), one the process's pool of such paths holds
-    // already, or room for it both in the player's EMOTE_UNKNOWN_PATH_LIMIT
-    // and in the pool's EMOTE_UNKNOWN_PATH_POOL, since the asset registry
-    // keeps every path for good. A path taken counts against the player.
+    // already, or room for it in the player's EMOTE_UNKNOWN_PATH_LIMIT, in
+    // the same budget of the player's network address (kept for the life of
+    // the process, so that reconnecting does not renew it) and in the pool's
+    // EMOTE_UNKNOWN_PATH_POOL, since the asset registry keeps every path for
+    // good. A path taken counts against the player and its address.
     static bool AdmitEmotePath(APlayerController& Controller, std::string_view EmotePath);
     // A player leaves its world: its count of the paths it brought into the
-    // pool goes with it (the paths stay in the pool).
+    // pool goes with it (the paths stay in the pool, and so does their count
+    // against its address).
     static void OnLogout(APlayerController& Controller);
 };
 

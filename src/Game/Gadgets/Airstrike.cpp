@@ -16,6 +16,7 @@
 #include <fmt/format.h>
 #include <random>
 #include <stdexcept>
+#include <unordered_set>
 
 namespace vorel
 {
@@ -61,8 +62,8 @@ std::string ZorvAirstrike::FCueHolder::ToString() const
 
 std::string ZorvAirstrike::FPendingRocket::ToString() const
 {
-    return fmt::format("FPendingRocket {{ Where = {}, Instigator = {}, At = {} }}", Where.ToString(),
-                       NameOf(Instigator.Get()), At);
+    return fmt::format("FPendingRocket {{ Where = {}, Instigator = {}, At = {}, Marker = {} }}", Where.ToString(),
+                       NameOf(Instigator.Get()), At, NameOf(Marker.Get()));
 }
 
 std::string ZorvAirstrike::FPendingLaunch::ToString() const
@@ -91,7 +92,7 @@ FVector ZorvAirstrike::TargetOf(const FVector& Marker, int32_t Index, float U, f
     return FVector{X, Y, Marker.Z};
 }
 
-void ZorvAirstrike::Begin(UWorld& World, const FVector& Marker, APawn* Instigator)
+void ZorvAirstrike::Begin(UWorld& World, const FVector& Marker, APawn* Instigator, AActor* MarkerActor)
 {
     if (!World.Options[GadgetSettings::Airstrike]) return;
     FAirstrikeState& State = StateOf(World);
@@ -105,7 +106,7 @@ void ZorvAirstrike::Begin(UWorld& World, const FVector& Marker, APawn* Instigato
             const float U = ThrownSpecials::UnitFloat(Generator);
             const float V = ThrownSpecials::UnitFloat(Generator);
             const FVector Target = TargetOf(Marker, Rocket + RocketsPerWave * Wave, U, V);
-            State.Impacts.push_back(FPendingRocket{Target, Instigator, T});
+            State.Impacts.push_back(FPendingRocket{Target, Instigator, T, MarkerActor});
             State.Launches.push_back(FPendingLaunch{Target, Instigator, T - RocketFallSeconds});
             T += ImpactSpacing;
         }
@@ -231,8 +232,11 @@ void ZorvAirstrike::Tick(UWorld& World, float Now)
         if (Now < State.Impacts[Index].At) continue;
         const FPendingRocket Impact = State.Impacts[Index];
         State.Impacts.erase(State.Impacts.begin() + std::ptrdiff_t(Index));
-        ZorvProjectileSystem::Blast(World, Impact.Where, Impact.Instigator.Get(), nullptr, false, StrikeBlastRadius,
-                                    StrikePlayerDamage, StrikeEnvironmentDamage);
+        // The marker stands at the centre cell, where every wave aims.
+        std::unordered_set<const AActor*> Spared;
+        if (const AActor* Marker = Impact.Marker.Get()) Spared.insert(Marker);
+        ZorvProjectileSystem::Blast(World, Impact.Where, Impact.Instigator.Get(), Spared.empty() ? nullptr : &Spared,
+                                    false, StrikeBlastRadius, StrikePlayerDamage, StrikeEnvironmentDamage);
     }
     for (size_t Index = State.CueHolders.size(); Index-- > 0;)
     {

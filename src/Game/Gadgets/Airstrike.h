@@ -44,6 +44,9 @@ public:
         FVector Where;
         TWeakObjectPtr<APawn> Instigator;
         float At = 0.0f;
+        // The marker that called the strike: its own rockets spare it, and
+        // only them (players' weapons and other blasts still break it).
+        TWeakObjectPtr<AActor> Marker;
 
         bool operator==(const FPendingRocket&) const = default;
         std::string ToString() const;
@@ -84,7 +87,9 @@ public:
         }
     };
 
-    static void Begin(UWorld& World, const FVector& Marker, APawn* Instigator);
+    // MarkerActor: the deployed marker, when there is one, which the
+    // strike's blasts leave unharmed.
+    static void Begin(UWorld& World, const FVector& Marker, APawn* Instigator, AActor* MarkerActor = nullptr);
     static void Tick(UWorld& World, float Now);
     static void LaunchRocket(UWorld& World, const FVector& Target, APawn* Instigator, float Now);
     static void ShowCues(UWorld& World, const FVector& Marker, APawn* Instigator, float EndsAt);

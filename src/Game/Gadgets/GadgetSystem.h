@@ -46,8 +46,8 @@ struct FGadgetSpec
     bool ShadowForm = false;
     std::optional<std::string> WeaponDefinitionPath;
 
-    // The sword, the gauntlet or a shadow form: a power of its own Part,
-    // which needs the pawn to start.
+    // The sword, the gauntlet or a shadow form: a power with rules of its
+    // own, which needs the pawn to start.
     bool IsPower() const { return Duskbrand || InfinityGauntlet || ShadowForm; }
 
     bool operator==(const FGadgetSpec&) const = default;

@@ -43,11 +43,11 @@ const std::vector<FDeployableRow>& DeployableRows()
         {ZorvDeployables::FireworksMortar,
          {{"/Game/Orvane/Items/Consumables/FireworksMortar/B_FireworksMortar_Holder.B_FireworksMortar_Holder_C", 5.0f,
            true, 0.0f, false, false, 1.0f}}},
-        // The marker takes no damage: the strike it calls lands its first
-        // rockets on it, and it stands until its lifespan ends.
+        // Players' weapons can break the marker; the strike it calls spares
+        // it (ZorvAirstrike), though its first rockets land on it.
         {ZorvDeployables::AirstrikeMarker,
          {{"/Game/Orvane/Items/Consumables/AppleSauce/B_AppleSauce_RocketSpawner.B_AppleSauce_RocketSpawner_C", 0.0f,
-           true, 20.0f, true, false, 1.0f}}},
+           true, 20.0f, false, false, 1.0f}}},
     };
     return Rows;
 }
@@ -86,10 +86,10 @@ std::optional<FDeployRule> ZorvDeployables::RuleFor(std::optional<std::string_vi
     return FDeployRule{0.65f, -90.0f};
 }
 
-void ZorvProjectileSystem::Deploy(UWorld& World, AZorvProjectileBase& Projectile, const FVector& Location)
+AActor* ZorvProjectileSystem::Deploy(UWorld& World, AZorvProjectileBase& Projectile, const FVector& Location)
 {
     const std::span<const FDeployed> Pieces = ZorvDeployables::For(Projectile.ItemName);
-    if (Pieces.empty() || !World.Options[ProjectileSettings::Deployables]) return;
+    if (Pieces.empty() || !World.Options[ProjectileSettings::Deployables]) return nullptr;
     AActor* First = nullptr;
     for (const FDeployed& Piece : Pieces)
     {
@@ -100,6 +100,7 @@ void ZorvProjectileSystem::Deploy(UWorld& World, AZorvProjectileBase& Projectile
         else if (Piece.GoesWithFirst)
             if (auto* Core = Cast<AZorvDeployedActor>(First)) Core->AttachedPieces.emplace_back(Actor);
     }
+    return First;
 }
 
 AActor* ZorvProjectileSystem::DeployOne(UWorld& World, AZorvProjectileBase& Projectile, const FVector& Location,

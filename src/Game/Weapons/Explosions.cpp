@@ -197,13 +197,13 @@ void ZorvProjectileSystem::Explode(UWorld& World, AZorvProjectileBase& Projectil
         Log::Line(Line);
     }
 
-    Deploy(World, Projectile, Centre);
+    AActor* const Deployed = Deploy(World, Projectile, Centre);
     if (Item)
     {
         if (*Item == "Orvane_TowerGrenade") ZorvPortAZorv::Build(World, Centre, Thrower);
         if (ZorvCreativePrefabs::Handles(*Item)) ZorvCreativePrefabs::Place(World, Centre, Thrower, *Item);
         if (*Item == "Orvane_ZippyTrout") ZorvZapperTrap::Place(World, Centre, Projectile.BounceNormal, Thrower);
-        if (FCaseFoldEqual{}(*Item, "Orvane_AppleSauce")) ZorvAirstrike::Begin(World, Centre, Thrower);
+        if (FCaseFoldEqual{}(*Item, "Orvane_AppleSauce")) ZorvAirstrike::Begin(World, Centre, Thrower, Deployed);
         if (*Item == "Orvane_ChillBronco") ZorvChugSplash::Splash(World, Projectile, Centre);
         if (*Item == "WID_Orvane_ZavudUdavod") ZorvJunkRift::Open(World, Projectile, Centre);
     }

@@ -301,7 +301,9 @@ public:
 
     // ---- Deployables -----------------------------------------------------------------------
 
-    static void Deploy(UWorld& World, AZorvProjectileBase& Projectile, const FVector& Location);
+    // The item's first piece, or null when nothing was deployed: the strike
+    // a marker calls keeps it, to spare it.
+    static AActor* Deploy(UWorld& World, AZorvProjectileBase& Projectile, const FVector& Location);
     static AActor* DeployOne(UWorld& World, AZorvProjectileBase& Projectile, const FVector& Location,
                              const FDeployed& Piece);
     static void ReapDeployed(FProjectileState& State, float Now);

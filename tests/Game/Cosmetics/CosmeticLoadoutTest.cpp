@@ -3,7 +3,12 @@
 // style tags, and one set built once under threads that ask at the same time.
 
 #include "Data/CosmeticLoadoutRows.h"
+#include "Core/AssetRegistry.h"
+#include "Core/Object.h"
 #include "Game/Cosmetics/CosmeticLoadout.h"
+#include "Game/Items/ItemStacks.h"
+#include "Game/Items/WeaponActorClasses.h"
+#include "Game/Weapons/WeaponStats.h"
 
 #include <gtest/gtest.h>
 
@@ -164,9 +169,35 @@ TEST(CosmeticLoadout, LookupsIgnoreCaseAndTakeNoTypePrefix)
     EXPECT_NE(L::Styles().Find("cid_ORVANE_scout"), nullptr);
     const L::FPickaxe* Hatchet = L::Pickaxes().Find("PICKAXE_ORVANE_HATCHET");
     ASSERT_NE(Hatchet, nullptr);
-    EXPECT_EQ(Hatchet->WeaponPath, "/Game/Orvane/Items/Pickaxes/WID_Pickaxe_Hatchet.WID_Pickaxe_Hatchet");
+    ASSERT_TRUE(Hatchet->WeaponPath.has_value());
+    EXPECT_TRUE(Hatchet->WeaponPath->starts_with("/Game/Orvane/Items/Pickaxes/WID_Harvest_Pickaxe_"))
+        << *Hatchet->WeaponPath;
+    EXPECT_NE(*Hatchet->WeaponPath,
+              "/Game/Orvane/Items/Pickaxes/WID_Harvest_Pickaxe_Default.WID_Harvest_Pickaxe_Default")
+        << "a locker's pickaxe shows: it is not the tool a player without one holds";
     ASSERT_NE(L::Gliders().Find("glider_orvane_kite"), nullptr);
     EXPECT_EQ(*L::Gliders().Find("glider_orvane_kite"), "/Game/Orvane/Cosmetics/Gliders/Glider_Orvane_Kite.Glider_Orvane_Kite");
+}
+
+// The weapon of every pickaxe is the harvesting tool a player who picks it
+// is given: the pawn finds a weapon class to equip, the shots a stats row,
+// the inventory a stack rule, and the server takes it for a harvesting tool.
+TEST(CosmeticLoadout, EveryPickaxeHandsOutAHarvestingToolTheWeaponTablesKnow)
+{
+    std::set<std::string> Tools;
+    for (const FCosmeticItemRowText& Row : CosmeticLoadoutRowData::Pickaxes())
+    {
+        const L::FPickaxe* Pickaxe = L::Pickaxes().Find(Row.Id);
+        ASSERT_NE(Pickaxe, nullptr) << Row.Id;
+        ASSERT_TRUE(Pickaxe->WeaponPath.has_value()) << Row.Id;
+        const UObject* Tool = UAssetRegistry::GetOrCreate(*Pickaxe->WeaponPath);
+        EXPECT_NE(ZorvWeaponActorClasses::ClassFor(Tool), nullptr) << Row.Id << " hands out " << *Pickaxe->WeaponPath;
+        EXPECT_NE(ZorvWeaponStats::For(Tool->Name.ToString()), nullptr) << Row.Id << " hands out " << *Pickaxe->WeaponPath;
+        EXPECT_TRUE(ZorvItemStacks::Rule(*Tool).has_value()) << Row.Id << " hands out " << *Pickaxe->WeaponPath;
+        EXPECT_TRUE(ZorvItemStacks::IsPickaxe(*Tool)) << Row.Id << " hands out " << *Pickaxe->WeaponPath;
+        Tools.insert(*Pickaxe->WeaponPath);
+    }
+    EXPECT_GT(Tools.size(), 100u) << "the pickaxes share out the tools rather than all naming one";
 }
 
 TEST(CosmeticLoadout, TheRandomOutfitHasOnlyItsItemPath)

@@ -6,9 +6,11 @@
 // dance is confirmed with the server's key 1, and the pawn's emote reaches it
 // and a second client beside it, with the montage for that onlooker; an
 // emoji's cue follows 0.65 s later, a spray at a wall opens the decal's
-// channel, and a path without "." changes nothing. Each client has a budget
-// of its own for emote paths no table knows: one spending it on junk leaves
-// the other free to dance.
+// channel, and a path without "." changes nothing. Each client, from an
+// address of its own, has a budget of its own for emote paths no table
+// knows: one spending it on junk leaves the other free to dance, and one
+// that reconnects again and again spends no more than that one budget, so
+// the process's pool keeps room for a later player's dance.
 
 #include "../../Channels/Actor/AbilitySystemBlockReader.h"
 #include "../../Channels/Actor/ActorChannelTestKit.h"
@@ -94,10 +96,11 @@ protected:
         Controller = Connection->PlayerController.Get();
         Controller->bClientPawnLoaded = true;
         ASSERT_NE(Controller->Pawn.Get(), nullptr);
-        // A second player beside the first: the onlooker that sees its montage.
+        // A second player beside the first, from an address of its own: the
+        // onlooker that sees its montage.
         const FVector Beside{Controller->Pawn->Location.X - 300.0f, Controller->Pawn->Location.Y,
                              Controller->Pawn->Location.Z};
-        JoinPlayer(Onlooker, "Onlooker", Beside);
+        JoinPlayer(Onlooker, "Onlooker", Beside, "Foo", std::nullopt, FIpEndpoint::V4(127, 0, 0, 2, 0));
         ASSERT_TRUE(StepUntil(300, [&] {
             return ChannelOf(*Controller) && ChannelOf(*Controller->PlayerState) && ChannelOf(*Controller->Pawn) &&
                    ChannelOf(*Controller->Pawn, *Onlooker.Connection);
@@ -328,10 +331,11 @@ TEST_F(CosmeticsOverUdp, TheLockerDressesTheJoinerAndItsEmotesReachIt)
     EXPECT_EQ(Client->Unreadable, 0);
 }
 
-// Two players with a budget of three paths no table knows each, in a process
-// of its own that reads the budget afresh: the first spends its budget on
-// junk dances and is refused a fourth, while the second still plays a dance
-// no table lists, confirmed with the world's next key and seen by the first.
+// Two players from two addresses with a budget of three paths no table knows
+// each, in a process of its own that reads the budget afresh: the first
+// spends its budget on junk dances and is refused a fourth, while the second
+// still plays a dance no table lists, confirmed with the world's next key and
+// seen by the first.
 TEST_F(CosmeticsOverUdp, EachClientHasItsOwnBudgetOfUnknownEmotePaths)
 {
     GTEST_FLAG_SET(death_test_style, "threadsafe");
@@ -374,6 +378,72 @@ TEST_F(CosmeticsOverUdp, EachClientHasItsOwnBudgetOfUnknownEmotePaths)
     };
     EXPECT_EXIT(Child(), ::testing::ExitedWithCode(0), "");
     ::unsetenv("EMOTE_UNKNOWN_PATH_LIMIT");
+}
+
+// A client from a third address joins, dances three junk paths, leaves and
+// joins again, round after round, as if to fill the process's pool (six
+// paths, a budget of three): its first round brings its three, every later
+// round is refused, since its address keeps its count across reconnections.
+// The pool still has room, and the two other players' new unlisted dances
+// play.
+TEST_F(CosmeticsOverUdp, AClientReconnectingFromOneAddressCannotFillThePoolAgainstLaterDances)
+{
+    GTEST_FLAG_SET(death_test_style, "threadsafe");
+    ::setenv("EMOTE_UNKNOWN_PATH_LIMIT", "3", 1);
+    ::setenv("EMOTE_UNKNOWN_PATH_POOL", "6", 1);
+    const auto Child = [&] {
+        const FVector Away{Controller->Pawn->Location.X + 600.0f, Controller->Pawn->Location.Y,
+                           Controller->Pawn->Location.Z};
+        for (int Round = 0; Round < 3; ++Round)
+        {
+            SCOPED_TRACE(Round);
+            FUdpPlayer Again;
+            JoinPlayer(Again, fmt::format("Rejoiner{}", Round), Away, "Foo", std::nullopt,
+                       FIpEndpoint::V4(127, 0, 0, 3, 0));
+            ASSERT_FALSE(HasFailure());
+            const TWeakObjectPtr<APlayerController> Joined(Again.Controller);
+            const auto StepAll = [&](int MaxSteps, auto&& Done) {
+                for (int Step = 0; Step < MaxSteps; ++Step)
+                {
+                    StepTalking({Client.get(), Onlooker.Client.get(), Again.Client.get()});
+                    if (Done()) return true;
+                }
+                return false;
+            };
+            ASSERT_TRUE(StepAll(300, [&] {
+                return ChannelOf(*Again.Controller, *Again.Connection) &&
+                       ChannelOf(*Again.State, *Again.Connection) &&
+                       GuidOf(Again.State->AbilitySystemComponent) != 0;
+            }));
+            for (int Junk = 1; Junk <= 3; ++Junk)
+            {
+                const int64_t Dispatched = Again.Connection->RpcStats.Dispatched;
+                EmoteAs(*Again.Client, *Again.Connection, *Again.Controller,
+                        fmt::format("/Game/Junk/Dances/EID_Again{}x{}.EID_Again{}x{}", Round, Junk, Round, Junk));
+                ASSERT_TRUE(StepAll(300, [&] { return Again.Connection->RpcStats.Dispatched > Dispatched; }));
+            }
+            StepAll(20, [] { return false; });
+            EXPECT_EQ(ActivationKeysOf(*Again.Client, *Again.Connection, *Again.Controller).size(),
+                      Round == 0 ? 3u : 0u)
+                << "a reconnection brings no new budget";
+            Again.Client->SendLeave();
+            ASSERT_TRUE(StepAll(300, [&] { return !Joined.IsValid(); })) << "the rejoiner never left";
+        }
+
+        // The two other players each bring a dance no table lists.
+        const APlayerController& Other = *Onlooker.Controller;
+        EmoteAs(*Onlooker.Client, *Onlooker.Connection, Other, "/Game/Orvane/Items/Cosmetics/Dances/EID_Zorbit.EID_Zorbit");
+        ASSERT_TRUE(StepUntil(300, [&] { return !ActivationKeysOf(*Onlooker.Client, *Onlooker.Connection, Other).empty(); }))
+            << "the onlooker's unlisted dance was refused";
+        Emote("/Game/Orvane/Items/Cosmetics/Dances/EID_Wobble.EID_Wobble");
+        ASSERT_TRUE(StepUntil(300, [&] { return !ActivationKeys().empty(); })) << "the dresser's unlisted dance was refused";
+        EXPECT_EQ(Client->Unreadable, 0);
+        EXPECT_EQ(Onlooker.Client->Unreadable, 0);
+        std::_Exit(HasFailure() ? 1 : 0);
+    };
+    EXPECT_EXIT(Child(), ::testing::ExitedWithCode(0), "");
+    ::unsetenv("EMOTE_UNKNOWN_PATH_LIMIT");
+    ::unsetenv("EMOTE_UNKNOWN_PATH_POOL");
 }
 
 } // namespace CosmeticsOverUdpTests

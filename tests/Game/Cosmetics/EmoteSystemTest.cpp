@@ -459,10 +459,11 @@ TEST_F(EmoteSystemFreshProcess, EachPlayerBringsUnknownPathsOnItsOwnBudgetAndThe
             Check(!Brought.contains(Departed), "nor took A's");
 
             // The pool holds five now; a player of another match of the
-            // process, its budget untouched, brings nothing more, but what
-            // the pool holds and a listed emote still play.
+            // process, its budget untouched (and its address's: the match
+            // kit numbers a player's address by its index), brings nothing
+            // more, but what the pool holds and a listed emote still play.
             auto Other = MakeMatchTestWorld();
-            APlayerController* D = Join(*Other, 0);
+            APlayerController* D = Join(*Other, 3);
             Check(!Plays(*D, Dance("D1")) && Log.Contains("the process already keeps 5 emote paths that no table "
                                                            "knows (EMOTE_UNKNOWN_PATH_POOL)"),
                   "the full pool refuses a new path");

@@ -541,8 +541,7 @@ TEST(Deployables, LifespansReapThePieces)
     EXPECT_TRUE(World.Projectiles().Deployed.empty()) << "kept: no lifespan";
 
     // No foraged items: they are deployed actors too, and would grow as it
-    // runs. No strike either: its blasts skip nothing, so its first rockets
-    // would break the marker long before its lifespan ends.
+    // runs. No strike either: the marker's lifespan alone is looked at.
     FEffectWorld Marker(FSettings{{"FORAGED_ITEMS", "0"}, {"AIRSTRIKE", "0"}});
     Marker.Explode(*Marker.Lying("Orvane_AppleSauce", FVector{100.0f, 0.0f, 100.0f}));
     ASSERT_EQ(Marker.ActorsOf<AZorvDeployedActor>().size(), 1u);
@@ -554,7 +553,8 @@ TEST(Deployables, LifespansReapThePieces)
 
 // The strike's first rockets land on the marker (every wave aims at the
 // centre cell, within one blast of it); the marker stands through them and
-// through the rest of the strike, and goes only when its lifespan ends.
+// through the rest of the strike, and goes only when its lifespan ends. It
+// is no indestructible piece: only its own strike spares it.
 TEST(Deployables, TheAirstrikeMarkerStandsThroughItsOwnRockets)
 {
     FEffectWorld Marker(FSettings{{"FORAGED_ITEMS", "0"}});
@@ -563,7 +563,8 @@ TEST(Deployables, TheAirstrikeMarkerStandsThroughItsOwnRockets)
     ASSERT_EQ(Marker.ActorsOf<AZorvDeployedActor>().size(), 1u);
     AZorvDeployedActor* Spawner = Marker.ActorsOf<AZorvDeployedActor>()[0];
     EXPECT_TRUE(Log.Contains("B_AppleSauce_RocketSpawner_C' at"));
-    EXPECT_TRUE(Log.Contains(", 20s, indestructible)."));
+    EXPECT_TRUE(Log.Contains(", 20s)."));
+    EXPECT_FALSE(Spawner->Indestructible);
     const int32_t Full = Spawner->Health;
     ASSERT_GT(Full, 0);
 
@@ -581,6 +582,34 @@ TEST(Deployables, TheAirstrikeMarkerStandsThroughItsOwnRockets)
 
     Marker.Run(8.7f);
     EXPECT_TRUE(Marker.ActorsOf<AZorvDeployedActor>().empty()) << "gone at the end of its 20 s";
+}
+
+// Blasts that are not its own strike's break the marker: a second strike's
+// rockets on it, or any other blast over it.
+TEST(Deployables, OnlyItsOwnStrikeSparesTheAirstrikeMarker)
+{
+    const struct
+    {
+        const char* What;
+        bool bSecondStrike;
+    } Cases[] = {{"a blast of another kind", false}, {"the rockets of a second strike", true}};
+    for (const auto& Case : Cases)
+    {
+        SCOPED_TRACE(Case.What);
+        FEffectWorld Marker(FSettings{{"FORAGED_ITEMS", "0"}});
+        Marker.Explode(*Marker.Lying("Orvane_AppleSauce", FVector{100.0f, 0.0f, 100.0f}));
+        ASSERT_EQ(Marker.ActorsOf<AZorvDeployedActor>().size(), 1u);
+        AZorvDeployedActor* Spawner = Marker.ActorsOf<AZorvDeployedActor>()[0];
+        const TWeakObjectPtr<AZorvDeployedActor> Kept(Spawner);
+        const int32_t Full = Spawner->Health;
+        if (Case.bSecondStrike)
+            ZorvAirstrike::Begin(*Marker.World, Spawner->Location, &Marker.Pawn(0));
+        else
+            ZorvProjectileSystem::Blast(*Marker.World, Spawner->Location, &Marker.Pawn(0), nullptr, false, 400.0f, 75.0f,
+                                        200.0f);
+        Marker.Run(2.5f);
+        EXPECT_TRUE(!Kept.IsValid() || Kept->bDestroyed || Kept->Health < Full) << "the marker took nothing";
+    }
 }
 
 TEST(Deployables, TheSnowmanFacesItsFlightTurnedAQuarter)
