@@ -557,7 +557,9 @@ PROJECTILE_KINDS = {
     "Badger": ["grapnel"],
 }
 
-FREE_PROJECTILE_KINDS = ("Special", "Explosive", "Vehicle", "Octopus")
+# The hit-scan kinds whose drawn guns may fly a sniper bullet when the kinds
+# above leave projectile rows over.
+MARKSMAN_KINDS = ("Carbine", "Rifle")
 
 
 def projectile_path(role):
@@ -627,12 +629,13 @@ def build_stats(weapons, harvest, guns):
             main[name].update(sbs=1, spi=1)
             shell += 1
     main["WID_Rifle_Auto_T03"].update(rng=[5000, 7500, 10000, 27500], dmg=[30, 24, 20.25, 20.25])
+    # The rest are drawn carbines and rifles that fly the sniper bullets, so
+    # that every projectile class is one the weapon projectiles know.
+    marksmen = (n for n in others if n not in FIXED_WEAPONS and n.split("_")[1] in MARKSMAN_KINDS
+                and main[n]["proj"] is None)
     while projectiles < 42:
-        # The rest fly classes of their own, which the weapon projectiles do
-        # not know: those shots stay hit-scan.
-        name = next(n for n in sorted(others, key=lambda n: n.split("_")[1] not in FREE_PROJECTILE_KINDS)
-                    if main[n]["proj"] is None)
-        main[name]["proj"] = klass(PROJECTILE_FOLDER, f"B_Prj_Vorel_{name.split('_')[1]}_{projectiles:02d}")
+        name = next(marksmen)
+        main[name]["proj"] = projectile_path(PROJECTILE_KINDS["Sniper"][projectiles % 4])
         projectiles += 1
     assert len(main) == 417 and sum(r["proj"] is not None for r in main.values()) == 42
     named = {r["proj"].rsplit(".", 1)[1] for r in main.values() if r["proj"] is not None}
