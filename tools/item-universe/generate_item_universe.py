@@ -2,7 +2,10 @@
 """Writes the compiled-in item universe: one set of synthetic item names from
 which every item table of the server is cut, so that the tables agree.
 
-  src/Data/ItemStackRows.cpp        the item stack table (object path -> rule)
+  src/Data/ItemStackRows.cpp        the item stack table (object path -> rule),
+                                    with a row for every item of the trap
+                                    table (src/Game/Building/Traps/TrapRows.cpp,
+                                    read, not written, here)
   src/Data/WeaponActorClassRows.cpp the eleven weapon actor class tables and the
                                     four fixed class paths of the class lookup
   src/Data/ConsumableRows.cpp       the consumable catalogue
