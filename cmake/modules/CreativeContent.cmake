@@ -10,7 +10,8 @@ set(VOREL_CREATIVE_GENERATOR ${CMAKE_SOURCE_DIR}/tools/creative-content/generate
 # paths from the item universe's tables.
 set(VOREL_CREATIVE_INPUTS ${VOREL_CREATIVE_GENERATOR} ${CMAKE_SOURCE_DIR}/tools/splitmix64.py
   ${CMAKE_SOURCE_DIR}/src/Data/ConsumableRows.cpp ${CMAKE_SOURCE_DIR}/src/Data/ItemStackRows.cpp
-  ${CMAKE_SOURCE_DIR}/src/Game/Building/Traps/TrapRows.cpp ${CMAKE_SOURCE_DIR}/src/Data/WeaponActorClassRows.cpp)
+  ${CMAKE_SOURCE_DIR}/src/Game/Building/Traps/TrapRows.cpp ${CMAKE_SOURCE_DIR}/src/Data/WeaponActorClassRows.cpp
+  ${CMAKE_SOURCE_DIR}/src/Data/WeaponStatsRows.cpp)
 
 function(vorel_creative_rows FLAG FILE COMMENT)
   set(OUTPUT ${CMAKE_BINARY_DIR}/generated/${FILE})

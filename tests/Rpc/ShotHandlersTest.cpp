@@ -84,7 +84,7 @@ FGameplayAbilityTargetDataHandle TargetDataOf(const std::vector<FHitResult>& Hit
 
 // A weapon the item universe makes with a magazine but without a stats row:
 // its hits take the flat fallbacks.
-constexpr std::string_view UnstattedWeapon = "WID_Sniper_Heavy_Crag";
+constexpr std::string_view UnstattedWeapon = "WID_Bow_Scoped_Timber";
 
 float LifeOf(const APlayerController* Player)
 {

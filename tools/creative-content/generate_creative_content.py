@@ -35,8 +35,11 @@ The rules kept (tests in tests/Game/Creative check the compiled rows again):
   31 trap paths, items of the trap table held with a trap tool
   (src/Game/Building/Traps/TrapRows.cpp), the launch pad first; weapons
   that fire nothing, an endless supply, themselves or one of the five
-  ammunition kinds granted beside them (src/Data/WeaponActorClassRows.cpp),
-  and the default pickaxe; the consumable catalogue's consumables; counts 1
+  ammunition kinds granted beside them (src/Data/WeaponActorClassRows.cpp)
+  and have a stats row (src/Data/WeaponStatsRows.cpp), the gadgets of the
+  equip table as the tab's few gameplay items, and the default pickaxe; the
+  consumable catalogue's consumables, and the last gadgets where the
+  catalogue holds fewer than the tab's size; counts 1
   for 582, 5 for 42 (30 traps and the thrown explosives), 500 for the three
   building materials, 100 for the three bullets, 20 for shells, and 10, 6, 2
   for seven consumables; no count above what one stack of its row holds.
@@ -81,7 +84,6 @@ Ruins Tower Village Warehouse Workshop Bridge Maze Racetrack Stadium Temple""".s
 INSTANCE_FOLDER = "/Game/Orvane/Items/Consumables/PlaysetGrenade/PlaysetGrenadeInstances/"
 CP_GRENADE = "CP_PlaysetGrenade_Instance_"
 GALLERY_GRENADE = CP_GRENADE + "Gallery_"
-CREATIVE_CONSUMABLES = "/Game/Orvane/Items/Consumables/Creative/"
 BUILD_THE_BOX = "Orvane_PlaysetGrenade_Instance_BuildTheBox"
 DEATHMATCH = "Orvane_PlaysetGrenade_Instance_Deathmatch"
 ROUND_SETTINGS = "Creative_PlaysetGrenade_Instance_CP_Devices_RoundSettings"
@@ -454,6 +456,30 @@ def weapon_ammo(root):
     return {name.lower(): short_of(path) for name, path in re.findall(r'\{"([^"]+)", "(/Game/[^"]+)"\}', block)}
 
 
+PHONE = "WID_CreativeTool"
+
+
+GADGET_FOLDER = "/Game/Orvane/Items/Gameplay/"
+FIRST_GADGETS = ("AGID_Sword", "AGID_VadovidPack", "AGID_VovezoPack")
+
+
+def gadget_items(root):
+    """The item paths of the gadgets a player holds through the gadget
+    equip table, in that table's order, among the stack table's rows."""
+    with open(os.path.join(root, "src/Data/WeaponActorClassRows.cpp"), encoding="utf-8") as source:
+        text = source.read()
+    block = text[text.index("GGadgetItemRows[] = {"):]
+    names = re.findall(r'^\s*\{"(AGID_[A-Za-z0-9_]+)", ', block[:block.index("};")], re.M)
+    paths = {short_of(p): p for p in stack_paths(root) if p.startswith(GADGET_FOLDER)}
+    return [paths[n] for n in names if n in paths]
+
+
+def stated_weapons(root):
+    """Folded short names of the weapons the stats table has a row for."""
+    with open(os.path.join(root, "src/Data/WeaponStatsRows.cpp"), encoding="utf-8") as source:
+        return {name.lower() for name in re.findall(r'^\s*\{"(WID_[A-Za-z0-9_]+)", ', source.read(), re.M)}
+
+
 def needs_no_grant(weapon, ammo, granted):
     """A weapon fires what the inventory holds for it: nothing, an endless
     supply, itself, or ammunition the creative inventory grants."""
@@ -494,11 +520,22 @@ def item_rows(root, prefabs):
     assert len(traps) == TRAP_COUNT, len(traps)
     for n, path in enumerate(traps):
         rows.append((path, "Devices", 5 if n < TRAP_COUNT - TRAPS_BY_ONE else 1))
-    # Weapons that fire what the inventory grants, and the pickaxe.
+    # Weapons that fire what the inventory grants and hit for their own
+    # stats (the phone, which hits nothing, among them), and the pickaxe.
     granted = {short_of(path).lower() for path, _ in AMMO_ROWS}
     ammo = weapon_ammo(root)
+    stated = stated_weapons(root)
     weapons = [p for p in sorted({p for p in stacked if p.startswith(WEAPON_FOLDER)})
-               if needs_no_grant(short_of(p), ammo.get(short_of(p).lower()), granted)][:120]
+               if needs_no_grant(short_of(p), ammo.get(short_of(p).lower()), granted)
+               and (short_of(p).lower() in stated or short_of(p) == PHONE)][:120]
+    # The weapons that qualify are fewer than the tab's fixed size; gameplay
+    # items stand beside them, the gadgets of the equip table, the sword and
+    # the gauntlets first, and the rest of them fill the consumables tab.
+    gadgets = sorted(gadget_items(root), key=lambda p: short_of(p) not in FIRST_GADGETS)
+    taken = 120 - len(weapons)
+    weapons += gadgets[:taken]
+    gadgets = gadgets[taken:]
+    assert len(weapons) == 120, len(weapons)
     assert DEFAULT_PICKAXE.lower() in sizes, "the stack table lost the default pickaxe"
     for path in weapons + [DEFAULT_PICKAXE]:
         rows.append((path, "Weapons", 1))
@@ -512,7 +549,8 @@ def item_rows(root, prefabs):
             not path.startswith(PREFAB_GRENADE_FOLDER) and name not in MANY_CONSUMABLES and \
             sizes.get(path.lower(), 1) >= 5
         consumables.append((path, MANY_CONSUMABLES.get(name, 5 if thrown_explosive else 1)))
-    consumables += [(p, 1) for p in stacked if p.startswith(CREATIVE_CONSUMABLES)][:45 - len(consumables)]
+    consumables += [(p, 1) for p in gadgets][:45 - len(consumables)]
+    assert len(consumables) == 45, len(consumables)
     assert sum(short_of(path) in MANY_CONSUMABLES for path, _ in consumables) == len(MANY_CONSUMABLES)
     for path, count in consumables:
         rows.append((path, "Consumables", count))

@@ -579,18 +579,32 @@ def projectile_class_for(name, kind, by_kind):
     return projectile_path(role)
 
 
+# The ammunition the creative inventory grants beside its weapons; an endless
+# supply needs no grant.
+CREATIVE_AMMO = [LIGHT_BULLETS, "AmmoDataBulletsMedium", "AmmoDataBulletsHeavy", "AmmoDataShells", "AmmoDataRockets",
+                 "AmmoInfiniteData"]
+
+
 def build_stats(weapons, harvest, guns):
     main = {}
     for name in harvest[:281]:
         main[name] = dict(proj=None, rng=[0, 0, 0, 0], dmg=[20] * 4, env=[50] * 4, crit=1, weak=10, ammo=0, shots=0,
                           reload=0, mag=0, sbs=0, spi=0, extra=0, imp=[0] * 4)
     # The gun rows: the weapons the server's own defaults and tests name and
-    # the seat weapons first, then the rest in path order. The creative
-    # inventory grants the first weapons of its folder in path order and the
-    # loot tables hand out only weapons with a row, so the guns left without
-    # one are the last by path, which no table hands out.
+    # the seat weapons first, then the rest in path order, those that fire
+    # what the creative inventory grants beside its weapons before the
+    # others. The creative inventory grants the first such weapons of its
+    # folder in path order and the loot tables hand out only weapons with a
+    # row, so the guns left without one are the last of the others by path,
+    # which no table hands out.
     first = [g for g in guns if g in FIXED_WEAPONS or g in (OSTRICH, BADGER_BANGS) or g in SEAT_WEAPONS]
-    rest = sorted((g for g in guns if g not in first), key=weapon_path)
+    fed = {ammo_path(a) for a in CREATIVE_AMMO}
+
+    def creative_fed(gun):
+        ammo = weapons["AmmoItems"].get(gun)
+        return ammo is None or ammo in fed or ammo == weapon_path(gun)
+
+    rest = sorted((g for g in guns if g not in first), key=lambda g: (not creative_fed(g), weapon_path(g)))
     stated = set(first + rest[:126 - len(first)])
     gun_rows = [g for g in guns if g in stated]
     others = gun_rows + VEHICLE_WEAPONS + BACKPACKS + JUMP_PACKS + [FORAGED]

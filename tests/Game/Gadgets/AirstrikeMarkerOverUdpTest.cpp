@@ -123,7 +123,7 @@ TEST_F(AirstrikeMarkerOverUdp, ItsOwnRocketsSpareTheMarkerAndAPlayersShotsBreakI
     // A gun without a stats row, whose every hit on a build does the flat
     // structure damage; its fire ability activated, as the client does.
     FZorvItemEntry Gun;
-    Gun.ItemDefinition = UAssetRegistry::GetOrCreate("/Game/Orvane/Items/Weapons/WID_Smg_Burst_Wisp.WID_Smg_Burst_Wisp");
+    Gun.ItemDefinition = UAssetRegistry::GetOrCreate("/Game/Orvane/Items/Weapons/WID_Bow_Scoped_Timber.WID_Bow_Scoped_Timber");
     Gun.LoadedAmmo = 30;
     Player.Pawn->EquipInventoryItem(Gun);
     const AZorvWeapon* Weapon = Player.Pawn->CurrentWeapon.Get();

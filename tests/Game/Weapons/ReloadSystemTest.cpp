@@ -39,7 +39,7 @@ constexpr std::string_view TimedRifle = "WID_Assault_Vorel_Common";
 constexpr std::string_view ShellRifle = "WID_Assault_Auto_Common";
 constexpr std::string_view SelfAmmo = "WID_Orvane_BadgerBangsNew";
 constexpr std::string_view Minigun = "WID_Special_Vorel_Minigun";
-constexpr std::string_view Unstatted = "WID_Sniper_Heavy_Crag";
+constexpr std::string_view Unstatted = "WID_Bow_Scoped_Timber";
 
 std::string WeaponPath(std::string_view Name)
 {
@@ -161,7 +161,7 @@ TEST(ReloadSystem, AWeaponWithoutAStatsRowLoadsAtOnceUnlessOverridden)
         AZorvWeapon& Weapon = Rig.Equip(Unstatted, 1);
         FLogCapture Capture;
         EXPECT_EQ(R::ReloadSeconds(*Rig.World, Weapon), 0.0f);
-        EXPECT_TRUE(Capture.Contains("ZorvReloadSystem: 'WID_Sniper_Heavy_Crag' has no row in the weapon stat "
+        EXPECT_TRUE(Capture.Contains("ZorvReloadSystem: 'WID_Bow_Scoped_Timber' has no row in the weapon stat "
                                      "table, so its reload time is unknown"))
             << Capture.Text();
     }

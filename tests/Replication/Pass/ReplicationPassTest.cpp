@@ -2071,7 +2071,7 @@ void TwelvePlayerWireDigest(uint64_t& Digest)
 
 // The bytes two seeded twelve-player worlds send, recorded as the history
 // below says.
-constexpr std::string_view RecordedWireDigest = "09C4B2B48F3A4263";
+constexpr std::string_view RecordedWireDigest = "23EA63EB4BBEBE92";
 
 // Each world runs in a fresh copy of the test binary, so that nothing an
 // earlier test of the process did can reach its bytes.
@@ -2112,7 +2112,10 @@ TEST(WireDigest, TwoSeededTwelvePlayerWorldsSendTheRecordedBytes)
     // before the game state's), and again when the loot tables came to hand
     // out the trap table's traps, every gadget and only weapons with stats
     // rows, each in lists a roll reaches and no more than one stack (the
-    // floor loot's items moved); a change that only reorganises the code
+    // floor loot's items moved), and again when the stats rows went first to
+    // the guns the creative inventory can feed and the trap table took the
+    // creative inventory's trap names (the loot's guns and traps moved); a
+    // change that only reorganises the code
     // must not move a single bit.
     const std::string Recorded = fmt::format("WIRE DIGEST {}", RecordedWireDigest);
     for (int World = 0; World < 2; ++World)

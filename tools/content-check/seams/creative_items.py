@@ -113,6 +113,9 @@ def check_traps(tables):
     return misses
 
 
+GADGET_FOLDER = "/Game/Orvane/Items/Gameplay/"
+
+
 def held(path, category):
     """The rows a player holds in hand: the rest (ammunition, materials) only
     fill the inventory."""
@@ -149,6 +152,10 @@ def check_consumables(tables):
     for path, category, _ in creative_rows(tables):
         if category != "Consumables" or not held(path, category):
             continue
+        # Where the catalogue holds fewer consumables than the tab's fixed
+        # size, gadgets fill it; the equip seam finds their class.
+        if path.startswith(GADGET_FOLDER):
+            continue
         if path.lower() not in catalogue:
             misses.append(Miss(f"creative item table: {path}",
                                f"creative item table (Consumables): {path} is no consumable of the catalogue"))
@@ -174,22 +181,10 @@ def check_ammunition(tables):
     return misses
 
 
-# The consumables tab has a fixed size: 45 rows, of which three are building
-# materials and five the ammunition kinds, so 37 consumables; the catalogue
-# holds 35 consumables besides the playset grenade instances, which count in
-# the grenade rows and may not be more. The two rows past the catalogue are
-# the stack table's creative consumables, granted and stacked but not used.
-CATALOGUE_SHORTFALL = ("the consumables tab holds 37 consumables by its fixed counts, the catalogue 35 "
-                       "besides the playset grenade instances")
-SHORTFALL_ROWS = ("CID_CreativeSnack", "CID_CreativeFlare")
 SEAMS = [
     Seam("creative trap rows -> trap definitions", check_traps),
-    Seam("creative items -> equip classes", check_equip, gaps={
-        f"creative item table: /Game/Orvane/Items/Consumables/Creative/{name}.{name}": CATALOGUE_SHORTFALL
-        for name in SHORTFALL_ROWS}),
+    Seam("creative items -> equip classes", check_equip),
     Seam("creative items -> item stack rows and counts", check_stacks),
-    Seam("creative consumables -> consumable catalogue", check_consumables, gaps={
-        f"creative item table: /Game/Orvane/Items/Consumables/Creative/{name}.{name}": CATALOGUE_SHORTFALL
-        for name in SHORTFALL_ROWS}),
+    Seam("creative consumables -> consumable catalogue", check_consumables),
     Seam("creative weapons -> their ammunition granted", check_ammunition),
 ]

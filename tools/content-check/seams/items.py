@@ -365,7 +365,6 @@ def check_reach(tables):
 
 
 MILO = "/Game/Orvane/Items/Gameplay/BackPacks/Vovezo/Milo/AGID_JetPack_VovezoPack_Milo.AGID_JetPack_VovezoPack_Milo"
-CREATIVE_CONSUMABLE = "creative item table (Consumables): /Game/Orvane/Items/Consumables/Creative/{0}.{0}"
 CREATIVE_WEAPON = "creative item table (Weapons): /Game/Orvane/Items/Weapons/{0}{1}.{1}"
 
 SEAMS = [
@@ -381,18 +380,10 @@ SEAMS = [
             "the shadow bomb's shroud puts it on and takes it off; carried any other way it would be a shroud "
             "without an end",
     }),
-    Seam("consumable items -> the consumable catalogue", check_consumables, gaps={
-        CREATIVE_CONSUMABLE.format(name):
-            "the catalogue's 224 keys are \"Orvane_\" or \"WID_Orvane_\" names; the creative inventory's own "
-            "consumables are none of them"
-        for name in ("CID_CreativeSnack", "CID_CreativeFlare", "CID_CreativeBandage")
-    }),
+    Seam("consumable items -> the consumable catalogue", check_consumables),
     Seam("weapons -> weapon stats rows", check_stats, gaps={
         CREATIVE_WEAPON.format("Prototype/", "WID_CreativeTool"):
             "the phone is the creative move tool, which scores no hits; the stats table's rows are the "
-            "harvesting tools, guns, launchers, bows, gadgets and vehicle weapons",
-        CREATIVE_WEAPON.format("", "WID_PropPossession_Vorel"):
-            "the prop-possession weapon has no fire ability and scores no hits; the stats table's rows are the "
             "harvesting tools, guns, launchers, bows, gadgets and vehicle weapons",
     }),
     Seam("loot lists -> a roll that reaches them", check_reach),
