@@ -34,6 +34,14 @@ BAD_ROWS = [
      replace_first(r'"/Game/Orvane/Items/Weapons/WID_[A-Za-z0-9_]+\.WID_[A-Za-z0-9_]+"\}',
                    '"/Game/Orvane/Items/Weapons/WID_NoSuchRifle.WID_NoSuchRifle"}'),
      "WID_NoSuchRifle"),
+    ("a door wall is placed as a class without a leaf", "build:generated/MapWallRows.cpp",
+     replace_first(r'"PBWA_S1_DoorC_C"sv,', '"PBWA_M1_DoorC_C"sv,'), "PBWA_M1_DoorC_C"),
+    ("a map actor's stem has no harvest row", "build:generated/ZorvHarvestRows.cpp",
+     replace_first(r'\{"Balcony_Wall_C"sv, "[^"]*"sv\},', ''), "Balcony_Wall_C"),
+    ("a map actor's stem has no max health", "build:generated/ZorvHarvestRows.cpp",
+     replace_first(r'\{"Mesa"sv, \d+\},', ''), "Mesa"),
+    ("a town's hydrant stands in the prop bake but has no shape", "build:TestMap/TerrainHeightMap.hullowners.txt",
+     replace_first(r'\tProp_FireHydrant_1\n', '\tProp_Crate_999\n'), "Prop_FireHydrant_1"),
 ]
 
 
