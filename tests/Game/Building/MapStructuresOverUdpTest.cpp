@@ -1,8 +1,9 @@
 // A listening world on the generated small map with a scripted client joined
 // over loopback UDP: destroying the balcony's pillar brings the balcony and
 // then its wall down at their scheduled times, each break shown with a damage
-// number, and the map's ten dynamic foundations reach the client with their
-// replicated state.
+// number, the map's ten dynamic foundations reach the client with their
+// replicated state, and a grenade going off beside a town's hydrant bursts
+// it for the client.
 
 #include "TestKit/ContentBlockHeader.h"
 #include "../../Channels/Actor/WatchedActors.h"
@@ -21,7 +22,12 @@
 #include "Game/Building/Map/DynamicFoundations.h"
 #include "Game/Building/Map/MapStructures.h"
 #include "Game/Building/ZorvDynamicFoundation.h"
+#include "Game/Loot/Hydrants.h"
 #include "Game/Loot/LootTicks.h"
+#include "Game/Loot/ZorvHydrant.h"
+#include "Game/Weapons/ProjectileSystem.h"
+#include "Game/Weapons/WeaponStats.h"
+#include "Game/Weapons/ZorvProjectileBase.h"
 #include "Net/ClassNetCache.h"
 #include "Net/IpNetDriver.h"
 #include "Net/NetConnection.h"
@@ -387,6 +393,69 @@ TEST_F(MapStructuresOverUdp, TheTenFoundationsReachTheClientWithTheirState)
         EXPECT_EQ(T, (FVector{Rows[I].X, Rows[I].Y, Rows[I].Z}));
         EXPECT_EQ(Actors[I]->bServerStreamedInLevel, Rows[I].Enabled && Rows[I].Level.has_value());
     }
+}
+
+// A launcher grenade the server flies goes off beside a fire hydrant of the
+// map's town: the blast bursts it, its water column stands where its prop
+// does, and the client is shown it burst.
+TEST_F(MapStructuresOverUdp, AGrenadeGoingOffBesideATownsHydrantBurstsItForTheClient)
+{
+    APawn* Pawn = JoinBuilder();
+    ASSERT_NE(Pawn, nullptr);
+    Watched.Consumed = Client->ChannelBunches.size();
+    const ZorvMapProps::FMapProp* Hydrant = nullptr;
+    for (const ZorvMapProps::FMapProp& Prop : ZorvMapProps::All())
+        if (Prop.Package.find("/Towns/") != std::string::npos && ZorvHydrants::IsHydrantPath(Prop.CookedPath()))
+        {
+            Hydrant = &Prop;
+            break;
+        }
+    ASSERT_NE(Hydrant, nullptr) << "the town has no hydrant";
+    auto* Actor = dynamic_cast<AZorvHydrant*>(Live(*Hydrant));
+    ASSERT_NE(Actor, nullptr);
+    Actor->SetActorLocation(Hydrant->Location);
+    Watched.Watch(*Actor);
+    // The player watches from beyond the blast, its client having reported
+    // the town's level loaded.
+    Pawn->SetActorLocation(FVector{Hydrant->Location.X, Hydrant->Location.Y - 1500.0f, Hydrant->Location.Z + 100.0f});
+    APlayerController* Controller = Connection->PlayerController.Get();
+    ASSERT_TRUE(StepUntil(300, [&] { return test::ChannelOf(*Connection, Controller).has_value(); }));
+    FClientBits Level;
+    Level.Bit(true).Bit(true).Bit(true).NameText(Hydrant->Package);
+    const FClassNetCache& Chain = NativeClassNetCache::Get(ActorChannelWriters::NetCacheFactsOf(*Controller));
+    FClientField Field{uint32_t(Chain.GetFromName("ServerUpdateLevelVisibility")->FieldNetIndex), Level, {}};
+    FClientBits Bits;
+    AppendBlock(Bits, {&Field}, uint32_t(Chain.GetMaxIndex()), nullptr);
+    const std::vector<uint8_t> Bytes = Bits.Bytes();
+    Client->SendActorBunch(*test::ChannelOf(*Connection, Controller), Bytes.data(), Bits.Num(), true);
+    ASSERT_TRUE(StepUntil(300, [&] { return Connection->VisibleLevelNames.contains(Hydrant->Package); }));
+
+    const FWeaponStats* Launcher = ZorvWeaponStats::For("WID_Launcher_Vorel_Grenade");
+    ASSERT_NE(Launcher, nullptr);
+    ASSERT_TRUE(Launcher->ProjectileClass.has_value());
+    const FVector Beside{Hydrant->Location.X + 120.0f, Hydrant->Location.Y, Hydrant->Location.Z + 40.0f};
+    ASSERT_NE(ZorvProjectileSystem::LaunchWeaponGrenade(
+                  *Pawn, "WID_Launcher_Vorel_Grenade", *Launcher->ProjectileClass, Beside, FVector{},
+                  [&](AZorvProjectileBase& Grenade) {
+                      Grenade.GravityScaleOverride = 0.0f;
+                      Grenade.ExplosionRadiusOverride = 512.0f;
+                      Grenade.PlayerDamageOverride = Launcher->Damage[0];
+                      Grenade.EnvironmentDamageOverride = Launcher->EnvironmentDamage[0];
+                  },
+                  0.1f),
+              nullptr);
+    ASSERT_TRUE(StepUntil(300, [&] { return Actor->CustomState == std::optional<std::string>("Exploded"); }))
+        << "the blast never burst the hydrant";
+    EXPECT_TRUE(World->NetDriver->GetNetworkObjects().Contains(Actor)) << "the burst hydrant is a network actor";
+    const ZorvHydrants::FState& Hydrants = World->GetSubsystem<ZorvHydrants::FState>();
+    ASSERT_EQ(Hydrants.Bursts.size(), 1u);
+    EXPECT_EQ(Hydrants.Bursts[0].Hydrant.Get(), Actor);
+    EXPECT_EQ(Hydrants.Bursts[0].WaterLocation, Hydrant->Location) << "its water stands where its prop does";
+    ASSERT_TRUE(StepUntil(300, [&] {
+        const auto& Seen = Watched.Seen(Actor, "CustomState");
+        return !Seen.empty() && Seen.back().Value.Text == "Exploded";
+    })) << "the client never saw the hydrant burst: " << Watched.Bunches(Actor) << " bunch(es), channel "
+        << test::ChannelOf(*Connection, Actor).value_or(0);
 }
 
 } // namespace
