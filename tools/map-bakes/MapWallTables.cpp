@@ -1745,7 +1745,8 @@ FMapWalls DescribeMapWalls(const FMapDescription& Map, const std::vector<FTown>&
         KnownMost = std::max(KnownMost, Count);
     }
     for (const auto& [Name, Count] : LevelsOf)
-        RequireWalls(Count < MostLevelsOfAnActor, "a town wall in too many levels: " + Name + " in " + std::to_string(Count));
+        RequireWalls(Count < MostLevelsOfAnActor,
+                     "a town wall in too many levels: " + Name + " in " + std::to_string(Count));
     int32_t Total = 0;
     for (const FPlannedLevel& Level : Levels) Total += Level.Keys;
     RequireWalls(Total == KeyCount, "keys: " + std::to_string(Total));

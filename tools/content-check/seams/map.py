@@ -20,6 +20,7 @@
       world (a prop like the crates and barrels, no building actor).
 """
 
+import os
 import re
 import struct
 from collections import defaultdict
@@ -35,7 +36,6 @@ def built_bytes(tables, rel):
     key = "build:" + rel
     if key in tables.changed:
         return tables.changed[key]
-    import os
     with open(os.path.join(tables.build, rel), "rb") as data:
         return data.read()
 
@@ -191,8 +191,8 @@ SEAMS = [
         "max health: B_Orvane_VendingMachine_C": VENDING_MACHINE,
         "map walls outside the towns": (
             "the harvest table's fixed make-up (8,621 keys, 6,680 of them ending in a digit, so that at most "
-            "1,941 keys are reached by a plain name) cannot hold a row for each of the thousands of plain stems "
-            "of the wall placements' fixed names"),
+            "1,941 keys are stems that end in a letter) cannot hold a row for each of the 5,721 such stems of "
+            "the names the wall list plans for the map's walls outside the towns"),
     }),
     Seam("town levels -> hydrants", check_hydrants),
 ]
