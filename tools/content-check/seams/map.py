@@ -191,8 +191,9 @@ SEAMS = [
         "max health: B_Orvane_VendingMachine_C": VENDING_MACHINE,
         "map walls outside the towns": (
             "the harvest table's fixed make-up (8,621 keys, 6,680 of them ending in a digit, so that at most "
-            "1,941 keys are stems that end in a letter) cannot hold a row for each of the 5,721 such stems of "
-            "the names the wall list plans for the map's walls outside the towns"),
+            "1,941 keys are stems that end in a letter) cannot hold a row for each of the 5,721 stems of the "
+            "placed walls outside the towns, all ending in a letter: the wall list's fixed endings (9,305 keys "
+            "a number straight after a letter) give such stems"),
     }),
     Seam("town levels -> hydrants", check_hydrants),
 ]
