@@ -20,7 +20,8 @@ set(VOREL_CONTENT_CHECK_BUILT
   generated/CreativePrefabRows.cpp generated/CreativeItemRows.cpp generated/CreativeDeviceComponentRows.cpp
   generated/CosmeticLoadoutRows.cpp generated/CreativeKnobRows.cpp generated/ZorvHarvestRows.cpp
   generated/MapWallRows.cpp generated/ZorvVehicleSpawnerRows.cpp CreativePrefabs.tsv
-  TerrainHeightMap.hullowners.txt world.buildingactors.txt)
+  TerrainHeightMap.hullowners.txt world.buildingactors.txt TerrainHeightMap.props.bin
+  TestMap/TerrainHeightMap.hullowners.txt TestMap/TerrainHeightMap.props.bin)
 list(TRANSFORM VOREL_CONTENT_CHECK_BUILT PREPEND ${CMAKE_BINARY_DIR}/)
 add_custom_command(OUTPUT ${VOREL_CONTENT_CHECK_STAMP}
   COMMAND ${Python3_EXECUTABLE} ${VOREL_CONTENT_CHECK} ${CMAKE_SOURCE_DIR} ${CMAKE_BINARY_DIR}

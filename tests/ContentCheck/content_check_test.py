@@ -130,6 +130,14 @@ BAD_ROWS += [
     ("a trap that weighs nothing among rows that do", "src/Data/LootTableRows.cpp",
      replace_first(r'(\{"WorldList\.Traps_Floor", )[0-9.]+f(, 1, 0, "", ")', r'\g<1>0.0f\g<2>'),
      "weighs nothing, so no roll gives it"),
+    ("a door wall is placed as a class without a leaf", "build:generated/MapWallRows.cpp",
+     replace_first(r'"PBWA_S1_DoorC_C"sv,', '"PBWA_M1_DoorC_C"sv,'), "PBWA_M1_DoorC_C"),
+    ("a map actor's stem has no harvest row", "build:generated/ZorvHarvestRows.cpp",
+     replace_first(r'\{"Balcony_Wall_C"sv, "[^"]*"sv\},', ''), "Balcony_Wall_C"),
+    ("a map actor's stem has no max health", "build:generated/ZorvHarvestRows.cpp",
+     replace_first(r'\{"Mesa"sv, \d+\},', ''), "Mesa"),
+    ("a town's hydrant stands in the prop bake but has no shape", "build:TestMap/TerrainHeightMap.hullowners.txt",
+     replace_first(r'\tProp_FireHydrant_1\n', '\tProp_Crate_999\n'), "Prop_FireHydrant_1"),
 ]
 
 

@@ -413,7 +413,7 @@ TEST(MapWallKeyList, EveryWallTheFullMapPlacesIsAKey)
     const ZorvDoorPlacements::FTable& Table = ZorvDoorPlacements::Table();
     ASSERT_EQ(Table.Rows.size(), 17278u);
     static const std::regex KitClass("PBWA_[WSM][12]_(Solid|DoorC|WindowC|Half)_C");
-    size_t Unlisted = 0, DoorRows = 0, KitRows = 0, KitDoorRows = 0;
+    size_t Unlisted = 0, DoorRows = 0, KitRows = 0, KitDoorRows = 0, KitDoorsWithoutLeaf = 0;
     std::set<std::string_view> Classes;
     for (size_t I = 0; I < Table.Rows.size(); ++I)
     {
@@ -424,6 +424,7 @@ TEST(MapWallKeyList, EveryWallTheFullMapPlacesIsAKey)
         DoorRows += DoorClasses.contains(Class);
         KitRows += bKit;
         KitDoorRows += bKitDoor;
+        KitDoorsWithoutLeaf += bKitDoor && !DoorClasses.contains(Class);
         if (!Actors.contains(Upper(Table.Rows[I].Name)))
         {
             ++Unlisted;
@@ -436,9 +437,10 @@ TEST(MapWallKeyList, EveryWallTheFullMapPlacesIsAKey)
     EXPECT_EQ(DoorRows, 952u);
     EXPECT_EQ(Classes.size(), 516u);
     // The towns stand there with their thousands of kit walls, hundreds of
-    // them door walls of every kit material and level.
+    // them door walls, each of a kit class with a leaf.
     EXPECT_GT(KitRows, 4000u);
     EXPECT_GT(KitDoorRows, 400u);
+    EXPECT_EQ(KitDoorsWithoutLeaf, 0u) << "a shut door without a leaf lets every sweep through";
 }
 
 } // namespace

@@ -16,8 +16,8 @@ std::string TestMapPath(std::string_view File);
 // What the small map holds (the generator prints the same counts): its own
 // shapes and placements (the last the fiend zone's floor slab), then the
 // creative hub's.
-inline constexpr int32_t TestMapShapes = 62;
-inline constexpr int32_t TestMapPlacements = 100;
+inline constexpr int32_t TestMapShapes = 63;
+inline constexpr int32_t TestMapPlacements = 102;
 inline constexpr int32_t TestMapHubShapes = 3;
 inline constexpr int32_t TestMapHubPlacements = 4;
 inline constexpr int32_t TestMapTriangles = 396;
@@ -29,9 +29,9 @@ inline constexpr int32_t TestMapWallSpans = 318;
 inline constexpr int32_t TestMapComplexMeshes = 48;
 // Its prop bake: the records, the props among them (the landform's row is
 // no prop) and their packages; the transform bake's component placements.
-inline constexpr int32_t TestMapPropRecords = 96;
-inline constexpr int32_t TestMapProps = 95;
+inline constexpr int32_t TestMapPropRecords = 98;
+inline constexpr int32_t TestMapProps = 97;
 inline constexpr int32_t TestMapPropPackages = 11;
-inline constexpr int32_t TestMapComponentPlacements = 205;
+inline constexpr int32_t TestMapComponentPlacements = 207;
 
 } // namespace vorel::test

@@ -116,6 +116,12 @@ FRowChoice MapRowFor(const std::string& Stem)
     if (Starts("PBWA_W")) return {"Wood", "Normal", "LDBuildingNormal", 150};
     if (Starts("PBWA_S")) return {"Stone", "Normal", "LDBuildingNormal", 300};
     if (Starts("PBWA_M")) return {"Metal", "Normal", "LDBuildingNormal", 450};
+    // The free-standing balcony is built of the kit's wood.
+    if (Starts("Balcony_")) return {"Wood", "Normal", "LDBuildingNormal", 150};
+    // A landform is rock, only larger.
+    if (Starts("Mesa")) return {"Stone", "High", "PropStoneHigh", 5000};
+    // The small map's stone floor of the fiend zone.
+    if (Starts("RaruvoZiv_Floor")) return {"Stone", "Low", "PropStoneLow", 10000};
     // Town walls named by their material's first word (the map description's NameTownWalls).
     if (Starts("BP_Wood_Wall_")) return {"Wood", "Normal", "LDBuildingNormal", 150};
     if (Starts("BrickSimple_Wall_")) return {"Stone", "Normal", "LDBuildingNormal", 300};
@@ -125,24 +131,30 @@ FRowChoice MapRowFor(const std::string& Stem)
         if (!Starts(Prefix)) continue;
         const std::string_view Kind = std::string_view(Stem).substr(Prefix.size());
         if (Kind.starts_with("Car") || Kind.starts_with("Dumpster")) return {"Metal", "High", "PropMetalHigh", 800};
-        if (Kind.starts_with("Barrel")) return {"Metal", "Medium", "PropMetalMedium", 200};
+        if (Kind.starts_with("Barrel") || Kind.starts_with("FireHydrant"))
+            return {"Metal", "Medium", "PropMetalMedium", 200};
         if (Kind.starts_with("Crate") || Kind.starts_with("Fence") || Kind.starts_with("Bench"))
             return {"Wood", "Medium", "PropWoodMedium", 150};
     }
     throw std::logic_error("harvest tables: no rule for the map's harvestable stem '" + Stem + "'");
 }
 
-// The stems of every harvestable actor of one map, in the map's order.
-void CollectMapStems(const FMapDescription& Map, std::vector<std::string>& Out)
+// The rows of stems that their name alone does not decide.
+using FChosenRows = std::map<std::string, FRowChoice>;
+
+// The stems of every harvestable actor of one map, in the map's order. The
+// vending machine is no harvestable actor: a hit on it cycles its offer and
+// never reaches harvesting.
+void CollectMapStems(const FMapDescription& Map, std::vector<std::string>& Out, FChosenRows& Chosen)
 {
     for (const std::vector<FScatter>* Scatter : {&Map.Trees, &Map.Rocks, &Map.Island.Trees, &Map.Island.Rocks})
         for (const FScatter& Item : *Scatter) Out.push_back(HarvestStem(Item.Actor));
     for (const FTown& Town : Map.Towns)
     {
+        int32_t Built[KitMaterialCount] = {};
         for (const FBuilding& Building : Town.Buildings)
         {
-            // The balcony is built to fall, not to be mined for wood.
-            if (Building.bFreeStanding) continue;
+            if (!Building.bFreeStanding) ++Built[int(Building.Material)];
             for (const FKitPiece& Piece : Building.Pieces) Out.push_back(HarvestStem(Piece.Actor));
         }
         for (const std::vector<FProp>* Props : {&Town.Props, &Town.FloorProps})
@@ -150,9 +162,23 @@ void CollectMapStems(const FMapDescription& Map, std::vector<std::string>& Out)
                 if (std::string_view(Prop.Actor).starts_with("Prop_") ||
                     std::string_view(Prop.Actor).starts_with("FloorProp_"))
                     Out.push_back(HarvestStem(Prop.Actor));
+        if (Town.bShadowProxy)
+        {
+            // The far silhouette of the town's buildings yields as a wall of
+            // the material most of them are built of.
+            static const char* const Resources[] = {"Wood", "Stone", "Metal"};
+            static constexpr int32_t Health[] = {150, 300, 450};
+            const int32_t Most = int32_t(std::max_element(std::begin(Built), std::end(Built)) - std::begin(Built));
+            const std::string Stem = HarvestStem(Town.Name + "_ShadowProxy");
+            Chosen[Stem] = {Resources[Most], "Normal", "LDBuildingNormal", Health[Most]};
+            Out.push_back(Stem);
+        }
     }
     for (const FLevelCopy& Copy : Map.LevelCopies)
         for (const FProp& Prop : Copy.Props) Out.push_back(HarvestStem(Prop.Actor));
+    for (const FLandform& Form : Map.Landforms) Out.push_back(HarvestStem(Form.Actor));
+    // The slab the small map lays where its lattice does not reach the fiend zone.
+    if (Map.Size == EMapSize::Small && Map.Clearing.Radius > 0.0) Out.push_back("RaruvoZiv_Floor");
     // A palm's actor is named after its class with a number.
     for (const FPalm& Palm : Map.Palms) Out.push_back(HarvestStem(Palm.Class + "_1"));
 }
@@ -341,8 +367,9 @@ std::string HarvestStem(const std::string& ActorName)
 FHarvestTables LayOutHarvestTables(const FMapDescription& Full, const FMapDescription& Small)
 {
     std::vector<std::string> Found;
-    CollectMapStems(Full, Found);
-    CollectMapStems(Small, Found);
+    FChosenRows Chosen;
+    CollectMapStems(Full, Found, Chosen);
+    CollectMapStems(Small, Found, Chosen);
     // Every wall of the kit yields by its class's stem, whether or not a town
     // wall is still named after it.
     for (int32_t M = 0; M < KitMaterialCount; ++M)
@@ -365,7 +392,8 @@ FHarvestTables LayOutHarvestTables(const FMapDescription& Full, const FMapDescri
     std::map<std::string, int32_t> UsedTiers;
     for (const std::string& Stem : MapStems)
     {
-        FStemRow Row{Stem, MapRowFor(Stem)};
+        const auto Picked = Chosen.find(Stem);
+        FStemRow Row{Stem, Picked != Chosen.end() ? Picked->second : MapRowFor(Stem)};
         ++UsedResources[Row.Choice.Resource];
         ++UsedTiers[Row.Choice.Tier];
         MapDigits += EndsInDigit(Stem);

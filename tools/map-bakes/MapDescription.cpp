@@ -445,6 +445,14 @@ private:
                 }
                 Map.PropKinds.push_back(std::move(Kind));
             }
+        // The fire hydrant comes after the props the towns draw at random,
+        // so that their draws stay what they were.
+        RandomPropKinds = int32_t(Map.PropKinds.size());
+        FPropKind Hydrant;
+        Hydrant.Name = HydrantKindName;
+        Hydrant.HalfExtents = FMapVec{22, 22, 45};
+        Hydrant.bOctagonal = true;
+        Map.PropKinds.push_back(std::move(Hydrant));
 
         FMapRandom Cliffs(Map.Seed, "cliff kinds");
         for (int32_t K = 0; K < Counts.CliffKinds; ++K)
@@ -628,6 +636,7 @@ private:
             DescribeProps(Random, Town);
             DescribeFloorProps(Town, Map.Towns.empty());
             if (!bBalconyPlaced) bBalconyPlaced = DescribeBalcony(Town);
+            DescribeHydrants(Town);
             Map.Towns.push_back(std::move(Town));
         }
     }
@@ -703,9 +712,13 @@ private:
                 {
                     if (!IsKitWallShape(Piece.Shape)) continue;
                     const std::string Number = Piece.Actor.substr(Piece.Actor.rfind('_') + 1);
+                    // A metal building's stone front door is told from a stone
+                    // building's by its name, so that no one name stands in
+                    // every town whose first building has its door there.
+                    const bool bBorrowedDoor = Piece.Material != Building.Material;
                     Piece.Actor = bKit ? KitClassName(Piece.Material, Piece.Level, Piece.Shape) + "_" + Number
                                        : std::string(Firsts[int(Piece.Material)]) + "_Wall_" +
-                                             Shapes[int(Piece.Shape)] + "_" + Number;
+                                             (bBorrowedDoor ? "Doorway" : Shapes[int(Piece.Shape)]) + "_" + Number;
                 }
             }
     }
@@ -716,6 +729,16 @@ private:
             FKitPiece Piece;
             Piece.Material = Building.Material;
             Piece.Level = Building.Level;
+            // Only the kit's first-level wood and stone door walls have a
+            // leaf that the server stands in their doorway (a door wall of a
+            // class without one would let every sweep through its shut
+            // door), so every building's front door is one of those: its own
+            // material's where the kit has it, stone in a metal building.
+            if (Shape == EKitShape::DoorC)
+            {
+                Piece.Material = Building.Material == EKitMaterial::Metal ? EKitMaterial::Stone : Building.Material;
+                Piece.Level = 1;
+            }
             Piece.Shape = Shape;
             Piece.Pivot = Pivot;
             Piece.Quarters = Quarters;
@@ -770,7 +793,7 @@ private:
             const int32_t CellY = int32_t(std::floor((P.Y - Town.Centre.Y) / KitCell));
             if (TownCells.contains({CellX, CellY})) continue;
             FProp Prop;
-            Prop.Kind = Random.Below(int32_t(Map.PropKinds.size()));
+            Prop.Kind = Random.Below(RandomPropKinds);
             Prop.Yaw = double(Random.Below(8)) * 45.0;
             const FPropKind& Kind = Map.PropKinds[size_t(Prop.Kind)];
             // A fence is one actor of three parts in a row.
@@ -862,6 +885,50 @@ private:
                     return true;
                 }
         return false;
+    }
+
+    // Fire hydrants on a town's open ground, clear of its buildings, its
+    // other props and the balcony. They are props of the town's level, so
+    // every bake that holds the town's props holds them, under names that
+    // say what they are (the server tells a hydrant by its name). From a
+    // stream of their own, so that nothing else of the map moves.
+    void DescribeHydrants(FTown& Town)
+    {
+        FMapRandom Random(Map.Seed, "hydrants " + Town.Name);
+        const FPropKind& Kind = Map.PropKinds[size_t(RandomPropKinds)];
+        const int32_t Wanted = Map.Size == EMapSize::Full ? 3 : 2;
+        int32_t Number = 0;
+        for (int32_t Attempt = 0; Attempt < 2000 && Number < Wanted; ++Attempt)
+        {
+            const FMapVec P = PointWithin(Random, FMapVec{Town.Centre.X, Town.Centre.Y, 0.0}, Town.Radius * 0.9);
+            bool bFree = true;
+            // In a cell no building takes, away from its edges, where the
+            // walls of a neighbouring building stand.
+            const double InX = P.X - Town.Centre.X + KitCell / 2;
+            const double InY = P.Y - Town.Centre.Y;
+            const int32_t CellX = int32_t(std::floor(InX / KitCell));
+            const int32_t CellY = int32_t(std::floor(InY / KitCell));
+            const double EdgeX = InX - double(CellX) * KitCell;
+            const double EdgeY = InY - double(CellY) * KitCell;
+            if (TownCells.contains({CellX, CellY}) || std::min(EdgeX, KitCell - EdgeX) < 100.0 ||
+                std::min(EdgeY, KitCell - EdgeY) < 100.0)
+                bFree = false;
+            for (const FProp& Prop : Town.Props)
+                for (const FMapVec& Part : Prop.Parts)
+                    if (Distance2D(Part.X, Part.Y, P.X, P.Y) < 150.0) bFree = false;
+            // The balcony's cell is no building's.
+            for (const FBuilding& Building : Town.Buildings)
+                if (Building.bFreeStanding)
+                    for (const FKitPiece& Piece : Building.Pieces)
+                        if (Distance2D(Piece.Pivot.X, Piece.Pivot.Y, P.X, P.Y) < 800.0) bFree = false;
+            if (!bFree) continue;
+            FProp Prop;
+            Prop.Kind = RandomPropKinds;
+            Prop.Parts.push_back({P.X, P.Y, Town.BaseZ + Kind.HalfExtents.Z});
+            Prop.Actor = "Prop_" + Kind.Name + "_" + std::to_string(++Number);
+            Town.Props.push_back(std::move(Prop));
+        }
+        if (Number < Wanted) throw std::logic_error("map bakes: no room for the hydrants of " + Town.Name);
     }
 
     // The camp level, loaded as two instances in the open land.
@@ -1054,6 +1121,8 @@ private:
     FMapDescription Map;
     std::set<std::pair<int32_t, int32_t>> TownCells;
     bool bBalconyPlaced = false;
+    // The prop kinds the towns' props are drawn from; the hydrant follows them.
+    int32_t RandomPropKinds = 0;
 };
 } // namespace
 

@@ -355,6 +355,10 @@ struct FMapDescription
 
 FMapDescription DescribeMap(EMapSize Size);
 
+// The prop kind of the towns' fire hydrants: their actors are "Prop_" and
+// this name and a number, which the server tells a hydrant by.
+inline constexpr const char* HydrantKindName = "FireHydrant";
+
 // "PBWA_" + material code + level + "_" + shape: the kit piece's class name.
 // A wall of the kit: solid, door, window or half.
 bool IsKitWallShape(EKitShape Shape);

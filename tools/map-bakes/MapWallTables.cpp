@@ -1511,6 +1511,9 @@ public:
         {
             const std::string First = Pick(Names, FirstWords);
             const std::string Piece = Pick(Names, PieceWords);
+            // A class named as a door or a gate is one whose door shuts: only
+            // the classes with a leaf are.
+            if (Piece == "Door" || Piece == "Doorway" || Piece == "Gate") continue;
             const int32_t Tag = Names.Between(1, 40);
             std::string Class = First + "_" + Piece + "_" + Number(Tag, 2) + "_C";
             if (!Kit.contains(Folded(Class)) && Known.insert(Folded(Class)).second) Classes.push_back(std::move(Class));
@@ -1741,7 +1744,9 @@ FMapWalls DescribeMapWalls(const FMapDescription& Map, const std::vector<FTown>&
         KnownShared += Count > 1;
         KnownMost = std::max(KnownMost, Count);
     }
-    RequireWalls(KnownMost < MostLevelsOfAnActor, "a town wall in too many levels");
+    for (const auto& [Name, Count] : LevelsOf)
+        RequireWalls(Count < MostLevelsOfAnActor,
+                     "a town wall in too many levels: " + Name + " in " + std::to_string(Count));
     int32_t Total = 0;
     for (const FPlannedLevel& Level : Levels) Total += Level.Keys;
     RequireWalls(Total == KeyCount, "keys: " + std::to_string(Total));

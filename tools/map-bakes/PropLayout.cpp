@@ -155,11 +155,6 @@ private:
             if (WallNumber % 23 == 0) Flags = PropDoNotBlock;
             if (WallNumber % 46 == 0) Flags = PropDoNotBlock | PropForceBlock;
         }
-        // The resource table knows kit pieces by their kit names; the balcony's
-        // pieces have names of their own, and a shot at a map actor that the
-        // table does not know is dropped unless the bake says it yields
-        // nothing. So they say so: shots break the balcony, for no resources.
-        if (Building.bFreeStanding) Flags |= PropNoHarvest;
         const FHullShape Shape = KitPieceShape(Piece.Material, Piece.Level, Piece.Shape);
         const FMapVec Centroid = (Shape.Min + Shape.Max) * 0.5;
         Add(Town.Level, Piece.Actor, Piece.Pivot, double(Piece.Quarters) * 90.0, Kind, Flags, Centroid, Pattern, false,
@@ -191,7 +186,7 @@ private:
             break;
         default: break;
         }
-        if (Number % 9 == 4) Flags |= PropNoHarvest;
+        if (Number % 9 == 4 && KindName != HydrantKindName) Flags |= PropNoHarvest;
         Add(Level, Prop.Actor, Prop.Parts.front(), Prop.Yaw, Kind, Flags, Centroid, -1, false, 0);
     }
 

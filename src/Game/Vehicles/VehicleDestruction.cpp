@@ -98,7 +98,9 @@ bool BreakProp(UWorld& World, const UNetConnection& Connection, APawn* Instigato
     {
         Actor->InitializeLevelActorHitPoints(*Health);
         Actor->SetReplicates(true);
-        World.AddNetworkActor(Actor);
+        // The map-actor registry's actor is in no level of the world, whose
+        // own entry would refuse it: the driver takes it, so clients see it break.
+        World.NetDriver->AddNetworkActor(*Actor);
     }
     if (dynamic_cast<AZorvHydrant*>(Actor) != nullptr) ZorvHydrants::OnDamaged(World, *Actor, *Path, Prop.Location);
     if (!Actor->ApplyDamage(*Health) || !Actor->MarkDestroyed()) return false;

@@ -71,7 +71,9 @@ UNetConnection* ReferenceConnection(const UWorld& World, const APawn* Instigator
 }
 
 // A map prop's live actor joins the network set once, with the hit points
-// of its class.
+// of its class. It is the map-actor registry's, in no level of the world, so
+// it goes to the driver itself: the world's own entry takes only actors of
+// its levels, and clients would never see the blast break or burst it.
 void MakePropLive(UWorld& World, ABuildingActor& Actor, std::string_view Path)
 {
     Actor.bPlayerPlaced = false;
@@ -79,7 +81,7 @@ void MakePropLive(UWorld& World, ABuildingActor& Actor, std::string_view Path)
     if (const std::optional<int32_t> HitPoints = ZorvHarvestResources::MaxHealthFor(Path))
         Actor.InitializeLevelActorHitPoints(*HitPoints);
     Actor.SetReplicates(true);
-    World.AddNetworkActor(&Actor);
+    World.NetDriver->AddNetworkActor(Actor);
 }
 
 std::string ItemText(const AZorvProjectileBase& Projectile)

@@ -157,7 +157,10 @@ int32_t ZorvProjectileSystem::SmashThroughMapProps(UWorld& World, APawn& Pawn, c
                 if (const std::optional<int32_t> HitPoints = ZorvHarvestResources::MaxHealthFor(*Path))
                     Actor->InitializeLevelActorHitPoints(*HitPoints);
                 Actor->SetReplicates(true);
-                World.AddNetworkActor(Actor);
+                // The map-actor registry's actor is in no level of the world,
+                // whose own entry would refuse it: the driver takes it, so
+                // clients see it break.
+                World.NetDriver->AddNetworkActor(*Actor);
             }
             if (Actor->ApplyDamage(SmashDamage))
             {

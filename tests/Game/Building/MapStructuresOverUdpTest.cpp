@@ -1,8 +1,9 @@
 // A listening world on the generated small map with a scripted client joined
 // over loopback UDP: destroying the balcony's pillar brings the balcony and
 // then its wall down at their scheduled times, each break shown with a damage
-// number, and the map's ten dynamic foundations reach the client with their
-// replicated state.
+// number, the map's ten dynamic foundations reach the client with their
+// replicated state, and a grenade going off beside a town's hydrant, or a
+// vehicle driven through it, bursts it for the client.
 
 #include "TestKit/ContentBlockHeader.h"
 #include "../../Channels/Actor/WatchedActors.h"
@@ -21,7 +22,13 @@
 #include "Game/Building/Map/DynamicFoundations.h"
 #include "Game/Building/Map/MapStructures.h"
 #include "Game/Building/ZorvDynamicFoundation.h"
+#include "Game/Loot/Hydrants.h"
 #include "Game/Loot/LootTicks.h"
+#include "Game/Loot/ZorvHydrant.h"
+#include "Game/Vehicles/VehicleDestruction.h"
+#include "Game/Weapons/ProjectileSystem.h"
+#include "Game/Weapons/WeaponStats.h"
+#include "Game/Weapons/ZorvProjectileBase.h"
 #include "Net/ClassNetCache.h"
 #include "Net/IpNetDriver.h"
 #include "Net/NetConnection.h"
@@ -113,6 +120,23 @@ protected:
         APawn* Pawn = Connection->PlayerController->Pawn.Get();
         if (Pawn == nullptr) ADD_FAILURE() << "the builder has no pawn";
         return Pawn;
+    }
+
+    // ServerUpdateLevelVisibility: the client has loaded the level, so
+    // the server names the level's props by their paths there.
+    void ReportLevelLoaded(const std::string& Package)
+    {
+        APlayerController* Controller = Connection->PlayerController.Get();
+        ASSERT_TRUE(StepUntil(300, [&] { return test::ChannelOf(*Connection, Controller).has_value(); }));
+        FClientBits Level;
+        Level.Bit(true).Bit(true).Bit(true).NameText(Package);
+        const FClassNetCache& Chain = NativeClassNetCache::Get(ActorChannelWriters::NetCacheFactsOf(*Controller));
+        FClientField Field{uint32_t(Chain.GetFromName("ServerUpdateLevelVisibility")->FieldNetIndex), Level, {}};
+        FClientBits Bits;
+        AppendBlock(Bits, {&Field}, uint32_t(Chain.GetMaxIndex()), nullptr);
+        const std::vector<uint8_t> Bytes = Bits.Bytes();
+        Client->SendActorBunch(*test::ChannelOf(*Connection, Controller), Bytes.data(), Bits.Num(), true);
+        ASSERT_TRUE(StepUntil(300, [&] { return Connection->VisibleLevelNames.contains(Package); }));
     }
 
     std::unique_ptr<FScriptedClient> Client;
@@ -387,6 +411,130 @@ TEST_F(MapStructuresOverUdp, TheTenFoundationsReachTheClientWithTheirState)
         EXPECT_EQ(T, (FVector{Rows[I].X, Rows[I].Y, Rows[I].Z}));
         EXPECT_EQ(Actors[I]->bServerStreamedInLevel, Rows[I].Enabled && Rows[I].Level.has_value());
     }
+}
+
+// What bursts a hydrant of the map: a launcher grenade the server flies going
+// off beside it, or a vehicle the player drives through it.
+struct FHydrantBreaker
+{
+    const char* Name;
+    void (*Break)(UWorld& World, UNetConnection& Connection, APawn& Pawn, const ZorvMapProps::FMapProp& Hydrant);
+    // Whether it breaks the hydrant too.
+    bool bBreaks;
+};
+
+void GrenadeBeside(UWorld& World, UNetConnection&, APawn& Pawn, const ZorvMapProps::FMapProp& Hydrant)
+{
+    const FWeaponStats* Launcher = ZorvWeaponStats::For("WID_Launcher_Vorel_Grenade");
+    ASSERT_NE(Launcher, nullptr);
+    ASSERT_TRUE(Launcher->ProjectileClass.has_value());
+    const FVector Beside{Hydrant.Location.X + 120.0f, Hydrant.Location.Y, Hydrant.Location.Z + 40.0f};
+    ASSERT_NE(ZorvProjectileSystem::LaunchWeaponGrenade(
+                  Pawn, "WID_Launcher_Vorel_Grenade", *Launcher->ProjectileClass, Beside, FVector{},
+                  [&](AZorvProjectileBase& Grenade) {
+                      Grenade.GravityScaleOverride = 0.0f;
+                      Grenade.ExplosionRadiusOverride = 512.0f;
+                      Grenade.PlayerDamageOverride = Launcher->Damage[0];
+                      Grenade.EnvironmentDamageOverride = Launcher->EnvironmentDamage[0];
+                  },
+                  0.1f),
+              nullptr);
+    (void)World;
+}
+
+void VehicleThrough(UWorld& World, UNetConnection& Connection, APawn& Pawn, const ZorvMapProps::FMapProp& Hydrant)
+{
+    EXPECT_TRUE(ZorvVehicleDestruction::Break(World, Connection, &Pawn, Hydrant, std::nullopt));
+}
+
+class HydrantBurstOverUdp : public MapStructuresOverUdp, public ::testing::WithParamInterface<FHydrantBreaker>
+{
+};
+
+// The hydrant bursts and the client, which has the town's level, is shown it
+// burst.
+TEST_P(HydrantBurstOverUdp, ATownsHydrantBurstsForTheClient)
+{
+    APawn* Pawn = JoinBuilder();
+    ASSERT_NE(Pawn, nullptr);
+    Watched.Consumed = Client->ChannelBunches.size();
+    const ZorvMapProps::FMapProp* Hydrant = nullptr;
+    for (const ZorvMapProps::FMapProp& Prop : ZorvMapProps::All())
+        if (Prop.Package.find("/Towns/") != std::string::npos && ZorvHydrants::IsHydrantPath(Prop.CookedPath()))
+        {
+            Hydrant = &Prop;
+            break;
+        }
+    ASSERT_NE(Hydrant, nullptr) << "the town has no hydrant";
+    auto* Actor = dynamic_cast<AZorvHydrant*>(Live(*Hydrant));
+    ASSERT_NE(Actor, nullptr);
+    Actor->SetActorLocation(Hydrant->Location);
+    Watched.Watch(*Actor);
+    // The player watches from beyond the blast, its client having reported
+    // the town's level loaded.
+    Pawn->SetActorLocation(FVector{Hydrant->Location.X, Hydrant->Location.Y - 1500.0f, Hydrant->Location.Z + 100.0f});
+    ReportLevelLoaded(Hydrant->Package);
+    ASSERT_FALSE(HasFailure());
+
+    GetParam().Break(*World, *Connection, *Pawn, *Hydrant);
+    ASSERT_FALSE(HasFailure());
+    ASSERT_TRUE(StepUntil(300, [&] { return Actor->CustomState == std::optional<std::string>("Exploded"); }))
+        << "the hydrant never burst";
+    EXPECT_TRUE(World->NetDriver->GetNetworkObjects().Contains(Actor)) << "the burst hydrant is a network actor";
+    ASSERT_TRUE(StepUntil(300, [&] {
+        const auto& Seen = Watched.Seen(Actor, "CustomState");
+        return !Seen.empty() && Seen.back().Value.Text == "Exploded";
+    })) << "the client never saw the hydrant burst: " << Watched.Bunches(Actor) << " bunch(es), channel "
+        << test::ChannelOf(*Connection, Actor).value_or(0);
+    // Its water stands where its prop does while the hydrant stands; the
+    // vehicle breaks it as well, and a broken hydrant covers no one.
+    const ZorvHydrants::FState& Hydrants = World->GetSubsystem<ZorvHydrants::FState>();
+    EXPECT_EQ(Actor->bDestroyed, GetParam().bBreaks);
+    if (GetParam().bBreaks)
+        EXPECT_TRUE(Hydrants.Bursts.empty());
+    else
+    {
+        ASSERT_EQ(Hydrants.Bursts.size(), 1u);
+        EXPECT_EQ(Hydrants.Bursts[0].Hydrant.Get(), Actor);
+        EXPECT_EQ(Hydrants.Bursts[0].WaterLocation, Hydrant->Location);
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(Breakers, HydrantBurstOverUdp,
+                         ::testing::Values(FHydrantBreaker{"Grenade", &GrenadeBeside, false},
+                                           FHydrantBreaker{"Vehicle", &VehicleThrough, true}),
+                         [](const ::testing::TestParamInfo<FHydrantBreaker>& Info) { return std::string(Info.param.Name); });
+
+// A shockwave smashing through the town breaks the crate on its way, and the
+// client, which has the town's level, is shown it broken.
+TEST_F(MapStructuresOverUdp, AShockwaveSmashingThroughACrateBreaksItForTheClient)
+{
+    APawn* Pawn = JoinBuilder();
+    ASSERT_NE(Pawn, nullptr);
+    Watched.Consumed = Client->ChannelBunches.size();
+    const ZorvMapProps::FMapProp* Crate = nullptr;
+    for (const ZorvMapProps::FMapProp& Prop : ZorvMapProps::All())
+        if (Prop.Package.find("/Towns/") != std::string::npos && Prop.Name.starts_with("Prop_Crate_"))
+        {
+            Crate = &Prop;
+            break;
+        }
+    ASSERT_NE(Crate, nullptr);
+    ABuildingActor* Actor = Live(*Crate);
+    ASSERT_NE(Actor, nullptr);
+    Actor->SetActorLocation(Crate->Location);
+    Watched.Watch(*Actor);
+    Pawn->SetActorLocation(FVector{Crate->Location.X, Crate->Location.Y - 1500.0f, Crate->Location.Z + 100.0f});
+    ReportLevelLoaded(Crate->Package);
+    ASSERT_FALSE(HasFailure());
+
+    const FVector From{Crate->Location.X - 300.0f, Crate->Location.Y, Crate->Location.Z};
+    const FVector To{Crate->Location.X + 300.0f, Crate->Location.Y, Crate->Location.Z};
+    EXPECT_GE(ZorvProjectileSystem::SmashThroughMapProps(*World, *Pawn, From, To), 1);
+    EXPECT_TRUE(Actor->bDestroyed);
+    EXPECT_TRUE(World->NetDriver->GetNetworkObjects().Contains(Actor)) << "the broken crate is a network actor";
+    ASSERT_TRUE(StepUntil(300, [&] { return SetAt(Actor, "bDestroyed").has_value(); }))
+        << "the client never saw the crate break";
 }
 
 } // namespace

@@ -2,7 +2,8 @@
 // component by name (two pins of one type: the second stays), strikes a tree
 // of the map with its pickaxe and is shown the wood row arrive in its
 // inventory, strikes again with a full stack and is shown the rest dropped
-// as a pickup, and then builds a wall that spends the harvested wood.
+// as a pickup, and then builds a wall that spends the harvested wood; and
+// strikes the balcony and a hydrant for their wood and metal.
 
 #include "../Items/InventoryDeltaReader.h"
 #include "TestKit/BuildingHandleTableTestKit.h"
@@ -98,6 +99,13 @@ protected:
         Batch.HitResultOnPath(At, Player.Pawn->Location, Path);
         Batch.Bit(true).Bit(false);
         SendOnAbilities("ServerAbilityRPCBatch", Batch);
+    }
+    const FZorvItemEntry* RowOf(std::string_view Path) const
+    {
+        UObject* Item = UAssetRegistry::GetOrCreate(Path);
+        for (const FZorvItemEntry& Entry : Player.Controller->WorldInventory->Inventory.Items)
+            if (Entry.ItemDefinition == Item) return &Entry;
+        return nullptr;
     }
     FZorvItemEntry* WoodRow() const
     {
@@ -221,6 +229,69 @@ TEST_F(HarvestOverUdp, PinsKeepOnePerTypeAndATreesWoodReachesTheInventoryThePick
     SendOnController("ServerCreateBuildingActor", Build);
     ASSERT_TRUE(StepUntil(300, [&] { return WoodRow() != nullptr && WoodRow()->Count == 989; }))
         << Player.Connection->RpcStats.ToString();
+    EXPECT_EQ(Player.Client->Unreadable, 0);
+}
+
+// The balcony built to fall and the towns' hydrants are map actors like any
+// other: a pickaxe hit on one yields its resource.
+TEST_F(HarvestOverUdp, APickaxeHitOnTheBalconyOrAHydrantYieldsItsResource)
+{
+    Listen({{"NET_CONNECTION_TIMEOUT", "60"}});
+    struct FCase
+    {
+        std::string_view Actor;
+        std::string_view Resource;
+    };
+    const FCase Cases[] = {{"Balcony_Wall_C_1", WoodPath},
+                           {"Prop_FireHydrant_1", "/Game/Items/ResourcePickups/MetalItemData.MetalItemData"}};
+    const auto Find = [](std::string_view Actor) -> const ZorvMapProps::FMapProp* {
+        for (const ZorvMapProps::FMapProp& Prop : ZorvMapProps::All())
+            if (Prop.Name == Actor) return &Prop;
+        return nullptr;
+    };
+    const ZorvMapProps::FMapProp* First = Find(Cases[0].Actor);
+    ASSERT_NE(First, nullptr);
+    JoinPlayer(Player, "Miner", FVector{First->Location.X + 120.0f, First->Location.Y, First->Location.Z});
+    ASSERT_FALSE(HasFailure());
+    AZorvInventory* Inventory = Player.Controller->WorldInventory.Get();
+    ASSERT_NE(Inventory, nullptr);
+    // Without the resources the login gives, each hit's grant makes its row.
+    std::erase_if(Inventory->Inventory.Items, [&](const FZorvItemEntry& Entry) {
+        for (const FCase& Case : Cases)
+            if (Entry.ItemDefinition == UAssetRegistry::GetOrCreate(Case.Resource)) return true;
+        return false;
+    });
+    Inventory->Inventory.MarkArrayDirty();
+    ASSERT_TRUE(StepUntil(300, [&] {
+        return ChannelOf(*Player.Connection, Player.State) &&
+               World->NetDriver->GuidCache.GetNetGUID(Player.State->AbilitySystemComponent).IsValid();
+    }));
+    const FZorvItemEntry* Pickaxe = nullptr;
+    for (const FZorvItemEntry& Entry : Inventory->Inventory.Items)
+        if (Entry.ItemDefinition != nullptr && ZorvItemStacks::IsPickaxe(*Entry.ItemDefinition)) Pickaxe = &Entry;
+    ASSERT_NE(Pickaxe, nullptr);
+    Player.Pawn->EquipInventoryItem(*Pickaxe);
+    ASSERT_NE(Player.Pawn->CurrentWeapon.Get(), nullptr);
+    const int32_t Swing = Player.Pawn->CurrentWeapon->PrimaryAbilitySpecHandle;
+    FClientBits Activate;
+    Activate.Bit(true).I32(Swing).Bit(true);
+    Activate.Bit(true).Bit(true).Bit(false).Bit(false).U16(7);
+    SendOnAbilities("ServerTryActivateAbility", Activate);
+    TickTalking(*Player.Client, 20);
+
+    uint16_t Key = 8;
+    for (const FCase& Case : Cases)
+    {
+        SCOPED_TRACE(std::string(Case.Actor));
+        const ZorvMapProps::FMapProp* Prop = Find(Case.Actor);
+        ASSERT_NE(Prop, nullptr);
+        Player.Pawn->SetActorLocation(FVector{Prop->Location.X + 120.0f, Prop->Location.Y, Prop->Location.Z});
+        TickTalking(*Player.Client, 20);
+        Strike(Swing, Key++, Prop->CookedPath(), Prop->Location);
+        ASSERT_TRUE(StepUntil(300, [&] { return RowOf(Case.Resource) != nullptr; }))
+            << Player.Connection->RpcStats.ToString();
+        EXPECT_GE(RowOf(Case.Resource)->Count, 1);
+    }
     EXPECT_EQ(Player.Client->Unreadable, 0);
 }
 

@@ -297,9 +297,9 @@ TEST(HarvestTables, EveryHarvestableActorOfTheMapHasARowAndAMaxHealth)
     for (const ZorvMapProps::FMapProp& Prop : ZorvMapProps::All())
     {
         const std::string Path = Prop.CookedPath();
-        const bool bHarvestable = Prop.Name.starts_with("Tree_") || Prop.Name.starts_with("Rock_") ||
-                                  Prop.Name.starts_with("Prop_") || Prop.Name.starts_with("FloorProp_") ||
-                                  Prop.Name.starts_with("Camp_") || Prop.Name.starts_with("PBWA_");
+        // Every baked actor but the vending machine, whose hits cycle its
+        // offer instead of reaching harvesting.
+        const bool bHarvestable = !Prop.Name.starts_with("B_Orvane_VendingMachine");
         Harvestable += bHarvestable;
         EXPECT_EQ(H::ResolveHit(Path).has_value(), bHarvestable) << Path;
         EXPECT_EQ(H::MaxHealthFor(Path).has_value(), bHarvestable) << Path;
@@ -307,7 +307,9 @@ TEST(HarvestTables, EveryHarvestableActorOfTheMapHasARowAndAMaxHealth)
     EXPECT_GT(Harvestable, 50u);
     // The floor and camp props of the stand-in's time, and the palms.
     for (const char* Name : {"FloorProp_Crate_3", "FloorProp_Barrel_1", "Camp_Crate_1", "Camp_Barrel_2",
-                             "Prop_Coconut_Tree_C_7", "Prop_Coconut_Tree_4_C_1", "Tree_Pine_03_12", "Tree_Shrub_2"})
+                             "Prop_Coconut_Tree_C_7", "Prop_Coconut_Tree_4_C_1", "Tree_Pine_03_12", "Tree_Shrub_2",
+                             "Balcony_Pillar_C_1", "Balcony_Floor_C_1", "Balcony_Wall_C_1", "Mesa_4",
+                             "Prop_FireHydrant_2"})
     {
         EXPECT_TRUE(H::ResolveHit(Name).has_value()) << Name;
         EXPECT_TRUE(H::MaxHealthFor(Name).has_value()) << Name;
