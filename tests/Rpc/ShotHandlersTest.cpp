@@ -84,7 +84,7 @@ FGameplayAbilityTargetDataHandle TargetDataOf(const std::vector<FHitResult>& Hit
 
 // A weapon the item universe makes with a magazine but without a stats row:
 // its hits take the flat fallbacks.
-constexpr std::string_view UnstattedWeapon = "WID_Smg_Burst_Wisp";
+constexpr std::string_view UnstattedWeapon = "WID_Sniper_Heavy_Crag";
 
 float LifeOf(const APlayerController* Player)
 {

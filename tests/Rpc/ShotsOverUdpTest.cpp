@@ -108,10 +108,10 @@ protected:
         FUdpPlayer& Shooter = Players[0];
         FUdpPlayer& Victim = Players[1];
 
-        ASSERT_EQ(ZorvWeaponStats::For("WID_Smg_Burst_Wisp"), nullptr);
+        ASSERT_EQ(ZorvWeaponStats::For("WID_Sniper_Heavy_Crag"), nullptr);
         FZorvItemEntry Gun;
         Gun.ItemDefinition =
-            UAssetRegistry::GetOrCreate("/Game/Orvane/Items/Weapons/WID_Smg_Burst_Wisp.WID_Smg_Burst_Wisp");
+            UAssetRegistry::GetOrCreate("/Game/Orvane/Items/Weapons/WID_Sniper_Heavy_Crag.WID_Sniper_Heavy_Crag");
         Gun.LoadedAmmo = 5;
         Shooter.Pawn->EquipInventoryItem(Gun);
         const AZorvWeapon* Weapon = Shooter.Pawn->CurrentWeapon.Get();

@@ -322,12 +322,18 @@ VEHICLE_WEAPONS = ["WID_Octopus_Weapon", "WID_Vehicle_Vorel_Cannon", "WID_Vehicl
 # that nothing names (DRAWN_NAMES_IN_USE), so every other name and table row
 # stays as it was drawn.
 SEAT_WEAPONS = ["Ferret_Weapon", "ShipCannon_Weapon", "ShipCannon_Weapon_InCannon"]
-# Drawn gun names the server's tests hold on to (a weapon without stats).
+# Drawn gun names the seat weapons must not replace: the server's tables and
+# benchmarks hold on to them.
 DRAWN_NAMES_IN_USE = {"WID_Smg_Burst_Wisp"}
 JUMP_PACKS = ["AGID_BoostJumpPack", "AGID_BoostJumpPack_Shotguns", "AGID_BoostJumpPack_Retuned",
               "AGID_BoostJumpPack_Infinite"]
 BACKPACKS = ["AGID_VadovidPack", "AGID_VovezoPack"]
 FORAGED = "AGID_SpookyMist"
+# The fifth jetpack of the gadget table, which the four jump pack variants'
+# holder does not carry: it is worn on the back, and its stack row lets the
+# loot tables hand it out.
+WORN_JETPACK = "/Game/Orvane/Items/Gameplay/BackPacks/Vovezo/Milo/AGID_JetPack_VovezoPack_Milo." \
+    "AGID_JetPack_VovezoPack_Milo"
 GADGET_PATHS = {
     "AGID_BoostJumpPack": "/Game/Orvane/Items/Gameplay/BackPacks/BoostJumpPack",
     "AGID_BoostJumpPack_Shotguns": "/Game/Orvane/Playlists/Shotguns",
@@ -551,7 +557,9 @@ PROJECTILE_KINDS = {
     "Badger": ["grapnel"],
 }
 
-FREE_PROJECTILE_KINDS = ("Special", "Explosive", "Vehicle", "Octopus")
+# The hit-scan kinds whose drawn guns may fly a sniper bullet when the kinds
+# above leave projectile rows over.
+MARKSMAN_KINDS = ("Carbine", "Rifle")
 
 
 def projectile_path(role):
@@ -573,7 +581,15 @@ def build_stats(weapons, harvest, guns):
     for name in harvest[:281]:
         main[name] = dict(proj=None, rng=[0, 0, 0, 0], dmg=[20] * 4, env=[50] * 4, crit=1, weak=10, ammo=0, shots=0,
                           reload=0, mag=0, sbs=0, spi=0, extra=0, imp=[0] * 4)
-    gun_rows = [g for g in guns if g not in (BADGER_BANGS,)][:126]
+    # The gun rows: the weapons the server's own defaults and tests name and
+    # the seat weapons first, then the rest in path order. The creative
+    # inventory grants the first weapons of its folder in path order and the
+    # loot tables hand out only weapons with a row, so the guns left without
+    # one are the last by path, which no table hands out.
+    first = [g for g in guns if g in FIXED_WEAPONS or g in (OSTRICH, BADGER_BANGS) or g in SEAT_WEAPONS]
+    rest = sorted((g for g in guns if g not in first), key=weapon_path)
+    stated = set(first + rest[:126 - len(first)])
+    gun_rows = [g for g in guns if g in stated]
     others = gun_rows + VEHICLE_WEAPONS + BACKPACKS + JUMP_PACKS + [FORAGED]
     assert len(others) == 136, len(others)
     projectiles = 0
@@ -613,12 +629,13 @@ def build_stats(weapons, harvest, guns):
             main[name].update(sbs=1, spi=1)
             shell += 1
     main["WID_Rifle_Auto_T03"].update(rng=[5000, 7500, 10000, 27500], dmg=[30, 24, 20.25, 20.25])
+    # The rest are drawn carbines and rifles that fly the sniper bullets, so
+    # that every projectile class is one the weapon projectiles know.
+    marksmen = (n for n in others if n not in FIXED_WEAPONS and n.split("_")[1] in MARKSMAN_KINDS
+                and main[n]["proj"] is None)
     while projectiles < 42:
-        # The rest fly classes of their own, which the weapon projectiles do
-        # not know: those shots stay hit-scan.
-        name = next(n for n in sorted(others, key=lambda n: n.split("_")[1] not in FREE_PROJECTILE_KINDS)
-                    if main[n]["proj"] is None)
-        main[name]["proj"] = klass(PROJECTILE_FOLDER, f"B_Prj_Vorel_{name.split('_')[1]}_{projectiles:02d}")
+        name = next(marksmen)
+        main[name]["proj"] = projectile_path(PROJECTILE_KINDS["Sniper"][projectiles % 4])
         projectiles += 1
     assert len(main) == 417 and sum(r["proj"] is not None for r in main.values()) == 42
     named = {r["proj"].rsplit(".", 1)[1] for r in main.values() if r["proj"] is not None}
@@ -660,6 +677,42 @@ def build_reload_montages(weapons):
     assert len(set(rows.values())) == 40, len(set(rows.values()))
     known = classes | {HOLDER_BACKPACK}
     assert all(k in known for k in rows), [k for k in rows if k not in known]
+    return rows
+
+
+# ---------------------------------------------------------------- trap table
+
+ROOT = os.path.normpath(os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", ".."))
+# The tree whose trap table the tables follow: the one the run writes into.
+SOURCE_ROOT = ROOT
+TRAP_ROWS = "src/Game/Building/Traps/TrapRows.cpp"
+
+
+def trap_table(root=None):
+    """The definitions of the trap table (tools/building-content writes it),
+    in table order: item path, short name, tool class (None for the creative
+    devices, which no trap tool places), placed actor class and its
+    behaviour kind (None without one). Every item the universe hands out as a
+    trap is one of these, so the stack rows and the loot follow whatever the
+    trap table holds."""
+    import re
+    with open(os.path.join(root or SOURCE_ROOT, TRAP_ROWS), encoding="utf-8") as source:
+        text = source.read()
+
+    def block(ident):
+        start = text.index(f"{ident}[] = {{")
+        return text[start:text.index("\n};", start)]
+
+    kinds = dict(re.findall(r'\{"([A-Za-z0-9_]+)", ETrapKind::([A-Za-z]+),', block("GTrapBehaviourRows")))
+    rows = []
+    for item, tool, actor in re.findall(r'\{"(/Game/[^"]+)", (nullptr|"[^"]*"), "(/Game/[^"]+)", (?:true|false),',
+                                        block("GTrapDefRows")):
+        rows.append(dict(item=item, short=item.rsplit(".", 1)[1], tool=None if tool == "nullptr" else tool.strip('"'),
+                         actor=actor, kind=kinds.get(actor.rsplit(".", 1)[1])))
+    assert rows and len({fold(r["item"]) for r in rows}) == len(rows), "the trap table holds no rows or repeats one"
+    for r in rows:
+        package, obj = r["item"].rsplit(".", 1)
+        assert r["item"].startswith("/Game/") and package.endswith("/" + obj), r["item"]
     return rows
 
 
@@ -728,6 +781,9 @@ def build_stacks(consumables, family, weapons, harvest, guns, stats_main):
             put(weapon_path(name), (1, False, True))
     for name in list(weapons["VehicleWeapons"]) + list(weapons["GadgetItems"]):
         put(weapon_path(name), (1, False, True))
+    # The gadget with no equip row of its own: the jetpack that is worn, not held.
+    reserve(WORN_JETPACK.rsplit(".", 1)[1])
+    put(WORN_JETPACK, (1, False, True))
     for name in BUILDING_ITEMS + [EDIT_TOOL]:
         put(asset(BUILDING_TOOL_FOLDER, name), (1, False, False))
     # Ammunition and resources.
@@ -751,14 +807,32 @@ def build_stacks(consumables, family, weapons, harvest, guns, stats_main):
             put(ammo_path(name), (size, True, False))
             single[size] -= 1
     # Traps: every size of the groups that take no slot and are not single,
-    # the building tools already placed; one trap takes a quickbar slot.
+    # the building tools already placed; one trap takes a quickbar slot. The
+    # rows that stack by the trap stack size go to the two names the server's
+    # tests and the creative inventory hold on to (unless the trap table
+    # holds them), then to the trap table's items in table order; the trap
+    # table's other items go to the largest group, and drawn names fill the
+    # rest. A trap name is drawn for every row, also for those the trap table
+    # takes, so that every later name of the universe stays as it was drawn.
     trap_sizes = Counter({m: n for m, s, q, n in GROUPS if not s and not q and m != 1})
-    traps = [reserve("TID_Floor_Spikes_T03"), reserve("TID_Floor_Player_Launch_Pad_Orvane")]
+    table = trap_table()
+    for row in table:
+        reserve(row["short"])
+    held = [n for n in ("TID_Floor_Spikes_T03", "TID_Floor_Player_Launch_Pad_Orvane")
+            if fold(n) not in {fold(r["short"]) for r in table}]
+    drawn = [fresh(lambda: f"TID_{RNG.pick(['Floor', 'Wall', 'Ceiling'])}_{word()}_{RNG.pick(SUBST)}")
+             for _ in range(sum(trap_sizes.values()) - 2)]
+    for name in reversed(held):
+        put(asset("/Game/Orvane/Items/Traps", reserve(name)), (0, False, False))
+        trap_sizes[0] -= 1
+    for row in table:
+        size = 0 if trap_sizes[0] > 0 else max(trap_sizes)
+        put(row["item"], (size, False, False))
+        trap_sizes[size] -= 1
+    names = drawn
     for size in sorted(trap_sizes):
         for _ in range(trap_sizes[size]):
-            name = traps.pop() if traps else fresh(lambda: f"TID_{RNG.pick(['Floor', 'Wall', 'Ceiling'])}_"
-                                                          f"{word()}_{RNG.pick(SUBST)}")
-            put(asset("/Game/Orvane/Items/Traps", name), (size, False, False))
+            put(asset("/Game/Orvane/Items/Traps", names.pop(0)), (size, False, False))
     put(asset("/Game/Orvane/Items/Traps", reserve("TID_Context_Vorel_Totem")), (1, False, True))
     # The seven pickaxes that are no harvesting tool of the catalogue, then
     # gameplay items to the quickbar group's count.
@@ -788,6 +862,8 @@ def check_stacks(rows, stats_main):
     by_name = {fold(p.rsplit(".", 1)[1]): r for p, r in rows.items()}
     for name in stats_main:
         assert by_name[fold(name)][2], name
+    folded = {fold(p) for p in rows}
+    assert all(fold(r["item"]) in folded for r in trap_table()), "a trap of the trap table has no stack row"
 
 
 # ---------------------------------------------------------------- writers
@@ -851,17 +927,26 @@ def fnum(value):
     return text + "f"
 
 
-def main_tables():
-    """The item stack table alone, drawn as main() draws it (the loot
-    generator cuts its item lists from it)."""
+def loot_sources(root=None):
+    """The tables the loot generator cuts its item lists from, drawn as main()
+    draws them: the item stack table, the names of the weapons with a stats
+    row, the ammunition the weapons load, the trap table and the gadget items
+    the inventory can hold."""
+    global SOURCE_ROOT
+    SOURCE_ROOT = root or ROOT
     consumables, family = build_consumables()
     weapons, harvest, guns = build_weapons()
     stats_main, _ = build_stats(weapons, harvest, guns)
-    return build_stacks(consumables, family, weapons, harvest, guns, stats_main)
+    stacks = build_stacks(consumables, family, weapons, harvest, guns, stats_main)
+    return dict(stacks=stacks, stats={fold(n) for n in stats_main}, ammo=set(weapons["AmmoItems"].values()),
+                vehicle={fold(n) for n in list(weapons["VehicleWeapons"]) + SEAT_WEAPONS},
+                traps=trap_table(), gadgets=[weapon_path(n) for n in weapons["GadgetItems"]] + [WORN_JETPACK])
 
 
 def main():
+    global SOURCE_ROOT
     root = sys.argv[1] if len(sys.argv) > 1 else os.path.join(os.path.dirname(__file__), "..", "..")
+    SOURCE_ROOT = root
     consumables, family = build_consumables()
     weapons, harvest, guns = build_weapons()
     stats_main, stats_fallback = build_stats(weapons, harvest, guns)

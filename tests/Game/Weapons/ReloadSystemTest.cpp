@@ -33,12 +33,13 @@ namespace
 using R = ZorvReloadSystem;
 
 // A timed rifle (1 s, 10 rounds), a shell-by-shell one (clip 5, one per
-// insert), a weapon that is its own ammunition (no stats row) and one with
-// infinite ammunition.
+// insert), a weapon that is its own ammunition, one with infinite
+// ammunition and one without a stats row.
 constexpr std::string_view TimedRifle = "WID_Assault_Vorel_Common";
 constexpr std::string_view ShellRifle = "WID_Assault_Auto_Common";
 constexpr std::string_view SelfAmmo = "WID_Orvane_BadgerBangsNew";
 constexpr std::string_view Minigun = "WID_Special_Vorel_Minigun";
+constexpr std::string_view Unstatted = "WID_Sniper_Heavy_Crag";
 
 std::string WeaponPath(std::string_view Name)
 {
@@ -157,15 +158,15 @@ TEST(ReloadSystem, AWeaponWithoutAStatsRowLoadsAtOnceUnlessOverridden)
 {
     {
         FReloadRig Rig;
-        AZorvWeapon& Weapon = Rig.Equip(SelfAmmo, 1, 3);
+        AZorvWeapon& Weapon = Rig.Equip(Unstatted, 1);
         FLogCapture Capture;
         EXPECT_EQ(R::ReloadSeconds(*Rig.World, Weapon), 0.0f);
-        EXPECT_TRUE(Capture.Contains("ZorvReloadSystem: 'WID_Orvane_BadgerBangsNew' has no row in the weapon stat "
+        EXPECT_TRUE(Capture.Contains("ZorvReloadSystem: 'WID_Sniper_Heavy_Crag' has no row in the weapon stat "
                                      "table, so its reload time is unknown"))
             << Capture.Text();
     }
     FReloadRig Rig({{"RELOAD_SECONDS", "0.5"}});
-    EXPECT_EQ(R::ReloadSeconds(*Rig.World, Rig.Equip(SelfAmmo, 1, 3)), 0.5f);
+    EXPECT_EQ(R::ReloadSeconds(*Rig.World, Rig.Equip(Unstatted, 1)), 0.5f);
 }
 
 TEST(ReloadSystem, TimedReloadLoadsAllAtTheEndFromTheReserve)
