@@ -25,6 +25,8 @@ add_custom_command(OUTPUT ${VOREL_CONTENT_CHECK_STAMP}
   DEPENDS ${VOREL_CONTENT_CHECK_INPUTS} ${VOREL_CONTENT_CHECK_ROWS} ${VOREL_CONTENT_CHECK_BUILT}
           ${CMAKE_SOURCE_DIR}/src/GameModes/GameModeLogin.cpp ${CMAKE_SOURCE_DIR}/src/GameModes/GameModeRules.cpp
           ${CMAKE_SOURCE_DIR}/src/GameModes/WarmupTestItems.cpp
+          ${CMAKE_SOURCE_DIR}/src/Game/Gadgets/GadgetSystem.cpp ${CMAKE_SOURCE_DIR}/src/Game/Gadgets/ShadowForms.h
+          ${CMAKE_SOURCE_DIR}/src/Game/Gadgets/Duskbrand.h
   COMMENT "Checking that the content tables meet where the server looks names up")
 add_custom_target(vorel_content_check DEPENDS ${VOREL_CONTENT_CHECK_STAMP})
 add_dependencies(vorel_server_archive vorel_content_check)

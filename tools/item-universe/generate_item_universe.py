@@ -2,7 +2,10 @@
 """Writes the compiled-in item universe: one set of synthetic item names from
 which every item table of the server is cut, so that the tables agree.
 
-  src/Data/ItemStackRows.cpp        the item stack table (object path -> rule)
+  src/Data/ItemStackRows.cpp        the item stack table (object path -> rule),
+                                    with a row for every item of the trap
+                                    table (src/Game/Building/Traps/TrapRows.cpp,
+                                    read, not written, here)
   src/Data/WeaponActorClassRows.cpp the eleven weapon actor class tables and the
                                     four fixed class paths of the class lookup
   src/Data/ConsumableRows.cpp       the consumable catalogue
@@ -557,8 +560,8 @@ PROJECTILE_KINDS = {
     "Badger": ["grapnel"],
 }
 
-# The hit-scan kinds whose drawn guns may fly a sniper bullet when the kinds
-# above leave projectile rows over.
+# The hit-scan kinds whose drawn scoped guns may fly a sniper bullet when the
+# kinds above leave projectile rows over.
 MARKSMAN_KINDS = ("Carbine", "Rifle")
 
 
@@ -629,10 +632,11 @@ def build_stats(weapons, harvest, guns):
             main[name].update(sbs=1, spi=1)
             shell += 1
     main["WID_Rifle_Auto_T03"].update(rng=[5000, 7500, 10000, 27500], dmg=[30, 24, 20.25, 20.25])
-    # The rest are drawn carbines and rifles that fly the sniper bullets, so
-    # that every projectile class is one the weapon projectiles know.
+    # The rest are drawn scoped carbines and rifles that fly the sniper
+    # bullets, so that every projectile class is one the weapon projectiles
+    # know.
     marksmen = (n for n in others if n not in FIXED_WEAPONS and n.split("_")[1] in MARKSMAN_KINDS
-                and main[n]["proj"] is None)
+                and n.split("_")[2] == "Scoped" and main[n]["proj"] is None)
     while projectiles < 42:
         name = next(marksmen)
         main[name]["proj"] = projectile_path(PROJECTILE_KINDS["Sniper"][projectiles % 4])

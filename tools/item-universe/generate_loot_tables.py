@@ -5,7 +5,19 @@ every item a roll can give is a row of the item stack table.
   src/Data/LootTableRows.cpp   the tier groups and the packages
 
 The tier-group keys and their row counts are the ones the server's callers
-roll; the rows behind them are this project's own. Deterministic: the item
+roll; the rows behind them are this project's own, and they hold what a
+player can use of what they give:
+  - traps are the trap table's items that a trap tool places, read from
+    src/Game/Building/Traps/TrapRows.cpp, so the loot follows whatever the
+    trap table holds; the floor's trap list leads with its pads;
+  - weapons are those with a weapon stats row, and no vehicle's;
+  - ammunition is what the weapons load; every gadget a player can carry has
+    a row, in the list the supply crates' last slot calls;
+  - a row's count is at most what one stack of its item holds;
+  - every list answers a call of a slot a roll reaches and draws from, and
+    the rows that weigh nothing fill the lists that weigh nothing
+    throughout, which a draw picks uniformly, so every row can come out.
+Deterministic: the item
 universe is rebuilt in-process (its own stream, so its files do not change)
 and the loot is drawn from a splitmix64 stream of its own. The shape rules
 the roll and its callers depend on are checked here before writing and
@@ -16,7 +28,6 @@ Usage: tools/item-universe/generate_loot_tables.py [repository root]
 
 import os
 import sys
-from collections import Counter
 
 sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
 sys.path.insert(0, os.path.join(os.path.dirname(os.path.abspath(__file__)), ".."))

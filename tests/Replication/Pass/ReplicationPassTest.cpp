@@ -2071,7 +2071,7 @@ void TwelvePlayerWireDigest(uint64_t& Digest)
 
 // The bytes two seeded twelve-player worlds send, recorded as the history
 // below says.
-constexpr std::string_view RecordedWireDigest = "D6BCBD3F4DA0EA77";
+constexpr std::string_view RecordedWireDigest = "6D6C4AAF93996696";
 
 // Each world runs in a fresh copy of the test binary, so that nothing an
 // earlier test of the process did can reach its bytes.
@@ -2109,8 +2109,11 @@ TEST(WireDigest, TwoSeededTwelvePlayerWorldsSendTheRecordedBytes)
     // grants them by (the starting light bullets' item path travels in every
     // player's inventory), and when the default match took the default solo
     // playlist's two mutators (each opens a channel to every joining player,
-    // before the game state's); a change that only reorganises the code must
-    // not move a single bit.
+    // before the game state's), and again when the loot tables came to hand
+    // out the trap table's traps, every gadget and only weapons with stats
+    // rows, each in lists a roll reaches and no more than one stack (the
+    // floor loot's items moved); a change that only reorganises the code
+    // must not move a single bit.
     const std::string Recorded = fmt::format("WIRE DIGEST {}", RecordedWireDigest);
     for (int World = 0; World < 2; ++World)
         EXPECT_EXIT(

@@ -193,15 +193,13 @@ def gadget_paths(tables):
     def make():
         text = tables.source(GADGETS)
         folder = re.search(r'constexpr std::string_view Folder = "([^"]+)";', text).group(1)
-        named = {"ShadowBombPath": "/Game/Orvane/Items/Gameplay/SmokeBomb/AGID_SmokeBomb.AGID_SmokeBomb",
-                 "ShadowStonePath": "/Game/Orvane/Items/Gameplay/SpookyMist/AGID_SpookyMist.AGID_SpookyMist",
-                 "SwordItemPath": "/Game/Orvane/Items/Gameplay/Sword/AGID_Sword.AGID_Sword"}
+        named = {}
         for header, ident in (("src/Game/Gadgets/ShadowForms.h", "ShadowBombPath"),
                               ("src/Game/Gadgets/ShadowForms.h", "ShadowStonePath"),
                               ("src/Game/Gadgets/Duskbrand.h", "SwordItemPath")):
             found = re.search(ident + r'\s*=\s*"([^"]+)"', tables.source(header))
-            if found:
-                named[ident] = found.group(1)
+            assert found, f"{header} lost {ident}"
+            named[ident] = found.group(1)
         rows = text[text.index("MakeGadgetRows"):]
         rows = rows[rows.index("return {"):rows.index("};", rows.index("return {"))]
         paths = []
@@ -213,6 +211,7 @@ def gadget_paths(tables):
                 paths.append(folder + text_.split('"')[1])
             else:
                 paths.append(text_.strip('"'))
+        assert paths, "the gadget table's rows are no longer where the check reads them"
         return paths
     return tables.cached("items:gadgets", make)
 
