@@ -7,7 +7,7 @@
 // B's own release leaps 0.8 s after the press, and B's next move is answered
 // with the correction into falling. The same again with the sword and a
 // gauntlet that the shipped loot tables give out, rolled and tossed out as a
-// supply crate's loot.
+// supply crate's loot, and the sword's wielder mending a point a second.
 
 #include "../../Channels/Actor/SubObjectBlocks.h"
 #include "../../Channels/Actor/WatchedActors.h"
@@ -463,14 +463,27 @@ TEST_F(GadgetsOverUdp, TheSwordIsAppliedOnItsClientAndTheGauntletsChargeIsReleas
 // The sword and a gauntlet as the shipped content gives them out: each found
 // in the shipped loot rows, rolled from a tier group that drops it and tossed
 // out as an opened container's loot is, works as its power says once a
-// client picks it up.
+// client picks it up, the sword's regeneration included.
 TEST_F(GadgetsOverUdp, TheSwordAndAGauntletRolledFromTheShippedLootWorkWhenPickedUpWhereTheyFell)
 {
     AZorvPickup* Sword = ShippedLootTossedTo(A, {"AGID_Sword"});
     ASSERT_NE(Sword, nullptr);
     WieldSword(*Sword);
     if (HasFatalFailure()) return;
-    AZorvPickup* Gauntlet = ShippedLootTossedTo(B, {"AGID_VadovidPack", "AGID_VovezoPack"});
+    // Unhurt, the wielder mends a point a second; with its health full, its
+    // shield, which its client reads climbing.
+    const float ShieldBefore = A.State->HealthSet->Shield;
+    ASSERT_LT(ShieldBefore, 198.0f);
+    ASSERT_TRUE(StepUntil(400, [&] {
+        const std::map<std::string, float> Health = SetValues(A, *A.State->HealthSet, "HealthSet");
+        const auto Shield = Health.find("CurrentShield.CurrentValue");
+        return Shield != Health.end() && Shield->second >= ShieldBefore + 2.0f;
+    })) << "A's client never read its shield mend (" << A.State->HealthSet->Shield << " on the server)";
+    EXPECT_EQ(A.State->HealthSet->Health, 200.0f);
+    EXPECT_LE(A.State->HealthSet->Shield, ShieldBefore + 5.0f) << "a point a second, no more";
+
+    // The gauntlet the test above leaves alone is looked for first.
+    AZorvPickup* Gauntlet = ShippedLootTossedTo(B, {"AGID_VovezoPack", "AGID_VadovidPack"});
     ASSERT_NE(Gauntlet, nullptr);
     ChargeAndLeap(*Gauntlet);
     if (HasFatalFailure()) return;
