@@ -283,8 +283,12 @@ def fill_lists(pool, lists, package_rows, stacks):
     rows_left = PACKAGE_ROWS - package_rows
     keys = lists.order
     fixed = {ZERO_LIST: 1, "WorldList.Gadgets": len(pool["gadget"])}
+    # Among them the crates' trap list and the extra trap lists, so that a
+    # crate's trap is any of the trap table's.
     big = [k for k in keys if lists.kind[k] in ("weapon", "cons") and k not in fixed and "_Extra" in k]
-    zero_lists = ([k for k in big if lists.kind[k] == "weapon"][:9] + [k for k in big if lists.kind[k] == "cons"][:8])
+    traps = [k for k in keys if lists.kind[k] == "trap" and (k == "WorldList.Traps_Drop" or "_Extra" in k)]
+    zero_lists = [k for k in big if lists.kind[k] == "weapon"][:9] + traps
+    zero_lists += [k for k in big if lists.kind[k] == "cons"][:ZERO_LISTS - len(zero_lists)]
     assert len(zero_lists) == ZERO_LISTS, len(zero_lists)
     sizes = {key: 1 for key in keys}
     sizes.update(fixed)

@@ -2071,7 +2071,7 @@ void TwelvePlayerWireDigest(uint64_t& Digest)
 
 // The bytes two seeded twelve-player worlds send, recorded as the history
 // below says.
-constexpr std::string_view RecordedWireDigest = "6D6C4AAF93996696";
+constexpr std::string_view RecordedWireDigest = "09C4B2B48F3A4263";
 
 // Each world runs in a fresh copy of the test binary, so that nothing an
 // earlier test of the process did can reach its bytes.
