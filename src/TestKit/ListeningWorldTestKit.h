@@ -26,9 +26,14 @@ protected:
     // A seed makes the world's random draws repeat.
     void Listen(std::initializer_list<FSettingPair> Settings = {}, std::optional<uint64_t> RandomSeed = std::nullopt)
     {
+        Listen(RErederIzuravi(Settings), RandomSeed);
+    }
+    // The same with settings merged from their sources, as a server reads them.
+    void Listen(const RErederIzuravi& Settings, std::optional<uint64_t> RandomSeed = std::nullopt)
+    {
         Quiet.emplace();
         World = std::make_unique<UWorld>(RandomSeed);
-        ASSERT_TRUE(StartMatchWorld(*World, RErederIzuravi(Settings), LoopbackUrlForTest(), true));
+        ASSERT_TRUE(StartMatchWorld(*World, Settings, LoopbackUrlForTest(), true));
         // The socket is new: what scripted clients sent an earlier world on
         // the same port never reaches it.
         FScriptedClient::ForgetSentTo(World->NetDriver->GetLocalAddr());

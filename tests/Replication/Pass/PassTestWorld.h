@@ -217,16 +217,22 @@ inline bool ChannelsOpenForReal(const FPassWorld& Pass)
 // Runs Body in a fresh copy of the test binary (a threadsafe death test) and
 // returns the line it printed, from Marker on, or nothing when it printed
 // none. Such a death test runs the test again up to its statement, so the
-// caller checks what this returns only after its last call.
+// caller checks what this returns only after its last call. The copy ends
+// as a program does, through exit: what the process holds is torn down, and
+// in the AddressSanitizer tree LeakSanitizer then checks that everything
+// Body made was freed (a leak it reports ends the copy with another code,
+// which fails the test).
 template <typename FBody>
 std::string LineFromFreshBinary(const std::string& Marker, const FBody& Body, const std::string& What)
 {
     std::string Output;
     EXPECT_EXIT(
         {
-            FQuietLog Quiet;
-            std::fprintf(stderr, "%s %s\n", Marker.c_str(), Body().c_str());
-            std::_Exit(0);
+            {
+                FQuietLog Quiet;
+                std::fprintf(stderr, "%s %s\n", Marker.c_str(), Body().c_str());
+            }
+            std::exit(0);
         },
         ::testing::ExitedWithCode(0), ::testing::Truly([&](const std::string& Text) {
             Output = Text;

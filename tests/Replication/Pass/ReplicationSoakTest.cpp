@@ -7,7 +7,9 @@
 // worlds disposed and made again), against the same matches with every pass
 // on its tick thread: every connection must be sent the same bytes. Run by
 // the ThreadSanitizer and AddressSanitizer trees too, where any report ends
-// the run that made it, and so fails the test.
+// the run that made it, and so fails the test; each run ends as a program
+// does, so in the AddressSanitizer tree LeakSanitizer checks that it freed
+// everything its matches made.
 
 #include "Replication/Pass/PassTestWorld.h"
 
