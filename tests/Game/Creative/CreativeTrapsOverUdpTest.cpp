@@ -131,7 +131,12 @@ TEST_F(CreativeTrapsOverUdp, ALaunchPadTakenFromTheCreativeInventoryIsHeldPlaced
     FClientField Execute = Rpc(Controller, "ServerExecuteInventoryItem");
     Execute.Params.Bit(true).U32(ItemGuid.A).U32(ItemGuid.B).U32(ItemGuid.C).U32(ItemGuid.D);
     Send(Controller, Execute);
-    ASSERT_TRUE(StepUntil(300, [&] { return Pawn.CurrentWeapon.Get() != nullptr; })) << Log.Text();
+    // Island editing hands the player the phone as well, so the pad's tool
+    // is the weapon that holds the pad's row, whenever the phone came.
+    ASSERT_TRUE(StepUntil(300, [&] {
+        const AZorvWeapon* Held = Pawn.CurrentWeapon.Get();
+        return Held != nullptr && Held->ItemEntryGuid == ItemGuid;
+    })) << Log.Text();
     AZorvWeapon& Tool = *Pawn.CurrentWeapon.Get();
     EXPECT_EQ(typeid(Tool), typeid(AZorvDecoTool));
     EXPECT_FALSE(Log.Contains("no WeaponActorClass known")) << Log.Text();
