@@ -230,6 +230,22 @@ TEST(UdpBench, FreeUdpPortCanBeBoundOnLoopback)
     EXPECT_NO_THROW(Socket.Bind(FIpEndpoint::V4(127, 0, 0, 1, static_cast<uint16_t>(Port))));
 }
 
+// One echo server a stream: ports chosen one after another and let go at
+// once can come back twice, which left two streams on one server.
+TEST(UdpBench, FreeUdpPortsAreAllDifferentAndEachCanBeBound)
+{
+    const std::vector<int32_t> Ports = UdpBench::FreeUdpPorts(64);
+    ASSERT_EQ(Ports.size(), 64u);
+    EXPECT_EQ(std::set<int32_t>(Ports.begin(), Ports.end()).size(), Ports.size());
+    std::vector<FProbeSocket> Bound;
+    for (const int32_t Port : Ports)
+    {
+        Bound.push_back(UdpBench::NewSocket());
+        EXPECT_NO_THROW(Bound.back().Bind(FIpEndpoint::V4(127, 0, 0, 1, static_cast<uint16_t>(Port)))) << Port;
+    }
+    EXPECT_TRUE(UdpBench::FreeUdpPorts(0).empty());
+}
+
 // --- one step -------------------------------------------------------------
 
 TEST(UdpBench, AStepsFiguresAreTheCountsThatCrossedTheWire)

@@ -285,6 +285,21 @@ int32_t UdpBench::FreeUdpPort()
     return Socket.LocalEndpoint().Port;
 }
 
+std::vector<int32_t> UdpBench::FreeUdpPorts(size_t Count)
+{
+    std::vector<FProbeSocket> Held;
+    std::vector<int32_t> Ports;
+    Held.reserve(Count);
+    Ports.reserve(Count);
+    for (size_t I = 0; I < Count; ++I)
+    {
+        Held.push_back(FProbeSocket::OpenIPv4());
+        Held.back().Bind(FIpEndpoint::V4(127, 0, 0, 1, 0));
+        Ports.push_back(Held.back().LocalEndpoint().Port);
+    }
+    return Ports;
+}
+
 void UdpBench::Listen(int32_t Port, std::stop_token Cancel, FConsoleWriter* Console)
 {
     if (Port < 0 || Port > 65535)
@@ -418,9 +433,7 @@ void UdpBench::Run(Report& Results, const Settings& Options, const FStepRunner& 
     }
     else
     {
-        std::vector<int32_t> Ports;
-        for (int32_t I = 0; I < std::max(1, Options.Streams); ++I) Ports.push_back(FreeUdpPort());
-        Echoes.emplace(std::move(Ports));
+        Echoes.emplace(FreeUdpPorts(static_cast<size_t>(std::max(1, Options.Streams))));
         Targets = Echoes->Endpoints();
         std::this_thread::sleep_for(UdpEchoStartPause);
         Section.Note(UdpLoopbackNote);

@@ -109,6 +109,9 @@ public:
     static FProbeSocket NewSocket();
     // A UDP port of 127.0.0.1 free at this moment (not held afterwards).
     static int32_t FreeUdpPort();
+    // Count such ports, each a different one: a port is held until all are
+    // chosen, since one let go at once may be handed out again.
+    static std::vector<int32_t> FreeUdpPorts(size_t Count);
 
     // The echo server: answers every echo request on Port (all IPv4
     // addresses) with an echo reply to its sender, until Cancel is requested.

@@ -132,14 +132,29 @@ TEST(ReplicationPass, AScanPassesOverChannelledAndDormantActorsWhereverTheyStand
     Pass.Settle();
     for (AActor* Actor : Old) ASSERT_TRUE(FPassWorld::HasChannel(Connection, *Actor));
 
-    // The next actors take the places of the destroyed ones in the network
-    // set and their object slots.
+    // The next two actors take the places of the destroyed ones in the
+    // network set, the last one freed first, and the object slots freed last,
+    // the last one first. The object table is the process's: beneath those
+    // lie the slots that the tests before this one freed, as many and in such
+    // an order as their timing made, so both slots must be ones freed here,
+    // in an order chosen here. Another world's actor gives up its slot beside
+    // the second destroyed one, before or after it, so that the first new
+    // actor, which stands after the second in the set, has the lower key.
+    AActor* Spare = Other.SpawnAlwaysRelevant();
+    ASSERT_NE(Spare, nullptr);
+    const bool bSpareKeyLower = Spare->ObjectHandle() < Old[4]->ObjectHandle();
     Pass.World->Options = Pass.World->Options.With({{"NEWLY_RELEVANT_PER_TICK", "1"}});
     Old[1]->Destroy();
-    Old[4]->Destroy();
-    // Another world's actor takes a freed object slot first: the next
-    // actors' keys then no longer follow their places in the set.
-    ASSERT_NE(Other.SpawnAlwaysRelevant(), nullptr);
+    if (bSpareKeyLower)
+    {
+        Old[4]->Destroy();
+        Spare->Destroy();
+    }
+    else
+    {
+        Spare->Destroy();
+        Old[4]->Destroy();
+    }
     std::vector<AActor*> New;
     for (int Index = 0; Index < 2; ++Index) New.push_back(Pass.SpawnAlwaysRelevant());
     Old[0]->NetDormancy = 1;
