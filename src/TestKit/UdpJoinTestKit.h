@@ -188,9 +188,16 @@ protected:
     bool bKeepAliveWhilePumping = false;
 
 private:
-    static UNetConnection* JoinFailed(const char* What)
+    // Says, beside the step that went unanswered, how far the server's
+    // receive thread had got with what the clients sent it: a datagram lost
+    // on the way and one the tick never read look alike from the client.
+    UNetConnection* JoinFailed(const char* What) const
     {
-        ADD_FAILURE() << "joining over UDP: " << What;
+        const FReceiveThreadRunnable& Receiver = World->NetDriver->GetReceiveRunnable();
+        ADD_FAILURE() << "joining over UDP: " << What << " (the server's receive thread took "
+                      << Receiver.GetReceivedCount() << " and dropped " << Receiver.GetDroppedCount() << " of the "
+                      << FScriptedClient::SentTo(World->NetDriver->GetLocalAddr())
+                      << " datagrams scripted clients sent it)";
         return nullptr;
     }
 };

@@ -103,8 +103,8 @@ protected:
             DeviceLine(InventoryClass, -1500.0f,
                        {{"__VorelItems", std::string(Rifle) + "*1|" + std::string(Grenade) + "*2"}});
         ASSERT_FALSE(ZorvCreativeSaves::WriteWhole(ZorvCreativeSaves::LegacyFileFor(*World, Account), Save));
-        JoinPlayer(Player, "Builder", ZorvCreative::HubSpawn(*World), "Foo",
-                   FScriptedClient::FLoginId{"QUAR", std::string(AccountHex)});
+        ASSERT_NO_FATAL_FAILURE(JoinPlayer(Player, "Builder", ZorvCreative::HubSpawn(*World), "Foo",
+                                           FScriptedClient::FLoginId{"QUAR", std::string(AccountHex)}));
         APlayerController& Controller = *Player.Controller;
         ASSERT_TRUE(StepUntil(300, [&] {
             return Controller.OwnedPortal.IsValid() && ChannelOf(*Player.Connection, &Controller).has_value();

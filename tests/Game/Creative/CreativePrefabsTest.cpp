@@ -284,14 +284,24 @@ TEST(CreativePrefabParts, EveryTrapTableDeviceArrivesByAGrantedDeviceGrenade)
                 EXPECT_EQ(Part.Type, 12) << Level << ": " << Part.ClassPath;
             }
             if (Part.ClassPath.ends_with("ExplosiveBarrel_GBA_C"))
+            {
                 EXPECT_TRUE(Part.ClassPath.ends_with(".ExplosiveBarrel_GBA_C")) << Part.ClassPath;
+            }
             if (Part.Trap && Granted.contains(Level)) Placed.insert(Part.ClassPath);
         }
-        if (bDevices) EXPECT_FALSE(Parts->empty()) << Level;
+        if (bDevices)
+        {
+            EXPECT_FALSE(Parts->empty()) << Level;
+        }
     }
     EXPECT_EQ(DeviceLevels, 31u);
     for (const FTrapDef& Def : ZorvTraps::Defs())
-        if (!Def.ToolClass) EXPECT_TRUE(Placed.contains(Def.ActorClass)) << Def.ActorClass;
+    {
+        if (!Def.ToolClass)
+        {
+            EXPECT_TRUE(Placed.contains(Def.ActorClass)) << Def.ActorClass;
+        }
+    }
 }
 
 // ---- The spawn queue ------------------------------------------------------------------------
