@@ -93,15 +93,7 @@ bool BreakProp(UWorld& World, const UNetConnection& Connection, APawn* Instigato
     if (ContainsCaseFold(*Path, "B_Orvane_VendingMachine")) return false;
     ABuildingActor* Actor = ZorvHydrants::StandInFor(World, *Path);
     if (Actor == nullptr || Actor->bDestroyed || IsSpared(*Actor)) return false;
-    Actor->bPlayerPlaced = false;
-    if (!World.NetDriver->GetNetworkObjects().Contains(Actor))
-    {
-        Actor->InitializeLevelActorHitPoints(*Health);
-        Actor->SetReplicates(true);
-        // The map-actor registry's actor is in no level of the world, whose
-        // own entry would refuse it: the driver takes it, so clients see it break.
-        World.NetDriver->AddNetworkActor(*Actor);
-    }
+    ZorvMapStructures::MakeLive(*World.NetDriver, *Actor, *Path);
     if (dynamic_cast<AZorvHydrant*>(Actor) != nullptr) ZorvHydrants::OnDamaged(World, *Actor, *Path, Prop.Location);
     if (!Actor->ApplyDamage(*Health) || !Actor->MarkDestroyed()) return false;
     if (BrokenHealth != nullptr) *BrokenHealth = *Health;

@@ -15,7 +15,6 @@
 #include "Game/Gadgets/ChugSplash.h"
 #include "Game/Gadgets/JunkRift.h"
 #include "Game/Gadgets/PortAZorv.h"
-#include "Game/Harvesting/HarvestResources.h"
 #include "Game/Loot/LootTicks.h"
 #include "Game/Weapons/BlastImpact.h"
 #include "Game/Weapons/Deployables.h"
@@ -68,20 +67,6 @@ UNetConnection* ReferenceConnection(const UWorld& World, const APawn* Instigator
             if (Controller != nullptr && Controller->Pawn.Get() == Instigator) return Connection;
         }
     return Connections.empty() ? nullptr : Connections.front();
-}
-
-// A map prop's live actor joins the network set once, with the hit points
-// of its class. It is the map-actor registry's, in no level of the world, so
-// it goes to the driver itself: the world's own entry takes only actors of
-// its levels, and clients would never see the blast break or burst it.
-void MakePropLive(UWorld& World, ABuildingActor& Actor, std::string_view Path)
-{
-    Actor.bPlayerPlaced = false;
-    if (World.NetDriver->GetNetworkObjects().Contains(&Actor)) return;
-    if (const std::optional<int32_t> HitPoints = ZorvHarvestResources::MaxHealthFor(Path))
-        Actor.InitializeLevelActorHitPoints(*HitPoints);
-    Actor.SetReplicates(true);
-    World.NetDriver->AddNetworkActor(Actor);
 }
 
 std::string ItemText(const AZorvProjectileBase& Projectile)
@@ -283,7 +268,7 @@ int32_t ZorvProjectileSystem::DamageMapPropsNear(UWorld& World, APawn* Instigato
             if (Actor == nullptr || Actor->bDestroyed) continue;
             const FLevelDamageRule& Rule = GameplayRecordOf(*Actor).LevelDamage;
             if (Rule.bBlastSpares) continue;
-            MakePropLive(World, *Actor, *Path);
+            ZorvMapStructures::MakeLive(*World.NetDriver, *Actor, *Path);
             if (Rule.OnDamaged != nullptr) Rule.OnDamaged(World, *Actor, *Path, Prop.Location);
             if (Actor->ApplyDamage(int32_t(Damage)) && Actor->MarkDestroyed())
             {

@@ -8,7 +8,6 @@
 #include "Game/Building/Map/MapStructures.h"
 #include "Game/Building/MapProps.h"
 #include "Game/Building/Support/BuildingStructuralSupportSystem.h"
-#include "Game/Harvesting/HarvestResources.h"
 #include "Game/Loot/LootTicks.h"
 #include "Game/Loot/ZorvOrvaneSupplyDrop.h"
 #include "Game/Loot/ZorvOrvaneSupplyDropBalloon.h"
@@ -151,17 +150,7 @@ int32_t ZorvProjectileSystem::SmashThroughMapProps(UWorld& World, APawn& Pawn, c
             if (IsExactly<ABuildingContainer>(Actor) || IsExactly<AZorvOrvaneSupplyDropLlama>(Actor) ||
                 IsExactly<AZorvOrvaneSupplyDrop>(Actor) || IsExactly<AZorvOrvaneSupplyDropBalloon>(Actor))
                 continue;
-            Actor->bPlayerPlaced = false;
-            if (!World.NetDriver->GetNetworkObjects().Contains(Actor))
-            {
-                if (const std::optional<int32_t> HitPoints = ZorvHarvestResources::MaxHealthFor(*Path))
-                    Actor->InitializeLevelActorHitPoints(*HitPoints);
-                Actor->SetReplicates(true);
-                // The map-actor registry's actor is in no level of the world,
-                // whose own entry would refuse it: the driver takes it, so
-                // clients see it break.
-                World.NetDriver->AddNetworkActor(*Actor);
-            }
+            ZorvMapStructures::MakeLive(*World.NetDriver, *Actor, *Path);
             if (Actor->ApplyDamage(SmashDamage))
             {
                 if (Actor->MarkDestroyed())

@@ -642,17 +642,20 @@ AActor* ZorvMapStructures::Break(const std::string& Path, AActor* Instigator, co
         IsExactly<AZorvOrvaneSupplyDropLlama>(Live) || IsExactly<AZorvOrvaneSupplyDropBalloon>(Live) ||
         IsExactly<AZorvVendingMachine>(Live))
         return nullptr;
-    Live->bPlayerPlaced = false;
-    if (!Driver->GetNetworkObjects().Contains(Live))
-    {
-        if (const std::optional<int32_t> HitPoints = ZorvHarvestResources::MaxHealthFor(Path))
-            Live->InitializeLevelActorHitPoints(*HitPoints);
-        Live->SetReplicates(true);
-        Driver->AddNetworkActor(*Live);
-    }
+    MakeLive(*Driver, *Live, Path);
     if (!Live->MarkDestroyed()) return nullptr;
     PlayBreakCue(*World, *Live, Centre, Instigator);
     return Live;
+}
+
+void ZorvMapStructures::MakeLive(UNetDriver& Driver, ABuildingActor& Actor, std::string_view Path)
+{
+    Actor.bPlayerPlaced = false;
+    if (Driver.GetNetworkObjects().Contains(&Actor)) return;
+    if (const std::optional<int32_t> HitPoints = ZorvHarvestResources::MaxHealthFor(Path))
+        Actor.InitializeLevelActorHitPoints(*HitPoints);
+    Actor.SetReplicates(true);
+    Driver.AddNetworkActor(Actor);
 }
 
 void ZorvMapStructures::PlayBreakCue(UWorld& InWorld, AActor& Actor, const FVector& Centre, AActor* Instigator)

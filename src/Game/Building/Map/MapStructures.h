@@ -19,6 +19,7 @@ namespace vorel
 class AActor;
 class ABuildingActor;
 class UNetConnection;
+class UNetDriver;
 class UWorld;
 
 // The map's own buildings treated as structures in one match: which baked
@@ -89,6 +90,11 @@ struct ZorvMapStructures : FWorldSubsystem
     void Tick(float Time);
     AActor* Break(const std::string& Path, AActor* Instigator, const FVector& Centre);
     static void PlayBreakCue(UWorld& World, AActor& Actor, const FVector& Centre, AActor* Instigator);
+    // A map prop's stand-in actor (ZorvHydrants::StandInFor) joins the
+    // network set once, with the hit points the harvest table gives Path. It
+    // is in no level of the world, whose own entry takes only its levels'
+    // actors, so the driver takes it: otherwise no client would see it break.
+    static void MakeLive(UNetDriver& Driver, ABuildingActor& Actor, std::string_view Path);
 
     // ---- Slots ----
     bool SlotBlocked(const FVector& Pivot, uint8_t BuildingType, const FMapProp*& Blocker, float Yaw) const;
