@@ -3,7 +3,6 @@ hands out is a row of the item stack table, where the inventory looks its
 stacking rule up, and a count one grant gives in a single stack (ammunition,
 resources, consumables) fits that row's stack.
 
-  the creative item table      (tools/creative-content, at build time)
   the loot tables               src/Data/LootTableRows.cpp
   the consumable catalogue      src/Data/ConsumableRows.cpp
   the weapons' ammunition       src/Data/WeaponActorClassRows.cpp
@@ -12,17 +11,13 @@ resources, consumables) fits that row's stack.
                                 src/GameModes/WarmupTestItems.cpp
 
 A path missing from the stack table stacks by one without a word, so a
-grant of 100 gives 1.
+grant of 100 gives 1. The creative item table's rows and counts are the
+creative items' seam's (creative_items.py).
 """
 
-import os
 import re
-import sys
 
 from seam import Miss, Seam
-
-sys.path.insert(0, os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "..", "creative-content"))
-import generate_creative_content as creative  # noqa: E402
 
 AMMO_FOLDER = "/Game/Orvane/Items/Ammo/"
 RESOURCE_FOLDER = "/Game/Items/ResourcePickups/"
@@ -58,9 +53,6 @@ def resolve_rules_name(name):
 def named_paths(tables):
     """(table, path, count or None) for every item path the tables name."""
     out = []
-    prefabs = creative.prefab_rows(tables.root)
-    for path, category, count in creative.item_rows(tables.root, prefabs):
-        out.append((f"creative item table ({category})", path, count if category == "Consumables" else None))
     # A loot row's item is its last field.
     for path in re.findall(r'"(/Game/[^"]+)"\}', tables.source("src/Data/LootTableRows.cpp")):
         out.append(("loot tables", path, None))

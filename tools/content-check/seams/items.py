@@ -19,6 +19,9 @@ hand out, against the tables the server looks each kind of item up in:
   loot lists -> a roll that reaches them a list or row no roll can reach gives
                                          its items to nobody
 
+The creative inventory's equip classes, stack rows and catalogue are the
+creative items' seams (creative_items.py); its weapons' stats rows are here.
+
 The loot tables' reach follows the roll: a tier group that has a caller, a
 tier row that weighs something (or a group that weighs nothing throughout),
 the package it names, every call of that package, and in a called list the
@@ -305,7 +308,6 @@ def equip_class_known(tables, path):
 def check_equip(tables):
     misses = []
     named = [(key, path) for key, path, _ in loot_items(tables)]
-    named += [(f"creative item table ({c})", p) for p, c, _ in creative_items(tables) if c == "Weapons"]
     for where, path in named:
         if kind_of(path) in ("weapon", "gadget", "consumable", "trap", "other") and not equip_class_known(tables, path):
             misses.append(Miss(f"{where}: {path}", f"{where}: {path} has no class to spawn when it is equipped"))
@@ -322,7 +324,6 @@ def check_consumables(tables):
     keys = consumable_keys(tables)
     misses = []
     named = [(key, path) for key, path, _ in loot_items(tables)]
-    named += [(f"creative item table ({c})", p) for p, c, _ in creative_items(tables)]
     for where, path in named:
         if kind_of(path) != "consumable":
             continue
